@@ -1,0 +1,30 @@
+# qvn_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
+# Builds every .cpp of the calling folder into one static library and, when
+# tests/<same relative path> exists, every .cpp there into one GoogleTest
+# executable registered with CTest.
+function(qvn_module)
+  cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${M_NAME} STATIC ${sources} ${headers})
+  target_include_directories(${M_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${M_NAME} PUBLIC Qt6::Core ${M_DEPS})
+  target_precompile_headers(${M_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(test_dir ${CMAKE_SOURCE_DIR}/tests/${rel})
+  if(QVN_BUILD_TESTS AND EXISTS ${test_dir})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${test_dir}/*.cpp)
+    if(test_sources)
+      set(test_target test_${M_NAME})
+      add_executable(${test_target} ${test_sources})
+      target_link_libraries(${test_target} PRIVATE ${M_NAME} ${M_TEST_DEPS}
+        qvn_test_support GTest::gtest GTest::gmock)
+      target_precompile_headers(${test_target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+      gtest_discover_tests(${test_target}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    endif()
+  endif()
+endfunction()
