@@ -1,0 +1,121 @@
+// The embedded database engine: SQLite files behind a T-SQL compatibility
+// layer. This header is the whole contract the layers above use; no SQLite
+// call or type is visible outside this folder, so a server engine can later be
+// added behind the same interface.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+namespace qvn::sql {
+
+// A database failure. The text holds what the program matches, worded as the
+// server would ("PRIMARY KEY", "Invalid object name", "Record locked by another
+// user", ...), followed by the engine's own message.
+class SqlError : public std::runtime_error
+{
+public:
+    enum class Kind { General, KeyViolation, MissingObject, Locked, Timeout, Syntax, Terminated };
+    SqlError(Kind kind, const QString &text)
+        : std::runtime_error(text.toStdString()), kind_(kind), text_(text)
+    {
+    }
+    Kind kind() const { return kind_; }
+    const QString &text() const { return text_; }
+
+private:
+    Kind kind_;
+    QString text_;
+};
+
+// Metadata of one result column, enough for the dataset layer to build its
+// fields and to write rows back.
+struct ColumnInfo
+{
+    QString name;          // name of the result column
+    QString declaredType;  // the server's type name: "int", "smallint", "decimal", "varchar", "datetime", ...
+    QMetaType::Type type = QMetaType::UnknownType; // type of the QVariant values read
+    int size = 0;          // characters of a text column (-1 for MAX), precision of a decimal
+    int scale = 0;         // decimals of a decimal
+    QString table;         // origin table (empty for an expression)
+    QString column;        // origin column
+    bool primaryKey = false;
+    bool identity = false;
+    bool nullable = true;
+};
+
+struct ConnectionOptions
+{
+    // Date format of the literals this connection's statements write
+    // ("mm/dd/yyyy" or "dd/mm/yyyy"); ISO literals are always understood.
+    QString dateFormat = QStringLiteral("mm/dd/yyyy");
+    int busyTimeoutMs = 5000;
+};
+
+class Statement;
+
+// A handle on one database. Every handle on the same database within the
+// process shares one underlying session, so twins join each other's transactions.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    virtual QString DatabaseName() const = 0;
+    virtual const ConnectionOptions &Options() const = 0;
+    virtual void SetOptions(const ConnectionOptions &options) = 0;
+
+    // Prepares one statement (or a batch, run in order by Execute).
+    // Parameters are written :Name, @Name or ?.
+    virtual std::unique_ptr<Statement> Prepare(const QString &tsql) = 0;
+    // Runs a text of one or more statements with positional values; returns rows affected of the last.
+    virtual int Execute(const QString &tsql, const QVariantList &params = {}) = 0;
+
+    virtual void BeginTransaction() = 0;  // joins a transaction already open on the session
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+
+    virtual qint64 LastIdentity() const = 0;  // @@IDENTITY of the session
+    virtual int Spid() const = 0;             // @@SPID, unique among all processes sharing the files
+};
+
+// A prepared statement with its result rows, read forwards.
+class Statement
+{
+public:
+    virtual ~Statement() = default;
+
+    virtual QStringList ParameterNames() const = 0;
+    virtual void Bind(int index, const QVariant &value) = 0;  // from 0
+    virtual void Bind(const QString &name, const QVariant &value) = 0;
+
+    virtual void Execute() = 0;  // runs it; a query is then positioned before its first row
+    virtual bool Next() = 0;     // moves to the next row; false after the last
+    virtual int ColumnCount() const = 0;
+    virtual const ColumnInfo &Column(int index) const = 0;
+    virtual QVariant Value(int index) const = 0;
+    virtual int RowsAffected() const = 0;
+};
+
+// The process-wide engine: the data folder holding one file per database.
+class Engine
+{
+public:
+    static Engine &Instance();
+
+    virtual ~Engine() = default;
+    virtual void SetDataFolder(const QString &folder) = 0;
+    virtual QString DataFolder() const = 0;
+    virtual bool DatabaseExists(const QString &database) const = 0;
+    virtual void CreateDatabase(const QString &database) = 0;
+    // Opens a handle; the database must exist (MissingObject otherwise).
+    virtual std::shared_ptr<Connection> Open(const QString &database, const ConnectionOptions &options = {}) = 0;
+    // Closes every session (tests, and the end of the run).
+    virtual void CloseAll() = 0;
+};
+
+} // namespace qvn::sql
