@@ -1,6 +1,7 @@
 #include "InstalacionInicial.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace qvn {
@@ -35,6 +36,20 @@ QList<ValorINI> ValoresInterfazPrimeraEjecucion()
         {SeccionConfiguracion, QStringLiteral("DimensionesVentanaPrincipal"), QStringLiteral("FullScreen")},
         {SeccionConfiguracion, QStringLiteral("ModalidadInterfazOperativa"), QStringLiteral("Lateral")},
     };
+}
+
+QStringList CopiarArchivosLaterales(const QString &CarpetaEstructuras, const QString &DirectorioTrabajo)
+{
+    QStringList Copiados;
+    if (CarpetaEstructuras.isEmpty())
+        return Copiados;
+    for (const QString &Nombre : {QStringLiteral("FORGKEYS.TXT"), QStringLiteral("QVNWIN.MAP")}) {
+        const QString Origen = QDir(CarpetaEstructuras).filePath(Nombre);
+        const QString Destino = QDir(DirectorioTrabajo).filePath(Nombre);
+        if (QFileInfo::exists(Origen) && !QFileInfo::exists(Destino) && QFile::copy(Origen, Destino))
+            Copiados << Nombre;
+    }
+    return Copiados;
 }
 
 int CompletarValoresINI(const QList<ValorINI> &Valores,

@@ -16,11 +16,14 @@
 //   MagnificacionAplicacion=Auto, DimensionesVentanaPrincipal=FullScreen,
 //   ModalidadInterfazOperativa=Lateral
 // (that first run itself works in "Tabulada" mode).
+// The side maps the service form reads from the working folder (FORGKEYS.TXT,
+// QVNWIN.MAP) are copied there from the installation folder when missing.
 // The first company row (code 1) carries the installation's name.
 #pragma once
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qvn {
@@ -48,6 +51,10 @@ QList<ValorINI> ValoresInstalacionInicial(const QString &ArchivoINI, const QStri
 // The interface keys written on a first run, when AnularModalidadCoat is
 // empty in the user's and the general section.
 QList<ValorINI> ValoresInterfazPrimeraEjecucion();
+
+// Copies the installation's side maps into the working folder where they are
+// missing; returns the names copied.
+QStringList CopiarArchivosLaterales(const QString &CarpetaEstructuras, const QString &DirectorioTrabajo);
 
 // Writes each value whose key reads empty; returns how many were written.
 int CompletarValoresINI(const QList<ValorINI> &Valores,
