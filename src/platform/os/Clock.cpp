@@ -18,10 +18,7 @@ QDateTime Clock::Now()
     return QDateTime::fromMSecsSinceEpoch(fixed);
 }
 
-QDate Clock::Today()
-{
-    return Now().date();
-}
+QDate Clock::Today() { return Now().date(); }
 
 qint64 Clock::NowMSecsSinceEpoch()
 {
@@ -29,10 +26,7 @@ qint64 Clock::NowMSecsSinceEpoch()
     return fixed == kNotFixed ? QDateTime::currentMSecsSinceEpoch() : fixed;
 }
 
-void Clock::Set(const QDateTime &fixed)
-{
-    fixedMSecs.store(fixed.toMSecsSinceEpoch());
-}
+void Clock::Set(const QDateTime &fixed) { fixedMSecs.store(fixed.toMSecsSinceEpoch()); }
 
 void Clock::Advance(qint64 msecs)
 {
@@ -41,14 +35,8 @@ void Clock::Advance(qint64 msecs)
     }
 }
 
-void Clock::Reset()
-{
-    fixedMSecs.store(kNotFixed);
-}
+void Clock::Reset() { fixedMSecs.store(kNotFixed); }
 
-bool Clock::IsFixed()
-{
-    return fixedMSecs.load() != kNotFixed;
-}
+bool Clock::IsFixed() { return fixedMSecs.load() != kNotFixed; }
 
 } // namespace qvn
