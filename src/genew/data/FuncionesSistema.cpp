@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -85,16 +84,27 @@ bool EsAplicacion(const QString &nombreEjecutable)
 
 QStringList ListaArchivos(const QString &mascaras)
 {
+    QStringList pendientes;
+    for (const QString &linea : mascaras.split(QLatin1Char('\n')))
+        if (const QString mascara = PortablePath(linea.trimmed()); !mascara.isEmpty())
+            pendientes.append(mascara);
+    // Each round searches the folders found by the previous one; linked
+    // folders are not followed, so a link cycle cannot keep it going.
     QStringList archivos;
-    for (const QString &linea : mascaras.split(QLatin1Char('\n'))) {
-        const QString mascara = PortablePath(linea.trimmed());
-        if (mascara.isEmpty())
-            continue;
-        const QFileInfo info(mascara);
-        QDirIterator it(info.path(), {info.fileName()}, QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            archivos.append(it.next());
+    while (!pendientes.isEmpty()) {
+        QStringList siguientes;
+        for (const QString &mascara : pendientes) {
+            const QFileInfo info(mascara);
+            // "*.*" means every name, with or without a dot.
+            const QString patron = info.fileName() == QLatin1String("*.*") ? QStringLiteral("*") : info.fileName();
+            const QDir carpeta = info.dir();
+            for (const QString &nombre : carpeta.entryList({patron}, QDir::Files | QDir::Hidden | QDir::System))
+                archivos.append(carpeta.filePath(nombre));
+            for (const QString &nombre :
+                 carpeta.entryList({patron}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden))
+                siguientes.append(carpeta.filePath(nombre) + QStringLiteral("/*.*"));
+        }
+        pendientes = siguientes;
     }
     QStringList resultado;
     auto agregar = [&resultado](const QString &ruta) {

@@ -55,19 +55,25 @@ TEST_F(FuncionesSistema, ListaArchivosWithTheirFolders)
 {
     TempFolder carpeta;
     carpeta.Write("a.txt", "");
-    carpeta.Write("sub/B.TXT", "");
     carpeta.Write("c.dat", "");
-    const QStringList lista = ListaArchivos(carpeta.File("*.txt") + "\r\n" + carpeta.File("*.txt"));
-    EXPECT_TRUE(lista.contains(carpeta.File("a.txt")));
-    EXPECT_TRUE(lista.contains(carpeta.File("sub/B.TXT")));
-    EXPECT_TRUE(lista.contains(carpeta.File("sub")));
-    EXPECT_TRUE(lista.contains(carpeta.Path()));
-    EXPECT_FALSE(lista.contains(carpeta.File("c.dat")));
-    EXPECT_EQ(lista.count(carpeta.File("a.txt")), 1);
-    QStringList ordenada = lista;
+    carpeta.Write("sub/B.TXT", "");
+    carpeta.Write("datos.txt/y", "");
+    // Sub-folders are searched when they match the mask, and then for every file.
+    const QStringList txt = ListaArchivos(carpeta.File("*.txt") + "\r\n" + carpeta.File("*.TXT"));
+    EXPECT_EQ(txt.count(carpeta.File("a.txt")), 1);
+    EXPECT_TRUE(txt.contains(carpeta.File("datos.txt/y")));
+    EXPECT_TRUE(txt.contains(carpeta.File("datos.txt")));
+    EXPECT_TRUE(txt.contains(carpeta.Path()));
+    EXPECT_FALSE(txt.contains(carpeta.File("sub/B.TXT")));
+    EXPECT_FALSE(txt.contains(carpeta.File("c.dat")));
+
+    const QStringList todos = ListaArchivos(carpeta.Path() + "\\*.*");
+    for (const char *nombre : {"a.txt", "c.dat", "sub", "sub/B.TXT", "datos.txt/y"})
+        EXPECT_TRUE(todos.contains(carpeta.File(nombre))) << nombre;
+    QStringList ordenada = todos;
     std::sort(ordenada.begin(), ordenada.end(),
               [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-    EXPECT_EQ(lista, ordenada);
+    EXPECT_EQ(todos, ordenada);
 }
 
 TEST_F(FuncionesSistema, StructureFileIsFoundIgnoringCase)
