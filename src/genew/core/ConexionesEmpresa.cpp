@@ -1,11 +1,14 @@
 #include "ConexionesEmpresa.h"
 
+#include "ParametrosAplicacion.h"
+
 #include <QFileInfo>
 
 namespace qvn {
 
-QString DatabaseNameEmpresa(const QString &AliasBaseDatosModelo, int CodEmpresa)
+QString DatabaseNameEmpresa(int CodEmpresa)
 {
+    const QString &AliasBaseDatosModelo = ParametrosAplicacion.AliasBaseDatosModelo;
     return CodEmpresa == 0 ? AliasBaseDatosModelo : AliasBaseDatosModelo + QString::number(CodEmpresa);
 }
 
@@ -15,9 +18,10 @@ QString GetFullAPPLICATIONNAME(const QString &Prefijo, const QString &RutaEjecut
     return Inicio + u'_' + QFileInfo(RutaEjecutable).fileName();
 }
 
-QStringList ParametrosConexionEmpresa(const AjustesConexion &Ajustes, const QString &Database,
-                                      const QString &NombreAplicacion, const QString &CodigoUsuario)
+QStringList ParametrosConexionEmpresa(const QString &Database, const QString &NombreAplicacion,
+                                      const QString &CodigoUsuario)
 {
+    const TParametrosAplicacion &Ajustes = ParametrosAplicacion;
     return {
         QStringLiteral("SERVER NAME=") + Ajustes.NombreServidorSQL,
         QStringLiteral("DATABASE NAME=") + Database,
@@ -50,9 +54,10 @@ QString ResolverNombreBaseDatos(const QString &NombreDatabase, const BasesDatosA
     return NombreDatabase;
 }
 
-QString GetADOConnectionString(const AjustesConexion &Ajustes, const QString &Database, const QString &NombreServidor,
-                               const QString &NombreAplicacion, const QString &CodigoUsuario)
+QString GetADOConnectionString(const QString &Database, const QString &NombreServidor, const QString &NombreAplicacion,
+                               const QString &CodigoUsuario)
 {
+    const TParametrosAplicacion &Ajustes = ParametrosAplicacion;
     const QString Servidor = NombreServidor.isEmpty() ? Ajustes.NombreServidorSQL : NombreServidor;
     QString Texto = QStringLiteral("Provider=") + Ajustes.ProviderMSSQL;
     if (Ajustes.AutenticacionWindows)

@@ -1,9 +1,9 @@
 // Company databases and the texts that point a connection at one: each
 // company's database is the model database's name with the company code
 // appended; the parameter lines of a connection component and the connection
-// string of a plain connection are built from the connection settings.
-// These texts carry the SQL password: they are handed to the engine and must
-// never be logged or shown.
+// string of a plain connection are built from the connection settings of
+// ParametrosAplicacion. These texts carry the SQL password: they are handed
+// to the engine and must never be logged or shown.
 #pragma once
 
 #include <QString>
@@ -11,26 +11,15 @@
 
 namespace qvn {
 
-// The connection settings of the run (INI section "Microsoft SQL Server" and
-// AutenticacionWindows).
-struct AjustesConexion
-{
-    QString NombreServidorSQL;
-    QString CodigoUsuarioSQL;
-    QString ClaveUsuarioSQL;
-    QString ProviderMSSQL = QStringLiteral("SQLOLEDB.1");
-    bool AutenticacionWindows = false;
-};
-
 // AliasBaseDatosModelo + the company code; code 0 gives the model database.
-QString DatabaseNameEmpresa(const QString &AliasBaseDatosModelo, int CodEmpresa);
+QString DatabaseNameEmpresa(int CodEmpresa);
 
 // Prefijo (default "ZembroERP") + "_" + the executable's file name.
 QString GetFullAPPLICATIONNAME(const QString &Prefijo, const QString &RutaEjecutable);
 
 // The fourteen parameter lines of a connection component switched to Database.
-QStringList ParametrosConexionEmpresa(const AjustesConexion &Ajustes, const QString &Database,
-                                      const QString &NombreAplicacion, const QString &CodigoUsuario);
+QStringList ParametrosConexionEmpresa(const QString &Database, const QString &NombreAplicacion,
+                                      const QString &CodigoUsuario);
 
 // The databases the connection names stand for.
 struct BasesDatosActivas
@@ -44,8 +33,9 @@ struct BasesDatosActivas
 // empty: the active company; any other text: that database.
 QString ResolverNombreBaseDatos(const QString &NombreDatabase, const BasesDatosActivas &Activas);
 
-// The connection string of a plain connection to Database on NombreServidor.
-QString GetADOConnectionString(const AjustesConexion &Ajustes, const QString &Database, const QString &NombreServidor,
-                               const QString &NombreAplicacion, const QString &CodigoUsuario);
+// The connection string of a plain connection to Database on NombreServidor
+// (empty: NombreServidorSQL).
+QString GetADOConnectionString(const QString &Database, const QString &NombreServidor, const QString &NombreAplicacion,
+                               const QString &CodigoUsuario);
 
 } // namespace qvn

@@ -1,5 +1,6 @@
 #include "CreacionTablas.h"
 
+#include "Funciones.h"
 #include "ScriptTabla.h"
 
 namespace qvn {
@@ -35,15 +36,6 @@ QPair<QString, QString> TipoCatalogo(const ColumnaCatalogo &Columna)
 }
 
 } // namespace
-
-bool EsErrorTablaInexistente(const QString &TextoError)
-{
-    const QString Texto = TextoError.toUpper();
-    // "Invalid object name" is the server's English wording of the Spanish text.
-    return Texto.contains(QStringLiteral("TABLE DOES NOT EXIST")) || Texto.contains(QStringLiteral("TABLE UNKNOWN")) ||
-           Texto.contains(QStringLiteral("INVALID OBJECT NAME")) ||
-           (Texto.contains(QStringLiteral("EL NOMBRE DE OBJETO")) && Texto.contains(QStringLiteral("NO ES VÁLIDO")));
-}
 
 bool EsErrorAperturaTablaInexistente(const QString &TextoError)
 {

@@ -14,12 +14,7 @@
 
 namespace qvn {
 
-// True for the error texts of a missing table ("Table does not exist",
-// "Table unknown", or the server's "Invalid object name" and its Spanish
-// "El nombre de objeto ... no es válido"), in any letter case.
-bool EsErrorTablaInexistente(const QString &TextoError);
-
-// The same, plus "File or directory does not exist": the errors on which
+// The missing-table errors of EsErrorTablaInexistente plus "File or directory does not exist": the errors on which
 // opening a table creates it.
 bool EsErrorAperturaTablaInexistente(const QString &TextoError);
 

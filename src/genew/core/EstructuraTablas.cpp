@@ -1,5 +1,9 @@
 #include "EstructuraTablas.h"
 
+#include "FuncionesSistema.h"
+#include "FuncionesValores.h"
+#include "Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,17 +180,16 @@ QString GetScriptCampo(const QString &NombreTabla, const QString &NombreCampo, c
     return {};
 }
 
-QStringList GetTablasFromArchivoCfg(const QString &strArchivoCfg, const QString &Opciones,
-                                    bool (*EsGeneral)(const QString &NombreTabla))
+QStringList GetTablasFromArchivoCfg(const QString &strArchivoCfg, const QString &Opciones)
 {
     QStringList Tablas;
     for (const QString &Entrada : LineasEstructura(GetTablasArchivoCfg(strArchivoCfg, QString()))) {
         const QString Nombre = Entrada.section(u'|', 0, 0);
         if (Nombre.isEmpty())
             continue;
-        if (EsGeneral && Opciones == QStringLiteral("ExcluirTablasBDGeneral") && EsGeneral(Nombre))
+        if (Opciones == QStringLiteral("ExcluirTablasBDGeneral") && EsTablaGeneral(Nombre))
             continue;
-        if (EsGeneral && Opciones == QStringLiteral("IncluirSoloTablasBDGeneral") && !EsGeneral(Nombre))
+        if (Opciones == QStringLiteral("IncluirSoloTablasBDGeneral") && !EsTablaGeneral(Nombre))
             continue;
         Tablas << Nombre;
     }
@@ -269,12 +272,12 @@ ArchivoCfg GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreA
     return Resultado;
 }
 
-ArchivoCfg GetArchivoCfgInstalacion(const QString &PathBaseDatosGeneral)
+ArchivoCfg GetArchivoCfgInstalacion()
 {
-    const QDir Carpeta(PathBaseDatosGeneral);
-    return GetArchivoCfg(Carpeta.filePath(QStringLiteral("DATABASE.TXT")),
-                         Carpeta.filePath(QStringLiteral("DATABASE.ESP")),
-                         Carpeta.filePath(QStringLiteral("DATABASE.VRT")));
+    const QString Principal = ArchivoDatabaseTxt();
+    const QString Base = Principal.left(Principal.size() - 4);
+    return GetArchivoCfg(Principal, ResolveFileName(Base + QStringLiteral(".ESP")),
+                         ResolveFileName(Base + QStringLiteral(".VRT")));
 }
 
 } // namespace qvn

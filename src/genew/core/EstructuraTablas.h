@@ -69,9 +69,8 @@ QString GetScriptCampo(const QString &NombreTabla, const QString &NombreCampo, c
 
 // Table names of a structure text cut at their date part, optionally without
 // ("ExcluirTablasBDGeneral") or only with ("IncluirSoloTablasBDGeneral") the
-// tables that EsGeneral accepts.
-QStringList GetTablasFromArchivoCfg(const QString &strArchivoCfg, const QString &Opciones,
-                                    bool (*EsGeneral)(const QString &NombreTabla) = nullptr);
+// tables of the general database.
+QStringList GetTablasFromArchivoCfg(const QString &strArchivoCfg, const QString &Opciones);
 
 // Merges a complementary structure text into a base text: the section
 // "[Definiciones Nuevas o Sustitutivas]" (in force at the start) goes in front
@@ -99,6 +98,6 @@ ArchivoCfg GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreA
 
 // The installation's structure text: DATABASE.TXT, DATABASE.ESP and
 // DATABASE.VRT of the folder PathBaseDatosGeneral.
-ArchivoCfg GetArchivoCfgInstalacion(const QString &PathBaseDatosGeneral);
+ArchivoCfg GetArchivoCfgInstalacion();
 
 } // namespace qvn

@@ -1,6 +1,8 @@
 #include "ScriptTabla.h"
 
 #include "EstructuraTablas.h"
+#include "Funciones.h"
+#include "FuncionesTipos.h"
 
 namespace qvn {
 
@@ -122,53 +124,40 @@ QString NombreColumnaSQL(const QString &NombreCampo)
     return Columna.remove(u'-');
 }
 
-bool NormalizarIdentificador(const QString &Texto, QString &Resultado)
-{
-    Resultado = Texto;
-    if (Texto.isEmpty())
-        return false;
-    if (Resultado[0] >= u'0' && Resultado[0] <= u'9')
-        Resultado[0] = u'_';
-    Resultado.truncate(25);
-    for (QChar &c : Resultado) {
-        const bool Ascii = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-        if (!Ascii)
-            c = u'_';
-    }
-    return Resultado == Texto;
-}
-
 QString GetSQLColumnDefinition(const QString &ScriptDATABASETXT, const QString &FechaVaciaSQL)
 {
     const QStringList Campos = CamposLineaEstructura(ScriptDATABASETXT);
     if (!EsLineaColumna(Campos))
         return {};
     const QString Columna = NombreColumnaSQL(Campos[3]);
-    const QString &Tipo = Campos[4];
     const QString &Longitud = Campos[5];
-    if (Tipo == QStringLiteral("ftString") || Tipo == QStringLiteral("ftAnsiString"))
+    switch (TipoCampoDeNombre(Campos[4])) {
+    case TFieldType::ftString:
         return Columna + QStringLiteral(" VARCHAR(") + Longitud + QStringLiteral(") DEFAULT ''");
-    if (Tipo == QStringLiteral("ftSmallint") || Tipo == QStringLiteral("ftSmallInt"))
+    case TFieldType::ftSmallint:
         return Columna + QStringLiteral(" SMALLINT DEFAULT 0");
-    if (Tipo == QStringLiteral("ftInteger"))
+    case TFieldType::ftInteger:
         return Columna + QStringLiteral(" INTEGER DEFAULT 0");
-    if (Tipo == QStringLiteral("ftFloat") || Tipo == QStringLiteral("ftBCD"))
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
         return Columna + u' ' + DecimalDe(Columna) + QStringLiteral(" DEFAULT 0");
-    if (Tipo == QStringLiteral("ftDateTime"))
+    case TFieldType::ftDateTime:
         return Columna + QStringLiteral(" DATETIME DEFAULT '") + FechaVaciaSQL + u'\'';
-    if (Tipo == QStringLiteral("ftAutoInc"))
+    case TFieldType::ftAutoInc:
         return Columna + QStringLiteral(" INTEGER IDENTITY(1,1)");
-    if (Tipo == QStringLiteral("ftBlob"))
+    case TFieldType::ftBlob:
         return Longitud != QStringLiteral("0")
                    ? Columna + QStringLiteral(" VARBINARY(") + Longitud + QStringLiteral(") ")
                    : Columna + QStringLiteral(" IMAGE ");
-    if (Tipo == QStringLiteral("ftMemo"))
+    case TFieldType::ftMemo:
         return Columna + QStringLiteral(" TEXT DEFAULT ''");
-    if (Tipo == QStringLiteral("ftGraphic"))
+    case TFieldType::ftGraphic:
         return Columna + QStringLiteral(" IMAGE");
-    if (Tipo == QStringLiteral("ftWideString"))
+    case TFieldType::ftWideString:
         return Columna + QStringLiteral(" NVARCHAR(") + Longitud + QStringLiteral(") DEFAULT ''");
-    return {};
+    default:
+        return {};
+    }
 }
 
 SentenciaSQL SentenciaCreacionTabla(const QString &NombreTabla, const QStringList &LineasColumnas,

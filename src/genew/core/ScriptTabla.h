@@ -18,14 +18,9 @@ bool EsNombreSQLValido(const QString &Nombre);
 // every "-" removed (Año -> A_o, Cod-Postal -> CodPostal).
 QString NombreColumnaSQL(const QString &NombreCampo);
 
-// The text turned into an identifier: a leading digit and every character
-// other than ASCII letters, digits and "_" become "_", cut to 25 characters.
-// True when nothing had to change.
-bool NormalizarIdentificador(const QString &Texto, QString &Resultado);
-
 // The column definition of a column line (table/C/n/field/type/length/key),
-// e.g. "A_o VARCHAR(40) DEFAULT ''"; empty for an unknown type or a line that
-// is not a column line. FechaVaciaSQL is the DATETIME default.
+// e.g. "A_o VARCHAR(40) DEFAULT ''"; empty for a type without a column
+// (TipoCampoDeNombre decides the type) or a line that is not a column line. FechaVaciaSQL is the DATETIME default.
 QString GetSQLColumnDefinition(const QString &ScriptDATABASETXT, const QString &FechaVaciaSQL);
 
 // A statement, or the reason it could not be built.

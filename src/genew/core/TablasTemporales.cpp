@@ -1,27 +1,19 @@
 #include "TablasTemporales.h"
 
+#include "FuncionesValores.h"
+#include "ParametrosAplicacion.h"
+
 namespace qvn {
 
 namespace {
-
-QString SinPrefijo(const QString &NombreTabla)
-{
-    const qsizetype Punto = NombreTabla.indexOf(u'.');
-    return Punto < 0 ? NombreTabla : NombreTabla.mid(Punto + 1);
-}
 
 constexpr int LongitudNombreTablaTemporal = 20;
 
 } // namespace
 
-bool EsTablaTemporal(const QString &NombreTabla)
+QString NombreTablaReal(const QString &NombreTabla)
 {
-    const QString Nombre = SinPrefijo(NombreTabla);
-    return Nombre.startsWith(QStringLiteral("TEMP"), Qt::CaseInsensitive) && Nombre.size() > 8;
-}
-
-QString NombreTablaReal(const QString &NombreTabla, const QString &NombreBaseDatosGeneral)
-{
+    const QString &NombreBaseDatosGeneral = ParametrosAplicacion.NombreBaseDatosGeneral;
     if (NombreTabla.contains(QStringLiteral("dbo.")))
         return NombreTabla;
     if (EsTablaTemporal(NombreTabla) &&

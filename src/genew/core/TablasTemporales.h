@@ -10,13 +10,9 @@
 
 namespace qvn {
 
-// True when the name without its owner prefix begins with "TEMP" (any case)
-// and is longer than 8 characters.
-bool EsTablaTemporal(const QString &NombreTabla);
-
 // "dbo." + the name, unless it already has "dbo." or it is a temporary table
-// and the general database's name holds "\" or ":" (a file database).
-QString NombreTablaReal(const QString &NombreTabla, const QString &NombreBaseDatosGeneral);
+// and the general database's name (NombreBaseDatosGeneral) holds "\" or ":".
+QString NombreTablaReal(const QString &NombreTabla);
 
 // The part after the last "." (the name itself when it has none).
 QString NombreTablaOriginal(const QString &NombreTabla);

@@ -6,6 +6,7 @@
 #include "ScriptTabla.h"
 
 #include "ImprimirQString.h"
+#include "ParametrosPrueba.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -24,7 +25,9 @@ QString CarpetaInstalacion()
 
 QString TextoInstalado()
 {
-    const ArchivoCfg cfg = GetArchivoCfgInstalacion(CarpetaInstalacion());
+    ParametrosPrueba p;
+    p->PathBaseDatosGeneral = CarpetaInstalacion();
+    const ArchivoCfg cfg = GetArchivoCfgInstalacion();
     EXPECT_TRUE(cfg.Avisos.isEmpty()) << cfg.Avisos.join(' ').toStdString();
     return cfg.Texto;
 }

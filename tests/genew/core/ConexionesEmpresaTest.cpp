@@ -1,6 +1,7 @@
 #include "ConexionesEmpresa.h"
 
 #include "ImprimirQString.h"
+#include "ParametrosPrueba.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,10 @@ using namespace qvn;
 
 TEST(ConexionesEmpresa, CompanyDatabaseIsTheModelAliasAndTheCode)
 {
-    EXPECT_EQ(DatabaseNameEmpresa("MODELO", 12), "MODELO12");
-    EXPECT_EQ(DatabaseNameEmpresa("MODELO", 0), "MODELO");
+    ParametrosPrueba p;
+    p->AliasBaseDatosModelo = "MODELO";
+    EXPECT_EQ(DatabaseNameEmpresa(12), "MODELO12");
+    EXPECT_EQ(DatabaseNameEmpresa(0), "MODELO");
     EXPECT_EQ(GetFullAPPLICATIONNAME("", "/opt/qvn/bin/qvnpedidos"), "ZembroERP_qvnpedidos");
     EXPECT_EQ(GetFullAPPLICATIONNAME("QVN", "C:\\QVN\\QVNPEDIDOS.EXE"), "QVN_C:\\QVN\\QVNPEDIDOS.EXE");
 }
@@ -27,13 +30,15 @@ TEST(ConexionesEmpresa, DatabaseNamesResolveToTheirConnections)
 
 TEST(ConexionesEmpresa, ConnectionStringsBySecurityAndProvider)
 {
-    AjustesConexion ajustes{"SRV", "sa", "secreto", "SQLOLEDB.1", false};
-    EXPECT_EQ(GetADOConnectionString(ajustes, "MODELO1", "", "ZembroERP_qvn", "ANA"),
+    ParametrosPrueba p;
+    p->NombreServidorSQL = "SRV";
+    p->ClaveUsuarioSQL = "secreto";
+    EXPECT_EQ(GetADOConnectionString("MODELO1", "", "ZembroERP_qvn", "ANA"),
               "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Password=secreto;Connect Timeout=0;"
               "Initial Catalog=MODELO1;Data Source=SRV;Application Name=ZembroERP_qvn|ANA");
-    ajustes.AutenticacionWindows = true;
-    ajustes.ProviderMSSQL = "MSOLEDBSQL19.1";
-    EXPECT_EQ(GetADOConnectionString(ajustes, "OTRA", "SRV2", "App", "ANA"),
+    p->AutenticacionWindows = true;
+    p->ProviderMSSQL = "MSOLEDBSQL19.1";
+    EXPECT_EQ(GetADOConnectionString("OTRA", "SRV2", "App", "ANA"),
               "Provider=MSOLEDBSQL19.1;Integrated Security=SSPI;Persist Security Info=False;"
               "Initial Catalog=OTRA;Data Source=SRV2;Application Name=App|ANA"
               ";Use Encryption for Data=Optional;DataTypeCompatibility=80;MARS Connection=True");
@@ -41,8 +46,11 @@ TEST(ConexionesEmpresa, ConnectionStringsBySecurityAndProvider)
 
 TEST(ConexionesEmpresa, FourteenParameterLinesInOrder)
 {
-    const QStringList p =
-        ParametrosConexionEmpresa({"SRV", "sa", "x", "SQLOLEDB.1", true}, "MODELO12", "ZembroERP_qvn", "ANA");
+    ParametrosPrueba ajustes;
+    ajustes->NombreServidorSQL = "SRV";
+    ajustes->ClaveUsuarioSQL = "x";
+    ajustes->AutenticacionWindows = true;
+    const QStringList p = ParametrosConexionEmpresa("MODELO12", "ZembroERP_qvn", "ANA");
     ASSERT_EQ(p.size(), 14);
     EXPECT_EQ(p[0], "SERVER NAME=SRV");
     EXPECT_EQ(p[1], "DATABASE NAME=MODELO12");

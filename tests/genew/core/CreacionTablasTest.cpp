@@ -60,12 +60,10 @@ TEST(CreacionTablas, TemporaryTableUsesEveryLineAndIsDroppedFirst)
 
 TEST(CreacionTablas, MissingTableErrors)
 {
-    for (const char *texto : {"Table does not exist", "TABLE UNKNOWN: X", "Invalid object name 'dbo.PEDIDO'.",
-                              "El nombre de objeto 'PEDIDO' no es válido."})
-        EXPECT_TRUE(EsErrorTablaInexistente(texto)) << texto;
-    EXPECT_FALSE(EsErrorTablaInexistente("Violation of PRIMARY KEY constraint"));
-    EXPECT_FALSE(EsErrorTablaInexistente("El nombre de objeto"));
-    EXPECT_TRUE(EsErrorAperturaTablaInexistente("File or directory does not exist"));
+    for (const char *texto :
+         {"Table does not exist", "El nombre de objeto 'PEDIDO' no es válido.", "File or directory does not exist"})
+        EXPECT_TRUE(EsErrorAperturaTablaInexistente(texto)) << texto;
+    EXPECT_FALSE(EsErrorAperturaTablaInexistente("El nombre de columna 'X' no es válido."));
 }
 
 TEST(CreacionTablas, TablesNamedByAStatement)

@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 
 #include "ImprimirQString.h"
+#include "ParametrosPrueba.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,12 @@ TEST(EstructuraTablas, TablesAreListedSortedOnlyWhenTheyHaveADatePart)
 {
     EXPECT_EQ(GetTablasArchivoCfg(Base, ""), Texto({"CLIENTE", "PEDIDO"}));
     EXPECT_EQ(GetTablasArchivoCfg(Base, "IncluirFecha"), Texto({"CLIENTE|2026-01-01", "PEDIDO|2026-02-02"}));
-    EXPECT_EQ(GetTablasFromArchivoCfg(Base, "ExcluirTablasBDGeneral", [](const QString &t) { return t == "CLIENTE"; }),
-              QStringList{"PEDIDO"});
+    ParametrosPrueba p;
+    p->AliasBaseDatosGeneral = "QVNGENERAL";
+    const QString conGeneral = Base + "\r\nUSUARIO/C/1/Codigo/ftString/30/*/|d";
+    EXPECT_EQ(GetTablasFromArchivoCfg(conGeneral, "ExcluirTablasBDGeneral"), QStringList({"CLIENTE", "PEDIDO"}));
+    EXPECT_EQ(GetTablasFromArchivoCfg(conGeneral, "IncluirSoloTablasBDGeneral"), QStringList{"USUARIO"});
+    EXPECT_EQ(GetTablasFromArchivoCfg(conGeneral, ""), QStringList({"CLIENTE", "PEDIDO", "USUARIO"}));
 }
 
 TEST(EstructuraTablas, TheFirstBlockOfATableIsItsDefinitionAndKindsComeInOrder)
@@ -90,7 +95,9 @@ TEST(EstructuraTablas, FilesAreAssembledSpecialFirstThenMainThenComplementary)
                   "A/C/1/Id/ftInteger/0/*/|d\r\nA/C/2/Nombre/ftString/10/\r\nB/C/1/Año/ftInteger/0/*/|d\r\n");
     carpeta.Write("DATABASE.ESP", "A/C/1/Especial/ftInteger/0/*/|d\r\n");
     carpeta.Write("DATABASE.VRT", "[Definiciones Complementarias]\r\nB/C/2/Mas/ftString/3/\r\n");
-    const ArchivoCfg cfg = GetArchivoCfgInstalacion(carpeta.Path());
+    ParametrosPrueba p;
+    p->PathBaseDatosGeneral = carpeta.Path();
+    const ArchivoCfg cfg = GetArchivoCfgInstalacion();
     EXPECT_TRUE(cfg.Avisos.isEmpty());
     EXPECT_EQ(GetScriptCfgTabla("A", cfg.Texto, "Campos"), "A/C/1/Especial/ftInteger/0/*/|d");
     EXPECT_EQ(GetScriptCfgTabla("B", cfg.Texto, "Campos"),

@@ -102,17 +102,6 @@ TEST(ScriptTabla, ScriptOfAStructureWithOptions)
     EXPECT_EQ(GetScriptTabla({}, "", FechaVacia), "");
 }
 
-TEST(ScriptTabla, NormalizarIdentificador)
-{
-    QString r;
-    EXPECT_FALSE(NormalizarIdentificador("1ª línea", r));
-    EXPECT_EQ(r, "___l_nea");
-    EXPECT_TRUE(NormalizarIdentificador("Campo_1", r));
-    EXPECT_EQ(r, "Campo_1");
-    EXPECT_FALSE(NormalizarIdentificador(QString(30, u'A'), r));
-    EXPECT_EQ(r, QString(25, u'A'));
-}
-
 TEST(ScriptTabla, DatabaseCreationStatementsAndTheirErrors)
 {
     const CreacionBaseDatos c = SentenciasCreacionBaseDatos("QVNMODELO1", "SQL_Latin1_General_Cp1_CI_AI", "");

@@ -1,6 +1,7 @@
 #include "TablasTemporales.h"
 
 #include "ImprimirQString.h"
+#include "ParametrosPrueba.h"
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -80,12 +81,13 @@ TEST(TablasTemporales, ALostRaceTakesTheNextCounterAndAFailingTableIsReported)
 
 TEST(TablasTemporales, PhysicalAndPlainTableNames)
 {
-    EXPECT_EQ(NombreTablaReal("PEDIDO", "QVNGENERAL"), "dbo.PEDIDO");
-    EXPECT_EQ(NombreTablaReal("dbo.PEDIDO", "QVNGENERAL"), "dbo.PEDIDO");
-    EXPECT_EQ(NombreTablaReal("TEMP000042_fA", "QVNGENERAL"), "dbo.TEMP000042_fA");
-    EXPECT_EQ(NombreTablaReal("TEMP000042_fA", "C:\\DATOS\\GENERAL"), "TEMP000042_fA");
+    ParametrosPrueba p;
+    p->NombreBaseDatosGeneral = "QVNGENERAL";
+    EXPECT_EQ(NombreTablaReal("PEDIDO"), "dbo.PEDIDO");
+    EXPECT_EQ(NombreTablaReal("dbo.PEDIDO"), "dbo.PEDIDO");
+    EXPECT_EQ(NombreTablaReal("TEMP000042_fA"), "dbo.TEMP000042_fA");
+    p->NombreBaseDatosGeneral = "C:\\DATOS\\GENERAL";
+    EXPECT_EQ(NombreTablaReal("TEMP000042_fA"), "TEMP000042_fA");
     EXPECT_EQ(NombreTablaOriginal("QVNMODELO1.dbo.PEDIDO"), "PEDIDO");
     EXPECT_EQ(NombreTablaOriginal("PEDIDO"), "PEDIDO");
-    EXPECT_TRUE(EsTablaTemporal("dbo.temp000001_f"));
-    EXPECT_FALSE(EsTablaTemporal("TEMPORAL"));
 }
