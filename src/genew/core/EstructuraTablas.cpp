@@ -3,11 +3,11 @@
 #include "FuncionesSistema.h"
 #include "FuncionesValores.h"
 #include "Paths.h"
+#include "TextEncoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringConverter>
 #include <algorithm>
 
 namespace qvn {
@@ -241,11 +241,7 @@ bool LeerArchivoEstructura(const QString &Ruta, QString &Texto)
     QFile Archivo(Ruta);
     if (!Archivo.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray Bytes = Archivo.readAll();
-    auto Decodificador = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    Texto = Decodificador(Bytes);
-    if (Decodificador.hasError())
-        Texto = QString::fromLatin1(Bytes);
+    Texto = DecodeUtf8OrWindows1252(Archivo.readAll());
     return true;
 }
 

@@ -85,7 +85,7 @@ struct ArchivoCfg
     QStringList Avisos;
 };
 
-// Reads a structure file: UTF-8, or Latin-1 when the bytes are not UTF-8.
+// Reads a structure file: UTF-8, or Windows-1252 when the bytes are not UTF-8.
 // False when the file cannot be read.
 bool LeerArchivoEstructura(const QString &Ruta, QString &Texto);
 

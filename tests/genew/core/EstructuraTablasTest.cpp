@@ -109,7 +109,7 @@ TEST(EstructuraTablas, FilesAreAssembledSpecialFirstThenMainThenComplementary)
     EXPECT_TRUE(sinArchivo.Texto.trimmed().isEmpty());
 }
 
-TEST(EstructuraTablas, Latin1FilesAreReadToo)
+TEST(EstructuraTablas, WindowsEncodedFilesAreReadToo)
 {
     qvn::test::TempFolder carpeta;
     const QString ruta = carpeta.Write("DATABASE.TXT", QString("B/C/1/Año/ftInteger/0/*/|d").toLatin1());
