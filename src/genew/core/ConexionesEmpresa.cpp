@@ -1,5 +1,6 @@
 #include "ConexionesEmpresa.h"
 
+#include "FuncionesValores.h"
 #include "ParametrosAplicacion.h"
 
 #include <QFileInfo>
@@ -52,6 +53,11 @@ QString ResolverNombreBaseDatos(const QString &NombreDatabase, const BasesDatosA
     if (NombreDatabase.isEmpty() || NombreDatabase == QStringLiteral("Database"))
         return Activas.Empresa;
     return NombreDatabase;
+}
+
+QString DatabaseNameTabla(const QString &NombreTabla, const BasesDatosActivas &Activas)
+{
+    return EsTablaGeneral(NombreTabla) ? Activas.General : Activas.Empresa;
 }
 
 QString GetADOConnectionString(const QString &Database, const QString &NombreServidor, const QString &NombreAplicacion,

@@ -33,6 +33,10 @@ struct BasesDatosActivas
 // empty: the active company; any other text: that database.
 QString ResolverNombreBaseDatos(const QString &NombreDatabase, const BasesDatosActivas &Activas);
 
+// The database of the connection that holds a table: General for a table of
+// the general database (EsTablaGeneral), else the active company's.
+QString DatabaseNameTabla(const QString &NombreTabla, const BasesDatosActivas &Activas);
+
 // The connection string of a plain connection to Database on NombreServidor
 // (empty: NombreServidorSQL).
 QString GetADOConnectionString(const QString &Database, const QString &NombreServidor, const QString &NombreAplicacion,

@@ -49,7 +49,7 @@ QStringList LineasCamposUsuario(const QString &NombreTabla, const QList<CampoUsu
     QStringList Lineas;
     for (const CampoUsuario &Campo : CamposUsuario) {
         const QString Tipo = TipoCampoUsuario(Campo.TipoCampo);
-        if (Tipo.isEmpty())
+        if (Tipo.isEmpty() || Campo.NombreTabla.compare(NombreTabla, Qt::CaseInsensitive) != 0)
             continue;
         Lineas << NombreTabla + QStringLiteral("/C/") + QString::number(Campo.OrdenCampo + 1000) + u'/' +
                       Campo.NombreCampo + u'/' + Tipo + u'/' + Campo.LongitudCampo + u'/';

@@ -39,11 +39,11 @@ QString ColumnaValida(const QStringList &Campos, QString &Error)
     return Columna;
 }
 
-// The table statement of the column lines; KeyName turns a key column into its
-// name in the key list.
-template <typename NombreClave>
+// The table statement of the column lines; NombreClave turns a key column into
+// its name in the key list.
+template <typename FuncionNombreClave>
 SentenciaSQL ConstruirCreacionTabla(const QString &NombreTabla, const QStringList &LineasColumnas,
-                                    const QString &FechaVaciaSQL, NombreClave &&KeyName)
+                                    const QString &FechaVaciaSQL, FuncionNombreClave &&NombreClave)
 {
     SentenciaSQL Resultado;
     if (!EsNombreSQLValido(NombreTabla)) {
@@ -62,7 +62,7 @@ SentenciaSQL ConstruirCreacionTabla(const QString &NombreTabla, const QStringLis
             return Resultado;
         if (EsClave(Campos)) {
             Columnas += Definicion + QStringLiteral(", ");
-            Claves += KeyName(Columna) + QStringLiteral(", ");
+            Claves += NombreClave(Columna) + QStringLiteral(", ");
         } else {
             Columnas += Definicion + QStringLiteral(" NULL, ");
         }

@@ -101,6 +101,20 @@ TEST(ArchivoEstructuras, FrameworkTablesArePresent)
     EXPECT_GE(GetScriptCampo("USUARIO", "ClaveAcceso", TextoInstalado(), "").split('/').value(5).toInt(), 128);
 }
 
+TEST(ArchivoEstructuras, GeneralTablesAreDefinedInTheGeneralFileOnly)
+{
+    ParametrosPrueba p;
+    p->AliasBaseDatosGeneral = "QVNGENERAL";
+    QString general;
+    QString genew;
+    ASSERT_TRUE(LeerArchivoEstructura(qvn::test::SourceDir() + "/schema/general.txt", general));
+    ASSERT_TRUE(LeerArchivoEstructura(qvn::test::SourceDir() + "/schema/genew.txt", genew));
+    for (const QString &tabla : GetTablasFromArchivoCfg(general, "ExcluirTablasBDGeneral"))
+        ADD_FAILURE() << "company table in general.txt: " << tabla.toStdString();
+    for (const QString &tabla : GetTablasFromArchivoCfg(genew, "IncluirSoloTablasBDGeneral"))
+        ADD_FAILURE() << "general table in genew.txt: " << tabla.toStdString();
+}
+
 TEST(ArchivoEstructuras, InstalledSideMapsLoadAndCopyIntoTheWorkingFolder)
 {
     const MapaClavesForaneas mapa = CargarClavesForaneasDeCarpeta(CarpetaInstalacion());

@@ -26,6 +26,12 @@ TEST(ConexionesEmpresa, DatabaseNamesResolveToTheirConnections)
     EXPECT_EQ(ResolverNombreBaseDatos("Database", activas), "MODELO1");
     EXPECT_EQ(ResolverNombreBaseDatos("", activas), "MODELO1");
     EXPECT_EQ(ResolverNombreBaseDatos("CUALQUIERA", activas), "CUALQUIERA");
+
+    ParametrosPrueba p;
+    p->AliasBaseDatosGeneral = "GENERAL";
+    EXPECT_EQ(DatabaseNameTabla("dbo.USUARIO", activas), "GENERAL");
+    EXPECT_EQ(DatabaseNameTabla("GENERAL.dbo.X", activas), "GENERAL");
+    EXPECT_EQ(DatabaseNameTabla("PEDIDO", activas), "MODELO1");
 }
 
 TEST(ConexionesEmpresa, ConnectionStringsBySecurityAndProvider)
