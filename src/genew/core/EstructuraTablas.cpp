@@ -5,7 +5,6 @@
 #include "Paths.h"
 #include "TextEncoding.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "ParametrosAplicacion.h"
 #include "ParametrosArranque.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -231,7 +230,7 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
         LeerConfiguracion(Ini, P);
         LeerInterfaz(Ini, Opciones, Entorno, P, Resultado);
         LeerOtros(Ini, P);
-    } catch (const Exception &Error) {
+    } catch (const Exception &) {
         Resultado.Avisos << QStringLiteral("No ha sido posible leer los parámetros del archivo ") + P.ArchivoINI +
                                 QStringLiteral(". ") + QStringLiteral("Se utilizarán los parámetros por defecto.");
     }

@@ -1,6 +1,7 @@
 #include "ParametrosArranque.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace qvn {
 
