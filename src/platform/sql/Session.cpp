@@ -34,9 +34,14 @@ QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFor
     }
     switch (use) {
     case LiteralUse::Date:
+        // As on the server: a blank text is the base date, anything else must read as a date.
+        if (token.text.trimmed().isEmpty())
+            return SqlDate{QDate(1900, 1, 1), 0}.ToStored();
         if (auto d = SqlDate::Parse(token.text, dateFormat))
             return d->ToStored();
-        break;
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
+                           .arg(token.text));
     case LiteralUse::NumberIfNumeric: {
         const QString t = token.text.trimmed();
         bool ok = false;
@@ -204,6 +209,7 @@ void Session::EnsureAttached(const QString &database)
             return;
         }
     }
+    const QString path = engine_.PathOf(database); // refuses a name that is not a plain identifier
     if (!engine_.DatabaseExists(database))
         throw SqlError(SqlError::Kind::MissingObject,
                        QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
@@ -221,9 +227,9 @@ void Session::EnsureAttached(const QString &database)
     const QByteArray sql = QByteArrayLiteral("ATTACH DATABASE ?1 AS ?2");
     if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         Fail(sqlite3_errcode(db_));
-    const QByteArray path = Utf8(engine_.PathOf(database));
+    const QByteArray pathUtf8 = Utf8(path);
     const QByteArray name = Utf8(database);
-    sqlite3_bind_text(stmt, 1, path.constData(), path.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 1, pathUtf8.constData(), pathUtf8.size(), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, name.constData(), name.size(), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);

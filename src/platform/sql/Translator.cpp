@@ -572,7 +572,10 @@ private:
         }
         QString limit;
         sql += Core(scope, into, &limit);
+        const QString catalogueOrder = CatalogueOrder(*scope);
+        bool compound = false;
         while (Cur().Is("UNION") || Cur().Is("EXCEPT") || Cur().Is("INTERSECT")) {
+            compound = true;
             sql += QLatin1Char(' ') + Cur().text.toUpper();
             ++p_;
             if (Accept("ALL"))
@@ -582,17 +585,34 @@ private:
             QString ignored;
             sql += QLatin1Char(' ') + Core(&other, nullptr, &ignored);
         }
+        QString order;
         if (Cur().Is("ORDER")) {
             ++p_;
             Expect("BY");
-            sql += QStringLiteral(" ORDER BY ") + OrderList(scope);
+            order = OrderList(scope);
         }
+        if (!compound && !catalogueOrder.isEmpty())
+            order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
+        if (!order.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
         return sql;
     }
 
     QStringList ctes_;
+
+    // The server reads a table's columns in position order; the catalogue views make it explicit.
+    static QString CatalogueOrder(const Scope &scope)
+    {
+        for (const Source &s : scope.sources) {
+            if (s.table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0)
+                return QuoteName(s.alias) + QStringLiteral(".\"colid\"");
+            if (s.table == QLatin1String("information_schema_columns"))
+                return QuoteName(s.alias) + QStringLiteral(".\"ORDINAL_POSITION\"");
+        }
+        return QString();
+    }
 
     QString OrderList(const Scope *scope)
     {
@@ -650,6 +670,7 @@ private:
         }
         const size_t listStart = p_;
         SkipTo({"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT"});
+        const size_t listEnd = p_;
         QString intoName;
         if (Accept("INTO")) {
             if (!into)
@@ -679,7 +700,7 @@ private:
         const size_t end = p_;
         p_ = listStart;
         sql += SelectList(scope);
-        if (p_ != end && !Cur().Is("INTO") && !Cur().Is("FROM"))
+        if (p_ != listEnd)
             Fail(QStringLiteral("near '%1'").arg(Cur().text));
         p_ = end;
         if (into)
@@ -1586,7 +1607,7 @@ private:
                                 QStringList *conditions)
     {
         for (size_t i = 0; i < items.size(); ++i) {
-            const Source &s = items[i].source;
+            const Source s = items[i].source;
             const bool match = s.alias.compare(target, Qt::CaseInsensitive) == 0 ||
                                (s.table.compare(target, Qt::CaseInsensitive) == 0 && s.alias == s.table);
             if (!match || s.table.isEmpty())
@@ -1747,7 +1768,8 @@ private:
         if (AcceptPunct('(')) {
             QStringList args;
             do {
-                args << Cur().text.toUpper();
+                // SQLite takes numbers only: MAX is kept as -1, which the type reader reads back as MAX
+                args << (Cur().Is("MAX") ? QStringLiteral("-1") : Cur().text);
                 ++p_;
             } while (AcceptPunct(','));
             ExpectPunct(')');
