@@ -109,6 +109,7 @@ void Session::Close()
         for (sqlite3_stmt *stmt : list)
             sqlite3_finalize(stmt);
     statements_.clear();
+    described_.clear();
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
@@ -245,6 +246,7 @@ void Session::SchemaChanged()
     columns_.clear();
     exact_.clear();
     templates_.clear();
+    described_.clear();
 }
 
 const TableColumns *Session::Columns(const QString &database, const QString &table)
@@ -282,12 +284,11 @@ const TableColumns *Session::Columns(const QString &database, const QString &tab
     return &*columns_.insert(key, columns);
 }
 
-PreparedText Session::Prepare(const QString &tsql, const QString &dateFormat)
+PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
 {
     InstallRegistry();
-    const QString exactKey = dateFormat + QLatin1Char('\x1e') + tsql;
-    auto exact = exact_.constFind(exactKey);
-    if (exact != exact_.constEnd())
+    auto exact = exact_.constFind(tsql);
+    if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
         return *exact;
 
     const std::vector<Token> tokens = Tokenize(tsql);
@@ -339,15 +340,16 @@ PreparedText Session::Prepare(const QString &tsql, const QString &dateFormat)
             templates_.clear();
         variants.push_back(v);
     }
-    PreparedText prepared;
-    prepared.translation = translation;
-    prepared.literals.reserve(translation->liftedLiterals.size());
+    auto prepared = std::make_shared<PreparedText>();
+    prepared->translation = translation;
+    prepared->dateFormat = dateFormat;
+    prepared->literals.reserve(translation->liftedLiterals.size());
     for (size_t k = 0; k < translation->liftedLiterals.size(); ++k)
-        prepared.literals.push_back(LiteralValue(tokens[literalPositions[translation->liftedLiterals[k]]],
-                                                 translation->literalUses[k], dateFormat));
+        prepared->literals.push_back(LiteralValue(tokens[literalPositions[translation->liftedLiterals[k]]],
+                                                  translation->literalUses[k], dateFormat));
     if (exact_.size() > kMaxCachedTexts)
         exact_.clear();
-    exact_.insert(exactKey, prepared);
+    exact_.insert(tsql, prepared);
     return prepared;
 }
 
@@ -380,6 +382,7 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
     sqlite3_clear_bindings(stmt);
     auto &list = statements_[sql];
     if (list.size() >= 4 || statements_.size() > kMaxCachedTexts) {
+        described_.remove(stmt);
         sqlite3_finalize(stmt);
         return;
     }

@@ -76,7 +76,9 @@ QMetaType::Type TypeInfo::MetaType() const
     return QMetaType::UnknownType;
 }
 
-TypeInfo ParseDeclaredType(const QString &declared)
+namespace {
+
+TypeInfo ReadDeclaredType(const QString &declared)
 {
     static const QRegularExpression shape(
         QStringLiteral(
@@ -109,6 +111,20 @@ TypeInfo ParseDeclaredType(const QString &declared)
             info.size = 2147483647;
     }
     return info;
+}
+
+} // namespace
+
+TypeInfo ParseDeclaredType(const QString &declared)
+{
+    // Few distinct declarations exist; each is read once per thread.
+    thread_local QHash<QString, TypeInfo> known;
+    auto it = known.constFind(declared);
+    if (it != known.constEnd())
+        return *it;
+    if (known.size() > 1000)
+        known.clear();
+    return *known.insert(declared, ReadDeclaredType(declared));
 }
 
 } // namespace qvn::sql
