@@ -167,7 +167,7 @@ private:
                 if (step.multiPart)
                     RunMultiPart(step);
                 else
-                    RunSql(step.sql, step.resultTypes, isLast);
+                    RunSql(step.sql, step, isLast);
                 if (step.schemaChange)
                     session_->SchemaChanged();
                 break;
@@ -236,7 +236,7 @@ private:
                            QStringLiteral("The program is ending: no further changes are accepted."));
     }
 
-    void RunSql(const QString &sql, const std::vector<TypeInfo> &hints, bool keepOpen)
+    void RunSql(const QString &sql, const Step &hints, bool keepOpen)
     {
         sqlite3_stmt *stmt = session_->Acquire(sql);
         try {
@@ -271,7 +271,7 @@ private:
     }
 
     // Column descriptions are kept with the prepared statement unless they had to be guessed from a row.
-    void Describe(const std::vector<TypeInfo> &hints)
+    void Describe(const Step &hints)
     {
         if (auto cached = session_->Described(stmt_)) {
             columns_ = cached;
@@ -288,8 +288,10 @@ private:
             TypeInfo type;
             if (decl)
                 type = ParseDeclaredType(QString::fromUtf8(decl));
-            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.size()))
-                type = hints[i];
+            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.resultTypes.size()))
+                type = hints.resultTypes[i];
+            if (type.valueClass == ValueClass::Unknown)
+                type = hints.namedResultTypes.value(c.name.toLower());
             if (type.valueClass == ValueClass::Unknown && pendingRow_) {
                 guessed = true;
                 switch (sqlite3_column_type(stmt_, i)) {
@@ -340,7 +342,7 @@ private:
         if (name == QLatin1String("sp_helpindex")) {
             if (step.procedureArgs.empty())
                 throw SqlError(SqlError::Kind::General, QStringLiteral("sp_helpindex needs the name of a table."));
-            RunSql(HelpIndexSql(step.procedureArgs[0]), {}, keepOpen);
+            RunSql(HelpIndexSql(step.procedureArgs[0]), Step(), keepOpen);
             return;
         }
         if (name == QLatin1String("sp_dbcmptlevel"))

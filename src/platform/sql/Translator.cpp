@@ -547,10 +547,12 @@ private:
         }
         Step s = SqlStep(sql);
         s.resultTypes = lastResultTypes_;
+        s.namedResultTypes = lastNamedTypes_;
         return s;
     }
 
     std::vector<TypeInfo> lastResultTypes_;
+    QHash<QString, TypeInfo> lastNamedTypes_;
 
     // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
     QString Query(Scope *scope, QString *into)
@@ -737,6 +739,7 @@ private:
     {
         QStringList items;
         lastResultTypes_.clear();
+        lastNamedTypes_.clear();
         bool star = false;
         do {
             if (Cur().IsOp("*")) {
@@ -772,6 +775,8 @@ private:
                 item += QStringLiteral(" AS \"\"");
             items << item;
             lastResultTypes_.push_back(e.column ? TypeInfo() : e.type);
+            if (!e.column && !alias.isEmpty())
+                lastNamedTypes_.insert(alias.toLower(), e.type);
         } while (AcceptPunct(','));
         if (star)
             lastResultTypes_.clear();
@@ -1578,7 +1583,26 @@ private:
             while (AcceptPunct(','));
         }
         ExpectPunct(')');
-        return Function(name, rawName, args, distinct);
+        Expr call = Function(name, rawName, args, distinct);
+        if (Accept("OVER")) {
+            ExpectPunct('(');
+            QString window;
+            if (Accept("PARTITION")) {
+                Expect("BY");
+                QStringList parts;
+                do
+                    parts << Expression(scope).sql;
+                while (AcceptPunct(','));
+                window += QStringLiteral("PARTITION BY ") + parts.join(QStringLiteral(", "));
+            }
+            if (Accept("ORDER")) {
+                Expect("BY");
+                window += QStringLiteral(" ORDER BY ") + OrderList(scope);
+            }
+            ExpectPunct(')');
+            call.sql += QStringLiteral(" OVER (") + window + QLatin1Char(')');
+        }
+        return call;
     }
 
     Expr Function(const QString &name, const QString &rawName, const std::vector<Expr> &args, bool distinct)
@@ -1692,7 +1716,9 @@ private:
             return Plain(list(QString::fromLatin1(m.sqlite)), type);
         }
         // A database-side function of the registry (dbo. prefix dropped), or one SQLite knows.
-        return Plain(list(QuoteName(rawName)), TypeInfo());
+        if (name == QLatin1String("ROW_NUMBER") || name == QLatin1String("RANK") || name == QLatin1String("DENSE_RANK"))
+            return Plain(list(name.toLower()), integer);
+        return Plain(list(rawName), TypeInfo());
     }
 
     // ---- INSERT ----

@@ -46,8 +46,9 @@ struct Step
     bool schemaChange = false; // DDL: drops cached translations of the session
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
-    std::vector<QString> procedureArgs; // SQLite expressions of EXEC's arguments
-    std::vector<TypeInfo> resultTypes;  // types of computed result columns, by position (may be shorter)
+    std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
+    QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
 };
 
 struct Translation
