@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "Collation.h"
 #include "EngineImpl.h"
 #include "RegistryStore.h"
 #include "Session.h"
@@ -195,6 +196,10 @@ private:
             case Step::Procedure:
                 RunProcedure(step, isLast);
                 break;
+            case Step::SelectInto:
+                RunSelectInto(step);
+                session_->SchemaChanged();
+                break;
             }
         }
     }
@@ -334,6 +339,35 @@ private:
         columns_ = columns;
         if (!guessed)
             session_->SetDescribed(stmt_, columns);
+    }
+
+    // SELECT ... INTO: the new table takes the server types of the query's columns.
+    void RunSelectInto(const Step &step)
+    {
+        RefuseWhenTerminated();
+        RunSql(QStringLiteral("SELECT * FROM (") + step.sql + QStringLiteral(") LIMIT 0"), step, true);
+        QStringList columns;
+        for (const ColumnInfo &c : *columns_) {
+            const TypeInfo type = ParseDeclaredType(c.declaredType);
+            QString decl = c.declaredType.toUpper();
+            if (type.valueClass == ValueClass::Text || type.valueClass == ValueClass::Binary) {
+                if (c.declaredType != QLatin1String("text") && c.declaredType != QLatin1String("ntext") &&
+                    c.declaredType != QLatin1String("image"))
+                    decl += QStringLiteral("(%1)").arg(c.size);
+            } else if (type.valueClass == ValueClass::Decimal && c.declaredType != QLatin1String("money")) {
+                decl += QStringLiteral("(%1,%2)").arg(c.size).arg(c.scale);
+            }
+            QString column = QuoteName(c.name) + QLatin1Char(' ') + decl;
+            if (type.IsText())
+                column += QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+            columns << column;
+        }
+        Finish();
+        const bool temp = step.name.startsWith(QLatin1String("temp."));
+        session_->Exec(QStringLiteral("CREATE %1TABLE %2 (%3)")
+                           .arg(temp ? QStringLiteral("TEMP ") : QString(), temp ? step.name.mid(5) : step.name,
+                                columns.join(QStringLiteral(", "))));
+        RunSql(QStringLiteral("INSERT INTO ") + step.name + QLatin1Char(' ') + step.sql, step, false);
     }
 
     void RunProcedure(const Step &step, bool keepOpen)

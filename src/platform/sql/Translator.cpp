@@ -540,14 +540,14 @@ private:
         Scope scope;
         QString into;
         QString sql = Query(&scope, &into);
-        if (!into.isEmpty()) {
-            Step s = SqlStep(QStringLiteral("CREATE TABLE ") + into + QStringLiteral(" AS ") + sql);
-            s.schemaChange = true;
-            return s;
-        }
         Step s = SqlStep(sql);
         s.resultTypes = lastResultTypes_;
         s.namedResultTypes = lastNamedTypes_;
+        if (!into.isEmpty()) {
+            s.kind = Step::SelectInto;
+            s.name = into;
+            s.schemaChange = true;
+        }
         return s;
     }
 
@@ -2095,6 +2095,29 @@ private:
         return sql;
     }
 
+    // DECIMAL(p,s) values are kept rounded to s places as the server keeps them; the trigger
+    // writes only when a value has more places than its column.
+    static QStringList DecimalSql(const QString &schema, const QString &table, const std::vector<ColumnDef> &columns)
+    {
+        const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+        QStringList names, sets, differs;
+        for (const ColumnDef &c : columns) {
+            const int scale = c.type.name == QLatin1String("money") ? 4 : c.type.scale;
+            const QString name = QuoteName(c.name);
+            names << name;
+            sets << QStringLiteral("%1 = round(%1, %2)").arg(name).arg(scale);
+            differs << QStringLiteral("NEW.%1 IS NOT round(NEW.%1, %2)").arg(name).arg(scale);
+        }
+        const QString body =
+            QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")
+                .arg(differs.join(QStringLiteral(" OR ")), QuoteName(table), sets.join(QStringLiteral(", ")));
+        return {QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 %4")
+                    .arg(prefix, QuoteName(table + QStringLiteral("__decimals_insert")), QuoteName(table), body),
+                QStringLiteral("CREATE TRIGGER %1%2 AFTER UPDATE OF %3 ON %4 %5")
+                    .arg(prefix, QuoteName(table + QStringLiteral("__decimals_update")),
+                         names.join(QStringLiteral(", ")), QuoteName(table), body)};
+    }
+
     void Create(std::vector<Step> &steps)
     {
         Expect("CREATE");
@@ -2111,7 +2134,7 @@ private:
             const bool temp = o.name.startsWith(QLatin1Char('#'));
             ExpectPunct('(');
             QStringList defs;
-            std::vector<ColumnDef> identities;
+            std::vector<ColumnDef> identities, decimals;
             do {
                 if (Accept("CONSTRAINT")) {
                     const QString constraint = Name();
@@ -2128,6 +2151,8 @@ private:
                     ColumnDef c = Column();
                     if (c.identity)
                         identities.push_back(c);
+                    if (c.type.valueClass == ValueClass::Decimal)
+                        decimals.push_back(c);
                     defs << c.sql;
                 }
             } while (AcceptPunct(','));
@@ -2144,6 +2169,8 @@ private:
                                                           : QuoteName(o.database);
             for (const ColumnDef &c : identities)
                 parts << IdentitySql(schema, o.name, c);
+            if (!decimals.empty())
+                parts << DecimalSql(schema, o.name, decimals);
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
