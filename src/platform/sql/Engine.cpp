@@ -72,7 +72,14 @@ public:
         columns_.reset();
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
-        Run(prepared_->translation->steps, true);
+        session_->SetCommandTimeout(options_.commandTimeoutMs);
+        try {
+            Run(prepared_->translation->steps, true);
+        } catch (...) {
+            session_->SetCommandTimeout(0);
+            throw;
+        }
+        session_->SetCommandTimeout(0);
     }
 
     bool Next() override

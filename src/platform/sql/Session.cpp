@@ -81,6 +81,8 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     host_.dateFormat = [this] { return dateFormat_; };
     host_.databaseName = [this] { return name_; };
     InstallFunctions(db_, &host_);
+    sqlite3_progress_handler(
+        db_, 10000, [](void *self) { return static_cast<Session *>(self)->deadline_.hasExpired() ? 1 : 0; }, this);
     Exec(QStringLiteral(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
@@ -123,6 +125,11 @@ void Session::SetBusyTimeout(int ms)
         sqlite3_busy_timeout(db_, ms);
         busyTimeout_ = ms;
     }
+}
+
+void Session::SetCommandTimeout(int ms)
+{
+    deadline_ = ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 void Session::Exec(const QString &sql)

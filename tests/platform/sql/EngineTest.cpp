@@ -1,5 +1,6 @@
 // The engine's contract beyond single statements: shared sessions and their
 // transactions, parameters, column metadata and the registry.
+#include "Clock.h"
 #include "SqlEngine.h"
 #include "TempFolder.h"
 
@@ -168,6 +169,37 @@ TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
     EXPECT_THROW(Engine::Instance().Open(QStringLiteral("NoExiste")), SqlError);
     EXPECT_FALSE(Engine::Instance().DatabaseExists(QStringLiteral("../Empresa")));
     EXPECT_TRUE(Engine::Instance().DatabaseExists(QStringLiteral("empresa")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EngineTest, CommandTimeoutStopsALongStatement)
+{
+    ConnectionOptions options;
+    options.commandTimeoutMs = 100;
+    auto c = Engine::Instance().Open(QStringLiteral("Empresa"), options);
+    try {
+        c->Execute(QStringLiteral("WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N"));
+        FAIL() << "no timeout";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Timeout);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("tiempo de espera"))) << e.what();
+    }
+    EXPECT_EQ(Count(*c), 0); // the session is usable again
+}
+
+TEST_F(EngineTest, ServerTimeComesFromTheClock)
+{
+    qvn::Clock::Set(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
+    auto s = a_->Prepare(QStringLiteral("SELECT GETDATE(), CONVERT(VARCHAR(10), GETDATE(), 103)"));
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    qvn::Clock::Reset();
+    EXPECT_EQ(s->Value(0).toDateTime(), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
+    EXPECT_EQ(s->Value(1).toString(), QStringLiteral("04/03/2025"));
+    EXPECT_EQ(s->Column(0).declaredType, QStringLiteral("datetime"));
 }
 
 } // namespace
