@@ -1219,27 +1219,7 @@ private:
             if (tok.IsPunct('(')) {
                 if (auto key = KeyCondition(scope))
                     return *key;
-                ++p_;
-                if (Cur().Is("SELECT") || Cur().Is("WITH")) {
-                    Scope inner;
-                    inner.parent = scope;
-                    QString q = Query(&inner, nullptr);
-                    ExpectPunct(')');
-                    TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
-                    return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
-                }
-                Expr e = Expression(scope);
-                QStringList more;
-                while (AcceptPunct(','))
-                    more << Expression(scope).sql;
-                ExpectPunct(')');
-                if (!more.isEmpty())
-                    return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
-                                     QLatin1Char(')'),
-                                 TypeInfo());
-                Expr r = e;
-                r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
-                return r;
+                return Group(scope);
             }
             break;
         case Token::Operator:
@@ -1374,6 +1354,7 @@ private:
         auto sameName = [](const KeyNode *a, const KeyNode *b) {
             return a->name.join(QLatin1Char('.')).compare(b->name.join(QLatin1Char('.')), Qt::CaseInsensitive) == 0;
         };
+        bool uniform = true;
         for (size_t i = 0; i < k; ++i) {
             const auto &term = terms[i];
             for (size_t j = 0; j < term.size(); ++j) {
@@ -1383,9 +1364,31 @@ private:
                 const bool last = j + 1 == term.size();
                 if (!last && c->op != QLatin1String("="))
                     return std::nullopt;
-                if (last && (i == 0 ? c->op != lastOp : c->op != QString(direction)))
+                if (last && i > 0 && c->op.size() != 1)
                     return std::nullopt;
+                if (last && c->op[0] != direction)
+                    uniform = false;
             }
+        }
+        if (!uniform) {
+            // Key fields in mixed directions: the first field's bound lets SQLite seek to the block's
+            // start and walk the index in its order; the nested condition stays as written.
+            const KeyNode *first = terms[k - 1][0];
+            const QString qualifier = first->name.size() > 1 ? first->name[first->name.size() - 2] : QString();
+            const TypeInfo *type = FindColumn(scope, qualifier, first->name.last());
+            Expr column =
+                Plain(qualifier.isEmpty() ? QuoteName(first->name.last())
+                                          : QuoteName(qualifier) + QLatin1Char('.') + QuoteName(first->name.last()),
+                      type ? *type : TypeInfo());
+            column.column = true;
+            Expr value;
+            value.stringLiteral = t_[first->literal].kind == Token::String;
+            value.sql = Literal(first->literal, LiteralUse::AsIs, false, &value.lifted);
+            Meet(column, value);
+            const QString bound = column.sql + QLatin1Char(' ') + first->op[0] + QStringLiteral("= ") + value.sql;
+            const Expr group = Group(scope);
+            return Plain(QLatin1Char('(') + bound + QStringLiteral(" AND ") + group.sql + QLatin1Char(')'),
+                         TypeOf(ValueClass::Integer));
         }
         // The shape holds: emit (K1, ..., Kk) op (X1, ..., Xk).
         QStringList names, values;
@@ -1412,6 +1415,32 @@ private:
         return Plain(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + lastOp +
                          QStringLiteral(" (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
                      TypeOf(ValueClass::Integer));
+    }
+
+    // "(" subquery ")", "(" expression ")" or a list "(" a, b ")".
+    Expr Group(const Scope *scope)
+    {
+        ++p_;
+        if (Cur().Is("SELECT") || Cur().Is("WITH")) {
+            Scope inner;
+            inner.parent = scope;
+            QString q = Query(&inner, nullptr);
+            ExpectPunct(')');
+            TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
+            return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
+        }
+        Expr e = Expression(scope);
+        QStringList more;
+        while (AcceptPunct(','))
+            more << Expression(scope).sql;
+        ExpectPunct(')');
+        if (!more.isEmpty())
+            return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
+                             QLatin1Char(')'),
+                         TypeInfo());
+        Expr r = e;
+        r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
+        return r;
     }
 
     Expr Variable(const QString &name)
