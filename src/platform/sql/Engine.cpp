@@ -73,6 +73,8 @@ public:
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
         session_->SetCommandTimeout(options_.commandTimeoutMs);
+        if (prepared_->translation->readsProcesses)
+            session_->RefreshProcesses();
         try {
             Run(prepared_->translation->steps, true);
         } catch (...) {
@@ -567,64 +569,6 @@ void EngineImpl::Terminate()
     QMutexLocker lock(&mutex_);
     for (auto &session : sessions_)
         session->RollbackForTerminate();
-}
-
-// ---- @@SPID ----
-
-namespace {
-
-sqlite3 *OpenSpidFile(const QString &folder)
-{
-    sqlite3 *db = nullptr;
-    const QString path = folder + QStringLiteral("/.sessions.db");
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL;"
-                 "CREATE TABLE IF NOT EXISTS spid(id INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER)",
-                 nullptr, nullptr, nullptr);
-    return db;
-}
-
-} // namespace
-
-int EngineImpl::AllocateSpid(const QString &folder)
-{
-    sqlite3 *db = OpenSpidFile(folder);
-    if (!db)
-        throw SqlError(SqlError::Kind::General,
-                       QStringLiteral("The session register of the data folder cannot be opened."));
-    sqlite3_stmt *stmt = nullptr;
-    int spid = 0;
-    if (sqlite3_prepare_v2(db, "INSERT INTO spid(pid) VALUES (?1)", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(stmt, 1, QCoreApplication::applicationPid());
-        if (sqlite3_step(stmt) == SQLITE_DONE)
-            spid = static_cast<int>(sqlite3_last_insert_rowid(db)) + 50;
-    }
-    sqlite3_finalize(stmt);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
-    if (spid == 0)
-        throw SqlError(SqlError::Kind::Locked, QStringLiteral("Record locked by another user. (%1)").arg(message));
-    return spid;
-}
-
-void EngineImpl::ReleaseSpid(const QString &folder, int spid)
-{
-    sqlite3 *db = OpenSpidFile(folder);
-    if (!db)
-        return;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "DELETE FROM spid WHERE id = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int(stmt, 1, spid - 50);
-        sqlite3_step(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
 }
 
 } // namespace qvn::sql

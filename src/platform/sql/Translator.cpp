@@ -889,6 +889,8 @@ private:
             }
         }
         item.sql = o.sql;
+        if (o.name.compare(QLatin1String("sysprocesses"), Qt::CaseInsensitive) == 0)
+            out_.readsProcesses = true;
         if (o.name.startsWith(QLatin1Char('#')))
             item.sql = QStringLiteral("temp.") + item.sql;
         Hints();

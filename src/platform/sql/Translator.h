@@ -58,6 +58,7 @@ struct Translation
     QStringList parameterNames;          // parameters in order; bound to ?1..?n
     std::vector<LiteralUse> literalUses; // lifted literal k is bound to ?(n + 1 + k)
     std::vector<int> liftedLiterals;     // index among the text's literals of each lifted one
+    bool readsProcesses = false;         // names master.dbo.sysprocesses, filled before the text runs
 };
 
 // Columns of a table as declared: types by lower-case name, names in order.
