@@ -1,0 +1,82 @@
+// The statements built from the structure file run on the embedded engine:
+// every table and index of the installation creates, and a database is
+// created by its three statements on "master".
+#include "CreacionTablas.h"
+#include "ParametrosPrueba.h"
+#include "ScriptTabla.h"
+#include "SqlEngine.h"
+#include "TempFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace qvn;
+using qvn::sql::Engine;
+
+TEST(CreacionEnMotor, EveryTableOfTheStructureFileIsCreated)
+{
+    ParametrosPrueba p;
+    p->PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
+    const QString texto = GetArchivoCfgInstalacion().Texto;
+    qvn::test::TempFolder datos;
+    Engine &motor = Engine::Instance();
+    motor.SetDataFolder(datos.Path());
+    motor.CreateDatabase(QStringLiteral("QVNMODELO"));
+    {
+        auto conexion = motor.Open(QStringLiteral("QVNMODELO"));
+        const QStringList tablas = LineasEstructura(GetTablasArchivoCfg(texto, QString()));
+        ASSERT_FALSE(tablas.isEmpty());
+        for (const QString &tabla : tablas) {
+            const PlanCreacionTabla plan = PlanificarCreacionTabla(tabla, texto, {}, p->FechaVaciaSQL);
+            ASSERT_TRUE(plan.Ok()) << plan.Error.toStdString();
+            conexion->BeginTransaction();
+            try {
+                conexion->Execute(plan.SentenciaTabla);
+                for (const QString &indice : plan.SentenciasIndices)
+                    conexion->Execute(indice);
+                conexion->Commit();
+            } catch (const qvn::sql::SqlError &error) {
+                conexion->Rollback();
+                ADD_FAILURE() << tabla.toStdString() << ": " << error.text().toStdString();
+            }
+        }
+        // The defaults of a created table fill a row given only its key.
+        conexion->Execute(QStringLiteral("INSERT INTO EMPRESA (Codigo) VALUES (1)"));
+        auto fila = conexion->Prepare(QStringLiteral("SELECT Nombre, Codigo FROM EMPRESA"));
+        fila->Execute();
+        ASSERT_TRUE(fila->Next());
+        EXPECT_EQ(fila->Value(0).toString(), QString());
+        EXPECT_EQ(fila->Value(1).toInt(), 1);
+        fila.reset();
+
+        // A temporary table is dropped and made again on every use.
+        const PlanCreacionTabla temporal = PlanificarCreacionTabla(
+            QStringLiteral("TEMP000042_fPEDILCNF"),
+            QStringLiteral("Tabla Temporal 1\r\n/C/1/CodigoTemporal/ftInteger/0/*\r\n/C/2/Fecha/ftDateTime/0/"), {},
+            p->FechaVaciaSQL);
+        for (int vez = 0; vez < 2; ++vez) {
+            EXPECT_NO_THROW(conexion->Execute(temporal.SentenciaBorrado));
+            EXPECT_NO_THROW(conexion->Execute(temporal.SentenciaTabla));
+        }
+    }
+    motor.CloseAll();
+}
+
+TEST(CreacionEnMotor, ADatabaseIsCreatedByItsThreeStatements)
+{
+    qvn::test::TempFolder datos;
+    Engine &motor = Engine::Instance();
+    motor.SetDataFolder(datos.Path());
+    motor.CreateDatabase(QStringLiteral("QVNGENERAL"));
+    {
+        auto master = motor.Open(QStringLiteral("QVNGENERAL"));
+        const CreacionBaseDatos creacion =
+            SentenciasCreacionBaseDatos(QStringLiteral("QVNMODELO1"), QStringLiteral("SQL_Latin1_General_Cp1_CI_AI"),
+                                        QStringLiteral("QVN T-SQL compatibility engine"));
+        ASSERT_TRUE(creacion.Ok());
+        for (const PasoCreacionBaseDatos &paso : creacion.Pasos)
+            EXPECT_NO_THROW(master->Execute(paso.Sentencia)) << paso.Sentencia.toStdString();
+    }
+    EXPECT_TRUE(motor.DatabaseExists(QStringLiteral("QVNMODELO1")));
+    motor.CloseAll();
+}
