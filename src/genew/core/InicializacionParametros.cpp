@@ -224,8 +224,9 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
             Ini.Grabar(Valor);
             Resultado.ValoresInstalacion << Valor.Seccion + u'/' + Valor.Clave + u'=' + Valor.Valor;
         };
-        CompletarValoresINI(
-            ValoresInstalacionInicial(P.ArchivoINI, CarpetaEstructurasInstalada(P.DirectorioAplicacion)), Leer, Grabar);
+        const QString Estructuras = CarpetaEstructurasInstalada(P.DirectorioAplicacion);
+        CompletarValoresINI(ValoresInstalacionInicial(P.ArchivoINI, Estructuras), Leer, Grabar);
+        Resultado.ArchivosCopiados = CopiarArchivosLaterales(Estructuras, P.DirectorioTrabajo);
         LeerConexion(Ini, P);
         LeerConfiguracion(Ini, P);
         LeerInterfaz(Ini, Opciones, Entorno, P, Resultado);

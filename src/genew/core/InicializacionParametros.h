@@ -27,6 +27,7 @@ struct ResultadoInicializacion
     QStringList Avisos;             // to show in a plain warning box
     QStringList ValoresInstalacion; // "Section/Key=Value" written on a first run
     bool PrimeraEjecucion = false;  // the interface keys were written
+    QStringList ArchivosCopiados;   // side maps copied into the working folder
 };
 
 // The version label whose notices key the user's INI section holds.

@@ -17,7 +17,8 @@
 //   ModalidadInterfazOperativa=Lateral
 // (that first run itself works in "Tabulada" mode).
 // The side maps the service form reads from the working folder (FORGKEYS.TXT,
-// QVNWIN.MAP) are copied there from the installation folder when missing.
+// QVNWIN.MAP) are copied there from the installation folder at start-up when
+// missing; a copy in the working folder is the installation's own and is kept.
 // The first company row (code 1) carries the installation's name.
 #pragma once
 

@@ -20,6 +20,7 @@ struct Instalacion
     Instalacion()
     {
         raiz.Write("share/qvnpedidos/DATABASE.TXT", "A/C/1/Id/ftInteger/0/*/|d");
+        raiz.Write("share/qvnpedidos/FORGKEYS.TXT", "*.Codigo|A|");
         raiz.Write("bin/qvnpedidos", "");
         QDir().mkpath(raiz.File("trabajo"));
     }
@@ -40,6 +41,8 @@ TEST(InicializacionParametros, FirstRunWritesTheInstallationAndInterfaceValuesAn
     EXPECT_TRUE(primera.Avisos.isEmpty()) << primera.Avisos.join(' ').toStdString();
     EXPECT_TRUE(primera.PrimeraEjecucion);
     EXPECT_EQ(primera.ValoresInstalacion.size(), 4);
+    EXPECT_EQ(primera.ArchivosCopiados, QStringList{"FORGKEYS.TXT"});
+    EXPECT_EQ(inst.raiz.Read("trabajo/FORGKEYS.TXT"), "*.Codigo|A|");
     EXPECT_EQ(p->ArchivoINI, inst.Ini());
     EXPECT_EQ(p->NombreServidorSQL, QDir(inst.raiz.File("trabajo")).absolutePath());
     EXPECT_EQ(p->AliasBaseDatosGeneral, "QVNGENERAL");
@@ -54,6 +57,7 @@ TEST(InicializacionParametros, FirstRunWritesTheInstallationAndInterfaceValuesAn
     const ResultadoInicializacion segunda = InicializarParametrosAplicacion("AnularModalidadCoat=NO", inst.Entorno());
     EXPECT_FALSE(segunda.PrimeraEjecucion);
     EXPECT_TRUE(segunda.ValoresInstalacion.isEmpty());
+    EXPECT_TRUE(segunda.ArchivosCopiados.isEmpty());
     EXPECT_EQ(p->ModalidadInterfazOperativa, "Lateral");
     EXPECT_EQ(p->AliasBaseDatosModelo, "QVNMODELO");
 }
