@@ -1,6 +1,7 @@
 #include "CreacionTablas.h"
 
 #include "Funciones.h"
+#include "InstalacionInicial.h"
 #include "ScriptTabla.h"
 
 namespace qvn {
@@ -109,6 +110,10 @@ PlanCreacionTabla PlanificarCreacionTabla(const QString &NombreTabla, const QStr
         Plan.SentenciaBorrado = SentenciaBorradoTablaTemporal(NombreTabla).Texto;
     Plan.SentenciaTabla = Tabla.Texto;
     Plan.SentenciasIndices = Indices.Textos;
+    if (!Plan.Temporal && NombreTabla == QStringLiteral("EMPRESA"))
+        Plan.SentenciaEmpresaInicial = QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, ") +
+                                       Entrecomillar(NombreInstalacion) + QStringLiteral(", ") +
+                                       Entrecomillar(NombreInstalacion) + u')';
     return Plan;
 }
 

@@ -43,6 +43,9 @@ struct PlanCreacionTabla
     QString SentenciaBorrado; // temporary tables are dropped first
     QString SentenciaTabla;
     QStringList SentenciasIndices;
+    // Only for the table named exactly EMPRESA: the first company's row,
+    // after which the caller creates that company's database.
+    QString SentenciaEmpresaInicial;
     QStringList Avisos; // user fields left out
     QString Error;      // nothing to create, or a name that is not valid
     bool Ok() const { return Error.isEmpty(); }

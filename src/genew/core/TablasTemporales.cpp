@@ -1,5 +1,6 @@
 #include "TablasTemporales.h"
 
+#include "Funciones.h"
 #include "FuncionesValores.h"
 #include "ParametrosAplicacion.h"
 
@@ -37,6 +38,23 @@ QString IdentidadTablaTemporal(const QString &DireccionMAC, const QString &Nombr
 QString NombreLargoTablaTemporal(int Contador, const QString &NombreFormulario)
 {
     return QStringLiteral("TEMP") + QStringLiteral("%1").arg(Contador, 6, 10, QChar(u'0')) + u'_' + NombreFormulario;
+}
+
+QString SentenciaBuscarNombreTemporal(const QString &Identidad)
+{
+    return QStringLiteral("SELECT NombreTablaTemporal FROM NOMBTTEM   WHERE NombreTablaTemporalOrg = ") +
+           Entrecomillar(Identidad);
+}
+
+QString SentenciaMaximoContadorTemporal()
+{
+    return QStringLiteral("SELECT MAX(Contador) FROM NOMBTTEM");
+}
+
+QString SentenciaRegistrarNombreTemporal(int Contador, const QString &Identidad, const QString &NombreTablaTemporal)
+{
+    return QStringLiteral("INSERT INTO NOMBTTEM VALUES (") + QString::number(Contador) + QStringLiteral(", ") +
+           Entrecomillar(Identidad) + QStringLiteral(", ") + Entrecomillar(NombreTablaTemporal) + u')';
 }
 
 QString RegistrarNombreTemporal(RegistroNombresTemporales &Registro, const QString &Identidad,

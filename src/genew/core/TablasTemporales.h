@@ -38,6 +38,11 @@ public:
     virtual bool Insertar(int Contador, const QString &Identidad, const QString &NombreTablaTemporal) = 0;
 };
 
+// The statements on NOMBTTEM of the general database, values quoted.
+QString SentenciaBuscarNombreTemporal(const QString &Identidad);
+QString SentenciaMaximoContadorTemporal();
+QString SentenciaRegistrarNombreTemporal(int Contador, const QString &Identidad, const QString &NombreTablaTemporal);
+
 // How many registrations are tried before giving up.
 constexpr int IntentosRegistroNombreTemporal = 20;
 

@@ -2,6 +2,7 @@
 // every table and index of the installation creates, and a database is
 // created by its three statements on "master".
 #include "CreacionTablas.h"
+#include "InstalacionInicial.h"
 #include "ParametrosPrueba.h"
 #include "ScriptTabla.h"
 #include "SqlEngine.h"
@@ -34,19 +35,21 @@ TEST(CreacionEnMotor, EveryTableOfTheStructureFileIsCreated)
                 conexion->Execute(plan.SentenciaTabla);
                 for (const QString &indice : plan.SentenciasIndices)
                     conexion->Execute(indice);
+                if (!plan.SentenciaEmpresaInicial.isEmpty())
+                    conexion->Execute(plan.SentenciaEmpresaInicial);
                 conexion->Commit();
             } catch (const qvn::sql::SqlError &error) {
                 conexion->Rollback();
                 ADD_FAILURE() << tabla.toStdString() << ": " << error.text().toStdString();
             }
         }
-        // The defaults of a created table fill a row given only its key.
-        conexion->Execute(QStringLiteral("INSERT INTO EMPRESA (Codigo) VALUES (1)"));
-        auto fila = conexion->Prepare(QStringLiteral("SELECT Nombre, Codigo FROM EMPRESA"));
+        // EMPRESA holds company 1; the defaults fill what its row does not give.
+        auto fila = conexion->Prepare(QStringLiteral("SELECT Nombre, Codigo, Logotipo FROM EMPRESA"));
         fila->Execute();
         ASSERT_TRUE(fila->Next());
-        EXPECT_EQ(fila->Value(0).toString(), QString());
+        EXPECT_EQ(fila->Value(0).toString(), NombreInstalacion);
         EXPECT_EQ(fila->Value(1).toInt(), 1);
+        EXPECT_EQ(fila->Value(2).toString(), QString());
         fila.reset();
 
         // A temporary table is dropped and made again on every use.

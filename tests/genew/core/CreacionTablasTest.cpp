@@ -32,11 +32,24 @@ TEST(CreacionTablas, PermanentTableWithUserFieldsAndIndexes)
                                    "(NumeroPedido))");
     EXPECT_EQ(plan.SentenciasIndices, QStringList{"CREATE INDEX pedido_Clave2 ON pedido (A_o,NumeroPedido) "});
     EXPECT_TRUE(plan.SentenciaBorrado.isEmpty());
+    EXPECT_TRUE(plan.SentenciaEmpresaInicial.isEmpty());
 
     const PlanCreacionTabla campos =
         PlanificarCreacionTabla("CAMPOUSR", Estructura, {{"CAMPOUSR", 1, "X", "Entero", "0"}}, FechaVacia);
     EXPECT_EQ(campos.Columnas.size(), 2) << "CAMPOUSR gets no user fields";
     EXPECT_FALSE(PlanificarCreacionTabla("NOESTA", Estructura, {}, FechaVacia).Ok());
+}
+
+TEST(CreacionTablas, OnlyTheTableNamedEMPRESAGetsTheFirstCompanyRow)
+{
+    const QString estructura = "EMPRESA/C/1/Codigo/ftInteger/0/*/|d\r\nEMPRESA/C/2/Nombre/ftString/100/\r\n"
+                               "EMPRESA/C/3/Abreviatura/ftString/40/\r\n"
+                               "EMPRESAS/C/1/Codigo/ftInteger/0/*/|d\r\nEMPRESAX/C/1/Codigo/ftInteger/0/*/|d";
+    EXPECT_EQ(
+        PlanificarCreacionTabla("EMPRESA", estructura, {}, FechaVacia).SentenciaEmpresaInicial,
+        "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, 'Dozazaz az Edovari', 'Dozazaz az Edovari')");
+    EXPECT_TRUE(PlanificarCreacionTabla("EMPRESAS", estructura, {}, FechaVacia).SentenciaEmpresaInicial.isEmpty());
+    EXPECT_TRUE(PlanificarCreacionTabla("empresa", estructura, {}, FechaVacia).SentenciaEmpresaInicial.isEmpty());
 }
 
 TEST(CreacionTablas, TemporaryTableUsesEveryLineAndIsDroppedFirst)

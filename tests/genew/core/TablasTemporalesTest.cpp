@@ -79,6 +79,14 @@ TEST(TablasTemporales, ALostRaceTakesTheNextCounterAndAFailingTableIsReported)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(TablasTemporales, RegistrationStatementsQuoteTheirValues)
+{
+    EXPECT_EQ(SentenciaBuscarNombreTemporal("TEMP_x_fA_0_57_O'Neil"),
+              "SELECT NombreTablaTemporal FROM NOMBTTEM   WHERE NombreTablaTemporalOrg = 'TEMP_x_fA_0_57_O''Neil'");
+    EXPECT_EQ(SentenciaRegistrarNombreTemporal(42, "TEMP_x_fA_0_57_O'Neil", "TEMP000042_fA"),
+              "INSERT INTO NOMBTTEM VALUES (42, 'TEMP_x_fA_0_57_O''Neil', 'TEMP000042_fA')");
+}
+
 TEST(TablasTemporales, PhysicalAndPlainTableNames)
 {
     ParametrosPrueba p;
