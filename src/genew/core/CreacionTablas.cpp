@@ -137,6 +137,18 @@ QStringList TablasSentenciaSQL(const QString &SentenciaSQL)
     return Tablas;
 }
 
+QString SentenciaColumnasCatalogo(const QString &NombreTabla)
+{
+    return QStringLiteral("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C   JOIN SYSOBJECTS O ON C.id = O.id   "
+                          "JOIN SYSTYPES T ON C.xtype = T.xtype   WHERE O.Name = ") +
+           Entrecomillar(NombreTabla) + QStringLiteral("  ORDER BY C.id");
+}
+
+QString SentenciaIndicesCatalogo(const QString &NombreTabla)
+{
+    return EsNombreSQLValido(NombreTabla) ? QStringLiteral("EXEC sp_helpindex ") + NombreTabla : QString();
+}
+
 QString ScriptCfgTablaDesdeCatalogo(const QString &NombreTabla, const QList<ColumnaCatalogo> &Columnas,
                                     const QList<IndiceCatalogo> &Indices)
 {

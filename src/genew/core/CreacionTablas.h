@@ -77,6 +77,11 @@ struct IndiceCatalogo
     QString Nombre;
     QString Claves;
 };
+// The catalogue questions whose answers ScriptCfgTablaDesdeCatalogo reads:
+// the columns (name, type, length, in order) and the indexes of a table. The
+// index question is empty for a name that is not valid.
+QString SentenciaColumnasCatalogo(const QString &NombreTabla);
+QString SentenciaIndicesCatalogo(const QString &NombreTabla);
 QString ScriptCfgTablaDesdeCatalogo(const QString &NombreTabla, const QList<ColumnaCatalogo> &Columnas,
                                     const QList<IndiceCatalogo> &Indices);
 

@@ -83,3 +83,47 @@ TEST(CreacionEnMotor, ADatabaseIsCreatedByItsThreeStatements)
     EXPECT_TRUE(motor.DatabaseExists(QStringLiteral("QVNMODELO1")));
     motor.CloseAll();
 }
+
+TEST(CreacionEnMotor, StructureLinesReadBackFromTheCatalogue)
+{
+    ParametrosPrueba p;
+    qvn::test::TempFolder datos;
+    Engine &motor = Engine::Instance();
+    motor.SetDataFolder(datos.Path());
+    motor.CreateDatabase(QStringLiteral("QVNMODELO"));
+    {
+        auto conexion = motor.Open(QStringLiteral("QVNMODELO"));
+        const QString estructura = QStringLiteral("PEDIDO/C/1/NumeroPedido/ftInteger/0/*/|d\r\n"
+                                                  "PEDIDO/C/2/Linea/ftSmallint/0/*/\r\n"
+                                                  "PEDIDO/C/3/Nombre/ftString/40/\r\n"
+                                                  "PEDIDO/C/4/Fecha/ftDateTime/0/\r\n"
+                                                  "PEDIDO/C/5/Notas/ftMemo/10/\r\n"
+                                                  "PEDIDO/I/1/<Primary>/NumeroPedido;Linea\r\n"
+                                                  "PEDIDO/I/2/Clave2/Nombre;NumeroPedido");
+        const PlanCreacionTabla plan = PlanificarCreacionTabla("PEDIDO", estructura, {}, p->FechaVaciaSQL);
+        conexion->Execute(plan.SentenciaTabla);
+        for (const QString &indice : plan.SentenciasIndices)
+            conexion->Execute(indice);
+
+        QList<ColumnaCatalogo> columnas;
+        auto c = conexion->Prepare(SentenciaColumnasCatalogo("PEDIDO"));
+        c->Execute();
+        while (c->Next())
+            columnas.append({c->Value(0).toString(), c->Value(1).toString(), c->Value(2).toString()});
+        c.reset();
+        QList<IndiceCatalogo> indices;
+        auto i = conexion->Prepare(SentenciaIndicesCatalogo("PEDIDO"));
+        i->Execute();
+        while (i->Next())
+            indices.append({i->Value(0).toString(), i->Value(2).toString()});
+        i.reset();
+
+        EXPECT_EQ(ScriptCfgTablaDesdeCatalogo("PEDIDO", columnas, indices),
+                  QStringList({"PEDIDO/C/1/NumeroPedido/ftInteger/0/*", "PEDIDO/C/2/Linea/ftSmallint/0/*",
+                               "PEDIDO/C/3/Nombre/ftString/40/", "PEDIDO/C/4/Fecha/ftDateTime/0/",
+                               "PEDIDO/C/5/Notas/ftMemo/10/", "PEDIDO/I/1/<Primary>/NumeroPedido;Linea",
+                               "PEDIDO/I/2/Clave2/Nombre;NumeroPedido"})
+                      .join("\r\n"));
+    }
+    motor.CloseAll();
+}

@@ -92,6 +92,8 @@ TEST(CreacionTablas, TablesNamedByAStatement)
 
 TEST(CreacionTablas, StructureLinesFromTheCatalogue)
 {
+    EXPECT_TRUE(SentenciaIndicesCatalogo("X; DROP TABLE Y").isEmpty());
+    EXPECT_TRUE(SentenciaColumnasCatalogo("O'X").contains("WHERE O.Name = 'O''X'  ORDER BY C.id"));
     const QString lineas = ScriptCfgTablaDesdeCatalogo(
         "PEDIDO",
         {{"NumeroPedido", "int", "4"},
