@@ -1,0 +1,330 @@
+#include "PdfVectorialWriter.h"
+
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace qvn {
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; the five positions the code page leaves
+// undefined map to the control characters of the same number, as Windows does.
+constexpr char16_t kWinAnsi80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char WinAnsi(char32_t codigo)
+{
+    if (codigo < 0x80 || (codigo >= 0xA0 && codigo <= 0xFF))
+        return char(codigo);
+    for (int i = 0; i < 32; ++i)
+        if (kWinAnsi80[i] == codigo)
+            return char(0x80 + i);
+    return '?'; // the code page's replacement character
+}
+
+const char *const kBaseFonts[8] = {
+    "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+    "Courier",   "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
+};
+
+constexpr int kPrimerObjetoPagina = 11; // 1 catalogue, 2 page tree, 3 to 10 fonts
+
+// Writes the file in large pieces and keeps the offset of every byte written.
+class Salida
+{
+public:
+    explicit Salida(QSaveFile &fichero) : fichero_(fichero) {}
+    qint64 Posicion() const { return posicion_; }
+    Salida &operator<<(const QByteArray &bytes)
+    {
+        posicion_ += bytes.size();
+        if (bytes.size() >= kTrozo) {
+            Vaciar();
+            Escribir(bytes);
+        } else {
+            pendiente_ += bytes;
+            if (pendiente_.size() >= kTrozo)
+                Vaciar();
+        }
+        return *this;
+    }
+    Salida &operator<<(const char *texto) { return *this << QByteArray(texto); }
+    Salida &operator<<(char c) { return *this << QByteArray(1, c); }
+    Salida &operator<<(qint64 numero) { return *this << QByteArray::number(numero); }
+    void Vaciar()
+    {
+        Escribir(pendiente_);
+        pendiente_.clear();
+    }
+
+private:
+    static constexpr qsizetype kTrozo = 1 << 20;
+    void Escribir(const QByteArray &bytes)
+    {
+        if (!bytes.isEmpty() && fichero_.write(bytes) != bytes.size())
+            throw EPdfFileError(fichero_.errorString().toStdString());
+    }
+    QSaveFile &fichero_;
+    QByteArray pendiente_;
+    qint64 posicion_ = 0;
+};
+
+} // namespace
+
+TPdfVectorialWriter::TPdfVectorialWriter() : FCurrentFontName(QStringLiteral("Helvetica")), FCurrentFontColor(Qt::black)
+{}
+
+void TPdfVectorialWriter::Clear()
+{
+    FPages.clear();
+    FCurrentPage = nullptr;
+}
+
+void TPdfVectorialWriter::BeginPage(double PageWidthMM, double PageHeightMM)
+{
+    auto page = std::make_unique<TPdfVectorialPage>();
+    page->WidthPt = MMToPt(PageWidthMM);
+    page->HeightPt = MMToPt(PageHeightMM);
+    FCurrentPage = page.get();
+    FPages.push_back(std::move(page));
+}
+
+void TPdfVectorialWriter::SetFont(const QString &Name, int Size, const QColor &Color, TFontStyles Style)
+{
+    if (!Name.isEmpty())
+        FCurrentFontName = Name;
+    if (Size > 0)
+        FCurrentFontSize = Size;
+    FCurrentFontColor = Color;
+    FCurrentFontStyle = Style;
+}
+
+void TPdfVectorialWriter::DrawText(double XMM, double YMM, const QString &Text)
+{
+    if (!FCurrentPage || Text.isEmpty())
+        return;
+    // The caller gives the top of the text; the baseline sits 0.82 em below.
+    const double y = FCurrentPage->HeightPt - MMToPt(YMM) - 0.82 * FCurrentFontSize;
+    AddContent("BT /" + FontResourceName() + ' ' + FormatNum(FCurrentFontSize) + " Tf " + PdfColor(FCurrentFontColor) +
+               " rg " + FormatNum(MMToPt(XMM)) + ' ' + FormatNum(y) + " Td " + PdfString(Text) + " Tj ET");
+}
+
+void TPdfVectorialWriter::DrawLine(double X1MM, double Y1MM, double X2MM, double Y2MM, int WidthPx, int DPI,
+                                   const QColor &Color, Qt::PenStyle Style)
+{
+    if (!FCurrentPage || Style == Qt::NoPen)
+        return;
+    AddDash(Style);
+    const double alto = FCurrentPage->HeightPt;
+    AddContent("q " + PdfColor(Color) + " RG " + LineWidth(WidthPx, DPI) + " w " + FormatNum(MMToPt(X1MM)) + ' ' +
+               FormatNum(alto - MMToPt(Y1MM)) + " m " + FormatNum(MMToPt(X2MM)) + ' ' + FormatNum(alto - MMToPt(Y2MM)) +
+               " l S Q");
+}
+
+void TPdfVectorialWriter::DrawRect(double X1MM, double Y1MM, double X2MM, double Y2MM, double RXMM, double RYMM,
+                                   int WidthPx, int DPI, const QColor &PenColor, Qt::PenStyle PenStyle,
+                                   const QColor &BrushColor, Qt::BrushStyle BrushStyle)
+{
+    Q_UNUSED(RXMM);
+    Q_UNUSED(RYMM);
+    const bool relleno = BrushStyle == Qt::SolidPattern;
+    if (!FCurrentPage || (PenStyle == Qt::NoPen && !relleno))
+        return;
+    const char *operador = PenStyle == Qt::NoPen ? "f" : (!relleno ? "S" : "B");
+    AddDash(PenStyle);
+    const double h = MMToPt(Y2MM - Y1MM);
+    AddContent("q " + PdfColor(PenColor) + " RG " + PdfColor(BrushColor) + " rg " + LineWidth(WidthPx, DPI) + " w " +
+               FormatNum(MMToPt(X1MM)) + ' ' + FormatNum(FCurrentPage->HeightPt - MMToPt(Y1MM) - h) + ' ' +
+               FormatNum(MMToPt(X2MM - X1MM)) + ' ' + FormatNum(h) + " re " + operador + " Q");
+}
+
+void TPdfVectorialWriter::DrawGraphic(double X1MM, double Y1MM, double X2MM, double Y2MM, const QImage &Graphic)
+{
+    if (!FCurrentPage)
+        return;
+    auto imagen = std::make_unique<TPdfVectorialImage>();
+    imagen->Name = QStringLiteral("Im%1").arg(FCurrentPage->Images.size() + 1);
+    if (!GraphicToRGB(Graphic, *imagen))
+        return;
+    const double h = MMToPt(Y2MM - Y1MM);
+    AddContent("q " + FormatNum(MMToPt(X2MM - X1MM)) + " 0 0 " + FormatNum(h) + ' ' + FormatNum(MMToPt(X1MM)) + ' ' +
+               FormatNum(FCurrentPage->HeightPt - MMToPt(Y1MM) - h) + " cm /" + imagen->Name.toLatin1() + " Do Q");
+    FCurrentPage->Images.push_back(std::move(imagen));
+}
+
+void TPdfVectorialWriter::SaveToFile(const QString &FileName)
+{
+    qint32 siguiente = kPrimerObjetoPagina;
+    for (const auto &page : FPages) {
+        for (const auto &imagen : page->Images)
+            imagen->ObjectID = siguiente++;
+        page->ContentObjectID = siguiente++;
+        page->PageObjectID = siguiente++;
+    }
+    const qint32 N = siguiente;
+
+    QSaveFile fichero(FileName);
+    if (!fichero.open(QIODevice::WriteOnly))
+        throw EPdfFileError(QStringLiteral("%1: %2").arg(FileName, fichero.errorString()).toStdString());
+    Salida salida(fichero);
+    std::vector<qint64> posiciones(N, 0);
+    auto abrir = [&](qint32 numero) {
+        posiciones[numero] = salida.Posicion();
+        salida << qint64(numero) << " 0 obj\n";
+    };
+    const char *cerrar = "\nendobj\n";
+
+    salida << "%PDF-1.4\n%GENELIMP vector PDF\n";
+    abrir(1);
+    salida << "<< /Type /Catalog /Pages 2 0 R >>" << cerrar;
+    abrir(2);
+    salida << "<< /Type /Pages /Kids [";
+    for (const auto &page : FPages)
+        salida << qint64(page->PageObjectID) << " 0 R ";
+    salida << "] /Count " << qint64(FPages.size()) << " >>" << cerrar;
+    for (int i = 0; i < 8; ++i) {
+        abrir(3 + i);
+        salida << "<< /Type /Font /Subtype /Type1 /BaseFont /" << BaseFontName(i) << " /Encoding /WinAnsiEncoding >>"
+               << cerrar;
+    }
+
+    for (const auto &page : FPages) {
+        for (const auto &imagen : page->Images) {
+            abrir(imagen->ObjectID);
+            salida << "<< /Type /XObject /Subtype /Image /Width " << qint64(imagen->Width) << " /Height "
+                   << qint64(imagen->Height) << " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length "
+                   << qint64(imagen->Data.size()) << " >>\nstream\n"
+                   << imagen->Data << "\nendstream" << cerrar;
+        }
+        qint64 longitud = 0;
+        for (const QByteArray &linea : page->Content)
+            longitud += linea.size() + 2;
+        abrir(page->ContentObjectID);
+        salida << "<< /Length " << longitud << " >>\nstream\n";
+        for (const QByteArray &linea : page->Content)
+            salida << linea << "\r\n";
+        salida << "endstream" << cerrar;
+
+        abrir(page->PageObjectID);
+        salida << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << FormatNum(page->WidthPt) << ' '
+               << FormatNum(page->HeightPt) << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R "
+               << "/F5 7 0 R /F6 8 0 R /F7 9 0 R /F8 10 0 R >>";
+        if (!page->Images.empty()) {
+            salida << " /XObject << ";
+            for (const auto &imagen : page->Images)
+                salida << '/' + imagen->Name.toLatin1() + ' ' << qint64(imagen->ObjectID) << " 0 R ";
+            salida << " >>";
+        }
+        salida << " >> /Contents " << qint64(page->ContentObjectID) << " 0 R >>" << cerrar;
+    }
+
+    const qint64 xref = salida.Posicion();
+    QByteArray tabla = "xref\n0 " + QByteArray::number(N) + "\n0000000000 65535 f \n";
+    for (qint32 numero = 1; numero < N; ++numero)
+        tabla += QByteArray::number(posiciones[numero]).rightJustified(10, '0') + " 00000 n \n";
+    salida << tabla << "trailer << /Size " << qint64(N) << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF";
+    salida.Vaciar();
+    if (!fichero.commit())
+        throw EPdfFileError(QStringLiteral("%1: %2").arg(FileName, fichero.errorString()).toStdString());
+}
+
+QByteArray TPdfVectorialWriter::FormatNum(double Value)
+{
+    // No "-0.000" for tiny negatives: they round to zero like any other.
+    if (std::fabs(Value) < 0.0005)
+        Value = 0;
+    return QByteArray::number(Value, 'f', 3);
+}
+
+QByteArray TPdfVectorialWriter::PdfString(const QString &Text)
+{
+    QByteArray resultado = "(";
+    for (char32_t codigo : Text.toUcs4()) {
+        const uchar b = uchar(WinAnsi(codigo));
+        if (b == '(' || b == ')' || b == '\\') {
+            resultado += '\\';
+            resultado += char(b);
+        } else if (b < 32 || b > 126) {
+            resultado += '\\';
+            resultado += char('0' + (b >> 6));
+            resultado += char('0' + ((b >> 3) & 7));
+            resultado += char('0' + (b & 7));
+        } else {
+            resultado += char(b);
+        }
+    }
+    return resultado + ')';
+}
+
+double TPdfVectorialWriter::MMToPt(double MM)
+{
+    return MM * 72 / 25.4;
+}
+
+QByteArray TPdfVectorialWriter::PdfColor(const QColor &Color)
+{
+    const QColor rgb = Color.toRgb();
+    return FormatNum(rgb.red() / 255.0) + ' ' + FormatNum(rgb.green() / 255.0) + ' ' + FormatNum(rgb.blue() / 255.0);
+}
+
+QByteArray TPdfVectorialWriter::FontResourceName() const
+{
+    int indice = FCurrentFontName.toUpper().contains(QStringLiteral("COURIER")) ? 4 : 0;
+    if (FCurrentFontStyle.testFlag(TFontStyle::fsBold))
+        indice += 1;
+    if (FCurrentFontStyle.testFlag(TFontStyle::fsItalic))
+        indice += 2;
+    return 'F' + QByteArray::number(indice + 1);
+}
+
+QByteArray TPdfVectorialWriter::BaseFontName(int Index)
+{
+    return kBaseFonts[Index];
+}
+
+void TPdfVectorialWriter::AddContent(const QByteArray &Line)
+{
+    FCurrentPage->Content.append(Line);
+}
+
+QByteArray TPdfVectorialWriter::LineWidth(int WidthPx, int DPI)
+{
+    if (DPI < 1)
+        DPI = 150;
+    if (WidthPx < 1)
+        WidthPx = 1;
+    return FormatNum(WidthPx * 72.0 / DPI);
+}
+
+void TPdfVectorialWriter::AddDash(Qt::PenStyle Style)
+{
+    // Dashed and dash-dot pens are drawn solid.
+    AddContent(Style == Qt::DotLine ? "[1 2] 0 d" : "[] 0 d");
+}
+
+bool TPdfVectorialWriter::GraphicToRGB(const QImage &Graphic, TPdfVectorialImage &Image)
+{
+    if (Graphic.isNull() || Graphic.width() <= 0 || Graphic.height() < 1)
+        return false;
+    // Transparent parts stay white, as on a bitmap filled white before drawing.
+    QImage lienzo(Graphic.width(), Graphic.height(), QImage::Format_RGB888);
+    lienzo.fill(Qt::white);
+    {
+        QPainter pintor(&lienzo);
+        pintor.drawImage(0, 0, Graphic);
+    }
+    Image.Width = lienzo.width();
+    Image.Height = lienzo.height();
+    const qsizetype fila = qsizetype(lienzo.width()) * 3;
+    Image.Data.resize(fila * lienzo.height());
+    for (int y = 0; y < lienzo.height(); ++y)
+        memcpy(Image.Data.data() + y * fila, lienzo.constScanLine(y), fila);
+    return true;
+}
+
+} // namespace qvn
