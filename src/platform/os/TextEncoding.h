@@ -1,0 +1,13 @@
+// Text files written by the system's Windows installations: UTF-8 when the
+// bytes are valid UTF-8 (a BOM is dropped), otherwise Windows-1252.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qvn {
+
+QString DecodeUtf8OrWindows1252(const QByteArray &bytes);
+QString DecodeWindows1252(const QByteArray &bytes);
+
+} // namespace qvn
