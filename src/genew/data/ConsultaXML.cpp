@@ -1,5 +1,7 @@
 #include "ConsultaXML.h"
 
+#include "Funciones.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -251,19 +253,15 @@ QString ValorDeCampo(const QString &campo, const QString &atributo, QChar SA, QC
     return QString();
 }
 
-} // namespace
-
-QChar CaracterNoUsado(const QString &Texto)
+// The separator as one character; a null character when every code up to 255
+// occurs in the text.
+QChar PrimerCaracterNoUsado(const QString &texto)
 {
-    bool usado[256] = {};
-    for (QChar c : Texto)
-        if (c.unicode() < 256)
-            usado[c.unicode()] = true;
-    for (int codigo = 255; codigo >= 0; --codigo)
-        if (!usado[codigo])
-            return QChar(codigo);
-    return QChar();
+    const QString caracter = CaracterNoUsado(texto);
+    return caracter.isEmpty() ? QChar() : caracter.at(0);
 }
+
+} // namespace
 
 bool ContieneTodos(const QString &Texto, const QString &Patrones)
 {
@@ -285,9 +283,9 @@ QString GetAtributosEtiquetaXML(const QString &NombreArchivoXML, const QString &
     QList<const Nodo *> inicio;
     BuscarElementos(documento.raiz.get(), T.section(u'.', 0, 0), inicio);
 
-    const QChar SA = CaracterNoUsado(documento.texto);
-    const QChar SC = CaracterNoUsado(documento.texto + SA);
-    const QChar SL = CaracterNoUsado(documento.texto + SA + SC);
+    const QChar SA = PrimerCaracterNoUsado(documento.texto);
+    const QChar SC = PrimerCaracterNoUsado(documento.texto + SA);
+    const QChar SL = PrimerCaracterNoUsado(documento.texto + SA + SC);
     SeparadorAtributo = SA;
     SeparadorCampo = SC;
     SeparadorCRLF = SL;

@@ -40,8 +40,4 @@ QString GetValorAtributoXML(const QString &NombreArchivoXML, const QString &Text
 // (case-sensitive); an empty Patrones gives true.
 bool ContieneTodos(const QString &Texto, const QString &Patrones);
 
-// The highest character from 255 down to 0 that does not occur in the text;
-// a null character when every one of them occurs.
-QChar CaracterNoUsado(const QString &Texto);
-
 } // namespace qvn

@@ -88,7 +88,6 @@ TEST(ConsultaXML, SeparatorsAvoidTheDocumentsCharacters)
     EXPECT_EQ(SC, "\u00fa");
     EXPECT_EQ(SL, "\u00f9");
     EXPECT_EQ(Valor(xml, "a", "v"), "\u00ff\u00fd");
-    EXPECT_EQ(CaracterNoUsado("abc"), QChar(0xff));
 }
 
 TEST(ConsultaXML, CDataLinesComeBackWithCRLF)
