@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <charconv>
 #include <cmath>
 
 namespace qvn {
@@ -59,7 +60,7 @@ public:
     void Vaciar()
     {
         Escribir(pendiente_);
-        pendiente_.clear();
+        pendiente_.resize(0); // keeps the buffer's capacity for the next piece
     }
 
 private:
@@ -72,6 +73,52 @@ private:
     QSaveFile &fichero_;
     QByteArray pendiente_;
     qint64 posicion_ = 0;
+};
+
+void AgregarNum(QByteArray &destino, double valor)
+{
+    // No "-0.000" for tiny negatives: they round to zero like any other.
+    if (std::fabs(valor) < 0.0005)
+        valor = 0;
+    // Exact decimal rounding of the binary value, never the machine's locale.
+    char texto[64];
+    const auto [fin, error] = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed, 3);
+    if (error == std::errc())
+        destino.append(texto, fin - texto);
+    else
+        destino.append(QByteArray::number(valor, 'f', 3));
+}
+
+// One content line, numbers written straight into it (one allocation a line).
+class Linea
+{
+public:
+    Linea() { bytes_.reserve(192); }
+    Linea &operator<<(const char *texto)
+    {
+        bytes_.append(texto);
+        return *this;
+    }
+    Linea &operator<<(const QByteArray &texto)
+    {
+        bytes_.append(texto);
+        return *this;
+    }
+    Linea &operator<<(double numero)
+    {
+        AgregarNum(bytes_, numero);
+        return *this;
+    }
+    // A colour as red, green and blue from 0 to 1.
+    Linea &operator<<(const QColor &color)
+    {
+        const QColor rgb = color.toRgb();
+        return *this << rgb.red() / 255.0 << " " << rgb.green() / 255.0 << " " << rgb.blue() / 255.0;
+    }
+    const QByteArray &Bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
 };
 
 } // namespace
@@ -110,8 +157,10 @@ void TPdfVectorialWriter::DrawText(double XMM, double YMM, const QString &Text)
         return;
     // The caller gives the top of the text; the baseline sits 0.82 em below.
     const double y = FCurrentPage->HeightPt - MMToPt(YMM) - 0.82 * FCurrentFontSize;
-    AddContent("BT /" + FontResourceName() + ' ' + FormatNum(FCurrentFontSize) + " Tf " + PdfColor(FCurrentFontColor) +
-               " rg " + FormatNum(MMToPt(XMM)) + ' ' + FormatNum(y) + " Td " + PdfString(Text) + " Tj ET");
+    Linea linea;
+    linea << "BT /" << FontResourceName() << " " << double(FCurrentFontSize) << " Tf " << FCurrentFontColor << " rg "
+          << MMToPt(XMM) << " " << y << " Td " << PdfString(Text) << " Tj ET";
+    AddContent(linea.Bytes());
 }
 
 void TPdfVectorialWriter::DrawLine(double X1MM, double Y1MM, double X2MM, double Y2MM, int WidthPx, int DPI,
@@ -121,9 +170,10 @@ void TPdfVectorialWriter::DrawLine(double X1MM, double Y1MM, double X2MM, double
         return;
     AddDash(Style);
     const double alto = FCurrentPage->HeightPt;
-    AddContent("q " + PdfColor(Color) + " RG " + LineWidth(WidthPx, DPI) + " w " + FormatNum(MMToPt(X1MM)) + ' ' +
-               FormatNum(alto - MMToPt(Y1MM)) + " m " + FormatNum(MMToPt(X2MM)) + ' ' + FormatNum(alto - MMToPt(Y2MM)) +
-               " l S Q");
+    Linea linea;
+    linea << "q " << Color << " RG " << LineWidth(WidthPx, DPI) << " w " << MMToPt(X1MM) << " " << alto - MMToPt(Y1MM)
+          << " m " << MMToPt(X2MM) << " " << alto - MMToPt(Y2MM) << " l S Q";
+    AddContent(linea.Bytes());
 }
 
 void TPdfVectorialWriter::DrawRect(double X1MM, double Y1MM, double X2MM, double Y2MM, double RXMM, double RYMM,
@@ -138,9 +188,11 @@ void TPdfVectorialWriter::DrawRect(double X1MM, double Y1MM, double X2MM, double
     const char *operador = PenStyle == Qt::NoPen ? "f" : (!relleno ? "S" : "B");
     AddDash(PenStyle);
     const double h = MMToPt(Y2MM - Y1MM);
-    AddContent("q " + PdfColor(PenColor) + " RG " + PdfColor(BrushColor) + " rg " + LineWidth(WidthPx, DPI) + " w " +
-               FormatNum(MMToPt(X1MM)) + ' ' + FormatNum(FCurrentPage->HeightPt - MMToPt(Y1MM) - h) + ' ' +
-               FormatNum(MMToPt(X2MM - X1MM)) + ' ' + FormatNum(h) + " re " + operador + " Q");
+    Linea linea;
+    linea << "q " << PenColor << " RG " << BrushColor << " rg " << LineWidth(WidthPx, DPI) << " w " << MMToPt(X1MM)
+          << " " << FCurrentPage->HeightPt - MMToPt(Y1MM) - h << " " << MMToPt(X2MM - X1MM) << " " << h << " re "
+          << operador << " Q";
+    AddContent(linea.Bytes());
 }
 
 void TPdfVectorialWriter::DrawGraphic(double X1MM, double Y1MM, double X2MM, double Y2MM, const QImage &Graphic)
@@ -152,8 +204,10 @@ void TPdfVectorialWriter::DrawGraphic(double X1MM, double Y1MM, double X2MM, dou
     if (!GraphicToRGB(Graphic, *imagen))
         return;
     const double h = MMToPt(Y2MM - Y1MM);
-    AddContent("q " + FormatNum(MMToPt(X2MM - X1MM)) + " 0 0 " + FormatNum(h) + ' ' + FormatNum(MMToPt(X1MM)) + ' ' +
-               FormatNum(FCurrentPage->HeightPt - MMToPt(Y1MM) - h) + " cm /" + imagen->Name.toLatin1() + " Do Q");
+    Linea linea;
+    linea << "q " << MMToPt(X2MM - X1MM) << " 0 0 " << h << " " << MMToPt(X1MM) << " "
+          << FCurrentPage->HeightPt - MMToPt(Y1MM) - h << " cm /" << imagen->Name.toLatin1() << " Do Q";
+    AddContent(linea.Bytes());
     FCurrentPage->Images.push_back(std::move(imagen));
 }
 
@@ -235,16 +289,21 @@ void TPdfVectorialWriter::SaveToFile(const QString &FileName)
 
 QByteArray TPdfVectorialWriter::FormatNum(double Value)
 {
-    // No "-0.000" for tiny negatives: they round to zero like any other.
-    if (std::fabs(Value) < 0.0005)
-        Value = 0;
-    return QByteArray::number(Value, 'f', 3);
+    QByteArray texto;
+    AgregarNum(texto, Value);
+    return texto;
 }
 
 QByteArray TPdfVectorialWriter::PdfString(const QString &Text)
 {
     QByteArray resultado = "(";
-    for (char32_t codigo : Text.toUcs4()) {
+    resultado.reserve(Text.size() + 8);
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        char32_t codigo = Text[i].unicode();
+        if (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
+            codigo = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
+            ++i;
+        }
         const uchar b = uchar(WinAnsi(codigo));
         if (b == '(' || b == ')' || b == '\\') {
             resultado += '\\';
@@ -266,20 +325,15 @@ double TPdfVectorialWriter::MMToPt(double MM)
     return MM * 72 / 25.4;
 }
 
-QByteArray TPdfVectorialWriter::PdfColor(const QColor &Color)
+const char *TPdfVectorialWriter::FontResourceName() const
 {
-    const QColor rgb = Color.toRgb();
-    return FormatNum(rgb.red() / 255.0) + ' ' + FormatNum(rgb.green() / 255.0) + ' ' + FormatNum(rgb.blue() / 255.0);
-}
-
-QByteArray TPdfVectorialWriter::FontResourceName() const
-{
-    int indice = FCurrentFontName.toUpper().contains(QStringLiteral("COURIER")) ? 4 : 0;
+    static const char *const kRecursos[8] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
+    int indice = FCurrentFontName.contains(QLatin1String("COURIER"), Qt::CaseInsensitive) ? 4 : 0;
     if (FCurrentFontStyle.testFlag(TFontStyle::fsBold))
         indice += 1;
     if (FCurrentFontStyle.testFlag(TFontStyle::fsItalic))
         indice += 2;
-    return 'F' + QByteArray::number(indice + 1);
+    return kRecursos[indice];
 }
 
 QByteArray TPdfVectorialWriter::BaseFontName(int Index)
@@ -292,13 +346,13 @@ void TPdfVectorialWriter::AddContent(const QByteArray &Line)
     FCurrentPage->Content.append(Line);
 }
 
-QByteArray TPdfVectorialWriter::LineWidth(int WidthPx, int DPI)
+double TPdfVectorialWriter::LineWidth(int WidthPx, int DPI)
 {
     if (DPI < 1)
         DPI = 150;
     if (WidthPx < 1)
         WidthPx = 1;
-    return FormatNum(WidthPx * 72.0 / DPI);
+    return WidthPx * 72.0 / DPI;
 }
 
 void TPdfVectorialWriter::AddDash(Qt::PenStyle Style)

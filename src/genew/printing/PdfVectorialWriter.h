@@ -85,12 +85,12 @@ public:
 
 private:
     static double MMToPt(double MM);
-    static QByteArray PdfColor(const QColor &Color);
-    QByteArray FontResourceName() const;
+    const char *FontResourceName() const;
     static QByteArray BaseFontName(int Index);
     void AddContent(const QByteArray &Line);
     static bool GraphicToRGB(const QImage &Graphic, TPdfVectorialImage &Image);
-    static QByteArray LineWidth(int WidthPx, int DPI);
+    // Line width in points of a width in pixels at a resolution.
+    static double LineWidth(int WidthPx, int DPI);
     void AddDash(Qt::PenStyle Style);
 
     std::vector<std::unique_ptr<TPdfVectorialPage>> FPages;

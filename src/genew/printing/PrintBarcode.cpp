@@ -156,10 +156,7 @@ struct TPrintBarcode::Lienzo
 };
 
 TPrintBarcode::TPrintBarcode() : FText(QStringLiteral("1234"))
-{
-    if (FWidth < 100)
-        FWidth = 100;
-}
+{}
 
 void TPrintBarcode::SetText(const QString &Value)
 {
@@ -325,8 +322,11 @@ void TPrintBarcode::Dibujar(QPainter &Canvas, bool Propio, int ResolucionX, int 
     case TBarCodeType::FIMB:
     case TBarCodeType::FIMC:
         if (!Propio && FAutoPosition) {
+            // Two inches in from the right edge of the piece being printed, at its top.
+            const int derecha =
+                Canvas.hasClipping() ? Canvas.clipBoundingRect().toAlignedRect().right() + 1 : Canvas.device()->width();
             const int elemento = (ResolucionX + 16) / 32;
-            lienzo.x = FWidth - 2 * ResolucionX - 18 * elemento - 2;
+            lienzo.x = derecha - 2 * ResolucionX - 18 * elemento - 2;
             lienzo.y = 1;
         }
         if (Propio) {

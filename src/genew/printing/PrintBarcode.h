@@ -126,7 +126,7 @@ private:
     QColor FColor = Qt::white;
     int FLeft = 0;
     int FTop = 0;
-    int FWidth = 105;
+    int FWidth = 105; // a paint box's size, above the 100-pixel minimum width
     int FHeight = 105;
 };
 

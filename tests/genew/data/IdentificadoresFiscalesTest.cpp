@@ -197,7 +197,12 @@ TEST(IdentificadoresFiscales, AgreesWithPythonStdnum)
         casos << "dni;" + dni;
         esperados << (EsDNIValido(dni) ? "1" : "0");
 
-        const QString nie = letra("XYZ") + digitos(7) + letra("TRWAGMYFPDXBNJZSQVHLCKE");
+        // Half with the letter our check accepts, half with any letter.
+        const QString cuerpo = letra("XYZ") + digitos(7);
+        QString nie = cuerpo + letra("TRWAGMYFPDXBNJZSQVHLCKE");
+        for (QChar l : QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE"))
+            if (i % 2 && EsCIFValido(cuerpo + l))
+                nie = cuerpo + l;
         casos << "nie;" + nie;
         esperados << (EsCIFValido(nie) ? "1" : "0");
 

@@ -177,6 +177,15 @@ TEST(PrintBarcode, Code39WidthChoiceAndCentring)
     EXPECT_EQ(tramos.mid(0, 9), QList<int>({3, 8, 3, 3, 8, 3, 8, 3, 3}));  // "*"
     EXPECT_EQ(tramos.mid(10, 9), QList<int>({8, 3, 3, 3, 3, 8, 3, 3, 8})); // "A"
 
+    // Wide enough for (24, 9): the module is scaled to the width, 8 and 3 modules.
+    codigo.SetWidth(6000);
+    EXPECT_EQ(Tramos(DibujarEnPagina(codigo, 96, QSize(6000, 40)), 20).mid(0, 2), QList<int>({30, 80}));
+    // A long text where the scaled module would be 0 keeps (24, 9).
+    codigo.SetText("ABCDEFGHIJKLMNOPQ");
+    codigo.SetWidth(2750);
+    EXPECT_EQ(Tramos(DibujarEnPagina(codigo, 96, QSize(2750, 40)), 20).mid(0, 2), QList<int>({9, 24}));
+    codigo.SetText("AB");
+
     // Too narrow for the text: a frame on the control, nothing on a page.
     codigo.SetWidth(13 * 2 + 43);
     const QImage control = PintarControl(codigo);
@@ -295,6 +304,14 @@ TEST(PrintBarcode, FacingIdentificationMarks)
         EXPECT_EQ(leido, QString::fromLatin1(patron));
         EXPECT_EQ(Oscuro(imagen, 1, 59), true);
         EXPECT_EQ(Oscuro(imagen, 1, 60), false);
+        // Placed by itself two inches and 18 elements in from the right edge, one pixel down.
+        codigo.SetAutoPosition(true);
+        const QImage pagina = DibujarEnPagina(codigo, 96, QSize(1000, 100));
+        const int x = 1000 - 2 * 96 - 18 * 3 - 2;
+        EXPECT_FALSE(Oscuro(pagina, x - 1, 30));
+        EXPECT_TRUE(Oscuro(pagina, x, 30));
+        EXPECT_FALSE(Oscuro(pagina, x, 0));
+        EXPECT_TRUE(Oscuro(pagina, x, 1));
         PintarControl(codigo);
         EXPECT_EQ(codigo.Width(), 96 / 2 + 3 + 2);
         EXPECT_EQ(codigo.Height(), 60);
