@@ -27,6 +27,14 @@ bool IsNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
+// Adds a value to bind and gives its marker. Named markers, bound in order:
+// the engine binds several "?" of one statement wrongly.
+QString Marker(QVariantList &params, const QVariant &value)
+{
+    params.append(value);
+    return QStringLiteral(":P%1").arg(params.size());
+}
+
 bool SameValue(const QVariant &a, const QVariant &b)
 {
     return TDataSet::CompareValues(a, b, false) == 0 && IsNullValue(a) == IsNullValue(b);
@@ -79,8 +87,7 @@ QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &orig
         if (IsNullValue(value)) {
             terms.append(Column(defs[i]) + QStringLiteral(" IS NULL"));
         } else {
-            terms.append(Column(defs[i]) + QStringLiteral(" = ?"));
-            params.append(value);
+            terms.append(Column(defs[i]) + QStringLiteral(" = ") + Marker(params, value));
         }
     }
     if (terms.isEmpty())
@@ -101,7 +108,8 @@ const TMetaClass &TADOQuery::StaticMetaClass()
     return meta;
 }
 
-TADOQuery::TADOQuery(TComponent *AOwner) : TDataSet(AOwner) {}
+TADOQuery::TADOQuery(TComponent *AOwner) : TDataSet(AOwner)
+{}
 
 TADOQuery::~TADOQuery()
 {
@@ -158,8 +166,9 @@ void TADOQuery::BindParameters(sql::Statement &statement) const
         QString name = names[i];
         if (name.startsWith(u':') || name.startsWith(u'@'))
             name.remove(0, 1);
-        const TParameter *param = name.isEmpty() || name == u"?" ? (i < parameters_.Count() ? parameters_.Items(i) : nullptr)
-                                                                 : parameters_.FindParam(name);
+        const TParameter *param = name.isEmpty() || name == u"?"
+                                      ? (i < parameters_.Count() ? parameters_.Items(i) : nullptr)
+                                      : parameters_.FindParam(name);
         if (param)
             Engine([&] { statement.Bind(i, param->Value()); });
     }
@@ -211,10 +220,12 @@ void TADOQuery::InternalOpen()
             for (int i = 0; i < columns; ++i) {
                 const QVariant value = statement->Value(i);
                 const TFieldType type = converters[size_t(i)]->DataType();
-                const bool native = IsNullValue(value) || (type == TFieldType::ftInteger && value.typeId() == QMetaType::Int) ||
+                const bool native = IsNullValue(value) ||
+                                    (type == TFieldType::ftInteger && value.typeId() == QMetaType::Int) ||
                                     (type == TFieldType::ftString && value.typeId() == QMetaType::QString) ||
                                     (type == TFieldType::ftFloat && value.typeId() == QMetaType::Double);
-                values.append(native ? (IsNullValue(value) ? QVariant() : value) : converters[size_t(i)]->Coerce(value));
+                values.append(native ? (IsNullValue(value) ? QVariant() : value)
+                                     : converters[size_t(i)]->Coerce(value));
             }
             AppendLoadedRecord(std::move(values));
         }
@@ -223,7 +234,8 @@ void TADOQuery::InternalOpen()
         preparedStatement_ = std::move(owned);
 }
 
-void TADOQuery::InternalClose() {}
+void TADOQuery::InternalClose()
+{}
 
 int TADOQuery::ExecSQL()
 {
@@ -291,17 +303,42 @@ void TADOQuery::ResolveInsert(const std::vector<TFieldDef> &Defs, QVariantList &
         if (def.OriginTable.isEmpty() || def.ReadOnly || def.Identity || IsNullValue(Values.value(qsizetype(i))))
             continue;
         columns.append(Column(def));
-        marks.append(QStringLiteral("?"));
-        params.append(Values[qsizetype(i)]);
+        marks.append(Marker(params, Values[qsizetype(i)]));
     }
-    const QString text = columns.isEmpty()
-                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(table))
-                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(Quoted(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString text = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(table))
+                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                 .arg(Quoted(table), columns.join(QStringLiteral(", ")),
+                                                      marks.join(QStringLiteral(", ")));
     Engine([&] { connection.Execute(text, params); });
     for (size_t i = 0; i < Defs.size(); ++i)
         if (Defs[i].Identity)
             Values[qsizetype(i)] = Engine([&] { return connection.LastIdentity(); });
+    // Read the new row back, so columns filled by the table's defaults are known
+    // (a later update compares them with what the database holds).
+    QStringList readBack;
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < Defs.size(); ++i)
+        if (!Defs[i].OriginTable.isEmpty()) {
+            readBack.append(Column(Defs[i]));
+            positions.push_back(i);
+        }
+    QVariantList keyParams;
+    const QString where = KeyCriteria(Defs, Values, keyParams);
+    Engine([&] {
+        auto row = connection.Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                          .arg(readBack.join(QStringLiteral(", ")), Quoted(table), where));
+        for (int i = 0; i < keyParams.size(); ++i)
+            row->Bind(i, keyParams[i]);
+        row->Execute();
+        if (!row->Next())
+            return;
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const QVariant value = row->Value(int(k));
+            if (IsNullValue(Values.value(qsizetype(positions[k]))) && !IsNullValue(value))
+                Values[qsizetype(positions[k])] =
+                    TField(nullptr, nullptr, QString(), Defs[positions[k]].DataType, 0).Coerce(value);
+        }
+    });
 }
 
 void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariantList &Values,
@@ -317,8 +354,7 @@ void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariant
         if (def.OriginTable.isEmpty() || def.ReadOnly || def.Identity ||
             SameValue(Values.value(qsizetype(i)), Original.value(qsizetype(i))))
             continue;
-        sets.append(Column(def) + QStringLiteral(" = ?"));
-        params.append(Values.value(qsizetype(i)));
+        sets.append(Column(def) + QStringLiteral(" = ") + Marker(params, Values.value(qsizetype(i))));
         changed.push_back(i);
     }
     if (sets.isEmpty())
@@ -331,8 +367,7 @@ void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariant
         if (IsNullValue(old)) {
             where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" IS NULL");
         } else {
-            where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" = ?");
-            params.append(old);
+            where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" = ") + Marker(params, old);
         }
     }
     const QString text =

@@ -19,7 +19,14 @@ class Statement;
 
 namespace qvn {
 
-enum class TLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
+enum class TLockType
+{
+    ltUnspecified,
+    ltReadOnly,
+    ltPessimistic,
+    ltOptimistic,
+    ltBatchOptimistic
+};
 
 class TADOQuery : public TDataSet, public IRowResolver
 {

@@ -12,7 +12,14 @@
 
 namespace qvn {
 
-enum class TParameterDirection { pdUnknown, pdInput, pdOutput, pdInputOutput, pdReturnValue };
+enum class TParameterDirection
+{
+    pdUnknown,
+    pdInput,
+    pdOutput,
+    pdInputOutput,
+    pdReturnValue
+};
 
 class TParameter
 {
