@@ -115,29 +115,43 @@ void PostSingleRowEdits(benchmark::State &state)
         }
         data.db->Commit();
     };
-    for (auto _ : state) {
-        raw += Seconds([&] { rawPass([&](const QVariantList &params) { return data.db->Execute(update, params); }); });
-        rawPrepared += Seconds([&] {
-            auto statement = data.db->Prepare(update);
-            rawPass([&](const QVariantList &params) {
-                for (int i = 0; i < params.size(); ++i)
-                    statement->Bind(i, params[i]);
-                statement->Execute();
-                return statement->RowsAffected();
+    // The three passes take turns at going first: whichever runs after a write-heavy
+    // pass pays the database's own housekeeping (log checkpoints).
+    const std::vector<std::function<void()>> passes = {
+        [&] {
+            query->Requery(); // the other passes changed every row
+            ++round;
+            layer += Seconds([&] {
+                data.db->BeginTransaction();
+                TField *price = query->FieldByName("Precio");
+                for (query->First(); !query->Eof(); query->Next()) {
+                    query->Edit();
+                    price->SetAsFloat(price->AsFloat() + 1);
+                    query->Post();
+                }
+                data.db->Commit();
             });
-        });
-        query->Requery(); // the raw passes changed every row
-        ++round;
-        layer += Seconds([&] {
-            data.db->BeginTransaction();
-            TField *price = query->FieldByName("Precio");
-            for (query->First(); !query->Eof(); query->Next()) {
-                query->Edit();
-                price->SetAsFloat(price->AsFloat() + 1);
-                query->Post();
-            }
-            data.db->Commit();
-        });
+        },
+        [&] {
+            raw +=
+                Seconds([&] { rawPass([&](const QVariantList &params) { return data.db->Execute(update, params); }); });
+        },
+        [&] {
+            rawPrepared += Seconds([&] {
+                auto statement = data.db->Prepare(update);
+                rawPass([&](const QVariantList &params) {
+                    for (int i = 0; i < params.size(); ++i)
+                        statement->Bind(i, params[i]);
+                    statement->Execute();
+                    return statement->RowsAffected();
+                });
+            });
+        }};
+    size_t turn = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < passes.size(); ++k)
+            passes[(turn + k) % passes.size()]();
+        ++turn;
     }
     state.counters["raw_prepared_ms"] = rawPrepared * 1000 / double(state.iterations());
     state.counters["ratio_vs_prepared"] = layer / rawPrepared;
@@ -149,7 +163,7 @@ void PostSingleRowEdits(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BlockOpenAndScroll)->Iterations(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PostSingleRowEdits)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostSingleRowEdits)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
