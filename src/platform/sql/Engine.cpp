@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "Collation.h"
 #include "EngineImpl.h"
 #include "RegistryStore.h"
 #include "Session.h"
@@ -34,13 +35,13 @@ class StatementImpl : public Statement
 {
 public:
     StatementImpl(std::shared_ptr<Session> session, Connection &connection, const ConnectionOptions &options,
-                  PreparedText prepared)
+                  PreparedTextPtr prepared)
         : session_(std::move(session)), connection_(connection), options_(options), prepared_(std::move(prepared)),
-          params_(prepared_.translation->parameterNames.size())
+          params_(prepared_->translation->parameterNames.size())
     {}
     ~StatementImpl() override { Finish(); }
 
-    QStringList ParameterNames() const override { return prepared_.translation->parameterNames; }
+    QStringList ParameterNames() const override { return prepared_->translation->parameterNames; }
 
     void Bind(int index, const QVariant &value) override
     {
@@ -53,7 +54,7 @@ public:
     {
         const QString bare =
             name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
-        const QStringList &names = prepared_.translation->parameterNames;
+        const QStringList &names = prepared_->translation->parameterNames;
         bool found = false;
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(bare, Qt::CaseInsensitive) == 0) {
@@ -68,10 +69,17 @@ public:
     {
         Finish();
         rowsAffected_ = 0;
-        columns_.clear();
+        columns_.reset();
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
-        Run(prepared_.translation->steps, true);
+        session_->SetCommandTimeout(options_.commandTimeoutMs);
+        try {
+            Run(prepared_->translation->steps, true);
+        } catch (...) {
+            session_->SetCommandTimeout(0);
+            throw;
+        }
+        session_->SetCommandTimeout(0);
     }
 
     bool Next() override
@@ -95,20 +103,20 @@ public:
         return false;
     }
 
-    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+    int ColumnCount() const override { return columns_ ? static_cast<int>(columns_->size()) : 0; }
 
     const ColumnInfo &Column(int index) const override
     {
-        if (index < 0 || index >= static_cast<int>(columns_.size()))
+        if (index < 0 || index >= ColumnCount())
             throw SqlError(SqlError::Kind::General, QStringLiteral("Column %1 does not exist.").arg(index));
-        return columns_[index];
+        return (*columns_)[index];
     }
 
     QVariant Value(int index) const override
     {
-        if (!stmt_ || !onRow_ || index < 0 || index >= static_cast<int>(columns_.size()))
+        if (!stmt_ || !onRow_ || index < 0 || index >= ColumnCount())
             return QVariant();
-        return ReadValue(stmt_, index, columns_[index].type);
+        return ReadValue(stmt_, index, (*columns_)[index].type);
     }
 
     int RowsAffected() const override { return rowsAffected_; }
@@ -117,14 +125,14 @@ private:
     std::shared_ptr<Session> session_;
     Connection &connection_;
     const ConnectionOptions &options_;
-    PreparedText prepared_;
+    PreparedTextPtr prepared_;
     std::vector<QVariant> params_;
     sqlite3_stmt *stmt_ = nullptr;
     QString stmtSql_;
     bool pendingRow_ = false;
     bool onRow_ = false;
     int rowsAffected_ = 0;
-    std::vector<ColumnInfo> columns_;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns_;
 
     void Finish()
     {
@@ -142,8 +150,8 @@ private:
         for (int i = 1; i <= count; ++i) {
             if (i <= userCount)
                 BindValue(stmt, i, params_[i - 1]);
-            else if (i - userCount - 1 < static_cast<int>(prepared_.literals.size()))
-                BindValue(stmt, i, prepared_.literals[i - userCount - 1]);
+            else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
+                BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
         }
     }
 
@@ -167,7 +175,7 @@ private:
                 if (step.multiPart)
                     RunMultiPart(step);
                 else
-                    RunSql(step.sql, step.resultTypes, isLast);
+                    RunSql(step.sql, step, isLast);
                 if (step.schemaChange)
                     session_->SchemaChanged();
                 break;
@@ -194,6 +202,10 @@ private:
                 break;
             case Step::Procedure:
                 RunProcedure(step, isLast);
+                break;
+            case Step::SelectInto:
+                RunSelectInto(step);
+                session_->SchemaChanged();
                 break;
             }
         }
@@ -236,7 +248,7 @@ private:
                            QStringLiteral("The program is ending: no further changes are accepted."));
     }
 
-    void RunSql(const QString &sql, const std::vector<TypeInfo> &hints, bool keepOpen)
+    void RunSql(const QString &sql, const Step &hints, bool keepOpen)
     {
         sqlite3_stmt *stmt = session_->Acquire(sql);
         try {
@@ -270,21 +282,30 @@ private:
             rowsAffected_ = 0;
     }
 
-    void Describe(const std::vector<TypeInfo> &hints)
+    // Column descriptions are kept with the prepared statement unless they had to be guessed from a row.
+    void Describe(const Step &hints)
     {
+        if (auto cached = session_->Described(stmt_)) {
+            columns_ = cached;
+            return;
+        }
         const int count = sqlite3_column_count(stmt_);
-        columns_.resize(count);
+        auto columns = std::make_shared<std::vector<ColumnInfo>>(count);
+        bool guessed = false;
         sqlite3 *db = session_->Handle();
         for (int i = 0; i < count; ++i) {
-            ColumnInfo &c = columns_[i];
+            ColumnInfo &c = (*columns)[i];
             c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
             const char *decl = sqlite3_column_decltype(stmt_, i);
             TypeInfo type;
             if (decl)
                 type = ParseDeclaredType(QString::fromUtf8(decl));
-            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.size()))
-                type = hints[i];
+            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.resultTypes.size()))
+                type = hints.resultTypes[i];
+            if (type.valueClass == ValueClass::Unknown)
+                type = hints.namedResultTypes.value(c.name.toLower());
             if (type.valueClass == ValueClass::Unknown && pendingRow_) {
+                guessed = true;
                 switch (sqlite3_column_type(stmt_, i)) {
                 case SQLITE_INTEGER:
                     type = ParseDeclaredType(QStringLiteral("int"));
@@ -299,13 +320,9 @@ private:
                     break;
                 }
             }
-            if (type.valueClass == ValueClass::Unknown)
+            if (type.valueClass == ValueClass::Unknown) {
+                guessed = true;
                 type = ParseDeclaredType(QStringLiteral("varchar(8000)"));
-            if (type.valueClass == ValueClass::Integer && pendingRow_ &&
-                sqlite3_column_type(stmt_, i) == SQLITE_INTEGER) {
-                const qint64 v = sqlite3_column_int64(stmt_, i);
-                if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
-                    type = ParseDeclaredType(QStringLiteral("bigint"));
             }
             c.declaredType = type.name;
             c.type = type.MetaType();
@@ -326,6 +343,38 @@ private:
                 }
             }
         }
+        columns_ = columns;
+        if (!guessed)
+            session_->SetDescribed(stmt_, columns);
+    }
+
+    // SELECT ... INTO: the new table takes the server types of the query's columns.
+    void RunSelectInto(const Step &step)
+    {
+        RefuseWhenTerminated();
+        RunSql(QStringLiteral("SELECT * FROM (") + step.sql + QStringLiteral(") LIMIT 0"), step, true);
+        QStringList columns;
+        for (const ColumnInfo &c : *columns_) {
+            const TypeInfo type = ParseDeclaredType(c.declaredType);
+            QString decl = c.declaredType.toUpper();
+            if (type.valueClass == ValueClass::Text || type.valueClass == ValueClass::Binary) {
+                if (c.declaredType != QLatin1String("text") && c.declaredType != QLatin1String("ntext") &&
+                    c.declaredType != QLatin1String("image"))
+                    decl += QStringLiteral("(%1)").arg(c.size);
+            } else if (type.valueClass == ValueClass::Decimal && c.declaredType != QLatin1String("money")) {
+                decl += QStringLiteral("(%1,%2)").arg(c.size).arg(c.scale);
+            }
+            QString column = QuoteName(c.name) + QLatin1Char(' ') + decl;
+            if (type.IsText())
+                column += QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+            columns << column;
+        }
+        Finish();
+        const bool temp = step.name.startsWith(QLatin1String("temp."));
+        session_->Exec(QStringLiteral("CREATE %1TABLE %2 (%3)")
+                           .arg(temp ? QStringLiteral("TEMP ") : QString(), temp ? step.name.mid(5) : step.name,
+                                columns.join(QStringLiteral(", "))));
+        RunSql(QStringLiteral("INSERT INTO ") + step.name + QLatin1Char(' ') + step.sql, step, false);
     }
 
     void RunProcedure(const Step &step, bool keepOpen)
@@ -334,7 +383,7 @@ private:
         if (name == QLatin1String("sp_helpindex")) {
             if (step.procedureArgs.empty())
                 throw SqlError(SqlError::Kind::General, QStringLiteral("sp_helpindex needs the name of a table."));
-            RunSql(HelpIndexSql(step.procedureArgs[0]), {}, keepOpen);
+            RunSql(HelpIndexSql(step.procedureArgs[0]), Step(), keepOpen);
             return;
         }
         if (name == QLatin1String("sp_dbcmptlevel"))

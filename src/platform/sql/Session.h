@@ -8,6 +8,7 @@
 #include "SqlEngine.h"
 #include "Translator.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <memory>
 
@@ -22,7 +23,9 @@ struct PreparedText
 {
     std::shared_ptr<const Translation> translation;
     std::vector<QVariant> literals; // the values bound to the lifted literals
+    QString dateFormat;             // the format the literals were read in
 };
+using PreparedTextPtr = std::shared_ptr<const PreparedText>;
 
 class Session
 {
@@ -39,7 +42,14 @@ public:
     EngineImpl &Engine() { return engine_; }
 
     // Translation with both caches: exact text, then the text with its literals lifted out.
-    PreparedText Prepare(const QString &tsql, const QString &dateFormat);
+    PreparedTextPtr Prepare(const QString &tsql, const QString &dateFormat);
+
+    // Column descriptions of a prepared statement, kept while it is cached.
+    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt) const { return described_.value(stmt); }
+    void SetDescribed(sqlite3_stmt *stmt, std::shared_ptr<std::vector<ColumnInfo>> columns)
+    {
+        described_.insert(stmt, columns);
+    }
 
     sqlite3_stmt *Acquire(const QString &sql);
     void Release(const QString &sql, sqlite3_stmt *stmt);
@@ -54,6 +64,8 @@ public:
     void RollbackForTerminate();
 
     void SetBusyTimeout(int ms);
+    // Statements past the deadline are interrupted (0: none).
+    void SetCommandTimeout(int ms);
     void SetDateFormat(const QString &format) { dateFormat_ = format; }
     const QString &DateFormat() const { return dateFormat_; }
 
@@ -78,10 +90,12 @@ private:
     int spid_ = 0;
     int txDepth_ = 0;
     int busyTimeout_ = -1;
+    QDeadlineTimer deadline_ = QDeadlineTimer::Forever;
     QString dateFormat_ = QStringLiteral("mm/dd/yyyy");
     FunctionHost host_;
     QHash<QString, TableColumns> columns_;
-    QHash<QString, PreparedText> exact_;
+    QHash<QString, PreparedTextPtr> exact_;
+    QHash<sqlite3_stmt *, std::shared_ptr<std::vector<ColumnInfo>>> described_;
     struct Variant
     {
         QStringList inlined; // values of the literals the translation kept in its text

@@ -37,17 +37,19 @@ struct Step
         Commit,
         Rollback,
         If,
-        Procedure
+        Procedure,
+        SelectInto
     };
     Kind kind = Sql;
     QString sql;               // SQLite text (Sql), condition query (If)
-    QString name;              // database (CreateDatabase, Use) or procedure
+    QString name;              // database (CreateDatabase, Use), procedure, or the new table of SELECT ... INTO
     QStringList attach;        // databases the text names, attached before it runs
     bool schemaChange = false; // DDL: drops cached translations of the session
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
-    std::vector<QString> procedureArgs; // SQLite expressions of EXEC's arguments
-    std::vector<TypeInfo> resultTypes;  // types of computed result columns, by position (may be shorter)
+    std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
+    QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
 };
 
 struct Translation
