@@ -240,6 +240,12 @@ public:
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
+    // False for a dataset that turns Filter into SQL itself (the table component);
+    // OnFilterRecord still runs on the loaded rows.
+    virtual bool EvaluatesFilterLocally() const
+    {
+        return true;
+    }
     // Fills the column definitions and the rows (AppendLoadedRecord).
     virtual void InternalOpen() = 0;
     virtual void InternalClose()
@@ -278,11 +284,13 @@ protected:
     void RebuildView(bool keepPosition);
     // Takes the rows and column definitions of another open dataset (same columns).
     void TakeRecordsFrom(TDataSet &Source);
+    // Replaces the rows of an open dataset without closing it: load() fills them again.
+    void ReplaceRecords(const std::function<void()> &load);
 
 private:
     friend class TField;
     void SetState(TDataSetState Value);
-    void BindFields();
+    void BindFields(bool createDefaults);
     void UnbindFields();
     void DoEvent(const TDataSetNotifyEvent &event);
     void CalculateFields(TRecord &record);
