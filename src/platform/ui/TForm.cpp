@@ -85,7 +85,7 @@ void TForm::Fire(const TNotifyEvent &event)
 
 TControl *TForm::ActiveControl() const
 {
-    if (QWidget *focus = focusWidget())
+    if (QWidget *focus = focusWidget(); focus && focus->isVisible())
         if (TControl *control = ControlOf(focus); control && control != this)
             return control;
     return activeControl_;
