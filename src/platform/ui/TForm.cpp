@@ -124,14 +124,26 @@ QMdiSubWindow *TForm::MdiSubWindow() const
     return qobject_cast<QMdiSubWindow *>(parentWidget());
 }
 
+std::vector<TForm *> TForm::MDIChildList() const
+{
+    std::vector<TForm *> children;
+    if (!mdiArea_)
+        return children;
+    // A frame whose form is being freed stays in the area until the next event.
+    for (QMdiSubWindow *sub : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (auto *child = dynamic_cast<TForm *>(sub->widget()))
+            children.push_back(child);
+    return children;
+}
+
 int TForm::MDIChildCount() const
 {
-    return mdiArea_ ? static_cast<int>(mdiArea_->subWindowList(QMdiArea::CreationOrder).size()) : 0;
+    return static_cast<int>(MDIChildList().size());
 }
 
 TForm *TForm::MDIChildren(int Index) const
 {
-    return dynamic_cast<TForm *>(mdiArea_->subWindowList(QMdiArea::CreationOrder).at(Index)->widget());
+    return MDIChildList().at(Index);
 }
 
 TForm *TForm::ActiveMDIChild() const

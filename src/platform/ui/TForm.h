@@ -217,6 +217,7 @@ private:
         return component;
     }
     bool CloseModal();
+    std::vector<TForm *> MDIChildList() const;
     void Fire(const TNotifyEvent &event);
     TButton *FindButton(bool (TButton::*flag)() const) const;
     void PlaceOnShow();
