@@ -56,8 +56,10 @@ TfGENEMENS::TfGENEMENS(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         p.SetHeight(41);
         p.SetBevelOuter(TBevelCut::bvNone);
     });
+    // The text panel takes no clicks; it is not disabled in Qt's sense, which
+    // would grey the text and the pictures.
     PanelMensaje = Add<TPanel>(this, QStringLiteral("PanelMensaje"), TAlign::alClient, [](TPanel &p) {
-        p.SetEnabled(false);
+        p.setAttribute(Qt::WA_TransparentForMouseEvents);
         p.SetBevelOuter(TBevelCut::bvNone);
     });
     TextoMensaje = Add<TLabel>(PanelMensaje, QStringLiteral("TextoMensaje"), {66, 8, 276, 78}, [&](TLabel &l) {

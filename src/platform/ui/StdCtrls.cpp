@@ -65,6 +65,9 @@ void TEdit::SetPasswordChar(QChar Value)
 {
     passwordChar_ = Value;
     setEchoMode(Value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    setStyleSheet(Value.isNull()
+                      ? QString()
+                      : QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(Value.unicode()));
 }
 
 int TEdit::SelStart() const
