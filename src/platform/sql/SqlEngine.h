@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -18,11 +19,17 @@ namespace qvn::sql {
 class SqlError : public std::runtime_error
 {
 public:
-    enum class Kind { General, KeyViolation, MissingObject, Locked, Timeout, Syntax, Terminated };
-    SqlError(Kind kind, const QString &text)
-        : std::runtime_error(text.toStdString()), kind_(kind), text_(text)
+    enum class Kind
     {
-    }
+        General,
+        KeyViolation,
+        MissingObject,
+        Locked,
+        Timeout,
+        Syntax,
+        Terminated
+    };
+    SqlError(Kind kind, const QString &text) : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
     Kind kind() const { return kind_; }
     const QString &text() const { return text_; }
 
@@ -35,13 +42,13 @@ private:
 // fields and to write rows back.
 struct ColumnInfo
 {
-    QString name;          // name of the result column
-    QString declaredType;  // the server's type name: "int", "smallint", "decimal", "varchar", "datetime", ...
+    QString name;         // name of the result column
+    QString declaredType; // the server's type name: "int", "smallint", "decimal", "varchar", "datetime", ...
     QMetaType::Type type = QMetaType::UnknownType; // type of the QVariant values read
-    int size = 0;          // characters of a text column (-1 for MAX), precision of a decimal
-    int scale = 0;         // decimals of a decimal
-    QString table;         // origin table (empty for an expression)
-    QString column;        // origin column
+    int size = 0;                                  // characters of a text column (-1 for MAX), precision of a decimal
+    int scale = 0;                                 // decimals of a decimal
+    QString table;                                 // origin table (empty for an expression)
+    QString column;                                // origin column
     bool primaryKey = false;
     bool identity = false;
     bool nullable = true;
@@ -74,13 +81,13 @@ public:
     // Runs a text of one or more statements with positional values; returns rows affected of the last.
     virtual int Execute(const QString &tsql, const QVariantList &params = {}) = 0;
 
-    virtual void BeginTransaction() = 0;  // joins a transaction already open on the session
+    virtual void BeginTransaction() = 0; // joins a transaction already open on the session
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 
-    virtual qint64 LastIdentity() const = 0;  // @@IDENTITY of the session
-    virtual int Spid() const = 0;             // @@SPID, unique among all processes sharing the files
+    virtual qint64 LastIdentity() const = 0; // @@IDENTITY of the session
+    virtual int Spid() const = 0;            // @@SPID, unique among all processes sharing the files
 };
 
 // A prepared statement with its result rows, read forwards.
@@ -90,11 +97,11 @@ public:
     virtual ~Statement() = default;
 
     virtual QStringList ParameterNames() const = 0;
-    virtual void Bind(int index, const QVariant &value) = 0;  // from 0
+    virtual void Bind(int index, const QVariant &value) = 0; // from 0
     virtual void Bind(const QString &name, const QVariant &value) = 0;
 
-    virtual void Execute() = 0;  // runs it; a query is then positioned before its first row
-    virtual bool Next() = 0;     // moves to the next row; false after the last
+    virtual void Execute() = 0; // runs it; a query is then positioned before its first row
+    virtual bool Next() = 0;    // moves to the next row; false after the last
     virtual int ColumnCount() const = 0;
     virtual const ColumnInfo &Column(int index) const = 0;
     virtual QVariant Value(int index) const = 0;
@@ -116,6 +123,28 @@ public:
     virtual std::shared_ptr<Connection> Open(const QString &database, const ConnectionOptions &options = {}) = 0;
     // Closes every session (tests, and the end of the run).
     virtual void CloseAll() = 0;
+    // The end of the run after a fatal failure: every open transaction is
+    // rolled back and every later write is refused (SqlError::Kind::Terminated).
+    virtual void Terminate() = 0;
+    virtual bool Terminated() const = 0;
+};
+
+// The suite's database-side functions, views and procedures, registered by
+// the modules that own them. Statements call them as the server's texts do
+// ("dbo.fnX(...)", "FROM dbo.fnX(...)", "vwX", "EXEC spX ..."); a registration
+// reaches sessions already open as well.
+class Registry
+{
+public:
+    using Scalar = std::function<QVariant(const QVariantList &args)>;
+    using Procedure = std::function<void(Connection &connection, const QVariantList &args)>;
+
+    // argCount -1 takes any number of arguments.
+    static void RegisterScalarFunction(const QString &name, int argCount, Scalar function);
+    // A table-valued function: a T-SQL SELECT whose @parameters take the call's arguments.
+    static void RegisterTableFunction(const QString &name, const QStringList &parameters, const QString &select);
+    static void RegisterView(const QString &name, const QString &select);
+    static void RegisterProcedure(const QString &name, Procedure procedure);
 };
 
 } // namespace qvn::sql

@@ -1,0 +1,107 @@
+#include "Catalogue.h"
+
+namespace qvn::sql {
+
+namespace {
+
+// The user's tables and views of the main database, without the engine's own.
+const char *const kObjects =
+    " WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND substr(m.name,1,6) <> '__qvn_'";
+const char *const kTables =
+    " WHERE m.type = 'table' AND substr(m.name,1,7) <> 'sqlite_' AND substr(m.name,1,6) <> '__qvn_'";
+
+QString IndexName()
+{
+    return QStringLiteral("(CASE WHEN il.origin = 'pk' THEN m.name || '_Clave1' ELSE il.name END)");
+}
+QString IndexId()
+{
+    return QStringLiteral("(CASE WHEN il.origin = 'pk' THEN 1 ELSE qvn_objid(il.name) END)");
+}
+
+} // namespace
+
+QStringList CatalogueViews()
+{
+    const QString ci = QStringLiteral(" COLLATE QVN_CI_AI");
+    QStringList v;
+    v << QStringLiteral("CREATE TEMP VIEW sysobjects AS SELECT m.name%1 AS name, qvn_objid(m.name) AS id, "
+                        "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS xtype, "
+                        "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, 1 AS uid, 0 AS parent_obj, "
+                        "NULL AS crdate FROM main.sqlite_schema m%2")
+             .arg(ci, QLatin1String(kObjects));
+    v << QStringLiteral(
+             "CREATE TEMP VIEW syscolumns AS SELECT qvn_objid(m.name) AS id, c.name%1 AS name, c.cid + 1 AS colid, "
+             "c.cid + 1 AS colorder, qvn_type(c.type, 'xtype') AS xtype, qvn_type(c.type, 'xtype') AS xusertype, "
+             "qvn_type(c.type, 'xtype') AS usertype, qvn_type(c.type, 'length') AS length, "
+             "qvn_type(c.type, 'precision') AS prec, qvn_type(c.type, 'scale') AS scale, "
+             "1 - c.\"notnull\" AS isnullable, qvn_type(c.type, 'identity') AS colstat, "
+             "0 AS iscomputed, NULL AS collation "
+             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2")
+             .arg(ci, QLatin1String(kObjects));
+    v << QStringLiteral("CREATE TEMP VIEW sysindexes AS SELECT qvn_objid(m.name) AS id, %2 AS indid, %3%1 AS name, "
+                        "(SELECT COUNT(*) FROM pragma_index_info(il.name, 'main')) AS keycnt, "
+                        "(CASE WHEN il.\"unique\" THEN 2 ELSE 0 END) AS status "
+                        "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%4")
+             .arg(ci, IndexId(), IndexName(), QLatin1String(kTables));
+    v << QStringLiteral(
+             "CREATE TEMP VIEW sysindexkeys AS SELECT qvn_objid(m.name) AS id, %1 AS indid, ii.cid + 1 AS colid, "
+             "ii.seqno + 1 AS keyno FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il "
+             "JOIN pragma_index_info(il.name, 'main') ii%2")
+             .arg(IndexId(), QLatin1String(kTables));
+    v << QStringLiteral(
+             "CREATE TEMP VIEW systypes AS SELECT column1%1 AS name, column2 AS xtype, column2 AS xusertype, "
+             "column3 AS length, column2 AS usertype FROM (VALUES ('image',34,16),('text',35,16),"
+             "('uniqueidentifier',36,16),('date',40,3),('tinyint',48,1),('smallint',52,2),('int',56,4),"
+             "('smalldatetime',58,4),('real',59,4),('money',60,8),('datetime',61,8),('float',62,8),"
+             "('ntext',99,16),('bit',104,1),('decimal',106,17),('numeric',108,17),('bigint',127,8),"
+             "('varbinary',165,8000),('varchar',167,8000),('binary',173,8000),('char',175,8000),"
+             "('nvarchar',231,8000),('nchar',239,8000))")
+             .arg(ci);
+    v << QStringLiteral(
+             "CREATE TEMP VIEW information_schema_columns AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
+             "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, c.name%1 AS COLUMN_NAME, "
+             "c.cid + 1 AS ORDINAL_POSITION, c.dflt_value AS COLUMN_DEFAULT, "
+             "(CASE WHEN c.\"notnull\" THEN 'NO' ELSE 'YES' END)%1 AS IS_NULLABLE, "
+             "qvn_type(c.type, 'name')%1 AS DATA_TYPE, qvn_type(c.type, 'chars') AS CHARACTER_MAXIMUM_LENGTH, "
+             "qvn_type(c.type, 'length') AS CHARACTER_OCTET_LENGTH, "
+             "qvn_type(c.type, 'precision') AS NUMERIC_PRECISION, qvn_type(c.type, 'scale') AS NUMERIC_SCALE, "
+             "(CASE WHEN qvn_type(c.type, 'chars') IS NOT NULL AND qvn_type(c.type, 'xtype') NOT IN (165, 173, 34) "
+             "THEN 'SQL_Latin1_General_CP1_CI_AI' END) AS COLLATION_NAME "
+             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2")
+             .arg(ci, QLatin1String(kObjects));
+    v << QStringLiteral(
+             "CREATE TEMP VIEW information_schema_tables AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
+             "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, "
+             "(CASE m.type WHEN 'table' THEN 'BASE TABLE' ELSE 'VIEW' END)%1 AS TABLE_TYPE FROM main.sqlite_schema m%2")
+             .arg(ci, QLatin1String(kObjects));
+    v << QStringLiteral("CREATE TEMP VIEW sys_objects AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
+                        "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, "
+                        "(CASE m.type WHEN 'table' THEN 'USER_TABLE' ELSE 'VIEW' END)%1 AS type_desc, "
+                        "1 AS schema_id FROM main.sqlite_schema m%2")
+             .arg(ci, QLatin1String(kObjects));
+    v << QStringLiteral("CREATE TEMP VIEW sys_tables AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
+                        "'U'%1 AS type, 'USER_TABLE'%1 AS type_desc, 1 AS schema_id FROM main.sqlite_schema m%2")
+             .arg(ci, QLatin1String(kTables));
+    // SQLite mixes up the arguments of the pragma functions when it flattens
+    // several of these views into one join; a view with a LIMIT stays whole.
+    for (QString &view : v)
+        view += QStringLiteral(" LIMIT -1");
+    return v;
+}
+
+QString HelpIndexSql(const QString &tableExpression)
+{
+    return QStringLiteral(
+               "SELECT %1 AS index_name, (CASE WHEN il.origin = 'pk' THEN "
+               "'clustered, unique, primary key located on PRIMARY' WHEN il.\"unique\" THEN "
+               "'nonclustered, unique located on PRIMARY' ELSE 'nonclustered located on PRIMARY' END) "
+               "AS index_description, (SELECT group_concat(k, ', ') FROM (SELECT x.name || "
+               "(CASE WHEN x.desc THEN '(-)' ELSE '' END) AS k FROM pragma_index_xinfo(il.name, 'main') x "
+               "WHERE x.key ORDER BY x.seqno)) AS index_keys "
+               "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%2 AND m.name = (%3) COLLATE NOCASE "
+               "ORDER BY 1")
+        .arg(IndexName(), QLatin1String(kTables), tableExpression);
+}
+
+} // namespace qvn::sql

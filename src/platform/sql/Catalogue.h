@@ -1,0 +1,17 @@
+// The server's catalogue over SQLite's schema: SYSOBJECTS, SYSCOLUMNS,
+// SYSINDEXES, SYSINDEXKEYS, SYSTYPES, INFORMATION_SCHEMA.COLUMNS/TABLES and
+// sys.objects/sys.tables as temporary views of every session, and the result
+// of sp_helpindex. The primary key of table T reads as index T_Clave1; types,
+// lengths and xtype codes are the server's (see SqlTypes.h).
+#pragma once
+
+#include <QStringList>
+
+namespace qvn::sql {
+
+// Statements that create the views on a fresh session.
+QStringList CatalogueViews();
+// The query sp_helpindex answers with, for a table name given as an SQL expression.
+QString HelpIndexSql(const QString &tableExpression);
+
+} // namespace qvn::sql

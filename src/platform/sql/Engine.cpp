@@ -1,0 +1,587 @@
+#include "Catalogue.h"
+#include "EngineImpl.h"
+#include "RegistryStore.h"
+#include "Session.h"
+#include "SqliteValues.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace qvn::sql {
+
+bool IsDatabaseName(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+namespace {
+
+SqlError BadName(const QString &name)
+{
+    return SqlError(
+        SqlError::Kind::General,
+        QStringLiteral("'%1' is not a valid database name: only letters, digits and '_' are accepted.").arg(name));
+}
+
+// ---- statements ----
+
+class StatementImpl : public Statement
+{
+public:
+    StatementImpl(std::shared_ptr<Session> session, Connection &connection, const ConnectionOptions &options,
+                  PreparedTextPtr prepared)
+        : session_(std::move(session)), connection_(connection), options_(options), prepared_(std::move(prepared)),
+          params_(prepared_->translation->parameterNames.size())
+    {}
+    ~StatementImpl() override { Finish(); }
+
+    QStringList ParameterNames() const override { return prepared_->translation->parameterNames; }
+
+    void Bind(int index, const QVariant &value) override
+    {
+        if (index < 0 || index >= static_cast<int>(params_.size()))
+            throw SqlError(SqlError::Kind::General, QStringLiteral("Parameter %1 does not exist.").arg(index));
+        params_[index] = value;
+    }
+
+    void Bind(const QString &name, const QVariant &value) override
+    {
+        const QString bare =
+            name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+        const QStringList &names = prepared_->translation->parameterNames;
+        bool found = false;
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(bare, Qt::CaseInsensitive) == 0) {
+                params_[i] = value;
+                found = true;
+            }
+        if (!found)
+            throw SqlError(SqlError::Kind::General, QStringLiteral("Parameter '%1' does not exist.").arg(name));
+    }
+
+    void Execute() override
+    {
+        Finish();
+        rowsAffected_ = 0;
+        columns_.reset();
+        session_->SetBusyTimeout(options_.busyTimeoutMs);
+        session_->SetDateFormat(options_.dateFormat);
+        Run(prepared_->translation->steps, true);
+    }
+
+    bool Next() override
+    {
+        if (!stmt_)
+            return false;
+        if (pendingRow_) {
+            pendingRow_ = false;
+            onRow_ = true;
+            return true;
+        }
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            onRow_ = true;
+            return true;
+        }
+        onRow_ = false;
+        Finish();
+        if (rc != SQLITE_DONE)
+            session_->Fail(rc);
+        return false;
+    }
+
+    int ColumnCount() const override { return columns_ ? static_cast<int>(columns_->size()) : 0; }
+
+    const ColumnInfo &Column(int index) const override
+    {
+        if (index < 0 || index >= ColumnCount())
+            throw SqlError(SqlError::Kind::General, QStringLiteral("Column %1 does not exist.").arg(index));
+        return (*columns_)[index];
+    }
+
+    QVariant Value(int index) const override
+    {
+        if (!stmt_ || !onRow_ || index < 0 || index >= ColumnCount())
+            return QVariant();
+        return ReadValue(stmt_, index, (*columns_)[index].type);
+    }
+
+    int RowsAffected() const override { return rowsAffected_; }
+
+private:
+    std::shared_ptr<Session> session_;
+    Connection &connection_;
+    const ConnectionOptions &options_;
+    PreparedTextPtr prepared_;
+    std::vector<QVariant> params_;
+    sqlite3_stmt *stmt_ = nullptr;
+    QString stmtSql_;
+    bool pendingRow_ = false;
+    bool onRow_ = false;
+    int rowsAffected_ = 0;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns_;
+
+    void Finish()
+    {
+        if (stmt_) {
+            session_->Release(stmtSql_, stmt_);
+            stmt_ = nullptr;
+        }
+        pendingRow_ = onRow_ = false;
+    }
+
+    void BindAll(sqlite3_stmt *stmt)
+    {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        const int userCount = static_cast<int>(params_.size());
+        for (int i = 1; i <= count; ++i) {
+            if (i <= userCount)
+                BindValue(stmt, i, params_[i - 1]);
+            else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
+                BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
+        }
+    }
+
+    void RefuseWriteAfterTerminate(sqlite3_stmt *stmt)
+    {
+        if (session_->Engine().Terminated() && !sqlite3_stmt_readonly(stmt))
+            throw SqlError(SqlError::Kind::Terminated,
+                           QStringLiteral("The program is ending: no further changes are accepted."));
+    }
+
+    // Runs steps in order; the last step of the text may stay open with its rows.
+    void Run(const std::vector<Step> &steps, bool last)
+    {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step &step = steps[i];
+            const bool isLast = last && i + 1 == steps.size();
+            for (const QString &db : step.attach)
+                session_->EnsureAttached(db);
+            switch (step.kind) {
+            case Step::Sql:
+                if (step.multiPart)
+                    RunMultiPart(step);
+                else
+                    RunSql(step.sql, step.resultTypes, isLast);
+                if (step.schemaChange)
+                    session_->SchemaChanged();
+                break;
+            case Step::Noop:
+            case Step::Use:
+                break;
+            case Step::CreateDatabase:
+                session_->Engine().CreateDatabase(step.name);
+                break;
+            case Step::Begin:
+                connection_.BeginTransaction();
+                break;
+            case Step::Commit:
+                connection_.Commit();
+                break;
+            case Step::Rollback:
+                connection_.Rollback();
+                break;
+            case Step::If:
+                if (Condition(step.sql))
+                    Run(step.thenSteps, isLast);
+                else
+                    Run(step.elseSteps, isLast);
+                break;
+            case Step::Procedure:
+                RunProcedure(step, isLast);
+                break;
+            }
+        }
+    }
+
+    bool Condition(const QString &sql)
+    {
+        sqlite3_stmt *stmt = session_->Acquire(sql);
+        BindAll(stmt);
+        const int rc = sqlite3_step(stmt);
+        const bool result = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 0;
+        session_->Release(sql, stmt);
+        if (rc != SQLITE_ROW)
+            session_->Fail(rc, sql);
+        return result;
+    }
+
+    void RunMultiPart(const Step &step)
+    {
+        RefuseWhenTerminated();
+        // Several SQLite statements of one T-SQL statement succeed or fail together.
+        const bool inTransaction = session_->InTransaction();
+        session_->Exec(inTransaction ? QStringLiteral("SAVEPOINT qvn_part") : QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            session_->Exec(step.sql);
+        } catch (...) {
+            if (inTransaction)
+                sqlite3_exec(session_->Handle(), "ROLLBACK TO qvn_part; RELEASE qvn_part", nullptr, nullptr, nullptr);
+            else
+                sqlite3_exec(session_->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        session_->Exec(inTransaction ? QStringLiteral("RELEASE qvn_part") : QStringLiteral("COMMIT"));
+    }
+
+    void RefuseWhenTerminated()
+    {
+        if (session_->Engine().Terminated())
+            throw SqlError(SqlError::Kind::Terminated,
+                           QStringLiteral("The program is ending: no further changes are accepted."));
+    }
+
+    void RunSql(const QString &sql, const std::vector<TypeInfo> &hints, bool keepOpen)
+    {
+        sqlite3_stmt *stmt = session_->Acquire(sql);
+        try {
+            RefuseWriteAfterTerminate(stmt);
+        } catch (...) {
+            session_->Release(sql, stmt);
+            throw;
+        }
+        BindAll(stmt);
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            const SqlError error = MakeError(rc, QString::fromUtf8(sqlite3_errmsg(session_->Handle())), sql);
+            session_->Release(sql, stmt);
+            session_->SyncTransactionState();
+            throw error;
+        }
+        if (sqlite3_column_count(stmt) == 0 || !keepOpen) {
+            if (sqlite3_column_count(stmt) == 0)
+                rowsAffected_ = sqlite3_changes(session_->Handle());
+            else
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                }
+            session_->Release(sql, stmt);
+            return;
+        }
+        stmt_ = stmt;
+        stmtSql_ = sql;
+        pendingRow_ = rc == SQLITE_ROW;
+        Describe(hints);
+        if (!pendingRow_)
+            rowsAffected_ = 0;
+    }
+
+    // Column descriptions are kept with the prepared statement unless they had to be guessed from a row.
+    void Describe(const std::vector<TypeInfo> &hints)
+    {
+        if (auto cached = session_->Described(stmt_)) {
+            columns_ = cached;
+            return;
+        }
+        const int count = sqlite3_column_count(stmt_);
+        auto columns = std::make_shared<std::vector<ColumnInfo>>(count);
+        bool guessed = false;
+        sqlite3 *db = session_->Handle();
+        for (int i = 0; i < count; ++i) {
+            ColumnInfo &c = (*columns)[i];
+            c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            const char *decl = sqlite3_column_decltype(stmt_, i);
+            TypeInfo type;
+            if (decl)
+                type = ParseDeclaredType(QString::fromUtf8(decl));
+            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.size()))
+                type = hints[i];
+            if (type.valueClass == ValueClass::Unknown && pendingRow_) {
+                guessed = true;
+                switch (sqlite3_column_type(stmt_, i)) {
+                case SQLITE_INTEGER:
+                    type = ParseDeclaredType(QStringLiteral("int"));
+                    break;
+                case SQLITE_FLOAT:
+                    type = ParseDeclaredType(QStringLiteral("float"));
+                    break;
+                case SQLITE_BLOB:
+                    type = ParseDeclaredType(QStringLiteral("image"));
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (type.valueClass == ValueClass::Unknown) {
+                guessed = true;
+                type = ParseDeclaredType(QStringLiteral("varchar(8000)"));
+            }
+            c.declaredType = type.name;
+            c.type = type.MetaType();
+            c.size = type.size;
+            c.scale = type.scale;
+            c.identity = type.identity;
+            const char *table = sqlite3_column_table_name(stmt_, i);
+            const char *origin = sqlite3_column_origin_name(stmt_, i);
+            const char *schema = sqlite3_column_database_name(stmt_, i);
+            c.table = table ? QString::fromUtf8(table) : QString();
+            c.column = origin ? QString::fromUtf8(origin) : QString();
+            if (table && origin) {
+                int notNull = 0, primaryKey = 0, autoIncrement = 0;
+                if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, &notNull, &primaryKey,
+                                                  &autoIncrement) == SQLITE_OK) {
+                    c.primaryKey = primaryKey != 0;
+                    c.nullable = notNull == 0 && !type.identity;
+                }
+            }
+        }
+        columns_ = columns;
+        if (!guessed)
+            session_->SetDescribed(stmt_, columns);
+    }
+
+    void RunProcedure(const Step &step, bool keepOpen)
+    {
+        const QString name = step.name.toLower();
+        if (name == QLatin1String("sp_helpindex")) {
+            if (step.procedureArgs.empty())
+                throw SqlError(SqlError::Kind::General, QStringLiteral("sp_helpindex needs the name of a table."));
+            RunSql(HelpIndexSql(step.procedureArgs[0]), {}, keepOpen);
+            return;
+        }
+        if (name == QLatin1String("sp_dbcmptlevel"))
+            return;
+        Registry::Procedure procedure;
+        {
+            RegistryStore &store = RegistryStore::Instance();
+            QMutexLocker lock(&store.mutex);
+            procedure = store.procedures.value(name);
+        }
+        if (!procedure)
+            throw SqlError(SqlError::Kind::MissingObject,
+                           QStringLiteral("Could not find stored procedure '%1'.").arg(step.name));
+        QVariantList args;
+        if (!step.procedureArgs.empty()) {
+            QStringList exprs(step.procedureArgs.begin(), step.procedureArgs.end());
+            const QString sql = QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", "));
+            sqlite3_stmt *stmt = session_->Acquire(sql);
+            BindAll(stmt);
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                    args << ReadValue(stmt, i, QMetaType::UnknownType);
+            session_->Release(sql, stmt);
+            if (rc != SQLITE_ROW)
+                session_->Fail(rc, sql);
+        }
+        procedure(connection_, args);
+    }
+};
+
+// ---- connections ----
+
+class ConnectionImpl : public Connection
+{
+public:
+    ConnectionImpl(std::shared_ptr<Session> session, const ConnectionOptions &options)
+        : session_(std::move(session)), options_(options)
+    {}
+
+    QString DatabaseName() const override { return session_->Name(); }
+    const ConnectionOptions &Options() const override { return options_; }
+    void SetOptions(const ConnectionOptions &options) override { options_ = options; }
+
+    std::unique_ptr<Statement> Prepare(const QString &tsql) override
+    {
+        return std::make_unique<StatementImpl>(session_, *this, options_, session_->Prepare(tsql, options_.dateFormat));
+    }
+
+    int Execute(const QString &tsql, const QVariantList &params) override
+    {
+        auto statement = Prepare(tsql);
+        for (int i = 0; i < params.size(); ++i)
+            statement->Bind(i, params[i]);
+        statement->Execute();
+        return statement->RowsAffected();
+    }
+
+    void BeginTransaction() override
+    {
+        session_->SetBusyTimeout(options_.busyTimeoutMs);
+        session_->Begin();
+    }
+    void Commit() override { session_->Commit(); }
+    void Rollback() override { session_->Rollback(); }
+    bool InTransaction() const override { return session_->InTransaction(); }
+    qint64 LastIdentity() const override { return session_->Host().lastIdentity; }
+    int Spid() const override { return session_->Spid(); }
+
+private:
+    std::shared_ptr<Session> session_;
+    ConnectionOptions options_;
+};
+
+} // namespace
+
+// ---- the engine ----
+
+Engine &Engine::Instance()
+{
+    static EngineImpl engine;
+    return engine;
+}
+
+void EngineImpl::SetDataFolder(const QString &folder)
+{
+    QMutexLocker lock(&mutex_);
+    if (QDir::cleanPath(folder) == folder_)
+        return;
+    for (auto &session : sessions_)
+        session->Close();
+    sessions_.clear();
+    folder_ = QDir::cleanPath(folder);
+    QDir().mkpath(folder_);
+}
+
+QString EngineImpl::DataFolder() const
+{
+    QMutexLocker lock(&mutex_);
+    return folder_;
+}
+
+QString EngineImpl::PathOf(const QString &database) const
+{
+    if (!IsDatabaseName(database))
+        throw BadName(database);
+    return DataFolder() + QLatin1Char('/') + database.toLower() + QStringLiteral(".db");
+}
+
+bool EngineImpl::DatabaseExists(const QString &database) const
+{
+    if (!IsDatabaseName(database))
+        return false;
+    if (database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+        return true;
+    return QFileInfo::exists(PathOf(database));
+}
+
+void EngineImpl::CreateDatabase(const QString &database)
+{
+    const QString path = PathOf(database);
+    if (QFileInfo::exists(path))
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database));
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)",
+            nullptr, nullptr, nullptr);
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("CREATE DATABASE failed for '%1'. (%2)").arg(database, message));
+}
+
+std::shared_ptr<Connection> EngineImpl::Open(const QString &database, const ConnectionOptions &options)
+{
+    if (!IsDatabaseName(database))
+        throw BadName(database);
+    const QString key = database.toLower();
+    std::shared_ptr<Session> session;
+    {
+        QMutexLocker lock(&mutex_);
+        if (folder_.isEmpty())
+            throw SqlError(SqlError::Kind::General, QStringLiteral("The data folder is not set."));
+        session = sessions_.value(key);
+        if (session && session->Closed())
+            session.reset();
+    }
+    if (!session) {
+        const QString path = PathOf(database);
+        if (!QFileInfo::exists(path)) {
+            if (key != QLatin1String("master"))
+                throw SqlError(SqlError::Kind::MissingObject,
+                               QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                                   .arg(database));
+            CreateDatabase(database);
+        }
+        session = std::make_shared<Session>(*this, database, path);
+        QMutexLocker lock(&mutex_);
+        sessions_.insert(key, session);
+    }
+    return std::make_shared<ConnectionImpl>(session, options);
+}
+
+void EngineImpl::CloseAll()
+{
+    QMutexLocker lock(&mutex_);
+    for (auto &session : sessions_)
+        session->Close();
+    sessions_.clear();
+}
+
+void EngineImpl::Terminate()
+{
+    terminated_.store(true);
+    QMutexLocker lock(&mutex_);
+    for (auto &session : sessions_)
+        session->RollbackForTerminate();
+}
+
+// ---- @@SPID ----
+
+namespace {
+
+sqlite3 *OpenSpidFile(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    const QString path = folder + QStringLiteral("/.sessions.db");
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE IF NOT EXISTS spid(id INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER)",
+                 nullptr, nullptr, nullptr);
+    return db;
+}
+
+} // namespace
+
+int EngineImpl::AllocateSpid(const QString &folder)
+{
+    sqlite3 *db = OpenSpidFile(folder);
+    if (!db)
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("The session register of the data folder cannot be opened."));
+    sqlite3_stmt *stmt = nullptr;
+    int spid = 0;
+    if (sqlite3_prepare_v2(db, "INSERT INTO spid(pid) VALUES (?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(stmt, 1, QCoreApplication::applicationPid());
+        if (sqlite3_step(stmt) == SQLITE_DONE)
+            spid = static_cast<int>(sqlite3_last_insert_rowid(db)) + 50;
+    }
+    sqlite3_finalize(stmt);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    if (spid == 0)
+        throw SqlError(SqlError::Kind::Locked, QStringLiteral("Record locked by another user. (%1)").arg(message));
+    return spid;
+}
+
+void EngineImpl::ReleaseSpid(const QString &folder, int spid)
+{
+    sqlite3 *db = OpenSpidFile(folder);
+    if (!db)
+        return;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "DELETE FROM spid WHERE id = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(stmt, 1, spid - 50);
+        sqlite3_step(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+}
+
+} // namespace qvn::sql

@@ -1,0 +1,44 @@
+// The SQLite engine behind Engine::Instance(): the data folder with one file
+// per database ("<name in lower case>.db"; "master" is created on first use),
+// and the sessions shared by every connection that names the same database.
+// @@SPID values come from a small shared file of the data folder
+// (".sessions.db"), so they are unique among all processes using the folder.
+#pragma once
+
+#include "SqlEngine.h"
+
+#include <QHash>
+#include <QMutex>
+#include <atomic>
+
+namespace qvn::sql {
+
+class Session;
+
+class EngineImpl : public Engine
+{
+public:
+    void SetDataFolder(const QString &folder) override;
+    QString DataFolder() const override;
+    bool DatabaseExists(const QString &database) const override;
+    void CreateDatabase(const QString &database) override;
+    std::shared_ptr<Connection> Open(const QString &database, const ConnectionOptions &options) override;
+    void CloseAll() override;
+    void Terminate() override;
+    bool Terminated() const override { return terminated_.load(); }
+
+    QString PathOf(const QString &database) const;
+    static int AllocateSpid(const QString &folder);
+    static void ReleaseSpid(const QString &folder, int spid);
+
+private:
+    mutable QMutex mutex_;
+    QString folder_;
+    QHash<QString, std::shared_ptr<Session>> sessions_; // by lower-case name
+    std::atomic<bool> terminated_{false};
+};
+
+// A database name is a plain identifier: nothing else ever becomes a path.
+bool IsDatabaseName(const QString &name);
+
+} // namespace qvn::sql

@@ -1,0 +1,1289 @@
+#include "Functions.h"
+
+#include "Clock.h"
+#include "Collation.h"
+#include "SqlDate.h"
+#include "SqlTypes.h"
+
+#include <QSysInfo>
+#include <QUuid>
+#include <cmath>
+#include <optional>
+#include <sqlite3.h>
+
+namespace qvn::sql {
+
+double RoundSignificant(double value)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return value;
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = 14 - magnitude;
+    if (decimals <= 0 || decimals > 22)
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+namespace {
+
+FunctionHost *Host(sqlite3_context *ctx)
+{
+    return static_cast<FunctionHost *>(sqlite3_user_data(ctx));
+}
+
+QString Text(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void ResultText(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+void ResultError(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), utf8.size());
+}
+
+bool AnyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+bool IsStoredDate(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_TEXT &&
+           LooksStored(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// A number written as text the way the server converts it (blanks around, sign, decimals, exponent).
+std::optional<double> ParseNumber(const QString &text, bool *integral = nullptr)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong i = t.toLongLong(&ok);
+    if (ok) {
+        if (integral)
+            *integral = true;
+        return static_cast<double>(i);
+    }
+    const double d = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (integral)
+        *integral = false;
+    return d;
+}
+
+struct Number
+{
+    bool integer = true;
+    qint64 i = 0;
+    double d = 0;
+    double AsDouble() const { return integer ? static_cast<double>(i) : d; }
+};
+
+// The numeric value of an operand; a text that is no number is the server's conversion error.
+std::optional<Number> NumberOf(sqlite3_context *ctx, sqlite3_value *v)
+{
+    Number n;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        n.i = sqlite3_value_int64(v);
+        return n;
+    case SQLITE_FLOAT:
+        n.integer = false;
+        n.d = sqlite3_value_double(v);
+        return n;
+    default: {
+        const QString t = Text(v);
+        bool integral = false;
+        if (auto d = ParseNumber(t, &integral)) {
+            n.integer = integral;
+            if (integral)
+                n.i = t.trimmed().toLongLong();
+            else
+                n.d = *d;
+            return n;
+        }
+        ResultError(
+            ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(t));
+        return std::nullopt;
+    }
+    }
+}
+
+std::optional<SqlDate> DateOf(sqlite3_context *ctx, sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return SqlDate::FromDayNumber(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        const QString t = Text(v);
+        if (auto d = SqlDate::Parse(t, Host(ctx)->dateFormat()))
+            return d;
+        ResultError(
+            ctx,
+            QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.").arg(t));
+        return std::nullopt;
+    }
+    default:
+        ResultError(ctx, QStringLiteral("Conversion of a value to datetime failed."));
+        return std::nullopt;
+    }
+}
+
+void ResultNumber(sqlite3_context *ctx, const Number &n)
+{
+    if (n.integer)
+        sqlite3_result_int64(ctx, n.i);
+    else
+        sqlite3_result_double(ctx, RoundSignificant(n.d));
+}
+
+// ---- operators ----
+
+void Add(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    const bool dateA = IsStoredDate(argv[0]), dateB = IsStoredDate(argv[1]);
+    if ((dateA && tb != SQLITE_TEXT) || (dateB && ta != SQLITE_TEXT)) {
+        const auto date = SqlDate::FromStored(Text(argv[dateA ? 0 : 1]));
+        const auto days = NumberOf(ctx, argv[dateA ? 1 : 0]);
+        if (!date || !days)
+            return;
+        return ResultText(ctx, SqlDate::FromDayNumber(date->DayNumber() + days->AsDouble()).ToStored());
+    }
+    if ((ta == SQLITE_TEXT || ta == SQLITE_BLOB) && (tb == SQLITE_TEXT || tb == SQLITE_BLOB))
+        return ResultText(ctx, Text(argv[0]) + Text(argv[1]));
+    const auto a = NumberOf(ctx, argv[0]);
+    if (!a)
+        return;
+    const auto b = NumberOf(ctx, argv[1]);
+    if (!b)
+        return;
+    Number r;
+    if (a->integer && b->integer && !__builtin_add_overflow(a->i, b->i, &r.i))
+        return ResultNumber(ctx, r);
+    r.integer = false;
+    r.d = a->AsDouble() + b->AsDouble();
+    ResultNumber(ctx, r);
+}
+
+void Subtract(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const bool dateA = IsStoredDate(argv[0]), dateB = IsStoredDate(argv[1]);
+    if (dateA) {
+        const auto date = SqlDate::FromStored(Text(argv[0]));
+        if (dateB)
+            return sqlite3_result_double(
+                ctx, RoundSignificant(date->DayNumber() - SqlDate::FromStored(Text(argv[1]))->DayNumber()));
+        const auto days = NumberOf(ctx, argv[1]);
+        if (!days)
+            return;
+        return ResultText(ctx, SqlDate::FromDayNumber(date->DayNumber() - days->AsDouble()).ToStored());
+    }
+    const auto a = NumberOf(ctx, argv[0]);
+    if (!a)
+        return;
+    const auto b = NumberOf(ctx, argv[1]);
+    if (!b)
+        return;
+    Number r;
+    if (a->integer && b->integer && !__builtin_sub_overflow(a->i, b->i, &r.i))
+        return ResultNumber(ctx, r);
+    r.integer = false;
+    r.d = a->AsDouble() - b->AsDouble();
+    ResultNumber(ctx, r);
+}
+
+void Multiply(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto a = NumberOf(ctx, argv[0]);
+    if (!a)
+        return;
+    const auto b = NumberOf(ctx, argv[1]);
+    if (!b)
+        return;
+    Number r;
+    if (a->integer && b->integer && !__builtin_mul_overflow(a->i, b->i, &r.i))
+        return ResultNumber(ctx, r);
+    r.integer = false;
+    r.d = a->AsDouble() * b->AsDouble();
+    ResultNumber(ctx, r);
+}
+
+void Divide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto a = NumberOf(ctx, argv[0]);
+    if (!a)
+        return;
+    const auto b = NumberOf(ctx, argv[1]);
+    if (!b)
+        return;
+    if (b->AsDouble() == 0.0)
+        return ResultError(ctx, QStringLiteral("Divide by zero error encountered."));
+    if (a->integer && b->integer)
+        return sqlite3_result_int64(ctx, a->i / b->i);
+    sqlite3_result_double(ctx, a->AsDouble() / b->AsDouble());
+}
+
+// ---- SUM and AVG with exact-looking results ----
+
+struct SumState
+{
+    qint64 integerSum = 0;
+    double sum = 0, compensation = 0;
+    qint64 count = 0;
+    bool real = false;
+    bool failed = false;
+
+    void Add(double v)
+    {
+        const double y = v - compensation;
+        const double t = sum + y;
+        compensation = (t - sum) - y;
+        sum = t;
+    }
+    void Step(sqlite3_context *ctx, sqlite3_value *v, int sign)
+    {
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL)
+            return;
+        count += sign;
+        if (type == SQLITE_INTEGER) {
+            const qint64 i = sqlite3_value_int64(v);
+            qint64 r;
+            if (!real && !__builtin_add_overflow(integerSum, sign * i, &r)) {
+                integerSum = r;
+                return;
+            }
+            Add(static_cast<double>(sign * i));
+            real = true;
+            return;
+        }
+        double d;
+        if (type == SQLITE_FLOAT) {
+            d = sqlite3_value_double(v);
+        } else {
+            const auto n = ParseNumber(Text(v));
+            if (!n) {
+                failed = true;
+                ResultError(ctx, QStringLiteral("Operand data type varchar is invalid for sum operator."));
+                return;
+            }
+            d = *n;
+        }
+        real = true;
+        Add(sign * d);
+    }
+    void Result(sqlite3_context *ctx, bool average) const
+    {
+        if (failed)
+            return;
+        if (count == 0)
+            return sqlite3_result_null(ctx);
+        if (!real)
+            return sqlite3_result_int64(ctx, average ? integerSum / count : integerSum);
+        const double total = sum + static_cast<double>(integerSum);
+        sqlite3_result_double(ctx, RoundSignificant(average ? total / static_cast<double>(count) : total));
+    }
+};
+
+SumState *State(sqlite3_context *ctx, bool create)
+{
+    return static_cast<SumState *>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState) : 0));
+}
+
+void SumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (SumState *s = State(ctx, true))
+        s->Step(ctx, argv[0], 1);
+}
+void SumInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (SumState *s = State(ctx, true))
+        s->Step(ctx, argv[0], -1);
+}
+void SumValue(sqlite3_context *ctx)
+{
+    SumState *s = State(ctx, false);
+    if (!s)
+        return sqlite3_result_null(ctx);
+    s->Result(ctx, false);
+}
+void AvgValue(sqlite3_context *ctx)
+{
+    SumState *s = State(ctx, false);
+    if (!s)
+        return sqlite3_result_null(ctx);
+    s->Result(ctx, true);
+}
+
+// ---- texts ----
+
+int CollationCompare(void *, int la, const void *a, int lb, const void *b)
+{
+    return CompareCiAi(static_cast<const char *>(a), la, static_cast<const char *>(b), lb);
+}
+
+void Like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QChar escape;
+    if (argc == 3) {
+        const QString e = Text(argv[2]);
+        if (e.size() != 1)
+            return ResultError(
+                ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(e));
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, LikeCiAi(Text(argv[0]), Text(argv[1]), escape) ? 1 : 0);
+}
+
+template <QString (*F)(const QString &)> void TextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, F(Text(argv[0])));
+}
+
+QString ToUpper(const QString &s)
+{
+    return s.toUpper();
+}
+QString ToLower(const QString &s)
+{
+    return s.toLower();
+}
+QString TrimLeft(const QString &s)
+{
+    int i = 0;
+    while (i < s.size() && s[i] == QLatin1Char(' '))
+        ++i;
+    return s.mid(i);
+}
+QString TrimRight(const QString &s)
+{
+    int n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+QString Reverse(const QString &s)
+{
+    QString r = s;
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+void Len(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, static_cast<int>(TrimRight(Text(argv[0])).size()));
+}
+
+void DataLength(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+}
+
+void CharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString find = FoldText(Text(argv[0]));
+    const QString text = FoldText(Text(argv[1]));
+    const int start = argc > 2 ? std::max(1, sqlite3_value_int(argv[2])) : 1;
+    if (find.isEmpty())
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, static_cast<int>(text.indexOf(find, start - 1)) + 1);
+}
+
+void PatIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QString pattern = Text(argv[0]);
+    const QString text = Text(argv[1]);
+    if (!pattern.startsWith(QLatin1Char('%')))
+        return sqlite3_result_int(ctx, LikeCiAi(pattern, text) ? 1 : 0);
+    pattern.remove(0, 1);
+    for (int i = 0; i < text.size(); ++i)
+        if (LikeCiAi(pattern, text.mid(i)))
+            return sqlite3_result_int(ctx, i + 1);
+    sqlite3_result_int(ctx, 0);
+}
+
+void Substring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = Text(argv[0]);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0)
+        return ResultError(ctx, QStringLiteral("Invalid length parameter passed to the substring function."));
+    const qint64 from = std::max<qint64>(start, 1);
+    const qint64 to = start + length; // exclusive
+    if (to <= from)
+        return ResultText(ctx, QString());
+    ResultText(ctx, s.mid(from - 1, to - from));
+}
+
+void Left(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int n = sqlite3_value_int(argv[1]);
+    if (n < 0)
+        return ResultError(ctx, QStringLiteral("Invalid length parameter passed to the left function."));
+    ResultText(ctx, Text(argv[0]).left(n));
+}
+
+void Right(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int n = sqlite3_value_int(argv[1]);
+    if (n < 0)
+        return ResultError(ctx, QStringLiteral("Invalid length parameter passed to the right function."));
+    ResultText(ctx, Text(argv[0]).right(n));
+}
+
+void Replace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = Text(argv[0]);
+    const QString find = Text(argv[1]);
+    const QString with = Text(argv[2]);
+    if (find.isEmpty())
+        return ResultText(ctx, s);
+    const QString folded = FoldText(s);
+    const QString foldedFind = FoldText(find);
+    QString result;
+    int from = 0;
+    for (;;) {
+        const int at = static_cast<int>(folded.indexOf(foldedFind, from));
+        if (at < 0)
+            break;
+        result += s.mid(from, at - from) + with;
+        from = at + static_cast<int>(find.size());
+    }
+    result += s.mid(from);
+    ResultText(ctx, result);
+}
+
+void Stuff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QString s = Text(argv[0]);
+    const int start = sqlite3_value_int(argv[1]);
+    const int length = sqlite3_value_int(argv[2]);
+    if (start < 1 || start > s.size() || length < 0)
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, s.replace(start - 1, length, Text(argv[3])));
+}
+
+void QuoteNameFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QString s = Text(argv[0]);
+    ResultText(ctx, QLatin1Char('[') + s.replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']'));
+}
+
+void IsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return sqlite3_result_int(ctx, 1);
+    if (type != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    QString t = Text(argv[0]).trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.startsWith(QLatin1Char('$')) || t.startsWith(QChar(0x20AC)))
+        t.remove(0, 1);
+    sqlite3_result_int(ctx, ParseNumber(t).has_value() ? 1 : 0);
+}
+
+void Char(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int code = sqlite3_value_int(argv[0]);
+    if (code < 0 || code > 255)
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, QString(QChar(code)));
+}
+
+void Space(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int n = sqlite3_value_int(argv[0]);
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, QString(std::min(n, 8000), QLatin1Char(' ')));
+}
+
+void Replicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int n = sqlite3_value_int(argv[1]);
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, Text(argv[0]).repeated(n).left(8000));
+}
+
+void Str(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const double value = sqlite3_value_double(argv[0]);
+    const int length = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
+    const int decimals = argc > 2 ? std::clamp(sqlite3_value_int(argv[2]), 0, 16) : 0;
+    QString text = QString::number(RoundSignificant(value), 'f', decimals);
+    if (text.size() > length)
+        text = QString(length, QLatin1Char('*'));
+    ResultText(ctx, text.rightJustified(length, QLatin1Char(' ')));
+}
+
+// ---- numbers ----
+
+void Round(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int digits = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    const bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    const auto n = NumberOf(ctx, argv[0]);
+    if (!n)
+        return;
+    const double scale = std::pow(10.0, digits);
+    const double scaled = RoundSignificant(n->AsDouble() * scale);
+    const double rounded = (truncate ? std::trunc(scaled) : std::round(scaled)) / scale;
+    if (n->integer)
+        return sqlite3_result_int64(ctx, static_cast<qint64>(rounded));
+    sqlite3_result_double(ctx, RoundSignificant(rounded));
+}
+
+template <double (*F)(double)> void MathFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        (F == static_cast<double (*)(double)>(std::floor) || F == static_cast<double (*)(double)>(std::ceil)))
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    const auto n = NumberOf(ctx, argv[0]);
+    if (!n)
+        return;
+    sqlite3_result_double(ctx, F(n->AsDouble()));
+}
+
+double Sign(double v)
+{
+    return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
+}
+
+void Power(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+}
+
+// ---- dates ----
+
+void GetDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ResultText(ctx, SqlDate::FromDateTime(Clock::Now()).ToStored());
+}
+
+enum class Part
+{
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond,
+    Unknown
+};
+
+Part PartOf(const QString &name)
+{
+    static const QHash<QString, Part> parts = {
+        {QStringLiteral("year"), Part::Year},       {QStringLiteral("yy"), Part::Year},
+        {QStringLiteral("yyyy"), Part::Year},       {QStringLiteral("quarter"), Part::Quarter},
+        {QStringLiteral("qq"), Part::Quarter},      {QStringLiteral("q"), Part::Quarter},
+        {QStringLiteral("month"), Part::Month},     {QStringLiteral("mm"), Part::Month},
+        {QStringLiteral("m"), Part::Month},         {QStringLiteral("dayofyear"), Part::DayOfYear},
+        {QStringLiteral("dy"), Part::DayOfYear},    {QStringLiteral("y"), Part::DayOfYear},
+        {QStringLiteral("day"), Part::Day},         {QStringLiteral("dd"), Part::Day},
+        {QStringLiteral("d"), Part::Day},           {QStringLiteral("week"), Part::Week},
+        {QStringLiteral("wk"), Part::Week},         {QStringLiteral("ww"), Part::Week},
+        {QStringLiteral("weekday"), Part::Weekday}, {QStringLiteral("dw"), Part::Weekday},
+        {QStringLiteral("w"), Part::Weekday},       {QStringLiteral("hour"), Part::Hour},
+        {QStringLiteral("hh"), Part::Hour},         {QStringLiteral("minute"), Part::Minute},
+        {QStringLiteral("mi"), Part::Minute},       {QStringLiteral("n"), Part::Minute},
+        {QStringLiteral("second"), Part::Second},   {QStringLiteral("ss"), Part::Second},
+        {QStringLiteral("s"), Part::Second},        {QStringLiteral("millisecond"), Part::Millisecond},
+        {QStringLiteral("ms"), Part::Millisecond},
+    };
+    return parts.value(name.toLower(), Part::Unknown);
+}
+
+qint64 DayIndex(const QDate &d)
+{
+    return QDate(1900, 1, 1).daysTo(d);
+}
+// Sunday-based week number since the base date (1900-01-01 was a Monday).
+qint64 WeekIndex(const QDate &d)
+{
+    return (DayIndex(d) + 1 + 7 * 100000) / 7 - 100000;
+}
+
+void DateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const Part part = PartOf(Text(argv[0]));
+    const auto amount = NumberOf(ctx, argv[1]);
+    if (!amount)
+        return;
+    auto date = DateOf(ctx, argv[2]);
+    if (!date)
+        return;
+    const qint64 n = amount->integer ? amount->i : static_cast<qint64>(std::trunc(amount->d));
+    SqlDate d = *date;
+    auto addMsecs = [&](qint64 ms) {
+        const qint64 total = d.msecs + ms;
+        qint64 days = total / 86400000;
+        qint64 rest = total % 86400000;
+        if (rest < 0) {
+            rest += 86400000;
+            --days;
+        }
+        d.date = d.date.addDays(days);
+        d.msecs = static_cast<int>(rest);
+    };
+    switch (part) {
+    case Part::Year:
+        d.date = d.date.addYears(static_cast<int>(n));
+        break;
+    case Part::Quarter:
+        d.date = d.date.addMonths(static_cast<int>(n * 3));
+        break;
+    case Part::Month:
+        d.date = d.date.addMonths(static_cast<int>(n));
+        break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday:
+        d.date = d.date.addDays(n);
+        break;
+    case Part::Week:
+        d.date = d.date.addDays(n * 7);
+        break;
+    case Part::Hour:
+        addMsecs(n * 3600000);
+        break;
+    case Part::Minute:
+        addMsecs(n * 60000);
+        break;
+    case Part::Second:
+        addMsecs(n * 1000);
+        break;
+    case Part::Millisecond:
+        addMsecs(n);
+        break;
+    case Part::Unknown:
+        return ResultError(ctx, QStringLiteral("'%1' is not a recognized dateadd option.").arg(Text(argv[0])));
+    }
+    ResultText(ctx, d.ToStored());
+}
+
+void DateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const Part part = PartOf(Text(argv[0]));
+    const auto a = DateOf(ctx, argv[1]);
+    if (!a)
+        return;
+    const auto b = DateOf(ctx, argv[2]);
+    if (!b)
+        return;
+    const qint64 days = DayIndex(b->date) - DayIndex(a->date);
+    qint64 r = 0;
+    switch (part) {
+    case Part::Year:
+        r = b->date.year() - a->date.year();
+        break;
+    case Part::Quarter:
+        r = (b->date.year() - a->date.year()) * 4 + (b->date.month() - 1) / 3 - (a->date.month() - 1) / 3;
+        break;
+    case Part::Month:
+        r = (b->date.year() - a->date.year()) * 12 + b->date.month() - a->date.month();
+        break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday:
+        r = days;
+        break;
+    case Part::Week:
+        r = WeekIndex(b->date) - WeekIndex(a->date);
+        break;
+    case Part::Hour:
+        r = days * 24 + b->msecs / 3600000 - a->msecs / 3600000;
+        break;
+    case Part::Minute:
+        r = days * 1440 + b->msecs / 60000 - a->msecs / 60000;
+        break;
+    case Part::Second:
+        r = days * 86400 + b->msecs / 1000 - a->msecs / 1000;
+        break;
+    case Part::Millisecond:
+        r = days * 86400000 + b->msecs - a->msecs;
+        break;
+    case Part::Unknown:
+        return ResultError(ctx, QStringLiteral("'%1' is not a recognized datediff option.").arg(Text(argv[0])));
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+std::optional<qint64> DatePartOf(Part part, const SqlDate &d)
+{
+    switch (part) {
+    case Part::Year:
+        return d.date.year();
+    case Part::Quarter:
+        return (d.date.month() - 1) / 3 + 1;
+    case Part::Month:
+        return d.date.month();
+    case Part::DayOfYear:
+        return d.date.dayOfYear();
+    case Part::Day:
+        return d.date.day();
+    case Part::Week:
+        return WeekIndex(d.date) - WeekIndex(QDate(d.date.year(), 1, 1)) + 1;
+    case Part::Weekday:
+        return d.date.dayOfWeek() % 7 + 1; // Sunday is 1, as with the server's default first day
+    case Part::Hour:
+        return d.msecs / 3600000;
+    case Part::Minute:
+        return d.msecs / 60000 % 60;
+    case Part::Second:
+        return d.msecs / 1000 % 60;
+    case Part::Millisecond:
+        return d.msecs % 1000;
+    case Part::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+void DatePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto d = DateOf(ctx, argv[1]);
+    if (!d)
+        return;
+    const auto value = DatePartOf(PartOf(Text(argv[0])), *d);
+    if (!value)
+        return ResultError(ctx, QStringLiteral("'%1' is not a recognized datepart option.").arg(Text(argv[0])));
+    sqlite3_result_int64(ctx, *value);
+}
+
+const char *const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char *const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+
+void DateName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto d = DateOf(ctx, argv[1]);
+    if (!d)
+        return;
+    const Part part = PartOf(Text(argv[0]));
+    if (part == Part::Month)
+        return ResultText(ctx, QString::fromLatin1(kMonthNames[d->date.month() - 1]));
+    if (part == Part::Weekday)
+        return ResultText(ctx, QString::fromLatin1(kDayNames[d->date.dayOfWeek() - 1]));
+    const auto value = DatePartOf(part, *d);
+    if (!value)
+        return ResultError(ctx, QStringLiteral("'%1' is not a recognized datename option.").arg(Text(argv[0])));
+    ResultText(ctx, QString::number(*value));
+}
+
+template <Part P> void DatePartFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto d = DateOf(ctx, argv[0]);
+    if (!d)
+        return;
+    sqlite3_result_int64(ctx, *DatePartOf(P, *d));
+}
+
+// ---- CAST and CONVERT ----
+
+QString Pad2(int v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
+
+QString FormatDate(const SqlDate &d, int style)
+{
+    const QDate &date = d.date;
+    const int ms = d.msecs;
+    const QString yyyy = QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+    const QString yy = yyyy.right(2);
+    const QString mm = Pad2(date.month()), dd = Pad2(date.day());
+    const QString hms =
+        Pad2(ms / 3600000) + QLatin1Char(':') + Pad2(ms / 60000 % 60) + QLatin1Char(':') + Pad2(ms / 1000 % 60);
+    const QString msec = QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'));
+    const QString mon = QString::fromLatin1(kMonthNames[date.month() - 1]).left(3);
+    switch (style) {
+    case 1:
+        return mm + QLatin1Char('/') + dd + QLatin1Char('/') + yy;
+    case 101:
+        return mm + QLatin1Char('/') + dd + QLatin1Char('/') + yyyy;
+    case 2:
+        return yy + QLatin1Char('.') + mm + QLatin1Char('.') + dd;
+    case 102:
+        return yyyy + QLatin1Char('.') + mm + QLatin1Char('.') + dd;
+    case 3:
+        return dd + QLatin1Char('/') + mm + QLatin1Char('/') + yy;
+    case 103:
+        return dd + QLatin1Char('/') + mm + QLatin1Char('/') + yyyy;
+    case 4:
+        return dd + QLatin1Char('.') + mm + QLatin1Char('.') + yy;
+    case 104:
+        return dd + QLatin1Char('.') + mm + QLatin1Char('.') + yyyy;
+    case 5:
+        return dd + QLatin1Char('-') + mm + QLatin1Char('-') + yy;
+    case 105:
+        return dd + QLatin1Char('-') + mm + QLatin1Char('-') + yyyy;
+    case 106:
+        return dd + QLatin1Char(' ') + mon + QLatin1Char(' ') + yyyy;
+    case 8:
+    case 108:
+        return hms;
+    case 10:
+        return mm + QLatin1Char('-') + dd + QLatin1Char('-') + yy;
+    case 110:
+        return mm + QLatin1Char('-') + dd + QLatin1Char('-') + yyyy;
+    case 111:
+        return yyyy + QLatin1Char('/') + mm + QLatin1Char('/') + dd;
+    case 12:
+        return yy + mm + dd;
+    case 112:
+        return yyyy + mm + dd;
+    case 14:
+    case 114:
+        return hms + QLatin1Char(':') + msec;
+    case 20:
+    case 120:
+        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd + QLatin1Char(' ') + hms;
+    case 21:
+    case 25:
+    case 121:
+        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd + QLatin1Char(' ') + hms + QLatin1Char('.') + msec;
+    case 23:
+        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd;
+    case 126:
+        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd + QLatin1Char('T') + hms + QLatin1Char('.') + msec;
+    default: {
+        const int h = ms / 3600000;
+        const int h12 = h % 12 == 0 ? 12 : h % 12;
+        return mon + QLatin1Char(' ') + QString::number(date.day()).rightJustified(2, QLatin1Char(' ')) +
+               QLatin1Char(' ') + yyyy + QLatin1Char(' ') + QString::number(h12).rightJustified(2, QLatin1Char(' ')) +
+               QLatin1Char(':') + Pad2(ms / 60000 % 60) + (h < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+    }
+    }
+}
+
+std::optional<SqlDate> ParseStyled(const QString &text, int style, const QString &dateFormat)
+{
+    switch (style) {
+    case 3:
+    case 4:
+    case 5:
+    case 103:
+    case 104:
+    case 105:
+        return SqlDate::Parse(text, QStringLiteral("dd/mm/yyyy"));
+    case 1:
+    case 10:
+    case 101:
+    case 110:
+        return SqlDate::Parse(text, QStringLiteral("mm/dd/yyyy"));
+    default:
+        return SqlDate::Parse(text, dateFormat);
+    }
+}
+
+QString NumberText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    return QString::number(RoundSignificant(sqlite3_value_double(v)), 'g', 15);
+}
+
+// qvn_convert(type name, value, style, size, scale)
+void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *value = argv[1];
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const TypeInfo type = ParseDeclaredType(Text(argv[0]));
+    const bool styled = sqlite3_value_type(argv[2]) != SQLITE_NULL;
+    const int style = styled ? sqlite3_value_int(argv[2]) : 0;
+    const int size = sqlite3_value_int(argv[3]);
+    const int scale = sqlite3_value_int(argv[4]);
+    const int valueType = sqlite3_value_type(value);
+    switch (type.valueClass) {
+    case ValueClass::Text: {
+        QString text;
+        if (IsStoredDate(value))
+            text = FormatDate(*SqlDate::FromStored(Text(value)), style);
+        else if (valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT)
+            text = NumberText(value);
+        else
+            text = Text(value);
+        if (size > 0 && text.size() > size)
+            text.truncate(size);
+        return ResultText(ctx, text);
+    }
+    case ValueClass::Date: {
+        std::optional<SqlDate> d;
+        if (valueType == SQLITE_TEXT)
+            d = ParseStyled(Text(value), style, Host(ctx)->dateFormat());
+        else
+            d = SqlDate::FromDayNumber(sqlite3_value_double(value));
+        if (!d)
+            return ResultError(
+                ctx, QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
+                         .arg(Text(value)));
+        return ResultText(ctx, d->ToStored());
+    }
+    case ValueClass::Integer:
+    case ValueClass::Boolean: {
+        if (IsStoredDate(value))
+            return sqlite3_result_int64(ctx, std::llround(SqlDate::FromStored(Text(value))->DayNumber()));
+        if (valueType == SQLITE_TEXT) {
+            bool integral = false;
+            const QString t = Text(value);
+            const auto n = ParseNumber(t, &integral);
+            if (!n || !integral)
+                return ResultError(
+                    ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                             .arg(t, type.name));
+            return sqlite3_result_int64(ctx,
+                                        type.valueClass == ValueClass::Boolean ? (*n != 0) : t.trimmed().toLongLong());
+        }
+        if (valueType == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(value);
+            return sqlite3_result_int64(
+                ctx, type.valueClass == ValueClass::Boolean ? (d != 0) : static_cast<qint64>(std::trunc(d)));
+        }
+        const qint64 i = sqlite3_value_int64(value);
+        return sqlite3_result_int64(ctx, type.valueClass == ValueClass::Boolean ? (i != 0) : i);
+    }
+    case ValueClass::Decimal:
+    case ValueClass::Float: {
+        double d;
+        if (IsStoredDate(value))
+            d = SqlDate::FromStored(Text(value))->DayNumber();
+        else if (valueType == SQLITE_TEXT) {
+            const auto n = ParseNumber(Text(value));
+            if (!n)
+                return ResultError(ctx, QStringLiteral("Error converting data type varchar to %1.").arg(type.name));
+            d = *n;
+        } else {
+            d = sqlite3_value_double(value);
+        }
+        if (type.valueClass == ValueClass::Decimal) {
+            const double factor = std::pow(10.0, type.name == QLatin1String("money") ? 4 : scale);
+            d = RoundSignificant(std::round(RoundSignificant(d * factor)) / factor);
+        }
+        return sqlite3_result_double(ctx, d);
+    }
+    case ValueClass::Binary:
+    case ValueClass::Unknown:
+        break;
+    }
+    sqlite3_result_value(ctx, value);
+}
+
+// ---- session values ----
+
+void Spid(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int(ctx, Host(ctx)->spid());
+}
+void TranCount(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int(ctx, Host(ctx)->tranCount());
+}
+void DbName(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ResultText(ctx, Host(ctx)->databaseName());
+}
+void Version(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ResultText(
+        ctx,
+        QStringLiteral("QVN T-SQL compatibility engine on SQLite %1").arg(QString::fromLatin1(sqlite3_libversion())));
+}
+void LastIdentity(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    if (Host(ctx)->lastIdentity == 0)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, Host(ctx)->lastIdentity);
+}
+void Identity(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Host(ctx)->lastIdentity = sqlite3_value_int64(argv[0]);
+    sqlite3_result_int64(ctx, Host(ctx)->lastIdentity);
+}
+void UserName(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ResultText(ctx, qEnvironmentVariable("USER", QStringLiteral("dbo")));
+}
+void HostName(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ResultText(ctx, QSysInfo::machineHostName());
+}
+void NewId(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ResultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+// The catalogue's object id: stable for a name, so views and OBJECT_ID agree.
+qint64 ObjectId(const QString &name)
+{
+    const QByteArray folded = name.toLower().toUtf8();
+    quint32 h = 2166136261u;
+    for (const char c : folded)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return static_cast<qint64>(h & 0x3FFFFFFF) + 1000;
+}
+
+void ObjId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, ObjectId(Text(argv[0])));
+}
+
+// Runs a one-value query on the function's own connection.
+std::optional<qint64> QueryInt(sqlite3 *db, const char *sql, const QString &arg)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const QByteArray utf8 = arg.toUtf8();
+    sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    std::optional<qint64> result;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        result = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+void ObjectIdFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QString name = Text(argv[0]);
+    name = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    const QString kind =
+        argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL ? Text(argv[1]).trimmed().toUpper() : QString();
+    const char *sql =
+        name.startsWith(QLatin1Char('#'))
+            ? "SELECT 1 FROM sqlite_temp_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"
+        : kind == QLatin1String("U") ? "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"
+        : kind == QLatin1String("V")
+            ? "SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE"
+            : "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view','index') AND name = ?1 COLLATE NOCASE "
+              "UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE";
+    if (!QueryInt(sqlite3_context_db_handle(ctx), sql, name))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, ObjectId(name));
+}
+
+void IdentCurrent(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto seq = QueryInt(sqlite3_context_db_handle(ctx),
+                              "SELECT seq FROM \"__qvn_identity\" WHERE tbl = lower(?1)", Text(argv[0]));
+    if (!seq)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, *seq);
+}
+
+// Declared type pieces for the catalogue views: qvn_type(declared, what).
+void TypeField(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const TypeInfo t = ParseDeclaredType(Text(argv[0]));
+    const QString what = Text(argv[1]);
+    if (what == QLatin1String("name"))
+        return ResultText(ctx, t.name);
+    if (what == QLatin1String("xtype"))
+        return sqlite3_result_int(ctx, t.xtype);
+    if (what == QLatin1String("length"))
+        return sqlite3_result_int(ctx, t.storageLength);
+    if (what == QLatin1String("chars")) {
+        if (t.IsText() || t.valueClass == ValueClass::Binary)
+            return sqlite3_result_int(ctx, t.size);
+        return sqlite3_result_null(ctx);
+    }
+    if (what == QLatin1String("precision")) {
+        if (t.valueClass == ValueClass::Decimal)
+            return sqlite3_result_int(ctx, t.name == QLatin1String("money") ? 19 : t.size);
+        if (t.valueClass == ValueClass::Integer)
+            return sqlite3_result_int(ctx, t.storageLength == 8   ? 19
+                                           : t.storageLength == 4 ? 10
+                                           : t.storageLength == 2 ? 5
+                                                                  : 3);
+        if (t.valueClass == ValueClass::Float)
+            return sqlite3_result_int(ctx, t.storageLength == 8 ? 53 : 24);
+        return sqlite3_result_null(ctx);
+    }
+    if (what == QLatin1String("scale")) {
+        if (t.valueClass == ValueClass::Decimal)
+            return sqlite3_result_int(ctx, t.name == QLatin1String("money") ? 4 : t.scale);
+        if (t.valueClass == ValueClass::Integer)
+            return sqlite3_result_int(ctx, 0);
+        return sqlite3_result_null(ctx);
+    }
+    if (what == QLatin1String("identity"))
+        return sqlite3_result_int(ctx, t.identity ? 1 : 0);
+    sqlite3_result_null(ctx);
+}
+
+struct FunctionDef
+{
+    const char *name;
+    int args;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    bool deterministic;
+};
+
+} // namespace
+
+void InstallFunctions(sqlite3 *db, FunctionHost *host)
+{
+    static const FunctionDef functions[] = {
+        {"qvn_add", 2, Add, true},
+        {"qvn_sub", 2, Subtract, true},
+        {"qvn_mul", 2, Multiply, true},
+        {"qvn_div", 2, Divide, true},
+        {"like", 2, Like, true},
+        {"like", 3, Like, true},
+        {"upper", 1, TextFunction<ToUpper>, true},
+        {"lower", 1, TextFunction<ToLower>, true},
+        {"qvn_ltrim", 1, TextFunction<TrimLeft>, true},
+        {"qvn_rtrim", 1, TextFunction<TrimRight>, true},
+        {"qvn_reverse", 1, TextFunction<Reverse>, true},
+        {"qvn_len", 1, Len, true},
+        {"qvn_datalength", 1, DataLength, true},
+        {"qvn_charindex", 2, CharIndex, true},
+        {"qvn_charindex", 3, CharIndex, true},
+        {"qvn_patindex", 2, PatIndex, true},
+        {"qvn_substring", 3, Substring, true},
+        {"qvn_left", 2, Left, true},
+        {"qvn_right", 2, Right, true},
+        {"qvn_replace", 3, Replace, true},
+        {"qvn_stuff", 4, Stuff, true},
+        {"qvn_quotename", 1, QuoteNameFunction, true},
+        {"qvn_isnumeric", 1, IsNumeric, true},
+        {"qvn_char", 1, Char, true},
+        {"qvn_space", 1, Space, true},
+        {"qvn_replicate", 2, Replicate, true},
+        {"qvn_str", 1, Str, true},
+        {"qvn_str", 2, Str, true},
+        {"qvn_str", 3, Str, true},
+        {"qvn_round", 1, Round, true},
+        {"qvn_round", 2, Round, true},
+        {"qvn_round", 3, Round, true},
+        {"qvn_floor", 1, MathFunction<std::floor>, true},
+        {"qvn_ceiling", 1, MathFunction<std::ceil>, true},
+        {"qvn_sign", 1, MathFunction<Sign>, true},
+        {"qvn_sqrt", 1, MathFunction<std::sqrt>, true},
+        {"qvn_power", 2, Power, true},
+        {"qvn_getdate", 0, GetDate, false},
+        {"qvn_dateadd", 3, DateAdd, true},
+        {"qvn_datediff", 3, DateDiff, true},
+        {"qvn_datepart", 2, DatePart, true},
+        {"qvn_datename", 2, DateName, true},
+        {"qvn_year", 1, DatePartFunction<Part::Year>, true},
+        {"qvn_month", 1, DatePartFunction<Part::Month>, true},
+        {"qvn_day", 1, DatePartFunction<Part::Day>, true},
+        {"qvn_convert", 5, Convert, true},
+        {"qvn_spid", 0, Spid, false},
+        {"qvn_trancount", 0, TranCount, false},
+        {"qvn_db_name", 0, DbName, false},
+        {"qvn_version", 0, Version, true},
+        {"qvn_last_identity", 0, LastIdentity, false},
+        {"qvn_identity", 1, Identity, false},
+        {"qvn_user_name", 0, UserName, false},
+        {"qvn_host_name", 0, HostName, false},
+        {"qvn_newid", 0, NewId, false},
+        {"qvn_objid", 1, ObjId, true},
+        {"qvn_object_id", 1, ObjectIdFunction, false},
+        {"qvn_object_id", 2, ObjectIdFunction, false},
+        {"qvn_ident_current", 1, IdentCurrent, false},
+        {"qvn_type", 2, TypeField, true},
+    };
+    for (const FunctionDef &f : functions)
+        sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), host,
+                                   f.fn, nullptr, nullptr, nullptr);
+    sqlite3_create_window_function(db, "qvn_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, host, SumStep, SumValue,
+                                   SumValue, SumInverse, nullptr);
+    sqlite3_create_window_function(db, "qvn_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, host, SumStep, AvgValue,
+                                   AvgValue, SumInverse, nullptr);
+    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, CollationCompare, nullptr);
+}
+
+} // namespace qvn::sql

@@ -1,0 +1,38 @@
+// The registry's contents as the sessions read them: every registration bumps
+// the generation, so a session installs what it has not seen before its next
+// statement.
+#pragma once
+
+#include "SqlEngine.h"
+#include "Translator.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace qvn::sql {
+
+struct RegistryStore
+{
+    struct ScalarEntry
+    {
+        QString name;
+        int argCount = -1;
+        Registry::Scalar function;
+    };
+    struct ViewEntry
+    {
+        QString name;
+        QString select;
+    };
+
+    mutable QMutex mutex;
+    quint64 generation = 0;
+    QHash<QString, ScalarEntry> scalars;            // by lower-case name
+    QHash<QString, TableFunctionText> tables;       // by lower-case name
+    QHash<QString, ViewEntry> views;                // by lower-case name
+    QHash<QString, Registry::Procedure> procedures; // by lower-case name
+
+    static RegistryStore &Instance();
+};
+
+} // namespace qvn::sql

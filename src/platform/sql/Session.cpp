@@ -1,0 +1,471 @@
+#include "Session.h"
+
+#include "Catalogue.h"
+#include "EngineImpl.h"
+#include "RegistryStore.h"
+#include "SqlDate.h"
+#include "SqliteValues.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace qvn::sql {
+
+namespace {
+
+constexpr int kMaxCachedTexts = 4000;
+constexpr int kMaxAttached = 8; // SQLite allows 10 by default; two stay free for the catalogue's needs
+
+QByteArray Utf8(const QString &s)
+{
+    return s.toUtf8();
+}
+
+QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFormat)
+{
+    if (token.kind == Token::Number) {
+        bool ok = false;
+        const qlonglong i = token.text.toLongLong(&ok);
+        if (ok)
+            return i;
+        return token.text.toDouble();
+    }
+    switch (use) {
+    case LiteralUse::Date:
+        // As on the server: a blank text is the base date, anything else must read as a date.
+        if (token.text.trimmed().isEmpty())
+            return SqlDate{QDate(1900, 1, 1), 0}.ToStored();
+        if (auto d = SqlDate::Parse(token.text, dateFormat))
+            return d->ToStored();
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
+                           .arg(token.text));
+    case LiteralUse::NumberIfNumeric: {
+        const QString t = token.text.trimmed();
+        bool ok = false;
+        const qlonglong i = t.toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = t.toDouble(&ok);
+        if (ok)
+            return d;
+        break;
+    }
+    case LiteralUse::AsIs:
+        break;
+    }
+    return token.text;
+}
+
+} // namespace
+
+Session::Session(EngineImpl &engine, const QString &name, const QString &path)
+    : engine_(engine), name_(name), path_(path)
+{
+    const int rc = sqlite3_open_v2(Utf8(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("Cannot open database \"%1\" requested by the login. (%2)").arg(name, message));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    SetBusyTimeout(5000);
+    host_.spid = [this] { return spid_; };
+    host_.tranCount = [this] { return txDepth_; };
+    host_.dateFormat = [this] { return dateFormat_; };
+    host_.databaseName = [this] { return name_; };
+    InstallFunctions(db_, &host_);
+    Exec(QStringLiteral(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
+        "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
+    CreateCatalogue();
+    spid_ = EngineImpl::AllocateSpid(QFileInfo(path_).path());
+}
+
+Session::~Session()
+{
+    Close();
+}
+
+sqlite3 *Session::Handle() const
+{
+    if (!db_)
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("The connection to database '%1' is closed.").arg(name_));
+    return db_;
+}
+
+void Session::Close()
+{
+    if (!db_)
+        return;
+    for (auto &list : statements_)
+        for (sqlite3_stmt *stmt : list)
+            sqlite3_finalize(stmt);
+    statements_.clear();
+    described_.clear();
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    EngineImpl::ReleaseSpid(QFileInfo(path_).path(), spid_);
+}
+
+void Session::SetBusyTimeout(int ms)
+{
+    if (ms != busyTimeout_ && db_) {
+        sqlite3_busy_timeout(db_, ms);
+        busyTimeout_ = ms;
+    }
+}
+
+void Session::Exec(const QString &sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(Handle(), Utf8(sql).constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        Fail(rc, sql);
+}
+
+void Session::Fail(int rc, const QString &sql)
+{
+    SyncTransactionState();
+    throw MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql);
+}
+
+void Session::CreateCatalogue()
+{
+    for (const QString &sql : CatalogueViews())
+        Exec(sql);
+}
+
+// ---- transactions ----
+
+void Session::Begin()
+{
+    if (engine_.Terminated())
+        throw SqlError(SqlError::Kind::Terminated,
+                       QStringLiteral("The program is ending: no further changes are accepted."));
+    if (txDepth_ == 0)
+        Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ++txDepth_;
+}
+
+void Session::Commit()
+{
+    SyncTransactionState();
+    if (txDepth_ == 0)
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+    if (txDepth_ > 1) {
+        --txDepth_;
+        return;
+    }
+    Exec(QStringLiteral("COMMIT"));
+    txDepth_ = 0;
+}
+
+void Session::Rollback()
+{
+    SyncTransactionState();
+    if (txDepth_ == 0)
+        return; // nothing is lost: a twin or SQLite itself already ended it
+    txDepth_ = 0;
+    if (!sqlite3_get_autocommit(Handle()))
+        Exec(QStringLiteral("ROLLBACK"));
+}
+
+void Session::RollbackForTerminate()
+{
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    txDepth_ = 0;
+}
+
+bool Session::InTransaction() const
+{
+    return txDepth_ > 0 && db_ && !sqlite3_get_autocommit(db_);
+}
+
+void Session::SyncTransactionState()
+{
+    if (txDepth_ > 0 && db_ && sqlite3_get_autocommit(db_))
+        txDepth_ = 0;
+}
+
+// ---- attached databases ----
+
+void Session::EnsureAttached(const QString &database)
+{
+    for (int i = 0; i < attached_.size(); ++i) {
+        if (attached_[i].compare(database, Qt::CaseInsensitive) == 0) {
+            attached_.move(i, attached_.size() - 1);
+            return;
+        }
+    }
+    const QString path = engine_.PathOf(database); // refuses a name that is not a plain identifier
+    if (!engine_.DatabaseExists(database))
+        throw SqlError(SqlError::Kind::MissingObject,
+                       QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                           .arg(database));
+    if (!sqlite3_get_autocommit(Handle()))
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("Database '%1' cannot be reached for the first time inside a transaction; "
+                                      "name it once before the transaction begins.")
+                           .arg(database));
+    if (attached_.size() >= kMaxAttached) {
+        Exec(QStringLiteral("DETACH DATABASE ") + QuoteName(attached_.takeFirst()));
+        SchemaChanged();
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArrayLiteral("ATTACH DATABASE ?1 AS ?2");
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        Fail(sqlite3_errcode(db_));
+    const QByteArray pathUtf8 = Utf8(path);
+    const QByteArray name = Utf8(database);
+    sqlite3_bind_text(stmt, 1, pathUtf8.constData(), pathUtf8.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, name.constData(), name.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        Fail(rc);
+    attached_ << database;
+}
+
+// ---- schema and translation caches ----
+
+void Session::SchemaChanged()
+{
+    columns_.clear();
+    exact_.clear();
+    templates_.clear();
+    described_.clear();
+}
+
+const TableColumns *Session::Columns(const QString &database, const QString &table)
+{
+    const QString key = database.toLower() + QLatin1Char('.') + table.toLower();
+    auto it = columns_.constFind(key);
+    if (it != columns_.constEnd())
+        return &*it;
+    if (!database.isEmpty()) {
+        try {
+            EnsureAttached(database);
+        } catch (const SqlError &) {
+            return nullptr;
+        }
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QString sql = database.isEmpty() ? QStringLiteral("SELECT name, type FROM pragma_table_info(?1)")
+                                           : QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2)");
+    if (sqlite3_prepare_v2(Handle(), Utf8(sql).constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return nullptr;
+    const QByteArray t = Utf8(table), d = Utf8(database);
+    sqlite3_bind_text(stmt, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    if (!database.isEmpty())
+        sqlite3_bind_text(stmt, 2, d.constData(), d.size(), SQLITE_TRANSIENT);
+    TableColumns columns;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        columns.names << name;
+        columns.types.insert(name.toLower(), ParseDeclaredType(type));
+    }
+    sqlite3_finalize(stmt);
+    if (columns.names.isEmpty())
+        return nullptr;
+    return &*columns_.insert(key, columns);
+}
+
+PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
+{
+    InstallRegistry();
+    auto exact = exact_.constFind(tsql);
+    if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
+        return *exact;
+
+    const std::vector<Token> tokens = Tokenize(tsql);
+    const std::vector<int> literalPositions = LiteralPositions(tokens);
+    const QString key = TemplateKey(tokens);
+    std::shared_ptr<const Translation> translation;
+    auto &variants = templates_[key];
+    for (const Variant &v : variants) {
+        if (v.dateFormat != dateFormat)
+            continue;
+        QStringList inlined;
+        std::vector<bool> lifted(literalPositions.size(), false);
+        for (int k : v.translation->liftedLiterals)
+            lifted[k] = true;
+        for (size_t i = 0; i < literalPositions.size(); ++i)
+            if (!lifted[i])
+                inlined << tokens[literalPositions[i]].text;
+        if (inlined == v.inlined) {
+            translation = v.translation;
+            break;
+        }
+    }
+    if (!translation) {
+        TranslatorContext context;
+        context.schema = [this](const QString &db, const QString &table) { return Columns(db, table); };
+        context.tableFunction = [](const QString &name) -> std::optional<TableFunctionText> {
+            RegistryStore &store = RegistryStore::Instance();
+            QMutexLocker lock(&store.mutex);
+            auto it = store.tables.constFind(name.toLower());
+            if (it == store.tables.constEnd())
+                return std::nullopt;
+            return *it;
+        };
+        context.database = name_;
+        context.dateFormat = dateFormat;
+        context.spid = spid_;
+        auto made = std::make_shared<Translation>(Translate(tokens, context));
+        Variant v;
+        v.dateFormat = dateFormat;
+        std::vector<bool> lifted(literalPositions.size(), false);
+        for (int k : made->liftedLiterals)
+            lifted[k] = true;
+        for (size_t i = 0; i < literalPositions.size(); ++i)
+            if (!lifted[i])
+                v.inlined << tokens[literalPositions[i]].text;
+        v.translation = made;
+        translation = made;
+        if (templates_.size() > kMaxCachedTexts)
+            templates_.clear();
+        variants.push_back(v);
+    }
+    auto prepared = std::make_shared<PreparedText>();
+    prepared->translation = translation;
+    prepared->dateFormat = dateFormat;
+    prepared->literals.reserve(translation->liftedLiterals.size());
+    for (size_t k = 0; k < translation->liftedLiterals.size(); ++k)
+        prepared->literals.push_back(LiteralValue(tokens[literalPositions[translation->liftedLiterals[k]]],
+                                                  translation->literalUses[k], dateFormat));
+    if (exact_.size() > kMaxCachedTexts)
+        exact_.clear();
+    exact_.insert(tsql, prepared);
+    return prepared;
+}
+
+sqlite3_stmt *Session::Acquire(const QString &sql)
+{
+    auto it = statements_.find(sql);
+    if (it != statements_.end() && !it->empty()) {
+        sqlite3_stmt *stmt = it->back();
+        it->pop_back();
+        return stmt;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = Utf8(sql);
+    const int rc =
+        sqlite3_prepare_v3(Handle(), utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        Fail(rc, sql);
+    }
+    return stmt;
+}
+
+void Session::Release(const QString &sql, sqlite3_stmt *stmt)
+{
+    if (!db_) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto &list = statements_[sql];
+    if (list.size() >= 4 || statements_.size() > kMaxCachedTexts) {
+        described_.remove(stmt);
+        sqlite3_finalize(stmt);
+        return;
+    }
+    list.push_back(stmt);
+}
+
+// ---- the registry ----
+
+namespace {
+
+void CallScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *entry = static_cast<const RegistryStore::ScalarEntry *>(sqlite3_user_data(ctx));
+    QVariantList args;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_INTEGER:
+            args << QVariant(sqlite3_value_int64(argv[i]));
+            break;
+        case SQLITE_FLOAT:
+            args << QVariant(sqlite3_value_double(argv[i]));
+            break;
+        case SQLITE_NULL:
+            args << QVariant();
+            break;
+        case SQLITE_BLOB:
+            args << QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i]));
+            break;
+        default:
+            args << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                      sqlite3_value_bytes(argv[i]));
+        }
+    }
+    QVariant result;
+    try {
+        result = entry->function(args);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return;
+    }
+    BindResult(ctx, result);
+}
+
+void DeleteEntry(void *p)
+{
+    delete static_cast<RegistryStore::ScalarEntry *>(p);
+}
+
+} // namespace
+
+void Session::InstallRegistry()
+{
+    RegistryStore &store = RegistryStore::Instance();
+    QMutexLocker lock(&store.mutex);
+    if (store.generation == registryGeneration_)
+        return;
+    registryGeneration_ = store.generation;
+    for (const auto &entry : store.scalars) {
+        const QByteArray name = Utf8(entry.name);
+        sqlite3_create_function_v2(Handle(), name.constData(), entry.argCount, SQLITE_UTF8,
+                                   new RegistryStore::ScalarEntry(entry), CallScalar, nullptr, nullptr, DeleteEntry);
+    }
+    for (const auto &view : store.views) {
+        Exec(QStringLiteral("DROP VIEW IF EXISTS temp.") + QuoteName(view.name));
+        const std::vector<Token> tokens = Tokenize(view.select);
+        TranslatorContext context;
+        context.schema = [this](const QString &db, const QString &table) { return Columns(db, table); };
+        context.database = name_;
+        context.dateFormat = dateFormat_;
+        Translation t = Translate(tokens, context);
+        if (t.steps.size() != 1 || t.steps[0].kind != Step::Sql || !t.parameterNames.isEmpty())
+            throw SqlError(SqlError::Kind::Syntax, QStringLiteral("The view %1 is not one SELECT.").arg(view.name));
+        // A view keeps its literals in its text.
+        QString sql = t.steps[0].sql;
+        const std::vector<int> positions = LiteralPositions(tokens);
+        for (int k = static_cast<int>(t.liftedLiterals.size()) - 1; k >= 0; --k) {
+            const QVariant v = LiteralValue(tokens[positions[t.liftedLiterals[k]]], t.literalUses[k], dateFormat_);
+            const QString literal = v.typeId() == QMetaType::QString ? QuoteLiteral(v.toString()) : v.toString();
+            sql.replace(QRegularExpression(QStringLiteral("\\?%1(?!\\d)").arg(k + 1)), literal);
+        }
+        Exec(QStringLiteral("CREATE TEMP VIEW ") + QuoteName(view.name) + QStringLiteral(" AS ") + sql);
+    }
+    SchemaChanged();
+}
+
+} // namespace qvn::sql

@@ -1,0 +1,107 @@
+// One SQLite handle on one database file, shared by every connection of the
+// process that names that database: its transaction, @@SPID, caches of
+// translations and prepared statements, and the databases it has attached.
+// A session is used by one thread at a time.
+#pragma once
+
+#include "Functions.h"
+#include "SqlEngine.h"
+#include "Translator.h"
+
+#include <QHash>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qvn::sql {
+
+class EngineImpl;
+
+struct PreparedText
+{
+    std::shared_ptr<const Translation> translation;
+    std::vector<QVariant> literals; // the values bound to the lifted literals
+    QString dateFormat;             // the format the literals were read in
+};
+using PreparedTextPtr = std::shared_ptr<const PreparedText>;
+
+class Session
+{
+public:
+    Session(EngineImpl &engine, const QString &name, const QString &path);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    const QString &Name() const { return name_; }
+    sqlite3 *Handle() const;
+    int Spid() const { return spid_; }
+    FunctionHost &Host() { return host_; }
+    EngineImpl &Engine() { return engine_; }
+
+    // Translation with both caches: exact text, then the text with its literals lifted out.
+    PreparedTextPtr Prepare(const QString &tsql, const QString &dateFormat);
+
+    // Column descriptions of a prepared statement, kept while it is cached.
+    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt) const { return described_.value(stmt); }
+    void SetDescribed(sqlite3_stmt *stmt, std::shared_ptr<std::vector<ColumnInfo>> columns)
+    {
+        described_.insert(stmt, columns);
+    }
+
+    sqlite3_stmt *Acquire(const QString &sql);
+    void Release(const QString &sql, sqlite3_stmt *stmt);
+
+    void Begin();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+    int TranCount() const { return txDepth_; }
+    // Drops the transaction count when SQLite ended the transaction on its own (after an I/O or busy failure).
+    void SyncTransactionState();
+    void RollbackForTerminate();
+
+    void SetBusyTimeout(int ms);
+    void SetDateFormat(const QString &format) { dateFormat_ = format; }
+    const QString &DateFormat() const { return dateFormat_; }
+
+    void EnsureAttached(const QString &database);
+    void SchemaChanged();
+    void InstallRegistry();
+    void Close();
+    bool Closed() const { return db_ == nullptr; }
+
+    // Runs SQL without results (several statements allowed); throws SqlError.
+    void Exec(const QString &sql);
+    [[noreturn]] void Fail(int rc, const QString &sql = QString());
+
+private:
+    const TableColumns *Columns(const QString &database, const QString &table);
+    void CreateCatalogue();
+
+    EngineImpl &engine_;
+    QString name_;
+    QString path_;
+    sqlite3 *db_ = nullptr;
+    int spid_ = 0;
+    int txDepth_ = 0;
+    int busyTimeout_ = -1;
+    QString dateFormat_ = QStringLiteral("mm/dd/yyyy");
+    FunctionHost host_;
+    QHash<QString, TableColumns> columns_;
+    QHash<QString, PreparedTextPtr> exact_;
+    QHash<sqlite3_stmt *, std::shared_ptr<std::vector<ColumnInfo>>> described_;
+    struct Variant
+    {
+        QStringList inlined; // values of the literals the translation kept in its text
+        QString dateFormat;
+        std::shared_ptr<const Translation> translation;
+    };
+    QHash<QString, std::vector<Variant>> templates_;
+    QHash<QString, std::vector<sqlite3_stmt *>> statements_;
+    QStringList attached_; // most recently used last
+    quint64 registryGeneration_ = 0;
+};
+
+} // namespace qvn::sql

@@ -1,0 +1,40 @@
+// The server's column types as the engine knows them: what a declared type
+// ("VARCHAR(40)", "INTEGER IDENTITY(1,1)", "DECIMAL(28,8)") means for storage,
+// for the values read back and for the catalogue views.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace qvn::sql {
+
+enum class ValueClass
+{
+    Unknown,
+    Integer,
+    Decimal,
+    Float,
+    Text,
+    Date,
+    Binary,
+    Boolean
+};
+
+struct TypeInfo
+{
+    QString name; // the server's name: "int", "varchar", "decimal", ...
+    ValueClass valueClass = ValueClass::Unknown;
+    int size = 0; // characters (-1 for MAX) or precision
+    int scale = 0;
+    bool identity = false;
+    int xtype = 0;         // the server's catalogue type code
+    int storageLength = 0; // bytes, as the catalogue's length column reports (-1 for MAX)
+
+    bool IsText() const { return valueClass == ValueClass::Text; }
+    QMetaType::Type MetaType() const;
+};
+
+// Reads a declared type; an unknown or empty text gives ValueClass::Unknown.
+TypeInfo ParseDeclaredType(const QString &declared);
+
+} // namespace qvn::sql

@@ -1,0 +1,198 @@
+#include "SqliteValues.h"
+
+#include "SqlDate.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace qvn::sql {
+
+namespace {
+
+QString StoredText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return SqlDate::FromDateTime(value.toDateTime()).ToStored();
+    case QMetaType::QDate:
+        return SqlDate{value.toDate(), 0}.ToStored();
+    case QMetaType::QTime:
+        return SqlDate{QDate(1900, 1, 1), value.toTime().msecsSinceStartOfDay()}.ToStored();
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray utf8 = StoredText(value).toUtf8();
+        sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+void BindResult(sqlite3_context *ctx, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_result_null(ctx);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_result_int64(ctx, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_result_double(ctx, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_result_blob(ctx, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray utf8 = StoredText(value).toUtf8();
+        return sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type)
+{
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL)
+        return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));
+    switch (type) {
+    case QMetaType::Int:
+        if (storage == SQLITE_FLOAT)
+            return static_cast<int>(sqlite3_column_double(stmt, i));
+        return static_cast<int>(sqlite3_column_int64(stmt, i));
+    case QMetaType::LongLong:
+        return static_cast<qlonglong>(sqlite3_column_int64(stmt, i));
+    case QMetaType::Bool:
+        return sqlite3_column_int64(stmt, i) != 0;
+    case QMetaType::Double:
+        return sqlite3_column_double(stmt, i);
+    case QMetaType::QDateTime: {
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return SqlDate::FromDayNumber(sqlite3_column_double(stmt, i)).ToDateTime();
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                               sqlite3_column_bytes(stmt, i));
+        if (auto d = SqlDate::FromStored(text))
+            return d->ToDateTime();
+        if (auto d = SqlDate::Parse(text, QStringLiteral("mm/dd/yyyy")))
+            return d->ToDateTime();
+        return QVariant(QMetaType(QMetaType::QDateTime));
+    }
+    case QMetaType::QByteArray:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    case QMetaType::QString:
+        if (storage == SQLITE_BLOB)
+            return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                     sqlite3_column_bytes(stmt, i));
+        if (storage == SQLITE_FLOAT)
+            return QString::number(sqlite3_column_double(stmt, i), 'g', 15);
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    default:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return static_cast<qlonglong>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    }
+}
+
+SqlError MakeError(int rc, const QString &message, const QString &sql)
+{
+    Q_UNUSED(sql);
+    const int primary = rc & 0xFF;
+    const QString tail = QStringLiteral(" (") + message + QLatin1Char(')');
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE) {
+        static const QRegularExpression failed(QStringLiteral("failed: ([^.]+)\\."));
+        const QString table = failed.match(message).captured(1);
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return SqlError(
+                SqlError::Kind::KeyViolation,
+                QStringLiteral("Violation of PRIMARY KEY constraint '%1_Clave1'. Cannot insert duplicate key in "
+                               "object 'dbo.%1'. Key violation.")
+                        .arg(table) +
+                    tail);
+        return SqlError(
+            SqlError::Kind::KeyViolation,
+            QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index. Key violation.")
+                    .arg(table) +
+                tail);
+    }
+    if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+        static const QRegularExpression failed(QStringLiteral("failed: ([^.]+)\\.(\\S+)"));
+        const auto m = failed.match(message);
+        return SqlError(
+            SqlError::Kind::General,
+            QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not allow nulls.")
+                    .arg(m.captured(2), m.captured(1)) +
+                tail);
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return SqlError(SqlError::Kind::Locked, QStringLiteral("Record locked by another user.") + tail);
+    if (primary == SQLITE_INTERRUPT)
+        return SqlError(SqlError::Kind::Timeout,
+                        QStringLiteral("Se ha agotado el tiempo de espera. Query timeout expired (tiempo de espera).") +
+                            tail);
+    if (message.startsWith(QLatin1String("no such table: "))) {
+        QString name = message.mid(15);
+        name = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+        return SqlError(SqlError::Kind::MissingObject,
+                        QStringLiteral("El nombre de objeto '%1' no es válido. Invalid object name '%1'.").arg(name) +
+                            tail);
+    }
+    if (message.startsWith(QLatin1String("no such column: "))) {
+        const QString name = message.mid(16);
+        return SqlError(SqlError::Kind::MissingObject,
+                        QStringLiteral("El nombre de columna '%1' no es válido. Invalid column name '%1'.").arg(name) +
+                            tail);
+    }
+    if (message.contains(QLatin1String("already exists")))
+        return SqlError(SqlError::Kind::General,
+                        QStringLiteral("There is already an object with that name in the database.") + tail);
+    if (message.contains(QLatin1String("syntax error")))
+        return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax.") + tail);
+    return SqlError(SqlError::Kind::General, message);
+}
+
+} // namespace qvn::sql

@@ -1,0 +1,2297 @@
+// The translator is a recursive-descent reader of the T-SQL the system writes.
+// It emits SQLite text while it reads, keeping for each expression the type it
+// can tell (from the schema of the tables in scope, CAST targets, literals and
+// functions) so that '+', date literals and text comparisons get the server's
+// meaning. Names are always emitted in double quotes (the session turns off
+// SQLite's double-quoted-string fallback), so no name is taken for a keyword.
+#include "Translator.h"
+
+#include "Collation.h"
+#include "SqlDate.h"
+#include "SqlEngine.h"
+
+#include <QSet>
+
+namespace qvn::sql {
+
+QString QuoteLiteral(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString QuoteName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+std::vector<int> LiteralPositions(const std::vector<Token> &tokens)
+{
+    std::vector<int> positions;
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
+        if (tokens[i].kind == Token::String || tokens[i].kind == Token::Number)
+            positions.push_back(i);
+    return positions;
+}
+
+QString TemplateKey(const std::vector<Token> &tokens)
+{
+    // Literal values are left out, but which literals repeat an earlier one is kept:
+    // a translation may rely on two occurrences being the same value (key conditions).
+    QString key;
+    key.reserve(static_cast<int>(tokens.size()) * 8);
+    QHash<QString, int> firstOccurrence;
+    int literal = 0;
+    for (const Token &t : tokens) {
+        key += QChar(u'0' + t.kind);
+        if (t.kind == Token::String || t.kind == Token::Number) {
+            if (t.kind == Token::String)
+                key += t.national ? QLatin1String("N") : QLatin1String("S");
+            const QString value = QChar(u'0' + t.kind) + t.text;
+            auto it = firstOccurrence.constFind(value);
+            if (it != firstOccurrence.constEnd())
+                key += QLatin1Char('=') + QString::number(*it);
+            else
+                firstOccurrence.insert(value, literal);
+            ++literal;
+        } else {
+            key += t.text;
+        }
+        key += QChar(u'\x1f');
+    }
+    return key;
+}
+
+namespace {
+
+const QString kCollate = QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+
+TypeInfo TypeOf(ValueClass c, const char *name = nullptr)
+{
+    TypeInfo t;
+    t.valueClass = c;
+    if (name)
+        t.name = QString::fromLatin1(name);
+    else {
+        switch (c) {
+        case ValueClass::Integer:
+            t.name = QStringLiteral("int");
+            break;
+        case ValueClass::Decimal:
+            t.name = QStringLiteral("decimal");
+            t.size = 28;
+            t.scale = 8;
+            break;
+        case ValueClass::Float:
+            t.name = QStringLiteral("float");
+            break;
+        case ValueClass::Text:
+            t.name = QStringLiteral("varchar");
+            t.size = 8000;
+            break;
+        case ValueClass::Date:
+            t.name = QStringLiteral("datetime");
+            break;
+        case ValueClass::Binary:
+            t.name = QStringLiteral("image");
+            break;
+        case ValueClass::Boolean:
+            t.name = QStringLiteral("bit");
+            break;
+        case ValueClass::Unknown:
+            break;
+        }
+    }
+    return t;
+}
+
+bool IsNumeric(const TypeInfo &t)
+{
+    return t.valueClass == ValueClass::Integer || t.valueClass == ValueClass::Decimal ||
+           t.valueClass == ValueClass::Float || t.valueClass == ValueClass::Boolean;
+}
+
+struct Expr
+{
+    QString sql;
+    TypeInfo type;
+    bool column = false; // a plain column reference: carries affinity and collation
+    int lifted = -1;     // index among lifted literals when the expression is one
+    bool stringLiteral = false;
+    bool numberLiteral = false;
+    bool null = false;
+};
+
+struct Source
+{
+    QString alias;    // name by which columns are qualified (the alias or the table)
+    QString database; // empty: the session's own
+    QString table;
+    const TableColumns *columns = nullptr;
+};
+
+struct Scope
+{
+    std::vector<Source> sources;
+    const Scope *parent = nullptr;
+};
+
+// A FROM item kept apart so UPDATE/DELETE can take their target out of it.
+struct FromItem
+{
+    QString join; // "" for the first, "," or "LEFT JOIN" etc.
+    QString sql;  // the table reference as emitted
+    QString on;   // ON condition, emitted
+    Source source;
+};
+
+bool Eq(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+const QSet<QString> &StatementWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("SELECT"),  QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
+        QStringLiteral("CREATE"),  QStringLiteral("DROP"),     QStringLiteral("ALTER"),    QStringLiteral("IF"),
+        QStringLiteral("BEGIN"),   QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"), QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"), QStringLiteral("USE"),      QStringLiteral("SET"),      QStringLiteral("DECLARE"),
+        QStringLiteral("PRINT"),   QStringLiteral("TRUNCATE"), QStringLiteral("GO"),       QStringLiteral("ELSE"),
+        QStringLiteral("END"),     QStringLiteral("WITH")};
+    return words;
+}
+
+// Words that end a name list item, so they are never taken for an alias.
+const QSet<QString> &ReservedWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w = StatementWords();
+        for (const char *k :
+             {"FROM",  "WHERE",   "GROUP", "ORDER",  "HAVING", "UNION",   "EXCEPT", "INTERSECT", "ON",       "JOIN",
+              "INNER", "LEFT",    "RIGHT", "FULL",   "CROSS",  "OUTER",   "AS",     "INTO",      "AND",      "OR",
+              "NOT",   "VALUES",  "BY",    "CASE",   "WHEN",   "THEN",    "ASC",    "DESC",      "LIKE",     "IN",
+              "IS",    "BETWEEN", "NULL",  "OPTION", "FOR",    "COLLATE", "ESCAPE", "TOP",       "DISTINCT", "ALL"})
+            w.insert(QString::fromLatin1(k));
+        return w;
+    }();
+    return words;
+}
+
+bool IsReserved(const Token &t)
+{
+    return t.kind == Token::Word && ReservedWords().contains(t.text.toUpper());
+}
+bool IsStatementStart(const Token &t)
+{
+    return t.kind == Token::Word && StatementWords().contains(t.text.toUpper());
+}
+
+const QSet<QString> &TableHints()
+{
+    static const QSet<QString> hints = {
+        QStringLiteral("NOLOCK"),        QStringLiteral("READUNCOMMITTED"), QStringLiteral("ROWLOCK"),
+        QStringLiteral("UPDLOCK"),       QStringLiteral("HOLDLOCK"),        QStringLiteral("TABLOCK"),
+        QStringLiteral("TABLOCKX"),      QStringLiteral("PAGLOCK"),         QStringLiteral("READPAST"),
+        QStringLiteral("XLOCK"),         QStringLiteral("NOWAIT"),          QStringLiteral("SERIALIZABLE"),
+        QStringLiteral("READCOMMITTED"), QStringLiteral("REPEATABLEREAD"),  QStringLiteral("INDEX"),
+        QStringLiteral("FASTFIRSTROW")};
+    return hints;
+}
+
+// Catalogue objects the system names with a schema prefix.
+QString CatalogueView(const QString &schema, const QString &name)
+{
+    if (Eq(schema, "INFORMATION_SCHEMA") && Eq(name, "COLUMNS"))
+        return QStringLiteral("information_schema_columns");
+    if (Eq(schema, "INFORMATION_SCHEMA") && Eq(name, "TABLES"))
+        return QStringLiteral("information_schema_tables");
+    if (Eq(schema, "sys") && (Eq(name, "objects") || Eq(name, "tables") || Eq(name, "databases")))
+        return QStringLiteral("sys_") + name.toLower();
+    return QString();
+}
+
+class Parser
+{
+public:
+    Parser(const std::vector<Token> &tokens, const TranslatorContext &context, Translation &out)
+        : t_(tokens), ctx_(context), out_(out)
+    {
+        for (const Token &tok : t_) {
+            if (tok.kind != Token::Parameter)
+                continue;
+            const QString name = tok.text;
+            if (name.isEmpty() || !out_.parameterNames.contains(name, Qt::CaseInsensitive))
+                out_.parameterNames << name;
+        }
+        for (int i = 0; i < static_cast<int>(t_.size()); ++i)
+            if (t_[i].kind == Token::String || t_[i].kind == Token::Number)
+                literalIndex_.insert(i, literalCount_++);
+    }
+
+    // A parser of a registered function's text: its literals are inlined and its
+    // parameters replaced by the caller's argument expressions.
+    void SetSubstitutions(const QHash<QString, QString> &substitutions)
+    {
+        substitutions_ = substitutions;
+        inlineAll_ = true;
+    }
+
+    void Batch()
+    {
+        while (!AtEnd()) {
+            if (Cur().IsPunct(';')) {
+                ++p_;
+                continue;
+            }
+            Statement(out_.steps);
+        }
+    }
+
+    QString DerivedSelect(const Scope *parent)
+    {
+        Scope scope;
+        scope.parent = parent;
+        QString sql = Query(&scope, nullptr);
+        if (!AtEnd())
+            Fail(QStringLiteral("near '%1'").arg(Cur().text));
+        return sql;
+    }
+
+private:
+    const std::vector<Token> &t_;
+    const TranslatorContext &ctx_;
+    Translation &out_;
+    size_t p_ = 0;
+    QHash<int, int> literalIndex_;
+    int literalCount_ = 0;
+    QHash<QString, QString> substitutions_;
+    bool inlineAll_ = false;
+    bool inlineNumbers_ = false;
+    QStringList attach_;
+    int unnamedParameter_ = 0;
+
+    // ---- token access ----
+    const Token &Cur() const { return t_[p_]; }
+    const Token &Peek(int k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+    bool AtEnd() const { return Cur().kind == Token::End; }
+    bool Accept(const char *word)
+    {
+        if (Cur().Is(word)) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    bool AcceptPunct(char c)
+    {
+        if (Cur().IsPunct(c)) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    void Expect(const char *word)
+    {
+        if (!Accept(word))
+            Fail(QStringLiteral("expected %1 near '%2'").arg(QLatin1String(word), Cur().text));
+    }
+    void ExpectPunct(char c)
+    {
+        if (!AcceptPunct(c))
+            Fail(QStringLiteral("expected '%1' near '%2'").arg(QLatin1Char(c)).arg(Cur().text));
+    }
+    [[noreturn]] void Fail(const QString &what) const
+    {
+        throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: ") + what);
+    }
+    bool IsName(const Token &t) const
+    {
+        return t.kind == Token::QuotedName || (t.kind == Token::Word && !IsReserved(t));
+    }
+    QString Name()
+    {
+        if (Cur().kind != Token::Word && Cur().kind != Token::QuotedName)
+            Fail(QStringLiteral("expected a name near '%1'").arg(Cur().text));
+        return t_[p_++].text;
+    }
+
+    // Skips to the first of the given words (or ')' / ';' / end / statement start) at depth 0.
+    void SkipTo(std::initializer_list<const char *> words, bool stopAtStatement = true)
+    {
+        int depth = 0;
+        while (!AtEnd()) {
+            const Token &tok = Cur();
+            if (tok.IsPunct('('))
+                ++depth;
+            else if (tok.IsPunct(')')) {
+                if (depth == 0)
+                    return;
+                --depth;
+            } else if (depth == 0) {
+                if (tok.IsPunct(';'))
+                    return;
+                for (const char *w : words)
+                    if (tok.Is(w))
+                        return;
+                if (stopAtStatement && tok.kind == Token::Word && tok.Is("CASE")) {
+                    // CASE ... END holds no statement start of its own
+                    int caseDepth = 0;
+                    do {
+                        if (Cur().Is("CASE"))
+                            ++caseDepth;
+                        else if (Cur().Is("END"))
+                            --caseDepth;
+                        ++p_;
+                    } while (!AtEnd() && caseDepth > 0);
+                    continue;
+                }
+                if (stopAtStatement && IsStatementStart(tok) && !tok.Is("WITH") && !tok.Is("SET"))
+                    return;
+            }
+            ++p_;
+        }
+    }
+
+    // ---- literals and parameters ----
+    QString Literal(size_t index, LiteralUse use, bool inlineIt, int *liftedIndex)
+    {
+        const Token &tok = t_[index];
+        if (inlineIt || inlineAll_) {
+            if (tok.kind == Token::Number)
+                return tok.text;
+            QString value = tok.text;
+            if (use == LiteralUse::Date)
+                if (auto d = SqlDate::Parse(value, ctx_.dateFormat))
+                    value = d->ToStored();
+            return QuoteLiteral(value);
+        }
+        const int k = static_cast<int>(out_.liftedLiterals.size());
+        out_.liftedLiterals.push_back(literalIndex_.value(static_cast<int>(index)));
+        out_.literalUses.push_back(use);
+        if (liftedIndex)
+            *liftedIndex = k;
+        return QStringLiteral("?%1").arg(out_.parameterNames.size() + 1 + k);
+    }
+
+    void UseLiteralAs(const Expr &e, LiteralUse use)
+    {
+        if (e.lifted >= 0)
+            out_.literalUses[e.lifted] = use;
+    }
+
+    QString Parameter(const Token &tok)
+    {
+        if (substitutions_.contains(tok.text.toLower()))
+            return QLatin1Char('(') + substitutions_.value(tok.text.toLower()) + QLatin1Char(')');
+        int index = -1;
+        if (tok.text.isEmpty()) {
+            int seen = 0;
+            for (int i = 0; i < out_.parameterNames.size(); ++i)
+                if (out_.parameterNames[i].isEmpty() && seen++ == unnamedParameter_) {
+                    index = i;
+                    break;
+                }
+            ++unnamedParameter_;
+        } else {
+            for (int i = 0; i < out_.parameterNames.size(); ++i)
+                if (out_.parameterNames[i].compare(tok.text, Qt::CaseInsensitive) == 0) {
+                    index = i;
+                    break;
+                }
+        }
+        if (index < 0)
+            Fail(QStringLiteral("parameter '%1'").arg(tok.text));
+        return QStringLiteral("?%1").arg(index + 1);
+    }
+
+    // ---- names ----
+    struct ObjectName
+    {
+        QString database; // empty: own database
+        QString name;
+        QString sql; // as emitted
+        bool catalogue = false;
+    };
+
+    // [db.][owner.]name, [db..name]; catalogue names map to the session's views.
+    ObjectName Object()
+    {
+        QStringList parts;
+        parts << Name();
+        while (Cur().IsPunct('.')) {
+            ++p_;
+            if (Cur().IsPunct('.')) { // db..name
+                parts << QString();
+                continue;
+            }
+            parts << Name();
+        }
+        ObjectName o;
+        o.name = parts.last();
+        if (parts.size() >= 2) {
+            const QString schema = parts[parts.size() - 2];
+            const QString view = CatalogueView(schema, o.name);
+            if (!view.isEmpty()) {
+                o.name = view;
+                o.catalogue = true;
+            }
+        }
+        if (parts.size() >= 3 && !o.catalogue) {
+            const QString db = parts[parts.size() - 3];
+            if (!Eq(db, "master") && !Eq(db, "tempdb") && db.compare(ctx_.database, Qt::CaseInsensitive) != 0)
+                o.database = db;
+        }
+        if (!o.database.isEmpty()) {
+            if (!attach_.contains(o.database, Qt::CaseInsensitive))
+                attach_ << o.database;
+            o.sql = QuoteName(o.database) + QLatin1Char('.') + QuoteName(o.name);
+        } else {
+            o.sql = QuoteName(o.name);
+        }
+        return o;
+    }
+
+    // ---- statements ----
+    Step SqlStep(const QString &sql)
+    {
+        Step s;
+        s.kind = Step::Sql;
+        s.sql = sql;
+        s.attach = attach_;
+        attach_.clear();
+        return s;
+    }
+
+    void Statement(std::vector<Step> &steps)
+    {
+        const Token &tok = Cur();
+        if (tok.Is("SELECT") || tok.Is("WITH") || tok.IsPunct('(')) {
+            steps.push_back(SelectStatement());
+        } else if (tok.Is("INSERT")) {
+            steps.push_back(Insert());
+        } else if (tok.Is("UPDATE")) {
+            steps.push_back(Update());
+        } else if (tok.Is("DELETE")) {
+            steps.push_back(Delete());
+        } else if (tok.Is("TRUNCATE")) {
+            ++p_;
+            Expect("TABLE");
+            const ObjectName o = Object();
+            steps.push_back(SqlStep(QStringLiteral("DELETE FROM ") + o.sql));
+        } else if (tok.Is("CREATE")) {
+            Create(steps);
+        } else if (tok.Is("DROP")) {
+            Drop(steps);
+        } else if (tok.Is("ALTER")) {
+            Alter(steps);
+        } else if (tok.Is("IF")) {
+            steps.push_back(If());
+        } else if (tok.Is("BEGIN")) {
+            ++p_;
+            if (Accept("TRAN") || Accept("TRANSACTION")) {
+                if (IsName(Cur()) && !IsStatementStart(Cur()))
+                    ++p_;
+                Step s;
+                s.kind = Step::Begin;
+                steps.push_back(s);
+            } else {
+                while (!AtEnd() && !Cur().Is("END")) {
+                    if (!AcceptPunct(';'))
+                        Statement(steps);
+                }
+                Expect("END");
+            }
+        } else if (tok.Is("COMMIT") || tok.Is("ROLLBACK")) {
+            Step s;
+            s.kind = tok.Is("COMMIT") ? Step::Commit : Step::Rollback;
+            ++p_;
+            if (Accept("TRAN") || Accept("TRANSACTION") || Accept("WORK"))
+                if (IsName(Cur()) && !IsStatementStart(Cur()))
+                    ++p_;
+            steps.push_back(s);
+        } else if (tok.Is("EXEC") || tok.Is("EXECUTE")) {
+            ++p_;
+            steps.push_back(Exec());
+        } else if (tok.Is("USE")) {
+            ++p_;
+            Step s;
+            s.kind = Step::Use;
+            s.name = Name();
+            steps.push_back(s);
+        } else if (tok.Is("SET") || tok.Is("PRINT") || tok.Is("GO")) {
+            // Session options (NOCOUNT, DATEFORMAT, isolation level, IDENTITY_INSERT): the engine's fixed behaviour
+            // covers them.
+            ++p_;
+            SkipTo({});
+            Step s;
+            s.kind = Step::Noop;
+            steps.push_back(s);
+        } else {
+            Fail(QStringLiteral("near '%1'").arg(tok.text));
+        }
+    }
+
+    Step SelectStatement()
+    {
+        Scope scope;
+        QString into;
+        QString sql = Query(&scope, &into);
+        if (!into.isEmpty()) {
+            Step s = SqlStep(QStringLiteral("CREATE TABLE ") + into + QStringLiteral(" AS ") + sql);
+            s.schemaChange = true;
+            return s;
+        }
+        Step s = SqlStep(sql);
+        s.resultTypes = lastResultTypes_;
+        return s;
+    }
+
+    std::vector<TypeInfo> lastResultTypes_;
+
+    // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
+    QString Query(Scope *scope, QString *into)
+    {
+        QString sql;
+        if (Accept("WITH")) {
+            sql += QStringLiteral("WITH ");
+            bool first = true;
+            do {
+                if (!first)
+                    sql += QStringLiteral(", ");
+                first = false;
+                const QString name = Name();
+                sql += QuoteName(name);
+                if (AcceptPunct('(')) {
+                    QStringList cols;
+                    do
+                        cols << QuoteName(Name());
+                    while (AcceptPunct(','));
+                    ExpectPunct(')');
+                    sql += QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+                }
+                Expect("AS");
+                ExpectPunct('(');
+                Scope inner;
+                inner.parent = scope;
+                sql += QStringLiteral(" AS (") + Query(&inner, nullptr) + QLatin1Char(')');
+                ExpectPunct(')');
+                ctes_ << name;
+            } while (AcceptPunct(','));
+            sql += QLatin1Char(' ');
+        }
+        QString limit;
+        sql += Core(scope, into, &limit);
+        const QString catalogueOrder = CatalogueOrder(*scope);
+        bool compound = false;
+        while (Cur().Is("UNION") || Cur().Is("EXCEPT") || Cur().Is("INTERSECT")) {
+            compound = true;
+            sql += QLatin1Char(' ') + Cur().text.toUpper();
+            ++p_;
+            if (Accept("ALL"))
+                sql += QStringLiteral(" ALL");
+            Scope other;
+            other.parent = scope->parent;
+            QString ignored;
+            sql += QLatin1Char(' ') + Core(&other, nullptr, &ignored);
+        }
+        QString order;
+        if (Cur().Is("ORDER")) {
+            ++p_;
+            Expect("BY");
+            order = OrderList(scope);
+        }
+        if (!compound && !catalogueOrder.isEmpty())
+            order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
+        if (!order.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + order;
+        if (!limit.isEmpty())
+            sql += QStringLiteral(" LIMIT ") + limit;
+        return sql;
+    }
+
+    QStringList ctes_;
+
+    // The server reads a table's columns in position order; the catalogue views make it explicit.
+    static QString CatalogueOrder(const Scope &scope)
+    {
+        for (const Source &s : scope.sources) {
+            if (s.table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0)
+                return QuoteName(s.alias) + QStringLiteral(".\"colid\"");
+            if (s.table == QLatin1String("information_schema_columns"))
+                return QuoteName(s.alias) + QStringLiteral(".\"ORDINAL_POSITION\"");
+        }
+        return QString();
+    }
+
+    QString OrderList(const Scope *scope)
+    {
+        QStringList items;
+        do {
+            const bool saved = inlineNumbers_;
+            inlineNumbers_ = true;
+            Expr e = Expression(scope);
+            inlineNumbers_ = saved;
+            QString item = e.sql;
+            if (!e.column && !e.numberLiteral &&
+                (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
+                item += kCollate;
+            if (Accept("DESC"))
+                item += QStringLiteral(" DESC");
+            else if (Accept("ASC"))
+                item += QStringLiteral(" ASC");
+            items << item;
+        } while (AcceptPunct(','));
+        return items.join(QStringLiteral(", "));
+    }
+
+    // SELECT [DISTINCT] [TOP n [PERCENT]] list [INTO t] [FROM ...] [WHERE] [GROUP BY] [HAVING]
+    QString Core(Scope *scope, QString *into, QString *limit)
+    {
+        if (AcceptPunct('(')) {
+            QString inner = Query(scope, into);
+            ExpectPunct(')');
+            return QStringLiteral("SELECT * FROM (") + inner + QLatin1Char(')');
+        }
+        Expect("SELECT");
+        QString sql = QStringLiteral("SELECT ");
+        if (Accept("DISTINCT"))
+            sql += QStringLiteral("DISTINCT ");
+        else
+            Accept("ALL");
+        QString top;
+        bool percent = false;
+        if (Accept("TOP")) {
+            const bool paren = AcceptPunct('(');
+            if (Cur().kind == Token::Number) {
+                top = Cur().text;
+                ++p_;
+            } else if (Cur().kind == Token::Parameter) {
+                top = Parameter(Cur());
+                ++p_;
+            } else {
+                Fail(QStringLiteral("TOP near '%1'").arg(Cur().text));
+            }
+            if (paren)
+                ExpectPunct(')');
+            percent = Accept("PERCENT");
+            if (Accept("WITH"))
+                Expect("TIES");
+        }
+        const size_t listStart = p_;
+        SkipTo({"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT"});
+        const size_t listEnd = p_;
+        QString intoName;
+        if (Accept("INTO")) {
+            if (!into)
+                Fail(QStringLiteral("INTO"));
+            const ObjectName o = Object();
+            intoName = o.sql;
+            if (o.name.startsWith(QLatin1Char('#')))
+                intoName = QStringLiteral("temp.") + intoName;
+        }
+        QString from, where, rest;
+        if (Accept("FROM"))
+            from = QStringLiteral(" FROM ") + FromSql(FromList(scope));
+        if (Accept("WHERE"))
+            where = QStringLiteral(" WHERE ") + Expression(scope).sql;
+        if (Cur().Is("GROUP")) {
+            ++p_;
+            Expect("BY");
+            QStringList items;
+            do {
+                Expr e = Expression(scope);
+                items << (e.column || IsNumeric(e.type) ? e.sql : e.sql + kCollate);
+            } while (AcceptPunct(','));
+            rest += QStringLiteral(" GROUP BY ") + items.join(QStringLiteral(", "));
+        }
+        if (Accept("HAVING"))
+            rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
+        const size_t end = p_;
+        p_ = listStart;
+        sql += SelectList(scope);
+        if (p_ != listEnd)
+            Fail(QStringLiteral("near '%1'").arg(Cur().text));
+        p_ = end;
+        if (into)
+            *into = intoName;
+        sql += from + where + rest;
+        if (!top.isEmpty()) {
+            if (!percent)
+                *limit = top;
+            else if (top == QLatin1String("100"))
+                ;
+            else if (top == QLatin1String("0"))
+                *limit = QStringLiteral("0");
+            else
+                *limit =
+                    QStringLiteral("(SELECT CAST((COUNT(*) * %1 + 99) / 100 AS INTEGER)%2%3)").arg(top, from, where);
+        }
+        return sql;
+    }
+
+    QString SelectList(const Scope *scope)
+    {
+        QStringList items;
+        lastResultTypes_.clear();
+        bool star = false;
+        do {
+            if (Cur().IsOp("*")) {
+                ++p_;
+                items << QStringLiteral("*");
+                star = true;
+                continue;
+            }
+            if (IsName(Cur()) && Peek().IsPunct('.') && Peek(2).IsOp("*")) {
+                items << QuoteName(Cur().text) + QStringLiteral(".*");
+                p_ += 3;
+                star = true;
+                continue;
+            }
+            QString alias;
+            if ((IsName(Cur()) || Cur().kind == Token::String) && Peek().IsOp("=")) {
+                alias = Cur().text;
+                p_ += 2;
+            }
+            Expr e = Expression(scope);
+            if (alias.isEmpty()) {
+                if (Accept("AS"))
+                    alias = Cur().kind == Token::String ? t_[p_++].text : Name();
+                else if (IsName(Cur()))
+                    alias = Name();
+                else if (Cur().kind == Token::String && !Peek().IsOp("="))
+                    alias = t_[p_++].text;
+            }
+            QString item = e.sql;
+            if (!alias.isEmpty())
+                item += QStringLiteral(" AS ") + QuoteName(alias);
+            else if (!e.column)
+                item += QStringLiteral(" AS \"\"");
+            items << item;
+            lastResultTypes_.push_back(e.column ? TypeInfo() : e.type);
+        } while (AcceptPunct(','));
+        if (star)
+            lastResultTypes_.clear();
+        return items.join(QStringLiteral(", "));
+    }
+
+    // ---- FROM ----
+    std::vector<FromItem> FromList(Scope *scope)
+    {
+        std::vector<FromItem> items;
+        items.push_back(TableRef(scope, QString()));
+        for (;;) {
+            QString join;
+            if (AcceptPunct(','))
+                join = QStringLiteral(",");
+            else if (Cur().Is("JOIN") || Cur().Is("INNER") || Cur().Is("LEFT") || Cur().Is("RIGHT") ||
+                     Cur().Is("FULL") || Cur().Is("CROSS")) {
+                QStringList words;
+                while (!Cur().Is("JOIN")) {
+                    words << Cur().text.toUpper();
+                    ++p_;
+                }
+                ++p_;
+                words << QStringLiteral("JOIN");
+                join = words.join(QLatin1Char(' '));
+            } else {
+                break;
+            }
+            FromItem item = TableRef(scope, join);
+            if (Accept("ON"))
+                item.on = Expression(scope).sql;
+            items.push_back(item);
+        }
+        return items;
+    }
+
+    static QString FromSql(const std::vector<FromItem> &items)
+    {
+        QString sql;
+        for (const FromItem &item : items) {
+            if (item.join.isEmpty())
+                sql += item.sql;
+            else if (item.join == QLatin1String(","))
+                sql += QStringLiteral(", ") + item.sql;
+            else
+                sql += QLatin1Char(' ') + item.join + QLatin1Char(' ') + item.sql;
+            if (!item.on.isEmpty())
+                sql += QStringLiteral(" ON ") + item.on;
+        }
+        return sql;
+    }
+
+    void Hints()
+    {
+        if (Cur().Is("WITH") && Peek().IsPunct('(')) {
+            ++p_;
+        } else if (!(Cur().IsPunct('(') && Peek().kind == Token::Word &&
+                     TableHints().contains(Peek().text.toUpper()))) {
+            return;
+        }
+        ExpectPunct('(');
+        int depth = 1;
+        while (!AtEnd() && depth > 0) {
+            if (Cur().IsPunct('('))
+                ++depth;
+            else if (Cur().IsPunct(')'))
+                --depth;
+            ++p_;
+        }
+    }
+
+    QString Alias()
+    {
+        if (Accept("AS"))
+            return Name();
+        if (IsName(Cur()) && !(Cur().Is("WITH")))
+            return Name();
+        return QString();
+    }
+
+    FromItem TableRef(Scope *scope, const QString &join)
+    {
+        FromItem item;
+        item.join = join;
+        if (AcceptPunct('(')) {
+            if (Cur().Is("SELECT") || Cur().Is("WITH")) {
+                Scope inner;
+                inner.parent = scope;
+                item.sql = QLatin1Char('(') + Query(&inner, nullptr) + QLatin1Char(')');
+            } else {
+                item.sql = QLatin1Char('(') + FromSql(FromList(scope)) + QLatin1Char(')');
+            }
+            ExpectPunct(')');
+            item.source.alias = Alias();
+            if (!item.source.alias.isEmpty())
+                item.sql += QStringLiteral(" AS ") + QuoteName(item.source.alias);
+            scope->sources.push_back(item.source);
+            return item;
+        }
+        ObjectName o = Object();
+        if (Cur().IsPunct('(') && ctx_.tableFunction) {
+            if (auto fn = ctx_.tableFunction(o.name)) {
+                item.sql = TableFunction(scope, *fn);
+                item.source.alias = Alias();
+                if (item.source.alias.isEmpty())
+                    item.source.alias = o.name;
+                item.sql += QStringLiteral(" AS ") + QuoteName(item.source.alias);
+                scope->sources.push_back(item.source);
+                return item;
+            }
+        }
+        item.sql = o.sql;
+        if (o.name.startsWith(QLatin1Char('#')))
+            item.sql = QStringLiteral("temp.") + item.sql;
+        Hints();
+        const QString alias = Alias();
+        Hints();
+        item.source.table = o.name;
+        item.source.database = o.database;
+        item.source.alias = alias.isEmpty() ? o.name : alias;
+        if (ctx_.schema && !ctes_.contains(o.name, Qt::CaseInsensitive))
+            item.source.columns = ctx_.schema(o.database, o.name);
+        if (!alias.isEmpty())
+            item.sql += QStringLiteral(" AS ") + QuoteName(alias);
+        scope->sources.push_back(item.source);
+        return item;
+    }
+
+    QString TableFunction(const Scope *scope, const TableFunctionText &fn)
+    {
+        ExpectPunct('(');
+        QHash<QString, QString> substitutions;
+        int i = 0;
+        if (!Cur().IsPunct(')')) {
+            do {
+                const Expr arg = Expression(scope);
+                if (i < fn.parameters.size())
+                    substitutions.insert(fn.parameters[i].toLower(), arg.sql);
+                ++i;
+            } while (AcceptPunct(','));
+        }
+        ExpectPunct(')');
+        const std::vector<Token> tokens = Tokenize(fn.select);
+        Translation inner;
+        Parser parser(tokens, ctx_, inner);
+        parser.SetSubstitutions(substitutions);
+        const QString sql = parser.DerivedSelect(scope);
+        for (const QString &db : parser.attach_)
+            if (!attach_.contains(db, Qt::CaseInsensitive))
+                attach_ << db;
+        return QLatin1Char('(') + sql + QLatin1Char(')');
+    }
+
+    // ---- column resolution ----
+    static const TypeInfo *FindColumn(const Scope *scope, const QString &qualifier, const QString &column)
+    {
+        const QString key = column.toLower();
+        for (const Scope *s = scope; s; s = s->parent) {
+            for (const Source &src : s->sources) {
+                if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0 &&
+                    src.table.compare(qualifier, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!src.columns)
+                    continue;
+                auto it = src.columns->types.constFind(key);
+                if (it != src.columns->types.constEnd())
+                    return &*it;
+            }
+        }
+        return nullptr;
+    }
+
+    // ---- expressions ----
+    Expr Expression(const Scope *scope) { return Binary(scope, 0); }
+
+    static int Precedence(const Token &tok)
+    {
+        if (tok.Is("OR"))
+            return 1;
+        if (tok.Is("AND"))
+            return 2;
+        if (tok.kind == Token::Operator) {
+            const QString &o = tok.text;
+            if (o == QLatin1String("*") || o == QLatin1String("/") || o == QLatin1String("%"))
+                return 7;
+            if (o == QLatin1String("+") || o == QLatin1String("-") || o == QLatin1String("&") ||
+                o == QLatin1String("|") || o == QLatin1String("^"))
+                return 6;
+            return 4; // comparisons
+        }
+        if (tok.Is("LIKE") || tok.Is("IN") || tok.Is("BETWEEN") || tok.Is("IS") || tok.Is("NOT"))
+            return 4;
+        return -1;
+    }
+
+    Expr Binary(const Scope *scope, int minPrec)
+    {
+        Expr left = Unary(scope);
+        for (;;) {
+            const Token &op = Cur();
+            const int prec = Precedence(op);
+            if (prec < 0 || prec < minPrec)
+                return left;
+            if (op.Is("NOT") && !(Peek().Is("LIKE") || Peek().Is("IN") || Peek().Is("BETWEEN")))
+                return left;
+            ++p_;
+            if (op.Is("OR") || op.Is("AND")) {
+                Expr right = Binary(scope, prec + 1);
+                left = Plain(left.sql + QLatin1Char(' ') + op.text.toUpper() + QLatin1Char(' ') + right.sql,
+                             TypeOf(ValueClass::Integer));
+                continue;
+            }
+            if (prec == 4) {
+                left = Predicate(scope, left, op);
+                continue;
+            }
+            Expr right = Binary(scope, prec + 1);
+            left = Arithmetic(op.text, left, right);
+        }
+    }
+
+    static Expr Plain(const QString &sql, const TypeInfo &type)
+    {
+        Expr e;
+        e.sql = sql;
+        e.type = type;
+        return e;
+    }
+
+    // Sets what a literal becomes when it meets the other side of a comparison.
+    void Meet(const Expr &a, const Expr &b)
+    {
+        if (b.stringLiteral && a.type.valueClass == ValueClass::Date)
+            UseLiteralAs(b, LiteralUse::Date);
+        else if (b.stringLiteral && IsNumeric(a.type))
+            UseLiteralAs(b, LiteralUse::NumberIfNumeric);
+    }
+
+    // Text comparisons follow the collation also where neither side is a column.
+    static QString Collated(const Expr &left, const Expr &right)
+    {
+        const bool textColumn = (left.column && left.type.IsText()) || (right.column && right.type.IsText());
+        if (textColumn || IsNumeric(left.type) || IsNumeric(right.type) || left.type.valueClass == ValueClass::Date ||
+            right.type.valueClass == ValueClass::Date)
+            return left.sql;
+        if (left.column && left.type.valueClass == ValueClass::Unknown)
+            return left.sql;
+        return QLatin1Char('(') + left.sql + QLatin1Char(')') + kCollate;
+    }
+
+    Expr Predicate(const Scope *scope, Expr left, const Token &op)
+    {
+        const TypeInfo boolean = TypeOf(ValueClass::Integer);
+        bool negate = false;
+        const Token *word = &op;
+        if (op.Is("NOT")) {
+            negate = true;
+            word = &t_[p_];
+            ++p_;
+        }
+        if (word->Is("IS")) {
+            const bool isNot = Accept("NOT");
+            Expect("NULL");
+            return Plain(left.sql + (isNot ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL")), boolean);
+        }
+        const QString notText = negate ? QStringLiteral(" NOT") : QString();
+        if (word->Is("LIKE")) {
+            Expr pattern = Binary(scope, 5);
+            QString sql = left.sql + notText + QStringLiteral(" LIKE ") + pattern.sql;
+            if (Accept("ESCAPE"))
+                sql += QStringLiteral(" ESCAPE ") + Binary(scope, 5).sql;
+            return Plain(sql, boolean);
+        }
+        if (word->Is("BETWEEN")) {
+            Expr low = Binary(scope, 5);
+            Expect("AND");
+            Expr high = Binary(scope, 5);
+            Meet(left, low);
+            Meet(left, high);
+            Meet(low, left);
+            return Plain(Collated(left, low) + notText + QStringLiteral(" BETWEEN ") + low.sql +
+                             QStringLiteral(" AND ") + high.sql,
+                         boolean);
+        }
+        if (word->Is("IN")) {
+            ExpectPunct('(');
+            QString list;
+            Expr first;
+            if (Cur().Is("SELECT") || Cur().Is("WITH")) {
+                Scope inner;
+                inner.parent = scope;
+                list = Query(&inner, nullptr);
+            } else {
+                QStringList items;
+                do {
+                    Expr item = Expression(scope);
+                    Meet(left, item);
+                    if (items.isEmpty())
+                        first = item;
+                    items << item.sql;
+                } while (AcceptPunct(','));
+                list = items.join(QStringLiteral(", "));
+            }
+            ExpectPunct(')');
+            return Plain(Collated(left, first) + notText + QStringLiteral(" IN (") + list + QLatin1Char(')'), boolean);
+        }
+        if (word->kind != Token::Operator)
+            Fail(QStringLiteral("near '%1'").arg(word->text));
+        QString o = word->text;
+        if (o == QLatin1String("!="))
+            o = QStringLiteral("<>");
+        else if (o == QLatin1String("!<"))
+            o = QStringLiteral(">=");
+        else if (o == QLatin1String("!>"))
+            o = QStringLiteral("<=");
+        Expr right = Binary(scope, 5);
+        Meet(left, right);
+        Meet(right, left);
+        return Plain(Collated(left, right) + QLatin1Char(' ') + o + QLatin1Char(' ') + right.sql, boolean);
+    }
+
+    Expr Arithmetic(const QString &op, const Expr &l, const Expr &r)
+    {
+        const ValueClass a = l.type.valueClass, b = r.type.valueClass;
+        const bool ints = a == ValueClass::Integer && b == ValueClass::Integer;
+        if (op == QLatin1String("+")) {
+            if (a == ValueClass::Text && b == ValueClass::Text)
+                return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" || ") + r.sql + QLatin1Char(')'), l.type);
+            if (ints)
+                return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" + ") + r.sql + QLatin1Char(')'), l.type);
+            Meet(l, r);
+            Meet(r, l);
+            TypeInfo type = a == ValueClass::Date || b == ValueClass::Date ? TypeOf(ValueClass::Date)
+                            : a == ValueClass::Text || b == ValueClass::Text
+                                ? (IsNumeric(l.type)   ? l.type
+                                   : IsNumeric(r.type) ? r.type
+                                                       : TypeOf(ValueClass::Text))
+                                : Wider(l.type, r.type);
+            return Plain(QStringLiteral("qvn_add(") + l.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'), type);
+        }
+        if (op == QLatin1String("-")) {
+            if (ints)
+                return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" - ") + r.sql + QLatin1Char(')'), l.type);
+            TypeInfo type = a == ValueClass::Date && b == ValueClass::Date ? TypeOf(ValueClass::Float)
+                            : a == ValueClass::Date                        ? TypeOf(ValueClass::Date)
+                                                                           : Wider(l.type, r.type);
+            return Plain(QStringLiteral("qvn_sub(") + l.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'), type);
+        }
+        if (op == QLatin1String("*")) {
+            if (ints)
+                return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" * ") + r.sql + QLatin1Char(')'), l.type);
+            return Plain(QStringLiteral("qvn_mul(") + l.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'),
+                         Wider(l.type, r.type));
+        }
+        if (op == QLatin1String("/"))
+            return Plain(QStringLiteral("qvn_div(") + l.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'),
+                         ints ? l.type : Wider(l.type, r.type));
+        return Plain(QLatin1Char('(') + l.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + r.sql + QLatin1Char(')'),
+                     TypeOf(ValueClass::Integer));
+    }
+
+    static TypeInfo Wider(const TypeInfo &a, const TypeInfo &b)
+    {
+        if (a.valueClass == ValueClass::Float || b.valueClass == ValueClass::Float)
+            return TypeOf(ValueClass::Float);
+        if (a.valueClass == ValueClass::Decimal)
+            return a;
+        if (b.valueClass == ValueClass::Decimal)
+            return b;
+        if (a.valueClass == ValueClass::Integer)
+            return b.valueClass == ValueClass::Unknown ? TypeInfo() : a;
+        return TypeInfo();
+    }
+
+    Expr Unary(const Scope *scope)
+    {
+        if (Accept("NOT")) {
+            Expr e = Binary(scope, 3);
+            return Plain(QStringLiteral("NOT ") + e.sql, TypeOf(ValueClass::Integer));
+        }
+        if (Cur().IsOp("-") || Cur().IsOp("+") || Cur().IsOp("~")) {
+            const QString op = Cur().text;
+            ++p_;
+            Expr e = Binary(scope, 8);
+            if (op == QLatin1String("+"))
+                return e;
+            Expr r = e;
+            r.sql = op + e.sql;
+            r.column = false;
+            if (e.numberLiteral && e.lifted < 0)
+                r.numberLiteral = true;
+            return r;
+        }
+        if (Accept("EXISTS")) {
+            ExpectPunct('(');
+            Scope inner;
+            inner.parent = scope;
+            QString q = Query(&inner, nullptr);
+            ExpectPunct(')');
+            return Plain(QStringLiteral("EXISTS (") + q + QLatin1Char(')'), TypeOf(ValueClass::Integer));
+        }
+        Expr e = Primary(scope);
+        if (Accept("COLLATE")) {
+            Name();
+            e.sql = QLatin1Char('(') + e.sql + QLatin1Char(')') + kCollate;
+            e.column = false;
+        }
+        return e;
+    }
+
+    Expr Primary(const Scope *scope)
+    {
+        const Token &tok = Cur();
+        switch (tok.kind) {
+        case Token::Number: {
+            const size_t at = p_++;
+            Expr e;
+            e.numberLiteral = true;
+            e.sql = Literal(at, LiteralUse::AsIs, inlineNumbers_, &e.lifted);
+            const bool decimal = tok.text.contains(QLatin1Char('.')) || tok.text.contains(QLatin1Char('e')) ||
+                                 tok.text.contains(QLatin1Char('E'));
+            e.type = TypeOf(decimal ? ValueClass::Decimal : ValueClass::Integer);
+            return e;
+        }
+        case Token::String: {
+            const size_t at = p_++;
+            Expr e;
+            e.stringLiteral = true;
+            e.sql = Literal(at, LiteralUse::AsIs, false, &e.lifted);
+            e.type = TypeOf(ValueClass::Text);
+            return e;
+        }
+        case Token::Parameter:
+            ++p_;
+            return Plain(Parameter(tok), TypeInfo());
+        case Token::Variable:
+            ++p_;
+            return Variable(tok.text);
+        case Token::Punct:
+            if (tok.IsPunct('(')) {
+                if (auto key = KeyCondition(scope))
+                    return *key;
+                ++p_;
+                if (Cur().Is("SELECT") || Cur().Is("WITH")) {
+                    Scope inner;
+                    inner.parent = scope;
+                    QString q = Query(&inner, nullptr);
+                    ExpectPunct(')');
+                    TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
+                    return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
+                }
+                Expr e = Expression(scope);
+                QStringList more;
+                while (AcceptPunct(','))
+                    more << Expression(scope).sql;
+                ExpectPunct(')');
+                if (!more.isEmpty())
+                    return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
+                                     QLatin1Char(')'),
+                                 TypeInfo());
+                Expr r = e;
+                r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
+                return r;
+            }
+            break;
+        case Token::Operator:
+            if (tok.IsOp("*")) {
+                ++p_;
+                return Plain(QStringLiteral("*"), TypeInfo());
+            }
+            break;
+        case Token::Word:
+        case Token::QuotedName:
+            return NameOrCall(scope);
+        case Token::End:
+            break;
+        }
+        Fail(QStringLiteral("near '%1'").arg(tok.text));
+    }
+
+    // ---- the table component's key conditions ----
+    // ((K1 = X1 AND K2 > X2) OR ((K1 > X1))) and its longer and ">=" forms read a
+    // block after a key. Written as a row-value comparison, SQLite seeks the key's
+    // index instead of walking it from the start; the meaning is the same.
+    struct KeyNode
+    {
+        enum Kind
+        {
+            Or,
+            And,
+            Compare
+        } kind = Compare;
+        std::vector<KeyNode> children;
+        QStringList name;
+        QString op;
+        size_t literal = 0;
+    };
+
+    bool KeyAtom(size_t &q, KeyNode &node) const
+    {
+        if (t_[q].IsPunct('(')) {
+            ++q;
+            if (!KeyOr(q, node) || !t_[q].IsPunct(')'))
+                return false;
+            ++q;
+            return true;
+        }
+        if (!IsName(t_[q]))
+            return false;
+        node.kind = KeyNode::Compare;
+        node.name << t_[q++].text;
+        while (t_[q].IsPunct('.') && IsName(t_[q + 1])) {
+            node.name << t_[q + 1].text;
+            q += 2;
+        }
+        const Token &op = t_[q];
+        if (op.kind != Token::Operator ||
+            !(op.text == QLatin1String("=") || op.text == QLatin1String(">") || op.text == QLatin1String("<") ||
+              op.text == QLatin1String(">=") || op.text == QLatin1String("<=")))
+            return false;
+        node.op = op.text;
+        ++q;
+        if (t_[q].kind != Token::String && t_[q].kind != Token::Number)
+            return false;
+        node.literal = q++;
+        return true;
+    }
+
+    bool KeyList(size_t &q, KeyNode &node, KeyNode::Kind kind, const char *word,
+                 bool (Parser::*item)(size_t &, KeyNode &) const) const
+    {
+        KeyNode first;
+        if (!(this->*item)(q, first))
+            return false;
+        if (!t_[q].Is(word)) {
+            node = first;
+            return true;
+        }
+        node = KeyNode();
+        node.kind = kind;
+        auto add = [&](KeyNode &&child) {
+            if (child.kind == kind)
+                for (KeyNode &grand : child.children)
+                    node.children.push_back(std::move(grand));
+            else
+                node.children.push_back(std::move(child));
+        };
+        add(std::move(first));
+        while (t_[q].Is(word)) {
+            ++q;
+            KeyNode next;
+            if (!(this->*item)(q, next))
+                return false;
+            add(std::move(next));
+        }
+        return true;
+    }
+
+    bool KeyAnd(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::And, "AND", &Parser::KeyAtom); }
+    bool KeyOr(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::Or, "OR", &Parser::KeyAnd); }
+
+    bool SameLiteral(size_t a, size_t b) const { return t_[a].kind == t_[b].kind && t_[a].text == t_[b].text; }
+
+    std::optional<Expr> KeyCondition(const Scope *scope)
+    {
+        size_t q = p_;
+        KeyNode root;
+        if (!KeyAtom(q, root) || root.kind != KeyNode::Or)
+            return std::nullopt;
+        std::vector<std::vector<const KeyNode *>> terms;
+        for (const KeyNode &child : root.children) {
+            std::vector<const KeyNode *> term;
+            if (child.kind == KeyNode::Compare)
+                term.push_back(&child);
+            else if (child.kind == KeyNode::And)
+                for (const KeyNode &c : child.children) {
+                    if (c.kind != KeyNode::Compare)
+                        return std::nullopt;
+                    term.push_back(&c);
+                }
+            else
+                return std::nullopt;
+            terms.push_back(term);
+        }
+        std::sort(terms.begin(), terms.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+        const size_t k = terms.size();
+        for (size_t i = 0; i < k; ++i)
+            if (terms[i].size() != k - i)
+                return std::nullopt;
+        const auto &longest = terms[0];
+        const QString lastOp = longest.back()->op;
+        const QChar direction = lastOp[0];
+        if (direction == QLatin1Char('='))
+            return std::nullopt;
+        auto sameName = [](const KeyNode *a, const KeyNode *b) {
+            return a->name.join(QLatin1Char('.')).compare(b->name.join(QLatin1Char('.')), Qt::CaseInsensitive) == 0;
+        };
+        for (size_t i = 0; i < k; ++i) {
+            const auto &term = terms[i];
+            for (size_t j = 0; j < term.size(); ++j) {
+                const KeyNode *c = term[j];
+                if (!sameName(c, longest[j]) || !SameLiteral(c->literal, longest[j]->literal))
+                    return std::nullopt;
+                const bool last = j + 1 == term.size();
+                if (!last && c->op != QLatin1String("="))
+                    return std::nullopt;
+                if (last && (i == 0 ? c->op != lastOp : c->op != QString(direction)))
+                    return std::nullopt;
+            }
+        }
+        // The shape holds: emit (K1, ..., Kk) op (X1, ..., Xk).
+        QStringList names, values;
+        for (size_t j = 0; j < k; ++j) {
+            const QStringList &name = longest[j]->name;
+            const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+            const TypeInfo *type = FindColumn(scope, qualifier, name.last());
+            Expr column = Plain(qualifier.isEmpty() ? QuoteName(name.last())
+                                                    : QuoteName(qualifier) + QLatin1Char('.') + QuoteName(name.last()),
+                                type ? *type : TypeInfo());
+            column.column = true;
+            Expr value;
+            value.stringLiteral = t_[longest[j]->literal].kind == Token::String;
+            value.sql = Literal(longest[j]->literal, LiteralUse::AsIs, false, &value.lifted);
+            Meet(column, value);
+            names << column.sql;
+            values << value.sql;
+        }
+        // The repeated occurrences are lifted too (unused), so every text of this shape shares the translation.
+        for (size_t i = 1; i < k; ++i)
+            for (const KeyNode *c : terms[i])
+                Literal(c->literal, LiteralUse::AsIs, false, nullptr);
+        p_ = q;
+        return Plain(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + lastOp +
+                         QStringLiteral(" (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                     TypeOf(ValueClass::Integer));
+    }
+
+    Expr Variable(const QString &name)
+    {
+        if (name == QLatin1String("SPID"))
+            return Plain(QStringLiteral("qvn_spid()"), TypeOf(ValueClass::Integer, "smallint"));
+        if (name == QLatin1String("VERSION"))
+            return Plain(QStringLiteral("qvn_version()"), TypeOf(ValueClass::Text, "nvarchar"));
+        if (name == QLatin1String("ROWCOUNT"))
+            return Plain(QStringLiteral("changes()"), TypeOf(ValueClass::Integer));
+        if (name == QLatin1String("IDENTITY"))
+            return Plain(QStringLiteral("qvn_last_identity()"), TypeOf(ValueClass::Decimal, "numeric"));
+        if (name == QLatin1String("TRANCOUNT"))
+            return Plain(QStringLiteral("qvn_trancount()"), TypeOf(ValueClass::Integer));
+        if (name == QLatin1String("ERROR"))
+            return Plain(QStringLiteral("0"), TypeOf(ValueClass::Integer));
+        Fail(QStringLiteral("variable @@%1").arg(name));
+    }
+
+    Expr NameOrCall(const Scope *scope)
+    {
+        if (Cur().Is("NULL")) {
+            ++p_;
+            Expr e = Plain(QStringLiteral("NULL"), TypeInfo());
+            e.null = true;
+            return e;
+        }
+        if (Cur().Is("CASE"))
+            return Case(scope);
+        QStringList parts;
+        parts << Name();
+        while (Cur().IsPunct('.')) {
+            ++p_;
+            if (Cur().IsPunct('.'))
+                continue;
+            parts << Name();
+        }
+        if (Cur().IsPunct('(') && parts.size() <= 3 && t_[p_ - 1].kind == Token::Word)
+            return Call(scope, parts.last());
+        if (parts.size() == 1) {
+            const TypeInfo *type = FindColumn(scope, QString(), parts[0]);
+            Expr e = Plain(QuoteName(parts[0]), type ? *type : TypeInfo());
+            e.column = true;
+            return e;
+        }
+        const QString column = parts.last();
+        const QString qualifier = parts[parts.size() - 2];
+        const TypeInfo *type = FindColumn(scope, qualifier, column);
+        Expr e = Plain(QuoteName(qualifier) + QLatin1Char('.') + QuoteName(column), type ? *type : TypeInfo());
+        e.column = true;
+        return e;
+    }
+
+    Expr Case(const Scope *scope)
+    {
+        Expect("CASE");
+        QString sql = QStringLiteral("CASE");
+        Expr subject;
+        if (!Cur().Is("WHEN")) {
+            subject = Expression(scope);
+            sql += QLatin1Char(' ') + subject.sql;
+        }
+        TypeInfo type;
+        while (Accept("WHEN")) {
+            Expr when = Expression(scope);
+            if (!subject.sql.isEmpty()) {
+                Meet(subject, when);
+                Meet(when, subject);
+            }
+            Expect("THEN");
+            Expr then = Expression(scope);
+            if (type.valueClass == ValueClass::Unknown)
+                type = then.type;
+            sql += QStringLiteral(" WHEN ") + when.sql + QStringLiteral(" THEN ") + then.sql;
+        }
+        if (Accept("ELSE")) {
+            Expr otherwise = Expression(scope);
+            if (type.valueClass == ValueClass::Unknown)
+                type = otherwise.type;
+            sql += QStringLiteral(" ELSE ") + otherwise.sql;
+        }
+        Expect("END");
+        return Plain(sql + QStringLiteral(" END"), type);
+    }
+
+    // CAST/CONVERT target: "varchar(10)", "datetime", "decimal(10,2)"...
+    TypeInfo TargetType(QString *text)
+    {
+        QString name = Name();
+        while (Cur().kind == Token::Word && !Cur().Is("AS") && (Cur().Is("PRECISION") || Cur().Is("VARYING")))
+            name += QLatin1Char(' ') + t_[p_++].text;
+        QString args;
+        if (AcceptPunct('(')) {
+            QStringList parts;
+            do {
+                parts << Cur().text;
+                ++p_;
+            } while (AcceptPunct(','));
+            ExpectPunct(')');
+            args = QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        *text = name + args;
+        TypeInfo type = ParseDeclaredType(*text);
+        if (type.valueClass == ValueClass::Text && args.isEmpty())
+            type.size = 30;
+        return type;
+    }
+
+    QString CastTo(const TypeInfo &type, const QString &value, const QString &style)
+    {
+        return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5)")
+            .arg(QuoteLiteral(type.name), value, style.isEmpty() ? QStringLiteral("NULL") : style)
+            .arg(type.size)
+            .arg(type.scale);
+    }
+
+    Expr Call(const Scope *scope, const QString &rawName)
+    {
+        const QString name = rawName.toUpper();
+        ExpectPunct('(');
+        if (name == QLatin1String("CAST")) {
+            Expr value = Expression(scope);
+            Expect("AS");
+            QString text;
+            TypeInfo type = TargetType(&text);
+            ExpectPunct(')');
+            if (type.valueClass == ValueClass::Date && value.stringLiteral)
+                UseLiteralAs(value, LiteralUse::Date);
+            return Plain(CastTo(type, value.sql, QString()), type);
+        }
+        if (name == QLatin1String("CONVERT")) {
+            QString text;
+            TypeInfo type = TargetType(&text);
+            ExpectPunct(',');
+            Expr value = Expression(scope);
+            QString style;
+            if (AcceptPunct(','))
+                style = Expression(scope).sql;
+            ExpectPunct(')');
+            if (type.valueClass == ValueClass::Date && value.stringLiteral && style.isEmpty())
+                UseLiteralAs(value, LiteralUse::Date);
+            return Plain(CastTo(type, value.sql, style), type);
+        }
+        if (name == QLatin1String("DATEADD") || name == QLatin1String("DATEDIFF") ||
+            name == QLatin1String("DATEPART") || name == QLatin1String("DATENAME")) {
+            const QString part = Name().toLower();
+            QStringList args;
+            args << QuoteLiteral(part);
+            while (AcceptPunct(',')) {
+                Expr arg = Expression(scope);
+                if (arg.stringLiteral && (name != QLatin1String("DATEADD") || args.size() == 2))
+                    UseLiteralAs(arg, LiteralUse::Date);
+                args << arg.sql;
+            }
+            ExpectPunct(')');
+            const TypeInfo type = name == QLatin1String("DATEADD")    ? TypeOf(ValueClass::Date)
+                                  : name == QLatin1String("DATENAME") ? TypeOf(ValueClass::Text, "nvarchar")
+                                                                      : TypeOf(ValueClass::Integer);
+            return Plain(QStringLiteral("qvn_") + name.toLower() + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
+                             QLatin1Char(')'),
+                         type);
+        }
+        bool distinct = false;
+        std::vector<Expr> args;
+        if (!Cur().IsPunct(')')) {
+            distinct = Accept("DISTINCT");
+            do
+                args.push_back(Expression(scope));
+            while (AcceptPunct(','));
+        }
+        ExpectPunct(')');
+        return Function(name, rawName, args, distinct);
+    }
+
+    Expr Function(const QString &name, const QString &rawName, const std::vector<Expr> &args, bool distinct)
+    {
+        auto list = [&](const QString &fn) {
+            QStringList sqls;
+            for (const Expr &a : args)
+                sqls << a.sql;
+            return fn + QLatin1Char('(') + (distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                   sqls.join(QStringLiteral(", ")) + QLatin1Char(')');
+        };
+        const TypeInfo text = TypeOf(ValueClass::Text);
+        const TypeInfo integer = TypeOf(ValueClass::Integer);
+        const TypeInfo first = args.empty() ? TypeInfo() : args[0].type;
+        struct Mapping
+        {
+            const char *tsql;
+            const char *sqlite;
+            int result; // 0 unknown, 1 text, 2 int, 3 first argument, 4 date, 5 float
+        };
+        static const Mapping mappings[] = {
+            {"LEN", "qvn_len", 2},
+            {"DATALENGTH", "qvn_datalength", 2},
+            {"CHARINDEX", "qvn_charindex", 2},
+            {"SUBSTRING", "qvn_substring", 1},
+            {"LEFT", "qvn_left", 1},
+            {"RIGHT", "qvn_right", 1},
+            {"REPLACE", "qvn_replace", 1},
+            {"LTRIM", "qvn_ltrim", 1},
+            {"RTRIM", "qvn_rtrim", 1},
+            {"UPPER", "upper", 1},
+            {"LOWER", "lower", 1},
+            {"ISNUMERIC", "qvn_isnumeric", 2},
+            {"CHAR", "qvn_char", 1},
+            {"NCHAR", "qvn_char", 1},
+            {"ASCII", "unicode", 2},
+            {"UNICODE", "unicode", 2},
+            {"SPACE", "qvn_space", 1},
+            {"REPLICATE", "qvn_replicate", 1},
+            {"STR", "qvn_str", 1},
+            {"ROUND", "qvn_round", 3},
+            {"ABS", "abs", 3},
+            {"FLOOR", "qvn_floor", 3},
+            {"CEILING", "qvn_ceiling", 3},
+            {"NEWID", "qvn_newid", 1},
+            {"GETDATE", "qvn_getdate", 4},
+            {"CURRENT_TIMESTAMP", "qvn_getdate", 4},
+            {"YEAR", "qvn_year", 2},
+            {"MONTH", "qvn_month", 2},
+            {"DAY", "qvn_day", 2},
+            {"COUNT", "count", 2},
+            {"SUM", "qvn_sum", 3},
+            {"AVG", "qvn_avg", 3},
+            {"MIN", "min", 3},
+            {"MAX", "max", 3},
+            {"ISNULL", "ifnull", 3},
+            {"COALESCE", "coalesce", 3},
+            {"NULLIF", "nullif", 3},
+            {"SIGN", "qvn_sign", 3},
+            {"POWER", "qvn_power", 5},
+            {"SQRT", "qvn_sqrt", 5},
+            {"REVERSE", "qvn_reverse", 1},
+            {"OBJECT_ID", "qvn_object_id", 2},
+            {"DB_NAME", "qvn_db_name", 1},
+            {"SCOPE_IDENTITY", "qvn_last_identity", 3},
+            {"IDENT_CURRENT", "qvn_ident_current", 2},
+            {"SUSER_SNAME", "qvn_user_name", 1},
+            {"USER_NAME", "qvn_user_name", 1},
+            {"HOST_NAME", "qvn_host_name", 1},
+            {"PATINDEX", "qvn_patindex", 2},
+            {"STUFF", "qvn_stuff", 1},
+            {"QUOTENAME", "qvn_quotename", 1},
+        };
+        for (const Mapping &m : mappings) {
+            if (name != QLatin1String(m.tsql))
+                continue;
+            TypeInfo type;
+            switch (m.result) {
+            case 1:
+                type = text;
+                break;
+            case 2:
+                type = integer;
+                break;
+            case 3:
+                type = first;
+                if (name == QLatin1String("ISNULL") || name == QLatin1String("COALESCE"))
+                    for (const Expr &a : args)
+                        if (type.valueClass == ValueClass::Unknown)
+                            type = a.type;
+                if ((name == QLatin1String("SUM") || name == QLatin1String("AVG")) &&
+                    type.valueClass == ValueClass::Boolean)
+                    type = integer;
+                break;
+            case 4:
+                type = TypeOf(ValueClass::Date);
+                break;
+            case 5:
+                type = TypeOf(ValueClass::Float);
+                break;
+            default:
+                break;
+            }
+            if (name == QLatin1String("ISNULL") && args.size() == 2) {
+                Meet(args[0], args[1]);
+                Meet(args[1], args[0]);
+            }
+            if ((name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY")) &&
+                !args.empty())
+                UseLiteralAs(args[0], LiteralUse::Date);
+            return Plain(list(QString::fromLatin1(m.sqlite)), type);
+        }
+        // A database-side function of the registry (dbo. prefix dropped), or one SQLite knows.
+        return Plain(list(QuoteName(rawName)), TypeInfo());
+    }
+
+    // ---- INSERT ----
+    Step Insert()
+    {
+        Expect("INSERT");
+        Accept("INTO");
+        const ObjectName target = Object();
+        Hints();
+        QString sql = QStringLiteral("INSERT INTO ") + TargetSql(target);
+        const TableColumns *columns = ctx_.schema ? ctx_.schema(target.database, target.name) : nullptr;
+        QStringList names;
+        if (Cur().IsPunct('(') && !(Peek().Is("SELECT") || Peek().Is("WITH"))) {
+            ++p_;
+            do {
+                QStringList parts;
+                parts << Name();
+                while (AcceptPunct('.'))
+                    parts << Name();
+                names << parts.last();
+            } while (AcceptPunct(','));
+            ExpectPunct(')');
+            QStringList quoted;
+            for (const QString &n : names)
+                quoted << QuoteName(n);
+            sql += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+        } else if (columns) {
+            for (const QString &n : columns->names)
+                if (!columns->types.value(n.toLower()).identity)
+                    names << n;
+        }
+        Scope scope;
+        if (Accept("VALUES")) {
+            QStringList rows;
+            do {
+                ExpectPunct('(');
+                QStringList values;
+                int i = 0;
+                do {
+                    Expr e = Expression(&scope);
+                    if (columns && i < names.size()) {
+                        Expr column;
+                        column.type = columns->types.value(names[i].toLower());
+                        Meet(column, e);
+                    }
+                    values << e.sql;
+                    ++i;
+                } while (AcceptPunct(','));
+                ExpectPunct(')');
+                rows << QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+            } while (AcceptPunct(','));
+            sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
+        } else if (Accept("DEFAULT")) {
+            Expect("VALUES");
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            sql += QLatin1Char(' ') + Query(&scope, nullptr);
+        }
+        return SqlStep(sql);
+    }
+
+    QString TargetSql(const ObjectName &o)
+    {
+        return o.name.startsWith(QLatin1Char('#')) ? QStringLiteral("temp.") + o.sql : o.sql;
+    }
+
+    // ---- UPDATE ----
+    QString TopLimit()
+    {
+        if (!Accept("TOP"))
+            return QString();
+        const bool paren = AcceptPunct('(');
+        QString n = Cur().kind == Token::Parameter ? Parameter(Cur()) : Cur().text;
+        ++p_;
+        if (paren)
+            ExpectPunct(')');
+        if (Accept("PERCENT"))
+            Fail(QStringLiteral("TOP PERCENT in a change"));
+        return n;
+    }
+
+    // Takes the target out of a FROM list: the target's own conditions move to WHERE.
+    static QString DetachTarget(std::vector<FromItem> &items, const QString &target, Source *found,
+                                QStringList *conditions)
+    {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Source s = items[i].source;
+            const bool match = s.alias.compare(target, Qt::CaseInsensitive) == 0 ||
+                               (s.table.compare(target, Qt::CaseInsensitive) == 0 && s.alias == s.table);
+            if (!match || s.table.isEmpty())
+                continue;
+            *found = s;
+            if (!items[i].on.isEmpty())
+                *conditions << items[i].on;
+            items.erase(items.begin() + static_cast<long>(i));
+            if (i == 0 && !items.empty()) {
+                if (!items[0].on.isEmpty())
+                    *conditions << items[0].on;
+                items[0].on.clear();
+                items[0].join.clear();
+            }
+            return s.alias;
+        }
+        return QString();
+    }
+
+    Step Update()
+    {
+        Expect("UPDATE");
+        const QString top = TopLimit();
+        const ObjectName target = Object();
+        Hints();
+        Expect("SET");
+        const size_t setStart = p_;
+        SkipTo({"FROM", "WHERE", "OPTION"});
+        Scope scope;
+        std::vector<FromItem> from;
+        QStringList conditions;
+        Source targetSource;
+        QString alias;
+        if (Accept("FROM")) {
+            from = FromList(&scope);
+            alias = DetachTarget(from, target.name, &targetSource, &conditions);
+        }
+        if (alias.isEmpty()) {
+            targetSource.table = target.name;
+            targetSource.database = target.database;
+            targetSource.alias = target.name;
+            if (ctx_.schema)
+                targetSource.columns = ctx_.schema(target.database, target.name);
+            scope.sources.insert(scope.sources.begin(), targetSource);
+        }
+        if (Accept("WHERE"))
+            conditions << Expression(&scope).sql;
+        const size_t end = p_;
+        p_ = setStart;
+        QStringList sets;
+        do {
+            QStringList parts;
+            parts << Name();
+            while (AcceptPunct('.'))
+                parts << Name();
+            if (!Cur().IsOp("="))
+                Fail(QStringLiteral("SET near '%1'").arg(Cur().text));
+            ++p_;
+            Expr value = Expression(&scope);
+            Expr column;
+            if (const TypeInfo *type =
+                    FindColumn(&scope, parts.size() > 1 ? parts[parts.size() - 2] : QString(), parts.last()))
+                column.type = *type;
+            Meet(column, value);
+            sets << QuoteName(parts.last()) + QStringLiteral(" = ") + value.sql;
+        } while (AcceptPunct(','));
+        p_ = end;
+        const ObjectName real =
+            alias.isEmpty()
+                ? target
+                : ObjectName{targetSource.database, targetSource.table,
+                             targetSource.database.isEmpty()
+                                 ? QuoteName(targetSource.table)
+                                 : QuoteName(targetSource.database) + QLatin1Char('.') + QuoteName(targetSource.table),
+                             false};
+        QString sql = QStringLiteral("UPDATE ") + TargetSql(real);
+        if (!alias.isEmpty() && alias.compare(real.name, Qt::CaseInsensitive) != 0)
+            sql += QStringLiteral(" AS ") + QuoteName(alias);
+        sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        if (!from.empty())
+            sql += QStringLiteral(" FROM ") + FromSql(from);
+        QString where = conditions.isEmpty()
+                            ? QString()
+                            : QLatin1Char('(') + conditions.join(QStringLiteral(") AND (")) + QLatin1Char(')');
+        if (!top.isEmpty())
+            where = QStringLiteral("rowid IN (SELECT rowid FROM %1%2 LIMIT %3)")
+                        .arg(TargetSql(real), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, top);
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        return SqlStep(sql);
+    }
+
+    // ---- DELETE ----
+    Step Delete()
+    {
+        Expect("DELETE");
+        const QString top = TopLimit();
+        Accept("FROM");
+        const ObjectName target = Object();
+        Hints();
+        Scope scope;
+        QString where;
+        if (Accept("FROM")) {
+            // DELETE T FROM T JOIN ...: the rows of the target that the join selects.
+            std::vector<FromItem> from = FromList(&scope);
+            Source targetSource;
+            for (const FromItem &item : from)
+                if (item.source.alias.compare(target.name, Qt::CaseInsensitive) == 0 && !item.source.table.isEmpty())
+                    targetSource = item.source;
+            if (targetSource.table.isEmpty())
+                Fail(QStringLiteral("DELETE target '%1' is not in FROM").arg(target.name));
+            QString inner = QStringLiteral("SELECT ") + QuoteName(targetSource.alias) + QStringLiteral(".rowid FROM ") +
+                            FromSql(from);
+            if (Accept("WHERE"))
+                inner += QStringLiteral(" WHERE ") + Expression(&scope).sql;
+            if (!top.isEmpty())
+                inner += QStringLiteral(" LIMIT ") + top;
+            const QString table =
+                targetSource.database.isEmpty()
+                    ? QuoteName(targetSource.table)
+                    : QuoteName(targetSource.database) + QLatin1Char('.') + QuoteName(targetSource.table);
+            return SqlStep(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid IN (") + inner +
+                           QLatin1Char(')'));
+        }
+        Source source;
+        source.table = source.alias = target.name;
+        source.database = target.database;
+        if (ctx_.schema)
+            source.columns = ctx_.schema(target.database, target.name);
+        scope.sources.push_back(source);
+        if (Accept("WHERE"))
+            where = Expression(&scope).sql;
+        QString sql = QStringLiteral("DELETE FROM ") + TargetSql(target);
+        if (!top.isEmpty())
+            where = QStringLiteral("rowid IN (SELECT rowid FROM %1%2 LIMIT %3)")
+                        .arg(TargetSql(target), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, top);
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        return SqlStep(sql);
+    }
+
+    // ---- DDL ----
+    struct ColumnDef
+    {
+        QString sql;
+        QString name;
+        TypeInfo type;
+        bool identity = false;
+        qint64 seed = 1, increment = 1;
+    };
+
+    // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [DEFAULT x] [PRIMARY KEY] [COLLATE c]...
+    ColumnDef Column()
+    {
+        ColumnDef c;
+        c.name = Name();
+        QString typeText = Name();
+        if (AcceptPunct('(')) {
+            QStringList args;
+            do {
+                // SQLite takes numbers only: MAX is kept as -1, which the type reader reads back as MAX
+                args << (Cur().Is("MAX") ? QStringLiteral("-1") : Cur().text);
+                ++p_;
+            } while (AcceptPunct(','));
+            ExpectPunct(')');
+            typeText += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        QStringList constraints;
+        for (;;) {
+            if (Accept("IDENTITY")) {
+                c.identity = true;
+                if (AcceptPunct('(')) {
+                    c.seed = SignedNumber();
+                    ExpectPunct(',');
+                    c.increment = SignedNumber();
+                    ExpectPunct(')');
+                }
+                typeText += QStringLiteral(" IDENTITY");
+            } else if (Accept("NULL")) {
+            } else if (Cur().Is("NOT") && Peek().Is("NULL")) {
+                p_ += 2;
+                constraints << QStringLiteral("NOT NULL");
+            } else if (Accept("CONSTRAINT")) {
+                Name();
+            } else if (Accept("DEFAULT")) {
+                constraints << QStringLiteral("DEFAULT ") + DefaultValue(ParseDeclaredType(typeText));
+            } else if (Cur().Is("PRIMARY")) {
+                p_ += 2;
+                Accept("CLUSTERED") || Accept("NONCLUSTERED");
+                constraints << QStringLiteral("PRIMARY KEY");
+            } else if (Accept("UNIQUE")) {
+                constraints << QStringLiteral("UNIQUE");
+            } else if (Accept("COLLATE")) {
+                Name();
+            } else if (Accept("ROWGUIDCOL")) {
+            } else {
+                break;
+            }
+        }
+        c.type = ParseDeclaredType(typeText);
+        if (c.type.valueClass == ValueClass::Unknown)
+            Fail(QStringLiteral("unknown type '%1'").arg(typeText));
+        c.sql = QuoteName(c.name) + QLatin1Char(' ') + typeText;
+        if (c.type.IsText())
+            c.sql += kCollate;
+        if (!constraints.isEmpty())
+            c.sql += QLatin1Char(' ') + constraints.join(QLatin1Char(' '));
+        return c;
+    }
+
+    qint64 SignedNumber()
+    {
+        const bool negative = Cur().IsOp("-");
+        if (negative)
+            ++p_;
+        if (Cur().kind != Token::Number)
+            Fail(QStringLiteral("expected a number near '%1'").arg(Cur().text));
+        const qint64 n = t_[p_++].text.toLongLong();
+        return negative ? -n : n;
+    }
+
+    QString DefaultValue(const TypeInfo &type)
+    {
+        int depth = 0;
+        while (AcceptPunct('('))
+            ++depth;
+        QString sql;
+        if (Cur().kind == Token::String) {
+            sql =
+                Literal(p_++, type.valueClass == ValueClass::Date ? LiteralUse::Date : LiteralUse::AsIs, true, nullptr);
+        } else if (Cur().kind == Token::Number || Cur().IsOp("-")) {
+            sql = QString::number(SignedNumber());
+            if (Cur().kind == Token::Number) // a decimal part after the sign
+                sql = t_[p_++].text;
+        } else if (Accept("NULL")) {
+            sql = QStringLiteral("NULL");
+        } else {
+            const QString fn = Name().toUpper();
+            if (AcceptPunct('('))
+                ExpectPunct(')');
+            if (fn == QLatin1String("GETDATE") || fn == QLatin1String("CURRENT_TIMESTAMP"))
+                sql = QStringLiteral("(qvn_getdate())");
+            else if (fn == QLatin1String("NEWID"))
+                sql = QStringLiteral("(qvn_newid())");
+            else
+                Fail(QStringLiteral("DEFAULT %1").arg(fn));
+        }
+        while (depth-- > 0)
+            ExpectPunct(')');
+        return sql;
+    }
+
+    QString KeyColumns()
+    {
+        ExpectPunct('(');
+        QStringList cols;
+        do {
+            QString col = QuoteName(Name());
+            if (Accept("DESC"))
+                col += QStringLiteral(" DESC");
+            else
+                Accept("ASC");
+            cols << col;
+        } while (AcceptPunct(','));
+        ExpectPunct(')');
+        return QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    // The steps that give an IDENTITY column its values: the server never reuses a value, so the
+    // last one lives in a table of the database, not in max(rowid).
+    static QStringList IdentitySql(const QString &schema, const QString &table, const ColumnDef &c)
+    {
+        const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+        const QString t = QuoteLiteral(table.toLower());
+        const QString col = QuoteName(c.name);
+        QStringList sql;
+        sql << QStringLiteral("INSERT OR REPLACE INTO %1\"__qvn_identity\"(tbl, seq, incr) VALUES (%2, %3, %4)")
+                   .arg(prefix, t)
+                   .arg(c.seed - c.increment)
+                   .arg(c.increment);
+        sql << QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 FOR EACH ROW BEGIN "
+                              "UPDATE \"__qvn_identity\" SET seq = CASE WHEN NEW.%4 IS NULL THEN seq + incr "
+                              "WHEN incr > 0 THEN max(seq, NEW.%4) ELSE min(seq, NEW.%4) END WHERE tbl = %5; "
+                              "UPDATE %3 SET %4 = qvn_identity((SELECT seq FROM \"__qvn_identity\" WHERE tbl = %5)) "
+                              "WHERE rowid = NEW.rowid AND NEW.%4 IS NULL; END")
+                   .arg(prefix, QuoteName(table + QStringLiteral("__identity")), QuoteName(table), col, t);
+        return sql;
+    }
+
+    void Create(std::vector<Step> &steps)
+    {
+        Expect("CREATE");
+        if (Accept("DATABASE")) {
+            Step s;
+            s.kind = Step::CreateDatabase;
+            s.name = Name();
+            SkipTo({});
+            steps.push_back(s);
+            return;
+        }
+        if (Accept("TABLE")) {
+            const ObjectName o = Object();
+            const bool temp = o.name.startsWith(QLatin1Char('#'));
+            ExpectPunct('(');
+            QStringList defs;
+            std::vector<ColumnDef> identities;
+            do {
+                if (Accept("CONSTRAINT")) {
+                    const QString constraint = Name();
+                    Q_UNUSED(constraint);
+                }
+                if (Cur().Is("PRIMARY")) {
+                    p_ += 2;
+                    Accept("CLUSTERED") || Accept("NONCLUSTERED");
+                    defs << QStringLiteral("PRIMARY KEY ") + KeyColumns();
+                } else if (Accept("UNIQUE")) {
+                    Accept("CLUSTERED") || Accept("NONCLUSTERED");
+                    defs << QStringLiteral("UNIQUE ") + KeyColumns();
+                } else {
+                    ColumnDef c = Column();
+                    if (c.identity)
+                        identities.push_back(c);
+                    defs << c.sql;
+                }
+            } while (AcceptPunct(','));
+            ExpectPunct(')');
+            if (Accept("ON"))
+                Name();
+            if (Accept("TEXTIMAGE_ON"))
+                Name();
+            QStringList parts;
+            parts << QStringLiteral("CREATE %1TABLE %2 (%3)")
+                         .arg(temp ? QStringLiteral("TEMP ") : QString(), o.sql, defs.join(QStringLiteral(", ")));
+            const QString schema = temp                   ? QStringLiteral("temp")
+                                   : o.database.isEmpty() ? QString()
+                                                          : QuoteName(o.database);
+            for (const ColumnDef &c : identities)
+                parts << IdentitySql(schema, o.name, c);
+            Step s = SqlStep(parts.join(QStringLiteral(";\n")));
+            s.schemaChange = true;
+            s.multiPart = parts.size() > 1;
+            steps.push_back(s);
+            return;
+        }
+        const bool unique = Accept("UNIQUE");
+        Accept("CLUSTERED") || Accept("NONCLUSTERED");
+        if (Accept("INDEX")) {
+            const QString name = Name();
+            Expect("ON");
+            const ObjectName table = Object();
+            const QString cols = KeyColumns();
+            if (Accept("WITH"))
+                SkipTo({});
+            if (Accept("ON"))
+                Name();
+            const QString indexName = table.database.isEmpty()
+                                          ? QuoteName(name)
+                                          : QuoteName(table.database) + QLatin1Char('.') + QuoteName(name);
+            Step s = SqlStep(
+                QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
+                    .arg(unique ? QStringLiteral("UNIQUE ") : QString(), indexName, QuoteName(table.name), cols));
+            s.schemaChange = true;
+            steps.push_back(s);
+            return;
+        }
+        if (Accept("VIEW")) {
+            const ObjectName o = Object();
+            Expect("AS");
+            Scope scope;
+            Step s = SqlStep(QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") + Query(&scope, nullptr));
+            s.schemaChange = true;
+            steps.push_back(s);
+            return;
+        }
+        Fail(QStringLiteral("CREATE %1").arg(Cur().text));
+    }
+
+    void Drop(std::vector<Step> &steps)
+    {
+        Expect("DROP");
+        if (Accept("TABLE") || Cur().Is("VIEW")) {
+            const bool view = Accept("VIEW");
+            do {
+                const ObjectName o = Object();
+                Step s = SqlStep(QStringLiteral("DROP %1 %2")
+                                     .arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), TargetSql(o)));
+                s.schemaChange = true;
+                steps.push_back(s);
+            } while (AcceptPunct(','));
+            return;
+        }
+        if (Accept("INDEX")) {
+            // DROP INDEX T.I, or DROP INDEX I ON T
+            QStringList parts;
+            parts << Name();
+            while (AcceptPunct('.'))
+                parts << Name();
+            if (Accept("ON"))
+                Object();
+            Step s = SqlStep(QStringLiteral("DROP INDEX IF EXISTS ") + QuoteName(parts.last()));
+            s.schemaChange = true;
+            steps.push_back(s);
+            return;
+        }
+        if (Accept("DATABASE")) {
+            Name();
+            Fail(QStringLiteral("DROP DATABASE is not available"));
+        }
+        Fail(QStringLiteral("DROP %1").arg(Cur().text));
+    }
+
+    void Alter(std::vector<Step> &steps)
+    {
+        Expect("ALTER");
+        if (Accept("DATABASE")) {
+            SkipTo({});
+            Step s;
+            s.kind = Step::Noop;
+            steps.push_back(s);
+            return;
+        }
+        Expect("TABLE");
+        const ObjectName o = Object();
+        if (Accept("ADD")) {
+            QStringList parts;
+            do {
+                if (Cur().Is("CONSTRAINT") || Cur().Is("PRIMARY"))
+                    Fail(QStringLiteral("ALTER TABLE ADD CONSTRAINT is not available"));
+                Accept("COLUMN");
+                ColumnDef c = Column();
+                parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
+                if (c.identity)
+                    Fail(QStringLiteral("ALTER TABLE ADD of an IDENTITY column is not available"));
+            } while (AcceptPunct(','));
+            Step s = SqlStep(parts.join(QStringLiteral(";\n")));
+            s.schemaChange = true;
+            s.multiPart = parts.size() > 1;
+            steps.push_back(s);
+            return;
+        }
+        if (Accept("DROP")) {
+            QStringList parts;
+            Expect("COLUMN");
+            do
+                parts << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(Name()));
+            while (AcceptPunct(','));
+            Step s = SqlStep(parts.join(QStringLiteral(";\n")));
+            s.schemaChange = true;
+            s.multiPart = parts.size() > 1;
+            steps.push_back(s);
+            return;
+        }
+        Fail(QStringLiteral("ALTER TABLE %1").arg(Cur().text));
+    }
+
+    // ---- IF and EXEC ----
+    Step If()
+    {
+        Expect("IF");
+        Scope scope;
+        Step s;
+        s.kind = Step::If;
+        s.sql = QStringLiteral("SELECT CASE WHEN ") + Expression(&scope).sql + QStringLiteral(" THEN 1 ELSE 0 END");
+        s.attach = attach_;
+        attach_.clear();
+        Statement(s.thenSteps);
+        AcceptPunct(';');
+        if (Accept("ELSE"))
+            Statement(s.elseSteps);
+        return s;
+    }
+
+    Step Exec()
+    {
+        Step s;
+        s.kind = Step::Procedure;
+        QStringList parts;
+        parts << Name();
+        while (Cur().IsPunct('.')) {
+            ++p_;
+            if (Cur().IsPunct('.'))
+                continue;
+            parts << Name();
+        }
+        s.name = parts.last();
+        Scope scope;
+        if (!AtEnd() && !Cur().IsPunct(';') && !IsStatementStart(Cur())) {
+            do {
+                if (Cur().kind == Token::Parameter && Peek().IsOp("="))
+                    p_ += 2; // @Name = value: arguments are taken by position
+                if (IsName(Cur()) && (Peek().IsPunct(',') || Peek().IsPunct(';') || Peek().kind == Token::End ||
+                                      IsStatementStart(Peek()))) {
+                    s.procedureArgs.push_back(QuoteLiteral(t_[p_++].text)); // a bare name passes as text
+                    continue;
+                }
+                s.procedureArgs.push_back(Expression(&scope).sql);
+            } while (AcceptPunct(','));
+        }
+        s.attach = attach_;
+        attach_.clear();
+        return s;
+    }
+};
+
+} // namespace
+
+Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context)
+{
+    Translation out;
+    Parser parser(tokens, context, out);
+    parser.Batch();
+    return out;
+}
+
+} // namespace qvn::sql

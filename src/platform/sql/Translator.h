@@ -1,0 +1,99 @@
+// Translation of T-SQL into SQLite with the server's meaning. A text is
+// tokenized, its literals lifted out (so texts differing only in literals share
+// one translation and one prepared statement), and each statement of the batch
+// becomes a step: SQLite text with numbered parameters, or an action the
+// session performs itself (transactions, database creation, procedures, IF).
+#pragma once
+
+#include "SqlTypes.h"
+#include "Tokenizer.h"
+
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qvn::sql {
+
+// How a lifted literal is bound: as written, or turned into the stored date
+// form / a number because of what it meets.
+enum class LiteralUse
+{
+    AsIs,
+    Date,
+    NumberIfNumeric
+};
+
+struct Step
+{
+    enum Kind
+    {
+        Sql,
+        Noop,
+        CreateDatabase,
+        Use,
+        Begin,
+        Commit,
+        Rollback,
+        If,
+        Procedure
+    };
+    Kind kind = Sql;
+    QString sql;               // SQLite text (Sql), condition query (If)
+    QString name;              // database (CreateDatabase, Use) or procedure
+    QStringList attach;        // databases the text names, attached before it runs
+    bool schemaChange = false; // DDL: drops cached translations of the session
+    bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
+    std::vector<Step> thenSteps, elseSteps;
+    std::vector<QString> procedureArgs; // SQLite expressions of EXEC's arguments
+    std::vector<TypeInfo> resultTypes;  // types of computed result columns, by position (may be shorter)
+};
+
+struct Translation
+{
+    std::vector<Step> steps;
+    QStringList parameterNames;          // parameters in order; bound to ?1..?n
+    std::vector<LiteralUse> literalUses; // lifted literal k is bound to ?(n + 1 + k)
+    std::vector<int> liftedLiterals;     // index among the text's literals of each lifted one
+};
+
+// Columns of a table as declared: types by lower-case name, names in order.
+struct TableColumns
+{
+    QHash<QString, TypeInfo> types;
+    QStringList names;
+};
+// nullptr when the table is unknown.
+using SchemaLookup = std::function<const TableColumns *(const QString &database, const QString &table)>;
+// Registered table-valued functions: parameter names and the T-SQL SELECT they stand for.
+struct TableFunctionText
+{
+    QStringList parameters;
+    QString select;
+};
+using TableFunctionLookup = std::function<std::optional<TableFunctionText>(const QString &name)>;
+
+struct TranslatorContext
+{
+    SchemaLookup schema;
+    TableFunctionLookup tableFunction;
+    QString database;   // the session's own database
+    QString dateFormat; // for literals inlined into DDL
+    int spid = 0;
+};
+
+// The literals of a token list, in order (strings and numbers).
+std::vector<int> LiteralPositions(const std::vector<Token> &tokens);
+// The cache key of a text: its tokens with literal values left out.
+QString TemplateKey(const std::vector<Token> &tokens);
+
+// Throws SqlError(Syntax) on what it cannot read.
+Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context);
+
+// Quotes a value as an SQL text literal, inner quotes doubled.
+QString QuoteLiteral(const QString &value);
+// Quotes a name for SQLite.
+QString QuoteName(const QString &name);
+
+} // namespace qvn::sql
