@@ -149,10 +149,11 @@ void TDataSet::SetFieldValues(const QString &FieldNames, const QVariant &Value)
         list[i]->SetValue(i < size_t(values.size()) ? values[qsizetype(i)] : QVariant());
 }
 
-void TDataSet::BindFields()
+void TDataSet::BindFields(bool createDefaults)
 {
-    defaultFields_ = fields_.empty();
-    if (defaultFields_) {
+    if (createDefaults)
+        defaultFields_ = fields_.empty();
+    if (createDefaults && defaultFields_) {
         for (const TFieldDef &def : fieldDefs_) {
             auto *field = new TField(this, nullptr, def.Name, def.DataType, def.Size);
             fields_.push_back(field);
@@ -371,7 +372,7 @@ void TDataSet::SetActive(bool Value)
         try {
             ClearRecords();
             InternalOpen();
-            BindFields();
+            BindFields(true);
             RebuildView(false);
         } catch (...) {
             ClearRecords();
@@ -435,6 +436,16 @@ void TDataSet::TakeRecordsFrom(TDataSet &Source)
         AppendLoadedRecord(record->Values);
 }
 
+void TDataSet::ReplaceRecords(const std::function<void()> &load)
+{
+    CheckBrowseMode();
+    ClearRecords();
+    load();
+    BindFields(false);
+    RebuildView(false);
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
 void TDataSet::InternalPost(TRecord &, const TRecord *)
 {}
 
@@ -471,9 +482,7 @@ void TDataSet::Refresh()
     const int currentIndex = cursor_;
 
     InternalRefresh();
-    for (TField *field : fields_) // the column list may have been read again
-        if (field->FieldKind() == TFieldKind::fkData && field->fieldNo_ > int(fieldDefs_.size()))
-            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+    BindFields(false); // the column list may have been read again
     if (!keyColumns.empty())
         for (const auto &record : records_) {
             const auto old = oldIds.constFind(keyOf(*record));

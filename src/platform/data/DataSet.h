@@ -278,11 +278,13 @@ protected:
     void RebuildView(bool keepPosition);
     // Takes the rows and column definitions of another open dataset (same columns).
     void TakeRecordsFrom(TDataSet &Source);
+    // Replaces the rows of an open dataset without closing it: load() fills them again.
+    void ReplaceRecords(const std::function<void()> &load);
 
 private:
     friend class TField;
     void SetState(TDataSetState Value);
-    void BindFields();
+    void BindFields(bool createDefaults);
     void UnbindFields();
     void DoEvent(const TDataSetNotifyEvent &event);
     void CalculateFields(TRecord &record);

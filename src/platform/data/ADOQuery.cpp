@@ -1,0 +1,425 @@
+#include "ADOQuery.h"
+
+#include "DatabaseError.h"
+#include "SqlEngine.h"
+
+namespace qvn {
+
+namespace {
+
+// Runs an engine call; its errors become the dataset layer's error with the same text.
+template <class F> auto Engine(F &&call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (const sql::SqlError &error) {
+        throw EDatabaseError(error.text());
+    }
+}
+
+QString Quoted(const QString &name)
+{
+    return u'[' + QString(name).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
+}
+
+bool IsNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// Adds a value to bind and gives its marker. Named markers, bound in order:
+// the engine binds several "?" of one statement wrongly.
+QString Marker(QVariantList &params, const QVariant &value)
+{
+    params.append(value);
+    return QStringLiteral(":P%1").arg(params.size());
+}
+
+bool SameValue(const QVariant &a, const QVariant &b)
+{
+    return TDataSet::CompareValues(a, b, false) == 0 && IsNullValue(a) == IsNullValue(b);
+}
+
+bool Comparable(const TFieldDef &def)
+{
+    // Long texts and binary columns cannot be compared in a WHERE clause.
+    switch (def.DataType) {
+    case TFieldType::ftBlob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftWideMemo:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The table every updatable column comes from; raises when there is none or several.
+QString UpdateTable(const std::vector<TFieldDef> &defs)
+{
+    QString table;
+    for (const TFieldDef &def : defs) {
+        if (def.OriginTable.isEmpty())
+            continue;
+        if (table.isEmpty())
+            table = def.OriginTable;
+        else if (table.compare(def.OriginTable, Qt::CaseInsensitive) != 0)
+            DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    }
+    if (table.isEmpty())
+        DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    return table;
+}
+
+QString Column(const TFieldDef &def)
+{
+    return Quoted(def.OriginColumn.isEmpty() ? def.Name : def.OriginColumn);
+}
+
+// "[K1] = ? AND ..." over the key columns, with their original values appended to params.
+QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &original, QVariantList &params)
+{
+    QStringList terms;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (!defs[i].Key || defs[i].OriginTable.isEmpty())
+            continue;
+        const QVariant value = original.value(qsizetype(i));
+        if (IsNullValue(value)) {
+            terms.append(Column(defs[i]) + QStringLiteral(" IS NULL"));
+        } else {
+            terms.append(Column(defs[i]) + QStringLiteral(" = ") + Marker(params, value));
+        }
+    }
+    if (terms.isEmpty())
+        DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."));
+    return terms.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+const TMetaClass &TADOQuery::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TADOQuery"), &TDataSet::StaticMetaClass())
+            .Property(QStringLiteral("SQL"), &TADOQuery::SQL, &TADOQuery::SetSQL)
+            .Property(QStringLiteral("CommandTimeout"), &TADOQuery::CommandTimeout, &TADOQuery::SetCommandTimeout)
+            .Property(QStringLiteral("Prepared"), &TADOQuery::Prepared, &TADOQuery::SetPrepared)
+            .Property(QStringLiteral("RowsAffected"), &TADOQuery::RowsAffected);
+    return meta;
+}
+
+TADOQuery::TADOQuery(TComponent *AOwner) : TDataSet(AOwner)
+{}
+
+TADOQuery::~TADOQuery()
+{
+    if (beganTransaction_ && connection_ && connection_->InTransaction())
+        Engine([&] { connection_->Rollback(); });
+}
+
+void TADOQuery::SetConnection(std::shared_ptr<sql::Connection> Value)
+{
+    if (Value == connection_)
+        return;
+    Close();
+    preparedStatement_.reset();
+    connection_ = std::move(Value);
+}
+
+void TADOQuery::SetSQL(const QString &Value)
+{
+    if (Value == sql_)
+        return;
+    Close();
+    preparedStatement_.reset();
+    sql_ = Value;
+    if (paramCheck_)
+        parameters_.ParseSQL(sql_, true);
+}
+
+void TADOQuery::SetPrepared(bool Value)
+{
+    prepared_ = Value;
+    if (!Value)
+        preparedStatement_.reset();
+}
+
+sql::Connection &TADOQuery::CheckConnection() const
+{
+    if (!connection_)
+        DatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    return *connection_;
+}
+
+std::unique_ptr<sql::Statement> TADOQuery::PrepareStatement(const QString &text) const
+{
+    sql::Connection &connection = CheckConnection();
+    if (text.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("No SQL statement available"));
+    return Engine([&] { return connection.Prepare(text); });
+}
+
+void TADOQuery::BindParameters(sql::Statement &statement) const
+{
+    const QStringList names = statement.ParameterNames();
+    for (int i = 0; i < names.size(); ++i) {
+        QString name = names[i];
+        if (name.startsWith(u':') || name.startsWith(u'@'))
+            name.remove(0, 1);
+        const TParameter *param = name.isEmpty() || name == u"?"
+                                      ? (i < parameters_.Count() ? parameters_.Items(i) : nullptr)
+                                      : parameters_.FindParam(name);
+        if (param)
+            Engine([&] { statement.Bind(i, param->Value()); });
+    }
+}
+
+void TADOQuery::InternalOpen()
+{
+    if (takeOverSource_) {
+        TakeRecordsFrom(*takeOverSource_);
+        return;
+    }
+    std::unique_ptr<sql::Statement> owned;
+    sql::Statement *statement = preparedStatement_.get();
+    if (!statement) {
+        owned = PrepareStatement(sql_);
+        statement = owned.get();
+    }
+    BindParameters(*statement);
+    Engine([&] { statement->Execute(); });
+    const int columns = statement->ColumnCount();
+    std::vector<TFieldDef> defs;
+    defs.reserve(size_t(columns));
+    for (int i = 0; i < columns; ++i) {
+        const sql::ColumnInfo &info = statement->Column(i);
+        TFieldDef def;
+        def.Name = info.name;
+        def.DataType = TField::FieldTypeOfColumn(info.declaredType, info.type);
+        if (def.DataType == TFieldType::ftString && info.size < 0)
+            def.DataType = TFieldType::ftMemo;
+        def.Size = def.DataType == TFieldType::ftString || def.DataType == TFieldType::ftFixedChar ? info.size : 0;
+        def.Precision = info.size;
+        def.Required = !info.nullable && !info.identity && !info.table.isEmpty();
+        def.ReadOnly = info.identity || info.table.isEmpty();
+        def.OriginTable = info.table;
+        def.OriginColumn = info.column;
+        def.Key = info.primaryKey;
+        def.Identity = info.identity;
+        defs.push_back(def);
+    }
+    // One converter per column, so values read as the field types say.
+    std::vector<std::unique_ptr<TField>> converters;
+    for (const TFieldDef &def : defs)
+        converters.push_back(std::make_unique<TField>(nullptr, nullptr, def.Name, def.DataType, 0));
+    SetFieldDefs(std::move(defs));
+    Engine([&] {
+        while (statement->Next()) {
+            QVariantList values;
+            values.reserve(columns);
+            for (int i = 0; i < columns; ++i) {
+                const QVariant value = statement->Value(i);
+                const TFieldType type = converters[size_t(i)]->DataType();
+                const bool native = IsNullValue(value) ||
+                                    (type == TFieldType::ftInteger && value.typeId() == QMetaType::Int) ||
+                                    (type == TFieldType::ftString && value.typeId() == QMetaType::QString) ||
+                                    (type == TFieldType::ftFloat && value.typeId() == QMetaType::Double);
+                values.append(native ? (IsNullValue(value) ? QVariant() : value)
+                                     : converters[size_t(i)]->Coerce(value));
+            }
+            AppendLoadedRecord(std::move(values));
+        }
+    });
+    if (prepared_ && !preparedStatement_)
+        preparedStatement_ = std::move(owned);
+}
+
+void TADOQuery::InternalClose()
+{}
+
+int TADOQuery::ExecSQL()
+{
+    std::unique_ptr<sql::Statement> statement = PrepareStatement(sql_);
+    BindParameters(*statement);
+    Engine([&] { statement->Execute(); });
+    rowsAffected_ = statement->RowsAffected();
+    return rowsAffected_;
+}
+
+void TADOQuery::TakeOverRows(TADOQuery &Source)
+{
+    Source.CheckActive();
+    if (!Active()) {
+        takeOverSource_ = &Source;
+        try {
+            Open();
+        } catch (...) {
+            takeOverSource_ = nullptr;
+            throw;
+        }
+        takeOverSource_ = nullptr;
+        return;
+    }
+    ReplaceRecords([&] { TakeRecordsFrom(Source); });
+}
+
+bool TADOQuery::CanModify() const
+{
+    return lockType_ != TLockType::ltReadOnly;
+}
+
+std::vector<TFieldDef> TADOQuery::WritableDefs() const
+{
+    std::vector<TFieldDef> defs = FieldDefs();
+    for (TField *field : FieldList())
+        if (field->FieldNo() > 0 && field->ReadOnly())
+            defs[size_t(field->FieldNo() - 1)].ReadOnly = true;
+    return defs;
+}
+
+void TADOQuery::InternalPost(TRecord &Buffer, const TRecord *Original)
+{
+    const std::vector<TFieldDef> defs = WritableDefs();
+    if (Original)
+        ResolveUpdate(defs, Buffer.Values, Original->Values);
+    else
+        ResolveInsert(defs, Buffer.Values);
+}
+
+void TADOQuery::InternalDelete(const TRecord &Record)
+{
+    ResolveDelete(FieldDefs(), Record.Values);
+}
+
+void TADOQuery::ResolveInsert(const std::vector<TFieldDef> &Defs, QVariantList &Values)
+{
+    sql::Connection &connection = CheckConnection();
+    const QString table = UpdateTable(Defs);
+    QStringList columns, marks;
+    QVariantList params;
+    for (size_t i = 0; i < Defs.size(); ++i) {
+        const TFieldDef &def = Defs[i];
+        // Columns left Null take the table's defaults.
+        if (def.OriginTable.isEmpty() || def.ReadOnly || def.Identity || IsNullValue(Values.value(qsizetype(i))))
+            continue;
+        columns.append(Column(def));
+        marks.append(Marker(params, Values[qsizetype(i)]));
+    }
+    const QString text = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(table))
+                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                 .arg(Quoted(table), columns.join(QStringLiteral(", ")),
+                                                      marks.join(QStringLiteral(", ")));
+    Engine([&] { connection.Execute(text, params); });
+    for (size_t i = 0; i < Defs.size(); ++i)
+        if (Defs[i].Identity)
+            Values[qsizetype(i)] = Engine([&] { return connection.LastIdentity(); });
+    // Read the new row back, so columns filled by the table's defaults are known
+    // (a later update compares them with what the database holds).
+    QStringList readBack;
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < Defs.size(); ++i)
+        if (!Defs[i].OriginTable.isEmpty()) {
+            readBack.append(Column(Defs[i]));
+            positions.push_back(i);
+        }
+    QVariantList keyParams;
+    const QString where = KeyCriteria(Defs, Values, keyParams);
+    Engine([&] {
+        auto row = connection.Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                          .arg(readBack.join(QStringLiteral(", ")), Quoted(table), where));
+        for (int i = 0; i < keyParams.size(); ++i)
+            row->Bind(i, keyParams[i]);
+        row->Execute();
+        if (!row->Next())
+            return;
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const QVariant value = row->Value(int(k));
+            if (IsNullValue(Values.value(qsizetype(positions[k]))) && !IsNullValue(value))
+                Values[qsizetype(positions[k])] =
+                    TField(nullptr, nullptr, QString(), Defs[positions[k]].DataType, 0).Coerce(value);
+        }
+    });
+}
+
+void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariantList &Values,
+                              const QVariantList &Original)
+{
+    sql::Connection &connection = CheckConnection();
+    const QString table = UpdateTable(Defs);
+    QStringList sets;
+    QVariantList params;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < Defs.size(); ++i) {
+        const TFieldDef &def = Defs[i];
+        if (def.OriginTable.isEmpty() || def.ReadOnly || def.Identity ||
+            SameValue(Values.value(qsizetype(i)), Original.value(qsizetype(i))))
+            continue;
+        sets.append(Column(def) + QStringLiteral(" = ") + Marker(params, Values.value(qsizetype(i))));
+        changed.push_back(i);
+    }
+    if (sets.isEmpty())
+        return;
+    QString where = KeyCriteria(Defs, Original, params);
+    for (size_t i : changed) {
+        if (Defs[i].Key || !Comparable(Defs[i]))
+            continue;
+        const QVariant old = Original.value(qsizetype(i));
+        if (IsNullValue(old)) {
+            where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" IS NULL");
+        } else {
+            where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" = ") + Marker(params, old);
+        }
+    }
+    const QString text =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Quoted(table), sets.join(QStringLiteral(", ")), where);
+    if (Engine([&] { return connection.Execute(text, params); }) > 0)
+        return;
+    QVariantList keyParams;
+    const QString keyWhere = KeyCriteria(Defs, Original, keyParams);
+    std::unique_ptr<sql::Statement> probe = Engine([&] {
+        return connection.Prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Quoted(table), keyWhere));
+    });
+    for (int i = 0; i < keyParams.size(); ++i)
+        Engine([&] { probe->Bind(i, keyParams[i]); });
+    const bool exists = Engine([&] {
+        probe->Execute();
+        return probe->Next() && probe->Value(0).toLongLong() > 0;
+    });
+    DatabaseError(exists ? QStringLiteral("Row cannot be located for updating: Record locked by another user.")
+                         : QStringLiteral("Row cannot be located for updating: Record/Key Deleted."));
+}
+
+void TADOQuery::ResolveDelete(const std::vector<TFieldDef> &Defs, const QVariantList &Original)
+{
+    sql::Connection &connection = CheckConnection();
+    const QString table = UpdateTable(Defs);
+    QVariantList params;
+    const QString where = KeyCriteria(Defs, Original, params);
+    const QString text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(table), where);
+    if (Engine([&] { return connection.Execute(text, params); }) == 0)
+        DatabaseError(QStringLiteral("Row cannot be located for updating: Record/Key Deleted."));
+}
+
+void TADOQuery::StartResolving()
+{
+    sql::Connection &connection = CheckConnection();
+    beganTransaction_ = !connection.InTransaction();
+    if (beganTransaction_)
+        Engine([&] { connection.BeginTransaction(); });
+}
+
+void TADOQuery::EndResolving(bool commit)
+{
+    if (!beganTransaction_)
+        return;
+    beganTransaction_ = false;
+    sql::Connection &connection = CheckConnection();
+    Engine([&] {
+        if (commit)
+            connection.Commit();
+        else
+            connection.Rollback();
+    });
+}
+
+} // namespace qvn
