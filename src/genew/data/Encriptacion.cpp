@@ -58,9 +58,14 @@ QString DesencriptarTexto(const QString &texto)
 
 QString GetMACAddress(const QString &opciones)
 {
+    return ElegirDireccionMAC(HardwareAddresses(), opciones);
+}
+
+QString ElegirDireccionMAC(const QStringList &direcciones, const QString &opciones)
+{
     const QString cero = QStringLiteral("00-00-00-00-00-00");
     QString direccion;
-    for (const QString &hardware : HardwareAddresses()) {
+    for (const QString &hardware : direcciones) {
         direccion = QString(hardware).replace(QLatin1Char(':'), QLatin1Char('-'));
         if (direccion != cero)
             break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qvn {
 
@@ -17,6 +18,8 @@ QString DesencriptarTexto(const QString &texto);
 // The first adapter address that is not all zeros, as "AA-BB-CC-DD-EE-FF";
 // "SinSeparadores" gives the twelve digits ("000000000000" when none).
 QString GetMACAddress(const QString &opciones = QString());
+// The choice GetMACAddress makes among hardware addresses ("AA:BB:..." in the system's order).
+QString ElegirDireccionMAC(const QStringList &direcciones, const QString &opciones);
 // Mapped network drives do not exist here: the path comes back unchanged.
 QString GetUNCName(const QString &localPath);
 

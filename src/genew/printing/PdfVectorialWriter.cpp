@@ -1,5 +1,7 @@
 #include "PdfVectorialWriter.h"
 
+#include "TextEncoding.h"
+
 #include <QPainter>
 #include <QSaveFile>
 
@@ -9,24 +11,6 @@
 namespace qvn {
 
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; the five positions the code page leaves
-// undefined map to the control characters of the same number, as Windows does.
-constexpr char16_t kWinAnsi80[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char WinAnsi(char32_t codigo)
-{
-    if (codigo < 0x80 || (codigo >= 0xA0 && codigo <= 0xFF))
-        return char(codigo);
-    for (int i = 0; i < 32; ++i)
-        if (kWinAnsi80[i] == codigo)
-            return char(0x80 + i);
-    return '?'; // the code page's replacement character
-}
 
 const char *const kBaseFonts[8] = {
     "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
@@ -304,7 +288,7 @@ QByteArray TPdfVectorialWriter::PdfString(const QString &Text)
             codigo = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
             ++i;
         }
-        const uchar b = uchar(WinAnsi(codigo));
+        const uchar b = uchar(EncodeWindows1252(codigo));
         if (b == '(' || b == ')' || b == '\\') {
             resultado += '\\';
             resultado += char(b);

@@ -1,6 +1,8 @@
 // The platform's date-time value: days since 30/12/1899 with the time of day
 // as the fraction; 0 is the empty date. Callers do arithmetic on it as a
-// number (a day is 1, an hour 1/24), as the system's rules are written.
+// number (a day is 1, an hour 1/24), as the system's rules are written. In a
+// QVariant it travels with QVariant::fromValue, so that it stays a date (a
+// plain assignment would store the number).
 #pragma once
 
 #include <QDateTime>

@@ -83,6 +83,10 @@ QStringList CatalogueViews()
     v << QStringLiteral("CREATE TEMP VIEW sys_tables AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "'U'%1 AS type, 'USER_TABLE'%1 AS type_desc, 1 AS schema_id FROM main.sqlite_schema m%2")
              .arg(ci, QLatin1String(kTables));
+    // SQLite mixes up the arguments of the pragma functions when it flattens
+    // several of these views into one join; a view with a LIMIT stays whole.
+    for (QString &view : v)
+        view += QStringLiteral(" LIMIT -1");
     return v;
 }
 

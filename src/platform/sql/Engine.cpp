@@ -34,13 +34,13 @@ class StatementImpl : public Statement
 {
 public:
     StatementImpl(std::shared_ptr<Session> session, Connection &connection, const ConnectionOptions &options,
-                  PreparedText prepared)
+                  PreparedTextPtr prepared)
         : session_(std::move(session)), connection_(connection), options_(options), prepared_(std::move(prepared)),
-          params_(prepared_.translation->parameterNames.size())
+          params_(prepared_->translation->parameterNames.size())
     {}
     ~StatementImpl() override { Finish(); }
 
-    QStringList ParameterNames() const override { return prepared_.translation->parameterNames; }
+    QStringList ParameterNames() const override { return prepared_->translation->parameterNames; }
 
     void Bind(int index, const QVariant &value) override
     {
@@ -53,7 +53,7 @@ public:
     {
         const QString bare =
             name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
-        const QStringList &names = prepared_.translation->parameterNames;
+        const QStringList &names = prepared_->translation->parameterNames;
         bool found = false;
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(bare, Qt::CaseInsensitive) == 0) {
@@ -68,10 +68,10 @@ public:
     {
         Finish();
         rowsAffected_ = 0;
-        columns_.clear();
+        columns_.reset();
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
-        Run(prepared_.translation->steps, true);
+        Run(prepared_->translation->steps, true);
     }
 
     bool Next() override
@@ -95,20 +95,20 @@ public:
         return false;
     }
 
-    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+    int ColumnCount() const override { return columns_ ? static_cast<int>(columns_->size()) : 0; }
 
     const ColumnInfo &Column(int index) const override
     {
-        if (index < 0 || index >= static_cast<int>(columns_.size()))
+        if (index < 0 || index >= ColumnCount())
             throw SqlError(SqlError::Kind::General, QStringLiteral("Column %1 does not exist.").arg(index));
-        return columns_[index];
+        return (*columns_)[index];
     }
 
     QVariant Value(int index) const override
     {
-        if (!stmt_ || !onRow_ || index < 0 || index >= static_cast<int>(columns_.size()))
+        if (!stmt_ || !onRow_ || index < 0 || index >= ColumnCount())
             return QVariant();
-        return ReadValue(stmt_, index, columns_[index].type);
+        return ReadValue(stmt_, index, (*columns_)[index].type);
     }
 
     int RowsAffected() const override { return rowsAffected_; }
@@ -117,14 +117,14 @@ private:
     std::shared_ptr<Session> session_;
     Connection &connection_;
     const ConnectionOptions &options_;
-    PreparedText prepared_;
+    PreparedTextPtr prepared_;
     std::vector<QVariant> params_;
     sqlite3_stmt *stmt_ = nullptr;
     QString stmtSql_;
     bool pendingRow_ = false;
     bool onRow_ = false;
     int rowsAffected_ = 0;
-    std::vector<ColumnInfo> columns_;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns_;
 
     void Finish()
     {
@@ -142,8 +142,8 @@ private:
         for (int i = 1; i <= count; ++i) {
             if (i <= userCount)
                 BindValue(stmt, i, params_[i - 1]);
-            else if (i - userCount - 1 < static_cast<int>(prepared_.literals.size()))
-                BindValue(stmt, i, prepared_.literals[i - userCount - 1]);
+            else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
+                BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
         }
     }
 
@@ -270,13 +270,19 @@ private:
             rowsAffected_ = 0;
     }
 
+    // Column descriptions are kept with the prepared statement unless they had to be guessed from a row.
     void Describe(const std::vector<TypeInfo> &hints)
     {
+        if (auto cached = session_->Described(stmt_)) {
+            columns_ = cached;
+            return;
+        }
         const int count = sqlite3_column_count(stmt_);
-        columns_.resize(count);
+        auto columns = std::make_shared<std::vector<ColumnInfo>>(count);
+        bool guessed = false;
         sqlite3 *db = session_->Handle();
         for (int i = 0; i < count; ++i) {
-            ColumnInfo &c = columns_[i];
+            ColumnInfo &c = (*columns)[i];
             c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
             const char *decl = sqlite3_column_decltype(stmt_, i);
             TypeInfo type;
@@ -285,6 +291,7 @@ private:
             if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.size()))
                 type = hints[i];
             if (type.valueClass == ValueClass::Unknown && pendingRow_) {
+                guessed = true;
                 switch (sqlite3_column_type(stmt_, i)) {
                 case SQLITE_INTEGER:
                     type = ParseDeclaredType(QStringLiteral("int"));
@@ -299,13 +306,9 @@ private:
                     break;
                 }
             }
-            if (type.valueClass == ValueClass::Unknown)
+            if (type.valueClass == ValueClass::Unknown) {
+                guessed = true;
                 type = ParseDeclaredType(QStringLiteral("varchar(8000)"));
-            if (type.valueClass == ValueClass::Integer && pendingRow_ &&
-                sqlite3_column_type(stmt_, i) == SQLITE_INTEGER) {
-                const qint64 v = sqlite3_column_int64(stmt_, i);
-                if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
-                    type = ParseDeclaredType(QStringLiteral("bigint"));
             }
             c.declaredType = type.name;
             c.type = type.MetaType();
@@ -326,6 +329,9 @@ private:
                 }
             }
         }
+        columns_ = columns;
+        if (!guessed)
+            session_->SetDescribed(stmt_, columns);
     }
 
     void RunProcedure(const Step &step, bool keepOpen)

@@ -4,9 +4,32 @@
 
 namespace qvn::sql {
 
+namespace {
+
+// fnZembro_GetToken(index, text, separator): the item of the text at the
+// 0-based index when split at the separator; empty when there is no such item.
+QVariant GetToken(const QVariantList &args)
+{
+    if (args.size() != 3 || args[1].isNull())
+        return QVariant();
+    const QString separator = args[2].toString();
+    const QStringList items =
+        separator.isEmpty() ? QStringList{args[1].toString()} : args[1].toString().split(separator);
+    const qlonglong index = args[0].toLongLong();
+    return index >= 0 && index < items.size() ? items[index] : QString();
+}
+
+} // namespace
+
 RegistryStore &RegistryStore::Instance()
 {
     static RegistryStore store;
+    static const bool builtIns = [] {
+        store.scalars.insert(QStringLiteral("fnzembro_gettoken"), {QStringLiteral("fnZembro_GetToken"), 3, GetToken});
+        store.generation = 1;
+        return true;
+    }();
+    Q_UNUSED(builtIns);
     return store;
 }
 

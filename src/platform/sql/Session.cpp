@@ -34,9 +34,14 @@ QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFor
     }
     switch (use) {
     case LiteralUse::Date:
+        // As on the server: a blank text is the base date, anything else must read as a date.
+        if (token.text.trimmed().isEmpty())
+            return SqlDate{QDate(1900, 1, 1), 0}.ToStored();
         if (auto d = SqlDate::Parse(token.text, dateFormat))
             return d->ToStored();
-        break;
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
+                           .arg(token.text));
     case LiteralUse::NumberIfNumeric: {
         const QString t = token.text.trimmed();
         bool ok = false;
@@ -104,6 +109,7 @@ void Session::Close()
         for (sqlite3_stmt *stmt : list)
             sqlite3_finalize(stmt);
     statements_.clear();
+    described_.clear();
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
@@ -204,6 +210,7 @@ void Session::EnsureAttached(const QString &database)
             return;
         }
     }
+    const QString path = engine_.PathOf(database); // refuses a name that is not a plain identifier
     if (!engine_.DatabaseExists(database))
         throw SqlError(SqlError::Kind::MissingObject,
                        QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
@@ -221,9 +228,9 @@ void Session::EnsureAttached(const QString &database)
     const QByteArray sql = QByteArrayLiteral("ATTACH DATABASE ?1 AS ?2");
     if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         Fail(sqlite3_errcode(db_));
-    const QByteArray path = Utf8(engine_.PathOf(database));
+    const QByteArray pathUtf8 = Utf8(path);
     const QByteArray name = Utf8(database);
-    sqlite3_bind_text(stmt, 1, path.constData(), path.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 1, pathUtf8.constData(), pathUtf8.size(), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, name.constData(), name.size(), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
@@ -239,6 +246,7 @@ void Session::SchemaChanged()
     columns_.clear();
     exact_.clear();
     templates_.clear();
+    described_.clear();
 }
 
 const TableColumns *Session::Columns(const QString &database, const QString &table)
@@ -276,12 +284,11 @@ const TableColumns *Session::Columns(const QString &database, const QString &tab
     return &*columns_.insert(key, columns);
 }
 
-PreparedText Session::Prepare(const QString &tsql, const QString &dateFormat)
+PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
 {
     InstallRegistry();
-    const QString exactKey = dateFormat + QLatin1Char('\x1e') + tsql;
-    auto exact = exact_.constFind(exactKey);
-    if (exact != exact_.constEnd())
+    auto exact = exact_.constFind(tsql);
+    if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
         return *exact;
 
     const std::vector<Token> tokens = Tokenize(tsql);
@@ -333,15 +340,16 @@ PreparedText Session::Prepare(const QString &tsql, const QString &dateFormat)
             templates_.clear();
         variants.push_back(v);
     }
-    PreparedText prepared;
-    prepared.translation = translation;
-    prepared.literals.reserve(translation->liftedLiterals.size());
+    auto prepared = std::make_shared<PreparedText>();
+    prepared->translation = translation;
+    prepared->dateFormat = dateFormat;
+    prepared->literals.reserve(translation->liftedLiterals.size());
     for (size_t k = 0; k < translation->liftedLiterals.size(); ++k)
-        prepared.literals.push_back(LiteralValue(tokens[literalPositions[translation->liftedLiterals[k]]],
-                                                 translation->literalUses[k], dateFormat));
+        prepared->literals.push_back(LiteralValue(tokens[literalPositions[translation->liftedLiterals[k]]],
+                                                  translation->literalUses[k], dateFormat));
     if (exact_.size() > kMaxCachedTexts)
         exact_.clear();
-    exact_.insert(exactKey, prepared);
+    exact_.insert(tsql, prepared);
     return prepared;
 }
 
@@ -374,6 +382,7 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
     sqlite3_clear_bindings(stmt);
     auto &list = statements_[sql];
     if (list.size() >= 4 || statements_.size() > kMaxCachedTexts) {
+        described_.remove(stmt);
         sqlite3_finalize(stmt);
         return;
     }

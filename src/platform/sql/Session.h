@@ -22,7 +22,9 @@ struct PreparedText
 {
     std::shared_ptr<const Translation> translation;
     std::vector<QVariant> literals; // the values bound to the lifted literals
+    QString dateFormat;             // the format the literals were read in
 };
+using PreparedTextPtr = std::shared_ptr<const PreparedText>;
 
 class Session
 {
@@ -39,7 +41,14 @@ public:
     EngineImpl &Engine() { return engine_; }
 
     // Translation with both caches: exact text, then the text with its literals lifted out.
-    PreparedText Prepare(const QString &tsql, const QString &dateFormat);
+    PreparedTextPtr Prepare(const QString &tsql, const QString &dateFormat);
+
+    // Column descriptions of a prepared statement, kept while it is cached.
+    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt) const { return described_.value(stmt); }
+    void SetDescribed(sqlite3_stmt *stmt, std::shared_ptr<std::vector<ColumnInfo>> columns)
+    {
+        described_.insert(stmt, columns);
+    }
 
     sqlite3_stmt *Acquire(const QString &sql);
     void Release(const QString &sql, sqlite3_stmt *stmt);
@@ -81,7 +90,8 @@ private:
     QString dateFormat_ = QStringLiteral("mm/dd/yyyy");
     FunctionHost host_;
     QHash<QString, TableColumns> columns_;
-    QHash<QString, PreparedText> exact_;
+    QHash<QString, PreparedTextPtr> exact_;
+    QHash<sqlite3_stmt *, std::shared_ptr<std::vector<ColumnInfo>>> described_;
     struct Variant
     {
         QStringList inlined; // values of the literals the translation kept in its text

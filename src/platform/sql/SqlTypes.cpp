@@ -76,11 +76,13 @@ QMetaType::Type TypeInfo::MetaType() const
     return QMetaType::UnknownType;
 }
 
-TypeInfo ParseDeclaredType(const QString &declared)
+namespace {
+
+TypeInfo ReadDeclaredType(const QString &declared)
 {
     static const QRegularExpression shape(
         QStringLiteral(
-            R"(^\s*([A-Za-z]+)(?:\s+IDENTITY)?\s*(?:\(\s*(MAX|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*(IDENTITY.*)?$)"),
+            R"(^\s*([A-Za-z]+)(?:\s+IDENTITY)?\s*(?:\(\s*(MAX|-1|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*(IDENTITY.*)?$)"),
         QRegularExpression::CaseInsensitiveOption);
     TypeInfo info;
     const auto match = shape.match(declared);
@@ -94,7 +96,7 @@ TypeInfo ParseDeclaredType(const QString &declared)
     info.xtype = it->xtype;
     info.identity = declared.contains(QLatin1String("IDENTITY"), Qt::CaseInsensitive);
     const QString size = match.captured(2);
-    const bool max = size.compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0;
+    const bool max = size.compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0 || size == QLatin1String("-1");
     if (info.valueClass == ValueClass::Decimal && info.name != QLatin1String("money")) {
         info.size = size.isEmpty() ? 18 : size.toInt();
         info.scale = match.captured(3).toInt();
@@ -109,6 +111,20 @@ TypeInfo ParseDeclaredType(const QString &declared)
             info.size = 2147483647;
     }
     return info;
+}
+
+} // namespace
+
+TypeInfo ParseDeclaredType(const QString &declared)
+{
+    // Few distinct declarations exist; each is read once per thread.
+    thread_local QHash<QString, TypeInfo> known;
+    auto it = known.constFind(declared);
+    if (it != known.constEnd())
+        return *it;
+    if (known.size() > 1000)
+        known.clear();
+    return *known.insert(declared, ReadDeclaredType(declared));
 }
 
 } // namespace qvn::sql

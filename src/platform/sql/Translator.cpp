@@ -39,14 +39,27 @@ std::vector<int> LiteralPositions(const std::vector<Token> &tokens)
 
 QString TemplateKey(const std::vector<Token> &tokens)
 {
+    // Literal values are left out, but which literals repeat an earlier one is kept:
+    // a translation may rely on two occurrences being the same value (key conditions).
     QString key;
     key.reserve(static_cast<int>(tokens.size()) * 8);
+    QHash<QString, int> firstOccurrence;
+    int literal = 0;
     for (const Token &t : tokens) {
         key += QChar(u'0' + t.kind);
-        if (t.kind == Token::String)
-            key += t.national ? QLatin1String("N") : QLatin1String("S");
-        else if (t.kind != Token::Number)
+        if (t.kind == Token::String || t.kind == Token::Number) {
+            if (t.kind == Token::String)
+                key += t.national ? QLatin1String("N") : QLatin1String("S");
+            const QString value = QChar(u'0' + t.kind) + t.text;
+            auto it = firstOccurrence.constFind(value);
+            if (it != firstOccurrence.constEnd())
+                key += QLatin1Char('=') + QString::number(*it);
+            else
+                firstOccurrence.insert(value, literal);
+            ++literal;
+        } else {
             key += t.text;
+        }
         key += QChar(u'\x1f');
     }
     return key;
@@ -572,7 +585,10 @@ private:
         }
         QString limit;
         sql += Core(scope, into, &limit);
+        const QString catalogueOrder = CatalogueOrder(*scope);
+        bool compound = false;
         while (Cur().Is("UNION") || Cur().Is("EXCEPT") || Cur().Is("INTERSECT")) {
+            compound = true;
             sql += QLatin1Char(' ') + Cur().text.toUpper();
             ++p_;
             if (Accept("ALL"))
@@ -582,17 +598,34 @@ private:
             QString ignored;
             sql += QLatin1Char(' ') + Core(&other, nullptr, &ignored);
         }
+        QString order;
         if (Cur().Is("ORDER")) {
             ++p_;
             Expect("BY");
-            sql += QStringLiteral(" ORDER BY ") + OrderList(scope);
+            order = OrderList(scope);
         }
+        if (!compound && !catalogueOrder.isEmpty())
+            order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
+        if (!order.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
         return sql;
     }
 
     QStringList ctes_;
+
+    // The server reads a table's columns in position order; the catalogue views make it explicit.
+    static QString CatalogueOrder(const Scope &scope)
+    {
+        for (const Source &s : scope.sources) {
+            if (s.table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0)
+                return QuoteName(s.alias) + QStringLiteral(".\"colid\"");
+            if (s.table == QLatin1String("information_schema_columns"))
+                return QuoteName(s.alias) + QStringLiteral(".\"ORDINAL_POSITION\"");
+        }
+        return QString();
+    }
 
     QString OrderList(const Scope *scope)
     {
@@ -650,6 +683,7 @@ private:
         }
         const size_t listStart = p_;
         SkipTo({"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT"});
+        const size_t listEnd = p_;
         QString intoName;
         if (Accept("INTO")) {
             if (!into)
@@ -679,7 +713,7 @@ private:
         const size_t end = p_;
         p_ = listStart;
         sql += SelectList(scope);
-        if (p_ != end && !Cur().Is("INTO") && !Cur().Is("FROM"))
+        if (p_ != listEnd)
             Fail(QStringLiteral("near '%1'").arg(Cur().text));
         p_ = end;
         if (into)
@@ -1178,6 +1212,8 @@ private:
             return Variable(tok.text);
         case Token::Punct:
             if (tok.IsPunct('(')) {
+                if (auto key = KeyCondition(scope))
+                    return *key;
                 ++p_;
                 if (Cur().Is("SELECT") || Cur().Is("WITH")) {
                     Scope inner;
@@ -1214,6 +1250,163 @@ private:
             break;
         }
         Fail(QStringLiteral("near '%1'").arg(tok.text));
+    }
+
+    // ---- the table component's key conditions ----
+    // ((K1 = X1 AND K2 > X2) OR ((K1 > X1))) and its longer and ">=" forms read a
+    // block after a key. Written as a row-value comparison, SQLite seeks the key's
+    // index instead of walking it from the start; the meaning is the same.
+    struct KeyNode
+    {
+        enum Kind
+        {
+            Or,
+            And,
+            Compare
+        } kind = Compare;
+        std::vector<KeyNode> children;
+        QStringList name;
+        QString op;
+        size_t literal = 0;
+    };
+
+    bool KeyAtom(size_t &q, KeyNode &node) const
+    {
+        if (t_[q].IsPunct('(')) {
+            ++q;
+            if (!KeyOr(q, node) || !t_[q].IsPunct(')'))
+                return false;
+            ++q;
+            return true;
+        }
+        if (!IsName(t_[q]))
+            return false;
+        node.kind = KeyNode::Compare;
+        node.name << t_[q++].text;
+        while (t_[q].IsPunct('.') && IsName(t_[q + 1])) {
+            node.name << t_[q + 1].text;
+            q += 2;
+        }
+        const Token &op = t_[q];
+        if (op.kind != Token::Operator ||
+            !(op.text == QLatin1String("=") || op.text == QLatin1String(">") || op.text == QLatin1String("<") ||
+              op.text == QLatin1String(">=") || op.text == QLatin1String("<=")))
+            return false;
+        node.op = op.text;
+        ++q;
+        if (t_[q].kind != Token::String && t_[q].kind != Token::Number)
+            return false;
+        node.literal = q++;
+        return true;
+    }
+
+    bool KeyList(size_t &q, KeyNode &node, KeyNode::Kind kind, const char *word,
+                 bool (Parser::*item)(size_t &, KeyNode &) const) const
+    {
+        KeyNode first;
+        if (!(this->*item)(q, first))
+            return false;
+        if (!t_[q].Is(word)) {
+            node = first;
+            return true;
+        }
+        node = KeyNode();
+        node.kind = kind;
+        auto add = [&](KeyNode &&child) {
+            if (child.kind == kind)
+                for (KeyNode &grand : child.children)
+                    node.children.push_back(std::move(grand));
+            else
+                node.children.push_back(std::move(child));
+        };
+        add(std::move(first));
+        while (t_[q].Is(word)) {
+            ++q;
+            KeyNode next;
+            if (!(this->*item)(q, next))
+                return false;
+            add(std::move(next));
+        }
+        return true;
+    }
+
+    bool KeyAnd(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::And, "AND", &Parser::KeyAtom); }
+    bool KeyOr(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::Or, "OR", &Parser::KeyAnd); }
+
+    bool SameLiteral(size_t a, size_t b) const { return t_[a].kind == t_[b].kind && t_[a].text == t_[b].text; }
+
+    std::optional<Expr> KeyCondition(const Scope *scope)
+    {
+        size_t q = p_;
+        KeyNode root;
+        if (!KeyAtom(q, root) || root.kind != KeyNode::Or)
+            return std::nullopt;
+        std::vector<std::vector<const KeyNode *>> terms;
+        for (const KeyNode &child : root.children) {
+            std::vector<const KeyNode *> term;
+            if (child.kind == KeyNode::Compare)
+                term.push_back(&child);
+            else if (child.kind == KeyNode::And)
+                for (const KeyNode &c : child.children) {
+                    if (c.kind != KeyNode::Compare)
+                        return std::nullopt;
+                    term.push_back(&c);
+                }
+            else
+                return std::nullopt;
+            terms.push_back(term);
+        }
+        std::sort(terms.begin(), terms.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+        const size_t k = terms.size();
+        for (size_t i = 0; i < k; ++i)
+            if (terms[i].size() != k - i)
+                return std::nullopt;
+        const auto &longest = terms[0];
+        const QString lastOp = longest.back()->op;
+        const QChar direction = lastOp[0];
+        if (direction == QLatin1Char('='))
+            return std::nullopt;
+        auto sameName = [](const KeyNode *a, const KeyNode *b) {
+            return a->name.join(QLatin1Char('.')).compare(b->name.join(QLatin1Char('.')), Qt::CaseInsensitive) == 0;
+        };
+        for (size_t i = 0; i < k; ++i) {
+            const auto &term = terms[i];
+            for (size_t j = 0; j < term.size(); ++j) {
+                const KeyNode *c = term[j];
+                if (!sameName(c, longest[j]) || !SameLiteral(c->literal, longest[j]->literal))
+                    return std::nullopt;
+                const bool last = j + 1 == term.size();
+                if (!last && c->op != QLatin1String("="))
+                    return std::nullopt;
+                if (last && (i == 0 ? c->op != lastOp : c->op != QString(direction)))
+                    return std::nullopt;
+            }
+        }
+        // The shape holds: emit (K1, ..., Kk) op (X1, ..., Xk).
+        QStringList names, values;
+        for (size_t j = 0; j < k; ++j) {
+            const QStringList &name = longest[j]->name;
+            const QString qualifier = name.size() > 1 ? name[name.size() - 2] : QString();
+            const TypeInfo *type = FindColumn(scope, qualifier, name.last());
+            Expr column = Plain(qualifier.isEmpty() ? QuoteName(name.last())
+                                                    : QuoteName(qualifier) + QLatin1Char('.') + QuoteName(name.last()),
+                                type ? *type : TypeInfo());
+            column.column = true;
+            Expr value;
+            value.stringLiteral = t_[longest[j]->literal].kind == Token::String;
+            value.sql = Literal(longest[j]->literal, LiteralUse::AsIs, false, &value.lifted);
+            Meet(column, value);
+            names << column.sql;
+            values << value.sql;
+        }
+        // The repeated occurrences are lifted too (unused), so every text of this shape shares the translation.
+        for (size_t i = 1; i < k; ++i)
+            for (const KeyNode *c : terms[i])
+                Literal(c->literal, LiteralUse::AsIs, false, nullptr);
+        p_ = q;
+        return Plain(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + lastOp +
+                         QStringLiteral(" (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                     TypeOf(ValueClass::Integer));
     }
 
     Expr Variable(const QString &name)
@@ -1586,7 +1779,7 @@ private:
                                 QStringList *conditions)
     {
         for (size_t i = 0; i < items.size(); ++i) {
-            const Source &s = items[i].source;
+            const Source s = items[i].source;
             const bool match = s.alias.compare(target, Qt::CaseInsensitive) == 0 ||
                                (s.table.compare(target, Qt::CaseInsensitive) == 0 && s.alias == s.table);
             if (!match || s.table.isEmpty())
@@ -1747,7 +1940,8 @@ private:
         if (AcceptPunct('(')) {
             QStringList args;
             do {
-                args << Cur().text.toUpper();
+                // SQLite takes numbers only: MAX is kept as -1, which the type reader reads back as MAX
+                args << (Cur().Is("MAX") ? QStringLiteral("-1") : Cur().text);
                 ++p_;
             } while (AcceptPunct(','));
             ExpectPunct(')');

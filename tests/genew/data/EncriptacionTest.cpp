@@ -49,6 +49,15 @@ TEST_F(Encriptacion, RestoringIgnoresATrailingPartialGroup)
     EXPECT_EQ(DesencriptarTexto("12"), "");
 }
 
+TEST_F(Encriptacion, TheFirstAddressThatIsNotAllZerosIdentifiesTheMachine)
+{
+    const QString cero = "00:00:00:00:00:00";
+    EXPECT_EQ(ElegirDireccionMAC({cero, "0A:1B:2C:3D:4E:5F", "11:11:11:11:11:11"}, ""), "0A-1B-2C-3D-4E-5F");
+    EXPECT_EQ(ElegirDireccionMAC({cero, "0A:1B:2C:3D:4E:5F"}, "SinSeparadores"), "0A1B2C3D4E5F");
+    EXPECT_EQ(ElegirDireccionMAC({}, ""), "");
+    EXPECT_EQ(ElegirDireccionMAC({}, "SinSeparadores"), "000000000000");
+}
+
 TEST_F(Encriptacion, MachineIdentity)
 {
     const QString mac = GetMACAddress();

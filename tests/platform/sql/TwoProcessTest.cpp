@@ -1,0 +1,157 @@
+// Two processes on one data folder: the test binary runs itself again as the
+// second process (QVN_SQL_CHILD names what the child does).
+#include "SqlEngine.h"
+#include "TempFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace qvn::sql;
+
+namespace {
+
+const char *kChildVariable = "QVN_SQL_CHILD";
+const char *kFolderVariable = "QVN_SQL_FOLDER";
+
+// Starts the child; returns its process after it has started.
+std::unique_ptr<QProcess> StartChild(const QString &mode, const QString &folder)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), mode);
+    env.insert(QString::fromLatin1(kFolderVariable), folder);
+    process->setProcessEnvironment(env);
+    process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TwoProcessChild.Run")});
+    EXPECT_TRUE(process->waitForStarted(5000));
+    return process;
+}
+
+QString ChildOutput(QProcess &process)
+{
+    EXPECT_TRUE(process.waitForFinished(20000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int CountRows(Connection &c, const QString &sql)
+{
+    auto s = c.Prepare(sql);
+    s->Execute();
+    return s->Next() ? s->Value(0).toInt() : -1;
+}
+
+void WriteRows(Connection &c, const QString &prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i % 10 == 0) {
+            c.BeginTransaction();
+            c.Execute(QStringLiteral("INSERT INTO T (K, Origen) VALUES (:K, :O)"),
+                      {prefix + QString::number(i), prefix});
+            c.Commit();
+        } else {
+            c.Execute(QStringLiteral("INSERT INTO T (K, Origen) VALUES (:K, :O)"),
+                      {prefix + QString::number(i), prefix});
+        }
+    }
+}
+
+} // namespace
+
+// The second process's side of every test; skipped when run on its own.
+TEST(TwoProcessChild, Run)
+{
+    const QString mode = qEnvironmentVariable(kChildVariable);
+    if (mode.isEmpty())
+        GTEST_SKIP() << "runs only as the second process of a test";
+    Engine &engine = Engine::Instance();
+    engine.SetDataFolder(qEnvironmentVariable(kFolderVariable));
+    ConnectionOptions options;
+    options.busyTimeoutMs = mode == QLatin1String("locked") ? 200 : 5000;
+    auto c = engine.Open(QStringLiteral("Empresa"), options);
+    printf("SPID %d\n", c->Spid());
+    if (mode == QLatin1String("write")) {
+        WriteRows(*c, QStringLiteral("C"), 300);
+    } else if (mode == QLatin1String("locked")) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            c->Execute(QStringLiteral("INSERT INTO T (K, Origen) VALUES ('X', 'X')"));
+            printf("INSERTED\n");
+        } catch (const SqlError &e) {
+            printf("ERROR %lld %s\n", static_cast<long long>(timer.elapsed()), e.what());
+        }
+    } else if (mode == QLatin1String("terminate")) {
+        c->BeginTransaction();
+        c->Execute(QStringLiteral("INSERT INTO T (K, Origen) VALUES ('Z', 'Z')"));
+        engine.Terminate();
+        try {
+            c->Execute(QStringLiteral("INSERT INTO T (K, Origen) VALUES ('W', 'W')"));
+            printf("INSERTED\n");
+        } catch (const SqlError &e) {
+            printf("REFUSED %d\n", e.kind() == SqlError::Kind::Terminated ? 1 : 0);
+        }
+        printf("READ %d\n", CountRows(*c, QStringLiteral("SELECT COUNT(*) FROM T")));
+    }
+    fflush(stdout);
+    engine.CloseAll();
+}
+
+class TwoProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Engine::Instance().SetDataFolder(folder_.Path());
+        Engine::Instance().CreateDatabase(QStringLiteral("Empresa"));
+        connection_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+        connection_->Execute(QStringLiteral("CREATE TABLE T (K VARCHAR(10) DEFAULT '' NULL, Origen VARCHAR(1) NULL, "
+                                            "CONSTRAINT T_Clave1 PRIMARY KEY (K))"));
+    }
+    void TearDown() override
+    {
+        connection_.reset();
+        Engine::Instance().CloseAll();
+    }
+
+    qvn::test::TempFolder folder_;
+    std::shared_ptr<Connection> connection_;
+};
+
+TEST_F(TwoProcess, BothWriteAndNoRowIsLost)
+{
+    auto child = StartChild(QStringLiteral("write"), folder_.Path());
+    WriteRows(*connection_, QStringLiteral("P"), 300);
+    const QString output = ChildOutput(*child);
+    EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(CountRows(*connection_, QStringLiteral("SELECT COUNT(*) FROM T WHERE Origen = 'C'")), 300);
+    EXPECT_EQ(CountRows(*connection_, QStringLiteral("SELECT COUNT(*) FROM T WHERE Origen = 'P'")), 300);
+    EXPECT_EQ(CountRows(*connection_, QStringLiteral("SELECT @@SPID")), connection_->Spid());
+    EXPECT_TRUE(output.contains(QStringLiteral("SPID ")));
+    EXPECT_FALSE(output.contains(QStringLiteral("SPID %1\n").arg(connection_->Spid()))) << output.toStdString();
+}
+
+TEST_F(TwoProcess, WriterBlockedPastTheBusyTimeoutIsToldTheRecordIsLocked)
+{
+    connection_->BeginTransaction();
+    connection_->Execute(QStringLiteral("INSERT INTO T (K) VALUES ('P')"));
+    auto child = StartChild(QStringLiteral("locked"), folder_.Path());
+    const QString output = ChildOutput(*child);
+    connection_->Rollback();
+    EXPECT_TRUE(output.contains(QStringLiteral("Record locked by another user"))) << output.toStdString();
+    const int at = output.indexOf(QStringLiteral("ERROR "));
+    ASSERT_GE(at, 0);
+    const int waited = output.mid(at + 6).section(QLatin1Char(' '), 0, 0).toInt();
+    EXPECT_GE(waited, 150);
+    EXPECT_LT(waited, 3000);
+}
+
+TEST_F(TwoProcess, TerminateRollsBackAndRefusesLaterWrites)
+{
+    auto child = StartChild(QStringLiteral("terminate"), folder_.Path());
+    const QString output = ChildOutput(*child);
+    EXPECT_TRUE(output.contains(QStringLiteral("REFUSED 1"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("READ 0"))) << output.toStdString();
+    EXPECT_EQ(CountRows(*connection_, QStringLiteral("SELECT COUNT(*) FROM T")), 0);
+}
