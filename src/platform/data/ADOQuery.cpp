@@ -27,12 +27,12 @@ bool IsNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// Adds a value to bind and gives its marker. Named markers, bound in order:
-// the engine binds several "?" of one statement wrongly.
-QString Marker(QVariantList &params, const QVariant &value)
+// Adds a value to bind and gives its marker (none without text). Named
+// markers, bound in order: the engine binds several "?" of one statement wrongly.
+QString Marker(QVariantList &params, const QVariant &value, bool text = true)
 {
     params.append(value);
-    return QStringLiteral(":P%1").arg(params.size());
+    return text ? QStringLiteral(":P%1").arg(params.size()) : QString();
 }
 
 bool SameValue(const QVariant &a, const QVariant &b)
@@ -76,21 +76,28 @@ QString Column(const TFieldDef &def)
     return Quoted(def.OriginColumn.isEmpty() ? def.Name : def.OriginColumn);
 }
 
-// "[K1] = ? AND ..." over the key columns, with their original values appended to params.
-QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &original, QVariantList &params)
+// "[K1] = :P1 AND ..." over the key columns, with their original values appended
+// to params; without text, only the values are appended.
+QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &original, QVariantList &params,
+                    bool text = true)
 {
     QStringList terms;
+    bool anyKey = false;
     for (size_t i = 0; i < defs.size(); ++i) {
         if (!defs[i].Key || defs[i].OriginTable.isEmpty())
             continue;
-        const QVariant value = original.value(qsizetype(i));
+        anyKey = true;
+        const QVariant &value = original.at(qsizetype(i));
         if (IsNullValue(value)) {
-            terms.append(Column(defs[i]) + QStringLiteral(" IS NULL"));
+            if (text)
+                terms.append(Column(defs[i]) + QStringLiteral(" IS NULL"));
         } else {
-            terms.append(Column(defs[i]) + QStringLiteral(" = ") + Marker(params, value));
+            const QString marker = Marker(params, value, text);
+            if (text)
+                terms.append(Column(defs[i]) + QStringLiteral(" = ") + marker);
         }
     }
-    if (terms.isEmpty())
+    if (!anyKey)
         DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."));
     return terms.join(QStringLiteral(" AND "));
 }
@@ -123,6 +130,7 @@ void TADOQuery::SetConnection(std::shared_ptr<sql::Connection> Value)
         return;
     Close();
     preparedStatement_.reset();
+    updateStatements_.clear();
     connection_ = std::move(Value);
 }
 
@@ -176,6 +184,7 @@ void TADOQuery::BindParameters(sql::Statement &statement) const
 
 void TADOQuery::InternalOpen()
 {
+    updateStatements_.clear();
     if (takeOverSource_) {
         TakeRecordsFrom(*takeOverSource_);
         return;
@@ -268,22 +277,25 @@ bool TADOQuery::CanModify() const
     return lockType_ != TLockType::ltReadOnly;
 }
 
-std::vector<TFieldDef> TADOQuery::WritableDefs() const
+std::vector<bool> TADOQuery::ReadOnlyColumns(const std::vector<TFieldDef> &Defs, bool withFields) const
 {
-    std::vector<TFieldDef> defs = FieldDefs();
-    for (TField *field : FieldList())
-        if (field->FieldNo() > 0 && field->ReadOnly())
-            defs[size_t(field->FieldNo() - 1)].ReadOnly = true;
-    return defs;
+    std::vector<bool> readOnly(Defs.size());
+    for (size_t i = 0; i < Defs.size(); ++i)
+        readOnly[i] = Defs[i].ReadOnly || Defs[i].Identity || Defs[i].OriginTable.isEmpty();
+    if (withFields)
+        for (TField *field : FieldList())
+            if (field->FieldNo() > 0 && field->ReadOnly())
+                readOnly[size_t(field->FieldNo() - 1)] = true;
+    return readOnly;
 }
 
 void TADOQuery::InternalPost(TRecord &Buffer, const TRecord *Original)
 {
-    const std::vector<TFieldDef> defs = WritableDefs();
+    const std::vector<TFieldDef> &defs = FieldDefs();
     if (Original)
-        ResolveUpdate(defs, Buffer.Values, Original->Values);
+        UpdateRow(defs, ReadOnlyColumns(defs, true), Buffer.Values, Original->Values);
     else
-        ResolveInsert(defs, Buffer.Values);
+        InsertRow(defs, ReadOnlyColumns(defs, true), Buffer.Values);
 }
 
 void TADOQuery::InternalDelete(const TRecord &Record)
@@ -293,6 +305,17 @@ void TADOQuery::InternalDelete(const TRecord &Record)
 
 void TADOQuery::ResolveInsert(const std::vector<TFieldDef> &Defs, QVariantList &Values)
 {
+    InsertRow(Defs, ReadOnlyColumns(Defs, false), Values);
+}
+
+void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariantList &Values,
+                              const QVariantList &Original)
+{
+    UpdateRow(Defs, ReadOnlyColumns(Defs, false), Values, Original);
+}
+
+void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly, QVariantList &Values)
+{
     sql::Connection &connection = CheckConnection();
     const QString table = UpdateTable(Defs);
     QStringList columns, marks;
@@ -300,7 +323,7 @@ void TADOQuery::ResolveInsert(const std::vector<TFieldDef> &Defs, QVariantList &
     for (size_t i = 0; i < Defs.size(); ++i) {
         const TFieldDef &def = Defs[i];
         // Columns left Null take the table's defaults.
-        if (def.OriginTable.isEmpty() || def.ReadOnly || def.Identity || IsNullValue(Values.value(qsizetype(i))))
+        if (ReadOnly[i] || IsNullValue(Values.value(qsizetype(i))))
             continue;
         columns.append(Column(def));
         marks.append(Marker(params, Values[qsizetype(i)]));
@@ -341,43 +364,66 @@ void TADOQuery::ResolveInsert(const std::vector<TFieldDef> &Defs, QVariantList &
     });
 }
 
-void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariantList &Values,
-                              const QVariantList &Original)
+void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly,
+                          const QVariantList &Values, const QVariantList &Original)
 {
     sql::Connection &connection = CheckConnection();
-    const QString table = UpdateTable(Defs);
-    QStringList sets;
-    QVariantList params;
+    // The shape of the change; the statement text is built once per shape.
+    QByteArray shape(qsizetype(Defs.size()), '\0');
     std::vector<size_t> changed;
     for (size_t i = 0; i < Defs.size(); ++i) {
-        const TFieldDef &def = Defs[i];
-        if (def.OriginTable.isEmpty() || def.ReadOnly || def.Identity ||
-            SameValue(Values.value(qsizetype(i)), Original.value(qsizetype(i))))
+        const QVariant &old = Original.at(qsizetype(i));
+        if (Defs[i].Key && IsNullValue(old))
+            shape[qsizetype(i)] = 4;
+        if (ReadOnly[i] || SameValue(Values.at(qsizetype(i)), old))
             continue;
-        sets.append(Column(def) + QStringLiteral(" = ") + Marker(params, Values.value(qsizetype(i))));
         changed.push_back(i);
+        shape[qsizetype(i)] = char(shape[qsizetype(i)] | (IsNullValue(old) ? 2 : 1));
     }
-    if (sets.isEmpty())
+    if (changed.empty())
         return;
-    QString where = KeyCriteria(Defs, Original, params);
+    QVariantList params;
+    std::shared_ptr<sql::Statement> &statement = updateStatements_[shape];
+    const bool build = !statement;
+    QStringList sets;
+    for (size_t i : changed) {
+        const QString marker = Marker(params, Values.at(qsizetype(i)), build);
+        if (build)
+            sets.append(Column(Defs[i]) + QStringLiteral(" = ") + marker);
+    }
+    const QString table = build ? UpdateTable(Defs) : QString();
+    QString where = KeyCriteria(Defs, Original, params, build);
     for (size_t i : changed) {
         if (Defs[i].Key || !Comparable(Defs[i]))
             continue;
-        const QVariant old = Original.value(qsizetype(i));
+        const QVariant &old = Original.at(qsizetype(i));
         if (IsNullValue(old)) {
-            where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" IS NULL");
+            if (build)
+                where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" IS NULL");
         } else {
-            where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" = ") + Marker(params, old);
+            const QString marker = Marker(params, old, build);
+            if (build)
+                where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" = ") + marker;
         }
     }
-    const QString text =
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Quoted(table), sets.join(QStringLiteral(", ")), where);
-    if (Engine([&] { return connection.Execute(text, params); }) > 0)
+    if (build)
+        statement = Engine([&] {
+            return connection.Prepare(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Quoted(table), sets.join(QStringLiteral(", ")), where));
+        });
+    const int affected = Engine([&] {
+        for (int i = 0; i < params.size(); ++i)
+            statement->Bind(i, params[i]);
+        statement->Execute();
+        return statement->RowsAffected();
+    });
+    if (affected > 0)
         return;
     QVariantList keyParams;
     const QString keyWhere = KeyCriteria(Defs, Original, keyParams);
     std::unique_ptr<sql::Statement> probe = Engine([&] {
-        return connection.Prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Quoted(table), keyWhere));
+        return connection.Prepare(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Quoted(UpdateTable(Defs)), keyWhere));
     });
     for (int i = 0; i < keyParams.size(); ++i)
         Engine([&] { probe->Bind(i, keyParams[i]); });

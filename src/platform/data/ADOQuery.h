@@ -83,7 +83,11 @@ private:
     sql::Connection &CheckConnection() const;
     std::unique_ptr<sql::Statement> PrepareStatement(const QString &text) const;
     void BindParameters(sql::Statement &statement) const;
-    std::vector<TFieldDef> WritableDefs() const;
+    // Columns never written: the definitions' read-only ones and those of read-only fields.
+    std::vector<bool> ReadOnlyColumns(const std::vector<TFieldDef> &Defs, bool withFields) const;
+    void InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly, QVariantList &Values);
+    void UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly, const QVariantList &Values,
+                   const QVariantList &Original);
 
     std::shared_ptr<sql::Connection> connection_;
     QString sql_;
@@ -96,6 +100,8 @@ private:
     std::unique_ptr<sql::Statement> preparedStatement_;
     TADOQuery *takeOverSource_ = nullptr;
     bool beganTransaction_ = false;
+    // Prepared UPDATE statements by the shape of the change (which columns, which originals Null).
+    QHash<QByteArray, std::shared_ptr<sql::Statement>> updateStatements_;
 };
 
 } // namespace qvn

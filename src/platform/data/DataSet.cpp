@@ -529,7 +529,7 @@ void TDataSet::RebuildView(bool keepPosition)
 {
     const qint64 currentId = keepPosition ? GetBookmark() : 0;
     filterExpression_.reset();
-    if (filtered_ && !filter_.trimmed().isEmpty())
+    if (filtered_ && EvaluatesFilterLocally() && !filter_.trimmed().isEmpty())
         filterExpression_ = std::make_unique<TFilterExpression>(filter_, *this);
     view_.clear();
     view_.reserve(records_.size());
@@ -621,8 +621,13 @@ int TDataSet::CompareValues(const QVariant &A, const QVariant &B, bool CaseInsen
         return a < b ? -1 : a > b ? 1 : 0;
     }
     if (A.typeId() == QMetaType::QDateTime && B.typeId() == QMetaType::QDateTime) {
+        // By calendar fields: comparing instants would consult the time zone on every call.
         const QDateTime a = A.toDateTime(), b = B.toDateTime();
-        return a < b ? -1 : a > b ? 1 : 0;
+        const QDate da = a.date(), db = b.date();
+        if (da != db)
+            return da < db ? -1 : 1;
+        const QTime ta = a.time(), tb = b.time();
+        return ta < tb ? -1 : ta > tb ? 1 : 0;
     }
     return A.toString().compare(B.toString(), CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
