@@ -46,8 +46,12 @@ constexpr int kMaximoPasadas = 100000;
 
 QString CaracterNoUsado(const QString &texto)
 {
+    bool usado[256] = {};
+    for (const QChar c : texto)
+        if (c.unicode() < 256)
+            usado[c.unicode()] = true;
     for (int codigo = 255; codigo >= 0; --codigo)
-        if (!texto.contains(QChar(codigo)))
+        if (!usado[codigo])
             return QString(QChar(codigo));
     return {};
 }

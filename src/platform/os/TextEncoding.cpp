@@ -26,6 +26,16 @@ QString DecodeWindows1252(const QByteArray &bytes)
     return text;
 }
 
+char EncodeWindows1252(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return char(codePoint);
+    for (int i = 0; i < 32; ++i)
+        if (kHighControls[i] == codePoint)
+            return char(0x80 + i);
+    return '?';
+}
+
 QString DecodeUtf8OrWindows1252(const QByteArray &bytes)
 {
     QByteArray body = bytes;

@@ -9,5 +9,7 @@ namespace qvn {
 
 QString DecodeUtf8OrWindows1252(const QByteArray &bytes);
 QString DecodeWindows1252(const QByteArray &bytes);
+// The Windows-1252 byte of a code point; '?' (the code page's replacement) when it has none.
+char EncodeWindows1252(char32_t codePoint);
 
 } // namespace qvn

@@ -142,8 +142,7 @@ Mask ParseMask(const QString &section)
                 mask.tokens.push_back({Token::Point, {}, {}});
             afterPoint = true;
         } else if (c == QLatin1Char(',')) {
-            if (!afterPoint)
-                mask.thousands = true;
+            mask.thousands = true; // wherever it stands, as the platform reads masks
         } else {
             mask.tokens.push_back({Token::Literal, {}, QString(c)});
         }

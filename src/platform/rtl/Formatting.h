@@ -2,8 +2,8 @@
 // format settings (never the machine's locale).
 //
 // FormatFloat masks: "0" a digit always shown, "#" a digit shown when
-// significant, "." the decimal separator, "," anywhere in the integer part
-// turns thousands grouping on, text in quotes and other characters as they
+// significant, the first "." the decimal separator, "," anywhere turns
+// thousands grouping on, text in quotes and other characters as they
 // stand; up to three sections "positive;negative;zero". Rounding is decimal,
 // halves away from zero, on the value's 15 significant digits.
 //

@@ -120,6 +120,7 @@ struct Expr
     TypeInfo type;
     bool column = false; // a plain column reference: carries affinity and collation
     int lifted = -1;     // index among lifted literals when the expression is one
+    int parameter = -1;  // index of the parameter when the expression is one
     bool stringLiteral = false;
     bool numberLiteral = false;
     bool null = false;
@@ -227,6 +228,7 @@ public:
             if (name.isEmpty() || !out_.parameterNames.contains(name, Qt::CaseInsensitive))
                 out_.parameterNames << name;
         }
+        out_.parameterUses.assign(out_.parameterNames.size(), LiteralUse::AsIs);
         for (int i = 0; i < static_cast<int>(t_.size()); ++i)
             if (t_[i].kind == Token::String || t_[i].kind == Token::Number)
                 literalIndex_.insert(i, literalCount_++);
@@ -381,9 +383,11 @@ private:
     {
         if (e.lifted >= 0)
             out_.literalUses[e.lifted] = use;
+        if (e.parameter >= 0)
+            out_.parameterUses[e.parameter] = use;
     }
 
-    QString Parameter(const Token &tok)
+    QString Parameter(const Token &tok, int *indexOut = nullptr)
     {
         if (substitutions_.contains(tok.text.toLower()))
             return QLatin1Char('(') + substitutions_.value(tok.text.toLower()) + QLatin1Char(')');
@@ -405,6 +409,8 @@ private:
         }
         if (index < 0)
             Fail(QStringLiteral("parameter '%1'").arg(tok.text));
+        if (indexOut)
+            *indexOut = index;
         return QStringLiteral("?%1").arg(index + 1);
     }
 
@@ -1211,9 +1217,14 @@ private:
             e.type = TypeOf(ValueClass::Text);
             return e;
         }
-        case Token::Parameter:
+        case Token::Parameter: {
             ++p_;
-            return Plain(Parameter(tok), TypeInfo());
+            int index = -1;
+            Expr e = Plain(Parameter(tok, &index), TypeInfo());
+            e.parameter = index;
+            e.stringLiteral = index >= 0; // a text bound to it is read like a literal where it meets a date
+            return e;
+        }
         case Token::Variable:
             ++p_;
             return Variable(tok.text);
@@ -1551,12 +1562,17 @@ private:
         return type;
     }
 
-    QString CastTo(const TypeInfo &type, const QString &value, const QString &style)
+    // The value's own scale travels along: a DECIMAL written as text keeps its decimals, as on the server.
+    QString CastTo(const TypeInfo &type, const Expr &value, const QString &style)
     {
-        return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5)")
-            .arg(QuoteLiteral(type.name), value, style.isEmpty() ? QStringLiteral("NULL") : style)
+        const int sourceScale = value.type.valueClass == ValueClass::Decimal && value.column
+                                    ? (value.type.name == QLatin1String("money") ? 4 : value.type.scale)
+                                    : -1;
+        return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5, %6)")
+            .arg(QuoteLiteral(type.name), value.sql, style.isEmpty() ? QStringLiteral("NULL") : style)
             .arg(type.size)
-            .arg(type.scale);
+            .arg(type.scale)
+            .arg(sourceScale);
     }
 
     Expr Call(const Scope *scope, const QString &rawName)
@@ -1571,7 +1587,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral)
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value.sql, QString()), type);
+            return Plain(CastTo(type, value, QString()), type);
         }
         if (name == QLatin1String("CONVERT")) {
             QString text;
@@ -1584,7 +1600,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral && style.isEmpty())
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value.sql, style), type);
+            return Plain(CastTo(type, value, style), type);
         }
         if (name == QLatin1String("DATEADD") || name == QLatin1String("DATEDIFF") ||
             name == QLatin1String("DATEPART") || name == QLatin1String("DATENAME")) {

@@ -24,7 +24,11 @@ TEST(FormatFloat, MasksWithTheSpanishSeparators)
                           Case{"#,##0.00;(#,##0.00)", -5, "(5,00)"}, Case{"0.00;-0.00;'cero'", 0, "cero"},
                           // A value that rounds to zero takes the zero section, and never shows "-0".
                           Case{"0.00;;Nada", 0.001, "Nada"}, Case{"0.00", -0.001, "0,00"},
-                          Case{"0.0", 123456789012.25, "123456789012,3"}};
+                          Case{"0.0", 123456789012.25, "123456789012,3"},
+                          // Masks of the system's grids.
+                          Case{"#.###,##", 1234.5, "1.234,5"}, Case{"#,###.##;-#,###.##;##", 0, ""},
+                          Case{"#,###.##;-#,###.##;##", -1234.5, "-1.234,5"}, Case{"#,##0.00##", 2.12345, "2,1235"},
+                          Case{"#,##0.00##", 2.1, "2,10"}, Case{"00000.000", 12.5, "00012,500"}};
     for (const Case &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
             << c.mask << " " << c.value;

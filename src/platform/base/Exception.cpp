@@ -1,0 +1,10 @@
+#include "Exception.h"
+
+namespace qvn {
+
+void Abort()
+{
+    throw EAbort();
+}
+
+} // namespace qvn

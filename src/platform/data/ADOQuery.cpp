@@ -1,0 +1,499 @@
+#include "ADOQuery.h"
+
+#include "DatabaseError.h"
+#include "SqlEngine.h"
+
+namespace qvn {
+
+namespace {
+
+// Runs an engine call; its errors become the dataset layer's error with the same text.
+template <class F> auto EngineCall(F &&call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (const sql::SqlError &error) {
+        throw EDatabaseError(error.text());
+    }
+}
+
+QString Quoted(const QString &name)
+{
+    return u'[' + QString(name).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
+}
+
+bool IsNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// Adds a value to bind and gives its marker (none without text). Named
+// markers, bound in order: the engine binds several "?" of one statement wrongly.
+QString Marker(QVariantList &params, const QVariant &value, bool text = true)
+{
+    params.append(value);
+    return text ? QStringLiteral(":P%1").arg(params.size()) : QString();
+}
+
+bool SameValue(const QVariant &a, const QVariant &b)
+{
+    return TDataSet::CompareValues(a, b, false) == 0 && IsNullValue(a) == IsNullValue(b);
+}
+
+bool Comparable(const TFieldDef &def)
+{
+    // Long texts and binary columns cannot be compared in a WHERE clause.
+    switch (def.DataType) {
+    case TFieldType::ftBlob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftWideMemo:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The table every updatable column comes from; raises when there is none or several.
+QString UpdateTable(const std::vector<TFieldDef> &defs)
+{
+    QString table;
+    for (const TFieldDef &def : defs) {
+        if (def.OriginTable.isEmpty())
+            continue;
+        if (table.isEmpty())
+            table = def.OriginTable;
+        else if (table.compare(def.OriginTable, Qt::CaseInsensitive) != 0)
+            DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    }
+    if (table.isEmpty())
+        DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    return table;
+}
+
+QString Column(const TFieldDef &def)
+{
+    return Quoted(def.OriginColumn.isEmpty() ? def.Name : def.OriginColumn);
+}
+
+// "[K1] = :P1 AND ..." over the key columns, with their original values appended
+// to params; without text, only the values are appended.
+QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &original, QVariantList &params,
+                    bool text = true)
+{
+    QStringList terms;
+    bool anyKey = false;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (!defs[i].Key || defs[i].OriginTable.isEmpty())
+            continue;
+        anyKey = true;
+        const QVariant &value = original.at(qsizetype(i));
+        if (IsNullValue(value)) {
+            if (text)
+                terms.append(Column(defs[i]) + QStringLiteral(" IS NULL"));
+        } else {
+            const QString marker = Marker(params, value, text);
+            if (text)
+                terms.append(Column(defs[i]) + QStringLiteral(" = ") + marker);
+        }
+    }
+    if (!anyKey)
+        DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."));
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// The query's command time-out on its connection for the time of one run (the
+// connection's own setting may differ: 0 on the query means no limit).
+class TimeoutScope
+{
+public:
+    TimeoutScope(sql::Connection &connection, int seconds) : connection_(connection), saved_(connection.Options())
+    {
+        if (saved_.commandTimeoutMs == seconds * 1000)
+            return;
+        sql::ConnectionOptions options = saved_;
+        options.commandTimeoutMs = seconds * 1000;
+        connection_.SetOptions(options);
+        changed_ = true;
+    }
+    ~TimeoutScope()
+    {
+        if (changed_)
+            connection_.SetOptions(saved_);
+    }
+    TimeoutScope(const TimeoutScope &) = delete;
+    TimeoutScope &operator=(const TimeoutScope &) = delete;
+
+private:
+    sql::Connection &connection_;
+    sql::ConnectionOptions saved_;
+    bool changed_ = false;
+};
+
+} // namespace
+
+const TMetaClass &TADOQuery::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TADOQuery"), &TDataSet::StaticMetaClass())
+            .Property(QStringLiteral("SQL"), &TADOQuery::SQL, &TADOQuery::SetSQL)
+            .Property(QStringLiteral("CommandTimeout"), &TADOQuery::CommandTimeout, &TADOQuery::SetCommandTimeout)
+            .Property(QStringLiteral("Prepared"), &TADOQuery::Prepared, &TADOQuery::SetPrepared)
+            .Property(QStringLiteral("RowsAffected"), &TADOQuery::RowsAffected);
+    return meta;
+}
+
+TADOQuery::TADOQuery(TComponent *AOwner) : TDataSet(AOwner)
+{}
+
+TADOQuery::~TADOQuery()
+{
+    if (beganTransaction_ && connection_ && connection_->InTransaction())
+        EngineCall([&] { connection_->Rollback(); });
+}
+
+void TADOQuery::SetConnection(std::shared_ptr<sql::Connection> Value)
+{
+    if (Value == connection_)
+        return;
+    Close();
+    preparedStatement_.reset();
+    updateStatements_.clear();
+    connection_ = std::move(Value);
+}
+
+void TADOQuery::SetSQL(const QString &Value)
+{
+    if (Value == sql_)
+        return;
+    Close();
+    preparedStatement_.reset();
+    sql_ = Value;
+    if (paramCheck_)
+        parameters_.ParseSQL(sql_, true);
+}
+
+void TADOQuery::SetPrepared(bool Value)
+{
+    prepared_ = Value;
+    if (!Value)
+        preparedStatement_.reset();
+}
+
+sql::Connection &TADOQuery::CheckConnection() const
+{
+    if (!connection_)
+        DatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    return *connection_;
+}
+
+std::unique_ptr<sql::Statement> TADOQuery::PrepareStatement(const QString &text) const
+{
+    sql::Connection &connection = CheckConnection();
+    if (text.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("No SQL statement available"));
+    return EngineCall([&] { return connection.Prepare(text); });
+}
+
+void TADOQuery::BindParameters(sql::Statement &statement) const
+{
+    const QStringList names = statement.ParameterNames();
+    for (int i = 0; i < names.size(); ++i) {
+        QString name = names[i];
+        if (name.startsWith(u':') || name.startsWith(u'@'))
+            name.remove(0, 1);
+        const TParameter *param = name.isEmpty() || name == u"?"
+                                      ? (i < parameters_.Count() ? parameters_.Items(i) : nullptr)
+                                      : parameters_.FindParam(name);
+        if (param)
+            EngineCall([&] { statement.Bind(i, param->Value()); });
+    }
+}
+
+void TADOQuery::InternalOpen()
+{
+    updateStatements_.clear();
+    if (takeOverSource_) {
+        TakeRecordsFrom(*takeOverSource_);
+        return;
+    }
+    std::unique_ptr<sql::Statement> owned;
+    sql::Statement *statement = preparedStatement_.get();
+    if (!statement) {
+        owned = PrepareStatement(sql_);
+        statement = owned.get();
+    }
+    BindParameters(*statement);
+    TimeoutScope timeout(CheckConnection(), commandTimeout_);
+    EngineCall([&] { statement->Execute(); });
+    const int columns = statement->ColumnCount();
+    std::vector<TFieldDef> defs;
+    defs.reserve(size_t(columns));
+    for (int i = 0; i < columns; ++i) {
+        const sql::ColumnInfo &info = statement->Column(i);
+        TFieldDef def;
+        def.Name = info.name;
+        def.DataType = TField::FieldTypeOfColumn(info.declaredType, info.type);
+        if (def.DataType == TFieldType::ftString && info.size < 0)
+            def.DataType = TFieldType::ftMemo;
+        def.Size = def.DataType == TFieldType::ftString || def.DataType == TFieldType::ftFixedChar ? info.size : 0;
+        def.Precision = info.size;
+        def.Required = !info.nullable && !info.identity && !info.table.isEmpty();
+        def.ReadOnly = info.identity || info.table.isEmpty();
+        def.OriginTable = info.table;
+        def.OriginColumn = info.column;
+        def.Key = info.primaryKey;
+        def.Identity = info.identity;
+        defs.push_back(def);
+    }
+    SetFieldDefs(std::move(defs));
+    const std::vector<TFieldDef> &columnDefs = FieldDefs();
+    EngineCall([&] {
+        while (statement->Next()) {
+            QVariantList values;
+            values.reserve(columns);
+            for (int i = 0; i < columns; ++i) {
+                const QVariant value = statement->Value(i);
+                const TFieldDef &def = columnDefs[size_t(i)];
+                const TFieldType type = def.DataType;
+                const bool native = IsNullValue(value) ||
+                                    (type == TFieldType::ftInteger && value.typeId() == QMetaType::Int) ||
+                                    (type == TFieldType::ftString && value.typeId() == QMetaType::QString) ||
+                                    (type == TFieldType::ftFloat && value.typeId() == QMetaType::Double);
+                values.append(native ? (IsNullValue(value) ? QVariant() : value)
+                                     : TField::CoerceTo(type, 0, def.Name, value));
+            }
+            AppendLoadedRecord(std::move(values));
+        }
+    });
+    if (prepared_ && !preparedStatement_)
+        preparedStatement_ = std::move(owned);
+}
+
+void TADOQuery::InternalClose()
+{}
+
+int TADOQuery::ExecSQL()
+{
+    std::unique_ptr<sql::Statement> statement = PrepareStatement(sql_);
+    BindParameters(*statement);
+    TimeoutScope timeout(CheckConnection(), commandTimeout_);
+    EngineCall([&] { statement->Execute(); });
+    rowsAffected_ = statement->RowsAffected();
+    return rowsAffected_;
+}
+
+void TADOQuery::TakeOverRows(TADOQuery &Source)
+{
+    Source.CheckActive();
+    if (!Active()) {
+        takeOverSource_ = &Source;
+        try {
+            Open();
+        } catch (...) {
+            takeOverSource_ = nullptr;
+            throw;
+        }
+        takeOverSource_ = nullptr;
+        return;
+    }
+    ReplaceRecords([&] { TakeRecordsFrom(Source); });
+}
+
+bool TADOQuery::CanModify() const
+{
+    return lockType_ != TLockType::ltReadOnly;
+}
+
+std::vector<bool> TADOQuery::ReadOnlyColumns(const std::vector<TFieldDef> &Defs, bool withFields) const
+{
+    std::vector<bool> readOnly(Defs.size());
+    for (size_t i = 0; i < Defs.size(); ++i)
+        readOnly[i] = Defs[i].ReadOnly || Defs[i].Identity || Defs[i].OriginTable.isEmpty();
+    if (withFields)
+        for (TField *field : FieldList())
+            if (field->FieldNo() > 0 && field->ReadOnly())
+                readOnly[size_t(field->FieldNo() - 1)] = true;
+    return readOnly;
+}
+
+void TADOQuery::InternalPost(TRecord &Buffer, const TRecord *Original)
+{
+    const std::vector<TFieldDef> &defs = FieldDefs();
+    if (Original)
+        UpdateRow(defs, ReadOnlyColumns(defs, true), Buffer.Values, Original->Values);
+    else
+        InsertRow(defs, ReadOnlyColumns(defs, true), Buffer.Values);
+}
+
+void TADOQuery::InternalDelete(const TRecord &Record)
+{
+    ResolveDelete(FieldDefs(), Record.Values);
+}
+
+void TADOQuery::ResolveInsert(const std::vector<TFieldDef> &Defs, QVariantList &Values)
+{
+    InsertRow(Defs, ReadOnlyColumns(Defs, false), Values);
+}
+
+void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariantList &Values,
+                              const QVariantList &Original)
+{
+    UpdateRow(Defs, ReadOnlyColumns(Defs, false), Values, Original);
+}
+
+void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly, QVariantList &Values)
+{
+    sql::Connection &connection = CheckConnection();
+    const QString table = UpdateTable(Defs);
+    QStringList columns, marks;
+    QVariantList params;
+    for (size_t i = 0; i < Defs.size(); ++i) {
+        const TFieldDef &def = Defs[i];
+        // Columns left Null take the table's defaults.
+        if (ReadOnly[i] || IsNullValue(Values.value(qsizetype(i))))
+            continue;
+        columns.append(Column(def));
+        marks.append(Marker(params, Values[qsizetype(i)]));
+    }
+    const QString text = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(table))
+                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                 .arg(Quoted(table), columns.join(QStringLiteral(", ")),
+                                                      marks.join(QStringLiteral(", ")));
+    EngineCall([&] { connection.Execute(text, params); });
+    for (size_t i = 0; i < Defs.size(); ++i)
+        if (Defs[i].Identity)
+            Values[qsizetype(i)] = EngineCall([&] { return connection.LastIdentity(); });
+    // Read the new row back, so columns filled by the table's defaults are known
+    // (a later update compares them with what the database holds).
+    QStringList readBack;
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < Defs.size(); ++i)
+        if (!Defs[i].OriginTable.isEmpty()) {
+            readBack.append(Column(Defs[i]));
+            positions.push_back(i);
+        }
+    QVariantList keyParams;
+    const QString where = KeyCriteria(Defs, Values, keyParams);
+    EngineCall([&] {
+        auto row = connection.Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                          .arg(readBack.join(QStringLiteral(", ")), Quoted(table), where));
+        for (int i = 0; i < keyParams.size(); ++i)
+            row->Bind(i, keyParams[i]);
+        row->Execute();
+        if (!row->Next())
+            return;
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const QVariant value = row->Value(int(k));
+            if (IsNullValue(Values.value(qsizetype(positions[k]))) && !IsNullValue(value))
+                Values[qsizetype(positions[k])] =
+                    TField::CoerceTo(Defs[positions[k]].DataType, 0, Defs[positions[k]].Name, value);
+        }
+    });
+}
+
+void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly,
+                          const QVariantList &Values, const QVariantList &Original)
+{
+    sql::Connection &connection = CheckConnection();
+    // The shape of the change; the statement text is built once per shape.
+    QByteArray shape(qsizetype(Defs.size()), '\0');
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < Defs.size(); ++i) {
+        const QVariant &old = Original.at(qsizetype(i));
+        if (Defs[i].Key && IsNullValue(old))
+            shape[qsizetype(i)] = 4;
+        if (ReadOnly[i] || SameValue(Values.at(qsizetype(i)), old))
+            continue;
+        changed.push_back(i);
+        shape[qsizetype(i)] = char(shape[qsizetype(i)] | (IsNullValue(old) ? 2 : 1));
+    }
+    if (changed.empty())
+        return;
+    QVariantList params;
+    std::shared_ptr<sql::Statement> &statement = updateStatements_[shape];
+    const bool build = !statement;
+    QStringList sets;
+    for (size_t i : changed) {
+        const QString marker = Marker(params, Values.at(qsizetype(i)), build);
+        if (build)
+            sets.append(Column(Defs[i]) + QStringLiteral(" = ") + marker);
+    }
+    const QString table = build ? UpdateTable(Defs) : QString();
+    QString where = KeyCriteria(Defs, Original, params, build);
+    for (size_t i : changed) {
+        if (Defs[i].Key || !Comparable(Defs[i]))
+            continue;
+        const QVariant &old = Original.at(qsizetype(i));
+        if (IsNullValue(old)) {
+            if (build)
+                where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" IS NULL");
+        } else {
+            const QString marker = Marker(params, old, build);
+            if (build)
+                where += QStringLiteral(" AND ") + Column(Defs[i]) + QStringLiteral(" = ") + marker;
+        }
+    }
+    if (build)
+        statement = EngineCall([&] {
+            return connection.Prepare(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Quoted(table), sets.join(QStringLiteral(", ")), where));
+        });
+    const int affected = EngineCall([&] {
+        for (int i = 0; i < params.size(); ++i)
+            statement->Bind(i, params[i]);
+        statement->Execute();
+        return statement->RowsAffected();
+    });
+    if (affected > 0)
+        return;
+    QVariantList keyParams;
+    const QString keyWhere = KeyCriteria(Defs, Original, keyParams);
+    std::unique_ptr<sql::Statement> probe = EngineCall([&] {
+        return connection.Prepare(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Quoted(UpdateTable(Defs)), keyWhere));
+    });
+    for (int i = 0; i < keyParams.size(); ++i)
+        EngineCall([&] { probe->Bind(i, keyParams[i]); });
+    const bool exists = EngineCall([&] {
+        probe->Execute();
+        return probe->Next() && probe->Value(0).toLongLong() > 0;
+    });
+    DatabaseError(exists ? QStringLiteral("Row cannot be located for updating: Record locked by another user.")
+                         : QStringLiteral("Row cannot be located for updating: Record/Key Deleted."));
+}
+
+void TADOQuery::ResolveDelete(const std::vector<TFieldDef> &Defs, const QVariantList &Original)
+{
+    sql::Connection &connection = CheckConnection();
+    const QString table = UpdateTable(Defs);
+    QVariantList params;
+    const QString where = KeyCriteria(Defs, Original, params);
+    const QString text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(table), where);
+    if (EngineCall([&] { return connection.Execute(text, params); }) == 0)
+        DatabaseError(QStringLiteral("Row cannot be located for updating: Record/Key Deleted."));
+}
+
+void TADOQuery::StartResolving()
+{
+    sql::Connection &connection = CheckConnection();
+    beganTransaction_ = !connection.InTransaction();
+    if (beganTransaction_)
+        EngineCall([&] { connection.BeginTransaction(); });
+}
+
+void TADOQuery::EndResolving(bool commit)
+{
+    if (!beganTransaction_)
+        return;
+    beganTransaction_ = false;
+    sql::Connection &connection = CheckConnection();
+    EngineCall([&] {
+        if (commit)
+            connection.Commit();
+        else
+            connection.Rollback();
+    });
+}
+
+} // namespace qvn

@@ -1,0 +1,1082 @@
+#include "DataSet.h"
+
+#include "DataSource.h"
+#include "DatabaseError.h"
+#include "FilterExpression.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace qvn {
+
+namespace {
+
+// OnPostError / OnDeleteError asking to retry get this many attempts, not an endless loop.
+constexpr int kMaxRetries = 10;
+
+bool IsNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool IsNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList SplitFieldNames(const QString &names)
+{
+    QStringList result;
+    for (const QString &part : names.split(u';'))
+        if (!part.trimmed().isEmpty())
+            result.append(part.trimmed());
+    return result;
+}
+
+QVariantList AsValueList(const QVariant &values, qsizetype count)
+{
+    if (values.typeId() == QMetaType::QVariantList || values.typeId() == QMetaType::QStringList)
+        return values.toList();
+    QVariantList one{values};
+    while (one.size() < count)
+        one.append(QVariant());
+    return one;
+}
+
+} // namespace
+
+const TMetaClass &TDataSet::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TDataSet"), &TComponent::StaticMetaClass())
+            .Property(QStringLiteral("Active"), &TDataSet::Active, &TDataSet::SetActive)
+            .Property(QStringLiteral("Filter"), &TDataSet::Filter, &TDataSet::SetFilter)
+            .Property(QStringLiteral("Filtered"), &TDataSet::Filtered, &TDataSet::SetFiltered)
+            .Property(QStringLiteral("AutoCalcFields"), &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields)
+            .Property(QStringLiteral("RecordCount"), &TDataSet::RecordCount);
+    return meta;
+}
+
+TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner)
+{}
+
+TDataSet::~TDataSet()
+{
+    // Closing while destroyed runs no handlers, as on the original platform.
+    if (Active()) {
+        editBuffer_.reset();
+        SetState(TDataSetState::dsInactive);
+        ClearRecords();
+    }
+    for (TDataSource *source : std::vector<TDataSource *>(dataSources_))
+        source->SetDataSet(nullptr);
+    while (!fields_.empty())
+        delete fields_.back(); // persistent fields go with their dataset
+}
+
+// ---- fields -------------------------------------------------------------
+
+void TDataSet::AddField(TField *Field)
+{
+    CheckInactive();
+    fields_.push_back(Field);
+    Field->dataSet_ = this;
+}
+
+void TDataSet::RemoveField(TField *Field)
+{
+    fields_.erase(std::remove(fields_.begin(), fields_.end(), Field), fields_.end());
+    Field->dataSet_ = nullptr;
+}
+
+TField *TDataSet::FindField(const QString &FieldName) const
+{
+    for (TField *field : fields_)
+        if (field->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
+            return field;
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const QString &FieldName) const
+{
+    TField *field = FindField(FieldName);
+    if (!field)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(FieldName));
+    return field;
+}
+
+std::vector<TField *> TDataSet::GetFieldList(const QString &FieldNames) const
+{
+    std::vector<TField *> result;
+    for (const QString &name : SplitFieldNames(FieldNames))
+        result.push_back(FieldByName(name));
+    return result;
+}
+
+QVariant TDataSet::FieldValues(const QString &FieldNames) const
+{
+    const std::vector<TField *> list = GetFieldList(FieldNames);
+    if (list.size() == 1)
+        return list.front()->Value();
+    QVariantList values;
+    for (TField *field : list)
+        values.append(field->Value());
+    return values;
+}
+
+void TDataSet::SetFieldValues(const QString &FieldNames, const QVariant &Value)
+{
+    const std::vector<TField *> list = GetFieldList(FieldNames);
+    if (list.size() == 1) {
+        list.front()->SetValue(Value);
+        return;
+    }
+    const QVariantList values = Value.toList();
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->SetValue(i < size_t(values.size()) ? values[qsizetype(i)] : QVariant());
+}
+
+void TDataSet::BindFields(bool createDefaults)
+{
+    if (createDefaults)
+        defaultFields_ = fields_.empty();
+    if (createDefaults && defaultFields_) {
+        for (const TFieldDef &def : fieldDefs_) {
+            auto *field = new TField(this, nullptr, def.Name, def.DataType, def.Size);
+            fields_.push_back(field);
+            field->dataSet_ = this;
+            field->SetRequired(def.Required);
+            field->SetReadOnly(def.ReadOnly);
+            field->SetPrecision(def.Precision > 0 ? def.Precision : 15);
+        }
+    }
+    calcSlots_ = 0;
+    for (TField *field : fields_) {
+        field->fieldNo_ = 0;
+        field->calcSlot_ = -1;
+        if (field->FieldKind() != TFieldKind::fkData) {
+            field->calcSlot_ = calcSlots_++;
+            continue;
+        }
+        const auto def = std::find_if(fieldDefs_.begin(), fieldDefs_.end(), [&](const TFieldDef &d) {
+            return d.Name.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+        });
+        if (def == fieldDefs_.end())
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+        field->fieldNo_ = int(def - fieldDefs_.begin()) + 1;
+        field->SetIsKey(def->Key);
+        field->SetAutoGenerated(def->Identity);
+    }
+}
+
+void TDataSet::UnbindFields()
+{
+    if (defaultFields_)
+        while (!fields_.empty())
+            delete fields_.back();
+    for (TField *field : fields_)
+        field->fieldNo_ = 0;
+    defaultFields_ = false;
+    filterExpression_.reset();
+}
+
+// ---- record access ---------------------------------------------------------
+
+TRecord *TDataSet::ActiveRecord() const
+{
+    switch (state_) {
+    case TDataSetState::dsInactive:
+        return nullptr;
+    case TDataSetState::dsCalcFields:
+    case TDataSetState::dsFilter:
+        return calcRecord_;
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert:
+        return editBuffer_.get();
+    default:
+        return cursor_ >= 0 && cursor_ < int(view_.size()) ? view_[size_t(cursor_)] : nullptr;
+    }
+}
+
+const TRecord *TDataSet::CurrentRecord() const
+{
+    return ActiveRecord();
+}
+
+QVariant TDataSet::GetFieldValue(const TField *Field) const
+{
+    TRecord *record = ActiveRecord();
+    if (!record)
+        return {};
+    if (Field->fieldNo_ > 0)
+        return Field->fieldNo_ <= record->Values.size() ? record->Values[Field->fieldNo_ - 1] : QVariant();
+    if (Field->calcSlot_ < 0)
+        return {};
+    if (state_ != TDataSetState::dsCalcFields)
+        EnsureCalc(*record);
+    return Field->calcSlot_ < record->Calc.size() ? record->Calc[Field->calcSlot_] : QVariant();
+}
+
+QVariant TDataSet::GetOldValue(const TField *Field) const
+{
+    if (state_ == TDataSetState::dsInsert)
+        return {};
+    if (state_ == TDataSetState::dsEdit && Field->fieldNo_ > 0 && cursor_ >= 0)
+        return view_[size_t(cursor_)]->Values.value(Field->fieldNo_ - 1);
+    return GetFieldValue(Field);
+}
+
+void TDataSet::SetFieldValue(TField *Field, const QVariant &Value)
+{
+    TRecord *record = ActiveRecord();
+    const bool calcState = state_ == TDataSetState::dsCalcFields;
+    const bool dataField = Field->fieldNo_ > 0;
+    if (calcState ? dataField
+                  : !(state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert ||
+                      state_ == TDataSetState::dsSetKey))
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (!calcState && Field->ReadOnly() && dataField)
+        DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayName()));
+    if (!record || (!dataField && Field->calcSlot_ < 0))
+        return;
+    QVariant &slot = dataField ? record->Values[Field->fieldNo_ - 1] : [&]() -> QVariant & {
+        if (record->Calc.size() < calcSlots_)
+            record->Calc.resize(calcSlots_);
+        return record->Calc[Field->calcSlot_];
+    }();
+    const QVariant coerced = Field->Coerce(Value);
+    if (calcState) {
+        slot = coerced;
+        return;
+    }
+    const QVariant previous = slot;
+    slot = coerced;
+    if (Field->onValidate_) {
+        try {
+            Field->onValidate_(Field);
+        } catch (...) {
+            slot = previous;
+            throw;
+        }
+    }
+    DataEvent(TDataEvent::deFieldChange, Field);
+}
+
+void TDataSet::EnsureCalc(const TRecord &record) const
+{
+    if (!record.CalcValid)
+        const_cast<TDataSet *>(this)->CalculateFields(const_cast<TRecord &>(record));
+}
+
+void TDataSet::CalculateFields(TRecord &record)
+{
+    record.Calc = QVariantList(calcSlots_);
+    if (calcSlots_ == 0) {
+        record.CalcValid = true;
+        return;
+    }
+    const TDataSetState savedState = state_;
+    TRecord *savedRecord = calcRecord_;
+    state_ = TDataSetState::dsCalcFields;
+    calcRecord_ = &record;
+    auto restore = [&] {
+        state_ = savedState;
+        calcRecord_ = savedRecord;
+    };
+    try {
+        for (TField *field : fields_) {
+            if (!field->Lookup() || !field->LookupDataSet() || !field->LookupDataSet()->Active())
+                continue;
+            QVariantList keys;
+            for (TField *keyField : GetFieldList(field->KeyFields()))
+                keys.append(keyField->Value());
+            record.Calc[field->calcSlot_] = field->LookupDataSet()->Lookup(
+                field->LookupKeyFields(), keys.size() == 1 ? keys.front() : QVariant(keys), field->LookupResultField());
+        }
+        if (OnCalcFields_)
+            OnCalcFields_(this);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    record.CalcValid = true;
+}
+
+QVariant TDataSet::ValueOf(const TRecord &Record, const TField *Field) const
+{
+    if (Field->fieldNo_ > 0)
+        return Record.Values.value(Field->fieldNo_ - 1);
+    if (Field->calcSlot_ < 0)
+        return {};
+    EnsureCalc(Record);
+    return Record.Calc.value(Field->calcSlot_);
+}
+
+const TRecord *TDataSet::ViewRecord(int Index)
+{
+    if (Index < 0 || Index >= int(view_.size()))
+        return nullptr;
+    EnsureCalc(*view_[size_t(Index)]);
+    return view_[size_t(Index)];
+}
+
+// ---- opening and closing -------------------------------------------------
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+}
+
+void TDataSet::DoEvent(const TDataSetNotifyEvent &event)
+{
+    if (event)
+        event(this);
+}
+
+void TDataSet::SetState(TDataSetState Value)
+{
+    if (state_ == Value)
+        return;
+    state_ = Value;
+    modified_ = false;
+    DataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::SetActive(bool Value)
+{
+    if (Value == Active())
+        return;
+    if (Value) {
+        DoEvent(BeforeOpen_);
+        try {
+            ClearRecords();
+            InternalOpen();
+            BindFields(true);
+            RebuildView(false);
+        } catch (...) {
+            ClearRecords();
+            UnbindFields();
+            InternalClose();
+            throw;
+        }
+        SetState(TDataSetState::dsBrowse);
+        DoEvent(AfterOpen_);
+        if (!view_.empty())
+            DoEvent(AfterScroll_);
+        return;
+    }
+    DoEvent(BeforeClose_);
+    editBuffer_.reset();
+    SetState(TDataSetState::dsInactive);
+    InternalClose();
+    ClearRecords();
+    UnbindFields();
+    DoEvent(AfterClose_);
+}
+
+void TDataSet::ClearRecords()
+{
+    records_.clear();
+    view_.clear();
+    cursor_ = -1;
+    bof_ = eof_ = true;
+}
+
+TRecord &TDataSet::AppendLoadedRecord(QVariantList Values)
+{
+    auto record = std::make_unique<TRecord>();
+    record->Id = nextId_++;
+    record->Values = std::move(Values);
+    records_.push_back(std::move(record));
+    return *records_.back();
+}
+
+std::vector<TRecord *> TDataSet::LoadedRecords() const
+{
+    std::vector<TRecord *> result;
+    result.reserve(records_.size());
+    for (const auto &record : records_)
+        result.push_back(record.get());
+    return result;
+}
+
+void TDataSet::RemoveLoadedRecord(qint64 Id)
+{
+    view_.erase(std::remove_if(view_.begin(), view_.end(), [&](TRecord *r) { return r->Id == Id; }), view_.end());
+    records_.erase(std::remove_if(records_.begin(), records_.end(), [&](const auto &r) { return r->Id == Id; }),
+                   records_.end());
+    cursor_ = std::min(cursor_, int(view_.size()) - 1);
+}
+
+void TDataSet::TakeRecordsFrom(TDataSet &Source)
+{
+    fieldDefs_ = Source.fieldDefs_;
+    for (const auto &record : Source.records_)
+        AppendLoadedRecord(record->Values);
+}
+
+void TDataSet::ReplaceRecords(const std::function<void()> &load)
+{
+    CheckBrowseMode();
+    ClearRecords();
+    load();
+    BindFields(false);
+    RebuildView(false);
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::InternalPost(TRecord &, const TRecord *)
+{}
+
+void TDataSet::InternalDelete(const TRecord &)
+{}
+
+void TDataSet::InternalRefresh()
+{
+    InternalClose();
+    ClearRecords();
+    InternalOpen();
+}
+
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    DoEvent(BeforeRefresh_);
+    // Rows keep their bookmarks across the re-read when their key values match.
+    std::vector<int> keyColumns;
+    for (size_t i = 0; i < fieldDefs_.size(); ++i)
+        if (fieldDefs_[i].Key)
+            keyColumns.push_back(int(i));
+    auto keyOf = [&](const TRecord &record) {
+        QStringList parts;
+        for (int column : keyColumns)
+            parts.append(record.Values.value(column).toString());
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, qint64> oldIds;
+    if (!keyColumns.empty())
+        for (const auto &record : records_)
+            oldIds.insert(keyOf(*record), record->Id);
+    const qint64 currentId = GetBookmark();
+    const int currentIndex = cursor_;
+
+    InternalRefresh();
+    BindFields(false); // the column list may have been read again
+    if (!keyColumns.empty())
+        for (const auto &record : records_) {
+            const auto old = oldIds.constFind(keyOf(*record));
+            if (old != oldIds.constEnd())
+                record->Id = old.value();
+        }
+    RebuildView(false);
+    const int found = IndexOfId(currentId);
+    cursor_ = view_.empty() ? -1 : found >= 0 ? found : std::clamp(currentIndex, 0, int(view_.size()) - 1);
+    ResetBofEof();
+    if (cursor_ >= 0)
+        CalculateFields(*view_[size_t(cursor_)]);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterRefresh_);
+}
+
+// ---- view: filter and local order ---------------------------------------
+
+bool TDataSet::RecordAccepted(TRecord &record)
+{
+    if (!filtered_ || (!filterExpression_ && !OnFilterRecord_))
+        return true;
+    const TDataSetState savedState = state_;
+    TRecord *savedRecord = calcRecord_;
+    state_ = TDataSetState::dsFilter;
+    calcRecord_ = &record;
+    bool accept = true;
+    try {
+        if (filterExpression_)
+            accept = filterExpression_->Evaluate(filterOptions_);
+        if (accept && OnFilterRecord_)
+            OnFilterRecord_(this, accept);
+    } catch (...) {
+        state_ = savedState;
+        calcRecord_ = savedRecord;
+        throw;
+    }
+    state_ = savedState;
+    calcRecord_ = savedRecord;
+    return accept;
+}
+
+void TDataSet::RebuildView(bool keepPosition)
+{
+    const qint64 currentId = keepPosition ? GetBookmark() : 0;
+    filterExpression_.reset();
+    if (filtered_ && EvaluatesFilterLocally() && !filter_.trimmed().isEmpty())
+        filterExpression_ = std::make_unique<TFilterExpression>(filter_, *this);
+    view_.clear();
+    view_.reserve(records_.size());
+    for (const auto &record : records_)
+        if (RecordAccepted(*record))
+            view_.push_back(record.get());
+    SortView();
+    const int found = IndexOfId(currentId);
+    cursor_ = view_.empty() ? -1 : found >= 0 ? found : 0;
+    ResetBofEof();
+    bof_ = cursor_ <= 0;
+    if (cursor_ >= 0)
+        CalculateFields(*view_[size_t(cursor_)]);
+}
+
+void TDataSet::SetLocalOrder(std::vector<TSortKey> Keys)
+{
+    order_ = std::move(Keys);
+}
+
+void TDataSet::SortView()
+{
+    if (order_.empty())
+        return;
+    std::vector<const TField *> keyFields;
+    for (const TSortKey &key : order_)
+        keyFields.push_back(FieldByName(key.FieldName));
+    std::stable_sort(view_.begin(), view_.end(), [&](TRecord *a, TRecord *b) {
+        for (size_t k = 0; k < order_.size(); ++k) {
+            const int c =
+                CompareValues(ValueOf(*a, keyFields[k]), ValueOf(*b, keyFields[k]), order_[k].CaseInsensitive);
+            if (c != 0)
+                return order_[k].Descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+void TDataSet::SetFilter(const QString &Value)
+{
+    if (Value == filter_)
+        return;
+    ChangeFilter([&] { filter_ = Value; });
+}
+
+void TDataSet::SetFiltered(bool Value)
+{
+    if (Value == filtered_)
+        return;
+    ChangeFilter([&] { filtered_ = Value; });
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions Value)
+{
+    ChangeFilter([&] { filterOptions_ = Value; });
+}
+
+void TDataSet::ChangeFilter(const std::function<void()> &change)
+{
+    if (!Active()) {
+        change();
+        return;
+    }
+    CheckBrowseMode();
+    const QString oldFilter = filter_;
+    const bool oldFiltered = filtered_;
+    const TFilterOptions oldOptions = filterOptions_;
+    change();
+    try {
+        RebuildView(false);
+    } catch (...) {
+        // A filter that cannot apply leaves the previous one in force.
+        filter_ = oldFilter;
+        filtered_ = oldFiltered;
+        filterOptions_ = oldOptions;
+        RebuildView(false);
+        throw;
+    }
+    First();
+}
+
+int TDataSet::CompareValues(const QVariant &A, const QVariant &B, bool CaseInsensitive)
+{
+    const bool aNull = IsNullValue(A), bNull = IsNullValue(B);
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : aNull ? -1 : 1;
+    if (IsNumberType(A) && IsNumberType(B)) {
+        const double a = A.toDouble(), b = B.toDouble();
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (A.typeId() == QMetaType::QDateTime && B.typeId() == QMetaType::QDateTime) {
+        // By calendar fields: comparing instants would consult the time zone on every call.
+        const QDateTime a = A.toDateTime(), b = B.toDateTime();
+        const QDate da = a.date(), db = b.date();
+        if (da != db)
+            return da < db ? -1 : 1;
+        const QTime ta = a.time(), tb = b.time();
+        return ta < tb ? -1 : ta > tb ? 1 : 0;
+    }
+    return A.toString().compare(B.toString(), CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+}
+
+// ---- navigation ------------------------------------------------------------
+
+void TDataSet::ResetBofEof()
+{
+    bof_ = view_.empty();
+    eof_ = view_.empty();
+}
+
+int TDataSet::RecordCount() const
+{
+    CheckActive();
+    return int(view_.size());
+}
+
+bool TDataSet::IsEmpty() const
+{
+    return !Active() || (view_.empty() && state_ != TDataSetState::dsInsert);
+}
+
+int TDataSet::RecNo() const
+{
+    if (!Active() || state_ == TDataSetState::dsInsert)
+        return -1;
+    return cursor_ + 1;
+}
+
+void TDataSet::SetRecNo(int Value)
+{
+    CheckBrowseMode();
+    if (Value >= 1 && Value <= int(view_.size()) && Value - 1 != cursor_)
+        ScrollTo(Value - 1);
+}
+
+void TDataSet::ScrollTo(int index)
+{
+    CheckBrowseMode();
+    DoEvent(BeforeScroll_);
+    cursor_ = index;
+    ResetBofEof();
+    CalculateFields(*view_[size_t(cursor_)]);
+    DataEvent(TDataEvent::deDataSetScroll);
+    DoEvent(AfterScroll_);
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    DoEvent(BeforeScroll_);
+    cursor_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    if (cursor_ >= 0)
+        CalculateFields(*view_[0]);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterScroll_);
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    DoEvent(BeforeScroll_);
+    cursor_ = int(view_.size()) - 1;
+    eof_ = true;
+    bof_ = view_.empty();
+    if (cursor_ >= 0)
+        CalculateFields(*view_[size_t(cursor_)]);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterScroll_);
+}
+
+int TDataSet::MoveBy(int Distance)
+{
+    CheckBrowseMode();
+    if (!((Distance > 0 && !eof_) || (Distance < 0 && !bof_)))
+        return 0;
+    bof_ = eof_ = false;
+    DoEvent(BeforeScroll_);
+    const int last = int(view_.size()) - 1;
+    int target = cursor_ + Distance;
+    if (target > last) {
+        target = last;
+        eof_ = true;
+    }
+    if (target < 0) {
+        target = view_.empty() ? -1 : 0;
+        bof_ = true;
+    }
+    const int moved = target - cursor_;
+    cursor_ = target;
+    if (moved != 0) {
+        CalculateFields(*view_[size_t(cursor_)]);
+        DataEvent(TDataEvent::deDataSetScroll);
+    }
+    DoEvent(AfterScroll_);
+    return moved;
+}
+
+bool TDataSet::FieldMatches(const TField *field, const QVariant &value, const QVariant &key,
+                            TLocateOptions options) const
+{
+    if (IsNullValue(key))
+        return IsNullValue(value);
+    if (IsNullValue(value))
+        return false;
+    const Qt::CaseSensitivity cs = options & loCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (field->IsText()) {
+        const QString text = value.toString(), wanted = key.toString();
+        return options & loPartialKey ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
+    }
+    try {
+        return CompareValues(value, field->Coerce(key), false) == 0;
+    } catch (const Exception &) {
+        return false; // a key that is not of the field's type matches no row
+    }
+}
+
+bool TDataSet::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options)
+{
+    CheckBrowseMode();
+    const std::vector<TField *> keys = GetFieldList(KeyFields);
+    const QVariantList values = AsValueList(KeyValues, qsizetype(keys.size()));
+    for (size_t i = 0; i < view_.size(); ++i) {
+        TRecord *record = view_[i];
+        bool all = true;
+        for (size_t k = 0; k < keys.size() && all; ++k)
+            all = FieldMatches(keys[k], ValueOf(*record, keys[k]), values.value(qsizetype(k)), Options);
+        if (all) {
+            if (int(i) != cursor_)
+                ScrollTo(int(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant TDataSet::Lookup(const QString &KeyFields, const QVariant &KeyValues, const QString &ResultFields)
+{
+    CheckActive();
+    const std::vector<TField *> keys = GetFieldList(KeyFields);
+    const std::vector<TField *> results = GetFieldList(ResultFields);
+    const QVariantList values = AsValueList(KeyValues, qsizetype(keys.size()));
+    auto read = [&](TRecord *record, const TField *field) { return ValueOf(*record, field); };
+    for (TRecord *record : view_) {
+        bool all = true;
+        for (size_t k = 0; k < keys.size() && all; ++k)
+            all = FieldMatches(keys[k], read(record, keys[k]), values.value(qsizetype(k)), {});
+        if (!all)
+            continue;
+        if (results.size() == 1)
+            return read(record, results.front());
+        QVariantList out;
+        for (const TField *field : results)
+            out.append(read(record, field));
+        return out;
+    }
+    return {};
+}
+
+// ---- bookmarks -------------------------------------------------------------
+
+int TDataSet::IndexOfId(qint64 id) const
+{
+    if (id == 0)
+        return -1;
+    for (size_t i = 0; i < view_.size(); ++i)
+        if (view_[i]->Id == id)
+            return int(i);
+    return -1;
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || cursor_ < 0 || cursor_ >= int(view_.size()))
+        return 0;
+    return view_[size_t(cursor_)]->Id;
+}
+
+bool TDataSet::BookmarkValid(TBookmark Bookmark) const
+{
+    return Active() && IndexOfId(Bookmark) >= 0;
+}
+
+void TDataSet::GotoBookmark(TBookmark Bookmark)
+{
+    CheckActive();
+    const int index = IndexOfId(Bookmark);
+    if (index < 0)
+        DatabaseError(QStringLiteral("Record not found"));
+    ScrollTo(index);
+}
+
+int TDataSet::CompareBookmarks(TBookmark A, TBookmark B) const
+{
+    const int a = IndexOfId(A), b = IndexOfId(B);
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// ---- editing ---------------------------------------------------------------
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(TDataEvent::deCheckBrowseMode);
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        UpdateRecord();
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (!(state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsSetKey))
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    DataEvent(TDataEvent::deUpdateRecord);
+}
+
+void TDataSet::RunWithErrorEvent(const std::function<void()> &operation, const TDataSetErrorEvent &handler)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            operation();
+            return;
+        } catch (EDatabaseError &error) {
+            if (!handler)
+                throw;
+            TDataAction action = TDataAction::daFail;
+            handler(this, error, action);
+            if (action == TDataAction::daAbort)
+                Abort();
+            if (action == TDataAction::daFail || attempt >= kMaxRetries)
+                throw;
+        }
+    }
+}
+
+void TDataSet::Edit()
+{
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return;
+    CheckActive();
+    if (view_.empty()) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    CheckCanModify();
+    DoEvent(BeforeEdit_);
+    editBuffer_ = std::make_unique<TRecord>(*view_[size_t(cursor_)]);
+    SetState(TDataSetState::dsEdit);
+    CalculateFields(*editBuffer_);
+    DataEvent(TDataEvent::deRecordChange);
+    DoEvent(AfterEdit_);
+}
+
+void TDataSet::BeginInsertAppend(bool append)
+{
+    CheckBrowseMode();
+    CheckCanModify();
+    DoEvent(BeforeInsert_);
+    DoEvent(BeforeScroll_);
+    cursorBeforeInsert_ = cursor_;
+    insertIndex_ = append || cursor_ < 0 ? int(view_.size()) : cursor_;
+    editBuffer_ = std::make_unique<TRecord>();
+    editBuffer_->Values = QVariantList(qsizetype(fieldDefs_.size()));
+    editBuffer_->Calc = QVariantList(calcSlots_);
+    SetState(TDataSetState::dsInsert);
+    try {
+        DoEvent(OnNewRecord_);
+    } catch (...) {
+        editBuffer_.reset();
+        cursor_ = cursorBeforeInsert_;
+        SetState(TDataSetState::dsBrowse);
+        throw;
+    }
+    modified_ = false;
+    bof_ = eof_ = false;
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterInsert_);
+    DoEvent(AfterScroll_);
+}
+
+void TDataSet::Insert()
+{
+    BeginInsertAppend(false);
+}
+
+void TDataSet::Append()
+{
+    BeginInsertAppend(true);
+}
+
+void TDataSet::CheckRequiredFields()
+{
+    for (TField *field : fields_)
+        if (field->Required() && !field->ReadOnly() && field->FieldKind() == TFieldKind::fkData && field->IsNull())
+            DatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->DisplayName()));
+}
+
+void TDataSet::Post()
+{
+    UpdateRecord();
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    DataEvent(TDataEvent::deCheckBrowseMode);
+    DoEvent(BeforePost_);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    if (inserting && editBuffer_->Id == 0)
+        editBuffer_->Id = nextId_++;
+    RunWithErrorEvent(
+        [&] {
+            CheckRequiredFields();
+            InternalPost(*editBuffer_, inserting ? nullptr : view_[size_t(cursor_)]);
+        },
+        OnPostError_);
+    TRecord *posted;
+    if (inserting) {
+        auto record = std::make_unique<TRecord>();
+        record->Id = editBuffer_->Id;
+        record->Values = std::move(editBuffer_->Values);
+        posted = record.get();
+        // Keep load order in step with the view, so a later re-filter shows it in the same place.
+        const auto before = insertIndex_ < int(view_.size())
+                                ? std::find_if(records_.begin(), records_.end(),
+                                               [&](const auto &r) { return r.get() == view_[size_t(insertIndex_)]; })
+                                : records_.end();
+        records_.insert(before, std::move(record));
+        view_.insert(view_.begin() + insertIndex_, posted);
+        cursor_ = insertIndex_;
+    } else {
+        posted = view_[size_t(cursor_)];
+        posted->Values = std::move(editBuffer_->Values);
+    }
+    editBuffer_.reset();
+    if (!order_.empty()) {
+        SortView();
+        cursor_ = IndexOfId(posted->Id);
+    }
+    SetState(TDataSetState::dsBrowse);
+    ResetBofEof();
+    CalculateFields(*posted);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterPost_);
+}
+
+void TDataSet::Cancel()
+{
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    DataEvent(TDataEvent::deCheckBrowseMode);
+    DoEvent(BeforeCancel_);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    editBuffer_.reset();
+    if (inserting)
+        cursor_ = view_.empty() ? -1 : std::clamp(cursorBeforeInsert_, 0, int(view_.size()) - 1);
+    SetState(TDataSetState::dsBrowse);
+    ResetBofEof();
+    if (cursor_ >= 0)
+        CalculateFields(*view_[size_t(cursor_)]);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterCancel_);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (view_.empty())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    CheckCanModify();
+    DataEvent(TDataEvent::deCheckBrowseMode);
+    DoEvent(BeforeDelete_);
+    DoEvent(BeforeScroll_);
+    TRecord *doomed = view_[size_t(cursor_)];
+    RunWithErrorEvent([&] { InternalDelete(*doomed); }, OnDeleteError_);
+    view_.erase(view_.begin() + cursor_);
+    records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto &r) { return r.get() == doomed; }));
+    editBuffer_.reset();
+    cursor_ = std::min(cursor_, int(view_.size()) - 1);
+    SetState(TDataSetState::dsBrowse);
+    ResetBofEof();
+    if (cursor_ >= 0)
+        CalculateFields(*view_[size_t(cursor_)]);
+    DataEvent(TDataEvent::deDataSetChange);
+    DoEvent(AfterDelete_);
+    DoEvent(AfterScroll_);
+}
+
+// ---- data sources ------------------------------------------------------
+
+void TDataSet::AddDataSource(TDataSource *Source)
+{
+    dataSources_.push_back(Source);
+}
+
+void TDataSet::RemoveDataSource(TDataSource *Source)
+{
+    dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), Source), dataSources_.end());
+}
+
+void TDataSet::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+}
+
+void TDataSet::DisableControls()
+{
+    if (disableCount_++ == 0)
+        disableState_ = state_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    if (disableState_ != state_)
+        DataEvent(TDataEvent::deUpdateState);
+    if (disableState_ != TDataSetState::dsInactive && state_ != TDataSetState::dsInactive)
+        DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::DataEvent(TDataEvent Event, TField *Field)
+{
+    if (Event == TDataEvent::deFieldChange) {
+        if (Field->FieldKind() == TFieldKind::fkData)
+            modified_ = true;
+        if (autoCalcFields_ && calcSlots_ > 0 && editBuffer_ && state_ != TDataSetState::dsSetKey)
+            CalculateFields(*editBuffer_);
+        Field->Changed();
+    }
+    if (ControlsDisabled())
+        return;
+    for (TDataSource *source : std::vector<TDataSource *>(dataSources_))
+        source->DataEvent(Event, Field);
+}
+
+} // namespace qvn

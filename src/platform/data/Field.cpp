@@ -1,0 +1,540 @@
+#include "Field.h"
+
+#include "DataSet.h"
+#include "DatabaseError.h"
+#include "FormatSettings.h"
+#include "Variants.h"
+
+#include <QFile>
+#include <cmath>
+
+namespace qvn {
+
+const TMetaClass &TField::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TField"), &TComponent::StaticMetaClass())
+            .Property(QStringLiteral("FieldName"), &TField::FieldName, &TField::SetFieldName)
+            .Property(QStringLiteral("Required"), &TField::Required, &TField::SetRequired)
+            .Property(QStringLiteral("ReadOnly"), &TField::ReadOnly, &TField::SetReadOnly)
+            .Property(QStringLiteral("Visible"), &TField::Visible, &TField::SetVisible)
+            .Property(QStringLiteral("DisplayLabel"), &TField::DisplayLabel, &TField::SetDisplayLabel)
+            .Property(QStringLiteral("DisplayWidth"), &TField::DisplayWidth, &TField::SetDisplayWidth)
+            .Property(QStringLiteral("DisplayFormat"), &TField::DisplayFormat, &TField::SetDisplayFormat)
+            .Property(QStringLiteral("EditFormat"), &TField::EditFormat, &TField::SetEditFormat)
+            .Property(QStringLiteral("EditMask"), &TField::EditMask, &TField::SetEditMask)
+            .Property(QStringLiteral("Size"), &TField::Size, &TField::SetSize);
+    return meta;
+}
+
+TField::TField(TComponent *AOwner, TDataSet *ADataSet, const QString &AFieldName, TFieldType ADataType, int ASize,
+               TFieldKind AFieldKind)
+    : TComponent(AOwner), fieldName_(AFieldName), dataType_(ADataType), fieldKind_(AFieldKind), size_(ASize)
+{
+    if (ADataType == TFieldType::ftString || ADataType == TFieldType::ftWideString ||
+        ADataType == TFieldType::ftFixedChar)
+        if (size_ == 0)
+            size_ = 20;
+    SetDataSet(ADataSet);
+}
+
+TField::~TField()
+{
+    if (dataSet_)
+        dataSet_->RemoveField(this);
+}
+
+void TField::SetDataSet(TDataSet *ADataSet)
+{
+    if (ADataSet == dataSet_)
+        return;
+    if (dataSet_)
+        dataSet_->RemoveField(this);
+    if (ADataSet)
+        ADataSet->AddField(this);
+}
+
+void TField::SetFieldName(const QString &Value)
+{
+    if (dataSet_)
+        dataSet_->CheckInactive();
+    fieldName_ = Value;
+}
+
+void TField::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == lookupDataSet_)
+        lookupDataSet_ = nullptr;
+}
+
+void TField::SetLookupDataSet(TDataSet *Value)
+{
+    if (lookupDataSet_)
+        lookupDataSet_->RemoveFreeNotification(this);
+    lookupDataSet_ = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+bool TField::IsBlob() const
+{
+    switch (dataType_) {
+    case TFieldType::ftBlob:
+    case TFieldType::ftMemo:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TField::IsNumeric() const
+{
+    switch (dataType_) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TField::IsText() const
+{
+    switch (dataType_) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool IsFloatType(TFieldType type)
+{
+    return type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftBCD ||
+           type == TFieldType::ftFMTBcd;
+}
+
+bool IsDateType(TFieldType type)
+{
+    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime;
+}
+
+} // namespace
+
+int TField::Index() const
+{
+    if (!dataSet_)
+        return -1;
+    const auto &list = dataSet_->FieldList();
+    return int(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TField::SetVisible(bool Value)
+{
+    if (visible_ == Value)
+        return;
+    visible_ = Value;
+    if (dataSet_)
+        dataSet_->DataEvent(TDataEvent::deLayoutChange);
+}
+
+void TField::SetDisplayLabel(const QString &Value)
+{
+    displayLabel_ = Value == fieldName_ ? QString() : Value;
+    if (dataSet_)
+        dataSet_->DataEvent(TDataEvent::deLayoutChange);
+}
+
+int TField::DisplayWidth() const
+{
+    if (displayWidth_ >= 0)
+        return displayWidth_;
+    switch (dataType_) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedChar:
+        return size_;
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+        return 6;
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        return 11;
+    case TFieldType::ftLargeint:
+        return 15;
+    case TFieldType::ftBoolean:
+        return 5;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        return 10;
+    case TFieldType::ftDateTime:
+        return 18;
+    default:
+        return 10;
+    }
+}
+
+void TField::SetDisplayWidth(int Value)
+{
+    displayWidth_ = Value;
+    if (dataSet_)
+        dataSet_->DataEvent(TDataEvent::deLayoutChange);
+}
+
+void TField::SetDisplayFormat(const QString &Value)
+{
+    displayFormat_ = Value;
+    if (dataSet_)
+        dataSet_->DataEvent(TDataEvent::deLayoutChange);
+}
+
+TAlignment TField::Alignment() const
+{
+    if (alignment_)
+        return *alignment_;
+    return IsNumeric() ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+}
+
+void TField::SetAlignment(TAlignment Value)
+{
+    alignment_ = Value;
+    if (dataSet_)
+        dataSet_->DataEvent(TDataEvent::deLayoutChange);
+}
+
+QDateTime TField::EmptyDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+TFieldType TField::FieldTypeOfColumn(const QString &declaredType, QMetaType::Type type)
+{
+    const QString t = declaredType.toLower();
+    if (t == u"smallint" || t == u"tinyint")
+        return TFieldType::ftSmallint;
+    if (t == u"int" || t == u"integer")
+        return TFieldType::ftInteger;
+    if (t == u"bigint")
+        return TFieldType::ftLargeint;
+    if (t == u"bit")
+        return TFieldType::ftBoolean;
+    // Decimal columns read as floating point: BCD handling is off in the program.
+    if (t == u"float" || t == u"real" || t == u"decimal" || t == u"numeric")
+        return TFieldType::ftFloat;
+    if (t == u"money" || t == u"smallmoney")
+        return TFieldType::ftCurrency;
+    if (t == u"datetime" || t == u"smalldatetime" || t == u"datetime2")
+        return TFieldType::ftDateTime;
+    if (t == u"date")
+        return TFieldType::ftDate;
+    if (t == u"time")
+        return TFieldType::ftTime;
+    if (t == u"text" || t == u"ntext" || t == u"varchar(max)" || t == u"nvarchar(max)")
+        return TFieldType::ftMemo;
+    if (t == u"image" || t == u"varbinary" || t == u"binary")
+        return TFieldType::ftBlob;
+    if (t == u"char" || t == u"nchar")
+        return TFieldType::ftFixedChar;
+    if (t.startsWith(u"nvarchar") || t.startsWith(u"varchar") || t == u"uniqueidentifier" || t == u"sysname")
+        return TFieldType::ftString;
+    switch (type) {
+    case QMetaType::Int:
+        return TFieldType::ftInteger;
+    case QMetaType::LongLong:
+        return TFieldType::ftLargeint;
+    case QMetaType::Double:
+        return TFieldType::ftFloat;
+    case QMetaType::Bool:
+        return TFieldType::ftBoolean;
+    case QMetaType::QDateTime:
+        return TFieldType::ftDateTime;
+    case QMetaType::QDate:
+        return TFieldType::ftDate;
+    case QMetaType::QTime:
+        return TFieldType::ftTime;
+    case QMetaType::QByteArray:
+        return TFieldType::ftBlob;
+    default:
+        return TFieldType::ftString;
+    }
+}
+
+QVariant TField::Coerce(const QVariant &Value) const
+{
+    return CoerceTo(dataType_, size_, DisplayName(), Value);
+}
+
+QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, const QVariant &Value)
+{
+    if (!Value.isValid() || Value.isNull())
+        return {};
+    const bool fromText = Value.typeId() == QMetaType::QString;
+    const QString text = fromText ? Value.toString() : QString();
+    switch (dataType_) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedChar: {
+        QString s = Value.typeId() == QMetaType::Double      ? FloatToStr(Value.toDouble())
+                    : Value.typeId() == QMetaType::QDateTime ? DateTimeToStr(Value.toDateTime())
+                                                             : Value.toString();
+        return size_ > 0 && s.size() > size_ ? s.left(size_) : s;
+    }
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        return Value.toString();
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint: {
+        if (fromText && text.trimmed().isEmpty())
+            return {};
+        const qint64 n = VarToInt64(Value);
+        qint64 low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+        if (dataType_ == TFieldType::ftSmallint)
+            low = -32768, high = 32767;
+        else if (dataType_ == TFieldType::ftWord)
+            low = 0, high = 65535;
+        else if (dataType_ == TFieldType::ftLargeint)
+            return n;
+        if (n < low || n > high)
+            DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                              .arg(n)
+                              .arg(name)
+                              .arg(low)
+                              .arg(high));
+        return int(n);
+    }
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        if (fromText && text.trimmed().isEmpty())
+            return {};
+        return VarToFloat(Value);
+    case TFieldType::ftBoolean:
+        if (fromText) {
+            if (text.trimmed().isEmpty())
+                return {};
+            if (text.compare(u"True", Qt::CaseInsensitive) == 0)
+                return true;
+            if (text.compare(u"False", Qt::CaseInsensitive) == 0)
+                return false;
+            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        }
+        return VarToBool(Value);
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        QDateTime result;
+        if (fromText) {
+            if (text.trimmed().isEmpty())
+                return {};
+            result = StrToDateTimeDef(text);
+            if (!result.isValid() && dataType_ == TFieldType::ftTime) {
+                const QTime time = QTime::fromString(text.trimmed(), QStringLiteral("H:mm:ss"));
+                const QTime shortTime = QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));
+                if (time.isValid() || shortTime.isValid())
+                    result = QDateTime(EmptyDate().date(), time.isValid() ? time : shortTime);
+            }
+            if (!result.isValid()) {
+                const char *what = dataType_ == TFieldType::ftDate   ? "date"
+                                   : dataType_ == TFieldType::ftTime ? "time"
+                                                                     : "date and time";
+                throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+            }
+        } else if (Value.typeId() == QMetaType::QDate) {
+            result = QDateTime(Value.toDate(), QTime(0, 0));
+        } else if (Value.typeId() == QMetaType::QTime) {
+            result = QDateTime(EmptyDate().date(), Value.toTime());
+        } else {
+            result = Value.toDateTime();
+            if (!result.isValid())
+                throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(Value.toString()));
+        }
+        if (dataType_ == TFieldType::ftDate)
+            result.setTime(QTime(0, 0));
+        return result;
+    }
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+        return Value.toByteArray();
+    default:
+        return Value;
+    }
+}
+
+QVariant TField::Value() const
+{
+    if (!dataSet_)
+        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+    return dataSet_->GetFieldValue(this);
+}
+
+void TField::SetValue(const QVariant &Value)
+{
+    if (!dataSet_)
+        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+    dataSet_->SetFieldValue(this, Value);
+}
+
+bool TField::IsNull() const
+{
+    const QVariant v = Value();
+    return !v.isValid() || v.isNull();
+}
+
+QVariant TField::OldValue() const
+{
+    return dataSet_ ? dataSet_->GetOldValue(this) : QVariant();
+}
+
+QString TField::AsString() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (IsFloatType(dataType_))
+        return FloatToStr(v.toDouble());
+    if (dataType_ == TFieldType::ftBoolean)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (dataType_ == TFieldType::ftDate)
+        return DateToStr(v.toDateTime().date());
+    if (dataType_ == TFieldType::ftTime)
+        return TimeToStr(v.toDateTime().time());
+    if (dataType_ == TFieldType::ftDateTime)
+        return DateTimeToStr(v.toDateTime());
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(v.toByteArray());
+    return v.toString();
+}
+
+void TField::SetAsString(const QString &Value)
+{
+    SetValue(Value);
+}
+
+qint64 TField::AsLargeInt() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (IsFloatType(dataType_))
+        return qint64(std::llround(v.toDouble()));
+    return VarToInt64(v);
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    return VarToFloat(v);
+}
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return EmptyDate();
+    if (IsDateType(dataType_))
+        return v.toDateTime();
+    const QDateTime result = v.typeId() == QMetaType::QString ? StrToDateTimeDef(v.toString()) : v.toDateTime();
+    if (!result.isValid())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+    return result;
+}
+
+bool TField::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (dataType_ == TFieldType::ftBoolean)
+        return v.toBool();
+    return VarToBool(v);
+}
+
+QString TField::FormatText(bool displayText) const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    const QString &format = displayText || editFormat_.isEmpty() ? displayFormat_ : editFormat_;
+    if (IsNumeric() && !format.isEmpty() && (displayText || !editFormat_.isEmpty()))
+        return FormatFloat(format, v.toDouble());
+    if (IsDateType(dataType_) && displayText && !format.isEmpty()) {
+        QString qtFormat = format;
+        qtFormat.replace(QStringLiteral("nn"), QStringLiteral("mm"));
+        qtFormat.replace(QStringLiteral("mm/"), QStringLiteral("MM/"));
+        qtFormat.replace(QStringLiteral("/mm"), QStringLiteral("/MM"));
+        return v.toDateTime().toString(qtFormat);
+    }
+    if (dataType_ == TFieldType::ftCurrency && displayText)
+        return FormatFloat(QStringLiteral("#,##0.00"), v.toDouble());
+    return AsString();
+}
+
+QString TField::GetText(bool displayText) const
+{
+    if (onGetText_) {
+        QString text;
+        onGetText_(const_cast<TField *>(this), text, displayText);
+        return text;
+    }
+    return FormatText(displayText);
+}
+
+void TField::SetText(const QString &Value)
+{
+    if (onSetText_)
+        onSetText_(this, Value);
+    else
+        SetAsString(Value);
+}
+
+void TField::LoadFromFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\"").arg(FileName));
+    const QByteArray bytes = file.readAll();
+    if (IsText())
+        SetValue(QString::fromUtf8(bytes));
+    else
+        SetValue(bytes);
+}
+
+void TField::SaveToFile(const QString &FileName) const
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
+    const QVariant v = Value();
+    const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    file.write(bytes);
+}
+
+void TField::Changed()
+{
+    if (onChange_)
+        onChange_(this);
+}
+
+} // namespace qvn

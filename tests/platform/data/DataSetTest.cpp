@@ -1,0 +1,528 @@
+#include "FilterExpression.h"
+#include "MemoryFixture.h"
+
+#include "DatabaseError.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+using qvn::test::Articles;
+
+namespace {
+
+template <class E> QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const E &e) {
+        return e.Message();
+    }
+    return "no exception";
+}
+
+} // namespace
+
+TEST(DataSet, EventOrderOfInsertPostCancelDeleteAndEdit)
+{
+    Articles a;
+    a.Fill();
+    QStringList log;
+    qvn::test::LogEvents(a.data, log);
+
+    a.data->Insert();
+    EXPECT_EQ(a.data->State(), TDataSetState::dsInsert);
+    a.data->FieldByName("Codigo")->SetAsString("E5");
+    a.data->Post();
+    EXPECT_EQ(log, (QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                                "BeforePost", "AfterPost"}));
+    log.clear();
+    a.data->Append();
+    a.data->Cancel();
+    EXPECT_EQ(log, (QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                                "BeforeCancel", "AfterCancel"}));
+    log.clear();
+    a.data->Edit();
+    a.data->FieldByName("Stock")->SetAsInteger(3);
+    a.data->Next(); // posts the pending edit first
+    EXPECT_EQ(log, (QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}));
+    log.clear();
+    a.data->Delete();
+    EXPECT_EQ(log, (QStringList{"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
+    log.clear();
+    a.data->Close();
+    a.data->Open();
+    EXPECT_EQ(log, (QStringList{"BeforeClose", "AfterClose", "BeforeOpen", "AfterOpen"}));
+}
+
+TEST(DataSet, InsertPlacesTheRowBeforeTheCurrentOneAndAppendAtTheEnd)
+{
+    Articles a;
+    a.Fill();
+    a.data->Next(); // B2
+    a.data->Insert();
+    a.data->FieldByName("Codigo")->SetAsString("X");
+    a.data->Post();
+    EXPECT_EQ(a.data->RecNo(), 2);
+    a.data->Append();
+    a.data->FieldByName("Codigo")->SetAsString("Z");
+    a.data->Post();
+    EXPECT_EQ(a.Codes(), (QStringList{"A1", "X", "B2", "C3", "D4", "Z"}));
+    a.data->Last();
+    a.data->Insert();
+    a.data->Cancel(); // back where it was
+    EXPECT_EQ(a.data->FieldByName("Codigo")->AsString(), "Z");
+}
+
+TEST(DataSet, AbortInBeforePostCancelsSilentlyAndKeepsEditing)
+{
+    Articles a;
+    a.Fill();
+    a.data->SetBeforePost([](TDataSet *) { Abort(); });
+    a.data->Edit();
+    a.data->FieldByName("Descripcion")->SetAsString("Cambiado");
+    EXPECT_EQ(MessageOf<EAbort>([&] { a.data->Post(); }), "Operation aborted");
+    EXPECT_EQ(a.data->State(), TDataSetState::dsEdit);
+    a.data->Cancel();
+    EXPECT_EQ(a.data->FieldByName("Descripcion")->AsString(), "Tornillo");
+}
+
+TEST(DataSet, RequiredFieldsAreCheckedAfterBeforePost)
+{
+    Articles a;
+    a.Fill();
+    bool beforePostRan = false;
+    a.data->SetBeforePost([&](TDataSet *) { beforePostRan = true; });
+    a.data->Append();
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { a.data->Post(); }), "Field 'Codigo' must have a value");
+    EXPECT_TRUE(beforePostRan);
+    a.data->FieldByName("Codigo")->SetDisplayLabel("Código");
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { a.data->Post(); }), "Field 'Código' must have a value");
+    // OnPostError can fill the value and retry.
+    a.data->SetOnPostError([](TDataSet *d, EDatabaseError &, TDataAction &action) {
+        d->FieldByName("Codigo")->SetAsString("F6");
+        action = TDataAction::daRetry;
+    });
+    a.data->Post();
+    EXPECT_EQ(a.data->RecordCount(), 5);
+}
+
+TEST(DataSet, EndlessRetryFromOnPostErrorIsBounded)
+{
+    Articles a;
+    a.Fill();
+    int calls = 0;
+    a.data->SetOnPostError([&](TDataSet *, EDatabaseError &, TDataAction &action) {
+        ++calls;
+        action = TDataAction::daRetry;
+    });
+    a.data->Append();
+    EXPECT_THROW(a.data->Post(), EDatabaseError);
+    EXPECT_EQ(calls, 10);
+}
+
+TEST(DataSet, PlatformErrorTexts)
+{
+    Articles a;
+    struct Case
+    {
+        std::function<void()> action;
+        QString text;
+    };
+    const Case closed[] = {
+        {[&] { a.data->First(); }, "Cannot perform this operation on a closed dataset"},
+        {[&] { a.data->Edit(); }, "Cannot perform this operation on a closed dataset"},
+    };
+    for (const Case &c : closed)
+        EXPECT_EQ(MessageOf<EDatabaseError>(c.action), c.text);
+    a.data->CreateDataSet();
+    const Case open[] = {
+        {[&] { a.data->Delete(); }, "Cannot perform this operation on an empty dataset"},
+        {[&] { a.data->FieldByName("Nada"); }, "Field 'Nada' not found"},
+        {[&] { a.data->FieldByName("Codigo")->SetAsString("x"); }, "Dataset not in edit or insert mode"},
+    };
+    for (const Case &c : open)
+        EXPECT_EQ(MessageOf<EDatabaseError>(c.action), c.text);
+    a.data->Append();
+    EXPECT_EQ(MessageOf<EConvertError>([&] { a.data->FieldByName("Stock")->SetAsString("x1"); }),
+              "'x1' is not a valid integer value");
+    EXPECT_EQ(MessageOf<EConvertError>([&] { a.data->FieldByName("Precio")->SetAsString("1,2,3"); }),
+              "'1,2,3' is not a valid floating point value");
+    EXPECT_EQ(MessageOf<EConvertError>([&] { a.data->FieldByName("Alta")->SetAsString("31/02/2024"); }),
+              "'31/02/2024' is not a valid date and time");
+    a.data->FieldByName("Codigo")->SetReadOnly(true);
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { a.data->FieldByName("Codigo")->SetAsString("x"); }),
+              "Field 'Codigo' cannot be modified");
+    a.data->Cancel();
+    a.data->SetReadOnly(true);
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { a.data->Append(); }), "Cannot modify a read-only dataset");
+}
+
+TEST(DataSet, NullReadsAsEmptyValuesButIsNullTells)
+{
+    Articles a;
+    a.Fill();
+    a.data->Last(); // D4 has no stock
+    TField *stock = a.data->FieldByName("Stock");
+    EXPECT_TRUE(stock->IsNull());
+    EXPECT_EQ(stock->AsString(), "");
+    EXPECT_EQ(stock->AsInteger(), 0);
+    EXPECT_EQ(stock->AsFloat(), 0.0);
+    a.data->Edit();
+    a.data->FieldByName("Alta")->Clear();
+    EXPECT_EQ(a.data->FieldByName("Alta")->AsDateTime(), TField::EmptyDate());
+    EXPECT_EQ(a.data->FieldByName("Alta")->AsDateTime().date(), QDate(1899, 12, 30));
+    EXPECT_FALSE(a.data->FieldByName("Stock")->AsBoolean());
+    a.data->FieldByName("Stock")->SetAsString(""); // an empty text is Null for numbers
+    EXPECT_TRUE(a.data->FieldByName("Stock")->IsNull());
+}
+
+TEST(DataSet, FieldsConvertAndTruncateAndKeepOldValue)
+{
+    Articles a;
+    a.Fill();
+    EXPECT_EQ(a.data->FieldByName("Precio")->DataType(), TFieldType::ftFloat); // decimal made in code
+    a.data->Edit();
+    TField *text = a.data->FieldByName("Codigo");
+    text->SetAsString("ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(text->AsString(), "ABCDEFGHIJ");
+    EXPECT_EQ(text->OldValue().toString(), "A1");
+    a.data->FieldByName("Precio")->SetAsString("12,75");
+    EXPECT_DOUBLE_EQ(a.data->FieldByName("Precio")->AsFloat(), 12.75);
+    EXPECT_EQ(a.data->FieldByName("Precio")->AsString(), "12,75");
+    EXPECT_EQ(a.data->FieldByName("Precio")->AsInteger(), 13);
+    a.data->FieldByName("Alta")->SetAsString("05/03/2024 10:30");
+    EXPECT_EQ(a.data->FieldByName("Alta")->AsDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    EXPECT_EQ(a.data->FieldByName("Alta")->AsString(), "05/03/2024 10:30:00");
+    a.data->FieldByName("Stock")->SetAsFloat(7.0);
+    EXPECT_EQ(a.data->FieldByName("Stock")->AsString(), "7");
+}
+
+TEST(DataSet, TextHandlersSeparateDisplayFromEditText)
+{
+    Articles a;
+    a.Fill();
+    TField *price = a.data->FieldByName("Precio");
+    price->SetDisplayFormat("#,##0.00 €");
+    a.data->Last();
+    a.data->Edit();
+    price->SetAsFloat(1234.5);
+    EXPECT_EQ(price->DisplayText(), "1.234,50 €");
+    EXPECT_EQ(price->Text(), "1234,5");
+    price->SetOnGetText(
+        [](TField *f, QString &text, bool display) { text = display ? "[" + f->AsString() + "]" : f->AsString(); });
+    EXPECT_EQ(price->DisplayText(), "[1234,5]");
+    EXPECT_EQ(price->Text(), "1234,5");
+    price->SetOnSetText([](TField *f, const QString &text) { f->SetAsFloat(text.toDouble() * 2); });
+    price->SetText("3");
+    EXPECT_DOUBLE_EQ(price->AsFloat(), 6.0);
+}
+
+TEST(DataSet, OnValidateRejectsAndOnChangeFollowsAcceptedValues)
+{
+    Articles a;
+    a.Fill();
+    QStringList changes;
+    TField *stock = a.data->FieldByName("Stock");
+    stock->SetOnValidate([](TField *f) {
+        if (f->AsInteger() < 0)
+            throw EDatabaseError("Stock negativo");
+    });
+    stock->SetOnChange([&](TField *f) { changes.append(f->AsString()); });
+    a.data->Edit();
+    stock->SetAsInteger(5);
+    EXPECT_THROW(stock->SetAsInteger(-1), EDatabaseError);
+    EXPECT_EQ(stock->AsInteger(), 5);
+    EXPECT_EQ(changes, QStringList{"5"});
+}
+
+TEST(DataSet, CalculatedAndLookupFields)
+{
+    TComponent form;
+    auto *families = new TClientDataSet(&form);
+    families->AddFieldDef("Familia", TFieldType::ftInteger);
+    families->AddFieldDef("Nombre", TFieldType::ftString, 20);
+    families->CreateDataSet();
+    for (auto [code, name] : {std::pair{1, "Ferretería"}, std::pair{2, "Herramienta"}}) {
+        families->Append();
+        families->FieldByName("Familia")->SetAsInteger(code);
+        families->FieldByName("Nombre")->SetAsString(name);
+        families->Post();
+    }
+    auto *lines = new TClientDataSet(&form);
+    new TField(&form, lines, "Familia", TFieldType::ftInteger);
+    new TField(&form, lines, "Cantidad", TFieldType::ftInteger);
+    new TField(&form, lines, "Precio", TFieldType::ftFloat);
+    auto *total = new TField(&form, lines, "Total", TFieldType::ftFloat, 0, TFieldKind::fkCalculated);
+    auto *family = new TField(&form, lines, "NombreFamilia", TFieldType::ftString, 20, TFieldKind::fkLookup);
+    family->SetLookupDataSet(families);
+    family->SetKeyFields("Familia");
+    family->SetLookupKeyFields("Familia");
+    family->SetLookupResultField("Nombre");
+    int calcCalls = 0;
+    lines->SetOnCalcFields([&](TDataSet *d) {
+        ++calcCalls;
+        d->FieldByName("Total")->SetAsFloat(d->FieldByName("Cantidad")->AsFloat() *
+                                            d->FieldByName("Precio")->AsFloat());
+    });
+    lines->CreateDataSet();
+    lines->Append();
+    lines->FieldByName("Familia")->SetAsInteger(2);
+    lines->FieldByName("Cantidad")->SetAsInteger(3);
+    lines->FieldByName("Precio")->SetAsFloat(1.5);
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 4.5); // recalculated as the fields change
+    EXPECT_EQ(family->AsString(), "Herramienta");
+    lines->Post();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 4.5);
+    EXPECT_THROW(total->SetAsFloat(1), EDatabaseError); // outside OnCalcFields, in browse state
+    // With AutoCalcFields off, editing a field does not recalculate until the row is posted.
+    lines->SetAutoCalcFields(false);
+    lines->Edit();
+    const int before = calcCalls;
+    lines->FieldByName("Cantidad")->SetAsInteger(10);
+    EXPECT_EQ(calcCalls, before);
+    lines->Post();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 15.0);
+    // The lookup dataset may go away: the field then reads Null.
+    delete families;
+    lines->Refresh();
+    EXPECT_TRUE(family->IsNull());
+}
+
+TEST(DataSet, LocateWithPartialAndCaseInsensitiveOptions)
+{
+    Articles a;
+    a.Fill();
+    struct Case
+    {
+        QString fields;
+        QVariant values;
+        TLocateOptions options;
+        QString found; // empty: not found
+    };
+    const Case cases[] = {
+        {"Descripcion", "tuerca", {}, "B2"},
+        {"Descripcion", "TUERCA", {}, ""},
+        {"Descripcion", "TUERCA", loCaseInsensitive, "B2"},
+        {"Descripcion", "Tala", {}, ""},
+        {"Descripcion", "Tala", loPartialKey, "D4"},
+        {"Descripcion", "ta", loPartialKey | loCaseInsensitive, "D4"},
+        {"Stock;Codigo", QVariantList{50, "C3"}, {}, "C3"},
+        {"Stock;Codigo", QVariantList{50, "A1"}, {}, ""},
+        {"Stock", QVariant(), {}, "D4"},
+        {"Precio", "0,25", {}, "B2"},
+        {"Stock", "muchos", {}, ""},
+    };
+    for (const Case &c : cases) {
+        a.data->First();
+        const bool found = a.data->Locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, !c.found.isEmpty()) << c.fields.toStdString() << " " << c.values.toString().toStdString();
+        if (found)
+            EXPECT_EQ(a.data->FieldByName("Codigo")->AsString(), c.found);
+        else
+            EXPECT_EQ(a.data->RecNo(), 1); // a failed search does not move
+    }
+    EXPECT_EQ(a.data->Lookup("Codigo", "C3", "Descripcion").toString(), "Arandela");
+    EXPECT_EQ(a.data->Lookup("Codigo", "C3", "Descripcion;Stock").toList(), (QVariantList{"Arandela", 50}));
+    EXPECT_TRUE(a.data->Lookup("Codigo", "ZZ", "Descripcion").isNull());
+    EXPECT_EQ(a.data->RecNo(), 1);
+}
+
+TEST(DataSet, NavigationFlagsOfTheLoadedRows)
+{
+    Articles a;
+    a.Fill();
+    EXPECT_TRUE(a.data->Bof());
+    EXPECT_FALSE(a.data->Eof());
+    a.data->Prior();
+    EXPECT_TRUE(a.data->Bof());
+    EXPECT_EQ(a.data->MoveBy(2), 2);
+    EXPECT_FALSE(a.data->Bof());
+    EXPECT_EQ(a.data->RecNo(), 3);
+    EXPECT_EQ(a.data->MoveBy(10), 1);
+    EXPECT_TRUE(a.data->Eof());
+    EXPECT_EQ(a.data->MoveBy(1), 0);
+    a.data->SetRecNo(2);
+    EXPECT_EQ(a.data->FieldByName("Codigo")->AsString(), "B2");
+    EXPECT_EQ(a.data->RecordCount(), 4);
+    EXPECT_FALSE(a.data->IsEmpty());
+    a.data->EmptyDataSet();
+    EXPECT_TRUE(a.data->IsEmpty());
+    EXPECT_TRUE(a.data->Bof() && a.data->Eof());
+}
+
+TEST(DataSet, BookmarksStayOnTheirRowAndDieWithIt)
+{
+    Articles a;
+    a.Fill();
+    a.data->Next();
+    a.data->Next();
+    const TBookmark c3 = a.data->GetBookmark();
+    a.data->First();
+    const TBookmark a1 = a.data->GetBookmark();
+    a.data->Insert(); // rows before the marked one do not move the mark
+    a.data->FieldByName("Codigo")->SetAsString("0");
+    a.data->Post();
+    ASSERT_TRUE(a.data->BookmarkValid(c3));
+    a.data->GotoBookmark(c3);
+    EXPECT_EQ(a.data->FieldByName("Codigo")->AsString(), "C3");
+    EXPECT_LT(a.data->CompareBookmarks(a1, c3), 0);
+    a.data->Delete();
+    EXPECT_FALSE(a.data->BookmarkValid(c3));
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { a.data->GotoBookmark(c3); }), "Record not found");
+    EXPECT_FALSE(a.data->BookmarkValid(0));
+}
+
+TEST(DataSet, LocalFilterExpressions)
+{
+    Articles a;
+    a.Fill();
+    struct Case
+    {
+        QString filter;
+        TFilterOptions options;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"Stock > 0", {}, {"A1", "C3"}},
+        {"Stock = 0 OR Stock IS NULL", {}, {"B2", "D4"}},
+        {"(Precio >= 0,25) AND (Precio <= 1)", {}, {"A1", "B2"}},
+        {"Descripcion LIKE 'T%'", {}, {"A1", "D4"}},
+        {"Descripcion LIKE 't%'", foCaseInsensitive, {"A1", "B2", "D4"}},
+        {"Descripcion LIKE '%n_llo'", {}, {"A1"}},
+        {"Descripcion = 'Ta*'", {}, {"D4"}},
+        {"Descripcion = 'Ta*'", foNoPartialCompare, {}},
+        {"NOT (Codigo = 'A1') AND Stock IS NOT NULL", {}, {"B2", "C3"}},
+        {"Alta >= '01/01/2024' AND [Codigo] <> 'D4'", {}, {"A1", "B2"}},
+        {"Descripcion = 'O''Brien'", {}, {}},
+        {"Stock <> NULL", {}, {"A1", "B2", "C3"}},
+    };
+    for (const Case &c : cases) {
+        a.data->SetFilterOptions(c.options);
+        a.data->SetFilter(c.filter);
+        a.data->SetFiltered(true);
+        EXPECT_EQ(a.Codes(), c.codes) << c.filter.toStdString();
+        a.data->SetFiltered(false);
+    }
+    EXPECT_EQ(a.Codes().size(), 4);
+    a.data->SetFilter("Stock >");
+    EXPECT_THROW(a.data->SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(a.data->Filtered()); // a filter that cannot apply is not left switched on
+    EXPECT_EQ(a.Codes().size(), 4);
+    a.data->SetFilter("Nada = 1");
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { a.data->SetFiltered(true); }), "Field 'Nada' not found");
+}
+
+TEST(DataSet, OnFilterRecordCombinesWithTheFilterText)
+{
+    Articles a;
+    a.Fill();
+    a.data->SetOnFilterRecord([](TDataSet *d, bool &accept) { accept = d->FieldByName("Precio")->AsFloat() < 1; });
+    a.data->SetFilter("Stock > 0 OR Stock IS NULL");
+    a.data->SetFiltered(true);
+    EXPECT_EQ(a.Codes(), (QStringList{"A1", "C3"}));
+    EXPECT_EQ(a.data->RecordCount(), 2);
+}
+
+TEST(DataSet, MemoryDatasetSortsBothWays)
+{
+    Articles a;
+    a.Fill();
+    a.data->SetIndexFieldNames("Descripcion");
+    EXPECT_EQ(a.Codes(), (QStringList{"C3", "D4", "A1", "B2"})); // case-sensitive: lower case last
+    a.data->AddIndex("PorPrecioDesc", "Precio", ixDescending);
+    a.data->SetIndexName("PorPrecioDesc");
+    EXPECT_EQ(a.Codes(), (QStringList{"D4", "A1", "B2", "C3"}));
+    a.data->AddIndex("StockYFecha", "Stock;Alta", {}, "Alta");
+    a.data->SetIndexName("StockYFecha");
+    EXPECT_EQ(a.Codes(), (QStringList{"D4", "B2", "C3", "A1"})); // Null first
+    // A posted row takes its place in the order.
+    a.data->SetIndexFieldNames("Codigo");
+    a.data->Append();
+    a.data->FieldByName("Codigo")->SetAsString("B3");
+    a.data->Post();
+    EXPECT_EQ(a.data->RecNo(), 3);
+    EXPECT_EQ(a.Codes(), (QStringList{"A1", "B2", "B3", "C3", "D4"}));
+    EXPECT_DOUBLE_EQ(a.data->AggregateValue("SUM(Precio)").toDouble(), 90.75);
+    EXPECT_EQ(a.data->AggregateValue("COUNT(Stock)").toInt(), 3);
+    EXPECT_EQ(a.data->AggregateValue("MAX(Codigo)").toString(), "D4");
+    EXPECT_DOUBLE_EQ(a.data->AggregateValue("avg(Stock)").toDouble(), 50.0);
+}
+
+TEST(DataSet, ChangeLogCountsAndCancels)
+{
+    Articles a;
+    a.Fill();
+    a.data->Edit();
+    a.data->FieldByName("Stock")->SetAsInteger(1);
+    a.data->Post();
+    a.data->Edit();
+    a.data->FieldByName("Stock")->SetAsInteger(2);
+    a.data->Post();
+    a.data->Last();
+    a.data->Delete();
+    a.data->Append();
+    a.data->FieldByName("Codigo")->SetAsString("N");
+    a.data->Post();
+    a.data->Delete(); // an inserted row deleted again leaves no change
+    EXPECT_EQ(a.data->ChangeCount(), 2);
+    a.data->CancelUpdates();
+    EXPECT_EQ(a.data->ChangeCount(), 0);
+    EXPECT_EQ(a.data->Lookup("Codigo", "A1", "Stock").toInt(), 100);
+    EXPECT_EQ(a.Codes().size(), 4);
+}
+
+TEST(DataSet, ComponentHandlerRunsInFrontOfTheFormsOne)
+{
+    Articles a;
+    a.Fill();
+    QStringList log;
+    a.data->SetOnNewRecord([&](TDataSet *) { log.append("form"); });
+    // The component keeps the form's handler and calls it after its own.
+    TDataSetNotifyEvent formHandler = a.data->OnNewRecord();
+    a.data->SetOnNewRecord([&log, formHandler](TDataSet *d) {
+        log.append("component");
+        d->FieldByName("Stock")->SetAsInteger(1);
+        if (formHandler)
+            formHandler(d);
+    });
+    a.data->Append();
+    EXPECT_EQ(log, (QStringList{"component", "form"}));
+    EXPECT_EQ(a.data->FieldByName("Stock")->AsInteger(), 1);
+    EXPECT_FALSE(a.data->Modified()); // values set by OnNewRecord do not count as the user's changes
+}
+
+TEST(DataSet, BlobAndMemoFieldsLoadFromAndSaveToFiles)
+{
+    qvn::test::TempFolder folder;
+    TClientDataSet data;
+    data.AddFieldDef("Foto", TFieldType::ftBlob);
+    data.AddFieldDef("Notas", TFieldType::ftMemo);
+    data.CreateDataSet();
+    data.Append();
+    const QByteArray bytes("\x89PNG\0\x01\x02", 7);
+    data.FieldByName("Foto")->LoadFromFile(folder.Write("in.png", bytes));
+    data.FieldByName("Notas")->LoadFromFile(folder.Write("in.txt", "Línea 1\nLínea 2"));
+    data.Post();
+    data.FieldByName("Foto")->SaveToFile(folder.File("out.png"));
+    data.FieldByName("Notas")->SaveToFile(folder.File("out.txt"));
+    EXPECT_EQ(folder.Read("out.png"), bytes);
+    EXPECT_EQ(QString::fromUtf8(folder.Read("out.txt")), "Línea 1\nLínea 2");
+    EXPECT_THROW(data.FieldByName("Foto")->SaveToFile(folder.File("no/such/dir/x")), EDatabaseError);
+}
+
+TEST(DataSet, FieldAndDatasetPropertiesByName)
+{
+    Articles a;
+    a.Fill();
+    TField *price = a.data->FieldByName("Precio");
+    price->WriteProperty("DisplayLabel", "Precio unitario");
+    price->WriteProperty("Visible", false);
+    EXPECT_EQ(price->ReadProperty("DisplayLabel").toString(), "Precio unitario");
+    EXPECT_FALSE(price->Visible());
+    a.data->WriteProperty("Filter", "Stock > 0");
+    a.data->WriteProperty("Filtered", true);
+    EXPECT_EQ(a.data->ReadProperty("RecordCount").toInt(), 2);
+    a.data->WriteProperty("Active", false);
+    EXPECT_FALSE(a.data->Active());
+}

@@ -1,0 +1,406 @@
+#include "ADOQuery.h"
+#include "ClientDataSet.h"
+#include "DatabaseError.h"
+#include "Provider.h"
+#include "SqlEngine.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+// A company database with an article table (text key) and a movement table (identity key).
+class QueryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sql::Engine &engine = sql::Engine::Instance();
+        engine.SetDataFolder(folder.Path());
+        engine.CreateDatabase("Emp1");
+        db = engine.Open("Emp1");
+        db->Execute("CREATE TABLE ARTICULO (Codigo VARCHAR(10) NOT NULL, Descripcion VARCHAR(40) NULL, "
+                    "Familia INT NULL, Precio DECIMAL(18,4) NULL, Alta DATETIME NULL, Notas TEXT NULL, "
+                    "CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo))");
+        db->Execute("CREATE TABLE MOVIMIENTO (Id INT IDENTITY(1,1), Articulo VARCHAR(10) NULL, "
+                    "Cantidad INT NULL DEFAULT 1, CONSTRAINT MOVIMIENTO_Clave1 PRIMARY KEY (Id))");
+        const char *rows[][5] = {{"A1", "Tornillo", "1", "0.5", "2024-01-10"},
+                                 {"B2", "Tuerca", "1", "0.25", "2024-02-01"},
+                                 {"C3", "Taladro", "2", "89.9", "2024-03-05"}};
+        for (auto &r : rows)
+            db->Execute("INSERT INTO ARTICULO (Codigo, Descripcion, Familia, Precio, Alta) VALUES (?, ?, ?, ?, ?)",
+                        {r[0], r[1], QString(r[2]).toInt(), QString(r[3]).toDouble(),
+                         QDateTime(QDate::fromString(r[4], Qt::ISODate), QTime(0, 0))});
+        db->Execute("INSERT INTO ARTICULO (Codigo) VALUES ('D4')");
+    }
+    void TearDown() override { sql::Engine::Instance().CloseAll(); }
+
+    TADOQuery *Query(const QString &text)
+    {
+        auto *q = new TADOQuery(&owner);
+        q->SetConnection(db);
+        q->SetSQL(text);
+        return q;
+    }
+
+    QVariant Scalar(const QString &text, const QVariantList &params = {})
+    {
+        auto statement = sql::Engine::Instance().Open("Emp1")->Prepare(text);
+        for (int i = 0; i < params.size(); ++i)
+            statement->Bind(i, params[i]);
+        statement->Execute();
+        return statement->Next() ? statement->Value(0) : QVariant();
+    }
+
+    template <class E = EDatabaseError> QString MessageOf(const std::function<void()> &action)
+    {
+        try {
+            action();
+        } catch (const E &e) {
+            return e.Message();
+        }
+        return "no exception";
+    }
+
+    test::TempFolder folder;
+    std::shared_ptr<sql::Connection> db;
+    TComponent owner;
+};
+
+} // namespace
+
+TEST_F(QueryTest, OpensWithFieldsOfTheColumnTypesAndNullReads)
+{
+    TADOQuery *q = Query("SELECT * FROM ARTICULO ORDER BY Codigo");
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 4);
+    struct Case
+    {
+        QString name;
+        TFieldType type;
+        int size;
+    };
+    for (const Case &c : {Case{"Codigo", TFieldType::ftString, 10}, Case{"Familia", TFieldType::ftInteger, 0},
+                          Case{"Precio", TFieldType::ftFloat, 0}, Case{"Alta", TFieldType::ftDateTime, 0},
+                          Case{"Notas", TFieldType::ftMemo, 0}}) {
+        EXPECT_EQ(q->FieldByName(c.name)->DataType(), c.type) << c.name.toStdString();
+        EXPECT_EQ(q->FieldByName(c.name)->Size(), c.size) << c.name.toStdString();
+    }
+    EXPECT_TRUE(q->FieldByName("Codigo")->Required());
+    EXPECT_DOUBLE_EQ(q->FieldByName("Precio")->AsFloat(), 0.5);
+    EXPECT_EQ(q->FieldByName("Alta")->AsDateTime(), QDateTime(QDate(2024, 1, 10), QTime(0, 0)));
+    q->Last();
+    EXPECT_EQ(q->FieldByName("Codigo")->AsString(), "D4");
+    EXPECT_TRUE(q->FieldByName("Precio")->IsNull());
+    EXPECT_EQ(q->FieldByName("Descripcion")->AsString(), "");
+    EXPECT_EQ(q->FieldByName("Familia")->AsInteger(), 0);
+    EXPECT_EQ(q->FieldByName("Alta")->AsDateTime(), TField::EmptyDate());
+    q->Close();
+    EXPECT_EQ(q->FieldCount(), 0); // dynamic fields go with the rows
+    EXPECT_EQ(MessageOf([&] { Query("SELECT * FROM NOEXISTE")->Open(); }).contains("NOEXISTE"), true);
+}
+
+TEST_F(QueryTest, NamedParametersParsedFromTheTextOrCreatedInCode)
+{
+    TADOQuery *q = Query("SELECT Codigo FROM ARTICULO WHERE Familia = :Familia AND Descripcion <> ':NoEs' "
+                         "AND Precio > :Minimo ORDER BY Codigo");
+    ASSERT_EQ(q->Parameters().Count(), 2);
+    EXPECT_EQ(q->Parameters().Items(0)->Name(), "Familia");
+    q->Parameters().ParamByName("familia")->SetValue(1);
+    q->Parameters().ParamByName("Minimo")->SetValue(0.3);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("Codigo")->AsString(), "A1");
+    q->Close();
+    q->Parameters().ParamByName("Minimo")->SetValue(0.1);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(MessageOf([&] { q->Parameters().ParamByName("Nada"); }), "Parameter 'Nada' not found");
+
+    TADOQuery *exec = Query("");
+    exec->SetParamCheck(false);
+    exec->SetSQL("UPDATE ARTICULO SET Familia = :Nueva WHERE Familia = :Vieja");
+    exec->Parameters().CreateParameter("Nueva", TFieldType::ftInteger, TParameterDirection::pdInput, 0, 7);
+    exec->Parameters().CreateParameter("Vieja", TFieldType::ftInteger, TParameterDirection::pdInput, 0, 1);
+    EXPECT_EQ(exec->ExecSQL(), 2);
+    EXPECT_EQ(exec->RowsAffected(), 2);
+    EXPECT_EQ(exec->CommandTimeout(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ARTICULO WHERE Familia = 7").toInt(), 2);
+    EXPECT_EQ(MessageOf([&] { Query("")->ExecSQL(); }), "No SQL statement available");
+}
+
+TEST_F(QueryTest, PostsChangedAndNewRowsAndDeletes)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion, Precio, Alta FROM ARTICULO ORDER BY Codigo");
+    q->Open();
+    q->Locate("Codigo", "B2");
+    q->Edit();
+    q->FieldByName("Descripcion")->SetAsString("Tuerca M6");
+    q->FieldByName("Precio")->SetAsFloat(0.3);
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'B2'").toString(), "Tuerca M6");
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Precio FROM ARTICULO WHERE Codigo = 'B2'").toDouble(), 0.3);
+
+    q->Append();
+    q->FieldByName("Codigo")->SetAsString("E5");
+    q->FieldByName("Descripcion")->SetAsString("Broca d'acero"); // an apostrophe travels as a value
+    q->FieldByName("Alta")->SetAsDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'E5'").toString(), "Broca d'acero");
+    EXPECT_EQ(Scalar("SELECT Alta FROM ARTICULO WHERE Codigo = 'E5'").toDateTime(),
+              QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
+
+    q->Locate("Codigo", "A1");
+    q->Delete();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ARTICULO WHERE Codigo = 'A1'").toInt(), 0);
+    EXPECT_EQ(q->RecordCount(), 4);
+
+    // A duplicate key is the engine's error, with the text the program matches.
+    q->Append();
+    q->FieldByName("Codigo")->SetAsString("C3");
+    EXPECT_TRUE(MessageOf([&] { q->Post(); }).toUpper().contains("PRIMARY KEY"));
+    EXPECT_EQ(q->State(), TDataSetState::dsInsert);
+    q->Cancel();
+}
+
+TEST_F(QueryTest, ChangedKeyIsFoundByItsOriginalValue)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO WHERE Codigo = 'C3'");
+    q->Open();
+    q->Edit();
+    q->FieldByName("Codigo")->SetAsString("C9");
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'C9'").toString(), "Taladro");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ARTICULO WHERE Codigo = 'C3'").toInt(), 0);
+}
+
+TEST_F(QueryTest, ConflictWhenAnotherHandleChangedOrDeletedTheRow)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion, Precio FROM ARTICULO ORDER BY Codigo");
+    q->Open();
+    auto other = sql::Engine::Instance().Open("Emp1");
+    other->Execute("UPDATE ARTICULO SET Descripcion = 'Otro' WHERE Codigo = 'A1'");
+    other->Execute("DELETE FROM ARTICULO WHERE Codigo = 'B2'");
+
+    q->Edit();
+    q->FieldByName("Descripcion")->SetAsString("Mío");
+    EXPECT_TRUE(MessageOf([&] { q->Post(); }).contains("Record locked by another user"));
+    q->Cancel();
+    EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'A1'").toString(), "Otro");
+
+    // A change to a column the other user did not touch still goes through.
+    q->Edit();
+    q->FieldByName("Precio")->SetAsFloat(0.6);
+    q->Post();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Precio FROM ARTICULO WHERE Codigo = 'A1'").toDouble(), 0.6);
+
+    q->Next();
+    q->Edit();
+    q->FieldByName("Descripcion")->SetAsString("Mía");
+    QString seen;
+    q->SetOnPostError([&](TDataSet *, EDatabaseError &e, TDataAction &) { seen = e.Message(); });
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_TRUE(seen.contains("Record/Key Deleted"));
+    q->Cancel();
+    EXPECT_TRUE(MessageOf([&] { q->Delete(); }).contains("Record/Key Deleted"));
+    EXPECT_EQ(q->FieldByName("Codigo")->AsString(), "B2"); // a failed delete keeps the row
+}
+
+TEST_F(QueryTest, NullOriginalValuesTakePartInTheCriteria)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO WHERE Codigo = 'D4'");
+    q->Open();
+    auto other = sql::Engine::Instance().Open("Emp1");
+    other->Execute("UPDATE ARTICULO SET Descripcion = 'Ya' WHERE Codigo = 'D4'");
+    q->Edit();
+    q->FieldByName("Descripcion")->SetAsString("Nueva");
+    EXPECT_TRUE(MessageOf([&] { q->Post(); }).contains("Record locked by another user"));
+}
+
+TEST_F(QueryTest, IdentityComesBackAndDefaultsApply)
+{
+    TADOQuery *q = Query("SELECT Id, Articulo, Cantidad FROM MOVIMIENTO");
+    q->Open();
+    EXPECT_TRUE(q->FieldByName("Id")->ReadOnly());
+    EXPECT_FALSE(q->FieldByName("Id")->Required());
+    for (const char *article : {"A1", "B2"}) {
+        q->Append();
+        q->FieldByName("Articulo")->SetAsString(article);
+        q->Post();
+    }
+    EXPECT_EQ(q->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_EQ(q->FieldByName("Cantidad")->AsInteger(), 1); // the table's default, read back
+    EXPECT_EQ(Scalar("SELECT Cantidad FROM MOVIMIENTO WHERE Id = 2").toInt(), 1);
+    q->Edit();
+    q->FieldByName("Cantidad")->SetAsInteger(5);
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT Cantidad FROM MOVIMIENTO WHERE Id = 2").toInt(), 5);
+}
+
+TEST_F(QueryTest, ReadOnlyCalculatedAndJoinedColumnsAreNeverWritten)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion, Precio FROM ARTICULO WHERE Codigo = 'A1'");
+    new TField(&owner, q, "Codigo", TFieldType::ftString, 10);
+    auto *text = new TField(&owner, q, "Descripcion", TFieldType::ftString, 40);
+    new TField(&owner, q, "Precio", TFieldType::ftFloat);
+    new TField(&owner, q, "Doble", TFieldType::ftFloat, 0, TFieldKind::fkCalculated);
+    q->SetOnCalcFields(
+        [](TDataSet *d) { d->FieldByName("Doble")->SetAsFloat(d->FieldByName("Precio")->AsFloat() * 2); });
+    q->Open();
+    text->SetReadOnly(true);
+    q->Edit();
+    q->FieldByName("Precio")->SetAsFloat(1);
+    q->Post();
+    EXPECT_DOUBLE_EQ(q->FieldByName("Doble")->AsFloat(), 2.0);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Precio FROM ARTICULO WHERE Codigo = 'A1'").toDouble(), 1.0);
+
+    TADOQuery *readOnly = Query("SELECT * FROM ARTICULO");
+    readOnly->SetLockType(TLockType::ltReadOnly);
+    readOnly->Open();
+    EXPECT_EQ(MessageOf([&] { readOnly->Edit(); }), "Cannot modify a read-only dataset");
+
+    TADOQuery *joined = Query("SELECT A.Codigo, M.Cantidad FROM ARTICULO A JOIN MOVIMIENTO M ON M.Articulo = A.Codigo");
+    db->Execute("INSERT INTO MOVIMIENTO (Articulo) VALUES ('A1')");
+    joined->Open();
+    joined->Edit();
+    joined->FieldByName("Cantidad")->SetAsInteger(3);
+    EXPECT_EQ(MessageOf([&] { joined->Post(); }), "Insufficient base table information for updating or refreshing.");
+}
+
+TEST_F(QueryTest, BookmarksSurviveRequeryByKey)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO ORDER BY Codigo");
+    q->Open();
+    q->Locate("Codigo", "C3");
+    const TBookmark c3 = q->GetBookmark();
+    q->First();
+    const TBookmark a1 = q->GetBookmark();
+    db->Execute("DELETE FROM ARTICULO WHERE Codigo = 'A1'");
+    db->Execute("UPDATE ARTICULO SET Descripcion = 'Taladro 2' WHERE Codigo = 'C3'");
+    q->Requery();
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_FALSE(q->BookmarkValid(a1));
+    ASSERT_TRUE(q->BookmarkValid(c3));
+    q->GotoBookmark(c3);
+    EXPECT_EQ(q->FieldByName("Descripcion")->AsString(), "Taladro 2");
+    q->Refresh(); // keeps the current row
+    EXPECT_EQ(q->FieldByName("Codigo")->AsString(), "C3");
+}
+
+TEST_F(QueryTest, TakesOverTheRowsOfAnotherQueryWithoutClosing)
+{
+    TADOQuery *table = Query("SELECT TOP 2 Codigo FROM ARTICULO ORDER BY Codigo");
+    TADOQuery *block = Query("SELECT TOP 2 Codigo FROM ARTICULO WHERE Codigo > :Desde ORDER BY Codigo");
+    table->Open();
+    QStringList events;
+    table->SetBeforeClose([&](TDataSet *) { events.append("close"); });
+    table->SetAfterOpen([&](TDataSet *) { events.append("open"); });
+    block->Parameters().ParamByName("Desde")->SetValue("B2");
+    block->Open();
+    table->TakeOverRows(*block);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_EQ(table->FieldByName("Codigo")->AsString(), "C3");
+    EXPECT_EQ(block->RecordCount(), 2); // the source keeps its rows
+    table->Edit();                      // and the rows can still be written back
+    table->FieldByName("Codigo")->SetAsString("C7");
+    table->Post();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ARTICULO WHERE Codigo = 'C7'").toInt(), 1);
+}
+
+TEST_F(QueryTest, MemoryDatasetThroughAProviderSortsAndAppliesBack)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion, Precio FROM ARTICULO");
+    auto *provider = new TDataSetProvider(&owner);
+    provider->SetName("dspArticulos");
+    provider->SetDataSet(q);
+    auto *memory = new TClientDataSet(&owner);
+    memory->SetProviderName("dspArticulos");
+    memory->SetIndexFieldNames("Descripcion");
+    memory->Open();
+    EXPECT_FALSE(q->Active()); // the provider opened it for the read only
+    QStringList codes;
+    for (memory->First(); !memory->Eof(); memory->Next())
+        codes.append(memory->FieldByName("Codigo")->AsString());
+    EXPECT_EQ(codes, (QStringList{"D4", "C3", "A1", "B2"}));
+    memory->AddIndex("PrecioDesc", "Precio", ixDescending);
+    memory->SetIndexName("PrecioDesc");
+    memory->First();
+    EXPECT_EQ(memory->FieldByName("Codigo")->AsString(), "C3");
+
+    memory->Edit();
+    memory->FieldByName("Precio")->SetAsFloat(99);
+    memory->Post();
+    memory->Append();
+    memory->FieldByName("Codigo")->SetAsString("F6");
+    memory->Post();
+    memory->Locate("Codigo", "D4");
+    memory->Delete();
+    EXPECT_EQ(Scalar("SELECT Precio FROM ARTICULO WHERE Codigo = 'C3'").toDouble(), 89.9); // nothing written yet
+    EXPECT_EQ(memory->ApplyUpdates(0), 0);
+    EXPECT_EQ(memory->ChangeCount(), 0);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Precio FROM ARTICULO WHERE Codigo = 'C3'").toDouble(), 99.0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ARTICULO WHERE Codigo IN ('F6', 'D4')").toInt(), 1);
+}
+
+TEST_F(QueryTest, FailedApplyWritesNothing)
+{
+    TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO");
+    TDataSetProvider provider(&owner);
+    provider.SetDataSet(q);
+    TClientDataSet memory(&owner);
+    memory.SetProvider(&provider);
+    memory.Open();
+    memory.Locate("Codigo", "A1");
+    memory.Edit();
+    memory.FieldByName("Descripcion")->SetAsString("Primero");
+    memory.Post();
+    memory.Append();
+    memory.FieldByName("Codigo")->SetAsString("B2"); // duplicate key
+    memory.Post();
+    EXPECT_EQ(memory.ApplyUpdates(0), 1);
+    EXPECT_EQ(memory.ChangeCount(), 2);
+    EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'A1'").toString(), "Tornillo");
+    EXPECT_FALSE(db->InTransaction());
+    // Allowing errors applies the rest and keeps the failed change.
+    EXPECT_EQ(memory.ApplyUpdates(-1), 1);
+    EXPECT_EQ(memory.ChangeCount(), 1);
+    EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'A1'").toString(), "Primero");
+}
+
+TEST_F(QueryTest, PreparedQueryReopensWithNewParameterValues)
+{
+    TADOQuery *q = Query("SELECT Descripcion FROM ARTICULO WHERE Codigo = :Codigo");
+    q->SetPrepared(true);
+    for (auto [code, text] : {std::pair{"A1", "Tornillo"}, std::pair{"C3", "Taladro"}}) {
+        q->Parameters().ParamByName("Codigo")->SetValue(code);
+        q->Open();
+        EXPECT_EQ(q->FieldByName("Descripcion")->AsString(), text);
+        q->Close();
+    }
+    q->SetSQL("SELECT COUNT(*) AS N FROM ARTICULO"); // a new text prepares again
+    q->Open();
+    EXPECT_EQ(q->FieldByName("N")->AsInteger(), 4);
+}
+
+TEST_F(QueryTest, CommandTimeoutOfTheQueryAppliesForItsOwnRunOnly)
+{
+    sql::ConnectionOptions limited = db->Options();
+    limited.commandTimeoutMs = 50;
+    db->SetOptions(limited);
+    // The query's default (no limit) lets a long statement finish on a limited connection.
+    const QString longCount = "WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N WHERE I < 300000) "
+                              "SELECT COUNT(*) AS Total FROM N";
+    EXPECT_THROW(db->Execute(longCount), sql::SqlError); // too long for the connection's own limit
+    TADOQuery *counted = Query(longCount);
+    counted->Open();
+    EXPECT_EQ(counted->FieldByName("Total")->AsInteger(), 300000);
+    EXPECT_EQ(db->Options().commandTimeoutMs, 50);
+    // A time-out of its own stops an endless one with the engine's text.
+    TADOQuery *endless = Query("WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N");
+    endless->SetCommandTimeout(1);
+    EXPECT_TRUE(MessageOf([&] { endless->Open(); }).contains("tiempo de espera"));
+    EXPECT_EQ(db->Options().commandTimeoutMs, 50);
+}
