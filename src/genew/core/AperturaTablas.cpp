@@ -1,0 +1,101 @@
+#include "AperturaTablas.h"
+
+#include "CreacionTablas.h"
+#include "FuncionesValores.h"
+#include "Mensajes.h"
+#include "QVNComponents.h"
+#include "QVNDatabase.h"
+#include "QVNTable.h"
+#include "ServicioSQL.h"
+#include "TablasTemporales.h"
+#include "TablasTemporalesSQL.h"
+
+namespace qvn {
+
+namespace {
+
+// The database a table component is bound to.
+QString BaseDatosTabla(const TQVNTable &Tabla)
+{
+    if (Tabla.Database())
+        return Tabla.Database()->DatabaseName();
+    if (!Tabla.ConnectionString().isEmpty())
+        return ValorCadenaConexion(Tabla.ConnectionString(), QStringLiteral("Initial Catalog"));
+    return QString(Tabla.DatabaseName()).remove(u'?');
+}
+
+} // namespace
+
+bool AperturaTablaOK(TQVNTable &Tabla)
+{
+    if (Tabla.Active())
+        return true;
+    const QString nombre = NombreTablaOriginal(Tabla.TableName());
+    if (!EsTablaTemporal(Tabla.TableName()) && !Tabla.DatabaseName().startsWith(u'?'))
+        Tabla.SetDatabaseName(
+            NombreConexionSQL(EsTablaGeneral(nombre) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database")));
+    QString motivo;
+    try {
+        Tabla.Open();
+        return true;
+    } catch (const std::exception &error) {
+        motivo = TextoExcepcion(error);
+    }
+    if (EsErrorAperturaTablaInexistente(motivo)) {
+        Tabla.Close();
+        if (CreacionTablaSQLOk(nombre, QStringLiteral("?") + BaseDatosTabla(Tabla))) {
+            try {
+                Tabla.Open();
+                return true;
+            } catch (const std::exception &error) {
+                motivo = TextoExcepcion(error);
+            }
+        } else {
+            return false;
+        }
+    }
+    MensajeError(QStringLiteral("TRADUCIR: ") + motivo + QStringLiteral(" Tabla: ") + Tabla.TableName());
+    return false;
+}
+
+void VaciarTabla(TQVNTable &Tabla)
+{
+    const TDataSetState estado = Tabla.State();
+    if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey)
+        Tabla.Cancel();
+    try {
+        Tabla.EmptyTable();
+        return;
+    } catch (const std::exception &) {
+        // Falls back to deleting row by row.
+    }
+    bool fallos = false;
+    try {
+        Tabla.First();
+        while (!Tabla.Eof()) {
+            try {
+                Tabla.Delete();
+            } catch (const std::exception &) {
+                fallos = true;
+                Tabla.Next();
+            }
+        }
+    } catch (const std::exception &) {
+        fallos = true;
+    }
+    if (fallos)
+        MensajeAviso(QStringLiteral("¡La tabla ") + Tabla.Name() + u'(' + Tabla.TableName() +
+                     QStringLiteral(") no se ha sido vaciada completamente!"));
+}
+
+void InicializarDatosTemporales(TQVNTable &Tabla)
+{
+    if (Tabla.Active())
+        Tabla.Refresh();
+    EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + Tabla.TableName() + QStringLiteral("  WHERE IdSesion = ") +
+                             QString::number(IdProcesoServidor()),
+                         QStringLiteral("Database"));
+    Tabla.SetRange({IdProcesoServidor()}, {IdProcesoServidor()});
+}
+
+} // namespace qvn

@@ -1,0 +1,23 @@
+// Table components on the service form's connections: opening one creates its
+// table from the structure file when the table is missing, a temporary table
+// is emptied or reduced to this session's rows.
+#pragma once
+
+namespace qvn {
+
+class TQVNTable;
+
+// Opens the table on its database (the general one for a general table,
+// the active company's otherwise; a "?" name and a temporary table keep
+// theirs); a missing table is created and opened in the same call. False,
+// with the reason shown, when it could not be opened.
+bool AperturaTablaOK(TQVNTable &Tabla);
+
+// Cancels a pending change and empties the table; rows that cannot be
+// deleted one by one are passed over and reported.
+void VaciarTabla(TQVNTable &Tabla);
+
+// Deletes this server session's rows (IdSesion) and shows only this session's range.
+void InicializarDatosTemporales(TQVNTable &Tabla);
+
+} // namespace qvn

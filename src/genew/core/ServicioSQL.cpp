@@ -1,0 +1,593 @@
+#include "ServicioSQL.h"
+
+#include "CreacionTablas.h"
+#include "EstructuraTablas.h"
+#include "Field.h"
+#include "Funciones.h"
+#include "FuncionesValores.h"
+#include "Mensajes.h"
+#include "ParametrosAplicacion.h"
+#include "QVNComponents.h"
+#include "QVNConexiones.h"
+#include "QVNDatabase.h"
+#include "QVNQuery.h"
+#include "ScriptTabla.h"
+#include "SqlEngine.h"
+#include "TablasTemporales.h"
+#include "Transacciones.h"
+
+namespace qvn {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString TextoErrorEjecucion = QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
+const QString TextoErrorLectura = QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
+
+std::function<void(const QString &)> showMessage;
+QString versionSQLServer;
+
+bool Tiene(const QString &opciones, const QString &palabra)
+{
+    return opciones.contains(palabra);
+}
+
+QString ValorOpcion(const QString &opciones, const QString &nombre)
+{
+    return ValorParametro(nombre, QString(opciones).replace(u',', CRLF));
+}
+
+// Replaces every occurrence that starts outside a string literal.
+QString ReemplazarFueraDeLiterales(const QString &texto, const QString &buscado, const QString &reemplazo)
+{
+    QString resultado;
+    resultado.reserve(texto.size());
+    bool enLiteral = false;
+    for (int i = 0; i < texto.size();) {
+        if (!enLiteral && QStringView(texto).mid(i).startsWith(buscado)) {
+            resultado += reemplazo;
+            i += int(buscado.size());
+            continue;
+        }
+        if (texto[i] == u'\'')
+            enLiteral = !enLiteral;
+        resultado += texto[i++];
+    }
+    return resultado;
+}
+
+// A query with no owner: it is freed (and its statement closed) before the service returns.
+std::unique_ptr<TQVNQuery> NuevaQuery(const QString &conexion, const QString &sentencia)
+{
+    auto query = std::make_unique<TQVNQuery>(nullptr);
+    query->SetDatabaseName(conexion);
+    query->SetSQL(sentencia);
+    return query;
+}
+
+QString ValorCampo(const TField &campo, const QString &opciones, const QString &delimitadorMemo)
+{
+    if (campo.FieldName().compare(QLatin1String("rowguid"), Qt::CaseInsensitive) == 0)
+        return {};
+    switch (campo.DataType()) {
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        return campo.AsString().replace(CRLF, delimitadorMemo);
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+        return Tiene(opciones, QStringLiteral("PuntoDecimal")) ? campo.AsString().replace(u',', u'.')
+                                                               : campo.AsString();
+    default:
+        return campo.AsString();
+    }
+}
+
+bool EsRowguid(const TField &campo)
+{
+    return campo.FieldName().compare(QLatin1String("rowguid"), Qt::CaseInsensitive) == 0;
+}
+
+// The rows of an opened query as the service's text.
+QString TextoFilas(TQVNQuery &query, const QString &opciones)
+{
+    QString delimitador = ValorOpcion(opciones, QStringLiteral("DelimitadorStd"));
+    if (delimitador.isEmpty())
+        delimitador = QStringLiteral("|");
+    QString delimitadorMemo = ValorOpcion(opciones, QStringLiteral("DelimitadorCRLFMemo"));
+    if (delimitadorMemo.isEmpty())
+        delimitadorMemo = QStringLiteral(" ");
+    const bool sinRowguid = Tiene(opciones, QStringLiteral("rowguidOFF"));
+    const bool formatoINI = Tiene(opciones, QStringLiteral("FormatoINI"));
+    QString resultado;
+    query.First();
+    if (!query.Eof() && Tiene(opciones, QStringLiteral("FieldNamesON"))) {
+        QStringList nombres;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            if (!(sinRowguid && EsRowguid(*query.Fields(i))))
+                nombres << query.Fields(i)->FieldName();
+        resultado += nombres.join(delimitador) + CRLF;
+    }
+    for (; !query.Eof(); query.Next()) {
+        if (query.FieldCount() == 1) {
+            resultado += query.Fields(0)->AsString() + CRLF;
+            continue;
+        }
+        QStringList valores;
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const TField &campo = *query.Fields(i);
+            if (sinRowguid && EsRowguid(campo))
+                continue;
+            QString valor;
+            try {
+                valor = ValorCampo(campo, opciones, delimitadorMemo);
+            } catch (const std::exception &) {
+                // An unreadable memo value stays empty; the rest of the row is still worth having.
+            }
+            valores << (formatoINI ? campo.FieldName() + u'=' + valor : valor);
+        }
+        resultado += valores.join(formatoINI ? QStringLiteral("·") : delimitador) + CRLF;
+    }
+    if (!Tiene(opciones, QStringLiteral("NoEliminarUltimoCRLF")))
+        resultado = QuitarSaltoFinal(resultado);
+    return resultado;
+}
+
+QString FallarLectura(const QString &sentencia, const QString &motivo, const QString &opciones)
+{
+    const QString resultado = TextoErrorLectura + motivo;
+    MarcarErrorTransaccion();
+    if (!Tiene(opciones, QStringLiteral("Silenciosa"))) {
+        ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + sentencia);
+        MensajeError(resultado);
+    }
+    return resultado;
+}
+
+// The structure type of a result column copied into a temporary table. The
+// types the copy has no column for keep their values in the nearest one:
+// whole numbers of any size as decimals, dates and times as date-times,
+// Booleans as small integers, wide texts as wide texts.
+QString TipoColumnaTemporal(TFieldType tipo)
+{
+    switch (tipo) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftBoolean:
+        return QStringLiteral("ftSmallint");
+    case TFieldType::ftInteger:
+        return QStringLiteral("ftInteger");
+    case TFieldType::ftAutoInc:
+        return QStringLiteral("ftAutoInc");
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return QStringLiteral("ftFloat");
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return QStringLiteral("ftDateTime");
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        return QStringLiteral("ftMemo");
+    case TFieldType::ftGraphic:
+    case TFieldType::ftBlob:
+        return QStringLiteral("ftGraphic");
+    case TFieldType::ftWideString:
+        return QStringLiteral("ftWideString");
+    default:
+        return QStringLiteral("ftString");
+    }
+}
+
+// The engine connection behind a connection name.
+std::shared_ptr<sql::Connection> ConexionMotor(const QString &nombreConexion)
+{
+    const TEnlaceConexion enlace = ResolverDatabaseName(nombreConexion, nullptr, false);
+    if (enlace.conexion)
+        return enlace.conexion->Conexion();
+    if (enlace.resuelto)
+        return AbrirCadenaConexion(enlace.cadena, FormatoFechaSQLActual());
+    return sql::Engine::Instance().Open(QString(nombreConexion).remove(u'?'));
+}
+
+QList<CampoUsuario> LeerCamposUsuario(const QString &tabla)
+{
+    QList<CampoUsuario> campos;
+    if (!ExisteTabla(QStringLiteral("CAMPOUSR"), QStringLiteral("DatabaseGeneral")))
+        return campos;
+    auto query = NuevaQuery(NombreConexionSQL(QStringLiteral("DatabaseGeneral")),
+                            QStringLiteral("SELECT NombreTabla, OrdenCampo, NombreCampo, TipoCampo, LongitudCampo "
+                                           "FROM CAMPOUSR"));
+    try {
+        query->Open();
+        for (query->First(); !query->Eof(); query->Next())
+            campos << CampoUsuario{query->Fields(0)->AsString(), query->Fields(1)->AsInteger(),
+                                   query->Fields(2)->AsString(), query->Fields(3)->AsString(),
+                                   query->Fields(4)->AsString()};
+        query->Close();
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("Se ha producido un error al incorporar los Campos de Usuario en la tabla: ") +
+                     tabla + QStringLiteral(". ") + QStringLiteral("Motivo: ") + TextoExcepcion(error));
+        return {};
+    }
+    return campos;
+}
+
+// The structure text of a creation: a temporary text itself, main ";" special
+// file, or the installation's.
+bool TextoEstructura(const QString &archivoCfg, QString &texto)
+{
+    ArchivoCfg archivo;
+    if (EsTextoTablaTemporal(archivoCfg)) {
+        texto = archivoCfg;
+        return true;
+    }
+    if (archivoCfg.isEmpty())
+        archivo = GetArchivoCfgInstalacion();
+    else
+        archivo = GetArchivoCfg(ObtenerToken(0, archivoCfg, QStringLiteral(";")),
+                                ObtenerToken(1, archivoCfg, QStringLiteral(";")), QString());
+    for (const QString &aviso : archivo.Avisos)
+        MensajeAviso(aviso);
+    texto = archivo.Texto;
+    if (texto.trimmed().isEmpty()) {
+        MensajeError(QStringLiteral("¡ Imposible abrir el fichero de estructuras de la Base de Datos !"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TQVNDatabase *ConexionServicio(const QString &Nombre)
+{
+    TComponent *formulario = FormularioServicio(nullptr);
+    return formulario ? dynamic_cast<TQVNDatabase *>(formulario->FindComponent(Nombre)) : nullptr;
+}
+
+QString NombreConexionSQL(const QString &NombreDatabase)
+{
+    if (NombreDatabase.startsWith(u'?'))
+        return NombreDatabase.mid(1);
+    // The server-wide statements run on master itself, which exists before
+    // the database they create or alter.
+    if (NombreDatabase == QLatin1String("master"))
+        return NombreDatabase;
+    const QString componente = NombreDatabase.isEmpty() ? QStringLiteral("Database") : NombreDatabase;
+    if (componente == QLatin1String("Database") || componente == QLatin1String("DatabaseGeneral") ||
+        componente == QLatin1String("DatabaseAlt")) {
+        const TQVNDatabase *conexion = ConexionServicio(componente);
+        return conexion ? conexion->DatabaseName() : QString();
+    }
+    return NombreDatabase;
+}
+
+void RegistrarShowMessage(std::function<void(const QString &)> Mostrar)
+{
+    showMessage = std::move(Mostrar);
+}
+
+void ShowMessage(const QString &Texto)
+{
+    if (showMessage)
+        showMessage(Texto);
+    else
+        MensajeInformacion(Texto);
+}
+
+QString AjustarComparacionesNulas(const QString &SentenciaSQL, bool ForzarNULL)
+{
+    const QString esNulo = QStringLiteral(" IS NULL ");
+    QString texto = ReemplazarFueraDeLiterales(SentenciaSQL, QStringLiteral("=NULL"), esNulo);
+    texto = ReemplazarFueraDeLiterales(texto, QStringLiteral("= NULL"), esNulo);
+    if (ForzarNULL) {
+        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral(" = ''"), esNulo);
+        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral(" = \"\""), esNulo);
+    }
+    return texto;
+}
+
+QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreDatabase, const QString &Opciones)
+{
+    if (SentenciaSQL.isEmpty())
+        return {};
+    const QString tipo = Tiene(Opciones, QStringLiteral("Query")) ? QStringLiteral("Query")
+                                                                  : ObtenerToken(0, SentenciaSQL, QStringLiteral(" "));
+    const bool abrir =
+        tipo == QLatin1String("SELECT") || tipo == QLatin1String("WITH") || tipo == QLatin1String("Query");
+    // A procedure runs once: opening it both runs it and reads its rows.
+    const bool esProcedimiento = tipo == QLatin1String("EXEC");
+    QString texto = SentenciaSQL;
+    const bool xml = Tiene(Opciones, QStringLiteral("XML"));
+    if (xml)
+        texto.replace(u'"', QStringLiteral("_DOBLESCOMILLAS_"));
+    texto = AjustarNulosSQL(texto);
+    if (xml)
+        texto.replace(QStringLiteral("_DOBLESCOMILLAS_"), QStringLiteral("\""));
+    if (abrir)
+        texto = AjustarComparacionesNulas(texto, Tiene(Opciones, QStringLiteral("ForzarNULL")));
+    auto query = NuevaQuery(NombreConexionSQL(NombreDatabase), texto);
+    const auto ejecutar = [&] {
+        query->Close();
+        if (abrir || esProcedimiento)
+            query->Open();
+        else
+            query->ExecSQL();
+    };
+    try {
+        ejecutar();
+    } catch (const std::exception &error) {
+        const QString motivo = TextoExcepcion(error);
+        if (!Tiene(Opciones, QStringLiteral("No Crear Tabla")) && !esProcedimiento && EsErrorTablaInexistente(motivo) &&
+            CreacionTablasSentenciaSQL(query->SQL(), query->DatabaseName())) {
+            try {
+                ejecutar();
+            } catch (const std::exception &segundo) {
+                return FallarLectura(SentenciaSQL, TextoExcepcion(segundo), Opciones);
+            }
+        } else {
+            const QString resultado = TextoErrorEjecucion + motivo;
+            MarcarErrorTransaccion();
+            if (!Tiene(Opciones, QStringLiteral("Silenciosa"))) {
+                MensajeAviso(resultado);
+                ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + query->SQL());
+            }
+            return resultado;
+        }
+    }
+    if (!abrir && !esProcedimiento)
+        return {};
+    try {
+        QString resultado = TextoFilas(*query, Opciones);
+        query->Close();
+        return resultado;
+    } catch (const std::exception &error) {
+        return FallarLectura(SentenciaSQL, TextoExcepcion(error), Opciones);
+    }
+}
+
+QString EjecutarSentenciaADOSQL(const QString &SentenciaSQL, const QString &NombreDatabase, const QString &Opciones)
+{
+    return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+}
+
+bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase, const QString &Opciones)
+{
+    const QStringList lineas = QString(ListaParametros).replace(CRLF, QStringLiteral("\n")).split(u'\n');
+    if (lineas.isEmpty() || lineas.first().isEmpty())
+        return false;
+    QStringList campos, valores;
+    for (qsizetype i = 1; i < lineas.size(); ++i) {
+        const qsizetype igual = lineas[i].indexOf(u'=');
+        if (igual < 0)
+            continue;
+        const QString campo = lineas[i].left(igual);
+        QString valor = lineas[i].mid(igual + 1);
+        if (!Tiene(Opciones, QStringLiteral("NoSustituirComillaSimple")))
+            valor.remove(u'\'');
+        if (!Tiene(Opciones, QStringLiteral("NoSustituirComillaDoble")))
+            valor.replace(u'"', QStringLiteral("''"));
+        if (campo.isEmpty() || valor.isEmpty())
+            continue;
+        if (Tiene(Opciones, QStringLiteral("SustituirCRLF")))
+            valor.replace(QStringLiteral("·"), CRLF);
+        campos << campo;
+        valores << Entrecomillar(valor);
+    }
+    QString sentencia = QStringLiteral("INSERT INTO ") + lineas.first() + QStringLiteral(" (") +
+                        campos.join(QStringLiteral(", ")) + QStringLiteral(") ") + QStringLiteral(" VALUES (") +
+                        valores.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    if (Tiene(Opciones, QStringLiteral("SustituirSubCRLF")))
+        sentencia.replace(u';', QStringLiteral("·"));
+    const QString resultado = Tiene(Opciones, QStringLiteral("ADOConnection"))
+                                  ? EjecutarSentenciaADOSQL(sentencia, NombreDatabase, Opciones)
+                                  : EjecutarSentenciaSQL(sentencia, NombreDatabase, Opciones);
+    return resultado.isEmpty();
+}
+
+bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()> &NombreTemporal)
+{
+    Query.Close();
+    QString conexion = Query.DatabaseName();
+    if (conexion.startsWith(u'?'))
+        conexion.remove(0, 1);
+    if (conexion.isEmpty() || conexion == QLatin1String("DatabaseGeneral"))
+        conexion = NombreConexionSQL(conexion);
+    Query.SetDatabaseName(conexion);
+    if (!Modo.contains(QLatin1String("Open")) && !Modo.contains(QLatin1String("ExecSQL"))) {
+        const QString inicio = Query.SQL().trimmed().toUpper();
+        const bool abrir = inicio.startsWith(QLatin1String("SELECT")) || inicio.startsWith(QLatin1String("(SELECT")) ||
+                           inicio.startsWith(QLatin1String("WITH")) || inicio.startsWith(QLatin1String("(WITH"));
+        Modo += abrir ? QStringLiteral(",Open") : QStringLiteral(",ExecSQL");
+    }
+    const bool abrir = Modo.contains(QLatin1String("Open"));
+    if (abrir) {
+        QString texto = AjustarComparacionesNulas(Query.SQL(), false);
+        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral("='NULL'"), QStringLiteral(" IS NULL "));
+        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral("= 'NULL'"), QStringLiteral(" IS NULL "));
+        Query.SetSQL(texto);
+    }
+    const auto ejecutar = [&] {
+        if (abrir)
+            Query.Open();
+        else
+            Query.ExecSQL();
+    };
+    try {
+        ejecutar();
+    } catch (const std::exception &error) {
+        const QString motivo = TextoExcepcion(error);
+        if (EsErrorTablaInexistente(motivo) && CreacionTablasSentenciaSQL(Query.SQL(), Query.DatabaseName())) {
+            Query.Close();
+            ejecutar();
+        } else {
+            if (!Modo.contains(QLatin1String("Silencio"))) {
+                MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + motivo);
+                ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + Query.SQL());
+            }
+            MarcarErrorTransaccion();
+            return false;
+        }
+    }
+    if (abrir && Modo.contains(QLatin1String("Temporal")) && NombreTemporal) {
+        const QString tabla = NombreTablaOriginal(NombreTemporal());
+        QStringList columnas;
+        for (int i = 0; i < Query.FieldCount(); ++i) {
+            const TField &campo = *Query.Fields(i);
+            columnas << tabla + QStringLiteral("/C/") + QString::number(i + 1) + u'/' + campo.FieldName() + u'/' +
+                            TipoColumnaTemporal(campo.DataType()) + u'/' + QString::number(qMax(campo.Size(), 1)) +
+                            u'/';
+        }
+        const SentenciaSQL crear = SentenciaCreacionTabla(tabla, columnas, ParametrosAplicacion.FechaVaciaSQL);
+        if (!crear.Ok()) {
+            MensajeAviso(crear.Error);
+            return false;
+        }
+        const QString sentencia = Query.SQL();
+        Query.Close();
+        const QString general = QStringLiteral("DatabaseGeneral");
+        // Dropped only when there, so that no failed statement marks the caller's transaction.
+        EjecutarSentenciaSQL(SentenciaBorradoTablaTemporal(tabla).Texto, general, QStringLiteral("No Crear Tabla"));
+        const QString alias = NombreConexionSQL(general);
+        if (!EjecutarSentenciaSQL(crear.Texto, general, QStringLiteral("No Crear Tabla")).isEmpty() ||
+            !EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + alias + QStringLiteral(".dbo.") + tabla + u' ' +
+                                      sentencia,
+                                  QStringLiteral("?") + conexion, QStringLiteral("No Crear Tabla"))
+                 .isEmpty())
+            return false;
+        Query.SetSQL(QStringLiteral("SELECT * FROM ") + alias + QStringLiteral(".dbo.") + tabla);
+        Query.Open();
+    }
+    return true;
+}
+
+bool ExisteTabla(const QString &NombreTabla, const QString &NombreDatabase)
+{
+    const QString tabla = NombreTablaOriginal(NombreTabla);
+    QString conexion = NombreDatabase;
+    if (conexion.isEmpty())
+        conexion = EsTablaGeneral(tabla) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
+    const QString resultado = EjecutarSentenciaSQL(QStringLiteral("SELECT name FROM sysobjects WHERE name = ") +
+                                                       Entrecomillar(tabla) + QStringLiteral(" AND xtype = 'U'"),
+                                                   conexion, QStringLiteral("Silenciosa,No Crear Tabla"));
+    return !resultado.isEmpty() && !resultado.startsWith(QLatin1String("Error."));
+}
+
+bool CreacionTablasSentenciaSQL(const QString &SentenciaSQL, const QString &NombreDataBase)
+{
+    const QString conexion = NombreConexionSQL(NombreDataBase);
+    bool resultado = true;
+    for (const QString &tabla : TablasSentenciaSQL(SentenciaSQL)) {
+        const QString nombre = NombreTablaOriginal(tabla);
+        if (ExisteTabla(nombre, QStringLiteral("?") + conexion))
+            continue;
+        resultado = CreacionTablaSQLOk(nombre, QStringLiteral("?") + conexion);
+    }
+    return resultado;
+}
+
+bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase, const QString &ArchivoCfg)
+{
+    QString texto;
+    if (!TextoEstructura(ArchivoCfg, texto))
+        return false;
+    const bool temporal = EsTextoTablaTemporal(texto);
+    const QString conexion = NombreConexionSQL(NombreDataBase);
+    const QString tabla = NombreTablaOriginal(NombreTabla);
+    if (!temporal && ExisteTabla(tabla, QStringLiteral("?") + conexion))
+        return false;
+    const bool conCamposUsuario = !temporal && tabla.compare(QLatin1String("CAMPOUSR"), Qt::CaseInsensitive) != 0;
+    const PlanCreacionTabla plan =
+        PlanificarCreacionTabla(tabla, texto, conCamposUsuario ? LeerCamposUsuario(tabla) : QList<CampoUsuario>(),
+                                ParametrosAplicacion.FechaVaciaSQL);
+    for (const QString &aviso : plan.Avisos)
+        MensajeAviso(aviso);
+    if (!plan.Ok())
+        return false;
+    std::shared_ptr<sql::Connection> motor;
+    try {
+        motor = ConexionMotor(conexion);
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") + TextoExcepcion(error));
+        return false;
+    }
+    // Within the caller's transaction the statements join it; otherwise they get their own.
+    const bool propia = !motor->InTransaction();
+    QString paso = QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ");
+    QString sentencia;
+    try {
+        if (!plan.SentenciaBorrado.isEmpty()) {
+            try {
+                motor->Execute(plan.SentenciaBorrado);
+            } catch (const sql::SqlError &) {
+                // A table that was not there needs no dropping.
+            }
+        }
+        if (propia)
+            motor->BeginTransaction();
+        sentencia = plan.SentenciaTabla;
+        motor->Execute(sentencia);
+        paso = QStringLiteral("No es posible crear el índice en SQL. Mensaje: ");
+        for (const QString &indice : plan.SentenciasIndices) {
+            sentencia = indice;
+            motor->Execute(sentencia);
+        }
+        if (!plan.SentenciaEmpresaInicial.isEmpty()) {
+            paso = QStringLiteral("¡ Imposible crear el registro de la empresa 1 ! ");
+            sentencia = plan.SentenciaEmpresaInicial;
+            motor->Execute(sentencia);
+        }
+        if (propia)
+            motor->Commit();
+    } catch (const sql::SqlError &error) {
+        if (propia && motor->InTransaction())
+            motor->Rollback();
+        MarcarErrorTransaccion();
+        MensajeAviso(paso + error.text());
+        ShowMessage(sentencia);
+        return false;
+    }
+    if (!plan.SentenciaEmpresaInicial.isEmpty())
+        CreacionBDEmpresaOK(1);
+    return true;
+}
+
+bool CreacionBaseDatosOK(const QString &NombreBD)
+{
+    const CreacionBaseDatos creacion =
+        SentenciasCreacionBaseDatos(NombreBD, ParametrosAplicacion.NombreIntercalacionMSSQL, versionSQLServer);
+    if (!creacion.Ok()) {
+        MensajeError(QStringLiteral("¡Imposible crear la base de datos ") + NombreBD + QStringLiteral("!. Motivo:") +
+                     creacion.Error);
+        return false;
+    }
+    for (const PasoCreacionBaseDatos &paso : creacion.Pasos) {
+        const QString error =
+            EjecutarSentenciaADOSQL(paso.Sentencia, QStringLiteral("master"), QStringLiteral("Silenciosa"));
+        if (!error.isEmpty()) {
+            MensajeError(paso.PrefijoError + error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CreacionBDEmpresaOK(int CodEmpresa)
+{
+    return CreacionBaseDatosOK(ParametrosAplicacion.AliasBaseDatosModelo + QString::number(CodEmpresa));
+}
+
+const QString &VersionSQLServer()
+{
+    return versionSQLServer;
+}
+
+void SetVersionSQLServer(const QString &Version)
+{
+    versionSQLServer = Version;
+}
+
+} // namespace qvn

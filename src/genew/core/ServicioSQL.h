@@ -1,0 +1,87 @@
+// The SQL services every unit calls, before and after the main data module
+// exists: a statement in, its rows out as text (or the "Error." text that was
+// shown), a prepared query opened or executed, an INSERT built from field
+// values, and the creation of the tables a statement needs when they are
+// missing. They use only the connections Database, DatabaseGeneral and
+// DatabaseAlt of the registered service form (QVNConexiones.h), the message
+// shortcuts and the run-time settings; the data module delegates to them.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qvn::sql {
+class Connection;
+}
+
+namespace qvn {
+
+class TQVNDatabase;
+class TQVNQuery;
+
+// The connection component of the service form with that name
+// ("Database", "DatabaseGeneral", "DatabaseAlt"); nullptr when there is none.
+TQVNDatabase *ConexionServicio(const QString &Nombre);
+
+// The connection name a query gets for a caller's NombreDatabase: "Database"
+// or empty: the database of Database; "DatabaseGeneral", "DatabaseAlt":
+// theirs; "?" + name: the name; any other text ("master" too) as it stands.
+QString NombreConexionSQL(const QString &NombreDatabase);
+
+// The plain message box of the service form ("ShowMessage"). Until the form
+// registers its own, the text goes out as an information message.
+void RegistrarShowMessage(std::function<void(const QString &Texto)> Mostrar);
+void ShowMessage(const QString &Texto);
+
+// The NULL comparisons of a statement that is opened made valid: "=NULL" and
+// "= NULL" become " IS NULL "; with ForzarNULL also " = ''". The contents of
+// string literals are never touched.
+QString AjustarComparacionesNulas(const QString &SentenciaSQL, bool ForzarNULL);
+
+// Runs one statement; rows by CR LF, fields by "|" unless the options say
+// otherwise (see the options of the service). A failure returns the text
+// beginning "Error." (shown unless "Silenciosa") and marks an open
+// transaction as failed.
+QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreDatabase = {},
+                             const QString &Opciones = {});
+// The same service under its second name.
+QString EjecutarSentenciaADOSQL(const QString &SentenciaSQL, const QString &NombreDatabase = {},
+                                const QString &Opciones = {});
+
+// Builds "INSERT INTO table (fields) VALUES (values)" from the lines
+// table, Campo=Valor... and runs it; true when it ran without a result.
+bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase = {}, const QString &Opciones = {});
+
+// Opens ("Open") or executes ("ExecSQL") a query the caller prepared; without
+// either word the statement decides. A missing table is created once and the
+// query run again. "Silencio" keeps failures quiet; "Temporal" (with "Open")
+// copies the rows into a temporary table of the general database and reopens
+// the query on it, NombreTemporal giving that table's name.
+bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()> &NombreTemporal = {});
+
+// True when the table exists in the database of the connection name
+// (empty: DatabaseGeneral for a general table, else Database).
+bool ExisteTabla(const QString &NombreTabla, const QString &NombreDatabase = {});
+
+// Creates the missing tables a statement names; true when none was missing or
+// every creation succeeded.
+bool CreacionTablasSentenciaSQL(const QString &SentenciaSQL, const QString &NombreDataBase);
+
+// Creates one table of the structure text (empty: the installation's; a text
+// holding "Tabla Temporal": that temporary table; else main file ";" special
+// file) in the database of the connection name. False when the table exists or
+// could not be created; a failing statement rolls the creation back. Creating
+// the table named EMPRESA also writes company 1 and creates its database.
+bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase, const QString &ArchivoCfg = {});
+
+// Creates and configures a database on the server; failures are errors ("E").
+bool CreacionBaseDatosOK(const QString &NombreBD);
+bool CreacionBDEmpresaOK(int CodEmpresa);
+
+// The server's @@VERSION, kept by the connection at start-up; it chooses the
+// compatibility level of a new database.
+const QString &VersionSQLServer();
+void SetVersionSQLServer(const QString &Version);
+
+} // namespace qvn

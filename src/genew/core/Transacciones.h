@@ -1,0 +1,34 @@
+// Transactions of the program, opened and closed on the service form's
+// connections (nullptr means Database). Begin and finish nest by count: an
+// inner begin joins the open transaction and only the outermost finish
+// commits. A rollback at any depth, or a statement that failed inside the
+// transaction, fails the whole unit of work: everything is rolled back and the
+// outermost finish returns false with "¡ La transacción no ha sido completada
+// !. Inténtelo de nuevo.". A transaction left open by an earlier process is
+// rolled back, never committed. Failures are warnings and a false result;
+// nothing is raised.
+#pragma once
+
+namespace qvn {
+
+class TQVNDatabase;
+
+// Run-wide flags: a transaction was started here and not finished; a
+// statement failed while it was open.
+extern bool TransaccionIniciada;
+extern bool TransaccionConError;
+
+// Called by the SQL services when a statement fails: marks the open transaction failed.
+void MarcarErrorTransaccion();
+
+bool IniciarTransaccion(TQVNDatabase *TransDatabase = nullptr);
+bool IntentarIniciarTransaccionOK(TQVNDatabase *TransDatabase = nullptr);
+bool FinalizarTransaccion(TQVNDatabase *TransDatabase = nullptr);
+bool IntentarFinalizarTransaccionOK(TQVNDatabase *TransDatabase = nullptr);
+// Asks first (default "NO"); false and nothing changed unless the answer is "SI".
+bool FinalizarTransaccionSinCambios(TQVNDatabase *TransDatabase = nullptr);
+bool FinalizarTransaccionSinCambiosSinConfirmar(TQVNDatabase *TransDatabase = nullptr);
+// Rolls back a transaction an earlier process left open; true when there was none.
+bool CheckHayTransaccionActivaNOK();
+
+} // namespace qvn

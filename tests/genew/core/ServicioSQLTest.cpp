@@ -1,0 +1,191 @@
+// The SQL text service, the query service and INSERT building on a fresh data
+// folder: result texts and options, error texts and their messages, literals
+// left alone by the rewrites, and missing tables created from the structure file.
+#include "ServicioSQL.h"
+#include "DatosPrueba.h"
+#include "ImprimirQString.h"
+#include "QVNQuery.h"
+#include "SqlEngine.h"
+#include "TablasTemporalesSQL.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+class ServicioSQL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *sentencia :
+             {"CREATE TABLE T (Codigo INTEGER, Nombre VARCHAR(20), Precio DECIMAL(28,8), Notas TEXT, rowguid "
+              "VARCHAR(40))",
+              "INSERT INTO T VALUES (1, 'uno', 1.5, 'a' + CHAR(13) + CHAR(10) + 'b', 'g1')",
+              "INSERT INTO T VALUES (2, 'dos = NULL', 2, NULL, 'g2')"})
+            ASSERT_EQ(EjecutarSentenciaSQL(QString::fromUtf8(sentencia)), QString()) << sentencia;
+        datos.Mensajes.Mostrados.clear();
+    }
+
+    DatosPrueba datos;
+};
+
+struct CasoResultado
+{
+    const char *Sentencia;
+    const char *Opciones;
+    const char *Esperado;
+};
+
+TEST_F(ServicioSQL, ResultTextsFollowTheOptions)
+{
+    const CasoResultado casos[] = {
+        {"SELECT Codigo FROM T ORDER BY Codigo", "", "1\r\n2"},
+        {"SELECT Codigo FROM T ORDER BY Codigo", "NoEliminarUltimoCRLF", "1\r\n2\r\n"},
+        {"SELECT Codigo, Nombre FROM T ORDER BY Codigo", "DelimitadorStd=;", "1;uno\r\n2;dos = NULL"},
+        {"SELECT Codigo, Nombre FROM T ORDER BY Codigo", "DelimitadorStd=", "1|uno\r\n2|dos = NULL"},
+        {"SELECT Codigo, Precio FROM T WHERE Codigo = 1", "FormatoINI,PuntoDecimal", "Codigo=1·Precio=1.5"},
+        {"SELECT Codigo, Precio FROM T WHERE Codigo = 1", "", "1|1,5"},
+        {"SELECT Codigo FROM T WHERE Codigo = 9", "FieldNamesON", ""},
+        {"SELECT Codigo, Nombre FROM T WHERE Codigo = 1", "FieldNamesON", "Codigo|Nombre\r\n1|uno"},
+        {"SELECT Notas FROM T WHERE Codigo = 1", "", "a\r\nb"},
+        {"SELECT Codigo, Notas FROM T WHERE Codigo = 1", "", "1|a b"},
+        {"SELECT Codigo, Notas FROM T WHERE Codigo = 1", "DelimitadorCRLFMemo=·", "1|a·b"},
+        {"SELECT Codigo, rowguid FROM T WHERE Codigo = 1", "", "1|"},
+        {"SELECT Codigo, rowguid, Nombre FROM T WHERE Codigo = 1", "rowguidOFF,FieldNamesON", "Codigo|Nombre\r\n1|uno"},
+        {"SELECT Codigo, rowguid FROM T WHERE Codigo = 1", "FormatoINI", "Codigo=1·rowguid="},
+        {"select Codigo FROM T", "", ""},
+        {"select Codigo FROM T ORDER BY Codigo", "Query", "1\r\n2"},
+        // Only opened statements get IS NULL, and never inside a literal.
+        {"SELECT Codigo FROM T WHERE Notas = NULL", "", "2"},
+        {"SELECT Codigo FROM T WHERE Nombre = 'dos = NULL'", "", "2"},
+        {"SELECT Codigo FROM T WHERE Nombre = \"dos = NULL\"", "", "2"},
+        {"SELECT '\"' + Nombre FROM T WHERE Codigo = 1", "XML", "\"uno"},
+    };
+    for (const CasoResultado &caso : casos)
+        EXPECT_EQ(EjecutarSentenciaSQL(QString::fromUtf8(caso.Sentencia), QString(), QString::fromUtf8(caso.Opciones)),
+                  QString::fromUtf8(caso.Esperado))
+            << caso.Sentencia << " / " << caso.Opciones;
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
+TEST_F(ServicioSQL, RewritesLeaveLiteralsAlone)
+{
+    EXPECT_EQ(AjustarComparacionesNulas(QStringLiteral("WHERE A=NULL AND B = 'x = NULL'"), false),
+              QStringLiteral("WHERE A IS NULL  AND B = 'x = NULL'"));
+    EXPECT_EQ(AjustarComparacionesNulas(QStringLiteral("WHERE A = '' AND B = 'it''s = NULL'"), true),
+              QStringLiteral("WHERE A IS NULL  AND B = 'it''s = NULL'"));
+    // An UPDATE is executed as written.
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("UPDATE T SET Nombre = 'x' WHERE Notas = NULL")), QString());
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 2")),
+              QStringLiteral("dos = NULL"));
+}
+
+TEST_F(ServicioSQL, FailuresReturnTheErrorTextAndShowItUnlessSilent)
+{
+    const QString sentencia = QStringLiteral("SELECT X FROM NOEXISTE");
+    const QString silencioso = EjecutarSentenciaSQL(sentencia, QString(), QStringLiteral("Silenciosa"));
+    EXPECT_TRUE(silencioso.startsWith(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ")))
+        << silencioso.toStdString();
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+
+    const QString mostrado = EjecutarSentenciaSQL(sentencia, QString(), QStringLiteral("No Crear Tabla"));
+    ASSERT_EQ(datos.Mensajes.Mostrados.size(), 2);
+    EXPECT_EQ(datos.Mensajes.Mostrados[0].Tipo, QStringLiteral("A"));
+    EXPECT_EQ(datos.Mensajes.Mostrados[0].Texto, mostrado);
+    EXPECT_EQ(datos.Mensajes.Mostrados[1].Texto,
+              QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n") + sentencia);
+}
+
+TEST_F(ServicioSQL, AMissingTableOfTheStructureFileIsCreatedAndTheStatementRunAgain)
+{
+    EXPECT_TRUE(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo) VALUES ('A')"), QString(),
+                                     QStringLiteral("Silenciosa,No Crear Tabla"))
+                    .startsWith(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
+    EXPECT_FALSE(ExisteTabla(QStringLiteral("SERIE")));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo) VALUES ('A')")), QString());
+    EXPECT_TRUE(ExisteTabla(QStringLiteral("SERIE")));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM SERIE")), QStringLiteral("A"));
+    // A general table goes to the general database, where its statement names it.
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM IDIOMA"), QStringLiteral("DatabaseGeneral")),
+              QStringLiteral("0"));
+    EXPECT_EQ(datos.Filas(QStringLiteral("QVNGENERAL"), QStringLiteral("SELECT COUNT(*) FROM IDIOMA")),
+              QStringList{QStringLiteral("0")});
+    // A table already there is not touched.
+    EXPECT_FALSE(CreacionTablaSQLOk(QStringLiteral("SERIE"), QStringLiteral("Database")));
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
+TEST_F(ServicioSQL, CreatingEmpresaWritesCompanyOneAndCreatesItsDatabase)
+{
+    datos.Parametros->AliasBaseDatosModelo = QStringLiteral("QVNOTRA");
+    ASSERT_TRUE(CreacionTablaSQLOk(QStringLiteral("EMPRESA"), QStringLiteral("DatabaseGeneral")));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM EMPRESA"), QStringLiteral("DatabaseGeneral")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(sql::Engine::Instance().DatabaseExists(QStringLiteral("QVNOTRA1")));
+    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+        ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
+}
+
+TEST_F(ServicioSQL, InsertSQLLeavesOutEmptyValuesAndQuotesSafely)
+{
+    EXPECT_TRUE(InsertSQL(QStringLiteral("T\r\nCodigo=3\r\nNotas=\r\nNombre=x'y")));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 3 AND Notas IS NULL")),
+              QStringLiteral("xy"));
+    EXPECT_TRUE(InsertSQL(QStringLiteral("T\r\nCodigo=4\r\nNombre=o'k"), QString(),
+                          QStringLiteral("NoSustituirComillaSimple")));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 4")), QStringLiteral("o'k"));
+    EXPECT_FALSE(InsertSQL(QStringLiteral("NOEXISTE\r\nA=1"), QString(), QStringLiteral("Silenciosa,No Crear Tabla")));
+}
+
+TEST_F(ServicioSQL, EjecutarQueryChoosesOpenOrExecute)
+{
+    TQVNQuery query;
+    query.SetSQL(QStringLiteral("WITH X AS (SELECT Codigo FROM T WHERE Notas = NULL) SELECT Codigo FROM X"));
+    ASSERT_TRUE(EjecutarQuery(query, QString()));
+    ASSERT_TRUE(query.Active());
+    EXPECT_EQ(query.Fields(0)->AsInteger(), 2);
+    query.Close();
+
+    query.SetSQL(QStringLiteral("DELETE FROM T WHERE Codigo = 2"));
+    EXPECT_TRUE(EjecutarQuery(query, QString()));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("1"));
+
+    // A missing table of the structure file is created and the query run again.
+    query.SetSQL(QStringLiteral("SELECT * FROM MONEDA"));
+    EXPECT_TRUE(EjecutarQuery(query, QStringLiteral("Open")));
+    EXPECT_TRUE(query.Active());
+    query.Close();
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
+TEST_F(ServicioSQL, TemporalCopiesTheRowsIntoTheGeneralDatabase)
+{
+    TQVNQuery query;
+    query.SetSQL(QStringLiteral("SELECT Codigo, Nombre, Precio FROM T ORDER BY Codigo"));
+    ASSERT_TRUE(
+        EjecutarQuery(query, QStringLiteral("Open,Temporal"), [] { return QStringLiteral("TEMP000042_fPEDILCNF"); }));
+    EXPECT_EQ(query.SQL(), QStringLiteral("SELECT * FROM QVNGENERAL.dbo.TEMP000042_fPEDILCNF"));
+    ASSERT_TRUE(query.Active());
+    EXPECT_EQ(query.Fields(1)->AsString(), QStringLiteral("uno"));
+    query.Close();
+    EXPECT_EQ(datos.Filas(QStringLiteral("QVNGENERAL"), QStringLiteral("SELECT Codigo FROM TEMP000042_fPEDILCNF")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+        ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
+}
+
+TEST_F(ServicioSQL, TemporaryTableNamesAreRegisteredOnceInNOMBTTEM)
+{
+    const QString nombre = NombreTablaTemporal(QStringLiteral("fPEDILCNF"), 1, QStringLiteral("ADMIN"));
+    EXPECT_EQ(nombre, QStringLiteral("TEMP000001_fPEDILCNF"));
+    EXPECT_EQ(NombreTablaTemporal(QStringLiteral("fPEDILCNF"), 1, QStringLiteral("ADMIN")), nombre);
+    EXPECT_EQ(NombreTablaTemporal(QStringLiteral("fPEDILCNF"), 2, QStringLiteral("ADMIN")),
+              QStringLiteral("TEMP000002_fPEDILCNF"));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM NOMBTTEM"), QStringLiteral("DatabaseGeneral")),
+              QStringLiteral("2"));
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
+} // namespace

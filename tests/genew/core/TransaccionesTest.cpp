@@ -1,0 +1,140 @@
+// Transactions on the service form's connections: nesting by count, a
+// rollback or a failed statement at any depth failing the whole unit of work,
+// and a leftover transaction rolled back.
+#include "Transacciones.h"
+#include "DatosPrueba.h"
+#include "ImprimirQString.h"
+#include "QVNDatabase.h"
+#include "ServicioSQL.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+const QString NoCompletada = QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
+
+class Transacciones : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral("CREATE TABLE T (Codigo INTEGER PRIMARY KEY)")), QString());
+    }
+    QString Insertar(int codigo, const QString &opciones = {})
+    {
+        return EjecutarSentenciaSQL(QStringLiteral("INSERT INTO T (Codigo) VALUES (") + QString::number(codigo) + u')',
+                                    QString(), opciones);
+    }
+    // The rows of T once the transaction is over.
+    QStringList Guardadas() const
+    {
+        return datos.Filas(QStringLiteral("QVNMODELO1"), QStringLiteral("SELECT Codigo FROM T"));
+    }
+    QStringList Textos() const
+    {
+        QStringList textos;
+        for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+            textos << m.Texto;
+        return textos;
+    }
+
+    DatosPrueba datos;
+};
+
+TEST_F(Transacciones, NestedBeginsJoinAndOnlyTheOutermostFinishCommits)
+{
+    ASSERT_TRUE(IniciarTransaccion());
+    ASSERT_TRUE(IniciarTransaccion(datos.Database()));
+    EXPECT_EQ(Insertar(1), QString());
+    EXPECT_TRUE(FinalizarTransaccion());
+    EXPECT_TRUE(datos.Database()->InTransaction());
+    EXPECT_TRUE(TransaccionIniciada);
+    EXPECT_TRUE(FinalizarTransaccion());
+    EXPECT_FALSE(datos.Database()->InTransaction());
+    EXPECT_FALSE(TransaccionIniciada);
+    EXPECT_EQ(Guardadas(), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
+TEST_F(Transacciones, ARollbackAtAnInnerLevelFailsTheWholeTransaction)
+{
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(1), QString());
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(2), QString());
+    EXPECT_TRUE(FinalizarTransaccionSinCambiosSinConfirmar());
+    // What the outer caller still writes goes with the failed unit of work.
+    EXPECT_EQ(Insertar(3), QString());
+    EXPECT_FALSE(FinalizarTransaccion());
+    EXPECT_EQ(Textos(), QStringList{NoCompletada});
+    EXPECT_TRUE(Guardadas().isEmpty());
+    EXPECT_FALSE(TransaccionIniciada);
+    EXPECT_FALSE(TransaccionConError);
+    // The next transaction starts clean.
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(4), QString());
+    EXPECT_TRUE(FinalizarTransaccion());
+    EXPECT_EQ(Guardadas(), QStringList{QStringLiteral("4")});
+}
+
+TEST_F(Transacciones, AFailedStatementInsideMarksTheTransactionFailed)
+{
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(1), QString());
+    EXPECT_TRUE(Insertar(1, QStringLiteral("Silenciosa")).startsWith(QStringLiteral("Error.")));
+    EXPECT_TRUE(TransaccionConError);
+    EXPECT_FALSE(IntentarFinalizarTransaccionOK());
+    EXPECT_EQ(Textos(), QStringList{NoCompletada});
+    EXPECT_TRUE(Guardadas().isEmpty());
+
+    // A plain finish after a failure does not commit the half-done work either.
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(5), QString());
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT * FROM NOEXISTE"), QString(),
+                                   QStringLiteral("Silenciosa,No Crear Tabla"))
+                  .left(6),
+              QStringLiteral("Error."));
+    EXPECT_FALSE(FinalizarTransaccion());
+    EXPECT_TRUE(Guardadas().isEmpty());
+}
+
+TEST_F(Transacciones, RollbackWithConfirmationKeepsEverythingUnlessTheAnswerIsSi)
+{
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(1), QString());
+    EXPECT_FALSE(FinalizarTransaccionSinCambios());
+    EXPECT_TRUE(datos.Database()->InTransaction());
+    datos.Mensajes.Respuestas << QStringLiteral("SI");
+    EXPECT_TRUE(FinalizarTransaccionSinCambios());
+    EXPECT_FALSE(datos.Database()->InTransaction());
+    EXPECT_TRUE(Guardadas().isEmpty());
+}
+
+TEST_F(Transacciones, ALeftoverTransactionIsRolledBackNeverCommitted)
+{
+    EXPECT_TRUE(CheckHayTransaccionActivaNOK());
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(1), QString());
+    EXPECT_FALSE(CheckHayTransaccionActivaNOK());
+    EXPECT_EQ(datos.Mensajes.Mostrados.size(), 1);
+    EXPECT_FALSE(datos.Database()->InTransaction());
+    EXPECT_FALSE(TransaccionIniciada);
+    EXPECT_TRUE(Guardadas().isEmpty());
+}
+
+TEST_F(Transacciones, AnotherOpenTransactionIsWarnedAboutAndJoined)
+{
+    ASSERT_TRUE(IntentarIniciarTransaccionOK());
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+    ASSERT_TRUE(IntentarIniciarTransaccionOK());
+    EXPECT_EQ(Textos(),
+              QStringList{QStringLiteral("¡ Hay otra transacción activa en curso !. Debe finalizarla previamente.")});
+    EXPECT_TRUE(IntentarFinalizarTransaccionOK());
+    EXPECT_TRUE(IntentarFinalizarTransaccionOK());
+    EXPECT_FALSE(TransaccionIniciada);
+}
+
+} // namespace
