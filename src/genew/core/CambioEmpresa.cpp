@@ -1,0 +1,56 @@
+#include "CambioEmpresa.h"
+
+#include "ConexionesEmpresa.h"
+#include "ParametrosAplicacion.h"
+#include "QVNDatabase.h"
+#include "ServicioSQL.h"
+
+namespace qvn {
+
+namespace {
+
+void Conectar(TQVNDatabase &conexion, const QString &nombre, const QString &alias, const QString &baseDatos,
+              const QString &NombreAplicacion, const QString &CodigoUsuario)
+{
+    conexion.FormatoFechaSQL = ParametrosAplicacion.FormatoFechaSQL;
+    conexion.SetConnected(false);
+    conexion.SetTransIsolation(TTransIsolation::tiReadCommitted);
+    conexion.SetParams(ParametrosConexionEmpresa(baseDatos, NombreAplicacion, CodigoUsuario));
+    conexion.SetDatabaseName(baseDatos);
+    conexion.SetAliasName(alias);
+    conexion.Open();
+    EjecutarSentenciaSQL(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") +
+                             ParametrosAplicacion.NivelAislamientoTransaccionesMSSQL,
+                         nombre);
+}
+
+TQVNDatabase &ConexionRequerida(const QString &nombre)
+{
+    TQVNDatabase *conexion = ConexionServicio(nombre);
+    if (!conexion)
+        throw std::runtime_error("the service form has no connection " + nombre.toStdString());
+    return *conexion;
+}
+
+} // namespace
+
+void ActivarBaseDatosEmpresa(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario)
+{
+    const QString baseDatos = DatabaseNameEmpresa(CodEmpresa);
+    Conectar(ConexionRequerida(QStringLiteral("Database")), QStringLiteral("Database"), baseDatos, baseDatos,
+             NombreAplicacion, CodigoUsuario);
+}
+
+void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos, const QString &NombreAplicacion,
+                                const QString &CodigoUsuario)
+{
+    TQVNDatabase &alternativa = ConexionRequerida(QStringLiteral("DatabaseAlt"));
+    alternativa.FormatoFechaSQL = ParametrosAplicacion.FormatoFechaSQL;
+    const QString baseDatos = NombreBaseDatos.isEmpty() ? DatabaseNameEmpresa(CodEmpresa) : NombreBaseDatos;
+    if (alternativa.Connected() && alternativa.DatabaseName() == baseDatos)
+        return;
+    const QString alias = CodEmpresa == -1 ? ParametrosAplicacion.AliasBaseDatosModelo : baseDatos;
+    Conectar(alternativa, QStringLiteral("DatabaseAlt"), alias, baseDatos, NombreAplicacion, CodigoUsuario);
+}
+
+} // namespace qvn

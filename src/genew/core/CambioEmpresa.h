@@ -1,0 +1,21 @@
+// Switching the service form's connections between company databases:
+// Database follows the active company, DatabaseAlt another company or a named
+// database. The plain connections of the same databases need no switching of
+// their own: every handle of one database shares its engine session and so
+// its transactions.
+#pragma once
+
+#include <QString>
+
+namespace qvn {
+
+// Makes company CodEmpresa (0: the model database) the database of Database.
+// Connection failures raise to the caller.
+void ActivarBaseDatosEmpresa(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario);
+
+// Points DatabaseAlt at company CodEmpresa, or with code -1 at the database
+// NombreBaseDatos; asking for the database it already holds costs nothing.
+void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos, const QString &NombreAplicacion,
+                                const QString &CodigoUsuario);
+
+} // namespace qvn
