@@ -176,6 +176,21 @@ TEST_F(ServicioSQL, TemporalCopiesTheRowsIntoTheGeneralDatabase)
         ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
 }
 
+TEST_F(ServicioSQL, AProcedureRunsOnceAndItsRowsAreRead)
+{
+    static int llamadas = 0;
+    llamadas = 0;
+    sql::Registry::RegisterProcedure(QStringLiteral("spPruebaServicio"),
+                                     [](sql::Connection &, const QVariantList &) { ++llamadas; });
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("EXEC spPruebaServicio")), QString());
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_TRUE(
+        EjecutarSentenciaSQL(QStringLiteral("EXEC sp_helpindex T"), QString(), QStringLiteral("Silenciosa")).isEmpty());
+    ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral("CREATE INDEX T_Clave2 ON T (Nombre)")), QString());
+    EXPECT_TRUE(EjecutarSentenciaSQL(QStringLiteral("EXEC sp_helpindex T")).contains(QStringLiteral("T_Clave2")));
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
 TEST_F(ServicioSQL, TemporaryTableNamesAreRegisteredOnceInNOMBTTEM)
 {
     const QString nombre = NombreTablaTemporal(QStringLiteral("fPEDILCNF"), 1, QStringLiteral("ADMIN"));
