@@ -349,6 +349,31 @@ QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreD
     }
 }
 
+QString EjecutarSentenciaSQLBuffer(const QString &SentenciaSQL, QStringList &Buffer, const QString &NombreDatabase,
+                                   const QString &Opciones, bool BufferActivado)
+{
+    if (!BufferActivado && !Tiene(Opciones, QStringLiteral("BufferActivado")))
+        return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+    const QString igual = QStringLiteral("$IGUAL$");
+    const QString vacio = QStringLiteral("Conjunto_Vacio");
+    if (Buffer.size() > 20000)
+        Buffer.removeFirst();
+    const QString clave = QString(NombreDatabase + SentenciaSQL).replace(u'=', igual);
+    const QString prefijo = clave + u'=';
+    for (const QString &linea : std::as_const(Buffer))
+        if (linea.startsWith(prefijo)) {
+            const QString valor = linea.mid(prefijo.size());
+            return valor == vacio
+                       ? QString()
+                       : QString(valor).replace(igual, QStringLiteral("=")).replace(QStringLiteral("$CRLF$"), CRLF);
+        }
+    const QString resultado = EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+    Buffer << prefijo + (resultado.isEmpty()
+                             ? vacio
+                             : QString(resultado).replace(u'=', igual).replace(CRLF, QStringLiteral("$CRLF$")));
+    return resultado;
+}
+
 QString EjecutarSentenciaADOSQL(const QString &SentenciaSQL, const QString &NombreDatabase, const QString &Opciones)
 {
     return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,12 @@ QString AjustarComparacionesNulas(const QString &SentenciaSQL, bool ForzarNULL);
 // transaction as failed.
 QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreDatabase = {},
                              const QString &Opciones = {});
+// EjecutarSentenciaSQL with a result cache in the caller's list (one line
+// per statement, "=" and line breaks escaped, the oldest line dropped past
+// 20000), used when BufferActivado or the option "BufferActivado" is on.
+QString EjecutarSentenciaSQLBuffer(const QString &SentenciaSQL, QStringList &Buffer, const QString &NombreDatabase = {},
+                                   const QString &Opciones = {}, bool BufferActivado = false);
+
 // The same service under its second name.
 QString EjecutarSentenciaADOSQL(const QString &SentenciaSQL, const QString &NombreDatabase = {},
                                 const QString &Opciones = {});

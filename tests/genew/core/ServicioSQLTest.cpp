@@ -191,6 +191,28 @@ TEST_F(ServicioSQL, AProcedureRunsOnceAndItsRowsAreRead)
     EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
 }
 
+TEST_F(ServicioSQL, TheCacheAnswersRepeatedStatementsFromTheList)
+{
+    QStringList buffer{QStringLiteral("SELECT 1=Conjunto_Vacio"),
+                       QStringLiteral("SELECT Nombre FROM T WHERE Codigo $IGUAL$ 9=a$IGUAL$b$CRLF$c")};
+    EXPECT_EQ(
+        EjecutarSentenciaSQLBuffer(QStringLiteral("SELECT 1"), buffer, QString(), QStringLiteral("BufferActivado")),
+        QString());
+    EXPECT_EQ(EjecutarSentenciaSQLBuffer(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 9"), buffer, QString(),
+                                         QStringLiteral("BufferActivado")),
+              QStringLiteral("a=b\r\nc"));
+    const QString sentencia = QStringLiteral("SELECT Codigo, Nombre FROM T WHERE Codigo = 2");
+    EXPECT_EQ(EjecutarSentenciaSQLBuffer(sentencia, buffer, QString(), QStringLiteral("BufferActivado")),
+              QStringLiteral("2|dos = NULL"));
+    EXPECT_EQ(buffer.last(), QStringLiteral("SELECT Codigo, Nombre FROM T WHERE Codigo $IGUAL$ 2=2|dos $IGUAL$ NULL"));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("DELETE FROM T")), QString());
+    EXPECT_EQ(EjecutarSentenciaSQLBuffer(sentencia, buffer, QString(), QStringLiteral("BufferActivado")),
+              QStringLiteral("2|dos = NULL"));
+    // Without the switch the cache is neither read nor written.
+    EXPECT_EQ(EjecutarSentenciaSQLBuffer(sentencia, buffer), QString());
+    EXPECT_EQ(buffer.size(), 3);
+}
+
 TEST_F(ServicioSQL, TemporaryTableNamesAreRegisteredOnceInNOMBTTEM)
 {
     const QString nombre = NombreTablaTemporal(QStringLiteral("fPEDILCNF"), 1, QStringLiteral("ADMIN"));
