@@ -1,5 +1,6 @@
 #include "ServicioSQL.h"
 
+#include "ADOQuery.h"
 #include "CreacionTablas.h"
 #include "EstructuraTablas.h"
 #include "Field.h"
@@ -377,6 +378,70 @@ QString EjecutarSentenciaSQLBuffer(const QString &SentenciaSQL, QStringList &Buf
 QString EjecutarSentenciaADOSQL(const QString &SentenciaSQL, const QString &NombreDatabase, const QString &Opciones)
 {
     return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+}
+
+QString EjecutarSentenciaADOSQL(const std::shared_ptr<sql::Connection> &Conexion, const QString &SentenciaSQL,
+                                const QString &NombreDatabase, const QString &Opciones)
+{
+    if (SentenciaSQL.isEmpty())
+        return {};
+    const QString tipo = ObtenerToken(0, SentenciaSQL, QStringLiteral(" "));
+    const bool abrir = tipo == QLatin1String("SELECT");
+    QString texto = AjustarNulosSQL(SentenciaSQL);
+    if (abrir)
+        texto = AjustarComparacionesNulas(texto, Tiene(Opciones, QStringLiteral("ForzarNULL")));
+    TADOQuery query;
+    query.SetSQL(texto);
+    try {
+        if (Conexion)
+            query.SetConnection(Conexion);
+        else if (NombreDatabase == QLatin1String("DatabaseAlt") || NombreDatabase.isEmpty() ||
+                 NombreDatabase == QLatin1String("Database"))
+            query.SetConnection(ConexionMotor(NombreConexionSQL(NombreDatabase)));
+        else
+            query.SetConnection(ConexionMotor(QString(NombreDatabase).remove(u'?')));
+        if (abrir)
+            query.Open();
+        else
+            query.ExecSQL();
+    } catch (const std::exception &error) {
+        const QString resultado = TextoErrorEjecucion + TextoExcepcion(error);
+        MarcarErrorTransaccion();
+        if (!Tiene(Opciones, QStringLiteral("Silenciosa"))) {
+            MensajeAviso(resultado);
+            ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + query.SQL());
+        }
+        return resultado;
+    }
+    if (!abrir)
+        return {};
+    QString delimitadorMemo = ValorOpcion(Opciones, QStringLiteral("DelimitadorCRLFMemo"));
+    if (delimitadorMemo.isEmpty())
+        delimitadorMemo = QStringLiteral(" ");
+    QString resultado;
+    try {
+        for (query.First(); !query.Eof(); query.Next()) {
+            QStringList valores;
+            for (int i = 0; i < query.FieldCount(); ++i) {
+                const TField &campo = *query.Fields(i);
+                const bool memo = campo.DataType() == TFieldType::ftMemo || campo.DataType() == TFieldType::ftWideMemo;
+                valores << (memo && query.FieldCount() > 1 ? campo.AsString().replace(CRLF, delimitadorMemo)
+                                                           : campo.AsString());
+            }
+            resultado += valores.join(u'|') + CRLF;
+        }
+        query.Close();
+    } catch (const std::exception &error) {
+        const QString fallo =
+            QStringLiteral("Error. Se ha producido un error en la Sentencia SQL!. Motivo: ") + TextoExcepcion(error);
+        MarcarErrorTransaccion();
+        if (!Tiene(Opciones, QStringLiteral("Silenciosa"))) {
+            ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + SentenciaSQL);
+            MensajeError(fallo);
+        }
+        return fallo;
+    }
+    return Tiene(Opciones, QStringLiteral("NoEliminarUltimoCRLF")) ? resultado : QuitarSaltoFinal(resultado);
 }
 
 bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase, const QString &Opciones)

@@ -56,6 +56,14 @@ QString EjecutarSentenciaSQLBuffer(const QString &SentenciaSQL, QStringList &Buf
 QString EjecutarSentenciaADOSQL(const QString &SentenciaSQL, const QString &NombreDatabase = {},
                                 const QString &Opciones = {});
 
+// The plain-connection form: the statement runs on Conexion, or, without one,
+// on the connection the name chooses ("Database" or empty, "DatabaseAlt", any
+// other database). Only a SELECT is opened; its rows come back by CR LF,
+// fields by "|" (memo line breaks as "DelimitadorCRLFMemo=", default a blank),
+// without header, INI form or table creation.
+QString EjecutarSentenciaADOSQL(const std::shared_ptr<sql::Connection> &Conexion, const QString &SentenciaSQL,
+                                const QString &NombreDatabase, const QString &Opciones);
+
 // Builds "INSERT INTO table (fields) VALUES (values)" from the lines
 // table, Campo=Valor... and runs it; true when it ran without a result.
 bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase = {}, const QString &Opciones = {});

@@ -213,6 +213,25 @@ TEST_F(ServicioSQL, TheCacheAnswersRepeatedStatementsFromTheList)
     EXPECT_EQ(buffer.size(), 3);
 }
 
+TEST_F(ServicioSQL, ThePlainConnectionFormOpensOnlySelect)
+{
+    const auto conexion = sql::Engine::Instance().Open(QStringLiteral("QVNMODELO1"));
+    EXPECT_EQ(EjecutarSentenciaADOSQL(conexion, QStringLiteral("SELECT Codigo, Notas FROM T ORDER BY Codigo"),
+                                      QString(), QStringLiteral("DelimitadorCRLFMemo=·,NoEliminarUltimoCRLF")),
+              QStringLiteral("1|a·b\r\n2|\r\n"));
+    EXPECT_EQ(EjecutarSentenciaADOSQL(nullptr, QStringLiteral("SELECT Codigo FROM T WHERE Nombre = 'dos = NULL'"),
+                                      QStringLiteral("Database"), QString()),
+              QStringLiteral("2"));
+    EXPECT_EQ(EjecutarSentenciaADOSQL(nullptr, QStringLiteral("WITH X AS (SELECT 1 AS A) SELECT A FROM X"),
+                                      QStringLiteral("?QVNMODELO1"), QString()),
+              QString());
+    EXPECT_TRUE(
+        EjecutarSentenciaADOSQL(nullptr, QStringLiteral("SELECT * FROM SERIE"), QString(), QStringLiteral("Silenciosa"))
+            .startsWith(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
+    EXPECT_FALSE(ExisteTabla(QStringLiteral("SERIE")));
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
 TEST_F(ServicioSQL, TemporaryTableNamesAreRegisteredOnceInNOMBTTEM)
 {
     const QString nombre = NombreTablaTemporal(QStringLiteral("fPEDILCNF"), 1, QStringLiteral("ADMIN"));
