@@ -58,6 +58,29 @@ bool AperturaTablaOK(TQVNTable &Tabla)
     return false;
 }
 
+bool CreacionTablaOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const QString &CodigoUsuario)
+{
+    Tabla.Close();
+    if (!EsTextoTablaTemporal(ArchivoDATABASETXT))
+        return CreacionTablaSQLOk(NombreTablaOriginal(Tabla.TableName()), QStringLiteral("?") + BaseDatosTabla(Tabla),
+                                  ArchivoDATABASETXT);
+    const QString propietario = Tabla.Owner() ? Tabla.Owner()->Name() : QStringLiteral("Unknown");
+    const QString nombre = NombreTablaTemporal(propietario, InstanciaTablaTemporal(ArchivoDATABASETXT), CodigoUsuario);
+    if (nombre.isEmpty())
+        return false;
+    Tabla.SetDatabaseName(NombreConexionSQL(QStringLiteral("DatabaseGeneral")));
+    Tabla.SetTableName(NombreTablaReal(nombre));
+    if (!CreacionTablaSQLOk(nombre, QStringLiteral("DatabaseGeneral"), ArchivoDATABASETXT))
+        return false;
+    try {
+        Tabla.Open();
+    } catch (const std::exception &error) {
+        MensajeError(QStringLiteral("¡Imposible crear la tabla temporal! Motivo: ") + TextoExcepcion(error));
+        return false;
+    }
+    return true;
+}
+
 void VaciarTabla(TQVNTable &Tabla)
 {
     const TDataSetState estado = Tabla.State();

@@ -3,6 +3,8 @@
 // is emptied or reduced to this session's rows.
 #pragma once
 
+#include <QString>
+
 namespace qvn {
 
 class TQVNTable;
@@ -12,6 +14,12 @@ class TQVNTable;
 // theirs); a missing table is created and opened in the same call. False,
 // with the reason shown, when it could not be opened.
 bool AperturaTablaOK(TQVNTable &Tabla);
+
+// Creates the table of a table component from a structure text (see
+// CreacionTablaSQLOk). For a "Tabla Temporal" text the component is pointed at
+// the general database under the temporary name of its owner and instance
+// (CodigoUsuario completes the name) and opened. False when nothing was created.
+bool CreacionTablaOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const QString &CodigoUsuario);
 
 // Cancels a pending change and empties the table; rows that cannot be
 // deleted one by one are passed over and reported.

@@ -41,6 +41,26 @@ TEST(AperturaTablas, ATableNoStructureDescribesIsReported)
     EXPECT_FALSE(tabla.Active());
 }
 
+TEST(AperturaTablas, ATemporaryTableIsNamedCreatedAndOpenedEveryTime)
+{
+    DatosPrueba datos;
+    TComponent formulario;
+    formulario.SetName(QStringLiteral("fPEDILCNF"));
+    const QString estructura =
+        QStringLiteral("Tabla Temporal 1\r\n/C/1/IdSesion/ftInteger/0/*\r\n/C/2/Importe/ftFloat/0/\r\n");
+    for (int vez = 0; vez < 2; ++vez) {
+        TQVNTable tabla(&formulario);
+        tabla.SetTableName(QStringLiteral("TEMPORAL"));
+        ASSERT_TRUE(CreacionTablaOK(tabla, estructura, QStringLiteral("ADMIN")));
+        EXPECT_TRUE(tabla.Active());
+        EXPECT_EQ(tabla.TableName(), QStringLiteral("dbo.TEMP000001_fPEDILCNF"));
+        tabla.Close();
+    }
+    EXPECT_TRUE(ExisteTabla(QStringLiteral("TEMP000001_fPEDILCNF"), QStringLiteral("DatabaseGeneral")));
+    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+        ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
+}
+
 TEST(AperturaTablas, VaciarTablaEmptiesIt)
 {
     DatosPrueba datos;
