@@ -4,7 +4,11 @@
 
 namespace qvn {
 
-qint64 StrToInt64(const QString &text)
+namespace {
+
+// Text to number, raising "'x' is not a valid integer value" /
+// "'x' is not a valid floating point value".
+qint64 TextToInt64(const QString &text)
 {
     bool ok = false;
     const qint64 result = text.trimmed().toLongLong(&ok);
@@ -13,7 +17,7 @@ qint64 StrToInt64(const QString &text)
     return result;
 }
 
-double StrToFloat(const QString &text)
+double TextToFloat(const QString &text)
 {
     QString normal = text.trimmed();
     // A single comma is the decimal separator of the program's texts.
@@ -26,11 +30,13 @@ double StrToFloat(const QString &text)
     return result;
 }
 
+} // namespace
+
 qint64 VarToInt64(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        return StrToInt64(value.toString());
+        return TextToInt64(value.toString());
     case QMetaType::Double:
     case QMetaType::Float:
         return qRound64(value.toDouble());
@@ -49,7 +55,7 @@ qint64 VarToInt64(const QVariant &value)
 double VarToFloat(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString)
-        return StrToFloat(value.toString());
+        return TextToFloat(value.toString());
     bool ok = false;
     const double result = value.toDouble(&ok);
     if (!ok)
@@ -65,7 +71,7 @@ bool VarToBool(const QVariant &value)
             return true;
         if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
             return false;
-        return StrToInt64(text) != 0;
+        return TextToInt64(text) != 0;
     }
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();

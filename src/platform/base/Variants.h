@@ -12,9 +12,4 @@ qint64 VarToInt64(const QVariant &value);
 double VarToFloat(const QVariant &value);
 bool VarToBool(const QVariant &value);
 
-// Text to number, raising "'x' is not a valid integer value" /
-// "'x' is not a valid floating point value".
-qint64 StrToInt64(const QString &text);
-double StrToFloat(const QString &text);
-
 } // namespace qvn

@@ -1,14 +1,30 @@
 #include "Field.h"
 
+#include "Conversions.h"
 #include "DataSet.h"
 #include "DatabaseError.h"
-#include "FormatSettings.h"
+#include "DateTime.h"
+#include "Formatting.h"
 #include "Variants.h"
 
 #include <QFile>
 #include <cmath>
 
 namespace qvn {
+
+namespace {
+
+// A date typed in the user's format, or an ISO text as the engine and files
+// write them; an invalid QDateTime when it is neither.
+QDateTime StrToDateTimeDef(const QString &text)
+{
+    TDateTime value;
+    if (TryStrToDateTime(text, value))
+        return value.ToQDateTime();
+    return QDateTime::fromString(text.trimmed(), Qt::ISODate);
+}
+
+} // namespace
 
 const TMetaClass &TField::StaticMetaClass()
 {
@@ -290,9 +306,10 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     case TFieldType::ftString:
     case TFieldType::ftWideString:
     case TFieldType::ftFixedChar: {
-        QString s = Value.typeId() == QMetaType::Double      ? FloatToStr(Value.toDouble())
-                    : Value.typeId() == QMetaType::QDateTime ? DateTimeToStr(Value.toDateTime())
-                                                             : Value.toString();
+        QString s = Value.typeId() == QMetaType::Double ? FloatToStr(Value.toDouble())
+                    : Value.typeId() == QMetaType::QDateTime
+                        ? DateTimeToStr(TDateTime::FromQDateTime(Value.toDateTime()))
+                        : Value.toString();
         return size_ > 0 && s.size() > size_ ? s.left(size_) : s;
     }
     case TFieldType::ftMemo:
@@ -415,11 +432,11 @@ QString TField::AsString() const
     if (dataType_ == TFieldType::ftBoolean)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (dataType_ == TFieldType::ftDate)
-        return DateToStr(v.toDateTime().date());
+        return DateToStr(TDateTime::FromQDate(v.toDateTime().date()));
     if (dataType_ == TFieldType::ftTime)
-        return TimeToStr(v.toDateTime().time());
+        return TimeToStr(TDateTime::FromQTime(v.toDateTime().time()));
     if (dataType_ == TFieldType::ftDateTime)
-        return DateTimeToStr(v.toDateTime());
+        return DateTimeToStr(TDateTime::FromQDateTime(v.toDateTime()));
     if (v.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(v.toByteArray());
     return v.toString();
@@ -480,11 +497,7 @@ QString TField::FormatText(bool displayText) const
     if (IsNumeric() && !format.isEmpty() && (displayText || !editFormat_.isEmpty()))
         return FormatFloat(format, v.toDouble());
     if (IsDateType(dataType_) && displayText && !format.isEmpty()) {
-        QString qtFormat = format;
-        qtFormat.replace(QStringLiteral("nn"), QStringLiteral("mm"));
-        qtFormat.replace(QStringLiteral("mm/"), QStringLiteral("MM/"));
-        qtFormat.replace(QStringLiteral("/mm"), QStringLiteral("/MM"));
-        return v.toDateTime().toString(qtFormat);
+        return FormatDateTime(format, TDateTime::FromQDateTime(v.toDateTime()));
     }
     if (dataType_ == TFieldType::ftCurrency && displayText)
         return FormatFloat(QStringLiteral("#,##0.00"), v.toDouble());
