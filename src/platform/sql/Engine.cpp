@@ -35,9 +35,10 @@ SqlError BadName(const QString &name)
 class StatementImpl : public Statement
 {
 public:
-    StatementImpl(std::shared_ptr<Session> session, Connection &connection, const ConnectionOptions &options,
-                  PreparedTextPtr prepared)
-        : session_(std::move(session)), connection_(connection), options_(options), prepared_(std::move(prepared)),
+    // The statement keeps its connection alive: callers may drop the connection first.
+    StatementImpl(std::shared_ptr<Session> session, std::shared_ptr<Connection> connection, PreparedTextPtr prepared)
+        : session_(std::move(session)), connectionOwner_(std::move(connection)), connection_(*connectionOwner_),
+          options_(connection_.Options()), prepared_(std::move(prepared)),
           params_(prepared_->translation->parameterNames.size())
     {}
     ~StatementImpl() override { Finish(); }
@@ -126,6 +127,7 @@ public:
 
 private:
     std::shared_ptr<Session> session_;
+    std::shared_ptr<Connection> connectionOwner_;
     Connection &connection_;
     const ConnectionOptions &options_;
     PreparedTextPtr prepared_;
@@ -440,7 +442,7 @@ private:
 
 // ---- connections ----
 
-class ConnectionImpl : public Connection
+class ConnectionImpl : public Connection, public std::enable_shared_from_this<ConnectionImpl>
 {
 public:
     ConnectionImpl(std::shared_ptr<Session> session, const ConnectionOptions &options)
@@ -453,7 +455,8 @@ public:
 
     std::unique_ptr<Statement> Prepare(const QString &tsql) override
     {
-        return std::make_unique<StatementImpl>(session_, *this, options_, session_->Prepare(tsql, options_.dateFormat));
+        return std::make_unique<StatementImpl>(session_, shared_from_this(),
+                                               session_->Prepare(tsql, options_.dateFormat));
     }
 
     int Execute(const QString &tsql, const QVariantList &params) override

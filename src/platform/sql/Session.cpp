@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace qvn::sql {
@@ -478,26 +477,6 @@ void Session::InstallRegistry()
         const QByteArray name = Utf8(entry.name);
         sqlite3_create_function_v2(Handle(), name.constData(), entry.argCount, SQLITE_UTF8,
                                    new RegistryStore::ScalarEntry(entry), CallScalar, nullptr, nullptr, DeleteEntry);
-    }
-    for (const auto &view : store.views) {
-        Exec(QStringLiteral("DROP VIEW IF EXISTS temp.") + QuoteName(view.name));
-        const std::vector<Token> tokens = Tokenize(view.select);
-        TranslatorContext context;
-        context.schema = [this](const QString &db, const QString &table) { return Columns(db, table); };
-        context.database = name_;
-        context.dateFormat = dateFormat_;
-        Translation t = Translate(tokens, context);
-        if (t.steps.size() != 1 || t.steps[0].kind != Step::Sql || !t.parameterNames.isEmpty())
-            throw SqlError(SqlError::Kind::Syntax, QStringLiteral("The view %1 is not one SELECT.").arg(view.name));
-        // A view keeps its literals in its text.
-        QString sql = t.steps[0].sql;
-        const std::vector<int> positions = LiteralPositions(tokens);
-        for (int k = static_cast<int>(t.liftedLiterals.size()) - 1; k >= 0; --k) {
-            const QVariant v = LiteralValue(tokens[positions[t.liftedLiterals[k]]], t.literalUses[k], dateFormat_);
-            const QString literal = v.typeId() == QMetaType::QString ? QuoteLiteral(v.toString()) : v.toString();
-            sql.replace(QRegularExpression(QStringLiteral("\\?%1(?!\\d)").arg(k + 1)), literal);
-        }
-        Exec(QStringLiteral("CREATE TEMP VIEW ") + QuoteName(view.name) + QStringLiteral(" AS ") + sql);
     }
     SchemaChanged();
 }

@@ -883,8 +883,8 @@ private:
             return item;
         }
         ObjectName o = Object();
-        if (Cur().IsPunct('(') && ctx_.tableFunction) {
-            if (auto fn = ctx_.tableFunction(o.name)) {
+        if (ctx_.tableFunction) {
+            if (auto fn = ctx_.tableFunction(o.name); fn && (fn->view || Cur().IsPunct('('))) {
                 item.sql = TableFunction(scope, *fn);
                 item.source.alias = Alias();
                 if (item.source.alias.isEmpty())
@@ -915,18 +915,20 @@ private:
 
     QString TableFunction(const Scope *scope, const TableFunctionText &fn)
     {
-        ExpectPunct('(');
         QHash<QString, QString> substitutions;
-        int i = 0;
-        if (!Cur().IsPunct(')')) {
-            do {
-                const Expr arg = Expression(scope);
-                if (i < fn.parameters.size())
-                    substitutions.insert(fn.parameters[i].toLower(), arg.sql);
-                ++i;
-            } while (AcceptPunct(','));
+        if (!fn.view) {
+            ExpectPunct('(');
+            int i = 0;
+            if (!Cur().IsPunct(')')) {
+                do {
+                    const Expr arg = Expression(scope);
+                    if (i < fn.parameters.size())
+                        substitutions.insert(fn.parameters[i].toLower(), arg.sql);
+                    ++i;
+                } while (AcceptPunct(','));
+            }
+            ExpectPunct(')');
         }
-        ExpectPunct(')');
         const std::vector<Token> tokens = Tokenize(fn.select);
         Translation inner;
         Parser parser(tokens, ctx_, inner);
@@ -2291,6 +2293,31 @@ private:
         Fail(QStringLiteral("DROP %1").arg(Cur().text));
     }
 
+    // The decimal triggers of a table made again for its DECIMAL columns, less those dropped, plus those added.
+    QStringList DecimalTriggers(const ObjectName &o, const QStringList &dropped, const std::vector<ColumnDef> &added)
+    {
+        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+        std::vector<ColumnDef> decimals;
+        if (const TableColumns *columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+            for (const QString &name : columns->names) {
+                const TypeInfo type = columns->types.value(name.toLower());
+                if (type.valueClass != ValueClass::Decimal || dropped.contains(name, Qt::CaseInsensitive))
+                    continue;
+                ColumnDef c;
+                c.name = name;
+                c.type = type;
+                decimals.push_back(c);
+            }
+        decimals.insert(decimals.end(), added.begin(), added.end());
+        QStringList sql;
+        sql << QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
+                   .arg(prefix, QuoteName(o.name + QStringLiteral("__decimals_insert")),
+                        QuoteName(o.name + QStringLiteral("__decimals_update")));
+        if (!decimals.empty())
+            sql << DecimalSql(o.database.isEmpty() ? QString() : QuoteName(o.database), o.name, decimals);
+        return sql;
+    }
+
     void Alter(std::vector<Step> &steps)
     {
         Expect("ALTER");
@@ -2305,6 +2332,7 @@ private:
         const ObjectName o = Object();
         if (Accept("ADD")) {
             QStringList parts;
+            std::vector<ColumnDef> added;
             do {
                 if (Cur().Is("CONSTRAINT") || Cur().Is("PRIMARY"))
                     Fail(QStringLiteral("ALTER TABLE ADD CONSTRAINT is not available"));
@@ -2313,7 +2341,11 @@ private:
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
                 if (c.identity)
                     Fail(QStringLiteral("ALTER TABLE ADD of an IDENTITY column is not available"));
+                if (c.type.valueClass == ValueClass::Decimal)
+                    added.push_back(c);
             } while (AcceptPunct(','));
+            if (!added.empty())
+                parts << DecimalTriggers(o, {}, added);
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
@@ -2321,11 +2353,15 @@ private:
             return;
         }
         if (Accept("DROP")) {
-            QStringList parts;
+            QStringList parts, dropped;
             Expect("COLUMN");
             do
-                parts << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(Name()));
+                dropped << Name();
             while (AcceptPunct(','));
+            // the triggers that keep decimals name the columns: they are made again without the dropped ones
+            parts << DecimalTriggers(o, dropped, {});
+            for (const QString &column : dropped)
+                parts.insert(1, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(column)));
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;

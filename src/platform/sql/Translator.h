@@ -70,11 +70,13 @@ struct TableColumns
 };
 // nullptr when the table is unknown.
 using SchemaLookup = std::function<const TableColumns *(const QString &database, const QString &table)>;
-// Registered table-valued functions: parameter names and the T-SQL SELECT they stand for.
+// Registered table-valued functions and views: parameter names and the T-SQL SELECT they stand
+// for, read in place as a derived table wherever the name is used.
 struct TableFunctionText
 {
     QStringList parameters;
     QString select;
+    bool view = false; // named without arguments
 };
 using TableFunctionLookup = std::function<std::optional<TableFunctionText>(const QString &name)>;
 
