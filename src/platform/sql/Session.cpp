@@ -357,7 +357,6 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         };
         context.database = name_;
         context.dateFormat = dateFormat;
-        context.spid = spid_;
         auto made = std::make_shared<Translation>(Translate(tokens, context));
         Variant v;
         v.dateFormat = dateFormat;

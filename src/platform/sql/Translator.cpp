@@ -666,7 +666,8 @@ private:
         }
         Expect("SELECT");
         QString sql = QStringLiteral("SELECT ");
-        if (Accept("DISTINCT"))
+        const bool distinct = Accept("DISTINCT");
+        if (distinct)
             sql += QStringLiteral("DISTINCT ");
         else
             Accept("ALL");
@@ -720,7 +721,7 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
-        sql += SelectList(scope);
+        sql += SelectList(scope, distinct);
         if (p_ != listEnd)
             Fail(QStringLiteral("near '%1'").arg(Cur().text));
         p_ = end;
@@ -741,7 +742,8 @@ private:
         return sql;
     }
 
-    QString SelectList(const Scope *scope)
+    // With DISTINCT, text expressions compare by the collation as columns do.
+    QString SelectList(const Scope *scope, bool distinct)
     {
         QStringList items;
         lastResultTypes_.clear();
@@ -775,6 +777,8 @@ private:
                     alias = t_[p_++].text;
             }
             QString item = e.sql;
+            if (distinct && !e.column && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
+                item = QLatin1Char('(') + item + QLatin1Char(')') + kCollate;
             if (!alias.isEmpty())
                 item += QStringLiteral(" AS ") + QuoteName(alias);
             else if (!e.column)

@@ -86,7 +86,6 @@ struct TranslatorContext
     TableFunctionLookup tableFunction;
     QString database;   // the session's own database
     QString dateFormat; // for literals inlined into DDL
-    int spid = 0;
 };
 
 // The literals of a token list, in order (strings and numbers).
