@@ -23,6 +23,14 @@ bool IsDatabaseName(const QString &name)
 
 namespace {
 
+// The server's own databases exist from the start: they are created on first use.
+bool IsSystemDatabase(const QString &name)
+{
+    return name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0;
+}
+
 SqlError BadName(const QString &name)
 {
     return SqlError(
@@ -523,7 +531,7 @@ bool EngineImpl::DatabaseExists(const QString &database) const
 {
     if (!IsDatabaseName(database))
         return false;
-    if (database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+    if (IsSystemDatabase(database))
         return true;
     return QFileInfo::exists(PathOf(database));
 }
@@ -566,7 +574,7 @@ std::shared_ptr<Connection> EngineImpl::Open(const QString &database, const Conn
     if (!session) {
         const QString path = PathOf(database);
         if (!QFileInfo::exists(path)) {
-            if (key != QLatin1String("master"))
+            if (!IsSystemDatabase(database))
                 throw SqlError(SqlError::Kind::MissingObject,
                                QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
                                    .arg(database));

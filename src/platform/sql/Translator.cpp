@@ -448,7 +448,8 @@ private:
         }
         if (parts.size() >= 3 && !o.catalogue) {
             const QString db = parts[parts.size() - 3];
-            if (!Eq(db, "master") && !Eq(db, "tempdb") && db.compare(ctx_.database, Qt::CaseInsensitive) != 0)
+            if (!Eq(db, "master") && !Eq(db, "msdb") && !Eq(db, "tempdb") &&
+                db.compare(ctx_.database, Qt::CaseInsensitive) != 0)
                 o.database = db;
         }
         if (!o.database.isEmpty()) {

@@ -169,6 +169,7 @@ TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
     EXPECT_THROW(Engine::Instance().Open(QStringLiteral("NoExiste")), SqlError);
     EXPECT_FALSE(Engine::Instance().DatabaseExists(QStringLiteral("../Empresa")));
     EXPECT_TRUE(Engine::Instance().DatabaseExists(QStringLiteral("empresa")));
+    EXPECT_EQ(Engine::Instance().Open(QStringLiteral("msdb"))->DatabaseName(), QStringLiteral("msdb"));
 }
 
 } // namespace
