@@ -26,6 +26,8 @@ public:
     bool Terminated() const override { return terminated_.load(); }
 
     QString PathOf(const QString &database) const;
+    // Replaces the contents of a database (created when missing) by those of a backup file.
+    void Restore(const QString &database, const QString &file);
 
 private:
     mutable QMutex mutex_;

@@ -210,7 +210,7 @@ QString CatalogueView(const QString &schema, const QString &name)
         return QStringLiteral("information_schema_columns");
     if (Eq(schema, "INFORMATION_SCHEMA") && Eq(name, "TABLES"))
         return QStringLiteral("information_schema_tables");
-    if (Eq(schema, "sys") && (Eq(name, "objects") || Eq(name, "tables") || Eq(name, "databases")))
+    if (Eq(schema, "sys") && (Eq(name, "objects") || Eq(name, "tables") || Eq(name, "sysaltfiles")))
         return QStringLiteral("sys_") + name.toLower();
     return QString();
 }
@@ -523,6 +523,8 @@ private:
         } else if (tok.Is("EXEC") || tok.Is("EXECUTE")) {
             ++p_;
             steps.push_back(Exec());
+        } else if (tok.Is("BACKUP") || tok.Is("RESTORE")) {
+            steps.push_back(BackupOrRestore());
         } else if (tok.Is("USE")) {
             ++p_;
             Step s;
@@ -1721,6 +1723,7 @@ private:
             {"REVERSE", "qvn_reverse", 1},
             {"OBJECT_ID", "qvn_object_id", 2},
             {"DB_NAME", "qvn_db_name", 1},
+            {"DB_ID", "qvn_objid", 2},
             {"SCOPE_IDENTITY", "qvn_last_identity", 3},
             {"IDENT_CURRENT", "qvn_ident_current", 2},
             {"SUSER_SNAME", "qvn_user_name", 1},
@@ -2374,6 +2377,47 @@ private:
             return;
         }
         Fail(QStringLiteral("ALTER TABLE %1").arg(Cur().text));
+    }
+
+    // ---- backups ----
+    // BACKUP DATABASE d TO DISK = f [WITH ...]; RESTORE DATABASE d FROM DISK = f [WITH ...];
+    // RESTORE FILELISTONLY FROM DISK = f. A backup is one file, the copy of the database's file,
+    // with the logical files "Data" and "Log"; WITH options (FORMAT, REPLACE, MOVE) need nothing more.
+    Step BackupOrRestore()
+    {
+        const bool backup = Cur().Is("BACKUP");
+        ++p_;
+        Scope scope;
+        auto disk = [&] {
+            Expect("DISK");
+            if (!Cur().IsOp("="))
+                Fail(QStringLiteral("expected '=' after DISK"));
+            ++p_;
+            return Expression(&scope).sql;
+        };
+        if (!backup && Accept("FILELISTONLY")) {
+            Expect("FROM");
+            const QString file = disk();
+            SkipWith();
+            return SqlStep(QStringLiteral("SELECT 'Data' AS \"LogicalName\", %1 AS \"PhysicalName\", 'D' AS \"Type\" "
+                                          "UNION ALL SELECT 'Log', '', 'L'")
+                               .arg(file));
+        }
+        Expect("DATABASE");
+        Step s;
+        s.kind = backup ? Step::Backup : Step::Restore;
+        s.name = Name();
+        Expect(backup ? "TO" : "FROM");
+        s.procedureArgs.push_back(disk());
+        SkipWith();
+        s.schemaChange = !backup;
+        return s;
+    }
+
+    void SkipWith()
+    {
+        if (Accept("WITH"))
+            SkipTo({});
     }
 
     // ---- IF and EXEC ----

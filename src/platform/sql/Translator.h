@@ -38,7 +38,9 @@ struct Step
         Rollback,
         If,
         Procedure,
-        SelectInto
+        SelectInto,
+        Backup, // BACKUP DATABASE name TO DISK = file: a copy of the database's file
+        Restore // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
     };
     Kind kind = Sql;
     QString sql;               // SQLite text (Sql), condition query (If)
