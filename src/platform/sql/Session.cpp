@@ -17,7 +17,8 @@ namespace qvn::sql {
 namespace {
 
 constexpr int kMaxCachedTexts = 4000;
-constexpr int kMaxAttached = 8; // SQLite allows 10 by default; two stay free for the catalogue's needs
+constexpr size_t kMaxVariants = 16; // translations of one shape that differ in inlined literals (TOP n, DDL)
+constexpr int kMaxAttached = 8;     // SQLite allows 10 by default; two stay free for the catalogue's needs
 
 QByteArray Utf8(const QString &s)
 {
@@ -282,12 +283,12 @@ void Session::SchemaChanged()
     described_.clear();
 }
 
-const TableColumns *Session::Columns(const QString &database, const QString &table)
+std::shared_ptr<const TableColumns> Session::Columns(const QString &database, const QString &table)
 {
     const QString key = database.toLower() + QLatin1Char('.') + table.toLower();
     auto it = columns_.constFind(key);
     if (it != columns_.constEnd())
-        return &*it;
+        return *it;
     if (!database.isEmpty()) {
         try {
             EnsureAttached(database);
@@ -314,7 +315,9 @@ const TableColumns *Session::Columns(const QString &database, const QString &tab
     sqlite3_finalize(stmt);
     if (columns.names.isEmpty())
         return nullptr;
-    return &*columns_.insert(key, columns);
+    auto shared = std::make_shared<const TableColumns>(std::move(columns));
+    columns_.insert(key, shared);
+    return shared;
 }
 
 PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
@@ -369,8 +372,11 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         v.translation = made;
         translation = made;
         if (templates_.size() > kMaxCachedTexts)
-            templates_.clear();
-        variants.push_back(v);
+            templates_.clear(); // also drops the list looked up above: look it up again
+        auto &kept = templates_[key];
+        if (kept.size() >= kMaxVariants)
+            kept.erase(kept.begin());
+        kept.push_back(v);
     }
     auto prepared = std::make_shared<PreparedText>();
     prepared->translation = translation;

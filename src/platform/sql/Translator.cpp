@@ -131,7 +131,7 @@ struct Source
     QString alias;    // name by which columns are qualified (the alias or the table)
     QString database; // empty: the session's own
     QString table;
-    const TableColumns *columns = nullptr;
+    std::shared_ptr<const TableColumns> columns;
 };
 
 struct Scope
@@ -1786,7 +1786,7 @@ private:
         const ObjectName target = Object();
         Hints();
         QString sql = QStringLiteral("INSERT INTO ") + TargetSql(target);
-        const TableColumns *columns = ctx_.schema ? ctx_.schema(target.database, target.name) : nullptr;
+        const auto columns = ctx_.schema ? ctx_.schema(target.database, target.name) : nullptr;
         QStringList names;
         if (Cur().IsPunct('(') && !(Peek().Is("SELECT") || Peek().Is("WITH"))) {
             ++p_;
@@ -2306,7 +2306,7 @@ private:
     {
         const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
         std::vector<ColumnDef> decimals;
-        if (const TableColumns *columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+        if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
             for (const QString &name : columns->names) {
                 const TypeInfo type = columns->types.value(name.toLower());
                 if (type.valueClass != ValueClass::Decimal || dropped.contains(name, Qt::CaseInsensitive))

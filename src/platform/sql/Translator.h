@@ -71,7 +71,8 @@ struct TableColumns
     QStringList names;
 };
 // nullptr when the table is unknown.
-using SchemaLookup = std::function<const TableColumns *(const QString &database, const QString &table)>;
+// Shared, so a translation keeps what it looked up even when the session's cache is emptied meanwhile.
+using SchemaLookup = std::function<std::shared_ptr<const TableColumns>(const QString &database, const QString &table)>;
 // Registered table-valued functions and views: parameter names and the T-SQL SELECT they stand
 // for, read in place as a derived table wherever the name is used.
 struct TableFunctionText
