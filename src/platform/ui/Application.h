@@ -53,10 +53,10 @@ public:
     void HandleException(TComponent *Sender, std::exception_ptr Error);
     static QString ExceptionMessage(std::exception_ptr Error);
 
-    TExceptionEvent OnException;
+    QVN_EVENT(TExceptionEvent, OnException)
     // Sees every event of the application first; true swallows it.
-    TMessageEvent OnMessage;
-    TNotifyEvent OnActiveFormChange;
+    QVN_EVENT(TMessageEvent, OnMessage)
+    QVN_EVENT(TNotifyEvent, OnActiveFormChange)
 
     // The key hook behind key preview; installed when the first form is created.
     void InstallKeyHook();
