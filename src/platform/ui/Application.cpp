@@ -19,6 +19,8 @@ public:
     {
         if (Application().OnMessage() && Application().OnMessage()(watched, event))
             return true;
+        if (event->type() == QEvent::ToolTip && !Application().ShowHint())
+            return true;
         const QEvent::Type type = event->type();
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || resending_ || !watched->isWidgetType())
             return false;

@@ -280,3 +280,12 @@ TEST_F(FormFixture, ExceptionInATimerReachesTheGlobalHandler)
     QTRY_VERIFY_WITH_TIMEOUT(!handled.isEmpty(), 2000);
     EXPECT_EQ(handled.front(), "Table is busy");
 }
+
+TEST_F(FormFixture, ScriptCannotPressAHiddenButton)
+{
+    form->pbCancelar->SetVisible(false);
+    TModalScript script;
+    script.Answer(TModalScript::Press("pbCancelar"));
+    EXPECT_THROW(form->ShowModal(), EComponentError);
+    EXPECT_FALSE(form->isVisible());
+}
