@@ -52,6 +52,7 @@ TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     fGENEINIC = this;
     servicios_.SetPantalla(this);
     servicios_.TerminarPrograma = [] { Application().Terminate(); };
+    servicios_.DetenerEscrituras = [] { sql::Engine::Instance().Terminate(); };
     // The database engine rolls back every open transaction and refuses later writes.
     static const bool motorEnganchado = [] {
         Application().AddTerminateHook([] { sql::Engine::Instance().Terminate(); });

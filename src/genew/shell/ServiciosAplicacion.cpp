@@ -67,8 +67,8 @@ void TServiciosAplicacion::Mensaje(const QString &Tipo, const QString &Texto, QS
     }
     if (pantalla_ && pantalla_->MensajeVisible() && Informativo(Tipo)) {
         pendientes_.push_back({Tipo, texto});
-        if (Tipo == u"E")
-            Terminar();
+        if (Tipo == u"E" && DetenerEscrituras)
+            DetenerEscrituras();
         return;
     }
     Mostrar(Tipo, texto, Respuesta, ValorDefecto);

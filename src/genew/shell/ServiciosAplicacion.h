@@ -56,14 +56,20 @@ public:
     void SetRegistroIncidencias(IRegistroIncidencias *Registro) { registro_ = Registro; }
     // Ends the program after the current event (the service form sets it).
     std::function<void()> TerminarPrograma;
+    // Refuses every later database write at once (the engine's terminate):
+    // used when an error must wait behind the box on screen, since its
+    // caller's code goes on meanwhile.
+    std::function<void()> DetenerEscrituras;
 
     // Tipo "I", "A", "E", "C" or "P". For "C" Respuesta receives "SI" or "NO"
     // and ValorDefecto is the focused answer; for "P" Respuesta carries the
     // initial text in and the typed one out (empty when not accepted).
     // An "E" message ends the program (not in message-list mode). A message
     // raised while the box is already on screen is not lost: information,
-    // warnings and errors wait and are shown right after it; a question is
-    // asked at once in a box of its own, since its caller needs the answer.
+    // warnings and errors wait and are shown right after it (a waiting error
+    // stops the database writes at once and ends the program once shown); a
+    // question is asked at once in a box of its own, since its caller needs
+    // the answer.
     void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto) override;
     // The "TRADUCIR: " clean-up of framework texts.
     static QString TraducirTexto(const QString &Texto);

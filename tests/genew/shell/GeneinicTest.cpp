@@ -189,7 +189,8 @@ TEST_F(Servicio, MessagesRaisedWhileTheBoxIsShownWaitOrGetTheirOwnBox)
         // A timer of the application runs inside the box's modal loop.
         Mensaje("A", "segundo");
         Mensaje("E", "tercero");
-        EXPECT_TRUE(Application().Terminated()) << "the error ends the program at once, shown or not";
+        EXPECT_TRUE(sql::Engine::Instance().Terminated()) << "the waiting error stops the writes at once";
+        EXPECT_FALSE(Application().Terminated()) << "and ends the program once it has been shown";
         Next(Si);
         Next(Aceptar);
         Next(Aceptar);
@@ -205,7 +206,7 @@ TEST_F(Servicio, MessagesRaisedWhileTheBoxIsShownWaitOrGetTheirOwnBox)
     EXPECT_EQ(shown[2].caption, "Advertencia");
     EXPECT_EQ(shown[3].text, "tercero");
     EXPECT_EQ(shown[3].caption, "Error");
-    EXPECT_EQ(MensajeTipo, "E");
+    EXPECT_TRUE(Application().Terminated());
 }
 
 namespace {
