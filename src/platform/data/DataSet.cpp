@@ -213,11 +213,6 @@ TRecord *TDataSet::ActiveRecord() const
     }
 }
 
-const TRecord *TDataSet::CurrentRecord() const
-{
-    return ActiveRecord();
-}
-
 QVariant TDataSet::GetFieldValue(const TField *Field) const
 {
     TRecord *record = ActiveRecord();
@@ -1061,11 +1056,6 @@ void TDataSet::AddDataSource(TDataSource *Source)
 void TDataSet::RemoveDataSource(TDataSource *Source)
 {
     dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), Source), dataSources_.end());
-}
-
-void TDataSet::Notification(TComponent *AComponent, TOperation Operation)
-{
-    TComponent::Notification(AComponent, Operation);
 }
 
 void TDataSet::DisableControls()

@@ -247,8 +247,6 @@ public:
     static int CompareValues(const QVariant &A, const QVariant &B, bool CaseInsensitive);
 
 protected:
-    void Notification(TComponent *AComponent, TOperation Operation) override;
-
     // False for a dataset that turns Filter into SQL itself (the table component);
     // OnFilterRecord still runs on the loaded rows.
     virtual bool EvaluatesFilterLocally() const
@@ -271,16 +269,11 @@ protected:
     {
         fieldDefs_ = std::move(Defs);
     }
-    std::vector<TFieldDef> &MutableFieldDefs()
-    {
-        return fieldDefs_;
-    }
     void ClearRecords();
     TRecord &AppendLoadedRecord(QVariantList Values);
     // The rows in load order (a snapshot of pointers owned by the dataset).
     std::vector<TRecord *> LoadedRecords() const;
     void RemoveLoadedRecord(qint64 Id);
-    const TRecord *CurrentRecord() const;
     // Local order of the view: fields with their descending flags; empty keeps load order.
     struct TSortKey
     {
