@@ -3,6 +3,7 @@
 #include "EngineImpl.h"
 #include "RegistryStore.h"
 #include "Session.h"
+#include "SqlDate.h"
 #include "SqliteValues.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,8 @@ public:
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
         session_->SetCommandTimeout(options_.commandTimeoutMs);
+        if (prepared_->translation->readsProcesses)
+            session_->RefreshProcesses();
         try {
             Run(prepared_->translation->steps, true);
         } catch (...) {
@@ -147,12 +150,32 @@ private:
     {
         const int count = sqlite3_bind_parameter_count(stmt);
         const int userCount = static_cast<int>(params_.size());
+        const auto &uses = prepared_->translation->parameterUses;
         for (int i = 1; i <= count; ++i) {
             if (i <= userCount)
-                BindValue(stmt, i, params_[i - 1]);
+                BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1]));
             else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
                 BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
         }
+    }
+
+    // A text bound where it meets a date or a number is read as the literal would be.
+    QVariant ParameterValue(const QVariant &value, LiteralUse use) const
+    {
+        if (use == LiteralUse::AsIs || value.typeId() != QMetaType::QString)
+            return value;
+        const QString text = value.toString();
+        if (use == LiteralUse::Date) {
+            if (auto d = SqlDate::Parse(text, options_.dateFormat))
+                return d->ToStored();
+            return value;
+        }
+        bool ok = false;
+        const qlonglong i = text.trimmed().toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(d) : value;
     }
 
     void RefuseWriteAfterTerminate(sqlite3_stmt *stmt)
@@ -567,64 +590,6 @@ void EngineImpl::Terminate()
     QMutexLocker lock(&mutex_);
     for (auto &session : sessions_)
         session->RollbackForTerminate();
-}
-
-// ---- @@SPID ----
-
-namespace {
-
-sqlite3 *OpenSpidFile(const QString &folder)
-{
-    sqlite3 *db = nullptr;
-    const QString path = folder + QStringLiteral("/.sessions.db");
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL;"
-                 "CREATE TABLE IF NOT EXISTS spid(id INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER)",
-                 nullptr, nullptr, nullptr);
-    return db;
-}
-
-} // namespace
-
-int EngineImpl::AllocateSpid(const QString &folder)
-{
-    sqlite3 *db = OpenSpidFile(folder);
-    if (!db)
-        throw SqlError(SqlError::Kind::General,
-                       QStringLiteral("The session register of the data folder cannot be opened."));
-    sqlite3_stmt *stmt = nullptr;
-    int spid = 0;
-    if (sqlite3_prepare_v2(db, "INSERT INTO spid(pid) VALUES (?1)", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(stmt, 1, QCoreApplication::applicationPid());
-        if (sqlite3_step(stmt) == SQLITE_DONE)
-            spid = static_cast<int>(sqlite3_last_insert_rowid(db)) + 50;
-    }
-    sqlite3_finalize(stmt);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
-    if (spid == 0)
-        throw SqlError(SqlError::Kind::Locked, QStringLiteral("Record locked by another user. (%1)").arg(message));
-    return spid;
-}
-
-void EngineImpl::ReleaseSpid(const QString &folder, int spid)
-{
-    sqlite3 *db = OpenSpidFile(folder);
-    if (!db)
-        return;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "DELETE FROM spid WHERE id = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int(stmt, 1, spid - 50);
-        sqlite3_step(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
 }
 
 } // namespace qvn::sql

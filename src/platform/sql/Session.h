@@ -70,6 +70,8 @@ public:
     const QString &DateFormat() const { return dateFormat_; }
 
     void EnsureAttached(const QString &database);
+    // Fills the session's sysprocesses table from the data folder's session register.
+    void RefreshProcesses();
     void SchemaChanged();
     void InstallRegistry();
     void Close();

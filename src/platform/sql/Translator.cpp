@@ -120,6 +120,7 @@ struct Expr
     TypeInfo type;
     bool column = false; // a plain column reference: carries affinity and collation
     int lifted = -1;     // index among lifted literals when the expression is one
+    int parameter = -1;  // index of the parameter when the expression is one
     bool stringLiteral = false;
     bool numberLiteral = false;
     bool null = false;
@@ -227,6 +228,7 @@ public:
             if (name.isEmpty() || !out_.parameterNames.contains(name, Qt::CaseInsensitive))
                 out_.parameterNames << name;
         }
+        out_.parameterUses.assign(out_.parameterNames.size(), LiteralUse::AsIs);
         for (int i = 0; i < static_cast<int>(t_.size()); ++i)
             if (t_[i].kind == Token::String || t_[i].kind == Token::Number)
                 literalIndex_.insert(i, literalCount_++);
@@ -381,9 +383,11 @@ private:
     {
         if (e.lifted >= 0)
             out_.literalUses[e.lifted] = use;
+        if (e.parameter >= 0)
+            out_.parameterUses[e.parameter] = use;
     }
 
-    QString Parameter(const Token &tok)
+    QString Parameter(const Token &tok, int *indexOut = nullptr)
     {
         if (substitutions_.contains(tok.text.toLower()))
             return QLatin1Char('(') + substitutions_.value(tok.text.toLower()) + QLatin1Char(')');
@@ -405,6 +409,8 @@ private:
         }
         if (index < 0)
             Fail(QStringLiteral("parameter '%1'").arg(tok.text));
+        if (indexOut)
+            *indexOut = index;
         return QStringLiteral("?%1").arg(index + 1);
     }
 
@@ -889,6 +895,8 @@ private:
             }
         }
         item.sql = o.sql;
+        if (o.name.compare(QLatin1String("sysprocesses"), Qt::CaseInsensitive) == 0)
+            out_.readsProcesses = true;
         if (o.name.startsWith(QLatin1Char('#')))
             item.sql = QStringLiteral("temp.") + item.sql;
         Hints();
@@ -1209,9 +1217,14 @@ private:
             e.type = TypeOf(ValueClass::Text);
             return e;
         }
-        case Token::Parameter:
+        case Token::Parameter: {
             ++p_;
-            return Plain(Parameter(tok), TypeInfo());
+            int index = -1;
+            Expr e = Plain(Parameter(tok, &index), TypeInfo());
+            e.parameter = index;
+            e.stringLiteral = index >= 0; // a text bound to it is read like a literal where it meets a date
+            return e;
+        }
         case Token::Variable:
             ++p_;
             return Variable(tok.text);
@@ -1219,27 +1232,7 @@ private:
             if (tok.IsPunct('(')) {
                 if (auto key = KeyCondition(scope))
                     return *key;
-                ++p_;
-                if (Cur().Is("SELECT") || Cur().Is("WITH")) {
-                    Scope inner;
-                    inner.parent = scope;
-                    QString q = Query(&inner, nullptr);
-                    ExpectPunct(')');
-                    TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
-                    return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
-                }
-                Expr e = Expression(scope);
-                QStringList more;
-                while (AcceptPunct(','))
-                    more << Expression(scope).sql;
-                ExpectPunct(')');
-                if (!more.isEmpty())
-                    return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
-                                     QLatin1Char(')'),
-                                 TypeInfo());
-                Expr r = e;
-                r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
-                return r;
+                return Group(scope);
             }
             break;
         case Token::Operator:
@@ -1374,6 +1367,7 @@ private:
         auto sameName = [](const KeyNode *a, const KeyNode *b) {
             return a->name.join(QLatin1Char('.')).compare(b->name.join(QLatin1Char('.')), Qt::CaseInsensitive) == 0;
         };
+        bool uniform = true;
         for (size_t i = 0; i < k; ++i) {
             const auto &term = terms[i];
             for (size_t j = 0; j < term.size(); ++j) {
@@ -1383,9 +1377,31 @@ private:
                 const bool last = j + 1 == term.size();
                 if (!last && c->op != QLatin1String("="))
                     return std::nullopt;
-                if (last && (i == 0 ? c->op != lastOp : c->op != QString(direction)))
+                if (last && i > 0 && c->op.size() != 1)
                     return std::nullopt;
+                if (last && c->op[0] != direction)
+                    uniform = false;
             }
+        }
+        if (!uniform) {
+            // Key fields in mixed directions: the first field's bound lets SQLite seek to the block's
+            // start and walk the index in its order; the nested condition stays as written.
+            const KeyNode *first = terms[k - 1][0];
+            const QString qualifier = first->name.size() > 1 ? first->name[first->name.size() - 2] : QString();
+            const TypeInfo *type = FindColumn(scope, qualifier, first->name.last());
+            Expr column =
+                Plain(qualifier.isEmpty() ? QuoteName(first->name.last())
+                                          : QuoteName(qualifier) + QLatin1Char('.') + QuoteName(first->name.last()),
+                      type ? *type : TypeInfo());
+            column.column = true;
+            Expr value;
+            value.stringLiteral = t_[first->literal].kind == Token::String;
+            value.sql = Literal(first->literal, LiteralUse::AsIs, false, &value.lifted);
+            Meet(column, value);
+            const QString bound = column.sql + QLatin1Char(' ') + first->op[0] + QStringLiteral("= ") + value.sql;
+            const Expr group = Group(scope);
+            return Plain(QLatin1Char('(') + bound + QStringLiteral(" AND ") + group.sql + QLatin1Char(')'),
+                         TypeOf(ValueClass::Integer));
         }
         // The shape holds: emit (K1, ..., Kk) op (X1, ..., Xk).
         QStringList names, values;
@@ -1412,6 +1428,32 @@ private:
         return Plain(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + lastOp +
                          QStringLiteral(" (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
                      TypeOf(ValueClass::Integer));
+    }
+
+    // "(" subquery ")", "(" expression ")" or a list "(" a, b ")".
+    Expr Group(const Scope *scope)
+    {
+        ++p_;
+        if (Cur().Is("SELECT") || Cur().Is("WITH")) {
+            Scope inner;
+            inner.parent = scope;
+            QString q = Query(&inner, nullptr);
+            ExpectPunct(')');
+            TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
+            return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
+        }
+        Expr e = Expression(scope);
+        QStringList more;
+        while (AcceptPunct(','))
+            more << Expression(scope).sql;
+        ExpectPunct(')');
+        if (!more.isEmpty())
+            return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
+                             QLatin1Char(')'),
+                         TypeInfo());
+        Expr r = e;
+        r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
+        return r;
     }
 
     Expr Variable(const QString &name)
@@ -1520,12 +1562,17 @@ private:
         return type;
     }
 
-    QString CastTo(const TypeInfo &type, const QString &value, const QString &style)
+    // The value's own scale travels along: a DECIMAL written as text keeps its decimals, as on the server.
+    QString CastTo(const TypeInfo &type, const Expr &value, const QString &style)
     {
-        return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5)")
-            .arg(QuoteLiteral(type.name), value, style.isEmpty() ? QStringLiteral("NULL") : style)
+        const int sourceScale = value.type.valueClass == ValueClass::Decimal && value.column
+                                    ? (value.type.name == QLatin1String("money") ? 4 : value.type.scale)
+                                    : -1;
+        return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5, %6)")
+            .arg(QuoteLiteral(type.name), value.sql, style.isEmpty() ? QStringLiteral("NULL") : style)
             .arg(type.size)
-            .arg(type.scale);
+            .arg(type.scale)
+            .arg(sourceScale);
     }
 
     Expr Call(const Scope *scope, const QString &rawName)
@@ -1540,7 +1587,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral)
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value.sql, QString()), type);
+            return Plain(CastTo(type, value, QString()), type);
         }
         if (name == QLatin1String("CONVERT")) {
             QString text;
@@ -1553,7 +1600,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral && style.isEmpty())
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value.sql, style), type);
+            return Plain(CastTo(type, value, style), type);
         }
         if (name == QLatin1String("DATEADD") || name == QLatin1String("DATEDIFF") ||
             name == QLatin1String("DATEPART") || name == QLatin1String("DATENAME")) {

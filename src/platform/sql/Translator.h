@@ -55,9 +55,11 @@ struct Step
 struct Translation
 {
     std::vector<Step> steps;
-    QStringList parameterNames;          // parameters in order; bound to ?1..?n
-    std::vector<LiteralUse> literalUses; // lifted literal k is bound to ?(n + 1 + k)
-    std::vector<int> liftedLiterals;     // index among the text's literals of each lifted one
+    QStringList parameterNames;            // parameters in order; bound to ?1..?n
+    std::vector<LiteralUse> literalUses;   // lifted literal k is bound to ?(n + 1 + k)
+    std::vector<int> liftedLiterals;       // index among the text's literals of each lifted one
+    std::vector<LiteralUse> parameterUses; // what a text bound to each parameter becomes (dates, numbers)
+    bool readsProcesses = false;           // names master.dbo.sysprocesses, filled before the text runs
 };
 
 // Columns of a table as declared: types by lower-case name, names in order.

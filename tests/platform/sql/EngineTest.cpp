@@ -203,3 +203,26 @@ TEST_F(EngineTest, ServerTimeComesFromTheClock)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineTest, TextParametersMeetingDatesAreReadInTheConnectionsFormat)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE F (Id INT NULL, Fecha DATETIME NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO F (Id, Fecha) VALUES (1, :F)"), {QStringLiteral("02/03/2024")});
+    a_->Execute(QStringLiteral("INSERT INTO F (Id, Fecha) VALUES (2, :F)"),
+                {QDateTime(QDate(2024, 2, 3), QTime(12, 0))});
+    ConnectionOptions dayFirst;
+    dayFirst.dateFormat = QStringLiteral("dd/mm/yyyy");
+    auto c = Engine::Instance().Open(QStringLiteral("Empresa"), dayFirst);
+    auto s = c->Prepare(QStringLiteral("SELECT Id FROM F WHERE Fecha >= :Desde AND Fecha < :Hasta ORDER BY Id"));
+    s->Bind(QStringLiteral("Desde"), QStringLiteral("03/02/2024"));
+    s->Bind(QStringLiteral("Hasta"), QStringLiteral("04/02/2024"));
+    s->Execute();
+    QList<int> ids;
+    while (s->Next())
+        ids << s->Value(0).toInt();
+    EXPECT_EQ(ids, (QList<int>{1, 2}));
+}
+
+} // namespace

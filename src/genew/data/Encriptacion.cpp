@@ -1,0 +1,83 @@
+#include "Encriptacion.h"
+
+#include "Identity.h"
+#include "Mensajes.h"
+#include "ParametrosAplicacion.h"
+
+namespace qvn {
+
+namespace {
+
+QString PalabraClave()
+{
+    const QString &clave = ParametrosAplicacion.ClaveEncriptacion;
+    return clave.isEmpty() ? TParametrosAplicacion().ClaveEncriptacion : clave;
+}
+
+// The key character for the character at 1-based position `posicion`.
+char16_t CaracterClave(const QString &clave, int posicion)
+{
+    return clave[posicion % clave.size()].unicode();
+}
+
+} // namespace
+
+QString EncriptarTextoQVN(const QString &texto, const QString &opciones)
+{
+    const QString clave = PalabraClave();
+    const bool hexadecimal = opciones.contains(QLatin1String("HEX"));
+    QString resultado;
+    for (int i = 0; i < texto.size(); ++i) {
+        const int codigo = texto[i].unicode() ^ CaracterClave(clave, i + 1);
+        if (hexadecimal) {
+            resultado += QString::number(codigo, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        } else if (codigo > 999) {
+            MensajeAviso(QStringLiteral("El carácter ") + texto[i] +
+                         QStringLiteral(" no se puede encriptar. Utilice otro texto."));
+            return {};
+        } else {
+            resultado += QString::number(codigo).rightJustified(3, QLatin1Char('0'));
+        }
+    }
+    return resultado;
+}
+
+QString DesencriptarTexto(const QString &texto)
+{
+    const QString clave = PalabraClave();
+    QString resultado;
+    for (int grupo = 1; grupo * 3 <= texto.size(); ++grupo) {
+        bool ok = false;
+        int codigo = texto.mid((grupo - 1) * 3, 3).toInt(&ok);
+        if (!ok || codigo < 0)
+            codigo = 0;
+        resultado += QChar(static_cast<char16_t>(codigo ^ CaracterClave(clave, grupo)));
+    }
+    return resultado;
+}
+
+QString GetMACAddress(const QString &opciones)
+{
+    return ElegirDireccionMAC(HardwareAddresses(), opciones);
+}
+
+QString ElegirDireccionMAC(const QStringList &direcciones, const QString &opciones)
+{
+    const QString cero = QStringLiteral("00-00-00-00-00-00");
+    QString direccion;
+    for (const QString &hardware : direcciones) {
+        direccion = QString(hardware).replace(QLatin1Char(':'), QLatin1Char('-'));
+        if (direccion != cero)
+            break;
+    }
+    if (opciones.contains(QLatin1String("SinSeparadores")))
+        return direccion.isEmpty() ? QStringLiteral("000000000000") : direccion.remove(QLatin1Char('-'));
+    return direccion;
+}
+
+QString GetUNCName(const QString &localPath)
+{
+    return localPath;
+}
+
+} // namespace qvn

@@ -1,0 +1,26 @@
+// The text scrambler that keeps passwords and a few settings out of plain
+// sight in INI files and command lines, its restoring half, and the machine
+// identity used for per-machine names. The key word is the setting
+// ParametrosAplicacion.ClaveEncriptacion.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qvn {
+
+// Three decimal digits per character ("HEX": at least two hexadecimal
+// digits). A character whose scrambled code needs more than three decimal
+// digits could not be restored, so the text is refused with a warning and ""
+// comes back.
+QString EncriptarTextoQVN(const QString &texto, const QString &opciones = QString());
+QString DesencriptarTexto(const QString &texto);
+// The first adapter address that is not all zeros, as "AA-BB-CC-DD-EE-FF";
+// "SinSeparadores" gives the twelve digits ("000000000000" when none).
+QString GetMACAddress(const QString &opciones = QString());
+// The choice GetMACAddress makes among hardware addresses ("AA:BB:..." in the system's order).
+QString ElegirDireccionMAC(const QStringList &direcciones, const QString &opciones);
+// Mapped network drives do not exist here: the path comes back unchanged.
+QString GetUNCName(const QString &localPath);
+
+} // namespace qvn

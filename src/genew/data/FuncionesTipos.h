@@ -1,0 +1,25 @@
+// Names of field types, font styles and colours as the system's texts, layout
+// files and settings store them, and the way back from those names.
+#pragma once
+
+#include "FieldTypes.h"
+#include "Graphics.h"
+
+#include <QString>
+
+namespace qvn {
+
+QString NombreTipoCampo(TFieldType tipo);
+TFieldType TipoCampoDeNombre(const QString &nombre);
+QString NombreEstiloFuente(TFontStyles estilos);
+
+// A Spanish colour name of the system's table, else the value as decimal text.
+QString NombreColor(TColor color);
+// A Spanish name or a "cl" identifier; any other text gives 0 (black).
+TColor ColorDeNombre(const QString &nombre);
+// The "cl" identifier of a standard colour; empty for any other colour.
+QString NombreColorVCL(TColor color);
+// "$00BBGGRR" or a colour name; a "$" text that is not hexadecimal throws EConvertError.
+TColor ColorDeTextoHex(const QString &texto);
+
+} // namespace qvn

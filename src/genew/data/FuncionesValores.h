@@ -1,0 +1,63 @@
+// Shared helpers for values: date parts and names, conversions between texts,
+// variants and numbers in the user's format, rounding, amounts in Spanish
+// words, input checks with the system's warnings, and the pieces of SQL text
+// the data services build. Every text value that goes into SQL is quoted by
+// Entrecomillar, which doubles inner quotes.
+#pragma once
+
+#include "DateTime.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace qvn {
+
+int AnioDeFecha(TDateTime fecha);
+int MesDeFecha(TDateTime fecha);
+int DiaDeFecha(TDateTime fecha);
+// The day is kept, or the month's last day when it does not exist; the time too.
+TDateTime SumarMeses(int meses, TDateTime fecha);
+int AnioCuatroCifras(int anio);
+QString NombreMes(int mes);
+QString NombreDiaSemana(int dia);
+
+// 0 when the text is not a number. "PuntoDecimal": the text uses "." for the
+// decimals and "," for thousands; else the user's thousands separator is dropped.
+double TextoAFloat(const QString &texto, const QString &opciones = QString());
+TDateTime TextoAFechaHora(const QString &texto);
+// The literal of a value inside INSERT and UPDATE texts, quoted unless the
+// options hold "Desentrecomillar".
+QString ValorSQL(const QVariant &valor, const QString &opciones = QString());
+QString VariantATexto(const QVariant &valor);
+int VariantAEntero(const QVariant &valor);
+QString SiNo(bool valor);
+double FloatValido(double valor, double defecto);
+// Halves away from zero.
+double Redondear(double valor);
+double RedondearDecimales(int decimales, double valor);
+
+// The amount in Spanish words, each word followed by a blank: lower-case
+// masculine, or upper-case feminine under "FEMENINO". Amounts of one
+// thousand million or more are refused with a warning and give "".
+QString NumeroEnLetras(double valor, const QString &opciones = QString());
+// Scale "Millones", "Miles" or "Unidades"; three digits.
+QString GrupoEnLetras(const QString &escala, const QString &digitos);
+QString CentenasEnLetras(const QString &escala, const QString &digitos);
+QString DecenasEnLetras(const QString &escala, const QString &digitos);
+QString UnidadesEnLetras(const QString &escala, const QString &digitos);
+
+// Checks that warn (collected in a silent process) when a caption is given.
+bool EsEnteroValido(const QString &texto, const QString &titulo);
+bool EsNumeroValido(const QString &texto, const QString &titulo);
+bool EsFechaValida(const QString &texto, const QString &titulo);
+
+QString TablaDeSentencia(const QString &sentencia);
+bool EsTablaGeneral(const QString &tabla);
+bool EsTablaTemporal(const QString &tabla);
+// Range condition on a field; the type is a field-type name ("ftString",
+// "ftInteger", "ftSmallint", "ftFloat", "ftBCD", "ftDate", "ftDateTime") or "CAST_AS_INTEGER".
+QString CondicionRangoSQL(const QString &campo, const QString &desde, const QString &hasta, const QString &tipo);
+// Double quotes become single quotes, except inside quoted literals.
+QString AjustarNulosSQL(const QString &sentencia);
+
+} // namespace qvn

@@ -1,0 +1,81 @@
+#include "Process.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace qvn {
+
+QStringList SplitCommandLine(const QString &commandLine)
+{
+    QStringList arguments;
+    QString current;
+    bool inQuotes = false, inArgument = false;
+    for (int i = 0; i < commandLine.size(); ++i) {
+        const QChar c = commandLine[i];
+        if (c == QLatin1Char('"')) {
+            if (inQuotes && i + 1 < commandLine.size() && commandLine[i + 1] == QLatin1Char('"')) {
+                current += c;
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+            }
+            inArgument = true;
+        } else if (!inQuotes && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
+            if (inArgument)
+                arguments.append(current);
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments.append(current);
+    return arguments;
+}
+
+namespace {
+
+StartResult CheckProgram(const QString &program)
+{
+    if (!program.contains(QLatin1Char('/')))
+        return QStandardPaths::findExecutable(program).isEmpty() ? StartResult::FileNotFound : StartResult::Started;
+    const QFileInfo info(program);
+    if (!info.dir().exists())
+        return StartResult::PathNotFound;
+    if (!info.exists())
+        return StartResult::FileNotFound;
+    if (!info.isFile() || !info.isExecutable())
+        return StartResult::NotExecutable;
+    return StartResult::Started;
+}
+
+} // namespace
+
+StartResult StartDetached(const QString &program, const QStringList &arguments)
+{
+    const StartResult check = CheckProgram(program);
+    if (check != StartResult::Started)
+        return check;
+    return QProcess::startDetached(program, arguments) ? StartResult::Started : StartResult::Failed;
+}
+
+bool RunAndWait(const QString &program, const QStringList &arguments, int *exitCode)
+{
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return false;
+    process.waitForFinished(-1);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return true;
+}
+
+} // namespace qvn

@@ -1,0 +1,11 @@
+#include "FormatSettings.h"
+
+namespace qvn {
+
+TFormatSettings &FormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}
+
+} // namespace qvn

@@ -1,0 +1,398 @@
+#include "Formatting.h"
+
+#include <cmath>
+
+namespace qvn {
+
+namespace {
+
+// A non-negative number as significant decimal digits: 0.d1d2d3... x 10^exponent.
+struct Decimal
+{
+    QString digits; // no trailing zeros; empty for zero
+    int exponent = 0;
+};
+
+Decimal ToDecimal(double magnitude)
+{
+    Decimal result;
+    if (magnitude == 0)
+        return result;
+    const QString text = QString::number(magnitude, 'e', 14); // d.dddddddddddddde+XX
+    const int e = text.indexOf(QLatin1Char('e'));
+    result.digits = text.left(1) + text.mid(2, e - 2);
+    result.exponent = text.mid(e + 1).toInt() + 1;
+    while (result.digits.endsWith(QLatin1Char('0')))
+        result.digits.chop(1);
+    return result;
+}
+
+// Rounds, halves away from zero, to the given number of digits after the point.
+Decimal RoundDecimal(Decimal value, int fractionDigits)
+{
+    const int keep = value.exponent + fractionDigits;
+    if (keep < 0 || value.digits.isEmpty())
+        return {};
+    if (value.digits.size() <= keep)
+        return value;
+    const bool up = value.digits[keep] >= QLatin1Char('5');
+    QString digits = value.digits.left(keep);
+    if (up) {
+        int i = digits.size() - 1;
+        while (i >= 0 && digits[i] == QLatin1Char('9'))
+            digits[i--] = QLatin1Char('0');
+        if (i >= 0)
+            digits[i] = QChar(digits[i].unicode() + 1);
+        else {
+            digits.prepend(QLatin1Char('1'));
+            ++value.exponent;
+        }
+    }
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    if (digits.isEmpty())
+        return {};
+    value.digits = digits;
+    return value;
+}
+
+QString IntegerDigits(const Decimal &value)
+{
+    if (value.exponent <= 0)
+        return {};
+    return value.digits.left(value.exponent).leftJustified(value.exponent, QLatin1Char('0'));
+}
+
+QString FractionDigits(const Decimal &value, int count)
+{
+    QString result;
+    for (int k = 0; k < count; ++k) {
+        const int i = value.exponent + k;
+        result += i >= 0 && i < value.digits.size() ? value.digits[i] : QLatin1Char('0');
+    }
+    return result;
+}
+
+QStringList SplitSections(const QString &format)
+{
+    QStringList sections{QString()};
+    QChar quote;
+    for (QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections.append(QString());
+            continue;
+        }
+        sections.last() += c;
+    }
+    return sections;
+}
+
+struct Token
+{
+    enum Kind
+    {
+        Digit,
+        Point,
+        Literal
+    } kind;
+    QChar placeholder; // '0' or '#'
+    QString text;
+};
+
+struct Mask
+{
+    std::vector<Token> tokens;
+    int integerPlaceholders = 0;
+    int minIntegerDigits = 0;
+    int maxFraction = 0;
+    int minFraction = 0;
+    bool thousands = false;
+};
+
+Mask ParseMask(const QString &section)
+{
+    Mask mask;
+    bool afterPoint = false;
+    int firstIntegerZero = -1;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = section.indexOf(c, i + 1);
+            const int stop = end < 0 ? section.size() : end;
+            mask.tokens.push_back({Token::Literal, {}, section.mid(i + 1, stop - i - 1)});
+            i = stop;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            mask.tokens.push_back({Token::Digit, c, {}});
+            if (afterPoint) {
+                ++mask.maxFraction;
+                if (c == QLatin1Char('0'))
+                    mask.minFraction = mask.maxFraction;
+            } else {
+                if (c == QLatin1Char('0') && firstIntegerZero < 0)
+                    firstIntegerZero = mask.integerPlaceholders;
+                ++mask.integerPlaceholders;
+            }
+        } else if (c == QLatin1Char('.')) {
+            if (!afterPoint)
+                mask.tokens.push_back({Token::Point, {}, {}});
+            afterPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            mask.thousands = true; // wherever it stands, as the platform reads masks
+        } else {
+            mask.tokens.push_back({Token::Literal, {}, QString(c)});
+        }
+    }
+    if (firstIntegerZero >= 0)
+        mask.minIntegerDigits = mask.integerPlaceholders - firstIntegerZero;
+    return mask;
+}
+
+QString ApplyMask(const Mask &mask, const Decimal &rounded, const TFormatSettings &settings)
+{
+    QString integer = IntegerDigits(rounded);
+    if (integer.size() < mask.minIntegerDigits)
+        integer = integer.rightJustified(mask.minIntegerDigits, QLatin1Char('0'));
+    QString fraction = FractionDigits(rounded, mask.maxFraction);
+    while (fraction.size() > mask.minFraction && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+
+    QString out;
+    auto emitDigit = [&](int j) {
+        out += integer[j];
+        const int left = integer.size() - 1 - j;
+        if (mask.thousands && left > 0 && left % 3 == 0)
+            out += settings.ThousandSeparator;
+    };
+    const int extra = integer.size() - mask.integerPlaceholders;
+    int integerIndex = 0, fractionIndex = 0;
+    bool integerWritten = false;
+    for (const Token &token : mask.tokens) {
+        switch (token.kind) {
+        case Token::Literal:
+            out += token.text;
+            break;
+        case Token::Point:
+            if (!integerWritten)
+                for (int j = 0; j < integer.size(); ++j)
+                    emitDigit(j);
+            integerWritten = true;
+            if (!fraction.isEmpty())
+                out += settings.DecimalSeparator;
+            break;
+        case Token::Digit:
+            if (!integerWritten) {
+                if (integerIndex == 0)
+                    for (int j = 0; j < extra; ++j)
+                        emitDigit(j);
+                const int j = integerIndex + extra;
+                if (j >= 0)
+                    emitDigit(j);
+                if (++integerIndex == mask.integerPlaceholders)
+                    integerWritten = true;
+            } else if (fractionIndex < fraction.size()) {
+                out += fraction[fractionIndex++];
+            } else {
+                ++fractionIndex;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString FloatToStr(double value, const TFormatSettings &settings)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    const Decimal d = ToDecimal(std::fabs(value));
+    if (d.digits.isEmpty())
+        return QStringLiteral("0");
+    QString out = value < 0 ? QStringLiteral("-") : QString();
+    if (d.exponent > 15 || d.exponent < -4) {
+        out += d.digits.left(1);
+        if (d.digits.size() > 1)
+            out += settings.DecimalSeparator + d.digits.mid(1);
+        return out + QLatin1Char('E') + QString::number(d.exponent - 1);
+    }
+    const QString integer = IntegerDigits(d);
+    out += integer.isEmpty() ? QStringLiteral("0") : integer;
+    const int fractionCount = std::max(0, static_cast<int>(d.digits.size()) - d.exponent);
+    if (fractionCount > 0)
+        out += settings.DecimalSeparator + FractionDigits(d, fractionCount);
+    return out;
+}
+
+QString FormatFloat(const QString &format, double value, const TFormatSettings &settings)
+{
+    if (std::isnan(value) || std::isinf(value) || format.isEmpty())
+        return FloatToStr(value, settings);
+    const QStringList sections = SplitSections(format);
+    auto usable = [&](int i) { return i < sections.size() && !sections[i].isEmpty(); };
+
+    int section = 0;
+    if (value < 0 && usable(1))
+        section = 1;
+    else if (value == 0 && usable(2))
+        section = 2;
+    Mask mask = ParseMask(sections[section]);
+    Decimal rounded = RoundDecimal(ToDecimal(std::fabs(value)), mask.maxFraction);
+    if (rounded.digits.isEmpty() && section != 2 && usable(2)) {
+        section = 2;
+        mask = ParseMask(sections[section]);
+    }
+    const bool sign = value < 0 && section == 0 && !rounded.digits.isEmpty();
+    return (sign ? QStringLiteral("-") : QString()) + ApplyMask(mask, rounded, settings);
+}
+
+namespace {
+
+QString Pad(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+int RunLength(const QString &format, int i, QChar letter)
+{
+    int n = 0;
+    while (i + n < format.size() && format[i + n].toLower() == letter)
+        ++n;
+    return n;
+}
+
+bool HasAmPm(const QString &format)
+{
+    const QString lower = format.toLower();
+    return lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p")) ||
+           lower.contains(QLatin1String("ampm"));
+}
+
+void AppendFormatted(QString &out, const QString &format, TDateTime value, const TFormatSettings &settings, int depth)
+{
+    const QDate date = value.ToQDate();
+    const QTime time = value.ToQTime();
+    const bool twelveHour = HasAmPm(format);
+    bool afterHour = false;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format[i];
+        const QChar lower = c.toLower();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = format.indexOf(c, i + 1);
+            const int stop = end < 0 ? format.size() : end;
+            out += format.mid(i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        if (lower == QLatin1Char('a')) {
+            const QString rest = format.mid(i).toLower();
+            const bool pm = time.hour() >= 12;
+            if (rest.startsWith(QLatin1String("am/pm"))) {
+                out += pm ? settings.TimePMString : settings.TimeAMString;
+                i += 5;
+                continue;
+            }
+            if (rest.startsWith(QLatin1String("a/p"))) {
+                out += pm ? QStringLiteral("p") : QStringLiteral("a");
+                i += 3;
+                continue;
+            }
+            if (rest.startsWith(QLatin1String("ampm"))) {
+                out += pm ? settings.TimePMString : settings.TimeAMString;
+                i += 4;
+                continue;
+            }
+        }
+        const int n = RunLength(format, i, lower);
+        if (lower == QLatin1Char('d')) {
+            if (n == 1 || n == 2)
+                out += Pad(date.day(), n);
+            else if (n == 3)
+                out += settings.ShortDayNames.value(date.dayOfWeek() % 7);
+            else if (n == 4)
+                out += settings.LongDayNames.value(date.dayOfWeek() % 7);
+            else if (depth < 2)
+                AppendFormatted(out, n == 5 ? settings.ShortDateFormat : settings.LongDateFormat, value, settings,
+                                depth + 1);
+            afterHour = false;
+        } else if (lower == QLatin1Char('m')) {
+            if (afterHour && n <= 2)
+                out += Pad(time.minute(), n);
+            else if (n <= 2)
+                out += Pad(date.month(), n);
+            else
+                out += (n == 3 ? settings.ShortMonthNames : settings.LongMonthNames).value(date.month() - 1);
+            afterHour = false;
+        } else if (lower == QLatin1Char('y')) {
+            out += n <= 2 ? Pad(date.year() % 100, 2) : Pad(date.year(), 4);
+            afterHour = false;
+        } else if (lower == QLatin1Char('h')) {
+            int hour = time.hour();
+            if (twelveHour) {
+                hour %= 12;
+                if (hour == 0)
+                    hour = 12;
+            }
+            out += Pad(hour, std::min(n, 2));
+            afterHour = true;
+        } else if (lower == QLatin1Char('n')) {
+            out += Pad(time.minute(), std::min(n, 2));
+            afterHour = false;
+        } else if (lower == QLatin1Char('s')) {
+            out += Pad(time.second(), std::min(n, 2));
+            afterHour = false;
+        } else if (lower == QLatin1Char('z')) {
+            out += Pad(time.msec(), n >= 3 ? 3 : 1);
+            afterHour = false;
+        } else if (lower == QLatin1Char('t') && depth < 2) {
+            AppendFormatted(out, n == 1 ? settings.ShortTimeFormat : settings.LongTimeFormat, value, settings,
+                            depth + 1);
+        } else if (lower == QLatin1Char('c') && depth < 2) {
+            AppendFormatted(out, settings.ShortDateFormat, value, settings, depth + 1);
+            if (time.msecsSinceStartOfDay() != 0) {
+                out += QLatin1Char(' ');
+                AppendFormatted(out, settings.LongTimeFormat, value, settings, depth + 1);
+            }
+        } else if (c == QLatin1Char('/')) {
+            out += QString(n, settings.DateSeparator);
+        } else if (c == QLatin1Char(':')) {
+            out += QString(n, settings.TimeSeparator);
+        } else {
+            out += QString(n, c);
+        }
+        i += n;
+    }
+}
+
+} // namespace
+
+QString FormatDateTime(const QString &format, TDateTime value, const TFormatSettings &settings)
+{
+    QString out;
+    AppendFormatted(out, format.isEmpty() ? QStringLiteral("c") : format, value, settings, 0);
+    return out;
+}
+
+QString DateToStr(TDateTime value, const TFormatSettings &settings)
+{
+    return FormatDateTime(settings.ShortDateFormat, value, settings);
+}
+
+QString TimeToStr(TDateTime value, const TFormatSettings &settings)
+{
+    return FormatDateTime(settings.LongTimeFormat, value, settings);
+}
+
+QString DateTimeToStr(TDateTime value, const TFormatSettings &settings)
+{
+    return FormatDateTime(QStringLiteral("c"), value, settings);
+}
+
+} // namespace qvn

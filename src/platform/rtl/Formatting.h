@@ -1,0 +1,30 @@
+// Number and date texts in the platform's mask language, with the user's
+// format settings (never the machine's locale).
+//
+// FormatFloat masks: "0" a digit always shown, "#" a digit shown when
+// significant, the first "." the decimal separator, "," anywhere turns
+// thousands grouping on, text in quotes and other characters as they
+// stand; up to three sections "positive;negative;zero". Rounding is decimal,
+// halves away from zero, on the value's 15 significant digits.
+//
+// FormatDateTime masks: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes
+// right after an hour), yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p,
+// "/" the date separator, ":" the time separator, quoted text as it stands.
+#pragma once
+
+#include "DateTime.h"
+#include "FormatSettings.h"
+
+namespace qvn {
+
+QString FormatFloat(const QString &format, double value, const TFormatSettings &settings = FormatSettings());
+// The shortest text of up to 15 significant digits (scientific outside 1E-5..1E15).
+QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings());
+
+QString FormatDateTime(const QString &format, TDateTime value, const TFormatSettings &settings = FormatSettings());
+QString DateToStr(TDateTime value, const TFormatSettings &settings = FormatSettings());
+QString TimeToStr(TDateTime value, const TFormatSettings &settings = FormatSettings());
+// The short date, followed by the long time when the value has a time.
+QString DateTimeToStr(TDateTime value, const TFormatSettings &settings = FormatSettings());
+
+} // namespace qvn

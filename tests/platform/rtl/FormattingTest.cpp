@@ -1,0 +1,88 @@
+#include "Formatting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qvn;
+
+TEST(FormatFloat, MasksWithTheSpanishSeparators)
+{
+    struct Case
+    {
+        const char *mask;
+        double value;
+        const char *expected;
+    };
+    const Case cases[] = {Case{"#,##0.00", 1234.5, "1.234,50"}, Case{"#,###.##", 1234.5, "1.234,5"},
+                          Case{"#,###.##", 0, ""}, Case{"#,##0.00", 0, "0,00"}, Case{"0.000000", 2.5, "2,500000"},
+                          Case{"#,##0.00", -1234.567, "-1.234,57"}, Case{"#,##0.00", 1234567.891, "1.234.567,89"},
+                          // Decimal rounding on 15 significant digits, halves away from zero.
+                          Case{"0.00", 2.345, "2,35"}, Case{"0.00", 1.005, "1,01"}, Case{"0", 0.5, "1"},
+                          Case{"0", -0.5, "-1"}, Case{"#,##0", 999999.5, "1.000.000"}, Case{"000", 7, "007"},
+                          Case{"#", 0, ""}, Case{"0.##", 1.5, "1,5"}, Case{"0.##", 1, "1"}, Case{"0.00 €", 3, "3,00 €"},
+                          Case{"#,##0.00;(#,##0.00)", -5, "(5,00)"}, Case{"0.00;-0.00;'cero'", 0, "cero"},
+                          // A value that rounds to zero takes the zero section, and never shows "-0".
+                          Case{"0.00;;Nada", 0.001, "Nada"}, Case{"0.00", -0.001, "0,00"},
+                          Case{"0.0", 123456789012.25, "123456789012,3"},
+                          // Masks of the system's grids.
+                          Case{"#.###,##", 1234.5, "1.234,5"}, Case{"#,###.##;-#,###.##;##", 0, ""},
+                          Case{"#,###.##;-#,###.##;##", -1234.5, "-1.234,5"}, Case{"#,##0.00##", 2.12345, "2,1235"},
+                          Case{"#,##0.00##", 2.1, "2,10"}, Case{"00000.000", 12.5, "00012,500"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
+            << c.mask << " " << c.value;
+}
+
+TEST(FormatFloat, FollowsChangedSettings)
+{
+    TFormatSettings english;
+    english.DecimalSeparator = QLatin1Char('.');
+    english.ThousandSeparator = QLatin1Char(',');
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234.5, english), "1,234.50");
+}
+
+TEST(FloatToStr, ShortestTextOfFifteenDigits)
+{
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
+    EXPECT_EQ(FloatToStr(100), "100");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+    EXPECT_EQ(FloatToStr(-1234.5), "-1234,5");
+    EXPECT_EQ(FloatToStr(0), "0");
+    EXPECT_EQ(FloatToStr(1e20), "1E20");
+    EXPECT_EQ(FloatToStr(1.5e-7), "1,5E-7");
+    EXPECT_EQ(FloatToStr(std::nan("")), "NAN");
+}
+
+TEST(FormatDateTime, MaskLetters)
+{
+    const TDateTime value = EncodeDate(2026, 3, 5) + EncodeTime(7, 8, 9, 45);
+    const std::pair<const char *, const char *> cases[] = {
+        {"dd/mm/yyyy", "05/03/2026"},
+        {"d/m/yy", "5/3/26"},
+        {"hh:nn:ss", "07:08:09"},
+        {"hh:mm", "07:08"},
+        {"zzz", "045"},
+        {"yyyy", "2026"},
+        {"mm", "03"},
+        {"nn", "08"},
+        {"dddd", "jueves"},
+        {"mmmm", "marzo"},
+        {"c", "05/03/2026 07:08:09"},
+        {"'Fecha:' dd", "Fecha: 05"},
+        {"yyyymmddhhnnss", "20260305070809"},
+    };
+    for (const auto &[mask, expected] : cases)
+        EXPECT_EQ(FormatDateTime(mask, value), QString::fromUtf8(expected)) << mask;
+    EXPECT_EQ(FormatDateTime("h:nn am/pm", EncodeTime(19, 5, 0, 0)), "7:05 PM");
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2026, 3, 5)), "05/03/2026");
+}
+
+TEST(FormatDateTime, SeparatorsComeFromTheSettings)
+{
+    TFormatSettings settings;
+    settings.DateSeparator = QLatin1Char('-');
+    settings.TimeSeparator = QLatin1Char('.');
+    const TDateTime value = EncodeDate(2026, 3, 5) + EncodeTime(7, 8, 9, 0);
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", value, settings), "05-03-2026 07.08");
+}
