@@ -1,11 +1,8 @@
-// The exception family of the platform layer, on the run-time library's. Every exception carries the
-// message text the program's global handler matches, so code that raises one
-// must use the exact wording the handler expects.
+// The component model's exceptions, on the run-time library's Exception
+// (whose message is the text the program's global handler matches).
 #pragma once
 
 #include "Exceptions.h"
-
-#include <QString>
 
 namespace qvn {
 
