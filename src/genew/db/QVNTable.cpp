@@ -589,8 +589,7 @@ QString TQVNTable::Ordenacion(const QString &dir) const
     const QString inversa = dir == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
     QStringList partes;
     for (const QString &campo : NombresCamposIndice) {
-        const bool descendente = (u';' + fDescendingFields + u';').contains(u';' + campo + u';');
-        partes.append(campo + u' ' + (descendente ? inversa : dir));
+        partes.append(campo + u' ' + (EsDescendente(int(partes.size())) ? inversa : dir));
     }
     return partes.join(QStringLiteral(", "));
 }
@@ -606,17 +605,34 @@ QString TQVNTable::ListaColumnas() const
     return nombres.join(u',');
 }
 
+bool TQVNTable::EsDescendente(int posicion) const
+{
+    return (u';' + fDescendingFields + u';').contains(u';' + NombresCamposIndice.value(posicion) + u';');
+}
+
+QString TQVNTable::Operador(int posicion, const QString &op) const
+{
+    // A field read in descending order comes next when it is smaller.
+    if (!EsDescendente(posicion))
+        return op;
+    QString girado = op;
+    for (QChar &c : girado)
+        c = c == u'>' ? u'<' : c == u'<' ? u'>' : c;
+    return girado;
+}
+
 QString TQVNTable::CondicionClaveSiguiente(const QStringList &valores, const QString &op) const
 {
     const int k = std::min(int(valores.size()), int(NombresCamposIndice.size()));
     if (k == 0)
         return QStringLiteral("((1=2))");
-    QString g = QStringLiteral("((") + NombresCamposIndice[0] + op + Literal(0, valores[0]) + QStringLiteral("))");
+    QString g =
+        QStringLiteral("((") + NombresCamposIndice[0] + Operador(0, op) + Literal(0, valores[0]) + QStringLiteral("))");
     for (int j = 1; j < k; ++j) {
         QString termino = QStringLiteral("(");
         for (int i = 0; i < j; ++i)
             termino += NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, valores[i]) + Y;
-        termino += NombresCamposIndice[j] + op + Literal(j, valores[j]) + u')';
+        termino += NombresCamposIndice[j] + Operador(j, op) + Literal(j, valores[j]) + u')';
         g = u'(' + termino + QStringLiteral(" OR ") + g + u')';
     }
     return g;
@@ -628,14 +644,15 @@ QString TQVNTable::CondicionDesdeClave(const QStringList &valores) const
     if (l == 0)
         return QStringLiteral("((1=2))");
     if (l == 1)
-        return QStringLiteral("((") + NombresCamposIndice[0] + QStringLiteral(">= ") + Literal(0, valores[0]) +
-               QStringLiteral("))");
-    QString h = QStringLiteral("((") + NombresCamposIndice[0] + u'>' + Literal(0, valores[0]) + QStringLiteral("))");
+        return QStringLiteral("((") + NombresCamposIndice[0] + Operador(0, QStringLiteral(">= ")) +
+               Literal(0, valores[0]) + QStringLiteral("))");
+    QString h = QStringLiteral("((") + NombresCamposIndice[0] + Operador(0, QStringLiteral(">")) +
+                Literal(0, valores[0]) + QStringLiteral("))");
     for (int j = 1; j < l; ++j) {
         QString termino = QStringLiteral("(");
         for (int i = 0; i < j; ++i)
             termino += NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, valores[i]) + Y;
-        termino += NombresCamposIndice[j] + (j == l - 1 ? QStringLiteral(">= ") : QStringLiteral(">")) +
+        termino += NombresCamposIndice[j] + Operador(j, j == l - 1 ? QStringLiteral(">= ") : QStringLiteral(">")) +
                    Literal(j, valores[j]) + u')';
         h = u'(' + termino + QStringLiteral(" OR ") + h + u')';
     }

@@ -432,3 +432,45 @@ TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
     EXPECT_EQ(mensajes.last(), "Error en el evento OnDataChange de DataSourceSucursal. Número de campos "
                                "MasterFields excesivo (>6) en TableCuenta");
 }
+
+TEST_F(TablaTest, DescendingKeyFieldsReadTheirBlocksInTheirOrder)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    t->SetDescendingFields("Codigo");
+    EXPECT_EQ(Actual(t), Codigo(3000));
+    for (int i = 0; i < 50; ++i)
+        t->Next();
+    EXPECT_EQ(Actual(t), Codigo(2950));
+    t->TDataSet::First();
+    t->Prior();
+    EXPECT_EQ(Actual(t), Codigo(2951));
+    t->FindNearest({"R1500A"});
+    EXPECT_EQ(Actual(t), Codigo(1500));
+}
+
+TEST_F(TablaTest, RefreshRereadsTheBlockAndStaysOnTheRow)
+{
+    TQVNTable *t = Tabla("NUMEROS", true);
+    ASSERT_TRUE(t->FindKey({Codigo(1500)}));
+    db->Execute("UPDATE NUMEROS SET Nombre = 'Cambiado' WHERE Codigo = 'R1500'");
+    db->Execute("DELETE FROM NUMEROS WHERE Codigo = 'R1501'");
+    t->Refresh();
+    EXPECT_EQ(Actual(t), Codigo(1500));
+    EXPECT_EQ(t->FieldByName("Nombre")->AsString(), "Cambiado");
+    t->Next();
+    EXPECT_EQ(Actual(t), Codigo(1502));
+}
+
+TEST_F(TablaTest, OpeningAMissingTableRaisesTheDatabaseError)
+{
+    TQVNTable t(&forma);
+    t.SetDatabaseName("QVNPDX");
+    t.SetTableName("NOEXISTE");
+    try {
+        t.Open();
+        FAIL() << "a missing table opened";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains("Invalid object name")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(t.Active());
+}
