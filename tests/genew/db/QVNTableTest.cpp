@@ -474,3 +474,42 @@ TEST_F(TablaTest, OpeningAMissingTableRaisesTheDatabaseError)
     }
     EXPECT_FALSE(t.Active());
 }
+
+TEST_F(TablaTest, PersistentFieldsKeepTheirPropertiesAcrossBlocks)
+{
+    auto *t = new TQVNTable(&forma);
+    t->SetDatabaseName("QVNPDX");
+    t->SetTableName("NUMEROS");
+    new TField(&forma, t, "Codigo", TFieldType::ftString, 10);
+    auto *valor = new TField(&forma, t, "Valor", TFieldType::ftInteger);
+    valor->SetReadOnly(true);
+    valor->SetTag(7);
+    t->Open();
+    EXPECT_EQ(t->ConstruirSQLBloque("first"), "SELECT TOP 50 Codigo,Valor FROM NUMEROS ORDER BY Codigo ASC");
+    for (int i = 0; i < 50; ++i)
+        t->Next();
+    EXPECT_EQ(Actual(t), Codigo(51));
+    EXPECT_TRUE(valor->ReadOnly());
+    EXPECT_EQ(valor->Tag(), 7);
+    EXPECT_EQ(valor->AsInteger(), 51);
+}
+
+TEST_F(TablaTest, TablesReadByLookupsOrMultiSelectGridsAreReadWhole)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    EXPECT_EQ(t->NumRegistrosBloque(), "50");
+    auto *busqueda = new TField(&forma, nullptr, "NombreNumero", TFieldType::ftString, 30, TFieldKind::fkLookup);
+    busqueda->SetLookupDataSet(t);
+    t->First();
+    t->Close();
+    t->Open();
+    EXPECT_EQ(t->NumRegistrosBloque(), "100 PERCENT");
+    EXPECT_EQ(t->RecordCount(), 3000);
+    delete busqueda;
+
+    grid.multiseleccion = true;
+    TQVNTable *g = Tabla("NUMEROS", true);
+    g->Close(); // as the grid does when multiple selection is switched on
+    g->Open();
+    EXPECT_EQ(g->RecordCount(), 3000);
+}
