@@ -513,3 +513,17 @@ TEST_F(TablaTest, TablesReadByLookupsOrMultiSelectGridsAreReadWhole)
     g->Open();
     EXPECT_EQ(g->RecordCount(), 3000);
 }
+
+TEST_F(TablaTest, ColumnsOnlyWhenNoRowsAreAskedFor)
+{
+    auto *t = new TQVNTable(&forma);
+    t->SetDatabaseName("QVNPDX");
+    t->SetTableName("NUMEROS");
+    t->Mostrar0Percent = true;
+    t->Open();
+    EXPECT_EQ(t->NumRegistrosBloque(), "0 PERCENT");
+    EXPECT_EQ(t->RecordCount(), 0);
+    EXPECT_NE(t->FindField("Nombre"), nullptr);
+    EXPECT_TRUE(t->Bof());
+    EXPECT_TRUE(t->Eof());
+}
