@@ -86,6 +86,26 @@ QString BlockText(const QString &k1, int k2)
         .arg(k2);
 }
 
+// The block before a key ("prior"), and the block after a key whose second field is descending.
+QString PriorText(const QString &k1, int k2)
+{
+    return QStringLiteral("SELECT K1, K2, Valor, Importe FROM (SELECT TOP %1 K1, K2, Valor, Importe FROM dbo.PAGINA "
+                          "WHERE ((K1 = '%2' AND K2 < '%3') OR ((K1 < '%2'))) ORDER BY K1 DESC, K2 DESC) AS C "
+                          "ORDER BY K1 ASC, K2 ASC")
+        .arg(kBlock)
+        .arg(k1)
+        .arg(k2);
+}
+
+QString MixedText(const QString &k1, int k2)
+{
+    return QStringLiteral("SELECT TOP %1 K1, K2, Valor, Importe FROM dbo.PAGINA WHERE ((K1 = '%2' AND K2 < '%3') OR "
+                          "((K1 > '%2'))) ORDER BY K1 ASC, K2 DESC")
+        .arg(kBlock)
+        .arg(k1)
+        .arg(k2);
+}
+
 size_t ReadLayer(const QString &text, std::vector<Row> &rows)
 {
     rows.clear();
@@ -125,6 +145,26 @@ void LayerBlockFresh(benchmark::State &state)
     for (auto _ : state) {
         const auto [k1, k2] = KeyAt(static_cast<int>(state.range(0)), i++);
         benchmark::DoNotOptimize(ReadLayer(BlockText(k1, k2), rows));
+    }
+}
+
+void LayerPriorFresh(benchmark::State &state)
+{
+    std::vector<Row> rows;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const auto [k1, k2] = KeyAt(static_cast<int>(state.range(0)), i++);
+        benchmark::DoNotOptimize(ReadLayer(PriorText(k1, k2), rows));
+    }
+}
+
+void LayerMixedFresh(benchmark::State &state)
+{
+    std::vector<Row> rows;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const auto [k1, k2] = KeyAt(static_cast<int>(state.range(0)), i++);
+        benchmark::DoNotOptimize(ReadLayer(MixedText(k1, k2), rows));
     }
 }
 
@@ -209,6 +249,8 @@ void RawLookupCached(benchmark::State &state)
 }
 
 BENCHMARK(LayerBlockFresh)->Arg(1000)->Arg(500000)->Arg(999000);
+BENCHMARK(LayerPriorFresh)->Arg(2000)->Arg(999000);
+BENCHMARK(LayerMixedFresh)->Arg(1000)->Arg(999000);
 BENCHMARK(LayerBlockCached)->Arg(1000)->Arg(500000)->Arg(999000);
 BENCHMARK(RawBlock)->Arg(1000)->Arg(500000)->Arg(999000);
 BENCHMARK(LayerLookupFresh);
@@ -254,6 +296,8 @@ int main(int argc, char **argv)
         ratio(std::string("LayerBlockCached/") + at, std::string("RawBlock/") + at);
     }
     ratio("LayerBlockFresh/999000", "LayerBlockFresh/1000");
+    ratio("LayerPriorFresh/999000", "LayerPriorFresh/2000");
+    ratio("LayerMixedFresh/999000", "LayerMixedFresh/1000");
     ratio("LayerLookupFresh", "RawLookupFresh");
     ratio("LayerLookupCached", "RawLookupCached");
     connection.reset();

@@ -73,6 +73,10 @@ public:
     void FreeNotification(TComponent *AComponent);
     void RemoveFreeNotification(TComponent *AComponent);
 
+    // Called once on each component after its owner's declared components all
+    // exist (the form layer calls it when a form has been built).
+    virtual void Loaded() {}
+
     // The Qt object behind this component (a form's widget), if any.
     virtual QObject *AssociatedObject() const { return nullptr; }
 

@@ -8,7 +8,7 @@ namespace qvn {
 namespace {
 
 // Runs an engine call; its errors become the dataset layer's error with the same text.
-template <class F> auto Engine(F &&call) -> decltype(call())
+template <class F> auto EngineCall(F &&call) -> decltype(call())
 {
     try {
         return call();
@@ -102,6 +102,34 @@ QString KeyCriteria(const std::vector<TFieldDef> &defs, const QVariantList &orig
     return terms.join(QStringLiteral(" AND "));
 }
 
+// The query's command time-out on its connection for the time of one run (the
+// connection's own setting may differ: 0 on the query means no limit).
+class TimeoutScope
+{
+public:
+    TimeoutScope(sql::Connection &connection, int seconds) : connection_(connection), saved_(connection.Options())
+    {
+        if (saved_.commandTimeoutMs == seconds * 1000)
+            return;
+        sql::ConnectionOptions options = saved_;
+        options.commandTimeoutMs = seconds * 1000;
+        connection_.SetOptions(options);
+        changed_ = true;
+    }
+    ~TimeoutScope()
+    {
+        if (changed_)
+            connection_.SetOptions(saved_);
+    }
+    TimeoutScope(const TimeoutScope &) = delete;
+    TimeoutScope &operator=(const TimeoutScope &) = delete;
+
+private:
+    sql::Connection &connection_;
+    sql::ConnectionOptions saved_;
+    bool changed_ = false;
+};
+
 } // namespace
 
 const TMetaClass &TADOQuery::StaticMetaClass()
@@ -121,7 +149,7 @@ TADOQuery::TADOQuery(TComponent *AOwner) : TDataSet(AOwner)
 TADOQuery::~TADOQuery()
 {
     if (beganTransaction_ && connection_ && connection_->InTransaction())
-        Engine([&] { connection_->Rollback(); });
+        EngineCall([&] { connection_->Rollback(); });
 }
 
 void TADOQuery::SetConnection(std::shared_ptr<sql::Connection> Value)
@@ -164,7 +192,7 @@ std::unique_ptr<sql::Statement> TADOQuery::PrepareStatement(const QString &text)
     sql::Connection &connection = CheckConnection();
     if (text.trimmed().isEmpty())
         DatabaseError(QStringLiteral("No SQL statement available"));
-    return Engine([&] { return connection.Prepare(text); });
+    return EngineCall([&] { return connection.Prepare(text); });
 }
 
 void TADOQuery::BindParameters(sql::Statement &statement) const
@@ -178,7 +206,7 @@ void TADOQuery::BindParameters(sql::Statement &statement) const
                                       ? (i < parameters_.Count() ? parameters_.Items(i) : nullptr)
                                       : parameters_.FindParam(name);
         if (param)
-            Engine([&] { statement.Bind(i, param->Value()); });
+            EngineCall([&] { statement.Bind(i, param->Value()); });
     }
 }
 
@@ -196,7 +224,8 @@ void TADOQuery::InternalOpen()
         statement = owned.get();
     }
     BindParameters(*statement);
-    Engine([&] { statement->Execute(); });
+    TimeoutScope timeout(CheckConnection(), commandTimeout_);
+    EngineCall([&] { statement->Execute(); });
     const int columns = statement->ColumnCount();
     std::vector<TFieldDef> defs;
     defs.reserve(size_t(columns));
@@ -217,24 +246,22 @@ void TADOQuery::InternalOpen()
         def.Identity = info.identity;
         defs.push_back(def);
     }
-    // One converter per column, so values read as the field types say.
-    std::vector<std::unique_ptr<TField>> converters;
-    for (const TFieldDef &def : defs)
-        converters.push_back(std::make_unique<TField>(nullptr, nullptr, def.Name, def.DataType, 0));
     SetFieldDefs(std::move(defs));
-    Engine([&] {
+    const std::vector<TFieldDef> &columnDefs = FieldDefs();
+    EngineCall([&] {
         while (statement->Next()) {
             QVariantList values;
             values.reserve(columns);
             for (int i = 0; i < columns; ++i) {
                 const QVariant value = statement->Value(i);
-                const TFieldType type = converters[size_t(i)]->DataType();
+                const TFieldDef &def = columnDefs[size_t(i)];
+                const TFieldType type = def.DataType;
                 const bool native = IsNullValue(value) ||
                                     (type == TFieldType::ftInteger && value.typeId() == QMetaType::Int) ||
                                     (type == TFieldType::ftString && value.typeId() == QMetaType::QString) ||
                                     (type == TFieldType::ftFloat && value.typeId() == QMetaType::Double);
                 values.append(native ? (IsNullValue(value) ? QVariant() : value)
-                                     : converters[size_t(i)]->Coerce(value));
+                                     : TField::CoerceTo(type, 0, def.Name, value));
             }
             AppendLoadedRecord(std::move(values));
         }
@@ -250,7 +277,8 @@ int TADOQuery::ExecSQL()
 {
     std::unique_ptr<sql::Statement> statement = PrepareStatement(sql_);
     BindParameters(*statement);
-    Engine([&] { statement->Execute(); });
+    TimeoutScope timeout(CheckConnection(), commandTimeout_);
+    EngineCall([&] { statement->Execute(); });
     rowsAffected_ = statement->RowsAffected();
     return rowsAffected_;
 }
@@ -332,10 +360,10 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                  .arg(Quoted(table), columns.join(QStringLiteral(", ")),
                                                       marks.join(QStringLiteral(", ")));
-    Engine([&] { connection.Execute(text, params); });
+    EngineCall([&] { connection.Execute(text, params); });
     for (size_t i = 0; i < Defs.size(); ++i)
         if (Defs[i].Identity)
-            Values[qsizetype(i)] = Engine([&] { return connection.LastIdentity(); });
+            Values[qsizetype(i)] = EngineCall([&] { return connection.LastIdentity(); });
     // Read the new row back, so columns filled by the table's defaults are known
     // (a later update compares them with what the database holds).
     QStringList readBack;
@@ -347,7 +375,7 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
         }
     QVariantList keyParams;
     const QString where = KeyCriteria(Defs, Values, keyParams);
-    Engine([&] {
+    EngineCall([&] {
         auto row = connection.Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                           .arg(readBack.join(QStringLiteral(", ")), Quoted(table), where));
         for (int i = 0; i < keyParams.size(); ++i)
@@ -359,7 +387,7 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
             const QVariant value = row->Value(int(k));
             if (IsNullValue(Values.value(qsizetype(positions[k]))) && !IsNullValue(value))
                 Values[qsizetype(positions[k])] =
-                    TField(nullptr, nullptr, QString(), Defs[positions[k]].DataType, 0).Coerce(value);
+                    TField::CoerceTo(Defs[positions[k]].DataType, 0, Defs[positions[k]].Name, value);
         }
     });
 }
@@ -407,11 +435,11 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
         }
     }
     if (build)
-        statement = Engine([&] {
+        statement = EngineCall([&] {
             return connection.Prepare(
                 QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Quoted(table), sets.join(QStringLiteral(", ")), where));
         });
-    const int affected = Engine([&] {
+    const int affected = EngineCall([&] {
         for (int i = 0; i < params.size(); ++i)
             statement->Bind(i, params[i]);
         statement->Execute();
@@ -421,13 +449,13 @@ void TADOQuery::UpdateRow(const std::vector<TFieldDef> &Defs, const std::vector<
         return;
     QVariantList keyParams;
     const QString keyWhere = KeyCriteria(Defs, Original, keyParams);
-    std::unique_ptr<sql::Statement> probe = Engine([&] {
+    std::unique_ptr<sql::Statement> probe = EngineCall([&] {
         return connection.Prepare(
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Quoted(UpdateTable(Defs)), keyWhere));
     });
     for (int i = 0; i < keyParams.size(); ++i)
-        Engine([&] { probe->Bind(i, keyParams[i]); });
-    const bool exists = Engine([&] {
+        EngineCall([&] { probe->Bind(i, keyParams[i]); });
+    const bool exists = EngineCall([&] {
         probe->Execute();
         return probe->Next() && probe->Value(0).toLongLong() > 0;
     });
@@ -442,7 +470,7 @@ void TADOQuery::ResolveDelete(const std::vector<TFieldDef> &Defs, const QVariant
     QVariantList params;
     const QString where = KeyCriteria(Defs, Original, params);
     const QString text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(table), where);
-    if (Engine([&] { return connection.Execute(text, params); }) == 0)
+    if (EngineCall([&] { return connection.Execute(text, params); }) == 0)
         DatabaseError(QStringLiteral("Row cannot be located for updating: Record/Key Deleted."));
 }
 
@@ -451,7 +479,7 @@ void TADOQuery::StartResolving()
     sql::Connection &connection = CheckConnection();
     beganTransaction_ = !connection.InTransaction();
     if (beganTransaction_)
-        Engine([&] { connection.BeginTransaction(); });
+        EngineCall([&] { connection.BeginTransaction(); });
 }
 
 void TADOQuery::EndResolving(bool commit)
@@ -460,7 +488,7 @@ void TADOQuery::EndResolving(bool commit)
         return;
     beganTransaction_ = false;
     sql::Connection &connection = CheckConnection();
-    Engine([&] {
+    EngineCall([&] {
         if (commit)
             connection.Commit();
         else

@@ -277,6 +277,11 @@ TFieldType TField::FieldTypeOfColumn(const QString &declaredType, QMetaType::Typ
 
 QVariant TField::Coerce(const QVariant &Value) const
 {
+    return CoerceTo(dataType_, size_, DisplayName(), Value);
+}
+
+QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, const QVariant &Value)
+{
     if (!Value.isValid() || Value.isNull())
         return {};
     const bool fromText = Value.typeId() == QMetaType::QString;
@@ -311,7 +316,7 @@ QVariant TField::Coerce(const QVariant &Value) const
         if (n < low || n > high)
             DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
                               .arg(n)
-                              .arg(DisplayName())
+                              .arg(name)
                               .arg(low)
                               .arg(high));
         return int(n);

@@ -170,6 +170,8 @@ public:
     static QDateTime EmptyDate();
     // The value converted to this field's storage type; raises the platform's conversion texts.
     QVariant Coerce(const QVariant &Value) const;
+    // The same for a column of the given type and size (Size 0: no limit); Name is used in range errors.
+    static QVariant CoerceTo(TFieldType DataType, int Size, const QString &Name, const QVariant &Value);
     // The type a column of the given engine type is read as.
     static TFieldType FieldTypeOfColumn(const QString &declaredType, QMetaType::Type type);
 

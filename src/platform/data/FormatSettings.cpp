@@ -106,7 +106,7 @@ QString FloatToStr(double value)
                 mantissa.chop(1);
         if (mantissa.endsWith(u'.'))
             mantissa.chop(1);
-        text = mantissa + u'E' + text.section(u'E', 1);
+        text = mantissa + u'E' + QString::number(text.section(u'E', 1).toInt());
     }
     text.replace(u'.', FormatSettings().DecimalSeparator);
     return text;

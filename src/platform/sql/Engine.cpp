@@ -1,7 +1,9 @@
 #include "Catalogue.h"
+#include "Collation.h"
 #include "EngineImpl.h"
 #include "RegistryStore.h"
 #include "Session.h"
+#include "SqlDate.h"
 #include "SqliteValues.h"
 
 #include <QCoreApplication>
@@ -71,7 +73,16 @@ public:
         columns_.reset();
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
-        Run(prepared_->translation->steps, true);
+        session_->SetCommandTimeout(options_.commandTimeoutMs);
+        if (prepared_->translation->readsProcesses)
+            session_->RefreshProcesses();
+        try {
+            Run(prepared_->translation->steps, true);
+        } catch (...) {
+            session_->SetCommandTimeout(0);
+            throw;
+        }
+        session_->SetCommandTimeout(0);
     }
 
     bool Next() override
@@ -139,12 +150,32 @@ private:
     {
         const int count = sqlite3_bind_parameter_count(stmt);
         const int userCount = static_cast<int>(params_.size());
+        const auto &uses = prepared_->translation->parameterUses;
         for (int i = 1; i <= count; ++i) {
             if (i <= userCount)
-                BindValue(stmt, i, params_[i - 1]);
+                BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1]));
             else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
                 BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
         }
+    }
+
+    // A text bound where it meets a date or a number is read as the literal would be.
+    QVariant ParameterValue(const QVariant &value, LiteralUse use) const
+    {
+        if (use == LiteralUse::AsIs || value.typeId() != QMetaType::QString)
+            return value;
+        const QString text = value.toString();
+        if (use == LiteralUse::Date) {
+            if (auto d = SqlDate::Parse(text, options_.dateFormat))
+                return d->ToStored();
+            return value;
+        }
+        bool ok = false;
+        const qlonglong i = text.trimmed().toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(d) : value;
     }
 
     void RefuseWriteAfterTerminate(sqlite3_stmt *stmt)
@@ -167,7 +198,7 @@ private:
                 if (step.multiPart)
                     RunMultiPart(step);
                 else
-                    RunSql(step.sql, step.resultTypes, isLast);
+                    RunSql(step.sql, step, isLast);
                 if (step.schemaChange)
                     session_->SchemaChanged();
                 break;
@@ -194,6 +225,10 @@ private:
                 break;
             case Step::Procedure:
                 RunProcedure(step, isLast);
+                break;
+            case Step::SelectInto:
+                RunSelectInto(step);
+                session_->SchemaChanged();
                 break;
             }
         }
@@ -236,7 +271,7 @@ private:
                            QStringLiteral("The program is ending: no further changes are accepted."));
     }
 
-    void RunSql(const QString &sql, const std::vector<TypeInfo> &hints, bool keepOpen)
+    void RunSql(const QString &sql, const Step &hints, bool keepOpen)
     {
         sqlite3_stmt *stmt = session_->Acquire(sql);
         try {
@@ -271,7 +306,7 @@ private:
     }
 
     // Column descriptions are kept with the prepared statement unless they had to be guessed from a row.
-    void Describe(const std::vector<TypeInfo> &hints)
+    void Describe(const Step &hints)
     {
         if (auto cached = session_->Described(stmt_)) {
             columns_ = cached;
@@ -288,8 +323,10 @@ private:
             TypeInfo type;
             if (decl)
                 type = ParseDeclaredType(QString::fromUtf8(decl));
-            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.size()))
-                type = hints[i];
+            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.resultTypes.size()))
+                type = hints.resultTypes[i];
+            if (type.valueClass == ValueClass::Unknown)
+                type = hints.namedResultTypes.value(c.name.toLower());
             if (type.valueClass == ValueClass::Unknown && pendingRow_) {
                 guessed = true;
                 switch (sqlite3_column_type(stmt_, i)) {
@@ -334,13 +371,42 @@ private:
             session_->SetDescribed(stmt_, columns);
     }
 
+    // SELECT ... INTO: the new table takes the server types of the query's columns.
+    void RunSelectInto(const Step &step)
+    {
+        RefuseWhenTerminated();
+        RunSql(QStringLiteral("SELECT * FROM (") + step.sql + QStringLiteral(") LIMIT 0"), step, true);
+        QStringList columns;
+        for (const ColumnInfo &c : *columns_) {
+            const TypeInfo type = ParseDeclaredType(c.declaredType);
+            QString decl = c.declaredType.toUpper();
+            if (type.valueClass == ValueClass::Text || type.valueClass == ValueClass::Binary) {
+                if (c.declaredType != QLatin1String("text") && c.declaredType != QLatin1String("ntext") &&
+                    c.declaredType != QLatin1String("image"))
+                    decl += QStringLiteral("(%1)").arg(c.size);
+            } else if (type.valueClass == ValueClass::Decimal && c.declaredType != QLatin1String("money")) {
+                decl += QStringLiteral("(%1,%2)").arg(c.size).arg(c.scale);
+            }
+            QString column = QuoteName(c.name) + QLatin1Char(' ') + decl;
+            if (type.IsText())
+                column += QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+            columns << column;
+        }
+        Finish();
+        const bool temp = step.name.startsWith(QLatin1String("temp."));
+        session_->Exec(QStringLiteral("CREATE %1TABLE %2 (%3)")
+                           .arg(temp ? QStringLiteral("TEMP ") : QString(), temp ? step.name.mid(5) : step.name,
+                                columns.join(QStringLiteral(", "))));
+        RunSql(QStringLiteral("INSERT INTO ") + step.name + QLatin1Char(' ') + step.sql, step, false);
+    }
+
     void RunProcedure(const Step &step, bool keepOpen)
     {
         const QString name = step.name.toLower();
         if (name == QLatin1String("sp_helpindex")) {
             if (step.procedureArgs.empty())
                 throw SqlError(SqlError::Kind::General, QStringLiteral("sp_helpindex needs the name of a table."));
-            RunSql(HelpIndexSql(step.procedureArgs[0]), {}, keepOpen);
+            RunSql(HelpIndexSql(step.procedureArgs[0]), Step(), keepOpen);
             return;
         }
         if (name == QLatin1String("sp_dbcmptlevel"))
@@ -524,64 +590,6 @@ void EngineImpl::Terminate()
     QMutexLocker lock(&mutex_);
     for (auto &session : sessions_)
         session->RollbackForTerminate();
-}
-
-// ---- @@SPID ----
-
-namespace {
-
-sqlite3 *OpenSpidFile(const QString &folder)
-{
-    sqlite3 *db = nullptr;
-    const QString path = folder + QStringLiteral("/.sessions.db");
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL;"
-                 "CREATE TABLE IF NOT EXISTS spid(id INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER)",
-                 nullptr, nullptr, nullptr);
-    return db;
-}
-
-} // namespace
-
-int EngineImpl::AllocateSpid(const QString &folder)
-{
-    sqlite3 *db = OpenSpidFile(folder);
-    if (!db)
-        throw SqlError(SqlError::Kind::General,
-                       QStringLiteral("The session register of the data folder cannot be opened."));
-    sqlite3_stmt *stmt = nullptr;
-    int spid = 0;
-    if (sqlite3_prepare_v2(db, "INSERT INTO spid(pid) VALUES (?1)", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(stmt, 1, QCoreApplication::applicationPid());
-        if (sqlite3_step(stmt) == SQLITE_DONE)
-            spid = static_cast<int>(sqlite3_last_insert_rowid(db)) + 50;
-    }
-    sqlite3_finalize(stmt);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
-    if (spid == 0)
-        throw SqlError(SqlError::Kind::Locked, QStringLiteral("Record locked by another user. (%1)").arg(message));
-    return spid;
-}
-
-void EngineImpl::ReleaseSpid(const QString &folder, int spid)
-{
-    sqlite3 *db = OpenSpidFile(folder);
-    if (!db)
-        return;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "DELETE FROM spid WHERE id = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int(stmt, 1, spid - 50);
-        sqlite3_step(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
 }
 
 } // namespace qvn::sql

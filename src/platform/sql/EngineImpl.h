@@ -1,8 +1,6 @@
 // The SQLite engine behind Engine::Instance(): the data folder with one file
 // per database ("<name in lower case>.db"; "master" is created on first use),
 // and the sessions shared by every connection that names the same database.
-// @@SPID values come from a small shared file of the data folder
-// (".sessions.db"), so they are unique among all processes using the folder.
 #pragma once
 
 #include "SqlEngine.h"
@@ -28,8 +26,6 @@ public:
     bool Terminated() const override { return terminated_.load(); }
 
     QString PathOf(const QString &database) const;
-    static int AllocateSpid(const QString &folder);
-    static void ReleaseSpid(const QString &folder, int spid);
 
 private:
     mutable QMutex mutex_;

@@ -966,7 +966,7 @@ QString NumberText(sqlite3_value *v)
     return QString::number(RoundSignificant(sqlite3_value_double(v)), 'g', 15);
 }
 
-// qvn_convert(type name, value, style, size, scale)
+// qvn_convert(type name, value, style, size, scale, the value's own decimal scale or -1)
 void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3_value *value = argv[1];
@@ -977,12 +977,15 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int style = styled ? sqlite3_value_int(argv[2]) : 0;
     const int size = sqlite3_value_int(argv[3]);
     const int scale = sqlite3_value_int(argv[4]);
+    const int sourceScale = sqlite3_value_int(argv[5]);
     const int valueType = sqlite3_value_type(value);
     switch (type.valueClass) {
     case ValueClass::Text: {
         QString text;
         if (IsStoredDate(value))
             text = FormatDate(*SqlDate::FromStored(Text(value)), style);
+        else if ((valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT) && sourceScale >= 0)
+            text = QString::number(RoundSignificant(sqlite3_value_double(value)), 'f', sourceScale);
         else if (valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT)
             text = NumberText(value);
         else
@@ -1260,7 +1263,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_year", 1, DatePartFunction<Part::Year>, true},
         {"qvn_month", 1, DatePartFunction<Part::Month>, true},
         {"qvn_day", 1, DatePartFunction<Part::Day>, true},
-        {"qvn_convert", 5, Convert, true},
+        {"qvn_convert", 6, Convert, true},
         {"qvn_spid", 0, Spid, false},
         {"qvn_trancount", 0, TranCount, false},
         {"qvn_db_name", 0, DbName, false},

@@ -1,8 +1,10 @@
 #include "Session.h"
 
 #include "Catalogue.h"
+#include "Collation.h"
 #include "EngineImpl.h"
 #include "RegistryStore.h"
+#include "SessionRegister.h"
 #include "SqlDate.h"
 #include "SqliteValues.h"
 
@@ -81,11 +83,13 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     host_.dateFormat = [this] { return dateFormat_; };
     host_.databaseName = [this] { return name_; };
     InstallFunctions(db_, &host_);
+    sqlite3_progress_handler(
+        db_, 10000, [](void *self) { return static_cast<Session *>(self)->deadline_.hasExpired() ? 1 : 0; }, this);
     Exec(QStringLiteral(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
     CreateCatalogue();
-    spid_ = EngineImpl::AllocateSpid(QFileInfo(path_).path());
+    spid_ = SessionRegister::Allocate(QFileInfo(path_).path());
 }
 
 Session::~Session()
@@ -114,7 +118,7 @@ void Session::Close()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    EngineImpl::ReleaseSpid(QFileInfo(path_).path(), spid_);
+    SessionRegister::Release(QFileInfo(path_).path(), spid_);
 }
 
 void Session::SetBusyTimeout(int ms)
@@ -123,6 +127,36 @@ void Session::SetBusyTimeout(int ms)
         sqlite3_busy_timeout(db_, ms);
         busyTimeout_ = ms;
     }
+}
+
+void Session::RefreshProcesses()
+{
+    Exec(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sysprocesses (spid INTEGER, kpid INTEGER, hostprocess INTEGER, "
+                       "hostname TEXT COLLATE %1, nt_username TEXT COLLATE %1, loginame TEXT COLLATE %1, "
+                       "program_name TEXT COLLATE %1, login_time TEXT, status TEXT COLLATE %1, dbid INTEGER);"
+                       "DELETE FROM temp.sysprocesses")
+            .arg(QLatin1String(kCollationName)));
+    const QString insert =
+        QStringLiteral("INSERT INTO temp.sysprocesses VALUES (?1, ?2, ?2, ?3, ?4, ?4, ?5, ?6, 'runnable', 1)");
+    for (const SessionRegister::Process &p : SessionRegister::Processes(QFileInfo(path_).path())) {
+        sqlite3_stmt *stmt = Acquire(insert);
+        BindValue(stmt, 1, p.spid);
+        BindValue(stmt, 2, p.pid);
+        BindValue(stmt, 3, p.host);
+        BindValue(stmt, 4, p.user);
+        BindValue(stmt, 5, p.program);
+        BindValue(stmt, 6, p.loginTime);
+        const int rc = sqlite3_step(stmt);
+        Release(insert, stmt);
+        if (rc != SQLITE_DONE)
+            Fail(rc, insert);
+    }
+}
+
+void Session::SetCommandTimeout(int ms)
+{
+    deadline_ = ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 void Session::Exec(const QString &sql)

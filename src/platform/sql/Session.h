@@ -8,6 +8,7 @@
 #include "SqlEngine.h"
 #include "Translator.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <memory>
 
@@ -63,10 +64,14 @@ public:
     void RollbackForTerminate();
 
     void SetBusyTimeout(int ms);
+    // Statements past the deadline are interrupted (0: none).
+    void SetCommandTimeout(int ms);
     void SetDateFormat(const QString &format) { dateFormat_ = format; }
     const QString &DateFormat() const { return dateFormat_; }
 
     void EnsureAttached(const QString &database);
+    // Fills the session's sysprocesses table from the data folder's session register.
+    void RefreshProcesses();
     void SchemaChanged();
     void InstallRegistry();
     void Close();
@@ -87,6 +92,7 @@ private:
     int spid_ = 0;
     int txDepth_ = 0;
     int busyTimeout_ = -1;
+    QDeadlineTimer deadline_ = QDeadlineTimer::Forever;
     QString dateFormat_ = QStringLiteral("mm/dd/yyyy");
     FunctionHost host_;
     QHash<QString, TableColumns> columns_;

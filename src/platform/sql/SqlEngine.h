@@ -60,6 +60,8 @@ struct ConnectionOptions
     // ("mm/dd/yyyy" or "dd/mm/yyyy"); ISO literals are always understood.
     QString dateFormat = QStringLiteral("mm/dd/yyyy");
     int busyTimeoutMs = 5000;
+    // Longest run of one Execute (0: no limit); past it the statement fails with a Timeout error.
+    int commandTimeoutMs = 0;
 };
 
 class Statement;

@@ -120,6 +120,7 @@ struct Expr
     TypeInfo type;
     bool column = false; // a plain column reference: carries affinity and collation
     int lifted = -1;     // index among lifted literals when the expression is one
+    int parameter = -1;  // index of the parameter when the expression is one
     bool stringLiteral = false;
     bool numberLiteral = false;
     bool null = false;
@@ -227,6 +228,7 @@ public:
             if (name.isEmpty() || !out_.parameterNames.contains(name, Qt::CaseInsensitive))
                 out_.parameterNames << name;
         }
+        out_.parameterUses.assign(out_.parameterNames.size(), LiteralUse::AsIs);
         for (int i = 0; i < static_cast<int>(t_.size()); ++i)
             if (t_[i].kind == Token::String || t_[i].kind == Token::Number)
                 literalIndex_.insert(i, literalCount_++);
@@ -381,9 +383,11 @@ private:
     {
         if (e.lifted >= 0)
             out_.literalUses[e.lifted] = use;
+        if (e.parameter >= 0)
+            out_.parameterUses[e.parameter] = use;
     }
 
-    QString Parameter(const Token &tok)
+    QString Parameter(const Token &tok, int *indexOut = nullptr)
     {
         if (substitutions_.contains(tok.text.toLower()))
             return QLatin1Char('(') + substitutions_.value(tok.text.toLower()) + QLatin1Char(')');
@@ -405,6 +409,8 @@ private:
         }
         if (index < 0)
             Fail(QStringLiteral("parameter '%1'").arg(tok.text));
+        if (indexOut)
+            *indexOut = index;
         return QStringLiteral("?%1").arg(index + 1);
     }
 
@@ -540,17 +546,19 @@ private:
         Scope scope;
         QString into;
         QString sql = Query(&scope, &into);
-        if (!into.isEmpty()) {
-            Step s = SqlStep(QStringLiteral("CREATE TABLE ") + into + QStringLiteral(" AS ") + sql);
-            s.schemaChange = true;
-            return s;
-        }
         Step s = SqlStep(sql);
         s.resultTypes = lastResultTypes_;
+        s.namedResultTypes = lastNamedTypes_;
+        if (!into.isEmpty()) {
+            s.kind = Step::SelectInto;
+            s.name = into;
+            s.schemaChange = true;
+        }
         return s;
     }
 
     std::vector<TypeInfo> lastResultTypes_;
+    QHash<QString, TypeInfo> lastNamedTypes_;
 
     // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
     QString Query(Scope *scope, QString *into)
@@ -737,6 +745,7 @@ private:
     {
         QStringList items;
         lastResultTypes_.clear();
+        lastNamedTypes_.clear();
         bool star = false;
         do {
             if (Cur().IsOp("*")) {
@@ -772,6 +781,8 @@ private:
                 item += QStringLiteral(" AS \"\"");
             items << item;
             lastResultTypes_.push_back(e.column ? TypeInfo() : e.type);
+            if (!e.column && !alias.isEmpty())
+                lastNamedTypes_.insert(alias.toLower(), e.type);
         } while (AcceptPunct(','));
         if (star)
             lastResultTypes_.clear();
@@ -884,6 +895,8 @@ private:
             }
         }
         item.sql = o.sql;
+        if (o.name.compare(QLatin1String("sysprocesses"), Qt::CaseInsensitive) == 0)
+            out_.readsProcesses = true;
         if (o.name.startsWith(QLatin1Char('#')))
             item.sql = QStringLiteral("temp.") + item.sql;
         Hints();
@@ -1204,9 +1217,14 @@ private:
             e.type = TypeOf(ValueClass::Text);
             return e;
         }
-        case Token::Parameter:
+        case Token::Parameter: {
             ++p_;
-            return Plain(Parameter(tok), TypeInfo());
+            int index = -1;
+            Expr e = Plain(Parameter(tok, &index), TypeInfo());
+            e.parameter = index;
+            e.stringLiteral = index >= 0; // a text bound to it is read like a literal where it meets a date
+            return e;
+        }
         case Token::Variable:
             ++p_;
             return Variable(tok.text);
@@ -1214,27 +1232,7 @@ private:
             if (tok.IsPunct('(')) {
                 if (auto key = KeyCondition(scope))
                     return *key;
-                ++p_;
-                if (Cur().Is("SELECT") || Cur().Is("WITH")) {
-                    Scope inner;
-                    inner.parent = scope;
-                    QString q = Query(&inner, nullptr);
-                    ExpectPunct(')');
-                    TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
-                    return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
-                }
-                Expr e = Expression(scope);
-                QStringList more;
-                while (AcceptPunct(','))
-                    more << Expression(scope).sql;
-                ExpectPunct(')');
-                if (!more.isEmpty())
-                    return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
-                                     QLatin1Char(')'),
-                                 TypeInfo());
-                Expr r = e;
-                r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
-                return r;
+                return Group(scope);
             }
             break;
         case Token::Operator:
@@ -1369,6 +1367,7 @@ private:
         auto sameName = [](const KeyNode *a, const KeyNode *b) {
             return a->name.join(QLatin1Char('.')).compare(b->name.join(QLatin1Char('.')), Qt::CaseInsensitive) == 0;
         };
+        bool uniform = true;
         for (size_t i = 0; i < k; ++i) {
             const auto &term = terms[i];
             for (size_t j = 0; j < term.size(); ++j) {
@@ -1378,9 +1377,31 @@ private:
                 const bool last = j + 1 == term.size();
                 if (!last && c->op != QLatin1String("="))
                     return std::nullopt;
-                if (last && (i == 0 ? c->op != lastOp : c->op != QString(direction)))
+                if (last && i > 0 && c->op.size() != 1)
                     return std::nullopt;
+                if (last && c->op[0] != direction)
+                    uniform = false;
             }
+        }
+        if (!uniform) {
+            // Key fields in mixed directions: the first field's bound lets SQLite seek to the block's
+            // start and walk the index in its order; the nested condition stays as written.
+            const KeyNode *first = terms[k - 1][0];
+            const QString qualifier = first->name.size() > 1 ? first->name[first->name.size() - 2] : QString();
+            const TypeInfo *type = FindColumn(scope, qualifier, first->name.last());
+            Expr column =
+                Plain(qualifier.isEmpty() ? QuoteName(first->name.last())
+                                          : QuoteName(qualifier) + QLatin1Char('.') + QuoteName(first->name.last()),
+                      type ? *type : TypeInfo());
+            column.column = true;
+            Expr value;
+            value.stringLiteral = t_[first->literal].kind == Token::String;
+            value.sql = Literal(first->literal, LiteralUse::AsIs, false, &value.lifted);
+            Meet(column, value);
+            const QString bound = column.sql + QLatin1Char(' ') + first->op[0] + QStringLiteral("= ") + value.sql;
+            const Expr group = Group(scope);
+            return Plain(QLatin1Char('(') + bound + QStringLiteral(" AND ") + group.sql + QLatin1Char(')'),
+                         TypeOf(ValueClass::Integer));
         }
         // The shape holds: emit (K1, ..., Kk) op (X1, ..., Xk).
         QStringList names, values;
@@ -1407,6 +1428,32 @@ private:
         return Plain(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + lastOp +
                          QStringLiteral(" (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
                      TypeOf(ValueClass::Integer));
+    }
+
+    // "(" subquery ")", "(" expression ")" or a list "(" a, b ")".
+    Expr Group(const Scope *scope)
+    {
+        ++p_;
+        if (Cur().Is("SELECT") || Cur().Is("WITH")) {
+            Scope inner;
+            inner.parent = scope;
+            QString q = Query(&inner, nullptr);
+            ExpectPunct(')');
+            TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
+            return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
+        }
+        Expr e = Expression(scope);
+        QStringList more;
+        while (AcceptPunct(','))
+            more << Expression(scope).sql;
+        ExpectPunct(')');
+        if (!more.isEmpty())
+            return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
+                             QLatin1Char(')'),
+                         TypeInfo());
+        Expr r = e;
+        r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
+        return r;
     }
 
     Expr Variable(const QString &name)
@@ -1515,12 +1562,17 @@ private:
         return type;
     }
 
-    QString CastTo(const TypeInfo &type, const QString &value, const QString &style)
+    // The value's own scale travels along: a DECIMAL written as text keeps its decimals, as on the server.
+    QString CastTo(const TypeInfo &type, const Expr &value, const QString &style)
     {
-        return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5)")
-            .arg(QuoteLiteral(type.name), value, style.isEmpty() ? QStringLiteral("NULL") : style)
+        const int sourceScale = value.type.valueClass == ValueClass::Decimal && value.column
+                                    ? (value.type.name == QLatin1String("money") ? 4 : value.type.scale)
+                                    : -1;
+        return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5, %6)")
+            .arg(QuoteLiteral(type.name), value.sql, style.isEmpty() ? QStringLiteral("NULL") : style)
             .arg(type.size)
-            .arg(type.scale);
+            .arg(type.scale)
+            .arg(sourceScale);
     }
 
     Expr Call(const Scope *scope, const QString &rawName)
@@ -1535,7 +1587,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral)
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value.sql, QString()), type);
+            return Plain(CastTo(type, value, QString()), type);
         }
         if (name == QLatin1String("CONVERT")) {
             QString text;
@@ -1548,7 +1600,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral && style.isEmpty())
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value.sql, style), type);
+            return Plain(CastTo(type, value, style), type);
         }
         if (name == QLatin1String("DATEADD") || name == QLatin1String("DATEDIFF") ||
             name == QLatin1String("DATEPART") || name == QLatin1String("DATENAME")) {
@@ -1578,7 +1630,26 @@ private:
             while (AcceptPunct(','));
         }
         ExpectPunct(')');
-        return Function(name, rawName, args, distinct);
+        Expr call = Function(name, rawName, args, distinct);
+        if (Accept("OVER")) {
+            ExpectPunct('(');
+            QString window;
+            if (Accept("PARTITION")) {
+                Expect("BY");
+                QStringList parts;
+                do
+                    parts << Expression(scope).sql;
+                while (AcceptPunct(','));
+                window += QStringLiteral("PARTITION BY ") + parts.join(QStringLiteral(", "));
+            }
+            if (Accept("ORDER")) {
+                Expect("BY");
+                window += QStringLiteral(" ORDER BY ") + OrderList(scope);
+            }
+            ExpectPunct(')');
+            call.sql += QStringLiteral(" OVER (") + window + QLatin1Char(')');
+        }
+        return call;
     }
 
     Expr Function(const QString &name, const QString &rawName, const std::vector<Expr> &args, bool distinct)
@@ -1692,7 +1763,9 @@ private:
             return Plain(list(QString::fromLatin1(m.sqlite)), type);
         }
         // A database-side function of the registry (dbo. prefix dropped), or one SQLite knows.
-        return Plain(list(QuoteName(rawName)), TypeInfo());
+        if (name == QLatin1String("ROW_NUMBER") || name == QLatin1String("RANK") || name == QLatin1String("DENSE_RANK"))
+            return Plain(list(name.toLower()), integer);
+        return Plain(list(rawName), TypeInfo());
     }
 
     // ---- INSERT ----
@@ -2069,6 +2142,29 @@ private:
         return sql;
     }
 
+    // DECIMAL(p,s) values are kept rounded to s places as the server keeps them; the trigger
+    // writes only when a value has more places than its column.
+    static QStringList DecimalSql(const QString &schema, const QString &table, const std::vector<ColumnDef> &columns)
+    {
+        const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+        QStringList names, sets, differs;
+        for (const ColumnDef &c : columns) {
+            const int scale = c.type.name == QLatin1String("money") ? 4 : c.type.scale;
+            const QString name = QuoteName(c.name);
+            names << name;
+            sets << QStringLiteral("%1 = round(%1, %2)").arg(name).arg(scale);
+            differs << QStringLiteral("NEW.%1 IS NOT round(NEW.%1, %2)").arg(name).arg(scale);
+        }
+        const QString body =
+            QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")
+                .arg(differs.join(QStringLiteral(" OR ")), QuoteName(table), sets.join(QStringLiteral(", ")));
+        return {QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 %4")
+                    .arg(prefix, QuoteName(table + QStringLiteral("__decimals_insert")), QuoteName(table), body),
+                QStringLiteral("CREATE TRIGGER %1%2 AFTER UPDATE OF %3 ON %4 %5")
+                    .arg(prefix, QuoteName(table + QStringLiteral("__decimals_update")),
+                         names.join(QStringLiteral(", ")), QuoteName(table), body)};
+    }
+
     void Create(std::vector<Step> &steps)
     {
         Expect("CREATE");
@@ -2085,7 +2181,7 @@ private:
             const bool temp = o.name.startsWith(QLatin1Char('#'));
             ExpectPunct('(');
             QStringList defs;
-            std::vector<ColumnDef> identities;
+            std::vector<ColumnDef> identities, decimals;
             do {
                 if (Accept("CONSTRAINT")) {
                     const QString constraint = Name();
@@ -2102,6 +2198,8 @@ private:
                     ColumnDef c = Column();
                     if (c.identity)
                         identities.push_back(c);
+                    if (c.type.valueClass == ValueClass::Decimal)
+                        decimals.push_back(c);
                     defs << c.sql;
                 }
             } while (AcceptPunct(','));
@@ -2118,6 +2216,8 @@ private:
                                                           : QuoteName(o.database);
             for (const ColumnDef &c : identities)
                 parts << IdentitySql(schema, o.name, c);
+            if (!decimals.empty())
+                parts << DecimalSql(schema, o.name, decimals);
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;

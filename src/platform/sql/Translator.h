@@ -37,25 +37,29 @@ struct Step
         Commit,
         Rollback,
         If,
-        Procedure
+        Procedure,
+        SelectInto
     };
     Kind kind = Sql;
     QString sql;               // SQLite text (Sql), condition query (If)
-    QString name;              // database (CreateDatabase, Use) or procedure
+    QString name;              // database (CreateDatabase, Use), procedure, or the new table of SELECT ... INTO
     QStringList attach;        // databases the text names, attached before it runs
     bool schemaChange = false; // DDL: drops cached translations of the session
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
-    std::vector<QString> procedureArgs; // SQLite expressions of EXEC's arguments
-    std::vector<TypeInfo> resultTypes;  // types of computed result columns, by position (may be shorter)
+    std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
+    QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
 };
 
 struct Translation
 {
     std::vector<Step> steps;
-    QStringList parameterNames;          // parameters in order; bound to ?1..?n
-    std::vector<LiteralUse> literalUses; // lifted literal k is bound to ?(n + 1 + k)
-    std::vector<int> liftedLiterals;     // index among the text's literals of each lifted one
+    QStringList parameterNames;            // parameters in order; bound to ?1..?n
+    std::vector<LiteralUse> literalUses;   // lifted literal k is bound to ?(n + 1 + k)
+    std::vector<int> liftedLiterals;       // index among the text's literals of each lifted one
+    std::vector<LiteralUse> parameterUses; // what a text bound to each parameter becomes (dates, numbers)
+    bool readsProcesses = false;           // names master.dbo.sysprocesses, filled before the text runs
 };
 
 // Columns of a table as declared: types by lower-case name, names in order.

@@ -1,0 +1,20 @@
+#include "ServiciosFormularios.h"
+
+namespace genew {
+
+namespace {
+IServiciosFormularios porDefecto;
+IServiciosFormularios *registrado = &porDefecto;
+} // namespace
+
+IServiciosFormularios &IServiciosFormularios::Registrado()
+{
+    return *registrado;
+}
+
+void IServiciosFormularios::Registrar(IServiciosFormularios *Servicios)
+{
+    registrado = Servicios ? Servicios : &porDefecto;
+}
+
+} // namespace genew

@@ -1,0 +1,179 @@
+#include "Geneinic.h"
+
+#include "TraduccionExcepciones.h"
+
+#include <Application.h>
+#include <ApplicationRegistry.h>
+#include <Dialogs.h>
+#include <Genemens.h>
+#include <Geneprog.h>
+
+#include <QMessageLogger>
+
+using namespace qvn;
+
+namespace genew {
+
+TfGENEINIC *fGENEINIC = nullptr;
+
+namespace {
+
+// The four values of the message box, kept aside while a second box asks a
+// question over the first one.
+struct TValoresMensaje
+{
+    QString tipo = MensajeTipo, texto = MensajeTexto, respuesta = MensajeRespuesta, defecto = MensajeValorDefecto;
+    void Restaurar() const
+    {
+        MensajeTipo = tipo;
+        MensajeTexto = texto;
+        MensajeRespuesta = respuesta;
+        MensajeValorDefecto = defecto;
+    }
+};
+
+TForm *VentanaProgreso()
+{
+    for (int i = 0; i < Screen().FormCount(); ++i)
+        if (Screen().Forms(i)->Name().startsWith(QStringLiteral("fGENEPROG")))
+            return Screen().Forms(i);
+    return nullptr;
+}
+
+} // namespace
+
+const TMetaClass &TfGENEINIC::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfGENEINIC"), &TForm::StaticMetaClass());
+    return meta;
+}
+
+TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENEINIC"))
+{
+    fGENEINIC = this;
+    servicios_.SetPantalla(this);
+    servicios_.TerminarPrograma = [] { Application().Terminate(); };
+    IServiciosFormularios::Registrar(this);
+    Application().OnException = [this](TComponent *Sender, const QString &Mensaje) {
+        GestionExcepciones(Sender, Mensaje);
+    };
+}
+
+TfGENEINIC::~TfGENEINIC()
+{
+    DestroyComponents();
+    Application().OnException = nullptr;
+    IServiciosFormularios::Registrar(nullptr);
+    if (fGENEINIC == this)
+        fGENEINIC = nullptr;
+}
+
+void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto)
+{
+    servicios_.Mensaje(Tipo, Texto, Respuesta, ValorDefecto);
+}
+
+bool TfGENEINIC::MensajeVisible() const
+{
+    return fGENEMENS && fGENEMENS->isVisible();
+}
+
+bool TfGENEINIC::MostrarMensaje(const QString &Tipo, const QString &Texto, QString &Respuesta,
+                                const QString &ValorDefecto)
+{
+    if (!fGENEMENS)
+        fGENEMENS = TForm::Create<TfGENEMENS>(&qvn::TApplicationRegistry::Instance());
+    // A question raised while the box is on screen gets a box of its own.
+    TfGENEMENS *caja = MensajeVisible() ? TForm::Create<TfGENEMENS>(this) : fGENEMENS;
+    const TValoresMensaje anteriores;
+    MensajeTipo = Tipo;
+    MensajeTexto = Texto;
+    MensajeRespuesta = Respuesta;
+    MensajeValorDefecto = ValorDefecto;
+    TModalResult resultado = mrNone;
+    try {
+        resultado = caja->ShowModal();
+    } catch (...) {
+        if (caja != fGENEMENS)
+            caja->Free();
+        throw;
+    }
+    Respuesta = MensajeRespuesta;
+    if (caja != fGENEMENS) {
+        caja->Free();
+        anteriores.Restaurar();
+    }
+    return resultado == (Tipo == u"C" ? mrYes : mrOk);
+}
+
+void TfGENEINIC::MostrarCaja(const QString &Msg)
+{
+    qvn::ShowMessage(Msg);
+}
+
+void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Mensaje, const QString &)
+{
+    TForm *principal = Application().MainForm();
+    auto hijos = [principal](auto accion) {
+        for (int i = 0; principal && i < principal->MDIChildCount(); ++i)
+            accion(principal->MDIChildren(i), i);
+    };
+    auto *abierta = dynamic_cast<TfGENEPROG *>(VentanaProgreso());
+    if (Funcion == u"ON") {
+        mdiChildForm_ = principal ? principal->ActiveMDIChild() : nullptr;
+        hijos([](TForm *hijo, int) { hijo->SetEnabled(false); });
+        fGENEPROG = TForm::Create<TfGENEPROG>(this);
+        fGENEPROG->SetCaption(Titulo);
+        fGENEPROG->EditProgreso->SetCaption(Mensaje);
+        fGENEPROG->EditProgresoChange();
+        fGENEPROG->Show();
+    } else if (Funcion == u"OFF" && abierta) {
+        if (fGENEPROG == abierta)
+            fGENEPROG = nullptr;
+        abierta->Free();
+        if (mdiChildForm_) {
+            hijos([](TForm *hijo, int) { hijo->SetEnabled(true); });
+            mdiChildForm_->BringToFront();
+        } else {
+            hijos([](TForm *hijo, int i) {
+                if (i == 0)
+                    hijo->SetEnabled(true);
+            });
+        }
+    } else if (Funcion.isEmpty() && abierta) {
+        abierta->EditProgreso->SetCaption(Mensaje);
+        abierta->EditProgresoChange();
+        abierta->repaint();
+    }
+    Application().ProcessMessages();
+}
+
+void TfGENEINIC::GestionExcepciones(TComponent *Sender, const QString &Mensaje)
+{
+    if (Mensaje.contains(QStringLiteral("Invalid BLOB handle in record buffer"))) {
+        ShowMessage(
+            QStringLiteral("¡El número de campos Memo que se intenta manejar es excesivo!. Acote la consulta."));
+        if (Sender && Sender->InheritsFrom(QStringLiteral("TQVNDBGrid")))
+            if (auto *control = dynamic_cast<TControl *>(Sender))
+                if (TForm *formulario = ParentForm(control->Widget()))
+                    formulario->Close();
+        return;
+    }
+    const TTraduccionExcepcion traduccion = TraducirExcepcion(Mensaje);
+    if (traduccion.Severidad == u"IGNORAR") {
+        Screen().SetCursor(crDefault);
+        // Not shown, as designed, but left in the log rather than lost.
+        qInfo().noquote() << "IGNORAR:" << Mensaje;
+    } else if (traduccion.Severidad == u"Advertencia") {
+        servicios_.MensajeAviso(traduccion.Texto);
+    } else {
+        Screen().SetCursor(crNoDrop);
+        servicios_.MensajeError(traduccion.Texto);
+    }
+    if (traduccion.Reconstruir)
+        servicios_.RegistrarTablaPendienteDeReconstruir(nullptr, Mensaje, Sender);
+    if (traduccion.Severidad == u"Error" || servicios_.NivelCapturaIncidencias() == u"Maximo")
+        servicios_.GeneracionIncidenciaAplicacion(Mensaje, {}, Sender);
+}
+
+} // namespace genew

@@ -1,0 +1,175 @@
+#include "ServiciosAplicacion.h"
+
+#include <QMessageLogger>
+
+namespace genew {
+
+namespace {
+TServiciosAplicacion *actual = nullptr;
+const QString CRLF = QStringLiteral("\r\n");
+
+bool Informativo(const QString &Tipo)
+{
+    return Tipo == u"I" || Tipo == u"A" || Tipo == u"E";
+}
+
+} // namespace
+
+TServiciosAplicacion::TServiciosAplicacion() : anterior_(actual)
+{
+    actual = this;
+}
+
+TServiciosAplicacion::~TServiciosAplicacion()
+{
+    if (actual == this)
+        actual = anterior_;
+}
+
+TServiciosAplicacion *TServiciosAplicacion::Actual()
+{
+    return actual;
+}
+
+QString TServiciosAplicacion::TraducirTexto(const QString &Texto)
+{
+    if (!Texto.contains(QStringLiteral("TRADUCIR:")))
+        return Texto;
+    QString texto = Texto.mid(10);
+    texto.replace(QStringLiteral("Index is out of date"), QStringLiteral("El índice no está actualizado."));
+    texto.replace(QStringLiteral("At beginning of table"), QStringLiteral("Al principio de la tabla."));
+    if (texto.contains(QStringLiteral("Field")) && texto.contains(QStringLiteral("not found"))) {
+        texto.replace(QStringLiteral("Field"), QStringLiteral("El campo"));
+        texto.replace(QStringLiteral("not found"), QStringLiteral("no está definido."));
+    }
+    if (texto.contains(QStringLiteral("Field")) && texto.contains(QStringLiteral("is not of the expected type"))) {
+        texto.replace(QStringLiteral("Field"), QStringLiteral("El campo"));
+        texto.replace(QStringLiteral("is not of the expected type"), QStringLiteral("no es del tipo adecuado."));
+    }
+    if (texto.contains(QStringLiteral("An error occurred while attempting to initialize the Borland Database Engine")))
+        texto = QStringLiteral("Se ha producido un error al inicializar el .");
+    if (texto.contains(QStringLiteral("Some internal limit")))
+        texto = QStringLiteral("¡Se ha producido un error de límite interno!. Cierre alguna aplicación e inténtelo de "
+                               "nuevo.");
+    return texto;
+}
+
+void TServiciosAplicacion::Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta,
+                                   const QString &ValorDefecto)
+{
+    const QString texto = TraducirTexto(Texto);
+    if (modoListaMensajes_ && Informativo(Tipo)) {
+        listaMensajes_ += texto + CRLF;
+        return;
+    }
+    if (pantalla_ && pantalla_->MensajeVisible() && Informativo(Tipo)) {
+        pendientes_.push_back({Tipo, texto});
+        if (Tipo == u"E")
+            Terminar();
+        return;
+    }
+    Mostrar(Tipo, texto, Respuesta, ValorDefecto);
+    MostrarPendientes();
+}
+
+void TServiciosAplicacion::Mostrar(const QString &Tipo, const QString &Texto, QString &Respuesta,
+                                   const QString &ValorDefecto)
+{
+    bool afirmativa = false;
+    QString escrita = Respuesta;
+    if (pantalla_) {
+        afirmativa = pantalla_->MostrarMensaje(Tipo, Texto, escrita, ValorDefecto);
+    } else {
+        // Before the service form exists nothing can be shown; the text must not vanish.
+        qWarning().noquote() << Tipo << Texto;
+    }
+    if (Tipo == u"C")
+        Respuesta = afirmativa ? QStringLiteral("SI") : QStringLiteral("NO");
+    else if (Tipo == u"P")
+        Respuesta = afirmativa ? escrita : QString();
+    else if (Tipo == u"E")
+        Terminar();
+}
+
+void TServiciosAplicacion::MostrarPendientes()
+{
+    while (!pendientes_.empty() && !(pantalla_ && pantalla_->MensajeVisible())) {
+        const TPendiente pendiente = pendientes_.front();
+        pendientes_.pop_front();
+        QString respuesta;
+        Mostrar(pendiente.Tipo, pendiente.Texto, respuesta, QStringLiteral("NO"));
+    }
+}
+
+void TServiciosAplicacion::Terminar()
+{
+    if (TerminarPrograma)
+        TerminarPrograma();
+}
+
+void TServiciosAplicacion::InicializarListaMensajes(const QString &Modo)
+{
+    modoListaMensajes_ = Modo == u"ON";
+    listaMensajes_.clear();
+}
+
+void TServiciosAplicacion::ShowMessage(const QString &Msg, const QString &)
+{
+    if (gradoSilencioProceso_ == u"Silencioso") {
+        mensajeProceso_ += CRLF + Msg;
+        return;
+    }
+    if (pantalla_)
+        pantalla_->MostrarCaja(Msg);
+    else
+        qWarning().noquote() << Msg;
+}
+
+void TServiciosAplicacion::SetGradoSilencioProceso(const QString &Grado, const QString &)
+{
+    gradoSilencioProceso_ = Grado;
+    mensajeProceso_.clear();
+}
+
+void TServiciosAplicacion::MensajeAviso(const QString &Texto)
+{
+    if (Silenciosa()) {
+        mensajeProceso_ += CRLF + Texto;
+        return;
+    }
+    QString respuesta;
+    Mensaje(QStringLiteral("A"), Texto, respuesta, QStringLiteral("NO"));
+}
+
+void TServiciosAplicacion::MensajeError(const QString &Texto)
+{
+    if (Silenciosa()) {
+        mensajeProceso_ += CRLF + Texto;
+        return;
+    }
+    QString respuesta;
+    Mensaje(QStringLiteral("E"), Texto, respuesta, QStringLiteral("NO"));
+}
+
+QString TServiciosAplicacion::MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto)
+{
+    if (Silenciosa())
+        return ValorDefecto;
+    QString respuesta;
+    Mensaje(QStringLiteral("C"), Texto, respuesta, ValorDefecto);
+    return respuesta;
+}
+
+void TServiciosAplicacion::GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones,
+                                                          qvn::TComponent *Sender)
+{
+    if (nivelCapturaIncidencias_ == u"Ninguno")
+        return;
+    if (registro_)
+        registro_->GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
+}
+
+void TServiciosAplicacion::RegistrarTablaPendienteDeReconstruir(qvn::TComponent *, const QString &, qvn::TComponent *)
+{}
+
+} // namespace genew

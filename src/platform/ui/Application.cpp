@@ -1,0 +1,216 @@
+#include "Application.h"
+
+#include <Exception.h>
+
+#include <QKeyEvent>
+#include <QMessageLogger>
+
+namespace qvn {
+
+namespace {
+
+// Key preview: the form of the focused control sees each key first. Qt hands a
+// key event that a widget ignores on to its parents, and application filters
+// see each of those deliveries; only the first (to the focus widget) counts.
+class KeyHook : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (Application().OnMessage && Application().OnMessage(watched, event))
+            return true;
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || resending_ || !watched->isWidgetType())
+            return false;
+        auto *target = static_cast<QWidget *>(watched);
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (IsPropagation(target, keyEvent))
+            return false;
+        last_ = {keyEvent, type, keyEvent->timestamp(), target};
+        TForm *form = ParentForm(target);
+        if (!form)
+            return false;
+        Word key = VirtualKeyOf(*keyEvent);
+        const TShiftState shift = ShiftStateOf(*keyEvent);
+        if (type == QEvent::KeyRelease)
+            return key != 0 && form->PreviewKeyUp(key, shift);
+        const bool swallowed = key != 0 && form->PreviewKeyDown(target, key, shift);
+        const QString text = keyEvent->text();
+        if (text.size() != 1)
+            return swallowed;
+        QChar ch = text.front();
+        const bool pressSwallowed = form->PreviewKeyPress(ch);
+        if (swallowed || pressSwallowed)
+            return true;
+        if (ch == text.front())
+            return false;
+        QKeyEvent changed(QEvent::KeyPress, keyEvent->key(), keyEvent->modifiers(), QString(ch));
+        resending_ = true;
+        QCoreApplication::sendEvent(target, &changed);
+        resending_ = false;
+        return true;
+    }
+
+private:
+    // The same event handed on to an ancestor of the widget that ignored it.
+    bool IsPropagation(QWidget *target, const QKeyEvent *event) const
+    {
+        return event == last_.event && event->type() == last_.type && event->timestamp() == last_.timestamp &&
+               last_.target && target != last_.target && target->isAncestorOf(last_.target);
+    }
+    struct Delivery
+    {
+        const QKeyEvent *event = nullptr;
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        QPointer<QWidget> target;
+    };
+    Delivery last_;
+    bool resending_ = false;
+};
+
+} // namespace
+
+TApplication &TApplication::Instance()
+{
+    static TApplication application;
+    return application;
+}
+
+QString TApplication::Title() const
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void TApplication::SetTitle(const QString &Value)
+{
+    QGuiApplication::setApplicationDisplayName(Value);
+}
+
+void TApplication::Terminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    for (const auto &hook : terminateHooks_)
+        hook();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+QString TApplication::ExceptionMessage(std::exception_ptr Error)
+{
+    try {
+        std::rethrow_exception(Error);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+void TApplication::HandleException(TComponent *Sender, std::exception_ptr Error)
+{
+    try {
+        std::rethrow_exception(Error);
+    } catch (const EAbort &) {
+        return;
+    } catch (...) {
+    }
+    const QString message = ExceptionMessage(Error);
+    if (!OnException) {
+        qCritical().noquote() << message;
+        return;
+    }
+    try {
+        OnException(Sender, message);
+    } catch (...) {
+        // The handler itself failed: report both rather than lose the first.
+        qCritical().noquote() << message << "/" << ExceptionMessage(std::current_exception());
+    }
+}
+
+void TApplication::InstallKeyHook()
+{
+    static KeyHook *hook = nullptr;
+    if (!hook && qApp) {
+        hook = new KeyHook();
+        hook->setParent(qApp);
+        qApp->installEventFilter(hook);
+    }
+}
+
+TScreen &TScreen::Instance()
+{
+    static TScreen screen;
+    return screen;
+}
+
+TForm *TScreen::FindForm(const QString &Name) const
+{
+    for (TForm *form : forms_)
+        if (form->Name().compare(Name, Qt::CaseInsensitive) == 0)
+            return form;
+    return nullptr;
+}
+
+void TScreen::RemoveForm(TForm *Form)
+{
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end());
+    if (activeForm_ == Form)
+        activeForm_ = nullptr;
+}
+
+void TScreen::SetActiveForm(TForm *Form)
+{
+    if (activeForm_ == Form)
+        return;
+    activeForm_ = Form;
+    if (Application().OnActiveFormChange)
+        Application().OnActiveFormChange(Form);
+}
+
+void TScreen::SetCursor(int Value)
+{
+    if (cursor_ != crDefault)
+        QGuiApplication::restoreOverrideCursor();
+    cursor_ = Value;
+    switch (Value) {
+    case crDefault:
+        return;
+    case crHourGlass:
+    case crSQLWait:
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        break;
+    case crNoDrop:
+        QGuiApplication::setOverrideCursor(Qt::ForbiddenCursor);
+        break;
+    default:
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+{}
+
+bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        TComponent *sender = nullptr;
+        for (QObject *o = receiver; o && !sender; o = o->parent())
+            sender = dynamic_cast<TComponent *>(o);
+        Application().HandleException(sender, std::current_exception());
+        return true;
+    }
+}
+
+} // namespace qvn

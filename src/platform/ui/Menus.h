@@ -1,0 +1,105 @@
+// Menus and timers, the non-visual components of a form. A menu item is a
+// component of its form (found by name, with caption, shortcut, checked,
+// tag and click); its Qt action sits in a main menu bar, a popup menu, or the
+// sub-menu of a parent item. A timer fires OnTimer every Interval ms while
+// Enabled (1000 ms and enabled by default, as on the platform).
+#pragma once
+
+#include "TControl.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace qvn {
+
+class TMenuItem : public TComponent
+{
+    QVN_PUBLISHED
+public:
+    explicit TMenuItem(TComponent *AOwner);
+    ~TMenuItem() override;
+    QObject *AssociatedObject() const override { return action_; }
+    void SetName(const QString &NewName) override;
+
+    QString Caption() const { return action_->text(); }
+    void SetCaption(const QString &Value);
+    QKeySequence ShortCut() const { return action_->shortcut(); }
+    void SetShortCut(const QKeySequence &Value) { action_->setShortcut(Value); }
+    bool Checked() const { return action_->isChecked(); }
+    void SetChecked(bool Value);
+    bool Enabled() const { return action_->isEnabled(); }
+    void SetEnabled(bool Value) { action_->setEnabled(Value); }
+    bool Visible() const { return action_->isVisible(); }
+    void SetVisible(bool Value) { action_->setVisible(Value); }
+
+    // Sub-items, in the order added.
+    void Add(TMenuItem *Item);
+    int Count() const { return static_cast<int>(items_.size()); }
+    TMenuItem *Items(int Index) const { return items_.at(Index); }
+    TMenuItem *Parent() const { return parent_; }
+    QAction *Action() const { return action_; }
+
+    void Click();
+    TNotifyEvent OnClick;
+
+private:
+    QAction *action_;
+    QMenu *subMenu_ = nullptr;
+    TMenuItem *parent_ = nullptr;
+    std::vector<TMenuItem *> items_;
+};
+
+// The menu bar of a form; it is placed at the top of the form's client area.
+class TMainMenu : public TWidgetControl<QMenuBar>
+{
+    QVN_PUBLISHED
+public:
+    TMainMenu(TComponent *AOwner, QWidget *AParent);
+    void Add(TMenuItem *Item);
+    int Count() const { return static_cast<int>(items_.size()); }
+    TMenuItem *Items(int Index) const { return items_.at(Index); }
+
+private:
+    std::vector<TMenuItem *> items_;
+};
+
+class TPopupMenu : public TComponent
+{
+    QVN_PUBLISHED
+public:
+    explicit TPopupMenu(TComponent *AOwner);
+    ~TPopupMenu() override;
+    QObject *AssociatedObject() const override { return menu_; }
+    void Add(TMenuItem *Item);
+    int Count() const { return static_cast<int>(items_.size()); }
+    TMenuItem *Items(int Index) const { return items_.at(Index); }
+    void Popup(int X, int Y);
+    QMenu *Menu() const { return menu_; }
+
+private:
+    QMenu *menu_;
+    std::vector<TMenuItem *> items_;
+};
+
+class TTimer : public TComponent
+{
+    QVN_PUBLISHED
+public:
+    explicit TTimer(TComponent *AOwner);
+    QObject *AssociatedObject() const override { return &timer_; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool Value);
+    int Interval() const { return timer_.interval(); }
+    void SetInterval(int Value);
+    TNotifyEvent OnTimer;
+
+private:
+    void Update();
+    mutable QTimer timer_;
+    bool enabled_ = true;
+};
+
+} // namespace qvn

@@ -1,0 +1,316 @@
+#include "StdCtrls.h"
+
+#include "TForm.h"
+
+#include <QButtonGroup>
+#include <QPainter>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qvn {
+
+#define QVN_CONTROL_META(Class, ...)                                                                                   \
+    const TMetaClass &Class::StaticMetaClass()                                                                         \
+    {                                                                                                                  \
+        static const TMetaClass meta = TMetaClass(QStringLiteral(#Class), &TControl::StaticMetaClass()) __VA_ARGS__;   \
+        return meta;                                                                                                   \
+    }
+
+QVN_CONTROL_META(TLabel, .Property(QStringLiteral("Caption"), &TLabel::Caption, &TLabel::SetCaption))
+QVN_CONTROL_META(TEdit, .Property(QStringLiteral("Text"), &TEdit::Text, &TEdit::SetText)
+                            .Property(QStringLiteral("ReadOnly"), &TEdit::ReadOnly, &TEdit::SetReadOnly))
+QVN_CONTROL_META(TMemo, .Property(QStringLiteral("Text"), &TMemo::Text, &TMemo::SetText)
+                            .Property(QStringLiteral("ReadOnly"), &TMemo::ReadOnly, &TMemo::SetReadOnly))
+QVN_CONTROL_META(TCheckBox, .Property(QStringLiteral("Caption"), &TCheckBox::Caption, &TCheckBox::SetCaption)
+                                .Property(QStringLiteral("Checked"), &TCheckBox::Checked, &TCheckBox::SetChecked))
+QVN_CONTROL_META(TRadioGroup,
+                 .Property(QStringLiteral("Caption"), &TRadioGroup::Caption, &TRadioGroup::SetCaption)
+                     .Property(QStringLiteral("ItemIndex"), &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex))
+QVN_CONTROL_META(TComboBox, .Property(QStringLiteral("Text"), &TComboBox::Text, &TComboBox::SetText)
+                                .Property(QStringLiteral("ItemIndex"), &TComboBox::ItemIndex, &TComboBox::SetItemIndex))
+QVN_CONTROL_META(TButton, .Property(QStringLiteral("Caption"), &TButton::Caption, &TButton::SetCaption)
+                              .Property(QStringLiteral("ModalResult"), &TButton::ModalResult, &TButton::SetModalResult))
+QVN_CONTROL_META(TSpeedButton, .Property(QStringLiteral("Caption"), &TSpeedButton::Caption, &TSpeedButton::SetCaption))
+QVN_CONTROL_META(TPanel, .Property(QStringLiteral("Caption"), &TPanel::Caption, &TPanel::SetCaption))
+QVN_CONTROL_META(TGroupBox, .Property(QStringLiteral("Caption"), &TGroupBox::Caption, &TGroupBox::SetCaption))
+QVN_CONTROL_META(TTabSheet,
+                 .Property(QStringLiteral("Caption"), &TTabSheet::Caption, &TTabSheet::SetCaption)
+                     .Property(QStringLiteral("TabVisible"), &TTabSheet::TabVisible, &TTabSheet::SetTabVisible))
+QVN_CONTROL_META(TPageControl, )
+QVN_CONTROL_META(TImage, )
+QVN_CONTROL_META(TTreeView, )
+QVN_CONTROL_META(TListView, )
+QVN_CONTROL_META(TStatusBar,
+                 .Property(QStringLiteral("SimpleText"), &TStatusBar::SimpleText, &TStatusBar::SetSimpleText))
+
+namespace {
+
+void Fire(const TNotifyEvent &event, TComponent *sender)
+{
+    if (event)
+        event(sender);
+}
+
+} // namespace
+
+TLabel::TLabel(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{}
+
+TEdit::TEdit(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    QObject::connect(this, &QLineEdit::textChanged, [this] { Fire(OnChange, this); });
+}
+
+void TEdit::SetPasswordChar(QChar Value)
+{
+    passwordChar_ = Value;
+    setEchoMode(Value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    setStyleSheet(Value.isNull()
+                      ? QString()
+                      : QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(Value.unicode()));
+}
+
+int TEdit::SelStart() const
+{
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+TMemo::TMemo(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    QObject::connect(this, &QPlainTextEdit::textChanged, [this] { Fire(OnChange, this); });
+}
+
+TCheckBox::TCheckBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    QObject::connect(this, &QCheckBox::toggled, [this] { Fire(OnClick, this); });
+}
+
+TRadioGroup::TRadioGroup(TComponent *AOwner, QWidget *AParent)
+    : TWidgetControl(AOwner, AParent), group_(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    QObject::connect(group_, &QButtonGroup::idToggled, [this](int, bool checked) {
+        if (checked)
+            Fire(OnClick, this);
+    });
+}
+
+void TRadioGroup::SetItems(const QStringList &Value)
+{
+    for (QAbstractButton *button : group_->buttons())
+        delete button;
+    items_ = Value;
+    for (int i = 0; i < items_.size(); ++i) {
+        auto *button = new QRadioButton(items_[i], this);
+        group_->addButton(button, i);
+        layout()->addWidget(button);
+    }
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return group_->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int Value)
+{
+    if (QAbstractButton *button = group_->button(Value)) {
+        button->setChecked(true);
+        return;
+    }
+    group_->setExclusive(false);
+    for (QAbstractButton *button : group_->buttons())
+        button->setChecked(false);
+    group_->setExclusive(true);
+}
+
+TComboBox::TComboBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    setEditable(true);
+    QObject::connect(this, &QComboBox::currentTextChanged, [this] { Fire(OnChange, this); });
+}
+
+QStringList TComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items << itemText(i);
+    return items;
+}
+
+void TComboBox::SetItems(const QStringList &Value)
+{
+    clear();
+    addItems(Value);
+    setCurrentIndex(-1);
+}
+
+void TComboBox::SetText(const QString &Value)
+{
+    if (isEditable())
+        setEditText(Value);
+    else
+        setCurrentIndex(findText(Value));
+}
+
+TButton::TButton(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, [this] { Click(); });
+}
+
+void TButton::Click()
+{
+    if (TForm *form = ParentForm(this))
+        form->SetModalResult(modalResult_);
+    Fire(OnClick, this);
+}
+
+TSpeedButton::TSpeedButton(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus from the edit being typed in
+    QObject::connect(this, &QToolButton::clicked, [this] { Click(); });
+}
+
+void TSpeedButton::SetDown(bool Value)
+{
+    setCheckable(true);
+    setChecked(Value);
+}
+
+void TSpeedButton::Click()
+{
+    Fire(OnClick, this);
+}
+
+TPanel::TPanel(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    SetBevelOuter(TBevelCut::bvRaised);
+}
+
+void TPanel::SetCaption(const QString &Value)
+{
+    caption_ = Value;
+    update();
+}
+
+void TPanel::SetBevelOuter(TBevelCut Value)
+{
+    switch (Value) {
+    case TBevelCut::bvNone:
+        setFrameStyle(QFrame::NoFrame);
+        break;
+    case TBevelCut::bvLowered:
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
+    case TBevelCut::bvRaised:
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
+    }
+}
+
+void TPanel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
+}
+
+TGroupBox::TGroupBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{}
+
+TTabSheet::TTabSheet(TComponent *AOwner, QWidget *AParent)
+    : TWidgetControl(AOwner, AParent), pageControl_(dynamic_cast<TPageControl *>(AParent))
+{
+    if (pageControl_)
+        pageControl_->AddPage(this);
+}
+
+QString TTabSheet::Caption() const
+{
+    return caption_;
+}
+
+void TTabSheet::SetCaption(const QString &Value)
+{
+    caption_ = Value;
+    if (pageControl_)
+        pageControl_->setTabText(PageIndex(), Value);
+}
+
+int TTabSheet::PageIndex() const
+{
+    return pageControl_ ? pageControl_->indexOf(const_cast<TTabSheet *>(this)) : -1;
+}
+
+bool TTabSheet::TabVisible() const
+{
+    return pageControl_ && pageControl_->isTabVisible(PageIndex());
+}
+
+void TTabSheet::SetTabVisible(bool Value)
+{
+    if (pageControl_)
+        pageControl_->setTabVisible(PageIndex(), Value);
+}
+
+TPageControl::TPageControl(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    QObject::connect(this, &QTabWidget::currentChanged, [this] { Fire(OnChange, this); });
+}
+
+void TPageControl::AddPage(TTabSheet *Page)
+{
+    pages_.push_back(Page);
+    addTab(Page, Page->Caption());
+}
+
+TTabSheet *TPageControl::ActivePage() const
+{
+    return dynamic_cast<TTabSheet *>(currentWidget());
+}
+
+void TPageControl::SetActivePage(TTabSheet *Page)
+{
+    setCurrentWidget(Page);
+}
+
+TImage::TImage(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
+TTreeView::TTreeView(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    setHeaderHidden(true);
+    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange, this); });
+}
+
+TListView::TListView(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    setRootIsDecorated(false);
+    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange, this); });
+}
+
+TStatusBar::TStatusBar(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    setSizeGripEnabled(false);
+}
+
+void TStatusBar::SetPanels(const std::vector<int> &Widths)
+{
+    for (QLabel *panel : panels_)
+        delete panel;
+    panels_.clear();
+    for (int width : Widths) {
+        auto *panel = new QLabel(this);
+        if (width >= 0)
+            panel->setFixedWidth(width);
+        addWidget(panel, width < 0 ? 1 : 0);
+        panels_.push_back(panel);
+    }
+}
+
+} // namespace qvn

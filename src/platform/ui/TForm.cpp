@@ -1,0 +1,468 @@
+#include "TForm.h"
+
+#include "Application.h"
+#include "ModalScript.h"
+
+#include <Exception.h>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+namespace qvn {
+
+const TMetaClass &TForm::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TForm"), &TControl::StaticMetaClass())
+            .Property(QStringLiteral("Caption"), &TForm::Caption, &TForm::SetCaption)
+            .Property(QStringLiteral("KeyPreview"), &TForm::KeyPreview, &TForm::SetKeyPreview)
+            .Property(QStringLiteral("ModalResult"), &TForm::ModalResult, &TForm::SetModalResult);
+    return meta;
+}
+
+namespace {
+
+QString UniqueFormName(const QString &designName)
+{
+    if (designName.isEmpty() || !Screen().FindForm(designName))
+        return designName;
+    for (int n = 1;; ++n) {
+        const QString candidate = designName + u'_' + QString::number(n);
+        if (!Screen().FindForm(candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
+TForm::TForm(TComponent *AOwner, const QString &DesignName) : TWidgetControl(AOwner, nullptr)
+{
+    setWindowFlags(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    SetName(UniqueFormName(DesignName));
+    Screen().AddForm(this);
+    Application().InstallKeyHook();
+}
+
+TForm::~TForm()
+{
+    DestroyComponents();
+    Screen().RemoveForm(this);
+    if (QMdiSubWindow *sub = MdiSubWindow()) {
+        setParent(nullptr);
+        sub->deleteLater();
+    }
+}
+
+void TForm::DoCreate()
+{
+    Fire(OnCreate);
+}
+
+void TForm::Free()
+{
+    if (!destroyFired_) {
+        destroyFired_ = true;
+        Fire(OnDestroy);
+    }
+    delete this;
+}
+
+void TForm::Release()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { Free(); }, Qt::QueuedConnection);
+}
+
+void TForm::Fire(const TNotifyEvent &event)
+{
+    if (event)
+        event(this);
+}
+
+TControl *TForm::ActiveControl() const
+{
+    if (QWidget *focus = focusWidget(); focus && focus->isVisible())
+        if (TControl *control = ControlOf(focus); control && control != this)
+            return control;
+    return activeControl_;
+}
+
+void TForm::SetActiveControl(TControl *Value)
+{
+    activeControl_ = Value;
+    if (Value && isVisible() && Value->CanFocus())
+        Value->SetFocus();
+}
+
+void TForm::SetFormStyle(TFormStyle Value)
+{
+    formStyle_ = Value;
+    setWindowFlag(Qt::WindowStaysOnTopHint, Value == TFormStyle::fsStayOnTop);
+    if (Value == TFormStyle::fsMDIForm && !mdiArea_) {
+        mdiArea_ = new QMdiArea(this);
+        mdiArea_->setObjectName(QStringLiteral("ClientArea"));
+        SetWidgetAlign(mdiArea_, TAlign::alClient);
+        QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow *activated) {
+            for (int i = 0; i < MDIChildCount(); ++i) {
+                TForm *child = MDIChildren(i);
+                if (child->MdiSubWindow() != activated)
+                    child->DoDeactivate();
+            }
+            if (activated)
+                if (auto *child = dynamic_cast<TForm *>(activated->widget()))
+                    child->DoActivate();
+        });
+    }
+}
+
+QMdiSubWindow *TForm::MdiSubWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+std::vector<TForm *> TForm::MDIChildList() const
+{
+    std::vector<TForm *> children;
+    if (!mdiArea_)
+        return children;
+    // A frame whose form is being freed stays in the area until the next event.
+    for (QMdiSubWindow *sub : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (auto *child = dynamic_cast<TForm *>(sub->widget()))
+            children.push_back(child);
+    return children;
+}
+
+int TForm::MDIChildCount() const
+{
+    return static_cast<int>(MDIChildList().size());
+}
+
+TForm *TForm::MDIChildren(int Index) const
+{
+    return MDIChildList().at(Index);
+}
+
+TForm *TForm::ActiveMDIChild() const
+{
+    if (!mdiArea_)
+        return nullptr;
+    QMdiSubWindow *sub = mdiArea_->activeSubWindow();
+    return sub ? dynamic_cast<TForm *>(sub->widget()) : nullptr;
+}
+
+TWindowState TForm::WindowState() const
+{
+    const QWidget *frame = MdiSubWindow() ? static_cast<const QWidget *>(MdiSubWindow()) : this;
+    if (frame->isMinimized())
+        return TWindowState::wsMinimized;
+    return frame->isMaximized() ? TWindowState::wsMaximized : TWindowState::wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState Value)
+{
+    QWidget *frame = MdiSubWindow() ? static_cast<QWidget *>(MdiSubWindow()) : this;
+    switch (Value) {
+    case TWindowState::wsNormal:
+        frame->showNormal();
+        break;
+    case TWindowState::wsMinimized:
+        frame->showMinimized();
+        break;
+    case TWindowState::wsMaximized:
+        frame->showMaximized();
+        break;
+    }
+}
+
+void TForm::PlaceOnShow()
+{
+    if (position_ == TPosition::poDesigned)
+        return;
+    QRect area;
+    TForm *main = Application().MainForm();
+    if (position_ == TPosition::poMainFormCenter && main && main != this)
+        area = main->frameGeometry();
+    else if (QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+void TForm::Show()
+{
+    if (formStyle_ == TFormStyle::fsMDIChild && !MdiSubWindow()) {
+        TForm *main = Application().MainForm();
+        if (!main || !main->MdiArea())
+            throw EComponentError(QStringLiteral("Cannot create form. No MDI forms are currently active"));
+        QMdiSubWindow *sub = main->MdiArea()->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setWindowTitle(Caption());
+    }
+    if (QMdiSubWindow *sub = MdiSubWindow()) {
+        show();
+        sub->show();
+        sub->raise();
+        Application().MainForm()->MdiArea()->setActiveSubWindow(sub);
+        if (!active_)
+            DoActivate();
+        return;
+    }
+    if (isHidden())
+        PlaceOnShow();
+    show();
+    activateWindow();
+    if (activeControl_ && activeControl_->CanFocus())
+        activeControl_->SetFocus();
+    if (!active_)
+        DoActivate();
+}
+
+void TForm::Hide()
+{
+    if (QMdiSubWindow *sub = MdiSubWindow())
+        sub->hide();
+    hide();
+    DoDeactivate();
+}
+
+void TForm::BringToFront()
+{
+    if (QMdiSubWindow *sub = MdiSubWindow()) {
+        sub->showNormal();
+        sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+    raise();
+    activateWindow();
+}
+
+void TForm::SelectNext(bool GoForward)
+{
+    focusNextPrevChild(GoForward);
+}
+
+void TForm::DoActivate()
+{
+    if (active_)
+        return;
+    active_ = true;
+    if (formStyle_ != TFormStyle::fsMDIForm)
+        Screen().SetActiveForm(this);
+    Fire(OnActivate);
+}
+
+void TForm::DoDeactivate()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    Fire(OnDeactivate);
+}
+
+TModalResult TForm::ShowModal()
+{
+    if (modal_ || isVisible() || formStyle_ == TFormStyle::fsMDIChild)
+        throw EComponentError(QStringLiteral("Cannot make a visible window modal"));
+    modal_ = true;
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    try {
+        Show();
+        if (TModalScript *script = TModalScript::Current()) {
+            script->Run(*this);
+            // The script acts once: whatever it left open closes as with the close box.
+            if (modalResult_ == mrNone || !CloseModal()) {
+                modalResult_ = modalResult_ == mrNone ? mrCancel : modalResult_;
+                Hide();
+            }
+        } else {
+            for (;;) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                if (Application().Terminated() && modalResult_ == mrNone)
+                    modalResult_ = mrCancel;
+                if (modalResult_ != mrNone) {
+                    if (CloseModal() || Application().Terminated())
+                        break;
+                    modalResult_ = mrNone;
+                }
+            }
+        }
+    } catch (...) {
+        modal_ = false;
+        setWindowModality(Qt::NonModal);
+        if (isVisible())
+            Hide();
+        throw;
+    }
+    modal_ = false;
+    setWindowModality(Qt::NonModal);
+    if (isVisible())
+        Hide();
+    return modalResult_;
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+bool TForm::CloseModal()
+{
+    if (!CloseQuery())
+        return false;
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose)
+        OnClose(this, action);
+    if (action == TCloseAction::caNone)
+        return false;
+    Hide();
+    return true;
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = formStyle_ == TFormStyle::fsMDIChild ? TCloseAction::caMinimize : TCloseAction::caHide;
+    if (OnClose)
+        OnClose(this, action);
+    switch (action) {
+    case TCloseAction::caNone:
+        break;
+    case TCloseAction::caHide:
+        Hide();
+        break;
+    case TCloseAction::caMinimize:
+        SetWindowState(TWindowState::wsMinimized);
+        break;
+    case TCloseAction::caFree:
+        Hide();
+        Release();
+        break;
+    }
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Fire(OnShow);
+}
+
+void TForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        Fire(OnHide);
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Fire(OnResize);
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    // The close box: the form decides through Close, never Qt.
+    event->ignore();
+    Close();
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || MdiSubWindow())
+        return;
+    if (isActiveWindow())
+        DoActivate();
+    else
+        DoDeactivate();
+}
+
+void TForm::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == activeControl_)
+        activeControl_ = nullptr;
+}
+
+TButton *TForm::FindButton(bool (TButton::*flag)() const) const
+{
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto *button = dynamic_cast<TButton *>(Components(i)))
+            if ((button->*flag)() && button->isVisible() && button->isEnabled())
+                return button;
+    return nullptr;
+}
+
+bool TForm::PreviewKeyDown(QWidget *Target, Word &Key, TShiftState Shift)
+{
+    if (keyPreview_ && OnKeyDown)
+        OnKeyDown(this, Key, Shift);
+    if (Key == 0)
+        return true;
+    TControl *control = ControlOf(Target);
+    if (control && control != this && control->OnKeyDown) {
+        control->OnKeyDown(control, Key, Shift);
+        if (Key == 0)
+            return true;
+    }
+    if (Key == vk::VK_RETURN && Shift == TShiftState()) {
+        TButton *button = dynamic_cast<TButton *>(control);
+        if (!button && !dynamic_cast<TMemo *>(control))
+            button = FindButton(&TButton::Default);
+        if (button) {
+            button->Click();
+            return true;
+        }
+    }
+    if (Key == vk::VK_ESCAPE && Shift == TShiftState())
+        if (TButton *button = FindButton(&TButton::Cancel)) {
+            button->Click();
+            return true;
+        }
+    return false;
+}
+
+bool TForm::PreviewKeyPress(QChar &Key)
+{
+    if (keyPreview_ && OnKeyPress)
+        OnKeyPress(this, Key);
+    if (Key.isNull())
+        return true;
+    if (TControl *control = ControlOf(focusWidget()); control && control != this && control->OnKeyPress)
+        control->OnKeyPress(control, Key);
+    return Key.isNull();
+}
+
+bool TForm::PreviewKeyUp(Word &Key, TShiftState Shift)
+{
+    if (keyPreview_ && OnKeyUp)
+        OnKeyUp(this, Key, Shift);
+    if (Key == 0)
+        return true;
+    if (TControl *control = ControlOf(focusWidget()); control && control != this && control->OnKeyUp)
+        control->OnKeyUp(control, Key, Shift);
+    return Key == 0;
+}
+
+TForm *ParentForm(QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (auto *form = dynamic_cast<TForm *>(widget))
+            return form;
+    return nullptr;
+}
+
+} // namespace qvn

@@ -1,0 +1,397 @@
+#include <Application.h>
+#include <ApplicationRegistry.h>
+#include <Geneinic.h>
+#include <Genemens.h>
+#include <Geneprog.h>
+#include <ModalScript.h>
+
+#include <Exception.h>
+
+#include <QMdiArea>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+using namespace genew;
+
+namespace {
+
+struct Shown
+{
+    QString caption, text;
+};
+
+// A fresh service form per test, with its message box answered by script.
+struct Servicio : ::testing::Test
+{
+    TfGENEINIC *inic = TForm::Create<TfGENEINIC>(nullptr);
+    TModalScript script;
+    std::vector<Shown> shown;
+
+    ~Servicio() override
+    {
+        inic->Free();
+        Application().ResetTerminated();
+    }
+    TServiciosAplicacion &S() { return inic->Servicios(); }
+
+    // The next message box: note what it shows, then answer.
+    void Next(TModalScript::TAnswer answer)
+    {
+        script.Answer([this, answer](TForm &f) {
+            auto &box = static_cast<TfGENEMENS &>(f);
+            shown.push_back({f.Caption(), box.TextoMensaje->Caption()});
+            answer(f);
+        });
+    }
+    QString Mensaje(const QString &tipo, const QString &texto, QString respuesta = {}, const QString &defecto = "NO")
+    {
+        inic->Mensaje(tipo, texto, respuesta, defecto);
+        return respuesta;
+    }
+};
+
+const auto Si = TModalScript::Press("pbSI");
+const auto No = TModalScript::Press("pbNO");
+const auto Aceptar = TModalScript::Press("pbAceptar");
+const auto Cerrar = TModalScript::CloseBox();
+
+} // namespace
+
+TEST_F(Servicio, EveryTypeAndAnswer)
+{
+    struct Case
+    {
+        QString tipo, respuestaIn, defecto;
+        TModalScript::TAnswer answer;
+        QString respuestaOut, caption;
+        bool termina;
+    };
+    const std::vector<Case> cases = {
+        {"I", "x", "NO", Aceptar, "x", "Información", false},
+        {"A", "x", "NO", Aceptar, "x", "Advertencia", false},
+        {"E", "x", "NO", Aceptar, "x", "Error", true},
+        {"C", "", "SI", Si, "SI", "Confirmar", false},
+        {"C", "", "SI", No, "NO", "Confirmar", false},
+        {"C", "", "SI", Cerrar, "NO", "Confirmar", false},
+        {"C", "", "NO", [](TForm &f) { QTest::keyClick(f.focusWidget(), Qt::Key_Return); }, "NO", "Confirmar", false},
+        {"C", "", "SI", [](TForm &f) { QTest::keyClick(f.focusWidget(), Qt::Key_Return); }, "SI", "Confirmar", false},
+        {"P", "inicial", "NO", TModalScript::Type("EditRespuesta", "escrito", "pbAceptar"), "escrito", "Pregunta",
+         false},
+        {"P", "inicial", "NO", Aceptar, "inicial", "Pregunta", false},
+        {"P", "inicial", "NO", Cerrar, "", "Pregunta", false},
+    };
+    for (const Case &c : cases) {
+        Application().ResetTerminated();
+        shown.clear();
+        Next(c.answer);
+        const QString out = Mensaje(c.tipo, "Texto", c.respuestaIn, c.defecto);
+        SCOPED_TRACE((c.tipo + "/" + c.respuestaOut).toStdString());
+        EXPECT_EQ(out, c.respuestaOut);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, c.caption);
+        EXPECT_EQ(shown[0].text, "Texto");
+        EXPECT_EQ(Application().Terminated(), c.termina);
+    }
+}
+
+TEST_F(Servicio, PasswordPromptIsMaskedAndStartsEmpty)
+{
+    bool masked = false;
+    QString initial = "x";
+    Next([&](TForm &f) {
+        auto &box = static_cast<TfGENEMENS &>(f);
+        masked = box.EditRespuesta->echoMode() == QLineEdit::Password;
+        initial = box.EditRespuesta->Text();
+        QTest::keyClicks(box.EditRespuesta, "clave1");
+        box.pbAceptar->click();
+    });
+    EXPECT_EQ(Mensaje("P", "Introduzca la clave", "Password"), "clave1");
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(initial, "");
+}
+
+TEST_F(Servicio, MarkedFrameworkTextsAreTranslated)
+{
+    struct Case
+    {
+        QString in, out;
+    };
+    const std::vector<Case> cases = {
+        {"TRADUCIR: Field 'Cliente' not found", "El campo 'Cliente' no está definido."},
+        {"TRADUCIR: Field 'Precio' is not of the expected type", "El campo 'Precio' no es del tipo adecuado."},
+        {"TRADUCIR: Index is out of date", "El índice no está actualizado."},
+        {"TRADUCIR: At beginning of table", "Al principio de la tabla."},
+        {"TRADUCIR: Some internal limit (3)",
+         "¡Se ha producido un error de límite interno!. Cierre alguna aplicación e inténtelo de nuevo."},
+        {"TRADUCIR: An error occurred while attempting to initialize the Borland Database Engine (2)",
+         "Se ha producido un error al inicializar el ."},
+        {"Field 'Cliente' not found", "Field 'Cliente' not found"},
+    };
+    for (const Case &c : cases) {
+        shown.clear();
+        Next(Aceptar);
+        Mensaje("A", c.in);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.out) << c.in.toStdString();
+    }
+}
+
+TEST_F(Servicio, ListModeCollectsInformationWarningsAndErrorsButStillAsks)
+{
+    inic->InicializarListaMensajes("ON");
+    Mensaje("I", "uno");
+    Mensaje("A", "dos");
+    Mensaje("E", "tres");
+    EXPECT_FALSE(Application().Terminated()) << "an error in list mode does not end the program";
+    EXPECT_TRUE(shown.empty());
+    Next(Si);
+    EXPECT_EQ(Mensaje("C", "¿Seguir?"), "SI");
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(S().ListaMensajes(), "uno\r\ndos\r\ntres\r\n");
+    inic->InicializarListaMensajes("OFF");
+    EXPECT_FALSE(S().ModoListaMensajes());
+    EXPECT_EQ(S().ListaMensajes(), "");
+}
+
+TEST_F(Servicio, SilentGrades)
+{
+    inic->SetGradoSilencioProceso("Silenciosa");
+    S().MensajeAviso("aviso");
+    S().MensajeError("error");
+    EXPECT_EQ(S().MensajeConfirmacion("¿Seguro?", "SI"), "SI");
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_EQ(S().MensajeProceso(), "\r\naviso\r\nerror");
+    EXPECT_TRUE(shown.empty());
+    // ShowMessage is silent only with "Silencioso": one letter differs.
+    script.Answer(TModalScript::Press("OK"));
+    inic->ShowMessage("visible");
+    EXPECT_EQ(script.Shown().back().Name, "MessageBox");
+    inic->SetGradoSilencioProceso("Silencioso");
+    EXPECT_EQ(S().MensajeProceso(), "");
+    inic->ShowMessage("callado");
+    EXPECT_EQ(S().MensajeProceso(), "\r\ncallado");
+    EXPECT_EQ(script.Shown().size(), 1u);
+}
+
+TEST_F(Servicio, MessagesRaisedWhileTheBoxIsShownWaitOrGetTheirOwnBox)
+{
+    QString nestedAnswer;
+    Next([&](TForm &f) {
+        // A timer of the application runs inside the box's modal loop.
+        Mensaje("A", "segundo");
+        Mensaje("E", "tercero");
+        EXPECT_TRUE(Application().Terminated()) << "the error ends the program at once, shown or not";
+        Next(Si);
+        Next(Aceptar);
+        Next(Aceptar);
+        nestedAnswer = Mensaje("C", "¿Pregunta anidada?", {}, "NO");
+        static_cast<TfGENEMENS &>(f).pbAceptar->click();
+    });
+    Mensaje("I", "primero");
+    EXPECT_EQ(nestedAnswer, "SI") << "answered by the user, not by the first box";
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].text, "primero");
+    EXPECT_EQ(shown[1].text, "¿Pregunta anidada?");
+    EXPECT_EQ(shown[2].text, "segundo");
+    EXPECT_EQ(shown[2].caption, "Advertencia");
+    EXPECT_EQ(shown[3].text, "tercero");
+    EXPECT_EQ(shown[3].caption, "Error");
+    EXPECT_EQ(MensajeTipo, "E");
+}
+
+namespace {
+
+struct Incidencias : IRegistroIncidencias
+{
+    QStringList registradas;
+    void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &, TComponent *) override
+    {
+        registradas << Descripcion;
+    }
+};
+
+} // namespace
+
+TEST_F(Servicio, IncidentsFollowTheCaptureLevel)
+{
+    Incidencias registro;
+    S().SetRegistroIncidencias(&registro);
+    for (const QString nivel : {"Ninguno", "Minimo", "Maximo", "Otro"}) {
+        registro.registradas.clear();
+        S().SetNivelCapturaIncidencias(nivel);
+        inic->GeneracionIncidenciaAplicacion("fallo", "", nullptr);
+        EXPECT_EQ(registro.registradas.size(), nivel == "Ninguno" ? 0 : 1) << nivel.toStdString();
+    }
+    S().SetRegistroIncidencias(nullptr);
+}
+
+TEST_F(Servicio, ExceptionHandlerShowsBySeverityAndRecordsIncidents)
+{
+    Incidencias registro;
+    S().SetRegistroIncidencias(&registro);
+    struct Case
+    {
+        QString nivel, mensaje, caption, texto;
+        bool termina;
+        int incidencias;
+    };
+    const std::vector<Case> cases = {
+        {"Minimo", "Field 'Cliente' must have a value", "Advertencia",
+         "¡Debe introducir un valor en el campo 'Cliente' !", false, 0},
+        {"Minimo", "Index is out of date", "Error", "El índice no está actualizado.", true, 1},
+        {"Minimo", "Something new", "Advertencia", "Something new", false, 0},
+        {"Maximo", "Something new", "Advertencia", "Something new", false, 1},
+        {"Minimo", "'0.0' is not a valid floating point value", "", "", false, 0},
+        {"Ninguno", "Access violation", "Error",
+         "¡Se ha producido un error indeterminado en el sistema! En estas condiciones es recomendable reiniciar la "
+         "computadora.",
+         true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mensaje.toStdString());
+        Application().ResetTerminated();
+        shown.clear();
+        registro.registradas.clear();
+        S().SetNivelCapturaIncidencias(c.nivel);
+        if (!c.caption.isEmpty())
+            Next(Aceptar);
+        inic->GestionExcepciones(nullptr, c.mensaje);
+        ASSERT_EQ(shown.size(), c.caption.isEmpty() ? 0u : 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].caption, c.caption);
+            EXPECT_EQ(shown[0].text, c.texto);
+        }
+        EXPECT_EQ(Application().Terminated(), c.termina);
+        EXPECT_EQ(registro.registradas.size(), c.incidencias);
+    }
+    Screen().SetCursor(crDefault);
+    S().SetRegistroIncidencias(nullptr);
+}
+
+TEST_F(Servicio, ExceptionInAClickHandlerIsShownAsItsTranslatedWarning)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, "fPEDIPEDI");
+    TButton *pbAgregar = form->Add<TButton>(form, "pbAgregar", {10, 10, 75, 25});
+    pbAgregar->OnClick = [](TComponent *) { throw Exception("Violation of PRIMARY KEY constraint 'PK_PEDIDO'"); };
+    form->Show();
+    Next(Aceptar);
+    QTest::mouseClick(pbAgregar, Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Advertencia");
+    EXPECT_EQ(shown[0].text, "¡Ya existe el registro!");
+    EXPECT_TRUE(form->isVisible());
+    form->Free();
+}
+
+TEST_F(Servicio, ErrorMessageEndsTheProgramThroughTheTerminateHooks)
+{
+    // Stand-in for the engine's terminate until it exists: the hook runs once,
+    // while the caller's code still runs on after the message.
+    int rolledBack = 0;
+    Application().AddTerminateHook([&rolledBack] { ++rolledBack; });
+    Next(Aceptar);
+    Mensaje("E", "¡Error grave!");
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(rolledBack, 1);
+    Next(Aceptar);
+    Mensaje("E", "otro");
+    EXPECT_EQ(rolledBack, 1);
+}
+
+namespace {
+
+// Stands for the data grid, which the handler recognises by its class name.
+class TQVNDBGrid : public TWidgetControl<QWidget>
+{
+    QVN_PUBLISHED
+public:
+    using TWidgetControl::TWidgetControl;
+};
+
+const TMetaClass &TQVNDBGrid::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass("TQVNDBGrid", &TControl::StaticMetaClass());
+    return meta;
+}
+
+} // namespace
+
+TEST_F(Servicio, BlobHandleErrorClosesTheGridsForm)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, "fLISTADO");
+    auto *grid = form->Add<TQVNDBGrid>(form, "DBGrid1", TAlign::alClient);
+    form->Show();
+    script.Answer(TModalScript::Press("OK"));
+    inic->GestionExcepciones(grid, "Invalid BLOB handle in record buffer");
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].Name, "MessageBox");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Application().Terminated());
+    form->Free();
+}
+
+TEST_F(Servicio, ProgressWindowDisablesAndRestoresTheMdiChildren)
+{
+    TForm *main = TForm::Create<TForm>(nullptr, "fPRINCIPAL");
+    main->SetFormStyle(TFormStyle::fsMDIForm);
+    main->setGeometry(0, 0, 900, 700);
+    Application().SetMainForm(main);
+    main->Show();
+    std::vector<TForm *> hijos;
+    for (const char *name : {"fPEDIPEDI", "fALBAALBA"}) {
+        hijos.push_back(TForm::Create<TForm>(nullptr, name));
+        hijos.back()->SetFormStyle(TFormStyle::fsMDIChild);
+        hijos.back()->Show();
+    }
+    hijos[0]->BringToFront();
+    inic->MensajeProgreso("ON", "Listado", "Procesando...", "");
+    ASSERT_NE(fGENEPROG, nullptr);
+    EXPECT_EQ(fGENEPROG->Caption(), "Listado");
+    EXPECT_EQ(fGENEPROG->EditProgreso->Caption(), "Procesando...");
+    EXPECT_TRUE(fGENEPROG->isVisible());
+    EXPECT_FALSE(hijos[0]->Enabled());
+    EXPECT_FALSE(hijos[1]->Enabled());
+    inic->MensajeProgreso("", "", "Línea 2", "");
+    EXPECT_EQ(fGENEPROG->EditProgreso->Caption(), "Línea 2");
+    hijos[1]->BringToFront();
+    inic->MensajeProgreso("OFF", "", "", "");
+    EXPECT_EQ(fGENEPROG, nullptr);
+    EXPECT_TRUE(hijos[0]->Enabled());
+    EXPECT_TRUE(hijos[1]->Enabled());
+    EXPECT_EQ(main->ActiveMDIChild(), hijos[0]) << "the child active at ON comes back to the front";
+
+    // The remembered child may be gone by OFF.
+    inic->MensajeProgreso("ON", "Listado", "otra vez", "");
+    hijos[0]->Free();
+    inic->MensajeProgreso("OFF", "", "", "");
+    EXPECT_TRUE(hijos[1]->Enabled());
+    hijos[1]->Free();
+    Application().SetMainForm(nullptr);
+    main->Free();
+}
+
+TEST_F(Servicio, ProgressOffWithoutAnActiveChildEnablesOnlyTheFirst)
+{
+    TForm *main = TForm::Create<TForm>(nullptr, "fPRINCIPAL");
+    main->SetFormStyle(TFormStyle::fsMDIForm);
+    Application().SetMainForm(main);
+    main->Show();
+    inic->MensajeProgreso("ON", "Listado", "sin hijos", "");
+    std::vector<TForm *> hijos;
+    for (const char *name : {"fUNO", "fDOS"}) {
+        hijos.push_back(TForm::Create<TForm>(nullptr, name));
+        hijos.back()->SetFormStyle(TFormStyle::fsMDIChild);
+        hijos.back()->Show();
+        hijos.back()->SetEnabled(false);
+    }
+    inic->MensajeProgreso("OFF", "", "", "");
+    EXPECT_TRUE(hijos[0]->Enabled());
+    EXPECT_FALSE(hijos[1]->Enabled());
+    for (TForm *h : hijos)
+        h->Free();
+    Application().SetMainForm(nullptr);
+    main->Free();
+}

@@ -1,0 +1,228 @@
+// The engine's contract beyond single statements: shared sessions and their
+// transactions, parameters, column metadata and the registry.
+#include "Clock.h"
+#include "SqlEngine.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvn::sql;
+
+namespace {
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Engine::Instance().SetDataFolder(folder_.Path());
+        Engine::Instance().CreateDatabase(QStringLiteral("Empresa"));
+        a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+        b_ = Engine::Instance().Open(QStringLiteral("EMPRESA"));
+        a_->Execute(QStringLiteral("CREATE TABLE T (K INTEGER DEFAULT 0 NULL, V VARCHAR(10) DEFAULT '' NULL, "
+                                   "CONSTRAINT T_Clave1 PRIMARY KEY (K))"));
+    }
+    void TearDown() override
+    {
+        a_.reset();
+        b_.reset();
+        Engine::Instance().CloseAll();
+    }
+    int Count(Connection &c)
+    {
+        auto s = c.Prepare(QStringLiteral("SELECT COUNT(*) FROM T"));
+        s->Execute();
+        s->Next();
+        return s->Value(0).toInt();
+    }
+
+    qvn::test::TempFolder folder_;
+    std::shared_ptr<Connection> a_, b_;
+};
+
+TEST_F(EngineTest, TwinsShareOneTransaction)
+{
+    a_->BeginTransaction();
+    b_->BeginTransaction(); // joins
+    EXPECT_TRUE(b_->InTransaction());
+    a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (1)"));
+    b_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (2)"));
+    EXPECT_EQ(Count(*b_), 2); // the twin sees the uncommitted rows and does not block
+    b_->Commit();             // the inner commit only leaves the joined transaction
+    EXPECT_TRUE(a_->InTransaction());
+    a_->Rollback();
+    EXPECT_FALSE(b_->InTransaction());
+    EXPECT_EQ(Count(*a_), 0);
+}
+
+TEST_F(EngineTest, CommitAfterTheTwinRolledBackIsAnError)
+{
+    a_->BeginTransaction();
+    b_->BeginTransaction();
+    a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (1)"));
+    b_->Rollback();
+    EXPECT_THROW(a_->Commit(), SqlError);
+    EXPECT_EQ(Count(*a_), 0);
+}
+
+TEST_F(EngineTest, FailedDdlInsideATransactionRollsBackAlone)
+{
+    a_->BeginTransaction();
+    a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (1)"));
+    // the second column definition fails after the first statement of the batch ran
+    EXPECT_THROW(a_->Execute(QStringLiteral("CREATE TABLE U (Id INTEGER IDENTITY(1,1), X NOSUCHTYPE)")), SqlError);
+    EXPECT_THROW(a_->Execute(QStringLiteral("CREATE TABLE T (K INTEGER IDENTITY(1,1))")), SqlError);
+    EXPECT_TRUE(a_->InTransaction());
+    a_->Commit();
+    EXPECT_EQ(Count(*a_), 1);
+    a_->Execute(QStringLiteral("CREATE TABLE U (Id INTEGER IDENTITY(1,1), X INT NULL)"));
+}
+
+TEST_F(EngineTest, ParametersByNameAndPosition)
+{
+    auto insert = a_->Prepare(QStringLiteral("INSERT INTO T (K, V) VALUES (@K, :V)"));
+    EXPECT_EQ(insert->ParameterNames(), (QStringList{QStringLiteral("K"), QStringLiteral("V")}));
+    insert->Bind(QStringLiteral("K"), 7);
+    insert->Bind(QStringLiteral("@V"), QStringLiteral("o'clock"));
+    insert->Execute();
+    EXPECT_EQ(insert->RowsAffected(), 1);
+    auto select = a_->Prepare(QStringLiteral("SELECT V FROM T WHERE K = ? AND V = ?"));
+    select->Bind(0, 7);
+    select->Bind(1, QStringLiteral("O'CLOCK"));
+    select->Execute();
+    ASSERT_TRUE(select->Next());
+    EXPECT_EQ(select->Value(0).toString(), QStringLiteral("o'clock"));
+    EXPECT_THROW(select->Bind(QStringLiteral("Nada"), 1), SqlError);
+}
+
+TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
+{
+    a_->Execute(
+        QStringLiteral("CREATE TABLE M (Serie VARCHAR(3) DEFAULT '' NULL, Numero INTEGER DEFAULT 0 NULL, "
+                       "Id INTEGER IDENTITY(1,1), Importe DECIMAL(18,4) DEFAULT 0 NULL, Fecha DATETIME NULL, "
+                       "Notas TEXT NULL, Largo VARCHAR(MAX) NULL, CONSTRAINT M_Clave1 PRIMARY KEY (Serie, Numero))"));
+    auto s =
+        a_->Prepare(QStringLiteral("SELECT M.*, CAST(Importe AS VARCHAR(20)) AS Texto, COUNT(*) OVER () AS N FROM M"));
+    s->Execute();
+    ASSERT_EQ(s->ColumnCount(), 9);
+    struct Expected
+    {
+        const char *name, *type;
+        QMetaType::Type meta;
+        int size;
+        bool key, identity;
+    };
+    const Expected expected[] = {
+        {"Serie", "varchar", QMetaType::QString, 3, true, false},
+        {"Numero", "int", QMetaType::Int, 0, true, false},
+        {"Id", "int", QMetaType::Int, 0, false, true},
+        {"Importe", "decimal", QMetaType::Double, 18, false, false},
+        {"Fecha", "datetime", QMetaType::QDateTime, 0, false, false},
+        {"Notas", "text", QMetaType::QString, 2147483647, false, false},
+        {"Largo", "varchar", QMetaType::QString, -1, false, false},
+        {"Texto", "varchar", QMetaType::QString, 20, false, false},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const ColumnInfo &c = s->Column(i);
+        EXPECT_EQ(c.name, QLatin1String(expected[i].name));
+        EXPECT_EQ(c.declaredType, QLatin1String(expected[i].type)) << expected[i].name;
+        EXPECT_EQ(c.type, expected[i].meta) << expected[i].name;
+        EXPECT_EQ(c.size, expected[i].size) << expected[i].name;
+        EXPECT_EQ(c.primaryKey, expected[i].key) << expected[i].name;
+        EXPECT_EQ(c.identity, expected[i].identity) << expected[i].name;
+    }
+    EXPECT_EQ(s->Column(0).table, QStringLiteral("M"));
+    EXPECT_EQ(s->Column(3).scale, 4);
+    EXPECT_TRUE(s->Column(7).table.isEmpty());
+}
+
+TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, 'dos'), (3, 'tres')"));
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Doble"), 1,
+                                     [](const QVariantList &args) { return QVariant(args[0].toLongLong() * 2); });
+    Registry::RegisterTableFunction(QStringLiteral("fnPrueba_Desde"), {QStringLiteral("@Desde")},
+                                    QStringLiteral("SELECT K, V FROM T WHERE K >= @Desde"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Pares"), QStringLiteral("SELECT K FROM T WHERE K % 2 = 0"));
+    QVariantList received;
+    Registry::RegisterProcedure(QStringLiteral("spPrueba_Anotar"), [&](Connection &c, const QVariantList &args) {
+        received = args;
+        c.Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (:K, :V)"), args);
+    });
+    auto s = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Doble(F.K), F.V FROM dbo.fnPrueba_Desde(2) F "
+                                        "WHERE F.K IN (SELECT K FROM vwPrueba_Pares) ORDER BY F.K"));
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    EXPECT_EQ(s->Value(0).toInt(), 4);
+    EXPECT_EQ(s->Value(1).toString(), QStringLiteral("dos"));
+    EXPECT_FALSE(s->Next());
+    a_->Execute(QStringLiteral("EXEC dbo.spPrueba_Anotar 9, 'nueve'"));
+    EXPECT_EQ(received, (QVariantList{9, QStringLiteral("nueve")}));
+    EXPECT_EQ(Count(*b_), 4);
+    EXPECT_THROW(a_->Execute(QStringLiteral("EXEC spNoExiste")), SqlError);
+}
+
+TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
+{
+    for (const char *name : {"../fuera", "a/b", "", "x y", "C:\\x"})
+        EXPECT_THROW(Engine::Instance().CreateDatabase(QString::fromLatin1(name)), SqlError) << name;
+    EXPECT_THROW(Engine::Instance().Open(QStringLiteral("NoExiste")), SqlError);
+    EXPECT_FALSE(Engine::Instance().DatabaseExists(QStringLiteral("../Empresa")));
+    EXPECT_TRUE(Engine::Instance().DatabaseExists(QStringLiteral("empresa")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EngineTest, CommandTimeoutStopsALongStatement)
+{
+    ConnectionOptions options;
+    options.commandTimeoutMs = 100;
+    auto c = Engine::Instance().Open(QStringLiteral("Empresa"), options);
+    try {
+        c->Execute(QStringLiteral("WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N"));
+        FAIL() << "no timeout";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Timeout);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("tiempo de espera"))) << e.what();
+    }
+    EXPECT_EQ(Count(*c), 0); // the session is usable again
+}
+
+TEST_F(EngineTest, ServerTimeComesFromTheClock)
+{
+    qvn::Clock::Set(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
+    auto s = a_->Prepare(QStringLiteral("SELECT GETDATE(), CONVERT(VARCHAR(10), GETDATE(), 103)"));
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    qvn::Clock::Reset();
+    EXPECT_EQ(s->Value(0).toDateTime(), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
+    EXPECT_EQ(s->Value(1).toString(), QStringLiteral("04/03/2025"));
+    EXPECT_EQ(s->Column(0).declaredType, QStringLiteral("datetime"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EngineTest, TextParametersMeetingDatesAreReadInTheConnectionsFormat)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE F (Id INT NULL, Fecha DATETIME NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO F (Id, Fecha) VALUES (1, :F)"), {QStringLiteral("02/03/2024")});
+    a_->Execute(QStringLiteral("INSERT INTO F (Id, Fecha) VALUES (2, :F)"),
+                {QDateTime(QDate(2024, 2, 3), QTime(12, 0))});
+    ConnectionOptions dayFirst;
+    dayFirst.dateFormat = QStringLiteral("dd/mm/yyyy");
+    auto c = Engine::Instance().Open(QStringLiteral("Empresa"), dayFirst);
+    auto s = c->Prepare(QStringLiteral("SELECT Id FROM F WHERE Fecha >= :Desde AND Fecha < :Hasta ORDER BY Id"));
+    s->Bind(QStringLiteral("Desde"), QStringLiteral("03/02/2024"));
+    s->Bind(QStringLiteral("Hasta"), QStringLiteral("04/02/2024"));
+    s->Execute();
+    QList<int> ids;
+    while (s->Next())
+        ids << s->Value(0).toInt();
+    EXPECT_EQ(ids, (QList<int>{1, 2}));
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include <Application.h>
+#include <TForm.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+using namespace qvn::vk;
+
+namespace {
+
+struct KeyForm : ::testing::Test
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fTECLAS"));
+    TEdit *edit = form->Add<TEdit>(form, QStringLiteral("EditCodigo"), {10, 10, 100, 21});
+    TEdit *other = form->Add<TEdit>(form, QStringLiteral("EditNombre"), {10, 40, 100, 21});
+    QStringList log;
+
+    KeyForm()
+    {
+        form->SetKeyPreview(true);
+        form->OnKeyDown = [this](TComponent *, Word &Key, TShiftState Shift) {
+            log << QStringLiteral("form:%1:%2").arg(Key).arg(int(Shift));
+            if (Key == VK_F2)
+                Key = 0;
+        };
+        edit->OnKeyDown = [this](TComponent *, Word &Key, TShiftState) { log << QStringLiteral("edit:%1").arg(Key); };
+        form->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        edit->SetFocus();
+    }
+    ~KeyForm() override { form->Free(); }
+};
+
+} // namespace
+
+TEST_F(KeyForm, FormSeesKeysBeforeTheControl)
+{
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(log, QStringList({"form:65:0", "edit:65"}));
+    EXPECT_EQ(edit->Text(), "a");
+}
+
+TEST_F(KeyForm, FormSwallowsAFunctionKey)
+{
+    QTest::keyClick(edit, Qt::Key_F2);
+    EXPECT_EQ(log, QStringList{QStringLiteral("form:%1:0").arg(VK_F2)});
+}
+
+TEST_F(KeyForm, KeyPressCanChangeOrSwallowTheCharacter)
+{
+    form->OnKeyPress = [](TComponent *, QChar &Key) {
+        if (Key == u'.')
+            Key = u',';
+        else if (Key == u'x')
+            Key = QChar();
+    };
+    QTest::keyClicks(edit, "1.5x");
+    EXPECT_EQ(edit->Text(), "1,5");
+}
+
+TEST_F(KeyForm, VirtualKeyCodesAndShiftStates)
+{
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_F12, Qt::NoModifier, QStringLiteral("form:%1:0").arg(VK_F12)},
+        {Qt::Key_Return, Qt::NoModifier, QStringLiteral("form:%1:0").arg(VK_RETURN)},
+        {Qt::Key_Escape, Qt::NoModifier, QStringLiteral("form:%1:0").arg(VK_ESCAPE)},
+        {Qt::Key_Down, Qt::NoModifier, QStringLiteral("form:%1:0").arg(VK_DOWN)},
+        {Qt::Key_Delete, Qt::ShiftModifier, QStringLiteral("form:%1:1").arg(VK_DELETE)},
+        {Qt::Key_C, Qt::ControlModifier, QStringLiteral("form:67:4")},
+        {Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("form:%1:0").arg(VK_DECIMAL)},
+        {Qt::Key_Comma, Qt::KeypadModifier, QStringLiteral("form:%1:0").arg(VK_DECIMAL)},
+        {Qt::Key_7, Qt::KeypadModifier, QStringLiteral("form:%1:0").arg(VK_NUMPAD0 + 7)},
+        {Qt::Key_Plus, Qt::KeypadModifier, QStringLiteral("form:%1:0").arg(VK_ADD)},
+        {Qt::Key_Period, Qt::NoModifier, QStringLiteral("form:%1:0").arg(VK_OEM_PERIOD)},
+    };
+    for (const Case &c : cases) {
+        log.clear();
+        QTest::keyClick(edit, c.key, c.modifiers);
+        // A modifier arrives as its own key first; the last key the form saw is the one pressed.
+        const QStringList seen = log.filter("form:");
+        ASSERT_FALSE(seen.isEmpty()) << c.expected.toStdString();
+        EXPECT_EQ(seen.last(), c.expected);
+    }
+}
+
+TEST_F(KeyForm, WithoutKeyPreviewOnlyTheControlSees)
+{
+    form->SetKeyPreview(false);
+    QTest::keyClick(edit, Qt::Key_F2);
+    EXPECT_EQ(log, QStringList{QStringLiteral("edit:%1").arg(VK_F2)});
+}
+
+TEST_F(KeyForm, SelectNextMovesTheFocus)
+{
+    form->OnKeyDown = [this](TComponent *, Word &Key, TShiftState) {
+        if (Key == VK_RETURN) {
+            Key = 0;
+            form->SelectNext();
+        }
+    };
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(other->Focused());
+}

@@ -1,0 +1,283 @@
+#include <Application.h>
+#include <ModalScript.h>
+#include <TForm.h>
+
+#include <Exception.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+// A small designed form: every event it sees is written to Log.
+class TfPRUEBA : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPRUEBA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPRUEBA"))
+    {
+        SetCaption(QStringLiteral("Prueba"));
+        SetClientSize(300, 200);
+        PanelControl =
+            Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(41); });
+        EditCodigo = Add<TEdit>(this, QStringLiteral("EditCodigo"), {10, 10, 120, 21});
+        pbAceptar = Add<TButton>(PanelControl, QStringLiteral("pbAceptar"), {60, 8, 75, 25}, [](TButton &b) {
+            b.SetCaption(QStringLiteral("&Aceptar"));
+            b.SetModalResult(mrOk);
+            b.SetDefault(true);
+        });
+        pbCancelar = Add<TButton>(PanelControl, QStringLiteral("pbCancelar"), {150, 8, 75, 25}, [](TButton &b) {
+            b.SetCaption(QStringLiteral("&Cancelar"));
+            b.SetModalResult(mrCancel);
+            b.SetCancel(true);
+        });
+        Timer1 = Add<TTimer>(QStringLiteral("Timer1"), [](TTimer &t) { t.SetEnabled(false); });
+        SetActiveControl(EditCodigo);
+        OnCreate = [this](TComponent *) { Log << "Create"; };
+        OnShow = [this](TComponent *) { Log << "Show"; };
+        OnActivate = [this](TComponent *) { Log << "Activate"; };
+        OnDeactivate = [this](TComponent *) { Log << "Deactivate"; };
+        OnHide = [this](TComponent *) { Log << "Hide"; };
+        OnDestroy = [this](TComponent *) { Log << "Destroy"; };
+        OnCloseQuery = [this](TComponent *, bool &CanClose) {
+            Log << "CloseQuery";
+            CanClose = AllowClose;
+        };
+        OnClose = [this](TComponent *, TCloseAction &Action) {
+            Log << "Close";
+            Action = CloseAction;
+        };
+    }
+    void AgregarClick(TComponent *Sender) { Log << "AgregarClick:" + (Sender ? Sender->Name() : QString()); }
+
+    TPanel *PanelControl;
+    TEdit *EditCodigo;
+    TButton *pbAceptar;
+    TButton *pbCancelar;
+    TTimer *Timer1;
+    QStringList &Log = OwnLog;
+    QStringList OwnLog;
+    bool AllowClose = true;
+    TCloseAction CloseAction = TCloseAction::caHide;
+};
+
+const TMetaClass &TfPRUEBA::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPRUEBA"), &TForm::StaticMetaClass())
+                                       .Method(QStringLiteral("AgregarClick"), &TfPRUEBA::AgregarClick);
+    return meta;
+}
+
+struct FormFixture : ::testing::Test
+{
+    TfPRUEBA *form = TForm::Create<TfPRUEBA>(nullptr);
+    ~FormFixture() override
+    {
+        if (form)
+            form->Free();
+        Application().OnException = nullptr;
+        Application().ResetTerminated();
+    }
+};
+
+} // namespace
+
+TEST_F(FormFixture, ComponentsAreFoundByNameInCreationOrder)
+{
+    EXPECT_EQ(form->FindComponent("editcodigo"), form->EditCodigo);
+    EXPECT_EQ(form->FindComponent("PBACEPTAR"), form->pbAceptar);
+    EXPECT_EQ(form->FindComponent("Timer1"), form->Timer1);
+    EXPECT_EQ(form->FindComponent("Nada"), nullptr);
+    ASSERT_EQ(form->ComponentCount(), 5);
+    EXPECT_EQ(form->Components(0), form->PanelControl);
+    EXPECT_EQ(form->Components(4), form->Timer1);
+    EXPECT_EQ(form->pbAceptar->objectName(), "pbAceptar");
+    EXPECT_EQ(form->pbAceptar->parentWidget(), form->PanelControl);
+    EXPECT_TRUE(form->pbAceptar->InheritsFrom("TControl"));
+    EXPECT_EQ(form->ReadProperty("Caption").toString(), "Prueba");
+    EXPECT_EQ(form->EditCodigo->ReadProperty("ReadOnly").toBool(), false);
+}
+
+TEST_F(FormFixture, PublishedMethodsAreInvokedByName)
+{
+    EXPECT_TRUE(form->InvokeMethod("agregarclick", form->pbAceptar));
+    EXPECT_FALSE(form->InvokeMethod("NoExiste"));
+    EXPECT_EQ(form->Log.last(), "AgregarClick:pbAceptar");
+}
+
+TEST_F(FormFixture, SecondInstanceIsNumbered)
+{
+    TfPRUEBA *second = TForm::Create<TfPRUEBA>(nullptr);
+    TfPRUEBA *third = TForm::Create<TfPRUEBA>(nullptr);
+    EXPECT_EQ(form->Name(), "fPRUEBA");
+    EXPECT_EQ(second->Name(), "fPRUEBA_1");
+    EXPECT_EQ(third->Name(), "fPRUEBA_2");
+    second->Free();
+    TfPRUEBA *fourth = TForm::Create<TfPRUEBA>(nullptr);
+    EXPECT_EQ(fourth->Name(), "fPRUEBA_1");
+    third->Free();
+    fourth->Free();
+}
+
+TEST_F(FormFixture, AlignedPanelsFollowTheForm)
+{
+    form->Show();
+    form->resize(400, 300);
+    EXPECT_EQ(form->PanelControl->Top(), 300 - 41);
+    EXPECT_EQ(form->PanelControl->Width(), 400);
+}
+
+TEST(TFormEvents, EventsComeInThePlatformOrder)
+{
+    QStringList log;
+    auto *form = TForm::Create<TfPRUEBA>(nullptr);
+    form->OnCreate(form); // the creation event already ran into the form's own log
+    form->Log.clear();
+    form->OnDestroy = [&log](TComponent *) { log << "Destroy"; };
+    form->OnShow = [&log](TComponent *) { log << "Show"; };
+    form->OnActivate = [&log](TComponent *) { log << "Activate"; };
+    form->OnHide = [&log](TComponent *) { log << "Hide"; };
+    form->OnDeactivate = [&log](TComponent *) { log << "Deactivate"; };
+    form->OnCloseQuery = [&log, form](TComponent *, bool &CanClose) {
+        log << "CloseQuery";
+        CanClose = form->AllowClose;
+    };
+    form->OnClose = [&log](TComponent *, TCloseAction &) { log << "Close"; };
+    form->Show();
+    form->AllowClose = false;
+    form->Close();
+    EXPECT_TRUE(form->isVisible()) << "a refused close keeps the form";
+    form->AllowClose = true;
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+    form->Free();
+    EXPECT_EQ(log,
+              QStringList({"Show", "Activate", "CloseQuery", "CloseQuery", "Close", "Hide", "Deactivate", "Destroy"}));
+}
+
+TEST(TFormEvents, CreateRunsAfterTheComponentsExist)
+{
+    struct TfCREA : TfPRUEBA
+    {
+        explicit TfCREA(TComponent *AOwner) : TfPRUEBA(AOwner)
+        {
+            OnCreate = [this](TComponent *) { Found = FindComponent("pbCancelar") != nullptr; };
+        }
+        bool Found = false;
+    };
+    auto *form = TForm::Create<TfCREA>(nullptr);
+    EXPECT_TRUE(form->Found);
+    form->Free();
+}
+
+TEST(TFormEvents, CloseActionFreeReleasesTheForm)
+{
+    QPointer<TfPRUEBA> form = TForm::Create<TfPRUEBA>(nullptr);
+    bool destroyed = false;
+    form->OnDestroy = [&destroyed](TComponent *) { destroyed = true; };
+    form->CloseAction = TCloseAction::caFree;
+    form->Show();
+    form->Close();
+    EXPECT_FALSE(destroyed) << "freed after the current event";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(FormFixture, ScriptedModalResults)
+{
+    struct Case
+    {
+        TModalScript::TAnswer answer;
+        TModalResult expected;
+    };
+    const std::vector<Case> cases = {
+        {TModalScript::Press("pbAceptar"), mrOk},
+        {TModalScript::Press("pbCancelar"), mrCancel},
+        {TModalScript::CloseBox(), mrCancel},
+        {[](TForm &f) { f.SetModalResult(mrYes); }, mrYes},
+        {[](TForm &f) { QTest::keyClick(f.focusWidget(), Qt::Key_Return); }, mrOk},
+        {[](TForm &f) { QTest::keyClick(f.focusWidget(), Qt::Key_Escape); }, mrCancel},
+    };
+    TModalScript script;
+    for (const Case &c : cases) {
+        script.Answer(c.answer);
+        EXPECT_EQ(form->ShowModal(), c.expected);
+        EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_EQ(script.Shown().size(), cases.size());
+    EXPECT_EQ(script.Shown().front().Caption, "Prueba");
+}
+
+TEST_F(FormFixture, UnscriptedModalFormClosesAsWithTheCloseBox)
+{
+    TModalScript script;
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_FALSE(script.Shown().front().Answered);
+}
+
+TEST_F(FormFixture, RealModalLoopEndsOnAButtonAndHonoursCloseQuery)
+{
+    form->AllowClose = false;
+    QTimer::singleShot(0, form, [this] {
+        QTest::mouseClick(form->pbAceptar, Qt::LeftButton);
+        EXPECT_TRUE(form->isVisible()) << "close refused";
+        form->AllowClose = true;
+        QTest::mouseClick(form->pbCancelar, Qt::LeftButton);
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormFixture, TerminateEndsAModalLoopAndRunsTheHooks)
+{
+    int hooks = 0;
+    Application().AddTerminateHook([&hooks] { ++hooks; });
+    QTimer::singleShot(0, form, [] { Application().Terminate(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(hooks, 1);
+}
+
+TEST_F(FormFixture, ExceptionInAClickHandlerReachesTheGlobalHandler)
+{
+    QStringList handled;
+    TComponent *sender = nullptr;
+    Application().OnException = [&](TComponent *Sender, const QString &Message) {
+        sender = Sender;
+        handled << Message;
+    };
+    form->pbAceptar->SetModalResult(mrNone);
+    form->pbAceptar->OnClick = [](TComponent *) { throw Exception("Key violation"); };
+    form->Show();
+    QTest::mouseClick(form->pbAceptar, Qt::LeftButton);
+    EXPECT_EQ(handled, QStringList{"Key violation"});
+    EXPECT_EQ(sender, form->pbAceptar);
+    form->pbAceptar->OnClick = [](TComponent *) { throw std::runtime_error("plain"); };
+    QTest::mouseClick(form->pbAceptar, Qt::LeftButton);
+    form->pbAceptar->OnClick = [](TComponent *) { Abort(); };
+    QTest::mouseClick(form->pbAceptar, Qt::LeftButton);
+    EXPECT_EQ(handled, QStringList({"Key violation", "plain"})) << "EAbort is silent";
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(FormFixture, ExceptionInATimerReachesTheGlobalHandler)
+{
+    QStringList handled;
+    Application().OnException = [&](TComponent *, const QString &Message) { handled << Message; };
+    form->Timer1->OnTimer = [this](TComponent *) {
+        form->Timer1->SetEnabled(false);
+        throw Exception("Table is busy");
+    };
+    form->Timer1->SetInterval(1);
+    form->Timer1->SetEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!handled.isEmpty(), 2000);
+    EXPECT_EQ(handled.front(), "Table is busy");
+}
