@@ -529,7 +529,7 @@ void TDataSet::RebuildView(bool keepPosition)
 {
     const qint64 currentId = keepPosition ? GetBookmark() : 0;
     filterExpression_.reset();
-    if (filtered_ && !filter_.trimmed().isEmpty())
+    if (filtered_ && EvaluatesFilterLocally() && !filter_.trimmed().isEmpty())
         filterExpression_ = std::make_unique<TFilterExpression>(filter_, *this);
     view_.clear();
     view_.reserve(records_.size());

@@ -240,6 +240,12 @@ public:
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
+    // False for a dataset that turns Filter into SQL itself (the table component);
+    // OnFilterRecord still runs on the loaded rows.
+    virtual bool EvaluatesFilterLocally() const
+    {
+        return true;
+    }
     // Fills the column definitions and the rows (AppendLoadedRecord).
     virtual void InternalOpen() = 0;
     virtual void InternalClose()

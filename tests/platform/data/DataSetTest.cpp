@@ -2,6 +2,7 @@
 #include "MemoryFixture.h"
 
 #include "DatabaseError.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -469,4 +470,59 @@ TEST(DataSet, ChangeLogCountsAndCancels)
     EXPECT_EQ(a.data->ChangeCount(), 0);
     EXPECT_EQ(a.data->Lookup("Codigo", "A1", "Stock").toInt(), 100);
     EXPECT_EQ(a.Codes().size(), 4);
+}
+
+TEST(DataSet, ComponentHandlerRunsInFrontOfTheFormsOne)
+{
+    Articles a;
+    a.Fill();
+    QStringList log;
+    a.data->SetOnNewRecord([&](TDataSet *) { log.append("form"); });
+    // The component keeps the form's handler and calls it after its own.
+    TDataSetNotifyEvent formHandler = a.data->OnNewRecord();
+    a.data->SetOnNewRecord([&log, formHandler](TDataSet *d) {
+        log.append("component");
+        d->FieldByName("Stock")->SetAsInteger(1);
+        if (formHandler)
+            formHandler(d);
+    });
+    a.data->Append();
+    EXPECT_EQ(log, (QStringList{"component", "form"}));
+    EXPECT_EQ(a.data->FieldByName("Stock")->AsInteger(), 1);
+    EXPECT_FALSE(a.data->Modified()); // values set by OnNewRecord do not count as the user's changes
+}
+
+TEST(DataSet, BlobAndMemoFieldsLoadFromAndSaveToFiles)
+{
+    qvn::test::TempFolder folder;
+    TClientDataSet data;
+    data.AddFieldDef("Foto", TFieldType::ftBlob);
+    data.AddFieldDef("Notas", TFieldType::ftMemo);
+    data.CreateDataSet();
+    data.Append();
+    const QByteArray bytes("\x89PNG\0\x01\x02", 7);
+    data.FieldByName("Foto")->LoadFromFile(folder.Write("in.png", bytes));
+    data.FieldByName("Notas")->LoadFromFile(folder.Write("in.txt", "Línea 1\nLínea 2"));
+    data.Post();
+    data.FieldByName("Foto")->SaveToFile(folder.File("out.png"));
+    data.FieldByName("Notas")->SaveToFile(folder.File("out.txt"));
+    EXPECT_EQ(folder.Read("out.png"), bytes);
+    EXPECT_EQ(QString::fromUtf8(folder.Read("out.txt")), "Línea 1\nLínea 2");
+    EXPECT_THROW(data.FieldByName("Foto")->SaveToFile(folder.File("no/such/dir/x")), EDatabaseError);
+}
+
+TEST(DataSet, FieldAndDatasetPropertiesByName)
+{
+    Articles a;
+    a.Fill();
+    TField *price = a.data->FieldByName("Precio");
+    price->WriteProperty("DisplayLabel", "Precio unitario");
+    price->WriteProperty("Visible", false);
+    EXPECT_EQ(price->ReadProperty("DisplayLabel").toString(), "Precio unitario");
+    EXPECT_FALSE(price->Visible());
+    a.data->WriteProperty("Filter", "Stock > 0");
+    a.data->WriteProperty("Filtered", true);
+    EXPECT_EQ(a.data->ReadProperty("RecordCount").toInt(), 2);
+    a.data->WriteProperty("Active", false);
+    EXPECT_FALSE(a.data->Active());
 }

@@ -369,3 +369,18 @@ TEST_F(QueryTest, FailedApplyWritesNothing)
     EXPECT_EQ(memory.ChangeCount(), 1);
     EXPECT_EQ(Scalar("SELECT Descripcion FROM ARTICULO WHERE Codigo = 'A1'").toString(), "Primero");
 }
+
+TEST_F(QueryTest, PreparedQueryReopensWithNewParameterValues)
+{
+    TADOQuery *q = Query("SELECT Descripcion FROM ARTICULO WHERE Codigo = :Codigo");
+    q->SetPrepared(true);
+    for (auto [code, text] : {std::pair{"A1", "Tornillo"}, std::pair{"C3", "Taladro"}}) {
+        q->Parameters().ParamByName("Codigo")->SetValue(code);
+        q->Open();
+        EXPECT_EQ(q->FieldByName("Descripcion")->AsString(), text);
+        q->Close();
+    }
+    q->SetSQL("SELECT COUNT(*) AS N FROM ARTICULO"); // a new text prepares again
+    q->Open();
+    EXPECT_EQ(q->FieldByName("N")->AsInteger(), 4);
+}

@@ -1,0 +1,191 @@
+#include "QVNComponents.h"
+
+#include "Conversions.h"
+#include "DatabaseError.h"
+#include "Formatting.h"
+#include "Funciones.h"
+#include "FuncionesValores.h"
+#include "ParametrosAplicacion.h"
+#include "QVNDatabase.h"
+#include "SqlEngine.h"
+
+namespace qvn {
+
+namespace {
+
+QString formatoFechaSQLActual;
+
+QString Parametro(const QStringList &parametros, const QString &clave)
+{
+    const QString prefijo = clave + u'=';
+    for (const QString &linea : parametros)
+        if (linea.startsWith(prefijo, Qt::CaseInsensitive))
+            return linea.mid(prefijo.size());
+    return {};
+}
+
+TFormatSettings FormatoPuntoDecimal()
+{
+    TFormatSettings formato = FormatSettings();
+    formato.DecimalSeparator = u'.';
+    formato.ThousandSeparator = QChar();
+    return formato;
+}
+
+// Column types whose literal is a plain number: a quoted text with the
+// user's decimal comma would not compare as a number.
+bool EsTipoNumerico(const QString &tipo)
+{
+    static const QStringList tipos = {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("float"),
+                                      QStringLiteral("real"), QStringLiteral("money")};
+    return tipos.contains(tipo, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString TextoExcepcion(const std::exception &error)
+{
+    if (const auto *propia = dynamic_cast<const Exception *>(&error))
+        return propia->Message();
+    return QString::fromUtf8(error.what());
+}
+
+QString FormatoFechaSQLActual()
+{
+    return formatoFechaSQLActual.isEmpty() ? ParametrosAplicacion.FormatoFechaSQL : formatoFechaSQLActual;
+}
+
+void SetFormatoFechaSQLActual(const QString &formato)
+{
+    formatoFechaSQLActual = formato;
+}
+
+QString CadenaConexionParametros(const QStringList &parametros)
+{
+    QString proveedor = Parametro(parametros, QStringLiteral("DRIVER NAME"));
+    if (proveedor.isEmpty())
+        proveedor = QStringLiteral("SQLOLEDB");
+    const QString catalogoYServidor = QStringLiteral("Initial Catalog=") +
+                                      Parametro(parametros, QStringLiteral("DATABASE NAME")) +
+                                      QStringLiteral(";Data Source=") + Parametro(parametros, QStringLiteral("SERVER NAME")) +
+                                      QStringLiteral(";Application Name=") +
+                                      Parametro(parametros, QStringLiteral("APPLICATION NAME"));
+    QString cadena;
+    if (Parametro(parametros, QStringLiteral("AUTENTICACION WINDOWS")) != QLatin1String("SI"))
+        cadena = QStringLiteral("Provider=") + proveedor + QStringLiteral(";Persist Security Info=False;User ID=") +
+                 Parametro(parametros, QStringLiteral("USER NAME")) + QStringLiteral(";Password=") +
+                 Parametro(parametros, QStringLiteral("PASSWORD")) + QStringLiteral(";Connect Timeout=0;") +
+                 catalogoYServidor;
+    else
+        cadena = QStringLiteral("Provider=") + proveedor +
+                 QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;") + catalogoYServidor;
+    if (proveedor.left(12) == QLatin1String("MSOLEDBSQL19"))
+        cadena += QStringLiteral(";Use Encryption for Data=Optional;DataTypeCompatibility=80;MARS Connection=True");
+    return cadena;
+}
+
+QString ValorCadenaConexion(const QString &cadena, const QString &clave)
+{
+    const QString prefijo = clave + u'=';
+    for (const QString &parte : cadena.split(u';'))
+        if (parte.trimmed().startsWith(prefijo, Qt::CaseInsensitive))
+            return parte.trimmed().mid(prefijo.size());
+    return {};
+}
+
+std::shared_ptr<sql::Connection> AbrirCadenaConexion(const QString &cadena, const QString &formatoFecha)
+{
+    sql::ConnectionOptions opciones;
+    if (!formatoFecha.isEmpty())
+        opciones.dateFormat = formatoFecha;
+    try {
+        return sql::Engine::Instance().Open(ValorCadenaConexion(cadena, QStringLiteral("Initial Catalog")), opciones);
+    } catch (const sql::SqlError &error) {
+        throw EDatabaseError(error.text());
+    }
+}
+
+QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QString &cadenaConexion)
+{
+    if (!conexion && cadenaConexion.isEmpty())
+        return {};
+    if (conexion && !conexion->Connected())
+        return {};
+    if (!cadenaConexion.isEmpty() && ValorCadenaConexion(cadenaConexion, QStringLiteral("Data Source")).isEmpty())
+        return {};
+    std::shared_ptr<sql::Connection> enlace =
+        conexion ? conexion->Conexion() : AbrirCadenaConexion(cadenaConexion, FormatoFechaSQLActual());
+    QStringList lineas;
+    try {
+        std::unique_ptr<sql::Statement> consulta = enlace->Prepare(sql);
+        consulta->Execute();
+        while (consulta->Next()) {
+            QStringList columnas;
+            for (int i = 0; i < consulta->ColumnCount(); ++i) {
+                QString texto = VariantATexto(consulta->Value(i));
+                if (consulta->ColumnCount() > 1)
+                    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                columnas.append(texto);
+            }
+            lineas.append(columnas.join(u'|'));
+        }
+    } catch (const sql::SqlError &error) {
+        throw EDatabaseError(error.text());
+    }
+    return lineas.join(QStringLiteral("\r\n"));
+}
+
+QVariant VarRecAVariant(const QVariant &elemento)
+{
+    if (elemento.typeId() == QMetaType::Double || elemento.typeId() == QMetaType::Float) {
+        const double valor = elemento.toDouble();
+        // The range of dates from 01/01/0001 to 31/12/9999.
+        if (valor >= -693593.0 && valor < 2958466.0)
+            return DateTimeToStr(TDateTime(valor));
+        return elemento;
+    }
+    if (elemento.typeId() == QMetaType::QChar)
+        return QString(elemento.toChar());
+    return elemento;
+}
+
+QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString &nombreCampo)
+{
+    const QString t = tipo.toLower();
+    if (t == QLatin1String("int") || t == QLatin1String("smallint"))
+        return Entrecomillar(QString::number(StrToIntDef(valor.trimmed(), 0)));
+    if (t == QLatin1String("datetime")) {
+        TDateTime fecha;
+        if (nombreCampo.contains(QLatin1String("Hora"))) {
+            TDateTime hora;
+            if (!TryStrToDateTime(valor, hora) && !TryStrToTime(valor, hora))
+                hora = TDateTime();
+            return Entrecomillar(FormatDateTime(FormatoFechaSQLActual(), TDateTime()) + u' ' +
+                                 FormatDateTime(QStringLiteral("hh:nn:ss"), TimeOf(hora)));
+        }
+        if (!TryStrToDateTime(valor, fecha))
+            fecha = TDateTime();
+        // A key holding a time of day keeps it: the date alone would put
+        // every row of that day on the same side of the condition.
+        QString texto = FormatDateTime(FormatoFechaSQLActual(), fecha);
+        if (TimeOf(fecha) != 0)
+            texto += u' ' + FormatDateTime(QStringLiteral("hh:nn:ss"), fecha);
+        return Entrecomillar(texto);
+    }
+    if (EsTipoNumerico(t)) {
+        double numero = 0;
+        if (!TryStrToFloat(valor.trimmed(), numero) && !TryStrToFloat(valor.trimmed(), numero, FormatoPuntoDecimal()))
+            numero = 0;
+        return numero == 0 ? QStringLiteral("0") : FormatFloat(QStringLiteral("0.000000"), numero, FormatoPuntoDecimal());
+    }
+    return Entrecomillar(valor);
+}
+
+QString QuitarPropietario(const QString &nombreTabla)
+{
+    if (nombreTabla.count(u'.') != 1)
+        return nombreTabla;
+    return nombreTabla.mid(nombreTabla.indexOf(u'.') + 1);
+}
+
+} // namespace qvn

@@ -1,0 +1,48 @@
+// Helpers shared by the database components: a SELECT read into text, the
+// connection string of a parameter list, open-array elements as variants and
+// the SQL literal of a key value. Every value that reaches SQL text passes
+// through LiteralSQLCampo or Entrecomillar, which double inner quotes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <exception>
+#include <memory>
+
+namespace qvn::sql {
+class Connection;
+}
+
+namespace qvn {
+
+class TQVNDatabase;
+
+// Rows of a SELECT: one line per row (CR LF between rows), columns joined by
+// "|", line breaks inside a value turned into blanks. Empty without a
+// connected connection or a connection string naming a server.
+QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QString &cadenaConexion);
+// The ADO-style connection string of a list of "KEY=value" lines.
+QString CadenaConexionParametros(const QStringList &parametros);
+// An element of an open array as the variant the key routines compare:
+// floating-point values stand for date-times (their platform text).
+QVariant VarRecAVariant(const QVariant &elemento);
+// The literal of a key value for a column of the given server type.
+QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString &nombreCampo);
+// "dbo.PEDIDO" -> "PEDIDO"; names with no or several dots unchanged.
+QString QuitarPropietario(const QString &nombreTabla);
+
+// The date format LiteralSQLCampo writes (the format of the connection of the
+// last table opened); until a table opens, the application's SQL date format.
+QString FormatoFechaSQLActual();
+void SetFormatoFechaSQLActual(const QString &formato);
+
+// The text of any exception: the platform's message, or what() as UTF-8.
+QString TextoExcepcion(const std::exception &error);
+
+// The value of one "Key=value" item of a connection string ("Initial Catalog").
+QString ValorCadenaConexion(const QString &cadena, const QString &clave);
+// An engine connection for a connection string: its catalogue selects the database file.
+std::shared_ptr<sql::Connection> AbrirCadenaConexion(const QString &cadena, const QString &formatoFecha);
+
+} // namespace qvn

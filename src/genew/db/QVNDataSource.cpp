@@ -1,0 +1,96 @@
+#include "QVNDataSource.h"
+
+#include "Mensajes.h"
+#include "QVNComponents.h"
+#include "QVNTable.h"
+
+namespace qvn {
+
+const TMetaClass &TQVNDataSource::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TQVNDataSource"), &TDataSource::StaticMetaClass());
+    return meta;
+}
+
+TQVNDataSource::TQVNDataSource(TComponent *AOwner) : TDataSource(AOwner)
+{
+    TDataSource::SetOnDataChange([this](TDataSource *, TField *campo) { DataChange(campo); });
+    TDataSource::SetOnStateChange([this](TComponent *) { StateChange(); });
+}
+
+void TQVNDataSource::DataChange(TField *Field)
+{
+    ActualizarDetalles(nullptr, Field);
+    if (FOldDataChangeEvent)
+        FOldDataChangeEvent(this, Field);
+}
+
+void TQVNDataSource::StateChange()
+{
+    if (AplicandoSetRange || !FOldStateChangeEvent)
+        return;
+    try {
+        FOldStateChangeEvent(this);
+    } catch (const std::exception &) {
+    }
+}
+
+void TQVNDataSource::actualizarTableDetail(TQVNTable *TableDetail)
+{
+    ActualizarDetalles(TableDetail, nullptr);
+}
+
+void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo)
+{
+    if (AsignandoDisplayWidth)
+        return;
+    auto *propia = dynamic_cast<TQVNTable *>(DataSet());
+    if (propia)
+        propia->SetMyDataSource(this);
+    std::vector<TQVNTable *> detalles;
+    if (unico) {
+        if (unico->MasterSource() == this)
+            detalles.push_back(unico);
+    } else if (Owner()) {
+        for (int i = 0; i < Owner()->ComponentCount(); ++i) {
+            auto *tabla = dynamic_cast<TQVNTable *>(Owner()->Components(i));
+            if (!tabla)
+                continue;
+            if (tabla->MasterSource() == this)
+                detalles.push_back(tabla);
+            else if (tabla != propia && tabla->MyDataSource() == this)
+                tabla->SetMyDataSource(nullptr);
+        }
+    }
+    if (fMyGrid)
+        fMyGrid->SetScrollPosicion();
+    for (TQVNTable *detalle : detalles) {
+        const QStringList nombres = detalle->MasterFields().isEmpty() ? QStringList()
+                                                                       : detalle->MasterFields().split(u';');
+        if (nombres.isEmpty())
+            continue;
+        if (campo && !nombres.contains(campo->FieldName()))
+            continue;
+        detalle->AplicandoMasterDetail = true;
+        try {
+            if (nombres.size() > 6) {
+                MensajeInformacion(QStringLiteral("Error en el evento OnDataChange de ") + Name() +
+                                   QStringLiteral(". Número de campos MasterFields excesivo (>6) en ") +
+                                   detalle->Name());
+            } else {
+                QVariantList valores;
+                for (const QString &nombre : nombres)
+                    valores.append(DataSet()->FieldByName(nombre)->AsString());
+                detalle->SetRange(valores, valores);
+            }
+        } catch (const std::exception &e) {
+            MensajeInformacion(QStringLiteral("Error en el evento OnDataChange de ") + Name() +
+                               QStringLiteral(". Error aplicando SetRange (Master/Detail) en ") + detalle->Name() +
+                               QStringLiteral("\r\n") + TextoExcepcion(e));
+            MensajeInformacion(TextoExcepcion(e));
+        }
+        detalle->AplicandoMasterDetail = false;
+    }
+}
+
+} // namespace qvn

@@ -1,0 +1,56 @@
+// The data source every form puts between a TQVNTable and its controls. It
+// keeps the detail tables of its owner (MasterSource = this) ranged on the
+// current master row, tells its table which data source presents it, and
+// keeps the grid's scroll thumb in line with the table's ends.
+#pragma once
+
+#include "DataSource.h"
+
+namespace qvn {
+
+class TQVNTable;
+
+// What the table and its data source need of the grid that shows them; the
+// data grid implements it and registers itself as the data source's MyGrid.
+class IQVNGridTabla
+{
+public:
+    virtual ~IQVNGridTabla() = default;
+    virtual bool Showing() const = 0;
+    // Rows fully visible in the grid.
+    virtual int VisibleRowCount() const = 0;
+    virtual bool MultiSelect() const = 0;
+    // Places the vertical thumb by the table's BOF and EOF.
+    virtual void SetScrollPosicion() = 0;
+};
+
+class TQVNDataSource : public TDataSource
+{
+    QVN_PUBLISHED
+public:
+    explicit TQVNDataSource(TComponent *AOwner = nullptr);
+
+    IQVNGridTabla *MyGrid() const { return fMyGrid; }
+    void SetMyGrid(IQVNGridTabla *Value) { fMyGrid = Value; }
+
+    // The form's own handlers, called after the component's.
+    void SetOnDataChange(TDataChangeEvent Value) { FOldDataChangeEvent = std::move(Value); }
+    void SetOnStateChange(TNotifyEvent Value) { FOldStateChangeEvent = std::move(Value); }
+
+    // Applies the detail range to that one table now.
+    void actualizarTableDetail(TQVNTable *TableDetail);
+
+    bool AplicandoSetRange = false;
+    bool AsignandoDisplayWidth = false;
+
+private:
+    void DataChange(TField *Field);
+    void StateChange();
+    void ActualizarDetalles(TQVNTable *unico, TField *campo);
+
+    IQVNGridTabla *fMyGrid = nullptr;
+    TDataChangeEvent FOldDataChangeEvent;
+    TNotifyEvent FOldStateChangeEvent;
+};
+
+} // namespace qvn

@@ -1,0 +1,1523 @@
+#include "QVNTable.h"
+
+#include "Conversions.h"
+#include "DatabaseError.h"
+#include "Formatting.h"
+#include "Funciones.h"
+#include "FuncionesValores.h"
+#include "Mensajes.h"
+#include "QVNComponents.h"
+#include "QVNConexiones.h"
+#include "QVNDataSource.h"
+#include "QVNDatabase.h"
+
+#include <cmath>
+
+namespace qvn {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString CienPorCien = QStringLiteral("100 PERCENT");
+const QString Y = QStringLiteral(" AND ");
+
+QStringList Lineas(const QString &texto)
+{
+    QStringList lineas = texto.split(CRLF);
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    return lineas;
+}
+
+QString QuitarYFinal(QString texto)
+{
+    if (texto.endsWith(Y))
+        texto.chop(Y.size());
+    return texto;
+}
+
+bool EsNulo(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// The LIKE pattern of a table's index names: its name, "_" and anything,
+// with the wildcard characters of the name taken literally.
+QString PatronIndices(const QString &tabla)
+{
+    QString patron;
+    for (QChar c : tabla + u'_') {
+        if (c == u'_' || c == u'%' || c == u'[')
+            patron += u'[' + QString(c) + u']';
+        else
+            patron += c;
+    }
+    return patron + u'%';
+}
+
+bool EsCampoFecha(TFieldType tipo)
+{
+    return tipo == TFieldType::ftDate || tipo == TFieldType::ftTime || tipo == TFieldType::ftDateTime;
+}
+
+bool EsCampoTexto(TFieldType tipo)
+{
+    return tipo == TFieldType::ftString || tipo == TFieldType::ftFixedChar || tipo == TFieldType::ftWideString ||
+           tipo == TFieldType::ftMemo || tipo == TFieldType::ftWideMemo;
+}
+
+TFormatSettings FormatoPunto()
+{
+    TFormatSettings formato = FormatSettings();
+    formato.DecimalSeparator = u'.';
+    formato.ThousandSeparator = QChar();
+    return formato;
+}
+
+} // namespace
+
+// Disables the controls of the table while a block is replaced under a
+// showing grid, and enables them again however the replacement ends.
+class TQVNTable::TControlesGrid
+{
+public:
+    explicit TControlesGrid(TQVNTable &tabla) : tabla_(tabla), activo_(tabla.GridMostrado())
+    {
+        if (activo_)
+            tabla_.DisableControls();
+    }
+    ~TControlesGrid()
+    {
+        if (activo_)
+            tabla_.EnableControls();
+    }
+
+private:
+    TQVNTable &tabla_;
+    bool activo_;
+};
+
+const TMetaClass &TQVNTable::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TQVNTable"), &TADOQuery::StaticMetaClass())
+            .Property(QStringLiteral("Active"), &TQVNTable::Active, &TQVNTable::SetActive)
+            .Property(QStringLiteral("DatabaseName"), &TQVNTable::DatabaseName, &TQVNTable::SetDatabaseName)
+            .Property(QStringLiteral("TableName"), &TQVNTable::TableName, &TQVNTable::SetTableName)
+            .Property(QStringLiteral("IndexName"), &TQVNTable::IndexName, &TQVNTable::SetIndexName)
+            .Property(QStringLiteral("IndexFieldNames"), &TQVNTable::IndexFieldNames, &TQVNTable::SetIndexFieldNames)
+            .Property(QStringLiteral("MasterFields"), &TQVNTable::MasterFields, &TQVNTable::SetMasterFields)
+            .Property(QStringLiteral("FiltroWHERE"), &TQVNTable::FiltroWHERE, &TQVNTable::SetFiltroWHERE)
+            .Property(QStringLiteral("FiltroUsuario"), &TQVNTable::FiltroUsuario, &TQVNTable::SetFiltroUsuario)
+            .Property(QStringLiteral("FiltroCalculado"), &TQVNTable::FiltroCalculado, &TQVNTable::SetFiltroCalculado)
+            .Property(QStringLiteral("BookMark"), &TQVNTable::BookMark, &TQVNTable::SetBookMark);
+    return meta;
+}
+
+TQVNTable::TUsosExternos &TQVNTable::UsosExternos()
+{
+    static TUsosExternos usos;
+    return usos;
+}
+
+TQVNTable::TQVNTable(TComponent *AOwner) : TADOQuery(AOwner), aux_(std::make_unique<TADOQuery>())
+{
+    SetParamCheck(false);
+    aux_->SetParamCheck(false);
+    TDataSet::SetOnFilterRecord([this](TDataSet *d, bool &a) { FiltrarRegistro(d, a); });
+    TDataSet::SetOnNewRecord([this](TDataSet *d) { NuevoRegistro(d); });
+    TDataSet::SetAfterDelete([this](TDataSet *d) { DespuesDeEliminar(d); });
+}
+
+TQVNTable::~TQVNTable()
+{
+    if (fMasterSource)
+        fMasterSource->RemoveFreeNotification(this);
+}
+
+void TQVNTable::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TADOQuery::Notification(AComponent, Operation);
+    if (Operation != TOperation::opRemove)
+        return;
+    if (AComponent == fMasterSource)
+        fMasterSource = nullptr;
+    if (AComponent == myDataSource_)
+        myDataSource_ = nullptr;
+    if (AComponent == database_)
+        database_ = nullptr;
+}
+
+// ---- connection --------------------------------------------------------------
+
+void TQVNTable::SetDatabaseName(const QString &Value)
+{
+    fDatabaseName = Value;
+    try {
+        const TEnlaceConexion enlace = ResolverDatabaseName(Value, this, true);
+        if (enlace.resuelto)
+            Enlazar(enlace.conexion, enlace.cadena);
+    } catch (const std::exception &e) {
+        MensajeInformacion(TextoErrorDatabaseName(QStringLiteral("TQVNTable"), Name(), TextoExcepcion(e)));
+    }
+}
+
+void TQVNTable::Enlazar(TQVNDatabase *conexion, const QString &cadena)
+{
+    if (database_ && database_ != conexion)
+        database_->RemoveFreeNotification(this);
+    database_ = conexion;
+    connectionString_ = cadena;
+    if (database_)
+        database_->FreeNotification(this);
+    // The engine connection is taken when the table next reads.
+    if (!TDataSet::Active())
+        SetConnection(nullptr);
+    aux_->Close();
+    aux_->SetConnection(nullptr);
+}
+
+void TQVNTable::ConectarConsulta(TADOQuery &consulta)
+{
+    if (database_)
+        consulta.SetConnection(database_->Conexion());
+    else if (!connectionString_.isEmpty() && !consulta.Connection())
+        consulta.SetConnection(AbrirCadenaConexion(connectionString_, FormatoFechaSQLActual()));
+    else if (!consulta.Connection())
+        DatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+}
+
+void TQVNTable::AbrirAux(const QString &sql)
+{
+    aux_->Close();
+    ConectarConsulta(*aux_);
+    aux_->SetSQL(sql);
+    aux_->SetCommandTimeout(0);
+    aux_->Open();
+}
+
+// ---- index catalogue and key -----------------------------------------------------
+
+void TQVNTable::DescubrirIndices()
+{
+    ListaCamposIndices.clear();
+    if (fTableName.isEmpty())
+        return;
+    QString tabla = fTableName;
+    const int dbo = tabla.indexOf(QLatin1String("dbo."));
+    if (dbo >= 0)
+        tabla.remove(dbo, 4);
+    const QString sql = QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I "
+                                       "JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = K.indid "
+                                       "JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE ") +
+                        Entrecomillar(PatronIndices(tabla)) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
+    const QString resultado = ConsultaSQLATexto(sql, database_, database_ ? QString() : connectionString_);
+    QString anterior = QStringLiteral("Ninguno");
+    for (const QString &fila : Lineas(resultado)) {
+        const QString indice = fila.section(u'|', 0, 0);
+        const QString columna = fila.section(u'|', 1);
+        if (indice != anterior)
+            ListaCamposIndices.append(indice + u'=' + columna);
+        else
+            ListaCamposIndices.last() += u'|' + columna;
+        anterior = indice;
+    }
+}
+
+void TQVNTable::CargarClaveIndice(const QString &nombre)
+{
+    if (ListaCamposIndices.isEmpty())
+        DescubrirIndices();
+    QString indice = nombre;
+    if (!indice.contains(u'_'))
+        indice = QuitarPropietario(fTableName) + u'_' + (indice.isEmpty() ? QStringLiteral("Clave1") : indice);
+    QString columnas;
+    for (const QString &linea : ListaCamposIndices)
+        if (linea.section(u'=', 0, 0) == indice) {
+            columnas = linea.section(u'=', 1);
+            break;
+        }
+    NombresCamposIndice = columnas.isEmpty() ? QStringList() : columnas.split(u'|');
+    TiposCamposClave();
+    CalcularIndiceUnico(indice, NombresCamposIndice);
+}
+
+void TQVNTable::TiposCamposClave()
+{
+    TiposCamposIndice.clear();
+    if (NombresCamposIndice.isEmpty())
+        return;
+    const QString resultado =
+        ConsultaSQLATexto(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
+                                         "table_name = ") +
+                              Entrecomillar(QuitarPropietario(fTableName)),
+                          database_, database_ ? QString() : connectionString_);
+    const QStringList filas = Lineas(resultado);
+    for (const QString &campo : NombresCamposIndice) {
+        QString tipo;
+        for (const QString &fila : filas)
+            if (fila.section(u'|', 0, 0) == campo) {
+                tipo = fila.section(u'|', 1);
+                break;
+            }
+        TiposCamposIndice.append(tipo);
+    }
+}
+
+void TQVNTable::CalcularIndiceUnico(const QString &nombre, const QStringList &columnas)
+{
+    if (nombre.contains(QLatin1String("_Clave1"))) {
+        EsIndiceUnico = true;
+        return;
+    }
+    const QString primaria = QuitarPropietario(fTableName) + QStringLiteral("_Clave1");
+    for (const QString &linea : ListaCamposIndices)
+        if (linea.section(u'=', 0, 0) == primaria) {
+            const QStringList claves = linea.section(u'=', 1).split(u'|');
+            EsIndiceUnico = std::all_of(claves.begin(), claves.end(),
+                                        [&](const QString &c) { return columnas.contains(c); });
+            return;
+        }
+    EsIndiceUnico = false;
+}
+
+void TQVNTable::AsegurarClave()
+{
+    if (NombresCamposIndice.isEmpty())
+        CargarClaveIndice(fIndexName);
+    else if (TiposCamposIndice.isEmpty())
+        TiposCamposClave();
+}
+
+// ---- properties ------------------------------------------------------------------
+
+void TQVNTable::SetTableName(const QString &Value)
+{
+    if (Value == fTableName)
+        return;
+    fTableName = Value;
+    DescubrirIndices();
+    VaciarSQL();
+    SetIndexName(QString());
+}
+
+void TQVNTable::VaciarSQL()
+{
+    SetSQL(QString());
+    if (!TDataSet::Active()) {
+        fActive = false;
+        fBOF = fEOF = true;
+    }
+}
+
+void TQVNTable::SetIndexName(const QString &Value)
+{
+    if (Value.isEmpty() && fIndexName.isEmpty() && !fIndexFieldNames.isEmpty())
+        return;
+    const QStringList anterior = NombresCamposIndice;
+    fIndexName = Value;
+    CargarClaveIndice(Value);
+    if (fActive && !SQL().isEmpty() && anterior != NombresCamposIndice) {
+        if (!Range.isEmpty())
+            CancelRange();
+        else
+            ReemplazarPorPrimerBloque();
+    }
+}
+
+void TQVNTable::SetIndexFieldNames(const QString &Value)
+{
+    if (Value.isEmpty() && fIndexFieldNames.isEmpty() && !fIndexName.isEmpty())
+        return;
+    const QStringList anterior = NombresCamposIndice;
+    fIndexFieldNames = Value;
+    if (!Value.isEmpty()) {
+        NombresCamposIndice = Value.split(u';');
+        CalcularIndiceUnico(QString(), NombresCamposIndice);
+        TiposCamposIndice.clear();
+        if (fActive)
+            TiposCamposClave();
+    } else {
+        CargarClaveIndice(fIndexName);
+    }
+    if (fActive && !SQL().isEmpty() && anterior != NombresCamposIndice)
+        ReemplazarPorPrimerBloque();
+}
+
+void TQVNTable::SetDescendingFields(const QString &Value)
+{
+    if (Value == fDescendingFields)
+        return;
+    fDescendingFields = Value;
+    if (fActive && !SQL().isEmpty())
+        ReemplazarPorPrimerBloque();
+}
+
+void TQVNTable::ReemplazarPorPrimerBloque()
+{
+    TControlesGrid controles(*this);
+    AbrirAux(ConstruirSQLBloque(QStringLiteral("first")));
+    CopiarBloque(*aux_);
+    aux_->Close();
+    fBOF = true;
+    fEOF = TDataSet::IsEmpty();
+}
+
+void TQVNTable::SetReadOnly(bool Value)
+{
+    fReadOnly = Value;
+    SetLockType(Value ? TLockType::ltReadOnly : TLockType::ltOptimistic);
+    aux_->SetLockType(LockType());
+}
+
+void TQVNTable::SetMasterSource(TQVNDataSource *Value)
+{
+    if (fMasterSource)
+        fMasterSource->RemoveFreeNotification(this);
+    fMasterSource = Value;
+    if (!Value) {
+        CancelRange();
+        return;
+    }
+    Value->FreeNotification(this);
+    TDataSet *maestro = Value->DataSet();
+    if (!maestro || !maestro->Active())
+        return;
+    const bool deshabilitar = fActive && GridMostrado();
+    if (deshabilitar)
+        maestro->DisableControls();
+    try {
+        Value->actualizarTableDetail(this);
+    } catch (...) {
+        if (deshabilitar)
+            maestro->EnableControls();
+        throw;
+    }
+    if (deshabilitar)
+        maestro->EnableControls();
+}
+
+void TQVNTable::ReabrirSiFiltrada()
+{
+    if (fActive && fFiltered) {
+        Close();
+        Open();
+    }
+}
+
+void TQVNTable::SetFilter(const QString &Value)
+{
+    if (Value.isEmpty())
+        fFiltroUsuario.clear();
+    if (fActive && fFiltered) {
+        Close();
+        fFilter = Value;
+        Open();
+    } else {
+        fFilter = Value;
+    }
+}
+
+void TQVNTable::SetFiltered(bool Value)
+{
+    if (Value == fFiltered)
+        return;
+    const bool reabrir = fActive;
+    if (reabrir)
+        Close();
+    fFiltered = Value;
+    TDataSet::SetFiltered(Value);
+    if (reabrir)
+        Open();
+}
+
+void TQVNTable::SetFiltroWHERE(const QString &Value)
+{
+    fFiltroWHERE = Value;
+    ReabrirSiFiltrada();
+}
+
+void TQVNTable::SetFiltroUsuario(const QString &Value)
+{
+    fFiltroUsuario = Value;
+    ReabrirSiFiltrada();
+}
+
+void TQVNTable::SetFiltroCalculado(const QString &Value)
+{
+    fFiltroCalculado = Value;
+    ReabrirSiFiltrada();
+}
+
+void TQVNTable::SetOnFilterRecord(TFilterRecordEvent Value)
+{
+    FExtOnFilterRecord = std::move(Value);
+    TDataSet::SetOnFilterRecord([this](TDataSet *d, bool &a) { FiltrarRegistro(d, a); });
+}
+
+// ---- opening ------------------------------------------------------------------------
+
+void TQVNTable::SetActive(bool Value)
+{
+    if (Value)
+        Open();
+    else
+        Close();
+}
+
+void TQVNTable::Open()
+{
+    if (database_)
+        SetFormatoFechaSQLActual(database_->FormatoFechaSQL);
+    if (eliminando_)
+        return;
+    SetCommandTimeout(0);
+    AsegurarClave();
+    if (SQL().isEmpty())
+        SetSQL(ConstruirSQLBloque(QStringLiteral("first")));
+    if (fMasterSource && fMasterSource->DataSet() && !fMasterSource->DataSet()->Active())
+        return;
+    ConectarConsulta(*this);
+    TADOQuery::Open();
+    sqlBloque_ = SQL();
+    fActive = true;
+    fBOF = true;
+    fEOF = TDataSet::IsEmpty();
+    RestaurarPropiedadesCampos();
+}
+
+void TQVNTable::Close()
+{
+    if (eliminando_)
+        return;
+    GuardarPropiedadesCampos();
+    SetSQL(QString());
+    TADOQuery::Close();
+    fActive = false;
+    fBOF = fEOF = true;
+}
+
+bool TQVNTable::Bof() const
+{
+    if (fNumRegistrosBloque != CienPorCien) {
+        if (TDataSet::Bof())
+            return fBOF;
+        fBOF = false;
+        return false;
+    }
+    fBOF = TDataSet::Bof();
+    return fBOF;
+}
+
+bool TQVNTable::Eof() const
+{
+    if (fNumRegistrosBloque != CienPorCien) {
+        if (TDataSet::Eof())
+            return fEOF;
+        fEOF = false;
+        return false;
+    }
+    fEOF = TDataSet::Eof();
+    return fEOF;
+}
+
+// ---- block statements ----------------------------------------------------------------
+
+bool TQVNTable::UsadaEnBusquedas() const
+{
+    if (TComponent *duenno = Owner())
+        for (int i = 0; i < duenno->ComponentCount(); ++i)
+            if (auto *campo = dynamic_cast<TField *>(duenno->Components(i)))
+                if (campo->Lookup() && campo->LookupDataSet() == this)
+                    return true;
+    return UsosExternos().EnBusquedas && UsosExternos().EnBusquedas(*this);
+}
+
+bool TQVNTable::UsadaEnInforme() const
+{
+    return UsosExternos().EnInforme && UsosExternos().EnInforme(*this);
+}
+
+IQVNGridTabla *TQVNTable::GridDeLaTabla() const
+{
+    return myDataSource_ ? myDataSource_->MyGrid() : nullptr;
+}
+
+bool TQVNTable::GridMostrado() const
+{
+    IQVNGridTabla *grid = GridDeLaTabla();
+    return grid && grid->Showing();
+}
+
+bool TQVNTable::GridMultiseleccion() const
+{
+    try {
+        return GridMostrado() && GridDeLaTabla()->MultiSelect();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+int TQVNTable::FilasVisibles() const
+{
+    return GridMostrado() ? GridDeLaTabla()->VisibleRowCount() : 0;
+}
+
+bool TQVNTable::LecturaCompleta(const QString &modo) const
+{
+    return bool(FExtOnFilterRecord) || !fFiltroCalculado.isEmpty() || UsadaEnBusquedas() || UsadaEnInforme() ||
+           GridMultiseleccion() || Mostrar100Percent || (modo == QLatin1String("range") && fMasterSource) ||
+           !EsIndiceUnico;
+}
+
+QString TQVNTable::Literal(int posicion, const QString &valor) const
+{
+    return LiteralSQLCampo(valor, TiposCamposIndice.value(posicion), NombresCamposIndice.value(posicion));
+}
+
+QString TQVNTable::Ordenacion(const QString &dir) const
+{
+    if (NombresCamposIndice.isEmpty())
+        return QStringLiteral("1 ") + dir;
+    const QString inversa = dir == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    QStringList partes;
+    for (const QString &campo : NombresCamposIndice) {
+        const bool descendente = (u';' + fDescendingFields + u';').contains(u';' + campo + u';');
+        partes.append(campo + u' ' + (descendente ? inversa : dir));
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
+QString TQVNTable::ListaColumnas() const
+{
+    if (FieldCount() == 0)
+        return QStringLiteral("*");
+    QStringList nombres;
+    for (TField *campo : FieldList())
+        if (campo->FieldKind() == TFieldKind::fkData)
+            nombres.append(campo->FieldName());
+    return nombres.join(u',');
+}
+
+QString TQVNTable::CondicionClaveSiguiente(const QStringList &valores, const QString &op) const
+{
+    const int k = std::min(int(valores.size()), int(NombresCamposIndice.size()));
+    if (k == 0)
+        return QStringLiteral("((1=2))");
+    QString g = QStringLiteral("((") + NombresCamposIndice[0] + op + Literal(0, valores[0]) + QStringLiteral("))");
+    for (int j = 1; j < k; ++j) {
+        QString termino = QStringLiteral("(");
+        for (int i = 0; i < j; ++i)
+            termino += NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, valores[i]) + Y;
+        termino += NombresCamposIndice[j] + op + Literal(j, valores[j]) + u')';
+        g = u'(' + termino + QStringLiteral(" OR ") + g + u')';
+    }
+    return g;
+}
+
+QString TQVNTable::CondicionDesdeClave(const QStringList &valores) const
+{
+    const int l = std::min(int(valores.size()), int(NombresCamposIndice.size()));
+    if (l == 0)
+        return QStringLiteral("((1=2))");
+    if (l == 1)
+        return QStringLiteral("((") + NombresCamposIndice[0] + QStringLiteral(">= ") + Literal(0, valores[0]) +
+               QStringLiteral("))");
+    QString h = QStringLiteral("((") + NombresCamposIndice[0] + u'>' + Literal(0, valores[0]) + QStringLiteral("))");
+    for (int j = 1; j < l; ++j) {
+        QString termino = QStringLiteral("(");
+        for (int i = 0; i < j; ++i)
+            termino += NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, valores[i]) + Y;
+        termino += NombresCamposIndice[j] + (j == l - 1 ? QStringLiteral(">= ") : QStringLiteral(">")) +
+                   Literal(j, valores[j]) + u')';
+        h = u'(' + termino + QStringLiteral(" OR ") + h + u')';
+    }
+    return h;
+}
+
+QString TQVNTable::ConstruirSQLBloque(const QString &modo, const QStringList &valores, const QString &tamano)
+{
+    if (NombresCamposIndice.isEmpty()) {
+        try {
+            CargarClaveIndice(fIndexName);
+        } catch (const std::exception &e) {
+            MensajeInformacion(TextoExcepcion(e));
+        }
+    }
+    const bool bloqueInicial = modo == QLatin1String("range") || modo == QLatin1String("findkey") ||
+                               modo == QLatin1String("first") || modo == QLatin1String("last");
+    if (Mostrar0Percent)
+        fNumRegistrosBloque = QStringLiteral("0 PERCENT");
+    else if (!tamano.isEmpty())
+        fNumRegistrosBloque = tamano;
+    else if (LecturaCompleta(modo))
+        fNumRegistrosBloque = CienPorCien;
+    else
+        fNumRegistrosBloque = bloqueInicial ? NumRegistrosBloqueInicial : QStringLiteral("1000");
+
+    const QString f = CalculaRangoFiltro();
+    const QString where = f.isEmpty() ? QString() : QStringLiteral(" WHERE ") + f;
+    const QString yF = f.isEmpty() ? QString() : Y + f;
+    const QString c = ListaColumnas();
+    const QString top = QStringLiteral("SELECT TOP ") + fNumRegistrosBloque + u' ' + c + QStringLiteral(" FROM ") +
+                        fTableName;
+    const QString asc = QStringLiteral(" ORDER BY ") + Ordenacion(QStringLiteral("ASC"));
+    const QString desc = QStringLiteral(" ORDER BY ") + Ordenacion(QStringLiteral("DESC"));
+    const QString exterior = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM (");
+    const QString cierre = QStringLiteral(") AS C") + asc;
+
+    if (modo == QLatin1String("range") || modo == QLatin1String("first"))
+        return top + where + asc;
+    if (modo == QLatin1String("last"))
+        return exterior + top + where + desc + cierre;
+    if (modo == QLatin1String("next"))
+        return top + QStringLiteral(" WHERE ") + CondicionClaveSiguiente(Lineas(TextoValoresClave()), QStringLiteral(" > ")) +
+               yF + asc;
+    if (modo == QLatin1String("prior"))
+        return exterior + top + QStringLiteral(" WHERE ") +
+               CondicionClaveSiguiente(Lineas(TextoValoresClave()), QStringLiteral(" < ")) + yF + desc + cierre;
+    if (modo == QLatin1String("findnearest") || (modo == QLatin1String("findkey") && myDataSource_))
+        return top + QStringLiteral(" WHERE ") + CondicionDesdeClave(valores) + yF + asc;
+    if (modo == QLatin1String("findkey") && UsadaEnBusquedas())
+        return QStringLiteral("SELECT ") + c + QStringLiteral(" FROM ") + fTableName + where + asc;
+    if (modo == QLatin1String("findkey")) {
+        QStringList iguales;
+        const int k = std::min(int(valores.size()), int(NombresCamposIndice.size()));
+        for (int i = 0; i < k; ++i)
+            iguales.append(NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, valores[i]));
+        return QStringLiteral("SELECT ") + c + QStringLiteral(" FROM ") + fTableName + QStringLiteral(" WHERE (") +
+               (iguales.isEmpty() ? QStringLiteral("1=2") : iguales.join(Y)) + u')' + yF;
+    }
+    return {};
+}
+
+QString TQVNTable::TextoValoresClave() const
+{
+    if (!TDataSet::Active() || TDataSet::IsEmpty())
+        return {};
+    QString texto;
+    for (const QString &campo : NombresCamposIndice) {
+        TField *f = FindField(campo);
+        texto += (f ? f->AsString() : QString()) + CRLF;
+    }
+    return texto;
+}
+
+QVariantList TQVNTable::ValoresClaveActuales() const
+{
+    QVariantList valores;
+    const bool conFila = TDataSet::Active() && !TDataSet::IsEmpty();
+    for (const QString &campo : NombresCamposIndice) {
+        TField *f = conFila ? FindField(campo) : nullptr;
+        valores.append(f ? QVariant(f->AsString()) : QVariant(QString()));
+    }
+    return valores;
+}
+
+void TQVNTable::CopiarBloque(TADOQuery &consulta)
+{
+    GuardarPropiedadesCampos();
+    if (!TDataSet::Active())
+        ConectarConsulta(*this);
+    TakeOverRows(consulta);
+    sqlBloque_ = consulta.SQL();
+    RestaurarPropiedadesCampos();
+}
+
+bool TQVNTable::Sondeo(const QString &modo)
+{
+    const QString guardado = fNumRegistrosBloque;
+    AbrirAux(ConstruirSQLBloque(modo, {}, QStringLiteral("1")));
+    const bool vacio = aux_->IsEmpty();
+    aux_->Close();
+    fNumRegistrosBloque = guardado;
+    return vacio;
+}
+
+bool TQVNTable::EnBloque(const QString &modo)
+{
+    const QString guardado = fNumRegistrosBloque;
+    const QVariantList clave = ValoresClaveActuales();
+    AbrirAux(ConstruirSQLBloque(modo));
+    const bool encontrado =
+        !NombresCamposIndice.isEmpty() && aux_->Locate(NombresCamposIndice.join(u';'), QVariant(clave));
+    aux_->Close();
+    fNumRegistrosBloque = guardado;
+    return encontrado;
+}
+
+// ---- navigation ----------------------------------------------------------------------
+
+void TQVNTable::GrabarSiEditando()
+{
+    if (State() == TDataSetState::dsEdit)
+        Post();
+}
+
+void TQVNTable::First()
+{
+    GrabarSiEditando();
+    if (!Bof()) {
+        if (fNumRegistrosBloque != CienPorCien) {
+            TControlesGrid controles(*this);
+            GuardarPropiedadesCampos();
+            const QString sql = ConstruirSQLBloque(QStringLiteral("first"));
+            if (sql == SQL())
+                SetSQL(QString());
+            SetSQL(sql);
+            Open();
+        } else {
+            TDataSet::First();
+        }
+    }
+    fBOF = true;
+    fEOF = TDataSet::IsEmpty();
+}
+
+void TQVNTable::Last()
+{
+    GrabarSiEditando();
+    if (!Eof()) {
+        if (fNumRegistrosBloque != CienPorCien) {
+            // The presenting data source sees only the final position.
+            DisableControls();
+            try {
+                AbrirAux(ConstruirSQLBloque(QStringLiteral("last")));
+                CopiarBloque(*aux_);
+                aux_->Close();
+                TDataSet::Last();
+            } catch (...) {
+                EnableControls();
+                throw;
+            }
+            EnableControls();
+        } else {
+            TDataSet::Last();
+        }
+    }
+    fEOF = true;
+}
+
+void TQVNTable::Next()
+{
+    GrabarSiEditando();
+    TDataSet::Next();
+    if (TDataSet::Eof() && fNumRegistrosBloque != CienPorCien)
+        PasoBloqueSiguiente();
+}
+
+void TQVNTable::PasoBloqueSiguiente()
+{
+    if (fEOF)
+        return;
+    if (NoHaySiguiente()) {
+        fEOF = true;
+        return;
+    }
+    fEOF = false;
+    const int visibles = FilasVisibles();
+    TControlesGrid controles(*this);
+    if (visibles > 0)
+        MoveBy(-(visibles - 1));
+    AbrirAux(ConstruirSQLBloque(QStringLiteral("next")));
+    CopiarBloque(*aux_);
+    aux_->Close();
+    if (Bof())
+        fBOF = NoHayAnterior();
+    if (visibles > 0)
+        MoveBy(visibles - 1);
+}
+
+void TQVNTable::Prior()
+{
+    GrabarSiEditando();
+    TDataSet::Prior();
+    if (TDataSet::Bof() && fNumRegistrosBloque != CienPorCien)
+        PasoBloqueAnterior();
+}
+
+void TQVNTable::PasoBloqueAnterior()
+{
+    if (fBOF)
+        return;
+    if (NoHayAnterior()) {
+        fBOF = true;
+        return;
+    }
+    fBOF = false;
+    const int visibles = FilasVisibles();
+    TControlesGrid controles(*this);
+    if (visibles > 0)
+        MoveBy(visibles - 1);
+    AbrirAux(ConstruirSQLBloque(QStringLiteral("prior")));
+    CopiarBloque(*aux_);
+    aux_->Close();
+    TDataSet::Last();
+    if (Eof())
+        fEOF = NoHaySiguiente();
+    if (visibles > 0)
+        MoveBy(-(visibles - 1));
+}
+
+void TQVNTable::Refresh()
+{
+    if (eliminando_ || !fActive)
+        return;
+    TControlesGrid controles(*this);
+    try {
+        const QVariantList clave = ValoresClaveActuales();
+        std::vector<std::pair<TQVNTable *, QString>> detalles;
+        if (myDataSource_ && Owner()) {
+            for (int i = 0; i < Owner()->ComponentCount(); ++i)
+                if (auto *t = dynamic_cast<TQVNTable *>(Owner()->Components(i)))
+                    if (t != this && t->Active() && t->MasterSource() == myDataSource_)
+                        detalles.emplace_back(t, t->TextoValoresClave());
+            DisableControls();
+        }
+        try {
+            AbrirAux(sqlBloque_.isEmpty() ? SQL() : sqlBloque_);
+            CopiarBloque(*aux_);
+            aux_->Close();
+            if (RecordCount() > 1) {
+                try {
+                    FindKey(clave);
+                } catch (const std::exception &) {
+                }
+            }
+        } catch (...) {
+            if (myDataSource_)
+                EnableControls();
+            throw;
+        }
+        if (myDataSource_)
+            EnableControls();
+        for (auto &[detalle, texto] : detalles) {
+            try {
+                detalle->GotoBookmark(QByteArray(reinterpret_cast<const char *>(texto.utf16()), texto.size() * 2));
+            } catch (const std::exception &) {
+            }
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+// ---- key search, ranges and filters ------------------------------------------------------
+
+QString TQVNTable::CalculaRangoFiltro() const
+{
+    QString resultado, union_;
+    if (!Range.isEmpty()) {
+        resultado = u'(' + Range + u')';
+        union_ = Y;
+    }
+    if (fFiltered) {
+        if (!fFilter.isEmpty()) {
+            resultado += union_ + u'(' + fFilter + u')';
+            union_ = Y;
+        }
+        if (!fFiltroWHERE.isEmpty()) {
+            resultado += union_ + u'(' + fFiltroWHERE + u')';
+            union_ = QStringLiteral("AND");
+        }
+        if (!fFiltroUsuario.isEmpty())
+            resultado += union_ + u'(' + fFiltroUsuario + u')';
+    }
+    return resultado;
+}
+
+bool TQVNTable::FindKey(const QVariantList &valores)
+{
+    if (eliminando_ || !fActive)
+        return false;
+    const int k = int(valores.size());
+    const int nk = IndexFieldCount();
+    const int usados = std::min(k, nk);
+    if (usados > 0) {
+        const QString campos = NombresCamposIndice.mid(0, usados).join(u';');
+        const QVariant buscados = usados == 1 ? valores[0] : QVariant(valores.mid(0, usados));
+        if (TDataSet::Locate(campos, buscados))
+            return true;
+    }
+    if (SegundoIntentoFindKey) {
+        SegundoIntentoFindKey = false;
+        return false;
+    }
+    TControlesGrid controles(*this);
+    bool resultado = false;
+    try {
+        QStringList textos;
+        for (const QVariant &v : valores)
+            textos.append(VariantATexto(v));
+        AbrirAux(ConstruirSQLBloque(QStringLiteral("findkey"), textos));
+        bool iguales = !aux_->IsEmpty();
+        if (iguales) {
+            QStringList buscados, leidos;
+            for (int i = 0; i < usados; ++i) {
+                buscados.append(Literal(i, textos[i].trimmed()));
+                TField *campo = aux_->FindField(NombresCamposIndice[i]);
+                leidos.append(Literal(i, campo ? campo->AsString().trimmed() : QString()));
+            }
+            iguales = buscados.join(QString()).toUpper() == leidos.join(QString()).toUpper();
+        }
+        if (iguales) {
+            CopiarBloque(*aux_);
+            aux_->Close();
+            fBOF = NoHayAnterior();
+            fEOF = NoHaySiguiente();
+            if (GridDeLaTabla() && RecordCount() < NumRegistrosBloqueInicial.toInt() && !fBOF) {
+                if (EnPrimerBloque())
+                    First();
+                else if (EnUltimoBloque())
+                    Last();
+                SegundoIntentoFindKey = true;
+                resultado = FindKey(valores);
+            } else if (!LecturaCompleta(QStringLiteral("findkey")) && EsIndiceUnico) {
+                resultado = true;
+            } else {
+                First();
+                SegundoIntentoFindKey = true;
+                resultado = FindKey(valores);
+            }
+        }
+    } catch (...) {
+        aux_->Close();
+        SegundoIntentoFindKey = false;
+        throw;
+    }
+    aux_->Close();
+    SegundoIntentoFindKey = false;
+    return resultado;
+}
+
+void TQVNTable::FindNearest(const QVariantList &valores)
+{
+    if (eliminando_ || !fActive)
+        return;
+    TControlesGrid controles(*this);
+    QStringList textos;
+    for (const QVariant &v : valores)
+        textos.append(VariantATexto(v));
+    AbrirAux(ConstruirSQLBloque(QStringLiteral("findnearest"), textos, QStringLiteral("1")));
+    if (!aux_->IsEmpty()) {
+        CopiarBloque(*aux_);
+        aux_->Close();
+        fBOF = NoHayAnterior();
+        fEOF = NoHaySiguiente();
+        if (GridDeLaTabla()) {
+            const QVariantList clave = ValoresClaveActuales();
+            if (EnPrimerBloque()) {
+                if (Bof())
+                    Next();
+                First();
+            } else {
+                Last();
+            }
+            FindKey(clave);
+        }
+    } else {
+        aux_->Close();
+        if (Eof())
+            First();
+        Last();
+    }
+    aux_->Close();
+}
+
+QString TQVNTable::CondicionLimiteRango(const QVariantList &v, const QString &op) const
+{
+    const int n = int(v.size());
+    auto literal = [&](int i) { return Literal(i, VariantATexto(v[i])); };
+    auto campo = [&](int i) { return NombresCamposIndice.value(i); };
+    if (n == 1 && !EsNulo(v[0]))
+        return u'(' + campo(0) + op + QStringLiteral("= ") + literal(0) + u')';
+    std::function<QString(int)> b = [&](int m) -> QString {
+        if (m == 0)
+            return n == 0 ? QStringLiteral("(1=2)") : QString();
+        if (m == 1)
+            return EsNulo(v[0]) ? QString() : u'(' + campo(0) + op + literal(0) + u')';
+        QString a;
+        for (int i = 0; i < m - 1; ++i)
+            if (!EsNulo(v[i]))
+                a += campo(i) + QStringLiteral(" = ") + literal(i) + Y;
+        if (EsNulo(v[m - 1]))
+            a = QuitarYFinal(a);
+        else if (m == n)
+            a += campo(m - 1) + op + QStringLiteral("= ") + literal(m - 1);
+        else
+            a += campo(m - 1) + op + literal(m - 1);
+        const QString r = b(m - 1);
+        if (!a.isEmpty() && !r.isEmpty())
+            return QStringLiteral("((") + a + QStringLiteral(") OR ") + r + u')';
+        return a.isEmpty() ? r : u'(' + a + u')';
+    };
+    return b(n);
+}
+
+void TQVNTable::SetRange(const QVariantList &inicio, const QVariantList &fin)
+{
+    struct Marca
+    {
+        TQVNDataSource *ds;
+        explicit Marca(TQVNDataSource *d) : ds(d)
+        {
+            if (ds)
+                ds->AplicandoSetRange = true;
+        }
+        ~Marca()
+        {
+            if (ds)
+                ds->AplicandoSetRange = false;
+        }
+    } marca(myDataSource_);
+    if (AplicandoMasterDetail && !fActive && fDatabaseName.isEmpty())
+        SetDatabaseName(QString());
+    QVariantList s, e;
+    for (const QVariant &x : inicio)
+        s.append(VarRecAVariant(x));
+    for (const QVariant &x : fin)
+        e.append(VarRecAVariant(x));
+    const int n = int(std::max(s.size(), e.size()));
+    AsegurarClave();
+    Range.clear();
+    QVariantList desde(n), hasta(n);
+    bool todosIguales = true;
+    for (int i = 0; i < n; ++i) {
+        if (todosIguales && i < s.size() && i < e.size() && s[i] == e[i]) {
+            // Only positions that have a key field make a term.
+            if (i < IndexFieldCount() && !EsNulo(s[i]))
+                Range += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, VariantATexto(s[i])) +
+                         QStringLiteral(") AND ");
+            continue;
+        }
+        todosIguales = false;
+        desde[i] = i < s.size() ? s[i] : QVariant();
+        hasta[i] = i < e.size() ? e[i] : QVariant();
+    }
+    if (todosIguales) {
+        Range = QuitarYFinal(Range);
+    } else {
+        const QString cDesde = CondicionLimiteRango(desde, QStringLiteral(">"));
+        const QString cHasta = CondicionLimiteRango(hasta, QStringLiteral("<"));
+        if (!cDesde.isEmpty())
+            Range += cDesde + Y;
+        if (!cHasta.isEmpty())
+            Range += cHasta;
+        else
+            Range = QuitarYFinal(Range);
+    }
+    if (!fActive && !AplicandoMasterDetail)
+        return;
+    if (Range.isEmpty()) {
+        CancelRange();
+        return;
+    }
+    TControlesGrid controles(*this);
+    AbrirAux(ConstruirSQLBloque(QStringLiteral("range")));
+    CopiarBloque(*aux_);
+    aux_->Close();
+    fBOF = true;
+    fEOF = TDataSet::IsEmpty();
+    fActive = true;
+}
+
+void TQVNTable::CancelRange()
+{
+    Range.clear();
+    if (fActive) {
+        Close();
+        Open();
+    }
+}
+
+QString TQVNTable::CondicionCampo(const QString &nombre, const QVariant &valor) const
+{
+    const QString columna = nombre.contains(u' ') ? u'[' + nombre + u']' : nombre;
+    // "= Null" never matches: a Null value asks for IS NULL.
+    if (EsNulo(valor))
+        return u'(' + columna + QStringLiteral(" IS NULL)");
+    TField *campo = FieldByName(nombre);
+    const TFieldType tipo = campo->DataType();
+    if (EsCampoFecha(tipo)) {
+        TDateTime fecha;
+        if (valor.typeId() == QMetaType::QDateTime)
+            fecha = TDateTime::FromQDateTime(valor.toDateTime());
+        else if (valor.typeId() == QMetaType::QDate)
+            fecha = TDateTime::FromQDate(valor.toDate());
+        else if (!TryStrToDateTime(VariantATexto(valor), fecha))
+            fecha = VarToFloat(valor);
+        return u'(' + columna + u'=' +
+               Entrecomillar(FormatDateTime(FormatoFechaSQLActual() + QStringLiteral(" hh:nn:ss"), fecha)) + u')';
+    }
+    if (EsCampoTexto(tipo))
+        return u'(' + columna + u'=' + Entrecomillar(VariantATexto(valor)) + u')';
+    // Numbers go in as numbers with a decimal point; anything else is compared as a quoted text.
+    double numero = 0;
+    const QString texto = VariantATexto(valor);
+    if (campo->IsNumeric() && (TryStrToFloat(texto, numero) || TryStrToFloat(texto, numero, FormatoPunto())))
+        return u'(' + columna + u'=' + FloatToStr(numero, FormatoPunto()) + u')';
+    return u'(' + columna + u'=' + Entrecomillar(texto) + u')';
+}
+
+bool TQVNTable::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options)
+{
+    if (eliminando_)
+        return false;
+    const bool lista = KeyValues.typeId() == QMetaType::QVariantList;
+    if (!NombresCamposIndice.isEmpty() && KeyFields == NombresCamposIndice.join(u';')) {
+        QVariantList textos;
+        if (!lista) {
+            textos.append(VariantATexto(KeyValues));
+        } else {
+            for (const QVariant &v : KeyValues.toList()) {
+                QString texto = VariantATexto(v);
+                if (v.typeId() == QMetaType::Double)
+                    texto.replace(u',', u'.');
+                textos.append(texto);
+            }
+        }
+        return FindKey(textos);
+    }
+    if (TDataSet::Locate(KeyFields, KeyValues, Options))
+        return true;
+    const QStringList nombres = KeyFields.split(u';');
+    const QVariantList valores = lista ? KeyValues.toList() : QVariantList{KeyValues};
+    QStringList condiciones;
+    for (int i = 0; i < nombres.size(); ++i)
+        condiciones.append(CondicionCampo(nombres[i], valores.value(i)));
+    QString condicion = condiciones.join(Y);
+    const QString rango = CalculaRangoFiltro();
+    if (!rango.isEmpty())
+        condicion += Y + rango;
+    const QString claves = NombresCamposIndice.join(u',');
+    if (claves.isEmpty())
+        return false;
+    AbrirAux(QStringLiteral("SELECT TOP 1 ") + claves + QStringLiteral(" FROM ") + fTableName +
+             QStringLiteral(" WHERE ") + condicion + QStringLiteral(" ORDER BY ") + claves);
+    QVariantList clave;
+    const bool hayFila = !aux_->IsEmpty();
+    if (hayFila)
+        for (const QString &campo : NombresCamposIndice)
+            clave.append(aux_->FieldByName(campo)->AsString());
+    aux_->Close();
+    return hayFila && FindKey(clave);
+}
+
+void TQVNTable::FiltrarRegistro(TDataSet *DataSet, bool &Accept)
+{
+    Accept = true;
+    if (FExtOnFilterRecord)
+        FExtOnFilterRecord(DataSet, Accept);
+    if (Accept && !fFiltroCalculado.isEmpty())
+        Accept = EvaluarFiltroCalculado();
+}
+
+bool TQVNTable::EvaluarFiltroCalculado() const
+{
+    const bool conY = fFiltroCalculado.contains(Y);
+    const QStringList terminos = fFiltroCalculado.split(conY ? Y : QStringLiteral(" OR "));
+    bool resultado = true;
+    for (const QString &t : terminos) {
+        const QStringList palabras = t.trimmed().split(u' ');
+        if (palabras.size() < 3)
+            continue;
+        TField *campo = FindField(palabras[0]);
+        if (!campo)
+            continue;
+        const QString &op = palabras[1];
+        QString valor = palabras[2];
+        int comparacion = 0;
+        const TFieldType tipo = campo->DataType();
+        if (EsCampoTexto(tipo)) {
+            const QString propio = Entrecomillar(campo->AsString());
+            comparacion = propio < valor ? -1 : propio > valor ? 1 : 0;
+        } else if (EsCampoFecha(tipo)) {
+            TDateTime fecha;
+            if (!TryStrToDateTime(valor.remove(u'\''), fecha))
+                fecha = TDateTime();
+            const double propio = TDateTime::FromQDateTime(campo->AsDateTime());
+            comparacion = propio < fecha ? -1 : propio > fecha ? 1 : 0;
+        } else if (tipo == TFieldType::ftSmallint || tipo == TFieldType::ftInteger) {
+            const int propio = campo->AsInteger(), otro = StrToIntDef(valor.remove(u'\''), 0);
+            comparacion = propio < otro ? -1 : propio > otro ? 1 : 0;
+        } else if (tipo == TFieldType::ftFloat) {
+            double otro = 0;
+            if (!TryStrToFloat(valor.remove(u'\''), otro))
+                otro = 0;
+            const double propio = campo->AsFloat();
+            comparacion = propio < otro ? -1 : propio > otro ? 1 : 0;
+        } else {
+            continue;
+        }
+        if (op == QLatin1String(">="))
+            resultado = comparacion >= 0;
+        else if (op == QLatin1String("<="))
+            resultado = comparacion <= 0;
+        else if (op == QLatin1String(">"))
+            resultado = comparacion > 0;
+        else if (op == QLatin1String("<"))
+            resultado = comparacion < 0;
+        else if (op == QLatin1String("="))
+            resultado = comparacion == 0;
+        else if (op == QLatin1String("<>"))
+            resultado = comparacion != 0;
+        if (conY ? !resultado : resultado)
+            break;
+    }
+    return resultado;
+}
+
+// ---- editing -----------------------------------------------------------------------------
+
+void TQVNTable::NuevoRegistro(TDataSet *DataSet)
+{
+    try {
+        if (fMasterSource && fMasterSource->DataSet()) {
+            const QStringList maestros = fMasterFields.split(u';');
+            for (int i = 0; i < maestros.size() && !maestros[i].isEmpty() && i < IndexFieldCount(); ++i)
+                FieldByName(NombresCamposIndice[i])
+                    ->SetAsString(fMasterSource->DataSet()->FieldByName(maestros[i])->AsString());
+        }
+    } catch (const std::exception &) {
+    }
+    if (FOldOnNewRecord)
+        FOldOnNewRecord(DataSet);
+}
+
+void TQVNTable::DespuesDeEliminar(TDataSet *DataSet)
+{
+    eliminando_ = false;
+    if (FOldAfterDelete)
+        FOldAfterDelete(DataSet);
+}
+
+void TQVNTable::Append()
+{
+    Last();
+    TDataSet::Append();
+}
+
+void TQVNTable::AsignarVaciosTipados()
+{
+    for (TField *campo : FieldList()) {
+        try {
+            if (campo->FieldKind() != TFieldKind::fkData)
+                continue;
+            switch (campo->DataType()) {
+            case TFieldType::ftString:
+            case TFieldType::ftMemo:
+            case TFieldType::ftWideString:
+            case TFieldType::ftWideMemo:
+            case TFieldType::ftFixedChar:
+                if (campo->IsNull())
+                    campo->SetValue(QString());
+                break;
+            case TFieldType::ftInteger:
+            case TFieldType::ftSmallint:
+                if (campo->IsNull())
+                    campo->SetValue(0);
+                break;
+            case TFieldType::ftFloat:
+                if (campo->IsNull() || std::isinf(campo->AsFloat()))
+                    campo->SetValue(0.0);
+                break;
+            case TFieldType::ftDateTime:
+                if (campo->IsNull())
+                    campo->SetValue(TField::EmptyDate());
+                break;
+            default:
+                break;
+            }
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void TQVNTable::Post()
+{
+    if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert && State() != TDataSetState::dsSetKey) {
+        TDataSet::Post();
+        return;
+    }
+    AsignarVaciosTipados();
+    // The row as the user left it and as it was read: the retry applies only
+    // what this user changed, so another user's changes are not overwritten.
+    QVariantList anteriores, nuevos;
+    for (TField *campo : FieldList()) {
+        nuevos.append(campo->Value());
+        anteriores.append(State() == TDataSetState::dsEdit ? campo->OldValue() : QVariant());
+    }
+    const QVariantList clave = ValoresClaveActuales();
+    try {
+        TDataSet::Post();
+    } catch (const std::exception &e) {
+        const TDataSetState estado = State();
+        if ((estado != TDataSetState::dsEdit && estado != TDataSetState::dsSetKey) ||
+            TextoExcepcion(e) == QLatin1String("Operation aborted"))
+            throw;
+        ReintentarPost(std::current_exception(), clave, anteriores, nuevos);
+    }
+}
+
+void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVariantList &clave,
+                               const QVariantList &anteriores, const QVariantList &nuevos)
+{
+    const bool calculados = AutoCalcFields();
+    SetAutoCalcFields(false);
+    try {
+        Cancel();
+        Close();
+        Open();
+        if (!FindKey(clave))
+            std::rethrow_exception(primerError);
+        QStringList conflictos;
+        const std::vector<TField *> campos = FieldList();
+        for (size_t i = 0; i < campos.size() && int(i) < nuevos.size(); ++i) {
+            const QVariant &mio = nuevos[int(i)], &leido = anteriores[int(i)];
+            if (campos[i]->ReadOnly() || TDataSet::CompareValues(mio, leido, false) == 0)
+                continue;
+            const QVariant actual = campos[i]->Value();
+            if (TDataSet::CompareValues(actual, leido, false) != 0 &&
+                TDataSet::CompareValues(actual, mio, false) != 0)
+                conflictos.append(campos[i]->FieldName());
+        }
+        if (!conflictos.isEmpty())
+            DatabaseError(QStringLiteral("El registro ha sido modificado por otro usuario. Campos en conflicto: ") +
+                          conflictos.join(QStringLiteral(", ")));
+        Edit();
+        for (size_t i = 0; i < campos.size() && int(i) < nuevos.size(); ++i)
+            if (!campos[i]->ReadOnly() && TDataSet::CompareValues(nuevos[int(i)], anteriores[int(i)], false) != 0)
+                campos[i]->SetValue(nuevos[int(i)]);
+    } catch (...) {
+        SetAutoCalcFields(calculados);
+        throw;
+    }
+    SetAutoCalcFields(calculados);
+    TDataSet::Post();
+}
+
+void TQVNTable::Delete()
+{
+    eliminando_ = true;
+    const QVariantList clave = ValoresClaveActuales();
+    try {
+        TDataSet::Delete();
+    } catch (...) {
+        eliminando_ = false;
+        throw;
+    }
+    eliminando_ = false;
+    if (fNumRegistrosBloque != CienPorCien)
+        FindNearest(clave);
+    if (TDataSet::IsEmpty())
+        fBOF = fEOF = true;
+}
+
+void TQVNTable::EmptyTable()
+{
+    ConectarConsulta(*aux_);
+    aux_->Close();
+    aux_->SetSQL(QStringLiteral("DELETE FROM ") + fTableName);
+    aux_->ExecSQL();
+    if (fActive) {
+        Close();
+        Open();
+    }
+}
+
+void TQVNTable::DeleteTable()
+{
+    ConectarConsulta(*aux_);
+    aux_->Close();
+    aux_->SetSQL(QStringLiteral("DROP TABLE ") + fTableName);
+    aux_->ExecSQL();
+    if (fActive)
+        Close();
+}
+
+QByteArray TQVNTable::GetBookmark() const
+{
+    const QString texto = TextoValoresClave();
+    return QByteArray(reinterpret_cast<const char *>(texto.utf16()), texto.size() * 2);
+}
+
+void TQVNTable::GotoBookmark(const QByteArray &marca)
+{
+    const QString texto = QString::fromUtf16(reinterpret_cast<const char16_t *>(marca.constData()), marca.size() / 2);
+    QVariantList valores;
+    for (const QString &linea : Lineas(texto))
+        valores.append(linea);
+    FindKey(valores);
+}
+
+QString TQVNTable::BookMark() const
+{
+    return QStringLiteral("TQVNTable") + TextoValoresClave();
+}
+
+void TQVNTable::SetBookMark(const QString &Value)
+{
+    if (!fActive)
+        return;
+    try {
+        if (Value.startsWith(QLatin1String("TQVNTable"))) {
+            QString texto;
+            for (const QString &linea : Lineas(Value.mid(9)))
+                texto += linea + CRLF;
+            GotoBookmark(QByteArray(reinterpret_cast<const char *>(texto.utf16()), texto.size() * 2));
+            return;
+        }
+        const TBookmark marca = Value.toLongLong();
+        if (BookmarkValid(marca)) {
+            TDataSet::GotoBookmark(marca);
+            return;
+        }
+        Refresh();
+        if (BookmarkValid(marca))
+            TDataSet::GotoBookmark(marca);
+    } catch (const std::exception &) {
+    }
+}
+
+// ---- field properties -------------------------------------------------------------------------
+
+void TQVNTable::GuardarPropiedadesCampos()
+{
+    PropiedadesTFields.clear();
+    PropiedadesTFields.append(fTableName);
+    if (DefaultFields())
+        return;
+    for (TField *campo : FieldList()) {
+        QString linea = campo->FieldName() + u'=' + QString::number(campo->Tag()) + u',' +
+                        QString::number(campo->DisplayWidth());
+        if (campo->ReadOnly())
+            linea += QStringLiteral(",ReadOnly");
+        PropiedadesTFields.append(linea);
+    }
+}
+
+void TQVNTable::RestaurarPropiedadesCampos()
+{
+    if (PropiedadesTFields.size() <= 1 || PropiedadesTFields.first() != fTableName)
+        return;
+    for (int i = 1; i < PropiedadesTFields.size(); ++i) {
+        try {
+            const QString &linea = PropiedadesTFields[i];
+            TField *campo = FieldByName(linea.section(u'=', 0, 0));
+            const QStringList partes = linea.section(u'=', 1).split(u',');
+            if (partes.value(2) == QLatin1String("ReadOnly"))
+                campo->SetReadOnly(true);
+            campo->SetTag(StrToIntDef(partes.value(0), 0));
+            const int ancho = StrToIntDef(partes.value(1), campo->DisplayWidth());
+            if (ancho != campo->DisplayWidth()) {
+                if (myDataSource_)
+                    myDataSource_->AsignandoDisplayWidth = true;
+                campo->SetDisplayWidth(ancho);
+                if (myDataSource_)
+                    myDataSource_->AsignandoDisplayWidth = false;
+            }
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+} // namespace qvn

@@ -1,0 +1,441 @@
+#include "DatabaseError.h"
+#include "Mensajes.h"
+#include "QVNFixture.h"
+#include "QVNTable.h"
+
+using namespace qvn;
+using qvn::test::GridFalso;
+using qvn::test::QVNFixture;
+
+namespace {
+
+// Messages shown by the components, recorded instead of shown.
+class MensajesGrabados : public IServicioMensajes
+{
+public:
+    void Mensaje(const QString &, const QString &texto, QString &, const QString &) override { textos.append(texto); }
+    QString GradoSilencioProceso() const override { return {}; }
+    QString MensajeProceso() const override { return {}; }
+    void SetMensajeProceso(const QString &) override {}
+    QStringList textos;
+};
+
+QString Codigo(int n)
+{
+    return QStringLiteral("R%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+class TablaTest : public QVNFixture
+{
+protected:
+    void SetUp() override
+    {
+        QVNFixture::SetUp();
+        RegistrarServicioMensajes(&mensajes);
+        db->Execute("CREATE TABLE NUMEROS (Codigo VARCHAR(10) NOT NULL, Valor INT NULL, Nombre VARCHAR(30) NULL, "
+                    "Nota VARCHAR(10) NULL, CONSTRAINT NUMEROS_Clave1 PRIMARY KEY (Codigo))");
+        db->BeginTransaction();
+        for (int i = 1; i <= 3000; ++i)
+            db->Execute("INSERT INTO NUMEROS (Codigo, Valor, Nombre, Nota) VALUES (?, ?, ?, ?)",
+                        {Codigo(i), i, QStringLiteral("N%1").arg(i), QStringLiteral("x")});
+        db->Commit();
+    }
+    void TearDown() override
+    {
+        RegistrarServicioMensajes(nullptr);
+        QVNFixture::TearDown();
+    }
+
+    TQVNTable *Tabla(const QString &nombre, bool conGrid)
+    {
+        auto *t = new TQVNTable(&forma);
+        t->SetDatabaseName("QVNPDX");
+        t->SetTableName(nombre);
+        if (conGrid) {
+            auto *ds = new TQVNDataSource(&forma);
+            ds->SetMyGrid(&grid);
+            ds->SetDataSet(t);
+        }
+        t->Open();
+        return t;
+    }
+
+    static QString Actual(TQVNTable *t) { return t->Fields(0)->AsString(); }
+    static QString Fila(TQVNTable *t, int i) { return t->ViewRecord(i)->Values.value(0).toString(); }
+
+    MensajesGrabados mensajes;
+    GridFalso grid;
+    TComponent forma;
+};
+
+} // namespace
+
+TEST_F(TablaTest, IndexCatalogueReadsOnlyTheTablesOwnIndexes)
+{
+    db->Execute("CREATE TABLE ARTICULO (Codigo VARCHAR(10) NOT NULL, Familia INT NULL, Descripcion VARCHAR(30) NULL, "
+                "CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo))");
+    db->Execute("CREATE INDEX ARTICULO_Clave2 ON ARTICULO (Familia, Codigo)");
+    db->Execute("CREATE INDEX ARTICULO_Clave3 ON ARTICULO (Descripcion)");
+    db->Execute("CREATE TABLE ARTICULOS (Id INT NOT NULL, CONSTRAINT ARTICULOS_Clave1 PRIMARY KEY (Id))");
+    db->Execute("CREATE TABLE ARTICULOXClave1 (Id INT NOT NULL, CONSTRAINT ARTICULOXClave1 PRIMARY KEY (Id))");
+    TQVNTable t(&forma);
+    t.SetDatabaseName("QVNPDX");
+    t.SetTableName("dbo.ARTICULO");
+    EXPECT_EQ(t.IndicesTabla(), QStringList({"ARTICULO_Clave1=Codigo", "ARTICULO_Clave2=Familia|Codigo",
+                                             "ARTICULO_Clave3=Descripcion"}));
+    struct Case
+    {
+        QString indice;
+        QStringList campos, tipos;
+        bool unico;
+    } cases[] = {
+        {"", {"Codigo"}, {"varchar"}, true},
+        {"Clave2", {"Familia", "Codigo"}, {"int", "varchar"}, true},
+        {"Clave3", {"Descripcion"}, {"varchar"}, false},
+        {"ARTICULO_Clave2", {"Familia", "Codigo"}, {"int", "varchar"}, true},
+        {"Clave9", {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        t.SetIndexName(c.indice);
+        EXPECT_EQ(t.CamposIndice(), c.campos) << c.indice.toStdString();
+        EXPECT_EQ(t.TiposIndice(), c.tipos) << c.indice.toStdString();
+        EXPECT_EQ(t.IndiceUnico(), c.unico) << c.indice.toStdString();
+    }
+}
+
+TEST_F(TablaTest, GeneratedConditionsOfATwoFieldKey)
+{
+    db->Execute("CREATE TABLE LINEA (Serie VARCHAR(5) NOT NULL, Numero INT NOT NULL, Texto VARCHAR(20) NULL, "
+                "CONSTRAINT LINEA_Clave1 PRIMARY KEY (Serie, Numero))");
+    db->Execute("INSERT INTO LINEA VALUES ('A', 5, 'uno')");
+    db->Execute("INSERT INTO LINEA VALUES ('B', 1, 'dos')");
+    TQVNTable *t = Tabla("LINEA", false);
+    EXPECT_EQ(t->ConstruirSQLBloque("first"), "SELECT TOP 50 Serie,Numero,Texto FROM LINEA ORDER BY Serie ASC, Numero ASC");
+    EXPECT_EQ(t->ConstruirSQLBloque("next"), "SELECT TOP 1000 Serie,Numero,Texto FROM LINEA WHERE ((Serie = 'A' AND "
+                                             "Numero > '5') OR ((Serie > 'A'))) ORDER BY Serie ASC, Numero ASC");
+    EXPECT_EQ(t->ConstruirSQLBloque("prior"),
+              "SELECT Serie,Numero,Texto FROM (SELECT TOP 1000 Serie,Numero,Texto FROM LINEA WHERE ((Serie = 'A' AND "
+              "Numero < '5') OR ((Serie < 'A'))) ORDER BY Serie DESC, Numero DESC) AS C ORDER BY Serie ASC, Numero ASC");
+    EXPECT_EQ(t->ConstruirSQLBloque("findnearest", {"A", "5"}, "1"),
+              "SELECT TOP 1 Serie,Numero,Texto FROM LINEA WHERE ((Serie = 'A' AND Numero>= '5') OR ((Serie>'A'))) "
+              "ORDER BY Serie ASC, Numero ASC");
+    EXPECT_EQ(t->ConstruirSQLBloque("findkey", {"O'B"}),
+              "SELECT Serie,Numero,Texto FROM LINEA WHERE (Serie = 'O''B')");
+    t->SetDescendingFields("Numero");
+    EXPECT_EQ(t->ConstruirSQLBloque("last"),
+              "SELECT Serie,Numero,Texto FROM (SELECT TOP 50 Serie,Numero,Texto FROM LINEA ORDER BY Serie DESC, Numero "
+              "ASC) AS C ORDER BY Serie ASC, Numero DESC");
+    EXPECT_EQ(t->NumRegistrosBloque(), "50");
+    EXPECT_EQ(Actual(t), "A");
+    t->Next();
+    EXPECT_EQ(Actual(t), "B");
+}
+
+TEST_F(TablaTest, RangesAndFilterCombinations)
+{
+    db->Execute("CREATE TABLE LINEA (Serie VARCHAR(5) NOT NULL, Numero INT NOT NULL, "
+                "CONSTRAINT LINEA_Clave1 PRIMARY KEY (Serie, Numero))");
+    for (int n = 0; n < 12; ++n)
+        db->Execute("INSERT INTO LINEA VALUES (?, ?)", {n % 2 ? "X" : "Y", n});
+    TQVNTable *t = Tabla("LINEA", false);
+    struct Case
+    {
+        QVariantList desde, hasta;
+        QString rango;
+        int filas;
+    } cases[] = {
+        {{"A"}, {"X"}, "(Serie>= 'A') AND (Serie<= 'X')", 6},
+        {{"X", 1}, {"X", 9}, "(Serie = 'X') AND (Numero>= '1') AND (Numero<= '9')", 5},
+        {{"X", 3}, {"X", 3}, "(Serie = 'X') AND (Numero = '3')", 1},
+        {{QVariant(), 4}, {QVariant(), 4}, "(Numero = '4')", 1},
+        {{"X"}, {"X"}, "(Serie = 'X')", 6},
+        {{"X", 3}, {"Y", 2}, "((Serie = 'X' AND Numero>= '3') OR (Serie>'X')) AND ((Serie = 'Y' AND Numero<= '2') OR "
+                             "(Serie<'Y'))", 7},
+    };
+    for (const Case &c : cases) {
+        t->SetRange(c.desde, c.hasta);
+        EXPECT_EQ(t->Rango(), c.rango);
+        EXPECT_EQ(t->RecordCount(), c.filas) << c.rango.toStdString();
+    }
+    t->SetFiltroWHERE("Numero > 1");
+    t->SetFiltroUsuario("Numero < 9");
+    EXPECT_EQ(t->CalculaRangoFiltro(), "(" + t->Rango() + ")");
+    t->SetFilter("Numero <> 5");
+    t->SetFiltered(true);
+    EXPECT_EQ(t->CalculaRangoFiltro(), "(" + t->Rango() + ") AND (Numero <> 5) AND (Numero > 1)AND(Numero < 9)");
+    EXPECT_EQ(t->RecordCount(), 3); // X 3, X 7 and Y 2
+    t->CancelRange();
+    t->SetFilter("");
+    EXPECT_EQ(t->CalculaRangoFiltro(), "(Numero > 1)");
+}
+
+TEST_F(TablaTest, BlocksFollowTheGridAcrossTheirEnds)
+{
+    TQVNTable *t = Tabla("NUMEROS", true);
+    EXPECT_EQ(t->RecordCount(), 50);
+    EXPECT_TRUE(t->Bof());
+    for (int i = 1; i < 50; ++i)
+        t->Next();
+    EXPECT_EQ(Actual(t), Codigo(50));
+    EXPECT_EQ(t->RecordCount(), 50);
+    t->Next();
+    EXPECT_EQ(Actual(t), Codigo(51));
+    EXPECT_EQ(t->RecordCount(), 1000);
+    EXPECT_EQ(Fila(t, 0), Codigo(32)); // rows 32 to 51 stay on screen
+    EXPECT_EQ(t->RecNo(), 20);
+    EXPECT_FALSE(t->Bof());
+    EXPECT_FALSE(t->Eof());
+
+    t->Last();
+    EXPECT_EQ(Actual(t), Codigo(3000));
+    EXPECT_EQ(t->RecordCount(), 50);
+    EXPECT_TRUE(t->Eof());
+    EXPECT_FALSE(t->Bof());
+    t->Next();
+    EXPECT_EQ(Actual(t), Codigo(3000));
+    EXPECT_EQ(t->RecordCount(), 50);
+    EXPECT_TRUE(t->Eof());
+
+    t->TDataSet::First();
+    t->Prior();
+    EXPECT_EQ(Actual(t), Codigo(2950));
+    EXPECT_EQ(Fila(t, t->RecordCount() - 1), Codigo(2969)); // the screen keeps 2950..2969
+    EXPECT_FALSE(t->Eof());
+
+    t->First();
+    EXPECT_EQ(Actual(t), Codigo(1));
+    EXPECT_TRUE(t->Bof());
+    t->Prior();
+    EXPECT_EQ(Actual(t), Codigo(1));
+    EXPECT_TRUE(t->Bof());
+}
+
+TEST_F(TablaTest, WithoutAGridTheNextBlockStartsAfterTheLastRow)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    for (int i = 1; i <= 50; ++i)
+        t->Next();
+    EXPECT_EQ(Actual(t), Codigo(51));
+    EXPECT_EQ(Fila(t, 0), Codigo(51));
+    int vistos = 51;
+    while (!t->Eof()) {
+        t->Next();
+        if (!t->Eof())
+            ++vistos;
+    }
+    EXPECT_EQ(vistos, 3000);
+}
+
+TEST_F(TablaTest, FindKeyComparesUpperCasedLiterals)
+{
+    db->Execute("INSERT INTO NUMEROS (Codigo, Valor) VALUES ('ABC', 1)");
+    db->Execute("INSERT INTO NUMEROS (Codigo, Valor) VALUES ('GARCÍA', 2)");
+    TQVNTable *t = Tabla("NUMEROS", false);
+    struct Case
+    {
+        QString buscado;
+        bool encontrado;
+        QString actual;
+    } cases[] = {
+        {"abc", true, "ABC"},   {"garcia", false, "ABC"}, {"GARCÍA", true, "GARCÍA"},
+        {"R1500", true, "R1500"}, {"R1500X", false, "R1500"}, {"r2999", true, "R2999"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(t->FindKey({c.buscado}), c.encontrado) << c.buscado.toStdString();
+        EXPECT_EQ(Actual(t), c.actual) << c.buscado.toStdString();
+    }
+}
+
+TEST_F(TablaTest, SearchesUnderAGridShowFullBlocks)
+{
+    TQVNTable *t = Tabla("NUMEROS", true);
+    EXPECT_TRUE(t->FindKey({Codigo(2990)}));
+    EXPECT_EQ(Actual(t), Codigo(2990));
+    EXPECT_EQ(t->RecordCount(), 50);
+    EXPECT_EQ(Fila(t, 0), Codigo(2951));
+
+    EXPECT_TRUE(t->FindKey({Codigo(1500)}));
+    EXPECT_EQ(Actual(t), Codigo(1500));
+    EXPECT_EQ(t->RecordCount(), 50);
+
+    t->FindNearest({"R1500A"});
+    EXPECT_EQ(Actual(t), Codigo(1501));
+    t->FindNearest({"ZZZ"});
+    EXPECT_EQ(Actual(t), Codigo(3000));
+    EXPECT_TRUE(t->Eof());
+    t->FindNearest({"R0003A"});
+    EXPECT_EQ(Actual(t), Codigo(4));
+    EXPECT_EQ(Fila(t, 0), Codigo(1));
+}
+
+TEST_F(TablaTest, LocateOutsideTheBlockBuildsSafeConditions)
+{
+    db->Execute("UPDATE NUMEROS SET Nombre = 'O''Brien' WHERE Codigo = 'R2500'");
+    db->Execute("UPDATE NUMEROS SET Nota = NULL WHERE Codigo = 'R2700'");
+    TQVNTable *t = Tabla("NUMEROS", false);
+    EXPECT_TRUE(t->Locate("Nombre;Valor", QVariantList{"O'Brien", 2500}));
+    EXPECT_EQ(Actual(t), Codigo(2500));
+    EXPECT_TRUE(t->Locate("Nota", QVariant()));
+    EXPECT_EQ(Actual(t), Codigo(2700));
+    EXPECT_FALSE(t->Locate("Nombre;Valor", QVariantList{"O'Brien", 7}));
+    EXPECT_TRUE(t->Locate("Codigo", "R0007"));
+    EXPECT_EQ(Actual(t), Codigo(7));
+    EXPECT_THROW(t->Locate("NoExiste", 1), EDatabaseError);
+}
+
+TEST_F(TablaTest, RowFilterInTheProgramReadsTheTableWhole)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    t->SetFiltroCalculado("Valor > 2990 OR Valor = 5");
+    t->SetFiltered(true);
+    EXPECT_EQ(t->NumRegistrosBloque(), "100 PERCENT");
+    EXPECT_EQ(t->RecordCount(), 11);
+    t->SetFiltroCalculado("Valor >= 10 AND Nombre = 'N12'");
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(Actual(t), Codigo(12));
+}
+
+TEST_F(TablaTest, KeyBookmarksSurviveBlockChanges)
+{
+    db->Execute("CREATE TABLE LINEA (Serie VARCHAR(5) NOT NULL, Numero INT NOT NULL, "
+                "CONSTRAINT LINEA_Clave1 PRIMARY KEY (Serie, Numero))");
+    for (int n = 0; n < 200; ++n)
+        db->Execute("INSERT INTO LINEA VALUES (?, ?)", {n < 100 ? "A" : "B", n});
+    TQVNTable *t = Tabla("LINEA", false);
+    ASSERT_TRUE(t->FindKey({"A", 7}));
+    const QByteArray marca = t->GetBookmark();
+    const QString esperado = QStringLiteral("A\r\n7\r\n");
+    EXPECT_EQ(marca, QByteArray(reinterpret_cast<const char *>(esperado.utf16()), esperado.size() * 2));
+    const QString texto = t->BookMark();
+    EXPECT_EQ(texto, "TQVNTable" + esperado);
+    t->Last();
+    t->GotoBookmark(marca);
+    EXPECT_EQ(t->FieldByName("Numero")->AsInteger(), 7);
+    t->Last();
+    t->SetBookMark(texto);
+    EXPECT_EQ(t->FieldByName("Numero")->AsInteger(), 7);
+}
+
+TEST_F(TablaTest, DeletingRepositionsOnTheFollowingRow)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    ASSERT_TRUE(t->FindKey({Codigo(1200)}));
+    t->Delete();
+    EXPECT_EQ(Actual(t), Codigo(1201));
+    t->Last();
+    t->Delete();
+    EXPECT_EQ(Actual(t), Codigo(2999));
+    EXPECT_EQ(Escalar("SELECT COUNT(*) FROM NUMEROS").toInt(), 2998);
+
+    db->Execute("CREATE TABLE UNA (Id INT NOT NULL, CONSTRAINT UNA_Clave1 PRIMARY KEY (Id))");
+    db->Execute("INSERT INTO UNA VALUES (1)");
+    TQVNTable *u = Tabla("UNA", false);
+    u->Delete();
+    EXPECT_TRUE(u->Bof());
+    EXPECT_TRUE(u->Eof());
+}
+
+TEST_F(TablaTest, AppendReadsTheLastBlockFirst)
+{
+    TQVNTable *t = Tabla("NUMEROS", true);
+    t->Append();
+    t->FieldByName("Codigo")->SetAsString("S0001");
+    t->Post();
+    EXPECT_EQ(Fila(t, 0), Codigo(2951));
+    EXPECT_EQ(Escalar("SELECT Valor FROM NUMEROS WHERE Codigo = 'S0001'").toInt(), 0); // typed empties
+}
+
+TEST_F(TablaTest, PostRetryKeepsTheOtherUsersChanges)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    ASSERT_TRUE(t->FindKey({Codigo(10)}));
+
+    // Another user changed the same field meanwhile: reported, nothing overwritten.
+    t->Edit();
+    t->FieldByName("Nombre")->SetAsString("Mio");
+    db->Execute("UPDATE NUMEROS SET Nombre = 'Otro' WHERE Codigo = 'R0010'");
+    try {
+        t->Post();
+        FAIL() << "a conflicting post succeeded";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains("Nombre")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Escalar("SELECT Nombre FROM NUMEROS WHERE Codigo = 'R0010'").toString(), "Otro");
+    EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(t->FieldByName("Nombre")->AsString(), "Otro");
+
+    // The row was deleted meanwhile: the first error comes back.
+    t->Edit();
+    t->FieldByName("Nombre")->SetAsString("Mio");
+    db->Execute("DELETE FROM NUMEROS WHERE Codigo = 'R0010'");
+    try {
+        t->Post();
+        FAIL() << "a post on a deleted row succeeded";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains("Record/Key Deleted")) << e.Message().toStdString();
+    }
+
+    // An inserted row is refused at once.
+    t->Append();
+    t->FieldByName("Codigo")->SetAsString(Codigo(11));
+    EXPECT_THROW(t->Post(), EDatabaseError);
+}
+
+TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
+{
+    db->Execute("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
+                "CONSTRAINT SUCURSAL_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal))");
+    db->Execute("CREATE TABLE CUENTA (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "
+                "Cuenta INT NOT NULL, CONSTRAINT CUENTA_Clave1 PRIMARY KEY (CodigoEntidad, CodigoSucursal, Cuenta))");
+    for (const char *e : {"0049", "0081"})
+        for (int s = 1; s <= 3; ++s) {
+            db->Execute("INSERT INTO SUCURSAL VALUES (?, ?)", {e, s});
+            for (int c = 1; c <= s + 1; ++c)
+                db->Execute("INSERT INTO CUENTA VALUES (?, ?, ?)", {e, s, c});
+        }
+    auto *maestro = new TQVNTable(&forma);
+    maestro->SetName("TableSucursal");
+    maestro->SetDatabaseName("QVNPDX");
+    maestro->SetTableName("SUCURSAL");
+    auto *ds = new TQVNDataSource(&forma);
+    ds->SetName("DataSourceSucursal");
+    ds->SetDataSet(maestro);
+    int cambiosDeEstado = 0;
+    ds->SetOnStateChange([&](TComponent *) { ++cambiosDeEstado; });
+    auto *detalle = new TQVNTable(&forma);
+    detalle->SetName("TableCuenta");
+    detalle->SetDatabaseName("QVNPDX");
+    detalle->SetTableName("CUENTA");
+    detalle->SetMasterFields("CodigoEntidad;CodigoSucursal");
+    detalle->SetMasterSource(ds);
+    detalle->Open();
+    EXPECT_FALSE(detalle->Active()); // its master is closed
+
+    maestro->Open();
+    EXPECT_TRUE(detalle->Active());
+    EXPECT_EQ(detalle->RecordCount(), 2);
+    EXPECT_EQ(detalle->NumRegistrosBloque(), "100 PERCENT");
+    ASSERT_TRUE(maestro->FindKey({"0049", 3}));
+    EXPECT_EQ(detalle->RecordCount(), 4);
+    EXPECT_EQ(detalle->Rango(), "(CodigoEntidad = '0049') AND (CodigoSucursal = '3')");
+    maestro->Next();
+    EXPECT_EQ(detalle->FieldByName("CodigoEntidad")->AsString(), "0081");
+    EXPECT_EQ(detalle->RecordCount(), 2);
+    EXPECT_EQ(maestro->MyDataSource(), ds);
+
+    // A new detail row takes the master's key.
+    detalle->Append();
+    detalle->FieldByName("Cuenta")->SetAsInteger(9);
+    detalle->Post();
+    EXPECT_EQ(Escalar("SELECT COUNT(*) FROM CUENTA WHERE CodigoEntidad = '0081' AND CodigoSucursal = 1").toInt(), 3);
+
+    const int antes = cambiosDeEstado;
+    maestro->SetRange({"0081"}, {"0081"});
+    EXPECT_EQ(cambiosDeEstado, antes);
+
+    detalle->SetMasterFields("A;B;C;D;E;F;G");
+    maestro->Next();
+    ASSERT_FALSE(mensajes.textos.isEmpty());
+    EXPECT_EQ(mensajes.textos.last(), "Error en el evento OnDataChange de DataSourceSucursal. Número de campos "
+                                      "MasterFields excesivo (>6) en TableCuenta");
+}
