@@ -1,0 +1,46 @@
+// The start-up routine that fills the run-time settings (ParametrosAplicacion)
+// before any form exists: the environment, the command line and the INI file,
+// in the order the program always read them, with the first-run values of
+// InstalacionInicial.h written where the INI file lacks them.
+// What needs a screen or the widgets (the screen DPI, the style file, the
+// magnification, the help file) is handed in or left to the caller.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qvn {
+
+// What the process knows of itself when it starts.
+struct EntornoArranque
+{
+    QStringList Argumentos;       // without the program itself
+    QString RutaEjecutable;       // the program file
+    QString DirectorioTrabajo;    // the current folder
+    QString NombreUsuarioWindows; // the login user; "Unknown" when empty
+    int DPIAplicado = 96;         // the screen's DPI
+};
+
+// What the routine did, for the caller to show and report.
+struct ResultadoInicializacion
+{
+    QStringList Avisos;             // to show in a plain warning box
+    QStringList ValoresInstalacion; // "Section/Key=Value" written on a first run
+    bool PrimeraEjecucion = false;  // the interface keys were written
+};
+
+// The version label whose notices key the user's INI section holds.
+inline const QString EtiquetaVersion = QStringLiteral("26 DeCA");
+
+// Fills ParametrosAplicacion. Opciones is an option text; only
+// "AnularModalidadCoat=SI" is read.
+ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones, const EntornoArranque &Entorno);
+
+// The magnification choices with their DPI: item i (from 0) holding "%" gets
+// " (" + ((i - 1) * (DPIAplicado / DPIBase) * 12 + DPIAplicado) + "dpi)".
+QString OpcionesMagnificacionConDPI(const QString &Opciones, int DPIAplicado, int DPIBase);
+
+// "Notificaciones_v" + the version label with "." and blanks turned into "_".
+QString ClaveNotificacionesVersion();
+
+} // namespace qvn

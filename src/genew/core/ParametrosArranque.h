@@ -1,0 +1,32 @@
+// What the program learns before any form exists: the parameters of its
+// command line and the INI file they choose.
+//
+// Command line: named mode when any argument has "=" as its second character
+// ("U=" user, "P=" scrambled password, "I=" INI file, "T=" language; keys in
+// any case, a later argument replaces an earlier one, others are ignored);
+// otherwise positional mode, where the second argument is the user and the
+// third the scrambled password. The password stays scrambled here; it is
+// unscrambled only where the run-time settings take it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qvn {
+
+struct ParametrosLineaComandos
+{
+    QString ParametroUsuario;
+    QString ParametroClaveAccesoEncriptada;
+    QString ParametroArchivoINI;
+    QString ParametroIdioma;
+};
+
+// Arguments without the program itself.
+ParametrosLineaComandos LeerLineaComandos(const QStringList &Argumentos);
+
+// The INI file: the "I=" name as given when it holds a folder, else that name
+// in DirectorioTrabajo; without "I=", QVNWIN.INI in DirectorioTrabajo.
+QString RutaArchivoINI(const QString &ParametroArchivoINI, const QString &DirectorioTrabajo);
+
+} // namespace qvn

@@ -1,0 +1,127 @@
+#include "InicializacionParametros.h"
+
+#include "ArchivosINI.h"
+#include "Encriptacion.h"
+#include "ImprimirQString.h"
+#include "ParametrosPrueba.h"
+#include "TempFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+// An installed tree (bin/ and share/qvnpedidos/DATABASE.TXT) and a working folder.
+struct Instalacion
+{
+    qvn::test::TempFolder raiz;
+    Instalacion()
+    {
+        raiz.Write("share/qvnpedidos/DATABASE.TXT", "A/C/1/Id/ftInteger/0/*/|d");
+        raiz.Write("bin/qvnpedidos", "");
+        QDir().mkpath(raiz.File("trabajo"));
+    }
+    EntornoArranque Entorno(const QStringList &argumentos = {}) const
+    {
+        return {argumentos, raiz.File("bin/qvnpedidos"), raiz.File("trabajo"), "ana", 96};
+    }
+    QString Ini(const QString &nombre = "QVNWIN.INI") const { return raiz.File("trabajo/" + nombre); }
+};
+
+} // namespace
+
+TEST(InicializacionParametros, FirstRunWritesTheInstallationAndInterfaceValuesAndTheSecondReadsThem)
+{
+    ParametrosPrueba p;
+    Instalacion inst;
+    const ResultadoInicializacion primera = InicializarParametrosAplicacion("AnularModalidadCoat=NO", inst.Entorno());
+    EXPECT_TRUE(primera.Avisos.isEmpty()) << primera.Avisos.join(' ').toStdString();
+    EXPECT_TRUE(primera.PrimeraEjecucion);
+    EXPECT_EQ(primera.ValoresInstalacion.size(), 4);
+    EXPECT_EQ(p->ArchivoINI, inst.Ini());
+    EXPECT_EQ(p->NombreServidorSQL, QDir(inst.raiz.File("trabajo")).absolutePath());
+    EXPECT_EQ(p->AliasBaseDatosGeneral, "QVNGENERAL");
+    EXPECT_EQ(p->NombreBaseDatosGeneral, "QVNGENERAL");
+    EXPECT_EQ(p->AliasBaseDatosModelo, "QVNMODELO");
+    EXPECT_EQ(p->PathBaseDatosGeneral, QDir::cleanPath(inst.raiz.File("share/qvnpedidos")));
+    EXPECT_EQ(p->ModalidadInterfazOperativa, "Tabulada");
+    EXPECT_EQ(p->AspectoAplicacion, "Donostia");
+    EXPECT_EQ(p->AnularModalidadCoat, "NO");
+    EXPECT_EQ(LeerValorArchivoINI(inst.Ini(), "Configuración", "ModalidadInterfazOperativa", ""), "Lateral");
+
+    const ResultadoInicializacion segunda = InicializarParametrosAplicacion("AnularModalidadCoat=NO", inst.Entorno());
+    EXPECT_FALSE(segunda.PrimeraEjecucion);
+    EXPECT_TRUE(segunda.ValoresInstalacion.isEmpty());
+    EXPECT_EQ(p->ModalidadInterfazOperativa, "Lateral");
+    EXPECT_EQ(p->AliasBaseDatosModelo, "QVNMODELO");
+}
+
+TEST(InicializacionParametros, KeysDefaultsAndUserSection)
+{
+    ParametrosPrueba p;
+    Instalacion inst;
+    inst.raiz.Write("trabajo/OTRO.INI", QString("[Microsoft SQL Server]\r\n"
+                                                "CodigoUsuarioSQL=\r\n"
+                                                "PasswordInicioSesion=" +
+                                                EncriptarTextoQVN("clave") +
+                                                "\r\n"
+                                                "NombreIntercalacionMSSQL=\r\n"
+                                                "[Configuración]\r\n"
+                                                "FormatoFechaSQL=dd/mm/yyyy\r\n"
+                                                "RetardoGrabacionPDF=x\r\n"
+                                                "RegistroAccesoHorizonte=2\r\n"
+                                                "AutenticacionWindows=si\r\n"
+                                                "VisualizacionPreviaActivada=NO\r\n"
+                                                "ModalidadInterfazOperativa=Clasica\r\n"
+                                                "AnularModalidadCoat=NO\r\n"
+                                                "AspectoAplicacion=Tema9\r\n"
+                                                "[Configuración ana]\r\n"
+                                                "ModalidadInterfazOperativa=Lateral\r\n"
+                                                "Notificaciones_v26_DeCA=Inicio,Tema\r\n"
+                                                "DiagnosticoAgenteMSSQL=NO\r\n")
+                                            .toUtf8());
+    const ResultadoInicializacion r =
+        InicializarParametrosAplicacion("", inst.Entorno({"u=LUIS", "P=" + EncriptarTextoQVN("abc"), "I=OTRO.INI"}));
+    EXPECT_TRUE(r.Avisos.isEmpty());
+    EXPECT_EQ(p->ArchivoINI, inst.Ini("OTRO.INI"));
+    EXPECT_EQ(p->ParametroUsuario, "LUIS");
+    EXPECT_EQ(p->ParametroClaveAcceso, "abc");
+    EXPECT_EQ(p->CodigoUsuarioSQL, "sa");
+    EXPECT_EQ(p->ClaveUsuarioSQL, "clave");
+    EXPECT_EQ(p->NombreIntercalacionMSSQL, "SQL_Latin1_General_Cp1_CI_AI");
+    EXPECT_EQ(p->FechaVaciaSQL, "30/12/1899 00:00:00");
+    EXPECT_EQ(p->RetardoGrabacionPDF, 5000);
+    EXPECT_EQ(p->RegistroAccesoHorizonte, 2);
+    EXPECT_FALSE(p->AutenticacionWindows) << "only \"SI\" means yes";
+    EXPECT_FALSE(p->VisualizacionPreviaActivada);
+    EXPECT_EQ(p->ModalidadInterfazOperativa, "Lateral") << "the user's key wins";
+    EXPECT_EQ(p->AspectoAplicacion, "Tema9") << "the user has seen the theme notice";
+    EXPECT_TRUE(p->ConfiguracionDiagnostico.contains("DiagnosticoAgenteMSSQL=NO\r\nDiagnosticoPswMSSQL=SI"));
+    EXPECT_EQ(p->VinculacionModular, "VC-VF");
+    EXPECT_EQ(p->NivelAccesoIA, "Ninguno");
+}
+
+TEST(InicializacionParametros, AnIniThatCannotBeWrittenWarnsAndKeepsTheDefaults)
+{
+    ParametrosPrueba p;
+    Instalacion inst;
+    inst.raiz.Write("trabajo/NOCARPETA", "un archivo, no una carpeta");
+    const ResultadoInicializacion r =
+        InicializarParametrosAplicacion("", inst.Entorno({"I=" + inst.raiz.File("trabajo/NOCARPETA/QVNWIN.INI")}));
+    ASSERT_EQ(r.Avisos.size(), 1);
+    EXPECT_EQ(r.Avisos[0], "No ha sido posible leer los parámetros del archivo " +
+                               inst.raiz.File("trabajo/NOCARPETA/QVNWIN.INI") +
+                               ". Se utilizarán los parámetros por defecto.");
+    EXPECT_EQ(p->CodigoUsuarioSQL, "sa");
+    EXPECT_EQ(p->NombreIntercalacionMSSQL, "SQL_Latin1_General_Cp1_CI_AI");
+}
+
+TEST(InicializacionParametros, MagnificationChoicesCarryTheirDpi)
+{
+    EXPECT_EQ(OpcionesMagnificacionConDPI("Auto,100%,112%,125%", 96, 96),
+              "Auto,100% (96dpi),112% (108dpi),125% (120dpi)");
+    EXPECT_EQ(OpcionesMagnificacionConDPI("Auto,100%,112%", 192, 96), "Auto,100% (192dpi),112% (216dpi)");
+    EXPECT_EQ(ClaveNotificacionesVersion(), "Notificaciones_v26_DeCA");
+}
