@@ -146,6 +146,9 @@ struct TEslabonMenu
 };
 QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena);
 
+// A day/month/year text (two- or four-digit year) as an ISO date; empty when it is not a date.
+QString FechaISODeTexto(const QString &Texto);
+
 // The hidden-field rule on a comma list of entries (see EsCampoNoVisibleUsuarioActual).
 bool EsCampoNoVisible(const QString &CamposNoVisibles, const QString &NombreCampo);
 

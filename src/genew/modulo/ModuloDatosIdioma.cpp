@@ -3,7 +3,6 @@
 // carry numbers, dates or names.
 #include "ModuloDatos.h"
 
-#include <FuncionesValores.h>
 #include <QVNDatabase.h>
 #include <SqlEngine.h>
 
@@ -42,6 +41,13 @@ QStringList Tokens(const QString &Texto)
         }
     }
     return tokens;
+}
+
+bool EsEntero(const QString &Texto)
+{
+    bool ok = false;
+    Texto.toLongLong(&ok);
+    return ok;
 }
 
 QString UnirTokens(const QStringList &Tokens)
@@ -207,7 +213,7 @@ QString TModuloDatos::TraducirPorPatron(const QString &K, const QString &Idioma)
     }
     cerrarTramo();
     for (QString &parte : partes)
-        if (!EsEnteroValido(parte, QString()) && !EsFechaValida(parte, QString()) && parte != K)
+        if (!EsEntero(parte) && FechaISODeTexto(parte).isEmpty() && parte != K)
             parte = GetMsgIdiomaRecursivo(parte, {}, Idioma, {});
 
     QString traduccion = PrimerTexto(base.arg(QStringLiteral("Texto")) + condicion + ClausulaIntercalacion(), valores);

@@ -38,12 +38,18 @@ QStringList CamposClavePrimaria(const QString &NombreTabla)
     return {};
 }
 
-// d/m/y with a two- or four-digit year, as an ISO date the engine reads; empty when it is not one.
-QString FechaDeTexto(const QString &Valor)
+QString NombreTablaSinPrefijo(const QString &NombreTabla)
 {
-    if (Valor.count(QLatin1Char('/')) != 2)
+    return NombreTabla.section(QLatin1Char('.'), -1);
+}
+
+} // namespace
+
+QString FechaISODeTexto(const QString &Texto)
+{
+    if (Texto.count(QLatin1Char('/')) != 2)
         return {};
-    const QStringList partes = Valor.split(QLatin1Char('/'));
+    const QStringList partes = Texto.split(QLatin1Char('/'));
     bool okD = false, okM = false, okA = false;
     const int dia = partes[0].toInt(&okD), mes = partes[1].toInt(&okM);
     int anio = partes[2].toInt(&okA);
@@ -55,13 +61,6 @@ QString FechaDeTexto(const QString &Valor)
     return fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-QString NombreTablaSinPrefijo(const QString &NombreTabla)
-{
-    return NombreTabla.section(QLatin1Char('.'), -1);
-}
-
-} // namespace
-
 QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos)
 {
     const QString tabla = NombreTablaSinPrefijo(NombreTabla);
@@ -71,7 +70,7 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
     QVariantList parametros;
     for (int i = 0; i < claves.size(); ++i) {
         QString valor = valores.value(i);
-        const QString fecha = FechaDeTexto(valor);
+        const QString fecha = FechaISODeTexto(valor);
         if (!fecha.isEmpty())
             valor = fecha;
         if (valor.isEmpty()) {
