@@ -82,9 +82,9 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida)
     RegistrarFormularioServicio(servicio);
     enlace = std::make_unique<TEnlaceServicios>(servicio->Servicios());
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
-    Application().OnException = [servicio](TComponent *Sender, const QString &Mensaje) {
+    Application().SetOnException([servicio](TComponent *Sender, const QString &Mensaje) {
         servicio->GestionExcepciones(Sender, Mensaje);
-    };
+    });
     Application().AddTerminateHook([] { sql::Engine::Instance().Terminate(); });
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);

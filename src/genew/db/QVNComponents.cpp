@@ -1,7 +1,9 @@
 #include "QVNComponents.h"
 
 #include "DatabaseError.h"
-#include "FormatSettings.h"
+#include "Conversions.h"
+#include "DateTime.h"
+#include "Formatting.h"
 #include "QVNDatabase.h"
 #include "SqlEngine.h"
 
@@ -67,9 +69,9 @@ QString TextoVariant(const QVariant &valor)
     case QMetaType::Float:
         return FloatToStr(valor.toDouble());
     case QMetaType::QDateTime:
-        return DateTimeToStr(valor.toDateTime());
+        return DateTimeToStr(TDateTime::FromQDateTime(valor.toDateTime()));
     case QMetaType::QDate:
-        return DateToStr(valor.toDate());
+        return DateToStr(TDateTime::FromQDate(valor.toDate()));
     default:
         return valor.toString();
     }
@@ -80,11 +82,14 @@ QDateTime FechaVacia()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-QDateTime TextoAFechaHora(const QString &texto)
+QDateTime TextoAFechaHoraClave(const QString &texto)
 {
-    const QDateTime fecha = StrToDateTimeDef(texto);
-    if (fecha.isValid())
-        return fecha;
+    TDateTime valor;
+    if (TryStrToDateTime(texto.trimmed(), valor))
+        return valor.ToQDateTime();
+    const QDateTime iso = QDateTime::fromString(texto.trimmed(), Qt::ISODate);
+    if (iso.isValid())
+        return iso;
     for (const char *formato : {"H:mm:ss", "H:mm"}) {
         const QTime hora = QTime::fromString(texto.trimmed(), QLatin1String(formato));
         if (hora.isValid())
@@ -213,7 +218,7 @@ QVariant VarRecAVariant(const QVariant &elemento)
         if (valor >= -693593.0 && valor < 2958466.0) {
             const double dias = std::floor(valor);
             const qint64 ms = std::llround((valor - dias) * 86400000.0);
-            return DateTimeToStr(FechaVacia().addDays(qint64(dias)).addMSecs(ms));
+            return DateTimeToStr(TDateTime::FromQDateTime(FechaVacia().addDays(qint64(dias)).addMSecs(ms)));
         }
         return elemento;
     }
@@ -231,7 +236,7 @@ QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString
         return LiteralTexto(QString::number(ok ? numero : 0));
     }
     if (t == QLatin1String("datetime")) {
-        QDateTime fecha = TextoAFechaHora(valor);
+        QDateTime fecha = TextoAFechaHoraClave(valor);
         if (!fecha.isValid())
             fecha = FechaVacia();
         if (nombreCampo.contains(QLatin1String("Hora")))

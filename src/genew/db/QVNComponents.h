@@ -39,7 +39,7 @@ QString QuitarPropietario(const QString &nombreTabla);
 QString LiteralTexto(const QString &texto);
 QString TextoVariant(const QVariant &valor);
 // Day/month/year texts with an optional time, or a time alone; invalid when neither.
-QDateTime TextoAFechaHora(const QString &texto);
+QDateTime TextoAFechaHoraClave(const QString &texto);
 // A date written with a date mask of the settings ("mm/dd/yyyy", "dd/mm/yyyy").
 QString FormatearFechaSQL(const QDateTime &fecha, const QString &mascara);
 // The empty date, 30/12/1899 00:00.

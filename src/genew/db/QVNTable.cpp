@@ -1164,7 +1164,7 @@ QString TQVNTable::CondicionCampo(const QString &nombre, const QVariant &valor) 
     if (EsCampoFecha(tipo)) {
         QDateTime fecha = valor.typeId() == QMetaType::QDateTime ? valor.toDateTime()
                           : valor.typeId() == QMetaType::QDate   ? QDateTime(valor.toDate(), QTime(0, 0))
-                                                                 : TextoAFechaHora(TextoVariant(valor));
+                                                                 : TextoAFechaHoraClave(TextoVariant(valor));
         if (!fecha.isValid())
             fecha = FechaVacia();
         return u'(' + columna + u'=' +
@@ -1255,7 +1255,7 @@ bool TQVNTable::EvaluarFiltroCalculado() const
             const QString propio = LiteralTexto(campo->AsString());
             comparacion = propio < valor ? -1 : propio > valor ? 1 : 0;
         } else if (EsCampoFecha(tipo)) {
-            QDateTime fecha = TextoAFechaHora(valor.remove(u'\''));
+            QDateTime fecha = TextoAFechaHoraClave(valor.remove(u'\''));
             if (!fecha.isValid())
                 fecha = FechaVacia();
             const QDateTime propio = campo->AsDateTime();

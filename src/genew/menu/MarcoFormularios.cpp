@@ -344,12 +344,12 @@ void ConfigurarForm(TForm *Form)
     if (!Form)
         return;
     Form->SetKeyPreview(true);
-    if (!Form->OnKeyDown)
-        Form->OnKeyDown = [Form](TComponent *, Word &Key, TShiftState Shift) { FormKeyDownStandard(Form, Key, Shift); };
-    if (!Form->OnKeyPress)
-        Form->OnKeyPress = [Form](TComponent *, QChar &Key) { FormKeyPressStandard(Form, Key); };
-    if (!Form->OnCloseQuery)
-        Form->OnCloseQuery = [Form](TComponent *, bool &CanClose) { FormCloseQueryStandard(Form, CanClose); };
+    if (!Form->OnKeyDown())
+        Form->SetOnKeyDown([Form](TComponent *, Word &Key, TShiftState Shift) { FormKeyDownStandard(Form, Key, Shift); });
+    if (!Form->OnKeyPress())
+        Form->SetOnKeyPress([Form](TComponent *, QChar &Key) { FormKeyPressStandard(Form, Key); });
+    if (!Form->OnCloseQuery())
+        Form->SetOnCloseQuery([Form](TComponent *, bool &CanClose) { FormCloseQueryStandard(Form, CanClose); });
     for (int i = 0; i < Form->ComponentCount(); ++i)
         if (auto *ds = dynamic_cast<TDataSet *>(Form->Components(i)); ds && !ds->BeforePost())
             ds->SetBeforePost([](TDataSet *DataSet) { DataSetBeforePostStandard(DataSet); });

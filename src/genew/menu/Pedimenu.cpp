@@ -107,11 +107,11 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     CrearMenu();
     // The bar took its height before it had items.
     MainMenu1->resize(MainMenu1->width(), MainMenu1->sizeHint().height());
-    OnCreate = [this](TComponent *Sender) { FormCreate(Sender); };
-    OnShow = [this](TComponent *Sender) { FormShow(Sender); };
-    OnActivate = [this](TComponent *Sender) { FormActivate(Sender); };
-    OnResize = [this](TComponent *Sender) { FormResize(Sender); };
-    OnClose = [this](TComponent *, TCloseAction &) { FormCloseMenu(this); };
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnResize([this](TComponent *Sender) { FormResize(Sender); });
+    SetOnClose([this](TComponent *, TCloseAction &) { FormCloseMenu(this); });
 }
 
 TfPEDIMENU::~TfPEDIMENU()
@@ -126,7 +126,7 @@ TMenuItem *TfPEDIMENU::Item(TMenuItem *Padre, const QString &Nombre, const QStri
     TMenuItem *item = Add<TMenuItem>(Nombre);
     item->SetCaption(Caption);
     if (Click)
-        item->OnClick = [Click = std::move(Click)](TComponent *) { Click(); };
+        item->SetOnClick([Click = std::move(Click)](TComponent *) { Click(); });
     if (Padre)
         Padre->Add(item);
     else
@@ -138,7 +138,7 @@ TMenuItem *TfPEDIMENU::Programa(TMenuItem *Padre, const QString &Nombre, const Q
                                 const QString &NombreForm)
 {
     TMenuItem *item = Item(Padre, Nombre, Caption);
-    item->OnClick = [this, NombreForm](TComponent *Sender) { AbrirPrograma(Sender, NombreForm); };
+    item->SetOnClick([this, NombreForm](TComponent *Sender) { AbrirPrograma(Sender, NombreForm); });
     return item;
 }
 
@@ -289,10 +289,10 @@ void TfPEDIMENU::CrearMenu()
 void TfPEDIMENU::FormCreate(TComponent *)
 {
     tituloForm_ = Caption();
-    Application().OnActiveFormChange = [this](TComponent *) {
+    Application().SetOnActiveFormChange([this](TComponent *) {
         if (TForm *hijo = ActiveMDIChild())
             hijo->update();
-    };
+    });
     activarProgramasIniciales_ = true;
 }
 
@@ -422,9 +422,9 @@ void TfPEDIMENU::FormActivate(TComponent *)
         activarProgramasIniciales_ = false;
         for (int i = 0; i < ComponentCount(); ++i)
             if (auto *item = dynamic_cast<TMenuItem *>(Components(i));
-                item && item->OnClick &&
+                item && item->OnClick() &&
                 ModuloDatos->EsProgramaDeActivacionInicial(SesionAplicacion.CodigoUsuario, ExtraerCaptiondeArbol(item)))
-                item->OnClick(item);
+                item->OnClick()(item);
     }
     IrAPaginaWeb->show();
     FormResize(nullptr);

@@ -13,11 +13,11 @@
 
 namespace genew {
 
-class TEnlaceServicios : public qvn::IServicioMensajes, public IRegistroIncidencias
+class TEnlaceServicios : public qvn::IServicioMensajes, public qvn::IRegistroIncidencias
 {
 public:
     // Registers itself as the message service and as the incident recorder of Servicios.
-    explicit TEnlaceServicios(TServiciosAplicacion &Servicios);
+    explicit TEnlaceServicios(qvn::TServiciosAplicacion &Servicios);
     ~TEnlaceServicios() override;
 
     void Mensaje(const QString &tipo, const QString &texto, QString &respuesta, const QString &valorDefecto) override;
@@ -28,7 +28,7 @@ public:
                                         qvn::TComponent *Sender) override;
 
 private:
-    TServiciosAplicacion &servicios_;
+    qvn::TServiciosAplicacion &servicios_;
     QString mensajeProceso_;
 };
 

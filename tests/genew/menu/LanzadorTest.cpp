@@ -18,7 +18,7 @@ public:
     {
         SetFormStyle(TFormStyle::fsMDIChild);
         SetCaption(QStringLiteral("Pedidos"));
-        OnClose = [](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; };
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
     }
 };
 

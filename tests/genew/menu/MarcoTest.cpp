@@ -37,10 +37,10 @@ public:
         auto *listado = Add<TMenuItem>(QStringLiteral("Listado1"), [](TMenuItem &i) {
             i.SetCaption("&Listado");
             i.SetShortCut(QKeySequence(Qt::Key_F10));
-            i.OnClick = [](TComponent *) { registro << "Listado"; };
+            i.SetOnClick([](TComponent *) { registro << "Listado"; });
         });
         Registro->Add(listado);
-        OnCreate = [this](TComponent *) { ConfigurarForm(this); };
+        SetOnCreate([this](TComponent *) { ConfigurarForm(this); });
     }
     void AgregarClick() { registro << "Agregar"; }
     void Eliminar1Click() { registro << "Eliminar"; }
@@ -82,12 +82,12 @@ struct Marco : ::testing::Test
     ~Marco() override { RegistrarServicioMensajes(nullptr); }
     Word Tecla(Word key, TShiftState shift = {})
     {
-        form->OnKeyDown(form.get(), key, shift);
+        form->OnKeyDown()(form.get(), key, shift);
         return key;
     }
     QChar Caracter(QChar c)
     {
-        form->OnKeyPress(form.get(), c);
+        form->OnKeyPress()(form.get(), c);
         return c;
     }
 };

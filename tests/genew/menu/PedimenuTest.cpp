@@ -24,8 +24,8 @@ public:
         SetFormStyle(TFormStyle::fsMDIChild);
         SetCaption(QStringLiteral("Maestro de &Clientes"));
         Table1 = Add<TQVNTable>(QStringLiteral("Table1"));
-        OnCreate = [this](TComponent *) { ConfigurarForm(this); };
-        OnClose = [](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; };
+        SetOnCreate([this](TComponent *) { ConfigurarForm(this); });
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
     }
     TQVNTable *Table1;
 };
@@ -132,13 +132,13 @@ TEST_F(Pedimenu, CompanyChangeAcceptedRefusedAndCancelledByAnOpenForm)
     principal->AbrirPrograma(Item("Clientes1"), QStringLiteral("fFACTCLIE"));
     TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
     ASSERT_TRUE(clientes);
-    clientes->OnCloseQuery = [](TComponent *, bool &CanClose) { CanClose = false; };
+    clientes->SetOnCloseQuery([](TComponent *, bool &CanClose) { CanClose = false; });
     elegida = 2;
     principal->CambioEmpresa1Click(nullptr);
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 1);
     EXPECT_EQ(principal->MDIChildCount(), 1);
 
-    clientes->OnCloseQuery = nullptr;
+    clientes->SetOnCloseQuery(nullptr);
     principal->CambioEmpresa1Click(nullptr);
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
     EXPECT_EQ(principal->Caption(), QStringLiteral("Zembro ERP - E2: Dozazaz az Edovari"));
