@@ -1,19 +1,22 @@
 #include "QVNComponents.h"
 
-#include "Conversions.h"
 #include "DatabaseError.h"
+#include "Conversions.h"
+#include "DateTime.h"
 #include "Formatting.h"
-#include "Funciones.h"
-#include "FuncionesValores.h"
-#include "ParametrosAplicacion.h"
 #include "QVNDatabase.h"
 #include "SqlEngine.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
 
 namespace qvn {
 
 namespace {
 
 QString formatoFechaSQLActual;
+std::function<void(const QString &)> mostrarMensaje;
 
 QString Parametro(const QStringList &parametros, const QString &clave)
 {
@@ -22,14 +25,6 @@ QString Parametro(const QStringList &parametros, const QString &clave)
         if (linea.startsWith(prefijo, Qt::CaseInsensitive))
             return linea.mid(prefijo.size());
     return {};
-}
-
-TFormatSettings FormatoPuntoDecimal()
-{
-    TFormatSettings formato = FormatSettings();
-    formato.DecimalSeparator = u'.';
-    formato.ThousandSeparator = QChar();
-    return formato;
 }
 
 // Column types whose literal is a plain number: a quoted text with the
@@ -41,7 +36,88 @@ bool EsTipoNumerico(const QString &tipo)
     return tipos.contains(tipo, Qt::CaseInsensitive);
 }
 
+// A number text with a decimal comma or point; false when it is none.
+bool LeerNumero(const QString &texto, double &numero)
+{
+    QString t = texto.trimmed();
+    if (t.contains(u',')) {
+        t.remove(u'.');
+        t.replace(u',', u'.');
+    }
+    bool ok = false;
+    numero = t.toDouble(&ok);
+    return ok;
+}
+
 } // namespace
+
+QString LiteralTexto(const QString &texto)
+{
+    return u'\'' + QString(texto).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+}
+
+QString TextoVariant(const QVariant &valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return {};
+    switch (valor.typeId()) {
+    case QMetaType::QVariantList:
+        return TextoVariant(valor.toList().value(0));
+    case QMetaType::Bool:
+        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStr(valor.toDouble());
+    case QMetaType::QDateTime:
+        return DateTimeToStr(TDateTime::FromQDateTime(valor.toDateTime()));
+    case QMetaType::QDate:
+        return DateToStr(TDateTime::FromQDate(valor.toDate()));
+    default:
+        return valor.toString();
+    }
+}
+
+QDateTime FechaVacia()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QDateTime TextoAFechaHoraClave(const QString &texto)
+{
+    TDateTime valor;
+    if (TryStrToDateTime(texto.trimmed(), valor))
+        return valor.ToQDateTime();
+    const QDateTime iso = QDateTime::fromString(texto.trimmed(), Qt::ISODate);
+    if (iso.isValid())
+        return iso;
+    for (const char *formato : {"H:mm:ss", "H:mm"}) {
+        const QTime hora = QTime::fromString(texto.trimmed(), QLatin1String(formato));
+        if (hora.isValid())
+            return QDateTime(FechaVacia().date(), hora);
+    }
+    return {};
+}
+
+QString FormatearFechaSQL(const QDateTime &fecha, const QString &mascara)
+{
+    // The settings' masks name months "mm"; Qt's name them "MM".
+    QString qt = mascara;
+    qt.replace(QStringLiteral("mm"), QStringLiteral("MM"));
+    return fecha.toString(qt);
+}
+
+void SetMostrarMensajeComponentes(std::function<void(const QString &)> mostrar)
+{
+    mostrarMensaje = std::move(mostrar);
+}
+
+void MostrarMensajeComponentes(const QString &texto)
+{
+    if (mostrarMensaje)
+        mostrarMensaje(texto);
+    else
+        std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}
 
 QString TextoExcepcion(const std::exception &error)
 {
@@ -52,7 +128,7 @@ QString TextoExcepcion(const std::exception &error)
 
 QString FormatoFechaSQLActual()
 {
-    return formatoFechaSQLActual.isEmpty() ? ParametrosAplicacion.FormatoFechaSQL : formatoFechaSQLActual;
+    return formatoFechaSQLActual.isEmpty() ? QStringLiteral("mm/dd/yyyy") : formatoFechaSQLActual;
 }
 
 void SetFormatoFechaSQLActual(const QString &formato)
@@ -65,11 +141,10 @@ QString CadenaConexionParametros(const QStringList &parametros)
     QString proveedor = Parametro(parametros, QStringLiteral("DRIVER NAME"));
     if (proveedor.isEmpty())
         proveedor = QStringLiteral("SQLOLEDB");
-    const QString catalogoYServidor = QStringLiteral("Initial Catalog=") +
-                                      Parametro(parametros, QStringLiteral("DATABASE NAME")) +
-                                      QStringLiteral(";Data Source=") + Parametro(parametros, QStringLiteral("SERVER NAME")) +
-                                      QStringLiteral(";Application Name=") +
-                                      Parametro(parametros, QStringLiteral("APPLICATION NAME"));
+    const QString catalogoYServidor =
+        QStringLiteral("Initial Catalog=") + Parametro(parametros, QStringLiteral("DATABASE NAME")) +
+        QStringLiteral(";Data Source=") + Parametro(parametros, QStringLiteral("SERVER NAME")) +
+        QStringLiteral(";Application Name=") + Parametro(parametros, QStringLiteral("APPLICATION NAME"));
     QString cadena;
     if (Parametro(parametros, QStringLiteral("AUTENTICACION WINDOWS")) != QLatin1String("SI"))
         cadena = QStringLiteral("Provider=") + proveedor + QStringLiteral(";Persist Security Info=False;User ID=") +
@@ -122,7 +197,7 @@ QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QStr
         while (consulta->Next()) {
             QStringList columnas;
             for (int i = 0; i < consulta->ColumnCount(); ++i) {
-                QString texto = VariantATexto(consulta->Value(i));
+                QString texto = TextoVariant(consulta->Value(i));
                 if (consulta->ColumnCount() > 1)
                     texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
                 columnas.append(texto);
@@ -140,8 +215,11 @@ QVariant VarRecAVariant(const QVariant &elemento)
     if (elemento.typeId() == QMetaType::Double || elemento.typeId() == QMetaType::Float) {
         const double valor = elemento.toDouble();
         // The range of dates from 01/01/0001 to 31/12/9999.
-        if (valor >= -693593.0 && valor < 2958466.0)
-            return DateTimeToStr(TDateTime(valor));
+        if (valor >= -693593.0 && valor < 2958466.0) {
+            const double dias = std::floor(valor);
+            const qint64 ms = std::llround((valor - dias) * 86400000.0);
+            return DateTimeToStr(TDateTime::FromQDateTime(FechaVacia().addDays(qint64(dias)).addMSecs(ms)));
+        }
         return elemento;
     }
     if (elemento.typeId() == QMetaType::QChar)
@@ -152,33 +230,32 @@ QVariant VarRecAVariant(const QVariant &elemento)
 QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString &nombreCampo)
 {
     const QString t = tipo.toLower();
-    if (t == QLatin1String("int") || t == QLatin1String("smallint"))
-        return Entrecomillar(QString::number(StrToIntDef(valor.trimmed(), 0)));
+    if (t == QLatin1String("int") || t == QLatin1String("smallint")) {
+        bool ok = false;
+        const int numero = valor.trimmed().toInt(&ok);
+        return LiteralTexto(QString::number(ok ? numero : 0));
+    }
     if (t == QLatin1String("datetime")) {
-        TDateTime fecha;
-        if (nombreCampo.contains(QLatin1String("Hora"))) {
-            TDateTime hora;
-            if (!TryStrToDateTime(valor, hora) && !TryStrToTime(valor, hora))
-                hora = TDateTime();
-            return Entrecomillar(FormatDateTime(FormatoFechaSQLActual(), TDateTime()) + u' ' +
-                                 FormatDateTime(QStringLiteral("hh:nn:ss"), TimeOf(hora)));
-        }
-        if (!TryStrToDateTime(valor, fecha))
-            fecha = TDateTime();
+        QDateTime fecha = TextoAFechaHoraClave(valor);
+        if (!fecha.isValid())
+            fecha = FechaVacia();
+        if (nombreCampo.contains(QLatin1String("Hora")))
+            return LiteralTexto(FormatearFechaSQL(FechaVacia(), FormatoFechaSQLActual()) + u' ' +
+                                fecha.time().toString(QStringLiteral("HH:mm:ss")));
         // A key holding a time of day keeps it: the date alone would put
         // every row of that day on the same side of the condition.
-        QString texto = FormatDateTime(FormatoFechaSQLActual(), fecha);
-        if (TimeOf(fecha) != 0)
-            texto += u' ' + FormatDateTime(QStringLiteral("hh:nn:ss"), fecha);
-        return Entrecomillar(texto);
+        QString texto = FormatearFechaSQL(fecha, FormatoFechaSQLActual());
+        if (fecha.time() != QTime(0, 0))
+            texto += u' ' + fecha.time().toString(QStringLiteral("HH:mm:ss"));
+        return LiteralTexto(texto);
     }
     if (EsTipoNumerico(t)) {
         double numero = 0;
-        if (!TryStrToFloat(valor.trimmed(), numero) && !TryStrToFloat(valor.trimmed(), numero, FormatoPuntoDecimal()))
-            numero = 0;
-        return numero == 0 ? QStringLiteral("0") : FormatFloat(QStringLiteral("0.000000"), numero, FormatoPuntoDecimal());
+        if (!LeerNumero(valor, numero) || numero == 0)
+            return QStringLiteral("0");
+        return QString::number(numero, 'f', 6);
     }
-    return Entrecomillar(valor);
+    return LiteralTexto(valor);
 }
 
 QString QuitarPropietario(const QString &nombreTabla)

@@ -4,10 +4,12 @@
 // through LiteralSQLCampo or Entrecomillar, which double inner quotes.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace qvn::sql {
@@ -31,6 +33,22 @@ QVariant VarRecAVariant(const QVariant &elemento);
 QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString &nombreCampo);
 // "dbo.PEDIDO" -> "PEDIDO"; names with no or several dots unchanged.
 QString QuitarPropietario(const QString &nombreTabla);
+
+// Texts and values the components write into SQL and read back. Every text
+// value goes into SQL through LiteralTexto, which doubles inner quotes.
+QString LiteralTexto(const QString &texto);
+QString TextoVariant(const QVariant &valor);
+// Day/month/year texts with an optional time, or a time alone; invalid when neither.
+QDateTime TextoAFechaHoraClave(const QString &texto);
+// A date written with a date mask of the settings ("mm/dd/yyyy", "dd/mm/yyyy").
+QString FormatearFechaSQL(const QDateTime &fecha, const QString &mascara);
+// The empty date, 30/12/1899 00:00.
+QDateTime FechaVacia();
+
+// The way the components show a message (the service form installs its
+// message service; until then the text goes to standard error).
+void SetMostrarMensajeComponentes(std::function<void(const QString &)> mostrar);
+void MostrarMensajeComponentes(const QString &texto);
 
 // The date format LiteralSQLCampo writes (the format of the connection of the
 // last table opened); until a table opens, the application's SQL date format.

@@ -1,6 +1,5 @@
 #include "QVNDataSource.h"
 
-#include "Mensajes.h"
 #include "QVNComponents.h"
 #include "QVNTable.h"
 
@@ -65,8 +64,8 @@ void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo)
     if (fMyGrid)
         fMyGrid->SetScrollPosicion();
     for (TQVNTable *detalle : detalles) {
-        const QStringList nombres = detalle->MasterFields().isEmpty() ? QStringList()
-                                                                       : detalle->MasterFields().split(u';');
+        const QStringList nombres =
+            detalle->MasterFields().isEmpty() ? QStringList() : detalle->MasterFields().split(u';');
         if (nombres.isEmpty())
             continue;
         if (campo && !nombres.contains(campo->FieldName()))
@@ -74,9 +73,9 @@ void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo)
         detalle->AplicandoMasterDetail = true;
         try {
             if (nombres.size() > 6) {
-                MensajeInformacion(QStringLiteral("Error en el evento OnDataChange de ") + Name() +
-                                   QStringLiteral(". Número de campos MasterFields excesivo (>6) en ") +
-                                   detalle->Name());
+                MostrarMensajeComponentes(QStringLiteral("Error en el evento OnDataChange de ") + Name() +
+                                          QStringLiteral(". Número de campos MasterFields excesivo (>6) en ") +
+                                          detalle->Name());
             } else {
                 QVariantList valores;
                 for (const QString &nombre : nombres)
@@ -84,10 +83,10 @@ void TQVNDataSource::ActualizarDetalles(TQVNTable *unico, TField *campo)
                 detalle->SetRange(valores, valores);
             }
         } catch (const std::exception &e) {
-            MensajeInformacion(QStringLiteral("Error en el evento OnDataChange de ") + Name() +
-                               QStringLiteral(". Error aplicando SetRange (Master/Detail) en ") + detalle->Name() +
-                               QStringLiteral("\r\n") + TextoExcepcion(e));
-            MensajeInformacion(TextoExcepcion(e));
+            MostrarMensajeComponentes(QStringLiteral("Error en el evento OnDataChange de ") + Name() +
+                                      QStringLiteral(". Error aplicando SetRange (Master/Detail) en ") +
+                                      detalle->Name() + QStringLiteral("\r\n") + TextoExcepcion(e));
+            MostrarMensajeComponentes(TextoExcepcion(e));
         }
         detalle->AplicandoMasterDetail = false;
     }

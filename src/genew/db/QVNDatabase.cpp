@@ -30,21 +30,18 @@ QString ValorParametro(const QStringList &parametros, const QString &clave)
 
 const TMetaClass &TQVNDatabase::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TQVNDatabase"), &TComponent::StaticMetaClass())
-                                       .Property(QStringLiteral("AliasName"), &TQVNDatabase::AliasName,
-                                                 &TQVNDatabase::SetAliasName)
-                                       .Property(QStringLiteral("DatabaseName"), &TQVNDatabase::DatabaseName,
-                                                 &TQVNDatabase::SetDatabaseName)
-                                       .Property(QStringLiteral("ServerName"), &TQVNDatabase::ServerName,
-                                                 &TQVNDatabase::SetServerName)
-                                       .Property(QStringLiteral("Connected"), &TQVNDatabase::Connected,
-                                                 &TQVNDatabase::SetConnected);
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TQVNDatabase"), &TComponent::StaticMetaClass())
+            .Property(QStringLiteral("AliasName"), &TQVNDatabase::AliasName, &TQVNDatabase::SetAliasName)
+            .Property(QStringLiteral("DatabaseName"), &TQVNDatabase::DatabaseName, &TQVNDatabase::SetDatabaseName)
+            .Property(QStringLiteral("ServerName"), &TQVNDatabase::ServerName, &TQVNDatabase::SetServerName)
+            .Property(QStringLiteral("Connected"), &TQVNDatabase::Connected, &TQVNDatabase::SetConnected);
     return meta;
 }
 
 TQVNDatabase::TQVNDatabase(TComponent *AOwner) : TComponent(AOwner)
 {
-    fParams = {QStringLiteral("ALIAS NAME="), QStringLiteral("DATABASE NAME="), QStringLiteral("DRIVER NAME="),
+    fParams = {QStringLiteral("ALIAS NAME="),  QStringLiteral("DATABASE NAME="), QStringLiteral("DRIVER NAME="),
                QStringLiteral("SERVER NAME="), QStringLiteral("USER NAME="),     QStringLiteral("HOST NAME="),
                QStringLiteral("PASSWORD=")};
     Sincronizar();
@@ -65,14 +62,11 @@ void TQVNDatabase::Sincronizar()
         const char *clave;
         QString TQVNDatabase::*campo;
     };
-    static const Enlace enlaces[] = {{"ALIAS NAME", &TQVNDatabase::fAliasName},
-                                     {"DATABASE NAME", &TQVNDatabase::fDatabaseName},
-                                     {"DRIVER NAME", &TQVNDatabase::fDriverName},
-                                     {"SERVER NAME", &TQVNDatabase::fServerName},
-                                     {"USER NAME", &TQVNDatabase::fUserName},
-                                     {"HOST NAME", &TQVNDatabase::fHostName},
-                                     {"PASSWORD", &TQVNDatabase::fPassword},
-                                     {"AUTENTICACION WINDOWS", &TQVNDatabase::fAutenticacionWindows}};
+    static const Enlace enlaces[] = {
+        {"ALIAS NAME", &TQVNDatabase::fAliasName},   {"DATABASE NAME", &TQVNDatabase::fDatabaseName},
+        {"DRIVER NAME", &TQVNDatabase::fDriverName}, {"SERVER NAME", &TQVNDatabase::fServerName},
+        {"USER NAME", &TQVNDatabase::fUserName},     {"HOST NAME", &TQVNDatabase::fHostName},
+        {"PASSWORD", &TQVNDatabase::fPassword},      {"AUTENTICACION WINDOWS", &TQVNDatabase::fAutenticacionWindows}};
     const QString baseAnterior = fDatabaseName;
     for (const Enlace &e : enlaces)
         this->*e.campo = ValorParametro(fParams, QLatin1String(e.clave));

@@ -1,6 +1,5 @@
 #include "QVNQuery.h"
 
-#include "Mensajes.h"
 #include "QVNComponents.h"
 #include "QVNConexiones.h"
 #include "QVNDatabase.h"
@@ -32,7 +31,7 @@ void TQVNQuery::SetDatabaseName(const QString &Value)
             Close();
         SetConnection(nullptr);
     } catch (const std::exception &e) {
-        MensajeInformacion(TextoErrorDatabaseName(QStringLiteral("TQVNQuery"), Name(), TextoExcepcion(e)));
+        MostrarMensajeComponentes(TextoErrorDatabaseName(QStringLiteral("TQVNQuery"), Name(), TextoExcepcion(e)));
     }
 }
 

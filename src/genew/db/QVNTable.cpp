@@ -1,11 +1,6 @@
 #include "QVNTable.h"
 
-#include "Conversions.h"
 #include "DatabaseError.h"
-#include "Formatting.h"
-#include "Funciones.h"
-#include "FuncionesValores.h"
-#include "Mensajes.h"
 #include "QVNComponents.h"
 #include "QVNConexiones.h"
 #include "QVNDataSource.h"
@@ -66,12 +61,24 @@ bool EsCampoTexto(TFieldType tipo)
            tipo == TFieldType::ftMemo || tipo == TFieldType::ftWideMemo;
 }
 
-TFormatSettings FormatoPunto()
+int EnteroDef(const QString &texto, int defecto)
 {
-    TFormatSettings formato = FormatSettings();
-    formato.DecimalSeparator = u'.';
-    formato.ThousandSeparator = QChar();
-    return formato;
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    return ok ? valor : defecto;
+}
+
+// A number text with a decimal comma or point; false when it is none.
+bool LeerNumero(const QString &texto, double &numero)
+{
+    QString t = texto.trimmed();
+    if (t.contains(u',')) {
+        t.remove(u'.');
+        t.replace(u',', u'.');
+    }
+    bool ok = false;
+    numero = t.toDouble(&ok);
+    return ok;
 }
 
 } // namespace
@@ -158,7 +165,7 @@ void TQVNTable::SetDatabaseName(const QString &Value)
         if (enlace.resuelto)
             Enlazar(enlace.conexion, enlace.cadena);
     } catch (const std::exception &e) {
-        MensajeInformacion(TextoErrorDatabaseName(QStringLiteral("TQVNTable"), Name(), TextoExcepcion(e)));
+        MostrarMensajeComponentes(TextoErrorDatabaseName(QStringLiteral("TQVNTable"), Name(), TextoExcepcion(e)));
     }
 }
 
@@ -210,7 +217,7 @@ void TQVNTable::DescubrirIndices()
     const QString sql = QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I "
                                        "JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = K.indid "
                                        "JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE ") +
-                        Entrecomillar(PatronIndices(tabla)) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
+                        LiteralTexto(PatronIndices(tabla)) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
     const QString resultado = ConsultaSQLATexto(sql, database_, database_ ? QString() : connectionString_);
     QString anterior = QStringLiteral("Ninguno");
     for (const QString &fila : Lineas(resultado)) {
@@ -250,7 +257,7 @@ void TQVNTable::TiposCamposClave()
     const QString resultado =
         ConsultaSQLATexto(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
                                          "table_name = ") +
-                              Entrecomillar(QuitarPropietario(fTableName)),
+                              LiteralTexto(QuitarPropietario(fTableName)),
                           database_, database_ ? QString() : connectionString_);
     const QStringList filas = Lineas(resultado);
     for (const QString &campo : NombresCamposIndice) {
@@ -274,8 +281,8 @@ void TQVNTable::CalcularIndiceUnico(const QString &nombre, const QStringList &co
     for (const QString &linea : ListaCamposIndices)
         if (linea.section(u'=', 0, 0) == primaria) {
             const QStringList claves = linea.section(u'=', 1).split(u'|');
-            EsIndiceUnico = std::all_of(claves.begin(), claves.end(),
-                                        [&](const QString &c) { return columnas.contains(c); });
+            EsIndiceUnico =
+                std::all_of(claves.begin(), claves.end(), [&](const QString &c) { return columnas.contains(c); });
             return;
         }
     EsIndiceUnico = false;
@@ -582,8 +589,7 @@ QString TQVNTable::Ordenacion(const QString &dir) const
     const QString inversa = dir == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
     QStringList partes;
     for (const QString &campo : NombresCamposIndice) {
-        const bool descendente = (u';' + fDescendingFields + u';').contains(u';' + campo + u';');
-        partes.append(campo + u' ' + (descendente ? inversa : dir));
+        partes.append(campo + u' ' + (EsDescendente(int(partes.size())) ? inversa : dir));
     }
     return partes.join(QStringLiteral(", "));
 }
@@ -599,17 +605,34 @@ QString TQVNTable::ListaColumnas() const
     return nombres.join(u',');
 }
 
+bool TQVNTable::EsDescendente(int posicion) const
+{
+    return (u';' + fDescendingFields + u';').contains(u';' + NombresCamposIndice.value(posicion) + u';');
+}
+
+QString TQVNTable::Operador(int posicion, const QString &op) const
+{
+    // A field read in descending order comes next when it is smaller.
+    if (!EsDescendente(posicion))
+        return op;
+    QString girado = op;
+    for (QChar &c : girado)
+        c = c == u'>' ? u'<' : c == u'<' ? u'>' : c;
+    return girado;
+}
+
 QString TQVNTable::CondicionClaveSiguiente(const QStringList &valores, const QString &op) const
 {
     const int k = std::min(int(valores.size()), int(NombresCamposIndice.size()));
     if (k == 0)
         return QStringLiteral("((1=2))");
-    QString g = QStringLiteral("((") + NombresCamposIndice[0] + op + Literal(0, valores[0]) + QStringLiteral("))");
+    QString g =
+        QStringLiteral("((") + NombresCamposIndice[0] + Operador(0, op) + Literal(0, valores[0]) + QStringLiteral("))");
     for (int j = 1; j < k; ++j) {
         QString termino = QStringLiteral("(");
         for (int i = 0; i < j; ++i)
             termino += NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, valores[i]) + Y;
-        termino += NombresCamposIndice[j] + op + Literal(j, valores[j]) + u')';
+        termino += NombresCamposIndice[j] + Operador(j, op) + Literal(j, valores[j]) + u')';
         g = u'(' + termino + QStringLiteral(" OR ") + g + u')';
     }
     return g;
@@ -621,14 +644,15 @@ QString TQVNTable::CondicionDesdeClave(const QStringList &valores) const
     if (l == 0)
         return QStringLiteral("((1=2))");
     if (l == 1)
-        return QStringLiteral("((") + NombresCamposIndice[0] + QStringLiteral(">= ") + Literal(0, valores[0]) +
-               QStringLiteral("))");
-    QString h = QStringLiteral("((") + NombresCamposIndice[0] + u'>' + Literal(0, valores[0]) + QStringLiteral("))");
+        return QStringLiteral("((") + NombresCamposIndice[0] + Operador(0, QStringLiteral(">= ")) +
+               Literal(0, valores[0]) + QStringLiteral("))");
+    QString h = QStringLiteral("((") + NombresCamposIndice[0] + Operador(0, QStringLiteral(">")) +
+                Literal(0, valores[0]) + QStringLiteral("))");
     for (int j = 1; j < l; ++j) {
         QString termino = QStringLiteral("(");
         for (int i = 0; i < j; ++i)
             termino += NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, valores[i]) + Y;
-        termino += NombresCamposIndice[j] + (j == l - 1 ? QStringLiteral(">= ") : QStringLiteral(">")) +
+        termino += NombresCamposIndice[j] + Operador(j, j == l - 1 ? QStringLiteral(">= ") : QStringLiteral(">")) +
                    Literal(j, valores[j]) + u')';
         h = u'(' + termino + QStringLiteral(" OR ") + h + u')';
     }
@@ -641,7 +665,7 @@ QString TQVNTable::ConstruirSQLBloque(const QString &modo, const QStringList &va
         try {
             CargarClaveIndice(fIndexName);
         } catch (const std::exception &e) {
-            MensajeInformacion(TextoExcepcion(e));
+            MostrarMensajeComponentes(TextoExcepcion(e));
         }
     }
     const bool bloqueInicial = modo == QLatin1String("range") || modo == QLatin1String("findkey") ||
@@ -659,8 +683,8 @@ QString TQVNTable::ConstruirSQLBloque(const QString &modo, const QStringList &va
     const QString where = f.isEmpty() ? QString() : QStringLiteral(" WHERE ") + f;
     const QString yF = f.isEmpty() ? QString() : Y + f;
     const QString c = ListaColumnas();
-    const QString top = QStringLiteral("SELECT TOP ") + fNumRegistrosBloque + u' ' + c + QStringLiteral(" FROM ") +
-                        fTableName;
+    const QString top =
+        QStringLiteral("SELECT TOP ") + fNumRegistrosBloque + u' ' + c + QStringLiteral(" FROM ") + fTableName;
     const QString asc = QStringLiteral(" ORDER BY ") + Ordenacion(QStringLiteral("ASC"));
     const QString desc = QStringLiteral(" ORDER BY ") + Ordenacion(QStringLiteral("DESC"));
     const QString exterior = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM (");
@@ -671,8 +695,8 @@ QString TQVNTable::ConstruirSQLBloque(const QString &modo, const QStringList &va
     if (modo == QLatin1String("last"))
         return exterior + top + where + desc + cierre;
     if (modo == QLatin1String("next"))
-        return top + QStringLiteral(" WHERE ") + CondicionClaveSiguiente(Lineas(TextoValoresClave()), QStringLiteral(" > ")) +
-               yF + asc;
+        return top + QStringLiteral(" WHERE ") +
+               CondicionClaveSiguiente(Lineas(TextoValoresClave()), QStringLiteral(" > ")) + yF + asc;
     if (modo == QLatin1String("prior"))
         return exterior + top + QStringLiteral(" WHERE ") +
                CondicionClaveSiguiente(Lineas(TextoValoresClave()), QStringLiteral(" < ")) + yF + desc + cierre;
@@ -947,7 +971,7 @@ bool TQVNTable::FindKey(const QVariantList &valores)
     try {
         QStringList textos;
         for (const QVariant &v : valores)
-            textos.append(VariantATexto(v));
+            textos.append(TextoVariant(v));
         AbrirAux(ConstruirSQLBloque(QStringLiteral("findkey"), textos));
         bool iguales = !aux_->IsEmpty();
         if (iguales) {
@@ -996,7 +1020,7 @@ void TQVNTable::FindNearest(const QVariantList &valores)
     TControlesGrid controles(*this);
     QStringList textos;
     for (const QVariant &v : valores)
-        textos.append(VariantATexto(v));
+        textos.append(TextoVariant(v));
     AbrirAux(ConstruirSQLBloque(QStringLiteral("findnearest"), textos, QStringLiteral("1")));
     if (!aux_->IsEmpty()) {
         CopiarBloque(*aux_);
@@ -1026,7 +1050,7 @@ void TQVNTable::FindNearest(const QVariantList &valores)
 QString TQVNTable::CondicionLimiteRango(const QVariantList &v, const QString &op) const
 {
     const int n = int(v.size());
-    auto literal = [&](int i) { return Literal(i, VariantATexto(v[i])); };
+    auto literal = [&](int i) { return Literal(i, TextoVariant(v[i])); };
     auto campo = [&](int i) { return NombresCamposIndice.value(i); };
     if (n == 1 && !EsNulo(v[0]))
         return u'(' + campo(0) + op + QStringLiteral("= ") + literal(0) + u')';
@@ -1085,7 +1109,7 @@ void TQVNTable::SetRange(const QVariantList &inicio, const QVariantList &fin)
         if (todosIguales && i < s.size() && i < e.size() && s[i] == e[i]) {
             // Only positions that have a key field make a term.
             if (i < IndexFieldCount() && !EsNulo(s[i]))
-                Range += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, VariantATexto(s[i])) +
+                Range += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, TextoVariant(s[i])) +
                          QStringLiteral(") AND ");
             continue;
         }
@@ -1138,24 +1162,24 @@ QString TQVNTable::CondicionCampo(const QString &nombre, const QVariant &valor) 
     TField *campo = FieldByName(nombre);
     const TFieldType tipo = campo->DataType();
     if (EsCampoFecha(tipo)) {
-        TDateTime fecha;
-        if (valor.typeId() == QMetaType::QDateTime)
-            fecha = TDateTime::FromQDateTime(valor.toDateTime());
-        else if (valor.typeId() == QMetaType::QDate)
-            fecha = TDateTime::FromQDate(valor.toDate());
-        else if (!TryStrToDateTime(VariantATexto(valor), fecha))
-            fecha = VarToFloat(valor);
+        QDateTime fecha = valor.typeId() == QMetaType::QDateTime ? valor.toDateTime()
+                          : valor.typeId() == QMetaType::QDate   ? QDateTime(valor.toDate(), QTime(0, 0))
+                                                                 : TextoAFechaHoraClave(TextoVariant(valor));
+        if (!fecha.isValid())
+            fecha = FechaVacia();
         return u'(' + columna + u'=' +
-               Entrecomillar(FormatDateTime(FormatoFechaSQLActual() + QStringLiteral(" hh:nn:ss"), fecha)) + u')';
+               LiteralTexto(FormatearFechaSQL(fecha, FormatoFechaSQLActual()) + u' ' +
+                            fecha.time().toString(QStringLiteral("HH:mm:ss"))) +
+               u')';
     }
     if (EsCampoTexto(tipo))
-        return u'(' + columna + u'=' + Entrecomillar(VariantATexto(valor)) + u')';
+        return u'(' + columna + u'=' + LiteralTexto(TextoVariant(valor)) + u')';
     // Numbers go in as numbers with a decimal point; anything else is compared as a quoted text.
     double numero = 0;
-    const QString texto = VariantATexto(valor);
-    if (campo->IsNumeric() && (TryStrToFloat(texto, numero) || TryStrToFloat(texto, numero, FormatoPunto())))
-        return u'(' + columna + u'=' + FloatToStr(numero, FormatoPunto()) + u')';
-    return u'(' + columna + u'=' + Entrecomillar(texto) + u')';
+    const QString texto = TextoVariant(valor);
+    if (campo->IsNumeric() && LeerNumero(texto, numero))
+        return u'(' + columna + u'=' + QString::number(numero, 'g', 15) + u')';
+    return u'(' + columna + u'=' + LiteralTexto(texto) + u')';
 }
 
 bool TQVNTable::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options)
@@ -1166,10 +1190,10 @@ bool TQVNTable::Locate(const QString &KeyFields, const QVariant &KeyValues, TLoc
     if (!NombresCamposIndice.isEmpty() && KeyFields == NombresCamposIndice.join(u';')) {
         QVariantList textos;
         if (!lista) {
-            textos.append(VariantATexto(KeyValues));
+            textos.append(TextoVariant(KeyValues));
         } else {
             for (const QVariant &v : KeyValues.toList()) {
-                QString texto = VariantATexto(v);
+                QString texto = TextoVariant(v);
                 if (v.typeId() == QMetaType::Double)
                     texto.replace(u',', u'.');
                 textos.append(texto);
@@ -1228,20 +1252,20 @@ bool TQVNTable::EvaluarFiltroCalculado() const
         int comparacion = 0;
         const TFieldType tipo = campo->DataType();
         if (EsCampoTexto(tipo)) {
-            const QString propio = Entrecomillar(campo->AsString());
+            const QString propio = LiteralTexto(campo->AsString());
             comparacion = propio < valor ? -1 : propio > valor ? 1 : 0;
         } else if (EsCampoFecha(tipo)) {
-            TDateTime fecha;
-            if (!TryStrToDateTime(valor.remove(u'\''), fecha))
-                fecha = TDateTime();
-            const double propio = TDateTime::FromQDateTime(campo->AsDateTime());
+            QDateTime fecha = TextoAFechaHoraClave(valor.remove(u'\''));
+            if (!fecha.isValid())
+                fecha = FechaVacia();
+            const QDateTime propio = campo->AsDateTime();
             comparacion = propio < fecha ? -1 : propio > fecha ? 1 : 0;
         } else if (tipo == TFieldType::ftSmallint || tipo == TFieldType::ftInteger) {
-            const int propio = campo->AsInteger(), otro = StrToIntDef(valor.remove(u'\''), 0);
+            const int propio = campo->AsInteger(), otro = EnteroDef(valor.remove(u'\''), 0);
             comparacion = propio < otro ? -1 : propio > otro ? 1 : 0;
         } else if (tipo == TFieldType::ftFloat) {
             double otro = 0;
-            if (!TryStrToFloat(valor.remove(u'\''), otro))
+            if (!LeerNumero(valor.remove(u'\''), otro))
                 otro = 0;
             const double propio = campo->AsFloat();
             comparacion = propio < otro ? -1 : propio > otro ? 1 : 0;
@@ -1376,8 +1400,7 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
             if (campos[i]->ReadOnly() || TDataSet::CompareValues(mio, leido, false) == 0)
                 continue;
             const QVariant actual = campos[i]->Value();
-            if (TDataSet::CompareValues(actual, leido, false) != 0 &&
-                TDataSet::CompareValues(actual, mio, false) != 0)
+            if (TDataSet::CompareValues(actual, leido, false) != 0 && TDataSet::CompareValues(actual, mio, false) != 0)
                 conflictos.append(campos[i]->FieldName());
         }
         if (!conflictos.isEmpty())
@@ -1487,8 +1510,8 @@ void TQVNTable::GuardarPropiedadesCampos()
     if (DefaultFields())
         return;
     for (TField *campo : FieldList()) {
-        QString linea = campo->FieldName() + u'=' + QString::number(campo->Tag()) + u',' +
-                        QString::number(campo->DisplayWidth());
+        QString linea =
+            campo->FieldName() + u'=' + QString::number(campo->Tag()) + u',' + QString::number(campo->DisplayWidth());
         if (campo->ReadOnly())
             linea += QStringLiteral(",ReadOnly");
         PropiedadesTFields.append(linea);
@@ -1506,8 +1529,8 @@ void TQVNTable::RestaurarPropiedadesCampos()
             const QStringList partes = linea.section(u'=', 1).split(u',');
             if (partes.value(2) == QLatin1String("ReadOnly"))
                 campo->SetReadOnly(true);
-            campo->SetTag(StrToIntDef(partes.value(0), 0));
-            const int ancho = StrToIntDef(partes.value(1), campo->DisplayWidth());
+            campo->SetTag(EnteroDef(partes.value(0), 0));
+            const int ancho = EnteroDef(partes.value(1), campo->DisplayWidth());
             if (ancho != campo->DisplayWidth()) {
                 if (myDataSource_)
                     myDataSource_->AsignandoDisplayWidth = true;

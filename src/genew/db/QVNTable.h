@@ -158,6 +158,8 @@ private:
     int FilasVisibles() const;
     QString Literal(int posicion, const QString &valor) const;
     QString Ordenacion(const QString &dir) const;
+    bool EsDescendente(int posicion) const;
+    QString Operador(int posicion, const QString &op) const;
     QString ListaColumnas() const;
     QString CondicionClaveSiguiente(const QStringList &valores, const QString &op) const;
     QString CondicionDesdeClave(const QStringList &valores) const;

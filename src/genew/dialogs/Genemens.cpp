@@ -6,9 +6,7 @@
 
 #include <QStyle>
 
-using namespace qvn;
-
-namespace genew {
+namespace qvn {
 
 QString MensajeTipo;
 QString MensajeTexto;
@@ -94,11 +92,11 @@ TfGENEMENS::TfGENEMENS(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         b.SetCancel(true);
     });
 
-    OnShow = [this](TComponent *Sender) { FormShow(Sender); };
-    OnActivate = [this](TComponent *Sender) { FormActivate(Sender); };
-    OnHide = [this](TComponent *Sender) { FormHide(Sender); };
-    OnKeyDown = [this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
-    OnKeyPress = [this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); };
+    SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnHide([this](TComponent *Sender) { FormHide(Sender); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
 }
 
 void TfGENEMENS::SetAltura(int Altura)
@@ -219,4 +217,4 @@ void AplicarMarcasSeleccion(TEdit &Edit)
     Edit.SetSel(static_cast<int>(inicio), static_cast<int>(fin - inicio));
 }
 
-} // namespace genew
+} // namespace qvn

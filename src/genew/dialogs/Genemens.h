@@ -7,7 +7,7 @@
 
 #include <TForm.h>
 
-namespace genew {
+namespace qvn {
 
 // "I", "A", "E", "C" or "P".
 extern QString MensajeTipo;
@@ -56,4 +56,4 @@ extern TfGENEMENS *fGENEMENS;
 // removing both; a text without ":SelStart:" stays as it is.
 void AplicarMarcasSeleccion(qvn::TEdit &Edit);
 
-} // namespace genew
+} // namespace qvn

@@ -4,9 +4,7 @@
 
 #include <Application.h>
 
-using namespace qvn;
-
-namespace genew {
+namespace qvn {
 
 bool ListadoCancelado = false;
 TfGENEPROG *fGENEPROG = nullptr;
@@ -53,11 +51,11 @@ TfGENEPROG::TfGENEPROG(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     });
     Timer = Add<TTimer>(QStringLiteral("Timer"));
 
-    OnCreate = [this](TComponent *Sender) { FormCreate(Sender); };
-    OnShow = [this](TComponent *Sender) { FormShow(Sender); };
-    OnActivate = [this](TComponent *Sender) { FormActivate(Sender); };
-    OnKeyDown = [this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
-    Timer->OnTimer = [this](TComponent *Sender) { TimerTimer(Sender); };
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    Timer->SetOnTimer([this](TComponent *Sender) { TimerTimer(Sender); });
 }
 
 void TfGENEPROG::FormCreate(TComponent *)
@@ -109,4 +107,4 @@ void TfGENEPROG::EditProgresoChange()
     }
 }
 
-} // namespace genew
+} // namespace qvn

@@ -6,7 +6,7 @@
 
 #include <TForm.h>
 
-namespace genew {
+namespace qvn {
 
 // Cancels the running print job or listing; polled by their loops.
 extern bool ListadoCancelado;
@@ -34,4 +34,4 @@ public:
 
 extern TfGENEPROG *fGENEPROG;
 
-} // namespace genew
+} // namespace qvn

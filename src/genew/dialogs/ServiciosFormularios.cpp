@@ -1,6 +1,6 @@
 #include "ServiciosFormularios.h"
 
-namespace genew {
+namespace qvn {
 
 namespace {
 IServiciosFormularios porDefecto;
@@ -17,4 +17,4 @@ void IServiciosFormularios::Registrar(IServiciosFormularios *Servicios)
     registrado = Servicios ? Servicios : &porDefecto;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -9,7 +9,7 @@
 
 #include <TForm.h>
 
-namespace genew {
+namespace qvn {
 
 class IServiciosFormularios
 {
@@ -39,4 +39,4 @@ inline IServiciosFormularios &ServiciosFormularios()
     return IServiciosFormularios::Registrado();
 }
 
-} // namespace genew
+} // namespace qvn

@@ -7,12 +7,11 @@
 #include <Dialogs.h>
 #include <Genemens.h>
 #include <Geneprog.h>
+#include <SqlEngine.h>
 
 #include <QMessageLogger>
 
-using namespace qvn;
-
-namespace genew {
+namespace qvn {
 
 TfGENEINIC *fGENEINIC = nullptr;
 
@@ -53,16 +52,22 @@ TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     fGENEINIC = this;
     servicios_.SetPantalla(this);
     servicios_.TerminarPrograma = [] { Application().Terminate(); };
+    servicios_.DetenerEscrituras = [] { sql::Engine::Instance().Terminate(); };
+    // The database engine rolls back every open transaction and refuses later writes.
+    static const bool motorEnganchado = [] {
+        Application().AddTerminateHook([] { sql::Engine::Instance().Terminate(); });
+        return true;
+    }();
+    Q_UNUSED(motorEnganchado);
     IServiciosFormularios::Registrar(this);
-    Application().OnException = [this](TComponent *Sender, const QString &Mensaje) {
-        GestionExcepciones(Sender, Mensaje);
-    };
+    Application().SetOnException(
+        [this](TComponent *Sender, const QString &Mensaje) { GestionExcepciones(Sender, Mensaje); });
 }
 
 TfGENEINIC::~TfGENEINIC()
 {
     DestroyComponents();
-    Application().OnException = nullptr;
+    Application().SetOnException(nullptr);
     IServiciosFormularios::Registrar(nullptr);
     if (fGENEINIC == this)
         fGENEINIC = nullptr;
@@ -148,6 +153,13 @@ void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, 
     Application().ProcessMessages();
 }
 
+QString TfGENEINIC::MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto)
+{
+    QString respuesta;
+    qvn::MensajeConfirmacion(Texto, ValorDefecto, respuesta);
+    return respuesta;
+}
+
 void TfGENEINIC::GestionExcepciones(TComponent *Sender, const QString &Mensaje)
 {
     if (Mensaje.contains(QStringLiteral("Invalid BLOB handle in record buffer"))) {
@@ -165,10 +177,10 @@ void TfGENEINIC::GestionExcepciones(TComponent *Sender, const QString &Mensaje)
         // Not shown, as designed, but left in the log rather than lost.
         qInfo().noquote() << "IGNORAR:" << Mensaje;
     } else if (traduccion.Severidad == u"Advertencia") {
-        servicios_.MensajeAviso(traduccion.Texto);
+        MensajeAviso(traduccion.Texto);
     } else {
         Screen().SetCursor(crNoDrop);
-        servicios_.MensajeError(traduccion.Texto);
+        MensajeError(traduccion.Texto);
     }
     if (traduccion.Reconstruir)
         servicios_.RegistrarTablaPendienteDeReconstruir(nullptr, Mensaje, Sender);
@@ -176,4 +188,4 @@ void TfGENEINIC::GestionExcepciones(TComponent *Sender, const QString &Mensaje)
         servicios_.GeneracionIncidenciaAplicacion(Mensaje, {}, Sender);
 }
 
-} // namespace genew
+} // namespace qvn

@@ -11,7 +11,7 @@
 #include <ServiciosFormularios.h>
 #include <TForm.h>
 
-namespace genew {
+namespace qvn {
 
 class TfGENEMENS;
 
@@ -54,10 +54,7 @@ public:
 
     // IServiciosFormularios
     bool FormularioPrincipalActivado() override { return principalActivado_; }
-    QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto) override
-    {
-        return servicios_.MensajeConfirmacion(Texto, ValorDefecto);
-    }
+    QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto) override;
 
 private:
     TServiciosAplicacion servicios_;
@@ -67,4 +64,4 @@ private:
 
 extern TfGENEINIC *fGENEINIC;
 
-} // namespace genew
+} // namespace qvn

@@ -2,7 +2,7 @@
 
 #include <QMessageLogger>
 
-namespace genew {
+namespace qvn {
 
 namespace {
 TServiciosAplicacion *actual = nullptr;
@@ -15,15 +15,18 @@ bool Informativo(const QString &Tipo)
 
 } // namespace
 
-TServiciosAplicacion::TServiciosAplicacion() : anterior_(actual)
+TServiciosAplicacion::TServiciosAplicacion() : anterior_(actual), servicioAnterior_(ServicioMensajes())
 {
     actual = this;
+    RegistrarServicioMensajes(this);
 }
 
 TServiciosAplicacion::~TServiciosAplicacion()
 {
     if (actual == this)
         actual = anterior_;
+    if (ServicioMensajes() == this)
+        RegistrarServicioMensajes(servicioAnterior_);
 }
 
 TServiciosAplicacion *TServiciosAplicacion::Actual()
@@ -64,8 +67,8 @@ void TServiciosAplicacion::Mensaje(const QString &Tipo, const QString &Texto, QS
     }
     if (pantalla_ && pantalla_->MensajeVisible() && Informativo(Tipo)) {
         pendientes_.push_back({Tipo, texto});
-        if (Tipo == u"E")
-            Terminar();
+        if (Tipo == u"E" && DetenerEscrituras)
+            DetenerEscrituras();
         return;
     }
     Mostrar(Tipo, texto, Respuesta, ValorDefecto);
@@ -131,35 +134,6 @@ void TServiciosAplicacion::SetGradoSilencioProceso(const QString &Grado, const Q
     mensajeProceso_.clear();
 }
 
-void TServiciosAplicacion::MensajeAviso(const QString &Texto)
-{
-    if (Silenciosa()) {
-        mensajeProceso_ += CRLF + Texto;
-        return;
-    }
-    QString respuesta;
-    Mensaje(QStringLiteral("A"), Texto, respuesta, QStringLiteral("NO"));
-}
-
-void TServiciosAplicacion::MensajeError(const QString &Texto)
-{
-    if (Silenciosa()) {
-        mensajeProceso_ += CRLF + Texto;
-        return;
-    }
-    QString respuesta;
-    Mensaje(QStringLiteral("E"), Texto, respuesta, QStringLiteral("NO"));
-}
-
-QString TServiciosAplicacion::MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto)
-{
-    if (Silenciosa())
-        return ValorDefecto;
-    QString respuesta;
-    Mensaje(QStringLiteral("C"), Texto, respuesta, ValorDefecto);
-    return respuesta;
-}
-
 void TServiciosAplicacion::GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones,
                                                           qvn::TComponent *Sender)
 {
@@ -172,4 +146,4 @@ void TServiciosAplicacion::GeneracionIncidenciaAplicacion(const QString &Descrip
 void TServiciosAplicacion::RegistrarTablaPendienteDeReconstruir(qvn::TComponent *, const QString &, qvn::TComponent *)
 {}
 
-} // namespace genew
+} // namespace qvn

@@ -2,19 +2,20 @@
 // message-list mode and silent processes, the plain message box, the
 // application-incident entry and the table-reconstruction hook. The data
 // module and the database components use it without any widget; the hidden
-// service form TfGENEINIC owns one, registers it as the process's current
-// one, and puts it on screen through IPantallaMensajes.
+// service form TfGENEINIC owns one, which registers itself as the process's
+// message service (the one the message shortcuts of Mensajes.h reach) and
+// is put on screen through IPantallaMensajes.
 #pragma once
+
+#include <Mensajes.h>
 
 #include <QString>
 #include <deque>
 #include <functional>
 
 namespace qvn {
-class TComponent;
-}
 
-namespace genew {
+class TComponent;
 
 // Shows the messages: the service form with its message box.
 class IPantallaMensajes
@@ -40,11 +41,11 @@ public:
                                                 qvn::TComponent *Sender) = 0;
 };
 
-class TServiciosAplicacion
+class TServiciosAplicacion : public IServicioMensajes
 {
 public:
     TServiciosAplicacion();
-    ~TServiciosAplicacion();
+    ~TServiciosAplicacion() override;
     TServiciosAplicacion(const TServiciosAplicacion &) = delete;
     TServiciosAplicacion &operator=(const TServiciosAplicacion &) = delete;
 
@@ -55,15 +56,21 @@ public:
     void SetRegistroIncidencias(IRegistroIncidencias *Registro) { registro_ = Registro; }
     // Ends the program after the current event (the service form sets it).
     std::function<void()> TerminarPrograma;
+    // Refuses every later database write at once (the engine's terminate):
+    // used when an error must wait behind the box on screen, since its
+    // caller's code goes on meanwhile.
+    std::function<void()> DetenerEscrituras;
 
     // Tipo "I", "A", "E", "C" or "P". For "C" Respuesta receives "SI" or "NO"
     // and ValorDefecto is the focused answer; for "P" Respuesta carries the
     // initial text in and the typed one out (empty when not accepted).
     // An "E" message ends the program (not in message-list mode). A message
     // raised while the box is already on screen is not lost: information,
-    // warnings and errors wait and are shown right after it; a question is
-    // asked at once in a box of its own, since its caller needs the answer.
-    void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto);
+    // warnings and errors wait and are shown right after it (a waiting error
+    // stops the database writes at once and ends the program once shown); a
+    // question is asked at once in a box of its own, since its caller needs
+    // the answer.
+    void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto) override;
     // The "TRADUCIR: " clean-up of framework texts.
     static QString TraducirTexto(const QString &Texto);
 
@@ -73,15 +80,11 @@ public:
 
     void ShowMessage(const QString &Msg, const QString &Opciones = {});
     void SetGradoSilencioProceso(const QString &Grado, const QString &Opciones = {});
-    const QString &GradoSilencioProceso() const { return gradoSilencioProceso_; }
-    const QString &MensajeProceso() const { return mensajeProceso_; }
+    QString GradoSilencioProceso() const override { return gradoSilencioProceso_; }
+    QString MensajeProceso() const override { return mensajeProceso_; }
+    void SetMensajeProceso(const QString &Texto) override { mensajeProceso_ = Texto; }
     // "SI" would use the on-screen keypad for prompts; the system has none.
     QString TecladoNumericoActivado = QStringLiteral("NO");
-
-    // The message kinds the shell raises itself, honouring a "Silenciosa" process.
-    void MensajeAviso(const QString &Texto);
-    void MensajeError(const QString &Texto);
-    QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto);
 
     // Run-time setting: "Ninguno" switches incident recording off.
     const QString &NivelCapturaIncidencias() const { return nivelCapturaIncidencias_; }
@@ -100,7 +103,6 @@ private:
     void Mostrar(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto);
     void MostrarPendientes();
     void Terminar();
-    bool Silenciosa() const { return gradoSilencioProceso_ == u"Silenciosa"; }
 
     IPantallaMensajes *pantalla_ = nullptr;
     IRegistroIncidencias *registro_ = nullptr;
@@ -111,6 +113,7 @@ private:
     QString nivelCapturaIncidencias_;
     std::deque<TPendiente> pendientes_;
     TServiciosAplicacion *anterior_;
+    IServicioMensajes *servicioAnterior_;
 };
 
-} // namespace genew
+} // namespace qvn

@@ -1,6 +1,6 @@
 #include "TraduccionExcepciones.h"
 
-namespace genew {
+namespace qvn {
 
 namespace {
 
@@ -153,4 +153,4 @@ TTraduccionExcepcion TraducirExcepcion(const QString &Mensaje)
     return resultado;
 }
 
-} // namespace genew
+} // namespace qvn

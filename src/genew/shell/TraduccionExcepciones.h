@@ -9,7 +9,7 @@
 #include <QString>
 #include <vector>
 
-namespace genew {
+namespace qvn {
 
 enum class TGrupoExcepcion
 {
@@ -62,4 +62,4 @@ struct TTraduccionExcepcion
 
 TTraduccionExcepcion TraducirExcepcion(const QString &Mensaje);
 
-} // namespace genew
+} // namespace qvn

@@ -1,36 +1,32 @@
 #include "Variants.h"
 
-#include "Exception.h"
+#include "Conversions.h"
+#include "Exceptions.h"
 
 namespace qvn {
 
-qint64 StrToInt64(const QString &text)
+namespace {
+
+// The program's decimal separator, or a point (values written by code).
+double TextToFloat(const QString &text)
 {
-    bool ok = false;
-    const qint64 result = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return result;
+    double value = 0;
+    if (TryStrToFloat(text, value))
+        return value;
+    TFormatSettings point = FormatSettings();
+    point.DecimalSeparator = QLatin1Char('.');
+    if (TryStrToFloat(text, value, point))
+        return value;
+    return StrToFloat(text); // raises the platform's text
 }
 
-double StrToFloat(const QString &text)
-{
-    QString normal = text.trimmed();
-    // A single comma is the decimal separator of the program's texts.
-    if (normal.count(QLatin1Char(',')) == 1 && !normal.contains(QLatin1Char('.')))
-        normal.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double result = normal.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return result;
-}
+} // namespace
 
 qint64 VarToInt64(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        return StrToInt64(value.toString());
+        return StrToInt64(value.toString().trimmed());
     case QMetaType::Double:
     case QMetaType::Float:
         return qRound64(value.toDouble());
@@ -49,7 +45,7 @@ qint64 VarToInt64(const QVariant &value)
 double VarToFloat(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString)
-        return StrToFloat(value.toString());
+        return TextToFloat(value.toString().trimmed());
     bool ok = false;
     const double result = value.toDouble(&ok);
     if (!ok)

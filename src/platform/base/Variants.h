@@ -1,7 +1,7 @@
 // Strict conversions of variant values, with the platform's error texts: a
 // value that is not a number of the asked kind raises EConvertError instead of
-// silently becoming 0. Numbers are read in the program's own convention (a
-// point or a comma as decimal separator), never with the machine's locale.
+// silently becoming 0. Texts are read with the program's conventions; a point
+// is also taken as the decimal separator, as values written by code use it.
 #pragma once
 
 #include <QVariant>
@@ -11,10 +11,5 @@ namespace qvn {
 qint64 VarToInt64(const QVariant &value);
 double VarToFloat(const QVariant &value);
 bool VarToBool(const QVariant &value);
-
-// Text to number, raising "'x' is not a valid integer value" /
-// "'x' is not a valid floating point value".
-qint64 StrToInt64(const QString &text);
-double StrToFloat(const QString &text);
 
 } // namespace qvn

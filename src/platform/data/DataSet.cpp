@@ -197,6 +197,8 @@ void TDataSet::UnbindFields()
 
 TRecord *TDataSet::ActiveRecord() const
 {
+    if (peekRecord_ && state_ != TDataSetState::dsCalcFields && state_ != TDataSetState::dsFilter)
+        return peekRecord_;
     switch (state_) {
     case TDataSetState::dsInactive:
         return nullptr;
@@ -209,11 +211,6 @@ TRecord *TDataSet::ActiveRecord() const
     default:
         return cursor_ >= 0 && cursor_ < int(view_.size()) ? view_[size_t(cursor_)] : nullptr;
     }
-}
-
-const TRecord *TDataSet::CurrentRecord() const
-{
-    return ActiveRecord();
 }
 
 QVariant TDataSet::GetFieldValue(const TField *Field) const
@@ -244,6 +241,8 @@ void TDataSet::SetFieldValue(TField *Field, const QVariant &Value)
     TRecord *record = ActiveRecord();
     const bool calcState = state_ == TDataSetState::dsCalcFields;
     const bool dataField = Field->fieldNo_ > 0;
+    if (peekRecord_ && !calcState) // rows read through ReadRecordAt are read-only
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (calcState ? dataField
                   : !(state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert ||
                       state_ == TDataSetState::dsSetKey))
@@ -324,6 +323,22 @@ QVariant TDataSet::ValueOf(const TRecord &Record, const TField *Field) const
         return {};
     EnsureCalc(Record);
     return Record.Calc.value(Field->calcSlot_);
+}
+
+void TDataSet::ReadRecordAt(int ViewIndex, const std::function<void()> &Read)
+{
+    CheckActive();
+    if (ViewIndex < 0 || ViewIndex >= int(view_.size()))
+        DatabaseError(QStringLiteral("Record not found"));
+    TRecord *saved = peekRecord_;
+    peekRecord_ = view_[size_t(ViewIndex)];
+    try {
+        Read();
+    } catch (...) {
+        peekRecord_ = saved;
+        throw;
+    }
+    peekRecord_ = saved;
 }
 
 const TRecord *TDataSet::ViewRecord(int Index)
@@ -1041,11 +1056,6 @@ void TDataSet::AddDataSource(TDataSource *Source)
 void TDataSet::RemoveDataSource(TDataSource *Source)
 {
     dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), Source), dataSources_.end());
-}
-
-void TDataSet::Notification(TComponent *AComponent, TOperation Operation)
-{
-    TComponent::Notification(AComponent, Operation);
 }
 
 void TDataSet::DisableControls()

@@ -231,6 +231,15 @@ public:
     {
         return cursor_;
     }
+    // Runs Read with the loaded row at ViewIndex standing as the current one for
+    // every field read (texts, handlers), without scrolling and without events:
+    // how a grid draws the rows around the current one.
+    void ReadRecordAt(int ViewIndex, const std::function<void()> &Read);
+    // View position of the row being inserted (-1 when not inserting), where a grid shows it.
+    int InsertIndex() const
+    {
+        return state_ == TDataSetState::dsInsert ? insertIndex_ : -1;
+    }
     // A field's value in a given loaded row (calculating it when needed).
     QVariant ValueOf(const TRecord &Record, const TField *Field) const;
 
@@ -238,8 +247,6 @@ public:
     static int CompareValues(const QVariant &A, const QVariant &B, bool CaseInsensitive);
 
 protected:
-    void Notification(TComponent *AComponent, TOperation Operation) override;
-
     // False for a dataset that turns Filter into SQL itself (the table component);
     // OnFilterRecord still runs on the loaded rows.
     virtual bool EvaluatesFilterLocally() const
@@ -262,16 +269,11 @@ protected:
     {
         fieldDefs_ = std::move(Defs);
     }
-    std::vector<TFieldDef> &MutableFieldDefs()
-    {
-        return fieldDefs_;
-    }
     void ClearRecords();
     TRecord &AppendLoadedRecord(QVariantList Values);
     // The rows in load order (a snapshot of pointers owned by the dataset).
     std::vector<TRecord *> LoadedRecords() const;
     void RemoveLoadedRecord(qint64 Id);
-    const TRecord *CurrentRecord() const;
     // Local order of the view: fields with their descending flags; empty keeps load order.
     struct TSortKey
     {
@@ -325,6 +327,7 @@ private:
     int cursorBeforeInsert_ = -1;
     bool modified_ = false;
     TRecord *calcRecord_ = nullptr; // record OnCalcFields and OnFilterRecord see
+    TRecord *peekRecord_ = nullptr; // row a grid reads through ReadRecordAt
     std::vector<TSortKey> order_;
 
     QString filter_;

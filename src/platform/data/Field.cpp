@@ -1,8 +1,10 @@
 #include "Field.h"
 
+#include "Conversions.h"
 #include "DataSet.h"
 #include "DatabaseError.h"
-#include "FormatSettings.h"
+#include "DateTime.h"
+#include "Formatting.h"
 #include "Variants.h"
 
 #include <QFile>
@@ -128,6 +130,15 @@ bool IsFloatType(TFieldType type)
 {
     return type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftBCD ||
            type == TFieldType::ftFMTBcd;
+}
+
+// The program's date texts, or ISO texts (values written by code); invalid when neither.
+QDateTime TextToDateTime(const QString &text)
+{
+    TDateTime value;
+    if (TryStrToDateTime(text.trimmed(), value))
+        return value.ToQDateTime();
+    return QDateTime::fromString(text.trimmed(), Qt::ISODate);
 }
 
 bool IsDateType(TFieldType type)
@@ -290,9 +301,10 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     case TFieldType::ftString:
     case TFieldType::ftWideString:
     case TFieldType::ftFixedChar: {
-        QString s = Value.typeId() == QMetaType::Double      ? FloatToStr(Value.toDouble())
-                    : Value.typeId() == QMetaType::QDateTime ? DateTimeToStr(Value.toDateTime())
-                                                             : Value.toString();
+        QString s = Value.typeId() == QMetaType::Double ? FloatToStr(Value.toDouble())
+                    : Value.typeId() == QMetaType::QDateTime
+                        ? DateTimeToStr(TDateTime::FromQDateTime(Value.toDateTime()))
+                        : Value.toString();
         return size_ > 0 && s.size() > size_ ? s.left(size_) : s;
     }
     case TFieldType::ftMemo:
@@ -346,7 +358,7 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
         if (fromText) {
             if (text.trimmed().isEmpty())
                 return {};
-            result = StrToDateTimeDef(text);
+            result = TextToDateTime(text);
             if (!result.isValid() && dataType_ == TFieldType::ftTime) {
                 const QTime time = QTime::fromString(text.trimmed(), QStringLiteral("H:mm:ss"));
                 const QTime shortTime = QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));
@@ -359,6 +371,10 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
                                                                      : "date and time";
                 throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
             }
+        } else if (Value.metaType() == QMetaType::fromType<TDateTime>()) {
+            result = Value.value<TDateTime>().ToQDateTime();
+        } else if (Value.typeId() == QMetaType::Double || Value.typeId() == QMetaType::Int) {
+            result = TDateTime(Value.toDouble()).ToQDateTime();
         } else if (Value.typeId() == QMetaType::QDate) {
             result = QDateTime(Value.toDate(), QTime(0, 0));
         } else if (Value.typeId() == QMetaType::QTime) {
@@ -415,11 +431,11 @@ QString TField::AsString() const
     if (dataType_ == TFieldType::ftBoolean)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (dataType_ == TFieldType::ftDate)
-        return DateToStr(v.toDateTime().date());
+        return DateToStr(TDateTime::FromQDateTime(v.toDateTime()));
     if (dataType_ == TFieldType::ftTime)
-        return TimeToStr(v.toDateTime().time());
+        return TimeToStr(TDateTime::FromQDateTime(v.toDateTime()));
     if (dataType_ == TFieldType::ftDateTime)
-        return DateTimeToStr(v.toDateTime());
+        return DateTimeToStr(TDateTime::FromQDateTime(v.toDateTime()));
     if (v.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(v.toByteArray());
     return v.toString();
@@ -445,6 +461,8 @@ double TField::AsFloat() const
     const QVariant v = Value();
     if (!v.isValid() || v.isNull())
         return 0;
+    if (IsDateType(dataType_)) // days since the empty date, as the platform counts them
+        return TDateTime::FromQDateTime(v.toDateTime()).Value();
     return VarToFloat(v);
 }
 
@@ -455,7 +473,7 @@ QDateTime TField::AsDateTime() const
         return EmptyDate();
     if (IsDateType(dataType_))
         return v.toDateTime();
-    const QDateTime result = v.typeId() == QMetaType::QString ? StrToDateTimeDef(v.toString()) : v.toDateTime();
+    const QDateTime result = v.typeId() == QMetaType::QString ? TextToDateTime(v.toString()) : v.toDateTime();
     if (!result.isValid())
         throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
     return result;
@@ -479,13 +497,8 @@ QString TField::FormatText(bool displayText) const
     const QString &format = displayText || editFormat_.isEmpty() ? displayFormat_ : editFormat_;
     if (IsNumeric() && !format.isEmpty() && (displayText || !editFormat_.isEmpty()))
         return FormatFloat(format, v.toDouble());
-    if (IsDateType(dataType_) && displayText && !format.isEmpty()) {
-        QString qtFormat = format;
-        qtFormat.replace(QStringLiteral("nn"), QStringLiteral("mm"));
-        qtFormat.replace(QStringLiteral("mm/"), QStringLiteral("MM/"));
-        qtFormat.replace(QStringLiteral("/mm"), QStringLiteral("/MM"));
-        return v.toDateTime().toString(qtFormat);
-    }
+    if (IsDateType(dataType_) && displayText && !format.isEmpty())
+        return FormatDateTime(format, TDateTime::FromQDateTime(v.toDateTime()));
     if (dataType_ == TFieldType::ftCurrency && displayText)
         return FormatFloat(QStringLiteral("#,##0.00"), v.toDouble());
     return AsString();

@@ -6,6 +6,7 @@
 // dataset (lookup).
 #pragma once
 
+#include "FieldTypes.h"
 #include "TComponent.h"
 
 #include <QDateTime>
@@ -15,32 +16,6 @@
 namespace qvn {
 
 class TDataSet;
-
-enum class TFieldType
-{
-    ftUnknown,
-    ftString,
-    ftSmallint,
-    ftInteger,
-    ftWord,
-    ftBoolean,
-    ftFloat,
-    ftCurrency,
-    ftBCD,
-    ftDate,
-    ftTime,
-    ftDateTime,
-    ftAutoInc,
-    ftBlob,
-    ftMemo,
-    ftGraphic,
-    ftLargeint,
-    ftWideString,
-    ftFixedChar,
-    ftWideMemo,
-    ftFMTBcd,
-    ftVariant,
-};
 
 enum class TFieldKind
 {

@@ -298,7 +298,7 @@ private:
             node->pattern = current_.text;
             node->literal = node->field->IsText() ? QVariant(current_.text) : node->field->Coerce(current_.text);
         } else if (current_.kind == Token::Number) {
-            const double number = StrToFloat(current_.text);
+            const double number = VarToFloat(current_.text);
             node->literal = node->field->IsNumeric() ? node->field->Coerce(number) : QVariant(current_.text);
         } else {
             lexer_.Fail();

@@ -83,6 +83,11 @@ QStringList CatalogueViews()
     v << QStringLiteral("CREATE TEMP VIEW sys_tables AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "'U'%1 AS type, 'USER_TABLE'%1 AS type_desc, 1 AS schema_id FROM main.sqlite_schema m%2")
              .arg(ci, QLatin1String(kTables));
+    v << QStringLiteral("CREATE TEMP VIEW sys_sysaltfiles AS SELECT qvn_objid(CASE d.name WHEN 'main' THEN "
+                        "qvn_db_name() ELSE d.name END) AS dbid, f.column1 AS fileid, "
+                        "f.column2%1 AS name, (CASE f.column1 WHEN 1 THEN d.file ELSE '' END) AS filename "
+                        "FROM pragma_database_list d JOIN (VALUES (1, 'Data'), (2, 'Log')) f WHERE d.name <> 'temp'")
+             .arg(ci);
     // SQLite mixes up the arguments of the pragma functions when it flattens
     // several of these views into one join; a view with a LIMIT stays whole.
     for (QString &view : v)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -23,6 +24,14 @@ bool IsDatabaseName(const QString &name)
 
 namespace {
 
+// The server's own databases exist from the start: they are created on first use.
+bool IsSystemDatabase(const QString &name)
+{
+    return name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0;
+}
+
 SqlError BadName(const QString &name)
 {
     return SqlError(
@@ -35,9 +44,10 @@ SqlError BadName(const QString &name)
 class StatementImpl : public Statement
 {
 public:
-    StatementImpl(std::shared_ptr<Session> session, Connection &connection, const ConnectionOptions &options,
-                  PreparedTextPtr prepared)
-        : session_(std::move(session)), connection_(connection), options_(options), prepared_(std::move(prepared)),
+    // The statement keeps its connection alive: callers may drop the connection first.
+    StatementImpl(std::shared_ptr<Session> session, std::shared_ptr<Connection> connection, PreparedTextPtr prepared)
+        : session_(std::move(session)), connectionOwner_(std::move(connection)), connection_(*connectionOwner_),
+          options_(connection_.Options()), prepared_(std::move(prepared)),
           params_(prepared_->translation->parameterNames.size())
     {}
     ~StatementImpl() override { Finish(); }
@@ -126,6 +136,7 @@ public:
 
 private:
     std::shared_ptr<Session> session_;
+    std::shared_ptr<Connection> connectionOwner_;
     Connection &connection_;
     const ConnectionOptions &options_;
     PreparedTextPtr prepared_;
@@ -229,6 +240,13 @@ private:
             case Step::SelectInto:
                 RunSelectInto(step);
                 session_->SchemaChanged();
+                break;
+            case Step::Backup:
+                RunBackup(step);
+                break;
+            case Step::Restore:
+                RefuseWhenTerminated();
+                session_->Engine().Restore(step.name, FileOf(step));
                 break;
             }
         }
@@ -371,6 +389,49 @@ private:
             session_->SetDescribed(stmt_, columns);
     }
 
+    // The backup file a BACKUP or RESTORE names (an expression: a literal or a parameter).
+    QString FileOf(const Step &step)
+    {
+        const QString sql = QStringLiteral("SELECT ") + step.procedureArgs.at(0);
+        sqlite3_stmt *stmt = session_->Acquire(sql);
+        BindAll(stmt);
+        const int rc = sqlite3_step(stmt);
+        const QString file = rc == SQLITE_ROW ? ReadValue(stmt, 0, QMetaType::QString).toString() : QString();
+        session_->Release(sql, stmt);
+        if (rc != SQLITE_ROW)
+            session_->Fail(rc, sql);
+        if (file.isEmpty())
+            throw SqlError(SqlError::Kind::General, QStringLiteral("The backup file name is empty."));
+        return file;
+    }
+
+    // A consistent copy of the database's file, made by SQLite while others keep working; an older
+    // file of that name is replaced (the server's WITH FORMAT).
+    void RunBackup(const Step &step)
+    {
+        if (session_->InTransaction())
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("BACKUP DATABASE is not allowed within a transaction."));
+        const QString file = FileOf(step);
+        QString schema = QStringLiteral("main");
+        if (step.name.compare(session_->Name(), Qt::CaseInsensitive) != 0) {
+            session_->EnsureAttached(step.name);
+            schema = step.name;
+        }
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Cannot open backup device '%1'. The file cannot be replaced.").arg(file));
+        const QString sql = QStringLiteral("VACUUM ") + QuoteName(schema) + QStringLiteral(" INTO ?1");
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(session_->Handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            session_->Fail(sqlite3_errcode(session_->Handle()), sql);
+        BindValue(stmt, 1, file);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            session_->Fail(rc, sql);
+    }
+
     // SELECT ... INTO: the new table takes the server types of the query's columns.
     void RunSelectInto(const Step &step)
     {
@@ -440,7 +501,7 @@ private:
 
 // ---- connections ----
 
-class ConnectionImpl : public Connection
+class ConnectionImpl : public Connection, public std::enable_shared_from_this<ConnectionImpl>
 {
 public:
     ConnectionImpl(std::shared_ptr<Session> session, const ConnectionOptions &options)
@@ -453,7 +514,8 @@ public:
 
     std::unique_ptr<Statement> Prepare(const QString &tsql) override
     {
-        return std::make_unique<StatementImpl>(session_, *this, options_, session_->Prepare(tsql, options_.dateFormat));
+        return std::make_unique<StatementImpl>(session_, shared_from_this(),
+                                               session_->Prepare(tsql, options_.dateFormat));
     }
 
     int Execute(const QString &tsql, const QVariantList &params) override
@@ -520,7 +582,7 @@ bool EngineImpl::DatabaseExists(const QString &database) const
 {
     if (!IsDatabaseName(database))
         return false;
-    if (database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+    if (IsSystemDatabase(database))
         return true;
     return QFileInfo::exists(PathOf(database));
 }
@@ -563,7 +625,7 @@ std::shared_ptr<Connection> EngineImpl::Open(const QString &database, const Conn
     if (!session) {
         const QString path = PathOf(database);
         if (!QFileInfo::exists(path)) {
-            if (key != QLatin1String("master"))
+            if (!IsSystemDatabase(database))
                 throw SqlError(SqlError::Kind::MissingObject,
                                QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
                                    .arg(database));
@@ -582,6 +644,47 @@ void EngineImpl::CloseAll()
     for (auto &session : sessions_)
         session->Close();
     sessions_.clear();
+}
+
+void EngineImpl::Restore(const QString &database, const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        throw SqlError(
+            SqlError::Kind::General,
+            QStringLiteral("Cannot open backup device '%1'. Operating system error 2(The system cannot find the "
+                           "file specified.).")
+                .arg(file));
+    if (!DatabaseExists(database))
+        CreateDatabase(database);
+    sqlite3 *source = nullptr, *target = nullptr;
+    auto close = [&] {
+        sqlite3_close_v2(source);
+        sqlite3_close_v2(target);
+    };
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(PathOf(database).toUtf8().constData(), &target, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(source ? (target ? target : source) : nullptr));
+        close();
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("RESTORE DATABASE is terminating abnormally. (%1)").arg(message));
+    }
+    sqlite3_busy_timeout(target, 5000);
+    // The copy goes through SQLite's locks, so no process reads a half-written file.
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+    if (backup) {
+        rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+    }
+    const int code = backup ? rc : sqlite3_errcode(target);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(target));
+    close();
+    if (code != SQLITE_DONE)
+        throw MakeError(code, QStringLiteral("RESTORE DATABASE is terminating abnormally: ") + message);
+    QMutexLocker lock(&mutex_);
+    if (auto session = sessions_.value(database.toLower()))
+        session->SchemaChanged();
 }
 
 void EngineImpl::Terminate()

@@ -1,5 +1,5 @@
 // The SQLite engine behind Engine::Instance(): the data folder with one file
-// per database ("<name in lower case>.db"; "master" is created on first use),
+// per database ("<name in lower case>.db"; master, msdb and tempdb are created on first use),
 // and the sessions shared by every connection that names the same database.
 #pragma once
 
@@ -26,6 +26,8 @@ public:
     bool Terminated() const override { return terminated_.load(); }
 
     QString PathOf(const QString &database) const;
+    // Replaces the contents of a database (created when missing) by those of a backup file.
+    void Restore(const QString &database, const QString &file);
 
 private:
     mutable QMutex mutex_;

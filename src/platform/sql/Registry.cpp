@@ -48,7 +48,7 @@ void Registry::RegisterTableFunction(const QString &name, const QStringList &par
     QStringList names;
     for (const QString &p : parameters)
         names << (p.startsWith(QLatin1Char('@')) ? p.mid(1) : p);
-    store.tables.insert(name.toLower(), {names, select});
+    store.tables.insert(name.toLower(), {names, select, false});
     ++store.generation;
 }
 
@@ -56,7 +56,7 @@ void Registry::RegisterView(const QString &name, const QString &select)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
-    store.views.insert(name.toLower(), {name, select});
+    store.tables.insert(name.toLower(), {{}, select, true});
     ++store.generation;
 }
 

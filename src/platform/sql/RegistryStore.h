@@ -19,17 +19,11 @@ struct RegistryStore
         int argCount = -1;
         Registry::Scalar function;
     };
-    struct ViewEntry
-    {
-        QString name;
-        QString select;
-    };
 
     mutable QMutex mutex;
     quint64 generation = 0;
     QHash<QString, ScalarEntry> scalars;            // by lower-case name
     QHash<QString, TableFunctionText> tables;       // by lower-case name
-    QHash<QString, ViewEntry> views;                // by lower-case name
     QHash<QString, Registry::Procedure> procedures; // by lower-case name
 
     static RegistryStore &Instance();

@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace qvn::sql {
@@ -18,7 +17,8 @@ namespace qvn::sql {
 namespace {
 
 constexpr int kMaxCachedTexts = 4000;
-constexpr int kMaxAttached = 8; // SQLite allows 10 by default; two stay free for the catalogue's needs
+constexpr size_t kMaxVariants = 16; // translations of one shape that differ in inlined literals (TOP n, DDL)
+constexpr int kMaxAttached = 8;     // SQLite allows 10 by default; two stay free for the catalogue's needs
 
 QByteArray Utf8(const QString &s)
 {
@@ -283,12 +283,12 @@ void Session::SchemaChanged()
     described_.clear();
 }
 
-const TableColumns *Session::Columns(const QString &database, const QString &table)
+std::shared_ptr<const TableColumns> Session::Columns(const QString &database, const QString &table)
 {
     const QString key = database.toLower() + QLatin1Char('.') + table.toLower();
     auto it = columns_.constFind(key);
     if (it != columns_.constEnd())
-        return &*it;
+        return *it;
     if (!database.isEmpty()) {
         try {
             EnsureAttached(database);
@@ -315,7 +315,9 @@ const TableColumns *Session::Columns(const QString &database, const QString &tab
     sqlite3_finalize(stmt);
     if (columns.names.isEmpty())
         return nullptr;
-    return &*columns_.insert(key, columns);
+    auto shared = std::make_shared<const TableColumns>(std::move(columns));
+    columns_.insert(key, shared);
+    return shared;
 }
 
 PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
@@ -358,7 +360,6 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         };
         context.database = name_;
         context.dateFormat = dateFormat;
-        context.spid = spid_;
         auto made = std::make_shared<Translation>(Translate(tokens, context));
         Variant v;
         v.dateFormat = dateFormat;
@@ -371,8 +372,11 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         v.translation = made;
         translation = made;
         if (templates_.size() > kMaxCachedTexts)
-            templates_.clear();
-        variants.push_back(v);
+            templates_.clear(); // also drops the list looked up above: look it up again
+        auto &kept = templates_[key];
+        if (kept.size() >= kMaxVariants)
+            kept.erase(kept.begin());
+        kept.push_back(v);
     }
     auto prepared = std::make_shared<PreparedText>();
     prepared->translation = translation;
@@ -478,26 +482,6 @@ void Session::InstallRegistry()
         const QByteArray name = Utf8(entry.name);
         sqlite3_create_function_v2(Handle(), name.constData(), entry.argCount, SQLITE_UTF8,
                                    new RegistryStore::ScalarEntry(entry), CallScalar, nullptr, nullptr, DeleteEntry);
-    }
-    for (const auto &view : store.views) {
-        Exec(QStringLiteral("DROP VIEW IF EXISTS temp.") + QuoteName(view.name));
-        const std::vector<Token> tokens = Tokenize(view.select);
-        TranslatorContext context;
-        context.schema = [this](const QString &db, const QString &table) { return Columns(db, table); };
-        context.database = name_;
-        context.dateFormat = dateFormat_;
-        Translation t = Translate(tokens, context);
-        if (t.steps.size() != 1 || t.steps[0].kind != Step::Sql || !t.parameterNames.isEmpty())
-            throw SqlError(SqlError::Kind::Syntax, QStringLiteral("The view %1 is not one SELECT.").arg(view.name));
-        // A view keeps its literals in its text.
-        QString sql = t.steps[0].sql;
-        const std::vector<int> positions = LiteralPositions(tokens);
-        for (int k = static_cast<int>(t.liftedLiterals.size()) - 1; k >= 0; --k) {
-            const QVariant v = LiteralValue(tokens[positions[t.liftedLiterals[k]]], t.literalUses[k], dateFormat_);
-            const QString literal = v.typeId() == QMetaType::QString ? QuoteLiteral(v.toString()) : v.toString();
-            sql.replace(QRegularExpression(QStringLiteral("\\?%1(?!\\d)").arg(k + 1)), literal);
-        }
-        Exec(QStringLiteral("CREATE TEMP VIEW ") + QuoteName(view.name) + QStringLiteral(" AS ") + sql);
     }
     SchemaChanged();
 }

@@ -82,7 +82,7 @@ public:
     [[noreturn]] void Fail(int rc, const QString &sql = QString());
 
 private:
-    const TableColumns *Columns(const QString &database, const QString &table);
+    std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
     void CreateCatalogue();
 
     EngineImpl &engine_;
@@ -95,7 +95,7 @@ private:
     QDeadlineTimer deadline_ = QDeadlineTimer::Forever;
     QString dateFormat_ = QStringLiteral("mm/dd/yyyy");
     FunctionHost host_;
-    QHash<QString, TableColumns> columns_;
+    QHash<QString, std::shared_ptr<const TableColumns>> columns_;
     QHash<QString, PreparedTextPtr> exact_;
     QHash<sqlite3_stmt *, std::shared_ptr<std::vector<ColumnInfo>>> described_;
     struct Variant

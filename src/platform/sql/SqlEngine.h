@@ -2,6 +2,12 @@
 // layer. This header is the whole contract the layers above use; no SQLite
 // call or type is visible outside this folder, so a server engine can later be
 // added behind the same interface.
+//
+// Values: DATETIME columns read as QDateTime and are stored as ISO text
+// (SqlDate.h); DECIMAL columns read as double, kept rounded to their scale
+// (Functions.h); text parameters that meet a date are read in the
+// connection's dateFormat. A connection and its statements are used by one
+// thread at a time.
 #pragma once
 
 #include <QString>

@@ -131,7 +131,7 @@ struct Source
     QString alias;    // name by which columns are qualified (the alias or the table)
     QString database; // empty: the session's own
     QString table;
-    const TableColumns *columns = nullptr;
+    std::shared_ptr<const TableColumns> columns;
 };
 
 struct Scope
@@ -210,7 +210,7 @@ QString CatalogueView(const QString &schema, const QString &name)
         return QStringLiteral("information_schema_columns");
     if (Eq(schema, "INFORMATION_SCHEMA") && Eq(name, "TABLES"))
         return QStringLiteral("information_schema_tables");
-    if (Eq(schema, "sys") && (Eq(name, "objects") || Eq(name, "tables") || Eq(name, "databases")))
+    if (Eq(schema, "sys") && (Eq(name, "objects") || Eq(name, "tables") || Eq(name, "sysaltfiles")))
         return QStringLiteral("sys_") + name.toLower();
     return QString();
 }
@@ -448,7 +448,8 @@ private:
         }
         if (parts.size() >= 3 && !o.catalogue) {
             const QString db = parts[parts.size() - 3];
-            if (!Eq(db, "master") && !Eq(db, "tempdb") && db.compare(ctx_.database, Qt::CaseInsensitive) != 0)
+            if (!Eq(db, "master") && !Eq(db, "msdb") && !Eq(db, "tempdb") &&
+                db.compare(ctx_.database, Qt::CaseInsensitive) != 0)
                 o.database = db;
         }
         if (!o.database.isEmpty()) {
@@ -522,6 +523,8 @@ private:
         } else if (tok.Is("EXEC") || tok.Is("EXECUTE")) {
             ++p_;
             steps.push_back(Exec());
+        } else if (tok.Is("BACKUP") || tok.Is("RESTORE")) {
+            steps.push_back(BackupOrRestore());
         } else if (tok.Is("USE")) {
             ++p_;
             Step s;
@@ -666,7 +669,8 @@ private:
         }
         Expect("SELECT");
         QString sql = QStringLiteral("SELECT ");
-        if (Accept("DISTINCT"))
+        const bool distinct = Accept("DISTINCT");
+        if (distinct)
             sql += QStringLiteral("DISTINCT ");
         else
             Accept("ALL");
@@ -720,7 +724,7 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
-        sql += SelectList(scope);
+        sql += SelectList(scope, distinct);
         if (p_ != listEnd)
             Fail(QStringLiteral("near '%1'").arg(Cur().text));
         p_ = end;
@@ -741,7 +745,8 @@ private:
         return sql;
     }
 
-    QString SelectList(const Scope *scope)
+    // With DISTINCT, text expressions compare by the collation as columns do.
+    QString SelectList(const Scope *scope, bool distinct)
     {
         QStringList items;
         lastResultTypes_.clear();
@@ -775,6 +780,8 @@ private:
                     alias = t_[p_++].text;
             }
             QString item = e.sql;
+            if (distinct && !e.column && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
+                item = QLatin1Char('(') + item + QLatin1Char(')') + kCollate;
             if (!alias.isEmpty())
                 item += QStringLiteral(" AS ") + QuoteName(alias);
             else if (!e.column)
@@ -883,8 +890,8 @@ private:
             return item;
         }
         ObjectName o = Object();
-        if (Cur().IsPunct('(') && ctx_.tableFunction) {
-            if (auto fn = ctx_.tableFunction(o.name)) {
+        if (ctx_.tableFunction) {
+            if (auto fn = ctx_.tableFunction(o.name); fn && (fn->view || Cur().IsPunct('('))) {
                 item.sql = TableFunction(scope, *fn);
                 item.source.alias = Alias();
                 if (item.source.alias.isEmpty())
@@ -915,18 +922,20 @@ private:
 
     QString TableFunction(const Scope *scope, const TableFunctionText &fn)
     {
-        ExpectPunct('(');
         QHash<QString, QString> substitutions;
-        int i = 0;
-        if (!Cur().IsPunct(')')) {
-            do {
-                const Expr arg = Expression(scope);
-                if (i < fn.parameters.size())
-                    substitutions.insert(fn.parameters[i].toLower(), arg.sql);
-                ++i;
-            } while (AcceptPunct(','));
+        if (!fn.view) {
+            ExpectPunct('(');
+            int i = 0;
+            if (!Cur().IsPunct(')')) {
+                do {
+                    const Expr arg = Expression(scope);
+                    if (i < fn.parameters.size())
+                        substitutions.insert(fn.parameters[i].toLower(), arg.sql);
+                    ++i;
+                } while (AcceptPunct(','));
+            }
+            ExpectPunct(')');
         }
-        ExpectPunct(')');
         const std::vector<Token> tokens = Tokenize(fn.select);
         Translation inner;
         Parser parser(tokens, ctx_, inner);
@@ -1714,6 +1723,7 @@ private:
             {"REVERSE", "qvn_reverse", 1},
             {"OBJECT_ID", "qvn_object_id", 2},
             {"DB_NAME", "qvn_db_name", 1},
+            {"DB_ID", "qvn_objid", 2},
             {"SCOPE_IDENTITY", "qvn_last_identity", 3},
             {"IDENT_CURRENT", "qvn_ident_current", 2},
             {"SUSER_SNAME", "qvn_user_name", 1},
@@ -1776,7 +1786,7 @@ private:
         const ObjectName target = Object();
         Hints();
         QString sql = QStringLiteral("INSERT INTO ") + TargetSql(target);
-        const TableColumns *columns = ctx_.schema ? ctx_.schema(target.database, target.name) : nullptr;
+        const auto columns = ctx_.schema ? ctx_.schema(target.database, target.name) : nullptr;
         QStringList names;
         if (Cur().IsPunct('(') && !(Peek().Is("SELECT") || Peek().Is("WITH"))) {
             ++p_;
@@ -2291,6 +2301,31 @@ private:
         Fail(QStringLiteral("DROP %1").arg(Cur().text));
     }
 
+    // The decimal triggers of a table made again for its DECIMAL columns, less those dropped, plus those added.
+    QStringList DecimalTriggers(const ObjectName &o, const QStringList &dropped, const std::vector<ColumnDef> &added)
+    {
+        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+        std::vector<ColumnDef> decimals;
+        if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+            for (const QString &name : columns->names) {
+                const TypeInfo type = columns->types.value(name.toLower());
+                if (type.valueClass != ValueClass::Decimal || dropped.contains(name, Qt::CaseInsensitive))
+                    continue;
+                ColumnDef c;
+                c.name = name;
+                c.type = type;
+                decimals.push_back(c);
+            }
+        decimals.insert(decimals.end(), added.begin(), added.end());
+        QStringList sql;
+        sql << QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
+                   .arg(prefix, QuoteName(o.name + QStringLiteral("__decimals_insert")),
+                        QuoteName(o.name + QStringLiteral("__decimals_update")));
+        if (!decimals.empty())
+            sql << DecimalSql(o.database.isEmpty() ? QString() : QuoteName(o.database), o.name, decimals);
+        return sql;
+    }
+
     void Alter(std::vector<Step> &steps)
     {
         Expect("ALTER");
@@ -2305,6 +2340,7 @@ private:
         const ObjectName o = Object();
         if (Accept("ADD")) {
             QStringList parts;
+            std::vector<ColumnDef> added;
             do {
                 if (Cur().Is("CONSTRAINT") || Cur().Is("PRIMARY"))
                     Fail(QStringLiteral("ALTER TABLE ADD CONSTRAINT is not available"));
@@ -2313,7 +2349,11 @@ private:
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
                 if (c.identity)
                     Fail(QStringLiteral("ALTER TABLE ADD of an IDENTITY column is not available"));
+                if (c.type.valueClass == ValueClass::Decimal)
+                    added.push_back(c);
             } while (AcceptPunct(','));
+            if (!added.empty())
+                parts << DecimalTriggers(o, {}, added);
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
@@ -2321,11 +2361,15 @@ private:
             return;
         }
         if (Accept("DROP")) {
-            QStringList parts;
+            QStringList parts, dropped;
             Expect("COLUMN");
             do
-                parts << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(Name()));
+                dropped << Name();
             while (AcceptPunct(','));
+            // the triggers that keep decimals name the columns: they are made again without the dropped ones
+            parts << DecimalTriggers(o, dropped, {});
+            for (const QString &column : dropped)
+                parts.insert(1, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(column)));
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
@@ -2333,6 +2377,47 @@ private:
             return;
         }
         Fail(QStringLiteral("ALTER TABLE %1").arg(Cur().text));
+    }
+
+    // ---- backups ----
+    // BACKUP DATABASE d TO DISK = f [WITH ...]; RESTORE DATABASE d FROM DISK = f [WITH ...];
+    // RESTORE FILELISTONLY FROM DISK = f. A backup is one file, the copy of the database's file,
+    // with the logical files "Data" and "Log"; WITH options (FORMAT, REPLACE, MOVE) need nothing more.
+    Step BackupOrRestore()
+    {
+        const bool backup = Cur().Is("BACKUP");
+        ++p_;
+        Scope scope;
+        auto disk = [&] {
+            Expect("DISK");
+            if (!Cur().IsOp("="))
+                Fail(QStringLiteral("expected '=' after DISK"));
+            ++p_;
+            return Expression(&scope).sql;
+        };
+        if (!backup && Accept("FILELISTONLY")) {
+            Expect("FROM");
+            const QString file = disk();
+            SkipWith();
+            return SqlStep(QStringLiteral("SELECT 'Data' AS \"LogicalName\", %1 AS \"PhysicalName\", 'D' AS \"Type\" "
+                                          "UNION ALL SELECT 'Log', '', 'L'")
+                               .arg(file));
+        }
+        Expect("DATABASE");
+        Step s;
+        s.kind = backup ? Step::Backup : Step::Restore;
+        s.name = Name();
+        Expect(backup ? "TO" : "FROM");
+        s.procedureArgs.push_back(disk());
+        SkipWith();
+        s.schemaChange = !backup;
+        return s;
+    }
+
+    void SkipWith()
+    {
+        if (Accept("WITH"))
+            SkipTo({});
     }
 
     // ---- IF and EXEC ----

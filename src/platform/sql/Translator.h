@@ -38,7 +38,9 @@ struct Step
         Rollback,
         If,
         Procedure,
-        SelectInto
+        SelectInto,
+        Backup, // BACKUP DATABASE name TO DISK = file: a copy of the database's file
+        Restore // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
     };
     Kind kind = Sql;
     QString sql;               // SQLite text (Sql), condition query (If)
@@ -69,12 +71,15 @@ struct TableColumns
     QStringList names;
 };
 // nullptr when the table is unknown.
-using SchemaLookup = std::function<const TableColumns *(const QString &database, const QString &table)>;
-// Registered table-valued functions: parameter names and the T-SQL SELECT they stand for.
+// Shared, so a translation keeps what it looked up even when the session's cache is emptied meanwhile.
+using SchemaLookup = std::function<std::shared_ptr<const TableColumns>(const QString &database, const QString &table)>;
+// Registered table-valued functions and views: parameter names and the T-SQL SELECT they stand
+// for, read in place as a derived table wherever the name is used.
 struct TableFunctionText
 {
     QStringList parameters;
     QString select;
+    bool view = false; // named without arguments
 };
 using TableFunctionLookup = std::function<std::optional<TableFunctionText>(const QString &name)>;
 
@@ -84,7 +89,6 @@ struct TranslatorContext
     TableFunctionLookup tableFunction;
     QString database;   // the session's own database
     QString dateFormat; // for literals inlined into DDL
-    int spid = 0;
 };
 
 // The literals of a token list, in order (strings and numbers).

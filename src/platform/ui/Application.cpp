@@ -17,7 +17,9 @@ class KeyHook : public QObject
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (Application().OnMessage && Application().OnMessage(watched, event))
+        if (Application().OnMessage() && Application().OnMessage()(watched, event))
+            return true;
+        if (event->type() == QEvent::ToolTip && !Application().ShowHint())
             return true;
         const QEvent::Type type = event->type();
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || resending_ || !watched->isWidgetType())
@@ -124,12 +126,12 @@ void TApplication::HandleException(TComponent *Sender, std::exception_ptr Error)
     } catch (...) {
     }
     const QString message = ExceptionMessage(Error);
-    if (!OnException) {
+    if (!OnException()) {
         qCritical().noquote() << message;
         return;
     }
     try {
-        OnException(Sender, message);
+        OnException()(Sender, message);
     } catch (...) {
         // The handler itself failed: report both rather than lose the first.
         qCritical().noquote() << message << "/" << ExceptionMessage(std::current_exception());
@@ -172,8 +174,8 @@ void TScreen::SetActiveForm(TForm *Form)
     if (activeForm_ == Form)
         return;
     activeForm_ = Form;
-    if (Application().OnActiveFormChange)
-        Application().OnActiveFormChange(Form);
+    if (Application().OnActiveFormChange())
+        Application().OnActiveFormChange()(Form);
 }
 
 void TScreen::SetCursor(int Value)

@@ -53,10 +53,14 @@ public:
     void HandleException(TComponent *Sender, std::exception_ptr Error);
     static QString ExceptionMessage(std::exception_ptr Error);
 
-    TExceptionEvent OnException;
+    QVN_EVENT(TExceptionEvent, OnException)
     // Sees every event of the application first; true swallows it.
-    TMessageEvent OnMessage;
-    TNotifyEvent OnActiveFormChange;
+    QVN_EVENT(TMessageEvent, OnMessage)
+    QVN_EVENT(TNotifyEvent, OnActiveFormChange)
+
+    // Whether controls show their Hint as a tooltip.
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool Value) { showHint_ = Value; }
 
     // The key hook behind key preview; installed when the first form is created.
     void InstallKeyHook();
@@ -65,6 +69,7 @@ private:
     TApplication() = default;
     QPointer<TForm> mainForm_;
     bool terminated_ = false;
+    bool showHint_ = true;
     std::vector<std::function<void()>> terminateHooks_;
 };
 

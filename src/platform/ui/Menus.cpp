@@ -82,8 +82,8 @@ void TMenuItem::Add(TMenuItem *Item)
 
 void TMenuItem::Click()
 {
-    if (OnClick)
-        OnClick(this);
+    if (OnClick())
+        OnClick()(this);
 }
 
 TMainMenu::TMainMenu(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
@@ -123,8 +123,8 @@ TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner)
 {
     timer_.setInterval(1000);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (OnTimer)
-            OnTimer(this);
+        if (OnTimer())
+            OnTimer()(this);
     });
     Update();
 }

@@ -43,7 +43,7 @@ public:
     QAction *Action() const { return action_; }
 
     void Click();
-    TNotifyEvent OnClick;
+    QVN_EVENT(TNotifyEvent, OnClick)
 
 private:
     QAction *action_;
@@ -94,7 +94,7 @@ public:
     void SetEnabled(bool Value);
     int Interval() const { return timer_.interval(); }
     void SetInterval(int Value);
-    TNotifyEvent OnTimer;
+    QVN_EVENT(TNotifyEvent, OnTimer)
 
 private:
     void Update();

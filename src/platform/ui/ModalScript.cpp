@@ -35,6 +35,10 @@ TModalScript::TAnswer TModalScript::Press(const QString &ButtonName)
         auto *button = dynamic_cast<TButton *>(form.FindComponent(ButtonName));
         if (!button)
             throw EComponentError(QStringLiteral("Scripted answer: no button %1 on %2").arg(ButtonName, form.Name()));
+        // A person can press only what is on screen and enabled.
+        if (!button->isVisible() || !button->isEnabled())
+            throw EComponentError(
+                QStringLiteral("Scripted answer: button %1 of %2 cannot be pressed").arg(ButtonName, form.Name()));
         button->click();
     };
 }

@@ -58,7 +58,7 @@ TLabel::TLabel(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AP
 
 TEdit::TEdit(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QLineEdit::textChanged, [this] { Fire(OnChange, this); });
+    QObject::connect(this, &QLineEdit::textChanged, [this] { Fire(OnChange(), this); });
 }
 
 void TEdit::SetPasswordChar(QChar Value)
@@ -77,12 +77,12 @@ int TEdit::SelStart() const
 
 TMemo::TMemo(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QPlainTextEdit::textChanged, [this] { Fire(OnChange, this); });
+    QObject::connect(this, &QPlainTextEdit::textChanged, [this] { Fire(OnChange(), this); });
 }
 
 TCheckBox::TCheckBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QCheckBox::toggled, [this] { Fire(OnClick, this); });
+    QObject::connect(this, &QCheckBox::toggled, [this] { Fire(OnClick(), this); });
 }
 
 TRadioGroup::TRadioGroup(TComponent *AOwner, QWidget *AParent)
@@ -91,7 +91,7 @@ TRadioGroup::TRadioGroup(TComponent *AOwner, QWidget *AParent)
     new QVBoxLayout(this);
     QObject::connect(group_, &QButtonGroup::idToggled, [this](int, bool checked) {
         if (checked)
-            Fire(OnClick, this);
+            Fire(OnClick(), this);
     });
 }
 
@@ -127,7 +127,7 @@ void TRadioGroup::SetItemIndex(int Value)
 TComboBox::TComboBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setEditable(true);
-    QObject::connect(this, &QComboBox::currentTextChanged, [this] { Fire(OnChange, this); });
+    QObject::connect(this, &QComboBox::currentTextChanged, [this] { Fire(OnChange(), this); });
 }
 
 QStringList TComboBox::Items() const
@@ -163,7 +163,7 @@ void TButton::Click()
 {
     if (TForm *form = ParentForm(this))
         form->SetModalResult(modalResult_);
-    Fire(OnClick, this);
+    Fire(OnClick(), this);
 }
 
 TSpeedButton::TSpeedButton(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
@@ -180,7 +180,7 @@ void TSpeedButton::SetDown(bool Value)
 
 void TSpeedButton::Click()
 {
-    Fire(OnClick, this);
+    Fire(OnClick(), this);
 }
 
 TPanel::TPanel(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
@@ -258,7 +258,7 @@ void TTabSheet::SetTabVisible(bool Value)
 
 TPageControl::TPageControl(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QTabWidget::currentChanged, [this] { Fire(OnChange, this); });
+    QObject::connect(this, &QTabWidget::currentChanged, [this] { Fire(OnChange(), this); });
 }
 
 void TPageControl::AddPage(TTabSheet *Page)
@@ -285,13 +285,13 @@ TImage::TImage(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AP
 TTreeView::TTreeView(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setHeaderHidden(true);
-    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange, this); });
+    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange(), this); });
 }
 
 TListView::TListView(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setRootIsDecorated(false);
-    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange, this); });
+    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange(), this); });
 }
 
 TStatusBar::TStatusBar(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)

@@ -70,7 +70,7 @@ public:
     int SelStart() const;
     int SelLength() const { return static_cast<int>(selectedText().size()); }
     void SetSel(int Start, int Length) { setSelection(Start, Length); }
-    TNotifyEvent OnChange;
+    QVN_EVENT(TNotifyEvent, OnChange)
 
 private:
     QChar passwordChar_;
@@ -86,7 +86,7 @@ public:
     QStringList Lines() const { return toPlainText().split(u'\n'); }
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool Value) { setReadOnly(Value); }
-    TNotifyEvent OnChange;
+    QVN_EVENT(TNotifyEvent, OnChange)
 };
 
 class TCheckBox : public TWidgetControl<QCheckBox>
@@ -99,7 +99,7 @@ public:
     bool Checked() const { return isChecked(); }
     // Like the platform, changing Checked from code also fires OnClick.
     void SetChecked(bool Value) { setChecked(Value); }
-    TNotifyEvent OnClick;
+    QVN_EVENT(TNotifyEvent, OnClick)
 };
 
 class TRadioGroup : public TWidgetControl<QGroupBox>
@@ -113,7 +113,7 @@ public:
     void SetItems(const QStringList &Value);
     int ItemIndex() const;
     void SetItemIndex(int Value);
-    TNotifyEvent OnClick;
+    QVN_EVENT(TNotifyEvent, OnClick)
 
 private:
     QStringList items_;
@@ -138,7 +138,7 @@ public:
     QString Text() const { return currentText(); }
     void SetText(const QString &Value);
     void SetStyle(TComboBoxStyle Value) { setEditable(Value == TComboBoxStyle::csDropDown); }
-    TNotifyEvent OnChange;
+    QVN_EVENT(TNotifyEvent, OnChange)
 };
 
 // A push button. Click() fires OnClick and then hands its ModalResult to the
@@ -158,7 +158,7 @@ public:
     bool Cancel() const { return cancel_; }
     void SetCancel(bool Value) { cancel_ = Value; }
     void Click();
-    TNotifyEvent OnClick;
+    QVN_EVENT(TNotifyEvent, OnClick)
 
 private:
     TModalResult modalResult_ = mrNone;
@@ -175,7 +175,7 @@ public:
     bool Down() const { return isChecked(); }
     void SetDown(bool Value);
     void Click();
-    TNotifyEvent OnClick;
+    QVN_EVENT(TNotifyEvent, OnClick)
 };
 
 enum class TBevelCut
@@ -239,7 +239,7 @@ public:
     TTabSheet *Pages(int Index) const { return pages_.at(Index); }
     TTabSheet *ActivePage() const;
     void SetActivePage(TTabSheet *Page);
-    TNotifyEvent OnChange;
+    QVN_EVENT(TNotifyEvent, OnChange)
 
 private:
     friend class TTabSheet;
@@ -262,7 +262,7 @@ class TTreeView : public TWidgetControl<QTreeWidget>
     QVN_PUBLISHED
 public:
     TTreeView(TComponent *AOwner, QWidget *AParent);
-    TNotifyEvent OnChange;
+    QVN_EVENT(TNotifyEvent, OnChange)
 };
 
 class TListView : public TWidgetControl<QTreeWidget>
@@ -273,7 +273,7 @@ public:
     void SetColumns(const QStringList &Captions) { setHeaderLabels(Captions); }
     // Appends a row: caption first, then the sub-items.
     QTreeWidgetItem *AddItem(const QStringList &Texts) { return new QTreeWidgetItem(this, Texts); }
-    TNotifyEvent OnChange;
+    QVN_EVENT(TNotifyEvent, OnChange)
 };
 
 class TStatusBar : public TWidgetControl<QStatusBar>

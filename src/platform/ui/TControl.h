@@ -30,15 +30,26 @@ enum class TAlign
 using TKeyEvent = std::function<void(TComponent *Sender, Word &Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TComponent *Sender, QChar &Key)>;
 
-// Installs a handler only where none is set yet, as the shell's standard
-// handlers do; returns whether it was installed.
-template <class Event, class Handler> bool AssignIfEmpty(Event &event, Handler &&handler)
-{
-    if (event)
-        return false;
-    event = std::forward<Handler>(handler);
-    return true;
-}
+// An event property, as the platform's: OnX() reads the one handler (empty
+// when none), SetOnX installs it. The shell's standard handlers install
+// themselves only where a form left the event empty:
+//   if (!form.OnKeyDown()) form.SetOnKeyDown(...);
+// Leaves the class in public access.
+#define QVN_EVENT(Type, Name)                                                                                          \
+public:                                                                                                                \
+    const Type &Name() const                                                                                           \
+    {                                                                                                                  \
+        return Name##_;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(Type Value)                                                                                         \
+    {                                                                                                                  \
+        Name##_ = std::move(Value);                                                                                    \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    Type Name##_;                                                                                                      \
+                                                                                                                       \
+public:
 
 void SetWidgetAlign(QWidget *widget, TAlign align);
 TAlign WidgetAlign(const QWidget *widget);
@@ -83,11 +94,11 @@ public:
     bool CanFocus() const;
     void SetFocus();
 
-    TKeyEvent OnKeyDown;
-    TKeyEvent OnKeyUp;
-    TKeyPressEvent OnKeyPress;
-    TNotifyEvent OnEnter;
-    TNotifyEvent OnExit;
+    QVN_EVENT(TKeyEvent, OnKeyDown)
+    QVN_EVENT(TKeyEvent, OnKeyUp)
+    QVN_EVENT(TKeyPressEvent, OnKeyPress)
+    QVN_EVENT(TNotifyEvent, OnEnter)
+    QVN_EVENT(TNotifyEvent, OnExit)
 
 private:
     int tabOrder_ = -1;

@@ -59,14 +59,14 @@ TForm::~TForm()
 
 void TForm::DoCreate()
 {
-    Fire(OnCreate);
+    Fire(OnCreate());
 }
 
 void TForm::Free()
 {
     if (!destroyFired_) {
         destroyFired_ = true;
-        Fire(OnDestroy);
+        Fire(OnDestroy());
     }
     delete this;
 }
@@ -251,7 +251,7 @@ void TForm::DoActivate()
     active_ = true;
     if (formStyle_ != TFormStyle::fsMDIForm)
         Screen().SetActiveForm(this);
-    Fire(OnActivate);
+    Fire(OnActivate());
 }
 
 void TForm::DoDeactivate()
@@ -259,7 +259,7 @@ void TForm::DoDeactivate()
     if (!active_)
         return;
     active_ = false;
-    Fire(OnDeactivate);
+    Fire(OnDeactivate());
 }
 
 TModalResult TForm::ShowModal()
@@ -307,8 +307,8 @@ TModalResult TForm::ShowModal()
 bool TForm::CloseQuery()
 {
     bool canClose = true;
-    if (OnCloseQuery)
-        OnCloseQuery(this, canClose);
+    if (OnCloseQuery())
+        OnCloseQuery()(this, canClose);
     return canClose;
 }
 
@@ -317,8 +317,8 @@ bool TForm::CloseModal()
     if (!CloseQuery())
         return false;
     TCloseAction action = TCloseAction::caHide;
-    if (OnClose)
-        OnClose(this, action);
+    if (OnClose())
+        OnClose()(this, action);
     if (action == TCloseAction::caNone)
         return false;
     Hide();
@@ -334,8 +334,8 @@ void TForm::Close()
     if (!CloseQuery())
         return;
     TCloseAction action = formStyle_ == TFormStyle::fsMDIChild ? TCloseAction::caMinimize : TCloseAction::caHide;
-    if (OnClose)
-        OnClose(this, action);
+    if (OnClose())
+        OnClose()(this, action);
     switch (action) {
     case TCloseAction::caNone:
         break;
@@ -356,20 +356,20 @@ void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        Fire(OnShow);
+        Fire(OnShow());
 }
 
 void TForm::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        Fire(OnHide);
+        Fire(OnHide());
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    Fire(OnResize);
+    Fire(OnResize());
 }
 
 void TForm::closeEvent(QCloseEvent *event)
@@ -408,13 +408,13 @@ TButton *TForm::FindButton(bool (TButton::*flag)() const) const
 
 bool TForm::PreviewKeyDown(QWidget *Target, Word &Key, TShiftState Shift)
 {
-    if (keyPreview_ && OnKeyDown)
-        OnKeyDown(this, Key, Shift);
+    if (keyPreview_ && OnKeyDown())
+        OnKeyDown()(this, Key, Shift);
     if (Key == 0)
         return true;
     TControl *control = ControlOf(Target);
-    if (control && control != this && control->OnKeyDown) {
-        control->OnKeyDown(control, Key, Shift);
+    if (control && control != this && control->OnKeyDown()) {
+        control->OnKeyDown()(control, Key, Shift);
         if (Key == 0)
             return true;
     }
@@ -437,23 +437,23 @@ bool TForm::PreviewKeyDown(QWidget *Target, Word &Key, TShiftState Shift)
 
 bool TForm::PreviewKeyPress(QChar &Key)
 {
-    if (keyPreview_ && OnKeyPress)
-        OnKeyPress(this, Key);
+    if (keyPreview_ && OnKeyPress())
+        OnKeyPress()(this, Key);
     if (Key.isNull())
         return true;
-    if (TControl *control = ControlOf(focusWidget()); control && control != this && control->OnKeyPress)
-        control->OnKeyPress(control, Key);
+    if (TControl *control = ControlOf(focusWidget()); control && control != this && control->OnKeyPress())
+        control->OnKeyPress()(control, Key);
     return Key.isNull();
 }
 
 bool TForm::PreviewKeyUp(Word &Key, TShiftState Shift)
 {
-    if (keyPreview_ && OnKeyUp)
-        OnKeyUp(this, Key, Shift);
+    if (keyPreview_ && OnKeyUp())
+        OnKeyUp()(this, Key, Shift);
     if (Key == 0)
         return true;
-    if (TControl *control = ControlOf(focusWidget()); control && control != this && control->OnKeyUp)
-        control->OnKeyUp(control, Key, Shift);
+    if (TControl *control = ControlOf(focusWidget()); control && control != this && control->OnKeyUp())
+        control->OnKeyUp()(control, Key, Shift);
     return Key == 0;
 }
 

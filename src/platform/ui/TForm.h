@@ -7,7 +7,7 @@
 // (which becomes the widget's objectName), placing it in its Qt parent with
 // bounds or an Align, and setting its other properties in an optional lambda;
 // the pointer is kept in a member of the same name. Form properties are set
-// with their setters, and events are wired to the form's handler methods,
+// with their setters, and events (SetOnShow ...) are wired to the form's handler methods,
 // which are also published by name (QVN_PUBLISHED) so that the shell can
 // invoke them ("FormActivate", "AgregarClick"):
 //
@@ -21,7 +21,7 @@
 //           b.SetModalResult(mrOk);
 //       });
 //       Timer = Add<TTimer>("Timer");
-//       OnShow = [this](TComponent *Sender) { FormShow(Sender); };
+//       SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
 //   }
 //
 // Create forms with TForm::Create<T>(owner), which fires OnCreate once the
@@ -154,15 +154,15 @@ public:
     TForm *ActiveMDIChild() const;
     QMdiSubWindow *MdiSubWindow() const;
 
-    TNotifyEvent OnCreate;
-    TNotifyEvent OnShow;
-    TNotifyEvent OnActivate;
-    TNotifyEvent OnDeactivate;
-    TNotifyEvent OnResize;
-    TNotifyEvent OnHide;
-    TNotifyEvent OnDestroy;
-    TCloseQueryEvent OnCloseQuery;
-    TCloseEvent OnClose;
+    QVN_EVENT(TNotifyEvent, OnCreate)
+    QVN_EVENT(TNotifyEvent, OnShow)
+    QVN_EVENT(TNotifyEvent, OnActivate)
+    QVN_EVENT(TNotifyEvent, OnDeactivate)
+    QVN_EVENT(TNotifyEvent, OnResize)
+    QVN_EVENT(TNotifyEvent, OnHide)
+    QVN_EVENT(TNotifyEvent, OnDestroy)
+    QVN_EVENT(TCloseQueryEvent, OnCloseQuery)
+    QVN_EVENT(TCloseEvent, OnClose)
 
     // Designer builder: a visual control in Parent, placed by bounds or by Align.
     template <class T, class Init = std::nullptr_t>

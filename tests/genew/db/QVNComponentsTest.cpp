@@ -1,5 +1,5 @@
-#include "FormatSettings.h"
 #include "QVNComponents.h"
+#include "FormatSettings.h"
 #include "QVNFixture.h"
 #include "QVNQuery.h"
 
@@ -91,12 +91,8 @@ TEST_F(QVNFixture, QueryNamesResolveToTheServiceFormConnections)
         TQVNDatabase *conexion;
         QString catalogo;
     } cases[] = {
-        {"", database, ""},
-        {"QVNPDX", database, ""},
-        {"QVNGeneral", general, ""},
-        {"Emp2", alt, ""},
-        {"?Emp2", nullptr, "Emp2"},
-        {"master", nullptr, "master"},
+        {"", database, ""}, {"QVNPDX", database, ""},   {"QVNGeneral", general, ""},
+        {"Emp2", alt, ""},  {"?Emp2", nullptr, "Emp2"}, {"master", nullptr, "master"},
     };
     for (const Case &c : cases) {
         q->SetDatabaseName(c.nombre);

@@ -1,24 +1,13 @@
-#include "DatabaseError.h"
-#include "Mensajes.h"
-#include "QVNFixture.h"
 #include "QVNTable.h"
+#include "DatabaseError.h"
+#include "QVNComponents.h"
+#include "QVNFixture.h"
 
 using namespace qvn;
 using qvn::test::GridFalso;
 using qvn::test::QVNFixture;
 
 namespace {
-
-// Messages shown by the components, recorded instead of shown.
-class MensajesGrabados : public IServicioMensajes
-{
-public:
-    void Mensaje(const QString &, const QString &texto, QString &, const QString &) override { textos.append(texto); }
-    QString GradoSilencioProceso() const override { return {}; }
-    QString MensajeProceso() const override { return {}; }
-    void SetMensajeProceso(const QString &) override {}
-    QStringList textos;
-};
 
 QString Codigo(int n)
 {
@@ -31,7 +20,7 @@ protected:
     void SetUp() override
     {
         QVNFixture::SetUp();
-        RegistrarServicioMensajes(&mensajes);
+        SetMostrarMensajeComponentes([this](const QString &texto) { mensajes.append(texto); });
         db->Execute("CREATE TABLE NUMEROS (Codigo VARCHAR(10) NOT NULL, Valor INT NULL, Nombre VARCHAR(30) NULL, "
                     "Nota VARCHAR(10) NULL, CONSTRAINT NUMEROS_Clave1 PRIMARY KEY (Codigo))");
         db->BeginTransaction();
@@ -42,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        RegistrarServicioMensajes(nullptr);
+        SetMostrarMensajeComponentes(nullptr);
         QVNFixture::TearDown();
     }
 
@@ -63,7 +52,7 @@ protected:
     static QString Actual(TQVNTable *t) { return t->Fields(0)->AsString(); }
     static QString Fila(TQVNTable *t, int i) { return t->ViewRecord(i)->Values.value(0).toString(); }
 
-    MensajesGrabados mensajes;
+    QStringList mensajes; // what the components showed
     GridFalso grid;
     TComponent forma;
 };
@@ -81,8 +70,8 @@ TEST_F(TablaTest, IndexCatalogueReadsOnlyTheTablesOwnIndexes)
     TQVNTable t(&forma);
     t.SetDatabaseName("QVNPDX");
     t.SetTableName("dbo.ARTICULO");
-    EXPECT_EQ(t.IndicesTabla(), QStringList({"ARTICULO_Clave1=Codigo", "ARTICULO_Clave2=Familia|Codigo",
-                                             "ARTICULO_Clave3=Descripcion"}));
+    EXPECT_EQ(t.IndicesTabla(),
+              QStringList({"ARTICULO_Clave1=Codigo", "ARTICULO_Clave2=Familia|Codigo", "ARTICULO_Clave3=Descripcion"}));
     struct Case
     {
         QString indice;
@@ -110,17 +99,18 @@ TEST_F(TablaTest, GeneratedConditionsOfATwoFieldKey)
     db->Execute("INSERT INTO LINEA VALUES ('A', 5, 'uno')");
     db->Execute("INSERT INTO LINEA VALUES ('B', 1, 'dos')");
     TQVNTable *t = Tabla("LINEA", false);
-    EXPECT_EQ(t->ConstruirSQLBloque("first"), "SELECT TOP 50 Serie,Numero,Texto FROM LINEA ORDER BY Serie ASC, Numero ASC");
+    EXPECT_EQ(t->ConstruirSQLBloque("first"),
+              "SELECT TOP 50 Serie,Numero,Texto FROM LINEA ORDER BY Serie ASC, Numero ASC");
     EXPECT_EQ(t->ConstruirSQLBloque("next"), "SELECT TOP 1000 Serie,Numero,Texto FROM LINEA WHERE ((Serie = 'A' AND "
                                              "Numero > '5') OR ((Serie > 'A'))) ORDER BY Serie ASC, Numero ASC");
-    EXPECT_EQ(t->ConstruirSQLBloque("prior"),
-              "SELECT Serie,Numero,Texto FROM (SELECT TOP 1000 Serie,Numero,Texto FROM LINEA WHERE ((Serie = 'A' AND "
-              "Numero < '5') OR ((Serie < 'A'))) ORDER BY Serie DESC, Numero DESC) AS C ORDER BY Serie ASC, Numero ASC");
+    EXPECT_EQ(
+        t->ConstruirSQLBloque("prior"),
+        "SELECT Serie,Numero,Texto FROM (SELECT TOP 1000 Serie,Numero,Texto FROM LINEA WHERE ((Serie = 'A' AND "
+        "Numero < '5') OR ((Serie < 'A'))) ORDER BY Serie DESC, Numero DESC) AS C ORDER BY Serie ASC, Numero ASC");
     EXPECT_EQ(t->ConstruirSQLBloque("findnearest", {"A", "5"}, "1"),
               "SELECT TOP 1 Serie,Numero,Texto FROM LINEA WHERE ((Serie = 'A' AND Numero>= '5') OR ((Serie>'A'))) "
               "ORDER BY Serie ASC, Numero ASC");
-    EXPECT_EQ(t->ConstruirSQLBloque("findkey", {"O'B"}),
-              "SELECT Serie,Numero,Texto FROM LINEA WHERE (Serie = 'O''B')");
+    EXPECT_EQ(t->ConstruirSQLBloque("findkey", {"O'B"}), "SELECT Serie,Numero,Texto FROM LINEA WHERE (Serie = 'O''B')");
     t->SetDescendingFields("Numero");
     EXPECT_EQ(t->ConstruirSQLBloque("last"),
               "SELECT Serie,Numero,Texto FROM (SELECT TOP 50 Serie,Numero,Texto FROM LINEA ORDER BY Serie DESC, Numero "
@@ -149,8 +139,11 @@ TEST_F(TablaTest, RangesAndFilterCombinations)
         {{"X", 3}, {"X", 3}, "(Serie = 'X') AND (Numero = '3')", 1},
         {{QVariant(), 4}, {QVariant(), 4}, "(Numero = '4')", 1},
         {{"X"}, {"X"}, "(Serie = 'X')", 6},
-        {{"X", 3}, {"Y", 2}, "((Serie = 'X' AND Numero>= '3') OR (Serie>'X')) AND ((Serie = 'Y' AND Numero<= '2') OR "
-                             "(Serie<'Y'))", 7},
+        {{"X", 3},
+         {"Y", 2},
+         "((Serie = 'X' AND Numero>= '3') OR (Serie>'X')) AND ((Serie = 'Y' AND Numero<= '2') OR "
+         "(Serie<'Y'))",
+         7},
     };
     for (const Case &c : cases) {
         t->SetRange(c.desde, c.hasta);
@@ -237,7 +230,7 @@ TEST_F(TablaTest, FindKeyComparesUpperCasedLiterals)
         bool encontrado;
         QString actual;
     } cases[] = {
-        {"abc", true, "ABC"},   {"garcia", false, "ABC"}, {"GARCÍA", true, "GARCÍA"},
+        {"abc", true, "ABC"},     {"garcia", false, "ABC"},   {"GARCÍA", true, "GARCÍA"},
         {"R1500", true, "R1500"}, {"R1500X", false, "R1500"}, {"r2999", true, "R2999"},
     };
     for (const Case &c : cases) {
@@ -435,7 +428,102 @@ TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
 
     detalle->SetMasterFields("A;B;C;D;E;F;G");
     maestro->Next();
-    ASSERT_FALSE(mensajes.textos.isEmpty());
-    EXPECT_EQ(mensajes.textos.last(), "Error en el evento OnDataChange de DataSourceSucursal. Número de campos "
-                                      "MasterFields excesivo (>6) en TableCuenta");
+    ASSERT_FALSE(mensajes.isEmpty());
+    EXPECT_EQ(mensajes.last(), "Error en el evento OnDataChange de DataSourceSucursal. Número de campos "
+                               "MasterFields excesivo (>6) en TableCuenta");
+}
+
+TEST_F(TablaTest, DescendingKeyFieldsReadTheirBlocksInTheirOrder)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    t->SetDescendingFields("Codigo");
+    EXPECT_EQ(Actual(t), Codigo(3000));
+    for (int i = 0; i < 50; ++i)
+        t->Next();
+    EXPECT_EQ(Actual(t), Codigo(2950));
+    t->TDataSet::First();
+    t->Prior();
+    EXPECT_EQ(Actual(t), Codigo(2951));
+    t->FindNearest({"R1500A"});
+    EXPECT_EQ(Actual(t), Codigo(1500));
+}
+
+TEST_F(TablaTest, RefreshRereadsTheBlockAndStaysOnTheRow)
+{
+    TQVNTable *t = Tabla("NUMEROS", true);
+    ASSERT_TRUE(t->FindKey({Codigo(1500)}));
+    db->Execute("UPDATE NUMEROS SET Nombre = 'Cambiado' WHERE Codigo = 'R1500'");
+    db->Execute("DELETE FROM NUMEROS WHERE Codigo = 'R1501'");
+    t->Refresh();
+    EXPECT_EQ(Actual(t), Codigo(1500));
+    EXPECT_EQ(t->FieldByName("Nombre")->AsString(), "Cambiado");
+    t->Next();
+    EXPECT_EQ(Actual(t), Codigo(1502));
+}
+
+TEST_F(TablaTest, OpeningAMissingTableRaisesTheDatabaseError)
+{
+    TQVNTable t(&forma);
+    t.SetDatabaseName("QVNPDX");
+    t.SetTableName("NOEXISTE");
+    try {
+        t.Open();
+        FAIL() << "a missing table opened";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains("Invalid object name")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(t.Active());
+}
+
+TEST_F(TablaTest, PersistentFieldsKeepTheirPropertiesAcrossBlocks)
+{
+    auto *t = new TQVNTable(&forma);
+    t->SetDatabaseName("QVNPDX");
+    t->SetTableName("NUMEROS");
+    new TField(&forma, t, "Codigo", TFieldType::ftString, 10);
+    auto *valor = new TField(&forma, t, "Valor", TFieldType::ftInteger);
+    valor->SetReadOnly(true);
+    valor->SetTag(7);
+    t->Open();
+    EXPECT_EQ(t->ConstruirSQLBloque("first"), "SELECT TOP 50 Codigo,Valor FROM NUMEROS ORDER BY Codigo ASC");
+    for (int i = 0; i < 50; ++i)
+        t->Next();
+    EXPECT_EQ(Actual(t), Codigo(51));
+    EXPECT_TRUE(valor->ReadOnly());
+    EXPECT_EQ(valor->Tag(), 7);
+    EXPECT_EQ(valor->AsInteger(), 51);
+}
+
+TEST_F(TablaTest, TablesReadByLookupsOrMultiSelectGridsAreReadWhole)
+{
+    TQVNTable *t = Tabla("NUMEROS", false);
+    EXPECT_EQ(t->NumRegistrosBloque(), "50");
+    auto *busqueda = new TField(&forma, nullptr, "NombreNumero", TFieldType::ftString, 30, TFieldKind::fkLookup);
+    busqueda->SetLookupDataSet(t);
+    t->First();
+    t->Close();
+    t->Open();
+    EXPECT_EQ(t->NumRegistrosBloque(), "100 PERCENT");
+    EXPECT_EQ(t->RecordCount(), 3000);
+    delete busqueda;
+
+    grid.multiseleccion = true;
+    TQVNTable *g = Tabla("NUMEROS", true);
+    g->Close(); // as the grid does when multiple selection is switched on
+    g->Open();
+    EXPECT_EQ(g->RecordCount(), 3000);
+}
+
+TEST_F(TablaTest, ColumnsOnlyWhenNoRowsAreAskedFor)
+{
+    auto *t = new TQVNTable(&forma);
+    t->SetDatabaseName("QVNPDX");
+    t->SetTableName("NUMEROS");
+    t->Mostrar0Percent = true;
+    t->Open();
+    EXPECT_EQ(t->NumRegistrosBloque(), "0 PERCENT");
+    EXPECT_EQ(t->RecordCount(), 0);
+    EXPECT_NE(t->FindField("Nombre"), nullptr);
+    EXPECT_TRUE(t->Bof());
+    EXPECT_TRUE(t->Eof());
 }

@@ -6,6 +6,8 @@
 #include <ModalScript.h>
 
 #include <Exception.h>
+#include <SqlEngine.h>
+#include <TempFolder.h>
 
 #include <QMdiArea>
 #include <QTest>
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 using namespace qvn;
-using namespace genew;
 
 namespace {
 
@@ -159,9 +160,14 @@ TEST_F(Servicio, ListModeCollectsInformationWarningsAndErrorsButStillAsks)
 TEST_F(Servicio, SilentGrades)
 {
     inic->SetGradoSilencioProceso("Silenciosa");
-    S().MensajeAviso("aviso");
-    S().MensajeError("error");
-    EXPECT_EQ(S().MensajeConfirmacion("¿Seguro?", "SI"), "SI");
+    MensajeAviso("aviso");
+    MensajeError("error");
+    QString respuesta;
+    MensajeConfirmacion("¿Seguro?", "SI", respuesta);
+    EXPECT_EQ(respuesta, "SI");
+    QString valor = "igual";
+    MensajePedirTexto("¿Valor?", valor);
+    EXPECT_EQ(valor, "igual");
     EXPECT_FALSE(Application().Terminated());
     EXPECT_EQ(S().MensajeProceso(), "\r\naviso\r\nerror");
     EXPECT_TRUE(shown.empty());
@@ -183,7 +189,8 @@ TEST_F(Servicio, MessagesRaisedWhileTheBoxIsShownWaitOrGetTheirOwnBox)
         // A timer of the application runs inside the box's modal loop.
         Mensaje("A", "segundo");
         Mensaje("E", "tercero");
-        EXPECT_TRUE(Application().Terminated()) << "the error ends the program at once, shown or not";
+        EXPECT_TRUE(sql::Engine::Instance().Terminated()) << "the waiting error stops the writes at once";
+        EXPECT_FALSE(Application().Terminated()) << "and ends the program once it has been shown";
         Next(Si);
         Next(Aceptar);
         Next(Aceptar);
@@ -199,7 +206,7 @@ TEST_F(Servicio, MessagesRaisedWhileTheBoxIsShownWaitOrGetTheirOwnBox)
     EXPECT_EQ(shown[2].caption, "Advertencia");
     EXPECT_EQ(shown[3].text, "tercero");
     EXPECT_EQ(shown[3].caption, "Error");
-    EXPECT_EQ(MensajeTipo, "E");
+    EXPECT_TRUE(Application().Terminated());
 }
 
 namespace {
@@ -275,7 +282,7 @@ TEST_F(Servicio, ExceptionInAClickHandlerIsShownAsItsTranslatedWarning)
 {
     TForm *form = TForm::Create<TForm>(nullptr, "fPEDIPEDI");
     TButton *pbAgregar = form->Add<TButton>(form, "pbAgregar", {10, 10, 75, 25});
-    pbAgregar->OnClick = [](TComponent *) { throw Exception("Violation of PRIMARY KEY constraint 'PK_PEDIDO'"); };
+    pbAgregar->SetOnClick([](TComponent *) { throw Exception("Violation of PRIMARY KEY constraint 'PK_PEDIDO'"); });
     form->Show();
     Next(Aceptar);
     QTest::mouseClick(pbAgregar, Qt::LeftButton);
@@ -286,19 +293,37 @@ TEST_F(Servicio, ExceptionInAClickHandlerIsShownAsItsTranslatedWarning)
     form->Free();
 }
 
-TEST_F(Servicio, ErrorMessageEndsTheProgramThroughTheTerminateHooks)
+TEST_F(Servicio, ErrorMessageRollsBackOpenTransactionsAndRefusesLaterWrites)
 {
-    // Stand-in for the engine's terminate until it exists: the hook runs once,
-    // while the caller's code still runs on after the message.
-    int rolledBack = 0;
-    Application().AddTerminateHook([&rolledBack] { ++rolledBack; });
+    sql::Engine &engine = sql::Engine::Instance();
+    if (engine.Terminated())
+        GTEST_SKIP() << "an earlier error message of this process ended the engine; CTest runs each test alone";
+    test::TempFolder folder;
+    engine.SetDataFolder(folder.Path());
+    engine.CreateDatabase("Empresa");
+    auto connection = engine.Open("Empresa");
+    connection->Execute("CREATE TABLE PEDIDO (NumeroPedido INT NOT NULL PRIMARY KEY)");
+    connection->BeginTransaction();
+    connection->Execute("INSERT INTO PEDIDO (NumeroPedido) VALUES (1)");
+
     Next(Aceptar);
     Mensaje("E", "¡Error grave!");
+    // The caller's code still runs after the message, but can no longer write.
     EXPECT_TRUE(Application().Terminated());
-    EXPECT_EQ(rolledBack, 1);
-    Next(Aceptar);
-    Mensaje("E", "otro");
-    EXPECT_EQ(rolledBack, 1);
+    EXPECT_TRUE(engine.Terminated());
+    try {
+        connection->Execute("INSERT INTO PEDIDO (NumeroPedido) VALUES (2)");
+        ADD_FAILURE() << "a write after the error was accepted";
+    } catch (const sql::SqlError &e) {
+        EXPECT_EQ(e.kind(), sql::SqlError::Kind::Terminated);
+    }
+    auto count = connection->Prepare("SELECT COUNT(*) FROM PEDIDO");
+    count->Execute();
+    ASSERT_TRUE(count->Next());
+    EXPECT_EQ(count->Value(0).toInt(), 0) << "the open transaction was rolled back";
+    count.reset();
+    connection.reset();
+    engine.CloseAll();
 }
 
 namespace {

@@ -526,3 +526,31 @@ TEST(DataSet, FieldAndDatasetPropertiesByName)
     a.data->WriteProperty("Active", false);
     EXPECT_FALSE(a.data->Active());
 }
+
+TEST(DataSet, GridReadsOtherRowsWithoutScrollingOrLosingTheEdit)
+{
+    Articles a;
+    a.Fill();
+    QStringList log;
+    qvn::test::LogEvents(a.data, log);
+    TField *text = a.data->FieldByName("Descripcion");
+    text->SetOnGetText([](TField *f, QString &t, bool) { t = f->AsString().toUpper(); });
+    a.data->Next();
+    log.clear();
+    a.data->Edit();
+    text->SetAsString("Editada");
+    QStringList drawn;
+    for (int row = 0; row < a.data->RecordCount(); ++row)
+        a.data->ReadRecordAt(row, [&] {
+            drawn.append(text->DisplayText());
+            EXPECT_THROW(text->SetAsString("x"), EDatabaseError); // drawing never writes
+        });
+    EXPECT_EQ(drawn, (QStringList{"TORNILLO", "TUERCA", "ARANDELA", "TALADRO"}));
+    EXPECT_EQ(text->DisplayText(), "EDITADA"); // the edit is still the current row
+    EXPECT_EQ(log, (QStringList{"BeforeEdit", "AfterEdit"}));
+    a.data->Cancel();
+    a.data->Insert();
+    EXPECT_EQ(a.data->InsertIndex(), 1);
+    a.data->Cancel();
+    EXPECT_EQ(a.data->InsertIndex(), -1);
+}

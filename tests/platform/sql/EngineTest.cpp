@@ -169,6 +169,7 @@ TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
     EXPECT_THROW(Engine::Instance().Open(QStringLiteral("NoExiste")), SqlError);
     EXPECT_FALSE(Engine::Instance().DatabaseExists(QStringLiteral("../Empresa")));
     EXPECT_TRUE(Engine::Instance().DatabaseExists(QStringLiteral("empresa")));
+    EXPECT_EQ(Engine::Instance().Open(QStringLiteral("msdb"))->DatabaseName(), QStringLiteral("msdb"));
 }
 
 } // namespace
@@ -223,6 +224,38 @@ TEST_F(EngineTest, TextParametersMeetingDatesAreReadInTheConnectionsFormat)
     while (s->Next())
         ids << s->Value(0).toInt();
     EXPECT_EQ(ids, (QList<int>{1, 2}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EngineTest, BackupAndRestoreAsTheServiceFormWritesThem)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'antes')"));
+    const QString file = folder_.File(QStringLiteral("dbb_Empresa_20250305140709.bak"));
+    auto msdb = Engine::Instance().Open(QStringLiteral("msdb"));
+    msdb->Execute(QStringLiteral("BACKUP DATABASE Empresa  TO DISK = '%1'  WITH FORMAT").arg(file));
+    msdb->Execute(QStringLiteral("BACKUP DATABASE Empresa  TO DISK = '%1'  WITH FORMAT").arg(file)); // replaces it
+    a_->Execute(QStringLiteral("UPDATE T SET V = 'despues'"));
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (2, 'nuevo')"));
+
+    auto files = msdb->Prepare(QStringLiteral("RESTORE FILELISTONLY FROM DISK='%1'").arg(file));
+    files->Execute();
+    ASSERT_TRUE(files->Next());
+    EXPECT_EQ(files->Value(0).toString(), QStringLiteral("Data"));
+    EXPECT_EQ(files->Value(2).toString(), QStringLiteral("D"));
+    msdb->Execute(QStringLiteral("RESTORE DATABASE Empresa  FROM DISK = '%1'WITH REPLACE ").arg(file));
+
+    auto s = b_->Prepare(QStringLiteral("SELECT K, V FROM T"));
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    EXPECT_EQ(s->Value(1).toString(), QStringLiteral("antes"));
+    EXPECT_FALSE(s->Next());
+    EXPECT_THROW(msdb->Execute(QStringLiteral("RESTORE DATABASE Empresa FROM DISK = '%1'").arg(folder_.File("no.bak"))),
+                 SqlError);
+    msdb->Execute(QStringLiteral("RESTORE DATABASE Copia FROM DISK = '%1' WITH REPLACE").arg(file));
+    EXPECT_TRUE(Engine::Instance().DatabaseExists(QStringLiteral("Copia")));
 }
 
 } // namespace

@@ -20,12 +20,12 @@ struct KeyForm : ::testing::Test
     KeyForm()
     {
         form->SetKeyPreview(true);
-        form->OnKeyDown = [this](TComponent *, Word &Key, TShiftState Shift) {
+        form->SetOnKeyDown([this](TComponent *, Word &Key, TShiftState Shift) {
             log << QStringLiteral("form:%1:%2").arg(Key).arg(int(Shift));
             if (Key == VK_F2)
                 Key = 0;
-        };
-        edit->OnKeyDown = [this](TComponent *, Word &Key, TShiftState) { log << QStringLiteral("edit:%1").arg(Key); };
+        });
+        edit->SetOnKeyDown([this](TComponent *, Word &Key, TShiftState) { log << QStringLiteral("edit:%1").arg(Key); });
         form->Show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form));
         edit->SetFocus();
@@ -50,12 +50,12 @@ TEST_F(KeyForm, FormSwallowsAFunctionKey)
 
 TEST_F(KeyForm, KeyPressCanChangeOrSwallowTheCharacter)
 {
-    form->OnKeyPress = [](TComponent *, QChar &Key) {
+    form->SetOnKeyPress([](TComponent *, QChar &Key) {
         if (Key == u'.')
             Key = u',';
         else if (Key == u'x')
             Key = QChar();
-    };
+    });
     QTest::keyClicks(edit, "1.5x");
     EXPECT_EQ(edit->Text(), "1,5");
 }
@@ -100,12 +100,12 @@ TEST_F(KeyForm, WithoutKeyPreviewOnlyTheControlSees)
 
 TEST_F(KeyForm, SelectNextMovesTheFocus)
 {
-    form->OnKeyDown = [this](TComponent *, Word &Key, TShiftState) {
+    form->SetOnKeyDown([this](TComponent *, Word &Key, TShiftState) {
         if (Key == VK_RETURN) {
             Key = 0;
             form->SelectNext();
         }
-    };
+    });
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(other->Focused());
 }

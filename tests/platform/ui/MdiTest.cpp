@@ -44,9 +44,9 @@ TEST_F(MdiFixture, ChildrenAreListedActivatedMinimisedAndClosed)
     TForm *b = Child("fPEDIPEDI");
     EXPECT_EQ(b->Name(), "fPEDIPEDI_1");
     QStringList log;
-    a->OnActivate = [&log](TComponent *) { log << "a+"; };
-    a->OnDeactivate = [&log](TComponent *) { log << "a-"; };
-    b->OnActivate = [&log](TComponent *) { log << "b+"; };
+    a->SetOnActivate([&log](TComponent *) { log << "a+"; });
+    a->SetOnDeactivate([&log](TComponent *) { log << "a-"; });
+    b->SetOnActivate([&log](TComponent *) { log << "b+"; });
     a->Show();
     b->Show();
     ASSERT_EQ(main->MDIChildCount(), 2);
@@ -65,7 +65,7 @@ TEST_F(MdiFixture, ChildrenAreListedActivatedMinimisedAndClosed)
     // An MDI child closes minimised by default; caFree frees it with its frame.
     a->Close();
     EXPECT_EQ(a->WindowState(), TWindowState::wsMinimized);
-    b->OnClose = [](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; };
+    b->SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
     QPointer<TForm> gone = b;
     b->Close();
     QCoreApplication::processEvents();

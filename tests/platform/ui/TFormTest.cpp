@@ -39,20 +39,20 @@ public:
         });
         Timer1 = Add<TTimer>(QStringLiteral("Timer1"), [](TTimer &t) { t.SetEnabled(false); });
         SetActiveControl(EditCodigo);
-        OnCreate = [this](TComponent *) { Log << "Create"; };
-        OnShow = [this](TComponent *) { Log << "Show"; };
-        OnActivate = [this](TComponent *) { Log << "Activate"; };
-        OnDeactivate = [this](TComponent *) { Log << "Deactivate"; };
-        OnHide = [this](TComponent *) { Log << "Hide"; };
-        OnDestroy = [this](TComponent *) { Log << "Destroy"; };
-        OnCloseQuery = [this](TComponent *, bool &CanClose) {
+        SetOnCreate([this](TComponent *) { Log << "Create"; });
+        SetOnShow([this](TComponent *) { Log << "Show"; });
+        SetOnActivate([this](TComponent *) { Log << "Activate"; });
+        SetOnDeactivate([this](TComponent *) { Log << "Deactivate"; });
+        SetOnHide([this](TComponent *) { Log << "Hide"; });
+        SetOnDestroy([this](TComponent *) { Log << "Destroy"; });
+        SetOnCloseQuery([this](TComponent *, bool &CanClose) {
             Log << "CloseQuery";
             CanClose = AllowClose;
-        };
-        OnClose = [this](TComponent *, TCloseAction &Action) {
+        });
+        SetOnClose([this](TComponent *, TCloseAction &Action) {
             Log << "Close";
             Action = CloseAction;
-        };
+        });
     }
     void AgregarClick(TComponent *Sender) { Log << "AgregarClick:" + (Sender ? Sender->Name() : QString()); }
 
@@ -81,7 +81,7 @@ struct FormFixture : ::testing::Test
     {
         if (form)
             form->Free();
-        Application().OnException = nullptr;
+        Application().SetOnException(nullptr);
         Application().ResetTerminated();
     }
 };
@@ -137,18 +137,17 @@ TEST(TFormEvents, EventsComeInThePlatformOrder)
 {
     QStringList log;
     auto *form = TForm::Create<TfPRUEBA>(nullptr);
-    form->OnCreate(form); // the creation event already ran into the form's own log
     form->Log.clear();
-    form->OnDestroy = [&log](TComponent *) { log << "Destroy"; };
-    form->OnShow = [&log](TComponent *) { log << "Show"; };
-    form->OnActivate = [&log](TComponent *) { log << "Activate"; };
-    form->OnHide = [&log](TComponent *) { log << "Hide"; };
-    form->OnDeactivate = [&log](TComponent *) { log << "Deactivate"; };
-    form->OnCloseQuery = [&log, form](TComponent *, bool &CanClose) {
+    form->SetOnDestroy([&log](TComponent *) { log << "Destroy"; });
+    form->SetOnShow([&log](TComponent *) { log << "Show"; });
+    form->SetOnActivate([&log](TComponent *) { log << "Activate"; });
+    form->SetOnHide([&log](TComponent *) { log << "Hide"; });
+    form->SetOnDeactivate([&log](TComponent *) { log << "Deactivate"; });
+    form->SetOnCloseQuery([&log, form](TComponent *, bool &CanClose) {
         log << "CloseQuery";
         CanClose = form->AllowClose;
-    };
-    form->OnClose = [&log](TComponent *, TCloseAction &) { log << "Close"; };
+    });
+    form->SetOnClose([&log](TComponent *, TCloseAction &) { log << "Close"; });
     form->Show();
     form->AllowClose = false;
     form->Close();
@@ -167,7 +166,7 @@ TEST(TFormEvents, CreateRunsAfterTheComponentsExist)
     {
         explicit TfCREA(TComponent *AOwner) : TfPRUEBA(AOwner)
         {
-            OnCreate = [this](TComponent *) { Found = FindComponent("pbCancelar") != nullptr; };
+            SetOnCreate([this](TComponent *) { Found = FindComponent("pbCancelar") != nullptr; });
         }
         bool Found = false;
     };
@@ -180,7 +179,7 @@ TEST(TFormEvents, CloseActionFreeReleasesTheForm)
 {
     QPointer<TfPRUEBA> form = TForm::Create<TfPRUEBA>(nullptr);
     bool destroyed = false;
-    form->OnDestroy = [&destroyed](TComponent *) { destroyed = true; };
+    form->SetOnDestroy([&destroyed](TComponent *) { destroyed = true; });
     form->CloseAction = TCloseAction::caFree;
     form->Show();
     form->Close();
@@ -250,19 +249,19 @@ TEST_F(FormFixture, ExceptionInAClickHandlerReachesTheGlobalHandler)
 {
     QStringList handled;
     TComponent *sender = nullptr;
-    Application().OnException = [&](TComponent *Sender, const QString &Message) {
+    Application().SetOnException([&](TComponent *Sender, const QString &Message) {
         sender = Sender;
         handled << Message;
-    };
+    });
     form->pbAceptar->SetModalResult(mrNone);
-    form->pbAceptar->OnClick = [](TComponent *) { throw Exception("Key violation"); };
+    form->pbAceptar->SetOnClick([](TComponent *) { throw Exception("Key violation"); });
     form->Show();
     QTest::mouseClick(form->pbAceptar, Qt::LeftButton);
     EXPECT_EQ(handled, QStringList{"Key violation"});
     EXPECT_EQ(sender, form->pbAceptar);
-    form->pbAceptar->OnClick = [](TComponent *) { throw std::runtime_error("plain"); };
+    form->pbAceptar->SetOnClick([](TComponent *) { throw std::runtime_error("plain"); });
     QTest::mouseClick(form->pbAceptar, Qt::LeftButton);
-    form->pbAceptar->OnClick = [](TComponent *) { Abort(); };
+    form->pbAceptar->SetOnClick([](TComponent *) { Abort(); });
     QTest::mouseClick(form->pbAceptar, Qt::LeftButton);
     EXPECT_EQ(handled, QStringList({"Key violation", "plain"})) << "EAbort is silent";
     EXPECT_TRUE(form->isVisible());
@@ -271,13 +270,22 @@ TEST_F(FormFixture, ExceptionInAClickHandlerReachesTheGlobalHandler)
 TEST_F(FormFixture, ExceptionInATimerReachesTheGlobalHandler)
 {
     QStringList handled;
-    Application().OnException = [&](TComponent *, const QString &Message) { handled << Message; };
-    form->Timer1->OnTimer = [this](TComponent *) {
+    Application().SetOnException([&](TComponent *, const QString &Message) { handled << Message; });
+    form->Timer1->SetOnTimer([this](TComponent *) {
         form->Timer1->SetEnabled(false);
         throw Exception("Table is busy");
-    };
+    });
     form->Timer1->SetInterval(1);
     form->Timer1->SetEnabled(true);
     QTRY_VERIFY_WITH_TIMEOUT(!handled.isEmpty(), 2000);
     EXPECT_EQ(handled.front(), "Table is busy");
+}
+
+TEST_F(FormFixture, ScriptCannotPressAHiddenButton)
+{
+    form->pbCancelar->SetVisible(false);
+    TModalScript script;
+    script.Answer(TModalScript::Press("pbCancelar"));
+    EXPECT_THROW(form->ShowModal(), EComponentError);
+    EXPECT_FALSE(form->isVisible());
 }

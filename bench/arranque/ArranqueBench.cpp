@@ -1,0 +1,63 @@
+// Start-up time: from the program's start-up routine to the main window with
+// a company active (settings, databases, service form, data module, login
+// with its key hash, company activation), against showing an empty main
+// window in a bare Qt application, in the same run. The data folder has had
+// its first run, as on every start after the installation's.
+#include "Arranque.h"
+
+#include <Application.h>
+#include <Encriptacion.h>
+#include <Pedimenu.h>
+
+#include <QDir>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QStringList Argumentos()
+{
+    return {QStringLiteral("U=ADMIN"), QStringLiteral("P=") + qvn::EncriptarTextoQVN(QStringLiteral("clave-banco"))};
+}
+
+void Arranque(benchmark::State &state)
+{
+    QTemporaryDir datos;
+    QDir::setCurrent(datos.path());
+    int codigo = 0;
+    qvn::app::Arrancar(Argumentos(), codigo); // the first run
+    qvn::app::Terminar();
+    for (auto _ : state) {
+        genew::TfPEDIMENU *principal = qvn::app::Arrancar(Argumentos(), codigo);
+        if (!principal) {
+            state.SkipWithError("the start-up ended the run");
+            break;
+        }
+        QCoreApplication::processEvents();
+        qvn::app::Terminar();
+    }
+}
+BENCHMARK(Arranque)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void VentanaVacia(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QMainWindow ventana;
+        ventana.resize(1024, 700);
+        ventana.show();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(VentanaVacia)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qvn::TGuardedApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

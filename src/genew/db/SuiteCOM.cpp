@@ -1,0 +1,214 @@
+#include "SuiteCOM.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <xlsxwriter.h>
+
+namespace qvn {
+
+struct bcExcel::Libro
+{
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *worksheet = nullptr;
+    lxw_format *fecha = nullptr;
+    lxw_format *hora = nullptr;
+    QByteArray nombre;
+};
+
+namespace {
+
+bool Celda(lxw_worksheet *hoja, int fila, int columna)
+{
+    return hoja && fila >= 1 && columna >= 1;
+}
+
+lxw_datetime FechaHora(const QDate &fecha, const QTime &hora)
+{
+    lxw_datetime valor{};
+    if (fecha.isValid()) {
+        valor.year = fecha.year();
+        valor.month = fecha.month();
+        valor.day = fecha.day();
+    }
+    valor.hour = hora.hour();
+    valor.min = hora.minute();
+    valor.sec = hora.second();
+    return valor;
+}
+
+} // namespace
+
+bcExcel::bcExcel() = default;
+
+bcExcel::~bcExcel()
+{
+    if (libro_ && libro_->workbook)
+        workbook_close(libro_->workbook);
+}
+
+bool bcExcel::CrearDocumentoMasivo(const QString &NombreArchivo, QString &msgError)
+{
+    msgError.clear();
+    // The workbook is written at closing; make sure now that the file can be.
+    QFile prueba(NombreArchivo);
+    if (!prueba.open(QIODevice::WriteOnly)) {
+        msgError = prueba.errorString();
+        return false;
+    }
+    prueba.close();
+    libro_ = std::make_unique<Libro>();
+    libro_->nombre = QFile::encodeName(NombreArchivo);
+    lxw_workbook_options opciones{};
+    opciones.constant_memory = LXW_TRUE;
+    libro_->workbook = workbook_new_opt(libro_->nombre.constData(), &opciones);
+    if (!libro_->workbook) {
+        msgError = QStringLiteral("No se pudo crear el libro");
+        libro_.reset();
+        return false;
+    }
+    libro_->worksheet = workbook_add_worksheet(libro_->workbook, nullptr);
+    libro_->fecha = workbook_add_format(libro_->workbook);
+    format_set_num_format(libro_->fecha, "dd/mm/yyyy");
+    libro_->hora = workbook_add_format(libro_->workbook);
+    format_set_num_format(libro_->hora, "hh:mm:ss");
+    return true;
+}
+
+bool bcExcel::IniciarDatosColumnas()
+{
+    return libro_ != nullptr;
+}
+
+bool bcExcel::AsignarAnchoColumnaMasivo(int IndiceColumna, int Ancho)
+{
+    if (!libro_ || IndiceColumna < 1)
+        return false;
+    const auto columna = lxw_col_t(IndiceColumna - 1);
+    return worksheet_set_column(libro_->worksheet, columna, columna, Ancho, nullptr) == LXW_NO_ERROR;
+}
+
+bool bcExcel::CerrarDatosColumnas()
+{
+    return libro_ != nullptr;
+}
+
+bool bcExcel::IniciarDatosHoja()
+{
+    return libro_ != nullptr;
+}
+
+bool bcExcel::IniciarFilaMasivo(int IndiceFila)
+{
+    return libro_ != nullptr && IndiceFila >= 1;
+}
+
+bool bcExcel::AsignarValorCeldaStringMasivo(int IndiceFila, int IndiceColumna, const QString &Valor)
+{
+    if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
+        return false;
+    if (Valor.isEmpty())
+        return true;
+    return worksheet_write_string(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1),
+                                  Valor.toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+}
+
+bool bcExcel::AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna, const QString &Valor)
+{
+    bool ok = false;
+    const qlonglong numero = Valor.trimmed().toLongLong(&ok);
+    if (!ok)
+        return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
+    if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
+        return false;
+    return worksheet_write_number(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1),
+                                  double(numero), nullptr) == LXW_NO_ERROR;
+}
+
+bool bcExcel::AsignarValorCeldaDecimalMasivo(int IndiceFila, int IndiceColumna, const QString &Valor)
+{
+    bool ok = false;
+    const double numero = Valor.trimmed().toDouble(&ok);
+    if (!ok)
+        return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
+    if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
+        return false;
+    return worksheet_write_number(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1), numero,
+                                  nullptr) == LXW_NO_ERROR;
+}
+
+bool bcExcel::AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, const QString &Valor)
+{
+    const QDate fecha = QDate::fromString(Valor.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!fecha.isValid())
+        return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
+    if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
+        return false;
+    lxw_datetime valor = FechaHora(fecha, QTime(0, 0));
+    return worksheet_write_datetime(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1), &valor,
+                                    libro_->fecha) == LXW_NO_ERROR;
+}
+
+bool bcExcel::AsignarValorCeldaHoraMasivo(int IndiceFila, int IndiceColumna, const QString &Valor)
+{
+    const QTime hora = QTime::fromString(Valor.trimmed(), QStringLiteral("HH:mm:ss"));
+    if (!hora.isValid())
+        return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
+    if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
+        return false;
+    lxw_datetime valor = FechaHora(QDate(), hora);
+    return worksheet_write_datetime(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1), &valor,
+                                    libro_->hora) == LXW_NO_ERROR;
+}
+
+bool bcExcel::CerrarFilaMasivo()
+{
+    return libro_ != nullptr;
+}
+
+bool bcExcel::CerrarDatosHoja()
+{
+    return libro_ != nullptr;
+}
+
+bool bcExcel::CerrarDocumentoMasivo(QString &msgError)
+{
+    msgError.clear();
+    if (!libro_ || !libro_->workbook) {
+        msgError = QStringLiteral("No hay ningún documento abierto");
+        return false;
+    }
+    const lxw_error error = workbook_close(libro_->workbook);
+    libro_->workbook = nullptr;
+    libro_.reset();
+    if (error != LXW_NO_ERROR) {
+        msgError = QString::fromUtf8(lxw_strerror(error));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+bcQVNPDFCreator firmantePorDefecto;
+bcQVNPDFCreator *firmante = &firmantePorDefecto;
+} // namespace
+
+bool bcQVNPDFCreator::FirmarPDF(const QString &, const QString &, const QString &, bool, int, int, int, int,
+                                QString &msgError)
+{
+    msgError = QStringLiteral("La firma de archivos PDF no está disponible en esta instalación.");
+    return false;
+}
+
+bcQVNPDFCreator &bcQVNPDFCreator::Instancia()
+{
+    return *firmante;
+}
+
+void bcQVNPDFCreator::SetInstancia(bcQVNPDFCreator *nuevo)
+{
+    firmante = nuevo ? nuevo : &firmantePorDefecto;
+}
+
+} // namespace qvn

@@ -1,0 +1,521 @@
+#include "Pedimenu.h"
+
+#include "Lanzador.h"
+#include "MarcoFormularios.h"
+#include "RegistroModulos.h"
+#include "ServiciosPrograma.h"
+
+#include <Application.h>
+#include <Geneinic.h>
+#include <Mensajes.h>
+#include <ModuloDatos.h>
+#include <ParametrosAplicacion.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMdiArea>
+#include <QUrl>
+
+namespace genew {
+
+using namespace qvn;
+
+TfPEDIMENU *fPEDIMENU = nullptr;
+
+std::function<void(const QString &Tema)> LanzadorAyuda = [](const QString &) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ParametrosAplicacion.DirectorioAplicacion));
+};
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Dozazaz az Edovari");
+const QString kPrefijoCaption = QStringLiteral("Zembro ERP - ");
+
+// The menu holding a top-level item, among the menus of the item's owner.
+bool EnMenuDelPropietario(TMenuItem *Raiz)
+{
+    TComponent *propietario = Raiz->Owner();
+    for (int i = 0; propietario && i < propietario->ComponentCount(); ++i) {
+        if (auto *menu = dynamic_cast<TMainMenu *>(propietario->Components(i))) {
+            for (int j = 0; j < menu->Count(); ++j)
+                if (menu->Items(j) == Raiz)
+                    return true;
+        } else if (auto *popup = dynamic_cast<TPopupMenu *>(propietario->Components(i))) {
+            for (int j = 0; j < popup->Count(); ++j)
+                if (popup->Items(j) == Raiz)
+                    return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString ExtraerCaptiondeArbol(TComponent *Sender)
+{
+    auto *item = dynamic_cast<TMenuItem *>(Sender);
+    if (!item)
+        return {};
+    QList<TEslabonMenu> cadena;
+    TMenuItem *raiz = item;
+    for (TMenuItem *actual = item; actual; actual = actual->Parent()) {
+        cadena.append({actual->Caption(), actual->Tag()});
+        raiz = actual;
+    }
+    return EnMenuDelPropietario(raiz) ? CaptionDeArbol(cadena) : QString();
+}
+
+const TMetaClass &TfPEDIMENU::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDIMENU"), &TForm::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfPEDIMENU::FormCreate)
+                                       .Method(QStringLiteral("FormShow"), &TfPEDIMENU::FormShow)
+                                       .Method(QStringLiteral("FormActivate"), &TfPEDIMENU::FormActivate)
+                                       .Method(QStringLiteral("FormResize"), &TfPEDIMENU::FormResize)
+                                       .Method(QStringLiteral("CambioEmpresa1Click"), &TfPEDIMENU::CambioEmpresa1Click)
+                                       .Method(QStringLiteral("SalirAplicacion"), &TfPEDIMENU::SalirAplicacion)
+                                       .Method(QStringLiteral("Ayuda1Click"), &TfPEDIMENU::Ayuda1Click)
+                                       .Method(QStringLiteral("SetOpcionesMenu"), &TfPEDIMENU::SetOpcionesMenu);
+    return meta;
+}
+
+TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDIMENU"))
+{
+    fPEDIMENU = this;
+    SetCaption(kTitulo);
+    SetFormStyle(TFormStyle::fsMDIForm);
+    SetClientSize(1024, 700);
+    Image1 = Add<TImage>(MdiArea(), QStringLiteral("Image1"), TBounds{0, 0, 0, 0}, [](TImage &i) {
+        i.SetStretch(true);
+        i.hide();
+    });
+    ImagenLogotipo = Add<TImage>(MdiArea(), QStringLiteral("ImagenLogotipo"), TBounds{8, 8, 100, 75}, [](TImage &i) {
+        i.SetStretch(true);
+        i.hide();
+    });
+    IrAPaginaWeb = Add<TLabel>(MdiArea(), QStringLiteral("IrAPaginaWeb"), TBounds{0, 8, 500, 20}, [](TLabel &l) {
+        l.SetCaption(QStringLiteral("www.zembroerp.es"));
+        l.SetAlignment(Qt::AlignCenter);
+        QFont fuente = l.font();
+        fuente.setBold(true);
+        l.setFont(fuente);
+        l.setCursor(Qt::PointingHandCursor);
+        l.hide();
+    });
+    MainMenu1 = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
+    CrearMenu();
+    // The bar took its height before it had items.
+    MainMenu1->resize(MainMenu1->width(), MainMenu1->sizeHint().height());
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnResize([this](TComponent *Sender) { FormResize(Sender); });
+    SetOnClose([this](TComponent *, TCloseAction &) { FormCloseMenu(this); });
+}
+
+TfPEDIMENU::~TfPEDIMENU()
+{
+    if (fPEDIMENU == this)
+        fPEDIMENU = nullptr;
+}
+
+TMenuItem *TfPEDIMENU::Item(TMenuItem *Padre, const QString &Nombre, const QString &Caption,
+                            std::function<void()> Click)
+{
+    TMenuItem *item = Add<TMenuItem>(Nombre);
+    item->SetCaption(Caption);
+    if (Click)
+        item->SetOnClick([Click = std::move(Click)](TComponent *) { Click(); });
+    if (Padre)
+        Padre->Add(item);
+    else
+        MainMenu1->Add(item);
+    return item;
+}
+
+TMenuItem *TfPEDIMENU::Programa(TMenuItem *Padre, const QString &Nombre, const QString &Caption,
+                                const QString &NombreForm)
+{
+    TMenuItem *item = Item(Padre, Nombre, Caption);
+    item->SetOnClick([this, NombreForm](TComponent *Sender) { AbrirPrograma(Sender, NombreForm); });
+    return item;
+}
+
+TMenuItem *TfPEDIMENU::Separador(TMenuItem *Padre)
+{
+    return Item(Padre, QStringLiteral("N") + QString::number(++separadores_), QStringLiteral("-"));
+}
+
+void TfPEDIMENU::CrearMenu()
+{
+    TMenuItem *aplicacion = Item(nullptr, QStringLiteral("Aplicacion"), QStringLiteral("&Aplicación"));
+    Item(aplicacion, QStringLiteral("CambioEmpresa1"), QStringLiteral("&Cambio Empresa"), [this] {
+        CambioEmpresa1Click(nullptr);
+    })->SetEnabled(false);
+    Separador(aplicacion);
+    Item(aplicacion, QStringLiteral("ConfiguracionPersonal"), QStringLiteral("Configuración &Personal"), [this] {
+        AbrirPrograma(FindComponent(QStringLiteral("ConfiguracionPersonal")), QStringLiteral("fGENECUSR"));
+    });
+    Separador(aplicacion);
+    Programa(aplicacion, QStringLiteral("ConsultasSQL1"), QStringLiteral("Consultas S&QL"), QStringLiteral("fGENECSQL"))
+        ->SetEnabled(false);
+    Separador(aplicacion);
+    Item(aplicacion, QStringLiteral("Salir1"), QStringLiteral("&Salir"), [this] { SalirAplicacion(nullptr); });
+
+    TMenuItem *tablas = Item(nullptr, QStringLiteral("Tablas1"), QStringLiteral("&Tablas"));
+    TMenuItem *parametros = Item(tablas, QStringLiteral("Parametros1"), QStringLiteral("&Parámetros"));
+    Programa(parametros, QStringLiteral("Globales1"), QStringLiteral("&Globales"), QStringLiteral("fGENEPARA"));
+    Programa(parametros, QStringLiteral("Aplicacion1"), QStringLiteral("de &Dozazaz az Edovari"),
+             QStringLiteral("fPEDIPARA"));
+    Separador(parametros);
+    Programa(parametros, QStringLiteral("Almacn1"), QStringLiteral("de &Almacén"), QStringLiteral("fALMAPARA"));
+    Programa(tablas, QStringLiteral("MaestrodeTextos1"), QStringLiteral("Maestro de Textos"),
+             QStringLiteral("fGENEMTEX"));
+    Separador(tablas);
+    const struct
+    {
+        const char *nombre;
+        const char *caption;
+        const char *form;
+    } maestros[] = {
+        {"MaestrodeSeries1", "Maestro de &Series", "fFACTSERI"},
+        {"Clientes1", "Maestro de &Clientes", "fFACTCLIE"},
+        {"Artculos1", "Maestro de &Artículos", "fALMAARTI"},
+        {"MaestrodeGruposdeAnlisis1", "Maestro de &Grupos de Análisis", "fGENEGANA"},
+        {"MaestrodePromociones1", "Maestro de Pr&omociones", "fPEDIPROM"},
+        {nullptr, nullptr, nullptr},
+        {"Monedas1", "Maestro de &Monedas", "fFACTMONE"},
+        {"FormasPago1", "Maestro de &Formas de Pago", "fFACTPAGO"},
+        {"Agentes1", "Maestro de A&gentes", "fFACTAGEN"},
+        {"MaestrodeResponsablesdeCuenta1", "Maestro de Responsables de Cuenta", "fFACTRESP"},
+        {"TiposAgrupacin1", "Maestro de &Tipos de Agrupación", "fFACTAGRU"},
+        {"Transportistas1", "Maestro de T&ransportistas", "fFACTTRAN"},
+        {"CentralesCompra1", "Maestro de C&entrales de Compra", "fFACTCENT"},
+        {"MaestrodeEntidadesBancariasySucursales1", "Maestro de &Entidades Bancarias y Sucursales", "fEFECENTI"},
+        {"MaestrodeEspecificacionesdeGAClienteArtculo1",
+         "Maestro de Especi&ficaciones de Grupos de Análisis Cliente-Artículo", "fFACTEFCA"},
+        {"MaestroDeEspecificacionesClienteArticulo", "Maestro de Espec&ificaciones Cliente-Artículo", "fFACTECLA"},
+        {nullptr, nullptr, nullptr},
+        {"EspecificacionesporGAClienteArtculo1", "E&specificaciones de Grupos de Análisis Cliente-Artículo",
+         "fFACTCEFA"},
+        {"EspecificacionesClienteArtculo1", "Espe&cificaciones de Cliente-Artículo", "fFACTCECA"},
+    };
+    for (const auto &m : maestros) {
+        if (!m.nombre)
+            Separador(tablas);
+        else
+            Programa(tablas, QString::fromUtf8(m.nombre), QString::fromUtf8(m.caption), QString::fromUtf8(m.form));
+    }
+
+    TMenuItem *procesos = Item(nullptr, QStringLiteral("Procesos1"), QStringLiteral("&Procesos"));
+    Programa(procesos, QStringLiteral("IntroduccinPedidos1"), QStringLiteral("&Introducción de Pedidos de Cliente"),
+             QStringLiteral("fPEDIPEDI"));
+    Programa(procesos, QStringLiteral("IntroduccindePedidosdeClienteporArtculo1"),
+             QStringLiteral("Introducción de Pedidos de Cliente por &Artículo"), QStringLiteral("fPEDIPEDA"));
+    Programa(procesos, QStringLiteral("EnvodePedidosporCorreoElectrnico1"),
+             QStringLiteral("Envío de Pedidos por Correo Electrónico"), QStringLiteral("fPEDILPEE"));
+    Separador(procesos);
+    Programa(procesos, QStringLiteral("ListadoConfirmacinPedidos1"),
+             QStringLiteral("&Listado de Confirmación de Pedidos"), QStringLiteral("fPEDILCNF"));
+    Programa(procesos, QStringLiteral("ConsultaPedidos1"), QStringLiteral("&Consulta de Pedidos de Cliente"),
+             QStringLiteral("fPEDICPED"));
+    Programa(procesos, QStringLiteral("ConsultadeDetalledePedidosdeCliente1"),
+             QStringLiteral("Consulta de &Detalle de Pedidos de Cliente"), QStringLiteral("fPEDIDPED"));
+    Separador(procesos);
+    Programa(procesos, QStringLiteral("SeguimientodePedidosdeCliente1"),
+             QStringLiteral("Seguimiento de Pedidos de Cliente"), QStringLiteral("fPEDISPED"));
+    Separador(procesos);
+    Programa(procesos, QStringLiteral("ImportacindepedidosWeb1"), QStringLiteral("Gestión de Pedidos &Web (Cestas)"),
+             QStringLiteral("fPEDICWEB"));
+    Separador(procesos);
+    Programa(procesos, QStringLiteral("ConsultadeRelacionesconGaiaNetExchange1"),
+             QStringLiteral("Consulta de Relaciones con Gaia Net Exchange"), QStringLiteral("fODETCGNE"));
+
+    TMenuItem *informes = Item(nullptr, QStringLiteral("Informes1"), QStringLiteral("&Informes"));
+    Programa(informes, QStringLiteral("ListadodePedidos"), QStringLiteral("&Listado de Pedidos de Cliente"),
+             QStringLiteral("fPEDILPED"));
+    Programa(informes, QStringLiteral("SeguimientodePedidosdeClienteporArtculo1"),
+             QStringLiteral("Listado de Pedidos de Cliente por Artículo"), QStringLiteral("fPEDISPAR"));
+
+    TMenuItem *utilidades = Item(nullptr, QStringLiteral("Utilidades1"), QStringLiteral("&Utilidades"));
+    TMenuItem *irregularidades = Item(utilidades, QStringLiteral("BsquedadeIrregularidadesComercial1"),
+                                      QStringLiteral("Búsqueda de Irregularidades"));
+    Programa(irregularidades, QStringLiteral("Globales2"), QStringLiteral("Globales"), QStringLiteral("fGENEBIRR"));
+    Programa(irregularidades, QStringLiteral("deComercial1"), QStringLiteral("de Comercial"),
+             QStringLiteral("fFACTBIRR"));
+
+    TMenuItem *adicional = Item(nullptr, QStringLiteral("Adicional1"), QStringLiteral("A&dicional"));
+    Programa(adicional, QStringLiteral("IntroducciondeOfertas"), QStringLiteral("Introducción de Ofertas a Clientes"),
+             QStringLiteral("fOCLIOFER"))
+        ->SetEnabled(false);
+    Separador(adicional);
+    Programa(adicional, QStringLiteral("ConsultadelBuzonFTP"), QStringLiteral("&Consulta del Buzón FTP"),
+             QStringLiteral("fODETCFTP"))
+        ->SetEnabled(false);
+    Programa(adicional, QStringLiteral("ConsultadePagosdelTPVVirtual1"),
+             QStringLiteral("Consulta de Pagos del TPV Virtual"), QStringLiteral("fPEDICPAG"));
+    Separador(adicional);
+    Item(adicional, QStringLiteral("AplicacionesEspeciales1"), QStringLiteral("&Aplicaciones Especiales"), [this] {
+        MensajeInformacion(QStringLiteral("¡El programa Aplicaciones Especiales no está disponible en esta versión!"));
+    });
+
+    TMenuItem *ventana = Item(nullptr, QStringLiteral("Ventana1"), QStringLiteral("&Ventana"));
+    Item(ventana, QStringLiteral("OrganizarIconos1"), QStringLiteral("&Organizar Iconos"),
+         [this] { OrganizarIconos1Click(nullptr); });
+
+    TMenuItem *ayuda = Item(nullptr, QStringLiteral("Ayuda1"), QStringLiteral("&Ayuda"));
+    Item(ayuda, QStringLiteral("IndicedeAyuda"), QStringLiteral("&Indice de Ayuda"), [] { LanzadorAyuda(QString()); });
+    Item(ayuda, QStringLiteral("AyudadeMenu"), QStringLiteral("&Ayuda de Menu"), [this] {
+        AyudadeMenuClick(nullptr);
+    })->SetShortCut(QKeySequence(Qt::Key_F1));
+    Item(ayuda, QStringLiteral("Ayudade"), QStringLiteral("Ayuda de ..."), [this] { AyudadeClick(nullptr); });
+    Separador(ayuda);
+    const QString noDisponible = QStringLiteral("¡El servicio %1 no está disponible en esta versión!");
+    Item(ayuda, QStringLiteral("AccesoaSoporteRemoto1"), QStringLiteral("Acceso a Soporte Remoto"),
+         [noDisponible] { MensajeInformacion(noDisponible.arg(QStringLiteral("Acceso a Soporte Remoto"))); });
+    Item(ayuda, QStringLiteral("EnvioEMailASoporte"), QStringLiteral("Envío de e-Mail a Soporte"),
+         [noDisponible] { MensajeInformacion(noDisponible.arg(QStringLiteral("Envío de e-Mail a Soporte"))); });
+    Separador(ayuda);
+    Item(ayuda, QStringLiteral("LoNuevoDeMenu"), QStringLiteral("Lo Nuevo de ..."),
+         [noDisponible] { MensajeInformacion(noDisponible.arg(QStringLiteral("Lo Nuevo"))); });
+    Separador(ayuda);
+    Item(ayuda, QStringLiteral("AcercadeMenu"), QStringLiteral("A&cerca de ..."), [this] {
+        MensajeInformacion(Caption() + QStringLiteral("\r\nVersión ") + QCoreApplication::applicationVersion());
+    });
+    QObject::connect(ayuda->Action()->menu(), &QMenu::aboutToShow, [this] { Ayuda1Click(nullptr); });
+}
+
+void TfPEDIMENU::FormCreate(TComponent *)
+{
+    tituloForm_ = Caption();
+    Application().SetOnActiveFormChange([this](TComponent *) {
+        if (TForm *hijo = ActiveMDIChild())
+            hijo->update();
+    });
+    activarProgramasIniciales_ = true;
+}
+
+void TfPEDIMENU::Terminar(const QString &Aviso)
+{
+    MensajeAviso(Aviso);
+    codigoSalida_ = 1;
+    Application().Terminate();
+}
+
+void TfPEDIMENU::FormShow(TComponent *Sender)
+{
+    ConfigurarForm(this);
+    if (Sender) {
+        TModuloDatos *modulo = CrearModulosDatos();
+        if (!modulo->CreacionCorrecta()) {
+            codigoSalida_ = 1;
+            Application().Terminate();
+            return;
+        }
+        QString codigo;
+        if (!modulo->AccesoAutorizado(codigo))
+            return Terminar(QStringLiteral(
+                "No ha sido posible iniciar la aplicación (2). Póngase en contacto con su distribuidor."));
+        if (!modulo->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, tituloForm_))
+            return Terminar(QStringLiteral(
+                "No ha sido posible iniciar la aplicación (4). Póngase en contacto con su distribuidor."));
+        if (!AsegurarEmpresaInicial())
+            return Terminar(QStringLiteral("No ha sido posible crear la empresa."));
+        SesionAplicacion.CodigoEmpresa = 0;
+        const QVariant empresas = modulo->MirarRegistroSinTabla(
+            QStringLiteral("USUARIO"), modulo->GetCodigoUsuarioPerfil(SesionAplicacion.CodigoUsuario),
+            QStringLiteral("Empresas"));
+        if (empresas.isValid()) {
+            const QString primera = empresas.toList().value(0).toString().section(QLatin1Char('\n'), 0, 0).trimmed();
+            SesionAplicacion.CodigoEmpresa = primera.toInt();
+            if (SesionAplicacion.CodigoEmpresa != 0 && !ActivarEmpresa())
+                SesionAplicacion.CodigoEmpresa = 0;
+        }
+        if (SesionAplicacion.CodigoEmpresa == 0)
+            return Terminar(QStringLiteral("¡Ud. no tiene acceso a ninguna empresa!"));
+        if (ModuloDatos)
+            ModuloDatos->RegistrarAccesoAPrograma(Name(), Caption(), QStringLiteral("Start,Show"));
+    }
+    SetFormDimensionStd(this, QStringLiteral("Fit"));
+    for (const QString &nombre : {QStringLiteral("CambioEmpresa1"), QStringLiteral("ConsultasSQL1"),
+                                  QStringLiteral("IntroducciondeOfertas"), QStringLiteral("ConsultadelBuzonFTP")})
+        static_cast<TMenuItem *>(FindComponent(nombre))->SetEnabled(true);
+}
+
+bool TfPEDIMENU::ActivarEmpresa()
+{
+    if (!ModuloDatos ||
+        !ModuloDatos->AccesoEmpresaAutorizado(SesionAplicacion.CodigoUsuario, SesionAplicacion.CodigoEmpresa)) {
+        SesionAplicacion.CodigoEmpresa = 0;
+        return true;
+    }
+    const QVariant fila =
+        ModuloDatos->MirarRegistroSinTabla(QStringLiteral("EMPRESA"), QString::number(SesionAplicacion.CodigoEmpresa),
+                                           QStringLiteral("Nombre;Logotipo;Abreviatura"));
+    if (!CierraFormsAplicacion())
+        return false;
+    if (fila.isValid()) {
+        const QVariantList valores = fila.toList();
+        SesionAplicacion.NombreEmpresa = valores.value(0).toString();
+        SesionAplicacion.LogotipoEmpresa = valores.value(1).toString();
+        ActivarBaseDatosEmpresa(SesionAplicacion.CodigoEmpresa);
+    }
+    TModuloDatos *modulo = CrearModulosDatos();
+    SetCaption(fila.isValid() ? kPrefijoCaption + fila.toList().value(2).toString() + QStringLiteral(": ") +
+                                    modulo->GetMsgIdioma(tituloForm_)
+                              : kPrefijoCaption + modulo->GetMsgIdioma(Caption()));
+    if (const TGanchoFormulario personalizar = GanchosFormularios().value(QStringLiteral("PersonalizarMenuUsuario")))
+        personalizar(this, nullptr);
+    return true;
+}
+
+void TfPEDIMENU::SeleccionarEmpresa()
+{
+    if (!ModuloDatos)
+        return;
+    // Only whole numbers go into the condition, whatever the stored list holds.
+    QStringList codigos;
+    for (const QString &linea :
+         ModuloDatos->LeerConfiguracionUsuario(SesionAplicacion.CodigoUsuario, QStringLiteral("Empresas"), {})
+             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int codigo = linea.trimmed().toInt(&ok);
+        if (ok)
+            codigos.append(QString::number(codigo));
+    }
+    QVariantList valores;
+    if (!codigos.isEmpty() && BuscarDatoFiltrado &&
+        BuscarDatoFiltrado(QStringLiteral("EMPRESA"), 0,
+                           QStringLiteral("Codigo IN (") + codigos.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                           valores) &&
+        !valores.isEmpty())
+        SesionAplicacion.CodigoEmpresa = valores.first().toInt();
+}
+
+void TfPEDIMENU::CambioEmpresa1Click(TComponent *)
+{
+    const int anterior = SesionAplicacion.CodigoEmpresa;
+    SeleccionarEmpresa();
+    if (SesionAplicacion.CodigoEmpresa == anterior)
+        return;
+    if (!ActivarEmpresa()) {
+        SesionAplicacion.CodigoEmpresa = anterior;
+        return;
+    }
+    if (SesionAplicacion.CodigoEmpresa != 0) {
+        activarProgramasIniciales_ = true;
+        mainFormActivated_ = false;
+        FormActivate(nullptr);
+    } else {
+        MensajeAviso(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
+        SesionAplicacion.CodigoEmpresa = anterior;
+    }
+}
+
+void TfPEDIMENU::FormActivate(TComponent *)
+{
+    if (Application().Terminated() || !ModuloDatos)
+        return;
+    update();
+    if (activarProgramasIniciales_) {
+        activarProgramasIniciales_ = false;
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto *item = dynamic_cast<TMenuItem *>(Components(i));
+                item && item->OnClick() &&
+                ModuloDatos->EsProgramaDeActivacionInicial(SesionAplicacion.CodigoUsuario, ExtraerCaptiondeArbol(item)))
+                item->OnClick()(item);
+    }
+    IrAPaginaWeb->show();
+    FormResize(nullptr);
+    if (!mainFormActivated_) {
+        SetOpcionesMenu();
+        mainFormActivated_ = true;
+        if (fGENEINIC)
+            fGENEINIC->SetFormularioPrincipalActivado(true);
+    }
+}
+
+void TfPEDIMENU::FormResize(TComponent *)
+{
+    if (!IrAPaginaWeb || !MdiArea())
+        return;
+    IrAPaginaWeb->setGeometry((MdiArea()->width() - 500) / 2, IrAPaginaWeb->y(), 500, IrAPaginaWeb->height());
+}
+
+void TfPEDIMENU::SetOpcionesMenu()
+{
+    if (const TGanchoFormulario reconstruir = GanchosFormularios().value(QStringLiteral("RebuildMainMenu")))
+        reconstruir(this, nullptr);
+}
+
+void TfPEDIMENU::SalirAplicacion(TComponent *)
+{
+    Close();
+}
+
+void TfPEDIMENU::OrganizarIconos1Click(TComponent *)
+{
+    MdiArea()->tileSubWindows();
+}
+
+void TfPEDIMENU::AbrirPrograma(TComponent *Sender, const QString &NombreForm)
+{
+    const QString titulo = ExtraerCaptiondeArbol(Sender);
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, titulo))
+        return;
+    const TFormClass clase = ClaseFormRegistrada(NombreForm);
+    if (!clase) {
+        MensajeInformacion(QStringLiteral("¡El programa ") + QString(titulo).remove(QLatin1Char('&')) +
+                           QStringLiteral(" no está disponible en esta versión!"));
+        return;
+    }
+    TForm *form = instancias_.value(NombreForm);
+    LlamarPrograma(clase, form, NombreForm);
+    instancias_.insert(NombreForm, form);
+}
+
+void TfPEDIMENU::Traducir(TMenuItem *Item, const QString &Texto)
+{
+    if (Item)
+        Item->SetCaption(Texto);
+}
+
+void TfPEDIMENU::Ayuda1Click(TComponent *)
+{
+    if (!ModuloDatos)
+        return;
+    const QString titulo = ModuloDatos->GetMsgIdioma(tituloForm_);
+    auto item = [this](const char *nombre) {
+        return static_cast<TMenuItem *>(FindComponent(QString::fromUtf8(nombre)));
+    };
+    Traducir(item("AyudadeMenu"), ModuloDatos->GetMsgIdioma(QStringLiteral("&Ayuda de ")) + titulo);
+    Traducir(item("AcercadeMenu"), ModuloDatos->GetMsgIdioma(QStringLiteral("A&cerca de Zembro ERP - ")) + titulo);
+    Traducir(item("LoNuevoDeMenu"), ModuloDatos->GetMsgIdioma(QStringLiteral("Lo &Nuevo de ")) + titulo);
+    TMenuItem *deMenu = item("AyudadeMenu");
+    TMenuItem *de = item("Ayudade");
+    if (MDIChildCount() > 0) {
+        deMenu->SetShortCut({});
+        de->SetShortCut(QKeySequence(Qt::Key_F1));
+        de->SetCaption(ModuloDatos->GetMsgIdioma(QStringLiteral("A&yuda de")) + QLatin1Char(' ') +
+                       (ActiveMDIChild() ? ActiveMDIChild()->Caption() : QString()));
+        de->SetVisible(true);
+    } else {
+        de->SetShortCut({});
+        de->SetVisible(false);
+        deMenu->SetShortCut(QKeySequence(Qt::Key_F1));
+    }
+}
+
+void TfPEDIMENU::AyudadeMenuClick(TComponent *)
+{
+    LanzadorAyuda(tituloForm_);
+}
+
+void TfPEDIMENU::AyudadeClick(TComponent *)
+{
+    TForm *activo = ActiveMDIChild();
+    LanzadorAyuda(activo ? activo->Caption() : QString(tituloForm_).remove(kPrefijoCaption));
+}
+
+} // namespace genew

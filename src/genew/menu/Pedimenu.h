@@ -1,0 +1,81 @@
+// The main window (global instance fPEDIMENU): the MDI parent of every
+// program form, with the program's whole menu. Showing it runs the
+// interactive start-up: main data module, login, the user's right to this
+// program and the activation of the user's first company. Company
+// activation, also reachable from "&Cambio Empresa", closes the company's
+// forms (each may refuse, which keeps the old company), frees the data
+// modules, switches the company database and creates the modules again.
+#pragma once
+
+#include <TForm.h>
+
+#include <QHash>
+#include <QPointer>
+
+namespace genew {
+
+class TfPEDIMENU : public qvn::TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPEDIMENU(qvn::TComponent *AOwner);
+    ~TfPEDIMENU() override;
+
+    void FormCreate(qvn::TComponent *Sender);
+    void FormShow(qvn::TComponent *Sender);
+    void FormActivate(qvn::TComponent *Sender);
+    void FormResize(qvn::TComponent *Sender);
+    void CambioEmpresa1Click(qvn::TComponent *Sender);
+    void SalirAplicacion(qvn::TComponent *Sender);
+    void Ayuda1Click(qvn::TComponent *Sender);
+    void AyudadeMenuClick(qvn::TComponent *Sender);
+    void AyudadeClick(qvn::TComponent *Sender);
+    void OrganizarIconos1Click(qvn::TComponent *Sender);
+    void SetOpcionesMenu();
+
+    // The common body of every program item: the item's caption path is the
+    // program's title; with the right to it, the launcher opens the form.
+    void AbrirPrograma(qvn::TComponent *Sender, const QString &NombreForm);
+    // The form a program item opened last (its instance variable).
+    qvn::TForm *Instancia(const QString &NombreForm) const { return instancias_.value(NombreForm); }
+
+    const QString &TituloForm() const { return tituloForm_; }
+    // Non-zero when the start-up ended the program (the process's exit code).
+    int CodigoSalida() const { return codigoSalida_; }
+
+    qvn::TMainMenu *MainMenu1 = nullptr;
+    qvn::TImage *Image1 = nullptr;
+    qvn::TLabel *IrAPaginaWeb = nullptr;
+    qvn::TImage *ImagenLogotipo = nullptr;
+
+private:
+    qvn::TMenuItem *Item(qvn::TMenuItem *Padre, const QString &Nombre, const QString &Caption,
+                         std::function<void()> Click = {});
+    qvn::TMenuItem *Programa(qvn::TMenuItem *Padre, const QString &Nombre, const QString &Caption,
+                             const QString &NombreForm);
+    qvn::TMenuItem *Separador(qvn::TMenuItem *Padre);
+    void CrearMenu();
+    void Terminar(const QString &Aviso);
+    bool ActivarEmpresa();
+    void SeleccionarEmpresa();
+    void Traducir(qvn::TMenuItem *Item, const QString &Texto);
+
+    QString tituloForm_;
+    bool activarProgramasIniciales_ = true;
+    bool mainFormActivated_ = false;
+    int codigoSalida_ = 0;
+    int separadores_ = 0;
+    QHash<QString, QPointer<qvn::TForm>> instancias_;
+};
+
+extern TfPEDIMENU *fPEDIMENU;
+
+// The caption path of a menu item (see CaptionDeArbol); empty for anything
+// that is not an item placed in a menu.
+QString ExtraerCaptiondeArbol(qvn::TComponent *Sender);
+
+// Opens the help of a topic; the platform has no help viewer of its own, so
+// the default shows the help file's folder through the desktop. Tests replace it.
+extern std::function<void(const QString &Tema)> LanzadorAyuda;
+
+} // namespace genew

@@ -1,0 +1,19 @@
+// Access keys of the users: what USUARIO.ClaveAcceso stores is a salted
+// PBKDF2-HMAC-SHA256 hash, never the key itself. CifrarClaveAcceso is the one
+// routine that produces the stored text; VerificarClaveAcceso checks a typed
+// key against it. A stored text that is not a hash is a key left in the clear
+// by an older installation: it is compared as text, and the caller replaces
+// it by its hash once it matched.
+#pragma once
+
+#include <QString>
+
+namespace genew {
+
+// "$pbkdf2-sha256$" + iterations + "$" + salt (base 64) + "$" + hash (base 64).
+QString CifrarClaveAcceso(const QString &Clave);
+bool EsClaveCifrada(const QString &Almacenada);
+// Exact comparison (letter case counts); a clear stored text is compared as text.
+bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada);
+
+} // namespace genew

@@ -1,0 +1,177 @@
+// The main data module (global instance ModuloDatos): a plain class with no
+// widgets that the main form creates at start-up and again at each company
+// activation. Its creation adds the first administrator to an empty user
+// table and loads the company's general parameters (masks, VAT rates, base
+// currency). It holds the login and the access rights, the per-user
+// settings, the texts by language, the generic record read by key, the user
+// activity file and the application incidents. It reaches the databases
+// through the connections of the service form (QVNConexiones.h): "Database"
+// (the active company) and "DatabaseGeneral".
+#pragma once
+
+#include "SesionAplicacion.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <TDataModule.h>
+#include <array>
+#include <memory>
+
+namespace qvn {
+class TQVNDatabase;
+class TQVNTable;
+namespace sql {
+class Connection;
+}
+} // namespace qvn
+
+namespace genew {
+
+// "Total", "Solo Lectura" or "Ninguno".
+inline const QString AccesoTotal = QStringLiteral("Total");
+inline const QString AccesoSoloLectura = QStringLiteral("Solo Lectura");
+inline const QString AccesoNinguno = QStringLiteral("Ninguno");
+
+// The code the first administrator gets when the command line names none.
+inline const QString CodigoAdministradorInicial = QStringLiteral("ADMIN");
+
+class TModuloDatos : public qvn::TDataModule
+{
+    QVN_PUBLISHED
+public:
+    // Runs ModuloDatosCreate; sets the global instance ModuloDatos.
+    explicit TModuloDatos(qvn::TComponent *AOwner = nullptr);
+    ~TModuloDatos() override;
+
+    // Creation and general parameters. False when the run cannot go on (the
+    // first administrator got no key); the message has been shown.
+    bool ModuloDatosCreate();
+    bool CreacionCorrecta() const { return creacionCorrecta_; }
+    void ParamGeneralesAfterPost();
+    std::array<double, 6> PorcentajeIVA{};
+    std::array<double, 6> PorcentajeRgo{};
+    int CodigoOperario = 0;
+    bool BufferActivado = false;
+    bool EsEliminacionMultiple = false;
+    QStringList BufferDatabaseTXT;
+    QStringList BufferGeneral;
+    QStringList ListaRejillasCambiadas;
+
+    // Login and rights.
+    bool AccesoAutorizado(QString &CodUsuario);
+    bool AccesoEmpresaAutorizado(const QString &CodUsuario, int CodigoEmpresa);
+    bool AccesoProgramaAutorizado(const QString &CodUsuario, const QString &TituloPrograma,
+                                  const QString &Opciones = {});
+    QString TipoAccesoPrograma(const QString &CodUsuario, const QString &TituloPrograma, const QString &Opciones = {});
+    bool EsProgramaDeActivacionInicial(const QString &CodUsuario, const QString &TituloPrograma);
+    bool EsUsuarioAdministrador(const QString &CodUsuario, const QString &Opciones = {});
+    bool EsUsuarioConfigurador(const QString &CodUsuario, const QString &Opciones = {});
+    bool EsCampoNoVisibleUsuarioActual(const QString &NombreCampo) const;
+    // The one writer of USUARIO.ClaveAcceso: stores the key's salted hash
+    // (an empty key stores the empty text: the user signs in without one).
+    bool GrabarClaveAcceso(const QString &CodUsuario, const QString &Clave);
+
+    // Per-user settings.
+    QString GetCodigoUsuarioPerfil(const QString &CodUsuario);
+    QString LeerConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable,
+                                     const QString &ValorPorDefecto);
+    void GrabarConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable, const QString &Valor);
+
+    // Texts by language.
+    QString GetMsgIdioma(const QString &ClaveTexto, const QString &Valores = {}, const QString &Idioma = {});
+    QString GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QString &Valores, const QString &Idioma,
+                                  const QString &Opciones);
+    QString GetCamposIdioma(const QString &Campos, const QString &Idioma = {});
+
+    // Records and tables.
+    // Values of Campos (";" list; all when empty) of the row of NombreTabla
+    // whose primary key is Posicion (";" list): a list of texts, or an
+    // invalid variant when there is no such row.
+    QVariant MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos);
+    static QString NombreTablaReal(const QString &NombreTabla);
+    bool AbrirEIniciarTablaOK(qvn::TQVNTable *Tabla);
+    // Creates a missing table of the structure file on its database; true when it exists afterwards.
+    bool AsegurarTabla(const QString &NombreTabla);
+
+    // The user activity file (when MonitorizarActividadUsuario is on).
+    void RegistrarAccesoAPrograma(const QString &NombreForm, const QString &CaptionForm, const QString &Accion);
+    static QString ArchivoActividadUsuario();
+
+    // Application incidents (INCAPLIC).
+    void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones, qvn::TComponent *Sender,
+                                        const QString &Programa = {});
+
+    // The connection of a logical name: "Database" or "DatabaseGeneral".
+    qvn::TQVNDatabase *Conexion(const QString &Nombre) const;
+
+private:
+    struct TFilaUsuario;
+    using TFilas = QList<QVariantList>;
+
+    std::shared_ptr<qvn::sql::Connection> Enlace(const QString &Nombre) const;
+    TFilas Consultar(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores = {},
+                     QStringList *Columnas = nullptr) const;
+    int Ejecutar(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores = {});
+    // Parameters bound by name (":Nombre"); UPDATE statements use these.
+    int EjecutarConNombres(const QString &Conexion, const QString &Sentencia, const QVariantMap &Valores);
+    QString ConexionDeTabla(const QString &NombreTabla) const;
+
+    bool CrearAdministrador();
+    bool PedirClaveAdministrador(QString &Clave);
+    void CargarParametrosEmpresa();
+    void CargarMonedaBase();
+    void CargarPlantillas(const QString &Std, const QString &Ext);
+
+    bool LeerUsuario(const QString &Codigo, TFilaUsuario &Fila);
+    QStringList LineasProgramas(const QString &CodUsuario, const QString &Columna);
+    bool TieneCategoria(const QString &CodUsuario, const QString &Categoria);
+
+    QString BuscarTraduccion(const QString &Texto, const QString &Idioma, const QString &Opciones);
+    QString TraducirPorPatron(const QString &K, const QString &Idioma);
+    QString PrimerTexto(const QString &Sentencia, const QVariantList &Valores);
+    QString ClausulaIntercalacion() const;
+
+    bool creacionCorrecta_ = true;
+    int codigoMonedaBase_ = 0;
+};
+
+extern TModuloDatos *ModuloDatos;
+
+// Caption path of a menu item: Cadena holds the item's caption and tag, then
+// its parents' up to the top-level item (whose parent is the menu itself).
+struct TEslabonMenu
+{
+    QString Caption;
+    qint64 Tag = 0;
+};
+QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena);
+
+// A day/month/year text (two- or four-digit year) as an ISO date; empty when it is not a date.
+QString FechaISODeTexto(const QString &Texto);
+
+// The hidden-field rule on a comma list of entries (see EsCampoNoVisibleUsuarioActual).
+bool EsCampoNoVisible(const QString &CamposNoVisibles, const QString &NombreCampo);
+
+// The run-wide cache of texts by language: lines text=translation, names
+// matched without regard to case; a text with no translation maps to itself.
+class TCacheTextosIdioma
+{
+public:
+    bool Contiene(const QString &Texto) const;
+    QString Valor(const QString &Texto) const;
+    bool EsTraduccion(const QString &Texto) const;
+    void Agregar(const QString &Texto, const QString &Traduccion);
+    // Above 10000 entries, the 1001 oldest go.
+    void Recortar();
+    int Count() const { return static_cast<int>(orden_.size()); }
+    void Clear();
+
+private:
+    QList<QPair<QString, QString>> orden_;
+    QHash<QString, QString> valores_;  // lower-case text -> translation
+    QHash<QString, int> traducciones_; // translation -> entries
+};
+
+extern TCacheTextosIdioma CacheTextosIdioma;
+
+} // namespace genew

@@ -1,0 +1,7 @@
+#include "SesionAplicacion.h"
+
+namespace genew {
+
+TSesionAplicacion SesionAplicacion;
+
+} // namespace genew

@@ -1,0 +1,47 @@
+// The state of the run that every unit reads: the signed-in user, the
+// active company, the language of the texts and the values the main data
+// module loads from the company's general parameters. The login, the company
+// activation and the data module's creation write it; tests assign a fresh
+// object to start over.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace genew {
+
+struct TSesionAplicacion
+{
+    // The signed-in user (written only by a successful login).
+    QString CodigoUsuario;
+    // The key the user typed or gave on the command line; never the stored hash.
+    QString ClaveAccesoUsuario;
+    // Comma list of hidden field names; always begins with "ClaveAcceso".
+    QString CamposNoVisiblesUsuario;
+
+    // The active company; 0 while none is.
+    int CodigoEmpresa = 0;
+    QString NombreEmpresa;
+    QString LogotipoEmpresa;
+
+    // "T=" of the command line; empty means Spanish, no translation.
+    QString IdiomaAplicacion;
+    // Collation of TXIDIOMA's columns; empty adds no COLLATE clause.
+    QString IntercalacionTXIDIOMA;
+    // Lines title=member,member of ZembroERP.MAP: rights groups.
+    QStringList MapaZembroERP;
+
+    // Numeric masks and base currency of the active company.
+    QString PlantillaNumerica = QStringLiteral("#,###.##");
+    std::array<QString, 6> PlantillasNumericas;           // 1 to 5
+    std::array<QStringList, 6> CamposPlantillasNumericas; // 1 to 5
+    int DecimalesMonedaBase = 0;
+    QString AbreviaturaMonedaBase;
+    QString DescripcionMonedaBase;
+    bool ModuloDatosActivo = false;
+};
+
+extern TSesionAplicacion SesionAplicacion;
+
+} // namespace genew

@@ -1,0 +1,305 @@
+#include "DBCtrls.h"
+
+#include <DataSet.h>
+
+#include <QBoxLayout>
+#include <QStyle>
+
+namespace qvn {
+
+#define QVN_DB_META(Class)                                                                                             \
+    const TMetaClass &Class::StaticMetaClass()                                                                         \
+    {                                                                                                                  \
+        static const TMetaClass meta = TMetaClass(QStringLiteral(#Class), &TControl::StaticMetaClass());               \
+        return meta;                                                                                                   \
+    }
+
+QVN_DB_META(TDBEdit)
+QVN_DB_META(TDBMemo)
+QVN_DB_META(TDBCheckBox)
+QVN_DB_META(TDBComboBox)
+QVN_DB_META(TDBLookupComboBox)
+QVN_DB_META(TDBText)
+QVN_DB_META(TDBImage)
+QVN_DB_META(TDBNavigator)
+
+TDBEdit::TDBEdit(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
+{
+    link_.OnDataChange = [this] {
+        TField *field = Field();
+        setText(!field ? QString() : hasFocus() || link_.Editing() ? field->Text() : field->DisplayText());
+        setMaxLength(field && field->IsText() && field->Size() > 0 ? field->Size() : 32767);
+    };
+    link_.OnUpdateData = [this] { Field()->SetText(text()); };
+    link_.OnEditingChange = [this] { setReadOnly(!link_.CanModify()); };
+    QObject::connect(this, &QLineEdit::textEdited, [this] {
+        const QString typed = text();
+        const int cursor = cursorPosition();
+        if (!BeginChange())
+            return;
+        if (text() != typed) { // entering edit mode showed the field's edit text again
+            setText(typed);
+            setCursorPosition(cursor);
+        }
+    });
+}
+
+TDBMemo::TDBMemo(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
+{
+    link_.OnDataChange = [this] {
+        showing_ = true;
+        setPlainText(Field() ? Field()->AsString() : QString());
+        showing_ = false;
+    };
+    link_.OnUpdateData = [this] { Field()->SetAsString(toPlainText()); };
+    QObject::connect(this, &QPlainTextEdit::textChanged, [this] {
+        if (showing_)
+            return;
+        const QString typed = toPlainText();
+        if (BeginChange() && toPlainText() != typed) {
+            showing_ = true;
+            setPlainText(typed);
+            showing_ = false;
+        }
+    });
+}
+
+TDBCheckBox::TDBCheckBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
+{
+    link_.OnDataChange = [this] {
+        TField *field = Field();
+        const bool checked = field && !field->IsNull() &&
+                             (field->DataType() == TFieldType::ftBoolean
+                                  ? field->AsBoolean()
+                                  : field->AsString().compare(valueChecked_, Qt::CaseInsensitive) == 0);
+        QSignalBlocker blocker(this);
+        setChecked(checked);
+    };
+    link_.OnUpdateData = [this] {
+        if (Field()->DataType() == TFieldType::ftBoolean)
+            Field()->SetAsBoolean(isChecked());
+        else
+            Field()->SetAsString(isChecked() ? valueChecked_ : valueUnchecked_);
+    };
+    QObject::connect(this, &QCheckBox::clicked, [this](bool checked) {
+        if (!BeginChange())
+            return;
+        QSignalBlocker blocker(this);
+        setChecked(checked);
+        link_.UpdateRecord();
+    });
+}
+
+TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
+{
+    setEditable(true);
+    link_.OnDataChange = [this] {
+        showing_ = true;
+        setEditText(Field() ? Field()->Text() : QString());
+        showing_ = false;
+    };
+    link_.OnUpdateData = [this] { Field()->SetText(currentText()); };
+    QObject::connect(this, &QComboBox::currentTextChanged, [this](const QString &value) {
+        if (showing_)
+            return;
+        if (BeginChange()) {
+            showing_ = true;
+            setEditText(value);
+            showing_ = false;
+        }
+    });
+}
+
+void TDBComboBox::SetItems(const QStringList &Value)
+{
+    showing_ = true;
+    const QString current = currentText();
+    clear();
+    addItems(Value);
+    setEditText(current);
+    showing_ = false;
+}
+
+TDBLookupComboBox::TDBLookupComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
+{
+    setEditable(false);
+    listLink_.OnChange = [this] { LoadList(); };
+    link_.OnDataChange = [this] { ShowKey(); };
+    link_.OnUpdateData = [this] { Field()->SetValue(currentData()); };
+    QObject::connect(this, &QComboBox::activated, [this](int index) {
+        if (!BeginChange())
+            return;
+        showing_ = true; // entering edit mode showed the field's key again
+        setCurrentIndex(index);
+        showing_ = false;
+    });
+}
+
+void TDBLookupComboBox::SetListSource(TDataSource *Value)
+{
+    listLink_.SetDataSource(Value);
+    LoadList();
+}
+
+void TDBLookupComboBox::SetKeyField(const QString &Value)
+{
+    keyField_ = Value;
+    LoadList();
+}
+
+void TDBLookupComboBox::SetListField(const QString &Value)
+{
+    listField_ = Value;
+    LoadList();
+}
+
+void TDBLookupComboBox::LoadList()
+{
+    // Walking the list dataset tells its data source that the data changed again.
+    if (loading_)
+        return;
+    loading_ = true;
+    showing_ = true;
+    clear();
+    TDataSet *list = listLink_.DataSet();
+    if (list && list->Active() && !keyField_.isEmpty() && !listField_.isEmpty()) {
+        const TBookmark mark = list->GetBookmark();
+        list->DisableControls();
+        for (list->First(); !list->Eof(); list->Next())
+            addItem(list->FieldByName(listField_)->DisplayText(), list->FieldByName(keyField_)->Value());
+        if (list->BookmarkValid(mark))
+            list->GotoBookmark(mark);
+        list->EnableControls();
+    }
+    showing_ = false;
+    loading_ = false;
+    ShowKey();
+}
+
+void TDBLookupComboBox::ShowKey()
+{
+    showing_ = true;
+    TField *field = Field();
+    setCurrentIndex(field && !field->IsNull() ? findData(field->Value()) : -1);
+    showing_ = false;
+}
+
+TDBText::TDBText(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
+{
+    link_.OnDataChange = [this] { setText(Field() ? Field()->DisplayText() : QString()); };
+}
+
+TDBImage::TDBImage(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
+{
+    setAlignment(Qt::AlignCenter);
+    link_.OnDataChange = [this] {
+        QPixmap picture;
+        if (Field() && !Field()->IsNull())
+            picture.loadFromData(Field()->Value().toByteArray());
+        setPixmap(picture);
+    };
+}
+
+TDBNavigator::TDBNavigator(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    static const std::pair<TNavigateBtn, QStyle::StandardPixmap> botones[] = {
+        {TNavigateBtn::nbFirst, QStyle::SP_MediaSkipBackward},
+        {TNavigateBtn::nbPrior, QStyle::SP_MediaSeekBackward},
+        {TNavigateBtn::nbNext, QStyle::SP_MediaSeekForward},
+        {TNavigateBtn::nbLast, QStyle::SP_MediaSkipForward},
+        {TNavigateBtn::nbInsert, QStyle::SP_FileDialogNewFolder},
+        {TNavigateBtn::nbDelete, QStyle::SP_TrashIcon},
+        {TNavigateBtn::nbEdit, QStyle::SP_FileDialogDetailedView},
+        {TNavigateBtn::nbPost, QStyle::SP_DialogApplyButton},
+        {TNavigateBtn::nbCancel, QStyle::SP_DialogCancelButton},
+        {TNavigateBtn::nbRefresh, QStyle::SP_BrowserReload},
+    };
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const auto &[button, icon] : botones) {
+        auto *tool = new QToolButton(this);
+        tool->setIcon(style()->standardIcon(icon));
+        tool->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(tool);
+        QObject::connect(tool, &QToolButton::clicked, [this, button = button] { BtnClick(button); });
+        buttons_.push_back(tool);
+    }
+    link_.OnChange = [this] { UpdateButtons(); };
+    UpdateButtons();
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn Button)
+{
+    TDataSet *data = link_.DataSet();
+    if (!data || !ButtonEnabled(Button))
+        return;
+    switch (Button) {
+    case TNavigateBtn::nbFirst:
+        data->First();
+        break;
+    case TNavigateBtn::nbPrior:
+        data->Prior();
+        break;
+    case TNavigateBtn::nbNext:
+        data->Next();
+        break;
+    case TNavigateBtn::nbLast:
+        data->Last();
+        break;
+    case TNavigateBtn::nbInsert:
+        data->Insert();
+        break;
+    case TNavigateBtn::nbDelete:
+        data->Delete();
+        break;
+    case TNavigateBtn::nbEdit:
+        data->Edit();
+        break;
+    case TNavigateBtn::nbPost:
+        data->Post();
+        break;
+    case TNavigateBtn::nbCancel:
+        data->Cancel();
+        break;
+    case TNavigateBtn::nbRefresh:
+        data->Refresh();
+        break;
+    }
+}
+
+bool TDBNavigator::ButtonEnabled(TNavigateBtn Button) const
+{
+    TDataSet *data = link_.DataSet();
+    if (!data || !link_.Active())
+        return false;
+    const bool editing = link_.Editing();
+    const bool canModify = data->CanModify();
+    switch (Button) {
+    case TNavigateBtn::nbFirst:
+    case TNavigateBtn::nbPrior:
+        return !editing && !data->Bof();
+    case TNavigateBtn::nbNext:
+    case TNavigateBtn::nbLast:
+        return !editing && !data->Eof();
+    case TNavigateBtn::nbInsert:
+        return canModify && !editing;
+    case TNavigateBtn::nbDelete:
+    case TNavigateBtn::nbEdit:
+        return canModify && !editing && !data->IsEmpty();
+    case TNavigateBtn::nbPost:
+    case TNavigateBtn::nbCancel:
+        return editing;
+    case TNavigateBtn::nbRefresh:
+        return !editing;
+    }
+    return false;
+}
+
+void TDBNavigator::UpdateButtons()
+{
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setEnabled(ButtonEnabled(static_cast<TNavigateBtn>(i)));
+}
+
+} // namespace qvn

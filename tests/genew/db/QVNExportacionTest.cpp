@@ -1,0 +1,167 @@
+#include "QVNExportacion.h"
+#include "QVNFixture.h"
+#include "QVNTable.h"
+#include "SuiteCOM.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace qvn;
+using qvn::test::QVNFixture;
+
+namespace {
+
+class ExportacionTest : public QVNFixture
+{
+protected:
+    void SetUp() override
+    {
+        QVNFixture::SetUp();
+        db->Execute("CREATE TABLE VISITA (Codigo VARCHAR(10) NOT NULL, Nota VARCHAR(40) NULL, Fecha DATETIME NULL, "
+                    "HoraEntrada DATETIME NULL, Importe DECIMAL(18,4) NULL, Unidades INT NULL, Texto TEXT NULL, "
+                    "CONSTRAINT VISITA_Clave1 PRIMARY KEY (Codigo))");
+        db->Execute("INSERT INTO VISITA VALUES ('', 'sin código', '1899-12-30 00:00:00', '1899-12-30 08:05:00', "
+                    "2.5, 3, 'una')");
+        db->Execute("INSERT INTO VISITA VALUES ('B', 'dice \"sí\"; luego', '2024-03-25 00:00:00', NULL, 1234.75, "
+                    "-7, 'dos\r\nlíneas<ULTIMALINEA>')");
+        db->Execute("INSERT INTO VISITA VALUES ('C', 'llano', '2024-12-01 10:00:00', '1899-12-30 17:30:15', 0, 0, "
+                    "NULL)");
+        tabla = new TQVNTable(&forma);
+        tabla->SetDatabaseName("QVNPDX");
+        tabla->SetTableName("VISITA");
+        tabla->Open();
+        tabla->Next();
+    }
+
+    std::vector<TColumnaExportacion> Columnas() const
+    {
+        return {{"Codigo", "Código", 140}, {"Nota", "", 30},        {"Oculta", "x", 50},
+                {"Fecha", "", 2000},       {"HoraEntrada", "", 70}, {"Importe", "", 70},
+                {"Unidades", "", 70},      {"Texto", "", 70},       {"Codigo", "Oculta", 70, false}};
+    }
+
+    TComponent forma;
+    TQVNTable *tabla = nullptr;
+};
+
+} // namespace
+
+TEST(QVNExportacion, ColumnWidthsAndTextValues)
+{
+    EXPECT_EQ(AnchoColumnaExcel(140), 20);
+    EXPECT_EQ(AnchoColumnaExcel(30), 8);
+    EXPECT_EQ(AnchoColumnaExcel(2000), 255);
+    EXPECT_EQ(ValorCSV("llano"), "llano");
+    EXPECT_EQ(ValorCSV("dice \"sí\"; luego"), "\"dice \"\"sí\"\"; luego\"");
+    EXPECT_EQ(ValorCSV("dos\nlíneas"), "\"dos\nlíneas\"");
+    EXPECT_EQ(ValorCSV(""), "");
+}
+
+TEST_F(ExportacionTest, TextFormatIsWrittenByteForByte)
+{
+    const QString fichero = folder.File("visitas.csv");
+    ASSERT_TRUE(ExportarAExcel(tabla, Columnas(), "Grid1", fichero, "SinDialogo"));
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray esperado =
+        QByteArray("\xEF\xBB\xBF") + QString("Código;Nota;Fecha;HoraEntrada;Importe;Unidades;Texto\r\n"
+                                             ";sin código;;08:05:00;2,5;3;una\r\n"
+                                             "B;\"dice \"\"sí\"\"; luego\";25/03/2024;;1234,75;-7;\"dos\nlíneas\"\r\n"
+                                             "C;llano;01/12/2024;17:30:15;0;0;\r\n")
+                                         .toUtf8();
+    EXPECT_EQ(f.readAll().toStdString(), esperado.toStdString());
+    // The table is back on its row and reads in blocks again.
+    EXPECT_EQ(tabla->FieldByName("Codigo")->AsString(), "B");
+    EXPECT_EQ(tabla->NumRegistrosBloque(), "50");
+    EXPECT_FALSE(tabla->Mostrar100Percent);
+}
+
+TEST_F(ExportacionTest, WorkbookReadsBackWithWidthsAndTypedValues)
+{
+    const QString fichero = folder.File("visitas.xlsx");
+    ASSERT_TRUE(ExportarAExcel(tabla, Columnas(), "Grid1", fichero, "SinDialogo"));
+    const QString script = QStringLiteral("import sys, openpyxl\n"
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "for c in 'ABCDEFG': print(c, int(ws.column_dimensions[c].width))\n"
+                                          "for row in ws.iter_rows(values_only=True): print(repr(row))\n");
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, fichero});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QString salida = QString::fromUtf8(python.readAllStandardOutput());
+    EXPECT_EQ(salida.toStdString(),
+              "A 20\nB 8\nC 255\nD 10\nE 10\nF 10\nG 10\n"
+              "('Código', 'Nota', 'Fecha', 'HoraEntrada', 'Importe', 'Unidades', 'Texto')\n"
+              "(None, 'sin código', None, datetime.time(8, 5), 2.5, 3, 'una')\n"
+              "('B', 'dice \"sí\"; luego', datetime.datetime(2024, 3, 25, 0, 0), None, 1234.75, -7, "
+              "'dos\\nlíneas')\n"
+              "('C', 'llano', datetime.datetime(2024, 12, 1, 0, 0), datetime.time(17, 30, 15), 0, 0, None)\n");
+}
+
+TEST_F(ExportacionTest, DialogChoicesDecideNameAndFormat)
+{
+    struct Case
+    {
+        QString elegido;
+        int filtro;
+        bool acepta;
+        QString escrito;
+        bool csv;
+    } cases[] = {
+        {"informe.CSV", 1, true, "informe.CSV", true},
+        {"informe", 1, true, "informe.xlsx", false},
+        {"informe", 2, true, "informe.csv", true},
+        {"informe.xlsx", 2, false, "", false},
+    };
+    for (const Case &c : cases) {
+        QString propuesto;
+        TDialogosExportacion dialogos;
+        dialogos.GuardarComo = [&](const QString &titulo, const QString &, QString &nombre, int &filtro) {
+            EXPECT_EQ(titulo, "Introducir el Nombre del Fichero de exportación");
+            propuesto = nombre;
+            nombre = folder.File(c.elegido);
+            filtro = c.filtro;
+            return c.acepta;
+        };
+        QStringList preguntas;
+        dialogos.Preguntar = [&](const QString &p) {
+            preguntas.append(p);
+            return false;
+        };
+        EXPECT_EQ(ExportarAExcel(tabla, Columnas(), "Grid1", QString(), QString(), dialogos), c.acepta);
+        EXPECT_EQ(propuesto, "Grid1.xlsx");
+        if (!c.acepta) {
+            EXPECT_EQ(tabla->FieldByName("Codigo")->AsString(), "B");
+            continue;
+        }
+        QFile f(folder.File(c.escrito));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.escrito.toStdString();
+        EXPECT_EQ(f.read(3) == "\xEF\xBB\xBF", c.csv);
+        ASSERT_EQ(preguntas.size(), 1);
+        EXPECT_EQ(preguntas[0], "El resultado ha sido guardado en " + folder.File(c.escrito) +
+                                    ". Desea abrir el archivo y visualizar su contenido?");
+        f.close();
+        QFile::remove(folder.File(c.escrito));
+    }
+}
+
+TEST_F(ExportacionTest, NothingToExportIsWarnedUnlessSilent)
+{
+    QStringList avisos;
+    TDialogosExportacion dialogos;
+    dialogos.Avisar = [&](const QString &a) { avisos.append(a); };
+    EXPECT_FALSE(ExportarAExcel(tabla, {{"Oculta", "", 10}}, "Grid1", folder.File("x.csv"), "", dialogos));
+    EXPECT_FALSE(ExportarAExcel(tabla, {{"Oculta", "", 10}}, "Grid1", folder.File("x.csv"), "SinDialogo", dialogos));
+    tabla->Close();
+    EXPECT_FALSE(ExportarAExcel(tabla, Columnas(), "Grid1", folder.File("x.csv"), "", dialogos));
+    EXPECT_EQ(avisos, QStringList({"No hay columnas visibles para exportar.",
+                                   "La tabla o consulta debe estar activada previamente."}));
+    EXPECT_FALSE(QFile::exists(folder.File("x.csv")));
+}
+
+TEST(SuiteCOM, SigningReportsItIsNotAvailable)
+{
+    QString error;
+    EXPECT_FALSE(bcQVNPDFCreator::Instancia().FirmarPDF("a.pdf", "b.pdf", "ABCD", true, 0, 0, 10, 10, error));
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -1,0 +1,261 @@
+// The standard keys, the nulls before a post and the close question of the
+// form framework, on a test form.
+#include "../modulo/ModuloFixture.h"
+
+#include <Application.h>
+#include <ClientDataSet.h>
+#include <Field.h>
+#include <MarcoFormularios.h>
+#include <TForm.h>
+
+#include <gtest/gtest.h>
+
+using namespace genew;
+using namespace qvn;
+using namespace qvn::vk;
+
+namespace {
+
+QStringList registro;
+
+class TfPRUEBA : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPRUEBA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPRUEBA"))
+    {
+        SetCaption(QStringLiteral("Prueba"));
+        Edit1 = Add<TEdit>(this, QStringLiteral("Edit1"), TBounds{8, 8, 100, 21});
+        Memo1 = Add<TMemo>(this, QStringLiteral("Memo1"), TBounds{8, 40, 100, 60});
+        pbGrabar = Add<TButton>(this, QStringLiteral("pbGrabar"), TBounds{8, 110, 75, 25});
+        pbAceptar = Add<TButton>(this, QStringLiteral("pbAceptar"), TBounds{90, 110, 75, 25});
+        Menu = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
+        Registro = Add<TMenuItem>(QStringLiteral("Registro1"), [](TMenuItem &i) { i.SetCaption("&Registro"); });
+        Menu->Add(Registro);
+        Agregar = Add<TMenuItem>(QStringLiteral("Agregar"), [](TMenuItem &i) { i.SetCaption("&Agregar"); });
+        Registro->Add(Agregar);
+        auto *listado = Add<TMenuItem>(QStringLiteral("Listado1"), [](TMenuItem &i) {
+            i.SetCaption("&Listado");
+            i.SetShortCut(QKeySequence(Qt::Key_F10));
+            i.SetOnClick([](TComponent *) { registro << "Listado"; });
+        });
+        Registro->Add(listado);
+        SetOnCreate([this](TComponent *) { ConfigurarForm(this); });
+    }
+    void AgregarClick() { registro << "Agregar"; }
+    void Eliminar1Click() { registro << "Eliminar"; }
+    void Buscar1Click() { registro << "Buscar"; }
+    void FiltrarRegistros1Click() { registro << "Filtrar"; }
+    void pbCancelarClick() { throw std::runtime_error("fallo en el manejador"); }
+
+    TEdit *Edit1;
+    TMemo *Memo1;
+    TButton *pbGrabar, *pbAceptar;
+    TMainMenu *Menu;
+    TMenuItem *Registro, *Agregar;
+};
+
+const TMetaClass &TfPRUEBA::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfPRUEBA"), &TForm::StaticMetaClass())
+            .Method(QStringLiteral("AgregarClick"), &TfPRUEBA::AgregarClick)
+            .Method(QStringLiteral("Eliminar1Click"), &TfPRUEBA::Eliminar1Click)
+            .Method(QStringLiteral("Buscar1Click"), &TfPRUEBA::Buscar1Click)
+            .Method(QStringLiteral("FiltrarRegistros1Click"), &TfPRUEBA::FiltrarRegistros1Click)
+            .Method(QStringLiteral("pbCancelarClick"), &TfPRUEBA::pbCancelarClick);
+    return meta;
+}
+
+struct Marco : ::testing::Test
+{
+    std::unique_ptr<TfPRUEBA> form{TForm::Create<TfPRUEBA>(nullptr)};
+    genew::test::MensajesGuionados mensajes;
+    Marco()
+    {
+        registro.clear();
+        EstadoTeclado = TEstadoTeclado();
+        RegistrarServicioMensajes(&mensajes);
+        form->Show();
+        form->SetActiveControl(form->Edit1);
+    }
+    ~Marco() override { RegistrarServicioMensajes(nullptr); }
+    Word Tecla(Word key, TShiftState shift = {})
+    {
+        form->OnKeyDown()(form.get(), key, shift);
+        return key;
+    }
+    QChar Caracter(QChar c)
+    {
+        form->OnKeyPress()(form.get(), c);
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(Marco, FunctionKeysRunTheFormsStandardActionsWithExactShiftStates)
+{
+    const struct
+    {
+        Word key;
+        TShiftState shift;
+        const char *accion;
+    } casos[] = {
+        {VK_F5, {}, "Agregar"},  {VK_F6, {}, "Eliminar"}, {VK_F11, {}, "Buscar"},
+        {VK_F12, {}, "Filtrar"}, {VK_F10, {}, "Listado"}, {VK_F5, ssShift | ssCtrl, ""},
+        {VK_F6, ssCtrl, ""},     {VK_F11, ssAlt, ""},     {VK_F12, ssShift, ""},
+    };
+    for (const auto &caso : casos) {
+        registro.clear();
+        Tecla(caso.key, caso.shift);
+        EXPECT_EQ(registro.join(','), QString::fromUtf8(caso.accion)) << caso.key << " " << int(caso.shift);
+    }
+}
+
+TEST_F(Marco, EnterF3AndCtrlF5)
+{
+    EXPECT_EQ(Tecla(VK_RETURN), VK_TAB);
+    form->SetActiveControl(form->Memo1);
+    EXPECT_EQ(Tecla(VK_RETURN), VK_RETURN); // memos keep their line breaks
+    Tecla(VK_F3);
+    EXPECT_EQ(form->ActiveControl(), form->pbAceptar);
+    Tecla(VK_F5, ssCtrl);
+    EXPECT_TRUE(form->Agregar->Checked());
+    EXPECT_EQ(form->Agregar->Caption(), QStringLiteral("&Agregar con Duplicación"));
+    Tecla(VK_F5, ssCtrl);
+    EXPECT_EQ(form->Agregar->Caption(), QStringLiteral("&Agregar"));
+    EXPECT_TRUE(registro.isEmpty());
+}
+
+TEST_F(Marco, EscapeCancelsListingsWithAnyModifierAndHandlerErrorsReachTheCaller)
+{
+    Tecla(VK_ESCAPE, ssCtrl);
+    EXPECT_TRUE(EstadoTeclado.ListadoCancelado);
+    EXPECT_THROW(Tecla(VK_ESCAPE), std::runtime_error);
+}
+
+TEST_F(Marco, CtrlQAndOtherKeysReachTheirNamedHooks)
+{
+    QStringList llamados;
+    for (const char *nombre : {"IrARegistroReferenciado", "VisualizarCamposRegistro", "DuplicarValorCampo"})
+        GanchosFormularios()[QString::fromUtf8(nombre)] = [&llamados, nombre](TForm *, TControl *c) {
+            llamados << QString::fromUtf8(nombre) + (c ? QStringLiteral("@") + c->Name() : QString());
+        };
+    Tecla(Word('Q'), ssCtrl);
+    Tecla(Word('Z'), ssCtrl);
+    Tecla(VK_F5, ssShift);
+    Tecla(Word('Q'), ssCtrl | ssShift);
+    GanchosFormularios().clear();
+    EXPECT_EQ(llamados, (QStringList{"IrARegistroReferenciado@Edit1", "VisualizarCamposRegistro@Edit1",
+                                     "DuplicarValorCampo@Edit1"}));
+}
+
+TEST_F(Marco, KeypadDecimalBecomesCommaOrColonInTimeFields)
+{
+    Tecla(VK_DECIMAL);
+    EXPECT_EQ(Caracter('.'), QChar(','));
+    Tecla(VK_OEM_PERIOD);
+    EXPECT_EQ(Caracter('.'), QChar('.'));
+    TClientDataSet datos;
+    datos.AddFieldDef(QStringLiteral("HoraEntrega"), TFieldType::ftDateTime);
+    datos.CreateDataSet();
+    CampoDelControl = [&datos](TControl *) { return datos.Fields(0); };
+    Tecla(VK_DECIMAL);
+    EXPECT_EQ(Caracter('.'), QChar(':'));
+    EstadoTeclado.PuntoPorComaDesactivado = true;
+    Tecla(VK_DECIMAL);
+    EXPECT_EQ(Caracter('.'), QChar('.'));
+    CampoDelControl = nullptr;
+    EXPECT_EQ(Caracter('\r'), QChar()); // Enter moves to the next control
+}
+
+TEST_F(Marco, TypedKeysAreBufferedWithOneSeparatorForOtherKeys)
+{
+    for (Word k : {Word('A'), Word('B'), Word(VK_HOME), Word(VK_END), Word('C')})
+        Tecla(k);
+    Tecla(Word('T'), ssCtrl);
+    EXPECT_EQ(EstadoTeclado.BufferFormKeyDown, QStringLiteral("AB|C|"));
+}
+
+TEST_F(Marco, NullsBecomeDefaultsBeforePost)
+{
+    auto *datos = new TClientDataSet(form.get());
+    datos->SetName(QStringLiteral("ClientDataSet1"));
+    const struct
+    {
+        const char *nombre;
+        TFieldType tipo;
+        QVariant esperado; // invalid: stays null
+    } campos[] = {
+        {"Texto", TFieldType::ftString, QString()},
+        {"Memo", TFieldType::ftMemo, QString()},
+        {"Entero", TFieldType::ftInteger, 0},
+        {"Corto", TFieldType::ftSmallint, 0},
+        {"Real", TFieldType::ftFloat, 0.0},
+        {"Fecha", TFieldType::ftDateTime, TField::EmptyDate()},
+        {"Grande", TFieldType::ftLargeint, QVariant()},
+        {"Dia", TFieldType::ftDate, QVariant()},
+        {"Marca", TFieldType::ftBoolean, QVariant()},
+        {"Ancho", TFieldType::ftWideString, QVariant()},
+    };
+    for (const auto &c : campos)
+        datos->AddFieldDef(QString::fromUtf8(c.nombre), c.tipo, c.tipo == TFieldType::ftString ? 20 : 0);
+    datos->CreateDataSet();
+    ConfigurarForm(form.get());
+    datos->Append();
+    datos->Post();
+    for (const auto &c : campos) {
+        TField *f = datos->FieldByName(QString::fromUtf8(c.nombre));
+        EXPECT_EQ(f->IsNull(), !c.esperado.isValid()) << c.nombre;
+        if (c.esperado.isValid()) {
+            EXPECT_EQ(f->Value(), c.esperado) << c.nombre;
+        }
+    }
+}
+
+TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
+{
+    EXPECT_EQ(TextoPreguntaCierre(QStringLiteral("Pedidos"), {QStringLiteral("Table1"), QStringLiteral("Table2")}),
+              QStringLiteral("Hay registros de Pedidos (Table1, Table2, )  cuya grabación no ha sido confirmada. "
+                             "¿Desea cancelar la grabación?"));
+    auto *datos = new TClientDataSet(form.get());
+    datos->SetName(QStringLiteral("Table1"));
+    datos->AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 10);
+    datos->AddFieldDef(QStringLiteral("Nombre"), TFieldType::ftString, 10, true);
+    datos->CreateDataSet();
+
+    auto cerrar = [&](const QStringList &respuestas) {
+        mensajes.mostrados.clear();
+        mensajes.respuestas.assign(respuestas.begin(), respuestas.end());
+        bool puede = true;
+        FormCloseQueryStandard(form.get(), puede);
+        return puede;
+    };
+    datos->Append();
+    datos->FieldByName("Codigo")->SetAsString("A1");
+    EXPECT_TRUE(cerrar({"SI"}));
+    EXPECT_EQ(datos->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(datos->RecordCount(), 0);
+    EXPECT_EQ(mensajes.Textos("C").value(0),
+              QStringLiteral("Hay registros de Prueba (Table1, )  cuya grabación no ha sido confirmada. "
+                             "¿Desea cancelar la grabación?"));
+
+    datos->Append(); // a required field is empty: the post fails
+    datos->FieldByName("Codigo")->SetAsString("A2");
+    EXPECT_FALSE(cerrar({"NO", "NO"}));
+    EXPECT_EQ(datos->State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(cerrar({"NO", "SI"}));
+    EXPECT_EQ(datos->State(), TDataSetState::dsBrowse);
+
+    datos->Append();
+    datos->FieldByName("Codigo")->SetAsString("A3");
+    datos->FieldByName("Nombre")->SetAsString("Tres");
+    EXPECT_TRUE(cerrar({"NO"}));
+    EXPECT_EQ(datos->RecordCount(), 1);
+
+    datos->Append(); // nothing typed: not dropped silently either
+    EXPECT_FALSE(cerrar({"NO", "NO"}));
+    EXPECT_EQ(mensajes.Textos("C").size(), 2);
+    datos->Cancel();
+}

@@ -1,0 +1,48 @@
+// The main window on a real data folder: the data module fixture plus the
+// application registry, the main form and scripted message answers.
+#pragma once
+
+#include "../modulo/ModuloFixture.h"
+
+#include <Application.h>
+#include <ApplicationRegistry.h>
+#include <Pedimenu.h>
+#include <ServiciosPrograma.h>
+
+namespace genew::test {
+
+class MenuFixture : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        qvn::ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
+        qvn::ParametrosAplicacion.NombreBaseDatosGeneral = QStringLiteral("QVNGENERAL");
+        buscarOriginal = BuscarDatoFiltrado;
+    }
+    void TearDown() override
+    {
+        BuscarDatoFiltrado = buscarOriginal;
+        qvn::Application().SetMainForm(nullptr);
+        qvn::TApplicationRegistry::Instance().DestroyComponents();
+        qvn::Application().ResetTerminated();
+        ModuloFixture::TearDown();
+    }
+
+    // Shows the main window for the user of the command line.
+    TfPEDIMENU *Arrancar(const QString &usuario, const QString &clave)
+    {
+        LineaComandos(usuario, clave);
+        mensajes.mostrados.clear();
+        principal = qvn::TForm::Create<TfPEDIMENU>(&qvn::TApplicationRegistry::Instance());
+        qvn::Application().SetMainForm(principal);
+        principal->Show();
+        return principal;
+    }
+
+    TfPEDIMENU *principal = nullptr;
+    decltype(BuscarDatoFiltrado) buscarOriginal;
+};
+
+} // namespace genew::test

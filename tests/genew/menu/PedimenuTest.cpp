@@ -1,0 +1,217 @@
+// The start-up of the main window, company activation and change, and the
+// menu's program items on a real data folder.
+#include "MenuFixture.h"
+
+#include <Lanzador.h>
+#include <MarcoFormularios.h>
+#include <QVNTable.h>
+
+using namespace genew;
+using namespace genew::test;
+using namespace qvn;
+
+namespace {
+
+const QString kCaptionEmpresa1 = QStringLiteral("Zembro ERP - EMP1: Dozazaz az Edovari");
+
+// A program form: an MDI child that configures itself like every business form.
+class TfFACTCLIE : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfFACTCLIE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTCLIE"))
+    {
+        SetFormStyle(TFormStyle::fsMDIChild);
+        SetCaption(QStringLiteral("Maestro de &Clientes"));
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"));
+        SetOnCreate([this](TComponent *) { ConfigurarForm(this); });
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    }
+    TQVNTable *Table1;
+};
+
+const TMetaClass &TfFACTCLIE::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TfFACTCLIE"), &TForm::StaticMetaClass());
+    return meta;
+}
+
+class Pedimenu : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        Modulo(); // the tables and the administrator ADMIN with company 1
+        modulo.reset();
+    }
+    void Empresa(int codigo, const QString &abreviatura)
+    {
+        General(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (?, ?, ?)"),
+                {codigo, QStringLiteral("Empresa ") + abreviatura, abreviatura});
+    }
+    TMenuItem *Item(const char *nombre)
+    {
+        return dynamic_cast<TMenuItem *>(principal->FindComponent(QString::fromUtf8(nombre)));
+    }
+};
+
+} // namespace
+
+TEST_F(Pedimenu, StartUpLogsInAndActivatesTheFirstCompany)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    EXPECT_FALSE(Application().Terminated()) << mensajes.Textos().join('|').toStdString();
+    EXPECT_EQ(principal->CodigoSalida(), 0);
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+    EXPECT_EQ(principal->Caption(), kCaptionEmpresa1);
+    EXPECT_EQ(principal->TituloForm(), QStringLiteral("Dozazaz az Edovari"));
+    EXPECT_TRUE(Item("CambioEmpresa1")->Enabled());
+    EXPECT_TRUE(ModuloDatos != nullptr);
+    EXPECT_TRUE(mensajes.mostrados.empty()) << mensajes.Textos().join('|').toStdString();
+}
+
+TEST_F(Pedimenu, WrongKeyAndLockoutEndTheRunWithTheirMessages)
+{
+    const QString inicio2 =
+        QStringLiteral("No ha sido posible iniciar la aplicación (2). Póngase en contacto con su distribuidor.");
+    auto reiniciar = [] {
+        Application().SetMainForm(nullptr);
+        TApplicationRegistry::Instance().DestroyComponents();
+        Application().ResetTerminated();
+    };
+    for (int intento = 0; intento < 3; ++intento) {
+        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("mala"));
+        EXPECT_TRUE(Application().Terminated());
+        EXPECT_NE(principal->CodigoSalida(), 0);
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+                  (QStringList{QStringLiteral("¡La Clave de Acceso es incorrecta!"), inicio2}));
+        reiniciar();
+    }
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              (QStringList{
+                  QStringLiteral("¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema."),
+                  inicio2}));
+}
+
+TEST_F(Pedimenu, UserWithoutCompaniesCannotStart)
+{
+    General(QStringLiteral("UPDATE USUARIO SET Empresas = '' WHERE Codigo = 'ADMIN'"));
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_NE(principal->CodigoSalida(), 0);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡Ud. no tiene acceso a ninguna empresa!")});
+}
+
+TEST_F(Pedimenu, CompanyChangeAcceptedRefusedAndCancelledByAnOpenForm)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    Empresa(2, QStringLiteral("E2"));
+    General(QStringLiteral("UPDATE USUARIO SET Empresas = ? WHERE Codigo = 'ADMIN'"), {QStringLiteral("1\r\n2")});
+    QString filtro;
+    int elegida = 5;
+    BuscarDatoFiltrado = [&](const QString &, int, const QString &Filtro, QVariantList &Valores) {
+        filtro = Filtro;
+        Valores = {elegida};
+        return true;
+    };
+
+    mensajes.mostrados.clear();
+    principal->CambioEmpresa1Click(nullptr); // 5 is not among the user's companies
+    EXPECT_EQ(filtro, QStringLiteral("Codigo IN (1, 2)"));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡Ud. no tiene acceso a esta empresa!")});
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+    EXPECT_EQ(principal->Caption(), kCaptionEmpresa1);
+
+    // A form that refuses to close keeps the company.
+    RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
+    principal->AbrirPrograma(Item("Clientes1"), QStringLiteral("fFACTCLIE"));
+    TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
+    ASSERT_TRUE(clientes);
+    clientes->SetOnCloseQuery([](TComponent *, bool &CanClose) { CanClose = false; });
+    elegida = 2;
+    principal->CambioEmpresa1Click(nullptr);
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+    EXPECT_EQ(principal->MDIChildCount(), 1);
+
+    clientes->SetOnCloseQuery(nullptr);
+    principal->CambioEmpresa1Click(nullptr);
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
+    EXPECT_EQ(principal->Caption(), QStringLiteral("Zembro ERP - E2: Dozazaz az Edovari"));
+    Application().ProcessMessages();
+    EXPECT_EQ(principal->MDIChildCount(), 0);
+    EXPECT_EQ(ModuloDatos->Conexion(QStringLiteral("Database"))->DatabaseName(), QStringLiteral("QVNMODELO2"));
+
+    principal->CambioEmpresa1Click(nullptr); // the same company again does nothing
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
+}
+
+TEST_F(Pedimenu, ProgramItemsOpenReadOnlyRefuseOrSayTheyAreNotBuilt)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = 'Maestro de Clientes', "
+                           "ProgramasNoAccesibles = 'Maestro de Monedas' WHERE Codigo = 'ADMIN'"));
+    mensajes.mostrados.clear();
+    Item("Clientes1")->Click();
+    auto *clientes = dynamic_cast<TfFACTCLIE *>(principal->Instancia(QStringLiteral("fFACTCLIE")));
+    ASSERT_TRUE(clientes);
+    EXPECT_TRUE(clientes->Table1->ReadOnly());
+    Item("Clientes1")->Click();
+    EXPECT_EQ(principal->MDIChildCount(), 1);
+    EXPECT_EQ(principal->Instancia(QStringLiteral("fFACTCLIE")), clientes);
+
+    Item("Monedas1")->Click();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{QStringLiteral("Vd. no tiene acceso al programa Maestro de Monedas")});
+    Item("FormasPago1")->Click();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")).value(1),
+              QStringLiteral("¡El programa Maestro de Formas de Pago no está disponible en esta versión!"));
+    EXPECT_EQ(principal->MDIChildCount(), 1);
+}
+
+TEST_F(Pedimenu, MenuTreeCaptionsAndPaths)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    const struct
+    {
+        const char *item;
+        const char *caption;
+        const char *camino;
+    } casos[] = {
+        {"Aplicacion", "&Aplicación", "&Aplicación"},
+        {"CambioEmpresa1", "&Cambio Empresa", "&Cambio Empresa"},
+        {"Globales1", "&Globales", "&Parámetros &Globales"},
+        {"Aplicacion1", "de &Dozazaz az Edovari", "&Parámetros de &Dozazaz az Edovari"},
+        {"MaestrodeEspecificacionesdeGAClienteArtculo1",
+         "Maestro de Especi&ficaciones de Grupos de Análisis Cliente-Artículo",
+         "Maestro de Especi&ficaciones de Grupos de Análisis Cliente-Artículo"},
+        {"deComercial1", "de Comercial", "Búsqueda de Irregularidades de Comercial"},
+        {"ImportacindepedidosWeb1", "Gestión de Pedidos &Web (Cestas)", "Gestión de Pedidos &Web (Cestas)"},
+        {"AcercadeMenu", "A&cerca de ...", "A&cerca de ..."},
+    };
+    for (const auto &caso : casos) {
+        TMenuItem *item = Item(caso.item);
+        ASSERT_TRUE(item) << caso.item;
+        EXPECT_EQ(item->Caption(), QString::fromUtf8(caso.caption));
+        EXPECT_EQ(ExtraerCaptiondeArbol(item), QString::fromUtf8(caso.camino));
+    }
+    EXPECT_EQ(principal->MainMenu1->Count(), 8);
+    EXPECT_EQ(Item("Tablas1")->Count(), 22);
+    EXPECT_EQ(Item("Procesos1")->Count(), 13);
+    EXPECT_TRUE(ExtraerCaptiondeArbol(principal).isEmpty());
+}
+
+TEST_F(Pedimenu, StartUpProgramsRunAfterActivation)
+{
+    RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasActivos = 'maestro de clientes' WHERE Codigo = 'ADMIN'"));
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    principal->FormActivate(principal);
+    EXPECT_TRUE(principal->Instancia(QStringLiteral("fFACTCLIE")));
+    EXPECT_EQ(principal->MDIChildCount(), 1);
+}

@@ -1,0 +1,249 @@
+// Login, first-run administrator, access rights and per-user settings on a
+// real general database.
+#include "ClavesAcceso.h"
+#include "ModuloFixture.h"
+
+using namespace genew;
+using namespace genew::test;
+
+namespace {
+
+const QString kRevocado =
+    QStringLiteral("¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema.");
+const QString kIncorrecta = QStringLiteral("¡La Clave de Acceso es incorrecta!");
+
+class Acceso : public ModuloFixture
+{
+protected:
+    bool Login(QString &codigo)
+    {
+        mensajes.mostrados.clear();
+        return Modulo().AccesoAutorizado(codigo);
+    }
+    bool Login()
+    {
+        QString codigo;
+        return Login(codigo);
+    }
+    QString Contador(const QString &codigo)
+    {
+        return Modulo().LeerConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0"));
+    }
+};
+
+} // namespace
+
+TEST_F(Acceso, FirstRunWithCommandLineCreatesOneHashedAdministratorWithCompanyOne)
+{
+    LineaComandos(QStringLiteral("jefe"), QStringLiteral("s3creto"));
+    TModuloDatos modulo;
+    EXPECT_TRUE(modulo.CreacionCorrecta());
+    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM USUARIO")).toInt(), 1);
+    EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT Nombre + '/' + Categoria FROM USUARIO")).toString(),
+              QStringLiteral("Administrador/Administrador"));
+    const QString almacenada = EscalarGeneral(QStringLiteral("SELECT ClaveAcceso FROM USUARIO")).toString();
+    EXPECT_TRUE(EsClaveCifrada(almacenada));
+    EXPECT_TRUE(VerificarClaveAcceso(QStringLiteral("s3creto"), almacenada));
+    EXPECT_EQ(SesionAplicacion.CodigoUsuario, QStringLiteral("jefe"));
+    EXPECT_TRUE(modulo.AccesoEmpresaAutorizado(QStringLiteral("jefe"), 1));
+    EXPECT_FALSE(modulo.AccesoEmpresaAutorizado(QStringLiteral("jefe"), 2));
+}
+
+TEST_F(Acceso, FirstRunAsksTheAdministratorKeyTwiceMaskedAndRepeatsOnMismatch)
+{
+    mensajes.respuestas = {QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("buena"),
+                           QStringLiteral("buena")};
+    TModuloDatos modulo;
+    EXPECT_TRUE(modulo.CreacionCorrecta());
+    ASSERT_EQ(mensajes.Textos(QStringLiteral("P")).size(), 4);
+    for (const auto &m : mensajes.mostrados) {
+        if (m.Tipo == u"P") {
+            EXPECT_EQ(m.Entrada, QStringLiteral("Password")); // the dialog masks the entry
+        }
+    }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡Las claves introducidas no coinciden!")});
+    EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT Codigo FROM USUARIO")).toString(), CodigoAdministradorInicial);
+    LineaComandos(CodigoAdministradorInicial, QStringLiteral("buena"));
+    QString codigo;
+    EXPECT_TRUE(modulo.AccesoAutorizado(codigo));
+}
+
+TEST_F(Acceso, FirstRunWithAnEmptyAdministratorKeyEndsWithAnErrorAndNoUser)
+{
+    mensajes.respuestas = {QString()};
+    TModuloDatos modulo;
+    EXPECT_FALSE(modulo.CreacionCorrecta());
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("E")).size(), 1);
+    EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM USUARIO")).toInt(), 0);
+}
+
+TEST_F(Acceso, CommandLineLoginRightKeyWrongKeyAndLockout)
+{
+    AltaUsuario(QStringLiteral("Ana"), QStringLiteral("Normal"), QStringLiteral("Clave1"));
+    struct Caso
+    {
+        const char *clave;
+        bool acepta;
+        const char *contador;
+        QString mensaje;
+    } casos[] = {
+        {"Clave1", true, "0", {}},         {"clave1", false, "1", kIncorrecta}, {"Clave1", true, "0", {}},
+        {"mal", false, "1", kIncorrecta},  {"mal", false, "2", kIncorrecta},    {"mal", false, "3", kIncorrecta},
+        {"Clave1", false, "3", kRevocado},
+    };
+    for (const Caso &caso : casos) {
+        LineaComandos(QStringLiteral("ana"), QString::fromUtf8(caso.clave));
+        SesionAplicacion.CodigoUsuario.clear();
+        QString codigo;
+        EXPECT_EQ(Login(codigo), caso.acepta) << caso.clave;
+        EXPECT_EQ(Contador(QStringLiteral("Ana")), QString::fromUtf8(caso.contador)) << caso.clave;
+        EXPECT_EQ(mensajes.Textos().join(QLatin1Char('|')), caso.mensaje) << caso.clave;
+        EXPECT_TRUE(mensajes.Textos(QStringLiteral("P")).isEmpty());
+        if (caso.acepta) {
+            EXPECT_EQ(codigo, QStringLiteral("Ana")); // the spelling stored in the row
+            EXPECT_EQ(SesionAplicacion.CodigoUsuario, QStringLiteral("Ana"));
+            EXPECT_EQ(SesionAplicacion.ClaveAccesoUsuario, QStringLiteral("Clave1"));
+        } else {
+            EXPECT_TRUE(SesionAplicacion.CodigoUsuario.isEmpty());
+        }
+    }
+}
+
+TEST_F(Acceso, OnlyTheUserOnTheCommandLineAsksCodeThenMaskedKey)
+{
+    AltaUsuario(QStringLiteral("Luis"), QStringLiteral("Normal"), QStringLiteral("k"));
+    LineaComandos(QStringLiteral("Luis"), {});
+    mensajes.respuestas = {QStringLiteral("Luis"), QStringLiteral("k")};
+    EXPECT_TRUE(Login());
+    ASSERT_EQ(mensajes.mostrados.size(), 2u);
+    EXPECT_EQ(mensajes.mostrados[0].Texto, QStringLiteral("Introduzca el Código de Usuario:"));
+    EXPECT_EQ(mensajes.mostrados[0].Entrada, QStringLiteral("Luis"));
+    EXPECT_EQ(mensajes.mostrados[1].Texto, QStringLiteral("Introduzca la Clave de Acceso:"));
+    EXPECT_EQ(mensajes.mostrados[1].Entrada, QStringLiteral("Password"));
+}
+
+TEST_F(Acceso, EmptyCodeEndsSilentlyAndUnknownUserIsRefused)
+{
+    Modulo();
+    mensajes.respuestas = {QString()};
+    EXPECT_FALSE(Login());
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty());
+    LineaComandos(QStringLiteral("nadie"), QStringLiteral("x"));
+    EXPECT_FALSE(Login());
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("¡El usuario no está definido!")});
+}
+
+TEST_F(Acceso, ClearStoredKeyIsAcceptedOnceAndReplacedByItsHash)
+{
+    AltaUsuario(QStringLiteral("Viejo"));
+    General(QStringLiteral("UPDATE USUARIO SET ClaveAcceso = 'Plana' WHERE Codigo = 'Viejo'"));
+    LineaComandos(QStringLiteral("Viejo"), QStringLiteral("Plana"));
+    EXPECT_TRUE(Login());
+    const QString almacenada =
+        EscalarGeneral(QStringLiteral("SELECT ClaveAcceso FROM USUARIO WHERE Codigo = 'Viejo'")).toString();
+    EXPECT_TRUE(EsClaveCifrada(almacenada));
+    EXPECT_TRUE(Login());
+    LineaComandos(QStringLiteral("Viejo"), almacenada); // the hash itself is not a key
+    EXPECT_FALSE(Login());
+}
+
+TEST_F(Acceso, UserWithoutKeyNeedsNoneAndKeepsItsCount)
+{
+    AltaUsuario(QStringLiteral("Libre"));
+    Modulo().GrabarConfiguracionUsuario(QStringLiteral("Libre"), QStringLiteral("ContadorAccesos"),
+                                        QStringLiteral("2"));
+    LineaComandos(QStringLiteral("Libre"), QStringLiteral("loquesea"));
+    EXPECT_TRUE(Login());
+    EXPECT_EQ(Contador(QStringLiteral("Libre")), QStringLiteral("2"));
+    EXPECT_TRUE(SesionAplicacion.ClaveAccesoUsuario.isEmpty());
+}
+
+TEST_F(Acceso, ProgramRightsThroughTheProfileGroupsAndMarks)
+{
+    AltaUsuario(QStringLiteral("PERFIL"));
+    AltaUsuario(QStringLiteral("Eva"), QStringLiteral("Normal"), {}, QStringLiteral("PERFIL"));
+    General(QStringLiteral(
+                "UPDATE USUARIO SET ProgramasNoAccesibles = ?, ProgramasSoloLectura = ? WHERE Codigo = 'PERFIL'"),
+            {QStringLiteral("Maestro de Clientes\r\nGlobales\r\nde Comercial"),
+             QStringLiteral("Maestro de Artículos·Búsqueda de Irregularidades")});
+    SesionAplicacion.MapaZembroERP = {QStringLiteral("Búsqueda de Irregularidades=Globales,de Comercial"),
+                                      QStringLiteral("Utilidades=Globales,Maestro de Monedas")};
+    const struct
+    {
+        const char *titulo;
+        QString tipo;
+    } casos[] = {
+        {"Maestro de &Clientes", AccesoNinguno},        {"MAESTRO DE CLIENTES", AccesoNinguno},
+        {"Maestro de &Artículos", AccesoSoloLectura},   {"Maestro de Monedas", AccesoTotal},
+        {"Búsqueda de Irregularidades", AccesoNinguno}, {"Utilidades", AccesoTotal},
+    };
+    TModuloDatos &m = Modulo();
+    for (const auto &caso : casos) {
+        mensajes.mostrados.clear();
+        const QString titulo = QString::fromUtf8(caso.titulo);
+        EXPECT_EQ(m.TipoAccesoPrograma(QStringLiteral("Eva"), titulo), caso.tipo) << caso.titulo;
+        EXPECT_EQ(m.AccesoProgramaAutorizado(QStringLiteral("Eva"), titulo, QStringLiteral("Silenciosa")),
+                  caso.tipo != AccesoNinguno);
+    }
+    mensajes.mostrados.clear();
+    m.TipoAccesoPrograma(QStringLiteral("Eva"), QStringLiteral("Maestro de &Clientes"));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{QStringLiteral("Vd. no tiene acceso al programa Maestro de Clientes")});
+}
+
+TEST_F(Acceso, CategoriesWarnOnlyWhenRefusedAndNotSilent)
+{
+    AltaUsuario(QStringLiteral("Conf"), QStringLiteral("Configurador"));
+    AltaUsuario(QStringLiteral("Nor"), QStringLiteral("Normal"));
+    TModuloDatos &m = Modulo();
+    EXPECT_TRUE(m.EsUsuarioConfigurador(QStringLiteral("Conf")));
+    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_FALSE(m.EsUsuarioAdministrador(QStringLiteral("Conf"), QStringLiteral("Silencio")));
+    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_FALSE(m.EsUsuarioConfigurador(QStringLiteral("Nor")));
+    EXPECT_EQ(mensajes.Textos().size(), 1);
+    EXPECT_TRUE(m.EsUsuarioAdministrador(QStringLiteral("ADMIN")));
+}
+
+TEST_F(Acceso, SettingsLiveOnTheProfileExceptTheOwnRowOnes)
+{
+    AltaUsuario(QStringLiteral("PERFIL"));
+    AltaUsuario(QStringLiteral("Eva"), QStringLiteral("Normal"), {}, QStringLiteral("PERFIL"));
+    TModuloDatos &m = Modulo();
+    m.GrabarConfiguracionUsuario(QStringLiteral("Eva"), QStringLiteral("Tema"), QStringLiteral("Oscuro"));
+    m.GrabarConfiguracionUsuario(QStringLiteral("Eva"), QStringLiteral("ContadorAccesos"), QStringLiteral("1"));
+    m.GrabarConfiguracionUsuario(QStringLiteral("Eva"), QStringLiteral("Empresas"), QStringLiteral("3\r\n4"));
+    EXPECT_EQ(m.LeerConfiguracionUsuario(QStringLiteral("PERFIL"), QStringLiteral("tema"), {}),
+              QStringLiteral("Oscuro"));
+    EXPECT_EQ(
+        m.LeerConfiguracionUsuario(QStringLiteral("PERFIL"), QStringLiteral("ContadorAccesos"), QStringLiteral("0")),
+        QStringLiteral("0"));
+    EXPECT_EQ(m.LeerConfiguracionUsuario(QStringLiteral("Eva"), QStringLiteral("ContadorAccesos"), {}),
+              QStringLiteral("1"));
+    EXPECT_TRUE(m.AccesoEmpresaAutorizado(QStringLiteral("Eva"), 4));
+    EXPECT_FALSE(m.AccesoEmpresaAutorizado(QStringLiteral("Eva"), 1));
+    m.GrabarConfiguracionUsuario(QStringLiteral("Eva"), QStringLiteral("Tema"), {});
+    EXPECT_EQ(m.LeerConfiguracionUsuario(QStringLiteral("Eva"), QStringLiteral("Tema"), QStringLiteral("def")),
+              QStringLiteral("def"));
+    EXPECT_EQ(m.GetCodigoUsuarioPerfil(QStringLiteral("nadie")), QStringLiteral("nadie"));
+}
+
+TEST(CamposNoVisibles, EntriesHideFieldsContainingThemAndDashEntriesExempt)
+{
+    const QString lista = QStringLiteral("ClaveAcceso,Precio,-PrecioVenta");
+    const struct
+    {
+        const char *campo;
+        bool oculto;
+    } casos[] = {{"PrecioCoste", true},
+                 {"PrecioVenta", false},
+                 {"preciocoste", true},
+                 {"ClaveAccesoUsuario", true},
+                 {"Descripcion", false}};
+    for (const auto &caso : casos)
+        EXPECT_EQ(EsCampoNoVisible(lista, QString::fromUtf8(caso.campo)), caso.oculto) << caso.campo;
+    EXPECT_FALSE(EsCampoNoVisible({}, QStringLiteral("Precio")));
+    EXPECT_FALSE(EsCampoNoVisible(QStringLiteral("A,,Precio"), QStringLiteral("Precio"))); // stops at the empty entry
+}

@@ -1,0 +1,145 @@
+// A data folder with the general and a company database, the connections the
+// data module resolves, the installation's structure file and a scripted
+// message service that answers prompts from a queue and keeps what it showed.
+#pragma once
+
+#include "ModuloDatos.h"
+
+#include <Mensajes.h>
+#include <ParametrosAplicacion.h>
+#include <QVNConexiones.h>
+#include <QVNDatabase.h>
+#include <SqlEngine.h>
+#include <TempFolder.h>
+
+#include <QDir>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace genew::test {
+
+class MensajesGuionados : public qvn::IServicioMensajes
+{
+public:
+    struct TMostrado
+    {
+        QString Tipo;
+        QString Texto;
+        QString Entrada; // the incoming answer of a prompt
+    };
+    void Mensaje(const QString &tipo, const QString &texto, QString &respuesta, const QString &) override
+    {
+        mostrados.push_back({tipo, texto, respuesta});
+        if ((tipo == u"P" || tipo == u"C") && !respuestas.empty()) {
+            respuesta = respuestas.front();
+            respuestas.pop_front();
+        } else if (tipo == u"P") {
+            respuesta.clear();
+        }
+    }
+    QString GradoSilencioProceso() const override { return {}; }
+    QString MensajeProceso() const override { return {}; }
+    void SetMensajeProceso(const QString &) override {}
+
+    QStringList Textos(const QString &tipo = {}) const
+    {
+        QStringList textos;
+        for (const TMostrado &m : mostrados)
+            if (tipo.isEmpty() || m.Tipo == tipo)
+                textos.append(m.Texto);
+        return textos;
+    }
+
+    std::deque<QString> respuestas;
+    std::vector<TMostrado> mostrados;
+};
+
+class ModuloFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qvn::ParametrosAplicacion = qvn::TParametrosAplicacion();
+        qvn::ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
+        qvn::ParametrosAplicacion.DirectorioTrabajo = folder.Path() + QLatin1Char('/');
+        SesionAplicacion = TSesionAplicacion();
+        CacheTextosIdioma.Clear();
+        qvn::sql::Engine &engine = qvn::sql::Engine::Instance();
+        engine.SetDataFolder(folder.Path());
+        engine.CreateDatabase(QStringLiteral("QVNGENERAL"));
+        engine.CreateDatabase(QStringLiteral("QVNMODELO1"));
+        servicio.SetName(QStringLiteral("fGENEINIC"));
+        Conectar(QStringLiteral("Database"), QStringLiteral("QVNMODELO1"));
+        general = Conectar(QStringLiteral("DatabaseGeneral"), QStringLiteral("QVNGENERAL"));
+        qvn::RegistrarFormularioServicio(&servicio);
+        qvn::RegistrarServicioMensajes(&mensajes);
+    }
+    void TearDown() override
+    {
+        modulo.reset();
+        qvn::RegistrarServicioMensajes(nullptr);
+        qvn::RegistrarFormularioServicio(nullptr);
+        qvn::sql::Engine::Instance().CloseAll();
+    }
+
+    qvn::TQVNDatabase *Conectar(const QString &nombre, const QString &base)
+    {
+        auto *conexion = new qvn::TQVNDatabase(&servicio);
+        conexion->SetName(nombre);
+        conexion->SetDatabaseName(base);
+        conexion->Open();
+        return conexion;
+    }
+
+    // A data module created on a user table that already holds one user, so
+    // no first-run questions are asked.
+    TModuloDatos &Modulo()
+    {
+        if (!modulo) {
+            qvn::ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
+            qvn::ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-admin");
+            modulo = std::make_unique<TModuloDatos>();
+            qvn::ParametrosAplicacion.ParametroUsuario.clear();
+            qvn::ParametrosAplicacion.ParametroClaveAcceso.clear();
+            SesionAplicacion.CodigoUsuario.clear();
+            mensajes.mostrados.clear();
+        }
+        return *modulo;
+    }
+
+    void General(const QString &sentencia, const QVariantList &valores = {})
+    {
+        general->Conexion()->Execute(sentencia, valores);
+    }
+    QVariant EscalarGeneral(const QString &sentencia, const QVariantList &valores = {})
+    {
+        auto consulta = general->Conexion()->Prepare(sentencia);
+        for (int i = 0; i < valores.size(); ++i)
+            consulta->Bind(i, valores[i]);
+        consulta->Execute();
+        return consulta->Next() ? consulta->Value(0) : QVariant();
+    }
+    void AltaUsuario(const QString &codigo, const QString &categoria = QStringLiteral("Normal"),
+                     const QString &clave = {}, const QString &perfil = {})
+    {
+        Modulo();
+        General(
+            QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria, CodigoUsuarioPerfil) VALUES (?, ?, ?, ?)"),
+            {codigo, codigo, categoria, perfil});
+        if (!clave.isEmpty())
+            modulo->GrabarClaveAcceso(codigo, clave);
+    }
+    void LineaComandos(const QString &usuario, const QString &clave)
+    {
+        qvn::ParametrosAplicacion.ParametroUsuario = usuario;
+        qvn::ParametrosAplicacion.ParametroClaveAcceso = clave;
+    }
+
+    qvn::test::TempFolder folder;
+    qvn::TComponent servicio;
+    qvn::TQVNDatabase *general = nullptr;
+    MensajesGuionados mensajes;
+    std::unique_ptr<TModuloDatos> modulo;
+};
+
+} // namespace genew::test
