@@ -1,7 +1,7 @@
 #include "QVNComponents.h"
 
-#include "DatabaseError.h"
 #include "Conversions.h"
+#include "DatabaseError.h"
 #include "DateTime.h"
 #include "Formatting.h"
 #include "QVNDatabase.h"
@@ -36,6 +36,8 @@ bool EsTipoNumerico(const QString &tipo)
     return tipos.contains(tipo, Qt::CaseInsensitive);
 }
 
+} // namespace
+
 // A number text with a decimal comma or point; false when it is none.
 bool LeerNumero(const QString &texto, double &numero)
 {
@@ -48,8 +50,6 @@ bool LeerNumero(const QString &texto, double &numero)
     numero = t.toDouble(&ok);
     return ok;
 }
-
-} // namespace
 
 QString LiteralTexto(const QString &texto)
 {

@@ -39,6 +39,8 @@ QString QuitarPropietario(const QString &nombreTabla);
 QString LiteralTexto(const QString &texto);
 QString TextoVariant(const QVariant &valor);
 // Day/month/year texts with an optional time, or a time alone; invalid when neither.
+// A number text with a decimal comma or point; false when it is none.
+bool LeerNumero(const QString &texto, double &numero);
 QDateTime TextoAFechaHoraClave(const QString &texto);
 // A date written with a date mask of the settings ("mm/dd/yyyy", "dd/mm/yyyy").
 QString FormatearFechaSQL(const QDateTime &fecha, const QString &mascara);

@@ -68,19 +68,6 @@ int EnteroDef(const QString &texto, int defecto)
     return ok ? valor : defecto;
 }
 
-// A number text with a decimal comma or point; false when it is none.
-bool LeerNumero(const QString &texto, double &numero)
-{
-    QString t = texto.trimmed();
-    if (t.contains(u',')) {
-        t.remove(u'.');
-        t.replace(u',', u'.');
-    }
-    bool ok = false;
-    numero = t.toDouble(&ok);
-    return ok;
-}
-
 } // namespace
 
 // Disables the controls of the table while a block is replaced under a
