@@ -95,6 +95,38 @@ TEST_F(EngineTest, ParametersByNameAndPosition)
     EXPECT_THROW(select->Bind(QStringLiteral("Nada"), 1), SqlError);
 }
 
+// Clauses are translated out of text order and literals are lifted out beside the '?': each
+// '?' must still take the value of its place in the text, first run and cached alike.
+TEST_F(EngineTest, PositionalParametersFollowTheirPlaceInTheText)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, 'dos'), (3, 'tres')"));
+    struct Case
+    {
+        const char *sql;
+        QVariantList params;
+        int rows;
+    };
+    const Case cases[] = {
+        {"UPDATE T SET V = ? WHERE K = ?", {QStringLiteral("x"), 1}, 1},
+        {"UPDATE T SET V = ? WHERE K = ?", {QStringLiteral("y"), 2}, 1},
+        {"UPDATE T SET V = 'z', K = ? WHERE K = ? AND V <> 'q'", {30, 3}, 1},
+        {"UPDATE T SET V = ? WHERE K > 5 AND V = ? AND K < ?", {QStringLiteral("w"), QStringLiteral("z"), 40}, 1},
+        {"DELETE FROM T WHERE K = ? AND V = ?", {2, QStringLiteral("y")}, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(a_->Execute(QString::fromLatin1(c.sql), c.params), c.rows) << c.sql;
+    auto select = a_->Prepare(QStringLiteral("SELECT ?, V, ? FROM T WHERE K = ? ORDER BY K"));
+    select->Bind(0, QStringLiteral("a"));
+    select->Bind(1, QStringLiteral("b"));
+    select->Bind(2, 30);
+    select->Execute();
+    ASSERT_TRUE(select->Next());
+    EXPECT_EQ(select->Value(0).toString(), QStringLiteral("a"));
+    EXPECT_EQ(select->Value(1).toString(), QStringLiteral("w"));
+    EXPECT_EQ(select->Value(2).toString(), QStringLiteral("b"));
+    EXPECT_EQ(Count(*a_), 2);
+}
+
 TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
 {
     a_->Execute(
