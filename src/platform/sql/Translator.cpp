@@ -2036,6 +2036,7 @@ private:
             typeText += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
         }
         QStringList constraints;
+        bool notNull = false;
         for (;;) {
             if (Accept("IDENTITY")) {
                 c.identity = true;
@@ -2049,7 +2050,7 @@ private:
             } else if (Accept("NULL")) {
             } else if (Cur().Is("NOT") && Peek().Is("NULL")) {
                 p_ += 2;
-                constraints << QStringLiteral("NOT NULL");
+                notNull = true;
             } else if (Accept("CONSTRAINT")) {
                 Name();
             } else if (Accept("DEFAULT")) {
@@ -2067,6 +2068,10 @@ private:
                 break;
             }
         }
+        // An IDENTITY column is written NULL and takes its value from the trigger after the insert,
+        // so SQLite must not refuse that NULL; the column is still never NULL once the row is in.
+        if (notNull && !c.identity)
+            constraints.prepend(QStringLiteral("NOT NULL"));
         c.type = ParseDeclaredType(typeText);
         if (c.type.valueClass == ValueClass::Unknown)
             Fail(QStringLiteral("unknown type '%1'").arg(typeText));
