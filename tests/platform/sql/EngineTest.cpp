@@ -127,6 +127,44 @@ TEST_F(EngineTest, PositionalParametersFollowTheirPlaceInTheText)
     EXPECT_EQ(Count(*a_), 2);
 }
 
+// Work tables are dropped and made again while the session's earlier queries are still held,
+// read part-way: the schema change goes through and each query keeps the rows it had left.
+TEST_F(EngineTest, SchemaChangesWhileQueriesAreHeldPartRead)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE #Trabajo (N INT NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO #Trabajo (N) VALUES (1), (2), (3)"));
+    auto partRead = a_->Prepare(QStringLiteral("SELECT N FROM #Trabajo ORDER BY N"));
+    partRead->Execute();
+    ASSERT_TRUE(partRead->Next());
+    auto onlyExecuted = b_->Prepare(QStringLiteral("SELECT N FROM #Trabajo WHERE N > 1 ORDER BY N"));
+    onlyExecuted->Execute();
+    auto empty = a_->Prepare(QStringLiteral("SELECT K FROM T"));
+    empty->Execute();
+    auto count = b_->Prepare(QStringLiteral("SELECT COUNT(*) FROM #Trabajo"));
+    count->Execute();
+    ASSERT_TRUE(count->Next());
+
+    b_->Execute(QStringLiteral("DROP TABLE #Trabajo"));
+    a_->Execute(QStringLiteral("CREATE TABLE #Trabajo (N INT NULL, M INT NULL)"));
+    a_->Execute(QStringLiteral("ALTER TABLE T ADD Z INT NULL"));
+    a_->Execute(QStringLiteral("DROP TABLE T"));
+
+    EXPECT_EQ(partRead->Value(0).toInt(), 1);
+    ASSERT_TRUE(partRead->Next());
+    EXPECT_EQ(partRead->Value(0).toInt(), 2);
+    ASSERT_TRUE(partRead->Next());
+    EXPECT_EQ(partRead->Value(0).toInt(), 3);
+    EXPECT_FALSE(partRead->Next());
+    ASSERT_TRUE(onlyExecuted->Next());
+    EXPECT_EQ(onlyExecuted->Value(0).toInt(), 2);
+    EXPECT_EQ(count->Value(0).toInt(), 3);
+    EXPECT_FALSE(count->Next());
+    EXPECT_FALSE(empty->Next());
+    // a parked statement runs afresh on its next Execute
+    partRead->Execute();
+    EXPECT_FALSE(partRead->Next());
+}
+
 TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
 {
     a_->Execute(
