@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace qvn::sql;
 
@@ -294,6 +295,40 @@ TEST_F(EngineTest, TextParametersMeetingDatesAreReadInTheConnectionsFormat)
     while (s->Next())
         ids << s->Value(0).toInt();
     EXPECT_EQ(ids, (QList<int>{1, 2}));
+}
+
+// Read dates are kept per thread once built: a value read again, from any thread, is the same
+// local time as a freshly built one.
+TEST_F(EngineTest, DatetimeValuesReadAsLocalTimeAgainAndFromOtherThreads)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE F (Id INT NULL, Fecha DATETIME NULL)"));
+    const QList<QDateTime> written = {QDateTime(QDate(2024, 3, 31), QTime(2, 30)),
+                                      QDateTime(QDate(2024, 10, 27), QTime(2, 30, 15, 250)),
+                                      QDateTime(QDate(1899, 12, 30), QTime(0, 0))};
+    for (int round = 0; round < 2; ++round)
+        for (const QDateTime &value : written)
+            a_->Execute(QStringLiteral("INSERT INTO F (Id, Fecha) VALUES (1, :F)"), {value});
+    auto readAll = [this] {
+        QList<QDateTime> read;
+        auto s = a_->Prepare(QStringLiteral("SELECT Fecha FROM F"));
+        s->Execute();
+        while (s->Next())
+            read << s->Value(0).toDateTime();
+        return read;
+    };
+    QList<QDateTime> fromThread;
+    std::thread other([&] { fromThread = readAll(); });
+    other.join();
+    const QList<QDateTime> read = readAll();
+    ASSERT_EQ(read.size(), 6);
+    EXPECT_EQ(fromThread, read);
+    for (int i = 0; i < read.size(); ++i) {
+        const QDateTime &expected = written[i % written.size()];
+        EXPECT_EQ(read[i].timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(read[i], QDateTime(expected.date(), expected.time())) << i;
+        EXPECT_EQ(read[i].toString(Qt::ISODateWithMs),
+                  QDateTime(expected.date(), expected.time()).toString(Qt::ISODateWithMs));
+    }
 }
 
 } // namespace
