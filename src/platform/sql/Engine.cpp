@@ -41,7 +41,7 @@ SqlError BadName(const QString &name)
 
 // ---- statements ----
 
-class StatementImpl : public Statement
+class StatementImpl : public Statement, private OpenRead
 {
 public:
     // The statement keeps its connection alive: callers may drop the connection first.
@@ -97,6 +97,12 @@ public:
 
     bool Next() override
     {
+        if (parked_) {
+            onRow_ = ++parkedAt_ < static_cast<int>(parkedRows_.size());
+            if (!onRow_)
+                Finish();
+            return onRow_;
+        }
         if (!stmt_)
             return false;
         if (pendingRow_) {
@@ -127,7 +133,11 @@ public:
 
     QVariant Value(int index) const override
     {
-        if (!stmt_ || !onRow_ || index < 0 || index >= ColumnCount())
+        if (!onRow_ || index < 0 || index >= ColumnCount())
+            return QVariant();
+        if (parked_)
+            return parkedRows_[parkedAt_][index];
+        if (!stmt_)
             return QVariant();
         return ReadValue(stmt_, index, (*columns_)[index].type);
     }
@@ -147,14 +157,62 @@ private:
     bool onRow_ = false;
     int rowsAffected_ = 0;
     std::shared_ptr<const std::vector<ColumnInfo>> columns_;
+    // The rows left to read once a schema change made the statement let go of SQLite.
+    bool parked_ = false;
+    std::vector<std::vector<QVariant>> parkedRows_;
+    int parkedAt_ = -1; // the current row of parkedRows_
 
     void Finish()
     {
+        ReleaseStatement();
+        pendingRow_ = onRow_ = parked_ = false;
+        parkedRows_.clear();
+        parkedAt_ = -1;
+    }
+
+    void ReleaseStatement()
+    {
         if (stmt_) {
+            session_->RemoveRead(this);
             session_->Release(stmtSql_, stmt_);
             stmt_ = nullptr;
         }
-        pendingRow_ = onRow_ = false;
+    }
+
+    std::vector<QVariant> CurrentRow() const
+    {
+        std::vector<QVariant> row(ColumnCount());
+        for (int i = 0; i < ColumnCount(); ++i)
+            row[i] = ReadValue(stmt_, i, (*columns_)[i].type);
+        return row;
+    }
+
+    // The caller keeps its position: the row it stands on (or the one read ahead) and the rest.
+    void Park() override
+    {
+        if (!stmt_)
+            return;
+        std::vector<std::vector<QVariant>> rows;
+        int rc = SQLITE_DONE; // a query without rows is already done: stepping again would rerun it
+        if (onRow_ || pendingRow_) {
+            rows.push_back(CurrentRow());
+            while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW)
+                rows.push_back(CurrentRow());
+        }
+        parkedAt_ = onRow_ ? 0 : -1;
+        pendingRow_ = false;
+        ReleaseStatement();
+        parked_ = true;
+        parkedRows_ = std::move(rows);
+        if (rc != SQLITE_DONE)
+            session_->Fail(rc);
+    }
+
+    // Schema changes of the session wait for no statement that is still being read.
+    void ParkReadsBefore(const Step &step)
+    {
+        if (step.schemaChange || step.kind == Step::SelectInto || step.kind == Step::Restore)
+            session_->ParkReads();
     }
 
     void BindAll(sqlite3_stmt *stmt)
@@ -204,6 +262,7 @@ private:
             const bool isLast = last && i + 1 == steps.size();
             for (const QString &db : step.attach)
                 session_->EnsureAttached(db);
+            ParkReadsBefore(step);
             switch (step.kind) {
             case Step::Sql:
                 if (step.multiPart)
@@ -317,6 +376,7 @@ private:
         }
         stmt_ = stmt;
         stmtSql_ = sql;
+        session_->AddRead(this);
         pendingRow_ = rc == SQLITE_ROW;
         Describe(hints);
         if (!pendingRow_)

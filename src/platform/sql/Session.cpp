@@ -255,6 +255,7 @@ void Session::EnsureAttached(const QString &database)
                                       "name it once before the transaction begins.")
                            .arg(database));
     if (attached_.size() >= kMaxAttached) {
+        ParkReads();
         Exec(QStringLiteral("DETACH DATABASE ") + QuoteName(attached_.takeFirst()));
         SchemaChanged();
     }
@@ -274,6 +275,13 @@ void Session::EnsureAttached(const QString &database)
 }
 
 // ---- schema and translation caches ----
+
+void Session::ParkReads()
+{
+    const QSet<OpenRead *> reads = reads_; // each one leaves the set as it parks
+    for (OpenRead *read : reads)
+        read->Park();
+}
 
 void Session::SchemaChanged()
 {

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 struct sqlite3;
@@ -18,6 +19,17 @@ struct sqlite3_stmt;
 namespace qvn::sql {
 
 class EngineImpl;
+
+// A statement whose result rows are still being read. A schema change cannot run while SQLite
+// holds such a read open, so the session asks each to take its remaining rows into memory first.
+class OpenRead
+{
+public:
+    virtual void Park() = 0;
+
+protected:
+    ~OpenRead() = default;
+};
 
 struct PreparedText
 {
@@ -53,6 +65,11 @@ public:
 
     sqlite3_stmt *Acquire(const QString &sql);
     void Release(const QString &sql, sqlite3_stmt *stmt);
+
+    void AddRead(OpenRead *read) { reads_.insert(read); }
+    void RemoveRead(OpenRead *read) { reads_.remove(read); }
+    // Before a schema change: no statement of the session keeps a read open.
+    void ParkReads();
 
     void Begin();
     void Commit();
@@ -107,6 +124,7 @@ private:
     QHash<QString, std::vector<Variant>> templates_;
     QHash<QString, std::vector<sqlite3_stmt *>> statements_;
     QStringList attached_; // most recently used last
+    QSet<OpenRead *> reads_;
     quint64 registryGeneration_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "SqlDate.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace qvn::sql {
@@ -206,9 +207,25 @@ double SqlDate::DayNumber() const
     return static_cast<double>(kBaseDate.daysTo(date)) + msecs / 86400000.0;
 }
 
+// Building a local QDateTime asks the C library for the zone, which checks the zone file on
+// every call. Read dates repeat a great deal (a document's date on each of its lines, a day's
+// orders), so each thread keeps the values it built last; a zone's rules do not change while
+// the program runs.
 QDateTime SqlDate::ToDateTime() const
 {
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs));
+    constexpr qsizetype kMaxKept = 8192;
+    thread_local QHash<qint64, QDateTime> kept;
+    if (!date.isValid())
+        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs));
+    const qint64 key = date.toJulianDay() * 86400000 + msecs;
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd())
+        return *it;
+    if (kept.size() >= kMaxKept)
+        kept.clear();
+    const QDateTime value(date, QTime::fromMSecsSinceStartOfDay(msecs));
+    kept.insert(key, value);
+    return value;
 }
 
 } // namespace qvn::sql

@@ -221,10 +221,13 @@ public:
     Parser(const std::vector<Token> &tokens, const TranslatorContext &context, Translation &out)
         : t_(tokens), ctx_(context), out_(out)
     {
-        for (const Token &tok : t_) {
+        for (int i = 0; i < static_cast<int>(t_.size()); ++i) {
+            const Token &tok = t_[i];
             if (tok.kind != Token::Parameter)
                 continue;
             const QString name = tok.text;
+            if (name.isEmpty())
+                unnamedOrdinal_.insert(i, static_cast<int>(unnamedOrdinal_.size()));
             if (name.isEmpty() || !out_.parameterNames.contains(name, Qt::CaseInsensitive))
                 out_.parameterNames << name;
         }
@@ -274,7 +277,7 @@ private:
     bool inlineAll_ = false;
     bool inlineNumbers_ = false;
     QStringList attach_;
-    int unnamedParameter_ = 0;
+    QHash<int, int> unnamedOrdinal_; // token position of each '?' -> its place among the '?' of the text
 
     // ---- token access ----
     const Token &Cur() const { return t_[p_]; }
@@ -393,13 +396,15 @@ private:
             return QLatin1Char('(') + substitutions_.value(tok.text.toLower()) + QLatin1Char(')');
         int index = -1;
         if (tok.text.isEmpty()) {
+            // Clauses are not translated in text order (UPDATE reads WHERE before SET, SELECT its FROM
+            // before its list): a '?' takes its value by where it stands in the text.
+            const int ordinal = unnamedOrdinal_.value(static_cast<int>(&tok - t_.data()), -1);
             int seen = 0;
-            for (int i = 0; i < out_.parameterNames.size(); ++i)
-                if (out_.parameterNames[i].isEmpty() && seen++ == unnamedParameter_) {
+            for (int i = 0; ordinal >= 0 && i < out_.parameterNames.size(); ++i)
+                if (out_.parameterNames[i].isEmpty() && seen++ == ordinal) {
                     index = i;
                     break;
                 }
-            ++unnamedParameter_;
         } else {
             for (int i = 0; i < out_.parameterNames.size(); ++i)
                 if (out_.parameterNames[i].compare(tok.text, Qt::CaseInsensitive) == 0) {
@@ -2031,6 +2036,7 @@ private:
             typeText += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
         }
         QStringList constraints;
+        bool notNull = false;
         for (;;) {
             if (Accept("IDENTITY")) {
                 c.identity = true;
@@ -2044,7 +2050,7 @@ private:
             } else if (Accept("NULL")) {
             } else if (Cur().Is("NOT") && Peek().Is("NULL")) {
                 p_ += 2;
-                constraints << QStringLiteral("NOT NULL");
+                notNull = true;
             } else if (Accept("CONSTRAINT")) {
                 Name();
             } else if (Accept("DEFAULT")) {
@@ -2062,6 +2068,10 @@ private:
                 break;
             }
         }
+        // An IDENTITY column is written NULL and takes its value from the trigger after the insert,
+        // so SQLite must not refuse that NULL; the column is still never NULL once the row is in.
+        if (notNull && !c.identity)
+            constraints.prepend(QStringLiteral("NOT NULL"));
         c.type = ParseDeclaredType(typeText);
         if (c.type.valueClass == ValueClass::Unknown)
             Fail(QStringLiteral("unknown type '%1'").arg(typeText));

@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace qvn::sql;
 
@@ -93,6 +94,76 @@ TEST_F(EngineTest, ParametersByNameAndPosition)
     ASSERT_TRUE(select->Next());
     EXPECT_EQ(select->Value(0).toString(), QStringLiteral("o'clock"));
     EXPECT_THROW(select->Bind(QStringLiteral("Nada"), 1), SqlError);
+}
+
+// Clauses are translated out of text order and literals are lifted out beside the '?': each
+// '?' must still take the value of its place in the text, first run and cached alike.
+TEST_F(EngineTest, PositionalParametersFollowTheirPlaceInTheText)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, 'dos'), (3, 'tres')"));
+    struct Case
+    {
+        const char *sql;
+        QVariantList params;
+        int rows;
+    };
+    const Case cases[] = {
+        {"UPDATE T SET V = ? WHERE K = ?", {QStringLiteral("x"), 1}, 1},
+        {"UPDATE T SET V = ? WHERE K = ?", {QStringLiteral("y"), 2}, 1},
+        {"UPDATE T SET V = 'z', K = ? WHERE K = ? AND V <> 'q'", {30, 3}, 1},
+        {"UPDATE T SET V = ? WHERE K > 5 AND V = ? AND K < ?", {QStringLiteral("w"), QStringLiteral("z"), 40}, 1},
+        {"DELETE FROM T WHERE K = ? AND V = ?", {2, QStringLiteral("y")}, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(a_->Execute(QString::fromLatin1(c.sql), c.params), c.rows) << c.sql;
+    auto select = a_->Prepare(QStringLiteral("SELECT ?, V, ? FROM T WHERE K = ? ORDER BY K"));
+    select->Bind(0, QStringLiteral("a"));
+    select->Bind(1, QStringLiteral("b"));
+    select->Bind(2, 30);
+    select->Execute();
+    ASSERT_TRUE(select->Next());
+    EXPECT_EQ(select->Value(0).toString(), QStringLiteral("a"));
+    EXPECT_EQ(select->Value(1).toString(), QStringLiteral("w"));
+    EXPECT_EQ(select->Value(2).toString(), QStringLiteral("b"));
+    EXPECT_EQ(Count(*a_), 2);
+}
+
+// Work tables are dropped and made again while the session's earlier queries are still held,
+// read part-way: the schema change goes through and each query keeps the rows it had left.
+TEST_F(EngineTest, SchemaChangesWhileQueriesAreHeldPartRead)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE #Trabajo (N INT NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO #Trabajo (N) VALUES (1), (2), (3)"));
+    auto partRead = a_->Prepare(QStringLiteral("SELECT N FROM #Trabajo ORDER BY N"));
+    partRead->Execute();
+    ASSERT_TRUE(partRead->Next());
+    auto onlyExecuted = b_->Prepare(QStringLiteral("SELECT N FROM #Trabajo WHERE N > 1 ORDER BY N"));
+    onlyExecuted->Execute();
+    auto empty = a_->Prepare(QStringLiteral("SELECT K FROM T"));
+    empty->Execute();
+    auto count = b_->Prepare(QStringLiteral("SELECT COUNT(*) FROM #Trabajo"));
+    count->Execute();
+    ASSERT_TRUE(count->Next());
+
+    b_->Execute(QStringLiteral("DROP TABLE #Trabajo"));
+    a_->Execute(QStringLiteral("CREATE TABLE #Trabajo (N INT NULL, M INT NULL)"));
+    a_->Execute(QStringLiteral("ALTER TABLE T ADD Z INT NULL"));
+    a_->Execute(QStringLiteral("DROP TABLE T"));
+
+    EXPECT_EQ(partRead->Value(0).toInt(), 1);
+    ASSERT_TRUE(partRead->Next());
+    EXPECT_EQ(partRead->Value(0).toInt(), 2);
+    ASSERT_TRUE(partRead->Next());
+    EXPECT_EQ(partRead->Value(0).toInt(), 3);
+    EXPECT_FALSE(partRead->Next());
+    ASSERT_TRUE(onlyExecuted->Next());
+    EXPECT_EQ(onlyExecuted->Value(0).toInt(), 2);
+    EXPECT_EQ(count->Value(0).toInt(), 3);
+    EXPECT_FALSE(count->Next());
+    EXPECT_FALSE(empty->Next());
+    // a parked statement runs afresh on its next Execute
+    partRead->Execute();
+    EXPECT_FALSE(partRead->Next());
 }
 
 TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
@@ -224,6 +295,40 @@ TEST_F(EngineTest, TextParametersMeetingDatesAreReadInTheConnectionsFormat)
     while (s->Next())
         ids << s->Value(0).toInt();
     EXPECT_EQ(ids, (QList<int>{1, 2}));
+}
+
+// Read dates are kept per thread once built: a value read again, from any thread, is the same
+// local time as a freshly built one.
+TEST_F(EngineTest, DatetimeValuesReadAsLocalTimeAgainAndFromOtherThreads)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE F (Id INT NULL, Fecha DATETIME NULL)"));
+    const QList<QDateTime> written = {QDateTime(QDate(2024, 3, 31), QTime(2, 30)),
+                                      QDateTime(QDate(2024, 10, 27), QTime(2, 30, 15, 250)),
+                                      QDateTime(QDate(1899, 12, 30), QTime(0, 0))};
+    for (int round = 0; round < 2; ++round)
+        for (const QDateTime &value : written)
+            a_->Execute(QStringLiteral("INSERT INTO F (Id, Fecha) VALUES (1, :F)"), {value});
+    auto readAll = [this] {
+        QList<QDateTime> read;
+        auto s = a_->Prepare(QStringLiteral("SELECT Fecha FROM F"));
+        s->Execute();
+        while (s->Next())
+            read << s->Value(0).toDateTime();
+        return read;
+    };
+    QList<QDateTime> fromThread;
+    std::thread other([&] { fromThread = readAll(); });
+    other.join();
+    const QList<QDateTime> read = readAll();
+    ASSERT_EQ(read.size(), 6);
+    EXPECT_EQ(fromThread, read);
+    for (int i = 0; i < read.size(); ++i) {
+        const QDateTime &expected = written[i % written.size()];
+        EXPECT_EQ(read[i].timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(read[i], QDateTime(expected.date(), expected.time())) << i;
+        EXPECT_EQ(read[i].toString(Qt::ISODateWithMs),
+                  QDateTime(expected.date(), expected.time()).toString(Qt::ISODateWithMs));
+    }
 }
 
 } // namespace
