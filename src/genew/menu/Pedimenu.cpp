@@ -94,8 +94,9 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         i.SetStretch(true);
         i.hide();
     });
+    // The suite's own address is an installation value; the reserved domain keeps the link harmless until one is set.
     IrAPaginaWeb = Add<TLabel>(MdiArea(), QStringLiteral("IrAPaginaWeb"), TBounds{0, 8, 500, 20}, [](TLabel &l) {
-        l.SetCaption(QStringLiteral("www.zembroerp.es"));
+        l.SetCaption(QStringLiteral("www.zembroerp.example"));
         l.SetAlignment(Qt::AlignCenter);
         QFont fuente = l.font();
         fuente.setBold(true);
