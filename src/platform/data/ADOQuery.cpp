@@ -27,8 +27,7 @@ bool IsNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// Adds a value to bind and gives its marker (none without text). Named
-// markers, bound in order: the engine binds several "?" of one statement wrongly.
+// Adds a value to bind and gives its numbered marker (none without text).
 QString Marker(QVariantList &params, const QVariant &value, bool text = true)
 {
     params.append(value);
