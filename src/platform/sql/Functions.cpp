@@ -453,24 +453,27 @@ void Substring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     ResultText(ctx, s.mid(from - 1, to - from));
 }
 
-void Left(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// LEFT and RIGHT: the first or last n characters, with the server's error for a negative n.
+void Extremo(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool izquierda)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const int n = sqlite3_value_int(argv[1]);
     if (n < 0)
-        return ResultError(ctx, QStringLiteral("Invalid length parameter passed to the left function."));
-    ResultText(ctx, Text(argv[0]).left(n));
+        return ResultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                    .arg(izquierda ? QStringLiteral("left") : QStringLiteral("right")));
+    const QString s = Text(argv[0]);
+    ResultText(ctx, izquierda ? s.left(n) : s.right(n));
+}
+
+void Left(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    Extremo(ctx, argc, argv, true);
 }
 
 void Right(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (AnyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    const int n = sqlite3_value_int(argv[1]);
-    if (n < 0)
-        return ResultError(ctx, QStringLiteral("Invalid length parameter passed to the right function."));
-    ResultText(ctx, Text(argv[0]).right(n));
+    Extremo(ctx, argc, argv, false);
 }
 
 void Replace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
