@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -288,6 +289,90 @@ TEST_F(GridTest, ExportEntryWritesTheFileAndPutsTheTableBack)
     EXPECT_EQ(EnPantalla(LineaActual()), Codigo(700));
     ASSERT_EQ(mensajes.mostrados.size(), 1);
     EXPECT_TRUE(mensajes.mostrados[0].contains("Desea abrir el archivo"));
+}
+
+TEST_F(GridTest, ExportTakesTheGridsVisibleColumnsWidthsAndTitles)
+{
+    TColumn *codigo = grid->Columns().Add();
+    codigo->SetFieldName("Codigo");
+    codigo->Title().SetCaption("Código");
+    codigo->SetWidth(140);
+    grid->Columns().Add()->SetWidth(50); // no field: not exported
+    TColumn *nombre = grid->Columns().Add();
+    nombre->SetFieldName("Nombre");
+    nombre->SetWidth(30);
+    TColumn *valor = grid->Columns().Add();
+    valor->SetFieldName("Valor");
+    valor->SetVisible(false);
+
+    const QString fichero = folder.File("numeros.xlsx");
+    ASSERT_TRUE(grid->ExportarAExcel(fichero, "SinDialogo"));
+    EXPECT_TRUE(mensajes.mostrados.isEmpty());
+    const QString script = QStringLiteral("import sys, openpyxl\n"
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "for c in 'AB': print(c, int(ws.column_dimensions[c].width))\n"
+                                          "rows = list(ws.iter_rows(values_only=True))\n"
+                                          "print(rows[0], rows[1], rows[-1], len(rows))\n");
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, fichero});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).toStdString(),
+              "A 20\nB 8\n('Código', 'Nombre') ('R0001', 'N1') ('R3000', 'N3000') 3001\n");
+}
+
+TEST_F(GridTest, RefusedExportsLeaveTheTableWhereItWas)
+{
+    tabla->FindKey({Codigo(900)});
+    const int filas = tabla->RecordCount();
+    struct Caso
+    {
+        QString preparacion, opciones, mensaje;
+    };
+    const Caso casos[] = {
+        {"cancelar", "", ""},
+        {"sin columnas", "", "A:No hay columnas visibles para exportar."},
+        {"sin columnas", "SinDialogo", ""},
+        {"cerrada", "", "A:La tabla o consulta debe estar activada previamente."},
+    };
+    for (const Caso &c : casos) {
+        mensajes.mostrados.clear();
+        int dialogos = 0;
+        DialogoGuardarExportacion() = [&](const QString &, const QString &, QString &, int &) {
+            ++dialogos;
+            return false;
+        };
+        if (c.preparacion == "sin columnas")
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                grid->Columns().Items(i)->SetVisible(false);
+        if (c.preparacion == "cerrada")
+            tabla->Close();
+        EXPECT_FALSE(grid->ExportarAExcel(folder.File("x.csv"), c.opciones)) << c.preparacion.toStdString();
+        EXPECT_EQ(mensajes.mostrados.join("|"), c.mensaje) << c.preparacion.toStdString();
+        EXPECT_EQ(dialogos, c.preparacion == "cancelar" ? 1 : 0) << c.preparacion.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.File("x.csv")));
+        if (c.preparacion == "cerrada")
+            break;
+        EXPECT_EQ(Actual(), Codigo(900));
+        EXPECT_EQ(tabla->RecordCount(), filas);
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            grid->Columns().Items(i)->SetVisible(true);
+    }
+}
+
+TEST_F(GridTest, TheFormsKeyHandlerRunsAfterTheGrids)
+{
+    auto *otro = form->Add<TQVNDBGrid>(form, "GridOtro", {0, 420, 400, 100});
+    otro->SetDataSource(fuente);
+    QStringList vistos;
+    otro->SetOnKeyDown([&](TComponent *Sender, Word &Key, TShiftState) {
+        if (Key != vk::VK_CONTROL)
+            vistos.append(Sender->Name() + ":" + QString::number(Key) + ":" + Actual());
+    });
+    otro->Loaded();
+    QTest::keyClick(otro->View(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(vistos, QStringList({"GridOtro:35:R3000"})) << "the table was at its end before the form's handler";
+    EXPECT_EQ(tabla->RecordCount(), 50);
 }
 
 TEST_F(GridTest, AssistantEntryHandsAWorkbookToTheHook)
