@@ -1,6 +1,7 @@
 #include "QVNDBGrid.h"
 
 #include "Mensajes.h"
+#include "QVNExportacion.h"
 #include "QVNTable.h"
 
 #include <QApplication>

@@ -10,7 +10,6 @@
 
 #include "DBGrids.h"
 #include "QVNDataSource.h"
-#include "QVNExportacion.h"
 
 #include <functional>
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace qvn {
@@ -110,6 +111,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override { grid_.keyPressEvent(event); }
     void contextMenuEvent(QContextMenuEvent *event) override { grid_.contextMenuEvent(event); }
+    // The wheel steps the dataset as the scroll bar's arrows do; the view never scrolls by itself.
+    void wheelEvent(QWheelEvent *event) override
+    {
+        pendiente_ += event->angleDelta().y();
+        for (; pendiente_ >= 120; pendiente_ -= 120)
+            grid_.VScrollMessage(TScrollCode::scLineUp, 0);
+        for (; pendiente_ <= -120; pendiente_ += 120)
+            grid_.VScrollMessage(TScrollCode::scLineDown, 0);
+        event->accept();
+    }
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
     {
         QTableView::currentChanged(current, previous);
@@ -118,6 +129,7 @@ protected:
 
 private:
     TDBGrid &grid_;
+    int pendiente_ = 0; // wheel turn not yet a whole step
 };
 
 // ---- columns ---------------------------------------------------------------
@@ -302,6 +314,8 @@ void TDBGrid::SetOptions(TDBGridOptions Value)
                                                      : QAbstractItemView::SingleSelection);
     view_->horizontalHeader()->setSectionResizeMode(options_ & dgColumnResize ? QHeaderView::Interactive
                                                                               : QHeaderView::Fixed);
+    // With dgTabs Tab moves between columns; without it Tab leaves the grid.
+    view_->setTabKeyNavigation(options_ & dgTabs);
 }
 
 void TDBGrid::SetPopupMenu(TPopupMenu *Value)
@@ -470,7 +484,11 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    KeyDownMessage(key, ShiftStateOf(*event));
+    TShiftState shift = ShiftStateOf(*event);
+    // The view hands Tab on as its own Tab or Backtab event, without modifiers.
+    if (event->key() == Qt::Key_Backtab)
+        shift |= ssShift;
+    KeyDownMessage(key, shift);
 }
 
 void TDBGrid::KeyDownMessage(Word Key, TShiftState Shift)
@@ -511,9 +529,11 @@ void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
         else
             view_->setCurrentIndex(model_->index(ds->ViewIndex(), model_->columnCount() - 1));
         break;
+    case vk::VK_TAB:
     case vk::VK_LEFT:
     case vk::VK_RIGHT: {
-        const int paso = Key == vk::VK_LEFT ? -1 : 1;
+        const bool atras = Key == vk::VK_LEFT || (Key == vk::VK_TAB && (Shift & ssShift));
+        const int paso = atras ? -1 : 1;
         const int columna = std::clamp(view_->currentIndex().column() + paso, 0, model_->columnCount() - 1);
         view_->setCurrentIndex(model_->index(ds->ViewIndex(), columna));
         break;

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,30 @@ TEST_F(GridForm, ScrollBarMovesTheDatasetAndShowsItsPosition)
     bar->setSliderDown(false);
     EXPECT_EQ(Codigo(), 50);
     EXPECT_EQ(bar->value(), 49);
+}
+
+TEST_F(GridForm, WheelStepsTheDatasetAndTabStepsTheColumns)
+{
+    QTableView *view = Grid->View();
+    auto girar = [&](int delta) {
+        QWheelEvent event(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), {}, QPoint(0, delta), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    girar(-240);
+    EXPECT_EQ(Codigo(), 3);
+    girar(60);
+    EXPECT_EQ(Codigo(), 3) << "half a step moves nothing";
+    girar(60);
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(Grid->TopRow(), 0);
+
+    EXPECT_EQ(view->currentIndex().column(), 0);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->currentIndex().column(), 0);
+    EXPECT_EQ(Codigo(), 2);
 }
 
 TEST_F(GridForm, ClickingACellMovesTheDataset)
