@@ -37,6 +37,9 @@ public:
 
     // Sub-items, in the order added.
     void Add(TMenuItem *Item);
+    // Places Item before the sub-item at Index (at the end when Index is Count()).
+    void Insert(int Index, TMenuItem *Item);
+    int IndexOf(const TMenuItem *Item) const;
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
     TMenuItem *Parent() const { return parent_; }
@@ -59,6 +62,8 @@ class TMainMenu : public TWidgetControl<QMenuBar>
 public:
     TMainMenu(TComponent *AOwner, QWidget *AParent);
     void Add(TMenuItem *Item);
+    void Insert(int Index, TMenuItem *Item);
+    int IndexOf(const TMenuItem *Item) const;
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
 
@@ -74,6 +79,8 @@ public:
     ~TPopupMenu() override;
     QObject *AssociatedObject() const override { return menu_; }
     void Add(TMenuItem *Item);
+    void Insert(int Index, TMenuItem *Item);
+    int IndexOf(const TMenuItem *Item) const;
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
     void Popup(int X, int Y);

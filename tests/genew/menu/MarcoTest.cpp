@@ -4,8 +4,10 @@
 
 #include <Application.h>
 #include <ClientDataSet.h>
+#include <DBCtrls.h>
 #include <Field.h>
 #include <MarcoFormularios.h>
+#include <ParametrosAplicacion.h>
 #include <TForm.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,7 @@ public:
     void Buscar1Click() { registro << "Buscar"; }
     void FiltrarRegistros1Click() { registro << "Filtrar"; }
     void pbCancelarClick() { throw std::runtime_error("fallo en el manejador"); }
+    void BuscarDatosDBEdit(TComponent *Sender) { registro << "Buscar@" + Sender->Name(); }
 
     TEdit *Edit1;
     TMemo *Memo1;
@@ -63,7 +66,8 @@ const TMetaClass &TfPRUEBA::StaticMetaClass()
             .Method(QStringLiteral("Eliminar1Click"), &TfPRUEBA::Eliminar1Click)
             .Method(QStringLiteral("Buscar1Click"), &TfPRUEBA::Buscar1Click)
             .Method(QStringLiteral("FiltrarRegistros1Click"), &TfPRUEBA::FiltrarRegistros1Click)
-            .Method(QStringLiteral("pbCancelarClick"), &TfPRUEBA::pbCancelarClick);
+            .Method(QStringLiteral("pbCancelarClick"), &TfPRUEBA::pbCancelarClick)
+            .Method(QStringLiteral("BuscarDatosDBEdit"), &TfPRUEBA::BuscarDatosDBEdit);
     return meta;
 }
 
@@ -139,7 +143,7 @@ TEST_F(Marco, CtrlQAndOtherKeysReachTheirNamedHooks)
 {
     QStringList llamados;
     for (const char *nombre : {"IrARegistroReferenciado", "VisualizarCamposRegistro", "DuplicarValorCampo"})
-        GanchosFormularios()[QString::fromUtf8(nombre)] = [&llamados, nombre](TForm *, TControl *c) {
+        GanchosFormularios()[QString::fromUtf8(nombre)] = [&llamados, nombre](TForm *, TComponent *c) {
             llamados << QString::fromUtf8(nombre) + (c ? QStringLiteral("@") + c->Name() : QString());
         };
     Tecla(Word('Q'), ssCtrl);
@@ -202,7 +206,7 @@ TEST_F(Marco, NullsBecomeDefaultsBeforePost)
     for (const auto &c : campos)
         datos->AddFieldDef(QString::fromUtf8(c.nombre), c.tipo, c.tipo == TFieldType::ftString ? 20 : 0);
     datos->CreateDataSet();
-    ConfigurarForm(form.get());
+    datos->SetBeforePost(&DataSetBeforePostStandard);
     datos->Append();
     datos->Post();
     for (const auto &c : campos) {
@@ -258,4 +262,163 @@ TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
     EXPECT_FALSE(cerrar({"NO", "NO"}));
     EXPECT_EQ(mensajes.Textos("C").size(), 2);
     datos->Cancel();
+}
+
+TEST_F(Marco, F2LooksUpTheControlAndCtrlPlusShowsTheUserFieldsOfTheBrowsedRecord)
+{
+    Tecla(VK_F2);
+    EXPECT_EQ(registro, QStringList{"Buscar@Edit1"});
+
+    QStringList vistos;
+    GanchosFormularios()[QStringLiteral("VisualizarCamposUsuarioRegistro")] = [&vistos](TForm *f, TComponent *s) {
+        vistos << f->Name() + QLatin1Char('/') + s->Name();
+    };
+    auto *datos = new TClientDataSet(form.get());
+    datos->SetName(QStringLiteral("Table1"));
+    datos->AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 10);
+    datos->CreateDataSet();
+    auto *fuente = new TDataSource(form.get());
+    fuente->SetName(QStringLiteral("DataSource1"));
+    fuente->SetDataSet(datos);
+    Tecla(VK_ADD, ssCtrl);
+    datos->Append(); // a record being edited shows nothing
+    Tecla(VK_ADD, ssCtrl);
+    datos->Cancel();
+    GanchosFormularios().clear();
+    EXPECT_EQ(vistos, QStringList{"fPRUEBA/Table1"});
+}
+
+TEST_F(Marco, F8InAdministratorModeAddsTheControlNamedInTheMainCaption)
+{
+    ListaControlesNoVisibles.clear();
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+    Application().SetMainForm(principal);
+    principal->SetCaption(QStringLiteral("fPRUEBA.Memo1 (TMemo)"));
+    Tecla(VK_F8); // administrator mode off
+    ParametrosAplicacion.ModoAdministradorActivado = true;
+    Tecla(VK_F8);
+    Tecla(VK_F8, ssShift);
+    ParametrosAplicacion.ModoAdministradorActivado = false;
+    Application().SetMainForm(nullptr);
+    principal->Free();
+    EXPECT_EQ(ListaControlesNoVisibles, QStringList{"fPRUEBA.Memo1"});
+    ListaControlesNoVisibles.clear();
+}
+
+TEST_F(Marco, HintsNameEveryControlAndTheMainCaptionShowsTheOneUnderTheMouse)
+{
+    ReasignaHint(form.get());
+    EXPECT_EQ(form->Edit1->Hint(), QStringLiteral("fPRUEBA.Edit1"));
+    EXPECT_EQ(form->pbGrabar->Hint(), QStringLiteral("fPRUEBA.pbGrabar"));
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+    Application().SetMainForm(principal);
+    Application().SetOnHint(&ApplicationOnHint);
+    Application().SetHint(QStringLiteral("Corto|fPRUEBA.Edit1"));
+    EXPECT_EQ(principal->Caption(), QStringLiteral("fPRUEBA.Edit1"));
+    Application().SetHint(QStringLiteral("fPRUEBA.Memo1"));
+    EXPECT_EQ(principal->Caption(), QStringLiteral("fPRUEBA.Memo1"));
+    Application().SetOnHint(nullptr);
+    Application().SetHint({});
+    Application().SetMainForm(nullptr);
+    principal->Free();
+}
+
+TEST(Plantillas, TheFieldNameChoosesTheMask)
+{
+    SesionAplicacion = TSesionAplicacion();
+    SesionAplicacion.PlantillaNumerica = QStringLiteral("#,##0.00");
+    for (int i = 1; i <= 5; ++i)
+        SesionAplicacion.PlantillasNumericas[i] = QStringLiteral("M%1").arg(i);
+    SesionAplicacion.CamposPlantillasNumericas[1] = QStringList{QStringLiteral("Cantidad"), QString()};
+    SesionAplicacion.CamposPlantillasNumericas[4] = QStringList{QStringLiteral("peso"), QStringLiteral("Total")};
+    const struct
+    {
+        const char *campo;
+        const char *mascara;
+    } casos[] = {
+        {"PrecioImporte", "M2"}, {"ImporteNeto", "M3"},    {"CantidadPedida", "M1"}, {"PesoBruto", "M4"},
+        {"TotalPedido", "M4"},   {"TotalLinea", "M4"},     {"BaseTotal", "M4"},      {"Descuento", "#,##0.00"},
+        {"precio", "M2"},        {"Unidades", "#,##0.00"},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(ReasignaPlantilla(QString::fromUtf8(caso.campo)), QString::fromUtf8(caso.mascara)) << caso.campo;
+    SesionAplicacion.CamposPlantillasNumericas[4].clear();
+    EXPECT_EQ(ReasignaPlantilla(QStringLiteral("TotalPedido")), QStringLiteral("M3"));
+    SesionAplicacion = TSesionAplicacion();
+}
+
+TEST(Plantillas, OnlyTheDesignedStandardMaskIsReplacedAndDateTimeFieldsGetTheirTextHandlers)
+{
+    SesionAplicacion = TSesionAplicacion();
+    SesionAplicacion.PlantillasNumericas[2] = QStringLiteral("#,##0.0000");
+    TComponent dueno;
+    TClientDataSet datos(&dueno);
+    auto campo = [&](const char *componente, const char *nombre, TFieldType tipo, const char *formato) {
+        auto *f = new TField(&dueno, &datos, QString::fromUtf8(nombre), tipo);
+        f->SetName(QString::fromUtf8(componente));
+        f->SetDisplayFormat(QString::fromUtf8(formato));
+        return f;
+    };
+    TField *precio = campo("Table1Precio", "Precio", TFieldType::ftFloat, "#,###.##");
+    TField *otro = campo("Table1PrecioCoste", "PrecioCoste", TFieldType::ftFloat, "0.00");
+    TField *hora = campo("Table1HoraEntrega", "Entrega", TFieldType::ftDateTime, "dd/mm/yyyy");
+    TField *fecha = campo("Table1FechaEntrega", "FechaHora", TFieldType::ftDateTime, "dd/mm/yyyy");
+    datos.CreateDataSet();
+    ReasignaPlantillaComponentes(&dueno);
+    EXPECT_EQ(precio->DisplayFormat(), QStringLiteral("#,##0.0000"));
+    EXPECT_EQ(otro->DisplayFormat(), QStringLiteral("0.00"));
+    EXPECT_EQ(hora->DisplayFormat(), QStringLiteral("HH:MM:SS")); // by the component's name
+    EXPECT_TRUE(hora->OnSetText());
+    EXPECT_EQ(fecha->DisplayFormat(), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_TRUE(fecha->OnGetText());
+    EXPECT_FALSE(fecha->OnSetText());
+
+    datos.Append();
+    fecha->SetAsDateTime(TField::EmptyDate());
+    EXPECT_EQ(fecha->DisplayText(), QString());
+    fecha->SetAsDateTime(QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(fecha->DisplayText(), QStringLiteral("04/03/2026"));
+    const struct
+    {
+        const char *tecleado;
+        QTime hora;
+    } horas[] = {{"9", QTime(9, 0)}, {"", QTime(0, 0)}, {"9:30", QTime(9, 30)}, {"17:05:10", QTime(17, 5, 10)}};
+    for (const auto &caso : horas) {
+        hora->SetText(QString::fromUtf8(caso.tecleado));
+        EXPECT_EQ(hora->AsDateTime().time(), caso.hora) << caso.tecleado;
+    }
+    EXPECT_EQ(hora->DisplayText(), QStringLiteral("17:05:10"));
+    hora->SetAsDateTime(TField::EmptyDate());
+    EXPECT_EQ(hora->DisplayText(), QString());
+    datos.Cancel();
+    SesionAplicacion = TSesionAplicacion();
+}
+
+TEST_F(Marco, EditBoxesAreDisabledAndEnabledThroughTheDataModule)
+{
+    auto *datos = new TClientDataSet(form.get());
+    datos->AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 10);
+    datos->CreateDataSet();
+    auto *fuente = new TDataSource(form.get());
+    fuente->SetDataSet(datos);
+    auto *dbedit = form->Add<TDBEdit>(form.get(), QStringLiteral("EditCodigo"), TBounds{8, 140, 100, 21});
+    dbedit->SetDataSource(fuente);
+    dbedit->SetDataField(QStringLiteral("Codigo"));
+    ASSERT_TRUE(TModuloDatos::EstadoEdicion());
+    for (TControl *control : std::initializer_list<TControl *>{form->Edit1, dbedit}) {
+        auto *edit = dynamic_cast<QLineEdit *>(control->Widget());
+        TModuloDatos::EstadoEdicion()(control, QStringLiteral("Desactivado"));
+        EXPECT_TRUE(edit->isReadOnly()) << control->Name().toStdString();
+        EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(control->Color(), QApplication::palette().color(QPalette::Button));
+        TModuloDatos::EstadoEdicion()(control, QStringLiteral("Otro"));
+        EXPECT_TRUE(edit->isReadOnly());
+        TModuloDatos::EstadoEdicion()(control, QStringLiteral("Activado"));
+        EXPECT_FALSE(edit->isReadOnly());
+        EXPECT_EQ(edit->focusPolicy(), Qt::StrongFocus);
+        EXPECT_EQ(control->Color(), QApplication::palette().color(QPalette::Base));
+    }
+    EXPECT_FALSE(dbedit->ReadOnly());
+    TModuloDatos::EstadoEdicion()(form->Memo1, QStringLiteral("Desactivado"));
+    EXPECT_FALSE(form->Memo1->ReadOnly());
 }
