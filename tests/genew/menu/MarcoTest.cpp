@@ -8,6 +8,7 @@
 #include <Field.h>
 #include <MarcoFormularios.h>
 #include <ParametrosAplicacion.h>
+#include <ServiciosFormularios.h>
 #include <TForm.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,41 @@ const TMetaClass &TfPRUEBA::StaticMetaClass()
             .Method(QStringLiteral("FiltrarRegistros1Click"), &TfPRUEBA::FiltrarRegistros1Click)
             .Method(QStringLiteral("pbCancelarClick"), &TfPRUEBA::pbCancelarClick)
             .Method(QStringLiteral("BuscarDatosDBEdit"), &TfPRUEBA::BuscarDatosDBEdit);
+    return meta;
+}
+
+// A form with electronic documentation of its main table.
+class TfDOCUMENTADO : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfDOCUMENTADO(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fDOCUMENTADO"))
+    {
+        Table1 = Add<TClientDataSet>(QStringLiteral("Table1"), [](TClientDataSet &t) {
+            t.AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftInteger);
+            t.CreateDataSet();
+            for (int codigo : {1, 2}) {
+                t.Append();
+                t.Fields(0)->SetAsInteger(codigo);
+                t.Post();
+            }
+        });
+        Add<TMenuItem>(QStringLiteral("DocumentacionElectronica1"));
+    }
+    void FormActivate() { registro << QStringLiteral("FormActivate"); }
+    void DocumentacionElectronica1Click(TComponent *Sender)
+    {
+        registro << Sender->Name() + QLatin1Char('@') + Table1->Fields(0)->AsString();
+    }
+    TClientDataSet *Table1;
+};
+
+const TMetaClass &TfDOCUMENTADO::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfDOCUMENTADO"), &TForm::StaticMetaClass())
+            .Method(QStringLiteral("DocumentacionElectronica1Click"), &TfDOCUMENTADO::DocumentacionElectronica1Click)
+            .Method(QStringLiteral("FormActivate"), &TfDOCUMENTADO::FormActivate);
     return meta;
 }
 
@@ -421,4 +457,109 @@ TEST_F(Marco, EditBoxesAreDisabledAndEnabledThroughTheDataModule)
     EXPECT_FALSE(dbedit->ReadOnly());
     TModuloDatos::EstadoEdicion()(form->Memo1, QStringLiteral("Desactivado"));
     EXPECT_FALSE(form->Memo1->ReadOnly());
+}
+
+TEST_F(Marco, KeypadDecimalFollowsTheFieldOfADataAwareEdit)
+{
+    auto *datos = new TClientDataSet(form.get());
+    datos->AddFieldDef(QStringLiteral("HoraEntrega"), TFieldType::ftDateTime);
+    datos->AddFieldDef(QStringLiteral("Importe"), TFieldType::ftFloat);
+    datos->CreateDataSet();
+    auto *fuente = new TDataSource(form.get());
+    fuente->SetDataSet(datos);
+    auto *edit = form->Add<TDBEdit>(form.get(), QStringLiteral("EditHora"), TBounds{8, 140, 100, 21});
+    edit->SetDataSource(fuente);
+    edit->show();
+    for (const auto &[campo, esperado] : {std::pair{"HoraEntrega", ':'}, std::pair{"Importe", ','}}) {
+        edit->SetDataField(QString::fromUtf8(campo));
+        form->SetActiveControl(edit);
+        ASSERT_EQ(form->ActiveControl(), edit);
+        Tecla(VK_DECIMAL);
+        EXPECT_EQ(Caracter('.'), QChar(esperado)) << campo;
+    }
+}
+
+TEST(MenusFormulario, TheMainFormGetsTheAssistantItemAndPopupsTheContainsFilter)
+{
+    std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
+    auto *menu = principal->Add<TMainMenu>(principal.get(), QStringLiteral("MainMenu1"), TAlign::alTop);
+    auto *adicional = principal->Add<TMenuItem>(QStringLiteral("Adicional1"));
+    menu->Add(adicional);
+    for (const char *nombre : {"ConsultasSQL1", "Calculadora1"})
+        adicional->Add(principal->Add<TMenuItem>(QString::fromUtf8(nombre)));
+    auto *popup = principal->Add<TPopupMenu>(QStringLiteral("Popup1"));
+    for (const char *nombre : {"Buscar1", "FiltrarRegistros1"})
+        popup->Add(principal->Add<TMenuItem>(
+            QString::fromUtf8(nombre), [nombre](TMenuItem &i) { i.SetCaption(QString::fromUtf8(nombre).chopped(1)); }));
+    Application().SetMainForm(principal.get());
+    ConfigurarForm(principal.get());
+    ConfigurarForm(principal.get()); // a second configuration adds nothing
+    Application().SetMainForm(nullptr);
+    ASSERT_EQ(adicional->Count(), 3);
+    EXPECT_EQ(adicional->Items(1)->Name(), QStringLiteral("ConsultarIA"));
+    EXPECT_EQ(adicional->Items(1)->Caption(), QStringLiteral("Consultar a la IA"));
+    ASSERT_EQ(popup->Count(), 3);
+    EXPECT_EQ(popup->Items(1)->Caption(), QStringLiteral("Filtrar Registros por Valor Contiene a..."));
+    EXPECT_EQ(popup->Items(1)->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(popup->Items(2)->Name(), QStringLiteral("FiltrarRegistros1"));
+}
+
+TEST(DocumentacionElectronica, TheViewerFollowsTheRecordWhileItIsOpen)
+{
+    registro.clear();
+    std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
+    principal->SetFormStyle(TFormStyle::fsMDIForm);
+    Application().SetMainForm(principal.get());
+    principal->Show();
+    std::unique_ptr<TfDOCUMENTADO> form{TForm::Create<TfDOCUMENTADO>(nullptr)};
+    bool propio = false;
+    form->Table1->SetBeforeDelete([&propio](TDataSet *) { propio = true; });
+    ConfigurarForm(form.get());
+    form->Table1->First();
+    form->Table1->Next(); // the viewer is not open
+    EXPECT_TRUE(registro.isEmpty());
+
+    TForm *visor = TForm::Create<TForm>(principal.get(), QStringLiteral("fGENEDOCE"));
+    visor->SetFormStyle(TFormStyle::fsMDIChild);
+    visor->Show();
+    form->Table1->Prior();
+    EXPECT_EQ(registro, QStringList{"DocumentacionElectronica1@1"});
+    form->Table1->Delete(); // the standard deletion replaced the form's own
+    EXPECT_FALSE(propio);
+    visor->Free();
+    Application().SetMainForm(nullptr);
+}
+
+TEST(MenuLateral, FormsArePlacedBesideTheSideMenuOnTheirFirstActivation)
+{
+    struct TServicios : IServiciosFormularios
+    {
+        int DesplazamientoMenuLateral() override { return 150; }
+    } servicios;
+    IServiciosFormularios::Registrar(&servicios);
+    ParametrosAplicacion = TParametrosAplicacion();
+    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Lateral");
+    FormulariosMenuLateral.clear();
+    registro.clear();
+    std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
+    principal->SetClientSize(1000, 700);
+    Application().SetMainForm(principal.get());
+    std::unique_ptr<TfDOCUMENTADO> form{TForm::Create<TfDOCUMENTADO>(nullptr)};
+    form->SetBounds(20, 10, 400, 300);
+    ConfigurarForm(form.get());
+    form->OnActivate()(form.get()); // no side menu yet: the form's own activation does not run
+    EXPECT_TRUE(registro.isEmpty());
+    principal->Add<TPanel>(principal.get(), QStringLiteral("PanelGroupBarMenu"), TAlign::alLeft);
+    form->OnActivate()(form.get());
+    EXPECT_EQ(form->Left(), 170);
+    form->OnActivate()(form.get()); // placed once
+    EXPECT_EQ(form->Left(), 170);
+    EXPECT_EQ(registro, (QStringList{"FormActivate", "FormActivate"}));
+    EXPECT_EQ(FormulariosMenuLateral, QStringList{"fDOCUMENTADO"});
+    ConfigurarForm(form.get()); // configured again: placed anew
+    EXPECT_TRUE(FormulariosMenuLateral.isEmpty());
+    Application().SetMainForm(nullptr);
+    IServiciosFormularios::Registrar(nullptr);
+    ParametrosAplicacion = TParametrosAplicacion();
+    FormulariosMenuLateral.clear();
 }
