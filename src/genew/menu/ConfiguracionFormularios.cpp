@@ -62,8 +62,9 @@ void AgregarConsultarIA(TForm *Form)
     auto *menu = Componente<TMainMenu>(Form, QStringLiteral("MainMenu1"));
     if (Form != Application().MainForm() || !consultas || !menu || Form->FindComponent(QStringLiteral("ConsultarIA")))
         return;
-    TMenuItem *item = NuevoItem(Form, QStringLiteral("Consultar a la IA"), {},
-                                [Form](TComponent *Sender) { EjecutarGancho(QStringLiteral("ConsultarIA"), Form, Sender); });
+    TMenuItem *item = NuevoItem(Form, QStringLiteral("Consultar a la IA"), {}, [Form](TComponent *Sender) {
+        EjecutarGancho(QStringLiteral("ConsultarIA"), Form, Sender);
+    });
     item->SetName(QStringLiteral("ConsultarIA"));
     item->SetEnabled(true);
     if (TMenuItem *padre = consultas->Parent())
@@ -307,9 +308,9 @@ QString TipoAccesoForm(TForm *Form)
                                            QStringLiteral("Silenciosa"));
 }
 
-void ConfigurarForm(TComponent *Sender, const QString &Opciones)
+// "ExcluirTLabelAutosize" concerns the labels of the "Coat" look, not built yet.
+void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
 {
-    Q_UNUSED(Opciones) // label auto-size belongs to the "Coat" look, not built yet
     auto *form = dynamic_cast<TForm *>(Sender);
     if (!form)
         return;

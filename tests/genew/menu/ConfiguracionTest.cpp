@@ -335,3 +335,21 @@ TEST_F(Configuracion, AfterASaveTheUserFieldsAndTheResponsibilityAreAskedWhenDue
     EXPECT_TRUE(MomentoUltimaActividad.isValid());
     form->Free();
 }
+
+TEST_F(Configuracion, TheUserCanSwitchTheDecimalCommaOffAndPreviewFollowsTheSetting)
+{
+    ParametrosAplicacion.VisualizacionPreviaActivada = false;
+    Crear();
+    auto *previa = form->Add<TCheckBox>(form, QStringLiteral("VisualizacionPrevia"), TBounds{8, 250, 100, 21},
+                                        [](TCheckBox &c) { c.SetChecked(true); });
+    ConfigurarForm(form);
+    EXPECT_FALSE(EstadoTeclado.PuntoPorComaDesactivado);
+    EXPECT_FALSE(previa->Checked());
+    form->Free();
+    Modulo().GrabarConfiguracionUsuario(QStringLiteral("U1"), QStringLiteral("DesactivarPuntoPorComaDecimal"),
+                                        QStringLiteral("SI"));
+    ConfigurarForm(Crear());
+    EXPECT_TRUE(EstadoTeclado.PuntoPorComaDesactivado);
+    form->Free();
+    EstadoTeclado = TEstadoTeclado();
+}
