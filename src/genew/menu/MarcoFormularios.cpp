@@ -1,6 +1,7 @@
 #include "MarcoFormularios.h"
 
 #include "Lanzador.h"
+#include "RegistroReferenciado.h"
 
 #include <Application.h>
 #include <ApplicationRegistry.h>
@@ -214,7 +215,6 @@ void TeclaConControl(TForm *Sender, TControl *control, Word Key)
         {Word('T'), QStringLiteral("TextoRapido")},
         {Word('M'), QStringLiteral("AccesoMensajeriaInterna")},
         {Word('A'), QStringLiteral("VisualizarHistorialRegistroAccesos")},
-        {Word('Q'), QStringLiteral("IrARegistroReferenciado")},
     };
     if (Key == VK_F5) {
         AlternarAgregar(Sender);
@@ -231,6 +231,9 @@ void TeclaConControl(TForm *Sender, TControl *control, Word Key)
             ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
                                                   QStringLiteral("Configuración de Impresos")))
             EjecutarGancho(QStringLiteral("FormatosImpreso"), Sender, control);
+    } else if (Key == Word('Q')) {
+        if (IrARegistroReferenciado(CampoDe(control), Sender) && Sender->FormStyle() != TFormStyle::fsMDIChild)
+            Sender->Close();
     } else if (Key == Word('D')) {
         if (TComponent *item = Sender->FindComponent(QStringLiteral("DocumentacionElectronica1")))
             Metodo(Sender, QStringLiteral("DocumentacionElectronica1Click"), item);

@@ -7,8 +7,9 @@
 // configuration and the opening of its tables are in ConfiguracionFormularios.h.
 // The service form's own routines of these names delegate here.
 //
-// The actions of services not built yet (record viewers, calculator, text
-// shortcut, dictation, drill-down, associated records, ...) are named hooks
+// The drill-down of Ctrl+Q is in RegistroReferenciado.h. The actions of
+// services not built yet (record viewers, calculator, text shortcut,
+// dictation, associated records, ...) are named hooks
 // in GanchosFormularios(); an empty hook does nothing. A hook that stands
 // for a check cancels what it checks by raising EAbort (qvn::Abort()).
 #pragma once
@@ -49,7 +50,7 @@ using TGanchoFormulario = std::function<void(qvn::TForm *Form, qvn::TComponent *
 // "ColumnasPorDefecto" (Ctrl+H), "InicializaCampoControl" (Ctrl+I),
 // "MultiseleccionDBGrid" (Ctrl+S), "TextoRapido" (Ctrl+T),
 // "ActivarDesactivarDictado" (F7), "AccesoMensajeriaInterna" (Ctrl+M),
-// "VisualizarHistorialRegistroAccesos" (Ctrl+A), "IrARegistroReferenciado" (Ctrl+Q),
+// "VisualizarHistorialRegistroAccesos" (Ctrl+A),
 // "FormatosImpreso" (Ctrl+P on "EditFormatoImpreso", with the right to the
 // print formats), F2: "BuscarDatosF2" (a grid), "Calculadora" (an amount
 // edit), "OnDblClick" (a plain edit on a form without "BuscarDatosDBEdit");

@@ -5,8 +5,10 @@
 
 #include <Application.h>
 #include <Exception.h>
+#include <Lanzador.h>
 #include <MarcoFormularios.h>
 #include <QVNTable.h>
+#include <RegistroReferenciado.h>
 #include <TForm.h>
 
 #include <QPointer>
@@ -51,6 +53,27 @@ public:
 const TMetaClass &TfPRUEBA::StaticMetaClass()
 {
     static const TMetaClass meta(QStringLiteral("TfPRUEBA"), &TForm::StaticMetaClass());
+    return meta;
+}
+
+// The form of the series, target of the drill-down.
+class TfSERIES : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfSERIES(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fSERIES"))
+    {
+        SetCaption(QStringLiteral("Series"));
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("SERIE"); });
+        SetOnCreate([this](TComponent *) { AbrirTablasForm(this); });
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    }
+    TQVNTable *Table1;
+};
+
+const TMetaClass &TfSERIES::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TfSERIES"), &TForm::StaticMetaClass());
     return meta;
 }
 
@@ -352,4 +375,42 @@ TEST_F(Configuracion, TheUserCanSwitchTheDecimalCommaOffAndPreviewFollowsTheSett
     EXPECT_TRUE(EstadoTeclado.PuntoPorComaDesactivado);
     form->Free();
     EstadoTeclado = TEstadoTeclado();
+}
+
+TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
+{
+    Modulo();
+    ASSERT_TRUE(AbrirTablasForm(FormSeries()));
+    RegistrarClaseForm(QStringLiteral("fSERIES"), ClaseForm<TfSERIES>());
+    MapaClavesForaneasFormularios() = CargarClavesForaneas(
+        {QStringLiteral("SERIE.Codigo|SERIE|TfSERIES"), QStringLiteral("SERIE.Descripcion|SERIE|NIL"),
+         QStringLiteral("*.Descripcion|SERIE|TfSERIES"), QStringLiteral("SERIE.Funcion|SERIE|TfSERIES"),
+         QStringLiteral("*.NumeroDigitos|SERIE|TfNOEXISTE")});
+    auto campo = [this](const char *nombre) { return form->Table1->FieldByName(QString::fromUtf8(nombre)); };
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("B")}));
+    ASSERT_TRUE(IrARegistroReferenciado(campo("Codigo"), form));
+    QPointer<TForm> series = Screen().FindForm(QStringLiteral("fSERIES"));
+    ASSERT_TRUE(series);
+    auto *tabla = dynamic_cast<TfSERIES *>(series.data())->Table1;
+    EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("B"));
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("C")}));
+    ASSERT_TRUE(IrARegistroReferenciado(campo("Codigo"), form)); // the open form is reused
+    EXPECT_EQ(Screen().FindForm(QStringLiteral("fSERIES")), series.data());
+    EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("C"));
+    EXPECT_TRUE(mensajes.mostrados.empty());
+
+    for (const char *nombre : {"Descripcion", "NumeroDigitos", "Abreviatura"}) {
+        mensajes.mostrados.clear();
+        EXPECT_FALSE(IrARegistroReferenciado(form->Table1->FindField(QString::fromUtf8(nombre)), form)) << nombre;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).value(0),
+                  nombre[0] == 'A' ? QString()
+                                   : QStringLiteral("No hay acceso al registro solicitado desde este contexto"))
+            << nombre;
+    }
+    mensajes.mostrados.clear();
+    EXPECT_FALSE(IrARegistroReferenciado(campo("Funcion"), form)); // no series has an empty code
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("El registro solicitado no existe")});
+    Application().ProcessMessages();
+    EXPECT_TRUE(series.isNull());
+    form->Free();
 }

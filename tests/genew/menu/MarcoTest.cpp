@@ -175,20 +175,22 @@ TEST_F(Marco, EscapeCancelsListingsWithAnyModifierAndHandlerErrorsReachTheCaller
     EXPECT_THROW(Tecla(VK_ESCAPE), std::runtime_error);
 }
 
-TEST_F(Marco, CtrlQAndOtherKeysReachTheirNamedHooks)
+TEST_F(Marco, KeysOfServicesNotBuiltReachTheirNamedHooksWithExactShiftStates)
 {
     QStringList llamados;
-    for (const char *nombre : {"IrARegistroReferenciado", "VisualizarCamposRegistro", "DuplicarValorCampo"})
+    for (const char *nombre : {"VisualizarHistorialRegistroAccesos", "VisualizarCamposRegistro", "DuplicarValorCampo"})
         GanchosFormularios()[QString::fromUtf8(nombre)] = [&llamados, nombre](TForm *, TComponent *c) {
             llamados << QString::fromUtf8(nombre) + (c ? QStringLiteral("@") + c->Name() : QString());
         };
-    Tecla(Word('Q'), ssCtrl);
+    Tecla(Word('A'), ssCtrl);
     Tecla(Word('Z'), ssCtrl);
     Tecla(VK_F5, ssShift);
-    Tecla(Word('Q'), ssCtrl | ssShift);
+    Tecla(Word('A'), ssCtrl | ssShift);
+    Tecla(Word('Q'), ssCtrl); // a plain edit refers to no record
     GanchosFormularios().clear();
-    EXPECT_EQ(llamados, (QStringList{"IrARegistroReferenciado@Edit1", "VisualizarCamposRegistro@Edit1",
+    EXPECT_EQ(llamados, (QStringList{"VisualizarHistorialRegistroAccesos@Edit1", "VisualizarCamposRegistro@Edit1",
                                      "DuplicarValorCampo@Edit1"}));
+    EXPECT_TRUE(mensajes.mostrados.empty());
 }
 
 TEST_F(Marco, KeypadDecimalBecomesCommaOrColonInTimeFields)
