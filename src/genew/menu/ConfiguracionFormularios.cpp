@@ -55,6 +55,27 @@ TMenuItem *NuevoItem(TComponent *Owner, const QString &Caption, const QKeySequen
     return item;
 }
 
+// A fixed-border form gets the sizeable frame but keeps its size: the
+// frame's look is the same on every form, the size stays the designed one.
+void MarcoAjustable(TForm *Form)
+{
+    if (Form->BorderStyle() != TFormBorderStyle::bsSingle)
+        return;
+    if (ParametrosAplicacion.Plataforma != u"Windows XP") {
+        const QString &aspecto = ParametrosAplicacion.AspectoAplicacion;
+        if (ParametrosAplicacion.AnularModalidadCoat != u"SI" && aspecto != u"Windows" && aspecto != u"Basic")
+            if (auto *navegador = Componente<TPanel>(Form, QStringLiteral("PanelNavegador")))
+                navegador->SetLeft(navegador->Left() - 2);
+        bool conMenu = false;
+        for (int i = 0; i < Form->ComponentCount() && !conMenu; ++i)
+            conMenu = dynamic_cast<TMainMenu *>(Form->Components(i)) != nullptr;
+        Form->resize(Form->width() + 6, Form->height() + (conMenu ? 0 : 6));
+    }
+    Form->SetBorderStyle(TFormBorderStyle::bsSizeable);
+    Form->setMinimumSize(Form->size());
+    Form->setMaximumSize(Form->size());
+}
+
 // The "Consultar a la IA" item of the main form, right after "ConsultasSQL1".
 void AgregarConsultarIA(TForm *Form)
 {
@@ -316,6 +337,7 @@ void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
         return;
     if (form->Tag() == 0)
         EjecutarGancho(QStringLiteral("EscalaFormulario"), form);
+    MarcoAjustable(form);
     AgregarConsultarIA(form);
     CrearMenuContextual(form);
     AgregarFiltroContiene(form);

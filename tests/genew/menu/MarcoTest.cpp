@@ -565,3 +565,40 @@ TEST(MenuLateral, FormsArePlacedBesideTheSideMenuOnTheirFirstActivation)
     ParametrosAplicacion = TParametrosAplicacion();
     FormulariosMenuLateral.clear();
 }
+
+TEST(MarcoFijo, AFixedBorderFormGetsTheSizeableFrameButKeepsItsSize)
+{
+    const struct
+    {
+        bool menu;
+        const char *aspecto;
+        QSize tamano;
+        int navegador;
+    } casos[] = {
+        {false, "", QSize(306, 206), 8},
+        {true, "", QSize(306, 200), 8},
+        {false, "Basic", QSize(306, 206), 10},
+    };
+    for (const auto &caso : casos) {
+        ParametrosAplicacion = TParametrosAplicacion();
+        ParametrosAplicacion.AspectoAplicacion = QString::fromUtf8(caso.aspecto);
+        std::unique_ptr<TForm> form{TForm::Create<TForm>(nullptr, QStringLiteral("fFIJO"))};
+        form->SetClientSize(300, 200);
+        form->SetBorderStyle(TFormBorderStyle::bsSingle);
+        auto *navegador = form->Add<TPanel>(form.get(), QStringLiteral("PanelNavegador"), TBounds{10, 150, 100, 30});
+        if (caso.menu)
+            form->Add<TMainMenu>(form.get(), QStringLiteral("MainMenu1"), TAlign::alTop);
+        ConfigurarForm(form.get());
+        EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
+        EXPECT_EQ(form->size(), caso.tamano) << caso.aspecto;
+        EXPECT_EQ(form->minimumSize(), caso.tamano);
+        EXPECT_EQ(form->maximumSize(), caso.tamano);
+        EXPECT_EQ(navegador->Left(), caso.navegador) << caso.aspecto;
+    }
+    ParametrosAplicacion = TParametrosAplicacion();
+    std::unique_ptr<TForm> ajustable{TForm::Create<TForm>(nullptr, QStringLiteral("fAJUSTABLE"))};
+    ajustable->SetClientSize(300, 200);
+    ConfigurarForm(ajustable.get());
+    EXPECT_EQ(ajustable->size(), QSize(300, 200));
+    EXPECT_EQ(ajustable->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
