@@ -351,6 +351,9 @@ TEST_F(Marco, HintsNameEveryControlAndTheMainCaptionShowsTheOneUnderTheMouse)
     TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
     Application().SetMainForm(principal);
     Application().SetOnHint(&ApplicationOnHint);
+    QEvent entrada(QEvent::Enter); // the mouse enters the control
+    QCoreApplication::sendEvent(form->pbGrabar, &entrada);
+    EXPECT_EQ(principal->Caption(), QStringLiteral("fPRUEBA.pbGrabar"));
     Application().SetHint(QStringLiteral("Corto|fPRUEBA.Edit1"));
     EXPECT_EQ(principal->Caption(), QStringLiteral("fPRUEBA.Edit1"));
     Application().SetHint(QStringLiteral("fPRUEBA.Memo1"));
