@@ -21,6 +21,7 @@
 #include <ServicioSQL.h>
 #include <TDataModule.h>
 #include <TablasTemporales.h>
+#include <Transacciones.h>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -595,14 +596,43 @@ bool CierraFormsAplicacion()
     return true;
 }
 
-void FormCloseMenu(TForm *)
+namespace {
+
+// The administrator's hidden-controls list, offered to the users he names.
+void AsignarControlesNoVisibles(TForm *Form)
 {
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Desea ver la Lista de Controles No Visibles?"), QStringLiteral("NO"),
+                        respuesta);
+    if (respuesta == u"SI")
+        EjecutarGancho(QStringLiteral("VisualizarDetalle"), Form); // "Controles No Visibles", one entry a line
+    QString codigos;
+    MensajePedirTexto(QStringLiteral("Introduzca los Códigos de Usuario (separados por coma) a los que desea "
+                                     "asignar la lista de Controles No Visibles: "),
+                      codigos);
+    const QString lista = ListaControlesNoVisibles.join(QLatin1Char(',')) + QLatin1Char(',');
+    const QString nombre = QStringLiteral("ControlesNoVisibles");
+    for (const QString &codigo : codigos.split(QLatin1Char(','))) {
+        if (codigo.isEmpty())
+            break;
+        ModuloDatos->GrabarConfiguracionUsuario(codigo, nombre,
+                                                ModuloDatos->LeerConfiguracionUsuario(codigo, nombre, {}) + lista);
+    }
+}
+
+} // namespace
+
+void FormCloseMenu(TForm *Form)
+{
+    CheckHayTransaccionActivaNOK();
     if (!ModuloDatos)
         return;
     for (TComponent *componente : TApplicationRegistry::Instance().ComponentsLastToFirst())
         if (auto *form = dynamic_cast<TForm *>(componente);
             form && (!form->Name().startsWith(QLatin1String("fGE")) || form->Name() == u"fGENEGANA"))
             ModuloDatos->RegistrarAccesoAPrograma(form->Name(), form->Caption(), QStringLiteral("Close"));
+    if (ParametrosAplicacion.ModoAdministradorActivado && !ListaControlesNoVisibles.isEmpty())
+        AsignarControlesNoVisibles(Form);
 }
 
 void SetFormDimensionStd(TForm *Form, const QString &Opciones)

@@ -101,7 +101,10 @@ QString TextoClaveRegistro(const qvn::TDataSet *DataSet);
 // close query may keep it, which cancels the change: false); then those forms
 // and every data module are freed.
 bool CierraFormsAplicacion();
-// At the end of the run: "Close" in the activity file for the application's forms.
+// At the end of the run: a transaction left open is finished, "Close" goes to
+// the activity file for the application's forms, and in administrator mode
+// the hidden-controls list is offered to the users the administrator names
+// (hook "VisualizarDetalle" shows the list when asked).
 void FormCloseMenu(qvn::TForm *Form);
 // Sizes a form to the screen's available area ("Fit") or centres it.
 void SetFormDimensionStd(qvn::TForm *Form, const QString &Opciones);

@@ -94,6 +94,8 @@ protected:
         GanchosFormularios().clear();
         ListaControlesNoVisibles.clear();
         ModuloFixture::TearDown();
+        ParametrosAplicacion = TParametrosAplicacion();
+        SesionAplicacion = TSesionAplicacion();
     }
     TfPRUEBA *Crear(const QString &nombre = QStringLiteral("fPRUEBA"))
     {
@@ -413,4 +415,26 @@ TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
     Application().ProcessMessages();
     EXPECT_TRUE(series.isNull());
     form->Free();
+}
+
+TEST_F(Configuracion, AtTheEndTheAdministratorGivesTheHiddenControlsToTheUsersHeNames)
+{
+    AltaUsuario(QStringLiteral("U2"));
+    ParametrosAplicacion.ModoAdministradorActivado = true;
+    ListaControlesNoVisibles = QStringList{QStringLiteral("fPRUEBA.Edit1"), QStringLiteral("fPRUEBA.Hoja2")};
+    auto guardado = [this](const char *codigo) {
+        return modulo->LeerConfiguracionUsuario(QString::fromUtf8(codigo), QStringLiteral("ControlesNoVisibles"), {});
+    };
+    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1,,U2")};
+    FormCloseMenu(nullptr);
+    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
+    EXPECT_EQ(guardado("U2"), QString()); // the codes end at the first empty one
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Desea ver la Lista de Controles No Visibles?")});
+    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1")};
+    FormCloseMenu(nullptr);
+    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
+    mensajes.respuestas = {QStringLiteral("NO"), QString()};
+    FormCloseMenu(nullptr);
+    EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 4);
 }

@@ -115,6 +115,7 @@ struct Marco : ::testing::Test
     {
         registro.clear();
         EstadoTeclado = TEstadoTeclado();
+        ParametrosAplicacion = TParametrosAplicacion();
         RegistrarServicioMensajes(&mensajes);
         form->Show();
         form->SetActiveControl(form->Edit1);
