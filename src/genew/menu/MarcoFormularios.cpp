@@ -1,15 +1,27 @@
 #include "MarcoFormularios.h"
 
+#include "Lanzador.h"
+#include "RegistroReferenciado.h"
+
 #include <Application.h>
 #include <ApplicationRegistry.h>
+#include <Clock.h>
+#include <DBCtrls.h>
 #include <DataSet.h>
+#include <Exception.h>
 #include <Field.h>
+#include <FuncionesValores.h>
 #include <Mensajes.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
+#include <QVNComponents.h>
+#include <QVNDatabase.h>
 #include <QVNQuery.h>
 #include <QVNTable.h>
+#include <ServicioSQL.h>
 #include <TDataModule.h>
+#include <TablasTemporales.h>
+#include <Transacciones.h>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +33,7 @@ using namespace qvn::vk;
 
 TEstadoTeclado EstadoTeclado;
 std::function<TField *(TControl *Control)> CampoDelControl;
+QDateTime MomentoUltimaActividad;
 
 namespace {
 
@@ -35,13 +48,6 @@ bool EsRejilla(const TControl *Control)
     return Control &&
            (Control->InheritsFrom(QStringLiteral("TQVNDBGrid")) || Control->InheritsFrom(QStringLiteral("TDBGrid")) ||
             Control->InheritsFrom(QStringLiteral("TStringGrid")));
-}
-
-void Gancho(const QString &Nombre, TForm *Form, TControl *Control)
-{
-    const TGanchoFormulario gancho = GanchosFormularios().value(Nombre);
-    if (gancho)
-        gancho(Form, Control);
 }
 
 void Metodo(TForm *Form, const QString &Nombre, TComponent *Sender = nullptr)
@@ -99,6 +105,61 @@ void AnotarTecla(Word Key, TShiftState Shift)
     EstadoTeclado.UltimaTeclaPulsada = Key;
 }
 
+TField *CampoDe(TControl *Control)
+{
+    if (auto *edit = dynamic_cast<TDBEdit *>(Control))
+        return edit->Field();
+    return CampoDelControl ? CampoDelControl(Control) : nullptr;
+}
+
+bool EsCampoCalculadora(const TField *Campo)
+{
+    return Campo && (Campo->DataType() == TFieldType::ftFloat || Campo->DataType() == TFieldType::ftBCD ||
+                     Campo->DataType() == TFieldType::ftCurrency);
+}
+
+// F2: the calculator on an amount, else the form's own lookup of the control.
+void TeclaF2(TForm *Sender, TControl *control)
+{
+    if (EsRejilla(control)) {
+        EjecutarGancho(QStringLiteral("BuscarDatosF2"), Sender, control);
+        return;
+    }
+    if (auto *edit = dynamic_cast<TDBEdit *>(control); edit && EsCampoCalculadora(edit->Field()) && !edit->ReadOnly()) {
+        EjecutarGancho(QStringLiteral("Calculadora"), Sender, control);
+        return;
+    }
+    if (Sender->HasMethod(QStringLiteral("BuscarDatosDBEdit")))
+        Sender->InvokeMethod(QStringLiteral("BuscarDatosDBEdit"), control);
+    else if (dynamic_cast<TEdit *>(control))
+        EjecutarGancho(QStringLiteral("OnDblClick"), Sender, control);
+}
+
+// F8 in administrator mode: the control named by the hint in the main form's
+// caption ("form.control ...") joins the hidden-controls list.
+void AgregarControlNoVisible()
+{
+    TForm *principal = Application().MainForm();
+    if (!principal)
+        return;
+    const QString nombre = principal->Caption().section(QLatin1Char(' '), 0, 0);
+    TForm *form = Screen().FindForm(nombre.section(QLatin1Char('.'), 0, 0));
+    TComponent *control = form ? form->FindComponent(nombre.section(QLatin1Char('.'), 1)) : nullptr;
+    if (!control)
+        return;
+    if (!EsRejilla(dynamic_cast<TControl *>(control))) {
+        ListaControlesNoVisibles.append(nombre);
+        return;
+    }
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Desea agregar la rejilla completa a la lista de controles?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta == u"SI")
+        ListaControlesNoVisibles.append(nombre);
+    else
+        EjecutarGancho(QStringLiteral("ControlesNoVisibles"), form, control); // the grid's selected column
+}
+
 void TeclaSinModificadores(TForm *Sender, TControl *control, Word &Key)
 {
     switch (Key) {
@@ -107,7 +168,7 @@ void TeclaSinModificadores(TForm *Sender, TControl *control, Word &Key)
             Key = VK_TAB;
         break;
     case VK_F2:
-        Gancho(QStringLiteral("BuscarDatosF2"), Sender, control);
+        TeclaF2(Sender, control);
         break;
     case VK_F3:
         Enfocar(Sender);
@@ -119,11 +180,11 @@ void TeclaSinModificadores(TForm *Sender, TControl *control, Word &Key)
         Metodo(Sender, QStringLiteral("Eliminar1Click"));
         break;
     case VK_F7:
-        Gancho(QStringLiteral("ActivarDesactivarDictado"), Sender, control);
+        EjecutarGancho(QStringLiteral("ActivarDesactivarDictado"), Sender, control);
         break;
     case VK_F8:
         if (ParametrosAplicacion.ModoAdministradorActivado)
-            Gancho(QStringLiteral("ControlesNoVisibles"), Sender, control);
+            AgregarControlNoVisible();
         break;
     case VK_F10:
         AtajoMenuPrincipal(Sender, QKeySequence(Qt::Key_F10));
@@ -147,28 +208,38 @@ void TeclaConControl(TForm *Sender, TControl *control, Word Key)
     static const QHash<Word, QString> ganchos{
         {Word('L'), QStringLiteral("FuenteControl")},
         {Word('Z'), QStringLiteral("VisualizarCamposRegistro")},
-        {VK_ADD, QStringLiteral("CamposUsuarioClick")},
         {Word('R'), QStringLiteral("VisualizarResponsabilidadDocumental")},
         {Word('G'), QStringLiteral("RedimensionarDBGrid")},
         {Word('H'), QStringLiteral("ColumnasPorDefecto")},
         {Word('I'), QStringLiteral("InicializaCampoControl")},
         {Word('S'), QStringLiteral("MultiseleccionDBGrid")},
         {Word('T'), QStringLiteral("TextoRapido")},
-        {VK_RETURN, QStringLiteral("EditButtonClick")},
         {Word('M'), QStringLiteral("AccesoMensajeriaInterna")},
-        {Word('P'), QStringLiteral("FormatosImpreso")},
         {Word('A'), QStringLiteral("VisualizarHistorialRegistroAccesos")},
-        {Word('Q'), QStringLiteral("IrARegistroReferenciado")},
     };
     if (Key == VK_F5) {
         AlternarAgregar(Sender);
     } else if (Key == Word('B')) {
         PulsarBoton(Sender, QStringLiteral("pbBuscar_BusquedaEspecial"));
+    } else if (Key == VK_ADD) {
+        CamposUsuarioClick(Sender);
+    } else if (Key == VK_RETURN) {
+        if (EsRejilla(control))
+            Metodo(Sender, control->Name() + QStringLiteral("EditButtonClick"), control);
+    } else if (Key == Word('P')) {
+        if (control && control->Name().compare(QLatin1String("EditFormatoImpreso"), Qt::CaseInsensitive) == 0 &&
+            ModuloDatos &&
+            ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                                  QStringLiteral("Configuración de Impresos")))
+            EjecutarGancho(QStringLiteral("FormatosImpreso"), Sender, control);
+    } else if (Key == Word('Q')) {
+        if (IrARegistroReferenciado(CampoDe(control), Sender) && Sender->FormStyle() != TFormStyle::fsMDIChild)
+            Sender->Close();
     } else if (Key == Word('D')) {
         if (TComponent *item = Sender->FindComponent(QStringLiteral("DocumentacionElectronica1")))
             Metodo(Sender, QStringLiteral("DocumentacionElectronica1Click"), item);
     } else if (ganchos.contains(Key)) {
-        Gancho(ganchos.value(Key), Sender, control);
+        EjecutarGancho(ganchos.value(Key), Sender, control);
     }
 }
 
@@ -178,6 +249,12 @@ QHash<QString, TGanchoFormulario> &GanchosFormularios()
 {
     static QHash<QString, TGanchoFormulario> ganchos;
     return ganchos;
+}
+
+void EjecutarGancho(const QString &Nombre, TForm *Form, TComponent *Sender)
+{
+    if (const TGanchoFormulario gancho = GanchosFormularios().value(Nombre))
+        gancho(Form, Sender);
 }
 
 bool EsCampoHora(const TField *Campo)
@@ -201,11 +278,11 @@ void FormKeyDownStandard(TForm *Sender, Word &Key, TShiftState Shift)
     else if (Shift == TShiftState(ssCtrl))
         TeclaConControl(Sender, control, Key);
     else if (Shift == TShiftState(ssShift) && Key == VK_F5)
-        Gancho(QStringLiteral("DuplicarValorCampo"), Sender, control);
+        EjecutarGancho(QStringLiteral("DuplicarValorCampo"), Sender, control);
     else if (Shift == (ssCtrl | ssAlt) && Key == Word('C'))
-        Gancho(QStringLiteral("CopiarRegistroAlBuffer"), Sender, control);
+        EjecutarGancho(QStringLiteral("CopiarRegistroAlBuffer"), Sender, control);
     else if (Shift == (ssCtrl | ssAlt) && Key == Word('V'))
-        Gancho(QStringLiteral("PegarRegistroDelBuffer"), Sender, control);
+        EjecutarGancho(QStringLiteral("PegarRegistroDelBuffer"), Sender, control);
 }
 
 void FormKeyPressStandard(TForm *Sender, QChar &Key)
@@ -223,7 +300,7 @@ void FormKeyPressStandard(TForm *Sender, QChar &Key)
     }
     if (!EstadoTeclado.PuntoPorComaDesactivado && Key == QLatin1Char('.') &&
         EstadoTeclado.UltimaTeclaPulsada == VK_DECIMAL)
-        Key = EsCampoHora(CampoDelControl ? CampoDelControl(control) : nullptr) ? QLatin1Char(':') : QLatin1Char(',');
+        Key = EsCampoHora(CampoDe(control)) ? QLatin1Char(':') : QLatin1Char(',');
 }
 
 bool EjecutarShortCutMenu(TMenuItem *Item, const QKeySequence &Atajo)
@@ -273,6 +350,154 @@ void DataSetBeforePostStandard(TDataSet *DataSet)
     }
 }
 
+QString TextoClaveRegistro(const TDataSet *DataSet)
+{
+    const auto *tabla = dynamic_cast<const TQVNTable *>(DataSet);
+    if (!tabla)
+        return {};
+    QString clave;
+    for (const QVariant &valor : tabla->ValoresClaveActuales())
+        clave += valor.toString() + QLatin1Char(';');
+    return clave;
+}
+
+namespace {
+
+// A value of the company's general parameters.
+QString ParametroGeneral(const QString &Campo)
+{
+    if (SesionAplicacion.CodigoEmpresa == 0)
+        return {};
+    const QString valor = EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 ") + Campo + QStringLiteral(" FROM ") +
+                                                   TModuloDatos::NombreTablaReal(QStringLiteral("PARAGENE")),
+                                               QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+    return valor.startsWith(QLatin1String("Error.")) ? QString() : valor.section(QStringLiteral("\r\n"), 0, 0);
+}
+
+QString PrimeraFila(const QString &Sentencia)
+{
+    const QString filas = EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"));
+    return filas.startsWith(QLatin1String("Error.")) ? QString() : filas.section(QStringLiteral("\r\n"), 0, 0);
+}
+
+QString NombreTablaDataSet(const TDataSet *DataSet)
+{
+    if (auto *tabla = dynamic_cast<const TQVNTable *>(DataSet))
+        return tabla->TableName();
+    if (auto *consulta = dynamic_cast<const TQVNQuery *>(DataSet))
+        return TablaDeSentencia(consulta->SQL());
+    return {};
+}
+
+TForm *FormDe(const TComponent *Componente)
+{
+    return Componente ? dynamic_cast<TForm *>(Componente->Owner()) : nullptr;
+}
+
+bool EnBaseDatosGeneral(const TQVNTable &Tabla)
+{
+    const TQVNDatabase *general = ConexionServicio(QStringLiteral("DatabaseGeneral"));
+    return Tabla.Database() && general &&
+           Tabla.Database()->DatabaseName().compare(general->DatabaseName(), Qt::CaseInsensitive) == 0;
+}
+
+// The table component's own members hide the dataset's.
+void Grabar(TDataSet *DataSet)
+{
+    if (auto *tabla = dynamic_cast<TQVNTable *>(DataSet))
+        tabla->Post();
+    else
+        DataSet->Post();
+}
+
+} // namespace
+
+void DataSetAfterPostStandard(TDataSet *DataSet)
+{
+    MomentoUltimaActividad = Clock::Now();
+    if (!DataSet)
+        return;
+    const QString tabla = NombreTablaDataSet(DataSet);
+    TForm *form = FormDe(DataSet);
+    if ((form && form->Name() == u"fFACTFAC3") || (!tabla.isEmpty() && EsTablaGeneral(NombreTablaOriginal(tabla))))
+        return;
+    if (ParametroGeneral(QStringLiteral("SolicitarCamposUsuario")) == u"SI")
+        EjecutarGancho(QStringLiteral("VisualizarCamposUsuarioRegistro"), form, DataSet);
+    if (!dynamic_cast<TQVNTable *>(DataSet) || !ParametrosAplicacion.ResponsabilidadDocumentalActivada)
+        return;
+    const QString clave = QString(TextoClaveRegistro(DataSet)).replace(QLatin1Char(';'), QLatin1Char('|'));
+    const QString sentencia = QStringLiteral("SELECT NombreTabla FROM RESPDOC   WHERE NombreTabla= ") +
+                              LiteralTexto(NombreTablaOriginal(tabla)) + QStringLiteral("    AND ((ClaveTabla = ") +
+                              LiteralTexto(clave) + QStringLiteral(") ") + QStringLiteral("      OR (ClaveTabla = ") +
+                              LiteralTexto(clave.chopped(clave.isEmpty() ? 0 : 1)) + QStringLiteral(")) ");
+    if (PrimeraFila(sentencia).isEmpty())
+        EjecutarGancho(QStringLiteral("VisualizarResponsabilidadDocumental"), form, DataSet);
+}
+
+QString GetControlImpresionEfectivo(const QString &NombreTabla)
+{
+    const QString general = ParametroGeneral(QStringLiteral("ControlImpresionGeneral"));
+    if (general.isEmpty())
+        return QStringLiteral("Ninguno");
+    if (!general.contains(QLatin1String("Por Impreso")))
+        return general;
+    const QString control =
+        PrimeraFila(QStringLiteral("SELECT TOP 1 IMPRESO.ControlImpresion   FROM CTRLIMPR   JOIN IMPRESO ON "
+                                   "CTRLIMPR.CodigoImpreso = IMPRESO.Codigo   WHERE IMPRESO.TablaControlImpresion = ") +
+                    LiteralTexto(NombreTabla) + QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
+    if (control.isEmpty())
+        return QStringLiteral("Ninguno");
+    if (control == u"Por Defecto")
+        return general.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+    return control;
+}
+
+void DataSetBeforeDeleteStandard(TDataSet *DataSet)
+{
+    MomentoUltimaActividad = Clock::Now();
+    auto *tabla = dynamic_cast<TQVNTable *>(DataSet);
+    if (!tabla || EnBaseDatosGeneral(*tabla))
+        return;
+    EjecutarGancho(QStringLiteral("EliminarRegistrosAsociados"), FormDe(tabla), tabla);
+    QString nombre = tabla->TableName();
+    if (nombre.startsWith(QLatin1String("dbo.")))
+        nombre.remove(0, 4);
+    QString clave = TextoClaveRegistro(tabla);
+    if (clave.endsWith(QLatin1Char(';')))
+        clave.chop(1);
+    clave.replace(QLatin1Char(';'), QLatin1Char('|'));
+    const QString control = GetControlImpresionEfectivo(nombre);
+    if (control == u"Ninguno")
+        return;
+    const QString impreso =
+        PrimeraFila(QStringLiteral("SELECT TOP 1 * FROM CTRLIMPR   WHERE NombreTabla = ") + LiteralTexto(nombre) +
+                    QStringLiteral("    AND ClaveRegistro = ") + LiteralTexto(clave) +
+                    QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
+    if (impreso.isEmpty())
+        return;
+    if (control.contains(QLatin1String("Bloqueo"))) {
+        MensajeAviso(QStringLiteral("¡El documento actual no puede ser eliminado porque ha sido impreso previamente!"));
+        Abort();
+    }
+    if (control.contains(QLatin1String("Advertencia"))) {
+        QString respuesta;
+        MensajeConfirmacion(
+            QStringLiteral("¡El documento actual ha sido impreso previamente! ¿Está seguro de que desea eliminarlo?"),
+            QStringLiteral("NO"), respuesta);
+        if (respuesta != u"SI")
+            Abort();
+    }
+}
+
+void TablaAfterScroll(TDataSet *DataSet)
+{
+    TForm *form = FormDe(DataSet);
+    if (!form || !FormActivado(QStringLiteral("fGENEDOCE")))
+        return;
+    if (TComponent *item = form->FindComponent(QStringLiteral("DocumentacionElectronica1")))
+        Metodo(form, QStringLiteral("DocumentacionElectronica1Click"), item);
+}
+
 QString TextoPreguntaCierre(const QString &Caption, const QStringList &Datasets)
 {
     QString nombres;
@@ -312,7 +537,7 @@ void FormCloseQueryStandard(TForm *Sender, bool &CanClose)
             motivo = QStringLiteral("el campo ") + ds->Fields(0)->FieldName() + QStringLiteral(" está vacío");
         } else {
             try {
-                ds->Post();
+                Grabar(ds);
                 continue;
             } catch (...) {
                 motivo = TApplication::ExceptionMessage(std::current_exception());
@@ -329,55 +554,6 @@ void FormCloseQueryStandard(TForm *Sender, bool &CanClose)
         }
         ds->Cancel();
     }
-}
-
-QString TipoAccesoForm(TForm *Form)
-{
-    if (!ModuloDatos || !Form)
-        return AccesoTotal;
-    return ModuloDatos->TipoAccesoPrograma(SesionAplicacion.CodigoUsuario, Form->Caption(),
-                                           QStringLiteral("Silenciosa"));
-}
-
-void ConfigurarForm(TForm *Form)
-{
-    if (!Form)
-        return;
-    Form->SetKeyPreview(true);
-    if (!Form->OnKeyDown())
-        Form->SetOnKeyDown([Form](TComponent *, Word &Key, TShiftState Shift) { FormKeyDownStandard(Form, Key, Shift); });
-    if (!Form->OnKeyPress())
-        Form->SetOnKeyPress([Form](TComponent *, QChar &Key) { FormKeyPressStandard(Form, Key); });
-    if (!Form->OnCloseQuery())
-        Form->SetOnCloseQuery([Form](TComponent *, bool &CanClose) { FormCloseQueryStandard(Form, CanClose); });
-    for (int i = 0; i < Form->ComponentCount(); ++i)
-        if (auto *ds = dynamic_cast<TDataSet *>(Form->Components(i)); ds && !ds->BeforePost())
-            ds->SetBeforePost([](TDataSet *DataSet) { DataSetBeforePostStandard(DataSet); });
-    Gancho(QStringLiteral("AsignarPlantillasControles"), Form, nullptr);
-    Gancho(QStringLiteral("ConfigurarMenuContextual"), Form, nullptr);
-    Gancho(QStringLiteral("ConfigurarAspecto"), Form, nullptr);
-    const QString acceso = TipoAccesoForm(Form);
-    if (acceso == AccesoSoloLectura) {
-        TCursorGuard reloj;
-        for (int i = 0; i < Form->ComponentCount(); ++i) {
-            if (auto *tabla = dynamic_cast<TQVNTable *>(Form->Components(i)))
-                tabla->SetReadOnly(true);
-            else if (auto *consulta = dynamic_cast<TQVNQuery *>(Form->Components(i)))
-                consulta->SetReadOnly(true);
-        }
-    } else if (acceso == AccesoNinguno) {
-        Form->Release();
-    }
-}
-
-bool AbrirTablasForm(TForm *Form)
-{
-    ConfigurarForm(Form);
-    bool ok = true;
-    for (int i = 0; ModuloDatos && i < Form->ComponentCount(); ++i)
-        if (auto *tabla = dynamic_cast<TQVNTable *>(Form->Components(i)); tabla && !tabla->TableName().isEmpty())
-            ok = ModuloDatos->AbrirEIniciarTablaOK(tabla) && ok;
-    return ok;
 }
 
 namespace {
@@ -420,14 +596,43 @@ bool CierraFormsAplicacion()
     return true;
 }
 
-void FormCloseMenu(TForm *)
+namespace {
+
+// The administrator's hidden-controls list, offered to the users he names.
+void AsignarControlesNoVisibles(TForm *Form)
 {
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Desea ver la Lista de Controles No Visibles?"), QStringLiteral("NO"),
+                        respuesta);
+    if (respuesta == u"SI")
+        EjecutarGancho(QStringLiteral("VisualizarDetalle"), Form); // "Controles No Visibles", one entry a line
+    QString codigos;
+    MensajePedirTexto(QStringLiteral("Introduzca los Códigos de Usuario (separados por coma) a los que desea "
+                                     "asignar la lista de Controles No Visibles: "),
+                      codigos);
+    const QString lista = ListaControlesNoVisibles.join(QLatin1Char(',')) + QLatin1Char(',');
+    const QString nombre = QStringLiteral("ControlesNoVisibles");
+    for (const QString &codigo : codigos.split(QLatin1Char(','))) {
+        if (codigo.isEmpty())
+            break;
+        ModuloDatos->GrabarConfiguracionUsuario(codigo, nombre,
+                                                ModuloDatos->LeerConfiguracionUsuario(codigo, nombre, {}) + lista);
+    }
+}
+
+} // namespace
+
+void FormCloseMenu(TForm *Form)
+{
+    CheckHayTransaccionActivaNOK();
     if (!ModuloDatos)
         return;
     for (TComponent *componente : TApplicationRegistry::Instance().ComponentsLastToFirst())
         if (auto *form = dynamic_cast<TForm *>(componente);
             form && (!form->Name().startsWith(QLatin1String("fGE")) || form->Name() == u"fGENEGANA"))
             ModuloDatos->RegistrarAccesoAPrograma(form->Name(), form->Caption(), QStringLiteral("Close"));
+    if (ParametrosAplicacion.ModoAdministradorActivado && !ListaControlesNoVisibles.isEmpty())
+        AsignarControlesNoVisibles(Form);
 }
 
 void SetFormDimensionStd(TForm *Form, const QString &Opciones)

@@ -101,6 +101,12 @@ public:
     void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones, qvn::TComponent *Sender,
                                         const QString &Programa = {});
 
+    // "Desactivado" makes an edit box read-only, button-face coloured and out
+    // of the tab chain; "Activado" undoes it. The module holds no widgets: the
+    // form layer installs the routine in EstadoEdicion.
+    void CambiarEstadoDBEdit(qvn::TComponent *Sender, const QString &NuevoEstado);
+    static std::function<void(qvn::TComponent *Sender, const QString &NuevoEstado)> &EstadoEdicion();
+
     // The connection of a logical name: "Database" or "DatabaseGeneral".
     qvn::TQVNDatabase *Conexion(const QString &Nombre) const;
 

@@ -21,6 +21,9 @@ public:
             return true;
         if (event->type() == QEvent::ToolTip && !Application().ShowHint())
             return true;
+        if (event->type() == QEvent::Enter && watched->isWidgetType())
+            if (TControl *control = ControlOf(static_cast<QWidget *>(watched)))
+                Application().SetHint(control->Hint());
         const QEvent::Type type = event->type();
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || resending_ || !watched->isWidgetType())
             return false;
@@ -77,6 +80,21 @@ TApplication &TApplication::Instance()
 {
     static TApplication application;
     return application;
+}
+
+void TApplication::SetHint(const QString &Value)
+{
+    if (hint_ == Value)
+        return;
+    hint_ = Value;
+    if (OnHint())
+        OnHint()(nullptr);
+}
+
+QString GetLongHint(const QString &Hint)
+{
+    const qsizetype barra = Hint.indexOf(QLatin1Char('|'));
+    return barra < 0 ? Hint : Hint.mid(barra + 1);
 }
 
 QString TApplication::Title() const

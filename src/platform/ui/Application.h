@@ -58,6 +58,11 @@ public:
     QVN_EVENT(TMessageEvent, OnMessage)
     QVN_EVENT(TNotifyEvent, OnActiveFormChange)
 
+    // The hint of the control under the mouse; a change fires OnHint.
+    QString Hint() const { return hint_; }
+    void SetHint(const QString &Value);
+    QVN_EVENT(TNotifyEvent, OnHint)
+
     // Whether controls show their Hint as a tooltip.
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool Value) { showHint_ = Value; }
@@ -68,6 +73,7 @@ public:
 private:
     TApplication() = default;
     QPointer<TForm> mainForm_;
+    QString hint_;
     bool terminated_ = false;
     bool showHint_ = true;
     std::vector<std::function<void()>> terminateHooks_;
@@ -77,6 +83,9 @@ inline TApplication &Application()
 {
     return TApplication::Instance();
 }
+
+// The long part of a hint "short|long" (the whole hint when it has no "|").
+QString GetLongHint(const QString &Hint);
 
 class TScreen
 {

@@ -4,6 +4,24 @@
 
 namespace qvn {
 
+namespace {
+
+int IndexOfItem(const std::vector<TMenuItem *> &items, const TMenuItem *item)
+{
+    const auto it = std::find(items.begin(), items.end(), item);
+    return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+// A top-level item placed before the one at Index of a menu bar or popup.
+void InsertItem(QWidget &menu, std::vector<TMenuItem *> &items, int Index, TMenuItem *Item)
+{
+    const bool alFinal = Index < 0 || Index >= static_cast<int>(items.size());
+    menu.insertAction(alFinal ? nullptr : items.at(Index)->Action(), Item->Action());
+    items.insert(alFinal ? items.end() : items.begin() + Index, Item);
+}
+
+} // namespace
+
 const TMetaClass &TMenuItem::StaticMetaClass()
 {
     static const TMetaClass meta =
@@ -90,6 +108,22 @@ TPopupMenu *TMenuItem::GetParentMenu() const
     return top->popup_;
 }
 
+void TMenuItem::Insert(int Index, TMenuItem *Item)
+{
+    if (Index < 0 || Index >= Count()) {
+        Add(Item);
+        return;
+    }
+    Item->parent_ = this;
+    subMenu_->insertAction(items_.at(Index)->action_, Item->action_);
+    items_.insert(items_.begin() + Index, Item);
+}
+
+int TMenuItem::IndexOf(const TMenuItem *Item) const
+{
+    return IndexOfItem(items_, Item);
+}
+
 void TMenuItem::Click()
 {
     if (OnClick())
@@ -107,6 +141,16 @@ void TMainMenu::Add(TMenuItem *Item)
 {
     items_.push_back(Item);
     addAction(Item->Action());
+}
+
+void TMainMenu::Insert(int Index, TMenuItem *Item)
+{
+    InsertItem(*this, items_, Index, Item);
+}
+
+int TMainMenu::IndexOf(const TMenuItem *Item) const
+{
+    return IndexOfItem(items_, Item);
 }
 
 TPopupMenu::TPopupMenu(TComponent *AOwner) : TComponent(AOwner), menu_(new QMenu())
@@ -127,11 +171,13 @@ void TPopupMenu::Add(TMenuItem *Item)
 
 void TPopupMenu::Insert(int Index, TMenuItem *Item)
 {
-    Index = std::clamp(Index, 0, Count());
-    QAction *before = Index < Count() ? items_[size_t(Index)]->Action() : nullptr;
-    items_.insert(items_.begin() + Index, Item);
+    InsertItem(*menu_, items_, Index, Item);
     Item->popup_ = this;
-    menu_->insertAction(before, Item->Action());
+}
+
+int TPopupMenu::IndexOf(const TMenuItem *Item) const
+{
+    return IndexOfItem(items_, Item);
 }
 
 void TPopupMenu::Popup(int X, int Y)

@@ -39,6 +39,9 @@ public:
 
     // Sub-items, in the order added.
     void Add(TMenuItem *Item);
+    // Places Item before the sub-item at Index (at the end when Index is Count()).
+    void Insert(int Index, TMenuItem *Item);
+    int IndexOf(const TMenuItem *Item) const;
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
     TMenuItem *Parent() const { return parent_; }
@@ -65,6 +68,8 @@ class TMainMenu : public TWidgetControl<QMenuBar>
 public:
     TMainMenu(TComponent *AOwner, QWidget *AParent);
     void Add(TMenuItem *Item);
+    void Insert(int Index, TMenuItem *Item);
+    int IndexOf(const TMenuItem *Item) const;
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
 
@@ -81,6 +86,7 @@ public:
     QObject *AssociatedObject() const override { return menu_; }
     void Add(TMenuItem *Item);
     void Insert(int Index, TMenuItem *Item);
+    int IndexOf(const TMenuItem *Item) const;
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
     // The control the menu was last shown for.

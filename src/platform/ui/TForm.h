@@ -77,6 +77,18 @@ enum class TWindowState
     wsMaximized
 };
 
+// bsSingle and bsDialog are fixed-size frames as designed; the shell's form
+// configuration turns them into sizeable frames held at their size.
+enum class TFormBorderStyle
+{
+    bsNone,
+    bsSingle,
+    bsSizeable,
+    bsDialog,
+    bsToolWindow,
+    bsSizeToolWin
+};
+
 enum class TPosition
 {
     poDesigned,
@@ -126,6 +138,8 @@ public:
     void SetActiveControl(TControl *Value);
     TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle Value);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle Value) { borderStyle_ = Value; }
     TPosition Position() const { return position_; }
     void SetPosition(TPosition Value) { position_ = Value; }
     TWindowState WindowState() const;
@@ -229,6 +243,7 @@ private:
     TModalResult modalResult_ = mrNone;
     TFormStyle formStyle_ = TFormStyle::fsNormal;
     TPosition position_ = TPosition::poDesigned;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TControl *activeControl_ = nullptr;
     QMdiArea *mdiArea_ = nullptr;
 };

@@ -4,8 +4,11 @@
 
 #include <Application.h>
 #include <ClientDataSet.h>
+#include <DBCtrls.h>
 #include <Field.h>
 #include <MarcoFormularios.h>
+#include <ParametrosAplicacion.h>
+#include <ServiciosFormularios.h>
 #include <TForm.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +50,7 @@ public:
     void Buscar1Click() { registro << "Buscar"; }
     void FiltrarRegistros1Click() { registro << "Filtrar"; }
     void pbCancelarClick() { throw std::runtime_error("fallo en el manejador"); }
+    void BuscarDatosDBEdit(TComponent *Sender) { registro << "Buscar@" + Sender->Name(); }
 
     TEdit *Edit1;
     TMemo *Memo1;
@@ -63,7 +67,43 @@ const TMetaClass &TfPRUEBA::StaticMetaClass()
             .Method(QStringLiteral("Eliminar1Click"), &TfPRUEBA::Eliminar1Click)
             .Method(QStringLiteral("Buscar1Click"), &TfPRUEBA::Buscar1Click)
             .Method(QStringLiteral("FiltrarRegistros1Click"), &TfPRUEBA::FiltrarRegistros1Click)
-            .Method(QStringLiteral("pbCancelarClick"), &TfPRUEBA::pbCancelarClick);
+            .Method(QStringLiteral("pbCancelarClick"), &TfPRUEBA::pbCancelarClick)
+            .Method(QStringLiteral("BuscarDatosDBEdit"), &TfPRUEBA::BuscarDatosDBEdit);
+    return meta;
+}
+
+// A form with electronic documentation of its main table.
+class TfDOCUMENTADO : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfDOCUMENTADO(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fDOCUMENTADO"))
+    {
+        Table1 = Add<TClientDataSet>(QStringLiteral("Table1"), [](TClientDataSet &t) {
+            t.AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftInteger);
+            t.CreateDataSet();
+            for (int codigo : {1, 2}) {
+                t.Append();
+                t.Fields(0)->SetAsInteger(codigo);
+                t.Post();
+            }
+        });
+        Add<TMenuItem>(QStringLiteral("DocumentacionElectronica1"));
+    }
+    void FormActivate() { registro << QStringLiteral("FormActivate"); }
+    void DocumentacionElectronica1Click(TComponent *Sender)
+    {
+        registro << Sender->Name() + QLatin1Char('@') + Table1->Fields(0)->AsString();
+    }
+    TClientDataSet *Table1;
+};
+
+const TMetaClass &TfDOCUMENTADO::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfDOCUMENTADO"), &TForm::StaticMetaClass())
+            .Method(QStringLiteral("DocumentacionElectronica1Click"), &TfDOCUMENTADO::DocumentacionElectronica1Click)
+            .Method(QStringLiteral("FormActivate"), &TfDOCUMENTADO::FormActivate);
     return meta;
 }
 
@@ -75,6 +115,7 @@ struct Marco : ::testing::Test
     {
         registro.clear();
         EstadoTeclado = TEstadoTeclado();
+        ParametrosAplicacion = TParametrosAplicacion();
         RegistrarServicioMensajes(&mensajes);
         form->Show();
         form->SetActiveControl(form->Edit1);
@@ -135,20 +176,22 @@ TEST_F(Marco, EscapeCancelsListingsWithAnyModifierAndHandlerErrorsReachTheCaller
     EXPECT_THROW(Tecla(VK_ESCAPE), std::runtime_error);
 }
 
-TEST_F(Marco, CtrlQAndOtherKeysReachTheirNamedHooks)
+TEST_F(Marco, KeysOfServicesNotBuiltReachTheirNamedHooksWithExactShiftStates)
 {
     QStringList llamados;
-    for (const char *nombre : {"IrARegistroReferenciado", "VisualizarCamposRegistro", "DuplicarValorCampo"})
-        GanchosFormularios()[QString::fromUtf8(nombre)] = [&llamados, nombre](TForm *, TControl *c) {
+    for (const char *nombre : {"VisualizarHistorialRegistroAccesos", "VisualizarCamposRegistro", "DuplicarValorCampo"})
+        GanchosFormularios()[QString::fromUtf8(nombre)] = [&llamados, nombre](TForm *, TComponent *c) {
             llamados << QString::fromUtf8(nombre) + (c ? QStringLiteral("@") + c->Name() : QString());
         };
-    Tecla(Word('Q'), ssCtrl);
+    Tecla(Word('A'), ssCtrl);
     Tecla(Word('Z'), ssCtrl);
     Tecla(VK_F5, ssShift);
-    Tecla(Word('Q'), ssCtrl | ssShift);
+    Tecla(Word('A'), ssCtrl | ssShift);
+    Tecla(Word('Q'), ssCtrl); // a plain edit refers to no record
     GanchosFormularios().clear();
-    EXPECT_EQ(llamados, (QStringList{"IrARegistroReferenciado@Edit1", "VisualizarCamposRegistro@Edit1",
+    EXPECT_EQ(llamados, (QStringList{"VisualizarHistorialRegistroAccesos@Edit1", "VisualizarCamposRegistro@Edit1",
                                      "DuplicarValorCampo@Edit1"}));
+    EXPECT_TRUE(mensajes.mostrados.empty());
 }
 
 TEST_F(Marco, KeypadDecimalBecomesCommaOrColonInTimeFields)
@@ -202,7 +245,7 @@ TEST_F(Marco, NullsBecomeDefaultsBeforePost)
     for (const auto &c : campos)
         datos->AddFieldDef(QString::fromUtf8(c.nombre), c.tipo, c.tipo == TFieldType::ftString ? 20 : 0);
     datos->CreateDataSet();
-    ConfigurarForm(form.get());
+    datos->SetBeforePost(&DataSetBeforePostStandard);
     datos->Append();
     datos->Post();
     for (const auto &c : campos) {
@@ -258,4 +301,308 @@ TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
     EXPECT_FALSE(cerrar({"NO", "NO"}));
     EXPECT_EQ(mensajes.Textos("C").size(), 2);
     datos->Cancel();
+}
+
+TEST_F(Marco, F2LooksUpTheControlAndCtrlPlusShowsTheUserFieldsOfTheBrowsedRecord)
+{
+    Tecla(VK_F2);
+    EXPECT_EQ(registro, QStringList{"Buscar@Edit1"});
+
+    QStringList vistos;
+    GanchosFormularios()[QStringLiteral("VisualizarCamposUsuarioRegistro")] = [&vistos](TForm *f, TComponent *s) {
+        vistos << f->Name() + QLatin1Char('/') + s->Name();
+    };
+    auto *datos = new TClientDataSet(form.get());
+    datos->SetName(QStringLiteral("Table1"));
+    datos->AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 10);
+    datos->CreateDataSet();
+    auto *fuente = new TDataSource(form.get());
+    fuente->SetName(QStringLiteral("DataSource1"));
+    fuente->SetDataSet(datos);
+    Tecla(VK_ADD, ssCtrl);
+    datos->Append(); // a record being edited shows nothing
+    Tecla(VK_ADD, ssCtrl);
+    datos->Cancel();
+    GanchosFormularios().clear();
+    EXPECT_EQ(vistos, QStringList{"fPRUEBA/Table1"});
+}
+
+TEST_F(Marco, F8InAdministratorModeAddsTheControlNamedInTheMainCaption)
+{
+    ListaControlesNoVisibles.clear();
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+    Application().SetMainForm(principal);
+    principal->SetCaption(QStringLiteral("fPRUEBA.Memo1 (TMemo)"));
+    Tecla(VK_F8); // administrator mode off
+    ParametrosAplicacion.ModoAdministradorActivado = true;
+    Tecla(VK_F8);
+    Tecla(VK_F8, ssShift);
+    ParametrosAplicacion.ModoAdministradorActivado = false;
+    Application().SetMainForm(nullptr);
+    principal->Free();
+    EXPECT_EQ(ListaControlesNoVisibles, QStringList{"fPRUEBA.Memo1"});
+    ListaControlesNoVisibles.clear();
+}
+
+TEST_F(Marco, HintsNameEveryControlAndTheMainCaptionShowsTheOneUnderTheMouse)
+{
+    ReasignaHint(form.get());
+    EXPECT_EQ(form->Edit1->Hint(), QStringLiteral("fPRUEBA.Edit1"));
+    EXPECT_EQ(form->pbGrabar->Hint(), QStringLiteral("fPRUEBA.pbGrabar"));
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+    Application().SetMainForm(principal);
+    Application().SetOnHint(&ApplicationOnHint);
+    QEvent entrada(QEvent::Enter); // the mouse enters the control
+    QCoreApplication::sendEvent(form->pbGrabar, &entrada);
+    EXPECT_EQ(principal->Caption(), QStringLiteral("fPRUEBA.pbGrabar"));
+    Application().SetHint(QStringLiteral("Corto|fPRUEBA.Edit1"));
+    EXPECT_EQ(principal->Caption(), QStringLiteral("fPRUEBA.Edit1"));
+    Application().SetHint(QStringLiteral("fPRUEBA.Memo1"));
+    EXPECT_EQ(principal->Caption(), QStringLiteral("fPRUEBA.Memo1"));
+    Application().SetOnHint(nullptr);
+    Application().SetHint({});
+    Application().SetMainForm(nullptr);
+    principal->Free();
+}
+
+TEST(Plantillas, TheFieldNameChoosesTheMask)
+{
+    SesionAplicacion = TSesionAplicacion();
+    SesionAplicacion.PlantillaNumerica = QStringLiteral("#,##0.00");
+    for (int i = 1; i <= 5; ++i)
+        SesionAplicacion.PlantillasNumericas[i] = QStringLiteral("M%1").arg(i);
+    SesionAplicacion.CamposPlantillasNumericas[1] = QStringList{QStringLiteral("Cantidad"), QString()};
+    SesionAplicacion.CamposPlantillasNumericas[4] = QStringList{QStringLiteral("peso"), QStringLiteral("Total")};
+    const struct
+    {
+        const char *campo;
+        const char *mascara;
+    } casos[] = {
+        {"PrecioImporte", "M2"}, {"ImporteNeto", "M3"},    {"CantidadPedida", "M1"}, {"PesoBruto", "M4"},
+        {"TotalPedido", "M4"},   {"TotalLinea", "M4"},     {"BaseTotal", "M4"},      {"Descuento", "#,##0.00"},
+        {"precio", "M2"},        {"Unidades", "#,##0.00"},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(ReasignaPlantilla(QString::fromUtf8(caso.campo)), QString::fromUtf8(caso.mascara)) << caso.campo;
+    SesionAplicacion.CamposPlantillasNumericas[4].clear();
+    EXPECT_EQ(ReasignaPlantilla(QStringLiteral("TotalPedido")), QStringLiteral("M3"));
+    SesionAplicacion = TSesionAplicacion();
+}
+
+TEST(Plantillas, OnlyTheDesignedStandardMaskIsReplacedAndDateTimeFieldsGetTheirTextHandlers)
+{
+    SesionAplicacion = TSesionAplicacion();
+    SesionAplicacion.PlantillasNumericas[2] = QStringLiteral("#,##0.0000");
+    TComponent dueno;
+    TClientDataSet datos(&dueno);
+    auto campo = [&](const char *componente, const char *nombre, TFieldType tipo, const char *formato) {
+        auto *f = new TField(&dueno, &datos, QString::fromUtf8(nombre), tipo);
+        f->SetName(QString::fromUtf8(componente));
+        f->SetDisplayFormat(QString::fromUtf8(formato));
+        return f;
+    };
+    TField *precio = campo("Table1Precio", "Precio", TFieldType::ftFloat, "#,###.##");
+    TField *otro = campo("Table1PrecioCoste", "PrecioCoste", TFieldType::ftFloat, "0.00");
+    TField *hora = campo("Table1HoraEntrega", "Entrega", TFieldType::ftDateTime, "dd/mm/yyyy");
+    TField *fecha = campo("Table1FechaEntrega", "FechaHora", TFieldType::ftDateTime, "dd/mm/yyyy");
+    datos.CreateDataSet();
+    ReasignaPlantillaComponentes(&dueno);
+    EXPECT_EQ(precio->DisplayFormat(), QStringLiteral("#,##0.0000"));
+    EXPECT_EQ(otro->DisplayFormat(), QStringLiteral("0.00"));
+    EXPECT_EQ(hora->DisplayFormat(), QStringLiteral("HH:MM:SS")); // by the component's name
+    EXPECT_TRUE(hora->OnSetText());
+    EXPECT_EQ(fecha->DisplayFormat(), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_TRUE(fecha->OnGetText());
+    EXPECT_FALSE(fecha->OnSetText());
+
+    datos.Append();
+    fecha->SetAsDateTime(TField::EmptyDate());
+    EXPECT_EQ(fecha->DisplayText(), QString());
+    fecha->SetAsDateTime(QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(fecha->DisplayText(), QStringLiteral("04/03/2026"));
+    const struct
+    {
+        const char *tecleado;
+        QTime hora;
+    } horas[] = {{"9", QTime(9, 0)}, {"", QTime(0, 0)}, {"9:30", QTime(9, 30)}, {"17:05:10", QTime(17, 5, 10)}};
+    for (const auto &caso : horas) {
+        hora->SetText(QString::fromUtf8(caso.tecleado));
+        EXPECT_EQ(hora->AsDateTime().time(), caso.hora) << caso.tecleado;
+    }
+    EXPECT_EQ(hora->DisplayText(), QStringLiteral("17:05:10"));
+    hora->SetAsDateTime(TField::EmptyDate());
+    EXPECT_EQ(hora->DisplayText(), QString());
+    datos.Cancel();
+    SesionAplicacion = TSesionAplicacion();
+}
+
+TEST_F(Marco, EditBoxesAreDisabledAndEnabledThroughTheDataModule)
+{
+    auto *datos = new TClientDataSet(form.get());
+    datos->AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 10);
+    datos->CreateDataSet();
+    auto *fuente = new TDataSource(form.get());
+    fuente->SetDataSet(datos);
+    auto *dbedit = form->Add<TDBEdit>(form.get(), QStringLiteral("EditCodigo"), TBounds{8, 140, 100, 21});
+    dbedit->SetDataSource(fuente);
+    dbedit->SetDataField(QStringLiteral("Codigo"));
+    ASSERT_TRUE(TModuloDatos::EstadoEdicion());
+    for (TControl *control : std::initializer_list<TControl *>{form->Edit1, dbedit}) {
+        auto *edit = dynamic_cast<QLineEdit *>(control->Widget());
+        TModuloDatos::EstadoEdicion()(control, QStringLiteral("Desactivado"));
+        EXPECT_TRUE(edit->isReadOnly()) << control->Name().toStdString();
+        EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(control->Color(), QApplication::palette().color(QPalette::Button));
+        TModuloDatos::EstadoEdicion()(control, QStringLiteral("Otro"));
+        EXPECT_TRUE(edit->isReadOnly());
+        TModuloDatos::EstadoEdicion()(control, QStringLiteral("Activado"));
+        EXPECT_FALSE(edit->isReadOnly());
+        EXPECT_EQ(edit->focusPolicy(), Qt::StrongFocus);
+        EXPECT_EQ(control->Color(), QApplication::palette().color(QPalette::Base));
+    }
+    EXPECT_FALSE(dbedit->ReadOnly());
+    TModuloDatos::EstadoEdicion()(form->Memo1, QStringLiteral("Desactivado"));
+    EXPECT_FALSE(form->Memo1->ReadOnly());
+}
+
+TEST_F(Marco, KeypadDecimalFollowsTheFieldOfADataAwareEdit)
+{
+    auto *datos = new TClientDataSet(form.get());
+    datos->AddFieldDef(QStringLiteral("HoraEntrega"), TFieldType::ftDateTime);
+    datos->AddFieldDef(QStringLiteral("Importe"), TFieldType::ftFloat);
+    datos->CreateDataSet();
+    auto *fuente = new TDataSource(form.get());
+    fuente->SetDataSet(datos);
+    auto *edit = form->Add<TDBEdit>(form.get(), QStringLiteral("EditHora"), TBounds{8, 140, 100, 21});
+    edit->SetDataSource(fuente);
+    edit->show();
+    for (const auto &[campo, esperado] : {std::pair{"HoraEntrega", ':'}, std::pair{"Importe", ','}}) {
+        edit->SetDataField(QString::fromUtf8(campo));
+        form->SetActiveControl(edit);
+        ASSERT_EQ(form->ActiveControl(), edit);
+        Tecla(VK_DECIMAL);
+        EXPECT_EQ(Caracter('.'), QChar(esperado)) << campo;
+    }
+}
+
+TEST(MenusFormulario, TheMainFormGetsTheAssistantItemAndPopupsTheContainsFilter)
+{
+    std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
+    auto *menu = principal->Add<TMainMenu>(principal.get(), QStringLiteral("MainMenu1"), TAlign::alTop);
+    auto *adicional = principal->Add<TMenuItem>(QStringLiteral("Adicional1"));
+    menu->Add(adicional);
+    for (const char *nombre : {"ConsultasSQL1", "Calculadora1"})
+        adicional->Add(principal->Add<TMenuItem>(QString::fromUtf8(nombre)));
+    auto *popup = principal->Add<TPopupMenu>(QStringLiteral("Popup1"));
+    for (const char *nombre : {"Buscar1", "FiltrarRegistros1"})
+        popup->Add(principal->Add<TMenuItem>(
+            QString::fromUtf8(nombre), [nombre](TMenuItem &i) { i.SetCaption(QString::fromUtf8(nombre).chopped(1)); }));
+    Application().SetMainForm(principal.get());
+    ConfigurarForm(principal.get());
+    ConfigurarForm(principal.get()); // a second configuration adds nothing
+    Application().SetMainForm(nullptr);
+    ASSERT_EQ(adicional->Count(), 3);
+    EXPECT_EQ(adicional->Items(1)->Name(), QStringLiteral("ConsultarIA"));
+    EXPECT_EQ(adicional->Items(1)->Caption(), QStringLiteral("Consultar a la IA"));
+    ASSERT_EQ(popup->Count(), 3);
+    EXPECT_EQ(popup->Items(1)->Caption(), QStringLiteral("Filtrar Registros por Valor Contiene a..."));
+    EXPECT_EQ(popup->Items(1)->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(popup->Items(2)->Name(), QStringLiteral("FiltrarRegistros1"));
+}
+
+TEST(DocumentacionElectronica, TheViewerFollowsTheRecordWhileItIsOpen)
+{
+    registro.clear();
+    std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
+    principal->SetFormStyle(TFormStyle::fsMDIForm);
+    Application().SetMainForm(principal.get());
+    principal->Show();
+    std::unique_ptr<TfDOCUMENTADO> form{TForm::Create<TfDOCUMENTADO>(nullptr)};
+    bool propio = false;
+    form->Table1->SetBeforeDelete([&propio](TDataSet *) { propio = true; });
+    ConfigurarForm(form.get());
+    form->Table1->First();
+    form->Table1->Next(); // the viewer is not open
+    EXPECT_TRUE(registro.isEmpty());
+
+    TForm *visor = TForm::Create<TForm>(principal.get(), QStringLiteral("fGENEDOCE"));
+    visor->SetFormStyle(TFormStyle::fsMDIChild);
+    visor->Show();
+    form->Table1->Prior();
+    EXPECT_EQ(registro, QStringList{"DocumentacionElectronica1@1"});
+    form->Table1->Delete(); // the standard deletion replaced the form's own
+    EXPECT_FALSE(propio);
+    visor->Free();
+    Application().SetMainForm(nullptr);
+}
+
+TEST(MenuLateral, FormsArePlacedBesideTheSideMenuOnTheirFirstActivation)
+{
+    struct TServicios : IServiciosFormularios
+    {
+        int DesplazamientoMenuLateral() override { return 150; }
+    } servicios;
+    IServiciosFormularios::Registrar(&servicios);
+    ParametrosAplicacion = TParametrosAplicacion();
+    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Lateral");
+    FormulariosMenuLateral.clear();
+    registro.clear();
+    std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
+    principal->SetClientSize(1000, 700);
+    Application().SetMainForm(principal.get());
+    std::unique_ptr<TfDOCUMENTADO> form{TForm::Create<TfDOCUMENTADO>(nullptr)};
+    form->SetBounds(20, 10, 400, 300);
+    ConfigurarForm(form.get());
+    form->OnActivate()(form.get()); // no side menu yet: the form's own activation does not run
+    EXPECT_TRUE(registro.isEmpty());
+    principal->Add<TPanel>(principal.get(), QStringLiteral("PanelGroupBarMenu"), TAlign::alLeft);
+    form->OnActivate()(form.get());
+    EXPECT_EQ(form->Left(), 170);
+    form->OnActivate()(form.get()); // placed once
+    EXPECT_EQ(form->Left(), 170);
+    EXPECT_EQ(registro, (QStringList{"FormActivate", "FormActivate"}));
+    EXPECT_EQ(FormulariosMenuLateral, QStringList{"fDOCUMENTADO"});
+    ConfigurarForm(form.get()); // configured again: placed anew
+    EXPECT_TRUE(FormulariosMenuLateral.isEmpty());
+    Application().SetMainForm(nullptr);
+    IServiciosFormularios::Registrar(nullptr);
+    ParametrosAplicacion = TParametrosAplicacion();
+    FormulariosMenuLateral.clear();
+}
+
+TEST(MarcoFijo, AFixedBorderFormGetsTheSizeableFrameButKeepsItsSize)
+{
+    const struct
+    {
+        bool menu;
+        const char *aspecto;
+        QSize tamano;
+        int navegador;
+    } casos[] = {
+        {false, "", QSize(306, 206), 8},
+        {true, "", QSize(306, 200), 8},
+        {false, "Basic", QSize(306, 206), 10},
+    };
+    for (const auto &caso : casos) {
+        ParametrosAplicacion = TParametrosAplicacion();
+        ParametrosAplicacion.AspectoAplicacion = QString::fromUtf8(caso.aspecto);
+        std::unique_ptr<TForm> form{TForm::Create<TForm>(nullptr, QStringLiteral("fFIJO"))};
+        form->SetClientSize(300, 200);
+        form->SetBorderStyle(TFormBorderStyle::bsSingle);
+        auto *navegador = form->Add<TPanel>(form.get(), QStringLiteral("PanelNavegador"), TBounds{10, 150, 100, 30});
+        if (caso.menu)
+            form->Add<TMainMenu>(form.get(), QStringLiteral("MainMenu1"), TAlign::alTop);
+        ConfigurarForm(form.get());
+        EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
+        EXPECT_EQ(form->size(), caso.tamano) << caso.aspecto;
+        EXPECT_EQ(form->minimumSize(), caso.tamano);
+        EXPECT_EQ(form->maximumSize(), caso.tamano);
+        EXPECT_EQ(navegador->Left(), caso.navegador) << caso.aspecto;
+    }
+    ParametrosAplicacion = TParametrosAplicacion();
+    std::unique_ptr<TForm> ajustable{TForm::Create<TForm>(nullptr, QStringLiteral("fAJUSTABLE"))};
+    ajustable->SetClientSize(300, 200);
+    ConfigurarForm(ajustable.get());
+    EXPECT_EQ(ajustable->size(), QSize(300, 200));
+    EXPECT_EQ(ajustable->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }

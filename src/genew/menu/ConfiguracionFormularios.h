@@ -1,0 +1,62 @@
+// The configuration every form gets in one call from its creation, and the
+// opening and refreshing of its tables. ConfigurarForm resolves the tables'
+// names, applies the display templates and the administrator's hints, applies
+// the user's right to the program ("Solo Lectura" makes its datasets
+// read-only, "Ninguno" closes it), installs the standard dataset and form
+// handlers where the designer left the events empty, builds the context menu
+// from the record menu "Ficha1", adds the contains filter item and places the
+// form in the side-menu interface. Data modules passed to it are left as they are.
+//
+// Steps whose services are not built yet call hooks of GanchosFormularios()
+// with the form (MarcoFormularios.h): "EscalaFormulario", "ConsultarIA",
+// "OcultarCamposNoVisiblesUsuario", "OnDrawItemStandard" (with an interface
+// language), "OnFormResize" (installed as OnResize when registered),
+// "AsignarDrawItem" (the "Coat" menus), "CrearBarraPestanas" (the tabs bar of
+// the main form). The look and the translation of the form go through the
+// service form (ServiciosFormularios.h).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qvn {
+class TComponent;
+class TForm;
+class TPopupMenu;
+} // namespace qvn
+
+namespace genew {
+
+// Forms already placed beside the side menu ("Lateral" interface).
+extern QStringList FormulariosMenuLateral;
+
+// Options: "ExcluirTLabelAutosize".
+void ConfigurarForm(qvn::TComponent *Sender, const QString &Opciones = {});
+// The user's hidden controls and the translation, once the form is configured.
+void ConfigurarFormFinal(qvn::TComponent *Sender);
+// The program's access right by its caption: "Total", "Solo Lectura" or "Ninguno".
+QString TipoAccesoForm(qvn::TForm *Form);
+// Opens the personal configuration "fGENECUSR" when the user has the right to it.
+void ConfiguracionPersonalManager();
+
+// ConfigurarForm, then every table of the form or data module is pointed at
+// the general or the company database and opened; a missing table is created.
+// False when a table stayed closed; a form whose table could not be created
+// is closed.
+bool AbrirTablasForm(qvn::TComponent *Sender);
+// Re-reads the browsing datasets of Sender keeping their current records
+// (Modo "Apertura/Cierre" closes and reopens the other datasets).
+void RefrescarTablasForm(qvn::TComponent *Sender, const QString &Modo = {});
+// RefrescarTablasForm on every form of the application, last to first.
+void RefrescarTablasAplicacion();
+
+// Handlers the configuration installs.
+void CamposUsuarioClick(qvn::TComponent *Sender);
+void MostrarMenuContextualClick(qvn::TComponent *Sender);
+void FiltrarPorContieneClick(qvn::TComponent *Sender);
+void ActivarFormularioLateral(qvn::TComponent *Sender);
+// Index of the popup's first top-level item whose caption equals Caption
+// (ignoring case); -1 when none or no menu.
+int IndiceItemPorCaption(const qvn::TPopupMenu *Menu, const QString &Caption);
+
+} // namespace genew

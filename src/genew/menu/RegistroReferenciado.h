@@ -1,0 +1,25 @@
+// The drill-down to the record a field refers to (Ctrl+Q on a data-aware
+// edit or a grid's selected field): the drill-down map names, for a table's
+// field ("TABLA.Campo", or "*.Campo" for any table), the form class that
+// shows the referenced record, optionally with ":" and a leading key field,
+// or "NIL" where the drill-down is refused. The form is reused or created,
+// shown when the user has the right to it, and positioned on the record.
+#pragma once
+
+#include <MapasServicio.h>
+
+namespace qvn {
+class TField;
+class TForm;
+} // namespace qvn
+
+namespace genew {
+
+// The run's drill-down map. Until the start-up loads it, the first use reads
+// FORGKEYS.TXT and FORGKEYS.ESP of the working folder.
+qvn::MapaClavesForaneas &MapaClavesForaneasFormularios();
+
+// True when the referenced record's form was shown and positioned on it.
+bool IrARegistroReferenciado(qvn::TField *Campo, qvn::TForm *Form);
+
+} // namespace genew

@@ -1,0 +1,17 @@
+#include "ModuloDatos.h"
+
+namespace genew {
+
+std::function<void(qvn::TComponent *Sender, const QString &NuevoEstado)> &TModuloDatos::EstadoEdicion()
+{
+    static std::function<void(qvn::TComponent *, const QString &)> estado;
+    return estado;
+}
+
+void TModuloDatos::CambiarEstadoDBEdit(qvn::TComponent *Sender, const QString &NuevoEstado)
+{
+    if (EstadoEdicion())
+        EstadoEdicion()(Sender, NuevoEstado);
+}
+
+} // namespace genew

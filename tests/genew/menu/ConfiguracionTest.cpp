@@ -1,0 +1,440 @@
+// Form configuration on a real data folder: the user's right to the program,
+// the opening and refreshing of the form's tables, the hidden controls, the
+// context menu, and the save and delete handlers of company records.
+#include "../modulo/ModuloFixture.h"
+
+#include <Application.h>
+#include <Exception.h>
+#include <Lanzador.h>
+#include <MarcoFormularios.h>
+#include <QVNTable.h>
+#include <RegistroReferenciado.h>
+#include <TForm.h>
+
+#include <QPointer>
+
+using namespace genew;
+using namespace qvn;
+
+namespace {
+
+class TfPRUEBA : public TForm
+{
+    QVN_PUBLISHED
+public:
+    TfPRUEBA(TComponent *AOwner, const QString &Nombre = QStringLiteral("fPRUEBA")) : TForm(AOwner, Nombre)
+    {
+        SetCaption(QStringLiteral("Maestro de Monedas"));
+        PanelControl = Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alTop);
+        Edit1 = Add<TEdit>(PanelControl, QStringLiteral("Edit1"), TBounds{8, 8, 100, 21});
+        Paginas = Add<TPageControl>(this, QStringLiteral("Paginas"), TBounds{8, 40, 300, 200});
+        Hoja1 = Add<TTabSheet>(Paginas, QStringLiteral("Hoja1"), TAlign::alNone);
+        Hoja2 = Add<TTabSheet>(Paginas, QStringLiteral("Hoja2"), TAlign::alNone);
+        Menu = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
+        Ficha1 = Add<TMenuItem>(QStringLiteral("Ficha1"), [](TMenuItem &i) { i.SetCaption("&Ficha"); });
+        Menu->Add(Ficha1);
+        Agregar = Add<TMenuItem>(QStringLiteral("Agregar"), [](TMenuItem &i) {
+            i.SetCaption("&Agregar");
+            i.SetShortCut(QKeySequence(Qt::Key_F5));
+        });
+        Ficha1->Add(Agregar);
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("MONEDA"); });
+    }
+
+    TPanel *PanelControl;
+    TEdit *Edit1;
+    TPageControl *Paginas;
+    TTabSheet *Hoja1, *Hoja2;
+    TMainMenu *Menu;
+    TMenuItem *Ficha1, *Agregar;
+    TQVNTable *Table1;
+};
+
+const TMetaClass &TfPRUEBA::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TfPRUEBA"), &TForm::StaticMetaClass());
+    return meta;
+}
+
+// The form of the series, target of the drill-down.
+class TfSERIES : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfSERIES(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fSERIES"))
+    {
+        SetCaption(QStringLiteral("Series"));
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("SERIE"); });
+        SetOnCreate([this](TComponent *) { AbrirTablasForm(this); });
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    }
+    TQVNTable *Table1;
+};
+
+const TMetaClass &TfSERIES::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TfSERIES"), &TForm::StaticMetaClass());
+    return meta;
+}
+
+class Configuracion : public genew::test::ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
+        AltaUsuario(QStringLiteral("U1"));
+        SesionAplicacion.CodigoUsuario = QStringLiteral("U1");
+        SesionAplicacion.CodigoEmpresa = 1;
+        ListaControlesNoVisibles.clear();
+    }
+    void TearDown() override
+    {
+        GanchosFormularios().clear();
+        ListaControlesNoVisibles.clear();
+        ModuloFixture::TearDown();
+        ParametrosAplicacion = TParametrosAplicacion();
+        SesionAplicacion = TSesionAplicacion();
+    }
+    TfPRUEBA *Crear(const QString &nombre = QStringLiteral("fPRUEBA"))
+    {
+        form = new TfPRUEBA(nullptr, nombre);
+        return form;
+    }
+    void Usuario(const QString &columna, const QString &valor)
+    {
+        General(QStringLiteral("UPDATE USUARIO SET ") + columna + QStringLiteral(" = ? WHERE Codigo = 'U1'"), {valor});
+    }
+    void Empresa(const QString &sentencia, const QVariantList &valores = {})
+    {
+        modulo->Conexion(QStringLiteral("Database"))->Conexion()->Execute(sentencia, valores);
+    }
+    QVariant EscalarEmpresa(const QString &sentencia)
+    {
+        auto consulta = modulo->Conexion(QStringLiteral("Database"))->Conexion()->Prepare(sentencia);
+        consulta->Execute();
+        return consulta->Next() ? consulta->Value(0) : QVariant();
+    }
+    // A company table keyed by text (an integer key has no index of its own in the engine's catalogue).
+    TfPRUEBA *FormSeries()
+    {
+        EXPECT_TRUE(modulo->AsegurarTabla(QStringLiteral("SERIE")));
+        for (const char *codigo : {"A", "B", "C"})
+            Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (?, 'S')"),
+                    {QString::fromUtf8(codigo)});
+        Crear()->Table1->SetTableName(QStringLiteral("SERIE"));
+        return form;
+    }
+    void Monedas()
+    {
+        ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("MONEDA")));
+        for (int codigo : {1, 2, 3})
+            Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion) VALUES (?, ?)"),
+                    {codigo, QStringLiteral("M%1").arg(codigo)});
+    }
+
+    QPointer<TfPRUEBA> form;
+};
+
+} // namespace
+
+TEST_F(Configuracion, ReadOnlyProgramsGetReadOnlyTablesAndRefusedOnesClose)
+{
+    Usuario(QStringLiteral("ProgramasSoloLectura"), QStringLiteral("Maestro de Monedas"));
+    ASSERT_TRUE(AbrirTablasForm(Crear()));
+    EXPECT_TRUE(form->Table1->ReadOnly());
+    EXPECT_TRUE(form->Table1->Active());
+    form->Free();
+
+    Usuario(QStringLiteral("ProgramasSoloLectura"), QString());
+    Usuario(QStringLiteral("ProgramasNoAccesibles"), QStringLiteral("Maestro de Monedas"));
+    ConfigurarForm(Crear());
+    EXPECT_FALSE(form->Table1->ReadOnly());
+    Application().ProcessMessages();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(mensajes.Textos().isEmpty()); // the check is silent
+}
+
+TEST_F(Configuracion, TablesOpenOnTheirDatabaseAMissingOneIsCreatedAndAnUnknownOneClosesTheForm)
+{
+    Crear();
+    auto *parametros =
+        form->Add<TQVNTable>(QStringLiteral("ParamGenerales"), [](TQVNTable &t) { t.SetTableName("PARAGENE"); });
+    auto *usuarios = form->Add<TQVNTable>(QStringLiteral("Usuarios"), [](TQVNTable &t) { t.SetTableName("USUARIO"); });
+    SesionAplicacion.CodigoEmpresa = 0;
+    EXPECT_TRUE(AbrirTablasForm(form));
+    EXPECT_TRUE(form->Table1->Active()); // MONEDA did not exist in the company database yet
+    EXPECT_FALSE(parametros->Active());  // no company is active
+    EXPECT_TRUE(usuarios->Active());
+    EXPECT_EQ(usuarios->Database()->DatabaseName(), QStringLiteral("QVNGENERAL"));
+    EXPECT_EQ(form->Table1->Database()->DatabaseName(), QStringLiteral("QVNMODELO1"));
+    form->Free();
+
+    SesionAplicacion.CodigoEmpresa = 1;
+    Crear()->Table1->SetTableName(QStringLiteral("NOEXISTE"));
+    EXPECT_FALSE(AbrirTablasForm(form));
+    Application().ProcessMessages();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM INCAPLIC WHERE Condiciones = ?"),
+                             {QStringLiteral("Al crear la tabla entrando en fGENEINIC (AbrirTablasForm)")})
+                  .toInt(),
+              1);
+}
+
+TEST_F(Configuracion, RefreshKeepsTheKeyAndLeavesEditedDatasetsAlone)
+{
+    Modulo();
+    Monedas();
+    ASSERT_TRUE(AbrirTablasForm(Crear()));
+    form->Table1->SetIndexName(QStringLiteral("Clave2"));
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("M2")}));
+    Empresa(QStringLiteral("UPDATE MONEDA SET Descripcion = 'A2' WHERE Codigo = 2"));
+    RefrescarTablasForm(form);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), 2);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Descripcion"))->AsString(), QStringLiteral("A2"));
+
+    form->Table1->Edit();
+    form->Table1->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral("Sin grabar"));
+    RefrescarTablasForm(form, QStringLiteral("Apertura/Cierre"));
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Descripcion"))->AsString(), QStringLiteral("Sin grabar"));
+    form->Table1->Cancel();
+    form->Free();
+}
+
+TEST_F(Configuracion, HiddenControlsComeFromTheStoredListOnly)
+{
+    ParametrosAplicacion.ModoControlesNoVisiblesActivado = true;
+    ListaControlesNoVisibles = QStringList{QStringLiteral("fPRUEBA.Edit1")}; // from an earlier form
+    ConfigurarForm(Crear());
+    form->Show();
+    EXPECT_TRUE(form->Edit1->Visible());
+    form->Free();
+
+    Modulo().GrabarConfiguracionUsuario(QStringLiteral("U1"), QStringLiteral("ControlesNoVisibles"),
+                                        QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,fOTRO.Hoja1,"));
+    ConfigurarForm(Crear());
+    form->Show();
+    EXPECT_FALSE(form->Edit1->Visible());
+    EXPECT_TRUE(form->Hoja1->TabVisible());
+    EXPECT_FALSE(form->Hoja2->TabVisible());
+    EXPECT_EQ(form->Paginas->PageCount(), 2); // the page stays, without its tab
+    form->Free();
+
+    ParametrosAplicacion.ModoAdministradorActivado = true; // the administrator sees everything
+    ConfigurarForm(Crear());
+    form->Show();
+    EXPECT_TRUE(form->Edit1->Visible());
+    EXPECT_EQ(form->Edit1->Hint(), QStringLiteral("fPRUEBA.Edit1"));
+    form->Free();
+}
+
+TEST_F(Configuracion, TheRecordMenuBecomesAContextMenuWithTheUserFieldsFirst)
+{
+    Modulo();
+    ConfigurarForm(Crear());
+    auto *popup = dynamic_cast<TPopupMenu *>(form->FindComponent(QStringLiteral("PopupMainMenu1")));
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(form->Ficha1->Count(), 3);
+    EXPECT_EQ(form->Ficha1->Items(0)->Caption(), QStringLiteral("Campos de Usuario"));
+    EXPECT_EQ(form->Ficha1->Items(1)->Caption(), QStringLiteral("-"));
+    ASSERT_EQ(popup->Count(), 3);
+    EXPECT_EQ(popup->Items(2)->Caption(), QStringLiteral("&Agregar"));
+    EXPECT_EQ(popup->Items(2)->ShortCut(), QKeySequence(Qt::Key_F5));
+    auto *boton = dynamic_cast<TSpeedButton *>(form->FindComponent(QStringLiteral("pbContextMenuPanelControl")));
+    ASSERT_TRUE(boton);
+    EXPECT_EQ(boton->Hint(), QStringLiteral("Pulse para ver las opciones disponibles"));
+    form->Agregar->SetEnabled(false);
+    MostrarMenuContextualClick(boton);
+    EXPECT_FALSE(popup->Items(2)->Enabled());
+    popup->Menu()->hide();
+    ConfigurarForm(form); // configured twice: still one context menu
+    EXPECT_EQ(form->Ficha1->Count(), 3);
+    form->Free();
+
+    ConfigurarForm(Crear(QStringLiteral("fGENEUSER")));
+    EXPECT_EQ(form->Ficha1->Count(), 1);
+    EXPECT_TRUE(form->FindComponent(QStringLiteral("PopupMainMenu1")));
+    form->Free();
+}
+
+TEST_F(Configuracion, TableHandlersAreInstalledWhereTheDesignerLeftThemEmpty)
+{
+    Modulo();
+    Crear();
+    bool propio = false;
+    form->Table1->SetBeforePost([&propio](TDataSet *) { propio = true; });
+    ASSERT_TRUE(AbrirTablasForm(form));
+    EXPECT_TRUE(form->Table1->AfterPost());
+    EXPECT_TRUE(form->Table1->BeforeDelete());
+    form->Table1->Append();
+    form->Table1->FieldByName(QStringLiteral("Codigo"))->SetAsInteger(7);
+    form->Table1->Post();
+    EXPECT_TRUE(propio);
+    form->Free();
+
+    ASSERT_TRUE(AbrirTablasForm(Crear()));
+    form->Table1->Append();
+    form->Table1->FieldByName(QStringLiteral("Codigo"))->SetAsInteger(8);
+    form->Table1->Post();
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MONEDA WHERE Codigo = 8 AND Descripcion = '' "
+                                            "AND Decimales = 0 AND Cambio = 0"))
+                  .toInt(),
+              1);
+    form->Free();
+}
+
+TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
+{
+    Modulo();
+    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("PARAGENE")));
+    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("IMPRESO")));
+    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("CTRLIMPR")));
+    Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ControlImpresionGeneral) VALUES (1, ?)"),
+            {QStringLiteral("Por Impreso (Advertencia)")});
+    Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, ControlImpresion, TablaControlImpresion) "
+                           "VALUES ('FAC', 'Por Defecto', 'SERIE')"));
+    Empresa(QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, Hora) "
+                           "VALUES (1, 'FAC', 'SERIE', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
+    QStringList asociados;
+    GanchosFormularios()[QStringLiteral("EliminarRegistrosAsociados")] = [&asociados](TForm *, TComponent *t) {
+        asociados << t->Name();
+    };
+    EXPECT_EQ(GetControlImpresionEfectivo(QStringLiteral("SERIE")), QStringLiteral("Advertencia"));
+    ASSERT_TRUE(AbrirTablasForm(FormSeries()));
+    form->Table1->First();
+    mensajes.respuestas = {QStringLiteral("NO")};
+    EXPECT_THROW(form->Table1->Delete(), EAbort);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral(
+                  "¡El documento actual ha sido impreso previamente! ¿Está seguro de que desea eliminarlo?")});
+    mensajes.respuestas = {QStringLiteral("SI")};
+    form->Table1->Delete();
+    EXPECT_EQ(asociados, (QStringList{"Table1", "Table1"}));
+    form->Table1->First(); // series B was never printed: no question
+    mensajes.mostrados.clear();
+    form->Table1->Delete();
+    EXPECT_TRUE(mensajes.mostrados.empty());
+
+    Empresa(QStringLiteral("UPDATE IMPRESO SET ControlImpresion = 'Bloqueo'"));
+    Empresa(QStringLiteral("UPDATE CTRLIMPR SET ClaveRegistro = 'C'"));
+    form->Table1->First();
+    EXPECT_THROW(form->Table1->Delete(), EAbort);
+    EXPECT_EQ(
+        mensajes.Textos(QStringLiteral("A")),
+        QStringList{QStringLiteral("¡El documento actual no puede ser eliminado porque ha sido impreso previamente!")});
+    EXPECT_EQ(form->Table1->RecordCount(), 1);
+
+    // The associated-records check cancels silently.
+    GanchosFormularios()[QStringLiteral("EliminarRegistrosAsociados")] = [](TForm *, TComponent *) { Abort(); };
+    Empresa(QStringLiteral("UPDATE PARAGENE SET ControlImpresionGeneral = ''"));
+    mensajes.mostrados.clear();
+    EXPECT_THROW(form->Table1->Delete(), EAbort);
+    EXPECT_TRUE(mensajes.mostrados.empty());
+    form->Free();
+}
+
+TEST_F(Configuracion, AfterASaveTheUserFieldsAndTheResponsibilityAreAskedWhenDue)
+{
+    Modulo();
+    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("PARAGENE")));
+    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("RESPDOC")));
+    Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, SolicitarCamposUsuario) VALUES (1, 'SI')"));
+    Empresa(QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('SERIE', 'B|')"));
+    ParametrosAplicacion.ResponsabilidadDocumentalActivada = true;
+    QStringList vistos;
+    for (const char *gancho : {"VisualizarCamposUsuarioRegistro", "VisualizarResponsabilidadDocumental"})
+        GanchosFormularios()[QString::fromUtf8(gancho)] = [&vistos, gancho](TForm *, TComponent *) {
+            vistos << QString::fromUtf8(gancho);
+        };
+    ASSERT_TRUE(AbrirTablasForm(FormSeries()));
+    for (const char *codigo : {"A", "B"}) {
+        ASSERT_TRUE(form->Table1->FindKey({QString::fromUtf8(codigo)}));
+        form->Table1->Edit();
+        form->Table1->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral("X"));
+        form->Table1->Post();
+    }
+    EXPECT_EQ(vistos, (QStringList{"VisualizarCamposUsuarioRegistro", "VisualizarResponsabilidadDocumental",
+                                   "VisualizarCamposUsuarioRegistro"}));
+    EXPECT_TRUE(MomentoUltimaActividad.isValid());
+    form->Free();
+}
+
+TEST_F(Configuracion, TheUserCanSwitchTheDecimalCommaOffAndPreviewFollowsTheSetting)
+{
+    ParametrosAplicacion.VisualizacionPreviaActivada = false;
+    Crear();
+    auto *previa = form->Add<TCheckBox>(form, QStringLiteral("VisualizacionPrevia"), TBounds{8, 250, 100, 21},
+                                        [](TCheckBox &c) { c.SetChecked(true); });
+    ConfigurarForm(form);
+    EXPECT_FALSE(EstadoTeclado.PuntoPorComaDesactivado);
+    EXPECT_FALSE(previa->Checked());
+    form->Free();
+    Modulo().GrabarConfiguracionUsuario(QStringLiteral("U1"), QStringLiteral("DesactivarPuntoPorComaDecimal"),
+                                        QStringLiteral("SI"));
+    ConfigurarForm(Crear());
+    EXPECT_TRUE(EstadoTeclado.PuntoPorComaDesactivado);
+    form->Free();
+    EstadoTeclado = TEstadoTeclado();
+}
+
+TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
+{
+    Modulo();
+    ASSERT_TRUE(AbrirTablasForm(FormSeries()));
+    RegistrarClaseForm(QStringLiteral("fSERIES"), ClaseForm<TfSERIES>());
+    MapaClavesForaneasFormularios() = CargarClavesForaneas(
+        {QStringLiteral("SERIE.Codigo|SERIE|TfSERIES"), QStringLiteral("SERIE.Descripcion|SERIE|NIL"),
+         QStringLiteral("*.Descripcion|SERIE|TfSERIES"), QStringLiteral("SERIE.Funcion|SERIE|TfSERIES"),
+         QStringLiteral("*.NumeroDigitos|SERIE|TfNOEXISTE")});
+    auto campo = [this](const char *nombre) { return form->Table1->FieldByName(QString::fromUtf8(nombre)); };
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("B")}));
+    ASSERT_TRUE(IrARegistroReferenciado(campo("Codigo"), form));
+    QPointer<TForm> series = Screen().FindForm(QStringLiteral("fSERIES"));
+    ASSERT_TRUE(series);
+    auto *tabla = dynamic_cast<TfSERIES *>(series.data())->Table1;
+    EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("B"));
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("C")}));
+    ASSERT_TRUE(IrARegistroReferenciado(campo("Codigo"), form)); // the open form is reused
+    EXPECT_EQ(Screen().FindForm(QStringLiteral("fSERIES")), series.data());
+    EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("C"));
+    EXPECT_TRUE(mensajes.mostrados.empty());
+
+    for (const char *nombre : {"Descripcion", "NumeroDigitos", "Abreviatura"}) {
+        mensajes.mostrados.clear();
+        EXPECT_FALSE(IrARegistroReferenciado(form->Table1->FindField(QString::fromUtf8(nombre)), form)) << nombre;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).value(0),
+                  nombre[0] == 'A' ? QString()
+                                   : QStringLiteral("No hay acceso al registro solicitado desde este contexto"))
+            << nombre;
+    }
+    mensajes.mostrados.clear();
+    EXPECT_FALSE(IrARegistroReferenciado(campo("Funcion"), form)); // no series has an empty code
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("El registro solicitado no existe")});
+    Application().ProcessMessages();
+    EXPECT_TRUE(series.isNull());
+    form->Free();
+}
+
+TEST_F(Configuracion, AtTheEndTheAdministratorGivesTheHiddenControlsToTheUsersHeNames)
+{
+    AltaUsuario(QStringLiteral("U2"));
+    ParametrosAplicacion.ModoAdministradorActivado = true;
+    ListaControlesNoVisibles = QStringList{QStringLiteral("fPRUEBA.Edit1"), QStringLiteral("fPRUEBA.Hoja2")};
+    auto guardado = [this](const char *codigo) {
+        return modulo->LeerConfiguracionUsuario(QString::fromUtf8(codigo), QStringLiteral("ControlesNoVisibles"), {});
+    };
+    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1,,U2")};
+    FormCloseMenu(nullptr);
+    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
+    EXPECT_EQ(guardado("U2"), QString()); // the codes end at the first empty one
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Desea ver la Lista de Controles No Visibles?")});
+    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1")};
+    FormCloseMenu(nullptr);
+    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
+    mensajes.respuestas = {QStringLiteral("NO"), QString()};
+    FormCloseMenu(nullptr);
+    EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 4);
+}
