@@ -10,6 +10,7 @@
 #include <DataSet.h>
 #include <Exception.h>
 #include <Field.h>
+#include <Funciones.h>
 #include <FuncionesValores.h>
 #include <Mensajes.h>
 #include <ModuloDatos.h>
@@ -427,9 +428,9 @@ void DataSetAfterPostStandard(TDataSet *DataSet)
         return;
     const QString clave = QString(TextoClaveRegistro(DataSet)).replace(QLatin1Char(';'), QLatin1Char('|'));
     const QString sentencia = QStringLiteral("SELECT NombreTabla FROM RESPDOC   WHERE NombreTabla= ") +
-                              LiteralTexto(NombreTablaOriginal(tabla)) + QStringLiteral("    AND ((ClaveTabla = ") +
-                              LiteralTexto(clave) + QStringLiteral(") ") + QStringLiteral("      OR (ClaveTabla = ") +
-                              LiteralTexto(clave.chopped(clave.isEmpty() ? 0 : 1)) + QStringLiteral(")) ");
+                              Entrecomillar(NombreTablaOriginal(tabla)) + QStringLiteral("    AND ((ClaveTabla = ") +
+                              Entrecomillar(clave) + QStringLiteral(") ") + QStringLiteral("      OR (ClaveTabla = ") +
+                              Entrecomillar(clave.chopped(clave.isEmpty() ? 0 : 1)) + QStringLiteral(")) ");
     if (PrimeraFila(sentencia).isEmpty())
         EjecutarGancho(QStringLiteral("VisualizarResponsabilidadDocumental"), form, DataSet);
 }
@@ -444,7 +445,7 @@ QString GetControlImpresionEfectivo(const QString &NombreTabla)
     const QString control =
         PrimeraFila(QStringLiteral("SELECT TOP 1 IMPRESO.ControlImpresion   FROM CTRLIMPR   JOIN IMPRESO ON "
                                    "CTRLIMPR.CodigoImpreso = IMPRESO.Codigo   WHERE IMPRESO.TablaControlImpresion = ") +
-                    LiteralTexto(NombreTabla) + QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
+                    Entrecomillar(NombreTabla) + QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
     if (control.isEmpty())
         return QStringLiteral("Ninguno");
     if (control == u"Por Defecto")
@@ -470,8 +471,8 @@ void DataSetBeforeDeleteStandard(TDataSet *DataSet)
     if (control == u"Ninguno")
         return;
     const QString impreso =
-        PrimeraFila(QStringLiteral("SELECT TOP 1 * FROM CTRLIMPR   WHERE NombreTabla = ") + LiteralTexto(nombre) +
-                    QStringLiteral("    AND ClaveRegistro = ") + LiteralTexto(clave) +
+        PrimeraFila(QStringLiteral("SELECT TOP 1 * FROM CTRLIMPR   WHERE NombreTabla = ") + Entrecomillar(nombre) +
+                    QStringLiteral("    AND ClaveRegistro = ") + Entrecomillar(clave) +
                     QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
     if (impreso.isEmpty())
         return;
