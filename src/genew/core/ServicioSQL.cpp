@@ -613,7 +613,7 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
         QString motivo;
         try {
             if (!Query.Connection())
-                Query.SetConnection(ConexionMotor(QStringLiteral("Database")));
+                Query.SetConnection(ConexionMotor(NombreConexionSQL(QStringLiteral("Database"))));
             Query.SetCommandTimeout(TiempoEsperaModo(Modo));
             if (abrir)
                 Query.Open();
