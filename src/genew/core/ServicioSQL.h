@@ -105,7 +105,8 @@ bool CreacionTablasSentenciaSQL(const QString &SentenciaSQL, const QString &Nomb
 // holding "Tabla Temporal": that temporary table; else main file ";" special
 // file) in the database of the connection name. False when the table exists or
 // could not be created; a failing statement rolls the creation back. Creating
-// the table named EMPRESA also writes company 1 and creates its database.
+// the table named EMPRESA also writes company 1 and creates its database
+// when that database is not there yet.
 bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase, const QString &ArchivoCfg = {});
 
 // Creates and configures a database on the server; failures are errors ("E").
