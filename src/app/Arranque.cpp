@@ -8,17 +8,18 @@
 #include <InicializacionParametros.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
+#include <ParametrosArranque.h>
 #include <Pedimenu.h>
 #include <QVNConexiones.h>
-#include <QVNDatabase.h>
 #include <ServiciosPrograma.h>
 #include <SqlEngine.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QFileInfo>
 #include <QScreen>
+#include <QStyleFactory>
 #include <memory>
 
 namespace qvn::app {
@@ -29,34 +30,97 @@ namespace {
 
 std::unique_ptr<TEnlaceServicios> enlace;
 
-void CrearSiFalta(const QString &Base)
+// The databases every start connects: the general and the model one.
+QStringList BasesArranque()
+{
+    const TParametrosAplicacion &P = ParametrosAplicacion;
+    return {P.AliasBaseDatosGeneral, P.AliasBaseDatosModelo};
+}
+
+// Those of Bases that exist in the data folder of the settings.
+QStringList Existentes(const QStringList &Bases)
 {
     sql::Engine &motor = sql::Engine::Instance();
-    if (!Base.isEmpty() && !motor.DatabaseExists(Base))
-        motor.CreateDatabase(Base);
+    QStringList existentes;
+    if (!QFileInfo(ParametrosAplicacion.NombreServidorSQL).isDir())
+        return existentes;
+    motor.SetDataFolder(ParametrosAplicacion.NombreServidorSQL);
+    for (const QString &base : Bases)
+        if (!base.isEmpty() && motor.DatabaseExists(base))
+            existentes << base;
+    return existentes;
 }
 
-void Conexion(TComponent *Servicio, const QString &Nombre, const QString &Base)
+// The visual style and the magnification of the run. Qt offers a style by
+// name and the application font: a style Qt knows is used as it is, any other
+// through its style sheet Styles/<style>.qss beside the program when there is
+// one; the magnification scales the font. Returns the style applied.
+QString AplicarAspecto()
 {
-    auto *conexion = new TQVNDatabase(Servicio);
-    conexion->SetName(Nombre);
-    conexion->SetServerName(ParametrosAplicacion.NombreServidorSQL);
-    conexion->SetDatabaseName(Base);
-    conexion->FormatoFechaSQL = ParametrosAplicacion.FormatoFechaSQL;
-}
-
-QStringList LineasArchivo(const QString &Ruta)
-{
-    QFile archivo(Ruta);
-    if (!archivo.open(QIODevice::ReadOnly | QIODevice::Text))
+    static const QFont fuenteOriginal = QApplication::font();
+    TParametrosAplicacion &P = ParametrosAplicacion;
+    if (!P.ModalidadesInterfaz.contains(QStringLiteral("Coat")))
         return {};
-    return QString::fromUtf8(archivo.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString aplicado;
+    const QString estilo = P.AspectoAplicacion;
+    if (estilo != QLatin1String("Windows") && estilo != QLatin1String("Basic") && !estilo.isEmpty()) {
+        if (QStyleFactory::keys().contains(estilo, Qt::CaseInsensitive) && QApplication::setStyle(estilo)) {
+            aplicado = estilo;
+        } else {
+            QFile hoja(
+                QDir(P.DirectorioAplicacion).filePath(QStringLiteral("Styles/") + estilo + QStringLiteral(".qss")));
+            if (hoja.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                qApp->setStyleSheet(QString::fromUtf8(hoja.readAll()));
+                aplicado = estilo;
+            }
+        }
+    }
+    const QScreen *pantalla = QGuiApplication::primaryScreen();
+    CalcularMagnificacion(P.MagnificacionAplicacion, P.DimensionesVentanaPrincipal,
+                          pantalla ? pantalla->geometry().width() : 0);
+    QFont fuente = fuenteOriginal;
+    if (P.DPIAplicado > 0 && P.DPIAplicacion > 0 && fuente.pointSizeF() > 0)
+        fuente.setPointSizeF(fuente.pointSizeF() * P.DPIAplicacion / P.DPIAplicado);
+    QApplication::setFont(fuente);
+    return aplicado;
 }
 
 } // namespace
 
-TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida)
+QStringList ResumenArranque::Lineas() const
 {
+    const QString p = QStringLiteral("start-up: ");
+    QStringList l;
+    l << p + QStringLiteral("settings file ") + ArchivoINI + (INICreado ? QStringLiteral(" (created)") : QString());
+    for (const QString &valor : ValoresINIEscritos)
+        l << p + QStringLiteral("  first-run value ") + valor;
+    for (const QString &archivo : ArchivosCopiados)
+        l << p + QStringLiteral("  copied ") + archivo + QStringLiteral(" into the working folder");
+    l << p + QStringLiteral("style ") + (Aspecto.isEmpty() ? QStringLiteral("(platform default)") : Aspecto) +
+             QStringLiteral(", magnification ") + QString::number(DPIAplicacion) + QStringLiteral(" dpi");
+    l << p + QStringLiteral("data folder ") + CarpetaDatos;
+    for (const QString &base : BasesCreadas)
+        l << p + QStringLiteral("database ") + base + QStringLiteral(" created");
+    for (const QString &base : BasesAbiertas)
+        l << p + QStringLiteral("database ") + base + QStringLiteral(" opened");
+    if (CodigoEmpresa != 0)
+        l << p + QStringLiteral("company ") + QString::number(CodigoEmpresa) + QStringLiteral(" active (") +
+                 NombreEmpresa + QStringLiteral(", database ") + BaseDatosEmpresa + u')';
+    else
+        l << p + QStringLiteral("no company active");
+    l << p + (Completado ? QStringLiteral("main window shown") : QStringLiteral("ended before the main window"));
+    return l;
+}
+
+TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen)
+{
+    ResumenArranque resumen;
+    const auto devolver = [&](TfPEDIMENU *principal) {
+        resumen.Completado = principal && SesionAplicacion.CodigoEmpresa != 0;
+        if (Resumen)
+            *Resumen = resumen;
+        return principal;
+    };
     CodigoSalida = 0;
     EntornoArranque entorno;
     entorno.Argumentos = Argumentos;
@@ -65,46 +129,63 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida)
     entorno.NombreUsuarioWindows = LoginUserName();
     if (QScreen *pantalla = QGuiApplication::primaryScreen())
         entorno.DPIAplicado = qRound(pantalla->logicalDotsPerInch());
-    const ResultadoInicializacion inicio = InicializarParametrosAplicacion({}, entorno);
-
+    resumen.ArchivoINI = RutaArchivoINI(LeerLineaComandos(Argumentos).ParametroArchivoINI, QDir::currentPath() + u'/');
+    resumen.INICreado = !QFileInfo::exists(resumen.ArchivoINI);
+    const ResultadoInicializacion inicio =
+        InicializarParametrosAplicacion(QStringLiteral("AnularModalidadCoat=NO"), entorno);
     const TParametrosAplicacion &P = ParametrosAplicacion;
-    sql::Engine::Instance().SetDataFolder(P.NombreServidorSQL);
-    CrearSiFalta(P.NombreBaseDatosGeneral);
-    CrearSiFalta(P.AliasBaseDatosModelo);
+    resumen.ArchivoINI = P.ArchivoINI;
+    resumen.INICreado = resumen.INICreado && QFileInfo::exists(P.ArchivoINI);
+    resumen.ValoresINIEscritos = inicio.ValoresInstalacion;
+    resumen.ArchivosCopiados = inicio.ArchivosCopiados;
+    resumen.CarpetaDatos = P.NombreServidorSQL;
+    resumen.Aspecto = AplicarAspecto();
+    resumen.DPIAplicacion = P.DPIAplicacion;
     SesionAplicacion.IdiomaAplicacion = P.ParametroIdioma;
-    SesionAplicacion.MapaZembroERP = LineasArchivo(QDir(P.DirectorioTrabajo).filePath(QStringLiteral("ZembroERP.MAP")));
 
+    const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
-    Conexion(servicio, QStringLiteral("Database"), DatabaseNameEmpresa(0));
-    Conexion(servicio, QStringLiteral("DatabaseGeneral"), P.NombreBaseDatosGeneral);
-    Conexion(servicio, QStringLiteral("DatabaseAlt"), DatabaseNameEmpresa(0));
-    RegistrarFormularioServicio(servicio);
     enlace = std::make_unique<TEnlaceServicios>(servicio->Servicios());
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
-    Application().SetOnException([servicio](TComponent *Sender, const QString &Mensaje) {
-        servicio->GestionExcepciones(Sender, Mensaje);
-    });
-    Application().AddTerminateHook([] { sql::Engine::Instance().Terminate(); });
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);
+    const bool conectado = servicio->ConectarBasesDatos();
+    const auto anotarBases = [&](const QStringList &bases) {
+        for (const QString &base : Existentes(bases))
+            if (!resumen.BasesCreadas.contains(base) && !resumen.BasesAbiertas.contains(base))
+                (antes.contains(base) ? resumen.BasesAbiertas : resumen.BasesCreadas) << base;
+    };
+    if (!conectado) {
+        anotarBases(BasesArranque());
+        CodigoSalida = 1;
+        return devolver(nullptr);
+    }
+    SesionAplicacion.MapaZembroERP = servicio->MapaZembroERP();
 
     auto *principal = TForm::Create<TfPEDIMENU>(aplicacion);
     Application().SetMainForm(principal);
     principal->Show();
+    anotarBases(BasesArranque());
+    if (SesionAplicacion.CodigoEmpresa != 0) {
+        resumen.CodigoEmpresa = SesionAplicacion.CodigoEmpresa;
+        resumen.NombreEmpresa = SesionAplicacion.NombreEmpresa;
+        resumen.BaseDatosEmpresa = DatabaseNameEmpresa(SesionAplicacion.CodigoEmpresa);
+        anotarBases({resumen.BaseDatosEmpresa});
+    }
     if (Application().Terminated()) {
         CodigoSalida = principal->CodigoSalida() != 0 ? principal->CodigoSalida() : 1;
-        return nullptr;
+        return devolver(nullptr);
     }
-    return principal;
+    return devolver(principal);
 }
 
 void Terminar()
 {
     Application().SetMainForm(nullptr);
-    TApplicationRegistry::Instance().DestroyComponents();
-    RegistrarFormularioServicio(nullptr);
+    // The link goes first: it points into the service form's services.
     enlace.reset();
+    TApplicationRegistry::Instance().DestroyComponents();
     sql::Engine::Instance().CloseAll();
 }
 

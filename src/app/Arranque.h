@@ -1,7 +1,10 @@
-// The program's start-up, shared by main() and the start-up benchmark: the
-// run-time settings from the environment, the command line and the INI file;
-// the databases of the data folder; the service form with its connections;
-// and the main window, whose showing logs in and activates a company.
+// The program's start-up, shared by main(), its test and the start-up
+// benchmark: the run-time settings from the environment, the command line
+// and the INI file; the visual style and magnification; the service form,
+// which connects the databases of the data folder (creating the missing
+// ones) and opens the start-up tables; and the main window, whose showing
+// logs in and activates a company. What the start did is kept in a summary
+// that the program prints.
 #pragma once
 
 #include <QStringList>
@@ -12,10 +15,32 @@ class TfPEDIMENU;
 
 namespace qvn::app {
 
+// What one start did, for the person who started it.
+struct ResumenArranque
+{
+    QString ArchivoINI;
+    bool INICreado = false;
+    QStringList ValoresINIEscritos; // "Section/Key=Value" of a first run
+    QStringList ArchivosCopiados;   // side maps copied into the working folder
+    QString CarpetaDatos;
+    QStringList BasesCreadas;
+    QStringList BasesAbiertas;
+    QString Aspecto;       // the style applied; empty when the plain one stays
+    int DPIAplicacion = 0; // the magnified DPI
+    int CodigoEmpresa = 0; // 0: no company active
+    QString NombreEmpresa;
+    QString BaseDatosEmpresa;
+    bool Completado = false; // the main window is up with a company active
+
+    // One line per fact, each beginning "start-up: ".
+    QStringList Lineas() const;
+};
+
 // Prepares everything up to the main window and shows it. Argumentos are the
 // program's arguments without the program itself. Returns the main window,
 // or nullptr when the start-up already ended the run (CodigoSalida tells).
-genew::TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida);
+// Resumen, when given, receives what the start did, also when it failed.
+genew::TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen = nullptr);
 
 // Frees the forms and data modules of the run and closes the databases.
 void Terminar();

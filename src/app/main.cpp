@@ -1,7 +1,9 @@
-// The program's entry point: starts the application shell. With
-// "--screenshot FILE" it saves a picture of the main window once a company is
-// active, writes the window's caption (a virtual display has no title bar)
-// and ends (scripts/run uses it under a virtual display).
+// The program's entry point: starts the application shell and writes on
+// standard output what the start did (settings file, databases, company).
+// With "--screenshot FILE" it saves a picture of the main window once a
+// company is active, writes the window's caption (a virtual display has no
+// title bar) as the last line and ends (scripts/run uses it under a virtual
+// display).
 #include "Arranque.h"
 
 #include <Application.h>
@@ -25,7 +27,13 @@ int main(int argc, char **argv)
     }
 
     int codigo = 0;
-    genew::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo);
+    qvn::app::ResumenArranque resumen;
+    genew::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, &resumen);
+    {
+        QTextStream salida(stdout);
+        for (const QString &linea : resumen.Lineas())
+            salida << linea << '\n';
+    }
     if (principal) {
         if (!captura.isEmpty())
             QTimer::singleShot(1500, principal, [principal, captura, &codigo] {

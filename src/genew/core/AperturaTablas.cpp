@@ -4,6 +4,7 @@
 #include "FuncionesValores.h"
 #include "Mensajes.h"
 #include "QVNComponents.h"
+#include "QVNConexiones.h"
 #include "QVNDatabase.h"
 #include "QVNTable.h"
 #include "ServicioSQL.h"
@@ -41,6 +42,8 @@ bool AperturaTablaOK(TQVNTable &Tabla)
     } catch (const std::exception &error) {
         motivo = TextoExcepcion(error);
     }
+    const TComponent *servicio = FormularioServicio(&Tabla);
+    const QString formulario = servicio ? servicio->Name() : QStringLiteral("fGENEINIC");
     if (EsErrorAperturaTablaInexistente(motivo)) {
         Tabla.Close();
         if (CreacionTablaSQLOk(nombre, QStringLiteral("?") + BaseDatosTabla(Tabla))) {
@@ -50,10 +53,16 @@ bool AperturaTablaOK(TQVNTable &Tabla)
             } catch (const std::exception &error) {
                 motivo = TextoExcepcion(error);
             }
-        } else {
-            return false;
         }
+        GeneracionIncidenciaAplicacion(motivo + QStringLiteral("\r\nTabla: ") + Tabla.TableName() + u'(' +
+                                           Tabla.Name() + u')' + QStringLiteral(" DataBase: ") + BaseDatosTabla(Tabla),
+                                       QStringLiteral("Al crear la tabla entrando en ") + formulario +
+                                           QStringLiteral(" (AperturaTablaOK)"),
+                                       &Tabla);
+        return false;
     }
+    GeneracionIncidenciaAplicacion(
+        motivo, QStringLiteral("Al entrar en ") + formulario + QStringLiteral(" (AperturaTablaOK)"), &Tabla);
     MensajeError(QStringLiteral("TRADUCIR: ") + motivo + QStringLiteral(" Tabla: ") + Tabla.TableName());
     return false;
 }

@@ -11,8 +11,9 @@ class TQVNTable;
 
 // Opens the table on its database (the general one for a general table,
 // the active company's otherwise; a "?" name and a temporary table keep
-// theirs); a missing table is created and opened in the same call. False,
-// with the reason shown, when it could not be opened.
+// theirs); a missing table is created and opened in the same call. False
+// when it could not be opened: the failure is recorded as an application
+// incident, and one other than a missing table is also shown.
 bool AperturaTablaOK(TQVNTable &Tabla);
 
 // Creates the table of a table component from a structure text (see

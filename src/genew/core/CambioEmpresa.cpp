@@ -1,9 +1,12 @@
 #include "CambioEmpresa.h"
 
 #include "ConexionesEmpresa.h"
+#include "Mensajes.h"
 #include "ParametrosAplicacion.h"
+#include "QVNComponents.h"
 #include "QVNDatabase.h"
 #include "ServicioSQL.h"
+#include "SqlEngine.h"
 
 namespace qvn {
 
@@ -39,6 +42,21 @@ void ActivarBaseDatosEmpresa(int CodEmpresa, const QString &NombreAplicacion, co
     const QString baseDatos = DatabaseNameEmpresa(CodEmpresa);
     Conectar(ConexionRequerida(QStringLiteral("Database")), QStringLiteral("Database"), baseDatos, baseDatos,
              NombreAplicacion, CodigoUsuario);
+}
+
+bool ActivarEmpresaOK(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario)
+{
+    if (CodEmpresa != 0 && !sql::Engine::Instance().DatabaseExists(DatabaseNameEmpresa(CodEmpresa)) &&
+        !CreacionBDEmpresaOK(CodEmpresa))
+        return false;
+    try {
+        ActivarBaseDatosEmpresa(CodEmpresa, NombreAplicacion, CodigoUsuario);
+        return true;
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible activar la empresa ") + QString::number(CodEmpresa) +
+                     QStringLiteral("!. Motivo: ") + TextoExcepcion(error));
+        return false;
+    }
 }
 
 void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos, const QString &NombreAplicacion,

@@ -13,6 +13,11 @@ namespace qvn {
 // Connection failures raise to the caller.
 void ActivarBaseDatosEmpresa(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario);
 
+// Activates company CodEmpresa for the run: its database is created first
+// when it is missing (a company row added without one), then
+// ActivarBaseDatosEmpresa. False, with the reason shown, when it failed.
+bool ActivarEmpresaOK(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario);
+
 // Points DatabaseAlt at company CodEmpresa, or with code -1 at the database
 // NombreBaseDatos; asking for the database it already holds costs nothing.
 void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos, const QString &NombreAplicacion,

@@ -2,12 +2,14 @@
 
 #include "Encriptacion.h"
 #include "Funciones.h"
+#include "FuncionesValores.h"
 #include "Mensajes.h"
 #include "ParametrosAplicacion.h"
 #include "QVNComponents.h"
 #include "QVNDatabase.h"
 #include "ServicioSQL.h"
 #include "SqlEngine.h"
+#include "TablasTemporales.h"
 #include "TablasTemporalesSQL.h"
 #include "Transacciones.h"
 
@@ -187,11 +189,19 @@ bool ConectarBasesDatosServicio(const std::function<void(const QString &)> &Grab
 
 bool TablasArranqueOK()
 {
-    for (const QString &tabla : {QStringLiteral("CAMPOUSR"), QStringLiteral("EMPRESA")})
-        if (!ExisteTabla(tabla, QStringLiteral("DatabaseGeneral")) &&
-            !CreacionTablaSQLOk(tabla, QStringLiteral("DatabaseGeneral")))
-            return false;
-    return true;
+    return ExistenciaTablasOK({QStringLiteral("CAMPOUSR"), QStringLiteral("EMPRESA")});
+}
+
+bool ExistenciaTablasOK(const QStringList &Tablas)
+{
+    bool todas = true;
+    for (const QString &tabla : Tablas) {
+        const QString conexion =
+            EsTablaGeneral(NombreTablaOriginal(tabla)) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
+        if (!ExisteTabla(tabla, conexion) && !CreacionTablaSQLOk(NombreTablaOriginal(tabla), conexion))
+            todas = false;
+    }
+    return todas;
 }
 
 QString GetVersionSQLServer()

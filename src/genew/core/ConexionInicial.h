@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qvn {
@@ -45,6 +46,11 @@ bool ConectarBasesDatosServicio(const std::function<void(const QString &ClaveEnc
 // 1 and creates its database), each created when missing. False when one
 // could not be created (the reason has been shown); the start then ends.
 bool TablasArranqueOK();
+
+// Creates each table of the structure file that is missing: a general table
+// on DatabaseGeneral, any other on Database. False when one could not be
+// created (the reason has been shown); the others are still tried.
+bool ExistenciaTablasOK(const QStringList &Tablas);
 
 // "SELECT @@VERSION" with every run of blanks collapsed into one.
 QString GetVersionSQLServer();

@@ -3,6 +3,7 @@
 #include "ArchivosINI.h"
 #include "Encriptacion.h"
 #include "Exceptions.h"
+#include "Funciones.h"
 #include "FuncionesSistema.h"
 #include "Identity.h"
 #include "InstalacionInicial.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QSysInfo>
+#include <cmath>
 
 namespace qvn {
 
@@ -187,6 +189,40 @@ QString OpcionesMagnificacionConDPI(const QString &Opciones, int DPIAplicado, in
             Items[i] +=
                 QStringLiteral(" (") + QString::number((int(i) - 1) * Paso * 12 + DPIAplicado) + QStringLiteral("dpi)");
     return Items.join(u',');
+}
+
+void CalcularMagnificacion(const QString &Magnificacion, const QString &DimensionVentana, int AnchoPantalla)
+{
+    TParametrosAplicacion &P = ParametrosAplicacion;
+    if (!P.ModalidadesInterfaz.contains(QStringLiteral("Coat")))
+        return;
+    P.DPIAplicacion = P.DPIBase;
+    const int Paso = 12 * (P.DPIBase > 0 ? P.DPIAplicado / P.DPIBase : 1);
+    if (Magnificacion != QStringLiteral("Auto")) {
+        bool Ok = false;
+        const int Dpi = TextoEntre(Magnificacion, QStringLiteral("("), QStringLiteral("dpi)")).trimmed().toInt(&Ok);
+        P.DPIAplicacion = Ok ? Dpi : P.DPIAplicado;
+    } else if (DimensionVentana != QStringLiteral("FullScreen")) {
+        const QStringList Medidas = DimensionVentana.section(u' ', 1, 1).split(u'x');
+        bool OkAncho = false;
+        bool OkAlto = false;
+        const int Ancho = Medidas.value(0).toInt(&OkAncho);
+        const int Alto = Medidas.value(1).toInt(&OkAlto);
+        const double W = (OkAncho ? Ancho : 1280) - 16;
+        const double H = (OkAlto ? Alto : 720) - 56;
+        const double F = qMax(969.0 / W, 609.0 / H);
+        const double Dpi = std::nearbyint(double(P.DPIAplicado) / DPIReferencia * (P.DPIAplicacion / F));
+        P.DPIAplicacion = int(Dpi) / 12 * 12;
+    } else if (AnchoPantalla >= 2160) {
+        P.DPIAplicacion = P.DPIAplicado + 3 * Paso;
+    } else if (AnchoPantalla >= 1440) {
+        P.DPIAplicacion = P.DPIAplicado + 2 * Paso;
+    } else if (AnchoPantalla >= 1280) {
+        P.DPIAplicacion = P.DPIAplicado + Paso;
+    } else {
+        P.DPIAplicacion = P.DPIAplicado;
+    }
+    P.DPIBase = P.DPIAplicado;
 }
 
 QString ClaveNotificacionesVersion()

@@ -41,6 +41,15 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
 // " (" + ((i - 1) * (DPIAplicado / DPIBase) * 12 + DPIAplicado) + "dpi)".
 QString OpcionesMagnificacionConDPI(const QString &Opciones, int DPIAplicado, int DPIBase);
 
+// The magnification of the run (needs the screen width, so the caller runs it
+// once the screen is known): sets DPIAplicacion from Magnificacion ("Auto" or
+// a choice of OpcionesMagnificacion such as "125% (120dpi)"), the main
+// window's size text ("FullScreen" or a name followed by WIDTHxHEIGHT) and
+// the screen width, then DPIBase := DPIAplicado. Nothing changes without
+// "Coat" among ModalidadesInterfaz.
+void CalcularMagnificacion(const QString &Magnificacion, const QString &DimensionVentana, int AnchoPantalla);
+inline constexpr int DPIReferencia = 96;
+
 // "Notificaciones_v" + the version label with "." and blanks turned into "_".
 QString ClaveNotificacionesVersion();
 

@@ -26,6 +26,7 @@ const QString TextoErrorEjecucion = QStringLiteral("Error. No es posible ejecuta
 const QString TextoErrorLectura = QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
 
 std::function<void(const QString &)> showMessage;
+std::function<void(const QString &, const QString &, TComponent *)> generacionIncidencia;
 QString versionSQLServer;
 
 bool Tiene(const QString &opciones, const QString &palabra)
@@ -139,7 +140,7 @@ QString FallarLectura(const QString &sentencia, const QString &motivo, const QSt
     const QString resultado = TextoErrorLectura + motivo;
     MarcarErrorTransaccion();
     if (!Tiene(opciones, QStringLiteral("Silenciosa"))) {
-        ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + sentencia);
+        ShowMessageServicio(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + sentencia);
         MensajeError(resultado);
     }
     return resultado;
@@ -271,12 +272,23 @@ void RegistrarShowMessage(std::function<void(const QString &)> Mostrar)
     showMessage = std::move(Mostrar);
 }
 
-void ShowMessage(const QString &Texto)
+void ShowMessageServicio(const QString &Texto)
 {
     if (showMessage)
         showMessage(Texto);
     else
         MensajeInformacion(Texto);
+}
+
+void RegistrarGeneracionIncidencia(std::function<void(const QString &, const QString &, TComponent *)> Registrar)
+{
+    generacionIncidencia = std::move(Registrar);
+}
+
+void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones, TComponent *Sender)
+{
+    if (generacionIncidencia)
+        generacionIncidencia(Descripcion, Condiciones, Sender);
 }
 
 QString AjustarComparacionesNulas(const QString &SentenciaSQL, bool ForzarNULL)
@@ -334,7 +346,8 @@ QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreD
             MarcarErrorTransaccion();
             if (!Tiene(Opciones, QStringLiteral("Silenciosa"))) {
                 MensajeAviso(resultado);
-                ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + query->SQL());
+                ShowMessageServicio(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
+                                    query->SQL());
             }
             return resultado;
         }
@@ -409,7 +422,7 @@ QString EjecutarSentenciaADOSQL(const std::shared_ptr<sql::Connection> &Conexion
         MarcarErrorTransaccion();
         if (!Tiene(Opciones, QStringLiteral("Silenciosa"))) {
             MensajeAviso(resultado);
-            ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + query.SQL());
+            ShowMessageServicio(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + query.SQL());
         }
         return resultado;
     }
@@ -436,7 +449,7 @@ QString EjecutarSentenciaADOSQL(const std::shared_ptr<sql::Connection> &Conexion
             QStringLiteral("Error. Se ha producido un error en la Sentencia SQL!. Motivo: ") + TextoExcepcion(error);
         MarcarErrorTransaccion();
         if (!Tiene(Opciones, QStringLiteral("Silenciosa"))) {
-            ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + SentenciaSQL);
+            ShowMessageServicio(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF + SentenciaSQL);
             MensajeError(fallo);
         }
         return fallo;
@@ -516,7 +529,8 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
         } else {
             if (!Modo.contains(QLatin1String("Silencio"))) {
                 MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + motivo);
-                ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + Query.SQL());
+                ShowMessageServicio(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
+                                    Query.SQL());
             }
             MarcarErrorTransaccion();
             return false;
@@ -552,6 +566,97 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
         Query.Open();
     }
     return true;
+}
+
+namespace {
+
+// The whole seconds after "TimeOut=" in a mode text, up to the next ","; 0
+// when absent or not a number.
+int TiempoEsperaModo(const QString &Modo)
+{
+    const QString clave = QStringLiteral("TimeOut=");
+    const int inicio = Modo.indexOf(clave);
+    if (inicio < 0)
+        return 0;
+    bool ok = false;
+    const int segundos = Modo.mid(inicio + clave.size()).section(u',', 0, 0).trimmed().toInt(&ok);
+    return ok && segundos > 0 ? segundos : 0;
+}
+
+// The mode with its "TimeOut=" value replaced by 0.
+QString ModoSinLimite(const QString &Modo)
+{
+    const QString clave = QStringLiteral("TimeOut=");
+    const int inicio = Modo.indexOf(clave);
+    if (inicio < 0)
+        return Modo;
+    const int valor = inicio + clave.size();
+    const int fin = Modo.indexOf(u',', valor);
+    return Modo.left(valor) + u'0' + (fin < 0 ? QString() : Modo.mid(fin));
+}
+
+} // namespace
+
+bool EjecutarQuery(TADOQuery &Query, QString Modo)
+{
+    Query.Close();
+    if (!Modo.contains(QLatin1String("Open")) && !Modo.contains(QLatin1String("ExecSQL"))) {
+        const QString primera = ObtenerToken(0, Query.SQL().trimmed(), QStringLiteral(" ")).toUpper();
+        Modo += primera == QLatin1String("SELECT") || primera == QLatin1String("(SELECT") ? QStringLiteral(",Open")
+                                                                                          : QStringLiteral(",ExecSQL");
+    }
+    const bool abrir = Modo.contains(QLatin1String("Open"));
+    const bool silencio = Modo.contains(QLatin1String("Silencio"));
+    bool tablasCreadas = false;
+    int reintentos = 0;
+    for (;;) {
+        QString motivo;
+        try {
+            if (!Query.Connection())
+                Query.SetConnection(ConexionMotor(NombreConexionSQL(QStringLiteral("Database"))));
+            Query.SetCommandTimeout(TiempoEsperaModo(Modo));
+            if (abrir)
+                Query.Open();
+            else
+                Query.ExecSQL();
+            return true;
+        } catch (const std::exception &error) {
+            motivo = TextoExcepcion(error);
+        }
+        if (EsErrorTablaInexistente(motivo) && !tablasCreadas && Query.Connection()) {
+            if (!CreacionTablasSentenciaSQL(Query.SQL(), QStringLiteral("?") + Query.Connection()->DatabaseName()))
+                return false;
+            tablasCreadas = true;
+            continue;
+        }
+        const bool reintentar = reintentos < ReintentosQuerySinLimite;
+        if (reintentar && motivo.toLower().contains(QLatin1String("tiempo de espera")) &&
+            Modo.contains(QLatin1String("TimeOut="))) {
+            if (silencio)
+                return false;
+            QString respuesta;
+            MensajeConfirmacion(QStringLiteral("El tiempo de espera para la consulta se ha agotado. ¿Desea continuar "
+                                               "en cualquier caso con el proceso?. Puede llevar un tiempo."),
+                                QStringLiteral("NO"), respuesta);
+            if (respuesta != QLatin1String("SI"))
+                return false;
+            Modo = ModoSinLimite(Modo);
+            ++reintentos;
+            continue;
+        }
+        if (reintentar &&
+            (motivo.contains(QLatin1String("E_FAIL")) || motivo.contains(QLatin1String("Error no especificado")))) {
+            Modo = ModoSinLimite(Modo);
+            ++reintentos;
+            continue;
+        }
+        if (!silencio) {
+            MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + motivo);
+            ShowMessageServicio(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF + Query.SQL());
+        }
+        MarcarErrorTransaccion();
+        return false;
+    }
 }
 
 bool ExisteTabla(const QString &NombreTabla, const QString &NombreDatabase)
@@ -637,10 +742,12 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
             motor->Rollback();
         MarcarErrorTransaccion();
         MensajeAviso(paso + error.text());
-        ShowMessage(sentencia);
+        ShowMessageServicio(sentencia);
         return false;
     }
-    if (!plan.SentenciaEmpresaInicial.isEmpty())
+    // A company database already there (restored, or kept from an earlier installation) is used as it is.
+    if (!plan.SentenciaEmpresaInicial.isEmpty() &&
+        !sql::Engine::Instance().DatabaseExists(ParametrosAplicacion.AliasBaseDatosModelo + u'1'))
         CreacionBDEmpresaOK(1);
     return true;
 }

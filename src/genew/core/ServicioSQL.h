@@ -18,6 +18,8 @@ class Connection;
 
 namespace qvn {
 
+class TADOQuery;
+class TComponent;
 class TQVNDatabase;
 class TQVNQuery;
 
@@ -33,7 +35,13 @@ QString NombreConexionSQL(const QString &NombreDatabase);
 // The plain message box of the service form ("ShowMessage"). Until the form
 // registers its own, the text goes out as an information message.
 void RegistrarShowMessage(std::function<void(const QString &Texto)> Mostrar);
-void ShowMessage(const QString &Texto);
+void ShowMessageServicio(const QString &Texto);
+
+// The application-incident entry of the service form. Until the form
+// registers its own, incidents are not recorded.
+void RegistrarGeneracionIncidencia(
+    std::function<void(const QString &Descripcion, const QString &Condiciones, TComponent *Sender)> Registrar);
+void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones, TComponent *Sender);
 
 // The NULL comparisons of a statement that is opened made valid: "=NULL" and
 // "= NULL" become " IS NULL "; with ForzarNULL also " = ''". The contents of
@@ -75,6 +83,16 @@ bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase = {
 // the query on it, NombreTemporal giving that table's name.
 bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()> &NombreTemporal = {});
 
+// The same for a plain query: without a connection of its own it runs on the
+// active company's database; only "SELECT" and "(SELECT" as first word open
+// it. "TimeOut=" + seconds in Modo limits each run (0 or absent: no limit);
+// a run past it asks whether to go on without a limit ("Silencio": false at
+// once). An "E_FAIL" or "Error no especificado" failure is run again without
+// a limit. Every retry counts against ReintentosQuerySinLimite; the last
+// failure is reported like any other.
+bool EjecutarQuery(TADOQuery &Query, QString Modo);
+constexpr int ReintentosQuerySinLimite = 2;
+
 // True when the table exists in the database of the connection name
 // (empty: DatabaseGeneral for a general table, else Database).
 bool ExisteTabla(const QString &NombreTabla, const QString &NombreDatabase = {});
@@ -87,7 +105,8 @@ bool CreacionTablasSentenciaSQL(const QString &SentenciaSQL, const QString &Nomb
 // holding "Tabla Temporal": that temporary table; else main file ";" special
 // file) in the database of the connection name. False when the table exists or
 // could not be created; a failing statement rolls the creation back. Creating
-// the table named EMPRESA also writes company 1 and creates its database.
+// the table named EMPRESA also writes company 1 and creates its database
+// when that database is not there yet.
 bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase, const QString &ArchivoCfg = {});
 
 // Creates and configures a database on the server; failures are errors ("E").

@@ -77,6 +77,7 @@ struct TParametrosAplicacion
     QString Plataforma;
     int DPIBase = 96;
     int DPIAplicado = 96;
+    int DPIAplicacion = 96; // the magnified DPI the forms are scaled to
     QString ModalidadesInterfaz = QStringLiteral("ADO,evo,Coat");
     QString OpcionesMagnificacion = QStringLiteral("Auto,100%,112%,125%,137%,150%,162%,175%,187%,200%");
     QString ParametroUsuario;

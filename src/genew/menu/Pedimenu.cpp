@@ -6,6 +6,9 @@
 #include "ServiciosPrograma.h"
 
 #include <Application.h>
+#include <CambioEmpresa.h>
+#include <ConexionInicial.h>
+#include <ConexionesEmpresa.h>
 #include <Geneinic.h>
 #include <Mensajes.h>
 #include <ModuloDatos.h>
@@ -321,7 +324,7 @@ void TfPEDIMENU::FormShow(TComponent *Sender)
         if (!modulo->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, tituloForm_))
             return Terminar(QStringLiteral(
                 "No ha sido posible iniciar la aplicación (4). Póngase en contacto con su distribuidor."));
-        if (!AsegurarEmpresaInicial())
+        if (!TablasArranqueOK())
             return Terminar(QStringLiteral("No ha sido posible crear la empresa."));
         SesionAplicacion.CodigoEmpresa = 0;
         const QVariant empresas = modulo->MirarRegistroSinTabla(
@@ -360,7 +363,10 @@ bool TfPEDIMENU::ActivarEmpresa()
         const QVariantList valores = fila.toList();
         SesionAplicacion.NombreEmpresa = valores.value(0).toString();
         SesionAplicacion.LogotipoEmpresa = valores.value(1).toString();
-        ActivarBaseDatosEmpresa(SesionAplicacion.CodigoEmpresa);
+        if (!ActivarEmpresaOK(SesionAplicacion.CodigoEmpresa,
+                              GetFullAPPLICATIONNAME({}, QCoreApplication::applicationFilePath()),
+                              SesionAplicacion.CodigoUsuario))
+            return false;
     }
     TModuloDatos *modulo = CrearModulosDatos();
     SetCaption(fila.isValid() ? kPrefijoCaption + fila.toList().value(2).toString() + QStringLiteral(": ") +

@@ -2,8 +2,8 @@
 
 #include "ClavesAcceso.h"
 
-#include <CreacionTablas.h>
-#include <EstructuraTablas.h>
+#include <AperturaTablas.h>
+#include <ConexionInicial.h>
 #include <Funciones.h>
 #include <FuncionesValores.h>
 #include <Mensajes.h>
@@ -20,18 +20,6 @@ using namespace qvn;
 TModuloDatos *ModuloDatos = nullptr;
 
 namespace {
-
-// The structure text of the installation, read once per structure folder.
-const QString &TextoEstructuras()
-{
-    static QString carpeta;
-    static QString texto;
-    if (texto.isEmpty() || carpeta != ParametrosAplicacion.PathBaseDatosGeneral) {
-        carpeta = ParametrosAplicacion.PathBaseDatosGeneral;
-        texto = GetArchivoCfgInstalacion().Texto;
-    }
-    return texto;
-}
 
 // "dbo.PEDIDO" and "Db.dbo.PEDIDO" -> "PEDIDO".
 QString NombreTablaOriginalDe(const QString &NombreTabla)
@@ -134,39 +122,6 @@ QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
     return QStringLiteral("dbo.") + NombreTabla;
 }
 
-bool TModuloDatos::AsegurarTabla(const QString &NombreTabla)
-{
-    const QString nombre = NombreTablaOriginalDe(NombreTabla);
-    const QString conexion = ConexionDeTabla(nombre);
-    try {
-        if (!Consultar(conexion, QStringLiteral("SELECT name FROM SYSOBJECTS WHERE name = ?"), {nombre}).isEmpty())
-            return true;
-        const PlanCreacionTabla plan =
-            PlanificarCreacionTabla(nombre, TextoEstructuras(), {}, ParametrosAplicacion.FechaVaciaSQL);
-        if (!plan.Ok()) {
-            MensajeAviso(QStringLiteral("¡No ha sido posible crear la tabla ") + nombre +
-                         QStringLiteral("!. Motivo: ") + plan.Error);
-            return false;
-        }
-        std::shared_ptr<sql::Connection> enlace = Enlace(conexion);
-        enlace->BeginTransaction();
-        try {
-            enlace->Execute(plan.SentenciaTabla);
-            for (const QString &indice : plan.SentenciasIndices)
-                enlace->Execute(indice);
-            enlace->Commit();
-        } catch (...) {
-            enlace->Rollback();
-            throw;
-        }
-        return true;
-    } catch (const sql::SqlError &error) {
-        MensajeAviso(QStringLiteral("¡No ha sido posible crear la tabla ") + nombre + QStringLiteral("!. Motivo: ") +
-                     error.text());
-        return false;
-    }
-}
-
 bool TModuloDatos::AbrirEIniciarTablaOK(TQVNTable *Tabla)
 {
     if (!Tabla)
@@ -177,9 +132,8 @@ bool TModuloDatos::AbrirEIniciarTablaOK(TQVNTable *Tabla)
     } catch (...) {
     }
     try {
-        if (!AsegurarTabla(Tabla->TableName()))
+        if (!AperturaTablaOK(*Tabla))
             return false;
-        Tabla->Open();
         if (Tabla->IndexFieldCount() > 0) {
             if (!Tabla->IndexName().isEmpty())
                 Tabla->SetIndexName({});
@@ -200,9 +154,8 @@ bool TModuloDatos::ModuloDatosCreate()
     EsEliminacionMultiple = false;
     SesionAplicacion.PlantillaNumerica = QStringLiteral("#,###.##");
 
-    for (const QString &tabla :
-         {QStringLiteral("USUARIO"), QStringLiteral("INCAPLIC"), QStringLiteral("EMPRESA"), QStringLiteral("TXIDIOMA")})
-        AsegurarTabla(tabla);
+    ExistenciaTablasOK(
+        {QStringLiteral("USUARIO"), QStringLiteral("INCAPLIC"), QStringLiteral("EMPRESA"), QStringLiteral("TXIDIOMA")});
     bool correcta = true;
     try {
         if (Consultar(QStringLiteral("DatabaseGeneral"), QStringLiteral("SELECT TOP 1 Codigo FROM USUARIO")).isEmpty())
@@ -286,9 +239,8 @@ void TModuloDatos::CargarParametrosEmpresa()
     } catch (const sql::SqlError &) {
         MensajeAviso(QStringLiteral("¡No ha sido posible posicionar el objeto de la tabla EMPRESA!"));
     }
-    for (const QString &tabla : {QStringLiteral("PARAGENE"), QStringLiteral("RESPDOC"), QStringLiteral("GRANTAB"),
-                                 QStringLiteral("GRANALIS"), QStringLiteral("REGACCES"), QStringLiteral("MONEDA")})
-        AsegurarTabla(tabla);
+    ExistenciaTablasOK({QStringLiteral("PARAGENE"), QStringLiteral("RESPDOC"), QStringLiteral("GRANTAB"),
+                        QStringLiteral("GRANALIS"), QStringLiteral("REGACCES"), QStringLiteral("MONEDA")});
     PorcentajeIVA.fill(0.0);
     PorcentajeRgo.fill(0.0);
     codigoMonedaBase_ = 0;

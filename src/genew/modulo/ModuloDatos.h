@@ -90,8 +90,6 @@ public:
     QVariant MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos);
     static QString NombreTablaReal(const QString &NombreTabla);
     bool AbrirEIniciarTablaOK(qvn::TQVNTable *Tabla);
-    // Creates a missing table of the structure file on its database; true when it exists afterwards.
-    bool AsegurarTabla(const QString &NombreTabla);
 
     // The user activity file (when MonitorizarActividadUsuario is on).
     void RegistrarAccesoAPrograma(const QString &NombreForm, const QString &CaptionForm, const QString &Accion);

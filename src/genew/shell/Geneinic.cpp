@@ -4,11 +4,18 @@
 
 #include <Application.h>
 #include <ApplicationRegistry.h>
+#include <ArchivosINI.h>
 #include <Dialogs.h>
 #include <Genemens.h>
 #include <Geneprog.h>
+#include <InstalacionInicial.h>
+#include <ParametrosAplicacion.h>
+#include <QVNConexiones.h>
+#include <QVNDatabase.h>
+#include <ServicioSQL.h>
 #include <SqlEngine.h>
 
+#include <QDir>
 #include <QMessageLogger>
 
 namespace qvn {
@@ -50,6 +57,16 @@ const TMetaClass &TfGENEINIC::StaticMetaClass()
 TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENEINIC"))
 {
     fGENEINIC = this;
+    for (const QString &nombre :
+         {QStringLiteral("Database"), QStringLiteral("DatabaseGeneral"), QStringLiteral("DatabaseAlt")}) {
+        auto *conexion = new TQVNDatabase(this);
+        conexion->SetName(nombre);
+    }
+    RegistrarFormularioServicio(this);
+    RegistrarShowMessage([this](const QString &Texto) { ShowMessage(Texto); });
+    RegistrarGeneracionIncidencia([this](const QString &Descripcion, const QString &Condiciones, TComponent *Sender) {
+        GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
+    });
     servicios_.SetPantalla(this);
     servicios_.TerminarPrograma = [] { Application().Terminate(); };
     servicios_.DetenerEscrituras = [] { sql::Engine::Instance().Terminate(); };
@@ -66,11 +83,45 @@ TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
 
 TfGENEINIC::~TfGENEINIC()
 {
+    if (FormularioServicio(nullptr) == this) {
+        RegistrarGeneracionIncidencia({});
+        RegistrarShowMessage({});
+        RegistrarFormularioServicio(nullptr);
+    }
     DestroyComponents();
     Application().SetOnException(nullptr);
     IServiciosFormularios::Registrar(nullptr);
     if (fGENEINIC == this)
         fGENEINIC = nullptr;
+}
+
+bool TfGENEINIC::ConectarBasesDatos()
+{
+    const auto grabarClave = [](const QString &ClaveEncriptada) {
+        try {
+            GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionSQLServer, QStringLiteral("ClaveUsuarioSQL"),
+                                  ClaveEncriptada);
+        } catch (const std::exception &) {
+            MensajeAviso(QStringLiteral("No ha sido posible grabar la clave en el archivo ") +
+                         ParametrosAplicacion.ArchivoINI);
+        }
+    };
+    // The connection and the start-up tables show their own failure.
+    if (!ConectarBasesDatosServicio(grabarClave, servidor_) || !TablasArranqueOK()) {
+        Application().Terminate();
+        return false;
+    }
+    CargarMapas();
+    return true;
+}
+
+void TfGENEINIC::CargarMapas()
+{
+    const QDir trabajo(ParametrosAplicacion.DirectorioTrabajo);
+    mapaQVNWIN_ = EntradasMapaAyuda(LeerLineasArchivo(trabajo.filePath(QStringLiteral("QVNWIN.MAP"))));
+    mapaZembroERP_ = LeerLineasArchivo(trabajo.filePath(QStringLiteral("ZembroERP.MAP")));
+    mapaVideosAyuda_ = LeerLineasArchivo(trabajo.filePath(QStringLiteral("QVNWIN.VDE")));
+    clavesForaneas_ = CargarClavesForaneasDeCarpeta(ParametrosAplicacion.DirectorioTrabajo);
 }
 
 void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto)

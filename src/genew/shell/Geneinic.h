@@ -1,13 +1,19 @@
 // The hidden service form of the program (global instance fGENEINIC): it
 // owns the non-visual services (ServiciosAplicacion.h) and gives them a
 // screen: the message box, the plain message box and the progress window. It
-// is the application's handler of every exception no code catches
-// (GestionExcepciones) and offers the shared dialogs the services they ask
+// holds the connections Database, DatabaseGeneral and DatabaseAlt and, once
+// created, is the service form the SQL services and the database components
+// reach (it registers itself, with its plain message box and incident entry).
+// ConectarBasesDatos connects it at start-up through the connection services
+// of genew/core. It is the application's handler of every exception no code
+// catches (GestionExcepciones) and offers the shared dialogs the services ask
 // for (ServiciosFormularios.h). Later parts of the shell add their services here.
 #pragma once
 
 #include "ServiciosAplicacion.h"
 
+#include <ConexionInicial.h>
+#include <MapasServicio.h>
 #include <ServiciosFormularios.h>
 #include <TForm.h>
 
@@ -23,6 +29,21 @@ public:
     ~TfGENEINIC() override;
 
     TServiciosAplicacion &Servicios() { return servicios_; }
+
+    // The start-up connection, after the run-time settings are read:
+    // Database on the model database and DatabaseGeneral on the general one
+    // (each created when missing; a refused SQL password is asked for and
+    // stored scrambled in the INI file), the user-field and company tables,
+    // the side maps of the working folder. False when the program must end;
+    // the reason has been shown and the application told to terminate.
+    bool ConectarBasesDatos();
+    // What the connection learned of the server.
+    const DatosServidor &Servidor() const { return servidor_; }
+    // The side maps of the working folder.
+    const QStringList &MapaQVNWIN() const { return mapaQVNWIN_; }
+    const QStringList &MapaZembroERP() const { return mapaZembroERP_; }
+    const QStringList &MapaVideosAyuda() const { return mapaVideosAyuda_; }
+    const MapaClavesForaneas &ClavesForaneas() const { return clavesForaneas_; }
 
     // The message service (see TServiciosAplicacion).
     void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto);
@@ -57,7 +78,14 @@ public:
     QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto) override;
 
 private:
+    void CargarMapas();
+
     TServiciosAplicacion servicios_;
+    DatosServidor servidor_;
+    QStringList mapaQVNWIN_;
+    QStringList mapaZembroERP_;
+    QStringList mapaVideosAyuda_;
+    MapaClavesForaneas clavesForaneas_;
     QPointer<qvn::TForm> mdiChildForm_;
     bool principalActivado_ = false;
 };

@@ -32,13 +32,22 @@ TEST(AperturaTablas, AMissingTableIsCreatedAndOpenedInOneCall)
     EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
 }
 
-TEST(AperturaTablas, ATableNoStructureDescribesIsReported)
+TEST(AperturaTablas, ATableNoStructureDescribesIsReportedAndRecordedAsAnIncident)
 {
     DatosPrueba datos;
+    QStringList incidencias;
+    RegistrarGeneracionIncidencia([&](const QString &Descripcion, const QString &Condiciones, TComponent *Sender) {
+        incidencias << Condiciones << Descripcion.section(QStringLiteral("\r\n"), 1);
+        EXPECT_EQ(Sender->Name(), QStringLiteral("Ausente"));
+    });
     TQVNTable tabla;
+    tabla.SetName(QStringLiteral("Ausente"));
     tabla.SetTableName(QStringLiteral("NOESTAENLAESTRUCTURA"));
     EXPECT_FALSE(AperturaTablaOK(tabla));
+    RegistrarGeneracionIncidencia({});
     EXPECT_FALSE(tabla.Active());
+    EXPECT_EQ(incidencias, QStringList({"Al crear la tabla entrando en fGENEINIC (AperturaTablaOK)",
+                                        "Tabla: NOESTAENLAESTRUCTURA(Ausente) DataBase: QVNMODELO1"}));
 }
 
 TEST(AperturaTablas, ATemporaryTableIsNamedCreatedAndOpenedEveryTime)

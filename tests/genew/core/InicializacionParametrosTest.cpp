@@ -129,3 +129,39 @@ TEST(InicializacionParametros, MagnificationChoicesCarryTheirDpi)
     EXPECT_EQ(OpcionesMagnificacionConDPI("Auto,100%,112%", 192, 96), "Auto,100% (192dpi),112% (216dpi)");
     EXPECT_EQ(ClaveNotificacionesVersion(), "Notificaciones_v26_DeCA");
 }
+
+TEST(InicializacionParametros, MagnificationOfTheRunFromTheChoiceTheWindowSizeOrTheScreenWidth)
+{
+    const struct
+    {
+        const char *magnificacion;
+        const char *ventana;
+        int ancho;
+        int dpiAplicado;
+        int esperado;
+    } casos[] = {
+        {"125% (120dpi)", "FullScreen", 1024, 96, 120},
+        {"125% (xdpi)", "FullScreen", 1024, 96, 96},
+        {"Auto", "SVGA 800x600", 2560, 96, 72},
+        {"Auto", "HD 1600x900", 2560, 96, 132},
+        {"Auto", "HD", 2560, 96, 96},
+        {"Auto", "FullScreen", 2560, 96, 132},
+        {"Auto", "FullScreen", 1440, 96, 120},
+        {"Auto", "FullScreen", 1280, 96, 108},
+        {"Auto", "FullScreen", 1279, 96, 96},
+        {"Auto", "FullScreen", 1280, 192, 216},
+    };
+    for (const auto &c : casos) {
+        ParametrosPrueba p;
+        p->DPIAplicado = c.dpiAplicado;
+        CalcularMagnificacion(QString::fromUtf8(c.magnificacion), QString::fromUtf8(c.ventana), c.ancho);
+        EXPECT_EQ(p->DPIAplicacion, c.esperado) << c.magnificacion << ' ' << c.ventana << ' ' << c.ancho;
+        EXPECT_EQ(p->DPIBase, c.dpiAplicado);
+    }
+    ParametrosPrueba sinCoat;
+    sinCoat->ModalidadesInterfaz = QStringLiteral("ADO,evo");
+    sinCoat->DPIAplicado = 120;
+    CalcularMagnificacion(QStringLiteral("Auto"), QStringLiteral("FullScreen"), 2560);
+    EXPECT_EQ(sinCoat->DPIAplicacion, 96);
+    EXPECT_EQ(sinCoat->DPIBase, 96);
+}

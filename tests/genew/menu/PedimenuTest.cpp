@@ -12,7 +12,8 @@ using namespace qvn;
 
 namespace {
 
-const QString kCaptionEmpresa1 = QStringLiteral("Zembro ERP - EMP1: Dozazaz az Edovari");
+// Company 1 of a first run carries the installation's name as its abbreviation.
+const QString kCaptionEmpresa1 = QStringLiteral("Zembro ERP - Dozazaz az Edovari: Dozazaz az Edovari");
 
 // A program form: an MDI child that configures itself like every business form.
 class TfFACTCLIE : public TForm

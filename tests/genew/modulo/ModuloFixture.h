@@ -62,6 +62,8 @@ protected:
         qvn::ParametrosAplicacion = qvn::TParametrosAplicacion();
         qvn::ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
         qvn::ParametrosAplicacion.DirectorioTrabajo = folder.Path() + QLatin1Char('/');
+        // Company n lives in QVNMODELOn: creating EMPRESA finds company 1's database already there.
+        qvn::ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
         SesionAplicacion = TSesionAplicacion();
         CacheTextosIdioma.Clear();
         qvn::sql::Engine &engine = qvn::sql::Engine::Instance();

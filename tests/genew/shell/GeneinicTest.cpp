@@ -4,6 +4,9 @@
 #include <Genemens.h>
 #include <Geneprog.h>
 #include <ModalScript.h>
+#include <QVNConexiones.h>
+#include <QVNDatabase.h>
+#include <ServicioSQL.h>
 
 #include <Exception.h>
 #include <SqlEngine.h>
@@ -233,6 +236,25 @@ TEST_F(Servicio, IncidentsFollowTheCaptureLevel)
         EXPECT_EQ(registro.registradas.size(), nivel == "Ninguno" ? 0 : 1) << nivel.toStdString();
     }
     S().SetRegistroIncidencias(nullptr);
+}
+
+TEST_F(Servicio, RegistersItselfAsTheServiceFormOfTheSqlServicesUntilItIsFreed)
+{
+    EXPECT_EQ(FormularioServicio(nullptr), inic);
+    for (const char *nombre : {"Database", "DatabaseGeneral", "DatabaseAlt"})
+        EXPECT_EQ(static_cast<TComponent *>(ConexionServicio(QString::fromUtf8(nombre))),
+                  inic->FindComponent(QString::fromUtf8(nombre)))
+            << nombre;
+    // The incidents the SQL services record (a table that cannot be opened) reach its incident entry.
+    Incidencias registro;
+    S().SetRegistroIncidencias(&registro);
+    GeneracionIncidenciaAplicacion("sin tabla", "Al entrar en fGENEINIC (AperturaTablaOK)", nullptr);
+    EXPECT_EQ(registro.registradas, QStringList{"sin tabla"});
+    S().SetRegistroIncidencias(nullptr);
+
+    TfGENEINIC *otro = TForm::Create<TfGENEINIC>(nullptr);
+    otro->Free();
+    EXPECT_EQ(FormularioServicio(nullptr), nullptr);
 }
 
 TEST_F(Servicio, ExceptionHandlerShowsBySeverityAndRecordsIncidents)

@@ -1,0 +1,111 @@
+// A plain query handed to EjecutarQuery: the mode its first word chooses, the
+// missing table created once, the time-out question and the bounded retries
+// without a limit, each failing run counted by a registered procedure.
+#include "ADOQuery.h"
+#include "DatosPrueba.h"
+#include "ImprimirQString.h"
+#include "ServicioSQL.h"
+#include "SqlEngine.h"
+#include "Transacciones.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+// The procedure FALLOPRUEBA fails with Motivo on its first Fallos runs and
+// notes the command time-out of every run.
+struct Fallos
+{
+    QString Motivo;
+    int Fallos = 0;
+    QList<int> TiemposEspera;
+};
+Fallos fallos;
+
+void RegistrarFalloPrueba()
+{
+    static const bool registrado = [] {
+        sql::Registry::RegisterProcedure(QStringLiteral("FALLOPRUEBA"),
+                                         [](sql::Connection &conexion, const QVariantList &) {
+                                             fallos.TiemposEspera << conexion.Options().commandTimeoutMs / 1000;
+                                             if (fallos.TiemposEspera.size() <= fallos.Fallos)
+                                                 throw sql::SqlError(sql::SqlError::Kind::General, fallos.Motivo);
+                                         });
+        return true;
+    }();
+    Q_UNUSED(registrado);
+}
+
+bool Ejecutar(const QString &Motivo, int NumeroFallos, const QString &Modo)
+{
+    RegistrarFalloPrueba();
+    fallos = {Motivo, NumeroFallos, {}};
+    TADOQuery query;
+    query.SetSQL(QStringLiteral("EXEC FALLOPRUEBA"));
+    return EjecutarQuery(query, Modo);
+}
+
+const QString PreguntaTiempo = QStringLiteral("El tiempo de espera para la consulta se ha agotado. ¿Desea continuar "
+                                              "en cualquier caso con el proceso?. Puede llevar un tiempo.");
+
+QStringList Textos(const DatosPrueba &datos)
+{
+    QStringList textos;
+    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+        textos << m.Tipo + QStringLiteral(": ") + m.Texto.section(QStringLiteral("\r\n"), 0, 0);
+    return textos;
+}
+
+TEST(ConsultaADO, ASelectIsOpenedAndAMissingTableCreatedOnce)
+{
+    DatosPrueba datos;
+    TADOQuery query;
+    query.SetSQL(QStringLiteral("SELECT * FROM MONEDA"));
+    ASSERT_TRUE(EjecutarQuery(query, QString()));
+    EXPECT_TRUE(query.Active());
+    EXPECT_TRUE(ExisteTabla(QStringLiteral("MONEDA"), QStringLiteral("Database")));
+    EXPECT_EQ(Textos(datos), QStringList());
+}
+
+TEST(ConsultaADO, ATimeOutAcceptedRunsAgainWithoutALimit)
+{
+    DatosPrueba datos;
+    datos.Mensajes.Respuestas = {QStringLiteral("SI")};
+    EXPECT_TRUE(Ejecutar(QStringLiteral("Query timeout expired (tiempo de espera)."), 1, QStringLiteral("TimeOut=30")));
+    EXPECT_EQ(fallos.TiemposEspera, QList<int>({30, 0}));
+    EXPECT_EQ(Textos(datos), QStringList({"C: " + PreguntaTiempo}));
+}
+
+TEST(ConsultaADO, ATimeOutDeclinedOrSilentFailsWithoutAWarningOrAMarkedTransaction)
+{
+    for (const QString &modo : {QStringLiteral("ExecSQL,TimeOut=5"), QStringLiteral("ExecSQL,TimeOut=5,Silencio")}) {
+        DatosPrueba datos;
+        ASSERT_TRUE(IniciarTransaccion());
+        EXPECT_FALSE(Ejecutar(QStringLiteral("Tiempo de espera agotado"), 1, modo));
+        EXPECT_EQ(fallos.TiemposEspera, QList<int>({5}));
+        EXPECT_EQ(Textos(datos),
+                  modo.contains(QLatin1String("Silencio")) ? QStringList() : QStringList({"C: " + PreguntaTiempo}));
+        EXPECT_FALSE(TransaccionConError);
+        EXPECT_TRUE(FinalizarTransaccion());
+    }
+}
+
+TEST(ConsultaADO, UnspecifiedFailuresAreRetriedABoundedNumberOfTimesThenReported)
+{
+    DatosPrueba datos;
+    EXPECT_TRUE(Ejecutar(QStringLiteral("Error no especificado"), 1, QStringLiteral("TimeOut=10")));
+    EXPECT_EQ(fallos.TiemposEspera, QList<int>({10, 0}));
+    EXPECT_EQ(Textos(datos), QStringList());
+
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_FALSE(Ejecutar(QStringLiteral("E_FAIL"), 1000, QStringLiteral("ExecSQL,TimeOut=10")));
+    EXPECT_EQ(fallos.TiemposEspera.size(), 1 + ReintentosQuerySinLimite);
+    EXPECT_EQ(Textos(datos), QStringList({"A: ¡No es posible ejecutar la sentencia SQL. Motivo: E_FAIL",
+                                          "ShowMessage: Hay un error en la siguiente Sentencia SQL: "}));
+    EXPECT_TRUE(TransaccionConError);
+    EXPECT_FALSE(FinalizarTransaccion());
+}
+
+} // namespace
