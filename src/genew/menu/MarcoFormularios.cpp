@@ -11,9 +11,6 @@
 #include <QVNTable.h>
 #include <TDataModule.h>
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace genew {
 
 using namespace qvn;
@@ -428,18 +425,6 @@ void FormCloseMenu(TForm *)
         if (auto *form = dynamic_cast<TForm *>(componente);
             form && (!form->Name().startsWith(QLatin1String("fGE")) || form->Name() == u"fGENEGANA"))
             ModuloDatos->RegistrarAccesoAPrograma(form->Name(), form->Caption(), QStringLiteral("Close"));
-}
-
-void SetFormDimensionStd(TForm *Form, const QString &Opciones)
-{
-    QScreen *pantalla = QGuiApplication::primaryScreen();
-    if (!Form || !pantalla)
-        return;
-    const QRect area = pantalla->availableGeometry();
-    if (Opciones.contains(QLatin1String("Fit")))
-        Form->setGeometry(area);
-    else
-        Form->move(area.left() + (area.width() - Form->width()) / 2, area.top() + (area.height() - Form->height()) / 2);
 }
 
 } // namespace genew

@@ -79,7 +79,5 @@ QString TipoAccesoForm(qvn::TForm *Form);
 bool CierraFormsAplicacion();
 // At the end of the run: "Close" in the activity file for the application's forms.
 void FormCloseMenu(qvn::TForm *Form);
-// Sizes a form to the screen's available area ("Fit") or centres it.
-void SetFormDimensionStd(qvn::TForm *Form, const QString &Opciones);
 
 } // namespace genew

@@ -351,7 +351,17 @@ void TModuloDatos::CargarMonedaBase()
 
 void TModuloDatos::ParamGeneralesAfterPost()
 {
-    CargarParametrosEmpresa();
+    // Only the base currency follows a saved change of the parameters.
+    try {
+        codigoMonedaBase_ = Consultar(QStringLiteral("Database"),
+                                      QStringLiteral("SELECT TOP 1 CodigoMonedaBase FROM PARAGENE ORDER BY IdRegistro"))
+                                .value(0)
+                                .value(0)
+                                .toInt();
+    } catch (const sql::SqlError &) {
+        codigoMonedaBase_ = 0;
+    }
+    CargarMonedaBase();
 }
 
 } // namespace genew
