@@ -467,6 +467,8 @@ void TfPEDIMENU::CambioEmpresa1Click(TComponent *)
     if (SesionAplicacion.CodigoEmpresa != 0) {
         activarProgramasIniciales_ = true;
         mainFormActivated_ = false;
+        if (fGENEINIC)
+            fGENEINIC->SetFormularioPrincipalActivado(false);
         FormActivate(nullptr);
     } else {
         MensajeAviso(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));

@@ -78,7 +78,6 @@ public:
     QStringList BufferDatabaseTXT;
     QStringList BufferGeneral;
     QStringList ListaRejillasCambiadas;
-    bool HayQueEsperarALaListaRejillasCambiadas = false;
     QStringList ListaErrores;
     // Used instead of the company's tax authority when ModoDemo holds "TicketBAIDemo".
     QString OrganismoTributarioDemo;

@@ -2,11 +2,14 @@
 // menu's program items on a real data folder.
 #include "MenuFixture.h"
 
+#include <ArranqueMenu.h>
+#include <Encriptacion.h>
 #include <Lanzador.h>
 #include <MarcoFormularios.h>
 #include <QVNTable.h>
 #include <VirtualKeys.h>
 
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -293,4 +296,36 @@ TEST_F(Pedimenu, ClosingTheProgramHandsTheHiddenControlsToTheUsersTyped)
     EXPECT_EQ(ModuloDatos->LeerConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ControlesNoVisibles"), {}),
               QStringLiteral("fFACTCLIE.EditNif,"));
     EXPECT_EQ(accion, TCloseAction::caFree);
+}
+
+TEST_F(Pedimenu, StartUpOpensMessagingAndACompanyChangeSetsTheMenuUpAgain)
+{
+    const auto ganchos = GanchosArranque();
+    QStringList iniciados;
+    GanchosArranque().IniciarPrograma = [&](const QString &Programa, const QStringList &Argumentos) {
+        iniciados.append(QFileInfo(Programa).fileName() + QLatin1Char('|') + Argumentos.join(QLatin1Char('|')));
+        return StartResult::Started;
+    };
+    int menus = 0;
+    GanchosFormularios().insert(QStringLiteral("RebuildMainMenu"), [&](TForm *, TControl *) { ++menus; });
+    ParametrosAplicacion.MensajeriaInternaActivada = true;
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    EXPECT_EQ(iniciados,
+              QStringList{QStringLiteral("qvnmensajeria|ADMIN|") + EncriptarTextoQVN(QStringLiteral("clave-admin")) +
+                          QStringLiteral("|Modo=Inicio")});
+    principal->FormActivate(principal);
+    principal->FormActivate(principal);
+    EXPECT_EQ(menus, 1); // once per run
+
+    Empresa(2, QStringLiteral("E2"));
+    General(QStringLiteral("UPDATE USUARIO SET Empresas = ? WHERE Codigo = 'ADMIN'"), {QStringLiteral("1\r\n2")});
+    BuscarDatoFiltrado = [](const QString &, int, const QString &, QVariantList &Valores) {
+        Valores = {2};
+        return true;
+    };
+    principal->CambioEmpresa1Click(nullptr);
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
+    EXPECT_EQ(menus, 2); // and again after a company change
+    GanchosFormularios().remove(QStringLiteral("RebuildMainMenu"));
+    GanchosArranque() = ganchos;
 }
