@@ -102,6 +102,18 @@ QString ExtraerCaptiondeArbol(TComponent *Sender)
     return EnMenuDelPropietario(raiz) ? CaptionDeArbol(cadena) : QString();
 }
 
+void AsignarDrawItem(TMenuItem *Item)
+{
+    for (int i = 0; Item && i < Item->Count(); ++i) {
+        TMenuItem *sub = Item->Items(i);
+        if (sub->Caption() == u"--") {
+            sub->SetEnabled(false);
+            sub->Action()->setSeparator(true);
+        }
+        AsignarDrawItem(sub);
+    }
+}
+
 void CerrarVentanaPorTitulo(const QString &Titulo)
 {
     for (QWidget *ventana : QApplication::topLevelWidgets())
@@ -555,8 +567,9 @@ void TfPEDIMENU::AplicacionesEspeciales1Click(TComponent *)
 
 void TfPEDIMENU::SetOpcionesMenu()
 {
-    if (const TGanchoFormulario reconstruir = GanchosFormularios().value(QStringLiteral("RebuildMainMenu")))
-        reconstruir(this, nullptr);
+    Gancho(QStringLiteral("RebuildMainMenu"), this);
+    for (int i = 0; i < MainMenu1->Count(); ++i)
+        AsignarDrawItem(MainMenu1->Items(i));
 }
 
 void TfPEDIMENU::SalirAplicacion(TComponent *)

@@ -93,6 +93,10 @@ QString ExtraerCaptiondeArbol(qvn::TComponent *Sender);
 // desktop. Tests replace it.
 extern std::function<void(const QString &Tema)> LanzadorAyuda;
 
+// Items captioned "--" under Item (at any depth) become disabled thin
+// dividers; the platform's menus draw and measure every other item.
+void AsignarDrawItem(qvn::TMenuItem *Item);
+
 // Asks the first top-level window titled Titulo to close, when there is one.
 void CerrarVentanaPorTitulo(const QString &Titulo);
 

@@ -329,3 +329,16 @@ TEST_F(Pedimenu, StartUpOpensMessagingAndACompanyChangeSetsTheMenuUpAgain)
     GanchosFormularios().remove(QStringLiteral("RebuildMainMenu"));
     GanchosArranque() = ganchos;
 }
+
+TEST_F(Pedimenu, DoubleDashItemsBecomeDisabledDividers)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    auto *divisor = principal->Add<TMenuItem>(QStringLiteral("Divisor1"));
+    divisor->SetCaption(QStringLiteral("--"));
+    Item("BsquedadeIrregularidadesComercial1")->Add(divisor);
+    principal->SetOpcionesMenu();
+    EXPECT_FALSE(divisor->Enabled());
+    EXPECT_TRUE(divisor->Action()->isSeparator());
+    EXPECT_TRUE(Item("Globales2")->Enabled());
+    EXPECT_FALSE(Item("Globales2")->Action()->isSeparator());
+}
