@@ -213,7 +213,10 @@ bool TModuloDatos::ModuloDatosCreate()
 
     if (SesionAplicacion.CodigoEmpresa != 0)
         CargarParametrosEmpresa();
-    if (SesionAplicacion.CodigoEmpresa != 0 || Conexion(QStringLiteral("Database"))) {
+    // The model database has no operators of its own.
+    if (TQVNDatabase *empresa = Conexion(QStringLiteral("Database"));
+        empresa &&
+        empresa->DatabaseName().compare(ParametrosAplicacion.AliasBaseDatosModelo, Qt::CaseInsensitive) != 0) {
         try {
             const TFilas filas = Consultar(QStringLiteral("Database"),
                                            QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ?"),
