@@ -4,6 +4,8 @@
 #include "DatabaseError.h"
 #include "DateTime.h"
 #include "Formatting.h"
+#include "Funciones.h"
+#include "FuncionesValores.h"
 #include "QVNDatabase.h"
 #include "SqlEngine.h"
 
@@ -51,51 +53,9 @@ bool LeerNumero(const QString &texto, double &numero)
     return ok;
 }
 
-QString LiteralTexto(const QString &texto)
-{
-    return u'\'' + QString(texto).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
-}
-
-QString TextoVariant(const QVariant &valor)
-{
-    if (!valor.isValid() || valor.isNull())
-        return {};
-    switch (valor.typeId()) {
-    case QMetaType::QVariantList:
-        return TextoVariant(valor.toList().value(0));
-    case QMetaType::Bool:
-        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToStr(valor.toDouble());
-    case QMetaType::QDateTime:
-        return DateTimeToStr(TDateTime::FromQDateTime(valor.toDateTime()));
-    case QMetaType::QDate:
-        return DateToStr(TDateTime::FromQDate(valor.toDate()));
-    default:
-        return valor.toString();
-    }
-}
-
 QDateTime FechaVacia()
 {
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
-
-QDateTime TextoAFechaHoraClave(const QString &texto)
-{
-    TDateTime valor;
-    if (TryStrToDateTime(texto.trimmed(), valor))
-        return valor.ToQDateTime();
-    const QDateTime iso = QDateTime::fromString(texto.trimmed(), Qt::ISODate);
-    if (iso.isValid())
-        return iso;
-    for (const char *formato : {"H:mm:ss", "H:mm"}) {
-        const QTime hora = QTime::fromString(texto.trimmed(), QLatin1String(formato));
-        if (hora.isValid())
-            return QDateTime(FechaVacia().date(), hora);
-    }
-    return {};
 }
 
 QString FormatearFechaSQL(const QDateTime &fecha, const QString &mascara)
@@ -197,7 +157,7 @@ QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QStr
         while (consulta->Next()) {
             QStringList columnas;
             for (int i = 0; i < consulta->ColumnCount(); ++i) {
-                QString texto = TextoVariant(consulta->Value(i));
+                QString texto = VariantATexto(consulta->Value(i));
                 if (consulta->ColumnCount() > 1)
                     texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
                 columnas.append(texto);
@@ -233,21 +193,20 @@ QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString
     if (t == QLatin1String("int") || t == QLatin1String("smallint")) {
         bool ok = false;
         const int numero = valor.trimmed().toInt(&ok);
-        return LiteralTexto(QString::number(ok ? numero : 0));
+        return Entrecomillar(QString::number(ok ? numero : 0));
     }
     if (t == QLatin1String("datetime")) {
-        QDateTime fecha = TextoAFechaHoraClave(valor);
-        if (!fecha.isValid())
-            fecha = FechaVacia();
+        // An unreadable text is the empty date.
+        const QDateTime fecha = TextoAFechaHora(valor).ToQDateTime();
         if (nombreCampo.contains(QLatin1String("Hora")))
-            return LiteralTexto(FormatearFechaSQL(FechaVacia(), FormatoFechaSQLActual()) + u' ' +
-                                fecha.time().toString(QStringLiteral("HH:mm:ss")));
+            return Entrecomillar(FormatearFechaSQL(FechaVacia(), FormatoFechaSQLActual()) + u' ' +
+                                 fecha.time().toString(QStringLiteral("HH:mm:ss")));
         // A key holding a time of day keeps it: the date alone would put
         // every row of that day on the same side of the condition.
         QString texto = FormatearFechaSQL(fecha, FormatoFechaSQLActual());
         if (fecha.time() != QTime(0, 0))
             texto += u' ' + fecha.time().toString(QStringLiteral("HH:mm:ss"));
-        return LiteralTexto(texto);
+        return Entrecomillar(texto);
     }
     if (EsTipoNumerico(t)) {
         double numero = 0;
@@ -255,7 +214,7 @@ QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString
             return QStringLiteral("0");
         return QString::number(numero, 'f', 6);
     }
-    return LiteralTexto(valor);
+    return Entrecomillar(valor);
 }
 
 QString QuitarPropietario(const QString &nombreTabla)

@@ -34,14 +34,11 @@ QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString
 // "dbo.PEDIDO" -> "PEDIDO"; names with no or several dots unchanged.
 QString QuitarPropietario(const QString &nombreTabla);
 
-// Texts and values the components write into SQL and read back. Every text
-// value goes into SQL through LiteralTexto, which doubles inner quotes.
-QString LiteralTexto(const QString &texto);
-QString TextoVariant(const QVariant &valor);
-// Day/month/year texts with an optional time, or a time alone; invalid when neither.
+// Texts go into SQL through the shared Entrecomillar (Funciones.h), values
+// become texts through VariantATexto and dates are read back by
+// TextoAFechaHora (FuncionesValores.h).
 // A number text with a decimal comma or point; false when it is none.
 bool LeerNumero(const QString &texto, double &numero);
-QDateTime TextoAFechaHoraClave(const QString &texto);
 // A date written with a date mask of the settings ("mm/dd/yyyy", "dd/mm/yyyy").
 QString FormatearFechaSQL(const QDateTime &fecha, const QString &mascara);
 // The empty date, 30/12/1899 00:00.

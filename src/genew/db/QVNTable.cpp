@@ -1,6 +1,8 @@
 #include "QVNTable.h"
 
 #include "DatabaseError.h"
+#include "Funciones.h"
+#include "FuncionesValores.h"
 #include "QVNComponents.h"
 #include "QVNConexiones.h"
 #include "QVNDataSource.h"
@@ -204,7 +206,7 @@ void TQVNTable::DescubrirIndices()
     const QString sql = QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I "
                                        "JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = K.indid "
                                        "JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE ") +
-                        LiteralTexto(PatronIndices(tabla)) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
+                        Entrecomillar(PatronIndices(tabla)) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
     const QString resultado = ConsultaSQLATexto(sql, database_, database_ ? QString() : connectionString_);
     QString anterior = QStringLiteral("Ninguno");
     for (const QString &fila : Lineas(resultado)) {
@@ -244,7 +246,7 @@ void TQVNTable::TiposCamposClave()
     const QString resultado =
         ConsultaSQLATexto(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
                                          "table_name = ") +
-                              LiteralTexto(QuitarPropietario(fTableName)),
+                              Entrecomillar(QuitarPropietario(fTableName)),
                           database_, database_ ? QString() : connectionString_);
     const QStringList filas = Lineas(resultado);
     for (const QString &campo : NombresCamposIndice) {
@@ -958,7 +960,7 @@ bool TQVNTable::FindKey(const QVariantList &valores)
     try {
         QStringList textos;
         for (const QVariant &v : valores)
-            textos.append(TextoVariant(v));
+            textos.append(VariantATexto(v));
         AbrirAux(ConstruirSQLBloque(QStringLiteral("findkey"), textos));
         bool iguales = !aux_->IsEmpty();
         if (iguales) {
@@ -1007,7 +1009,7 @@ void TQVNTable::FindNearest(const QVariantList &valores)
     TControlesGrid controles(*this);
     QStringList textos;
     for (const QVariant &v : valores)
-        textos.append(TextoVariant(v));
+        textos.append(VariantATexto(v));
     AbrirAux(ConstruirSQLBloque(QStringLiteral("findnearest"), textos, QStringLiteral("1")));
     if (!aux_->IsEmpty()) {
         CopiarBloque(*aux_);
@@ -1037,7 +1039,7 @@ void TQVNTable::FindNearest(const QVariantList &valores)
 QString TQVNTable::CondicionLimiteRango(const QVariantList &v, const QString &op) const
 {
     const int n = int(v.size());
-    auto literal = [&](int i) { return Literal(i, TextoVariant(v[i])); };
+    auto literal = [&](int i) { return Literal(i, VariantATexto(v[i])); };
     auto campo = [&](int i) { return NombresCamposIndice.value(i); };
     if (n == 1 && !EsNulo(v[0]))
         return u'(' + campo(0) + op + QStringLiteral("= ") + literal(0) + u')';
@@ -1096,7 +1098,7 @@ void TQVNTable::SetRange(const QVariantList &inicio, const QVariantList &fin)
         if (todosIguales && i < s.size() && i < e.size() && s[i] == e[i]) {
             // Only positions that have a key field make a term.
             if (i < IndexFieldCount() && !EsNulo(s[i]))
-                Range += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, TextoVariant(s[i])) +
+                Range += u'(' + NombresCamposIndice[i] + QStringLiteral(" = ") + Literal(i, VariantATexto(s[i])) +
                          QStringLiteral(") AND ");
             continue;
         }
@@ -1149,24 +1151,23 @@ QString TQVNTable::CondicionCampo(const QString &nombre, const QVariant &valor) 
     TField *campo = FieldByName(nombre);
     const TFieldType tipo = campo->DataType();
     if (EsCampoFecha(tipo)) {
-        QDateTime fecha = valor.typeId() == QMetaType::QDateTime ? valor.toDateTime()
-                          : valor.typeId() == QMetaType::QDate   ? QDateTime(valor.toDate(), QTime(0, 0))
-                                                                 : TextoAFechaHoraClave(TextoVariant(valor));
-        if (!fecha.isValid())
-            fecha = FechaVacia();
+        const QDateTime fecha = valor.typeId() == QMetaType::QDateTime ? valor.toDateTime()
+                                : valor.typeId() == QMetaType::QDate
+                                    ? QDateTime(valor.toDate(), QTime(0, 0))
+                                    : TextoAFechaHora(VariantATexto(valor)).ToQDateTime();
         return u'(' + columna + u'=' +
-               LiteralTexto(FormatearFechaSQL(fecha, FormatoFechaSQLActual()) + u' ' +
-                            fecha.time().toString(QStringLiteral("HH:mm:ss"))) +
+               Entrecomillar(FormatearFechaSQL(fecha, FormatoFechaSQLActual()) + u' ' +
+                             fecha.time().toString(QStringLiteral("HH:mm:ss"))) +
                u')';
     }
     if (EsCampoTexto(tipo))
-        return u'(' + columna + u'=' + LiteralTexto(TextoVariant(valor)) + u')';
+        return u'(' + columna + u'=' + Entrecomillar(VariantATexto(valor)) + u')';
     // Numbers go in as numbers with a decimal point; anything else is compared as a quoted text.
     double numero = 0;
-    const QString texto = TextoVariant(valor);
+    const QString texto = VariantATexto(valor);
     if (campo->IsNumeric() && LeerNumero(texto, numero))
         return u'(' + columna + u'=' + QString::number(numero, 'g', 15) + u')';
-    return u'(' + columna + u'=' + LiteralTexto(texto) + u')';
+    return u'(' + columna + u'=' + Entrecomillar(texto) + u')';
 }
 
 bool TQVNTable::Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options)
@@ -1177,10 +1178,10 @@ bool TQVNTable::Locate(const QString &KeyFields, const QVariant &KeyValues, TLoc
     if (!NombresCamposIndice.isEmpty() && KeyFields == NombresCamposIndice.join(u';')) {
         QVariantList textos;
         if (!lista) {
-            textos.append(TextoVariant(KeyValues));
+            textos.append(VariantATexto(KeyValues));
         } else {
             for (const QVariant &v : KeyValues.toList()) {
-                QString texto = TextoVariant(v);
+                QString texto = VariantATexto(v);
                 if (v.typeId() == QMetaType::Double)
                     texto.replace(u',', u'.');
                 textos.append(texto);
@@ -1239,12 +1240,10 @@ bool TQVNTable::EvaluarFiltroCalculado() const
         int comparacion = 0;
         const TFieldType tipo = campo->DataType();
         if (EsCampoTexto(tipo)) {
-            const QString propio = LiteralTexto(campo->AsString());
+            const QString propio = Entrecomillar(campo->AsString());
             comparacion = propio < valor ? -1 : propio > valor ? 1 : 0;
         } else if (EsCampoFecha(tipo)) {
-            QDateTime fecha = TextoAFechaHoraClave(valor.remove(u'\''));
-            if (!fecha.isValid())
-                fecha = FechaVacia();
+            const QDateTime fecha = TextoAFechaHora(valor.remove(u'\'')).ToQDateTime();
             const QDateTime propio = campo->AsDateTime();
             comparacion = propio < fecha ? -1 : propio > fecha ? 1 : 0;
         } else if (tipo == TFieldType::ftSmallint || tipo == TFieldType::ftInteger) {

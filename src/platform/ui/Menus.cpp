@@ -45,6 +45,8 @@ TMenuItem::~TMenuItem()
     DestroyComponents();
     if (parent_)
         parent_->items_.erase(std::remove(parent_->items_.begin(), parent_->items_.end(), this), parent_->items_.end());
+    if (popup_)
+        popup_->items_.erase(std::remove(popup_->items_.begin(), popup_->items_.end(), this), popup_->items_.end());
     for (TMenuItem *item : items_)
         item->parent_ = nullptr;
     delete subMenu_;
@@ -80,6 +82,14 @@ void TMenuItem::Add(TMenuItem *Item)
     subMenu_->addAction(Item->action_);
 }
 
+TPopupMenu *TMenuItem::GetParentMenu() const
+{
+    const TMenuItem *top = this;
+    while (top->parent_)
+        top = top->parent_;
+    return top->popup_;
+}
+
 void TMenuItem::Click()
 {
     if (OnClick())
@@ -104,14 +114,24 @@ TPopupMenu::TPopupMenu(TComponent *AOwner) : TComponent(AOwner), menu_(new QMenu
 
 TPopupMenu::~TPopupMenu()
 {
+    for (TMenuItem *item : items_)
+        item->popup_ = nullptr;
     DestroyComponents();
     delete menu_;
 }
 
 void TPopupMenu::Add(TMenuItem *Item)
 {
-    items_.push_back(Item);
-    menu_->addAction(Item->Action());
+    Insert(Count(), Item);
+}
+
+void TPopupMenu::Insert(int Index, TMenuItem *Item)
+{
+    Index = std::clamp(Index, 0, Count());
+    QAction *before = Index < Count() ? items_[size_t(Index)]->Action() : nullptr;
+    items_.insert(items_.begin() + Index, Item);
+    Item->popup_ = this;
+    menu_->insertAction(before, Item->Action());
 }
 
 void TPopupMenu::Popup(int X, int Y)

@@ -15,6 +15,8 @@
 
 namespace qvn {
 
+class TPopupMenu;
+
 class TMenuItem : public TComponent
 {
     QVN_PUBLISHED
@@ -40,15 +42,19 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
     TMenuItem *Parent() const { return parent_; }
+    // The popup menu the item (or its top item) sits in; nullptr elsewhere.
+    TPopupMenu *GetParentMenu() const;
     QAction *Action() const { return action_; }
 
     void Click();
     QVN_EVENT(TNotifyEvent, OnClick)
 
 private:
+    friend class TPopupMenu;
     QAction *action_;
     QMenu *subMenu_ = nullptr;
     TMenuItem *parent_ = nullptr;
+    TPopupMenu *popup_ = nullptr;
     std::vector<TMenuItem *> items_;
 };
 
@@ -74,14 +80,20 @@ public:
     ~TPopupMenu() override;
     QObject *AssociatedObject() const override { return menu_; }
     void Add(TMenuItem *Item);
+    void Insert(int Index, TMenuItem *Item);
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
+    // The control the menu was last shown for.
+    TComponent *PopupComponent() const { return popupComponent_; }
+    void SetPopupComponent(TComponent *Value) { popupComponent_ = Value; }
     void Popup(int X, int Y);
     QMenu *Menu() const { return menu_; }
 
 private:
+    friend class TMenuItem;
     QMenu *menu_;
     std::vector<TMenuItem *> items_;
+    TComponent *popupComponent_ = nullptr;
 };
 
 class TTimer : public TComponent

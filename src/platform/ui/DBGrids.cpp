@@ -1,0 +1,632 @@
+#include "DBGrids.h"
+
+#include <QAbstractTableModel>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace qvn {
+
+namespace {
+
+Qt::Alignment QtAlignment(TAlignment alignment)
+{
+    switch (alignment) {
+    case TAlignment::taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::taCenter:
+        return Qt::AlignCenter;
+    case TAlignment::taLeftJustify:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+constexpr int DefaultColumnWidth = 64;
+
+} // namespace
+
+// The loaded rows of the dataset, one line each, and the visible columns.
+class TDBGrid::TGridModel : public QAbstractTableModel
+{
+public:
+    explicit TGridModel(TDBGrid &grid) : grid_(grid) {}
+
+    std::vector<TColumn *> Shown() const
+    {
+        std::vector<TColumn *> columnas;
+        for (int i = 0; i < grid_.columns_.Count(); ++i)
+            if (grid_.columns_.Items(i)->Visible())
+                columnas.push_back(grid_.columns_.Items(i));
+        return columnas;
+    }
+    void Reset()
+    {
+        beginResetModel();
+        shown_ = Shown();
+        endResetModel();
+    }
+    void RowChanged(int row)
+    {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        TDataSet *ds = grid_.DataSet();
+        return parent.isValid() || !ds || !ds->Active() ? 0 : ds->RecordCount();
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(shown_.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || size_t(index.column()) >= shown_.size())
+            return {};
+        const TColumn *columna = shown_[size_t(index.column())];
+        if (role == Qt::TextAlignmentRole)
+            return int(QtAlignment(columna->Alignment()));
+        if (role != Qt::DisplayRole)
+            return {};
+        TField *campo = columna->Field();
+        TDataSet *ds = grid_.DataSet();
+        if (!campo || !ds || index.row() >= ds->RecordCount())
+            return {};
+        // The current row may be in edit, so it is read through the fields themselves.
+        if (index.row() == ds->ViewIndex())
+            return campo->DisplayText();
+        QString texto;
+        ds->ReadRecordAt(index.row(), [&] { texto = campo->DisplayText(); });
+        return texto;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || size_t(section) >= shown_.size())
+            return {};
+        const TColumn *columna = shown_[size_t(section)];
+        if (role == Qt::TextAlignmentRole)
+            return int(QtAlignment(columna->Title().Alignment()));
+        if (role != Qt::DisplayRole)
+            return {};
+        if (!columna->Title().Caption().isEmpty())
+            return columna->Title().Caption();
+        TField *campo = columna->Field();
+        return campo ? campo->DisplayLabel() : columna->FieldName();
+    }
+
+private:
+    TDBGrid &grid_;
+    std::vector<TColumn *> shown_;
+};
+
+// The view hands its keys and menu requests to the grid, and a clicked cell moves the dataset.
+class TDBGrid::TGridView : public QTableView
+{
+public:
+    TGridView(TDBGrid &grid) : QTableView(&grid), grid_(grid) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { grid_.keyPressEvent(event); }
+    void contextMenuEvent(QContextMenuEvent *event) override { grid_.contextMenuEvent(event); }
+    // The wheel steps the dataset as the scroll bar's arrows do; the view never scrolls by itself.
+    void wheelEvent(QWheelEvent *event) override
+    {
+        pendiente_ += event->angleDelta().y();
+        for (; pendiente_ >= 120; pendiente_ -= 120)
+            grid_.VScrollMessage(TScrollCode::scLineUp, 0);
+        for (; pendiente_ <= -120; pendiente_ += 120)
+            grid_.VScrollMessage(TScrollCode::scLineDown, 0);
+        event->accept();
+    }
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        grid_.CellChosen(current);
+    }
+
+private:
+    TDBGrid &grid_;
+    int pendiente_ = 0; // wheel turn not yet a whole step
+};
+
+// ---- columns ---------------------------------------------------------------
+
+void TColumnTitle::SetCaption(const QString &Value)
+{
+    if (Value == caption_)
+        return;
+    caption_ = Value;
+    grid_.TitlesChanged();
+}
+
+void TColumnTitle::SetAlignment(TAlignment Value)
+{
+    if (Value == alignment_)
+        return;
+    alignment_ = Value;
+    grid_.TitlesChanged();
+}
+
+void TColumn::SetFieldName(const QString &Value)
+{
+    fieldName_ = Value;
+    grid_.ColumnsChanged();
+}
+
+TField *TColumn::Field() const
+{
+    TDataSet *ds = grid_.DataSet();
+    return ds && !fieldName_.isEmpty() ? ds->FindField(fieldName_) : nullptr;
+}
+
+TAlignment TColumn::Alignment() const
+{
+    if (alignment_)
+        return *alignment_;
+    TField *campo = Field();
+    return campo ? campo->Alignment() : TAlignment::taLeftJustify;
+}
+
+void TColumn::SetAlignment(TAlignment Value)
+{
+    alignment_ = Value;
+    grid_.ColumnsChanged();
+}
+
+int TColumn::Index() const
+{
+    for (int i = 0; i < grid_.columns_.Count(); ++i)
+        if (grid_.columns_.Items(i) == this)
+            return i;
+    return -1;
+}
+
+int TColumn::Width() const
+{
+    const std::vector<TColumn *> shown = grid_.model_->Shown();
+    const auto it = std::find(shown.begin(), shown.end(), this);
+    if (it == shown.end())
+        return width_;
+    return grid_.view_->columnWidth(int(it - shown.begin()));
+}
+
+void TColumn::SetWidth(int Value)
+{
+    width_ = Value;
+    grid_.ColumnsChanged();
+}
+
+void TColumn::SetVisible(bool Value)
+{
+    visible_ = Value;
+    grid_.ColumnsChanged();
+}
+
+TColumn *TDBGridColumns::Add()
+{
+    if (default_) {
+        items_.clear();
+        default_ = false;
+    }
+    items_.push_back(std::make_unique<TColumn>(grid_));
+    grid_.ColumnsChanged();
+    return items_.back().get();
+}
+
+void TDBGridColumns::Clear()
+{
+    items_.clear();
+    default_ = true;
+    grid_.LayoutFromDataSet();
+}
+
+void TDBGridColumns::Rebuild(TDataSet *DataSet)
+{
+    items_.clear();
+    if (!DataSet || !DataSet->Active())
+        return;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        TField *campo = DataSet->Fields(i);
+        if (!campo->Visible())
+            continue;
+        auto columna = std::make_unique<TColumn>(grid_);
+        columna->fieldName_ = campo->FieldName();
+        items_.push_back(std::move(columna));
+    }
+}
+
+// ---- the grid ----------------------------------------------------------------
+
+const TMetaClass &TDBGrid::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TDBGrid"), &TControl::StaticMetaClass());
+    return meta;
+}
+
+TDBGrid::TDBGrid(TComponent *AOwner, QWidget *AParent)
+    : TWidgetControl(AOwner, AParent), link_(*this), columns_(*this), model_(new TGridModel(*this)),
+      view_(new TGridView(*this)), scrollBar_(new QScrollBar(Qt::Vertical, this)),
+      options_(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+               dgConfirmDelete | dgCancelOnExit)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(scrollBar_);
+    view_->setModel(model_);
+    model_->setParent(view_);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setMinimumSectionSize(1);
+    view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    setFocusProxy(view_);
+    scrollBar_->setRange(0, 0);
+    QObject::connect(scrollBar_, &QScrollBar::actionTriggered, [this](int action) { ScrollBarAction(action); });
+    QObject::connect(scrollBar_, &QScrollBar::sliderReleased,
+                     [this] { VScrollMessage(TScrollCode::scPosition, scrollBar_->sliderPosition()); });
+    SetOptions(options_);
+}
+
+TDBGrid::~TDBGrid()
+{
+    link_.SetDataSource(nullptr);
+}
+
+void TDBGrid::SetDataSource(TDataSource *Value)
+{
+    if (Value == link_.DataSource())
+        return;
+    if (link_.DataSource())
+        link_.DataSource()->RemoveFreeNotification(this);
+    link_.SetDataSource(Value);
+    if (Value)
+        Value->FreeNotification(this);
+    LayoutFromDataSet();
+}
+
+void TDBGrid::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TWidgetControl::Notification(AComponent, Operation);
+    if (Operation != TOperation::opRemove)
+        return;
+    if (AComponent == link_.DataSource())
+        SetDataSource(nullptr);
+    if (AComponent == popupMenu_)
+        popupMenu_ = nullptr;
+}
+
+void TDBGrid::SetOptions(TDBGridOptions Value)
+{
+    options_ = Value;
+    view_->horizontalHeader()->setVisible(options_ & dgTitles);
+    view_->setShowGrid(options_ & (dgColLines | dgRowLines));
+    view_->setSelectionBehavior(options_ & dgRowSelect ? QAbstractItemView::SelectRows
+                                                       : QAbstractItemView::SelectItems);
+    view_->setSelectionMode(options_ & dgMultiSelect ? QAbstractItemView::MultiSelection
+                                                     : QAbstractItemView::SingleSelection);
+    view_->horizontalHeader()->setSectionResizeMode(options_ & dgColumnResize ? QHeaderView::Interactive
+                                                                              : QHeaderView::Fixed);
+    // With dgTabs Tab moves between columns; without it Tab leaves the grid.
+    view_->setTabKeyNavigation(options_ & dgTabs);
+}
+
+void TDBGrid::SetPopupMenu(TPopupMenu *Value)
+{
+    if (popupMenu_)
+        popupMenu_->RemoveFreeNotification(this);
+    popupMenu_ = Value;
+    if (popupMenu_)
+        popupMenu_->FreeNotification(this);
+}
+
+QTableView *TDBGrid::View() const
+{
+    return view_;
+}
+
+int TDBGrid::DefaultRowHeight() const
+{
+    return view_->verticalHeader()->defaultSectionSize();
+}
+
+void TDBGrid::SetDefaultRowHeight(int Value)
+{
+    view_->verticalHeader()->setDefaultSectionSize(Value);
+    ShowCursor();
+}
+
+int TDBGrid::RowHeights(int Row) const
+{
+    return view_->verticalHeader()->sectionSize(Row);
+}
+
+void TDBGrid::SetRowHeights(int Row, int Value)
+{
+    if (Row >= 0 && Row < model_->rowCount())
+        view_->verticalHeader()->resizeSection(Row, Value);
+}
+
+int TDBGrid::VisibleRowCount() const
+{
+    const int alto = DefaultRowHeight();
+    return alto > 0 ? view_->viewport()->height() / alto : 0;
+}
+
+void TDBGrid::GetScrollRange(int &Min, int &Max) const
+{
+    Min = scrollBar_->minimum();
+    Max = scrollBar_->maximum();
+}
+
+void TDBGrid::SetScrollPos(int Pos)
+{
+    scrollBar_->setSliderPosition(Pos);
+    scrollBar_->setValue(Pos);
+    scrollBar_->update();
+}
+
+// ---- following the dataset ---------------------------------------------------------
+
+void TDBGrid::LayoutFromDataSet()
+{
+    if (columns_.DefaultColumns())
+        columns_.Rebuild(DataSet());
+    ColumnsChanged();
+}
+
+void TDBGrid::ColumnsChanged()
+{
+    model_->Reset();
+    const std::vector<TColumn *> shown = model_->Shown();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        int ancho = shown[i]->width_;
+        if (ancho <= 0) {
+            TField *campo = shown[i]->Field();
+            ancho =
+                campo ? std::max(campo->DisplayWidth(), 4) * fontMetrics().averageCharWidth() + 8 : DefaultColumnWidth;
+        }
+        view_->setColumnWidth(int(i), ancho);
+    }
+    ShowCursor();
+}
+
+void TDBGrid::TitlesChanged()
+{
+    if (model_->columnCount() > 0)
+        emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+}
+
+void TDBGrid::RowsChanged()
+{
+    model_->Reset();
+    ShowCursor();
+}
+
+void TDBGrid::CursorMoved()
+{
+    TDataSet *ds = DataSet();
+    if (ds && ds->Active())
+        model_->RowChanged(ds->ViewIndex());
+    // The current row keeps its line unless it left the screen.
+    const int actual = ds && ds->Active() ? ds->ViewIndex() : 0;
+    const int visibles = std::max(VisibleRowCount(), 1);
+    if (actual < topRow_)
+        line_ = 0;
+    else if (actual >= topRow_ + visibles)
+        line_ = visibles - 1;
+    else
+        line_ = actual - topRow_;
+    ShowCursor();
+}
+
+// Puts the current row on its line (as near as the loaded rows allow), selects it and places the thumb.
+void TDBGrid::ShowCursor()
+{
+    TDataSet *ds = DataSet();
+    const int filas = model_->rowCount();
+    const int actual = ds && ds->Active() ? std::clamp(ds->ViewIndex(), 0, std::max(filas - 1, 0)) : 0;
+    const int visibles = std::max(VisibleRowCount(), 1);
+    line_ = std::clamp(line_, 0, visibles - 1);
+    topRow_ = std::clamp(actual - line_, 0, std::max(filas - visibles, 0));
+    if (topRow_ > actual)
+        topRow_ = actual;
+    line_ = actual - topRow_;
+    syncing_ = true;
+    view_->verticalScrollBar()->setValue(topRow_);
+    if (filas > 0) {
+        const int columna = std::max(view_->currentIndex().column(), 0);
+        view_->setCurrentIndex(model_->index(actual, std::min(columna, std::max(model_->columnCount() - 1, 0))));
+    }
+    syncing_ = false;
+    UpdateScrollBar();
+}
+
+void TDBGrid::UpdateScrollBar()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->RecordCount() == 0) {
+        scrollBar_->setRange(0, 0);
+        return;
+    }
+    scrollBar_->setRange(0, ds->RecordCount() - 1);
+    scrollBar_->setPageStep(std::max(VisibleRowCount(), 1));
+    SetScrollPos(std::max(ds->RecNo() - 1, 0));
+}
+
+void TDBGrid::CellChosen(const QModelIndex &current)
+{
+    TDataSet *ds = DataSet();
+    if (syncing_ || !current.isValid() || !ds || !ds->Active())
+        return;
+    MoveBy(current.row() - ds->ViewIndex());
+}
+
+void TDBGrid::MoveBy(int Distance)
+{
+    if (TDataSet *ds = DataSet(); ds && ds->Active() && Distance != 0)
+        ds->MoveBy(Distance);
+}
+
+// ---- messages ---------------------------------------------------------------------
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Word key = VirtualKeyOf(*event);
+    if (key == 0) {
+        event->ignore();
+        return;
+    }
+    TShiftState shift = ShiftStateOf(*event);
+    // The view hands Tab on as its own Tab or Backtab event, without modifiers.
+    if (event->key() == Qt::Key_Backtab)
+        shift |= ssShift;
+    KeyDownMessage(key, shift);
+}
+
+void TDBGrid::KeyDownMessage(Word Key, TShiftState Shift)
+{
+    WMKeyDown(Key, Shift);
+    // A key that found the end moves nothing, but the thumb must show the end.
+    UpdateScrollBar();
+}
+
+void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const bool ctrl = Shift == TShiftState(ssCtrl);
+    switch (Key) {
+    case vk::VK_UP:
+        MoveBy(-1);
+        break;
+    case vk::VK_DOWN:
+        MoveBy(1);
+        break;
+    case vk::VK_PRIOR:
+        MoveBy(-VisibleRowCount());
+        break;
+    case vk::VK_NEXT:
+        MoveBy(VisibleRowCount());
+        break;
+    case vk::VK_HOME:
+        if (ctrl)
+            ds->First();
+        else
+            view_->setCurrentIndex(model_->index(ds->ViewIndex(), 0));
+        break;
+    case vk::VK_END:
+        if (ctrl)
+            ds->Last();
+        else
+            view_->setCurrentIndex(model_->index(ds->ViewIndex(), model_->columnCount() - 1));
+        break;
+    case vk::VK_TAB:
+    case vk::VK_LEFT:
+    case vk::VK_RIGHT: {
+        const bool atras = Key == vk::VK_LEFT || (Key == vk::VK_TAB && (Shift & ssShift));
+        const int paso = atras ? -1 : 1;
+        const int columna = std::clamp(view_->currentIndex().column() + paso, 0, model_->columnCount() - 1);
+        view_->setCurrentIndex(model_->index(ds->ViewIndex(), columna));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TDBGrid::ScrollBarAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        VScrollMessage(TScrollCode::scLineDown, 0);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        VScrollMessage(TScrollCode::scLineUp, 0);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        VScrollMessage(TScrollCode::scPageDown, 0);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        VScrollMessage(TScrollCode::scPageUp, 0);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        VScrollMessage(TScrollCode::scTop, 0);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        VScrollMessage(TScrollCode::scBottom, 0);
+        break;
+    case QAbstractSlider::SliderMove:
+        // Dragging only moves the thumb; the release decides.
+        return;
+    default:
+        return;
+    }
+    // The thumb shows the dataset, not where the click would have put it.
+    scrollBar_->setSliderPosition(scrollBar_->value());
+}
+
+void TDBGrid::VScrollMessage(TScrollCode Code, int Pos)
+{
+    WMVScroll(Code, Pos);
+}
+
+void TDBGrid::WMVScroll(TScrollCode Code, int Pos)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    switch (Code) {
+    case TScrollCode::scLineUp:
+        MoveBy(-1);
+        break;
+    case TScrollCode::scLineDown:
+        MoveBy(1);
+        break;
+    case TScrollCode::scPageUp:
+        MoveBy(-VisibleRowCount());
+        break;
+    case TScrollCode::scPageDown:
+        MoveBy(VisibleRowCount());
+        break;
+    case TScrollCode::scPosition:
+        ds->SetRecNo(Pos + 1);
+        break;
+    case TScrollCode::scTop:
+        ds->First();
+        break;
+    case TScrollCode::scBottom:
+        ds->Last();
+        break;
+    case TScrollCode::scTrack:
+    case TScrollCode::scEndScroll:
+        break;
+    }
+    UpdateScrollBar();
+}
+
+void TDBGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!popupMenu_) {
+        event->ignore();
+        return;
+    }
+    popupMenu_->SetPopupComponent(this);
+    popupMenu_->Popup(event->globalPos().x(), event->globalPos().y());
+}
+
+void TDBGrid::resizeEvent(QResizeEvent *event)
+{
+    TWidgetControl::resizeEvent(event);
+    ShowCursor();
+}
+
+} // namespace qvn

@@ -1,0 +1,223 @@
+// The platform's data grid: a table view over the rows a dataset has loaded,
+// one line per row and one column per TColumn (the dataset's visible fields
+// when no column was declared). The grid follows the dataset's cursor and
+// moves it: the arrow and paging keys, Ctrl+Home/End, clicks and the vertical
+// scroll bar act on the dataset, and the scroll thumb shows where the cursor
+// stands among the loaded rows. Key-down and scroll messages reach the
+// virtual WMKeyDown and WMVScroll first, so that a derived grid can take them
+// over and call these for the platform's own handling.
+#pragma once
+
+#include "Menus.h"
+#include "TControl.h"
+
+#include <DataSource.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QModelIndex;
+class QScrollBar;
+class QTableView;
+
+namespace qvn {
+
+class TDBGrid;
+
+enum TDBGridOption
+{
+    dgEditing = 0x1,
+    dgTitles = 0x2,
+    dgIndicator = 0x4,
+    dgColumnResize = 0x8,
+    dgColLines = 0x10,
+    dgRowLines = 0x20,
+    dgTabs = 0x40,
+    dgRowSelect = 0x80,
+    dgAlwaysShowSelection = 0x100,
+    dgConfirmDelete = 0x200,
+    dgCancelOnExit = 0x400,
+    dgMultiSelect = 0x800
+};
+Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
+
+// The codes of a vertical scroll message.
+enum class TScrollCode
+{
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition, // the thumb was released at a position
+    scTrack,    // the thumb is being dragged
+    scTop,
+    scBottom,
+    scEndScroll
+};
+
+class TColumnTitle
+{
+public:
+    explicit TColumnTitle(TDBGrid &Grid) : grid_(Grid) {}
+    const QString &Caption() const { return caption_; }
+    void SetCaption(const QString &Value);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment Value);
+
+private:
+    TDBGrid &grid_;
+    QString caption_;
+    TAlignment alignment_ = TAlignment::taLeftJustify;
+};
+
+class TColumn
+{
+public:
+    explicit TColumn(TDBGrid &Grid) : grid_(Grid), title_(Grid) {}
+    const QString &FieldName() const { return fieldName_; }
+    void SetFieldName(const QString &Value);
+    // The field of the grid's dataset of that name; nullptr without one.
+    TField *Field() const;
+    TColumnTitle &Title() { return title_; }
+    const TColumnTitle &Title() const { return title_; }
+    // The field's alignment unless one was set for the column.
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment Value);
+    int Width() const;
+    void SetWidth(int Value);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool Value);
+    int Index() const;
+
+private:
+    friend class TDBGrid;
+    friend class TDBGridColumns;
+    TDBGrid &grid_;
+    TColumnTitle title_;
+    QString fieldName_;
+    int width_ = 0; // 0: as wide as the field's display width
+    std::optional<TAlignment> alignment_;
+    bool visible_ = true;
+};
+
+class TDBGridColumns
+{
+public:
+    explicit TDBGridColumns(TDBGrid &Grid) : grid_(Grid) {}
+    int Count() const { return int(items_.size()); }
+    TColumn *Items(int Index) const { return items_.at(Index).get(); }
+    // A declared column: from then on the grid shows the declared ones only.
+    TColumn *Add();
+    void Clear();
+    // True while the columns are the dataset's own (none declared).
+    bool DefaultColumns() const { return default_; }
+
+private:
+    friend class TDBGrid;
+    void Rebuild(TDataSet *DataSet);
+
+    TDBGrid &grid_;
+    std::vector<std::unique_ptr<TColumn>> items_;
+    bool default_ = true;
+};
+
+class TDBGrid : public TWidgetControl<QWidget>
+{
+    QVN_PUBLISHED
+public:
+    TDBGrid(TComponent *AOwner, QWidget *AParent);
+    ~TDBGrid() override;
+
+    TDataSource *DataSource() const { return link_.DataSource(); }
+    virtual void SetDataSource(TDataSource *Value);
+    TDataSet *DataSet() const { return link_.DataSet(); }
+    TDBGridColumns &Columns() { return columns_; }
+    const TDBGridColumns &Columns() const { return columns_; }
+    TDBGridOptions Options() const { return options_; }
+    virtual void SetOptions(TDBGridOptions Value);
+    TPopupMenu *PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu *Value);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool Value) { readOnly_ = Value; }
+
+    // Row heights in pixels: the default for new rows and each row's own.
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int Value);
+    int RowHeights(int Row) const;
+    void SetRowHeights(int Row, int Value);
+    // Rows fully visible in the data area.
+    int VisibleRowCount() const;
+    // The loaded row shown on the grid's first line.
+    int TopRow() const { return topRow_; }
+
+    // The table view that shows the rows, and the vertical scroll bar the dataset moves by.
+    QTableView *View() const;
+    QScrollBar *VertScrollBar() const { return scrollBar_; }
+    void GetScrollRange(int &Min, int &Max) const;
+    void SetScrollPos(int Pos);
+
+    // The messages, as the window receives them; tests and derived grids call them.
+    void KeyDownMessage(Word Key, TShiftState Shift);
+    void VScrollMessage(TScrollCode Code, int Pos);
+
+protected:
+    // The platform's handling of a key-down: moves through the dataset.
+    virtual void WMKeyDown(Word &Key, TShiftState Shift);
+    // The platform's handling of a vertical scroll message.
+    virtual void WMVScroll(TScrollCode Code, int Pos);
+    // The rows or the cursor changed: keeps the current row on screen and the thumb in place.
+    virtual void UpdateScrollBar();
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+    friend class TColumn;
+    friend class TColumnTitle;
+    friend class TDBGridColumns;
+    class TGridModel;
+    class TGridView;
+    class TGridDataLink : public TDataLink
+    {
+    public:
+        explicit TGridDataLink(TDBGrid &Grid) : grid_(Grid) {}
+
+    protected:
+        void ActiveChanged() override { grid_.LayoutFromDataSet(); }
+        void LayoutChanged() override { grid_.LayoutFromDataSet(); }
+        void DataSetChanged() override { grid_.RowsChanged(); }
+        void DataSetScrolled() override { grid_.CursorMoved(); }
+        void RecordChanged(TField *) override { grid_.CursorMoved(); }
+        void EditingChanged() override { grid_.CursorMoved(); }
+
+    private:
+        TDBGrid &grid_;
+    };
+
+    void LayoutFromDataSet();
+    void RowsChanged();
+    void CursorMoved();
+    void ColumnsChanged();
+    void TitlesChanged();
+    void ShowCursor();
+    void ScrollBarAction(int action);
+    void CellChosen(const QModelIndex &current);
+    void MoveBy(int Distance);
+
+    TGridDataLink link_;
+    TDBGridColumns columns_;
+    TGridModel *model_;
+    TGridView *view_;
+    QScrollBar *scrollBar_;
+    TPopupMenu *popupMenu_ = nullptr;
+    TDBGridOptions options_;
+    bool readOnly_ = false;
+    int topRow_ = 0;
+    int line_ = 0; // the current row's line on screen
+    bool syncing_ = false;
+};
+
+} // namespace qvn

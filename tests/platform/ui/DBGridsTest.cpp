@@ -1,0 +1,182 @@
+#include <ClientDataSet.h>
+#include <DBGrids.h>
+#include <TForm.h>
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+// A memory table of 100 rows in a grid that shows exactly 10 of them.
+struct GridForm : ::testing::Test
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fREJILLA"));
+    TClientDataSet *Table1 = form->Add<TClientDataSet>(QStringLiteral("Table1"));
+    TDataSource *DataSource1 = form->Add<TDataSource>(QStringLiteral("DataSource1"));
+    TDBGrid *Grid = nullptr;
+
+    GridForm()
+    {
+        Table1->AddFieldDef("Codigo", TFieldType::ftInteger);
+        Table1->AddFieldDef("Nombre", TFieldType::ftString, 20);
+        Table1->AddFieldDef("Oculto", TFieldType::ftString, 5);
+        Table1->CreateDataSet();
+        for (int i = 1; i <= 100; ++i) {
+            Table1->Append();
+            Table1->FieldByName("Codigo")->SetAsInteger(i);
+            Table1->FieldByName("Nombre")->SetAsString(QStringLiteral("N%1").arg(i));
+            Table1->Post();
+        }
+        Table1->FieldByName("Oculto")->SetVisible(false);
+        Table1->First();
+        DataSource1->SetDataSet(Table1);
+        Grid = form->Add<TDBGrid>(form, "DBGrid1", {0, 0, 300, 300}, [this](TDBGrid &g) {
+            g.SetDataSource(DataSource1);
+            g.SetDefaultRowHeight(18);
+        });
+        form->resize(320, 400);
+        form->Show();
+        Grid->resize(300, 300 + 180 - Grid->View()->viewport()->height());
+        Grid->SetFocus();
+    }
+    ~GridForm() override { form->Free(); }
+
+    int Codigo() const { return Table1->FieldByName("Codigo")->AsInteger(); }
+    QString Shown(int row, int col) const
+    {
+        QAbstractItemModel *m = Grid->View()->model();
+        return m->data(m->index(row, col)).toString();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Grid->View(), key, mods); }
+};
+
+TEST_F(GridForm, ShowsTheVisibleFieldsOfTheLoadedRows)
+{
+    ASSERT_EQ(Grid->VisibleRowCount(), 10);
+    ASSERT_EQ(Grid->Columns().Count(), 2);
+    EXPECT_EQ(Grid->View()->model()->rowCount(), 100);
+    EXPECT_EQ(Grid->View()->model()->headerData(1, Qt::Horizontal).toString(), "Nombre");
+    EXPECT_EQ(Shown(99, 1), "N100");
+    EXPECT_EQ(Grid->View()->model()->data(Grid->View()->model()->index(0, 0), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter))
+        << "numbers take their field's alignment";
+
+    // Declared columns replace the dataset's own ones.
+    TColumn *c = Grid->Columns().Add();
+    c->SetFieldName("Nombre");
+    c->Title().SetCaption("Cliente");
+    EXPECT_EQ(Grid->View()->model()->columnCount(), 1);
+    EXPECT_EQ(Grid->View()->model()->headerData(0, Qt::Horizontal).toString(), "Cliente");
+    Grid->Columns().Add()->SetFieldName("Codigo");
+    Grid->Columns().Items(1)->SetVisible(false);
+    EXPECT_EQ(Grid->View()->model()->columnCount(), 1);
+}
+
+TEST_F(GridForm, KeysMoveTheDatasetAndTheScreenFollows)
+{
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int codigo;
+        int top; // the loaded row on the first line
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, Qt::NoModifier, 2, 0},        {Qt::Key_PageDown, Qt::NoModifier, 12, 2},
+        {Qt::Key_Up, Qt::NoModifier, 11, 2},         {Qt::Key_PageUp, Qt::NoModifier, 1, 0},
+        {Qt::Key_End, Qt::ControlModifier, 100, 90}, {Qt::Key_Up, Qt::NoModifier, 99, 90},
+        {Qt::Key_Home, Qt::ControlModifier, 1, 0},
+    };
+    for (const Case &c : cases) {
+        Key(c.key, c.mods);
+        EXPECT_EQ(Codigo(), c.codigo) << c.key;
+        EXPECT_EQ(Grid->TopRow(), c.top) << c.key;
+        EXPECT_EQ(Grid->View()->currentIndex().row(), Table1->RecNo() - 1) << c.key;
+    }
+}
+
+TEST_F(GridForm, ScrollBarMovesTheDatasetAndShowsItsPosition)
+{
+    QScrollBar *bar = Grid->VertScrollBar();
+    EXPECT_EQ(bar->maximum(), 99);
+    EXPECT_EQ(bar->value(), 0);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(bar->value(), 1);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(Codigo(), 12);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(Codigo(), 100);
+    EXPECT_EQ(bar->value(), 99);
+
+    // Dragging moves nothing until the thumb is released.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(49);
+    EXPECT_EQ(Codigo(), 100);
+    bar->setSliderDown(false);
+    EXPECT_EQ(Codigo(), 50);
+    EXPECT_EQ(bar->value(), 49);
+}
+
+TEST_F(GridForm, WheelStepsTheDatasetAndTabStepsTheColumns)
+{
+    QTableView *view = Grid->View();
+    auto girar = [&](int delta) {
+        QWheelEvent event(QPointF(5, 5), view->mapToGlobal(QPoint(5, 5)), {}, QPoint(0, delta), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    girar(-240);
+    EXPECT_EQ(Codigo(), 3);
+    girar(60);
+    EXPECT_EQ(Codigo(), 3) << "half a step moves nothing";
+    girar(60);
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(Grid->TopRow(), 0);
+
+    EXPECT_EQ(view->currentIndex().column(), 0);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->currentIndex().column(), 0);
+    EXPECT_EQ(Codigo(), 2);
+}
+
+TEST_F(GridForm, ClickingACellMovesTheDataset)
+{
+    QTableView *view = Grid->View();
+    const QRect cell = view->visualRect(view->model()->index(4, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Codigo(), 5);
+    EXPECT_EQ(Grid->TopRow(), 0);
+}
+
+TEST_F(GridForm, TheContextMenuKnowsItsGrid)
+{
+    auto *menu = form->Add<TPopupMenu>("PopupMenu1");
+    auto *item = new TMenuItem(menu);
+    menu->Add(item);
+    Grid->SetPopupMenu(menu);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), Grid->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Grid->View(), &event);
+    EXPECT_EQ(menu->PopupComponent(), Grid);
+    EXPECT_EQ(item->GetParentMenu(), menu);
+    menu->Menu()->hide();
+
+    auto *first = new TMenuItem(menu);
+    first->SetCaption("Primera");
+    menu->Insert(0, first);
+    EXPECT_EQ(menu->Items(0), first);
+    EXPECT_EQ(menu->Menu()->actions().first(), first->Action());
+    delete first;
+    EXPECT_EQ(menu->Count(), 1) << "a freed item leaves its menu";
+}
+
+} // namespace
