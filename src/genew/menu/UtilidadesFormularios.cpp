@@ -1,6 +1,7 @@
 #include "UtilidadesFormularios.h"
 
 #include <Application.h>
+#include <DBGrids.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
 #include <ServiciosFormularios.h>
@@ -247,6 +248,14 @@ TForm *GetFormByName(const QString &NombreForm)
     for (int i = 0; principal && i < principal->MDIChildCount(); ++i)
         if (TForm *hijo = principal->MDIChildren(i); hijo && hijo->Name() == NombreForm)
             return hijo;
+    return nullptr;
+}
+
+TColumn *GetDBGridColumn(const TDBGrid *DBGrid, const QString &NombreCampo)
+{
+    for (int i = 0; DBGrid && i < DBGrid->Columns().Count(); ++i)
+        if (TColumn *columna = DBGrid->Columns().Items(i); columna->FieldName() == NombreCampo)
+            return columna;
     return nullptr;
 }
 

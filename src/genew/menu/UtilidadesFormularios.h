@@ -1,8 +1,8 @@
 // Services forms use around their own window: the standard size and place
 // of a form (computed by DimensionStd from plain numbers, so the rule is
 // testable without a window, and applied by SetFormDimensionStd), texts in a
-// status bar, an open child form by name, the file and folder picker, and
-// the name of a help-map entry by its number.
+// status bar, an open child form or a grid column by name, the file and
+// folder picker, and the name of a help-map entry by its number.
 #pragma once
 
 #include <TForm.h>
@@ -14,8 +14,10 @@
 class QFileDialog;
 
 namespace qvn {
+class TColumn;
+class TDBGrid;
 class TStatusBar;
-}
+} // namespace qvn
 
 namespace genew {
 
@@ -80,6 +82,9 @@ QStringList PanelesStatusBar(const QString &Mensaje);
 
 // The first child window of the main form with exactly this name, or nullptr.
 qvn::TForm *GetFormByName(const QString &NombreForm);
+
+// The first column of the grid whose field name is exactly NombreCampo, or nullptr.
+qvn::TColumn *GetDBGridColumn(const qvn::TDBGrid *DBGrid, const QString &NombreCampo);
 
 // The file or folder picker titled Titulo, with "Seleccionar" as the accept
 // button. Options: "Carpetas" (existing folders), "Archivos" (files),

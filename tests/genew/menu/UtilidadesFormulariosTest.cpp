@@ -2,6 +2,9 @@
 // name, the file picker and the help-map entries.
 #include <Application.h>
 #include <ApplicationRegistry.h>
+#include <ClientDataSet.h>
+#include <DBGrids.h>
+#include <DataSource.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
 #include <UtilidadesFormularios.h>
@@ -327,6 +330,23 @@ TEST_F(UtilidadesFormularios, ChildFormsByExactName)
     EXPECT_EQ(GetFormByName(QStringLiteral("fFACTCLIE_1")), otro);
     EXPECT_EQ(GetFormByName(QStringLiteral("ffactclie")), nullptr);
     EXPECT_EQ(GetFormByName(QStringLiteral("fPRINCIPAL")), nullptr);
+}
+
+TEST_F(UtilidadesFormularios, GridColumnsByExactFieldName)
+{
+    auto *tabla = principal->Add<TClientDataSet>(QStringLiteral("Table1"));
+    tabla->AddFieldDef("Codigo", TFieldType::ftInteger);
+    tabla->AddFieldDef("Nombre", TFieldType::ftString, 20);
+    tabla->CreateDataSet();
+    auto *fuente = principal->Add<TDataSource>(QStringLiteral("DataSource1"));
+    fuente->SetDataSet(tabla);
+    auto *rejilla = principal->Add<TDBGrid>(principal, QStringLiteral("DBGrid1"), TBounds{0, 0, 300, 200});
+    rejilla->SetDataSource(fuente);
+    ASSERT_EQ(rejilla->Columns().Count(), 2);
+    EXPECT_EQ(GetDBGridColumn(rejilla, QStringLiteral("Nombre")), rejilla->Columns().Items(1));
+    EXPECT_EQ(GetDBGridColumn(rejilla, QStringLiteral("nombre")), nullptr);
+    EXPECT_EQ(GetDBGridColumn(rejilla, QStringLiteral("Precio")), nullptr);
+    EXPECT_EQ(GetDBGridColumn(nullptr, QStringLiteral("Nombre")), nullptr);
 }
 
 TEST_F(UtilidadesFormularios, FittedChildFillsTheMainClientArea)
