@@ -24,9 +24,6 @@
 #include <TablasTemporales.h>
 #include <Transacciones.h>
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace genew {
 
 using namespace qvn;
@@ -634,18 +631,6 @@ void FormCloseMenu(TForm *Form)
             ModuloDatos->RegistrarAccesoAPrograma(form->Name(), form->Caption(), QStringLiteral("Close"));
     if (ParametrosAplicacion.ModoAdministradorActivado && !ListaControlesNoVisibles.isEmpty())
         AsignarControlesNoVisibles(Form);
-}
-
-void SetFormDimensionStd(TForm *Form, const QString &Opciones)
-{
-    QScreen *pantalla = QGuiApplication::primaryScreen();
-    if (!Form || !pantalla)
-        return;
-    const QRect area = pantalla->availableGeometry();
-    if (Opciones.contains(QLatin1String("Fit")))
-        Form->setGeometry(area);
-    else
-        Form->move(area.left() + (area.width() - Form->width()) / 2, area.top() + (area.height() - Form->height()) / 2);
 }
 
 } // namespace genew

@@ -106,7 +106,5 @@ bool CierraFormsAplicacion();
 // the hidden-controls list is offered to the users the administrator names
 // (hook "VisualizarDetalle" shows the list when asked).
 void FormCloseMenu(qvn::TForm *Form);
-// Sizes a form to the screen's available area ("Fit") or centres it.
-void SetFormDimensionStd(qvn::TForm *Form, const QString &Opciones);
 
 } // namespace genew

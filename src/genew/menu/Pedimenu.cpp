@@ -1,23 +1,31 @@
 #include "Pedimenu.h"
 
+#include "ArranqueMenu.h"
 #include "Lanzador.h"
 #include "MarcoFormularios.h"
 #include "RegistroModulos.h"
 #include "ServiciosPrograma.h"
+#include "UtilidadesFormularios.h"
 
 #include <Application.h>
 #include <CambioEmpresa.h>
 #include <ConexionInicial.h>
 #include <ConexionesEmpresa.h>
+#include <Funciones.h>
 #include <Geneinic.h>
+#include <MapasServicio.h>
 #include <Mensajes.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
+#include <ServiciosFormularios.h>
+#include <Transacciones.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QUrl>
 
 namespace genew {
@@ -34,6 +42,34 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Dozazaz az Edovari");
 const QString kPrefijoCaption = QStringLiteral("Zembro ERP - ");
+const QString kVentanaAyuda = QStringLiteral("Ayuda de Zembro ERP");
+
+void Gancho(const QString &Nombre, TForm *Form)
+{
+    if (const TGanchoFormulario gancho = GanchosFormularios().value(Nombre))
+        gancho(Form, nullptr);
+}
+
+// A click on a label: the platform's labels have no click event of their own.
+class TClicEtiqueta : public QObject
+{
+public:
+    TClicEtiqueta(QObject *Padre, std::function<void()> Clic) : QObject(Padre), clic_(std::move(Clic)) {}
+
+protected:
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override
+    {
+        if (Evento->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(Evento)->button() == Qt::LeftButton) {
+            clic_();
+            return true;
+        }
+        return QObject::eventFilter(Objeto, Evento);
+    }
+
+private:
+    std::function<void()> clic_;
+};
 
 // The menu holding a top-level item, among the menus of the item's owner.
 bool EnMenuDelPropietario(TMenuItem *Raiz)
@@ -69,17 +105,44 @@ QString ExtraerCaptiondeArbol(TComponent *Sender)
     return EnMenuDelPropietario(raiz) ? CaptionDeArbol(cadena) : QString();
 }
 
+void AsignarDrawItem(TMenuItem *Item)
+{
+    for (int i = 0; Item && i < Item->Count(); ++i) {
+        TMenuItem *sub = Item->Items(i);
+        if (sub->Caption() == u"--") {
+            sub->SetEnabled(false);
+            sub->Action()->setSeparator(true);
+        }
+        AsignarDrawItem(sub);
+    }
+}
+
+void CerrarVentanaPorTitulo(const QString &Titulo)
+{
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        if (ventana->windowTitle() == Titulo) {
+            QMetaObject::invokeMethod(ventana, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+}
+
 const TMetaClass &TfPEDIMENU::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDIMENU"), &TForm::StaticMetaClass())
-                                       .Method(QStringLiteral("FormCreate"), &TfPEDIMENU::FormCreate)
-                                       .Method(QStringLiteral("FormShow"), &TfPEDIMENU::FormShow)
-                                       .Method(QStringLiteral("FormActivate"), &TfPEDIMENU::FormActivate)
-                                       .Method(QStringLiteral("FormResize"), &TfPEDIMENU::FormResize)
-                                       .Method(QStringLiteral("CambioEmpresa1Click"), &TfPEDIMENU::CambioEmpresa1Click)
-                                       .Method(QStringLiteral("SalirAplicacion"), &TfPEDIMENU::SalirAplicacion)
-                                       .Method(QStringLiteral("Ayuda1Click"), &TfPEDIMENU::Ayuda1Click)
-                                       .Method(QStringLiteral("SetOpcionesMenu"), &TfPEDIMENU::SetOpcionesMenu);
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfPEDIMENU"), &TForm::StaticMetaClass())
+            .Method(QStringLiteral("FormCreate"), &TfPEDIMENU::FormCreate)
+            .Method(QStringLiteral("FormShow"), &TfPEDIMENU::FormShow)
+            .Method(QStringLiteral("FormActivate"), &TfPEDIMENU::FormActivate)
+            .Method(QStringLiteral("FormResize"), &TfPEDIMENU::FormResize)
+            .Method(QStringLiteral("CambioEmpresa1Click"), &TfPEDIMENU::CambioEmpresa1Click)
+            .Method(QStringLiteral("SalirAplicacion"), &TfPEDIMENU::SalirAplicacion)
+            .Method(QStringLiteral("Ayuda1Click"), &TfPEDIMENU::Ayuda1Click)
+            .Method(QStringLiteral("AyudadeMenuClick"), &TfPEDIMENU::AyudadeMenuClick)
+            .Method(QStringLiteral("AyudadeClick"), &TfPEDIMENU::AyudadeClick)
+            .Method(QStringLiteral("IndicedeAyudaClick"), &TfPEDIMENU::IndicedeAyudaClick)
+            .Method(QStringLiteral("AplicacionesEspeciales1Click"), &TfPEDIMENU::AplicacionesEspeciales1Click)
+            .Method(QStringLiteral("OrganizarIconos1Click"), &TfPEDIMENU::OrganizarIconos1Click)
+            .Method(QStringLiteral("SetOpcionesMenu"), &TfPEDIMENU::SetOpcionesMenu);
     return meta;
 }
 
@@ -107,6 +170,7 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         l.setCursor(Qt::PointingHandCursor);
         l.hide();
     });
+    IrAPaginaWeb->installEventFilter(new TClicEtiqueta(IrAPaginaWeb, [this] { IrAPaginaWebClick(IrAPaginaWeb); }));
     MainMenu1 = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
     CrearMenu();
     // The bar took its height before it had items.
@@ -115,7 +179,8 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
     SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
     SetOnResize([this](TComponent *Sender) { FormResize(Sender); });
-    SetOnClose([this](TComponent *, TCloseAction &) { FormCloseMenu(this); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
 }
 
 TfPEDIMENU::~TfPEDIMENU()
@@ -260,16 +325,17 @@ void TfPEDIMENU::CrearMenu()
     Programa(adicional, QStringLiteral("ConsultadePagosdelTPVVirtual1"),
              QStringLiteral("Consulta de Pagos del TPV Virtual"), QStringLiteral("fPEDICPAG"));
     Separador(adicional);
-    Item(adicional, QStringLiteral("AplicacionesEspeciales1"), QStringLiteral("&Aplicaciones Especiales"), [this] {
-        MensajeInformacion(QStringLiteral("¡El programa Aplicaciones Especiales no está disponible en esta versión!"));
-    });
+    Item(adicional, QStringLiteral("AplicacionesEspeciales1"), QStringLiteral("&Aplicaciones Especiales"),
+         [this] { AplicacionesEspeciales1Click(nullptr); });
 
     TMenuItem *ventana = Item(nullptr, QStringLiteral("Ventana1"), QStringLiteral("&Ventana"));
     Item(ventana, QStringLiteral("OrganizarIconos1"), QStringLiteral("&Organizar Iconos"),
          [this] { OrganizarIconos1Click(nullptr); });
+    QObject::connect(ventana->Action()->menu(), &QMenu::aboutToShow, [this] { ActualizarListaVentanas(); });
 
     TMenuItem *ayuda = Item(nullptr, QStringLiteral("Ayuda1"), QStringLiteral("&Ayuda"));
-    Item(ayuda, QStringLiteral("IndicedeAyuda"), QStringLiteral("&Indice de Ayuda"), [] { LanzadorAyuda(QString()); });
+    Item(ayuda, QStringLiteral("IndicedeAyuda"), QStringLiteral("&Indice de Ayuda"),
+         [this] { IndicedeAyudaClick(nullptr); });
     Item(ayuda, QStringLiteral("AyudadeMenu"), QStringLiteral("&Ayuda de Menu"), [this] {
         AyudadeMenuClick(nullptr);
     })->SetShortCut(QKeySequence(Qt::Key_F1));
@@ -296,8 +362,13 @@ void TfPEDIMENU::FormCreate(TComponent *)
     Application().SetOnActiveFormChange([this](TComponent *) {
         if (TForm *hijo = ActiveMDIChild())
             hijo->update();
+        MoverAtajoAyuda();
     });
     activarProgramasIniciales_ = true;
+    // The help topics, until the service form's start-up loads them itself.
+    if (SesionAplicacion.MapaQVNWIN.isEmpty())
+        SesionAplicacion.MapaQVNWIN =
+            EntradasMapaAyuda(LeerLineasArchivo(ParametrosAplicacion.DirectorioTrabajo + QStringLiteral("QVNWIN.MAP")));
 }
 
 void TfPEDIMENU::Terminar(const QString &Aviso)
@@ -338,13 +409,15 @@ void TfPEDIMENU::FormShow(TComponent *Sender)
         }
         if (SesionAplicacion.CodigoEmpresa == 0)
             return Terminar(QStringLiteral("¡Ud. no tiene acceso a ninguna empresa!"));
-        if (ModuloDatos)
-            ModuloDatos->RegistrarAccesoAPrograma(Name(), Caption(), QStringLiteral("Start,Show"));
+        DiagnosticoArranque(*ModuloDatos);
+        AccesoMensajeriaInterna(QStringLiteral("Modo=Inicio"));
+        ModuloDatos->RegistrarAccesoAPrograma(Name(), Caption(), QStringLiteral("Start,Show"));
+        ModuloDatos->LimpiarHistorialRegistroAccesos();
     }
     SetFormDimensionStd(this, QStringLiteral("Fit"));
     for (const QString &nombre : {QStringLiteral("CambioEmpresa1"), QStringLiteral("ConsultasSQL1"),
                                   QStringLiteral("IntroducciondeOfertas"), QStringLiteral("ConsultadelBuzonFTP")})
-        static_cast<TMenuItem *>(FindComponent(nombre))->SetEnabled(true);
+        ItemMenu(nombre)->SetEnabled(true);
 }
 
 bool TfPEDIMENU::ActivarEmpresa()
@@ -372,8 +445,7 @@ bool TfPEDIMENU::ActivarEmpresa()
     SetCaption(fila.isValid() ? kPrefijoCaption + fila.toList().value(2).toString() + QStringLiteral(": ") +
                                     modulo->GetMsgIdioma(tituloForm_)
                               : kPrefijoCaption + modulo->GetMsgIdioma(Caption()));
-    if (const TGanchoFormulario personalizar = GanchosFormularios().value(QStringLiteral("PersonalizarMenuUsuario")))
-        personalizar(this, nullptr);
+    Gancho(QStringLiteral("PersonalizarMenuUsuario"), this);
     return true;
 }
 
@@ -413,6 +485,8 @@ void TfPEDIMENU::CambioEmpresa1Click(TComponent *)
     if (SesionAplicacion.CodigoEmpresa != 0) {
         activarProgramasIniciales_ = true;
         mainFormActivated_ = false;
+        if (fGENEINIC)
+            fGENEINIC->SetFormularioPrincipalActivado(false);
         FormActivate(nullptr);
     } else {
         MensajeAviso(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
@@ -425,6 +499,10 @@ void TfPEDIMENU::FormActivate(TComponent *)
     if (Application().Terminated() || !ModuloDatos)
         return;
     update();
+    if (Image1->Picture().isNull()) {
+        Gancho(QStringLiteral("AbrirMiDashboard"), this);
+        Gancho(QStringLiteral("AsignarBackgroundTema"), this);
+    }
     if (activarProgramasIniciales_) {
         activarProgramasIniciales_ = false;
         for (int i = 0; i < ComponentCount(); ++i)
@@ -435,25 +513,69 @@ void TfPEDIMENU::FormActivate(TComponent *)
     }
     IrAPaginaWeb->show();
     FormResize(nullptr);
-    if (!mainFormActivated_) {
+    Gancho(QStringLiteral("AsignarLogoEmpresa"), this);
+    MainFormActivateStandard();
+}
+
+void TfPEDIMENU::MainFormActivateStandard()
+{
+    // The theme notice of a new version waits for the themes themselves.
+    if (mainFormActivated_)
+        return;
+    if (ParametrosAplicacion.ModalidadInterfazOperativa != u"Lateral") {
+        MainMenu1->show();
         SetOpcionesMenu();
-        mainFormActivated_ = true;
-        if (fGENEINIC)
-            fGENEINIC->SetFormularioPrincipalActivado(true);
+    } else {
+        MainMenu1->hide();
+        Gancho(QStringLiteral("CreacionMenuLateral"), this);
+        SetOpcionesMenu();
+        ImagenLogotipo->move(ImagenLogotipo->x() + 2 * ServiciosFormularios().DesplazamientoMenuLateral(),
+                             ImagenLogotipo->y());
     }
+    if (ModuloDatos)
+        IniciarCalentamientoAsistente(ModuloDatos->CampoParamGenerales(QStringLiteral("CfgIAG")));
+    mainFormActivated_ = true;
+    if (fGENEINIC)
+        fGENEINIC->SetFormularioPrincipalActivado(true);
 }
 
 void TfPEDIMENU::FormResize(TComponent *)
 {
     if (!IrAPaginaWeb || !MdiArea())
         return;
-    IrAPaginaWeb->setGeometry((MdiArea()->width() - 500) / 2, IrAPaginaWeb->y(), 500, IrAPaginaWeb->height());
+    const int ancho = ServiciosFormularios().ScaleValue(500);
+    IrAPaginaWeb->setGeometry((MdiArea()->width() - ancho) / 2, IrAPaginaWeb->y(), ancho, IrAPaginaWeb->height());
+}
+
+void TfPEDIMENU::FormKeyDown(TComponent *, Word &Key, TShiftState)
+{
+    if (Key == vk::VK_F1)
+        MoverAtajoAyuda();
+}
+
+void TfPEDIMENU::FormClose(TComponent *, TCloseAction &)
+{
+    CheckHayTransaccionActivaNOK();
+    FormCloseMenu(this);
+    if (ModuloDatos)
+        AsignarControlesNoVisibles(*ModuloDatos);
+}
+
+void TfPEDIMENU::IrAPaginaWebClick(TComponent *)
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + IrAPaginaWeb->Caption()));
+}
+
+void TfPEDIMENU::AplicacionesEspeciales1Click(TComponent *)
+{
+    EjecutarProgramaSuite(ProgramaAplicacionesEspeciales);
 }
 
 void TfPEDIMENU::SetOpcionesMenu()
 {
-    if (const TGanchoFormulario reconstruir = GanchosFormularios().value(QStringLiteral("RebuildMainMenu")))
-        reconstruir(this, nullptr);
+    Gancho(QStringLiteral("RebuildMainMenu"), this);
+    for (int i = 0; i < MainMenu1->Count(); ++i)
+        AsignarDrawItem(MainMenu1->Items(i));
 }
 
 void TfPEDIMENU::SalirAplicacion(TComponent *)
@@ -463,7 +585,46 @@ void TfPEDIMENU::SalirAplicacion(TComponent *)
 
 void TfPEDIMENU::OrganizarIconos1Click(TComponent *)
 {
-    MdiArea()->tileSubWindows();
+    // The minimised children line up along the bottom, row upon row.
+    int x = 0;
+    int base = MdiArea()->height();
+    int altoFila = 0;
+    for (QMdiSubWindow *sub : MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize icono = sub->size();
+        if (x > 0 && x + icono.width() > MdiArea()->width()) {
+            x = 0;
+            base -= altoFila;
+            altoFila = 0;
+        }
+        sub->move(x, base - icono.height());
+        x += icono.width();
+        altoFila = std::max(altoFila, icono.height());
+    }
+}
+
+void TfPEDIMENU::ActualizarListaVentanas()
+{
+    QMenu *menu = ItemMenu(QStringLiteral("Ventana1"))->Action()->menu();
+    for (QAction *accion : std::as_const(listaVentanas_)) {
+        menu->removeAction(accion);
+        delete accion;
+    }
+    listaVentanas_.clear();
+    if (MDIChildCount() == 0)
+        return;
+    listaVentanas_.append(menu->addSeparator());
+    TForm *activo = ActiveMDIChild();
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        TForm *hijo = MDIChildren(i);
+        const QString numero = i < 9 ? QStringLiteral("&") + QString::number(i + 1) : QString::number(i + 1);
+        QAction *accion = menu->addAction(numero + QLatin1Char(' ') + hijo->Caption());
+        accion->setCheckable(true);
+        accion->setChecked(hijo == activo);
+        QObject::connect(accion, &QAction::triggered, hijo, [hijo] { hijo->BringToFront(); });
+        listaVentanas_.append(accion);
+    }
 }
 
 void TfPEDIMENU::AbrirPrograma(TComponent *Sender, const QString &NombreForm)
@@ -488,41 +649,56 @@ void TfPEDIMENU::Traducir(TMenuItem *Item, const QString &Texto)
         Item->SetCaption(Texto);
 }
 
+TMenuItem *TfPEDIMENU::ItemMenu(const QString &Nombre) const
+{
+    return dynamic_cast<TMenuItem *>(FindComponent(Nombre));
+}
+
+void TfPEDIMENU::MoverAtajoAyuda()
+{
+    TMenuItem *deMenu = ItemMenu(QStringLiteral("AyudadeMenu"));
+    TMenuItem *de = ItemMenu(QStringLiteral("Ayudade"));
+    const bool conHijos = MDIChildCount() > 0;
+    (conHijos ? deMenu : de)->SetShortCut({});
+    (conHijos ? de : deMenu)->SetShortCut(QKeySequence(Qt::Key_F1));
+}
+
 void TfPEDIMENU::Ayuda1Click(TComponent *)
 {
     if (!ModuloDatos)
         return;
     const QString titulo = ModuloDatos->GetMsgIdioma(tituloForm_);
-    auto item = [this](const char *nombre) {
-        return static_cast<TMenuItem *>(FindComponent(QString::fromUtf8(nombre)));
-    };
-    Traducir(item("AyudadeMenu"), ModuloDatos->GetMsgIdioma(QStringLiteral("&Ayuda de ")) + titulo);
-    Traducir(item("AcercadeMenu"), ModuloDatos->GetMsgIdioma(QStringLiteral("A&cerca de Zembro ERP - ")) + titulo);
-    Traducir(item("LoNuevoDeMenu"), ModuloDatos->GetMsgIdioma(QStringLiteral("Lo &Nuevo de ")) + titulo);
-    TMenuItem *deMenu = item("AyudadeMenu");
-    TMenuItem *de = item("Ayudade");
-    if (MDIChildCount() > 0) {
-        deMenu->SetShortCut({});
-        de->SetShortCut(QKeySequence(Qt::Key_F1));
+    Traducir(ItemMenu(QStringLiteral("AyudadeMenu")), ModuloDatos->GetMsgIdioma(QStringLiteral("&Ayuda de ")) + titulo);
+    Traducir(ItemMenu(QStringLiteral("AcercadeMenu")),
+             ModuloDatos->GetMsgIdioma(QStringLiteral("A&cerca de Zembro ERP - ")) + titulo);
+    Traducir(ItemMenu(QStringLiteral("LoNuevoDeMenu")),
+             ModuloDatos->GetMsgIdioma(QStringLiteral("Lo &Nuevo de ")) + titulo);
+    MoverAtajoAyuda();
+    TMenuItem *de = ItemMenu(QStringLiteral("Ayudade"));
+    if (MDIChildCount() > 0)
         de->SetCaption(ModuloDatos->GetMsgIdioma(QStringLiteral("A&yuda de")) + QLatin1Char(' ') +
                        (ActiveMDIChild() ? ActiveMDIChild()->Caption() : QString()));
-        de->SetVisible(true);
-    } else {
-        de->SetShortCut({});
-        de->SetVisible(false);
-        deMenu->SetShortCut(QKeySequence(Qt::Key_F1));
-    }
+    de->SetVisible(MDIChildCount() > 0);
+}
+
+void TfPEDIMENU::IndicedeAyudaClick(TComponent *)
+{
+    LanzadorAyuda(QString());
 }
 
 void TfPEDIMENU::AyudadeMenuClick(TComponent *)
 {
-    LanzadorAyuda(tituloForm_);
+    CerrarVentanaPorTitulo(kVentanaAyuda);
+    LanzadorAyuda(ValorLista(tituloForm_, SesionAplicacion.MapaQVNWIN));
 }
 
 void TfPEDIMENU::AyudadeClick(TComponent *)
 {
+    CerrarVentanaPorTitulo(kVentanaAyuda);
     TForm *activo = ActiveMDIChild();
-    LanzadorAyuda(activo ? activo->Caption() : QString(tituloForm_).remove(kPrefijoCaption));
+    const QString tema = activo ? ValorLista(activo->Caption(), SesionAplicacion.MapaQVNWIN) : QString();
+    LanzadorAyuda(
+        !tema.isEmpty() ? tema : ValorLista(QString(tituloForm_).remove(kPrefijoCaption), SesionAplicacion.MapaQVNWIN));
 }
 
 } // namespace genew

@@ -25,13 +25,23 @@ public:
     void FormShow(qvn::TComponent *Sender);
     void FormActivate(qvn::TComponent *Sender);
     void FormResize(qvn::TComponent *Sender);
+    void FormKeyDown(qvn::TComponent *Sender, qvn::Word &Key, qvn::TShiftState Shift);
+    void FormClose(qvn::TComponent *Sender, qvn::TCloseAction &Action);
     void CambioEmpresa1Click(qvn::TComponent *Sender);
     void SalirAplicacion(qvn::TComponent *Sender);
     void Ayuda1Click(qvn::TComponent *Sender);
+    void IndicedeAyudaClick(qvn::TComponent *Sender);
     void AyudadeMenuClick(qvn::TComponent *Sender);
     void AyudadeClick(qvn::TComponent *Sender);
+    void AplicacionesEspeciales1Click(qvn::TComponent *Sender);
     void OrganizarIconos1Click(qvn::TComponent *Sender);
+    void IrAPaginaWebClick(qvn::TComponent *Sender);
     void SetOpcionesMenu();
+    // The common tail of every activation: the one-time menu set-up and the
+    // assistant's warm-up after start-up or a company change.
+    void MainFormActivateStandard();
+    // The window list of "&Ventana": one entry per MDI child, the active one checked.
+    void ActualizarListaVentanas();
 
     // The common body of every program item: the item's caption path is the
     // program's title; with the right to it, the launcher opens the form.
@@ -59,6 +69,9 @@ private:
     bool ActivarEmpresa();
     void SeleccionarEmpresa();
     void Traducir(qvn::TMenuItem *Item, const QString &Texto);
+    // F1 belongs to the active form's help when a child is open, else to the program's.
+    void MoverAtajoAyuda();
+    qvn::TMenuItem *ItemMenu(const QString &Nombre) const;
 
     QString tituloForm_;
     bool activarProgramasIniciales_ = true;
@@ -66,6 +79,7 @@ private:
     int codigoSalida_ = 0;
     int separadores_ = 0;
     QHash<QString, QPointer<qvn::TForm>> instancias_;
+    QList<QAction *> listaVentanas_;
 };
 
 extern TfPEDIMENU *fPEDIMENU;
@@ -74,8 +88,16 @@ extern TfPEDIMENU *fPEDIMENU;
 // that is not an item placed in a menu.
 QString ExtraerCaptiondeArbol(qvn::TComponent *Sender);
 
-// Opens the help of a topic; the platform has no help viewer of its own, so
-// the default shows the help file's folder through the desktop. Tests replace it.
+// Opens the help of a topic (empty: the contents); the platform has no help
+// viewer of its own, so the default shows the help file's folder through the
+// desktop. Tests replace it.
 extern std::function<void(const QString &Tema)> LanzadorAyuda;
+
+// Items captioned "--" under Item (at any depth) become disabled thin
+// dividers; the platform's menus draw and measure every other item.
+void AsignarDrawItem(qvn::TMenuItem *Item);
+
+// Asks the first top-level window titled Titulo to close, when there is one.
+void CerrarVentanaPorTitulo(const QString &Titulo);
 
 } // namespace genew

@@ -166,7 +166,10 @@ bool TModuloDatos::ModuloDatosCreate()
 
     if (SesionAplicacion.CodigoEmpresa != 0)
         CargarParametrosEmpresa();
-    if (SesionAplicacion.CodigoEmpresa != 0 || Conexion(QStringLiteral("Database"))) {
+    // The model database has no operators of its own.
+    if (TQVNDatabase *empresa = Conexion(QStringLiteral("Database"));
+        empresa &&
+        empresa->DatabaseName().compare(ParametrosAplicacion.AliasBaseDatosModelo, Qt::CaseInsensitive) != 0) {
         try {
             const TFilas filas = Consultar(QStringLiteral("Database"),
                                            QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ?"),
@@ -303,7 +306,17 @@ void TModuloDatos::CargarMonedaBase()
 
 void TModuloDatos::ParamGeneralesAfterPost()
 {
-    CargarParametrosEmpresa();
+    // Only the base currency follows a saved change of the parameters.
+    try {
+        codigoMonedaBase_ = Consultar(QStringLiteral("Database"),
+                                      QStringLiteral("SELECT TOP 1 CodigoMonedaBase FROM PARAGENE ORDER BY IdRegistro"))
+                                .value(0)
+                                .value(0)
+                                .toInt();
+    } catch (const sql::SqlError &) {
+        codigoMonedaBase_ = 0;
+    }
+    CargarMonedaBase();
 }
 
 } // namespace genew

@@ -18,6 +18,7 @@
 #include <memory>
 
 namespace qvn {
+class TDataSet;
 class TQVNDatabase;
 class TQVNTable;
 namespace sql {
@@ -34,6 +35,27 @@ inline const QString AccesoNinguno = QStringLiteral("Ninguno");
 
 // The code the first administrator gets when the command line names none.
 inline const QString CodigoAdministradorInicial = QStringLiteral("ADMIN");
+
+// The calculated fields of the general parameters: "SI"/"NO" texts except
+// the tax authority itself.
+struct TRegimenesTributarios
+{
+    QString OrganismoTributario;
+    QString TieneTicketBAI;
+    QString TieneTicketBAITransitorio;
+    QString TieneBATUZ;
+    QString TieneBATUZTransitorio;
+    QString TieneBATUZEnFacturacion;
+    QString TieneSDH;
+    QString TieneLOGSDH;
+    QString TieneDeCA;
+    QString TieneLOGDeCA;
+};
+// The regimes of a tax authority text ("(T)" marks a transitional regime);
+// the two configuration texts are those of the invoicing parameters, read
+// for their "SDH" and "DeCA" sections.
+TRegimenesTributarios CalcularRegimenesTributarios(const QString &Organismo, const QString &CfgOrganismoTributario,
+                                                   const QString &CfgTransporte);
 
 class TModuloDatos : public qvn::TDataModule
 {
@@ -56,6 +78,18 @@ public:
     QStringList BufferDatabaseTXT;
     QStringList BufferGeneral;
     QStringList ListaRejillasCambiadas;
+    QStringList ListaErrores;
+    // Used instead of the company's tax authority when ModoDemo holds "TicketBAIDemo".
+    QString OrganismoTributarioDemo;
+    // The tax-reporting regimes of the active company, as the calculated
+    // fields of the general parameters show them.
+    TRegimenesTributarios RegimenesTributarios();
+    // Fills the calculated fields of a general-parameters row (fields named
+    // OrganismoTributario, TieneTicketBAI, ... that the dataset carries).
+    void ParamGeneralesCalcFields(qvn::TDataSet *DataSet);
+    // The text of a column of the company's general parameters (PARAGENE);
+    // empty when there is none.
+    QString CampoParamGenerales(const QString &Campo);
 
     // Login and rights.
     bool AccesoAutorizado(QString &CodUsuario);
@@ -90,6 +124,10 @@ public:
     QVariant MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos);
     static QString NombreTablaReal(const QString &NombreTabla);
     bool AbrirEIniciarTablaOK(qvn::TQVNTable *Tabla);
+
+    // Deletes the record-access history older than RegistroAccesoHorizonte
+    // weeks (0 keeps everything).
+    void LimpiarHistorialRegistroAccesos();
 
     // The user activity file (when MonitorizarActividadUsuario is on).
     void RegistrarAccesoAPrograma(const QString &NombreForm, const QString &CaptionForm, const QString &Accion);

@@ -31,6 +31,11 @@ struct TSesionAplicacion
     QString IntercalacionTXIDIOMA;
     // Lines title=member,member of ZembroERP.MAP: rights groups.
     QStringList MapaZembroERP;
+    // Lines name=number of QVNWIN.MAP: the help topics.
+    QStringList MapaQVNWIN;
+    // The administrator's hidden controls, one entry a line: form "." control,
+    // or form "." grid "." field component.
+    QStringList ListaControlesNoVisibles;
 
     // Numeric masks and base currency of the active company.
     QString PlantillaNumerica = QStringLiteral("#,###.##");

@@ -288,9 +288,14 @@ public:
     int PanelCount() const { return static_cast<int>(panels_.size()); }
     QString PanelText(int Index) const { return panels_.at(Index)->text(); }
     void SetPanelText(int Index, const QString &Value) { panels_.at(Index)->setText(Value); }
+    int PanelWidth(int Index) const { return panels_.at(Index)->width(); }
+    // A simple bar shows its SimpleText instead of panels.
+    bool SimplePanel() const { return simplePanel_; }
+    void SetSimplePanel(bool Value) { simplePanel_ = Value; }
 
 private:
     std::vector<QLabel *> panels_;
+    bool simplePanel_ = false;
 };
 
 } // namespace qvn

@@ -2,9 +2,17 @@
 // menu's program items on a real data folder.
 #include "MenuFixture.h"
 
+#include <ArranqueMenu.h>
+#include <Encriptacion.h>
 #include <Lanzador.h>
 #include <MarcoFormularios.h>
 #include <QVNTable.h>
+#include <VirtualKeys.h>
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 using namespace genew;
 using namespace genew::test;
@@ -215,4 +223,123 @@ TEST_F(Pedimenu, StartUpProgramsRunAfterActivation)
     principal->FormActivate(principal);
     EXPECT_TRUE(principal->Instancia(QStringLiteral("fFACTCLIE")));
     EXPECT_EQ(principal->MDIChildCount(), 1);
+}
+
+TEST_F(Pedimenu, HelpFollowsTheActiveFormAndClosesThePreviousViewer)
+{
+    const auto original = LanzadorAyuda;
+    QStringList temas;
+    LanzadorAyuda = [&](const QString &Tema) { temas.append(Tema); };
+    SesionAplicacion.MapaQVNWIN = {QStringLiteral("Dozazaz az Edovari=10"), QStringLiteral("Maestro de &Clientes=42")};
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    auto pulsarF1 = [&] {
+        Word tecla = vk::VK_F1;
+        principal->FormKeyDown(principal, tecla, {});
+        ASSERT_TRUE(EjecutarShortCutMenu(Item("Ayuda1"), QKeySequence(Qt::Key_F1)));
+    };
+    pulsarF1();
+    EXPECT_EQ(temas, QStringList{QStringLiteral("10")});
+
+    RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
+    Item("Clientes1")->Click();
+    QWidget visor;
+    visor.setWindowTitle(QStringLiteral("Ayuda de Zembro ERP"));
+    visor.show();
+    pulsarF1();
+    EXPECT_EQ(temas.value(1), QStringLiteral("42"));
+    Application().ProcessMessages();
+    EXPECT_FALSE(visor.isVisible());
+
+    principal->Ayuda1Click(nullptr);
+    EXPECT_TRUE(Item("Ayudade")->Visible());
+    EXPECT_EQ(Item("Ayudade")->Caption(), QStringLiteral("A&yuda de Maestro de &Clientes"));
+    EXPECT_EQ(Item("AyudadeMenu")->Caption(), QStringLiteral("&Ayuda de Dozazaz az Edovari"));
+    principal->Instancia(QStringLiteral("fFACTCLIE"))->SetCaption(QStringLiteral("Sin tema"));
+    principal->AyudadeClick(nullptr); // not in the map: the program's topic
+    EXPECT_EQ(temas.value(2), QStringLiteral("10"));
+    LanzadorAyuda = original;
+}
+
+TEST_F(Pedimenu, WindowMenuListsTheChildrenAndIconsLineUpAtTheBottom)
+{
+    RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    principal->resize(1000, 700);
+    principal->ActualizarListaVentanas();
+    QMenu *ventana = Item("Ventana1")->Action()->menu();
+    EXPECT_EQ(ventana->actions().size(), 1);
+
+    Item("Clientes1")->Click();
+    principal->ActualizarListaVentanas();
+    principal->ActualizarListaVentanas(); // rebuilt, not added twice
+    QStringList textos;
+    for (QAction *accion : ventana->actions())
+        textos.append(accion->isSeparator() ? QStringLiteral("-") : accion->text());
+    EXPECT_EQ(textos, (QStringList{"&Organizar Iconos", "-", "&1 Maestro de &Clientes"}));
+    EXPECT_TRUE(ventana->actions().last()->isChecked());
+
+    for (int i = 0; i < principal->MDIChildCount(); ++i)
+        principal->MDIChildren(i)->SetWindowState(TWindowState::wsMinimized);
+    principal->OrganizarIconos1Click(nullptr);
+    QMdiSubWindow *primero = principal->MDIChildren(0)->MdiSubWindow();
+    EXPECT_EQ(primero->x(), 0);
+    EXPECT_EQ(primero->y() + primero->height(), principal->MdiArea()->height());
+}
+
+TEST_F(Pedimenu, ClosingTheProgramHandsTheHiddenControlsToTheUsersTyped)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    ParametrosAplicacion.ModoAdministradorActivado = true;
+    SesionAplicacion.ListaControlesNoVisibles = {QStringLiteral("fFACTCLIE.EditNif")};
+    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("ADMIN")};
+    TCloseAction accion = TCloseAction::caFree;
+    principal->FormClose(principal, accion);
+    EXPECT_EQ(ModuloDatos->LeerConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ControlesNoVisibles"), {}),
+              QStringLiteral("fFACTCLIE.EditNif,"));
+    EXPECT_EQ(accion, TCloseAction::caFree);
+}
+
+TEST_F(Pedimenu, StartUpOpensMessagingAndACompanyChangeSetsTheMenuUpAgain)
+{
+    const auto ganchos = GanchosArranque();
+    QStringList iniciados;
+    GanchosArranque().IniciarPrograma = [&](const QString &Programa, const QStringList &Argumentos) {
+        iniciados.append(QFileInfo(Programa).fileName() + QLatin1Char('|') + Argumentos.join(QLatin1Char('|')));
+        return StartResult::Started;
+    };
+    int menus = 0;
+    GanchosFormularios().insert(QStringLiteral("RebuildMainMenu"), [&](TForm *, TControl *) { ++menus; });
+    ParametrosAplicacion.MensajeriaInternaActivada = true;
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    EXPECT_EQ(iniciados,
+              QStringList{QStringLiteral("qvnmensajeria|ADMIN|") + EncriptarTextoQVN(QStringLiteral("clave-admin")) +
+                          QStringLiteral("|Modo=Inicio")});
+    principal->FormActivate(principal);
+    principal->FormActivate(principal);
+    EXPECT_EQ(menus, 1); // once per run
+
+    Empresa(2, QStringLiteral("E2"));
+    General(QStringLiteral("UPDATE USUARIO SET Empresas = ? WHERE Codigo = 'ADMIN'"), {QStringLiteral("1\r\n2")});
+    BuscarDatoFiltrado = [](const QString &, int, const QString &, QVariantList &Valores) {
+        Valores = {2};
+        return true;
+    };
+    principal->CambioEmpresa1Click(nullptr);
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
+    EXPECT_EQ(menus, 2); // and again after a company change
+    GanchosFormularios().remove(QStringLiteral("RebuildMainMenu"));
+    GanchosArranque() = ganchos;
+}
+
+TEST_F(Pedimenu, DoubleDashItemsBecomeDisabledDividers)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    auto *divisor = principal->Add<TMenuItem>(QStringLiteral("Divisor1"));
+    divisor->SetCaption(QStringLiteral("--"));
+    Item("BsquedadeIrregularidadesComercial1")->Add(divisor);
+    principal->SetOpcionesMenu();
+    EXPECT_FALSE(divisor->Enabled());
+    EXPECT_TRUE(divisor->Action()->isSeparator());
+    EXPECT_TRUE(Item("Globales2")->Enabled());
+    EXPECT_FALSE(Item("Globales2")->Action()->isSeparator());
 }

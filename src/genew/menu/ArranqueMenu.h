@@ -1,0 +1,79 @@
+// What the main window's start and end reach outside itself: the
+// installation diagnostics the user asked for, the suite's internal-messaging
+// program, the input parameters handed to the suite's sibling programs, the
+// assistant's warm-up on a thread of its own and, at the end of the run, the
+// administrator's list of hidden controls handed to users. The subsystems these call are
+// hooks in GanchosArranque(): the installation checks of the original
+// platform (registry, libraries, server agent) have no counterpart here and
+// the assistant comes later, so both hooks are empty by default.
+#pragma once
+
+#include <Process.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace genew {
+
+class TModuloDatos;
+
+struct TGanchosArranque
+{
+    // The installation diagnostics; true when the installation is sound.
+    std::function<bool(const QString &Opciones)> DiagnosticoInstalacionOK;
+    // The assistant's vector-store warm-up; runs on its own thread.
+    std::function<void(const QString &ClaveAPI, const QString &Modelo, const QStringList &Archivos)>
+        WarmUpCoreVectorStore;
+    // Shows a long text under a title (the detail viewer).
+    std::function<void(const QString &Titulo, const QString &Texto)> VisualizarDetalle;
+    // Starts a program without waiting (tests replace it).
+    std::function<qvn::StartResult(const QString &Programa, const QStringList &Argumentos)> IniciarPrograma =
+        qvn::StartDetached;
+};
+TGanchosArranque &GanchosArranque();
+
+// The program files of the suite started from here, in DirectorioAplicacion.
+inline const QString ProgramaMensajeriaInterna = QStringLiteral("qvnmensajeria");
+inline const QString ProgramaAplicacionesEspeciales = QStringLiteral("qvnaplicacionesespeciales");
+
+// Unless DesactivarDiagnostico, runs the diagnostics when the user's setting
+// DiagnosticoBaseDatosActivado is "SI". True when they ran.
+bool DiagnosticoArranque(TModuloDatos &Modulo);
+
+// With MensajeriaInternaActivada, starts the messaging program for the
+// signed-in user; true when it started.
+bool AccesoMensajeriaInterna(const QString &Parametros);
+// Its arguments: the user, the user's key scrambled ("Indefinida" without
+// one) and the parameters.
+QStringList ArgumentosMensajeriaInterna(const QString &Parametros);
+
+// " U=" user " I=" INI file " T=" language " P=" scrambled command-line key.
+QString GetParametrosEntrada();
+
+// Starts one of the suite's programs in DirectorioAplicacion (made the
+// current folder) with the program's own input parameters.
+bool EjecutarProgramaSuite(const QString &Programa);
+
+// What the warm-up needs: the key and model of the assistant settings
+// (name=value lines) and the files it reads. Nothing when the assistant is
+// off ("Ninguno") or has no key.
+struct TCalentamientoAsistente
+{
+    QString ClaveAPI;
+    QString Modelo;
+    QStringList Archivos;
+};
+std::optional<TCalentamientoAsistente> PrepararCalentamientoAsistente(const QString &CfgIAG,
+                                                                      const QString &NivelAccesoIA);
+// Starts the warm-up thread with copies of its values; any failure is
+// silent. True when a thread was started.
+bool IniciarCalentamientoAsistente(const QString &CfgIAG);
+
+// At the end of the run in administrator mode with hidden controls listed:
+// offers to show the list, then appends it to the stored list of each user
+// code typed (comma-separated, up to the first empty code).
+void AsignarControlesNoVisibles(TModuloDatos &Modulo);
+
+} // namespace genew

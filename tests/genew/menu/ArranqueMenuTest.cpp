@@ -1,0 +1,172 @@
+// What the main window's start and end reach outside itself: diagnostics,
+// internal messaging, sibling programs, the assistant's warm-up and the
+// administrator's hidden controls.
+#include "MenuFixture.h"
+
+#include <ArranqueMenu.h>
+#include <Encriptacion.h>
+
+#include <QThread>
+#include <atomic>
+#include <future>
+
+using namespace genew;
+using namespace genew::test;
+using namespace qvn;
+
+namespace {
+
+class Arranque : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        original = GanchosArranque();
+        GanchosArranque().IniciarPrograma = [this](const QString &Programa, const QStringList &Argumentos) {
+            iniciados.append(Programa + QLatin1Char('|') + Argumentos.join(QLatin1Char('|')));
+            return StartResult::Started;
+        };
+    }
+    void TearDown() override
+    {
+        GanchosArranque() = original;
+        MenuFixture::TearDown();
+    }
+    TGanchosArranque original;
+    QStringList iniciados;
+};
+
+} // namespace
+
+TEST_F(Arranque, DiagnosticsRunOnlyWhenTheUserAskedAndTheInstallationAllows)
+{
+    int llamadas = 0;
+    QString opciones;
+    GanchosArranque().DiagnosticoInstalacionOK = [&](const QString &Opciones) {
+        ++llamadas;
+        opciones = Opciones;
+        return true;
+    };
+    TModuloDatos &m = Modulo();
+    SesionAplicacion.CodigoUsuario = QStringLiteral("ADMIN");
+    EXPECT_FALSE(DiagnosticoArranque(m)); // "NO" by default
+    m.GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("DiagnosticoBaseDatosActivado"),
+                                 QStringLiteral("si"));
+    EXPECT_FALSE(DiagnosticoArranque(m));
+    m.GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("DiagnosticoBaseDatosActivado"),
+                                 QStringLiteral("SI"));
+    ParametrosAplicacion.DesactivarDiagnostico = true;
+    EXPECT_FALSE(DiagnosticoArranque(m));
+    ParametrosAplicacion.DesactivarDiagnostico = false;
+    EXPECT_TRUE(DiagnosticoArranque(m));
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(opciones, QStringLiteral("MotorBaseDatos"));
+}
+
+TEST_F(Arranque, MessagingStartsOnlyWhenSwitchedOnAndNeverWithTheKeyInClear)
+{
+    ParametrosAplicacion.DirectorioAplicacion = QStringLiteral("/opt/qvn/");
+    SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
+    SesionAplicacion.ClaveAccesoUsuario = QStringLiteral("secreta");
+    EXPECT_FALSE(AccesoMensajeriaInterna(QStringLiteral("Modo=Inicio")));
+    EXPECT_TRUE(iniciados.isEmpty());
+
+    ParametrosAplicacion.MensajeriaInternaActivada = true;
+    EXPECT_TRUE(AccesoMensajeriaInterna(QStringLiteral("Modo=Inicio")));
+    ASSERT_EQ(iniciados.size(), 1);
+    EXPECT_EQ(iniciados[0], QStringLiteral("/opt/qvn/qvnmensajeria|ANA|") +
+                                EncriptarTextoQVN(QStringLiteral("secreta")) + QStringLiteral("|Modo=Inicio"));
+    EXPECT_FALSE(iniciados[0].contains(QStringLiteral("secreta")));
+
+    SesionAplicacion.ClaveAccesoUsuario.clear();
+    EXPECT_EQ(ArgumentosMensajeriaInterna({}), (QStringList{QStringLiteral("ANA"), QStringLiteral("Indefinida")}));
+}
+
+TEST_F(Arranque, SiblingProgramsGetTheRunsIdentity)
+{
+    ParametrosAplicacion.DirectorioAplicacion = QDir::tempPath() + QLatin1Char('/');
+    ParametrosAplicacion.ParametroArchivoINI = QStringLiteral("QVNWIN.INI");
+    SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
+    // Started without "P=": the scrambled empty text follows it.
+    EXPECT_EQ(GetParametrosEntrada(), QStringLiteral(" U=ANA I=QVNWIN.INI T= P=") + EncriptarTextoQVN(QString()));
+    const QString anterior = QDir::currentPath();
+    EXPECT_TRUE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales));
+    EXPECT_EQ(QDir::currentPath(), QDir(QDir::tempPath()).canonicalPath());
+    QDir::setCurrent(anterior);
+    ASSERT_EQ(iniciados.size(), 1);
+    EXPECT_TRUE(iniciados[0].startsWith(ParametrosAplicacion.DirectorioAplicacion +
+                                        QStringLiteral("qvnaplicacionesespeciales|U=ANA|I=QVNWIN.INI|T=|P=")));
+
+    GanchosArranque().IniciarPrograma = [](const QString &, const QStringList &) { return StartResult::FileNotFound; };
+    mensajes.mostrados.clear();
+    EXPECT_FALSE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).size(), 1);
+}
+
+TEST_F(Arranque, WarmUpNeedsTheAssistantAndAKey)
+{
+    const QString cfg = QStringLiteral("ChatGPTAPIKey= sk-123 \r\nLangModel=gpt-x");
+    EXPECT_FALSE(PrepararCalentamientoAsistente(cfg, QStringLiteral("Ninguno")));
+    EXPECT_FALSE(PrepararCalentamientoAsistente(QStringLiteral("ChatGPTAPIKey=   \r\nLangModel=gpt-x"),
+                                                QStringLiteral("Total")));
+    const auto c = PrepararCalentamientoAsistente(cfg, QStringLiteral("Total"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ClaveAPI, QStringLiteral(" sk-123 "));
+    EXPECT_EQ(c->Modelo, QStringLiteral("gpt-x"));
+    EXPECT_EQ(c->Archivos, (QStringList{"Database.txt", "Forgkeys.txt", "DBFuncs.txt"}));
+
+    std::promise<std::pair<QString, bool>> hilo;
+    const auto principalHilo = QThread::currentThread();
+    GanchosArranque().WarmUpCoreVectorStore = [&](const QString &Clave, const QString &, const QStringList &) {
+        hilo.set_value({Clave, QThread::currentThread() != principalHilo});
+        throw std::runtime_error("sin red"); // failures stay silent
+    };
+    ParametrosAplicacion.NivelAccesoIA = QStringLiteral("Ninguno");
+    EXPECT_FALSE(IniciarCalentamientoAsistente(cfg));
+    ParametrosAplicacion.NivelAccesoIA = QStringLiteral("Total");
+    ASSERT_TRUE(IniciarCalentamientoAsistente(cfg));
+    auto resultado = hilo.get_future();
+    ASSERT_EQ(resultado.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const auto [clave, otroHilo] = resultado.get();
+    EXPECT_EQ(clave, QStringLiteral(" sk-123 "));
+    EXPECT_TRUE(otroHilo);
+}
+
+TEST_F(Arranque, HiddenControlsGoToEachUserUpToTheFirstEmptyCode)
+{
+    TModuloDatos &m = Modulo();
+    AltaUsuario(QStringLiteral("ANA"));
+    AltaUsuario(QStringLiteral("LUIS"));
+    AltaUsuario(QStringLiteral("EVA"));
+    SesionAplicacion.ListaControlesNoVisibles = {"fFACTCLIE.EditNif", "fPEDIPEDI.Grid.TablaPrecio"};
+    auto guardada = [&](const char *usuario) {
+        return m.LeerConfiguracionUsuario(QString::fromUtf8(usuario), QStringLiteral("ControlesNoVisibles"), {});
+    };
+    const QString texto = QStringLiteral("fFACTCLIE.EditNif,fPEDIPEDI.Grid.TablaPrecio,");
+
+    AsignarControlesNoVisibles(m); // not in administrator mode: nothing asked
+    EXPECT_TRUE(mensajes.mostrados.empty());
+
+    ParametrosAplicacion.ModoAdministradorActivado = true;
+    QString visto;
+    GanchosArranque().VisualizarDetalle = [&](const QString &Titulo, const QString &Texto) {
+        visto = Titulo + QLatin1Char(':') + Texto;
+    };
+    mensajes.respuestas = {QStringLiteral("SI"), QStringLiteral("ANA,,LUIS")};
+    AsignarControlesNoVisibles(m);
+    EXPECT_EQ(visto, QStringLiteral("Controles No Visibles:fFACTCLIE.EditNif\r\nfPEDIPEDI.Grid.TablaPrecio"));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Desea ver la Lista de Controles No Visibles?")});
+    EXPECT_EQ(guardada("ANA"), texto);
+    EXPECT_EQ(guardada("LUIS"), QString());
+
+    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("ANA,EVA")};
+    AsignarControlesNoVisibles(m);
+    EXPECT_EQ(guardada("ANA"), texto + texto); // stored entries are appended again
+    EXPECT_EQ(guardada("EVA"), texto);
+
+    mensajes.respuestas = {QStringLiteral("NO"), QString()};
+    AsignarControlesNoVisibles(m);
+    EXPECT_EQ(guardada("LUIS"), QString());
+}
