@@ -280,8 +280,8 @@ TResultadoApertura AbrirTablaForm(TQVNTable &Tabla)
             return TResultadoApertura::NoCreada;
         }
     }
-    ShowMessage(QStringLiteral("TRADUCIR: ") + error + QStringLiteral(" Tabla: ") + nombre + QLatin1Char('(') +
-                Tabla.Name() + QLatin1Char(')') + QStringLiteral(" DataBase: ") + NombreBaseDatos(Tabla));
+    ShowMessageServicio(QStringLiteral("TRADUCIR: ") + error + QStringLiteral(" Tabla: ") + nombre + QLatin1Char('(') +
+                        Tabla.Name() + QLatin1Char(')') + QStringLiteral(" DataBase: ") + NombreBaseDatos(Tabla));
     RegistrarIncidencia(DescripcionError(error, Tabla),
                         QStringLiteral("Al entrar en ") + kServicio + QStringLiteral(" (AbrirTablasForm)"),
                         Tabla.Owner());

@@ -4,6 +4,7 @@
 #include "../modulo/ModuloFixture.h"
 
 #include <Application.h>
+#include <ConexionInicial.h>
 #include <Exception.h>
 #include <Lanzador.h>
 #include <MarcoFormularios.h>
@@ -119,7 +120,7 @@ protected:
     // A company table keyed by text (an integer key has no index of its own in the engine's catalogue).
     TfPRUEBA *FormSeries()
     {
-        EXPECT_TRUE(modulo->AsegurarTabla(QStringLiteral("SERIE")));
+        EXPECT_TRUE(ExistenciaTablasOK({QStringLiteral("SERIE")}));
         for (const char *codigo : {"A", "B", "C"})
             Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (?, 'S')"),
                     {QString::fromUtf8(codigo)});
@@ -128,7 +129,7 @@ protected:
     }
     void Monedas()
     {
-        ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("MONEDA")));
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("MONEDA")}));
         for (int codigo : {1, 2, 3})
             Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion) VALUES (?, ?)"),
                     {codigo, QStringLiteral("M%1").arg(codigo)});
@@ -288,9 +289,9 @@ TEST_F(Configuracion, TableHandlersAreInstalledWhereTheDesignerLeftThemEmpty)
 TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
 {
     Modulo();
-    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("PARAGENE")));
-    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("IMPRESO")));
-    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("CTRLIMPR")));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAGENE")}));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("IMPRESO")}));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CTRLIMPR")}));
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ControlImpresionGeneral) VALUES (1, ?)"),
             {QStringLiteral("Por Impreso (Advertencia)")});
     Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, ControlImpresion, TablaControlImpresion) "
@@ -338,8 +339,8 @@ TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
 TEST_F(Configuracion, AfterASaveTheUserFieldsAndTheResponsibilityAreAskedWhenDue)
 {
     Modulo();
-    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("PARAGENE")));
-    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("RESPDOC")));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAGENE")}));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RESPDOC")}));
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, SolicitarCamposUsuario) VALUES (1, 'SI')"));
     Empresa(QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('SERIE', 'B|')"));
     ParametrosAplicacion.ResponsabilidadDocumentalActivada = true;

@@ -308,7 +308,7 @@ TEST_F(Pedimenu, StartUpOpensMessagingAndACompanyChangeSetsTheMenuUpAgain)
         return StartResult::Started;
     };
     int menus = 0;
-    GanchosFormularios().insert(QStringLiteral("RebuildMainMenu"), [&](TForm *, TControl *) { ++menus; });
+    GanchosFormularios().insert(QStringLiteral("RebuildMainMenu"), [&](TForm *, TComponent *) { ++menus; });
     ParametrosAplicacion.MensajeriaInternaActivada = true;
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
     EXPECT_EQ(iniciados,

@@ -4,6 +4,7 @@
 
 #include <ClientDataSet.h>
 #include <Clock.h>
+#include <ConexionInicial.h>
 #include <Encriptacion.h>
 #include <Field.h>
 
@@ -43,7 +44,7 @@ protected:
     void Empresa7()
     {
         Modulo();
-        ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("PARAFACT")));
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAFACT")}));
     }
     void Ejecutar(const QString &sentencia, const QVariantList &valores = {})
     {
@@ -141,7 +142,7 @@ TEST_F(Parametros, CalcFieldsFillTheCalculatedFieldsOfTheRow)
 TEST_F(Parametros, AccessHistoryKeepsTheHorizonInWeeks)
 {
     Modulo();
-    ASSERT_TRUE(modulo->AsegurarTabla(QStringLiteral("REGACCES")));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("REGACCES")}));
     Clock::Set(QDateTime(QDate(2026, 3, 20), QTime(10, 30)));
     const struct
     {
