@@ -19,6 +19,12 @@ QString IndexId()
     return QStringLiteral("(CASE WHEN il.origin = 'pk' THEN 1 ELSE qvn_objid(il.name) END)");
 }
 
+// A key of one INTEGER column is the row id itself and SQLite lists no index
+// for it; the catalogue still shows the table's key as its first index.
+// Joined after the tables' filter: pk is the column of such a key.
+const char *const kRowIdKey =
+    " AND pk.pk = 1 AND NOT EXISTS (SELECT 1 FROM pragma_index_list(m.name, 'main') x WHERE x.origin = 'pk')";
+
 } // namespace
 
 QStringList CatalogueViews()
@@ -42,13 +48,17 @@ QStringList CatalogueViews()
     v << QStringLiteral("CREATE TEMP VIEW sysindexes AS SELECT qvn_objid(m.name) AS id, %2 AS indid, %3%1 AS name, "
                         "(SELECT COUNT(*) FROM pragma_index_info(il.name, 'main')) AS keycnt, "
                         "(CASE WHEN il.\"unique\" THEN 2 ELSE 0 END) AS status "
-                        "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%4")
-             .arg(ci, IndexId(), IndexName(), QLatin1String(kTables));
+                        "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%4 "
+                        "UNION ALL SELECT qvn_objid(m.name), 1, m.name || '_Clave1'%1, 1, 2 "
+                        "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') pk%4%5")
+             .arg(ci, IndexId(), IndexName(), QLatin1String(kTables), QLatin1String(kRowIdKey));
     v << QStringLiteral(
              "CREATE TEMP VIEW sysindexkeys AS SELECT qvn_objid(m.name) AS id, %1 AS indid, ii.cid + 1 AS colid, "
              "ii.seqno + 1 AS keyno FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il "
-             "JOIN pragma_index_info(il.name, 'main') ii%2")
-             .arg(IndexId(), QLatin1String(kTables));
+             "JOIN pragma_index_info(il.name, 'main') ii%2 "
+             "UNION ALL SELECT qvn_objid(m.name), 1, pk.cid + 1, 1 "
+             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') pk%2%3")
+             .arg(IndexId(), QLatin1String(kTables), QLatin1String(kRowIdKey));
     v << QStringLiteral(
              "CREATE TEMP VIEW systypes AS SELECT column1%1 AS name, column2 AS xtype, column2 AS xusertype, "
              "column3 AS length, column2 AS usertype FROM (VALUES ('image',34,16),('text',35,16),"
@@ -105,8 +115,11 @@ QString HelpIndexSql(const QString &tableExpression)
                "(CASE WHEN x.desc THEN '(-)' ELSE '' END) AS k FROM pragma_index_xinfo(il.name, 'main') x "
                "WHERE x.key ORDER BY x.seqno)) AS index_keys "
                "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%2 AND m.name = (%3) COLLATE NOCASE "
+               "UNION ALL SELECT m.name || '_Clave1', 'clustered, unique, primary key located on PRIMARY', pk.name "
+               "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') pk%2%4 AND m.name = (%3) COLLATE "
+               "NOCASE "
                "ORDER BY 1")
-        .arg(IndexName(), QLatin1String(kTables), tableExpression);
+        .arg(IndexName(), QLatin1String(kTables), tableExpression, QLatin1String(kRowIdKey));
 }
 
 } // namespace qvn::sql

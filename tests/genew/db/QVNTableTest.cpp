@@ -239,6 +239,19 @@ TEST_F(TablaTest, FindKeyComparesUpperCasedLiterals)
     }
 }
 
+TEST_F(TablaTest, FindKeyOnAKeyOfOneIntegerColumn)
+{
+    // The structure files declare integer keys as INTEGER, which the file keeps as the row id.
+    db->Execute("CREATE TABLE MONEDA (Codigo INTEGER DEFAULT 0, Nombre VARCHAR(20) DEFAULT '' NULL, "
+                "CONSTRAINT MONEDA_Clave1 PRIMARY KEY (Codigo))");
+    db->Execute("INSERT INTO MONEDA (Codigo, Nombre) VALUES (1, 'EURO'), (2, 'DOLAR'), (10, 'LIBRA')");
+    TQVNTable *t = Tabla("MONEDA", false);
+    EXPECT_EQ(t->CamposIndice(), QStringList{QStringLiteral("Codigo")});
+    ASSERT_TRUE(t->FindKey({10}));
+    EXPECT_EQ(t->FieldByName("Nombre")->AsString(), QStringLiteral("LIBRA"));
+    EXPECT_FALSE(t->FindKey({3}));
+}
+
 TEST_F(TablaTest, SearchesUnderAGridShowFullBlocks)
 {
     TQVNTable *t = Tabla("NUMEROS", true);
