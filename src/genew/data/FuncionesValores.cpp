@@ -274,7 +274,9 @@ bool EsTablaGeneral(const QString &tabla)
 {
     static const QStringList generales{"EMPRESA", "USUARIO",  "CONFAPLI", "CAMPOUSR", "INCAPLIC", "NOMBTTEM",
                                        "IDIOMA",  "TXIDIOMA", "MENSAJE",  "UDADCALC", "VPART",    "MSESSION"};
-    if (tabla.startsWith(ParametrosAplicacion.AliasBaseDatosGeneral))
+    // An empty alias names no database: every name would begin with it.
+    const QString &alias = ParametrosAplicacion.AliasBaseDatosGeneral;
+    if (!alias.isEmpty() && tabla.startsWith(alias))
         return true;
     return generales.contains(tabla.mid(tabla.indexOf(QLatin1Char('.')) + 1));
 }

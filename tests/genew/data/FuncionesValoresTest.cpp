@@ -144,7 +144,8 @@ TEST_F(Valores, TablesOfStatements)
     EXPECT_FALSE(EsTablaGeneral("dbo.usuario"));
     EXPECT_FALSE(EsTablaGeneral("PEDIDO"));
     ParametrosAplicacion.AliasBaseDatosGeneral.clear();
-    EXPECT_TRUE(EsTablaGeneral("PEDIDO"));
+    EXPECT_FALSE(EsTablaGeneral("PEDIDO"));
+    EXPECT_TRUE(EsTablaGeneral("USUARIO"));
 
     EXPECT_TRUE(EsTablaTemporal("dbo.TEMPPEDIDO"));
     EXPECT_TRUE(EsTablaTemporal("tempabcdef"));
