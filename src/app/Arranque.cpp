@@ -11,6 +11,7 @@
 #include <ParametrosArranque.h>
 #include <Pedimenu.h>
 #include <QVNConexiones.h>
+#include <RegistroReferenciado.h>
 #include <ServiciosPrograma.h>
 #include <SqlEngine.h>
 
@@ -161,7 +162,10 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
         CodigoSalida = 1;
         return devolver(nullptr);
     }
+    // The side maps are read once, by the service form's start.
     SesionAplicacion.MapaZembroERP = servicio->MapaZembroERP();
+    SesionAplicacion.MapaQVNWIN = servicio->MapaQVNWIN();
+    MapaClavesForaneasFormularios() = servicio->ClavesForaneas();
 
     auto *principal = TForm::Create<TfPEDIMENU>(aplicacion);
     Application().SetMainForm(principal);

@@ -8,12 +8,14 @@
 #include <AperturaTablas.h>
 #include <Application.h>
 #include <Encriptacion.h>
+#include <Geneinic.h>
 #include <Genemens.h>
 #include <ModalScript.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
 #include <QVNDatabase.h>
 #include <QVNTable.h>
+#include <RegistroReferenciado.h>
 #include <ServicioSQL.h>
 #include <TempFolder.h>
 
@@ -88,6 +90,12 @@ TEST_F(ArranquePrograma, FirstStartOnAnEmptyFolderCreatesEverythingAndTheSecondC
     EXPECT_TRUE(ExisteTabla(QStringLiteral("CAMPOUSR"), QStringLiteral("DatabaseGeneral")));
     EXPECT_EQ(ConexionServicio(QStringLiteral("Database"))->DatabaseName(), QStringLiteral("QVNMODELO1"));
     EXPECT_TRUE(resumen.Lineas().join(u'\n').contains(QStringLiteral("company 1 active")));
+    // The side maps the service form read at the start are the ones the run uses.
+    EXPECT_TRUE(genew::SesionAplicacion.MapaQVNWIN.contains(QStringLiteral("Dozazaz az Edovari=10")));
+    EXPECT_EQ(genew::SesionAplicacion.MapaQVNWIN, fGENEINIC->MapaQVNWIN());
+    EXPECT_TRUE(
+        genew::MapaClavesForaneasFormularios().ClavesForaneas.contains(QStringLiteral("*.CodigoEmpresa=EMPRESA")));
+    EXPECT_EQ(genew::MapaClavesForaneasFormularios().ClavesForaneas, fGENEINIC->ClavesForaneas().ClavesForaneas);
 
     ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
     EXPECT_EQ(mostrados, QStringList());

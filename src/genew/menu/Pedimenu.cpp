@@ -13,7 +13,6 @@
 #include <ConexionesEmpresa.h>
 #include <Funciones.h>
 #include <Geneinic.h>
-#include <MapasServicio.h>
 #include <Mensajes.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
@@ -365,10 +364,6 @@ void TfPEDIMENU::FormCreate(TComponent *)
         MoverAtajoAyuda();
     });
     activarProgramasIniciales_ = true;
-    // The help topics, until the service form's start-up loads them itself.
-    if (SesionAplicacion.MapaQVNWIN.isEmpty())
-        SesionAplicacion.MapaQVNWIN =
-            EntradasMapaAyuda(LeerLineasArchivo(ParametrosAplicacion.DirectorioTrabajo + QStringLiteral("QVNWIN.MAP")));
 }
 
 void TfPEDIMENU::Terminar(const QString &Aviso)

@@ -7,9 +7,9 @@
 #include <Field.h>
 #include <Funciones.h>
 #include <FuncionesValores.h>
+#include <Geneinic.h>
 #include <Mensajes.h>
 #include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
 #include <Provider.h>
 #include <QVNTable.h>
 #include <TForm.h>
@@ -75,7 +75,7 @@ MapaClavesForaneas &MapaClavesForaneasFormularios()
 {
     static std::optional<MapaClavesForaneas> mapa;
     if (!mapa)
-        mapa = CargarClavesForaneasDeCarpeta(ParametrosAplicacion.DirectorioTrabajo);
+        mapa = fGENEINIC ? fGENEINIC->ClavesForaneas() : MapaClavesForaneas();
     return *mapa;
 }
 

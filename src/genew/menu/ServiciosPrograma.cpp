@@ -1,11 +1,47 @@
 #include "ServiciosPrograma.h"
 
+#include "ConfiguracionFormularios.h"
+#include "MarcoFormularios.h"
+
+#include <Geneinic.h>
 #include <ModuloDatos.h>
 #include <TForm.h>
 
 namespace genew {
 
 using namespace qvn;
+
+TServiciosFormulariosPrograma::TServiciosFormulariosPrograma()
+{
+    IServiciosFormularios::Registrar(this);
+}
+
+TServiciosFormulariosPrograma::~TServiciosFormulariosPrograma()
+{
+    if (&IServiciosFormularios::Registrado() == this)
+        IServiciosFormularios::Registrar(fGENEINIC);
+}
+
+IServiciosFormularios &TServiciosFormulariosPrograma::Base()
+{
+    static IServiciosFormularios porDefecto;
+    return fGENEINIC ? static_cast<IServiciosFormularios &>(*fGENEINIC) : porDefecto;
+}
+
+void TServiciosFormulariosPrograma::ConfigurarForm(TForm &Form, const QString &Opciones)
+{
+    genew::ConfigurarForm(&Form, Opciones);
+}
+
+void TServiciosFormulariosPrograma::FormKeyDownStandard(TForm &Form, Word &Key, TShiftState Shift)
+{
+    genew::FormKeyDownStandard(&Form, Key, Shift);
+}
+
+void TServiciosFormulariosPrograma::FormKeyPressStandard(TForm &Form, QChar &Key)
+{
+    genew::FormKeyPressStandard(&Form, Key);
+}
 
 TEnlaceServicios::TEnlaceServicios(TServiciosAplicacion &Servicios) : servicios_(Servicios)
 {

@@ -1,19 +1,51 @@
 // Joins the layers at start-up: the incidents the running service form
-// records reach the data module's incident file; the company choice runs the
-// record search (a plain pick list until the search dialogs exist).
+// records reach the data module's incident file; the shared dialogs get the
+// form framework's configuration and standard keys; the company choice runs
+// the record search (a plain pick list until the search dialogs exist).
 #pragma once
 
 #include <ServiciosAplicacion.h>
+#include <ServiciosFormularios.h>
 
 #include <QVariant>
 #include <functional>
 
 namespace genew {
 
+// What the shared dialogs ask of the service form (ServiciosFormularios.h):
+// ConfigurarForm and the standard key handlers are those of the form
+// framework (MarcoFormularios.h); the rest is the service form's, or the
+// defaults while there is none. Registers itself while it lives.
+class TServiciosFormulariosPrograma : public qvn::IServiciosFormularios
+{
+public:
+    TServiciosFormulariosPrograma();
+    ~TServiciosFormulariosPrograma() override;
+
+    void ConfigurarForm(qvn::TForm &Form, const QString &Opciones) override;
+    void FormKeyDownStandard(qvn::TForm &Form, qvn::Word &Key, qvn::TShiftState Shift) override;
+    void FormKeyPressStandard(qvn::TForm &Form, QChar &Key) override;
+
+    int ScaleValue(int Valor) override { return Base().ScaleValue(Valor); }
+    void ConfigurarAspecto(qvn::TForm &Form) override { Base().ConfigurarAspecto(Form); }
+    void SetInternacionalizacion(qvn::TForm &Form) override { Base().SetInternacionalizacion(Form); }
+    QString GetMsgIdioma(const QString &Texto) override { return Base().GetMsgIdioma(Texto); }
+    bool FormularioPrincipalActivado() override { return Base().FormularioPrincipalActivado(); }
+    int DesplazamientoMenuLateral() override { return Base().DesplazamientoMenuLateral(); }
+    QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto) override
+    {
+        return Base().MensajeConfirmacion(Texto, ValorDefecto);
+    }
+
+private:
+    static qvn::IServiciosFormularios &Base();
+};
+
 class TEnlaceServicios : public qvn::IRegistroIncidencias
 {
 public:
-    // Registers itself as the incident recorder of Servicios.
+    // Registers itself as the incident recorder of Servicios, and the form
+    // services for the shared dialogs.
     explicit TEnlaceServicios(qvn::TServiciosAplicacion &Servicios);
     ~TEnlaceServicios() override;
 
@@ -22,6 +54,7 @@ public:
 
 private:
     qvn::TServiciosAplicacion &servicios_;
+    TServiciosFormulariosPrograma formularios_;
 };
 
 // The record search restricted by a condition: the first key value of the

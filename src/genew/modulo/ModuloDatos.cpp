@@ -46,6 +46,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
 {
     SetName(QStringLiteral("ModuloDatos"));
     ModuloDatos = this;
+    CrearParamGenerales();
     creacionCorrecta_ = ModuloDatosCreate();
 }
 
@@ -242,28 +243,19 @@ void TModuloDatos::CargarParametrosEmpresa()
     } catch (const sql::SqlError &) {
         MensajeAviso(QStringLiteral("¡No ha sido posible posicionar el objeto de la tabla EMPRESA!"));
     }
-    ExistenciaTablasOK({QStringLiteral("PARAGENE"), QStringLiteral("RESPDOC"), QStringLiteral("GRANTAB"),
-                        QStringLiteral("GRANALIS"), QStringLiteral("REGACCES"), QStringLiteral("MONEDA")});
+    ParamGenerales->Close();
+    ParamGenerales->SetTableName(NombreTablaReal(QStringLiteral("PARAGENE")));
+    AbrirEIniciarTablaOK(ParamGenerales);
+    CargarPlantillas(CampoParamGenerales(QStringLiteral("PlantillaNumericaStd")),
+                     CampoParamGenerales(QStringLiteral("PlantillaNumericaExt")));
     PorcentajeIVA.fill(0.0);
     PorcentajeRgo.fill(0.0);
-    codigoMonedaBase_ = 0;
-    try {
-        QStringList columnas;
-        const TFilas filas =
-            Consultar(QStringLiteral("Database"), QStringLiteral("SELECT TOP 1 * FROM PARAGENE ORDER BY IdRegistro"),
-                      {}, &columnas);
-        const QVariantList fila = filas.value(0);
-        auto campo = [&](const QString &nombre) { return fila.value(columnas.indexOf(nombre)); };
-        CargarPlantillas(campo(QStringLiteral("PlantillaNumericaStd")).toString(),
-                         campo(QStringLiteral("PlantillaNumericaExt")).toString());
-        for (int i = 1; i <= 5; ++i) {
-            PorcentajeIVA[i] = ComoNumero(campo(QStringLiteral("IVA") + QString::number(i)));
-            PorcentajeRgo[i] = ComoNumero(campo(QStringLiteral("Recargo") + QString::number(i)));
-        }
-        codigoMonedaBase_ = campo(QStringLiteral("CodigoMonedaBase")).toInt();
-    } catch (const sql::SqlError &) {
-        CargarPlantillas({}, {});
+    for (int i = 1; i <= 5; ++i) {
+        PorcentajeIVA[i] = ComoNumero(ValorParamGenerales(QStringLiteral("IVA") + QString::number(i)));
+        PorcentajeRgo[i] = ComoNumero(ValorParamGenerales(QStringLiteral("Recargo") + QString::number(i)));
     }
+    ExistenciaTablasOK({QStringLiteral("RESPDOC"), QStringLiteral("GRANTAB"), QStringLiteral("GRANALIS"),
+                        QStringLiteral("REGACCES"), QStringLiteral("MONEDA")});
     CargarMonedaBase();
 }
 
@@ -294,7 +286,7 @@ void TModuloDatos::CargarMonedaBase()
         const TFilas filas =
             Consultar(QStringLiteral("Database"),
                       QStringLiteral("SELECT Decimales, Abreviatura, Descripcion FROM MONEDA WHERE Codigo = ?"),
-                      {codigoMonedaBase_});
+                      {ValorParamGenerales(QStringLiteral("CodigoMonedaBase")).toInt()});
         if (filas.isEmpty())
             return;
         SesionAplicacion.DecimalesMonedaBase = filas[0].value(0).toInt();
@@ -306,16 +298,6 @@ void TModuloDatos::CargarMonedaBase()
 
 void TModuloDatos::ParamGeneralesAfterPost()
 {
-    // Only the base currency follows a saved change of the parameters.
-    try {
-        codigoMonedaBase_ = Consultar(QStringLiteral("Database"),
-                                      QStringLiteral("SELECT TOP 1 CodigoMonedaBase FROM PARAGENE ORDER BY IdRegistro"))
-                                .value(0)
-                                .value(0)
-                                .toInt();
-    } catch (const sql::SqlError &) {
-        codigoMonedaBase_ = 0;
-    }
     CargarMonedaBase();
 }
 

@@ -2,7 +2,8 @@
 // widgets that the main form creates at start-up and again at each company
 // activation. Its creation adds the first administrator to an empty user
 // table and loads the company's general parameters (masks, VAT rates, base
-// currency). It holds the login and the access rights, the per-user
+// currency) through its table component ParamGenerales, whose calculated
+// fields tell the company's tax-reporting regimes. It holds the login and the access rights, the per-user
 // settings, the texts by language, the generic record read by key, the user
 // activity file and the application incidents. It reaches the databases
 // through the connections of the service form (QVNConexiones.h): "Database"
@@ -69,6 +70,10 @@ public:
     // first administrator got no key); the message has been shown.
     bool ModuloDatosCreate();
     bool CreacionCorrecta() const { return creacionCorrecta_; }
+    // PARAGENE of the active company (open once a company is active), with
+    // persistent fields named ParamGenerales + column and the calculated
+    // fields of the regimes (ParamGeneralesOrganismoTributario, ...).
+    qvn::TQVNTable *ParamGenerales = nullptr;
     void ParamGeneralesAfterPost();
     std::array<double, 6> PorcentajeIVA{};
     std::array<double, 6> PorcentajeRgo{};
@@ -84,11 +89,11 @@ public:
     // The tax-reporting regimes of the active company, as the calculated
     // fields of the general parameters show them.
     TRegimenesTributarios RegimenesTributarios();
-    // Fills the calculated fields of a general-parameters row (fields named
-    // OrganismoTributario, TieneTicketBAI, ... that the dataset carries).
+    // OnCalcFields of ParamGenerales: fills the calculated fields of the row
+    // (those named OrganismoTributario, TieneTicketBAI, ... the dataset carries).
     void ParamGeneralesCalcFields(qvn::TDataSet *DataSet);
-    // The text of a column of the company's general parameters (PARAGENE);
-    // empty when there is none.
+    // The text of a field of ParamGenerales; empty while it is closed or
+    // has no such field.
     QString CampoParamGenerales(const QString &Campo);
 
     // Login and rights.
@@ -158,6 +163,8 @@ private:
     int EjecutarConNombres(const QString &Conexion, const QString &Sentencia, const QVariantMap &Valores);
     QString ConexionDeTabla(const QString &NombreTabla) const;
 
+    void CrearParamGenerales();
+    QVariant ValorParamGenerales(const QString &Campo) const;
     bool CrearAdministrador();
     bool PedirClaveAdministrador(QString &Clave);
     void CargarParametrosEmpresa();
@@ -174,7 +181,6 @@ private:
     QString ClausulaIntercalacion() const;
 
     bool creacionCorrecta_ = true;
-    int codigoMonedaBase_ = 0;
 };
 
 extern TModuloDatos *ModuloDatos;

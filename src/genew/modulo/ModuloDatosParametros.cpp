@@ -1,5 +1,5 @@
-// The calculated fields of the general parameters and the purge of the
-// record-access history.
+// The general parameters' table component with its calculated fields, and
+// the purge of the record-access history.
 #include "ModuloDatos.h"
 
 #include <Clock.h>
@@ -8,9 +8,8 @@
 #include <Field.h>
 #include <Funciones.h>
 #include <ParametrosAplicacion.h>
+#include <QVNTable.h>
 #include <SqlEngine.h>
-
-#include <QRegularExpression>
 
 namespace genew {
 
@@ -22,6 +21,73 @@ QString SiNo(bool Valor)
 {
     return Valor ? QStringLiteral("SI") : QStringLiteral("NO");
 }
+
+struct TCampoParamGenerales
+{
+    const char *Nombre;
+    TFieldType Tipo;
+    int Tamano;
+};
+
+// The columns of PARAGENE in the structure file.
+constexpr TCampoParamGenerales CamposParamGenerales[] = {
+    {"IdRegistro", TFieldType::ftInteger, 0},
+    {"RazonSocial", TFieldType::ftString, 100},
+    {"CIF", TFieldType::ftString, 20},
+    {"Direccion", TFieldType::ftString, 100},
+    {"CodigoPostal", TFieldType::ftString, 10},
+    {"Poblacion", TFieldType::ftString, 60},
+    {"Provincia", TFieldType::ftString, 60},
+    {"Telefono", TFieldType::ftString, 30},
+    {"FAX", TFieldType::ftString, 30},
+    {"PersonaContacto", TFieldType::ftString, 60},
+    {"CodigoMonedaBase", TFieldType::ftInteger, 0},
+    {"TipoCambioInvertido", TFieldType::ftString, 2},
+    {"PlantillaNumericaStd", TFieldType::ftString, 30},
+    {"PlantillaNumericaExt", TFieldType::ftMemo, 0},
+    {"IVA1", TFieldType::ftFloat, 0},
+    {"IVA2", TFieldType::ftFloat, 0},
+    {"IVA3", TFieldType::ftFloat, 0},
+    {"IVA4", TFieldType::ftFloat, 0},
+    {"IVA5", TFieldType::ftFloat, 0},
+    {"Recargo1", TFieldType::ftFloat, 0},
+    {"Recargo2", TFieldType::ftFloat, 0},
+    {"Recargo3", TFieldType::ftFloat, 0},
+    {"Recargo4", TFieldType::ftFloat, 0},
+    {"Recargo5", TFieldType::ftFloat, 0},
+    {"SolicitarCamposUsuario", TFieldType::ftString, 2},
+    {"ControlImpresionGeneral", TFieldType::ftString, 100},
+    {"SolicitarDialogoImpresora", TFieldType::ftString, 2},
+    {"PosicionCertificadoFirma", TFieldType::ftString, 60},
+    {"PerfilesCategoriasGA", TFieldType::ftMemo, 0},
+    {"CaracterSeparadorCRLF", TFieldType::ftString, 1},
+    {"CaracterSeparadorASCII", TFieldType::ftString, 1},
+    {"ImprimirRestriccionesListado", TFieldType::ftString, 2},
+    {"MargenIzquierdoImpresora", TFieldType::ftInteger, 0},
+    {"TipoCombinacionTramas", TFieldType::ftString, 30},
+    {"FCompresionListados", TFieldType::ftFloat, 0},
+    {"FCompresionTLetraListados", TFieldType::ftFloat, 0},
+    {"TipoLetraListados", TFieldType::ftString, 60},
+    {"TextoEMailEnvioDocs", TFieldType::ftMemo, 0},
+    {"CuentaFromSMTP", TFieldType::ftString, 100},
+    {"CuentaSMTPCopiasDocumentos", TFieldType::ftString, 100},
+    {"CfgCorreoElectronico", TFieldType::ftMemo, 0},
+    {"CfgIAG", TFieldType::ftMemo, 0},
+};
+
+// The calculated fields: the tax authority and its regimes.
+constexpr TCampoParamGenerales CamposCalculadosParamGenerales[] = {
+    {"OrganismoTributario", TFieldType::ftString, 100},
+    {"TieneTicketBAI", TFieldType::ftString, 10},
+    {"TieneTicketBAITransitorio", TFieldType::ftString, 10},
+    {"TieneBATUZ", TFieldType::ftString, 10},
+    {"TieneBATUZTransitorio", TFieldType::ftString, 10},
+    {"TieneBATUZEnFacturacion", TFieldType::ftString, 10},
+    {"TieneSDH", TFieldType::ftString, 10},
+    {"TieneLOGSDH", TFieldType::ftString, 10},
+    {"TieneDeCA", TFieldType::ftString, 10},
+    {"TieneLOGDeCA", TFieldType::ftString, 10},
+};
 
 } // namespace
 
@@ -101,20 +167,34 @@ void TModuloDatos::ParamGeneralesCalcFields(TDataSet *DataSet)
             campo->SetAsString(*valor);
 }
 
+void TModuloDatos::CrearParamGenerales()
+{
+    ParamGenerales = new TQVNTable(this);
+    ParamGenerales->SetName(QStringLiteral("ParamGenerales"));
+    ParamGenerales->SetTableName(QStringLiteral("PARAGENE"));
+    const auto crear = [this](const TCampoParamGenerales &c, TFieldKind Tipo) {
+        auto *campo = new TField(this, ParamGenerales, QString::fromUtf8(c.Nombre), c.Tipo, c.Tamano, Tipo);
+        campo->SetName(QStringLiteral("ParamGenerales") + campo->FieldName());
+    };
+    for (const TCampoParamGenerales &c : CamposParamGenerales)
+        crear(c, TFieldKind::fkData);
+    for (const TCampoParamGenerales &c : CamposCalculadosParamGenerales)
+        crear(c, TFieldKind::fkCalculated);
+    ParamGenerales->SetAfterPost([this](TDataSet *) { ParamGeneralesAfterPost(); });
+    ParamGenerales->SetOnCalcFields([this](TDataSet *DataSet) { ParamGeneralesCalcFields(DataSet); });
+}
+
+QVariant TModuloDatos::ValorParamGenerales(const QString &Campo) const
+{
+    if (!ParamGenerales || !ParamGenerales->Active() || ParamGenerales->IsEmpty())
+        return {};
+    const TField *campo = ParamGenerales->FindField(Campo);
+    return campo ? campo->Value() : QVariant();
+}
+
 QString TModuloDatos::CampoParamGenerales(const QString &Campo)
 {
-    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
-    if (!identificador.match(Campo).hasMatch())
-        return {};
-    try {
-        return Consultar(QStringLiteral("Database"),
-                         QStringLiteral("SELECT TOP 1 ") + Campo + QStringLiteral(" FROM PARAGENE ORDER BY IdRegistro"))
-            .value(0)
-            .value(0)
-            .toString();
-    } catch (const sql::SqlError &) {
-        return {};
-    }
+    return ValorParamGenerales(Campo).toString();
 }
 
 void TModuloDatos::LimpiarHistorialRegistroAccesos()

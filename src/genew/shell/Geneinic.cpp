@@ -90,7 +90,9 @@ TfGENEINIC::~TfGENEINIC()
     }
     DestroyComponents();
     Application().SetOnException(nullptr);
-    IServiciosFormularios::Registrar(nullptr);
+    // Services registered over this form's (the program's) stay theirs to undo.
+    if (&IServiciosFormularios::Registrado() == this)
+        IServiciosFormularios::Registrar(nullptr);
     if (fGENEINIC == this)
         fGENEINIC = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <ConexionInicial.h>
 #include <Encriptacion.h>
 #include <Field.h>
+#include <QVNTable.h>
 
 using namespace genew;
 using namespace genew::test;
@@ -49,6 +50,32 @@ protected:
     void Ejecutar(const QString &sentencia, const QVariantList &valores = {})
     {
         modulo->Conexion(QStringLiteral("Database"))->Conexion()->Execute(sentencia, valores);
+    }
+    void EjecutarEmpresa(const QString &sentencia, const QVariantList &valores = {})
+    {
+        dynamic_cast<TQVNDatabase *>(servicio.FindComponent(QStringLiteral("Database")))
+            ->Conexion()
+            ->Execute(sentencia, valores);
+    }
+    // Company 7 with its general parameters and currencies, before the data
+    // module is created.
+    void EmpresaConParametros(const QString &organismo, const QString &std, const QString &ext)
+    {
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("MONEDA"),
+                                        QStringLiteral("PARAFACT")}));
+        Empresa(EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + QLatin1Char('=') +
+                EncriptarTextoQVN(organismo));
+        EjecutarEmpresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Decimales) VALUES "
+                                       "(978, 'Euro', 'EUR', 2), (840, 'Dólar', 'USD', 3)"));
+        EjecutarEmpresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, RazonSocial, CodigoMonedaBase, "
+                                       "PlantillaNumericaStd, PlantillaNumericaExt, IVA1, IVA2, IVA5, Recargo1) "
+                                       "VALUES (1, 'Talleres Uribe', 978, ?, ?, 21, 10, 4, 5.2)"),
+                        {std, ext});
+    }
+    QString Campo(const char *nombre)
+    {
+        const auto *campo = dynamic_cast<TField *>(modulo->FindComponent(QString::fromUtf8(nombre)));
+        return campo ? campo->AsString() : QStringLiteral("<no field>");
     }
 };
 
@@ -165,4 +192,78 @@ TEST_F(Parametros, AccessHistoryKeepsTheHorizonInWeeks)
     EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM REGACCES")).toInt(), 2);
     EXPECT_EQ(Escalar(QStringLiteral("SELECT MIN(ClaveTabla) FROM REGACCES")).toString(), QStringLiteral("limite"));
     Clock::Reset();
+}
+
+TEST_F(Parametros, TheCreationOpensTheGeneralParametersWithTheirCalculatedFields)
+{
+    EmpresaConParametros(QStringLiteral("Hacienda Foral de Bizkaia (T)"), QStringLiteral("#,##0.00"),
+                         QStringLiteral("PlantillaNumerica2=#,##0.000 Precio,Coste\r\nOtro=1"));
+    Modulo();
+    ASSERT_EQ(ModuloDatos, modulo.get());
+    ASSERT_TRUE(ModuloDatos->ParamGenerales->Active());
+    EXPECT_EQ(ModuloDatos->ParamGenerales->TableName(), QStringLiteral("dbo.PARAGENE"));
+    const struct
+    {
+        const char *campo, *valor;
+    } esperados[] = {
+        {"ParamGeneralesRazonSocial", "Talleres Uribe"},
+        {"ParamGeneralesCodigoMonedaBase", "978"},
+        {"ParamGeneralesOrganismoTributario", "Hacienda Foral de Bizkaia (T)"},
+        {"ParamGeneralesTieneTicketBAI", "SI"},
+        {"ParamGeneralesTieneTicketBAITransitorio", "SI"},
+        {"ParamGeneralesTieneBATUZ", "SI"},
+        {"ParamGeneralesTieneBATUZTransitorio", "SI"},
+        {"ParamGeneralesTieneBATUZEnFacturacion", "SI"},
+        {"ParamGeneralesTieneSDH", "NO"},
+        {"ParamGeneralesTieneLOGSDH", "NO"},
+        {"ParamGeneralesTieneDeCA", "SI"},
+        {"ParamGeneralesTieneLOGDeCA", ""},
+    };
+    for (const auto &e : esperados)
+        EXPECT_EQ(Campo(e.campo), QString::fromUtf8(e.valor)) << e.campo;
+
+    // Masks, rates and base currency come from the same row.
+    EXPECT_EQ(SesionAplicacion.PlantillaNumerica, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(SesionAplicacion.PlantillasNumericas[1], QStringLiteral("#,##0.00"));
+    EXPECT_EQ(SesionAplicacion.PlantillasNumericas[2], QStringLiteral("#,##0.000"));
+    EXPECT_EQ(SesionAplicacion.CamposPlantillasNumericas[2], (QStringList{"Precio", "Coste"}));
+    EXPECT_EQ(ModuloDatos->PorcentajeIVA, (std::array<double, 6>{0, 21, 10, 0, 0, 4}));
+    EXPECT_EQ(ModuloDatos->PorcentajeRgo, (std::array<double, 6>{0, 5.2, 0, 0, 0, 0}));
+    EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QStringLiteral("EUR"));
+    EXPECT_EQ(SesionAplicacion.DecimalesMonedaBase, 2);
+    EXPECT_EQ(ModuloDatos->CampoParamGenerales(QStringLiteral("RazonSocial")), QStringLiteral("Talleres Uribe"));
+
+    // Saving another base currency reloads its values.
+    TQVNTable *parametros = ModuloDatos->ParamGenerales;
+    parametros->Edit();
+    parametros->FieldByName(QStringLiteral("CodigoMonedaBase"))->SetAsInteger(840);
+    parametros->Post();
+    EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QStringLiteral("USD"));
+    EXPECT_EQ(SesionAplicacion.DescripcionMonedaBase, QStringLiteral("Dólar"));
+    EXPECT_EQ(SesionAplicacion.DecimalesMonedaBase, 3);
+    EXPECT_TRUE(mensajes.mostrados.empty());
+}
+
+TEST_F(Parametros, NingunaLeavesEveryMaskWithoutItsOwnLineEmpty)
+{
+    EmpresaConParametros(QStringLiteral("AEAT - SDH"), QStringLiteral("Ninguna"),
+                         QStringLiteral("PlantillaNumerica4=#,##0.0000 Cantidad"));
+    Modulo();
+    EXPECT_EQ(SesionAplicacion.PlantillaNumerica, QString());
+    for (int i : {1, 2, 3, 5})
+        EXPECT_EQ(SesionAplicacion.PlantillasNumericas[i], QString()) << i;
+    EXPECT_EQ(SesionAplicacion.PlantillasNumericas[4], QStringLiteral("#,##0.0000"));
+    EXPECT_EQ(Campo("ParamGeneralesTieneSDH"), QStringLiteral("SI"));
+    // SDH applies, but the invoicing parameters have no "SDH" section.
+    EXPECT_EQ(Campo("ParamGeneralesTieneLOGSDH"), QString());
+    EXPECT_EQ(Campo("ParamGeneralesTieneTicketBAI"), QStringLiteral("NO"));
+}
+
+TEST_F(Parametros, WithoutACompanyTheGeneralParametersStayClosed)
+{
+    Modulo();
+    EXPECT_FALSE(modulo->ParamGenerales->Active());
+    EXPECT_EQ(modulo->CampoParamGenerales(QStringLiteral("RazonSocial")), QString());
+    EXPECT_EQ(SesionAplicacion.PlantillaNumerica, QStringLiteral("#,###.##"));
+    EXPECT_EQ(modulo->PorcentajeIVA, (std::array<double, 6>{}));
 }

@@ -1,0 +1,62 @@
+// The shared dialogs reach the form framework through the program's form
+// services: with them installed a dialog gets the standard keys and the
+// standard configuration; the service form's own answers still come through.
+#include <Geneinic.h>
+#include <Genemens.h>
+#include <Geneprog.h>
+#include <MarcoFormularios.h>
+#include <ServiciosPrograma.h>
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace genew;
+using namespace qvn;
+using namespace qvn::vk;
+
+namespace {
+
+TEST(ServiciosFormulariosPrograma, ASharedDialogGetsTheStandardKeysOnlyThroughTheProgramServices)
+{
+    for (const bool instalados : {false, true}) {
+        SCOPED_TRACE(instalados ? "installed" : "defaults");
+        EstadoTeclado = TEstadoTeclado();
+        std::optional<TServiciosFormulariosPrograma> servicios;
+        if (instalados)
+            servicios.emplace();
+        TComponent dueno;
+        auto *caja = TForm::Create<TfGENEMENS>(&dueno);
+
+        // The keypad's decimal point types the decimal comma.
+        Word tecla = VK_DECIMAL;
+        caja->OnKeyDown()(caja, tecla, {});
+        QChar caracter = QLatin1Char('.');
+        caja->OnKeyPress()(caja, caracter);
+        EXPECT_EQ(caracter, instalados ? QLatin1Char(',') : QLatin1Char('.'));
+
+        // Escape cancels a running listing.
+        tecla = VK_ESCAPE;
+        caja->OnKeyDown()(caja, tecla, {});
+        EXPECT_EQ(EstadoTeclado.ListadoCancelado, instalados);
+    }
+}
+
+TEST(ServiciosFormulariosPrograma, TheServiceFormKeepsItsOwnAnswersAndGetsBackItsPlaceAtTheEnd)
+{
+    TComponent dueno;
+    auto *servicio = TForm::Create<TfGENEINIC>(&dueno);
+    {
+        TServiciosFormulariosPrograma programa;
+        EXPECT_EQ(&ServiciosFormularios(), &programa);
+        servicio->SetFormularioPrincipalActivado(true);
+        EXPECT_TRUE(ServiciosFormularios().FormularioPrincipalActivado());
+
+        // The progress window's creation configures it as every form: the
+        // standard key press is installed where it has none of its own.
+        auto *progreso = TForm::Create<TfGENEPROG>(&dueno);
+        EXPECT_TRUE(bool(progreso->OnKeyPress()));
+    }
+    EXPECT_EQ(&ServiciosFormularios(), static_cast<IServiciosFormularios *>(servicio));
+}
+
+} // namespace
