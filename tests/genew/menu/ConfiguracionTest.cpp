@@ -11,6 +11,7 @@
 #include <QVNDBGrid.h>
 #include <QVNTable.h>
 #include <RegistroReferenciado.h>
+#include <ServiciosFormularios.h>
 #include <TForm.h>
 
 #include <QAbstractItemModel>
@@ -296,6 +297,32 @@ TEST_F(Configuracion, OpeningTheTablesWidensTheLastGridColumnToFillTheGrid)
     form->Free();
 }
 
+TEST_F(Configuracion, FixedFormsLoseRightAnchorsAndControlsGetTheStandardHandlers)
+{
+    QStringList vistos;
+    for (const char *gancho : {"OnDblClick", "OnMouseMoveStandard"})
+        GanchosFormularios()[QString::fromUtf8(gancho)] = [&vistos, gancho](TForm *, TComponent *Sender) {
+            vistos << QString::fromUtf8(gancho) + QLatin1Char('@') + Sender->Name();
+        };
+    Crear();
+    auto *combo = form->Add<TComboBox>(form, QStringLiteral("ComboTipo"), TBounds{8, 520, 100, 21});
+    auto *propio = form->Add<TEdit>(form, QStringLiteral("EditPropio"), TBounds{8, 550, 100, 21},
+                                    [](TEdit &e) { e.SetOnDblClick([](TComponent *) {}); });
+    form->Edit1->SetAnchors(akLeft | akTop | akRight);
+    form->SetBorderStyle(TFormBorderStyle::bsSingle);
+    ConfigurarForm(form);
+    EXPECT_TRUE(form->AutoSize());
+    EXPECT_EQ(form->minimumSize(), form->size());
+    EXPECT_EQ(form->maximumSize(), form->size());
+    EXPECT_EQ(form->Edit1->Anchors(), TAnchors(akLeft | akTop));
+    EXPECT_EQ(combo->ItemHeight(), ServiciosFormularios().ScaleValue(16));
+    form->Edit1->OnDblClick()(form->Edit1);
+    propio->OnDblClick()(propio); // the designer's own handler stays
+    form->OnMouseMove()(form, {}, 1, 1);
+    EXPECT_EQ(vistos, (QStringList{"OnDblClick@Edit1", "OnMouseMoveStandard@fPRUEBA"}));
+    form->Free();
+}
+
 TEST_F(Configuracion, TheRecordMenuBecomesAContextMenuWithTheUserFieldsFirst)
 {
     Modulo();
@@ -467,6 +494,17 @@ TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
     EXPECT_EQ(Screen().FindForm(QStringLiteral("fSERIES")), series.data());
     EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("C"));
     EXPECT_TRUE(mensajes.mostrados.empty());
+
+    // Ctrl+Q on the grid follows its selected field; a form that is no MDI child closes.
+    form->Show();
+    form->SetActiveControl(form->DBGrid1);
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("A")}));
+    form->DBGrid1->SetSelectedIndex(0);
+    ASSERT_EQ(form->DBGrid1->SelectedField(), campo("Codigo"));
+    Word tecla = Word('Q');
+    form->OnKeyDown()(form, tecla, ssCtrl);
+    EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("A"));
+    EXPECT_FALSE(form->isVisible());
 
     for (const char *nombre : {"Descripcion", "NumeroDigitos", "Abreviatura"}) {
         mensajes.mostrados.clear();
