@@ -25,6 +25,7 @@
 
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -501,7 +502,8 @@ void AjustarColumnasGrid(TDBGrid *Grid, const QString &Opciones)
             ancho += columnas.Items(i)->Width();
             ultima = columnas.Items(i);
         }
-    int disponible = Grid->View()->viewport()->width();
+    // From the grid's own width: a form opens its tables before it is first shown and laid out.
+    int disponible = Grid->width() - Grid->VertScrollBar()->sizeHint().width() - 2 * Grid->View()->frameWidth();
     if (Opciones.contains(QLatin1String("AjustarScrollBar")))
         disponible -= Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (ultima && ancho < disponible)

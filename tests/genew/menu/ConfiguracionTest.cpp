@@ -275,8 +275,8 @@ TEST_F(Configuracion, OpeningTheTablesWidensTheLastGridColumnToFillTheGrid)
 {
     Modulo();
     Monedas();
-    Crear()->Show();
-    ASSERT_TRUE(AbrirTablasForm(form));
+    ASSERT_TRUE(AbrirTablasForm(Crear())); // as a form's creation does, before it is shown
+    form->Show();
     EXPECT_FALSE(form->DBGrid1->Options() & dgTitleClick); // a table, not a client dataset
     auto ancho = [this] {
         int suma = 0;
