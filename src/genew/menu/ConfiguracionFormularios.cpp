@@ -9,12 +9,14 @@
 #include <ClientDataSet.h>
 #include <Clock.h>
 #include <CreacionTablas.h>
+#include <DBCtrls.h>
 #include <DataSource.h>
 #include <Field.h>
 #include <FuncionesValores.h>
 #include <Geneinic.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
+#include <QVNDBGrid.h>
 #include <QVNDatabase.h>
 #include <QVNTable.h>
 #include <ServicioSQL.h>
@@ -22,6 +24,10 @@
 #include <TablasTemporales.h>
 
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 
 namespace genew {
 
@@ -72,8 +78,25 @@ void MarcoAjustable(TForm *Form)
         Form->resize(Form->width() + 6, Form->height() + (conMenu ? 0 : 6));
     }
     Form->SetBorderStyle(TFormBorderStyle::bsSizeable);
+    Form->SetAutoSize(true);
     Form->setMinimumSize(Form->size());
     Form->setMaximumSize(Form->size());
+    for (int i = 0; i < Form->ComponentCount(); ++i)
+        if (auto *control = dynamic_cast<TControl *>(Form->Components(i)))
+            control->SetAnchors(control->Anchors() & ~TAnchors(akRight));
+}
+
+// The picture of the context-menu button: a small arrow pointing down.
+QPixmap GlifoMenuContextual()
+{
+    QPixmap glifo(9, 5);
+    glifo.fill(Qt::transparent);
+    QPainter pintor(&glifo);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(QColor(64, 64, 64));
+    pintor.drawPolygon(QPolygon({QPoint(0, 0), QPoint(9, 0), QPoint(4, 5)}));
+    return glifo;
 }
 
 // The "Consultar a la IA" item of the main form, right after "ConsultasSQL1".
@@ -116,6 +139,7 @@ void CrearMenuContextual(TForm *Form)
     auto *contenedor = Form->Add<TPanel>(Form, QStringLiteral("PanelPopupMainMenu1"),
                                          TBounds{padre->width() / 2 - 8, 1, 17, 9}, [](TPanel &p) {
                                              p.SetTabOrder(0);
+                                             p.SetAnchors(akTop);
                                              p.SetBevelOuter(TBevelCut::bvNone);
                                              p.SetCaption(QString());
                                          });
@@ -123,6 +147,7 @@ void CrearMenuContextual(TForm *Form)
                             [](TSpeedButton &b) {
                                 b.setAutoRaise(true);
                                 b.SetCaption(QString());
+                                b.SetGlyph(GlifoMenuContextual());
                                 b.SetHint(QStringLiteral("Pulse para ver las opciones disponibles"));
                                 b.SetOnClick(&MostrarMenuContextualClick);
                             });
@@ -188,6 +213,25 @@ void InstalarManejadoresForm(TForm *Form)
         Form->SetOnCloseQuery([Form](TComponent *, bool &CanClose) { FormCloseQueryStandard(Form, CanClose); });
     if (!Form->OnKeyUp())
         Form->SetOnKeyUp([](TComponent *, Word &, TShiftState) { MomentoUltimaActividad = Clock::Now(); });
+    if (!Form->OnMouseMove())
+        if (const TGanchoFormulario movimiento = GanchosFormularios().value(QStringLiteral("OnMouseMoveStandard")))
+            Form->SetOnMouseMove([Form, movimiento](TComponent *, TShiftState, int, int) { movimiento(Form, Form); });
+}
+
+// The double-click lookup of plain edits and the item height of combo boxes.
+void InstalarManejadoresControles(TForm *Form)
+{
+    const int alto = ServiciosFormularios().ScaleValue(16);
+    for (int i = 0; i < Form->ComponentCount(); ++i) {
+        TComponent *componente = Form->Components(i);
+        if (auto *edit = dynamic_cast<TEdit *>(componente); edit && !edit->OnDblClick())
+            edit->SetOnDblClick(
+                [Form](TComponent *Sender) { EjecutarGancho(QStringLiteral("OnDblClick"), Form, Sender); });
+        else if (auto *combo = dynamic_cast<TComboBox *>(componente))
+            combo->SetItemHeight(alto);
+        else if (auto *dbCombo = dynamic_cast<TDBComboBox *>(componente))
+            dbCombo->SetItemHeight(alto);
+    }
 }
 
 void DocumentacionElectronica(TForm *Form)
@@ -369,6 +413,9 @@ void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
             campo->SetAlignment(TAlignment::taLeftJustify);
         else if (auto *cliente = dynamic_cast<TClientDataSet *>(form->Components(i)))
             cliente->SetFilterOptions(cliente->FilterOptions() | foCaseInsensitive);
+        else if (auto *grid = dynamic_cast<TQVNDBGrid *>(form->Components(i));
+                 grid && dynamic_cast<TClientDataSet *>(grid->DataSet()))
+            grid->SetOptions(grid->Options() | dgTitleClick);
     }
     EjecutarGancho(QStringLiteral("OcultarCamposNoVisiblesUsuario"), form);
     if (ModuloDatos)
@@ -385,6 +432,7 @@ void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
         form->SetOnResize([form, redimensionar](TComponent *) { redimensionar(form, form); });
     if (ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat")))
         EjecutarGancho(QStringLiteral("AsignarDrawItem"), form);
+    InstalarManejadoresControles(form);
     ModalidadInterfaz(form);
     ConfigurarFormFinal(form);
     ServiciosFormularios().ConfigurarAspecto(*form);
@@ -436,7 +484,30 @@ bool AbrirTablasForm(TComponent *Sender)
     }
     if (auto *form = dynamic_cast<TForm *>(Sender))
         ServiciosFormularios().SetInternacionalizacion(*form);
+    for (int i = 0; i < Sender->ComponentCount(); ++i)
+        if (auto *grid = dynamic_cast<TQVNDBGrid *>(Sender->Components(i)))
+            AjustarColumnasGrid(grid);
     return ok;
+}
+
+void AjustarColumnasGrid(TDBGrid *Grid, const QString &Opciones)
+{
+    TDBGridColumns &columnas = Grid->Columns();
+    if (columnas.Count() == 0 || (Grid->DataSet() && !Grid->DataSet()->Active()))
+        return;
+    int ancho = 0;
+    TColumn *ultima = nullptr;
+    for (int i = 0; i < columnas.Count(); ++i)
+        if (columnas.Items(i)->Visible()) {
+            ancho += columnas.Items(i)->Width();
+            ultima = columnas.Items(i);
+        }
+    // From the grid's own width: a form opens its tables before it is first shown and laid out.
+    int disponible = Grid->width() - Grid->VertScrollBar()->sizeHint().width() - 2 * Grid->View()->frameWidth();
+    if (Opciones.contains(QLatin1String("AjustarScrollBar")))
+        disponible -= Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (ultima && ancho < disponible)
+        ultima->SetWidth(ultima->Width() + disponible - ancho);
 }
 
 void RefrescarTablasForm(TComponent *Sender, const QString &Modo)
@@ -465,9 +536,11 @@ void CamposUsuarioClick(TComponent *Sender)
     auto *form = dynamic_cast<TForm *>(dueno);
     if (!form)
         return;
-    // Grids are not built yet: the record is the one of "DataSource1".
-    auto *fuente = Componente<TDataSource>(form, QStringLiteral("DataSource1"));
-    TDataSet *datos = fuente ? fuente->DataSet() : nullptr;
+    TDataSet *datos = nullptr;
+    if (auto *grid = dynamic_cast<TQVNDBGrid *>(form->ActiveControl()))
+        datos = grid->DataSet();
+    else if (auto *fuente = Componente<TDataSource>(form, QStringLiteral("DataSource1")))
+        datos = fuente->DataSet();
     if (datos && datos->State() == TDataSetState::dsBrowse)
         EjecutarGancho(QStringLiteral("VisualizarCamposUsuarioRegistro"), form, datos);
 }

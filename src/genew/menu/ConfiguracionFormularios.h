@@ -12,8 +12,10 @@
 // "OcultarCamposNoVisiblesUsuario", "OnDrawItemStandard" (with an interface
 // language), "OnFormResize" (installed as OnResize when registered),
 // "AsignarDrawItem" (the "Coat" menus), "CrearBarraPestanas" (the tabs bar of
-// the main form). The look and the translation of the form go through the
-// service form (ServiciosFormularios.h).
+// the main form), "OnMouseMoveStandard" (installed as the form's OnMouseMove
+// when registered), "OnDblClick" (a plain edit's double click, Sender the
+// edit). Grids over a client dataset get the title-click option. The look and the translation of the form go
+// through the service form (ServiciosFormularios.h).
 #pragma once
 
 #include <QString>
@@ -21,6 +23,7 @@
 
 namespace qvn {
 class TComponent;
+class TDBGrid;
 class TForm;
 class TPopupMenu;
 } // namespace qvn
@@ -42,8 +45,12 @@ void ConfiguracionPersonalManager();
 // ConfigurarForm, then every table of the form or data module is pointed at
 // the general or the company database and opened; a missing table is created.
 // False when a table stayed closed; a form whose table could not be created
-// is closed.
+// is closed. Then every grid's last column fills the grid (AjustarColumnasGrid).
 bool AbrirTablasForm(qvn::TComponent *Sender);
+// When the visible columns are narrower than the grid (less a scroll bar's
+// width under "AjustarScrollBar"), the last visible one takes the rest;
+// nothing while the grid's dataset is closed.
+void AjustarColumnasGrid(qvn::TDBGrid *Grid, const QString &Opciones = {});
 // Re-reads the browsing datasets of Sender keeping their current records
 // (Modo "Apertura/Cierre" closes and reopens the other datasets).
 void RefrescarTablasForm(qvn::TComponent *Sender, const QString &Modo = {});

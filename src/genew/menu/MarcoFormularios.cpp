@@ -16,6 +16,7 @@
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
 #include <QVNComponents.h>
+#include <QVNDBGrid.h>
 #include <QVNDatabase.h>
 #include <QVNQuery.h>
 #include <QVNTable.h>
@@ -30,7 +31,6 @@ using namespace qvn;
 using namespace qvn::vk;
 
 TEstadoTeclado EstadoTeclado;
-std::function<TField *(TControl *Control)> CampoDelControl;
 QDateTime MomentoUltimaActividad;
 
 namespace {
@@ -103,11 +103,41 @@ void AnotarTecla(Word Key, TShiftState Shift)
     EstadoTeclado.UltimaTeclaPulsada = Key;
 }
 
+TQVNDBGrid *Rejilla(TControl *Control)
+{
+    return dynamic_cast<TQVNDBGrid *>(Control);
+}
+
 TField *CampoDe(TControl *Control)
 {
     if (auto *edit = dynamic_cast<TDBEdit *>(Control))
         return edit->Field();
-    return CampoDelControl ? CampoDelControl(Control) : nullptr;
+    if (TQVNDBGrid *grid = Rejilla(Control))
+        return grid->SelectedField();
+    return nullptr;
+}
+
+bool EnEdicion(const TDataSet *DataSet)
+{
+    return DataSet && (DataSet->State() == TDataSetState::dsEdit || DataSet->State() == TDataSetState::dsInsert ||
+                       DataSet->State() == TDataSetState::dsSetKey);
+}
+
+TDataSet *DataSetDeFuente(TComponent *Fuente)
+{
+    auto *fuente = dynamic_cast<TDataSource *>(Fuente);
+    return fuente ? fuente->DataSet() : nullptr;
+}
+
+// The dataset a record viewer shows: the grid's, else (when ConEdit) a
+// data-aware edit's, else that of "DataSource1".
+TDataSet *DataSetDelVisor(TForm *Form, TControl *Control, bool ConEdit)
+{
+    if (TQVNDBGrid *grid = Rejilla(Control))
+        return grid->DataSet();
+    if (auto *edit = dynamic_cast<TDBEdit *>(Control); edit && ConEdit && edit->DataSource())
+        return edit->DataSource()->DataSet();
+    return DataSetDeFuente(Form->FindComponent(QStringLiteral("DataSource1")));
 }
 
 bool EsCampoCalculadora(const TField *Campo)
@@ -119,8 +149,17 @@ bool EsCampoCalculadora(const TField *Campo)
 // F2: the calculator on an amount, else the form's own lookup of the control.
 void TeclaF2(TForm *Sender, TControl *control)
 {
-    if (EsRejilla(control)) {
-        EjecutarGancho(QStringLiteral("BuscarDatosF2"), Sender, control);
+    if (TQVNDBGrid *grid = Rejilla(control)) {
+        if (EsCampoCalculadora(grid->SelectedField()) && !grid->ReadOnly()) {
+            try {
+                grid->DataSet()->Edit();
+                EjecutarGancho(QStringLiteral("Calculadora"), Sender, grid->SelectedField());
+            } catch (const std::exception &) {
+                MensajeAviso(QStringLiteral("El registro está siendo bloqueado por otro usuario"));
+            }
+        } else if (grid->OnDblClick()) {
+            grid->OnDblClick()(grid);
+        }
         return;
     }
     if (auto *edit = dynamic_cast<TDBEdit *>(control); edit && EsCampoCalculadora(edit->Field()) && !edit->ReadOnly()) {
@@ -145,17 +184,21 @@ void AgregarControlNoVisible()
     TComponent *control = form ? form->FindComponent(nombre.section(QLatin1Char('.'), 1)) : nullptr;
     if (!control)
         return;
-    if (!EsRejilla(dynamic_cast<TControl *>(control))) {
+    if (!dynamic_cast<TQVNDBGrid *>(control)) {
         ListaControlesNoVisibles.append(nombre);
         return;
     }
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿Desea agregar la rejilla completa a la lista de controles?"),
                         QStringLiteral("NO"), respuesta);
+    auto *grid = static_cast<TQVNDBGrid *>(control);
     if (respuesta == u"SI")
         ListaControlesNoVisibles.append(nombre);
-    else
-        EjecutarGancho(QStringLiteral("ControlesNoVisibles"), form, control); // the grid's selected column
+    else if (!grid->DataSource())
+        MensajeAviso(QStringLiteral("¡No ha sido agregada la columna a la lista de controles!. Intente activar los "
+                                    "datos asociados a la rejilla."));
+    else if (TField *campo = grid->SelectedField(); campo && grid->DataSet() && grid->DataSet()->FieldCount() > 0)
+        ListaControlesNoVisibles.append(nombre + QLatin1Char('.') + NombreComponenteCampo(campo));
 }
 
 void TeclaSinModificadores(TForm *Sender, TControl *control, Word &Key)
@@ -205,24 +248,37 @@ void TeclaConControl(TForm *Sender, TControl *control, Word Key)
 {
     static const QHash<Word, QString> ganchos{
         {Word('L'), QStringLiteral("FuenteControl")},
-        {Word('Z'), QStringLiteral("VisualizarCamposRegistro")},
-        {Word('R'), QStringLiteral("VisualizarResponsabilidadDocumental")},
-        {Word('G'), QStringLiteral("RedimensionarDBGrid")},
-        {Word('H'), QStringLiteral("ColumnasPorDefecto")},
         {Word('I'), QStringLiteral("InicializaCampoControl")},
-        {Word('S'), QStringLiteral("MultiseleccionDBGrid")},
         {Word('T'), QStringLiteral("TextoRapido")},
         {Word('M'), QStringLiteral("AccesoMensajeriaInterna")},
+    };
+    static const QHash<Word, QString> deRejilla{
+        {Word('G'), QStringLiteral("RedimensionarDBGrid")},
+        {Word('H'), QStringLiteral("ColumnasPorDefecto")},
+        {Word('S'), QStringLiteral("MultiseleccionDBGrid")},
+    };
+    static const QHash<Word, QString> visores{
+        {Word('Z'), QStringLiteral("VisualizarCamposRegistro")},
         {Word('A'), QStringLiteral("VisualizarHistorialRegistroAccesos")},
     };
-    if (Key == VK_F5) {
+    if (visores.contains(Key)) {
+        if (TDataSet *datos = DataSetDelVisor(Sender, control, true))
+            EjecutarGancho(visores.value(Key), Sender, datos);
+    } else if (Key == Word('R')) {
+        TDataSet *datos = DataSetDelVisor(Sender, control, false);
+        if (datos && (Rejilla(control) || datos->State() == TDataSetState::dsBrowse))
+            EjecutarGancho(QStringLiteral("VisualizarResponsabilidadDocumental"), Sender, datos);
+    } else if (deRejilla.contains(Key)) {
+        if (Rejilla(control))
+            EjecutarGancho(deRejilla.value(Key), Sender, control);
+    } else if (Key == VK_F5) {
         AlternarAgregar(Sender);
     } else if (Key == Word('B')) {
         PulsarBoton(Sender, QStringLiteral("pbBuscar_BusquedaEspecial"));
     } else if (Key == VK_ADD) {
         CamposUsuarioClick(Sender);
     } else if (Key == VK_RETURN) {
-        if (EsRejilla(control))
+        if (Rejilla(control))
             Metodo(Sender, control->Name() + QStringLiteral("EditButtonClick"), control);
     } else if (Key == Word('P')) {
         if (control && control->Name().compare(QLatin1String("EditFormatoImpreso"), Qt::CaseInsensitive) == 0 &&
@@ -275,12 +331,14 @@ void FormKeyDownStandard(TForm *Sender, Word &Key, TShiftState Shift)
         TeclaSinModificadores(Sender, control, Key);
     else if (Shift == TShiftState(ssCtrl))
         TeclaConControl(Sender, control, Key);
-    else if (Shift == TShiftState(ssShift) && Key == VK_F5)
-        EjecutarGancho(QStringLiteral("DuplicarValorCampo"), Sender, control);
-    else if (Shift == (ssCtrl | ssAlt) && Key == Word('C'))
-        EjecutarGancho(QStringLiteral("CopiarRegistroAlBuffer"), Sender, control);
-    else if (Shift == (ssCtrl | ssAlt) && Key == Word('V'))
-        EjecutarGancho(QStringLiteral("PegarRegistroDelBuffer"), Sender, control);
+    else if (TQVNDBGrid *grid = Rejilla(control)) {
+        if (Shift == TShiftState(ssShift) && Key == VK_F5 && EnEdicion(grid->DataSet()))
+            EjecutarGancho(QStringLiteral("DuplicarValorCampo"), Sender, grid);
+        else if (Shift == (ssCtrl | ssAlt) && Key == Word('C'))
+            EjecutarGancho(QStringLiteral("CopiarRegistroAlBuffer"), Sender, grid);
+        else if (Shift == (ssCtrl | ssAlt) && Key == Word('V') && EnEdicion(grid->DataSet()))
+            EjecutarGancho(QStringLiteral("PegarRegistroDelBuffer"), Sender, grid);
+    }
 }
 
 void FormKeyPressStandard(TForm *Sender, QChar &Key)

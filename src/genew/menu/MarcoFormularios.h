@@ -43,18 +43,21 @@ extern TEstadoTeclado EstadoTeclado;
 
 // A hook receives the form and the control (or dataset) it acts on.
 using TGanchoFormulario = std::function<void(qvn::TForm *Form, qvn::TComponent *Sender)>;
-// Keys (Sender the active control): "DuplicarValorCampo" (Shift+F5),
-// "CopiarRegistroAlBuffer" (Ctrl+Alt+C), "PegarRegistroDelBuffer" (Ctrl+Alt+V),
-// "FuenteControl" (Ctrl+L), "VisualizarCamposRegistro" (Ctrl+Z),
-// "VisualizarResponsabilidadDocumental" (Ctrl+R), "RedimensionarDBGrid" (Ctrl+G),
-// "ColumnasPorDefecto" (Ctrl+H), "InicializaCampoControl" (Ctrl+I),
-// "MultiseleccionDBGrid" (Ctrl+S), "TextoRapido" (Ctrl+T),
+// Keys (Sender the active control): "FuenteControl" (Ctrl+L),
+// "InicializaCampoControl" (Ctrl+I), "TextoRapido" (Ctrl+T),
 // "ActivarDesactivarDictado" (F7), "AccesoMensajeriaInterna" (Ctrl+M),
-// "VisualizarHistorialRegistroAccesos" (Ctrl+A),
 // "FormatosImpreso" (Ctrl+P on "EditFormatoImpreso", with the right to the
-// print formats), F2: "BuscarDatosF2" (a grid), "Calculadora" (an amount
-// edit), "OnDblClick" (a plain edit on a form without "BuscarDatosDBEdit");
-// F8: "ControlesNoVisibles" (a grid's selected column).
+// print formats), F2: "Calculadora" (an amount edit; on a grid, Sender the
+// grid's selected field, its dataset already in edit), "OnDblClick" (a plain
+// edit on a form without "BuscarDatosDBEdit").
+// Only on a grid (Sender the grid): "RedimensionarDBGrid" (Ctrl+G),
+// "ColumnasPorDefecto" (Ctrl+H), "MultiseleccionDBGrid" (Ctrl+S),
+// "CopiarRegistroAlBuffer" (Ctrl+Alt+C), and with its dataset in edit, insert
+// or set-key state "DuplicarValorCampo" (Shift+F5) and "PegarRegistroDelBuffer" (Ctrl+Alt+V).
+// Record viewers (Sender the dataset: the grid's, else a data-aware edit's,
+// else that of "DataSource1"): "VisualizarCamposRegistro" (Ctrl+Z),
+// "VisualizarHistorialRegistroAccesos" (Ctrl+A); "VisualizarResponsabilidadDocumental"
+// (Ctrl+R: the grid's dataset, else that of "DataSource1" when browsing).
 // Datasets (Sender the dataset): "VisualizarCamposUsuarioRegistro" (after a
 // save, and the "Campos de Usuario" item), "VisualizarResponsabilidadDocumental"
 // (after a save), "EliminarRegistrosAsociados" (before a deletion; Abort() cancels it).
@@ -63,9 +66,6 @@ QHash<QString, TGanchoFormulario> &GanchosFormularios();
 // Runs the hook of that name, if one is registered.
 void EjecutarGancho(const QString &Nombre, qvn::TForm *Form, qvn::TComponent *Sender = nullptr);
 
-// The selected field of a grid; none until the form layer has grids (a
-// data-aware edit's field is read from the edit).
-extern std::function<qvn::TField *(qvn::TControl *Control)> CampoDelControl;
 // A time field: a time, or a date-time whose name holds "HORA".
 bool EsCampoHora(const qvn::TField *Campo);
 

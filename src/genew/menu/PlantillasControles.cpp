@@ -5,6 +5,7 @@
 #include <Field.h>
 #include <Formatting.h>
 #include <ModuloDatos.h>
+#include <QVNDBGrid.h>
 #include <QVNQuery.h>
 #include <QVNTable.h>
 
@@ -131,6 +132,52 @@ void ReasignaHint(TComponent *Componente)
         ListaControlesNoVisibles = ListaDeConfiguracion(ConfiguracionControlesNoVisibles());
 }
 
+QString NombreComponenteCampo(const TField *Campo)
+{
+    if (!Campo->Name().isEmpty() || !Campo->DataSet())
+        return Campo->Name();
+    return Campo->DataSet()->Name() + Campo->FieldName();
+}
+
+void OcultarColumnaGrid(const QString &NombreCampo, TDBGrid *Grid)
+{
+    TDBGridColumns &columnas = Grid->Columns();
+    for (int i = 0; i < columnas.Count(); ++i)
+        if (columnas.Items(i)->FieldName() == NombreCampo) {
+            columnas.Items(i)->SetVisible(false);
+            return;
+        }
+    // The dataset's own columns appear when it opens: the field is hidden then.
+    if (columnas.DefaultColumns())
+        columnas.SetFieldHidden(NombreCampo, true);
+}
+
+namespace {
+
+// The grid's hidden columns. Entries name the form, the grid and, with a
+// dataset, the dataset and field joined; without one, they end with the field.
+void OcultarColumnasNoVisibles(const QString &Formulario, TQVNDBGrid *Grid)
+{
+    const QString prefijo = Formulario + QLatin1Char('.') + Grid->Name() + QLatin1Char('.');
+    if (TDataSet *datos = Grid->DataSource() ? Grid->DataSet() : nullptr) {
+        const QString deDatos = prefijo + datos->Name();
+        for (const QString &entrada : std::as_const(ListaControlesNoVisibles))
+            if (entrada.startsWith(deDatos, Qt::CaseInsensitive) && entrada.size() > deDatos.size())
+                OcultarColumnaGrid(entrada.mid(deDatos.size()), Grid);
+        return;
+    }
+    for (int i = 0; i < Grid->Columns().Count(); ++i) {
+        TColumn *columna = Grid->Columns().Items(i);
+        for (const QString &entrada : std::as_const(ListaControlesNoVisibles))
+            if (entrada.startsWith(prefijo) && entrada.endsWith(columna->FieldName())) {
+                columna->SetVisible(false);
+                break;
+            }
+    }
+}
+
+} // namespace
+
 void ReasignaVisible(TComponent *Componente)
 {
     if (!Componente || !ModuloDatos)
@@ -141,6 +188,13 @@ void ReasignaVisible(TComponent *Componente)
     ListaControlesNoVisibles = ListaDeConfiguracion(configuracion);
     for (int i = 0; i < Componente->ComponentCount(); ++i) {
         auto *control = dynamic_cast<TControl *>(Componente->Components(i));
+        if (auto *grid = dynamic_cast<TQVNDBGrid *>(control)) {
+            try {
+                OcultarColumnasNoVisibles(Componente->Name(), grid);
+            } catch (const std::exception &) {
+                // A grid whose columns fail keeps the other controls' turn.
+            }
+        }
         if (!control || !ListaControlesNoVisibles.contains(Componente->Name() + QLatin1Char('.') + control->Name(),
                                                            Qt::CaseInsensitive))
             continue;

@@ -4,14 +4,13 @@
 // reads "form.control", shown in the main form's caption), the controls the
 // user has hidden, the read-only datasets of a program the user may only read,
 // and the enabling and disabling of an edit box.
-//
-// Grid columns are not hidden yet: the form layer has no data grid.
 #pragma once
 
 #include <QStringList>
 
 namespace qvn {
 class TComponent;
+class TDBGrid;
 class TField;
 } // namespace qvn
 
@@ -37,8 +36,15 @@ void ApplicationOnHint(qvn::TComponent *Sender);
 // Every control of the form gets the hint "form.control"; the hidden-controls
 // list is loaded from the user's setting when it is still empty.
 void ReasignaHint(qvn::TComponent *Componente);
-// Hides the user's hidden controls of the form (a tab sheet loses its tab).
+// Hides the user's hidden controls of the form (a tab sheet loses its tab)
+// and the hidden columns of its grids.
 void ReasignaVisible(qvn::TComponent *Componente);
+// The field's component name; a field created with its dataset has none and
+// is named as a designed one would be: the dataset's name and the field name.
+QString NombreComponenteCampo(const qvn::TField *Campo);
+// Hides the first column of the grid bound to exactly that field name; the
+// dataset's own column of the field when the grid declares no columns.
+void OcultarColumnaGrid(const QString &NombreCampo, qvn::TDBGrid *Grid);
 // Every table and query of the form becomes read-only.
 void ReasignaSoloLectura(qvn::TComponent *Componente);
 

@@ -90,6 +90,8 @@ public:
     TDBComboBox(TComponent *AOwner, QWidget *AParent);
     void SetItems(const QStringList &Value);
     QString Text() const { return currentText(); }
+    int ItemHeight() const { return ComboItemHeight(this); }
+    void SetItemHeight(int Value) { SetComboItemHeight(this, Value); }
 
 private:
     bool showing_ = false;

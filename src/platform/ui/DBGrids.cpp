@@ -82,6 +82,15 @@ public:
         ds->ReadRecordAt(index.row(), [&] { texto = campo->DisplayText(); });
         return texto;
     }
+    TColumn *ShownColumn(int index) const
+    {
+        return index >= 0 && size_t(index) < shown_.size() ? shown_[size_t(index)] : nullptr;
+    }
+    int ShownIndex(const TColumn *column) const
+    {
+        const auto it = std::find(shown_.begin(), shown_.end(), column);
+        return it == shown_.end() ? -1 : int(it - shown_.begin());
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || size_t(section) >= shown_.size())
@@ -111,6 +120,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override { grid_.keyPressEvent(event); }
     void contextMenuEvent(QContextMenuEvent *event) override { grid_.contextMenuEvent(event); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QTableView::mouseDoubleClickEvent(event);
+        if (grid_.OnDblClick())
+            grid_.OnDblClick()(&grid_);
+    }
     // The wheel steps the dataset as the scroll bar's arrows do; the view never scrolls by itself.
     void wheelEvent(QWheelEvent *event) override
     {
@@ -202,7 +217,10 @@ void TColumn::SetWidth(int Value)
 void TColumn::SetVisible(bool Value)
 {
     visible_ = Value;
-    grid_.ColumnsChanged();
+    if (grid_.columns_.DefaultColumns())
+        grid_.columns_.SetFieldHidden(fieldName_, !Value);
+    else
+        grid_.ColumnsChanged();
 }
 
 TColumn *TDBGridColumns::Add()
@@ -223,6 +241,18 @@ void TDBGridColumns::Clear()
     grid_.LayoutFromDataSet();
 }
 
+void TDBGridColumns::SetFieldHidden(const QString &FieldName, bool Hidden)
+{
+    if (Hidden)
+        hiddenFields_.insert(FieldName);
+    else
+        hiddenFields_.remove(FieldName);
+    for (const auto &columna : items_)
+        if (default_ && columna->fieldName_ == FieldName)
+            columna->visible_ = !Hidden;
+    grid_.ColumnsChanged();
+}
+
 void TDBGridColumns::Rebuild(TDataSet *DataSet)
 {
     items_.clear();
@@ -234,6 +264,7 @@ void TDBGridColumns::Rebuild(TDataSet *DataSet)
             continue;
         auto columna = std::make_unique<TColumn>(grid_);
         columna->fieldName_ = campo->FieldName();
+        columna->visible_ = !hiddenFields_.contains(columna->fieldName_);
         items_.push_back(std::move(columna));
     }
 }
@@ -272,6 +303,11 @@ TDBGrid::TDBGrid(TComponent *AOwner, QWidget *AParent)
     QObject::connect(scrollBar_, &QScrollBar::actionTriggered, [this](int action) { ScrollBarAction(action); });
     QObject::connect(scrollBar_, &QScrollBar::sliderReleased,
                      [this] { VScrollMessage(TScrollCode::scPosition, scrollBar_->sliderPosition()); });
+    QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, [this](int section) {
+        if ((options_ & dgTitleClick) && OnTitleClick())
+            if (TColumn *columna = model_->ShownColumn(section))
+                OnTitleClick()(columna);
+    });
     SetOptions(options_);
 }
 
@@ -301,6 +337,33 @@ void TDBGrid::Notification(TComponent *AComponent, TOperation Operation)
         SetDataSource(nullptr);
     if (AComponent == popupMenu_)
         popupMenu_ = nullptr;
+}
+
+TColumn *TDBGrid::SelectedColumn() const
+{
+    return model_->ShownColumn(std::max(view_->currentIndex().column(), 0));
+}
+
+int TDBGrid::SelectedIndex() const
+{
+    TColumn *columna = SelectedColumn();
+    return columna ? columna->Index() : -1;
+}
+
+TField *TDBGrid::SelectedField() const
+{
+    TColumn *columna = SelectedColumn();
+    return columna ? columna->Field() : nullptr;
+}
+
+void TDBGrid::SetSelectedIndex(int Value)
+{
+    if (Value < 0 || Value >= columns_.Count())
+        return;
+    const int mostrada = model_->ShownIndex(columns_.Items(Value));
+    TDataSet *ds = DataSet();
+    if (mostrada >= 0 && ds && ds->Active() && model_->rowCount() > 0)
+        view_->setCurrentIndex(model_->index(std::max(ds->ViewIndex(), 0), mostrada));
 }
 
 void TDBGrid::SetOptions(TDBGridOptions Value)

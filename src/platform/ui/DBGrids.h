@@ -12,6 +12,7 @@
 #include "TControl.h"
 
 #include <DataSource.h>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,7 +38,8 @@ enum TDBGridOption
     dgAlwaysShowSelection = 0x100,
     dgConfirmDelete = 0x200,
     dgCancelOnExit = 0x400,
-    dgMultiSelect = 0x800
+    dgMultiSelect = 0x800,
+    dgTitleClick = 0x1000 // a click on a column's title fires OnTitleClick
 };
 Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
@@ -112,6 +114,9 @@ public:
     void Clear();
     // True while the columns are the dataset's own (none declared).
     bool DefaultColumns() const { return default_; }
+    // The dataset's own column of that field stays hidden (or shown again)
+    // each time the columns are rebuilt, also when the dataset opens later.
+    void SetFieldHidden(const QString &FieldName, bool Hidden);
 
 private:
     friend class TDBGrid;
@@ -120,7 +125,10 @@ private:
     TDBGrid &grid_;
     std::vector<std::unique_ptr<TColumn>> items_;
     bool default_ = true;
+    QSet<QString> hiddenFields_;
 };
+
+using TDBGridClickEvent = std::function<void(TColumn *Column)>;
 
 class TDBGrid : public TWidgetControl<QWidget>
 {
@@ -140,6 +148,15 @@ public:
     void SetPopupMenu(TPopupMenu *Value);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool Value) { readOnly_ = Value; }
+
+    // The column of the current cell, its index among the grid's columns and its field.
+    TColumn *SelectedColumn() const;
+    int SelectedIndex() const;
+    TField *SelectedField() const;
+    void SetSelectedIndex(int Value);
+
+    QVN_EVENT(TNotifyEvent, OnDblClick)
+    QVN_EVENT(TDBGridClickEvent, OnTitleClick)
 
     // Row heights in pixels: the default for new rows and each row's own.
     int DefaultRowHeight() const;

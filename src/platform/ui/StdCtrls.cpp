@@ -2,9 +2,12 @@
 
 #include "TForm.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace qvn {
@@ -59,6 +62,12 @@ TLabel::TLabel(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AP
 TEdit::TEdit(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     QObject::connect(this, &QLineEdit::textChanged, [this] { Fire(OnChange(), this); });
+}
+
+void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    Fire(OnDblClick(), this);
 }
 
 void TEdit::SetPasswordChar(QChar Value)
@@ -124,6 +133,45 @@ void TRadioGroup::SetItemIndex(int Value)
     group_->setExclusive(true);
 }
 
+namespace {
+
+const char *const ItemHeightProperty = "qvnItemHeight";
+
+// Gives every item of a combo box's list the height set for it.
+class TItemHeightDelegate : public QStyledItemDelegate
+{
+public:
+    TItemHeightDelegate(QComboBox *combo) : QStyledItemDelegate(combo), combo_(combo) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(combo_->property(ItemHeightProperty).toInt());
+        return size;
+    }
+
+private:
+    QComboBox *combo_;
+};
+
+} // namespace
+
+int ComboItemHeight(const QComboBox *Combo)
+{
+    const QVariant value = Combo->property(ItemHeightProperty);
+    if (value.isValid())
+        return value.toInt();
+    return Combo->view()->sizeHintForRow(0) > 0 ? Combo->view()->sizeHintForRow(0) : Combo->fontMetrics().height();
+}
+
+void SetComboItemHeight(QComboBox *Combo, int Value)
+{
+    const bool nuevo = !Combo->property(ItemHeightProperty).isValid();
+    Combo->setProperty(ItemHeightProperty, Value);
+    if (nuevo)
+        Combo->setItemDelegate(new TItemHeightDelegate(Combo));
+    Combo->view()->doItemsLayout();
+}
+
 TComboBox::TComboBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setEditable(true);
@@ -170,6 +218,14 @@ TSpeedButton::TSpeedButton(TComponent *AOwner, QWidget *AParent) : TWidgetContro
 {
     setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus from the edit being typed in
     QObject::connect(this, &QToolButton::clicked, [this] { Click(); });
+}
+
+void TSpeedButton::SetGlyph(const QPixmap &Value)
+{
+    glyph_ = Value;
+    setIcon(QIcon(Value));
+    setIconSize(Value.size());
+    setToolButtonStyle(text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
 }
 
 void TSpeedButton::SetDown(bool Value)

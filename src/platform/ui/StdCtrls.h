@@ -71,6 +71,10 @@ public:
     int SelLength() const { return static_cast<int>(selectedText().size()); }
     void SetSel(int Start, int Length) { setSelection(Start, Length); }
     QVN_EVENT(TNotifyEvent, OnChange)
+    QVN_EVENT(TNotifyEvent, OnDblClick)
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     QChar passwordChar_;
@@ -126,6 +130,10 @@ enum class TComboBoxStyle
     csDropDownList
 };
 
+// The height of a combo box's list items, in pixels (the style's own until set).
+int ComboItemHeight(const QComboBox *Combo);
+void SetComboItemHeight(QComboBox *Combo, int Value);
+
 class TComboBox : public TWidgetControl<QComboBox>
 {
     QVN_PUBLISHED
@@ -138,6 +146,8 @@ public:
     QString Text() const { return currentText(); }
     void SetText(const QString &Value);
     void SetStyle(TComboBoxStyle Value) { setEditable(Value == TComboBoxStyle::csDropDown); }
+    int ItemHeight() const { return ComboItemHeight(this); }
+    void SetItemHeight(int Value) { SetComboItemHeight(this, Value); }
     QVN_EVENT(TNotifyEvent, OnChange)
 };
 
@@ -174,8 +184,14 @@ public:
     void SetCaption(const QString &Value) { setText(Value); }
     bool Down() const { return isChecked(); }
     void SetDown(bool Value);
+    // The picture shown above the caption.
+    QPixmap Glyph() const { return glyph_; }
+    void SetGlyph(const QPixmap &Value);
     void Click();
     QVN_EVENT(TNotifyEvent, OnClick)
+
+private:
+    QPixmap glyph_;
 };
 
 enum class TBevelCut

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <algorithm>
 
 namespace qvn {
@@ -9,6 +10,7 @@ namespace qvn {
 namespace {
 
 const char *const AlignProperty = "qvnAlign";
+const char *const AnchorsProperty = "qvnAnchors";
 
 void Realign(QWidget *container)
 {
@@ -78,6 +80,49 @@ public:
     }
 };
 
+// Moves or stretches the right- and bottom-anchored children of a resized container.
+class Anchorer : public QObject
+{
+public:
+    static Anchorer &Instance()
+    {
+        static Anchorer anchorer;
+        return anchorer;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Resize)
+            return false;
+        auto *resize = static_cast<QResizeEvent *>(event);
+        if (!resize->oldSize().isValid())
+            return false;
+        const int dx = resize->size().width() - resize->oldSize().width();
+        const int dy = resize->size().height() - resize->oldSize().height();
+        for (QObject *child : watched->children()) {
+            auto *w = qobject_cast<QWidget *>(child);
+            const QVariant value = w ? w->property(AnchorsProperty) : QVariant();
+            if (!value.isValid() || w->isWindow() || WidgetAlign(w) != TAlign::alNone)
+                continue;
+            const TAnchors anchors = TAnchors::fromInt(value.toInt());
+            QRect r = w->geometry();
+            if (anchors & akRight) {
+                if (anchors & akLeft)
+                    r.setWidth(r.width() + dx);
+                else
+                    r.moveLeft(r.left() + dx);
+            }
+            if (anchors & akBottom) {
+                if (anchors & akTop)
+                    r.setHeight(r.height() + dy);
+                else
+                    r.moveTop(r.top() + dy);
+            }
+            w->setGeometry(r);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void SetWidgetAlign(QWidget *widget, TAlign align)
@@ -108,6 +153,19 @@ const TMetaClass &TControl::StaticMetaClass()
             .Property(QStringLiteral("Height"), &TControl::Height, &TControl::SetHeight)
             .Property(QStringLiteral("TabOrder"), &TControl::TabOrder, &TControl::SetTabOrder);
     return meta;
+}
+
+TAnchors TControl::Anchors() const
+{
+    const QVariant value = Widget()->property(AnchorsProperty);
+    return value.isValid() ? TAnchors::fromInt(value.toInt()) : TAnchors(akLeft | akTop);
+}
+
+void TControl::SetAnchors(TAnchors Value)
+{
+    Widget()->setProperty(AnchorsProperty, Value.toInt());
+    if (QWidget *parent = Widget()->parentWidget())
+        parent->installEventFilter(&Anchorer::Instance());
 }
 
 QObject *TControl::AssociatedObject() const
@@ -244,7 +302,11 @@ bool TControl::Focused() const
 
 bool TControl::CanFocus() const
 {
-    return Widget()->isVisible() && Widget()->isEnabled() && Widget()->focusPolicy() != Qt::NoFocus;
+    // A compound control (a grid) takes the focus through the widget it hands it to.
+    const QWidget *receptor = Widget();
+    while (receptor->focusProxy())
+        receptor = receptor->focusProxy();
+    return Widget()->isVisible() && Widget()->isEnabled() && receptor->focusPolicy() != Qt::NoFocus;
 }
 
 void TControl::SetFocus()

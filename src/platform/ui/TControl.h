@@ -1,11 +1,13 @@
 // The common base of the system's visual controls: a TComponent (owned by its
 // form, found by name) on a Qt widget (its Qt parent is the container it sits
 // in). It carries the properties the system's code sets on any control
-// (Enabled, Visible, Hint, Color, Font, bounds, Align, TabOrder) and the
+// (Enabled, Visible, Hint, Color, Font, bounds, Align, Anchors, TabOrder) and the
 // control-level key and focus events. Align works like the platform's: aligned
 // children of a container are laid out in creation order, top, bottom, left,
 // right, then the client control filling what is left; any widget (an MDI area)
-// can take part through SetWidgetAlign.
+// can take part through SetWidgetAlign. Anchors keep a control's distance to
+// its container's right or bottom edge when the container is resized (both
+// sides anchored: the control stretches).
 #pragma once
 
 #include "VirtualKeys.h"
@@ -26,6 +28,16 @@ enum class TAlign
     alRight,
     alClient
 };
+
+enum TAnchorKind
+{
+    akLeft = 0x1,
+    akTop = 0x2,
+    akRight = 0x4,
+    akBottom = 0x8
+};
+Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
 
 using TKeyEvent = std::function<void(TComponent *Sender, Word &Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TComponent *Sender, QChar &Key)>;
@@ -86,6 +98,9 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
     TAlign Align() const { return WidgetAlign(Widget()); }
     void SetAlign(TAlign Value) { SetWidgetAlign(Widget(), Value); }
+    // Left and top unless set.
+    TAnchors Anchors() const;
+    void SetAnchors(TAnchors Value);
     int TabOrder() const { return tabOrder_; }
     // Orders the tab chain of the controls of one container by their TabOrder.
     void SetTabOrder(int Value);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QScreen>
 
 namespace qvn {
@@ -45,6 +46,30 @@ TForm::TForm(TComponent *AOwner, const QString &DesignName) : TWidgetControl(AOw
     SetName(UniqueFormName(DesignName));
     Screen().AddForm(this);
     Application().InstallKeyHook();
+    setMouseTracking(true);
+}
+
+void TForm::SetAutoSize(bool Value)
+{
+    autoSize_ = Value;
+    FitControls();
+}
+
+void TForm::FitControls()
+{
+    if (!autoSize_)
+        return;
+    const QRect controles = childrenRect();
+    resize(std::max(width(), controles.right() + 1), std::max(height(), controles.bottom() + 1));
+}
+
+void TForm::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (OnMouseMove()) {
+        const QPoint p = event->position().toPoint();
+        OnMouseMove()(this, ShiftStateOf(*event), p.x(), p.y());
+    }
 }
 
 TForm::~TForm()
@@ -59,6 +84,13 @@ TForm::~TForm()
 
 void TForm::DoCreate()
 {
+    // The designed components are all there: each finishes its own set-up
+    // (in creation order), then the form, before OnCreate sees them.
+    // Components that a Loaded creates (a grid's own popup menu) were not designed.
+    const int designed = ComponentCount();
+    for (int i = 0; i < designed; ++i)
+        Components(i)->Loaded();
+    Loaded();
     Fire(OnCreate());
 }
 
@@ -355,6 +387,7 @@ void TForm::Close()
 void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    FitControls();
     if (!event->spontaneous())
         Fire(OnShow());
 }

@@ -24,8 +24,9 @@
 //       SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
 //   }
 //
-// Create forms with TForm::Create<T>(owner), which fires OnCreate once the
-// constructor has built everything (FormCreate sees every component). End a
+// Create forms with TForm::Create<T>(owner): once the constructor has built
+// everything, each owned component's Loaded runs, then the form's, and then
+// OnCreate fires (FormCreate sees every component loaded). End a
 // form with Free() or Release(), which fire OnDestroy while the form is whole;
 // deleting it directly skips OnDestroy.
 //
@@ -98,6 +99,7 @@ enum class TPosition
 
 using TCloseQueryEvent = std::function<void(TComponent *Sender, bool &CanClose)>;
 using TCloseEvent = std::function<void(TComponent *Sender, TCloseAction &Action)>;
+using TMouseMoveEvent = std::function<void(TComponent *Sender, TShiftState Shift, int X, int Y)>;
 
 // Bounds of a designed control: left, top, width, height.
 struct TBounds
@@ -140,6 +142,10 @@ public:
     void SetFormStyle(TFormStyle Value);
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle Value) { borderStyle_ = Value; }
+    // The form grows to show a control placed beyond its edges (when shown,
+    // and at once), within its minimum and maximum sizes.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool Value);
     TPosition Position() const { return position_; }
     void SetPosition(TPosition Value) { position_ = Value; }
     TWindowState WindowState() const;
@@ -177,6 +183,8 @@ public:
     QVN_EVENT(TNotifyEvent, OnDestroy)
     QVN_EVENT(TCloseQueryEvent, OnCloseQuery)
     QVN_EVENT(TCloseEvent, OnClose)
+    // The mouse moving over the form's own surface, at client coordinates.
+    QVN_EVENT(TMouseMoveEvent, OnMouseMove)
 
     // Designer builder: a visual control in Parent, placed by bounds or by Align.
     template <class T, class Init = std::nullptr_t>
@@ -221,6 +229,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
@@ -235,8 +244,10 @@ private:
     void Fire(const TNotifyEvent &event);
     TButton *FindButton(bool (TButton::*flag)() const) const;
     void PlaceOnShow();
+    void FitControls();
 
     bool keyPreview_ = false;
+    bool autoSize_ = false;
     bool modal_ = false;
     bool active_ = false;
     bool destroyFired_ = false;

@@ -102,7 +102,7 @@ Word VirtualKeyOf(const QKeyEvent &event)
     }
 }
 
-TShiftState ShiftStateOf(const QKeyEvent &event)
+TShiftState ShiftStateOf(const QInputEvent &event)
 {
     TShiftState state;
     const Qt::KeyboardModifiers m = event.modifiers();

@@ -5,6 +5,7 @@
 
 #include <QFlags>
 
+class QInputEvent;
 class QKeyEvent;
 
 namespace qvn {
@@ -72,6 +73,7 @@ enum : Word
 // The virtual-key code of a Qt key event (letters and digits are their upper
 // case characters, keypad digits VK_NUMPAD0..9); 0 for a key the platform had no code for.
 Word VirtualKeyOf(const QKeyEvent &event);
-TShiftState ShiftStateOf(const QKeyEvent &event);
+// The modifiers held during a key or mouse event.
+TShiftState ShiftStateOf(const QInputEvent &event);
 
 } // namespace qvn

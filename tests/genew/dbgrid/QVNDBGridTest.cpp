@@ -23,6 +23,46 @@ QString Codigo(int n)
     return QStringLiteral("R%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
+// The grid over the numbers, and a second grid over the form's own menu
+// whose key handler was designed before the form was loaded.
+class TfNUMEROS : public TForm
+{
+public:
+    explicit TfNUMEROS(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fNUMEROS"))
+    {
+        TableNumeros = Add<TQVNTable>(QStringLiteral("TableNumeros"), [](TQVNTable &t) {
+            t.SetDatabaseName("QVNPDX");
+            t.SetTableName("NUMEROS");
+        });
+        DataSourceNumeros = Add<TQVNDataSource>(QStringLiteral("DataSourceNumeros"),
+                                                [this](TQVNDataSource &d) { d.SetDataSet(TableNumeros); });
+        GridNumeros = Add<TQVNDBGrid>(this, "GridNumeros", {0, 0, 400, 300}, [this](TQVNDBGrid &g) {
+            g.SetDataSource(DataSourceNumeros);
+            g.SetUseCustomRowHeight(true);
+        });
+        PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"), [](TPopupMenu &menu) {
+            for (const char *texto : {"Uno", "Dos", "Tres"}) {
+                auto *item = new TMenuItem(&menu);
+                item->SetCaption(texto);
+                menu.Add(item);
+            }
+        });
+        GridOtro = Add<TQVNDBGrid>(this, "GridOtro", {0, 450, 400, 100}, [this](TQVNDBGrid &g) {
+            g.SetPopupMenu(PopupMenu1);
+            g.SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) {
+                if (TeclasOtro)
+                    TeclasOtro(Sender, Key, Shift);
+            });
+        });
+    }
+    TQVNTable *TableNumeros;
+    TQVNDataSource *DataSourceNumeros;
+    TQVNDBGrid *GridNumeros;
+    TPopupMenu *PopupMenu1;
+    TQVNDBGrid *GridOtro;
+    TKeyEvent TeclasOtro;
+};
+
 // A 3,000-row table in a grid that shows exactly 20 rows.
 class GridTest : public test::QVNFixture
 {
@@ -39,17 +79,10 @@ protected:
                         {Codigo(i), i, QStringLiteral("N%1").arg(i)});
         db->Commit();
 
-        form = TForm::Create<TForm>(nullptr, QStringLiteral("fNUMEROS"));
-        tabla = form->Add<TQVNTable>(QStringLiteral("TableNumeros"));
-        tabla->SetDatabaseName("QVNPDX");
-        tabla->SetTableName("NUMEROS");
-        fuente = form->Add<TQVNDataSource>(QStringLiteral("DataSourceNumeros"));
-        fuente->SetDataSet(tabla);
-        grid = form->Add<TQVNDBGrid>(form, "GridNumeros", {0, 0, 400, 300}, [this](TQVNDBGrid &g) {
-            g.SetDataSource(fuente);
-            g.SetUseCustomRowHeight(true);
-        });
-        grid->Loaded();
+        form = TForm::Create<TfNUMEROS>(nullptr);
+        tabla = form->TableNumeros;
+        fuente = form->DataSourceNumeros;
+        grid = form->GridNumeros;
         form->resize(420, 600);
         form->Show();
         tabla->Open();
@@ -82,7 +115,7 @@ protected:
     int PulgarMaximo() const { return grid->VertScrollBar()->maximum(); }
 
     test::ServicioMensajesPrueba mensajes;
-    TForm *form = nullptr;
+    TfNUMEROS *form = nullptr;
     TQVNTable *tabla = nullptr;
     TQVNDataSource *fuente = nullptr;
     TQVNDBGrid *grid = nullptr;
@@ -248,15 +281,8 @@ TEST_F(GridTest, MenuEntriesGoOnTopOfTheFormsOwnMenu)
     EXPECT_EQ(propio->Items(1)->Caption(), "Preguntar a la IA");
     EXPECT_NE(QVNDBGridPopupHandler(), nullptr);
 
-    auto *menu = form->Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
-    for (const char *texto : {"Uno", "Dos", "Tres"}) {
-        auto *item = new TMenuItem(menu);
-        item->SetCaption(texto);
-        menu->Add(item);
-    }
-    auto *otro = form->Add<TQVNDBGrid>(form, "GridOtro", {0, 0, 100, 100});
-    otro->SetPopupMenu(menu);
-    otro->Loaded();
+    TPopupMenu *menu = form->PopupMenu1;
+    EXPECT_EQ(form->GridOtro->PopupMenu(), menu);
     QStringList textos;
     for (int i = 0; i < menu->Count(); ++i)
         textos.append(menu->Items(i)->Caption());
@@ -362,14 +388,13 @@ TEST_F(GridTest, RefusedExportsLeaveTheTableWhereItWas)
 
 TEST_F(GridTest, TheFormsKeyHandlerRunsAfterTheGrids)
 {
-    auto *otro = form->Add<TQVNDBGrid>(form, "GridOtro", {0, 420, 400, 100});
+    TQVNDBGrid *otro = form->GridOtro;
     otro->SetDataSource(fuente);
     QStringList vistos;
-    otro->SetOnKeyDown([&](TComponent *Sender, Word &Key, TShiftState) {
+    form->TeclasOtro = [&](TComponent *Sender, Word &Key, TShiftState) {
         if (Key != vk::VK_CONTROL)
             vistos.append(Sender->Name() + ":" + QString::number(Key) + ":" + Actual());
-    });
-    otro->Loaded();
+    };
     QTest::keyClick(otro->View(), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(vistos, QStringList({"GridOtro:35:R3000"})) << "the table was at its end before the form's handler";
     EXPECT_EQ(tabla->RecordCount(), 50);

@@ -8,11 +8,16 @@
 #include <Exception.h>
 #include <Lanzador.h>
 #include <MarcoFormularios.h>
+#include <QVNDBGrid.h>
 #include <QVNTable.h>
 #include <RegistroReferenciado.h>
+#include <ServiciosFormularios.h>
 #include <TForm.h>
 
+#include <QAbstractItemModel>
 #include <QPointer>
+#include <QStyle>
+#include <QTableView>
 
 using namespace genew;
 using namespace qvn;
@@ -40,6 +45,14 @@ public:
         });
         Ficha1->Add(Agregar);
         Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("MONEDA"); });
+        DataSource1 = Add<TDataSource>(QStringLiteral("DataSource1"), [this](TDataSource &d) { d.SetDataSet(Table1); });
+        DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TBounds{8, 250, 1500, 120},
+                                  [this](TQVNDBGrid &g) { g.SetDataSource(DataSource1); });
+        // Columns declared for a data source the form assigns later.
+        DBGrid2 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid2"), TBounds{8, 380, 300, 120}, [](TQVNDBGrid &g) {
+            for (const char *campo : {"Codigo", "Descripcion"})
+                g.Columns().Add()->SetFieldName(QString::fromUtf8(campo));
+        });
     }
 
     TPanel *PanelControl;
@@ -49,7 +62,19 @@ public:
     TMainMenu *Menu;
     TMenuItem *Ficha1, *Agregar;
     TQVNTable *Table1;
+    TDataSource *DataSource1;
+    TQVNDBGrid *DBGrid1, *DBGrid2;
 };
+
+// The fields of the visible columns of a grid.
+QStringList Visibles(const TDBGrid *Grid)
+{
+    QStringList campos;
+    for (int i = 0; i < Grid->Columns().Count(); ++i)
+        if (Grid->Columns().Items(i)->Visible())
+            campos << Grid->Columns().Items(i)->FieldName();
+    return campos;
+}
 
 const TMetaClass &TfPRUEBA::StaticMetaClass()
 {
@@ -100,7 +125,7 @@ protected:
     }
     TfPRUEBA *Crear(const QString &nombre = QStringLiteral("fPRUEBA"))
     {
-        form = new TfPRUEBA(nullptr, nombre);
+        form = TForm::Create<TfPRUEBA>(nullptr, nombre);
         return form;
     }
     void Usuario(const QString &columna, const QString &valor)
@@ -231,6 +256,73 @@ TEST_F(Configuracion, HiddenControlsComeFromTheStoredListOnly)
     form->Free();
 }
 
+TEST_F(Configuracion, TheUsersHiddenGridColumnsStayHiddenOnceTheTablesOpen)
+{
+    ParametrosAplicacion.ModoControlesNoVisiblesActivado = true;
+    Modulo();
+    Monedas();
+    Modulo().GrabarConfiguracionUsuario(
+        QStringLiteral("U1"), QStringLiteral("ControlesNoVisibles"),
+        QStringLiteral("fPRUEBA.DBGrid1.Table1Descripcion,fPRUEBA.DBGrid2.Table1Codigo,fOTRO.DBGrid1.Table1Codigo,"));
+    ASSERT_TRUE(AbrirTablasForm(Crear()));
+    EXPECT_EQ(Visibles(form->DBGrid1), (QStringList{"Codigo", "Abreviatura", "Decimales", "Cambio"}));
+    EXPECT_EQ(form->DBGrid1->View()->model()->columnCount(), 4);
+    EXPECT_EQ(Visibles(form->DBGrid2), QStringList{"Descripcion"});
+    form->Free();
+}
+
+TEST_F(Configuracion, OpeningTheTablesWidensTheLastGridColumnToFillTheGrid)
+{
+    Modulo();
+    Monedas();
+    ASSERT_TRUE(AbrirTablasForm(Crear())); // as a form's creation does, before it is shown
+    form->Show();
+    EXPECT_FALSE(form->DBGrid1->Options() & dgTitleClick); // a table, not a client dataset
+    auto ancho = [this] {
+        int suma = 0;
+        for (int i = 0; i < form->DBGrid1->Columns().Count(); ++i)
+            suma += form->DBGrid1->Columns().Items(i)->Width();
+        return suma;
+    };
+    EXPECT_EQ(ancho(), form->DBGrid1->View()->viewport()->width());
+    const int scroll = form->DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    TColumn *ultima = form->DBGrid1->Columns().Items(4);
+    ultima->SetWidth(ultima->Width() - 100);
+    AjustarColumnasGrid(form->DBGrid1, QStringLiteral("AjustarScrollBar"));
+    EXPECT_EQ(ancho(), form->DBGrid1->View()->viewport()->width() - scroll);
+    form->DBGrid1->Columns().Items(0)->SetWidth(2000); // wider than the grid: left alone
+    const int antes = ultima->Width();
+    AjustarColumnasGrid(form->DBGrid1);
+    EXPECT_EQ(ultima->Width(), antes);
+    form->Free();
+}
+
+TEST_F(Configuracion, FixedFormsLoseRightAnchorsAndControlsGetTheStandardHandlers)
+{
+    QStringList vistos;
+    for (const char *gancho : {"OnDblClick", "OnMouseMoveStandard"})
+        GanchosFormularios()[QString::fromUtf8(gancho)] = [&vistos, gancho](TForm *, TComponent *Sender) {
+            vistos << QString::fromUtf8(gancho) + QLatin1Char('@') + Sender->Name();
+        };
+    Crear();
+    auto *combo = form->Add<TComboBox>(form, QStringLiteral("ComboTipo"), TBounds{8, 520, 100, 21});
+    auto *propio = form->Add<TEdit>(form, QStringLiteral("EditPropio"), TBounds{8, 550, 100, 21},
+                                    [](TEdit &e) { e.SetOnDblClick([](TComponent *) {}); });
+    form->Edit1->SetAnchors(akLeft | akTop | akRight);
+    form->SetBorderStyle(TFormBorderStyle::bsSingle);
+    ConfigurarForm(form);
+    EXPECT_TRUE(form->AutoSize());
+    EXPECT_EQ(form->minimumSize(), form->size());
+    EXPECT_EQ(form->maximumSize(), form->size());
+    EXPECT_EQ(form->Edit1->Anchors(), TAnchors(akLeft | akTop));
+    EXPECT_EQ(combo->ItemHeight(), ServiciosFormularios().ScaleValue(16));
+    form->Edit1->OnDblClick()(form->Edit1);
+    propio->OnDblClick()(propio); // the designer's own handler stays
+    form->OnMouseMove()(form, {}, 1, 1);
+    EXPECT_EQ(vistos, (QStringList{"OnDblClick@Edit1", "OnMouseMoveStandard@fPRUEBA"}));
+    form->Free();
+}
+
 TEST_F(Configuracion, TheRecordMenuBecomesAContextMenuWithTheUserFieldsFirst)
 {
     Modulo();
@@ -246,6 +338,7 @@ TEST_F(Configuracion, TheRecordMenuBecomesAContextMenuWithTheUserFieldsFirst)
     auto *boton = dynamic_cast<TSpeedButton *>(form->FindComponent(QStringLiteral("pbContextMenuPanelControl")));
     ASSERT_TRUE(boton);
     EXPECT_EQ(boton->Hint(), QStringLiteral("Pulse para ver las opciones disponibles"));
+    EXPECT_FALSE(boton->Glyph().isNull());
     form->Agregar->SetEnabled(false);
     MostrarMenuContextualClick(boton);
     EXPECT_FALSE(popup->Items(2)->Enabled());
@@ -401,6 +494,17 @@ TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
     EXPECT_EQ(Screen().FindForm(QStringLiteral("fSERIES")), series.data());
     EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("C"));
     EXPECT_TRUE(mensajes.mostrados.empty());
+
+    // Ctrl+Q on the grid follows its selected field; a form that is no MDI child closes.
+    form->Show();
+    form->SetActiveControl(form->DBGrid1);
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("A")}));
+    form->DBGrid1->SetSelectedIndex(0);
+    ASSERT_EQ(form->DBGrid1->SelectedField(), campo("Codigo"));
+    Word tecla = Word('Q');
+    form->OnKeyDown()(form, tecla, ssCtrl);
+    EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("A"));
+    EXPECT_FALSE(form->isVisible());
 
     for (const char *nombre : {"Descripcion", "NumeroDigitos", "Abreviatura"}) {
         mensajes.mostrados.clear();

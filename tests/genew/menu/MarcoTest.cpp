@@ -8,6 +8,7 @@
 #include <Field.h>
 #include <MarcoFormularios.h>
 #include <ParametrosAplicacion.h>
+#include <QVNDBGrid.h>
 #include <ServiciosFormularios.h>
 #include <TForm.h>
 
@@ -43,6 +44,22 @@ public:
             i.SetOnClick([](TComponent *) { registro << "Listado"; });
         });
         Registro->Add(listado);
+        Lineas = Add<TClientDataSet>(QStringLiteral("Lineas"), [](TClientDataSet &t) {
+            t.AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 10);
+            t.AddFieldDef(QStringLiteral("Importe"), TFieldType::ftFloat);
+            t.AddFieldDef(QStringLiteral("HoraEntrega"), TFieldType::ftDateTime);
+            t.CreateDataSet();
+            for (const char *codigo : {"L1", "L2"}) {
+                t.Append();
+                t.Fields(0)->SetAsString(QString::fromUtf8(codigo));
+                t.Post();
+            }
+        });
+        DataSource1 = Add<TDataSource>(QStringLiteral("DataSource1"), [this](TDataSource &d) { d.SetDataSet(Lineas); });
+        DataSourceLineas =
+            Add<TDataSource>(QStringLiteral("DataSourceLineas"), [this](TDataSource &d) { d.SetDataSet(Lineas); });
+        DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TBounds{8, 140, 300, 120},
+                                  [this](TQVNDBGrid &g) { g.SetDataSource(DataSourceLineas); });
         SetOnCreate([this](TComponent *) { ConfigurarForm(this); });
     }
     void AgregarClick() { registro << "Agregar"; }
@@ -51,12 +68,16 @@ public:
     void FiltrarRegistros1Click() { registro << "Filtrar"; }
     void pbCancelarClick() { throw std::runtime_error("fallo en el manejador"); }
     void BuscarDatosDBEdit(TComponent *Sender) { registro << "Buscar@" + Sender->Name(); }
+    void DBGrid1EditButtonClick(TComponent *Sender) { registro << "Editar@" + Sender->Name(); }
 
     TEdit *Edit1;
     TMemo *Memo1;
     TButton *pbGrabar, *pbAceptar;
     TMainMenu *Menu;
     TMenuItem *Registro, *Agregar;
+    TClientDataSet *Lineas;
+    TDataSource *DataSource1, *DataSourceLineas;
+    TQVNDBGrid *DBGrid1;
 };
 
 const TMetaClass &TfPRUEBA::StaticMetaClass()
@@ -68,7 +89,8 @@ const TMetaClass &TfPRUEBA::StaticMetaClass()
             .Method(QStringLiteral("Buscar1Click"), &TfPRUEBA::Buscar1Click)
             .Method(QStringLiteral("FiltrarRegistros1Click"), &TfPRUEBA::FiltrarRegistros1Click)
             .Method(QStringLiteral("pbCancelarClick"), &TfPRUEBA::pbCancelarClick)
-            .Method(QStringLiteral("BuscarDatosDBEdit"), &TfPRUEBA::BuscarDatosDBEdit);
+            .Method(QStringLiteral("BuscarDatosDBEdit"), &TfPRUEBA::BuscarDatosDBEdit)
+            .Method(QStringLiteral("DBGrid1EditButtonClick"), &TfPRUEBA::DBGrid1EditButtonClick);
     return meta;
 }
 
@@ -189,8 +211,8 @@ TEST_F(Marco, KeysOfServicesNotBuiltReachTheirNamedHooksWithExactShiftStates)
     Tecla(Word('A'), ssCtrl | ssShift);
     Tecla(Word('Q'), ssCtrl); // a plain edit refers to no record
     GanchosFormularios().clear();
-    EXPECT_EQ(llamados, (QStringList{"VisualizarHistorialRegistroAccesos@Edit1", "VisualizarCamposRegistro@Edit1",
-                                     "DuplicarValorCampo@Edit1"}));
+    // A plain edit shows the record of "DataSource1"; Shift+F5 is a grid's.
+    EXPECT_EQ(llamados, (QStringList{"VisualizarHistorialRegistroAccesos@Lineas", "VisualizarCamposRegistro@Lineas"}));
     EXPECT_TRUE(mensajes.mostrados.empty());
 }
 
@@ -200,16 +222,18 @@ TEST_F(Marco, KeypadDecimalBecomesCommaOrColonInTimeFields)
     EXPECT_EQ(Caracter('.'), QChar(','));
     Tecla(VK_OEM_PERIOD);
     EXPECT_EQ(Caracter('.'), QChar('.'));
-    TClientDataSet datos;
-    datos.AddFieldDef(QStringLiteral("HoraEntrega"), TFieldType::ftDateTime);
-    datos.CreateDataSet();
-    CampoDelControl = [&datos](TControl *) { return datos.Fields(0); };
+    form->SetActiveControl(form->DBGrid1);
+    form->DBGrid1->SetSelectedIndex(2); // the grid's time column
     Tecla(VK_DECIMAL);
     EXPECT_EQ(Caracter('.'), QChar(':'));
+    form->DBGrid1->SetSelectedIndex(1); // its amount column
+    Tecla(VK_DECIMAL);
+    EXPECT_EQ(Caracter('.'), QChar(','));
+    EXPECT_EQ(Caracter('\r'), QChar('\t')); // Enter steps to the grid's next column
     EstadoTeclado.PuntoPorComaDesactivado = true;
     Tecla(VK_DECIMAL);
     EXPECT_EQ(Caracter('.'), QChar('.'));
-    CampoDelControl = nullptr;
+    form->SetActiveControl(form->Edit1);
     EXPECT_EQ(Caracter('\r'), QChar()); // Enter moves to the next control
 }
 
@@ -316,15 +340,15 @@ TEST_F(Marco, F2LooksUpTheControlAndCtrlPlusShowsTheUserFieldsOfTheBrowsedRecord
     datos->SetName(QStringLiteral("Table1"));
     datos->AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 10);
     datos->CreateDataSet();
-    auto *fuente = new TDataSource(form.get());
-    fuente->SetName(QStringLiteral("DataSource1"));
-    fuente->SetDataSet(datos);
+    form->DataSource1->SetDataSet(datos);
     Tecla(VK_ADD, ssCtrl);
     datos->Append(); // a record being edited shows nothing
     Tecla(VK_ADD, ssCtrl);
     datos->Cancel();
+    form->SetActiveControl(form->DBGrid1); // a grid shows its own record
+    Tecla(VK_ADD, ssCtrl);
     GanchosFormularios().clear();
-    EXPECT_EQ(vistos, QStringList{"fPRUEBA/Table1"});
+    EXPECT_EQ(vistos, (QStringList{"fPRUEBA/Table1", "fPRUEBA/Lineas"}));
 }
 
 TEST_F(Marco, F8InAdministratorModeAddsTheControlNamedInTheMainCaption)
@@ -342,6 +366,88 @@ TEST_F(Marco, F8InAdministratorModeAddsTheControlNamedInTheMainCaption)
     principal->Free();
     EXPECT_EQ(ListaControlesNoVisibles, QStringList{"fPRUEBA.Memo1"});
     ListaControlesNoVisibles.clear();
+}
+
+TEST_F(Marco, F8OnAGridAddsTheWholeGridOrItsSelectedColumn)
+{
+    ListaControlesNoVisibles.clear();
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+    Application().SetMainForm(principal);
+    principal->SetCaption(QStringLiteral("fPRUEBA.DBGrid1 (TQVNDBGrid)"));
+    ParametrosAplicacion.ModoAdministradorActivado = true;
+    form->DBGrid1->SetSelectedIndex(1);
+    mensajes.respuestas = {QStringLiteral("SI"), QStringLiteral("NO"), QStringLiteral("NO")};
+    Tecla(VK_F8);
+    Tecla(VK_F8);
+    form->DBGrid1->SetDataSource(nullptr);
+    Tecla(VK_F8);
+    ParametrosAplicacion.ModoAdministradorActivado = false;
+    Application().SetMainForm(nullptr);
+    principal->Free();
+    EXPECT_EQ(ListaControlesNoVisibles, (QStringList{"fPRUEBA.DBGrid1", "fPRUEBA.DBGrid1.LineasImporte"}));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList(3, QStringLiteral("¿Desea agregar la rejilla completa a la lista de controles?")));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{"¡No ha sido agregada la columna a la lista de controles!. Intente activar los datos "
+                          "asociados a la rejilla."});
+    ListaControlesNoVisibles.clear();
+}
+
+TEST_F(Marco, GridKeysActOnTheGridItsDatasetAndItsSelectedField)
+{
+    QStringList llamados;
+    for (const char *nombre : {"Calculadora", "DuplicarValorCampo", "PegarRegistroDelBuffer", "CopiarRegistroAlBuffer",
+                               "RedimensionarDBGrid", "VisualizarCamposRegistro"})
+        GanchosFormularios()[QString::fromUtf8(nombre)] = [&llamados, nombre](TForm *, TComponent *c) {
+            auto *campo = dynamic_cast<TField *>(c);
+            llamados << QString::fromUtf8(nombre) + QLatin1Char('@') + (campo ? campo->FieldName() : c->Name());
+        };
+    form->SetActiveControl(form->DBGrid1);
+    form->DBGrid1->SetSelectedIndex(1);
+    Tecla(VK_F2); // the calculator on the amount, its record in edit
+    EXPECT_EQ(form->Lineas->State(), TDataSetState::dsEdit);
+    Tecla(VK_F5, ssShift);
+    Tecla(Word('V'), ssCtrl | ssAlt);
+    form->Lineas->Cancel();
+    Tecla(VK_F5, ssShift); // browsing: nothing to repeat or paste into
+    Tecla(Word('V'), ssCtrl | ssAlt);
+    Tecla(Word('C'), ssCtrl | ssAlt);
+    Tecla(Word('G'), ssCtrl);
+    Tecla(Word('Z'), ssCtrl);
+    Tecla(VK_RETURN, ssCtrl);
+    Tecla(Word('G'), ssShift | ssCtrl);
+    form->SetActiveControl(form->Edit1);
+    Tecla(Word('G'), ssCtrl); // not a grid
+    Tecla(Word('C'), ssCtrl | ssAlt);
+    EXPECT_EQ(llamados, (QStringList{"Calculadora@Importe", "DuplicarValorCampo@DBGrid1",
+                                     "PegarRegistroDelBuffer@DBGrid1", "CopiarRegistroAlBuffer@DBGrid1",
+                                     "RedimensionarDBGrid@DBGrid1", "VisualizarCamposRegistro@Lineas"}));
+    EXPECT_EQ(registro, QStringList{"Editar@DBGrid1"});
+
+    // A read-only grid, or a column that is no amount, runs the grid's double click.
+    form->SetActiveControl(form->DBGrid1);
+    form->DBGrid1->SetOnDblClick([](TComponent *Sender) { registro << "Doble@" + Sender->Name(); });
+    form->DBGrid1->SetReadOnly(true);
+    Tecla(VK_F2);
+    form->DBGrid1->SetReadOnly(false);
+    form->DBGrid1->SetSelectedIndex(0);
+    Tecla(VK_F2);
+    EXPECT_EQ(registro, (QStringList{"Editar@DBGrid1", "Doble@DBGrid1", "Doble@DBGrid1"}));
+
+    // A record another user holds: the calculator is not reached.
+    form->DBGrid1->SetSelectedIndex(1);
+    form->Lineas->SetReadOnly(true);
+    llamados.clear();
+    Tecla(VK_F2);
+    form->Lineas->SetReadOnly(false);
+    GanchosFormularios().clear();
+    EXPECT_TRUE(llamados.isEmpty());
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{"El registro está siendo bloqueado por otro usuario"});
+}
+
+TEST_F(Marco, AGridOverAClientDatasetTakesTitleClicks)
+{
+    EXPECT_TRUE(form->DBGrid1->Options() & dgTitleClick);
 }
 
 TEST_F(Marco, HintsNameEveryControlAndTheMainCaptionShowsTheOneUnderTheMouse)

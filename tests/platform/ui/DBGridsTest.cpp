@@ -179,4 +179,33 @@ TEST_F(GridForm, TheContextMenuKnowsItsGrid)
     EXPECT_EQ(menu->Count(), 1) << "a freed item leaves its menu";
 }
 
+TEST_F(GridForm, SelectedColumnAndTitleClicks)
+{
+    Grid->SetSelectedIndex(1);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_EQ(Grid->SelectedField(), Table1->FieldByName("Nombre"));
+    QStringList pulsados;
+    Grid->SetOnTitleClick([&](TColumn *Column) { pulsados << Column->FieldName(); });
+    Grid->View()->horizontalHeader()->sectionClicked(1);
+    Grid->SetOptions(Grid->Options() | dgTitleClick);
+    Grid->View()->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(pulsados, QStringList{"Nombre"}) << "only under the title-click option";
+}
+
+TEST_F(GridForm, AHiddenFieldColumnStaysHiddenWhenTheColumnsAreRebuilt)
+{
+    Grid->SetDataSource(nullptr);
+    EXPECT_EQ(Grid->Columns().Count(), 0);
+    Grid->Columns().SetFieldHidden("Codigo", true);
+    Grid->SetDataSource(DataSource1);
+    ASSERT_EQ(Grid->Columns().Count(), 2);
+    EXPECT_FALSE(Grid->Columns().Items(0)->Visible());
+    EXPECT_EQ(Grid->View()->model()->columnCount(), 1);
+    EXPECT_EQ(Shown(0, 0), "N1");
+    Grid->Columns().Items(0)->SetVisible(true);
+    Grid->SetDataSource(nullptr);
+    Grid->SetDataSource(DataSource1);
+    EXPECT_EQ(Grid->View()->model()->columnCount(), 2);
+}
+
 } // namespace

@@ -4,8 +4,11 @@
 
 #include <Exception.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -172,6 +175,100 @@ TEST(TFormEvents, CreateRunsAfterTheComponentsExist)
     };
     auto *form = TForm::Create<TfCREA>(nullptr);
     EXPECT_TRUE(form->Found);
+    form->Free();
+}
+
+// Each designed component is loaded in creation order, then the form, then
+// OnCreate runs; a component a Loaded creates is not loaded.
+TEST(TFormEvents, ComponentsAreLoadedOnceBeforeOnCreate)
+{
+    static QStringList log;
+    log.clear();
+    struct TMarca : TComponent
+    {
+        using TComponent::TComponent;
+        void Loaded() override
+        {
+            log << Name();
+            if (Name() == u"Primera")
+                (new TMarca(Owner()))->SetName(QStringLiteral("Creada"));
+        }
+    };
+    struct TfCARGA : TForm
+    {
+        explicit TfCARGA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fCARGA"))
+        {
+            Add<TMarca>(QStringLiteral("Primera"));
+            Add<TMarca>(QStringLiteral("Segunda"));
+            SetOnCreate([](TComponent *) { log << "Create"; });
+        }
+        void Loaded() override { log << Name(); }
+    };
+    auto *form = TForm::Create<TfCARGA>(nullptr);
+    EXPECT_EQ(log, QStringList({"Primera", "Segunda", "fCARGA", "Create"}));
+    EXPECT_NE(form->FindComponent(QStringLiteral("Creada")), nullptr);
+    form->Free();
+}
+
+TEST_F(FormFixture, AnchorsKeepTheDistanceToTheRightAndBottomEdges)
+{
+    form->setMinimumSize(0, 0);
+    form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    form->resize(300, 200);
+    auto *derecha = form->Add<TPanel>(form, QStringLiteral("Derecha"), TBounds{200, 10, 50, 20});
+    auto *ancha = form->Add<TPanel>(form, QStringLiteral("Ancha"), TBounds{10, 50, 100, 20});
+    auto *abajo = form->Add<TPanel>(form, QStringLiteral("Abajo"), TBounds{10, 100, 50, 20});
+    EXPECT_EQ(derecha->Anchors(), TAnchors(akLeft | akTop));
+    derecha->SetAnchors(akTop | akRight);
+    ancha->SetAnchors(akLeft | akTop | akRight);
+    abajo->SetAnchors(akLeft | akBottom);
+    form->Show();
+    form->resize(340, 230);
+    QApplication::processEvents();
+    EXPECT_EQ(derecha->geometry(), QRect(240, 10, 50, 20));
+    EXPECT_EQ(ancha->geometry(), QRect(10, 50, 140, 20));
+    EXPECT_EQ(abajo->geometry(), QRect(10, 130, 50, 20));
+    EXPECT_EQ(form->EditCodigo->geometry(), QRect(10, 10, 120, 21)); // left and top only
+}
+
+TEST_F(FormFixture, AutoSizeGrowsTheFormToShowItsControls)
+{
+    form->resize(300, 200);
+    form->Add<TPanel>(form, QStringLiteral("Lejos"), TBounds{280, 150, 60, 80});
+    EXPECT_EQ(form->size(), QSize(300, 200));
+    form->SetAutoSize(true);
+    EXPECT_EQ(form->size(), QSize(340, 230));
+}
+
+TEST_F(FormFixture, MouseMovesOverTheFormAndDoubleClicksOnAnEditReachTheirHandlers)
+{
+    QStringList log;
+    form->SetOnMouseMove([&](TComponent *Sender, TShiftState, int X, int Y) {
+        log << QStringLiteral("%1:%2,%3").arg(Sender->Name()).arg(X).arg(Y);
+    });
+    form->EditCodigo->SetOnDblClick([&](TComponent *Sender) { log << "Doble:" + Sender->Name(); });
+    form->Show();
+    QMouseEvent movimiento(QEvent::MouseMove, QPointF(150, 100), form->mapToGlobal(QPointF(150, 100)), Qt::NoButton,
+                           Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &movimiento);
+    QTest::mouseDClick(form->EditCodigo, Qt::LeftButton);
+    EXPECT_EQ(log, QStringList({"fPRUEBA:150,100", "Doble:EditCodigo"}));
+}
+
+TEST(Controles, ComboItemHeightAndSpeedButtonGlyph)
+{
+    auto *form = TForm::Create<TForm>(nullptr, QStringLiteral("fCONTROLES"));
+    auto *combo = form->Add<TComboBox>(form, QStringLiteral("Combo"), TBounds{0, 0, 100, 21});
+    combo->SetItems({QStringLiteral("Uno"), QStringLiteral("Dos")});
+    combo->SetItemHeight(30);
+    EXPECT_EQ(combo->ItemHeight(), 30);
+    EXPECT_EQ(combo->view()->sizeHintForRow(0), 30);
+    auto *boton = form->Add<TSpeedButton>(form, QStringLiteral("Boton"), TBounds{0, 30, 17, 9});
+    QPixmap glifo(9, 5);
+    glifo.fill(Qt::black);
+    boton->SetGlyph(glifo);
+    EXPECT_EQ(boton->Glyph().size(), QSize(9, 5));
+    EXPECT_FALSE(boton->icon().isNull());
     form->Free();
 }
 
