@@ -184,6 +184,8 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
 
 TfPEDIMENU::~TfPEDIMENU()
 {
+    // Forms activated after the main window is gone must not reach its handler.
+    Application().SetOnActiveFormChange({});
     if (fPEDIMENU == this)
         fPEDIMENU = nullptr;
 }

@@ -15,8 +15,8 @@ class TForm;
 
 namespace genew {
 
-// The run's drill-down map. Until the start-up loads it, the first use reads
-// FORGKEYS.TXT and FORGKEYS.ESP of the working folder.
+// The run's drill-down map: the one the service form read at start-up (an
+// empty map when there is no service form).
 qvn::MapaClavesForaneas &MapaClavesForaneasFormularios();
 
 // True when the referenced record's form was shown and positioned on it.

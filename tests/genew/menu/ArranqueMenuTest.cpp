@@ -31,9 +31,12 @@ protected:
     void TearDown() override
     {
         GanchosArranque() = original;
+        // Starting a suite program moves the process into the program folder.
+        QDir::setCurrent(carpetaInicial);
         MenuFixture::TearDown();
     }
     TGanchosArranque original;
+    const QString carpetaInicial = QDir::currentPath();
     QStringList iniciados;
 };
 
