@@ -9,8 +9,11 @@
 #include <Mensajes.h>
 #include <ParametrosAplicacion.h>
 #include <QVNConexiones.h>
+#include <QVNDataSource.h>
 #include <QVNDatabase.h>
+#include <QVNQuery.h>
 #include <QVNTable.h>
+#include <ServicioSQL.h>
 #include <SqlEngine.h>
 
 namespace genew {
@@ -47,6 +50,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
     SetName(QStringLiteral("ModuloDatos"));
     ModuloDatos = this;
     CrearParamGenerales();
+    CrearComponentes();
     creacionCorrecta_ = ModuloDatosCreate();
 }
 
@@ -147,6 +151,51 @@ bool TModuloDatos::AbrirEIniciarTablaOK(TQVNTable *Tabla)
     }
 }
 
+TQVNTable *TModuloDatos::CrearTabla(const QString &Nombre, const QString &NombreTabla)
+{
+    auto *tabla = new TQVNTable(this);
+    tabla->SetName(Nombre);
+    tabla->SetTableName(NombreTabla);
+    return tabla;
+}
+
+void TModuloDatos::CrearComponentes()
+{
+    Usuario = CrearTabla(QStringLiteral("Usuario"), QStringLiteral("USUARIO"));
+    Empresa = CrearTabla(QStringLiteral("Empresa"), QStringLiteral("EMPRESA"));
+    DSEmpresa = new TQVNDataSource(this);
+    DSEmpresa->SetName(QStringLiteral("DSEmpresa"));
+    DSEmpresa->SetDataSet(Empresa);
+    IncAplicacion = CrearTabla(QStringLiteral("IncAplicacion"), QStringLiteral("INCAPLIC"));
+    Responsabilidad = CrearTabla(QStringLiteral("Responsabilidad"), QStringLiteral("RESPDOC"));
+    GATablas = CrearTabla(QStringLiteral("GATablas"), QStringLiteral("GRANTAB"));
+    GAnalisis = CrearTabla(QStringLiteral("GAnalisis"), QStringLiteral("GRANALIS"));
+    RegistroAccesos = CrearTabla(QStringLiteral("RegistroAccesos"), QStringLiteral("REGACCES"));
+    Moneda = CrearTabla(QStringLiteral("Moneda"), QStringLiteral("MONEDA"));
+    DSMoneda = new TQVNDataSource(this);
+    DSMoneda->SetName(QStringLiteral("DSMoneda"));
+    Query1 = new TQVNQuery(this);
+    Query1->SetName(QStringLiteral("Query1"));
+}
+
+bool TModuloDatos::AbrirTablaReal(TQVNTable *Tabla, const QString &NombreTabla)
+{
+    Tabla->Close();
+    Tabla->SetTableName(NombreTablaReal(NombreTabla));
+    return AbrirEIniciarTablaOK(Tabla);
+}
+
+bool TModuloDatos::PosicionarEmpresa()
+{
+    if (!Empresa->Active() && !AbrirTablaReal(Empresa, QStringLiteral("EMPRESA")))
+        return false;
+    try {
+        return Empresa->Locate(QStringLiteral("Codigo"), SesionAplicacion.CodigoEmpresa);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 bool TModuloDatos::ModuloDatosCreate()
 {
     BufferDatabaseTXT.clear();
@@ -157,13 +206,15 @@ bool TModuloDatos::ModuloDatosCreate()
 
     ExistenciaTablasOK(
         {QStringLiteral("USUARIO"), QStringLiteral("INCAPLIC"), QStringLiteral("EMPRESA"), QStringLiteral("TXIDIOMA")});
+    const QString general = NombreConexionSQL(QStringLiteral("DatabaseGeneral"));
+    IncAplicacion->SetDatabaseName(general);
     bool correcta = true;
-    try {
-        if (Consultar(QStringLiteral("DatabaseGeneral"), QStringLiteral("SELECT TOP 1 Codigo FROM USUARIO")).isEmpty())
-            correcta = CrearAdministrador();
-    } catch (const sql::SqlError &) {
-        MensajeAviso(QStringLiteral("¡Imposible definir el usuario administrador!"));
-    }
+    Usuario->Close();
+    Usuario->SetDatabaseName(general);
+    // A table that cannot be opened has been reported by the opening itself.
+    if (AbrirEIniciarTablaOK(Usuario) && Usuario->IsEmpty())
+        correcta = CrearAdministrador();
+    IncAplicacion->Close();
 
     if (SesionAplicacion.CodigoEmpresa != 0)
         CargarParametrosEmpresa();
@@ -218,15 +269,18 @@ bool TModuloDatos::CrearAdministrador()
         return false;
     }
     try {
+        Usuario->Append();
+        Usuario->FieldByName(QStringLiteral("Codigo"))->SetAsString(codigo);
+        Usuario->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Administrador"));
+        Usuario->FieldByName(QStringLiteral("Categoria"))->SetAsString(QStringLiteral("Administrador"));
+        Usuario->FieldByName(QStringLiteral("ClaveAcceso"))->SetAsString(CifrarClaveAcceso(clave));
         // The administrator also gets company 1, the company every first run creates.
-        Ejecutar(QStringLiteral("DatabaseGeneral"),
-                 QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria, ClaveAcceso, Empresas) "
-                                "VALUES (?, ?, ?, ?, ?)"),
-                 {codigo, QStringLiteral("Administrador"), QStringLiteral("Administrador"), CifrarClaveAcceso(clave),
-                  QStringLiteral("1")});
+        Usuario->FieldByName(QStringLiteral("Empresas"))->SetAsString(QStringLiteral("1"));
+        Usuario->Post();
         SesionAplicacion.CodigoUsuario = codigo;
         return true;
-    } catch (const sql::SqlError &) {
+    } catch (const std::exception &) {
+        Usuario->Cancel();
         MensajeAviso(QStringLiteral("¡Imposible definir el usuario administrador!"));
         return true;
     }
@@ -234,18 +288,9 @@ bool TModuloDatos::CrearAdministrador()
 
 void TModuloDatos::CargarParametrosEmpresa()
 {
-    try {
-        const TFilas empresa =
-            Consultar(QStringLiteral("DatabaseGeneral"), QStringLiteral("SELECT Codigo FROM EMPRESA WHERE Codigo = ?"),
-                      {SesionAplicacion.CodigoEmpresa});
-        if (empresa.isEmpty())
-            MensajeAviso(QStringLiteral("¡No ha sido posible posicionar el objeto de la tabla EMPRESA!"));
-    } catch (const sql::SqlError &) {
+    if (!PosicionarEmpresa())
         MensajeAviso(QStringLiteral("¡No ha sido posible posicionar el objeto de la tabla EMPRESA!"));
-    }
-    ParamGenerales->Close();
-    ParamGenerales->SetTableName(NombreTablaReal(QStringLiteral("PARAGENE")));
-    AbrirEIniciarTablaOK(ParamGenerales);
+    AbrirTablaReal(ParamGenerales, QStringLiteral("PARAGENE"));
     CargarPlantillas(CampoParamGenerales(QStringLiteral("PlantillaNumericaStd")),
                      CampoParamGenerales(QStringLiteral("PlantillaNumericaExt")));
     PorcentajeIVA.fill(0.0);
@@ -254,8 +299,13 @@ void TModuloDatos::CargarParametrosEmpresa()
         PorcentajeIVA[i] = ComoNumero(ValorParamGenerales(QStringLiteral("IVA") + QString::number(i)));
         PorcentajeRgo[i] = ComoNumero(ValorParamGenerales(QStringLiteral("Recargo") + QString::number(i)));
     }
-    ExistenciaTablasOK({QStringLiteral("RESPDOC"), QStringLiteral("GRANTAB"), QStringLiteral("GRANALIS"),
-                        QStringLiteral("REGACCES"), QStringLiteral("MONEDA")});
+    const std::pair<TQVNTable *, const char *> tablas[] = {
+        {Responsabilidad, "RESPDOC"},  {GATablas, "GRANTAB"}, {GAnalisis, "GRANALIS"},
+        {RegistroAccesos, "REGACCES"}, {Moneda, "MONEDA"},
+    };
+    for (const auto &[tabla, nombre] : tablas)
+        AbrirTablaReal(tabla, QString::fromUtf8(nombre));
+    DSMoneda->SetDataSet(Moneda);
     CargarMonedaBase();
 }
 
@@ -282,17 +332,15 @@ void TModuloDatos::CargarMonedaBase()
     SesionAplicacion.DecimalesMonedaBase = 0;
     SesionAplicacion.AbreviaturaMonedaBase.clear();
     SesionAplicacion.DescripcionMonedaBase.clear();
+    if (!Moneda->Active())
+        return;
     try {
-        const TFilas filas =
-            Consultar(QStringLiteral("Database"),
-                      QStringLiteral("SELECT Decimales, Abreviatura, Descripcion FROM MONEDA WHERE Codigo = ?"),
-                      {ValorParamGenerales(QStringLiteral("CodigoMonedaBase")).toInt()});
-        if (filas.isEmpty())
+        if (!Moneda->Locate(QStringLiteral("Codigo"), ValorParamGenerales(QStringLiteral("CodigoMonedaBase")).toInt()))
             return;
-        SesionAplicacion.DecimalesMonedaBase = filas[0].value(0).toInt();
-        SesionAplicacion.AbreviaturaMonedaBase = filas[0].value(1).toString();
-        SesionAplicacion.DescripcionMonedaBase = filas[0].value(2).toString();
-    } catch (const sql::SqlError &) {
+        SesionAplicacion.DecimalesMonedaBase = Moneda->FieldByName(QStringLiteral("Decimales"))->AsInteger();
+        SesionAplicacion.AbreviaturaMonedaBase = Moneda->FieldByName(QStringLiteral("Abreviatura"))->AsString();
+        SesionAplicacion.DescripcionMonedaBase = Moneda->FieldByName(QStringLiteral("Descripcion"))->AsString();
+    } catch (const std::exception &) {
     }
 }
 

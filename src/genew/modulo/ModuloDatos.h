@@ -1,13 +1,14 @@
 // The main data module (global instance ModuloDatos): a plain class with no
 // widgets that the main form creates at start-up and again at each company
 // activation. Its creation adds the first administrator to an empty user
-// table and loads the company's general parameters (masks, VAT rates, base
-// currency) through its table component ParamGenerales, whose calculated
-// fields tell the company's tax-reporting regimes. It holds the login and the access rights, the per-user
-// settings, the texts by language, the generic record read by key, the user
-// activity file and the application incidents. It reaches the databases
-// through the connections of the service form (QVNConexiones.h): "Database"
-// (the active company) and "DatabaseGeneral".
+// table (Usuario), places Empresa on the active company and loads the
+// company's general parameters (masks, VAT rates) through ParamGenerales,
+// whose calculated fields tell the company's tax-reporting regimes, and the
+// base currency through Moneda. It holds the login and the access rights, the
+// per-user settings, the texts by language, the generic record read by key,
+// the user activity file and the application incidents. It reaches the
+// databases through the connections of the service form (QVNConexiones.h):
+// "Database" (the active company) and "DatabaseGeneral".
 #pragma once
 
 #include "SesionAplicacion.h"
@@ -21,6 +22,8 @@
 namespace qvn {
 class TDataSet;
 class TQVNDatabase;
+class TQVNDataSource;
+class TQVNQuery;
 class TQVNTable;
 namespace sql {
 class Connection;
@@ -75,6 +78,19 @@ public:
     // fields of the regimes (ParamGeneralesOrganismoTributario, ...).
     qvn::TQVNTable *ParamGenerales = nullptr;
     void ParamGeneralesAfterPost();
+    // The other tables of the module. Usuario, Empresa and IncAplicacion are
+    // on the general database; Empresa sits on the active company's row.
+    qvn::TQVNTable *Usuario = nullptr;
+    qvn::TQVNTable *Empresa = nullptr;
+    qvn::TQVNDataSource *DSEmpresa = nullptr;
+    qvn::TQVNTable *IncAplicacion = nullptr;
+    qvn::TQVNTable *Responsabilidad = nullptr;
+    qvn::TQVNTable *GATablas = nullptr;
+    qvn::TQVNTable *GAnalisis = nullptr;
+    qvn::TQVNTable *RegistroAccesos = nullptr;
+    qvn::TQVNTable *Moneda = nullptr;
+    qvn::TQVNDataSource *DSMoneda = nullptr;
+    qvn::TQVNQuery *Query1 = nullptr;
     std::array<double, 6> PorcentajeIVA{};
     std::array<double, 6> PorcentajeRgo{};
     int CodigoOperario = 0;
@@ -164,6 +180,10 @@ private:
     QString ConexionDeTabla(const QString &NombreTabla) const;
 
     void CrearParamGenerales();
+    void CrearComponentes();
+    qvn::TQVNTable *CrearTabla(const QString &Nombre, const QString &NombreTabla);
+    bool AbrirTablaReal(qvn::TQVNTable *Tabla, const QString &NombreTabla);
+    bool PosicionarEmpresa();
     QVariant ValorParamGenerales(const QString &Campo) const;
     bool CrearAdministrador();
     bool PedirClaveAdministrador(QString &Clave);

@@ -129,9 +129,12 @@ TRegimenesTributarios TModuloDatos::RegimenesTributarios()
     if (ParametrosAplicacion.ModoDemo.contains(QLatin1String("TicketBAIDemo")) && !OrganismoTributarioDemo.isEmpty()) {
         organismo = OrganismoTributarioDemo;
     } else {
-        const QString configuracion = primerTexto(QStringLiteral("DatabaseGeneral"),
-                                                  QStringLiteral("SELECT Configuracion FROM EMPRESA WHERE Codigo = ?"),
-                                                  {SesionAplicacion.CodigoEmpresa});
+        // The current row of Empresa, placed on the active company when it is elsewhere.
+        const TField *codigo =
+            Empresa->Active() && !Empresa->IsEmpty() ? Empresa->FindField(QStringLiteral("Codigo")) : nullptr;
+        const bool enEmpresa = (codigo && codigo->AsInteger() == SesionAplicacion.CodigoEmpresa) || PosicionarEmpresa();
+        const TField *campo = enEmpresa ? Empresa->FindField(QStringLiteral("Configuracion")) : nullptr;
+        const QString configuracion = campo ? campo->AsString() : QString();
         organismo =
             DesencriptarTexto(ValorParametro(EncriptarTextoQVN(QStringLiteral("OrganismoTributario")), configuracion));
     }
@@ -169,9 +172,7 @@ void TModuloDatos::ParamGeneralesCalcFields(TDataSet *DataSet)
 
 void TModuloDatos::CrearParamGenerales()
 {
-    ParamGenerales = new TQVNTable(this);
-    ParamGenerales->SetName(QStringLiteral("ParamGenerales"));
-    ParamGenerales->SetTableName(QStringLiteral("PARAGENE"));
+    ParamGenerales = CrearTabla(QStringLiteral("ParamGenerales"), QStringLiteral("PARAGENE"));
     const auto crear = [this](const TCampoParamGenerales &c, TFieldKind Tipo) {
         auto *campo = new TField(this, ParamGenerales, QString::fromUtf8(c.Nombre), c.Tipo, c.Tamano, Tipo);
         campo->SetName(QStringLiteral("ParamGenerales") + campo->FieldName());

@@ -7,6 +7,7 @@
 #include <ConexionInicial.h>
 #include <Encriptacion.h>
 #include <Field.h>
+#include <QVNDataSource.h>
 #include <QVNTable.h>
 
 using namespace genew;
@@ -71,6 +72,12 @@ protected:
                                        "PlantillaNumericaStd, PlantillaNumericaExt, IVA1, IVA2, IVA5, Recargo1) "
                                        "VALUES (1, 'Talleres Uribe', 978, ?, ?, 21, 10, 4, 5.2)"),
                         {std, ext});
+    }
+    // Creates the module keeping what it showed (Modulo() forgets it).
+    void CrearModulo()
+    {
+        LineaComandos(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+        modulo = std::make_unique<TModuloDatos>();
     }
     QString Campo(const char *nombre)
     {
@@ -266,4 +273,61 @@ TEST_F(Parametros, WithoutACompanyTheGeneralParametersStayClosed)
     EXPECT_EQ(modulo->CampoParamGenerales(QStringLiteral("RazonSocial")), QString());
     EXPECT_EQ(SesionAplicacion.PlantillaNumerica, QStringLiteral("#,###.##"));
     EXPECT_EQ(modulo->PorcentajeIVA, (std::array<double, 6>{}));
+}
+
+TEST_F(Parametros, TheCreationPlacesEmpresaOnTheCompanyAndFindsTheBaseCurrencyInMoneda)
+{
+    EmpresaConParametros(QStringLiteral("Gipuzkoa"), {}, {});
+    // Rows on either side of company 7 and of the base currency.
+    General(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (3, 'E3'), (9, 'E9')"));
+    EjecutarEmpresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Decimales) VALUES "
+                                   "(1, 'Peseta', 'PTA', 0), (999, 'Otra', 'OTR', 4)"));
+    CrearModulo();
+    ASSERT_TRUE(modulo->Empresa->Active());
+    EXPECT_EQ(modulo->Empresa->FieldByName(QStringLiteral("Codigo"))->AsInteger(), 7);
+    EXPECT_EQ(modulo->DSEmpresa->DataSet(), modulo->Empresa);
+    EXPECT_EQ(modulo->FindComponent(QStringLiteral("Empresa")), modulo->Empresa);
+    EXPECT_EQ(Campo("ParamGeneralesOrganismoTributario"), QStringLiteral("Gipuzkoa"));
+
+    ASSERT_TRUE(modulo->Moneda->Active());
+    EXPECT_EQ(modulo->Moneda->TableName(), QStringLiteral("dbo.MONEDA"));
+    EXPECT_EQ(modulo->DSMoneda->DataSet(), modulo->Moneda);
+    EXPECT_EQ(modulo->Moneda->FieldByName(QStringLiteral("Codigo"))->AsInteger(), 978);
+    EXPECT_EQ(SesionAplicacion.DecimalesMonedaBase, 2);
+    EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QStringLiteral("EUR"));
+    EXPECT_EQ(SesionAplicacion.DescripcionMonedaBase, QStringLiteral("Euro"));
+    const std::pair<TQVNTable *, const char *> abiertas[] = {
+        {modulo->Responsabilidad, "dbo.RESPDOC"},
+        {modulo->GATablas, "dbo.GRANTAB"},
+        {modulo->GAnalisis, "dbo.GRANALIS"},
+        {modulo->RegistroAccesos, "dbo.REGACCES"},
+    };
+    for (const auto &[tabla, nombre] : abiertas) {
+        EXPECT_TRUE(tabla->Active()) << nombre;
+        EXPECT_EQ(tabla->TableName(), QString::fromUtf8(nombre));
+    }
+    EXPECT_FALSE(modulo->IncAplicacion->Active());
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty());
+
+    // A base currency missing from MONEDA leaves no values behind.
+    modulo->ParamGenerales->Edit();
+    modulo->ParamGenerales->FieldByName(QStringLiteral("CodigoMonedaBase"))->SetAsInteger(555);
+    modulo->ParamGenerales->Post();
+    EXPECT_EQ(SesionAplicacion.DecimalesMonedaBase, 0);
+    EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QString());
+    EXPECT_EQ(SesionAplicacion.DescripcionMonedaBase, QString());
+}
+
+TEST_F(Parametros, AnUnknownCompanyIsWarnedAndItsParametersAreStillOpened)
+{
+    EmpresaConParametros(QStringLiteral("Bizkaia"), {}, {});
+    SesionAplicacion.CodigoEmpresa = 8;
+    CrearModulo();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡No ha sido posible posicionar el objeto de la tabla EMPRESA!")});
+    EXPECT_TRUE(modulo->ParamGenerales->Active());
+    EXPECT_TRUE(modulo->Moneda->Active());
+    EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QStringLiteral("EUR"));
+    // No company row: no tax authority is read from another company's.
+    EXPECT_EQ(Campo("ParamGeneralesOrganismoTributario"), QString());
 }
