@@ -115,8 +115,7 @@ void TMenuItem::Insert(int Index, TMenuItem *Item)
         return;
     }
     Item->parent_ = this;
-    subMenu_->insertAction(items_.at(Index)->action_, Item->action_);
-    items_.insert(items_.begin() + Index, Item);
+    InsertItem(*subMenu_, items_, Index, Item);
 }
 
 int TMenuItem::IndexOf(const TMenuItem *Item) const
