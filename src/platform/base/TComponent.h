@@ -24,6 +24,28 @@
 
 class QObject;
 
+// An event property of a component, control or dataset, as the platform's:
+// OnX() reads the one handler (empty when none), SetOnX installs it. The
+// shell's standard handlers install themselves only where a form left the
+// event empty:
+//   if (!form.OnKeyDown()) form.SetOnKeyDown(...);
+// Leaves the class in public access.
+#define QVN_EVENT(Type, Name)                                                                                          \
+public:                                                                                                                \
+    const Type &Name() const                                                                                           \
+    {                                                                                                                  \
+        return Name##_;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(Type Value)                                                                                         \
+    {                                                                                                                  \
+        Name##_ = std::move(Value);                                                                                    \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    Type Name##_;                                                                                                      \
+                                                                                                                       \
+public:
+
 namespace qvn {
 
 enum class TOperation

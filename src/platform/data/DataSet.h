@@ -180,40 +180,30 @@ public:
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
     // Events
-#define QVN_DATASET_EVENT(Type, Name)                                                                                  \
-    const Type &Name() const                                                                                           \
-    {                                                                                                                  \
-        return Name##_;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value)                                                                                         \
-    {                                                                                                                  \
-        Name##_ = std::move(Value);                                                                                    \
-    }
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeOpen)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterOpen)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeClose)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterClose)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeInsert)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterInsert)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, OnNewRecord)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeEdit)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterEdit)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforePost)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterPost)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeCancel)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterCancel)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeDelete)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterDelete)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeScroll)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterScroll)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, BeforeRefresh)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, AfterRefresh)
-    QVN_DATASET_EVENT(TDataSetNotifyEvent, OnCalcFields)
-    QVN_DATASET_EVENT(TFilterRecordEvent, OnFilterRecord)
-    QVN_DATASET_EVENT(TDataSetErrorEvent, OnPostError)
-    QVN_DATASET_EVENT(TDataSetErrorEvent, OnDeleteError)
-    QVN_DATASET_EVENT(TDataSetErrorEvent, OnEditError)
-#undef QVN_DATASET_EVENT
+    QVN_EVENT(TDataSetNotifyEvent, BeforeOpen)
+    QVN_EVENT(TDataSetNotifyEvent, AfterOpen)
+    QVN_EVENT(TDataSetNotifyEvent, BeforeClose)
+    QVN_EVENT(TDataSetNotifyEvent, AfterClose)
+    QVN_EVENT(TDataSetNotifyEvent, BeforeInsert)
+    QVN_EVENT(TDataSetNotifyEvent, AfterInsert)
+    QVN_EVENT(TDataSetNotifyEvent, OnNewRecord)
+    QVN_EVENT(TDataSetNotifyEvent, BeforeEdit)
+    QVN_EVENT(TDataSetNotifyEvent, AfterEdit)
+    QVN_EVENT(TDataSetNotifyEvent, BeforePost)
+    QVN_EVENT(TDataSetNotifyEvent, AfterPost)
+    QVN_EVENT(TDataSetNotifyEvent, BeforeCancel)
+    QVN_EVENT(TDataSetNotifyEvent, AfterCancel)
+    QVN_EVENT(TDataSetNotifyEvent, BeforeDelete)
+    QVN_EVENT(TDataSetNotifyEvent, AfterDelete)
+    QVN_EVENT(TDataSetNotifyEvent, BeforeScroll)
+    QVN_EVENT(TDataSetNotifyEvent, AfterScroll)
+    QVN_EVENT(TDataSetNotifyEvent, BeforeRefresh)
+    QVN_EVENT(TDataSetNotifyEvent, AfterRefresh)
+    QVN_EVENT(TDataSetNotifyEvent, OnCalcFields)
+    QVN_EVENT(TFilterRecordEvent, OnFilterRecord)
+    QVN_EVENT(TDataSetErrorEvent, OnPostError)
+    QVN_EVENT(TDataSetErrorEvent, OnDeleteError)
+    QVN_EVENT(TDataSetErrorEvent, OnEditError)
 
     // Used by fields and data sources.
     QVariant GetFieldValue(const TField *Field) const;
@@ -339,11 +329,6 @@ private:
     int disableCount_ = 0;
     TDataSetState disableState_ = TDataSetState::dsInactive;
 
-    TDataSetNotifyEvent BeforeOpen_, AfterOpen_, BeforeClose_, AfterClose_, BeforeInsert_, AfterInsert_, OnNewRecord_,
-        BeforeEdit_, AfterEdit_, BeforePost_, AfterPost_, BeforeCancel_, AfterCancel_, BeforeDelete_, AfterDelete_,
-        BeforeScroll_, AfterScroll_, BeforeRefresh_, AfterRefresh_, OnCalcFields_;
-    TFilterRecordEvent OnFilterRecord_;
-    TDataSetErrorEvent OnPostError_, OnDeleteError_, OnEditError_;
 };
 
 } // namespace qvn

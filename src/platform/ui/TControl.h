@@ -42,27 +42,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
 using TKeyEvent = std::function<void(TComponent *Sender, Word &Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TComponent *Sender, QChar &Key)>;
 
-// An event property, as the platform's: OnX() reads the one handler (empty
-// when none), SetOnX installs it. The shell's standard handlers install
-// themselves only where a form left the event empty:
-//   if (!form.OnKeyDown()) form.SetOnKeyDown(...);
-// Leaves the class in public access.
-#define QVN_EVENT(Type, Name)                                                                                          \
-public:                                                                                                                \
-    const Type &Name() const                                                                                           \
-    {                                                                                                                  \
-        return Name##_;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value)                                                                                         \
-    {                                                                                                                  \
-        Name##_ = std::move(Value);                                                                                    \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type Name##_;                                                                                                      \
-                                                                                                                       \
-public:
-
 void SetWidgetAlign(QWidget *widget, TAlign align);
 TAlign WidgetAlign(const QWidget *widget);
 
