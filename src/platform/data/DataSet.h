@@ -217,19 +217,13 @@ public:
 
     // Reading a loaded row other than the current one (grids), from 0 in view order.
     const TRecord *ViewRecord(int Index);
-    int ViewIndex() const
-    {
-        return cursor_;
-    }
+    int ViewIndex() const { return cursor_; }
     // Runs Read with the loaded row at ViewIndex standing as the current one for
     // every field read (texts, handlers), without scrolling and without events:
     // how a grid draws the rows around the current one.
     void ReadRecordAt(int ViewIndex, const std::function<void()> &Read);
     // View position of the row being inserted (-1 when not inserting), where a grid shows it.
-    int InsertIndex() const
-    {
-        return state_ == TDataSetState::dsInsert ? insertIndex_ : -1;
-    }
+    int InsertIndex() const { return state_ == TDataSetState::dsInsert ? insertIndex_ : -1; }
     // A field's value in a given loaded row (calculating it when needed).
     QVariant ValueOf(const TRecord &Record, const TField *Field) const;
 
@@ -239,14 +233,10 @@ public:
 protected:
     // False for a dataset that turns Filter into SQL itself (the table component);
     // OnFilterRecord still runs on the loaded rows.
-    virtual bool EvaluatesFilterLocally() const
-    {
-        return true;
-    }
+    virtual bool EvaluatesFilterLocally() const { return true; }
     // Fills the column definitions and the rows (AppendLoadedRecord).
     virtual void InternalOpen() = 0;
-    virtual void InternalClose()
-    {}
+    virtual void InternalClose() {}
     // Writes a posted row; Original is null for a new row. May update values (identity).
     virtual void InternalPost(TRecord &Buffer, const TRecord *Original);
     virtual void InternalDelete(const TRecord &Record);
@@ -255,10 +245,7 @@ protected:
 
     void CheckActive() const;
     void CheckInactive() const;
-    void SetFieldDefs(std::vector<TFieldDef> Defs)
-    {
-        fieldDefs_ = std::move(Defs);
-    }
+    void SetFieldDefs(std::vector<TFieldDef> Defs) { fieldDefs_ = std::move(Defs); }
     void ClearRecords();
     TRecord &AppendLoadedRecord(QVariantList Values);
     // The rows in load order (a snapshot of pointers owned by the dataset).
@@ -328,7 +315,6 @@ private:
     std::vector<TDataSource *> dataSources_;
     int disableCount_ = 0;
     TDataSetState disableState_ = TDataSetState::dsInactive;
-
 };
 
 } // namespace qvn
