@@ -10,7 +10,9 @@ function(qvn_module)
     return() # a folder whose first unit has not landed yet
   endif()
   add_library(${M_NAME} STATIC ${sources} ${headers})
-  target_include_directories(${M_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # Units include each other by folder path (<platform/sql/SqlEngine.h>); the
+  # folder itself stays on the path for the includes written before that rule.
+  target_include_directories(${M_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${M_NAME} PUBLIC Qt6::Core ${M_DEPS})
   target_precompile_headers(${M_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
 
