@@ -2,6 +2,7 @@
 
 #include <Application.h>
 #include <ApplicationRegistry.h>
+#include <ArranqueMenu.h>
 #include <ConexionesEmpresa.h>
 #include <Geneinic.h>
 #include <Identity.h>
@@ -144,6 +145,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     resumen.DPIAplicacion = P.DPIAplicacion;
     SesionAplicacion.IdiomaAplicacion = P.ParametroIdioma;
 
+    RegistrarGanchosPrograma();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);

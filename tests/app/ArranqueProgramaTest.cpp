@@ -7,20 +7,32 @@
 
 #include <AperturaTablas.h>
 #include <Application.h>
+#include <ArchivosINI.h>
+#include <DBCtrls.h>
+#include <DataSource.h>
 #include <Encriptacion.h>
+#include <Funciones.h>
 #include <Geneinic.h>
 #include <Genemens.h>
+#include <Lanzador.h>
+#include <MarcoFormularios.h>
+#include <Menus.h>
 #include <ModalScript.h>
 #include <ModuloDatos.h>
 #include <ParametrosAplicacion.h>
+#include <Pedimenu.h>
+#include <QVNComponents.h>
 #include <QVNDatabase.h>
 #include <QVNTable.h>
 #include <RegistroReferenciado.h>
 #include <ServicioSQL.h>
+#include <StdCtrls.h>
 #include <TempFolder.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 // The program's tests run inside its own QApplication.
@@ -29,6 +41,30 @@
 using namespace qvn;
 
 namespace {
+
+// A program form that notes its own activation handler running.
+class TfFACTCLIE : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfFACTCLIE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTCLIE"))
+    {
+        SetFormStyle(TFormStyle::fsMDIChild);
+        SetCaption(QStringLiteral("Maestro de &Clientes"));
+        SetOnCreate([this](TComponent *) { genew::ConfigurarForm(this); });
+        SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    }
+    void FormActivate(TComponent *) { ++Activaciones; }
+    static inline int Activaciones = 0;
+};
+
+const TMetaClass &TfFACTCLIE::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTCLIE"), &TForm::StaticMetaClass())
+                                       .Method(QStringLiteral("FormActivate"), &TfFACTCLIE::FormActivate);
+    return meta;
+}
 
 class ArranquePrograma : public ::testing::Test
 {
@@ -43,7 +79,11 @@ protected:
         for (int i = 0; i < 5; ++i)
             guion.Answer([this](TForm &f) {
                 auto *caja = dynamic_cast<TfGENEMENS *>(&f);
-                mostrados << f.Name() + QStringLiteral(": ") + (caja ? caja->TextoMensaje->Caption() : f.Caption());
+                auto *texto = dynamic_cast<TLabel *>(f.FindComponent(QStringLiteral("Message"))); // a plain box
+                mostrados << f.Name() + QStringLiteral(": ") +
+                                 (caja    ? caja->TextoMensaje->Caption()
+                                  : texto ? texto->Caption()
+                                          : f.Caption());
             });
     }
     void TearDown() override
@@ -135,6 +175,101 @@ TEST_F(ArranquePrograma, AMissingDataFolderEndsTheStartWithItsReason)
         << mostrados.first().toStdString();
     EXPECT_FALSE(resumen.Completado);
     EXPECT_TRUE(resumen.BasesCreadas.isEmpty());
+}
+
+TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartAndFormsActivate)
+{
+    genew::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), genew::ClaseForm<TfFACTCLIE>());
+    for (const char *modo : {"Clasica", "Tabulada", "Lateral"}) {
+        SCOPED_TRACE(modo);
+        test::TempFolder datos;
+        QDir::setCurrent(datos.Path());
+        ParametrosAplicacion = TParametrosAplicacion();
+        genew::SesionAplicacion = genew::TSesionAplicacion();
+        for (int inicio = 1; inicio <= 2; ++inicio) {
+            SCOPED_TRACE(inicio);
+            genew::TfPEDIMENU *principal = Arrancar(Administrador());
+            ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+            EXPECT_EQ(mostrados, QStringList());
+            ASSERT_TRUE(principal->MainMenu1->isVisibleTo(principal));
+            EXPECT_EQ(principal->MainMenu1->actions().size(), principal->MainMenu1->Count());
+            int items = 0;
+            for (int i = 0; i < principal->ComponentCount(); ++i)
+                if (auto *item = dynamic_cast<TMenuItem *>(principal->Components(i))) {
+                    ++items;
+                    // "Ayuda de ..." names the active child and waits for one.
+                    EXPECT_TRUE(item->Visible() || item->Name() == u"Ayudade") << item->Name().toStdString();
+                }
+            EXPECT_GT(items, 60);
+            // The window's caption, where the active company shows, is on the screen.
+            EXPECT_TRUE(
+                QGuiApplication::primaryScreen()->availableGeometry().contains(principal->frameGeometry().topLeft()))
+                << principal->frameGeometry().x() << ',' << principal->frameGeometry().y();
+            TfFACTCLIE::Activaciones = 0;
+            dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
+            ASSERT_NE(principal->Instancia(QStringLiteral("fFACTCLIE")), nullptr);
+            EXPECT_GE(TfFACTCLIE::Activaciones, 1);
+            if (inicio == 1)
+                GrabarValorArchivoINI(datos.File(QStringLiteral("QVNWIN.INI")), QStringLiteral("Configuración"),
+                                      QStringLiteral("ModalidadInterfazOperativa"), QString::fromUtf8(modo));
+        }
+        app::Terminar();
+        QDir::setCurrent(carpeta.Path());
+    }
+}
+
+TEST_F(ArranquePrograma, TheHooksOfBuiltUnitsAreRegisteredAndALookupListsEveryRow)
+{
+    ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
+    EXPECT_TRUE(genew::GanchosFormularios().contains(QStringLiteral("AsignarDrawItem")));
+    ASSERT_TRUE(bool(TQVNTable::UsosExternos().EnBusquedas));
+
+    // The database components speak through the message service.
+    MostrarMensajeComponentes(QStringLiteral("Error en la asignación de la propiedad DatabaseName"));
+    EXPECT_EQ(mostrados,
+              QStringList{QStringLiteral("MessageBox: Error en la asignación de la propiedad DatabaseName")});
+    mostrados.clear();
+
+    TComponent form;
+    auto *serie = new TQVNTable(&form);
+    serie->SetName(QStringLiteral("Serie"));
+    serie->SetTableName(QStringLiteral("dbo.SERIE"));
+    ASSERT_TRUE(AperturaTablaOK(*serie));
+    serie->Close();
+    for (int i = 0; i < 120; ++i)
+        EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (") +
+                             Entrecomillar(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'))) +
+                             QStringLiteral(", 'Serie')"));
+    auto *fuente = new TDataSource(&form);
+    fuente->SetDataSet(serie);
+    QWidget padre;
+    auto *combo = new TDBLookupComboBox(&form, &padre);
+    combo->SetKeyField(QStringLiteral("Codigo"));
+    combo->SetListField(QStringLiteral("Codigo"));
+    combo->SetListSource(fuente);
+    serie->Open();
+    EXPECT_EQ(combo->count(), 120);
+}
+
+TEST_F(ArranquePrograma, SalirEndsTheRunAfterTheCloseQueries)
+{
+    genew::TfPEDIMENU *principal = Arrancar(Administrador());
+    ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+    genew::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), genew::ClaseForm<TfFACTCLIE>());
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
+    TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
+    ASSERT_NE(clientes, nullptr);
+    // A form that refuses to close keeps the program running.
+    principal->SetOnCloseQuery([](TComponent *, bool &CanClose) { CanClose = false; });
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Salir1")))->Click();
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_TRUE(principal->isVisible());
+    principal->SetOnCloseQuery(nullptr);
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Salir1")))->Click();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_EQ(mostrados, QStringList());
+    QCoreApplication::removePostedEvents(qApp);
 }
 
 } // namespace

@@ -154,6 +154,9 @@ bool ConectarBasesDatosServicio(const std::function<void(const QString &)> &Grab
         if (!carpeta.isEmpty()) {
             if (!QFileInfo(carpeta).isDir())
                 throw FalloArranque{QStringLiteral("No existe la carpeta de datos ") + carpeta};
+            // The databases keep their journals beside them.
+            if (!QFileInfo(carpeta).isWritable())
+                throw FalloArranque{QStringLiteral("No se puede escribir en la carpeta de datos ") + carpeta};
             sql::Engine::Instance().SetDataFolder(carpeta);
         }
         ConfigurarConexionServicio(*database, ParametrosAplicacion.AliasBaseDatosModelo);

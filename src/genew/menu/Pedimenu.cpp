@@ -34,7 +34,7 @@ using namespace qvn;
 TfPEDIMENU *fPEDIMENU = nullptr;
 
 std::function<void(const QString &Tema)> LanzadorAyuda = [](const QString &) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ParametrosAplicacion.DirectorioAplicacion));
+    MensajeInformacion(QStringLiteral("La ayuda no está disponible en esta instalación."));
 };
 
 namespace {
@@ -110,7 +110,7 @@ void AsignarDrawItem(TMenuItem *Item)
         TMenuItem *sub = Item->Items(i);
         if (sub->Caption() == u"--") {
             sub->SetEnabled(false);
-            sub->Action()->setSeparator(true);
+            sub->SetSeparator(true);
         }
         AsignarDrawItem(sub);
     }
@@ -159,9 +159,9 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         i.SetStretch(true);
         i.hide();
     });
-    // The suite's own address is an installation value; the reserved domain keeps the link harmless until one is set.
+    // The address itself comes from the settings at the first activation.
     IrAPaginaWeb = Add<TLabel>(MdiArea(), QStringLiteral("IrAPaginaWeb"), TBounds{0, 8, 500, 20}, [](TLabel &l) {
-        l.SetCaption(QStringLiteral("www.zembroerp.example"));
+        l.SetCaption(ParametrosAplicacion.URLWebSuite);
         l.SetAlignment(Qt::AlignCenter);
         QFont fuente = l.font();
         fuente.setBold(true);
@@ -360,6 +360,11 @@ void TfPEDIMENU::CrearMenu()
 void TfPEDIMENU::FormCreate(TComponent *)
 {
     tituloForm_ = Caption();
+    // The side menu is not built yet: "Lateral" runs as "Tabulada" until it
+    // is, so that the whole menu stays reachable and forms activate as usual.
+    if (ParametrosAplicacion.ModalidadInterfazOperativa == u"Lateral" &&
+        !GanchosFormularios().contains(QStringLiteral("CreacionMenuLateral")))
+        ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Tabulada");
     Application().SetOnActiveFormChange([this](TComponent *) {
         if (TForm *hijo = ActiveMDIChild())
             hijo->update();
@@ -427,16 +432,20 @@ bool TfPEDIMENU::ActivarEmpresa()
     const QVariant fila =
         ModuloDatos->MirarRegistroSinTabla(QStringLiteral("EMPRESA"), QString::number(SesionAplicacion.CodigoEmpresa),
                                            QStringLiteral("Nombre;Logotipo;Abreviatura"));
+    // The new company's database is tried before anything of the active one
+    // is closed: a company that cannot be opened leaves the active one whole.
+    if (fila.isValid() && !EmpresaDisponibleOK(SesionAplicacion.CodigoEmpresa))
+        return false;
     if (!CierraFormsAplicacion())
         return false;
     if (fila.isValid()) {
-        const QVariantList valores = fila.toList();
-        SesionAplicacion.NombreEmpresa = valores.value(0).toString();
-        SesionAplicacion.LogotipoEmpresa = valores.value(1).toString();
         if (!ActivarEmpresaOK(SesionAplicacion.CodigoEmpresa,
                               GetFullAPPLICATIONNAME({}, QCoreApplication::applicationFilePath()),
                               SesionAplicacion.CodigoUsuario))
             return false;
+        const QVariantList valores = fila.toList();
+        SesionAplicacion.NombreEmpresa = valores.value(0).toString();
+        SesionAplicacion.LogotipoEmpresa = valores.value(1).toString();
     }
     TModuloDatos *modulo = CrearModulosDatos();
     SetCaption(fila.isValid() ? kPrefijoCaption + fila.toList().value(2).toString() + QStringLiteral(": ") +
@@ -508,7 +517,8 @@ void TfPEDIMENU::FormActivate(TComponent *)
                 ModuloDatos->EsProgramaDeActivacionInicial(SesionAplicacion.CodigoUsuario, ExtraerCaptiondeArbol(item)))
                 item->OnClick()(item);
     }
-    IrAPaginaWeb->show();
+    IrAPaginaWeb->SetCaption(ParametrosAplicacion.URLAccesoMenuWebDistribuidor);
+    IrAPaginaWeb->setVisible(!IrAPaginaWeb->Caption().isEmpty());
     FormResize(nullptr);
     Gancho(QStringLiteral("AsignarLogoEmpresa"), this);
     MainFormActivateStandard();
@@ -560,12 +570,15 @@ void TfPEDIMENU::FormClose(TComponent *, TCloseAction &)
 
 void TfPEDIMENU::IrAPaginaWebClick(TComponent *)
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + IrAPaginaWeb->Caption()));
+    const QString direccion = IrAPaginaWeb->Caption();
+    if (!direccion.isEmpty())
+        QDesktopServices::openUrl(
+            QUrl(direccion.contains(QStringLiteral("://")) ? direccion : QStringLiteral("http://") + direccion));
 }
 
 void TfPEDIMENU::AplicacionesEspeciales1Click(TComponent *)
 {
-    EjecutarProgramaSuite(ProgramaAplicacionesEspeciales);
+    EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, QStringLiteral("Aplicaciones Especiales"));
 }
 
 void TfPEDIMENU::SetOpcionesMenu()

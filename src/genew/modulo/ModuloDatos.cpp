@@ -278,6 +278,7 @@ bool TModuloDatos::CrearAdministrador()
         Usuario->FieldByName(QStringLiteral("Empresas"))->SetAsString(QStringLiteral("1"));
         Usuario->Post();
         SesionAplicacion.CodigoUsuario = codigo;
+        administradorCreado_ = codigo;
         return true;
     } catch (const std::exception &) {
         Usuario->Cancel();

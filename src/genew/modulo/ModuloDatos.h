@@ -187,6 +187,8 @@ private:
     QVariant ValorParamGenerales(const QString &Campo) const;
     bool CrearAdministrador();
     bool PedirClaveAdministrador(QString &Clave);
+    // The code of the administrator this run created (the login proposes it).
+    QString administradorCreado_;
     void CargarParametrosEmpresa();
     void CargarMonedaBase();
     void CargarPlantillas(const QString &Std, const QString &Ext);

@@ -97,7 +97,11 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
     const TParametrosAplicacion &P = ParametrosAplicacion;
     const bool lineaComandos = !P.ParametroUsuario.isEmpty() && !P.ParametroClaveAcceso.isEmpty();
     const QString usuarioWindows = LoginUserName().isEmpty() ? QStringLiteral("Unknown") : LoginUserName();
-    QString codigo = (P.AutenticacionWindows || P.ParametroUsuario.isEmpty()) ? usuarioWindows : P.ParametroUsuario;
+    // A first run proposes the administrator it has just created.
+    QString codigo = P.AutenticacionWindows            ? usuarioWindows
+                     : !P.ParametroUsuario.isEmpty()   ? P.ParametroUsuario
+                     : !administradorCreado_.isEmpty() ? administradorCreado_
+                                                       : usuarioWindows;
     try {
         if (!P.AutenticacionWindows) {
             if (!lineaComandos) {

@@ -8,8 +8,10 @@
 #include <Dialogs.h>
 #include <Genemens.h>
 #include <Geneprog.h>
+#include <InicializacionParametros.h>
 #include <InstalacionInicial.h>
 #include <ParametrosAplicacion.h>
+#include <QVNComponents.h>
 #include <QVNConexiones.h>
 #include <QVNDatabase.h>
 #include <ServicioSQL.h>
@@ -64,6 +66,8 @@ TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     }
     RegistrarFormularioServicio(this);
     RegistrarShowMessage([this](const QString &Texto) { ShowMessage(Texto); });
+    // The database components' own messages go through the message service too.
+    SetMostrarMensajeComponentes([this](const QString &Texto) { ShowMessage(Texto); });
     RegistrarGeneracionIncidencia([this](const QString &Descripcion, const QString &Condiciones, TComponent *Sender) {
         GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
     });
@@ -86,6 +90,7 @@ TfGENEINIC::~TfGENEINIC()
     if (FormularioServicio(nullptr) == this) {
         RegistrarGeneracionIncidencia({});
         RegistrarShowMessage({});
+        SetMostrarMensajeComponentes({});
         RegistrarFormularioServicio(nullptr);
     }
     DestroyComponents();
@@ -114,6 +119,8 @@ bool TfGENEINIC::ConectarBasesDatos()
         return false;
     }
     CargarMapas();
+    ParametrosAplicacion.URLAccesoMenuWebDistribuidor =
+        ResolverURLAccesoMenuWeb(ParametrosAplicacion.URLAccesoMenuWebDistribuidor, ParametrosAplicacion.URLWebSuite);
     return true;
 }
 

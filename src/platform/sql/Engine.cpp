@@ -36,7 +36,8 @@ SqlError BadName(const QString &name)
 {
     return SqlError(
         SqlError::Kind::General,
-        QStringLiteral("'%1' is not a valid database name: only letters, digits and '_' are accepted.").arg(name));
+        QStringLiteral("'%1' no es un nombre de base de datos válido: sólo se admiten letras, dígitos y '_'.")
+            .arg(name));
 }
 
 // ---- statements ----

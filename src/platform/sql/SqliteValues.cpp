@@ -168,6 +168,11 @@ SqlError MakeError(int rc, const QString &message, const QString &sql)
                     .arg(m.captured(2), m.captured(1)) +
                 tail);
     }
+    if (primary == SQLITE_READONLY)
+        return SqlError(SqlError::Kind::General,
+                        QStringLiteral("No se puede escribir en la base de datos: su archivo o la carpeta de datos "
+                                       "no admiten escritura.") +
+                            tail);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return SqlError(SqlError::Kind::Locked, QStringLiteral("Record locked by another user.") + tail);
     if (primary == SQLITE_INTERRUPT)

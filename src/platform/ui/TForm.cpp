@@ -368,6 +368,12 @@ void TForm::Close()
     TCloseAction action = formStyle_ == TFormStyle::fsMDIChild ? TCloseAction::caMinimize : TCloseAction::caHide;
     if (OnClose())
         OnClose()(this, action);
+    // The main form's closing ends the run, whatever its close action says.
+    if (action != TCloseAction::caNone && Application().MainForm() == this) {
+        Hide();
+        Application().Terminate();
+        return;
+    }
     switch (action) {
     case TCloseAction::caNone:
         break;

@@ -4,6 +4,7 @@
 #include "../modulo/ModuloFixture.h"
 
 #include <Application.h>
+#include <ArranqueMenu.h>
 #include <ConexionInicial.h>
 #include <Exception.h>
 #include <Lanzador.h>
@@ -526,20 +527,22 @@ TEST_F(Configuracion, AtTheEndTheAdministratorGivesTheHiddenControlsToTheUsersHe
 {
     AltaUsuario(QStringLiteral("U2"));
     ParametrosAplicacion.ModoAdministradorActivado = true;
+    // The list the form configuration fills is the one handed over.
     ListaControlesNoVisibles = QStringList{QStringLiteral("fPRUEBA.Edit1"), QStringLiteral("fPRUEBA.Hoja2")};
     auto guardado = [this](const char *codigo) {
         return modulo->LeerConfiguracionUsuario(QString::fromUtf8(codigo), QStringLiteral("ControlesNoVisibles"), {});
     };
     mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1,,U2")};
     FormCloseMenu(nullptr);
+    AsignarControlesNoVisibles(*modulo);
     EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
     EXPECT_EQ(guardado("U2"), QString()); // the codes end at the first empty one
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
               QStringList{QStringLiteral("¿Desea ver la Lista de Controles No Visibles?")});
     mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1")};
-    FormCloseMenu(nullptr);
-    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
+    AsignarControlesNoVisibles(*modulo);
+    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,")); // stored once
     mensajes.respuestas = {QStringLiteral("NO"), QString()};
-    FormCloseMenu(nullptr);
-    EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 4);
+    AsignarControlesNoVisibles(*modulo);
+    EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 2);
 }

@@ -21,6 +21,7 @@ TEST(ServiciosFormulariosPrograma, ASharedDialogGetsTheStandardKeysOnlyThroughTh
     for (const bool instalados : {false, true}) {
         SCOPED_TRACE(instalados ? "installed" : "defaults");
         EstadoTeclado = TEstadoTeclado();
+        ListadoCancelado = false;
         std::optional<TServiciosFormulariosPrograma> servicios;
         if (instalados)
             servicios.emplace();
@@ -37,7 +38,7 @@ TEST(ServiciosFormulariosPrograma, ASharedDialogGetsTheStandardKeysOnlyThroughTh
         // Escape cancels a running listing.
         tecla = VK_ESCAPE;
         caja->OnKeyDown()(caja, tecla, {});
-        EXPECT_EQ(EstadoTeclado.ListadoCancelado, instalados);
+        EXPECT_EQ(ListadoCancelado, instalados);
     }
 }
 

@@ -70,6 +70,22 @@ TEST_F(Acceso, FirstRunAsksTheAdministratorKeyTwiceMaskedAndRepeatsOnMismatch)
     EXPECT_TRUE(modulo.AccesoAutorizado(codigo));
 }
 
+TEST_F(Acceso, FirstRunLoginProposesTheAdministratorJustCreated)
+{
+    mensajes.respuestas = {QStringLiteral("buena"), QStringLiteral("buena")};
+    TModuloDatos modulo;
+    ASSERT_TRUE(modulo.CreacionCorrecta());
+    mensajes.mostrados.clear();
+    // The code proposed is accepted as it stands, then the key.
+    mensajes.respuestas = {CodigoAdministradorInicial, QStringLiteral("buena")};
+    QString codigo;
+    EXPECT_TRUE(modulo.AccesoAutorizado(codigo));
+    ASSERT_FALSE(mensajes.mostrados.empty());
+    EXPECT_EQ(mensajes.mostrados[0].Texto, QStringLiteral("Introduzca el Código de Usuario:"));
+    EXPECT_EQ(mensajes.mostrados[0].Entrada, CodigoAdministradorInicial);
+    EXPECT_EQ(codigo, CodigoAdministradorInicial);
+}
+
 TEST_F(Acceso, FirstRunWithAnEmptyAdministratorKeyEndsWithAnErrorAndNoUser)
 {
     mensajes.respuestas = {QString()};

@@ -243,6 +243,26 @@ TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
     EXPECT_EQ(Engine::Instance().Open(QStringLiteral("msdb"))->DatabaseName(), QStringLiteral("msdb"));
 }
 
+TEST_F(EngineTest, MessagesAUserMeetsAreSpanish)
+{
+    try {
+        Engine::Instance().CreateDatabase(QString());
+        ADD_FAILURE() << "an empty name was accepted";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("'' no es un nombre de base de datos válido: sólo se admiten letras, "
+                                           "dígitos y '_'."));
+    }
+    // A database that cannot be written (here: a connection kept read-only).
+    a_->Execute(QStringLiteral("PRAGMA query_only = 1"));
+    try {
+        a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'a')"));
+        ADD_FAILURE() << "a read-only database was written";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se puede escribir en la base de datos"))) << e.what();
+    }
+    a_->Execute(QStringLiteral("PRAGMA query_only = 0"));
+}
+
 } // namespace
 
 namespace {
