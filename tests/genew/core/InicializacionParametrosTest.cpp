@@ -149,6 +149,7 @@ TEST(InicializacionParametros, TheScramblersKeyWordComesFromTheIniAndReadsTheCom
     EXPECT_EQ(p->VinculacionModular, "VC");
 
     // Without the key the default word stays.
+    ParametrosAplicacion.ClaveEncriptacion = TParametrosAplicacion().ClaveEncriptacion;
     Instalacion otra;
     InicializarParametrosAplicacion("", otra.Entorno({"U=ANA", "P=" + EncriptarTextoQVN("abc")}));
     EXPECT_EQ(p->ClaveEncriptacion, TParametrosAplicacion().ClaveEncriptacion);

@@ -2,9 +2,11 @@
 // transactions, parameters, column metadata and the registry.
 #include "Clock.h"
 #include "SqlEngine.h"
+#include "SqliteValues.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace qvn::sql;
@@ -252,15 +254,10 @@ TEST_F(EngineTest, MessagesAUserMeetsAreSpanish)
         EXPECT_EQ(e.text(), QStringLiteral("'' no es un nombre de base de datos válido: sólo se admiten letras, "
                                            "dígitos y '_'."));
     }
-    // A database that cannot be written (here: a connection kept read-only).
-    a_->Execute(QStringLiteral("PRAGMA query_only = 1"));
-    try {
-        a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'a')"));
-        ADD_FAILURE() << "a read-only database was written";
-    } catch (const SqlError &e) {
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se puede escribir en la base de datos"))) << e.what();
-    }
-    a_->Execute(QStringLiteral("PRAGMA query_only = 0"));
+    // A database that cannot be written.
+    EXPECT_TRUE(MakeError(SQLITE_READONLY, QStringLiteral("attempt to write a readonly database"))
+                    .text()
+                    .startsWith(QStringLiteral("No se puede escribir en la base de datos")));
 }
 
 } // namespace

@@ -414,6 +414,7 @@ TEST_F(FormFixture, ClosingTheMainFormEndsTheRunUnlessItsCloseKeepsIt)
     Application().ResetTerminated();
     Application().SetMainForm(nullptr);
     form->Show();
+    form->AllowClose = true;
     form->CloseAction = TCloseAction::caHide;
     form->Close();
     EXPECT_FALSE(Application().Terminated());
