@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "Collation.h"
 #include "EngineImpl.h"
+#include "Limits.h"
 #include "RegistryStore.h"
 #include "Session.h"
 #include "SqlDate.h"
@@ -45,9 +46,10 @@ class StatementImpl : public Statement, private OpenRead
 {
 public:
     // The statement keeps its connection alive: callers may drop the connection first.
-    StatementImpl(std::shared_ptr<Session> session, std::shared_ptr<Connection> connection, PreparedTextPtr prepared)
+    StatementImpl(std::shared_ptr<Session> session, std::shared_ptr<Connection> connection, PreparedTextPtr prepared,
+                  RunLimits limits)
         : session_(std::move(session)), connectionOwner_(std::move(connection)), connection_(*connectionOwner_),
-          options_(connection_.Options()), prepared_(std::move(prepared)),
+          options_(connection_.Options()), prepared_(std::move(prepared)), limits_(limits),
           params_(prepared_->translation->parameterNames.size())
     {}
     ~StatementImpl() override { Finish(); }
@@ -87,6 +89,7 @@ public:
         if (prepared_->translation->readsProcesses)
             session_->RefreshProcesses();
         try {
+            ReadOnlyScope readOnly(*session_, limits_.readOnly);
             Run(prepared_->translation->steps, true);
         } catch (...) {
             session_->SetCommandTimeout(0);
@@ -150,6 +153,7 @@ private:
     Connection &connection_;
     const ConnectionOptions &options_;
     PreparedTextPtr prepared_;
+    RunLimits limits_;
     std::vector<QVariant> params_;
     sqlite3_stmt *stmt_ = nullptr;
     QString stmtSql_;
@@ -572,15 +576,16 @@ public:
     const ConnectionOptions &Options() const override { return options_; }
     void SetOptions(const ConnectionOptions &options) override { options_ = options; }
 
-    std::unique_ptr<Statement> Prepare(const QString &tsql) override
+    std::unique_ptr<Statement> Prepare(const QString &tsql, RunLimits limits) override
     {
-        return std::make_unique<StatementImpl>(session_, shared_from_this(),
-                                               session_->Prepare(tsql, options_.dateFormat));
+        PreparedTextPtr prepared = session_->Prepare(tsql, options_.dateFormat);
+        CheckLimits(*session_, tsql, *prepared->translation, limits);
+        return std::make_unique<StatementImpl>(session_, shared_from_this(), std::move(prepared), limits);
     }
 
-    int Execute(const QString &tsql, const QVariantList &params) override
+    int Execute(const QString &tsql, const QVariantList &params, RunLimits limits) override
     {
-        auto statement = Prepare(tsql);
+        auto statement = Prepare(tsql, limits);
         for (int i = 0; i < params.size(); ++i)
             statement->Bind(i, params[i]);
         statement->Execute();

@@ -65,6 +65,28 @@ QString TemplateKey(const std::vector<Token> &tokens)
     return key;
 }
 
+QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)
+{
+    constexpr size_t kWords = 12;
+    QString text;
+    size_t i = from;
+    for (; i < std::min(to, from + kWords) && i < tokens.size() && tokens[i].kind != Token::End; ++i) {
+        const Token &tok = tokens[i];
+        const QString word = tok.kind == Token::String       ? QuoteLiteral(tok.text)
+                             : tok.kind == Token::QuotedName ? QLatin1Char('[') + tok.text + QLatin1Char(']')
+                             : tok.kind == Token::Parameter
+                                 ? (tok.text.isEmpty() ? QStringLiteral("?") : QLatin1Char(':') + tok.text)
+                             : tok.kind == Token::Variable ? QStringLiteral("@@") + tok.text
+                                                           : tok.text;
+        const bool tight = (tok.kind == Token::Punct && !tok.IsPunct('(')) || text.endsWith(QLatin1Char('(')) ||
+                           text.endsWith(QLatin1Char('.'));
+        text += (text.isEmpty() || tight ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (i < std::min(to, tokens.size()) && tokens[i].kind != Token::End)
+        text += QStringLiteral(" ...");
+    return text;
+}
+
 namespace {
 
 const QString kCollate = QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
@@ -252,6 +274,8 @@ public:
                 ++p_;
                 continue;
             }
+            if (++out_.statements == 2)
+                out_.secondStatement = static_cast<int>(p_);
             Statement(out_.steps);
         }
     }
@@ -311,8 +335,11 @@ private:
     }
     [[noreturn]] void Fail(const QString &what) const
     {
-        throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: ") + what);
+        throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: %1. Stopped at: %2")
+                                                   .arg(what, AtEnd() ? QStringLiteral("the end of the text")
+                                                                      : QStringLiteral("\"%1\"").arg(Excerpt(p_))));
     }
+    QString Excerpt(size_t from) const { return TokenExcerpt(t_, from); }
     bool IsName(const Token &t) const
     {
         return t.kind == Token::QuotedName || (t.kind == Token::Word && !IsReserved(t));
@@ -478,7 +505,19 @@ private:
         return s;
     }
 
+    // Each step keeps where its statement stands in the text.
     void Statement(std::vector<Step> &steps)
+    {
+        const size_t start = p_, first = steps.size();
+        StatementBody(steps);
+        for (size_t i = first; i < steps.size(); ++i)
+            if (steps[i].to == 0) {
+                steps[i].from = static_cast<int>(start);
+                steps[i].to = static_cast<int>(p_);
+            }
+    }
+
+    void StatementBody(std::vector<Step> &steps)
     {
         const Token &tok = Cur();
         if (tok.Is("SELECT") || tok.Is("WITH") || tok.IsPunct('(')) {

@@ -43,6 +43,7 @@ struct Step
         Restore // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
     };
     Kind kind = Sql;
+    int from = 0, to = 0;      // tokens of the T-SQL statement it comes from, for messages
     QString sql;               // SQLite text (Sql), condition query (If)
     QString name;              // database (CreateDatabase, Use), procedure, or the new table of SELECT ... INTO
     QStringList attach;        // databases the text names, attached before it runs
@@ -62,6 +63,8 @@ struct Translation
     std::vector<int> liftedLiterals;       // index among the text's literals of each lifted one
     std::vector<LiteralUse> parameterUses; // what a text bound to each parameter becomes (dates, numbers)
     bool readsProcesses = false;           // names master.dbo.sysprocesses, filled before the text runs
+    int statements = 0;                    // statements of the text (a block or an IF counts as one)
+    int secondStatement = 0;               // the token where the second one starts, for messages
 };
 
 // Columns of a table as declared: types by lower-case name, names in order.
@@ -96,7 +99,10 @@ std::vector<int> LiteralPositions(const std::vector<Token> &tokens);
 // The cache key of a text: its tokens with literal values left out.
 QString TemplateKey(const std::vector<Token> &tokens);
 
-// Throws SqlError(Syntax) on what it cannot read.
+// The text of a few tokens from..to, as written, for messages.
+QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to = SIZE_MAX);
+
+// Throws SqlError(Syntax) on what it cannot read, quoting where it stopped.
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context);
 
 // Quotes a value as an SQL text literal, inner quotes doubled.
