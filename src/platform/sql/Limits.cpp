@@ -48,16 +48,32 @@ void CheckReadOnly(Session &session, const QString &tsql, const std::vector<Step
             CheckReadOnly(session, tsql, step.thenSteps);
             CheckReadOnly(session, tsql, step.elseSteps);
             break;
+        case Step::SetVariables:
+        case Step::Raise:
+            if (!step.sql.isEmpty() && Writes(session, step.sql))
+                RefuseWrite(tsql, step);
+            break;
+        case Step::While:
+        case Step::Try:
+            if (!step.sql.isEmpty() && Writes(session, step.sql))
+                RefuseWrite(tsql, step);
+            CheckReadOnly(session, tsql, step.thenSteps);
+            CheckReadOnly(session, tsql, step.elseSteps);
+            break;
         case Step::Noop:
         case Step::Use:
         case Step::Begin:
         case Step::Commit:
         case Step::Rollback:
+        case Step::Break:
+        case Step::Continue:
+        case Step::Return:
             break;
         case Step::Procedure:
             if (step.name.compare(QLatin1String("sp_helpindex"), Qt::CaseInsensitive) != 0)
                 RefuseWrite(tsql, step);
             break;
+        case Step::Dynamic: // its text is known only when it runs
         case Step::CreateDatabase:
         case Step::SelectInto:
         case Step::Backup:
@@ -79,7 +95,8 @@ void CheckLimits(Session &session, const QString &tsql, const Translation &trans
                            QStringLiteral("Incorrect syntax: only one statement may run here; nothing was run. "
                                           "Stopped at: \"%1\"")
                                .arg(TokenExcerpt(Tokenize(tsql), translation.secondStatement)));
-        if (translation.steps.size() != 1 || translation.steps[0].kind == Step::If)
+        const Step::Kind kind = translation.steps.empty() ? Step::Noop : translation.steps[0].kind;
+        if (translation.steps.size() != 1 || kind == Step::If || kind == Step::While || kind == Step::Try)
             throw SqlError(SqlError::Kind::Syntax,
                            QStringLiteral("Incorrect syntax: only one statement, not a block of them, may run here; "
                                           "nothing was run. Stopped at: \"%1\"")

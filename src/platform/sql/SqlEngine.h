@@ -167,6 +167,8 @@ class Registry
 public:
     using Scalar = std::function<QVariant(const QVariantList &args)>;
     using Procedure = std::function<void(Connection &connection, const QVariantList &args)>;
+    // A procedure that returns rows: the executed statement whose rows the caller reads.
+    using RowProcedure = std::function<std::unique_ptr<Statement>(Connection &connection, const QVariantList &args)>;
 
     // argCount -1 takes any number of arguments.
     static void RegisterScalarFunction(const QString &name, int argCount, Scalar function);
@@ -174,6 +176,10 @@ public:
     static void RegisterTableFunction(const QString &name, const QStringList &parameters, const QString &select);
     static void RegisterView(const QString &name, const QString &select);
     static void RegisterProcedure(const QString &name, Procedure procedure);
+    static void RegisterRowProcedure(const QString &name, RowProcedure procedure);
+    // A procedure written in T-SQL: a batch whose @parameters take the call's arguments in order;
+    // the rows of its last statement are the call's rows ("INSERT INTO T EXEC spX ..." inserts them).
+    static void RegisterProcedure(const QString &name, const QStringList &parameters, const QString &tsql);
 };
 
 } // namespace qvn::sql

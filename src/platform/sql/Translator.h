@@ -39,8 +39,17 @@ struct Step
         If,
         Procedure,
         SelectInto,
-        Backup, // BACKUP DATABASE name TO DISK = file: a copy of the database's file
-        Restore // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
+        Backup,  // BACKUP DATABASE name TO DISK = file: a copy of the database's file
+        Restore, // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
+        // Batches (Batch.h): variables live while the text runs.
+        SetVariables, // DECLARE @v = x, SET @v = x, SELECT @a = x, @b = y FROM ...: sql's row (the last one)
+        While,        // WHILE condition (sql) body (thenSteps)
+        Break,
+        Continue,
+        Return,
+        Try,    // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
+        Raise,  // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
+        Dynamic // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
     };
     Kind kind = Sql;
     int from = 0, to = 0;      // tokens of the T-SQL statement it comes from, for messages
@@ -51,6 +60,7 @@ struct Step
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
     std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::vector<int> variables;                // SetVariables: the variable each column of sql's row goes to
     std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
     QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
 };
@@ -63,6 +73,7 @@ struct Translation
     std::vector<int> liftedLiterals;       // index among the text's literals of each lifted one
     std::vector<LiteralUse> parameterUses; // what a text bound to each parameter becomes (dates, numbers)
     bool readsProcesses = false;           // names master.dbo.sysprocesses, filled before the text runs
+    std::vector<TypeInfo> variables;       // declared variables by slot; read in SQL as :qvnv<slot>
     int statements = 0;                    // statements of the text (a block or an IF counts as one)
     int secondStatement = 0;               // the token where the second one starts, for messages
 };
