@@ -17,6 +17,10 @@
 #include "TablasTemporales.h"
 #include "Transacciones.h"
 
+#include <platform/sql/Transaction.h>
+
+#include <optional>
+
 namespace qvn {
 
 namespace {
@@ -536,7 +540,14 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
             return false;
         }
     }
-    if (abrir && Modo.contains(QLatin1String("Temporal")) && NombreTemporal) {
+    if (abrir && Modo.contains(QLatin1String("Temporal"))) {
+        // The copy is what the caller asked for: without the table's name it cannot be made.
+        if (!NombreTemporal) {
+            Query.Close();
+            if (!Modo.contains(QLatin1String("Silencio")))
+                MensajeAviso(QStringLiteral("¡Imposible crear la tabla temporal! Motivo: falta el nombre de la tabla."));
+            return false;
+        }
         const QString tabla = NombreTablaOriginal(NombreTemporal());
         QStringList columnas;
         for (int i = 0; i < Query.FieldCount(); ++i) {
@@ -624,10 +635,10 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
             motivo = TextoExcepcion(error);
         }
         if (EsErrorTablaInexistente(motivo) && !tablasCreadas && Query.Connection()) {
-            if (!CreacionTablasSentenciaSQL(Query.SQL(), QStringLiteral("?") + Query.Connection()->DatabaseName()))
-                return false;
             tablasCreadas = true;
-            continue;
+            // A table that cannot be created is a failure like any other: reported, and the transaction marked.
+            if (CreacionTablasSentenciaSQL(Query.SQL(), QStringLiteral("?") + Query.Connection()->DatabaseName()))
+                continue;
         }
         const bool reintentar = reintentos < ReintentosQuerySinLimite;
         if (reintentar && motivo.toLower().contains(QLatin1String("tiempo de espera")) &&
@@ -709,8 +720,8 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
         MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") + TextoExcepcion(error));
         return false;
     }
-    // Within the caller's transaction the statements join it; otherwise they get their own.
-    const bool propia = !motor->InTransaction();
+    // Within the caller's transaction the statements join it (a failure marks it); otherwise they get their own.
+    std::optional<sql::Transaction> propia;
     QString paso = QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ");
     QString sentencia;
     try {
@@ -721,8 +732,8 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
                 // A table that was not there needs no dropping.
             }
         }
-        if (propia)
-            motor->BeginTransaction();
+        if (!motor->InTransaction())
+            propia.emplace(*motor);
         sentencia = plan.SentenciaTabla;
         motor->Execute(sentencia);
         paso = QStringLiteral("No es posible crear el índice en SQL. Mensaje: ");
@@ -736,10 +747,9 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
             motor->Execute(sentencia);
         }
         if (propia)
-            motor->Commit();
+            propia->Commit();
     } catch (const sql::SqlError &error) {
-        if (propia && motor->InTransaction())
-            motor->Rollback();
+        propia.reset();
         MarcarErrorTransaccion();
         MensajeAviso(paso + error.text());
         ShowMessageServicio(sentencia);

@@ -80,7 +80,8 @@ bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase = {
 // either word the statement decides. A missing table is created once and the
 // query run again. "Silencio" keeps failures quiet; "Temporal" (with "Open")
 // copies the rows into a temporary table of the general database and reopens
-// the query on it, NombreTemporal giving that table's name.
+// the query on it, NombreTemporal giving that table's name (without it the
+// copy fails: the query is closed and false returned).
 bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()> &NombreTemporal = {});
 
 // The same for a plain query: without a connection of its own it runs on the
@@ -89,7 +90,8 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
 // a run past it asks whether to go on without a limit ("Silencio": false at
 // once). An "E_FAIL" or "Error no especificado" failure is run again without
 // a limit. Every retry counts against ReintentosQuerySinLimite; the last
-// failure is reported like any other.
+// failure, and a missing table that cannot be created, is reported like any
+// other and marks the open transaction.
 bool EjecutarQuery(TADOQuery &Query, QString Modo);
 constexpr int ReintentosQuerySinLimite = 2;
 

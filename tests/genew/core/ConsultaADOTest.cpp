@@ -69,6 +69,21 @@ TEST(ConsultaADO, ASelectIsOpenedAndAMissingTableCreatedOnce)
     EXPECT_EQ(Textos(datos), QStringList());
 }
 
+TEST(ConsultaADO, AMissingTableTheStructureFileDoesNotKnowIsReportedAndMarksTheTransaction)
+{
+    DatosPrueba datos;
+    ASSERT_TRUE(IniciarTransaccion());
+    TADOQuery query;
+    query.SetSQL(QStringLiteral("SELECT * FROM NOESTAENLAESTRUCTURA"));
+    EXPECT_FALSE(EjecutarQuery(query, QString()));
+    const QStringList textos = Textos(datos);
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_TRUE(textos.contains(QStringLiteral("ShowMessage: Hay un error en la siguiente Sentencia SQL: ")))
+        << textos.join(u'|').toStdString();
+    EXPECT_TRUE(TransaccionConError);
+    EXPECT_FALSE(FinalizarTransaccion());
+}
+
 TEST(ConsultaADO, ATimeOutAcceptedRunsAgainWithoutALimit)
 {
     DatosPrueba datos;

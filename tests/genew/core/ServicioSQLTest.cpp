@@ -176,6 +176,16 @@ TEST_F(ServicioSQL, TemporalCopiesTheRowsIntoTheGeneralDatabase)
         ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
 }
 
+TEST_F(ServicioSQL, TemporalWithoutATableNameFailsInsteadOfClaimingACopy)
+{
+    TQVNQuery query;
+    query.SetSQL(QStringLiteral("SELECT Codigo FROM T"));
+    EXPECT_FALSE(EjecutarQuery(query, QStringLiteral("Open,Temporal")));
+    EXPECT_FALSE(query.Active());
+    ASSERT_EQ(datos.Mensajes.Mostrados.size(), 1);
+    EXPECT_TRUE(datos.Mensajes.Mostrados[0].Texto.contains(QStringLiteral("tabla temporal")));
+}
+
 TEST_F(ServicioSQL, AProcedureRunsOnceAndItsRowsAreRead)
 {
     static int llamadas = 0;
