@@ -202,9 +202,9 @@ std::shared_ptr<sql::Connection> ConexionMotor(const QString &nombreConexion)
 QList<CampoUsuario> LeerCamposUsuario(const QString &tabla)
 {
     QList<CampoUsuario> campos;
-    if (!ExisteTabla(QStringLiteral("CAMPOUSR"), QStringLiteral("DatabaseGeneral")))
+    if (!ExisteTabla(QStringLiteral("CAMPOUSR"), ConexionDatabaseGeneral))
         return campos;
-    auto query = NuevaQuery(NombreConexionSQL(QStringLiteral("DatabaseGeneral")),
+    auto query = NuevaQuery(NombreConexionSQL(ConexionDatabaseGeneral),
                             QStringLiteral("SELECT NombreTabla, OrdenCampo, NombreCampo, TipoCampo, LongitudCampo "
                                            "FROM CAMPOUSR"));
     try {
@@ -250,6 +250,7 @@ bool TextoEstructura(const QString &archivoCfg, QString &texto)
 
 TQVNDatabase *ConexionServicio(const QString &Nombre)
 {
+    ComprobarNombreConexion(Nombre);
     TComponent *formulario = FormularioServicio(nullptr);
     return formulario ? dynamic_cast<TQVNDatabase *>(formulario->FindComponent(Nombre)) : nullptr;
 }
@@ -262,9 +263,8 @@ QString NombreConexionSQL(const QString &NombreDatabase)
     // the database they create or alter.
     if (NombreDatabase == QLatin1String("master"))
         return NombreDatabase;
-    const QString componente = NombreDatabase.isEmpty() ? QStringLiteral("Database") : NombreDatabase;
-    if (componente == QLatin1String("Database") || componente == QLatin1String("DatabaseGeneral") ||
-        componente == QLatin1String("DatabaseAlt")) {
+    const QString componente = NombreDatabase.isEmpty() ? ConexionDatabase : NombreDatabase;
+    if (ConexionesServicio.contains(componente)) {
         const TQVNDatabase *conexion = ConexionServicio(componente);
         return conexion ? conexion->DatabaseName() : QString();
     }
@@ -412,8 +412,8 @@ QString EjecutarSentenciaADOSQL(const std::shared_ptr<sql::Connection> &Conexion
     try {
         if (Conexion)
             query.SetConnection(Conexion);
-        else if (NombreDatabase == QLatin1String("DatabaseAlt") || NombreDatabase.isEmpty() ||
-                 NombreDatabase == QLatin1String("Database"))
+        else if (NombreDatabase == ConexionDatabaseAlt || NombreDatabase.isEmpty() ||
+                 NombreDatabase == ConexionDatabase)
             query.SetConnection(ConexionMotor(NombreConexionSQL(NombreDatabase)));
         else
             query.SetConnection(ConexionMotor(QString(NombreDatabase).remove(u'?')));
@@ -501,7 +501,7 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
     QString conexion = Query.DatabaseName();
     if (conexion.startsWith(u'?'))
         conexion.remove(0, 1);
-    if (conexion.isEmpty() || conexion == QLatin1String("DatabaseGeneral"))
+    if (conexion.isEmpty() || conexion == ConexionDatabaseGeneral)
         conexion = NombreConexionSQL(conexion);
     Query.SetDatabaseName(conexion);
     if (!Modo.contains(QLatin1String("Open")) && !Modo.contains(QLatin1String("ExecSQL"))) {
@@ -545,7 +545,8 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
         if (!NombreTemporal) {
             Query.Close();
             if (!Modo.contains(QLatin1String("Silencio")))
-                MensajeAviso(QStringLiteral("¡Imposible crear la tabla temporal! Motivo: falta el nombre de la tabla."));
+                MensajeAviso(
+                    QStringLiteral("¡Imposible crear la tabla temporal! Motivo: falta el nombre de la tabla."));
             return false;
         }
         const QString tabla = NombreTablaOriginal(NombreTemporal());
@@ -563,7 +564,7 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
         }
         const QString sentencia = Query.SQL();
         Query.Close();
-        const QString general = QStringLiteral("DatabaseGeneral");
+        const QString general = ConexionDatabaseGeneral;
         // Dropped only when there, so that no failed statement marks the caller's transaction.
         EjecutarSentenciaSQL(SentenciaBorradoTablaTemporal(tabla).Texto, general, QStringLiteral("No Crear Tabla"));
         const QString alias = NombreConexionSQL(general);
@@ -624,7 +625,7 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
         QString motivo;
         try {
             if (!Query.Connection())
-                Query.SetConnection(ConexionMotor(NombreConexionSQL(QStringLiteral("Database"))));
+                Query.SetConnection(ConexionMotor(NombreConexionSQL(ConexionDatabase)));
             Query.SetCommandTimeout(TiempoEsperaModo(Modo));
             if (abrir)
                 Query.Open();
@@ -670,12 +671,123 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
     }
 }
 
+TParameter *CrearParametro(TADOQuery &Query, const QString &Nombre, TParameterDirection Direccion, TFieldType Tipo,
+                           int Tamano)
+{
+    TParameter *parametro = Query.Parameters().FindParam(Nombre);
+    if (!parametro)
+        return Query.Parameters().CreateParameter(Nombre, Tipo, Direccion, Tamano);
+    parametro->SetDataType(Tipo);
+    parametro->SetDirection(Direccion);
+    parametro->SetSize(Tamano);
+    return parametro;
+}
+
+QString GetCamposTablaFromArchivoCfg(const QString &NombreTabla, const QString &Opciones)
+{
+    const ArchivoCfg archivo = GetArchivoCfgInstalacion();
+    for (const QString &aviso : archivo.Avisos)
+        MensajeAviso(aviso);
+    const QString script = GetScriptCfgTabla(NombreTabla, archivo.Texto, QString(), LeerCamposUsuario(NombreTabla));
+    return GetCamposTablaFromScript(NombreTabla, script, Opciones);
+}
+
+namespace {
+
+// The structure-file type and length of a catalogue column.
+std::pair<QString, QString> TipoCampoCatalogo(const QString &tipo, const QString &longitud)
+{
+    static const QHash<QString, std::pair<QString, QString>> fijos = {
+        {QStringLiteral("int"), {QStringLiteral("ftInteger"), QStringLiteral("0")}},
+        {QStringLiteral("smallint"), {QStringLiteral("ftSmallint"), QStringLiteral("0")}},
+        {QStringLiteral("decimal"), {QStringLiteral("ftFloat"), QStringLiteral("0")}},
+        {QStringLiteral("text"), {QStringLiteral("ftMemo"), QStringLiteral("10")}},
+        {QStringLiteral("datetime"), {QStringLiteral("ftDateTime"), QStringLiteral("0")}},
+    };
+    const QString clave = tipo.toLower();
+    if (fijos.contains(clave))
+        return fijos.value(clave);
+    bool numero = false;
+    longitud.toInt(&numero);
+    if (clave == QLatin1String("varchar"))
+        return {QStringLiteral("ftString"), numero ? longitud : QStringLiteral("2")};
+    if (clave == QLatin1String("nvarchar"))
+        return {QStringLiteral("ftWideString"), numero ? longitud : QStringLiteral("2")};
+    return {tipo, longitud};
+}
+
+QList<QVariantList> FilasCatalogo(sql::Connection &conexion, const QString &sentencia)
+{
+    QList<QVariantList> filas;
+    auto consulta = conexion.Prepare(sentencia);
+    consulta->Execute();
+    while (consulta->Next()) {
+        QVariantList fila;
+        for (int i = 0; i < consulta->ColumnCount(); ++i)
+            fila << consulta->Value(i);
+        filas << fila;
+    }
+    return filas;
+}
+
+} // namespace
+
+QString GetScriptCfgTablaFromDB(const QString &NombreTabla, const QString &NombreBaseDatos)
+{
+    const QString baseDatos =
+        !NombreBaseDatos.isEmpty()
+            ? NombreBaseDatos
+            : NombreConexionSQL(EsTablaGeneral(NombreTabla) ? ConexionDatabaseGeneral : QString());
+    QStringList lineas;
+    int claves = 0;
+    try {
+        const std::shared_ptr<sql::Connection> conexion = ConexionMotor(QStringLiteral("?") + baseDatos);
+        // By column position: every row of one table shares its id.
+        const QList<QVariantList> columnas = FilasCatalogo(
+            *conexion, QStringLiteral("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C "
+                                      "JOIN SYSOBJECTS O ON C.id = O.id JOIN SYSTYPES T ON C.xtype = T.xtype "
+                                      "WHERE O.Name = ") +
+                           Entrecomillar(NombreTabla) + QStringLiteral(" ORDER BY C.colid"));
+        for (const QVariantList &columna : columnas) {
+            const auto [tipo, longitud] = TipoCampoCatalogo(columna.value(1).toString(), columna.value(2).toString());
+            lineas << NombreTabla + QStringLiteral("/C/") + QString::number(lineas.size() + 1) + u'/' +
+                          columna.value(0).toString() + u'/' + tipo + u'/' + longitud + u'/';
+        }
+        if (lineas.isEmpty())
+            return {};
+        const QString prefijo = NombreTabla + QStringLiteral("_Clave");
+        int numero = 0;
+        for (const QVariantList &indice :
+             FilasCatalogo(*conexion, QStringLiteral("EXEC sp_helpindex ") + Entrecomillar(NombreTabla))) {
+            const QString nombre = indice.value(0).toString();
+            if (!nombre.startsWith(prefijo, Qt::CaseInsensitive))
+                continue;
+            // The name after the table's own, so a table whose name holds "_" reads right too.
+            QString nombreIndice = nombre.mid(NombreTabla.size() + 1);
+            const QString campos = indice.value(2).toString().remove(u' ').replace(u',', u';');
+            if (nombreIndice.compare(QLatin1String("Clave1"), Qt::CaseInsensitive) == 0) {
+                nombreIndice = QStringLiteral("<Primary>");
+                claves = int(campos.split(u';', Qt::SkipEmptyParts).size());
+            }
+            lineas << NombreTabla + QStringLiteral("/I/") + QString::number(++numero) + u'/' + nombreIndice + u'/' +
+                          campos;
+        }
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No es posible leer la estructura de la tabla ") + NombreTabla +
+                     QStringLiteral("!. Motivo: ") + TextoExcepcion(error));
+        return {};
+    }
+    for (int i = 0; i < claves && i < lineas.size(); ++i)
+        lineas[i] += u'*';
+    return UnirLineasEstructura(lineas);
+}
+
 bool ExisteTabla(const QString &NombreTabla, const QString &NombreDatabase)
 {
     const QString tabla = NombreTablaOriginal(NombreTabla);
     QString conexion = NombreDatabase;
     if (conexion.isEmpty())
-        conexion = EsTablaGeneral(tabla) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
+        conexion = EsTablaGeneral(tabla) ? ConexionDatabaseGeneral : ConexionDatabase;
     const QString resultado = EjecutarSentenciaSQL(QStringLiteral("SELECT name FROM sysobjects WHERE name = ") +
                                                        Entrecomillar(tabla) + QStringLiteral(" AND xtype = 'U'"),
                                                    conexion, QStringLiteral("Silenciosa,No Crear Tabla"));

@@ -6,6 +6,7 @@
 #include "ServicioSQL.h"
 
 #include <QHash>
+#include <genew/db/QVNConexiones.h>
 #include <utility>
 
 namespace qvn {
@@ -28,7 +29,7 @@ QHash<QString, EstadoTransaccion> estados;
 
 TQVNDatabase *Conexion(TQVNDatabase *TransDatabase)
 {
-    return TransDatabase ? TransDatabase : ConexionServicio(QStringLiteral("Database"));
+    return TransDatabase ? TransDatabase : ConexionServicio(ConexionDatabase);
 }
 
 EstadoTransaccion &Estado(TQVNDatabase *conexion)
@@ -175,8 +176,7 @@ bool CheckHayTransaccionActivaNOK()
 {
     // A leftover on any of the service form's connections counts, whichever was begun last.
     QList<TQVNDatabase *> abiertas;
-    for (const QString &nombre :
-         {QStringLiteral("Database"), QStringLiteral("DatabaseGeneral"), QStringLiteral("DatabaseAlt")})
+    for (const QString &nombre : ConexionesServicio)
         if (TQVNDatabase *conexion = ConexionServicio(nombre); conexion && conexion->InTransaction())
             abiertas.append(conexion);
     if (!TransaccionIniciada && abiertas.isEmpty())

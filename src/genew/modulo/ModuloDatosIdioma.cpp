@@ -5,6 +5,7 @@
 
 #include <QVNDatabase.h>
 #include <SqlEngine.h>
+#include <genew/db/QVNConexiones.h>
 
 namespace genew {
 
@@ -14,7 +15,6 @@ TCacheTextosIdioma CacheTextosIdioma;
 
 namespace {
 
-const QString kGeneral = QStringLiteral("DatabaseGeneral");
 const QString kMarca = QStringLiteral("\\X");
 
 QString Recortado(const QString &Texto)
@@ -127,7 +127,7 @@ QString TModuloDatos::ClausulaIntercalacion() const
 QString TModuloDatos::PrimerTexto(const QString &Sentencia, const QVariantList &Valores)
 {
     try {
-        const TFilas filas = Consultar(kGeneral, Sentencia, Valores);
+        const TFilas filas = Consultar(ConexionDatabaseGeneral, Sentencia, Valores);
         return filas.isEmpty() ? QString() : filas[0].value(0).toString();
     } catch (const sql::SqlError &) {
         return {};
@@ -236,7 +236,7 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QSt
     if (ClaveTexto.isEmpty() || ClaveTexto.startsWith(QLatin1String("QR")) ||
         ClaveTexto.startsWith(QLatin1String("LB")))
         return resultado;
-    TQVNDatabase *general = Conexion(kGeneral);
+    TQVNDatabase *general = Conexion(ConexionDatabaseGeneral);
     if (!general || !general->Connected())
         return resultado;
     const QString idioma = Idioma.isEmpty() ? SesionAplicacion.IdiomaAplicacion : Idioma;
