@@ -23,9 +23,11 @@ namespace {
 // The longest start of the text whose stored form fits a cell, never splitting a surrogate pair.
 QString RecortadoParaCelda(const QString &texto, bool &recortado)
 {
-    QString escapado = EscaparTextoCeldaExcel(texto);
     recortado = texto.size() > bcExcel::MaxCaracteresCelda;
     qsizetype longitud = std::min<qsizetype>(texto.size(), bcExcel::MaxCaracteresCelda);
+    if (recortado && texto[longitud - 1].isHighSurrogate())
+        --longitud;
+    QString escapado = EscaparTextoCeldaExcel(texto.left(longitud));
     while (escapado.size() > bcExcel::MaxCaracteresCelda) {
         recortado = true;
         longitud -= escapado.size() - bcExcel::MaxCaracteresCelda;

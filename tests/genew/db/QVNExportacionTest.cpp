@@ -119,8 +119,14 @@ TEST_F(ExportacionTest, LongTextsAreCutToOneCellWithOneWarningAndEscapesReadBack
     ASSERT_TRUE(ExportarAExcel(tabla, Columnas(), "Grid1", QString(), QString(), dialogos));
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains("32.767"));
-    EXPECT_EQ(LeerLibro(fichero, "for row in ws.iter_rows(min_row=3, values_only=True): print(row[1], len(row[6]))\n"),
-              "_x0041_ y _x005F_x0042_ 32767\n_x0041_ y _x005F_x0042_ 32767\n");
+    // The stored texts: the longest is one cell's worth, the escape-shaped one is escaped.
+    EXPECT_EQ(LeerLibro(fichero, "import zipfile, re\n"
+                                 "z = zipfile.ZipFile(sys.argv[1])\n"
+                                 "x = ''.join(z.read(n).decode() for n in z.namelist() if n.endswith(('sheet1.xml', "
+                                 "'sharedStrings.xml')))\n"
+                                 "t = re.findall(r'<t[^>]*>([^<]*)</t>', x)\n"
+                                 "print(max(len(s) for s in t), '_x005F_x0041_ y _x005F_x005F_x005F_x0042_' in t)\n"),
+              "32767 True\n");
     EXPECT_EQ(EscaparTextoCeldaExcel("_x0041_"), "_x005F_x0041_");
     EXPECT_EQ(EscaparTextoCeldaExcel("a_x00G1_b"), "a_x00G1_b");
 }
