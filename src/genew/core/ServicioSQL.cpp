@@ -692,94 +692,36 @@ QString GetCamposTablaFromArchivoCfg(const QString &NombreTabla, const QString &
     return GetCamposTablaFromScript(NombreTabla, script, Opciones);
 }
 
-namespace {
-
-// The structure-file type and length of a catalogue column.
-std::pair<QString, QString> TipoCampoCatalogo(const QString &tipo, const QString &longitud)
-{
-    static const QHash<QString, std::pair<QString, QString>> fijos = {
-        {QStringLiteral("int"), {QStringLiteral("ftInteger"), QStringLiteral("0")}},
-        {QStringLiteral("smallint"), {QStringLiteral("ftSmallint"), QStringLiteral("0")}},
-        {QStringLiteral("decimal"), {QStringLiteral("ftFloat"), QStringLiteral("0")}},
-        {QStringLiteral("text"), {QStringLiteral("ftMemo"), QStringLiteral("10")}},
-        {QStringLiteral("datetime"), {QStringLiteral("ftDateTime"), QStringLiteral("0")}},
-    };
-    const QString clave = tipo.toLower();
-    if (fijos.contains(clave))
-        return fijos.value(clave);
-    bool numero = false;
-    longitud.toInt(&numero);
-    if (clave == QLatin1String("varchar"))
-        return {QStringLiteral("ftString"), numero ? longitud : QStringLiteral("2")};
-    if (clave == QLatin1String("nvarchar"))
-        return {QStringLiteral("ftWideString"), numero ? longitud : QStringLiteral("2")};
-    return {tipo, longitud};
-}
-
-QList<QVariantList> FilasCatalogo(sql::Connection &conexion, const QString &sentencia)
-{
-    QList<QVariantList> filas;
-    auto consulta = conexion.Prepare(sentencia);
-    consulta->Execute();
-    while (consulta->Next()) {
-        QVariantList fila;
-        for (int i = 0; i < consulta->ColumnCount(); ++i)
-            fila << consulta->Value(i);
-        filas << fila;
-    }
-    return filas;
-}
-
-} // namespace
-
 QString GetScriptCfgTablaFromDB(const QString &NombreTabla, const QString &NombreBaseDatos)
 {
     const QString baseDatos =
         !NombreBaseDatos.isEmpty()
             ? NombreBaseDatos
-            : NombreConexionSQL(EsTablaGeneral(NombreTabla) ? ConexionDatabaseGeneral : QString());
-    QStringList lineas;
-    int claves = 0;
+            : NombreConexionSQL(EsTablaGeneral(NombreTabla) ? ConexionDatabaseGeneral : ConexionDatabase);
+    const QString sentenciaIndices = SentenciaIndicesCatalogo(NombreTabla);
+    if (sentenciaIndices.isEmpty())
+        return {};
+    QList<ColumnaCatalogo> columnas;
+    QList<IndiceCatalogo> indices;
     try {
-        const std::shared_ptr<sql::Connection> conexion = ConexionMotor(QStringLiteral("?") + baseDatos);
-        // By column position: every row of one table shares its id.
-        const QList<QVariantList> columnas = FilasCatalogo(
-            *conexion, QStringLiteral("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C "
-                                      "JOIN SYSOBJECTS O ON C.id = O.id JOIN SYSTYPES T ON C.xtype = T.xtype "
-                                      "WHERE O.Name = ") +
-                           Entrecomillar(NombreTabla) + QStringLiteral(" ORDER BY C.colid"));
-        for (const QVariantList &columna : columnas) {
-            const auto [tipo, longitud] = TipoCampoCatalogo(columna.value(1).toString(), columna.value(2).toString());
-            lineas << NombreTabla + QStringLiteral("/C/") + QString::number(lineas.size() + 1) + u'/' +
-                          columna.value(0).toString() + u'/' + tipo + u'/' + longitud + u'/';
-        }
-        if (lineas.isEmpty())
+        const std::shared_ptr<sql::Connection> conexion = ConexionMotor(u'?' + baseDatos);
+        auto consulta = conexion->Prepare(SentenciaColumnasCatalogo(NombreTabla));
+        consulta->Execute();
+        while (consulta->Next())
+            columnas.append(
+                {consulta->Value(0).toString(), consulta->Value(1).toString(), consulta->Value(2).toString()});
+        if (columnas.isEmpty())
             return {};
-        const QString prefijo = NombreTabla + QStringLiteral("_Clave");
-        int numero = 0;
-        for (const QVariantList &indice :
-             FilasCatalogo(*conexion, QStringLiteral("EXEC sp_helpindex ") + Entrecomillar(NombreTabla))) {
-            const QString nombre = indice.value(0).toString();
-            if (!nombre.startsWith(prefijo, Qt::CaseInsensitive))
-                continue;
-            // The name after the table's own, so a table whose name holds "_" reads right too.
-            QString nombreIndice = nombre.mid(NombreTabla.size() + 1);
-            const QString campos = indice.value(2).toString().remove(u' ').replace(u',', u';');
-            if (nombreIndice.compare(QLatin1String("Clave1"), Qt::CaseInsensitive) == 0) {
-                nombreIndice = QStringLiteral("<Primary>");
-                claves = int(campos.split(u';', Qt::SkipEmptyParts).size());
-            }
-            lineas << NombreTabla + QStringLiteral("/I/") + QString::number(++numero) + u'/' + nombreIndice + u'/' +
-                          campos;
-        }
+        consulta = conexion->Prepare(sentenciaIndices);
+        consulta->Execute();
+        while (consulta->Next())
+            indices.append({consulta->Value(0).toString(), consulta->Value(2).toString()});
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer la estructura de la tabla ") + NombreTabla +
                      QStringLiteral("!. Motivo: ") + TextoExcepcion(error));
         return {};
     }
-    for (int i = 0; i < claves && i < lineas.size(); ++i)
-        lineas[i] += u'*';
-    return UnirLineasEstructura(lineas);
+    return ScriptCfgTablaDesdeCatalogo(NombreTabla, columnas, indices);
 }
 
 bool ExisteTabla(const QString &NombreTabla, const QString &NombreDatabase)
