@@ -16,6 +16,7 @@ namespace qvn::sql {
 class Connection;
 class Statement;
 class Transaction;
+struct RunLimits;
 } // namespace qvn::sql
 
 namespace qvn {
@@ -82,7 +83,8 @@ protected:
 
 private:
     sql::Connection &CheckConnection() const;
-    std::unique_ptr<sql::Statement> PrepareStatement(const QString &text) const;
+    // Opening runs exactly one statement (no condition spliced into it can add another); ExecSQL runs a batch.
+    std::unique_ptr<sql::Statement> PrepareStatement(const QString &text, sql::RunLimits limits) const;
     void BindParameters(sql::Statement &statement) const;
     // Columns never written: the definitions' read-only ones and those of read-only fields.
     std::vector<bool> ReadOnlyColumns(const std::vector<TFieldDef> &Defs, bool withFields) const;
