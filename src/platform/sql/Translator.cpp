@@ -262,7 +262,7 @@ public:
         scope.parent = parent;
         QString sql = Query(&scope, nullptr);
         if (!AtEnd())
-            Fail(QStringLiteral("near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("near %1").arg(Here()));
         return sql;
     }
 
@@ -270,7 +270,66 @@ private:
     const std::vector<Token> &t_;
     const TranslatorContext &ctx_;
     Translation &out_;
-    size_t p_ = 0;
+    // The reading position; stepping over the end token is a syntax error.
+    class Position
+    {
+    public:
+        explicit Position(const Parser &parser) : parser_(parser) {}
+        operator size_t() const { return at_; }
+        Position &operator=(size_t at)
+        {
+            at_ = at;
+            return *this;
+        }
+        Position &operator++()
+        {
+            if (parser_.t_[at_].kind == Token::End)
+                parser_.Fail(QStringLiteral("near ") + parser_.Here());
+            ++at_;
+            return *this;
+        }
+        size_t operator++(int)
+        {
+            const size_t was = at_;
+            ++*this;
+            return was;
+        }
+        Position &operator+=(size_t n)
+        {
+            while (n-- > 0)
+                ++*this;
+            return *this;
+        }
+
+    private:
+        const Parser &parser_;
+        size_t at_ = 0;
+    };
+    Position p_{*this};
+
+    // Nesting of statements, queries, table references and expressions, bounded below SQLite's own
+    // expression depth (1000) and well inside the stack: a deeper text is refused, never run.
+    static constexpr int kMaxNesting = 200;
+    int depth_ = 0;
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser &parser) : parser_(parser)
+        {
+            if (parser_.depth_ >= kMaxNesting)
+                parser_.Fail(QStringLiteral("some part of the statement is nested too deeply (more than %1 levels) "
+                                            "near %2; rewrite the query or break it up into smaller queries")
+                                 .arg(kMaxNesting)
+                                 .arg(parser_.Here()));
+            ++parser_.depth_;
+        }
+        ~Nesting() { --parser_.depth_; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &parser_;
+    };
     QHash<int, int> literalIndex_;
     int literalCount_ = 0;
     QHash<QString, QString> substitutions_;
@@ -280,8 +339,19 @@ private:
     QHash<int, int> unnamedOrdinal_; // token position of each '?' -> its place among the '?' of the text
 
     // ---- token access ----
-    const Token &Cur() const { return t_[p_]; }
-    const Token &Peek(int k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+    // Reading never goes past the end token: the position refuses to step over it, so a text that
+    // ends early fails as a syntax error wherever a rule still expected something.
+    const Token &Cur() const { return t_[std::min<size_t>(p_, t_.size() - 1)]; }
+    const Token &Peek(int k = 1) const { return t_[std::min<size_t>(p_ + k, t_.size() - 1)]; }
+    // Where reading stopped, for messages: the token in quotes, or the end and what came before it.
+    QString Here() const
+    {
+        if (!AtEnd())
+            return QLatin1Char('\'') + Cur().text + QLatin1Char('\'');
+        if (p_ == 0)
+            return QStringLiteral("the end of the statement");
+        return QStringLiteral("the end of the statement after '%1'").arg(t_[p_ - 1].text);
+    }
     bool AtEnd() const { return Cur().kind == Token::End; }
     bool Accept(const char *word)
     {
@@ -302,12 +372,12 @@ private:
     void Expect(const char *word)
     {
         if (!Accept(word))
-            Fail(QStringLiteral("expected %1 near '%2'").arg(QLatin1String(word), Cur().text));
+            Fail(QStringLiteral("expected %1 near %2").arg(QLatin1String(word), Here()));
     }
     void ExpectPunct(char c)
     {
         if (!AcceptPunct(c))
-            Fail(QStringLiteral("expected '%1' near '%2'").arg(QLatin1Char(c)).arg(Cur().text));
+            Fail(QStringLiteral("expected '%1' near %2").arg(QLatin1Char(c)).arg(Here()));
     }
     [[noreturn]] void Fail(const QString &what) const
     {
@@ -320,7 +390,7 @@ private:
     QString Name()
     {
         if (Cur().kind != Token::Word && Cur().kind != Token::QuotedName)
-            Fail(QStringLiteral("expected a name near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("expected a name near %1").arg(Here()));
         return t_[p_++].text;
     }
 
@@ -480,6 +550,7 @@ private:
 
     void Statement(std::vector<Step> &steps)
     {
+        const Nesting nesting(*this);
         const Token &tok = Cur();
         if (tok.Is("SELECT") || tok.Is("WITH") || tok.IsPunct('(')) {
             steps.push_back(SelectStatement());
@@ -545,7 +616,7 @@ private:
             s.kind = Step::Noop;
             steps.push_back(s);
         } else {
-            Fail(QStringLiteral("near '%1'").arg(tok.text));
+            Fail(QStringLiteral("near %1").arg(Here()));
         }
     }
 
@@ -571,6 +642,7 @@ private:
     // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
     QString Query(Scope *scope, QString *into)
     {
+        const Nesting nesting(*this);
         QString sql;
         if (Accept("WITH")) {
             sql += QStringLiteral("WITH ");
@@ -690,7 +762,7 @@ private:
                 top = Parameter(Cur());
                 ++p_;
             } else {
-                Fail(QStringLiteral("TOP near '%1'").arg(Cur().text));
+                Fail(QStringLiteral("TOP near %1").arg(Here()));
             }
             if (paren)
                 ExpectPunct(')');
@@ -731,7 +803,7 @@ private:
         p_ = listStart;
         sql += SelectList(scope, distinct);
         if (p_ != listEnd)
-            Fail(QStringLiteral("near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("near %1").arg(Here()));
         p_ = end;
         if (into)
             *into = intoName;
@@ -814,6 +886,9 @@ private:
                      Cur().Is("FULL") || Cur().Is("CROSS")) {
                 QStringList words;
                 while (!Cur().Is("JOIN")) {
+                    if (!(Cur().Is("INNER") || Cur().Is("LEFT") || Cur().Is("RIGHT") || Cur().Is("FULL") ||
+                          Cur().Is("CROSS") || Cur().Is("OUTER")))
+                        Fail(QStringLiteral("expected JOIN near %1").arg(Here()));
                     words << Cur().text.toUpper();
                     ++p_;
                 }
@@ -877,6 +952,7 @@ private:
 
     FromItem TableRef(Scope *scope, const QString &join)
     {
+        const Nesting nesting(*this);
         FromItem item;
         item.join = join;
         if (AcceptPunct('(')) {
@@ -944,6 +1020,7 @@ private:
         const std::vector<Token> tokens = Tokenize(fn.select);
         Translation inner;
         Parser parser(tokens, ctx_, inner);
+        parser.depth_ = depth_; // a view naming views nests too
         parser.SetSubstitutions(substitutions);
         const QString sql = parser.DerivedSelect(scope);
         for (const QString &db : parser.attach_)
@@ -996,6 +1073,7 @@ private:
 
     Expr Binary(const Scope *scope, int minPrec)
     {
+        const Nesting nesting(*this);
         Expr left = Unary(scope);
         for (;;) {
             const Token &op = Cur();
@@ -1056,7 +1134,7 @@ private:
         const Token *word = &op;
         if (op.Is("NOT")) {
             negate = true;
-            word = &t_[p_];
+            word = &Cur();
             ++p_;
         }
         if (word->Is("IS")) {
@@ -1261,7 +1339,7 @@ private:
         case Token::End:
             break;
         }
-        Fail(QStringLiteral("near '%1'").arg(tok.text));
+        Fail(QStringLiteral("near %1").arg(Here()));
     }
 
     // ---- the table component's key conditions ----
@@ -1282,11 +1360,13 @@ private:
         size_t literal = 0;
     };
 
-    bool KeyAtom(size_t &q, KeyNode &node) const
+    bool KeyAtom(size_t &q, KeyNode &node, int depth) const
     {
         if (t_[q].IsPunct('(')) {
+            if (depth >= kMaxNesting)
+                return false; // read as a plain expression, which refuses the depth itself
             ++q;
-            if (!KeyOr(q, node) || !t_[q].IsPunct(')'))
+            if (!KeyOr(q, node, depth + 1) || !t_[q].IsPunct(')'))
                 return false;
             ++q;
             return true;
@@ -1313,10 +1393,10 @@ private:
     }
 
     bool KeyList(size_t &q, KeyNode &node, KeyNode::Kind kind, const char *word,
-                 bool (Parser::*item)(size_t &, KeyNode &) const) const
+                 bool (Parser::*item)(size_t &, KeyNode &, int) const, int depth) const
     {
         KeyNode first;
-        if (!(this->*item)(q, first))
+        if (!(this->*item)(q, first, depth))
             return false;
         if (!t_[q].Is(word)) {
             node = first;
@@ -1335,15 +1415,21 @@ private:
         while (t_[q].Is(word)) {
             ++q;
             KeyNode next;
-            if (!(this->*item)(q, next))
+            if (!(this->*item)(q, next, depth))
                 return false;
             add(std::move(next));
         }
         return true;
     }
 
-    bool KeyAnd(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::And, "AND", &Parser::KeyAtom); }
-    bool KeyOr(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::Or, "OR", &Parser::KeyAnd); }
+    bool KeyAnd(size_t &q, KeyNode &node, int depth) const
+    {
+        return KeyList(q, node, KeyNode::And, "AND", &Parser::KeyAtom, depth);
+    }
+    bool KeyOr(size_t &q, KeyNode &node, int depth) const
+    {
+        return KeyList(q, node, KeyNode::Or, "OR", &Parser::KeyAnd, depth);
+    }
 
     bool SameLiteral(size_t a, size_t b) const { return t_[a].kind == t_[b].kind && t_[a].text == t_[b].text; }
 
@@ -1351,7 +1437,7 @@ private:
     {
         size_t q = p_;
         KeyNode root;
-        if (!KeyAtom(q, root) || root.kind != KeyNode::Or)
+        if (!KeyAtom(q, root, 0) || root.kind != KeyNode::Or)
             return std::nullopt;
         std::vector<std::vector<const KeyNode *>> terms;
         for (const KeyNode &child : root.children) {
@@ -1553,6 +1639,14 @@ private:
         return Plain(sql + QStringLiteral(" END"), type);
     }
 
+    // A length, precision or scale of a declared type: a whole number or MAX.
+    QString TypeArgument()
+    {
+        if (Cur().kind != Token::Number && !Cur().Is("MAX"))
+            Fail(QStringLiteral("expected a length near %1").arg(Here()));
+        return t_[p_++].text;
+    }
+
     // CAST/CONVERT target: "varchar(10)", "datetime", "decimal(10,2)"...
     TypeInfo TargetType(QString *text)
     {
@@ -1562,10 +1656,9 @@ private:
         QString args;
         if (AcceptPunct('(')) {
             QStringList parts;
-            do {
-                parts << Cur().text;
-                ++p_;
-            } while (AcceptPunct(','));
+            do
+                parts << TypeArgument();
+            while (AcceptPunct(','));
             ExpectPunct(')');
             args = QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
         }
@@ -1924,7 +2017,7 @@ private:
             while (AcceptPunct('.'))
                 parts << Name();
             if (!Cur().IsOp("="))
-                Fail(QStringLiteral("SET near '%1'").arg(Cur().text));
+                Fail(QStringLiteral("SET near %1").arg(Here()));
             ++p_;
             Expr value = Expression(&scope);
             Expr column;
@@ -2029,8 +2122,8 @@ private:
             QStringList args;
             do {
                 // SQLite takes numbers only: MAX is kept as -1, which the type reader reads back as MAX
-                args << (Cur().Is("MAX") ? QStringLiteral("-1") : Cur().text);
-                ++p_;
+                const QString arg = TypeArgument();
+                args << (Eq(arg, "MAX") ? QStringLiteral("-1") : arg);
             } while (AcceptPunct(','));
             ExpectPunct(')');
             typeText += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -2055,8 +2148,8 @@ private:
                 Name();
             } else if (Accept("DEFAULT")) {
                 constraints << QStringLiteral("DEFAULT ") + DefaultValue(ParseDeclaredType(typeText));
-            } else if (Cur().Is("PRIMARY")) {
-                p_ += 2;
+            } else if (Accept("PRIMARY")) {
+                Expect("KEY");
                 Accept("CLUSTERED") || Accept("NONCLUSTERED");
                 constraints << QStringLiteral("PRIMARY KEY");
             } else if (Accept("UNIQUE")) {
@@ -2089,7 +2182,7 @@ private:
         if (negative)
             ++p_;
         if (Cur().kind != Token::Number)
-            Fail(QStringLiteral("expected a number near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("expected a number near %1").arg(Here()));
         const qint64 n = t_[p_++].text.toLongLong();
         return negative ? -n : n;
     }
@@ -2207,8 +2300,8 @@ private:
                     const QString constraint = Name();
                     Q_UNUSED(constraint);
                 }
-                if (Cur().Is("PRIMARY")) {
-                    p_ += 2;
+                if (Accept("PRIMARY")) {
+                    Expect("KEY");
                     Accept("CLUSTERED") || Accept("NONCLUSTERED");
                     defs << QStringLiteral("PRIMARY KEY ") + KeyColumns();
                 } else if (Accept("UNIQUE")) {
@@ -2274,7 +2367,7 @@ private:
             steps.push_back(s);
             return;
         }
-        Fail(QStringLiteral("CREATE %1").arg(Cur().text));
+        Fail(QStringLiteral("CREATE near %1").arg(Here()));
     }
 
     void Drop(std::vector<Step> &steps)
@@ -2308,7 +2401,7 @@ private:
             Name();
             Fail(QStringLiteral("DROP DATABASE is not available"));
         }
-        Fail(QStringLiteral("DROP %1").arg(Cur().text));
+        Fail(QStringLiteral("DROP near %1").arg(Here()));
     }
 
     // The decimal triggers of a table made again for its DECIMAL columns, less those dropped, plus those added.
@@ -2386,7 +2479,7 @@ private:
             steps.push_back(s);
             return;
         }
-        Fail(QStringLiteral("ALTER TABLE %1").arg(Cur().text));
+        Fail(QStringLiteral("ALTER TABLE near %1").arg(Here()));
     }
 
     // ---- backups ----
