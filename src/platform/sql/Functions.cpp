@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 
@@ -241,8 +242,12 @@ void Divide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     if (b->AsDouble() == 0.0)
         return ResultError(ctx, QStringLiteral("Divide by zero error encountered."));
-    if (a->integer && b->integer)
+    if (a->integer && b->integer) {
+        if (a->i == std::numeric_limits<qint64>::min() && b->i == -1)
+            return ResultError(ctx,
+                               QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
         return sqlite3_result_int64(ctx, a->i / b->i);
+    }
     sqlite3_result_double(ctx, a->AsDouble() / b->AsDouble());
 }
 
@@ -1007,6 +1012,8 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
             return ResultError(
                 ctx, QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
                          .arg(Text(value)));
+        if (type.name == QLatin1String("date"))
+            d->msecs = 0; // a DATE holds no time
         return ResultText(ctx, d->ToStored());
     }
     case ValueClass::Integer:
@@ -1056,6 +1063,33 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
         break;
     }
     sqlite3_result_value(ctx, value);
+}
+
+// qvn_column_check(value, type name, characters): the failure of a column's value check, worded as
+// the server's. Only called when the cheap test failed; true where the value is acceptable after all
+// (NULL, trailing blanks past the length, a number written as text).
+void ColumnCheck(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *value = argv[0];
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 1);
+    const QString typeName = Text(argv[1]);
+    const TypeInfo type = ParseDeclaredType(typeName);
+    if (type.IsText()) {
+        if (TrimRight(Text(value)).size() <= sqlite3_value_int(argv[2]))
+            return sqlite3_result_int(ctx, 1);
+        return ResultError(ctx, QStringLiteral("String or binary data would be truncated."));
+    }
+    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+        bool integral = false;
+        const QString t = Text(value);
+        if (!ParseNumber(t, &integral) || !integral)
+            return ResultError(
+                ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                         .arg(t, typeName));
+    }
+    ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName));
 }
 
 // ---- session values ----
@@ -1281,6 +1315,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_object_id", 2, ObjectIdFunction, false},
         {"qvn_ident_current", 1, IdentCurrent, false},
         {"qvn_type", 2, TypeField, true},
+        {"qvn_column_check", 3, ColumnCheck, true},
     };
     for (const FunctionDef &f : functions)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), host,

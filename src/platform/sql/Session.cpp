@@ -399,6 +399,22 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
     return prepared;
 }
 
+std::shared_ptr<std::vector<ColumnInfo>> Session::Described(sqlite3_stmt *stmt, const PreparedText &text,
+                                                            const Step &step) const
+{
+    auto it = described_.constFind(stmt);
+    if (it == described_.constEnd() || it->step != &step || it->translation.owner_before(text.translation) ||
+        text.translation.owner_before(it->translation))
+        return nullptr;
+    return it->columns;
+}
+
+void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
+                           std::shared_ptr<std::vector<ColumnInfo>> columns)
+{
+    described_.insert(stmt, Description{text.translation, &step, std::move(columns)});
+}
+
 sqlite3_stmt *Session::Acquire(const QString &sql)
 {
     auto it = statements_.find(sql);

@@ -56,12 +56,13 @@ public:
     // Translation with both caches: exact text, then the text with its literals lifted out.
     PreparedTextPtr Prepare(const QString &tsql, const QString &dateFormat);
 
-    // Column descriptions of a prepared statement, kept while it is cached.
-    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt) const { return described_.value(stmt); }
-    void SetDescribed(sqlite3_stmt *stmt, std::shared_ptr<std::vector<ColumnInfo>> columns)
-    {
-        described_.insert(stmt, columns);
-    }
+    // Column descriptions of a prepared statement, kept while it is cached. Texts that differ in their
+    // literals may share one SQLite statement but not their types ("SELECT 7", "SELECT 'abc'"), so a
+    // description serves only the step of the translation it was made for.
+    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt, const PreparedText &text,
+                                                       const Step &step) const;
+    void SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
+                      std::shared_ptr<std::vector<ColumnInfo>> columns);
 
     sqlite3_stmt *Acquire(const QString &sql);
     void Release(const QString &sql, sqlite3_stmt *stmt);
@@ -114,7 +115,13 @@ private:
     FunctionHost host_;
     QHash<QString, std::shared_ptr<const TableColumns>> columns_;
     QHash<QString, PreparedTextPtr> exact_;
-    QHash<sqlite3_stmt *, std::shared_ptr<std::vector<ColumnInfo>>> described_;
+    struct Description
+    {
+        std::weak_ptr<const Translation> translation; // compared by owner: never confused with a later one
+        const Step *step = nullptr;
+        std::shared_ptr<std::vector<ColumnInfo>> columns;
+    };
+    QHash<sqlite3_stmt *, Description> described_;
     struct Variant
     {
         QStringList inlined; // values of the literals the translation kept in its text

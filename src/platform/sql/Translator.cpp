@@ -48,8 +48,12 @@ QString TemplateKey(const std::vector<Token> &tokens)
     for (const Token &t : tokens) {
         key += QChar(u'0' + t.kind);
         if (t.kind == Token::String || t.kind == Token::Number) {
+            // The kind of a literal decides the type of what it enters: 2 is an int, 1.5 a decimal.
             if (t.kind == Token::String)
                 key += t.national ? QLatin1String("N") : QLatin1String("S");
+            else if (t.text.contains(QLatin1Char('.')) || t.text.contains(QLatin1Char('e')) ||
+                     t.text.contains(QLatin1Char('E')))
+                key += QLatin1Char('D');
             const QString value = QChar(u'0' + t.kind) + t.text;
             auto it = firstOccurrence.constFind(value);
             if (it != firstOccurrence.constEnd())
@@ -68,6 +72,16 @@ QString TemplateKey(const std::vector<Token> &tokens)
 namespace {
 
 const QString kCollate = QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+
+// A named collation: the case- and accent-sensitive ones (_CS_AS, _BIN) compare exactly, trailing blanks
+// aside; the others as the database's own (case- and accent-insensitive).
+QString CollateClause(const QString &name)
+{
+    if (name.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("_BIN"), Qt::CaseInsensitive))
+        return QStringLiteral(" COLLATE RTRIM");
+    return kCollate;
+}
 
 TypeInfo TypeOf(ValueClass c, const char *name = nullptr)
 {
@@ -124,6 +138,7 @@ struct Expr
     bool stringLiteral = false;
     bool numberLiteral = false;
     bool null = false;
+    bool collated = false; // carries its own COLLATE
 };
 
 struct Source
@@ -672,19 +687,37 @@ private:
             sql += QLatin1Char(' ');
         }
         QString limit;
-        sql += Core(scope, into, &limit);
+        const QString first = Core(scope, into, &limit);
+        const std::vector<TypeInfo> firstTypes = lastResultTypes_;
+        const QHash<QString, TypeInfo> firstNamedTypes = lastNamedTypes_;
         const QString catalogueOrder = CatalogueOrder(*scope);
+        // The TOP of a branch of a UNION limits that branch alone; the ORDER BY after the last one sorts the whole.
+        auto branch = [](const QString &core, const QString &top) {
+            return top.isEmpty()
+                       ? core
+                       : QStringLiteral("SELECT * FROM (") + core + QStringLiteral(" LIMIT ") + top + QLatin1Char(')');
+        };
+        QString rest;
         bool compound = false;
         while (Cur().Is("UNION") || Cur().Is("EXCEPT") || Cur().Is("INTERSECT")) {
             compound = true;
-            sql += QLatin1Char(' ') + Cur().text.toUpper();
+            rest += QLatin1Char(' ') + Cur().text.toUpper();
             ++p_;
             if (Accept("ALL"))
-                sql += QStringLiteral(" ALL");
+                rest += QStringLiteral(" ALL");
             Scope other;
             other.parent = scope->parent;
-            QString ignored;
-            sql += QLatin1Char(' ') + Core(&other, nullptr, &ignored);
+            QString top;
+            const QString core = Core(&other, nullptr, &top);
+            rest += QLatin1Char(' ') + branch(core, top);
+        }
+        if (compound) {
+            sql += branch(first, limit) + rest;
+            limit.clear();
+            lastResultTypes_ = firstTypes; // the first branch names and types the columns
+            lastNamedTypes_ = firstNamedTypes;
+        } else {
+            sql += first;
         }
         QString order;
         if (Cur().Is("ORDER")) {
@@ -724,7 +757,7 @@ private:
             Expr e = Expression(scope);
             inlineNumbers_ = saved;
             QString item = e.sql;
-            if (!e.column && !e.numberLiteral &&
+            if (!e.column && !e.numberLiteral && !e.collated &&
                 (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
                 item += kCollate;
             if (Accept("DESC"))
@@ -793,7 +826,7 @@ private:
             QStringList items;
             do {
                 Expr e = Expression(scope);
-                items << (e.column || IsNumeric(e.type) ? e.sql : e.sql + kCollate);
+                items << (e.column || e.collated || IsNumeric(e.type) ? e.sql : e.sql + kCollate);
             } while (AcceptPunct(','));
             rest += QStringLiteral(" GROUP BY ") + items.join(QStringLiteral(", "));
         }
@@ -801,7 +834,7 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
-        sql += SelectList(scope, distinct);
+        sql += SelectList(scope);
         if (p_ != listEnd)
             Fail(QStringLiteral("near %1").arg(Here()));
         p_ = end;
@@ -822,8 +855,7 @@ private:
         return sql;
     }
 
-    // With DISTINCT, text expressions compare by the collation as columns do.
-    QString SelectList(const Scope *scope, bool distinct)
+    QString SelectList(const Scope *scope)
     {
         QStringList items;
         lastResultTypes_.clear();
@@ -857,7 +889,9 @@ private:
                     alias = t_[p_++].text;
             }
             QString item = e.sql;
-            if (distinct && !e.column && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
+            // Computed texts compare by the collation as columns do: DISTINCT, UNION, and the columns of a
+            // derived table that GROUP BY or a join reads.
+            if (!e.column && !e.collated && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
                 item = QLatin1Char('(') + item + QLatin1Char(')') + kCollate;
             if (!alias.isEmpty())
                 item += QStringLiteral(" AS ") + QuoteName(alias);
@@ -1118,6 +1152,8 @@ private:
     // Text comparisons follow the collation also where neither side is a column.
     static QString Collated(const Expr &left, const Expr &right)
     {
+        if (left.collated || right.collated)
+            return left.sql; // a COLLATE written on either side decides
         const bool textColumn = (left.column && left.type.IsText()) || (right.column && right.type.IsText());
         if (textColumn || IsNumeric(left.type) || IsNumeric(right.type) || left.type.valueClass == ValueClass::Date ||
             right.type.valueClass == ValueClass::Date)
@@ -1280,8 +1316,8 @@ private:
         }
         Expr e = Primary(scope);
         if (Accept("COLLATE")) {
-            Name();
-            e.sql = QLatin1Char('(') + e.sql + QLatin1Char(')') + kCollate;
+            e.sql = QLatin1Char('(') + e.sql + QLatin1Char(')') + CollateClause(Name());
+            e.collated = true;
             e.column = false;
         }
         return e;
@@ -2130,6 +2166,7 @@ private:
         }
         QStringList constraints;
         bool notNull = false;
+        QString collate = kCollate;
         for (;;) {
             if (Accept("IDENTITY")) {
                 c.identity = true;
@@ -2155,7 +2192,7 @@ private:
             } else if (Accept("UNIQUE")) {
                 constraints << QStringLiteral("UNIQUE");
             } else if (Accept("COLLATE")) {
-                Name();
+                collate = CollateClause(Name());
             } else if (Accept("ROWGUIDCOL")) {
             } else {
                 break;
@@ -2170,10 +2207,33 @@ private:
             Fail(QStringLiteral("unknown type '%1'").arg(typeText));
         c.sql = QuoteName(c.name) + QLatin1Char(' ') + typeText;
         if (c.type.IsText())
-            c.sql += kCollate;
+            c.sql += collate;
+        constraints << ValueCheck(c);
         if (!constraints.isEmpty())
             c.sql += QLatin1Char(' ') + constraints.join(QLatin1Char(' '));
         return c;
+    }
+
+    // What the server refuses to store in a column, refused here too instead of kept as other data: a text
+    // longer than its VARCHAR(n), a text that is no number or a number out of range in an integer column.
+    // The cheap test runs on every row; qvn_column_check only sees the failures, and names them.
+    static QString ValueCheck(const ColumnDef &c)
+    {
+        const QString name = QuoteName(c.name);
+        const TypeInfo &t = c.type;
+        if (t.IsText() && t.size > 0 && t.xtype != 36)
+            return QStringLiteral("CHECK (length(%1) <= %2 OR qvn_column_check(%1, '%3', %2))")
+                .arg(name)
+                .arg(t.size)
+                .arg(t.name);
+        if (t.valueClass != ValueClass::Integer)
+            return QString();
+        const char *range = t.name == QLatin1String("tinyint")    ? "0 AND 255"
+                            : t.name == QLatin1String("smallint") ? "-32768 AND 32767"
+                            : t.name == QLatin1String("int")      ? "-2147483648 AND 2147483647"
+                                                                  : "-9223372036854775808 AND 9223372036854775807";
+        return QStringLiteral("CHECK (%1 BETWEEN %2 OR qvn_column_check(%1, '%3', 0))")
+            .arg(name, QLatin1String(range), t.name);
     }
 
     qint64 SignedNumber()
@@ -2362,7 +2422,12 @@ private:
             const ObjectName o = Object();
             Expect("AS");
             Scope scope;
-            Step s = SqlStep(QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") + Query(&scope, nullptr));
+            // a view's text is kept by SQLite, so its literals stay in it instead of being bound
+            const bool inlined = inlineAll_;
+            inlineAll_ = true;
+            const QString query = Query(&scope, nullptr);
+            inlineAll_ = inlined;
+            Step s = SqlStep(QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") + query);
             s.schemaChange = true;
             steps.push_back(s);
             return;

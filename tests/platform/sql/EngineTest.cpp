@@ -233,6 +233,21 @@ TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
     EXPECT_THROW(a_->Execute(QStringLiteral("EXEC spNoExiste")), SqlError);
 }
 
+TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
+{
+    const QVariantList results = {QVariant::fromValue<short>(-7), QVariant::fromValue<ushort>(7),
+                                  QVariant::fromValue<long>(7), QVariant::fromValue<signed char>(7)};
+    for (const QVariant &result : results) {
+        Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Entero"), 0,
+                                         [result](const QVariantList &) { return result; });
+        auto s = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Entero() + 1"));
+        s->Execute();
+        ASSERT_TRUE(s->Next());
+        EXPECT_EQ(s->Value(0).toLongLong(), result.toLongLong() + 1) << result.typeName();
+        EXPECT_EQ(s->Column(0).type, QMetaType::Int) << result.typeName();
+    }
+}
+
 TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
 {
     for (const char *name : {"../fuera", "a/b", "", "x y", "C:\\x"})
