@@ -307,6 +307,13 @@ private:
                 RefuseWhenTerminated();
                 session_->Engine().Restore(step.name, FileOf(step));
                 break;
+            case Step::DateFormat: {
+                ConnectionOptions options = connection_.Options();
+                options.dateFormat = step.name;
+                connection_.SetOptions(options);
+                session_->SetDateFormat(step.name);
+                break;
+            }
             }
         }
     }

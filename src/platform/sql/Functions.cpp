@@ -869,6 +869,25 @@ template <Part P> void DatePartFunction(sqlite3_context *ctx, int argc, sqlite3_
     sqlite3_result_int64(ctx, *DatePartOf(P, *d));
 }
 
+// EOMONTH(date [, months]): the last day of the month, at midnight.
+void EndOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto d = DateOf(ctx, argv[0]);
+    if (!d)
+        return;
+    const QDate month = d->date.addMonths(argc > 1 ? sqlite3_value_int(argv[1]) : 0);
+    ResultText(ctx, SqlDate{QDate(month.year(), month.month(), month.daysInMonth()), 0}.ToStored());
+}
+
+void IsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, SqlDate::Parse(Text(argv[0]), Host(ctx)->dateFormat()) ? 1 : 0);
+}
+
 // ---- CAST and CONVERT ----
 
 QString Pad2(int v)
@@ -974,6 +993,31 @@ QString NumberText(sqlite3_value *v)
     return QString::number(RoundSignificant(sqlite3_value_double(v)), 'g', 15);
 }
 
+// CONCAT(a, b, ...): NULL adds nothing, numbers join as their text.
+void Concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QString text;
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            text += NumberText(argv[i]);
+        else if (type != SQLITE_NULL)
+            text += Text(argv[i]);
+    }
+    ResultText(ctx, text);
+}
+
+bool IntegerFits(qint64 value, const QString &typeName)
+{
+    if (typeName == QLatin1String("tinyint"))
+        return value >= 0 && value <= 255;
+    if (typeName == QLatin1String("smallint"))
+        return value >= -32768 && value <= 32767;
+    if (typeName == QLatin1String("int"))
+        return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+    return true;
+}
+
 // qvn_convert(type name, value, style, size, scale, the value's own decimal scale or -1)
 void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -1018,9 +1062,10 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     case ValueClass::Integer:
     case ValueClass::Boolean: {
-        if (IsStoredDate(value))
-            return sqlite3_result_int64(ctx, std::llround(SqlDate::FromStored(Text(value))->DayNumber()));
-        if (valueType == SQLITE_TEXT) {
+        qint64 i = 0;
+        if (IsStoredDate(value)) {
+            i = std::llround(SqlDate::FromStored(Text(value))->DayNumber());
+        } else if (valueType == SQLITE_TEXT) {
             bool integral = false;
             const QString t = Text(value);
             const auto n = ParseNumber(t, &integral);
@@ -1028,16 +1073,23 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
                 return ResultError(
                     ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
                              .arg(t, type.name));
-            return sqlite3_result_int64(ctx,
-                                        type.valueClass == ValueClass::Boolean ? (*n != 0) : t.trimmed().toLongLong());
+            i = t.trimmed().toLongLong();
+        } else if (valueType == SQLITE_FLOAT) {
+            const double d = std::trunc(sqlite3_value_double(value));
+            if (type.valueClass == ValueClass::Integer && !(std::fabs(d) < 9.2e18))
+                return ResultError(
+                    ctx,
+                    QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type.name));
+            i = static_cast<qint64>(d);
+        } else {
+            i = sqlite3_value_int64(value);
         }
-        if (valueType == SQLITE_FLOAT) {
-            const double d = sqlite3_value_double(value);
-            return sqlite3_result_int64(
-                ctx, type.valueClass == ValueClass::Boolean ? (d != 0) : static_cast<qint64>(std::trunc(d)));
-        }
-        const qint64 i = sqlite3_value_int64(value);
-        return sqlite3_result_int64(ctx, type.valueClass == ValueClass::Boolean ? (i != 0) : i);
+        if (type.valueClass == ValueClass::Boolean)
+            return sqlite3_result_int64(ctx, i != 0);
+        if (!IntegerFits(i, type.name))
+            return ResultError(
+                ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type.name));
+        return sqlite3_result_int64(ctx, i);
     }
     case ValueClass::Decimal:
     case ValueClass::Float: {
@@ -1316,6 +1368,10 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_ident_current", 1, IdentCurrent, false},
         {"qvn_type", 2, TypeField, true},
         {"qvn_column_check", 3, ColumnCheck, true},
+        {"qvn_concat", -1, Concat, true},
+        {"qvn_eomonth", 1, EndOfMonth, true},
+        {"qvn_eomonth", 2, EndOfMonth, true},
+        {"qvn_isdate", 1, IsDate, true},
     };
     for (const FunctionDef &f : functions)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), host,

@@ -101,6 +101,7 @@ public:
 
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
+    void DropStatements();
     void CreateCatalogue();
 
     EngineImpl &engine_;
@@ -129,8 +130,9 @@ private:
         std::shared_ptr<const Translation> translation;
     };
     QHash<QString, std::vector<Variant>> templates_;
-    QHash<QString, std::vector<sqlite3_stmt *>> statements_;
-    QStringList attached_; // most recently used last
+    QHash<QString, std::vector<sqlite3_stmt *>> statements_;            // idle prepared statements by SQL text
+    qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
+    QStringList attached_;                                              // most recently used last
     QSet<OpenRead *> reads_;
     quint64 registryGeneration_ = 0;
 };

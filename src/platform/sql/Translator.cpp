@@ -576,10 +576,9 @@ private:
         } else if (tok.Is("DELETE")) {
             steps.push_back(Delete());
         } else if (tok.Is("TRUNCATE")) {
-            ++p_;
-            Expect("TABLE");
-            const ObjectName o = Object();
-            steps.push_back(SqlStep(QStringLiteral("DELETE FROM ") + o.sql));
+            steps.push_back(Truncate());
+        } else if (tok.Is("SET") && Peek().Is("DATEFORMAT")) {
+            steps.push_back(DateFormat());
         } else if (tok.Is("CREATE")) {
             Create(steps);
         } else if (tok.Is("DROP")) {
@@ -633,6 +632,52 @@ private:
         } else {
             Fail(QStringLiteral("near %1").arg(Here()));
         }
+    }
+
+    // TRUNCATE TABLE: every row goes and an IDENTITY column starts again from its seed.
+    Step Truncate()
+    {
+        Expect("TRUNCATE");
+        Expect("TABLE");
+        const ObjectName o = Object();
+        QStringList parts;
+        parts << QStringLiteral("DELETE FROM ") + TargetSql(o);
+        if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+            for (const TypeInfo &type : columns->types)
+                if (type.identity)
+                    parts << QStringLiteral("UPDATE %1\"__qvn_identity\" SET seq = %2 - incr WHERE tbl = %3")
+                                 .arg(o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.'))
+                                 .arg(type.seed)
+                                 .arg(QuoteLiteral(o.name.toLower()));
+        Step s = SqlStep(parts.join(QStringLiteral(";\n")));
+        s.multiPart = parts.size() > 1;
+        return s;
+    }
+
+    // SET DATEFORMAT dmy | mdy: the order in which the connection reads dates written as text, from the
+    // next text on. The literals of a text are read when it is prepared, so it ends its text.
+    Step DateFormat()
+    {
+        Expect("SET");
+        Expect("DATEFORMAT");
+        const QString order = (Cur().kind == Token::String ? t_[p_++].text : Name()).toLower();
+        Step s;
+        s.kind = Step::DateFormat;
+        if (order == QLatin1String("dmy"))
+            s.name = QStringLiteral("dd/mm/yyyy");
+        else if (order == QLatin1String("mdy"))
+            s.name = QStringLiteral("mm/dd/yyyy");
+        else
+            throw SqlError(
+                SqlError::Kind::General,
+                QStringLiteral("SET DATEFORMAT %1 is not available: dates are read as dmy or mdy.").arg(order));
+        while (AcceptPunct(';')) {
+        }
+        if (!AtEnd())
+            Fail(QStringLiteral("SET DATEFORMAT ends its text; the statements after it read their dates before it "
+                                "runs, near %1")
+                     .arg(Here()));
+        return s;
     }
 
     Step SelectStatement()
@@ -1141,10 +1186,12 @@ private:
     }
 
     // Sets what a literal becomes when it meets the other side of a comparison.
-    void Meet(const Expr &a, const Expr &b)
+    // Arithmetic keeps its numbers: "Fecha + 1" adds a day.
+    void Meet(const Expr &a, const Expr &b, bool numbersAsDays = true)
     {
-        if (b.stringLiteral && a.type.valueClass == ValueClass::Date)
-            UseLiteralAs(b, LiteralUse::Date);
+        if ((b.stringLiteral || (numbersAsDays && b.numberLiteral && b.lifted >= 0)) &&
+            a.type.valueClass == ValueClass::Date)
+            UseLiteralAs(b, LiteralUse::Date); // a number is a day number: "FechaBaja < 1"
         else if (b.stringLiteral && IsNumeric(a.type))
             UseLiteralAs(b, LiteralUse::NumberIfNumeric);
     }
@@ -1231,6 +1278,19 @@ private:
         Expr right = Binary(scope, 5);
         Meet(left, right);
         Meet(right, left);
+        // A text meeting a number becomes a number, as on the server ("ClaveTabla >= 100"); a text that is
+        // none fails with the server's conversion error instead of comparing as text.
+        auto numbered = [&](Expr &text, const Expr &number) {
+            if (text.type.IsText() && !text.stringLiteral && IsNumeric(number.type) && !number.null) {
+                text.sql = CastTo(number.type.valueClass == ValueClass::Integer ? TypeOf(ValueClass::Integer)
+                                                                                : TypeOf(ValueClass::Float),
+                                  text, QString());
+                text.type = number.type;
+                text.column = false;
+            }
+        };
+        numbered(left, right);
+        numbered(right, left);
         return Plain(Collated(left, right) + QLatin1Char(' ') + o + QLatin1Char(' ') + right.sql, boolean);
     }
 
@@ -1243,8 +1303,8 @@ private:
                 return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" || ") + r.sql + QLatin1Char(')'), l.type);
             if (ints)
                 return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" + ") + r.sql + QLatin1Char(')'), l.type);
-            Meet(l, r);
-            Meet(r, l);
+            Meet(l, r, false);
+            Meet(r, l, false);
             TypeInfo type = a == ValueClass::Date || b == ValueClass::Date ? TypeOf(ValueClass::Date)
                             : a == ValueClass::Text || b == ValueClass::Text
                                 ? (IsNumeric(l.type)   ? l.type
@@ -1866,6 +1926,9 @@ private:
             {"PATINDEX", "qvn_patindex", 2},
             {"STUFF", "qvn_stuff", 1},
             {"QUOTENAME", "qvn_quotename", 1},
+            {"CONCAT", "qvn_concat", 1},
+            {"ISDATE", "qvn_isdate", 2},
+            {"EOMONTH", "qvn_eomonth", 4},
         };
         for (const Mapping &m : mappings) {
             if (name != QLatin1String(m.tsql))
@@ -1901,10 +1964,17 @@ private:
                 Meet(args[0], args[1]);
                 Meet(args[1], args[0]);
             }
-            if ((name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY")) &&
+            if ((name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY") ||
+                 name == QLatin1String("EOMONTH")) &&
                 !args.empty())
                 UseLiteralAs(args[0], LiteralUse::Date);
             return Plain(list(QString::fromLatin1(m.sqlite)), type);
+        }
+        if (name == QLatin1String("IIF")) {
+            if (args.size() != 3)
+                Fail(QStringLiteral("IIF takes a condition and two values"));
+            return Plain(QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(args[0].sql, args[1].sql, args[2].sql),
+                         args[1].type.valueClass != ValueClass::Unknown ? args[1].type : args[2].type);
         }
         // A database-side function of the registry (dbo. prefix dropped), or one SQLite knows.
         if (name == QLatin1String("ROW_NUMBER") || name == QLatin1String("RANK") || name == QLatin1String("DENSE_RANK"))
@@ -2176,7 +2246,8 @@ private:
                     c.increment = SignedNumber();
                     ExpectPunct(')');
                 }
-                typeText += QStringLiteral(" IDENTITY");
+                // the seed stays in the declared type: TRUNCATE TABLE starts again from it
+                typeText += QStringLiteral(" IDENTITY(%1,%2)").arg(c.seed).arg(c.increment);
             } else if (Accept("NULL")) {
             } else if (Cur().Is("NOT") && Peek().Is("NULL")) {
                 p_ += 2;

@@ -39,8 +39,9 @@ struct Step
         If,
         Procedure,
         SelectInto,
-        Backup, // BACKUP DATABASE name TO DISK = file: a copy of the database's file
-        Restore // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
+        Backup,    // BACKUP DATABASE name TO DISK = file: a copy of the database's file
+        Restore,   // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
+        DateFormat // SET DATEFORMAT: name the connection's new date format ("dd/mm/yyyy")
     };
     Kind kind = Sql;
     QString sql;               // SQLite text (Sql), condition query (If)
