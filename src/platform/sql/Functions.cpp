@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
@@ -350,10 +351,21 @@ int CollationCompare(void *, int la, const void *a, int lb, const void *b)
     return CompareCiAi(static_cast<const char *>(a), la, static_cast<const char *>(b), lb);
 }
 
+void DeletePattern(void *pattern)
+{
+    delete static_cast<LikePattern *>(pattern);
+}
+
+// The pattern is compiled once per statement where it is a constant (a literal or a bound value).
 void Like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
+    // SQLite calls like(pattern, text)
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const int length = sqlite3_value_bytes(argv[1]);
+    if (const auto *cached = static_cast<const LikePattern *>(sqlite3_get_auxdata(ctx, 0)))
+        return sqlite3_result_int(ctx, cached->Matches(text, length) ? 1 : 0);
     QChar escape;
     if (argc == 3) {
         const QString e = Text(argv[2]);
@@ -362,7 +374,11 @@ void Like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(e));
         escape = e[0];
     }
-    sqlite3_result_int(ctx, LikeCiAi(Text(argv[0]), Text(argv[1]), escape) ? 1 : 0);
+    auto pattern = std::make_unique<LikePattern>(Text(argv[0]), escape);
+    const bool matches = pattern->Matches(text, length);
+    // SQLite keeps it for the next rows when the pattern is a constant, else frees it at once
+    sqlite3_set_auxdata(ctx, 0, pattern.release(), DeletePattern);
+    sqlite3_result_int(ctx, matches ? 1 : 0);
 }
 
 template <QString (*F)(const QString &)> void TextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)

@@ -796,6 +796,7 @@ private:
         }
         QString limit;
         const QString first = Core(scope, into, &limit);
+        const Ties ties = ties_;
         const std::vector<TypeInfo> firstTypes = lastResultTypes_;
         const QHash<QString, TypeInfo> firstNamedTypes = lastNamedTypes_;
         const QString catalogueOrder = CatalogueOrder(*scope);
@@ -835,6 +836,14 @@ private:
         }
         if (!compound && !catalogueOrder.isEmpty())
             order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
+        if (ties.on && !compound) {
+            // TOP n WITH TIES: as many rows as rank within the first n by the ORDER BY
+            if (order.isEmpty())
+                Fail(QStringLiteral("TOP WITH TIES needs an ORDER BY"));
+            limit = QStringLiteral("(SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %1) AS \"__qvn_rank\"%2) "
+                                   "WHERE \"__qvn_rank\" <= %3)")
+                        .arg(order, ties.source, ties.top);
+        }
         if (!order.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty())
@@ -843,6 +852,14 @@ private:
     }
 
     QStringList ctes_;
+    // The TOP ... WITH TIES of the query specification read last, for the ORDER BY that follows it.
+    struct Ties
+    {
+        bool on = false;
+        QString top;
+        QString source; // FROM ... WHERE ... GROUP BY ... HAVING ...
+    };
+    Ties ties_;
 
     // The server reads a table's columns in position order; the catalogue views make it explicit.
     static QString CatalogueOrder(const Scope &scope)
@@ -893,7 +910,7 @@ private:
         else
             Accept("ALL");
         QString top;
-        bool percent = false;
+        bool percent = false, ties = false;
         if (Accept("TOP")) {
             const bool paren = AcceptPunct('(');
             if (Cur().kind == Token::Number) {
@@ -908,8 +925,10 @@ private:
             if (paren)
                 ExpectPunct(')');
             percent = Accept("PERCENT");
-            if (Accept("WITH"))
+            if (Accept("WITH")) {
                 Expect("TIES");
+                ties = true;
+            }
         }
         const size_t listStart = p_;
         SkipTo({"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT"});
@@ -949,6 +968,7 @@ private:
         if (into)
             *into = intoName;
         sql += from + where + rest;
+        ties_ = Ties{ties && !percent, top, from + where + rest};
         if (!top.isEmpty()) {
             if (!percent)
                 *limit = top;
