@@ -1,0 +1,113 @@
+#include <genew/printing/TrabajoImpreso.h>
+
+#include <genew/data/Mensajes.h>
+
+#include <platform/report/ArchivosPDF.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace qvn {
+
+namespace {
+
+const QString kErrorPDF = QStringLiteral("Se ha producido un error al generar el archivo PDF. Motivo: ");
+
+} // namespace
+
+bool TTrabajoImpreso::EsDestinoPDF(const QString &ImpresoraIncondicional)
+{
+    return ImpresoraIncondicional.startsWith(QLatin1String("PDF:"));
+}
+
+bool TTrabajoImpreso::UnirArchivosPDF(const QStringList &Piezas, const QString &Destino)
+{
+    QString Error;
+    if (UnirPDF(Piezas, Destino, Error))
+        return true;
+    MensajeAviso(kErrorPDF + Error);
+    return false;
+}
+
+bool TTrabajoImpreso::ImprimirPDF(const QString &Destino)
+{
+    Composicion.Impresora = false;
+    Composicion.AvisarPaginas = false; // no page is kept in memory
+    TPdfVectorialWriter Escritor;
+    TLienzoPdf Lienzo(Escritor, ResolucionPDF > 0 ? ResolucionPDF : 150);
+    FResultado = Composicion.Componer(Lienzo);
+    if (FResultado != TComposicionImpreso::TResultado::Compuesto)
+        return false;
+    QTemporaryDir Carpeta;
+    if (!Carpeta.isValid()) {
+        MensajeAviso(kErrorPDF + Carpeta.errorString());
+        return false;
+    }
+    const QString Pieza = Carpeta.filePath(QStringLiteral("documento.pdf"));
+    try {
+        Escritor.SaveToFile(Pieza);
+    } catch (const EPdfFileError &E) {
+        MensajeAviso(kErrorPDF + QString::fromLocal8Bit(E.what()));
+        return false;
+    }
+    return UnirArchivosPDF(QStringList{Pieza} + PiezasAdicionales, Destino);
+}
+
+TPageSetup TTrabajoImpreso::Papel() const
+{
+    const QString &Formato = Composicion.FormatoActual.Formato;
+    const TPrinterOrientation Orientacion = Formato.section(QLatin1Char('-'), 1, 1) == QLatin1String("Apaisado")
+                                                ? TPrinterOrientation::poLandscape
+                                                : TPrinterOrientation::poPortrait;
+    if (Formato.contains(QLatin1String("A4")))
+        return TPageSetup::A4(Orientacion);
+    if (Formato.contains(QLatin1String("A5")))
+        return TPageSetup::A5(Orientacion);
+    if (Formato.contains(QLatin1Char('x'))) {
+        const QSizeF Tamano = TamanoDeFormato(Formato.section(QLatin1Char('-'), 0, 0));
+        return TPageSetup::Custom(Tamano.width(), Tamano.height(), Orientacion);
+    }
+    return TPageSetup::A4(Orientacion);
+}
+
+bool TTrabajoImpreso::ImprimirImpresora(const QString &Impresora)
+{
+    Composicion.Impresora = true;
+    Composicion.AvisarPaginas = false;
+    auto Titulo = [this] {
+        return Composicion.FormatoActual.Descripcion.isEmpty()
+                   ? QStringLiteral("Listado de Impreso ") + Composicion.FormatoImpreso
+                   : Composicion.FormatoActual.Descripcion;
+    };
+    // The job begins at the first page, once the format (and so the paper) is loaded.
+    TLienzoImpresora Lienzo([&] { return std::make_unique<TPrinterDocument>(Impresora, Papel(), Titulo()); });
+    FResultado = Composicion.Componer(Lienzo);
+    if (FResultado != TComposicionImpreso::TResultado::Compuesto)
+        return false;
+    TPrintResult R;
+    if (Composicion.EsModoTexto) {
+        // A text-mode printer gets the raw lines only; the page job is dropped.
+        if (Lienzo.Documento())
+            Lienzo.Documento()->Abort();
+        R = PrintSystem().PrintRaw(Impresora, Titulo(), Lienzo.BytesCrudos());
+    } else if (!Lienzo.Documento()) {
+        R.Error = Lienzo.Error();
+    } else {
+        // Raw codes cannot join a drawn page: they are dropped.
+        R = Lienzo.Documento()->EndDoc();
+    }
+    if (!R && !R.Error.isEmpty())
+        MensajeAviso(R.Error);
+    return bool(R);
+}
+
+std::vector<QImage> TTrabajoImpreso::Previsualizar(int Resolucion)
+{
+    Composicion.Impresora = false;
+    Composicion.AvisarPaginas = true;
+    TLienzoBitmap Lienzo(Resolucion);
+    FResultado = Composicion.Componer(Lienzo);
+    return Lienzo.TomarBitmaps();
+}
+
+} // namespace qvn
