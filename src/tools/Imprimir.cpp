@@ -120,9 +120,9 @@ int main(int argc, char **argv)
     }
     C.Servicios.BuscarImpreso = [&](const QString &Codigo, TDefinicionImpreso &D) {
         try {
-            auto Consulta = Conexion->Prepare(QStringLiteral(
-                "SELECT Codigo, Descripcion, Modo, Formato, ImpresoraPorDefecto, ControlImpresion, "
-                "TablaControlImpresion, Instrucciones FROM IMPRESO WHERE Codigo = ?"));
+            auto Consulta = Conexion->Prepare(
+                QStringLiteral("SELECT Codigo, Descripcion, Modo, Formato, ImpresoraPorDefecto, ControlImpresion, "
+                               "TablaControlImpresion, Instrucciones FROM IMPRESO WHERE Codigo = ?"));
             Consulta->Bind(0, Codigo);
             Consulta->Execute();
             if (!Consulta->Next())

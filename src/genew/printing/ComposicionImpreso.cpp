@@ -192,7 +192,7 @@ int Truncado(const TInstruccion &I, int N)
 
 // Set-up -------------------------------------------------------------------------
 
-TComposicionImpreso::TComposicionImpreso()
+TComposicionImpreso::TComposicionImpreso() : Sumas(TFormatoImpreso::MaxSumas, 0.0)
 {
     Servicios.BuscarImpreso = [](const QString &, TDefinicionImpreso &) { return false; };
     Servicios.ControlImpresionOK = [](const TDefinicionImpreso &, const TTablaImpreso &, int) { return true; };
@@ -288,8 +288,7 @@ TComposicionImpreso::TResultado TComposicionImpreso::Componer(TLienzoImpreso &Li
         const QString CodigoDocumento = CodigoDe(FFilaCabecera);
         if (CodigoDocumento != Anterior) {
             TDefinicionImpreso Otra;
-            if (Servicios.BuscarImpreso(CodigoDocumento, Otra) ||
-                Servicios.BuscarImpreso(FormatoImpreso, Otra))
+            if (Servicios.BuscarImpreso(CodigoDocumento, Otra) || Servicios.BuscarImpreso(FormatoImpreso, Otra))
                 CargarFormato(Otra);
         }
         Anterior = CodigoDocumento;
@@ -329,8 +328,8 @@ void TComposicionImpreso::NuevaHoja()
 {
     if (ContadorPaginas >= MaxPaginas) {
         if (!FCancelado)
-            MensajeAviso(QStringLiteral("¡El informe supera las %1 páginas! Se muestran solo las primeras %1.")
-                             .arg(MaxPaginas));
+            MensajeAviso(
+                QStringLiteral("¡El informe supera las %1 páginas! Se muestran solo las primeras %1.").arg(MaxPaginas));
         FCancelado = true;
         return;
     }
@@ -376,8 +375,7 @@ void TComposicionImpreso::ComponerDocumento()
             for (const QString &Campo : std::as_const(CamposMaestros)) {
                 const int CL = Lineas.Columna(Campo);
                 const int CC = Cabecera.Columna(Campo);
-                if (CL < 0 || CC < 0 ||
-                    Lineas.Filas[F][CL].toString() != Cabecera.Filas[FFilaCabecera][CC].toString())
+                if (CL < 0 || CC < 0 || Lineas.Filas[F][CL].toString() != Cabecera.Filas[FFilaCabecera][CC].toString())
                     Suya = false;
             }
             double Memo = 0;
@@ -552,8 +550,8 @@ double TComposicionImpreso::PosicionX(double X) const
 {
     double Posicion = X + MargenX / CompresionX;
     if (NumColumnasX != 1 && NumColumnasX > 0) {
-        int Columna = ContadorImpresosPorHoja < NumColumnasX ? ContadorImpresosPorHoja
-                                                             : ContadorImpresosPorHoja % NumColumnasX;
+        int Columna =
+            ContadorImpresosPorHoja < NumColumnasX ? ContadorImpresosPorHoja : ContadorImpresosPorHoja % NumColumnasX;
         if (Columna == 0)
             Columna = NumColumnasX;
         Posicion += (Columna - 1) * MedidasX / CompresionX;
@@ -836,10 +834,10 @@ void TComposicionImpreso::ImprimirTexto(double X, double Y, double Ancho, QStrin
         return;
     if (!EstaProcesandoLineas && (Servicios.TieneTicketBAI || Servicios.TieneSDH) &&
         MarcaAguaImpreso.toUpper() == QLatin1String("PROVISIONAL")) {
-        static const QStringList Palabras{
-            QStringLiteral("Factura"),         QStringLiteral("factura"),         QStringLiteral("FACTURA"),
-            QStringLiteral("Fra."),            QStringLiteral("F a c t u r a"), QStringLiteral("f a c t u r a"),
-            QStringLiteral("F A C T U R A"), QStringLiteral("F r a.")};
+        static const QStringList Palabras{QStringLiteral("Factura"),       QStringLiteral("factura"),
+                                          QStringLiteral("FACTURA"),       QStringLiteral("Fra."),
+                                          QStringLiteral("F a c t u r a"), QStringLiteral("f a c t u r a"),
+                                          QStringLiteral("F A C T U R A"), QStringLiteral("F r a.")};
         if (Palabras.contains(Texto.trimmed()))
             Texto.replace(Texto.trimmed(), QString());
     }
@@ -934,7 +932,8 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
     if (Campo.contains(QLatin1Char('.'))) {
         if (LineaMemoActual() != 0)
             return;
-        const QString Texto = Simulacion ? AbreviarTexto(Campo, 1) : Servicios.ValorCampoConexion(Campo, *R.Tabla, R.Fila);
+        const QString Texto =
+            Simulacion ? AbreviarTexto(Campo, 1) : Servicios.ValorCampoConexion(Campo, *R.Tabla, R.Fila);
         ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), Texto, I.Campo(4));
         return;
     }
@@ -961,9 +960,11 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
     }
     QString Texto;
     if (EsReal(Tipo))
-        Texto = TextoColumna(R, Campo, MascaraReal(I.Campo(5), I.Campo(6), I.Campo(7), Servicios.Plantilla(Campo)), true);
+        Texto =
+            TextoColumna(R, Campo, MascaraReal(I.Campo(5), I.Campo(6), I.Campo(7), Servicios.Plantilla(Campo)), true);
     else if (EsEntero(Tipo) && !I.Campo(5).isEmpty())
-        Texto = TextoColumna(R, Campo, I.Campo(5) + QLatin1Char(';') + I.Campo(6) + QLatin1Char(';') + I.Campo(7), true);
+        Texto =
+            TextoColumna(R, Campo, I.Campo(5) + QLatin1Char(';') + I.Campo(6) + QLatin1Char(';') + I.Campo(7), true);
     else
         Texto = TextoColumna(R, Campo, QString(), false);
     if (Parte > 0)
@@ -1032,8 +1033,7 @@ void TComposicionImpreso::ImprimirMemo(double X, double Y, double Ancho, const Q
         const int ColTexto = Lineas.Columna(Columna);
         const int Base = FFilaLinea;
         int Siguiente = FIndiceLinea + 1;
-        while (Siguiente < FLineasDocumento.size() &&
-               Lineas.Filas[FLineasDocumento[Siguiente]][ColMemo].toInt() >= 1)
+        while (Siguiente < FLineasDocumento.size() && Lineas.Filas[FLineasDocumento[Siguiente]][ColMemo].toInt() >= 1)
             FLineasDocumento.removeAt(Siguiente);
         for (int N = 1; N < Renglones.size(); ++N) {
             QVariantList Fila(Lineas.Columnas.size());
@@ -1052,8 +1052,7 @@ void TComposicionImpreso::ImprimirMemo(double X, double Y, double Ancho, const Q
     const int Lineas_ = qMin(Maximo, int(Renglones.size()));
     for (int N = 0; N < Lineas_; ++N)
         ImprimirTexto(X, Y + N * Paso, Ancho, Renglones[N],
-                      Alineacion == QLatin1String("J") && N == Renglones.size() - 1 ? QStringLiteral("I")
-                                                                                     : Alineacion);
+                      Alineacion == QLatin1String("J") && N == Renglones.size() - 1 ? QStringLiteral("I") : Alineacion);
 }
 
 void TComposicionImpreso::ExpandirMemosLineas()

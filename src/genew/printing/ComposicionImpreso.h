@@ -99,10 +99,10 @@ public:
     QString MarcaAguaImpreso;
     bool Simulacion = false; // FormularioSimulacionImpreso "fGENEIMPR": field names instead of values
     bool ImpresionDirecta = false;
-    bool Impresora = false;      // Dispositivo "Impresora"; else "Pantalla" (preview or PDF)
-    bool AvisarPaginas = false;  // ask once past 25 pages (the preview keeps page bitmaps)
-    bool SoloClave = false;      // ImprimirDocumentoDePaginaActual
-    QString ClaveSoloDocumento;  // the document of the preview's current page
+    bool Impresora = false;     // Dispositivo "Impresora"; else "Pantalla" (preview or PDF)
+    bool AvisarPaginas = false; // ask once past 25 pages (the preview keeps page bitmaps)
+    bool SoloClave = false;     // ImprimirDocumentoDePaginaActual
+    QString ClaveSoloDocumento; // the document of the preview's current page
     TServiciosComposicion Servicios;
 
     TTablaImpreso Cabecera;

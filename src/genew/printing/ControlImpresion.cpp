@@ -10,8 +10,7 @@ namespace qvn {
 
 TControlImpresion::TControlImpresion(std::shared_ptr<sql::Connection> Conexion, QString CodigoUsuario)
     : FConexion(std::move(Conexion)), FCodigoUsuario(std::move(CodigoUsuario))
-{
-}
+{}
 
 std::function<bool(const TDefinicionImpreso &, const TTablaImpreso &, int)>
 TControlImpresion::Gancho(const QString &Control, const QStringList &CamposClave)
@@ -46,8 +45,7 @@ bool TControlImpresion::ControlImpresionOK(const QString &Control, const TDefini
             if (Consulta->Next()) {
                 const QString Texto =
                     QStringLiteral("El documento actual N.") + Clave + QStringLiteral(" ya ha sido impreso el ") +
-                    DateToStr(TDateTime::FromQDateTime(Consulta->Value(0).toDateTime())) +
-                    QStringLiteral(" a las ") +
+                    DateToStr(TDateTime::FromQDateTime(Consulta->Value(0).toDateTime())) + QStringLiteral(" a las ") +
                     FormatDateTime(QStringLiteral("hh:nn"), TDateTime::FromQDateTime(Consulta->Value(1).toDateTime())) +
                     QStringLiteral(" por el usuario ") + Consulta->Value(2).toString();
                 if (Control == QLatin1String("Advertencia")) {
@@ -76,13 +74,13 @@ bool TControlImpresion::Registrar(const TDefinicionImpreso &Formato, const QStri
     const QDateTime Ahora = Clock::Now();
     try {
         // The number is taken in the same statement that writes the row.
-        FConexion->Execute(QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, "
-                                          "Hora, CodigoUsuario) SELECT ISNULL(MAX(Id), 0) + 1, ?, ?, ?, ?, ?, ? "
-                                          "FROM CTRLIMPR"),
-                           {Formato.Codigo, Formato.TablaControlImpresion, Clave, QDateTime(Ahora.date(), QTime(0, 0)),
-                            QDateTime(QDate(1899, 12, 30), QTime(Ahora.time().hour(), Ahora.time().minute(),
-                                                                 Ahora.time().second())),
-                            FCodigoUsuario});
+        FConexion->Execute(
+            QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, "
+                           "Hora, CodigoUsuario) SELECT ISNULL(MAX(Id), 0) + 1, ?, ?, ?, ?, ?, ? "
+                           "FROM CTRLIMPR"),
+            {Formato.Codigo, Formato.TablaControlImpresion, Clave, QDateTime(Ahora.date(), QTime(0, 0)),
+             QDateTime(QDate(1899, 12, 30), QTime(Ahora.time().hour(), Ahora.time().minute(), Ahora.time().second())),
+             FCodigoUsuario});
         return true;
     } catch (const sql::SqlError &E) {
         MensajeAviso(QStringLiteral("Imposible grabar el registro. Motivo: ") + E.text());

@@ -28,7 +28,7 @@ public:
                             int Fila, const QStringList &CamposClave);
     // The composer's hook for one effective control.
     std::function<bool(const TDefinicionImpreso &, const TTablaImpreso &, int)> Gancho(const QString &Control,
-                                                                                    const QStringList &CamposClave);
+                                                                                       const QStringList &CamposClave);
 
 private:
     bool Registrar(const TDefinicionImpreso &Formato, const QString &Clave);

@@ -37,18 +37,13 @@ TInstruccion DividirInstruccion(const QString &Linea, QChar Delimitador)
     const qsizetype Segundo = L.indexOf(QLatin1Char('='), Igual + 1);
     I.Valor = Segundo < 0 ? L.mid(Igual + 1) : L.mid(Igual + 1, Segundo - Igual - 1);
     I.Campos = I.Valor.split(QLatin1Char('|'));
-    // Rebuilding a line must give back the "|" it was written with.
-    for (QString &C : I.Campos)
-        C.replace(QLatin1Char('|'), Delimitador);
     return I;
 }
 
 QString UnirInstruccion(const TInstruccion &Instruccion)
 {
-    QStringList Campos = Instruccion.Campos.mid(0, 16);
-    for (QString &C : Campos)
-        C.replace(DelimitadorStdAlt(QString()), QLatin1Char('|')); // never present: a no-op kept for clarity
-    return Instruccion.Clave + QLatin1Char('=') + Campos.join(QLatin1Char(';'));
+    // A "|" of a field stays as the substitute character, which the same format splits back unchanged.
+    return Instruccion.Clave + QLatin1Char('=') + Instruccion.Campos.mid(0, 16).join(QLatin1Char(';'));
 }
 
 namespace {
@@ -101,13 +96,14 @@ void TFormatoImpreso::Cargar(const QString &TextoFormato, const QString &MarcaAg
     const int Inicio = StrToIntDef(ValorNombre(InstrucSis, QStringLiteral("InicioLineas")), 0);
     const int Fin = StrToIntDef(ValorNombre(InstrucSis, QStringLiteral("FinLineas")), 0);
     const int Y = Directiva().contains(QLatin1String("TicketBAI")) ? Inicio + (Fin - Inicio - 40) / 2
-                                                                     : Inicio + (Fin - Inicio) / 2;
+                                                                   : Inicio + (Fin - Inicio) / 2;
     QString FuenteAnterior;
     for (const QString &Linea : std::as_const(InstrucCab))
         if (Linea.startsWith(QLatin1String("Font=")))
             FuenteAnterior = Linea;
     const QStringList Nuevas{QStringLiteral("Font=Arial;40;Plateado;Negrita"),
-                             QStringLiteral("Text=0;%1;%2;%3;C").arg(Y).arg(PaginaWidth).arg(MarcaAgua), FuenteAnterior};
+                             QStringLiteral("Text=0;%1;%2;%3;C").arg(Y).arg(PaginaWidth).arg(MarcaAgua),
+                             FuenteAnterior};
     const qsizetype Cuerpo = InstrucCab.indexOf(QStringLiteral("//Formato del Cuerpo"));
     if (Cuerpo < 0) {
         if (InstrucCab.isEmpty())
@@ -121,8 +117,8 @@ void TFormatoImpreso::Cargar(const QString &TextoFormato, const QString &MarcaAg
 
 bool TFormatoImpreso::TieneInstrucciones() const
 {
-    return !InstrucCab.isEmpty() || !InstrucLin.isEmpty() || !InstrucPieSumaYSigue.isEmpty() ||
-           !InstrucPie.isEmpty() || !InstrucPiePag.isEmpty();
+    return !InstrucCab.isEmpty() || !InstrucLin.isEmpty() || !InstrucPieSumaYSigue.isEmpty() || !InstrucPie.isEmpty() ||
+           !InstrucPiePag.isEmpty();
 }
 
 QString TFormatoImpreso::ValorNombre(const QStringList &Lineas, const QString &Nombre)

@@ -61,10 +61,8 @@ QImage Dispositivo(int Ancho, int Alto, int Resolucion, QImage::Format Formato)
 } // namespace
 
 TLienzoImpreso::TLienzoImpreso(int Resolucion)
-    : FResolucion(Resolucion > 0 ? Resolucion : 150),
-      FMedidor(Dispositivo(1, 1, FResolucion, QImage::Format_Mono))
-{
-}
+    : FResolucion(Resolucion > 0 ? Resolucion : 150), FMedidor(Dispositivo(1, 1, FResolucion, QImage::Format_Mono))
+{}
 
 TLienzoImpreso::~TLienzoImpreso() = default;
 
@@ -93,7 +91,8 @@ double TLienzoImpreso::AltoTexto(const QString &) const
     return QFontMetricsF(FuenteQt(FFuente), &FMedidor).height();
 }
 
-void TLienzoImpreso::Crudo(const QByteArray &) {}
+void TLienzoImpreso::Crudo(const QByteArray &)
+{}
 
 void TLienzoImpreso::EmpezarPagina(const QSizeF &PaginaMM)
 {
@@ -161,7 +160,8 @@ void TLienzoImpreso::PintarImagen(QPainter &Pintor, const QRectF &MM, const QIma
 
 // Page bitmaps ---------------------------------------------------------------
 
-TLienzoBitmap::TLienzoBitmap(int Resolucion) : TLienzoImpreso(Resolucion) {}
+TLienzoBitmap::TLienzoBitmap(int Resolucion) : TLienzoImpreso(Resolucion)
+{}
 
 TLienzoBitmap::~TLienzoBitmap()
 {
@@ -223,8 +223,7 @@ void TLienzoBitmap::Imagen(const QRectF &MM, const QImage &Imagen)
 
 TLienzoImpresora::TLienzoImpresora(TFabrica Fabrica)
     : TLienzoImpreso(TPrinterDocument::Resolution), FFabrica(std::move(Fabrica))
-{
-}
+{}
 
 TLienzoImpresora::~TLienzoImpresora() = default;
 
@@ -281,7 +280,8 @@ void TLienzoImpresora::Crudo(const QByteArray &Bytes)
 
 // PDF writer -------------------------------------------------------------------
 
-TLienzoPdf::TLienzoPdf(TPdfVectorialWriter &Escritor, int DPI) : TLienzoImpreso(DPI), FEscritor(Escritor) {}
+TLienzoPdf::TLienzoPdf(TPdfVectorialWriter &Escritor, int DPI) : TLienzoImpreso(DPI), FEscritor(Escritor)
+{}
 
 void TLienzoPdf::NuevaPagina(const QSizeF &PaginaMM)
 {
@@ -293,7 +293,8 @@ void TLienzoPdf::NuevaPagina(const QSizeF &PaginaMM)
 void TLienzoPdf::SetFuente(const TFuenteImpreso &Fuente)
 {
     TLienzoImpreso::SetFuente(Fuente);
-    FEscritor.SetFont(FamiliaInstalada(Fuente.Nombre), int(Fuente.Tamano), Fuente.Color, Fuente.Estilo);
+    // The writer picks its standard font by the format's own name ("Courier New" → Courier).
+    FEscritor.SetFont(Fuente.Nombre, int(Fuente.Tamano), Fuente.Color, Fuente.Estilo);
 }
 
 void TLienzoPdf::Texto(double XMM, double YMM, const QString &Texto, double, double)
@@ -328,8 +329,7 @@ void TLienzoPdf::Imagen(const QRectF &MM, const QImage &Imagen)
 
 TLienzoGrabacion::TLienzoGrabacion(int Resolucion, bool EsImpresora)
     : TLienzoImpreso(Resolucion), FEsImpresora(EsImpresora)
-{
-}
+{}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <genew/data/Mensajes.h>
 
+#include <platform/os/TextEncoding.h>
 #include <platform/report/ArchivosPDF.h>
 
 #include <QGuiApplication>
@@ -29,8 +30,30 @@ bool TTrabajoImpreso::UnirArchivosPDF(const QStringList &Piezas, const QString &
     return false;
 }
 
+bool TTrabajoImpreso::ModoSinComposicion(bool Pdf, const QString &Impresora, bool &Hecho)
+{
+    TDefinicionImpreso Formato;
+    if (!Composicion.Servicios.BuscarImpreso(Composicion.FormatoImpreso, Formato))
+        return false;
+    if (Formato.Modo == QLatin1String("MSWord")) {
+        // Word models are filled by an office suite that this installation does not drive.
+        MensajeAviso(QStringLiteral("¡Imposible conectar con Word!. (Motivo: los modelos de Word no están "
+                                    "disponibles en esta instalación)"));
+        Hecho = false;
+        return true;
+    }
+    if (Formato.Modo == QLatin1String("ASCII")) {
+        Hecho = !Pdf && EnviarStreamASCII(Impresora);
+        return true;
+    }
+    return false;
+}
+
 bool TTrabajoImpreso::ImprimirPDF(const QString &Destino)
 {
+    bool Hecho = false;
+    if (ModoSinComposicion(true, QString(), Hecho))
+        return Hecho;
     Composicion.Impresora = false;
     Composicion.AvisarPaginas = false; // no page is kept in memory
     TPdfVectorialWriter Escritor;
@@ -70,8 +93,36 @@ TPageSetup TTrabajoImpreso::Papel() const
     return TPageSetup::A4(Orientacion);
 }
 
+bool TTrabajoImpreso::EnviarStreamASCII(const QString &Impresora)
+{
+    const TTablaImpreso &Cabecera = Composicion.Cabecera;
+    const int Columna = Cabecera.Columna(QStringLiteral("StreamASCII"));
+    QByteArray Bytes;
+    for (const QVariantList &Fila : Cabecera.Filas) {
+        if (Columna < 0)
+            break;
+        for (const char32_t Codigo : Fila[Columna].toString().toUcs4()) {
+            const char Byte = EncodeWindows1252(Codigo);
+            if (Byte == '?' && Codigo != U'?') {
+                MensajeAviso(QStringLiteral("¡Error Imprimiendo!. Motivo: el carácter \"%1\" no existe en la página "
+                                            "de códigos Windows-1252")
+                                 .arg(QString::fromUcs4(&Codigo, 1)));
+                return false;
+            }
+            Bytes += Byte;
+        }
+    }
+    const TPrintResult R = PrintSystem().PrintRaw(Impresora, Composicion.FormatoImpreso, Bytes);
+    if (!R)
+        MensajeAviso(QStringLiteral("¡Error Imprimiendo!. Motivo: ") + R.Error);
+    return bool(R);
+}
+
 bool TTrabajoImpreso::ImprimirImpresora(const QString &Impresora)
 {
+    bool Hecho = false;
+    if (ModoSinComposicion(false, Impresora, Hecho))
+        return Hecho;
     Composicion.Impresora = true;
     Composicion.AvisarPaginas = false;
     auto Titulo = [this] {

@@ -31,8 +31,12 @@ public:
 
     // Writes the documents as one PDF file. False (the warning already shown) when it could not be written.
     bool ImprimirPDF(const QString &Destino);
-    // Prints on that printer (empty: the default one).
+    // Prints on that printer (empty: the default one). A format in mode "ASCII"
+    // sends the header rows' StreamASCII instead.
     bool ImprimirImpresora(const QString &Impresora);
+    // Mode "ASCII": every header row's StreamASCII, in Windows-1252 byte for
+    // byte, as one raw job; a character without a Windows-1252 byte refuses the job.
+    bool EnviarStreamASCII(const QString &Impresora);
     // Composes the preview's page bitmaps at that resolution.
     std::vector<QImage> Previsualizar(int Resolucion);
 
@@ -44,6 +48,9 @@ public:
 
 private:
     TPageSetup Papel() const;
+    // Modes "ASCII" and "MSWord" are outputs of their own, not compositions: true when the
+    // format is one of them, with the outcome in Hecho.
+    bool ModoSinComposicion(bool Pdf, const QString &Impresora, bool &Hecho);
     TComposicionImpreso::TResultado FResultado = TComposicionImpreso::TResultado::Compuesto;
 };
 

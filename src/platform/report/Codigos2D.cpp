@@ -32,9 +32,8 @@ QImage CodigoDataMatrix(const QByteArray &Datos)
 {
     if (Datos.isEmpty())
         return {};
-    std::unique_ptr<DmtxEncode, void (*)(DmtxEncode *)> Codificador(dmtxEncodeCreate(), [](DmtxEncode *E) {
-        dmtxEncodeDestroy(&E);
-    });
+    std::unique_ptr<DmtxEncode, void (*)(DmtxEncode *)> Codificador(dmtxEncodeCreate(),
+                                                                    [](DmtxEncode *E) { dmtxEncodeDestroy(&E); });
     if (!Codificador)
         return {};
     dmtxEncodeSetProp(Codificador.get(), DmtxPropModuleSize, 1);

@@ -39,7 +39,7 @@ QPageSize TamanoPapel(const TPageSetup &Setup)
     }
     // A page size is always given portrait; the orientation turns it.
     const QSizeF Tamano = Setup.CustomSizeMM.width() <= Setup.CustomSizeMM.height() ? Setup.CustomSizeMM
-                                                                                     : Setup.CustomSizeMM.transposed();
+                                                                                    : Setup.CustomSizeMM.transposed();
     return QPageSize(Tamano, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
@@ -229,8 +229,7 @@ TPrintResult TRecordingPrintSystem::PrintFile(const QString &Printer, const QStr
 
 TPrinterDocument::TPrinterDocument(const QString &Printer, const TPageSetup &Setup, const QString &Title)
     : FPrinter(Printer), FSetup(Setup), FTitle(Title)
-{
-}
+{}
 
 TPrinterDocument::~TPrinterDocument()
 {

@@ -31,9 +31,9 @@ TEST_F(ComposicionImpreso, MissingFormatOrDataIsToldAndNothingIsDrawn)
     Formato({"[CABECERA]", "Text=1;1;0;x"});
     Composicion.Cabecera.Filas.clear();
     EXPECT_EQ(Componer(Lienzo), TResultado::SinDatos);
-    EXPECT_EQ(Mensajes.Mostrados, QStringList({"A:¡El formato del Impreso no está definido!",
-                                               "A:¡No existe el formato del Impreso!",
-                                               "I:¡No hay datos para procesar!"}));
+    EXPECT_EQ(Mensajes.Mostrados,
+              QStringList({"A:¡El formato del Impreso no está definido!", "A:¡No existe el formato del Impreso!",
+                           "I:¡No hay datos para procesar!"}));
     EXPECT_TRUE(Lienzo.Llamadas.isEmpty());
 }
 
@@ -57,8 +57,7 @@ TEST_F(ComposicionImpreso, FontsScaleWithTheCompression)
     Documento(1);
     TLienzoGrabacion Lienzo;
     Componer(Lienzo);
-    EXPECT_EQ(Lienzo.Filtrar("Texto"),
-              QStringList(QStringLiteral("Texto %1,%1 [Arial 8 #0000ff NC] «z»").arg(Px(8))));
+    EXPECT_EQ(Lienzo.Filtrar("Texto"), QStringList(QStringLiteral("Texto %1,%1 [Arial 8 #0000ff NC] «z»").arg(Px(8))));
 }
 
 TEST_F(ComposicionImpreso, NumbersUseTheSystemSeparatorsAndExpressionsRunLeftToRight)
@@ -68,8 +67,8 @@ TEST_F(ComposicionImpreso, NumbersUseTheSystemSeparatorsAndExpressionsRunLeftToR
     Composicion.Cabecera.AgregarColumna("b", TFieldType::ftFloat);
     Composicion.Cabecera.AgregarColumna("c", TFieldType::ftFloat);
     Composicion.Cabecera.AgregarColumna("Fecha", TFieldType::ftDateTime);
-    Formato({"[CABECERA]", "Camp=10;10;0;Importe;;#,##0.00", "Expr=10;20;0;a + b * c;;0.##",
-             "Expr=10;30;0;a / 0;;0.00", "Camp=10;40;0;Fecha", "Camp=10;50;0;NoExiste", "Conc=1;1;0;\"N.\" + Numero"});
+    Formato({"[CABECERA]", "Camp=10;10;0;Importe;;#,##0.00", "Expr=10;20;0;a + b * c;;0.##", "Expr=10;30;0;a / 0;;0.00",
+             "Camp=10;40;0;Fecha", "Camp=10;50;0;NoExiste", "Conc=1;1;0;\"N.\" + Numero"});
     Documento(1, {{"Importe", 1234.5}, {"a", 1}, {"b", 2}, {"c", 3}, {"Fecha", QVariant()}});
     TLienzoGrabacion Lienzo;
     Componer(Lienzo);
@@ -105,19 +104,26 @@ TEST_F(ComposicionImpreso, BodyBreaksAfterThirtyLinesWithCarryOverThenPageFooter
     QStringList Esperado{"Cabecera"};
     for (int L = 1; L <= 30; ++L)
         Esperado << QString::number(L);
-    Esperado << "43,50" << "1" << "Cabecera" << "31" << "45,00" << "2";
+    Esperado << "43,50"
+             << "1"
+             << "Cabecera"
+             << "31"
+             << "45,00"
+             << "2";
     EXPECT_EQ(Lienzo.Textos(), Esperado);
     EXPECT_EQ(Lienzo.Filtrar("Pagina").size(), 2);
     // Line 30 sits on the last body line; line 31 starts the next page's body.
-    EXPECT_TRUE(Lienzo.Llamadas.contains(QStringLiteral("Texto %1,%2 [Arial 10 #000000] «30»").arg(Px(10)).arg(Px(245))));
-    EXPECT_TRUE(Lienzo.Llamadas.contains(QStringLiteral("Texto %1,%2 [Arial 10 #000000] «31»").arg(Px(10)).arg(Px(100))));
+    EXPECT_TRUE(
+        Lienzo.Llamadas.contains(QStringLiteral("Texto %1,%2 [Arial 10 #000000] «30»").arg(Px(10)).arg(Px(245))));
+    EXPECT_TRUE(
+        Lienzo.Llamadas.contains(QStringLiteral("Texto %1,%2 [Arial 10 #000000] «31»").arg(Px(10)).arg(Px(100))));
     EXPECT_EQ(Composicion.ListaClavesTemporal, QStringList({"1", "1"}));
 }
 
 TEST_F(ComposicionImpreso, WithoutLineHeightEveryLineHasItsOwnPage)
 {
-    Formato({"[SISTEMA]", "InicioLineas=100", "[CABECERA]", "Text=10;10;0;C", "[LINEAS]", "Camp=10;0;0;Linea",
-             "[PIE]", "Text=1;1;0;P"});
+    Formato({"[SISTEMA]", "InicioLineas=100", "[CABECERA]", "Text=10;10;0;C", "[LINEAS]", "Camp=10;0;0;Linea", "[PIE]",
+             "Text=1;1;0;P"});
     Documento(1);
     Linea(1, 1);
     Linea(1, 2);
@@ -160,16 +166,17 @@ TEST_F(ComposicionImpreso, ALabelPositionBeyondTheSheetIsAskedAgain)
     Mensajes.Respuestas = QStringList{"30", "2"};
     TLienzoGrabacion Lienzo;
     Componer(Lienzo);
-    EXPECT_EQ(Mensajes.Mostrados, QStringList({"P:Introduzca la posición de la primera etiqueta: ",
-                                               "A:La posición no puede ser mayor que 24",
-                                               "P:Introduzca la posición de la primera etiqueta: "}));
+    EXPECT_EQ(
+        Mensajes.Mostrados,
+        QStringList({"P:Introduzca la posición de la primera etiqueta: ", "A:La posición no puede ser mayor que 24",
+                     "P:Introduzca la posición de la primera etiqueta: "}));
     EXPECT_EQ(Composicion.PosicionContadorImpresosPorHoja, 2);
 }
 
 TEST_F(ComposicionImpreso, ContinuousFormsStretchTheBodyFrame)
 {
-    Formato({"[SISTEMA]", "InicioLineas=100", "FinLineas=200", "FinLineasContinuo=260", "AlturaLinea=10",
-             "[CABECERA]", "Rect=10;90;200;200", "Line=10;200;200;200", "[LINEAS]", "Camp=10;0;0;Linea"});
+    Formato({"[SISTEMA]", "InicioLineas=100", "FinLineas=200", "FinLineasContinuo=260", "AlturaLinea=10", "[CABECERA]",
+             "Rect=10;90;200;200", "Line=10;200;200;200", "[LINEAS]", "Camp=10;0;0;Linea"});
     Documento(1);
     for (int L = 1; L <= 20; ++L)
         Linea(1, L);
@@ -309,9 +316,9 @@ TEST_F(ComposicionImpreso, EachDocumentPrintsWithItsOwnFormat)
 TEST_F(ComposicionImpreso, InvoiceRecordLegendsAndItsCodeOnlyOnTheFirstPage)
 {
     Composicion.Cabecera.AgregarColumna("QRSDH", TFieldType::ftString);
-    Formato({"[SISTEMA]", "InicioLineas=100", "FinLineas=110", "AlturaLinea=5", "[CABECERA]",
-             "Text=10;10;0;VERI*FACTU", "Text=10;15;0;QR tributario:", "QRCd=10;20;40;50;QRSDH", "Vari=1;1;0;NumeroPagina",
-             "[LINEAS]", "Camp=10;0;0;Linea"});
+    Formato({"[SISTEMA]", "InicioLineas=100", "FinLineas=110", "AlturaLinea=5", "[CABECERA]", "Text=10;10;0;VERI*FACTU",
+             "Text=10;15;0;QR tributario:", "QRCd=10;20;40;50;QRSDH", "Vari=1;1;0;NumeroPagina", "[LINEAS]",
+             "Camp=10;0;0;Linea"});
     Documento(1, {{"QRSDH", "https://ejemplo/verifactu?n=1"}});
     for (int L = 1; L <= 5; ++L)
         Linea(1, L);
@@ -329,9 +336,8 @@ TEST_F(ComposicionImpreso, ATicketBaiInvoiceWithoutRoomGetsAForcedPage)
     Composicion.Cabecera.AgregarColumna("IdTicketBAI", TFieldType::ftString);
     Composicion.Cabecera.AgregarColumna("QRTicketBAI", TFieldType::ftString);
     Composicion.Lineas.AgregarColumna("Descripcion", TFieldType::ftString);
-    Formato({"[SISTEMA]", "Directiva=TicketBAI", "InicioLineas=100", "FinLineas=250", "AlturaLinea=10",
-             "[CABECERA]", "Rect=10;90;200;250", "[LINEAS]", "Camp=30;0;100;Descripcion", "[PIE]",
-             "Text=10;255;0;Total"});
+    Formato({"[SISTEMA]", "Directiva=TicketBAI", "InicioLineas=100", "FinLineas=250", "AlturaLinea=10", "[CABECERA]",
+             "Rect=10;90;200;250", "[LINEAS]", "Camp=30;0;100;Descripcion", "[PIE]", "Text=10;255;0;Total"});
     Documento(1, {{"IdTicketBAI", "TBAI-1"}, {"QRTicketBAI", "https://tbai/qr?id=TBAI-1"}});
     // Twelve lines end at 220, 30 units above the body's end: no room for the 40-unit block.
     for (int L = 1; L <= 12; ++L)

@@ -66,9 +66,10 @@ TEST_F(ControlImpresion, BlockingPrintsAllCopiesOnceThenRefuses)
     EXPECT_EQ(Filas(), 1);
     EXPECT_EQ(Imprimir("Bloqueo"), 0);
     EXPECT_EQ(Filas(), 1);
-    EXPECT_EQ(Mensajes.Mostrados,
-              QStringList("I:El documento actual N.A|7 ya ha sido impreso el 05/03/2024 a las 09:07 por el usuario ANA y "
-                          "ha sido bloqueado. Para desbloquearlo póngase en contacto con el Administrador."));
+    EXPECT_EQ(
+        Mensajes.Mostrados,
+        QStringList("I:El documento actual N.A|7 ya ha sido impreso el 05/03/2024 a las 09:07 por el usuario ANA y "
+                    "ha sido bloqueado. Para desbloquearlo póngase en contacto con el Administrador."));
 }
 
 TEST_F(ControlImpresion, AWarningAsksOnceAndNoSkipsWithoutARow)

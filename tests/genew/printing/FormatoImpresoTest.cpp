@@ -48,9 +48,8 @@ TEST(FormatoImpreso, SectionsHaveExactHeaders)
              "[lineas]\r\n[PIE]\r\nText=1;1;0;c\r\n[CABECERA]\r\nText=1;1;0;d");
     EXPECT_EQ(F.InstrucSis, QStringList({"[SISTEMA]", "AlturaLinea=5"}));
     // A header with a trailing blank, or in other letters, is an ordinary line of the section before.
-    EXPECT_EQ(F.InstrucCab,
-              QStringList({"[CABECERA]", "Text=1;1;0;a", "[LINEAS] ", "Text=1;1;0;b", "[lineas]", "[CABECERA]",
-                           "Text=1;1;0;d"}));
+    EXPECT_EQ(F.InstrucCab, QStringList({"[CABECERA]", "Text=1;1;0;a", "[LINEAS] ", "Text=1;1;0;b", "[lineas]",
+                                         "[CABECERA]", "Text=1;1;0;d"}));
     EXPECT_TRUE(F.InstrucLin.isEmpty());
     EXPECT_EQ(F.InstrucPie, QStringList({"[PIE]", "Text=1;1;0;c"}));
     EXPECT_TRUE(F.TieneInstrucciones());
@@ -80,9 +79,9 @@ TEST(FormatoImpreso, AWatermarkIsCentredHalfWayDownTheBody)
                           "//Formato del Cuerpo\r\nText=1;1;0;x";
     TFormatoImpreso F;
     F.Cargar(Texto, "COPIA", 210);
-    EXPECT_EQ(F.InstrucCab, QStringList({"[CABECERA]", "Font=Arial;9;;", "Font=Arial;40;Plateado;Negrita",
-                                         "Text=0;165;210;COPIA;C", "Font=Arial;9;;", "//Formato del Cuerpo",
-                                         "Text=1;1;0;x"}));
+    EXPECT_EQ(F.InstrucCab,
+              QStringList({"[CABECERA]", "Font=Arial;9;;", "Font=Arial;40;Plateado;Negrita", "Text=0;165;210;COPIA;C",
+                           "Font=Arial;9;;", "//Formato del Cuerpo", "Text=1;1;0;x"}));
     TFormatoImpreso TicketBAI;
     TicketBAI.Cargar("[SISTEMA]\r\nInicioLineas=80\r\nFinLineas=250\r\nDirectiva=TicketBAI\r\n[CABECERA]", "COPIA");
     EXPECT_EQ(TicketBAI.InstrucCab.value(2), "Text=0;145;210;COPIA;C");
@@ -101,9 +100,15 @@ TEST(FormatoImpreso, PageSizesOfTheFormats)
         QSizeF Tamano;
     };
     const Caso Casos[] = {
-        {"A4", {210, 297}},          {"A4-Apaisado", {297, 210}},     {"A5", {149, 210}},
-        {"A5-Apaisado", {210, 149}}, {"Sin Formato", {210, 297}},     {"100x50", {100, 50}},
-        {"100x50-Apaisado", {50, 100}}, {"axb", {210, 297}},          {"axb Apaisado", {297, 210}},
+        {"A4", {210, 297}},
+        {"A4-Apaisado", {297, 210}},
+        {"A5", {149, 210}},
+        {"A5-Apaisado", {210, 149}},
+        {"Sin Formato", {210, 297}},
+        {"100x50", {100, 50}},
+        {"100x50-Apaisado", {50, 100}},
+        {"axb", {210, 297}},
+        {"axb Apaisado", {297, 210}},
     };
     for (const Caso &C : Casos)
         EXPECT_EQ(TamanoDeFormato(C.Formato), C.Tamano) << C.Formato.toStdString();
@@ -118,8 +123,10 @@ TEST(FuentesImpreso, FormatFamiliesResolveToThePinnedFonts)
         QString Familia;
     };
     const Caso Casos[] = {
-        {"Arial", "Liberation Sans"},           {"Ariel", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+        {"Arial", "Liberation Sans"},
+        {"Ariel", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
     };
     for (const Caso &C : Casos) {
         TFuenteImpreso F;
