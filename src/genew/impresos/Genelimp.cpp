@@ -24,7 +24,7 @@ namespace {
 
 TSpeedButton *Boton(TfGENELIMP &F, const QString &Nombre, int X, const QString &Pista, const QString &Texto)
 {
-    return F.Add<TSpeedButton>(F.Panel1, Nombre, {X, 8, 25, 25}, [&](TSpeedButton &B) {
+    return F.Add<TSpeedButton>(F.Panel1, Nombre, {X, 8, 32, 25}, [&](TSpeedButton &B) {
         B.setToolTip(Pista);
         B.setText(Texto);
     });
@@ -51,29 +51,29 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     SetKeyPreview(true);
     Panel1 = Add<TPanel>(this, QStringLiteral("Panel1"), TAlign::alTop, [](TPanel &P) { P.SetHeight(41); });
     Etiqueta(*this, QStringLiteral("Label1"), 6, QStringLiteral("Página"));
-    SpinEditPagina = Add<TSpinEditImpreso>(Panel1, QStringLiteral("SpinEditPagina"), {50, 8, 55, 24},
+    SpinEditPagina = Add<TSpinEditImpreso>(Panel1, QStringLiteral("SpinEditPagina"), {58, 8, 55, 24},
                                            [](TSpinEditImpreso &S) { S.setRange(0, 0); });
-    pbPrimero_Pagina = Boton(*this, QStringLiteral("pbPrimero_Pagina"), 108, "Ir a la primera página", "|<");
-    pbUltimo_Pagina = Boton(*this, QStringLiteral("pbUltimo_Pagina"), 134, "Ir a la última página", ">|");
-    Etiqueta(*this, QStringLiteral("Label3"), 170, QStringLiteral("Zoom"));
+    pbPrimero_Pagina = Boton(*this, QStringLiteral("pbPrimero_Pagina"), 116, "Ir a la primera página", "|<");
+    pbUltimo_Pagina = Boton(*this, QStringLiteral("pbUltimo_Pagina"), 150, "Ir a la última página", ">|");
+    Etiqueta(*this, QStringLiteral("Label3"), 196, QStringLiteral("Zoom"));
     SpinEditZoom =
-        Add<TSpinEditImpreso>(Panel1, QStringLiteral("SpinEditZoom"), {206, 8, 60, 24}, [](TSpinEditImpreso &S) {
+        Add<TSpinEditImpreso>(Panel1, QStringLiteral("SpinEditZoom"), {240, 8, 60, 24}, [](TSpinEditImpreso &S) {
             S.setRange(10, 300);
             S.setSingleStep(10);
             S.setValue(100);
         });
     pbAjustar_ZoomToFit =
-        Boton(*this, QStringLiteral("pbAjustar_ZoomToFit"), 270, "Ajustar el área visual a la página completa", "[]");
-    pb_ZoomTo100 = Boton(*this, QStringLiteral("pb_ZoomTo100"), 296, "Visualizar con Zoom=100%", "100");
-    pbAjustar2_ZoomToWidth = Boton(*this, QStringLiteral("pbAjustar2_ZoomToWidth"), 322,
+        Boton(*this, QStringLiteral("pbAjustar_ZoomToFit"), 304, "Ajustar el área visual a la página completa", "[]");
+    pb_ZoomTo100 = Boton(*this, QStringLiteral("pb_ZoomTo100"), 338, "Visualizar con Zoom=100%", "100");
+    pbAjustar2_ZoomToWidth = Boton(*this, QStringLiteral("pbAjustar2_ZoomToWidth"), 372,
                                    "Ajustar el área visual al ancho de página completo", "<>");
-    Etiqueta(*this, QStringLiteral("Label2"), 360, QStringLiteral("Imprimir"));
-    pbImprimir = Boton(*this, QStringLiteral("pbImprimir"), 410, "Imprimir todo", "Todo");
-    pbImprimir2_Pagina = Boton(*this, QStringLiteral("pbImprimir2_Pagina"), 436,
+    Etiqueta(*this, QStringLiteral("Label2"), 420, QStringLiteral("Imprimir"));
+    pbImprimir = Boton(*this, QStringLiteral("pbImprimir"), 486, "Imprimir todo", "Todo");
+    pbImprimir2_Pagina = Boton(*this, QStringLiteral("pbImprimir2_Pagina"), 520,
                                "Imprimir solo el Documento Asociado a la página actual", "Pág");
-    Etiqueta(*this, QStringLiteral("Label4"), 475, QStringLiteral("Exportar"));
+    Etiqueta(*this, QStringLiteral("Label4"), 566, QStringLiteral("Exportar"));
     pbPDF_Exportar =
-        Boton(*this, QStringLiteral("pbPDF_Exportar"), 528, "Exportar los datos del informe a formato PDF", "PDF");
+        Boton(*this, QStringLiteral("pbPDF_Exportar"), 634, "Exportar los datos del informe a formato PDF", "PDF");
     pbSalir = Add<TButton>(Panel1, QStringLiteral("pbSalir"), {700, 8, 75, 25}, [](TButton &B) {
         B.SetCaption(QStringLiteral("&Salir"));
         B.setDefault(true);
@@ -82,6 +82,7 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setGeometry(0, 41, 787, 510);
+    SetOnResize([this](TComponent *) { ScrollBox1->setGeometry(0, 41, width(), qMax(0, height() - 41)); });
     ScrollBox1->setAlignment(Qt::AlignCenter);
     ScrollBox1->viewport()->installEventFilter(this);
     Image1 = new TImage(this, nullptr);
@@ -154,7 +155,7 @@ void TfGENELIMP::ImprimirDocumento()
         return;
     }
     // The page bitmaps' 100 % size fills the window's width with an A4 page.
-    const int Resolucion = qMax(30, RedondeoBancario(AnchoVisible() / 210.0 * 25.4));
+    const int Resolucion = qMax(30, RedondeoBancario(ScrollBox1->width() / 210.0 * 25.4));
     BitMap = Trabajo.Previsualizar(Resolucion);
     ListaClavesTemporal = C.ListaClavesTemporal;
     SpinEditPagina->setRange(BitMap.empty() ? 0 : 1, ContadorPaginas());

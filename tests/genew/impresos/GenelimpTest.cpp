@@ -29,8 +29,8 @@ protected:
         Formato.Descripcion = "Factura 1/2024: A.B";
         Formato.Modo = "Grafico";
         Formato.Formato = "A4";
-        Formato.Instrucciones = "[CABECERA]\r\nFont=Arial;20;Rojo;Negrita\r\nCamp=20;20;0;Numero\r\n"
-                                "Rect=10;10;200;60;2;Azul;;Amarillo;Solido";
+        Formato.Instrucciones = "[CABECERA]\r\nRect=10;10;200;60;2;Azul;;Amarillo;Solido\r\n"
+                                "Font=Arial;20;Rojo;Negrita\r\nCamp=20;20;0;Numero";
     }
     void TearDown() override
     {
