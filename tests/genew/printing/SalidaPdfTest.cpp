@@ -122,7 +122,11 @@ TEST_F(SalidaPdf, AThreePageInvoiceReadsBackWithItsCodesOnTheRightPages)
     EXPECT_TRUE(Codigos1.contains("QR-Code:https://sede.ejemplo/verifactu?nif=B1&num=1")) << Codigos1.toStdString();
     EXPECT_TRUE(Codigos1.contains("EAN-13:5901234123457"));
     EXPECT_TRUE(Codigos1.contains("CODE-128:REF-0001"));
-    EXPECT_EQ(Ejecutar("dmtxread", {"-n", Png1}).Texto.trimmed(), "REF-0001");
+    // The DataMatrix alone, with a quiet margin: a whole page takes the reader too long.
+    const auto Px = [](double MM) { return int(MM * 300 / 25.4); };
+    const QString Recorte = Carpeta.File("dmtx.png");
+    QImage(Png1).copy(Px(180), Px(70), Px(30), Px(30)).save(Recorte);
+    EXPECT_EQ(Ejecutar("dmtxread", {"-n", Recorte}).Texto.trimmed(), "REF-0001");
     const QString Codigos3 = Codigos(Renderizar(3));
     EXPECT_FALSE(Codigos3.contains("QR-Code"));
     EXPECT_TRUE(Codigos3.contains("CODE-128:ABC-123")) << Codigos3.toStdString();
@@ -130,7 +134,6 @@ TEST_F(SalidaPdf, AThreePageInvoiceReadsBackWithItsCodesOnTheRightPages)
     // The dotted red frame (10,40)-(200,70) filled yellow.
     const QImage Pagina(Png1);
     ASSERT_FALSE(Pagina.isNull());
-    const auto Px = [](double MM) { return int(MM * 300 / 25.4); };
     EXPECT_EQ(Pagina.pixelColor(Px(105), Px(60)), QColor(Qt::yellow));
     int Rojos = 0;
     int Otros = 0;
