@@ -2,11 +2,11 @@
 
 #include <genew/data/Mensajes.h>
 
+#include <platform/os/TempFolders.h>
 #include <platform/os/TextEncoding.h>
 #include <platform/report/ArchivosPDF.h>
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 namespace qvn {
 
@@ -61,12 +61,12 @@ bool TTrabajoImpreso::ImprimirPDF(const QString &Destino)
     FResultado = Composicion.Componer(Lienzo);
     if (FResultado != TComposicionImpreso::TResultado::Compuesto)
         return false;
-    QTemporaryDir Carpeta;
-    if (!Carpeta.isValid()) {
-        MensajeAviso(kErrorPDF + Carpeta.errorString());
+    TTempJobFolder Carpeta(QStringLiteral("Impresion"));
+    if (!Carpeta.IsValid()) {
+        MensajeAviso(kErrorPDF + Carpeta.ErrorString());
         return false;
     }
-    const QString Pieza = Carpeta.filePath(QStringLiteral("documento.pdf"));
+    const QString Pieza = Carpeta.File(QStringLiteral("documento.pdf"));
     try {
         Escritor.SaveToFile(Pieza);
     } catch (const EPdfFileError &E) {

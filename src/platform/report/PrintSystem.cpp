@@ -1,10 +1,11 @@
 #include <platform/report/PrintSystem.h>
 
+#include <platform/os/TempFolders.h>
+
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 
 #include <cups/cups.h>
 
@@ -239,13 +240,13 @@ TPrinterDocument::~TPrinterDocument()
 bool TPrinterDocument::BeginDoc()
 {
     Abort();
-    FFolder = std::make_unique<QTemporaryDir>();
-    if (!FFolder->isValid()) {
-        FError = FFolder->errorString();
+    FFolder = std::make_unique<TTempJobFolder>(QStringLiteral("Impresion"));
+    if (!FFolder->IsValid()) {
+        FError = FFolder->ErrorString();
         FFolder.reset();
         return false;
     }
-    FWriter = std::make_unique<QPdfWriter>(FFolder->filePath(QStringLiteral("trabajo.pdf")));
+    FWriter = std::make_unique<QPdfWriter>(FFolder->File(QStringLiteral("trabajo.pdf")));
     FWriter->setResolution(Resolution);
     FWriter->setTitle(FTitle);
     FWriter->setPageLayout(FSetup.Layout());
@@ -278,7 +279,7 @@ TPrintResult TPrinterDocument::EndDoc(int Copies)
     FPainter.reset();
     FWriter.reset(); // closes the file
     const TPrintResult Resultado =
-        PrintSystem().PrintFile(FPrinter, FTitle, FFolder->filePath(QStringLiteral("trabajo.pdf")), FSetup, Copies);
+        PrintSystem().PrintFile(FPrinter, FTitle, FFolder->File(QStringLiteral("trabajo.pdf")), FSetup, Copies);
     FFolder.reset();
     FPageNumber = 0;
     return Resultado;

@@ -26,9 +26,10 @@
 
 class QPainter;
 class QPdfWriter;
-class QTemporaryDir;
 
 namespace qvn {
+
+class TTempJobFolder;
 
 enum class TPrinterOrientation
 {
@@ -142,7 +143,7 @@ private:
 
 // A page job: BeginDoc, draw on Canvas(), NewPage between pages, EndDoc sends
 // it. Abort (or destruction before EndDoc) sends nothing. The temporary file
-// lives in a private folder removed with the document.
+// lives in the job's private folder (TTempJobFolder), removed with the document.
 class TPrinterDocument
 {
 public:
@@ -177,7 +178,7 @@ private:
     QString FTitle;
     QString FError;
     int FPageNumber = 0;
-    std::unique_ptr<QTemporaryDir> FFolder;
+    std::unique_ptr<TTempJobFolder> FFolder;
     std::unique_ptr<QPdfWriter> FWriter;
     std::unique_ptr<QPainter> FPainter;
 };

@@ -4,6 +4,8 @@
 
 #include <genew/printing/TrabajoImpreso.h>
 
+#include <platform/os/TempFolders.h>
+
 #include <TempFolder.h>
 
 #include <QDir>
@@ -177,15 +179,9 @@ TEST_F(SalidaPdf, PiecesJoinInOrderAndAFailureLeavesTheTargetAsItWas)
         ASSERT_TRUE(Primero.ImprimirPDF(Anexo));
     }
     Piezas = {Anexo};
-    // No temporary file of the job remains.
-    const QString Temporal = Carpeta.File("tmp");
-    QDir().mkpath(Temporal);
-    const QByteArray TmpAnterior = qgetenv("TMPDIR");
-    qputenv("TMPDIR", Temporal.toLocal8Bit());
-    const bool Escrito = Imprimir();
-    qputenv("TMPDIR", TmpAnterior);
-    ASSERT_TRUE(Escrito);
-    EXPECT_TRUE(QDir(Temporal).isEmpty());
+    // No temporary file of the job remains in the run's private folder.
+    ASSERT_TRUE(Imprimir());
+    EXPECT_TRUE(QDir(RunTempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(Ejecutar("qpdf", {"--show-npages", Pdf}).Texto.trimmed(), "4");
     EXPECT_EQ(Ejecutar("pdftotext", {"-f", "3", "-l", "3", Pdf, "-"}).Texto.trimmed(), "1");
 
