@@ -332,37 +332,6 @@ TResultadoApertura AbrirTablaForm(TQVNTable &Tabla)
     return TResultadoApertura::NoAbierta;
 }
 
-void RefrescarDataSet(TDataSet &DataSet, const QString &Modo)
-{
-    if (auto *tabla = dynamic_cast<TQVNTable *>(&DataSet)) {
-        const QByteArray posicion = tabla->GetBookmark();
-        tabla->Close();
-        tabla->Open();
-        tabla->GotoBookmark(posicion);
-        return;
-    }
-    try {
-        const TBookmark marca = DataSet.GetBookmark();
-        if (Modo == u"Apertura/Cierre") {
-            if (dynamic_cast<TADOQuery *>(&DataSet)) {
-                DataSet.Requery();
-                if (DataSet.BookmarkValid(marca))
-                    DataSet.GotoBookmark(marca);
-            } else {
-                DataSet.Close();
-                DataSet.Open();
-            }
-            return;
-        }
-        DataSet.Next();
-        DataSet.Prior();
-        if (DataSet.BookmarkValid(marca))
-            DataSet.GotoBookmark(marca);
-    } catch (const std::exception &) {
-        // A dataset that cannot be re-read keeps what it shows.
-    }
-}
-
 } // namespace
 
 QString TipoAccesoForm(TForm *Form)
@@ -518,7 +487,7 @@ void RefrescarTablasForm(TComponent *Sender, const QString &Modo)
     for (int i = 0; i < Sender->ComponentCount(); ++i)
         if (auto *datos = dynamic_cast<TDataSet *>(Sender->Components(i));
             datos && datos->State() == TDataSetState::dsBrowse)
-            RefrescarDataSet(*datos, Modo);
+            TModuloDatos::RefrescarTabla(datos, Modo);
 }
 
 void RefrescarTablasAplicacion()

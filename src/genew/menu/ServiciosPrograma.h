@@ -13,9 +13,9 @@
 namespace genew {
 
 // What the shared dialogs ask of the service form (ServiciosFormularios.h):
-// ConfigurarForm and the standard key handlers are those of the form
-// framework (MarcoFormularios.h); the rest is the service form's, or the
-// defaults while there is none. Registers itself while it lives.
+// ConfigurarForm, the standard key handlers, the scaling and the look are
+// those of the form framework (MarcoFormularios.h, AspectoFormularios.h); the
+// rest is the service form's, or the defaults while there is none. Registers itself while it lives.
 class TServiciosFormulariosPrograma : public qvn::IServiciosFormularios
 {
 public:
@@ -26,8 +26,8 @@ public:
     void FormKeyDownStandard(qvn::TForm &Form, qvn::Word &Key, qvn::TShiftState Shift) override;
     void FormKeyPressStandard(qvn::TForm &Form, QChar &Key) override;
 
-    int ScaleValue(int Valor) override { return Base().ScaleValue(Valor); }
-    void ConfigurarAspecto(qvn::TForm &Form) override { Base().ConfigurarAspecto(Form); }
+    int ScaleValue(int Valor) override;
+    void ConfigurarAspecto(qvn::TForm &Form) override;
     void SetInternacionalizacion(qvn::TForm &Form) override { Base().SetInternacionalizacion(Form); }
     QString GetMsgIdioma(const QString &Texto) override { return Base().GetMsgIdioma(Texto); }
     bool FormularioPrincipalActivado() override { return Base().FormularioPrincipalActivado(); }
