@@ -1,5 +1,6 @@
 #include "ConfiguracionFormularios.h"
 
+#include "Internacionalizacion.h"
 #include "Lanzador.h"
 #include "MarcoFormularios.h"
 
@@ -218,7 +219,8 @@ void InstalarManejadoresForm(TForm *Form)
             Form->SetOnMouseMove([Form, movimiento](TComponent *, TShiftState, int, int) { movimiento(Form, Form); });
 }
 
-// The double-click lookup of plain edits and the item height of combo boxes.
+// The double-click lookup of plain edits, the display of floating-point
+// fields and the item height of combo boxes.
 void InstalarManejadoresControles(TForm *Form)
 {
     const int alto = ServiciosFormularios().ScaleValue(16);
@@ -227,6 +229,9 @@ void InstalarManejadoresControles(TForm *Form)
         if (auto *edit = dynamic_cast<TEdit *>(componente); edit && !edit->OnDblClick())
             edit->SetOnDblClick(
                 [Form](TComponent *Sender) { EjecutarGancho(QStringLiteral("OnDblClick"), Form, Sender); });
+        else if (auto *campo = dynamic_cast<TField *>(componente);
+                 campo && campo->DataType() == TFieldType::ftFloat && !campo->OnGetText())
+            campo->SetOnGetText(&OnGetTextFloat);
         else if (auto *combo = dynamic_cast<TComboBox *>(componente))
             combo->SetItemHeight(alto);
         else if (auto *dbCombo = dynamic_cast<TDBComboBox *>(componente))

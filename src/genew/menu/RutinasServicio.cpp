@@ -12,6 +12,7 @@
 #include <platform/os/Process.h>
 #include <platform/os/Registry.h>
 #include <platform/rtl/Conversions.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>

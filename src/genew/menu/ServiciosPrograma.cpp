@@ -3,6 +3,7 @@
 #include "AspectoFormularios.h"
 #include "ConfiguracionFormularios.h"
 #include "GanchosServicios.h"
+#include "Internacionalizacion.h"
 #include "MarcoFormularios.h"
 
 #include <Geneinic.h>
@@ -43,6 +44,16 @@ int TServiciosFormulariosPrograma::ScaleValue(int Valor)
 void TServiciosFormulariosPrograma::ConfigurarAspecto(TForm &Form)
 {
     genew::ConfigurarAspecto(&Form);
+}
+
+void TServiciosFormulariosPrograma::SetInternacionalizacion(TForm &Form)
+{
+    genew::SetInternacionalizacion(&Form);
+}
+
+QString TServiciosFormulariosPrograma::GetMsgIdioma(const QString &Texto)
+{
+    return ModuloDatos ? ModuloDatos->GetMsgIdioma(Texto) : Texto;
 }
 
 void TServiciosFormulariosPrograma::FormKeyDownStandard(TForm &Form, Word &Key, TShiftState Shift)

@@ -13,9 +13,10 @@
 namespace genew {
 
 // What the shared dialogs ask of the service form (ServiciosFormularios.h):
-// ConfigurarForm, the standard key handlers, the scaling and the look are
-// those of the form framework (MarcoFormularios.h, AspectoFormularios.h); the
-// rest is the service form's, or the defaults while there is none. Registers itself while it lives.
+// ConfigurarForm, the standard key handlers, the scaling, the look and the
+// translation are those of the form framework (MarcoFormularios.h,
+// AspectoFormularios.h, Internacionalizacion.h); the rest is the service
+// form's, or the defaults while there is none. Registers itself while it lives.
 class TServiciosFormulariosPrograma : public qvn::IServiciosFormularios
 {
 public:
@@ -28,8 +29,8 @@ public:
 
     int ScaleValue(int Valor) override;
     void ConfigurarAspecto(qvn::TForm &Form) override;
-    void SetInternacionalizacion(qvn::TForm &Form) override { Base().SetInternacionalizacion(Form); }
-    QString GetMsgIdioma(const QString &Texto) override { return Base().GetMsgIdioma(Texto); }
+    void SetInternacionalizacion(qvn::TForm &Form) override;
+    QString GetMsgIdioma(const QString &Texto) override;
     bool FormularioPrincipalActivado() override { return Base().FormularioPrincipalActivado(); }
     int DesplazamientoMenuLateral() override { return Base().DesplazamientoMenuLateral(); }
     QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto) override

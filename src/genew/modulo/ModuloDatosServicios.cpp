@@ -137,11 +137,16 @@ void TModuloDatos::CopiaCamposCoincidentes(TDataSet *Origen, TDataSet *Destino, 
 
 void TModuloDatos::CopiarRegistros(TQVNTable *TablaOrigen, TQVNTable *TablaDestino, const QString &Modo)
 {
-    if (!TablaOrigen || !TablaDestino || !TablaDestino->Database() || !TablaOrigen->Database())
+    // Both tables open: each on its company's connection.
+    const std::shared_ptr<sql::Connection> conexionOrigen = TablaOrigen ? TablaOrigen->Connection() : nullptr;
+    const std::shared_ptr<sql::Connection> destino = TablaDestino ? TablaDestino->Connection() : nullptr;
+    if (!conexionOrigen || !destino)
         throw Exception(QStringLiteral("CopiarRegistros: tablas sin conexión"));
+    if (conexionOrigen->DatabaseName().compare(destino->DatabaseName(), Qt::CaseInsensitive) == 0)
+        throw Exception(QStringLiteral("CopiarRegistros: origen y destino en la misma base de datos"));
     const QString tabla = NombreTablaOriginal(TablaDestino->TableName());
-    const QString origen = TablaOrigen->Database()->DatabaseName() + QStringLiteral(".dbo.") +
-                           NombreTablaOriginal(TablaOrigen->TableName());
+    const QString origen =
+        conexionOrigen->DatabaseName() + QStringLiteral(".dbo.") + NombreTablaOriginal(TablaOrigen->TableName());
     const QStringList claves = TablaOrigen->CamposIndice();
     if (claves.isEmpty())
         throw Exception(QStringLiteral("CopiarRegistros: la tabla ") + tabla + QStringLiteral(" no tiene clave"));
@@ -184,10 +189,13 @@ void TModuloDatos::CopiarRegistros(TQVNTable *TablaOrigen, TQVNTable *TablaDesti
 
     // Every statement on the target's connection (the source is named by its
     // database), in one transaction: the caller's when one is open.
-    const std::shared_ptr<sql::Connection> destino = TablaDestino->Database()->Conexion();
     const bool propia = !destino->InTransaction();
-    if (propia)
+    // The engine reaches another database only when it is first named outside
+    // a transaction (the caller's must have named it already).
+    if (propia) {
+        destino->Execute(QStringLiteral("SELECT COUNT(*) FROM ") + origen + QStringLiteral(" WHERE 1 = 0"));
         destino->BeginTransaction();
+    }
     try {
         for (const QString &sentencia : sentencias)
             destino->Execute(sentencia);

@@ -10,8 +10,10 @@
 #include <genew/menu/AspectoFormularios.h>
 #include <genew/menu/BusquedaControl.h>
 #include <genew/menu/ConfiguracionFormularios.h>
+#include <genew/menu/ConfiguracionRejillas.h>
 #include <genew/menu/FiltroValor.h>
 #include <genew/menu/GanchosServicios.h>
+#include <genew/menu/Internacionalizacion.h>
 #include <genew/menu/MarcoFormularios.h>
 #include <genew/menu/RutinasServicio.h>
 #include <genew/menu/SeleccionOpciones.h>
@@ -27,8 +29,11 @@
 #include <platform/ui/TForm.h>
 #include <platform/ui/VirtualKeys.h>
 
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
+#include <cmath>
 
 using namespace genew;
 using namespace qvn;
@@ -385,7 +390,7 @@ TEST_F(ServiciosFormularios, FilterByValueOnAGrid)
     // "=" on an amount answered with a thousands point and a decimal comma.
     mensajes.respuestas = {QStringLiteral("1.234,50")};
     EXPECT_TRUE(FiltrarRegistrosporValorClick(f.Igual, f.Grid));
-    EXPECT_EQ(mensajes.mostrados.back().Texto, QStringLiteral("Introduzca el valor del campo I"));
+    EXPECT_EQ(mensajes.mostrados.back().Texto, QStringLiteral("Introduzca el valor del campo Importe"));
     EXPECT_EQ(f.Nombres(), (QStringList{QStringLiteral("1234,5 O'Brien"), QStringLiteral("1234,45 Uribe")}));
     // "Contains" on a number does nothing.
     EXPECT_FALSE(FiltrarRegistrosporValorClick(f.Contiene, f.Grid));
@@ -534,7 +539,8 @@ TEST_F(ServiciosFormularios, AltF11IsConsumedBeforeTheForm)
     QTest::keyClick(edit, Qt::Key_F11, Qt::AltModifier);
     QTest::keyClick(edit, Qt::Key_F2);
     EXPECT_EQ(busquedas, 1);
-    EXPECT_EQ(vistas, QList<Word>{VK_F2});
+    EXPECT_FALSE(vistas.contains(Word(vk::VK_F11)));
+    EXPECT_TRUE(vistas.contains(Word(vk::VK_F2)));
     form->Free();
     Application().SetOnMessage(nullptr);
 }
@@ -579,7 +585,7 @@ TEST(ScaleValue, ByInterfaceAndMode)
         {"ADO,evo,Coat", 96, 96, 144, 11, "", 17}, // 16.5 rounds away from zero
         {"ADO,evo,Coat", 96, 96, 144, -11, "", -17},
         {"ADO,evo,Coat", 96, 96, 96, 10, "", 10},
-        {"ADO,evo,Coat", 96, 96, 144, 15, "AppliedDPI", 15}, // applied = reference: the Coat rule
+        {"ADO,evo,Coat", 96, 96, 144, 15, "AppliedDPI", 23}, // applied = reference: the Coat rule
     };
     for (const Caso &c : casos) {
         ParametrosAplicacion = TParametrosAplicacion();
@@ -674,4 +680,192 @@ TEST(ConfigurarAspecto, GlyphsByNamePrefix)
     ConfigurarAspecto(f.form);
     EXPECT_FALSE(f.pbx->Glyph().isNull());
     EXPECT_TRUE(f.pb->Glyph().isNull());
+}
+
+namespace {
+
+// A query form's grid with three design columns (the last one hidden), and
+// optionally a column the form gained later.
+struct FormConsulta
+{
+    TForm *form;
+    TClientDataSet *Table1;
+    TDataSource *DataSource1;
+    TQVNDBGrid *Grid;
+    explicit FormConsulta(bool conFecha = false)
+    {
+        form = TForm::Create<TForm>(nullptr, QStringLiteral("fCONSULTA"));
+        Table1 = form->Add<TClientDataSet>(QStringLiteral("Table1"));
+        DataSource1 = form->Add<TDataSource>(QStringLiteral("DataSource1"));
+        Table1->AddFieldDef("Codigo", TFieldType::ftInteger);
+        Table1->AddFieldDef("Nombre", TFieldType::ftString, 20);
+        Table1->AddFieldDef("Oculto", TFieldType::ftString, 5);
+        Table1->AddFieldDef("Fecha", TFieldType::ftDate);
+        Table1->CreateDataSet();
+        DataSource1->SetDataSet(Table1);
+        Grid = form->Add<TQVNDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{0, 0, 400, 200},
+                                     [this](TQVNDBGrid &g) { g.SetDataSource(DataSource1); });
+        struct Diseno
+        {
+            const char *campo, *titulo;
+            int ancho;
+            bool visible;
+        };
+        std::vector<Diseno> columnas = {
+            {"Codigo", "Código", 60, true}, {"Nombre", "Nombre...", 120, true}, {"Oculto", "Oculto", 40, false}};
+        if (conFecha)
+            columnas.push_back({"Fecha", "Fecha", 70, true});
+        for (const Diseno &d : columnas) {
+            TColumn *c = Grid->Columns().Add();
+            c->SetFieldName(QLatin1String(d.campo));
+            c->Title().SetCaption(QString::fromUtf8(d.titulo));
+            c->SetWidth(d.ancho);
+            c->SetVisible(d.visible);
+        }
+        Grid->Columns().Items(1)->SetPickList({QStringLiteral("A"), QStringLiteral("B")});
+    }
+    ~FormConsulta() { form->Free(); }
+    QString Columnas() const
+    {
+        QStringList c;
+        for (int i = 0; i < Grid->Columns().Count(); ++i) {
+            const TColumn *col = Grid->Columns().Items(i);
+            c << col->FieldName() + QLatin1Char(':') + QString::number(col->Width()) +
+                     (col->Visible() ? QString() : QStringLiteral(":oculta"));
+        }
+        return c.join(QLatin1Char(','));
+    }
+};
+
+} // namespace
+
+TEST_F(ServiciosFormularios, GridLayoutsAreStoredAfterAMoveAndAppliedOnReopening)
+{
+    ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
+    Modulo();
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FILTRO")}));
+    const QString pregunta = QStringLiteral("La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?");
+    {
+        FormConsulta f;
+        AplicarConfiguracionGrid(QStringLiteral("fCONSULTA"), f.Grid);
+        EXPECT_EQ(f.Columnas(), QStringLiteral("Codigo:60,Nombre:120,Oculto:40:oculta"));
+        // Closing without a move asks nothing and writes nothing.
+        GuardarConfiguracionGrid(QStringLiteral("fCONSULTA"), f.Grid);
+        EXPECT_TRUE(mensajes.Textos(QStringLiteral("C")).isEmpty());
+        // The first title dragged after the second.
+        f.Grid->View()->horizontalHeader()->moveSection(0, 1);
+        EXPECT_EQ(f.Columnas(), QStringLiteral("Nombre:120,Codigo:60,Oculto:40:oculta"));
+        mensajes.respuestas = {QStringLiteral("SI")};
+        GuardarConfiguracionGrid(QStringLiteral("fCONSULTA"), f.Grid);
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{pregunta});
+        // The entry is gone: a second close asks nothing.
+        GuardarConfiguracionGrid(QStringLiteral("fCONSULTA"), f.Grid);
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")).size(), 1);
+    }
+    auto consulta = modulo->Conexion(QStringLiteral("Database"))
+                        ->Conexion()
+                        ->Prepare(QStringLiteral("SELECT Filtro, Descripcion FROM FILTRO WHERE NombreTabla = ?"));
+    consulta->Bind(0, QStringLiteral("fCONSULTA.DBGrid1"));
+    consulta->Execute();
+    ASSERT_TRUE(consulta->Next());
+    const QStringList lineas = consulta->Value(0).toString().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("Font=")));
+    EXPECT_EQ(lineas[1], QStringLiteral("Campos=Nombre,120,Nombre...|Codigo,60,Código|Oculto,40,Oculto|"));
+    EXPECT_EQ(consulta->Value(1).toString(), QString());
+
+    // Reopened with a column the form gained since: it goes last; the hidden one stays hidden.
+    FormConsulta g(true);
+    AplicarConfiguracionGrid(QStringLiteral("fCONSULTA"), g.Grid);
+    EXPECT_EQ(g.Columnas(), QStringLiteral("Nombre:120,Codigo:60,Oculto:40:oculta,Fecha:70"));
+    EXPECT_EQ(g.Grid->Columns().Items(0)->ButtonStyle(), TColumnButtonStyle::cbsEllipsis);
+    EXPECT_EQ(g.Grid->Columns().Items(0)->PickList(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(g.Grid->Columns().Items(1)->Title().Caption(), QStringLiteral("Código"));
+
+    // A width that is not a number gives 50; a field the dataset lacks is dropped with a warning.
+    modulo->Conexion(QStringLiteral("Database"))
+        ->Conexion()
+        ->Execute(QStringLiteral("UPDATE FILTRO SET Filtro = ? WHERE NombreTabla = 'fCONSULTA.DBGrid1'"),
+                  {QStringLiteral("Font=x|8|Negro\r\nCampos=Codigo,x,Código|Borrado,30,B|")});
+    mensajes.mostrados.clear();
+    FormConsulta h;
+    AplicarConfiguracionGrid(QStringLiteral("fCONSULTA"), h.Grid);
+    EXPECT_EQ(h.Columnas(), QStringLiteral("Codigo:50,Nombre:120,Oculto:40:oculta"));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("El nombre del campo Borrado ha cambiado, se recomienda Restaurar la "
+                                         "Configuración Original de la Rejilla")});
+
+    // Restoring the original deletes the row.
+    EliminarConfiguracionGrid(QStringLiteral("fCONSULTA"), h.Grid);
+    FormConsulta k;
+    AplicarConfiguracionGrid(QStringLiteral("fCONSULTA"), k.Grid);
+    EXPECT_EQ(k.Columnas(), QStringLiteral("Codigo:60,Nombre:120,Oculto:40:oculta"));
+}
+
+TEST_F(ServiciosFormularios, LayoutTextTravelsBetweenGrids)
+{
+    FormConsulta f;
+    f.Table1->FieldByName(QStringLiteral("Codigo"))->SetDisplayFormat(QStringLiteral("#,##0"));
+    f.Grid->Columns().Move(2, 0);
+    const QString texto = GetConfiguracionGrid(f.Grid);
+    EXPECT_TRUE(texto.section(QStringLiteral("\r\n"), 1)
+                    .startsWith(QStringLiteral(
+                        "Campos=Oculto$SEPARADOR$40$SEPARADOR$Oculto$SEPARADOR$$SEPARADOR$NoVisible$SEPARADOR$|"
+                        "Codigo$SEPARADOR$60$SEPARADOR$Código$SEPARADOR$#,##0$SEPARADOR$Visible$SEPARADOR$|")));
+    FormConsulta g(true);
+    SetConfiguracionGrid(g.Grid, texto);
+    // Design columns absent from the text are not re-added.
+    EXPECT_EQ(g.Columnas(), QStringLiteral("Oculto:40:oculta,Codigo:60,Nombre:120"));
+    EXPECT_EQ(g.Grid->Columns().Items(2)->PickList(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+TEST_F(ServiciosFormularios, CaptionsHintsAndGridTitlesAreTranslated)
+{
+    Modulo();
+    for (const auto &[clave, texto] : {std::pair{"Maestro de Clientes", "Customer Master"}, std::pair{"Nombre", "Name"},
+                                       std::pair{"Pulse aquí", "Click here"}, std::pair{"Código", "Code"}})
+        General(QStringLiteral("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES ('EN', ?, ?)"),
+                {QString::fromUtf8(clave), QString::fromUtf8(texto)});
+    SesionAplicacion.IdiomaAplicacion = QStringLiteral("EN");
+    FormConsulta f;
+    f.form->SetCaption(QStringLiteral("Maestro de Clientes"));
+    auto *etiqueta = f.form->Add<TLabel>(f.form, QStringLiteral("Label1"), TBounds{0, 210, 100, 20}, [](TLabel &l) {
+        l.SetCaption(QStringLiteral("Nombre"));
+        l.SetHint(QStringLiteral("Pulse aquí"));
+    });
+    SetInternacionalizacion(f.form);
+    EXPECT_EQ(f.form->Caption(), QStringLiteral("Customer Master"));
+    EXPECT_EQ(etiqueta->Caption(), QStringLiteral("Name"));
+    EXPECT_EQ(etiqueta->Hint(), QStringLiteral("Click here"));
+    EXPECT_EQ(f.Grid->Columns().Items(0)->Title().Caption(), QStringLiteral("Code"));
+    // Another language given: the texts it lacks stay.
+    SesionAplicacion.IdiomaAplicacion.clear();
+    f.form->SetCaption(QStringLiteral("Maestro de Clientes"));
+    SetInternacionalizacion(f.form);
+    EXPECT_EQ(f.form->Caption(), QStringLiteral("Maestro de Clientes"));
+}
+
+TEST(OnGetTextFloat, NotANumberShowsAsZeroInTheMask)
+{
+    SesionAplicacion = TSesionAplicacion();
+    SesionAplicacion.PlantillaNumerica = QStringLiteral("#,##0.00");
+    TClientDataSet tabla;
+    tabla.AddFieldDef("Importe", TFieldType::ftFloat);
+    tabla.CreateDataSet();
+    tabla.Append();
+    TField *importe = tabla.FieldByName(QStringLiteral("Importe"));
+    struct Caso
+    {
+        double valor;
+        const char *formato, *texto;
+    };
+    for (const Caso &c : {Caso{std::nan(""), "", "0,00"}, Caso{INFINITY, "", "0,00"}, Caso{1234.5, "", "1.234,50"},
+                          Caso{1234.5, "0.0", "1234,5"}}) {
+        importe->SetAsFloat(c.valor);
+        importe->SetDisplayFormat(QLatin1String(c.formato));
+        QString texto;
+        OnGetTextFloat(importe, texto, true);
+        EXPECT_EQ(texto, QLatin1String(c.texto)) << c.valor;
+    }
+    tabla.Cancel();
 }

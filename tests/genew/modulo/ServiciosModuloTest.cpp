@@ -47,7 +47,7 @@ protected:
         origen->SetTableName(QStringLiteral("ARTIC"));
         origen->Open();
         destino = new TQVNTable(&servicio);
-        destino->SetDatabaseName(QStringLiteral("Empresa2"));
+        destino->SetDatabaseName(QStringLiteral("?QVNMODELO2"));
         destino->SetTableName(QStringLiteral("ARTIC"));
         destino->Open();
     }
@@ -70,7 +70,6 @@ protected:
 TEST_F(ServiciosModulo, ValorAlCambioAtTheRateOrInvertedRoundedToTheCurrency)
 {
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("MONEDA")}));
-    General(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (1, 'E1')"));
     SesionAplicacion.CodigoEmpresa = 1;
     Primera()->Conexion()->Execute(QStringLiteral(
         "INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Decimales) VALUES (978, 'Euro', 'EUR', 2)"));
@@ -136,11 +135,15 @@ TEST_F(ServiciosModulo, AFailureAfterTheDeleteLeavesTheTargetAsItWas)
     EXPECT_ANY_THROW(Modulo().CopiarRegistros(origen, destino, QStringLiteral("Agregar")));
     EXPECT_ANY_THROW(Modulo().CopiarRegistros(origen, destino, QStringLiteral("Otro")));
     EXPECT_EQ(Destino(), antes);
+    // A table copied onto itself would lose its rows: refused.
+    EXPECT_ANY_THROW(Modulo().CopiarRegistros(origen, origen, QStringLiteral("Agregar/Sustituir")));
+    EXPECT_EQ(Escalar(Primera(), QStringLiteral("SELECT COUNT(*) FROM ARTIC")).toInt(), 3);
 }
 
 TEST_F(ServiciosModulo, CopiarRegistrosJoinsTheCallersTransaction)
 {
     Articulos();
+    segunda->Conexion()->Execute(QStringLiteral("SELECT COUNT(*) FROM QVNMODELO1.dbo.ARTIC"));
     segunda->Conexion()->BeginTransaction();
     Modulo().CopiarRegistros(origen, destino, QStringLiteral("Agregar"));
     EXPECT_TRUE(segunda->Conexion()->InTransaction());
@@ -148,16 +151,23 @@ TEST_F(ServiciosModulo, CopiarRegistrosJoinsTheCallersTransaction)
     EXPECT_EQ(Destino(), QStringLiteral("2=viejo,9=propio"));
 }
 
-TEST_F(ServiciosModulo, GetNombreUsuariosRedListsEachUserOnce)
+TEST_F(ServiciosModulo, GetNombreUsuariosRedListsEachUserOnceSorted)
 {
-    // Two sessions of one user on the data folder: one line.
-    TQVNDatabase *otra = Conectar(QStringLiteral("Otra"), QStringLiteral("QVNMODELO2"));
-    ASSERT_NE(otra, nullptr);
-    const QString usuarios = Modulo().GetNombreUsuariosRed();
-    EXPECT_FALSE(usuarios.isEmpty());
-    EXPECT_FALSE(usuarios.contains(QLatin1Char('\n')));
-    EXPECT_EQ(usuarios,
-              Escalar(Primera(), QStringLiteral("SELECT MIN(nt_username) FROM master.dbo.sysprocesses")).toString());
+    // Sessions of two more users (each database's first handle registers one), one of them twice.
+    const QByteArray usuario = qgetenv("USER");
+    int n = 3;
+    for (const char *nombre : {"zoe", "ana", "zoe"}) {
+        qputenv("USER", nombre);
+        const QString base = QStringLiteral("QVNMODELO%1").arg(n++);
+        qvn::sql::Engine::Instance().CreateDatabase(base);
+        Conectar(base, base);
+    }
+    qputenv("USER", usuario);
+    QStringList esperados = {QStringLiteral("ana"), QStringLiteral("zoe")};
+    if (!usuario.isEmpty() && !esperados.contains(QString::fromLocal8Bit(usuario)))
+        esperados << QString::fromLocal8Bit(usuario);
+    esperados.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(Modulo().GetNombreUsuariosRed(), esperados.join(QStringLiteral("\r\n")));
 }
 
 } // namespace
