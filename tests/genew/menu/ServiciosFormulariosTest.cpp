@@ -869,3 +869,66 @@ TEST(OnGetTextFloat, NotANumberShowsAsZeroInTheMask)
     }
     tabla.Cancel();
 }
+
+// The test form grabbed at the default magnification and at 150%: everything
+// grows together. With QVN_CAPTURAS set the pictures are saved there to be looked at.
+TEST(Captura, TheTestFormAtDefaultAnd150Percent)
+{
+    QList<QSize> tamanos;
+    for (const char *magnificacion : {"Auto", "150% (144dpi)"}) {
+        ParametrosAplicacion = TParametrosAplicacion();
+        ParametrosAplicacion.DPIAplicado = 96;
+        CalcularMagnificacion(QLatin1String(magnificacion), QStringLiteral("SVGA 1280x1024"), 1280);
+        if (QLatin1String(magnificacion) == u"Auto")
+            ParametrosAplicacion.DPIAplicacion = ParametrosAplicacion.DPIBase;
+        TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fCAPTURA"));
+        form->SetCaption(QStringLiteral("Captura"));
+        form->resize(420, 330);
+        auto *tabla = form->Add<TClientDataSet>(QStringLiteral("Table1"));
+        tabla->AddFieldDef("Codigo", TFieldType::ftInteger);
+        tabla->AddFieldDef("Nombre", TFieldType::ftString, 20);
+        tabla->AddFieldDef("Notas", TFieldType::ftMemo);
+        tabla->CreateDataSet();
+        for (int i = 1; i <= 4; ++i) {
+            tabla->Append();
+            tabla->FieldByName("Codigo")->SetAsInteger(i);
+            tabla->FieldByName("Nombre")->SetAsString(QStringLiteral("Cliente %1").arg(i));
+            tabla->FieldByName("Notas")->SetAsString(i % 2 ? QStringLiteral("Portes pagados") : QString());
+            tabla->Post();
+        }
+        auto *fuente = form->Add<TDataSource>(QStringLiteral("DataSource1"), [tabla](TDataSource &d) { d.SetDataSet(tabla); });
+        form->Add<TLabel>(form, QStringLiteral("Label1"), TBounds{8, 10, 60, 16}, [](TLabel &l) { l.SetCaption(QStringLiteral("Código")); });
+        form->Add<TDBEdit>(form, QStringLiteral("EditCodigo"), TBounds{70, 8, 80, 21}, [fuente](TDBEdit &e) {
+            e.SetDataSource(fuente);
+            e.SetDataField(QStringLiteral("Codigo"));
+        });
+        form->Add<TDBEdit>(form, QStringLiteral("EditNombre"), TBounds{160, 8, 160, 21}, [fuente](TDBEdit &e) {
+            e.SetDataSource(fuente);
+            e.SetDataField(QStringLiteral("Nombre"));
+        });
+        form->Add<TDBLookupComboBox>(form, QStringLiteral("ComboCliente"), TBounds{70, 36, 250, 21});
+        form->Add<TQVNDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{8, 66, 404, 170},
+                              [fuente](TQVNDBGrid &g) { g.SetDataSource(fuente); });
+        QPixmap glifo(16, 16);
+        glifo.fill(Qt::darkGreen);
+        for (int i = 0; i < 3; ++i)
+            form->Add<TSpeedButton>(form, QStringLiteral("pbx_Boton%1").arg(i), TBounds{8 + i * 30, 244, 25, 25},
+                                    [&glifo](TSpeedButton &b) { b.SetGlyph(glifo); });
+        auto *barra = form->Add<TStatusBar>(form, QStringLiteral("StatusBar1"), TAlign::alBottom);
+        barra->SetSimpleText(QStringLiteral("Registro 1 de 4"));
+        EscalaFormulario(form);
+        ConfigurarAspecto(form);
+        form->Show();
+        QCoreApplication::processEvents();
+        const QPixmap imagen = form->grab();
+        tamanos << imagen.size();
+        if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
+            imagen.save(carpeta + QStringLiteral("/captura-") + QString::number(ParametrosAplicacion.DPIAplicacion) +
+                        QStringLiteral(".png"));
+        form->Free();
+    }
+    ASSERT_EQ(tamanos.size(), 2);
+    EXPECT_NEAR(tamanos[1].width(), tamanos[0].width() * 1.5, 1);
+    EXPECT_NEAR(tamanos[1].height(), tamanos[0].height() * 1.5, 1);
+    ParametrosAplicacion = TParametrosAplicacion();
+}
