@@ -19,6 +19,7 @@
 #include <QTextStream>
 
 #include <Identity.h>
+#include <genew/db/QVNConexiones.h>
 
 namespace genew {
 
@@ -166,12 +167,12 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion, co
     constexpr int kIntentosNumero = 10;
     for (int intento = 1;; ++intento)
         try {
-            const TFilas maximo = Consultar(QStringLiteral("DatabaseGeneral"),
-                                            QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
+            const TFilas maximo =
+                Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
             const int numero = maximo.value(0).value(0).toInt() + 1;
             const QDateTime ahora = Clock::Now();
             Ejecutar(
-                QStringLiteral("DatabaseGeneral"),
+                ConexionDatabaseGeneral,
                 QStringLiteral("INSERT INTO INCAPLIC (NumeroIncidencia, Fecha, Hora, CodigoUsuario, CodigoEmpresa, "
                                "Descripcion, Condiciones, Aplicacion, Programa, SistemaOperativo) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

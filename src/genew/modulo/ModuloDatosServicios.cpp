@@ -248,9 +248,9 @@ QString TModuloDatos::GetNombreUsuariosRed()
     QStringList nombres;
     try {
         for (const QVariantList &fila :
-             Consultar(QStringLiteral("Database"), QStringLiteral("SELECT DISTINCT nt_username   FROM "
-                                                                  "master.dbo.sysprocesses   WHERE nt_username <> ''"
-                                                                  "  ORDER BY nt_username")))
+             Consultar(ConexionDatabase, QStringLiteral("SELECT DISTINCT nt_username   FROM "
+                                                        "master.dbo.sysprocesses   WHERE nt_username <> ''"
+                                                        "  ORDER BY nt_username")))
             nombres.append(fila.value(0).toString());
     } catch (const sql::SqlError &) {
         return {};
