@@ -10,6 +10,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/ADOQuery.h>
