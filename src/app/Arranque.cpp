@@ -56,10 +56,10 @@ QStringList Existentes(const QStringList &Bases)
 // The visual style and the magnification of the run. Qt offers a style by
 // name and the application font: a style Qt knows is used as it is, any other
 // through its style sheet Styles/<style>.qss beside the program when there is
-// one; the magnification scales the font. Returns the style applied.
+// one; the magnification is computed here and applied by each form's
+// configuration. Returns the style applied.
 QString AplicarAspecto()
 {
-    static const QFont fuenteOriginal = QApplication::font();
     TParametrosAplicacion &P = ParametrosAplicacion;
     if (!P.ModalidadesInterfaz.contains(QStringLiteral("Coat")))
         return {};
@@ -80,10 +80,7 @@ QString AplicarAspecto()
     const QScreen *pantalla = QGuiApplication::primaryScreen();
     CalcularMagnificacion(P.MagnificacionAplicacion, P.DimensionesVentanaPrincipal,
                           pantalla ? pantalla->geometry().width() : 0);
-    QFont fuente = fuenteOriginal;
-    if (P.DPIAplicado > 0 && P.DPIAplicacion > 0 && fuente.pointSizeF() > 0)
-        fuente.setPointSizeF(fuente.pointSizeF() * P.DPIAplicacion / P.DPIAplicado);
-    QApplication::setFont(fuente);
+    // Fonts and geometry are scaled once, form by form, by the form configuration.
     return aplicado;
 }
 

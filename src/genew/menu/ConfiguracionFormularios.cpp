@@ -1,5 +1,6 @@
 #include "ConfiguracionFormularios.h"
 
+#include "Internacionalizacion.h"
 #include "Lanzador.h"
 #include "MarcoFormularios.h"
 
@@ -218,7 +219,8 @@ void InstalarManejadoresForm(TForm *Form)
             Form->SetOnMouseMove([Form, movimiento](TComponent *, TShiftState, int, int) { movimiento(Form, Form); });
 }
 
-// The double-click lookup of plain edits and the item height of combo boxes.
+// The double-click lookup of plain edits, the display of floating-point
+// fields and the item height of combo boxes.
 void InstalarManejadoresControles(TForm *Form)
 {
     const int alto = ServiciosFormularios().ScaleValue(16);
@@ -227,6 +229,9 @@ void InstalarManejadoresControles(TForm *Form)
         if (auto *edit = dynamic_cast<TEdit *>(componente); edit && !edit->OnDblClick())
             edit->SetOnDblClick(
                 [Form](TComponent *Sender) { EjecutarGancho(QStringLiteral("OnDblClick"), Form, Sender); });
+        else if (auto *campo = dynamic_cast<TField *>(componente);
+                 campo && campo->DataType() == TFieldType::ftFloat && !campo->OnGetText())
+            campo->SetOnGetText(&OnGetTextFloat);
         else if (auto *combo = dynamic_cast<TComboBox *>(componente))
             combo->SetItemHeight(alto);
         else if (auto *dbCombo = dynamic_cast<TDBComboBox *>(componente))
@@ -330,37 +335,6 @@ TResultadoApertura AbrirTablaForm(TQVNTable &Tabla)
                         QStringLiteral("Al entrar en ") + kServicio + QStringLiteral(" (AbrirTablasForm)"),
                         Tabla.Owner());
     return TResultadoApertura::NoAbierta;
-}
-
-void RefrescarDataSet(TDataSet &DataSet, const QString &Modo)
-{
-    if (auto *tabla = dynamic_cast<TQVNTable *>(&DataSet)) {
-        const QByteArray posicion = tabla->GetBookmark();
-        tabla->Close();
-        tabla->Open();
-        tabla->GotoBookmark(posicion);
-        return;
-    }
-    try {
-        const TBookmark marca = DataSet.GetBookmark();
-        if (Modo == u"Apertura/Cierre") {
-            if (dynamic_cast<TADOQuery *>(&DataSet)) {
-                DataSet.Requery();
-                if (DataSet.BookmarkValid(marca))
-                    DataSet.GotoBookmark(marca);
-            } else {
-                DataSet.Close();
-                DataSet.Open();
-            }
-            return;
-        }
-        DataSet.Next();
-        DataSet.Prior();
-        if (DataSet.BookmarkValid(marca))
-            DataSet.GotoBookmark(marca);
-    } catch (const std::exception &) {
-        // A dataset that cannot be re-read keeps what it shows.
-    }
 }
 
 } // namespace
@@ -518,7 +492,7 @@ void RefrescarTablasForm(TComponent *Sender, const QString &Modo)
     for (int i = 0; i < Sender->ComponentCount(); ++i)
         if (auto *datos = dynamic_cast<TDataSet *>(Sender->Components(i));
             datos && datos->State() == TDataSetState::dsBrowse)
-            RefrescarDataSet(*datos, Modo);
+            TModuloDatos::RefrescarTabla(datos, Modo);
 }
 
 void RefrescarTablasAplicacion()

@@ -1,6 +1,9 @@
 #include "ServiciosPrograma.h"
 
+#include "AspectoFormularios.h"
 #include "ConfiguracionFormularios.h"
+#include "GanchosServicios.h"
+#include "Internacionalizacion.h"
 #include "MarcoFormularios.h"
 
 #include <Geneinic.h>
@@ -33,6 +36,26 @@ void TServiciosFormulariosPrograma::ConfigurarForm(TForm &Form, const QString &O
     genew::ConfigurarForm(&Form, Opciones);
 }
 
+int TServiciosFormulariosPrograma::ScaleValue(int Valor)
+{
+    return genew::ScaleValue(Valor);
+}
+
+void TServiciosFormulariosPrograma::ConfigurarAspecto(TForm &Form)
+{
+    genew::ConfigurarAspecto(&Form);
+}
+
+void TServiciosFormulariosPrograma::SetInternacionalizacion(TForm &Form)
+{
+    genew::SetInternacionalizacion(&Form);
+}
+
+QString TServiciosFormulariosPrograma::GetMsgIdioma(const QString &Texto)
+{
+    return ModuloDatos ? ModuloDatos->GetMsgIdioma(Texto) : Texto;
+}
+
 void TServiciosFormulariosPrograma::FormKeyDownStandard(TForm &Form, Word &Key, TShiftState Shift)
 {
     genew::FormKeyDownStandard(&Form, Key, Shift);
@@ -46,6 +69,7 @@ void TServiciosFormulariosPrograma::FormKeyPressStandard(TForm &Form, QChar &Key
 TEnlaceServicios::TEnlaceServicios(TServiciosAplicacion &Servicios) : servicios_(Servicios)
 {
     servicios_.SetRegistroIncidencias(this);
+    InstalarServiciosFormularios();
 }
 
 TEnlaceServicios::~TEnlaceServicios()

@@ -154,6 +154,37 @@ public:
     static QString NombreTablaReal(const QString &NombreTabla);
     bool AbrirEIniciarTablaOK(qvn::TQVNTable *Tabla);
 
+    // Services for forms (ModuloDatosServicios.cpp).
+    // Valor at the rate (0 counts as 1; divided when rates are stored
+    // inverted), rounded to the base currency or to "DecimalesMoneda=n" of the
+    // options unless they hold "SinRedondeo".
+    double ValorAlCambio(double Valor, double Cambio, const QString &Opciones = {});
+    // An amount text with its "D" and "H" marks, in the third numeric mask.
+    QString ConversionAMonedaAlternativa(const QString &Valor, const QString &Modo = {});
+    // The index of a table by its suffix: table + "_" + suffix ("_Clave1" for
+    // none or "<Primary>"); the suffix itself on an open table without index fields.
+    static QString IndexNameReal(const qvn::TQVNTable *Tabla, const QString &Sufijo);
+    static bool CambiarIndiceTabla(qvn::TQVNTable *Tabla, const QString &Indice);
+    // Fields of the target take the text of the same-named source fields
+    // (Campos: ";" list; all when empty). "NoCopiarBlancos" skips empty texts.
+    static void CopiaCamposCoincidentes(qvn::TDataSet *Origen, qvn::TDataSet *Destino, const QString &Campos,
+                                        const QString &Opciones = {});
+    // Copies the rows of the source's range to the same table of the target's
+    // database: "Agregar" (new keys only), "Sustituir" (existing keys only) or
+    // "Agregar/Sustituir". One transaction on the target's connection (the
+    // caller's, when open); a failure leaves the target as it was and raises.
+    void CopiarRegistros(qvn::TQVNTable *TablaOrigen, qvn::TQVNTable *TablaDestino, const QString &Modo);
+    // Re-reads a browsing dataset keeping its position (a table by its key;
+    // "Apertura/Cierre" re-queries or reopens other datasets). Errors are ignored.
+    static void RefrescarTabla(qvn::TDataSet *Tabla, const QString &Modo = {});
+    // The user names of the server's current processes, one per line, sorted.
+    QString GetNombreUsuariosRed();
+    QString NombreEmpresaListados() const;
+    // The search table of a control: lines control=table of BUSQUEDA.TXT in
+    // the working folder; an empty table removes the control's line.
+    QString GetTablaBusqueda(const QString &NombreControl);
+    void SetTablaBusqueda(const QString &NombreControl, const QString &NombreTabla);
+
     // Deletes the record-access history older than RegistroAccesoHorizonte
     // weeks (0 keeps everything).
     void LimpiarHistorialRegistroAccesos();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -42,6 +43,16 @@ QStringList CamposClavePrimaria(const QString &NombreTabla)
 QString NombreTablaSinPrefijo(const QString &NombreTabla)
 {
     return NombreTabla.section(QLatin1Char('.'), -1);
+}
+
+// The component whose window holds the sender's, when both are components.
+const TComponent *ComponentePadre(const TComponent *Sender)
+{
+    const QObject *objeto = Sender->AssociatedObject();
+    for (const QObject *padre = objeto ? objeto->parent() : nullptr; padre; padre = padre->parent())
+        if (const auto *componente = dynamic_cast<const TComponent *>(padre))
+            return componente;
+    return nullptr;
 }
 
 } // namespace
@@ -145,26 +156,38 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion, co
     QString descripcion = Descripcion;
     if (Sender) {
         descripcion += QStringLiteral("\r\nSender: ") + Sender->Name() + QStringLiteral(" = ") + Sender->ClassName();
+        if (const TComponent *padre = ComponentePadre(Sender))
+            descripcion += QStringLiteral("\r\nParent: ") + padre->Name() + QStringLiteral(" = ") + padre->ClassName();
         if (Sender->Owner())
             descripcion += QStringLiteral("\r\nOwner: ") + Sender->Owner()->Name();
     }
-    try {
-        const TFilas maximo =
-            Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
-        const int numero = maximo.value(0).value(0).toInt() + 1;
-        const QDateTime ahora = Clock::Now();
-        Ejecutar(ConexionDatabaseGeneral,
-                 QStringLiteral("INSERT INTO INCAPLIC (NumeroIncidencia, Fecha, Hora, CodigoUsuario, CodigoEmpresa, "
-                                "Descripcion, Condiciones, Aplicacion, Programa, SistemaOperativo) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {numero, ahora.date().toString(QStringLiteral("yyyy-MM-dd")),
-                  ahora.time().toString(QStringLiteral("HH:mm:ss")), SesionAplicacion.CodigoUsuario,
-                  SesionAplicacion.CodigoEmpresa, descripcion, Condiciones,
-                  QFileInfo(QCoreApplication::applicationFilePath()).fileName(), Programa,
-                  ParametrosAplicacion.Plataforma});
-    } catch (const sql::SqlError &) {
-        MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
-    }
+    // Another instance may take the same number meanwhile: the row then takes
+    // the next one, a bounded number of times. Incidents stay in INCAPLIC;
+    // nothing is sent anywhere.
+    constexpr int kIntentosNumero = 10;
+    for (int intento = 1;; ++intento)
+        try {
+            const TFilas maximo =
+                Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
+            const int numero = maximo.value(0).value(0).toInt() + 1;
+            const QDateTime ahora = Clock::Now();
+            Ejecutar(
+                ConexionDatabaseGeneral,
+                QStringLiteral("INSERT INTO INCAPLIC (NumeroIncidencia, Fecha, Hora, CodigoUsuario, CodigoEmpresa, "
+                               "Descripcion, Condiciones, Aplicacion, Programa, SistemaOperativo) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {numero, ahora.date().toString(QStringLiteral("yyyy-MM-dd")),
+                 ahora.time().toString(QStringLiteral("HH:mm:ss")), SesionAplicacion.CodigoUsuario,
+                 SesionAplicacion.CodigoEmpresa, descripcion, Condiciones,
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName(), Programa,
+                 ParametrosAplicacion.Plataforma});
+            return;
+        } catch (const sql::SqlError &error) {
+            if (error.kind() == sql::SqlError::Kind::KeyViolation && intento < kIntentosNumero)
+                continue;
+            MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
+            return;
+        }
 }
 
 QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena)

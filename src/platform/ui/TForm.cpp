@@ -105,6 +105,8 @@ void TForm::Free()
 
 void TForm::Release()
 {
+    if (const TNotifyEvent &liberacion = Application().OnFormRelease())
+        liberacion(this);
     QMetaObject::invokeMethod(
         this, [this] { Free(); }, Qt::QueuedConnection);
 }
