@@ -49,6 +49,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
 {
     SetName(QStringLiteral("ModuloDatos"));
     ModuloDatos = this;
+    RegistrarFuncionesSeries();
     CrearParamGenerales();
     CrearComponentes();
     creacionCorrecta_ = ModuloDatosCreate();
@@ -56,6 +57,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
 
 TModuloDatos::~TModuloDatos()
 {
+    LockTableOFF();
     SesionAplicacion.ModuloDatosActivo = false;
     if (ModuloDatos == this)
         ModuloDatos = nullptr;

@@ -142,6 +142,7 @@ TEST_F(NamedLocks, AnotherProcessHoldsTheLockUntilReleaseOrDeath)
             ASSERT_TRUE(child.waitForFinished(5000));
         } else {
             child.write("release\n");
+            child.waitForBytesWritten(10000);
             QByteArray out;
             while (!out.contains("RELEASED") && child.waitForReadyRead(10000))
                 out += child.readAllStandardOutput();
