@@ -335,10 +335,15 @@ TResultadoApertura AbrirTablaForm(TQVNTable &Tabla)
 void RefrescarDataSet(TDataSet &DataSet, const QString &Modo)
 {
     if (auto *tabla = dynamic_cast<TQVNTable *>(&DataSet)) {
-        const QByteArray posicion = tabla->GetBookmark();
+        // The row is found again by its primary key, whatever index the table shows.
+        const QVariant posicion = ModuloDatos ? ModuloDatos->GetPosicion(tabla) : QVariant();
+        const QByteArray marca = tabla->GetBookmark();
         tabla->Close();
         tabla->Open();
-        tabla->GotoBookmark(posicion);
+        if (posicion.isValid())
+            ModuloDatos->GotoPosicion(tabla, posicion);
+        else
+            tabla->GotoBookmark(marca);
         return;
     }
     try {

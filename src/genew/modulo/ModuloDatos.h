@@ -191,7 +191,7 @@ public:
     // Key text of the current row: its primary-key values in key order, each
     // followed by ";" (a date-time key field named ...Hora... as a time).
     // Tables, queries (the first table after FROM); other datasets give "".
-    QString PosicionActual(qvn::TDataSet *Tabla);
+    QString PosicionActual(const qvn::TDataSet *Tabla);
     // Key text of the last row under the current row's parent key, widening
     // the parent key while no row is found; "" on any failure.
     QString PosicionUltima(qvn::TQVNTable *Tabla);

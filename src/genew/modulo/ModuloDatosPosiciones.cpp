@@ -62,11 +62,11 @@ QVariant ValorPosicion(const TField *Campo)
     return EsCampoFechaHora(Campo) ? QVariant(Campo->AsDateTime()) : Campo->Value();
 }
 
-QString NombreTablaDataSet(TDataSet *Tabla)
+QString NombreTablaDataSet(const TDataSet *Tabla)
 {
-    if (auto *tabla = dynamic_cast<TQVNTable *>(Tabla))
+    if (const auto *tabla = dynamic_cast<const TQVNTable *>(Tabla))
         return tabla->TableName();
-    if (auto *consulta = dynamic_cast<TADOQuery *>(Tabla))
+    if (const auto *consulta = dynamic_cast<const TADOQuery *>(Tabla))
         return TablaDeSentencia(consulta->SQL());
     return {};
 }
@@ -132,7 +132,7 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
     return ListaCatalogo(resultado);
 }
 
-QString TModuloDatos::PosicionActual(TDataSet *Tabla)
+QString TModuloDatos::PosicionActual(const TDataSet *Tabla)
 {
     if (!Tabla)
         return {};
