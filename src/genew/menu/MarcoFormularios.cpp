@@ -436,13 +436,7 @@ void DataSetBeforePostStandard(TDataSet *DataSet)
 
 QString TextoClaveRegistro(const TDataSet *DataSet)
 {
-    const auto *tabla = dynamic_cast<const TQVNTable *>(DataSet);
-    if (!tabla)
-        return {};
-    QString clave;
-    for (const QVariant &valor : tabla->ValoresClaveActuales())
-        clave += valor.toString() + QLatin1Char(';');
-    return clave;
+    return ModuloDatos && dynamic_cast<const TQVNTable *>(DataSet) ? ModuloDatos->PosicionActual(DataSet) : QString();
 }
 
 namespace {

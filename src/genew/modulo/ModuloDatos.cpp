@@ -48,6 +48,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
 {
     SetName(QStringLiteral("ModuloDatos"));
     ModuloDatos = this;
+    RegistrarFuncionesSeries();
     CrearParamGenerales();
     CrearComponentes();
     creacionCorrecta_ = ModuloDatosCreate();
@@ -55,6 +56,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
 
 TModuloDatos::~TModuloDatos()
 {
+    LockTableOFF();
     SesionAplicacion.ModuloDatosActivo = false;
     if (ModuloDatos == this)
         ModuloDatos = nullptr;

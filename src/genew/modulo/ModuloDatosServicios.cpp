@@ -217,10 +217,15 @@ void TModuloDatos::RefrescarTabla(TDataSet *Tabla, const QString &Modo)
         return;
     try {
         if (auto *tabla = dynamic_cast<TQVNTable *>(Tabla)) {
-            const QByteArray posicion = tabla->GetBookmark();
+            // The row is found again by its primary key, whatever index the table shows.
+            const QVariant posicion = ModuloDatos ? ModuloDatos->GetPosicion(tabla) : QVariant();
+            const QByteArray marca = tabla->GetBookmark();
             tabla->Close();
             tabla->Open();
-            tabla->GotoBookmark(posicion);
+            if (posicion.isValid())
+                ModuloDatos->GotoPosicion(tabla, posicion);
+            else
+                tabla->GotoBookmark(marca);
             return;
         }
         const TBookmark marca = Tabla->GetBookmark();
