@@ -95,9 +95,10 @@ TEST_F(ServiciosFormularios, RegistryValuesBySpecification)
             QStringLiteral("\r\nOpciones=") + QLatin1String(c.opciones);
         EXPECT_EQ(LeerValorRegistroWindows(especificacion), QLatin1String(c.valor)) << c.nombre << c.tipo;
         EXPECT_EQ(!mensajes.mostrados.empty(), c.mensaje) << c.nombre << c.tipo << c.opciones;
-        if (c.mensaje)
+        if (c.mensaje) {
             EXPECT_TRUE(mensajes.mostrados.front().Texto.startsWith(
                 QLatin1String(c.nombre) + QStringLiteral(" en SOFTWARE\\qvn, presenta el siguiente error: ")));
+        }
     }
     EXPECT_EQ(LeerValorRegistro(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("Software\\QVN"),
                                 QStringLiteral("Nombre"), QStringLiteral("string")),
