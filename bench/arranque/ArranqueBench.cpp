@@ -3,11 +3,11 @@
 // with its key hash, company activation), against showing an empty main
 // window in a bare Qt application, in the same run. The data folder has had
 // its first run, as on every start after the installation's.
-#include "Arranque.h"
+#include <app/Arranque.h>
 
-#include <Application.h>
-#include <Encriptacion.h>
-#include <Pedimenu.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/menu/Pedimenu.h>
+#include <platform/ui/Application.h>
 
 #include <QDir>
 #include <QMainWindow>
@@ -29,7 +29,7 @@ void Arranque(benchmark::State &state)
     qvn::app::Arrancar(Argumentos(), codigo); // the first run
     qvn::app::Terminar();
     for (auto _ : state) {
-        genew::TfPEDIMENU *principal = qvn::app::Arrancar(Argumentos(), codigo);
+        qvn::TfPEDIMENU *principal = qvn::app::Arrancar(Argumentos(), codigo);
         if (!principal) {
             state.SkipWithError("the start-up ended the run");
             break;

@@ -6,7 +6,7 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/dbgrid/QVNDBGrid.h>
-#include <genew/menu/ConfiguracionFormularios.h>
+#include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -22,7 +22,7 @@
 #include <chrono>
 
 using namespace qvn;
-using namespace genew;
+using namespace qvn;
 
 namespace {
 

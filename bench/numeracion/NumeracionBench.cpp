@@ -66,7 +66,7 @@ struct Entorno
         RegistrarServicioMensajes(&silencio);
         ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
         ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-admin");
-        modulo = std::make_unique<genew::TModuloDatos>();
+        modulo = std::make_unique<qvn::TModuloDatos>();
     }
     ~Entorno()
     {
@@ -79,7 +79,7 @@ struct Entorno
 
     TComponent servicio;
     Silencio silencio;
-    std::unique_ptr<genew::TModuloDatos> modulo;
+    std::unique_ptr<qvn::TModuloDatos> modulo;
 };
 
 QString Insercion(const QString &numero, const QString &origen)

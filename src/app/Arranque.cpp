@@ -1,20 +1,20 @@
 #include "Arranque.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ArranqueMenu.h>
-#include <ConexionesEmpresa.h>
-#include <Geneinic.h>
-#include <Identity.h>
-#include <InicializacionParametros.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <ParametrosArranque.h>
-#include <Pedimenu.h>
-#include <QVNConexiones.h>
-#include <RegistroReferenciado.h>
-#include <ServiciosPrograma.h>
-#include <SqlEngine.h>
+#include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/InicializacionParametros.h>
+#include <genew/core/ParametrosArranque.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/forms/RegistroReferenciado.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/os/Identity.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/Application.h>
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +26,7 @@
 
 namespace qvn::app {
 
-using namespace genew;
+using namespace qvn;
 
 namespace {
 

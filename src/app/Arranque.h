@@ -9,7 +9,7 @@
 
 #include <QStringList>
 
-namespace genew {
+namespace qvn {
 class TfPEDIMENU;
 }
 
@@ -40,7 +40,7 @@ struct ResumenArranque
 // program's arguments without the program itself. Returns the main window,
 // or nullptr when the start-up already ended the run (CodigoSalida tells).
 // Resumen, when given, receives what the start did, also when it failed.
-genew::TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen = nullptr);
+qvn::TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen = nullptr);
 
 // Frees the forms and data modules of the run and closes the databases.
 void Terminar();

@@ -6,8 +6,8 @@
 // display).
 #include "Arranque.h"
 
-#include <Application.h>
-#include <Pedimenu.h>
+#include <genew/menu/Pedimenu.h>
+#include <platform/ui/Application.h>
 
 #include <QTextStream>
 #include <QTimer>
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
 
     int codigo = 0;
     qvn::app::ResumenArranque resumen;
-    genew::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, &resumen);
+    qvn::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, &resumen);
     {
         QTextStream salida(stdout);
         for (const QString &linea : resumen.Lineas())

@@ -3,31 +3,31 @@
 // databases, the start-up tables, login and company 1; then a second start
 // that changes nothing. Every message box is scripted and recorded, so a
 // message nobody expected fails the test instead of waiting for a person.
-#include "Arranque.h"
+#include <app/Arranque.h>
 
-#include <AperturaTablas.h>
-#include <Application.h>
-#include <ArchivosINI.h>
-#include <DBCtrls.h>
-#include <DataSource.h>
-#include <Encriptacion.h>
-#include <Funciones.h>
-#include <Geneinic.h>
-#include <Genemens.h>
-#include <Lanzador.h>
-#include <MarcoFormularios.h>
-#include <Menus.h>
-#include <ModalScript.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <Pedimenu.h>
-#include <QVNComponents.h>
-#include <QVNDatabase.h>
-#include <QVNTable.h>
-#include <RegistroReferenciado.h>
-#include <ServicioSQL.h>
-#include <StdCtrls.h>
-#include <TempFolder.h>
+#include <genew/core/AperturaTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/RegistroReferenciado.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/data/DataSource.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/StdCtrls.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +36,7 @@
 #include <gtest/gtest.h>
 
 // The program's tests run inside its own QApplication.
-#include "../platform/ui/UiTestMain.cpp"
+#include <platform/ui/UiTestMain.cpp>
 
 using namespace qvn;
 
@@ -51,7 +51,7 @@ public:
     {
         SetFormStyle(TFormStyle::fsMDIChild);
         SetCaption(QStringLiteral("Maestro de &Clientes"));
-        SetOnCreate([this](TComponent *) { genew::ConfigurarForm(this); });
+        SetOnCreate([this](TComponent *) { qvn::ConfigurarForm(this); });
         SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
         SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
     }
@@ -74,7 +74,7 @@ protected:
         anterior = QDir::currentPath();
         QDir::setCurrent(carpeta.Path());
         ParametrosAplicacion = TParametrosAplicacion();
-        genew::SesionAplicacion = genew::TSesionAplicacion();
+        qvn::SesionAplicacion = qvn::TSesionAplicacion();
         // Up to a few boxes are read and closed; each one fails the test below.
         for (int i = 0; i < 5; ++i)
             guion.Answer([this](TForm &f) {
@@ -93,7 +93,7 @@ protected:
         QDir::setCurrent(anterior);
     }
 
-    genew::TfPEDIMENU *Arrancar(const QStringList &argumentos)
+    qvn::TfPEDIMENU *Arrancar(const QStringList &argumentos)
     {
         app::Terminar();
         mostrados.clear();
@@ -131,11 +131,11 @@ TEST_F(ArranquePrograma, FirstStartOnAnEmptyFolderCreatesEverythingAndTheSecondC
     EXPECT_EQ(ConexionServicio(QStringLiteral("Database"))->DatabaseName(), QStringLiteral("QVNMODELO1"));
     EXPECT_TRUE(resumen.Lineas().join(u'\n').contains(QStringLiteral("company 1 active")));
     // The side maps the service form read at the start are the ones the run uses.
-    EXPECT_TRUE(genew::SesionAplicacion.MapaQVNWIN.contains(QStringLiteral("Dozazaz az Edovari=10")));
-    EXPECT_EQ(genew::SesionAplicacion.MapaQVNWIN, fGENEINIC->MapaQVNWIN());
+    EXPECT_TRUE(qvn::SesionAplicacion.MapaQVNWIN.contains(QStringLiteral("Dozazaz az Edovari=10")));
+    EXPECT_EQ(qvn::SesionAplicacion.MapaQVNWIN, fGENEINIC->MapaQVNWIN());
     EXPECT_TRUE(
-        genew::MapaClavesForaneasFormularios().ClavesForaneas.contains(QStringLiteral("*.CodigoEmpresa=EMPRESA")));
-    EXPECT_EQ(genew::MapaClavesForaneasFormularios().ClavesForaneas, fGENEINIC->ClavesForaneas().ClavesForaneas);
+        qvn::MapaClavesForaneasFormularios().ClavesForaneas.contains(QStringLiteral("*.CodigoEmpresa=EMPRESA")));
+    EXPECT_EQ(qvn::MapaClavesForaneasFormularios().ClavesForaneas, fGENEINIC->ClavesForaneas().ClavesForaneas);
 
     ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
     EXPECT_EQ(mostrados, QStringList());
@@ -179,16 +179,16 @@ TEST_F(ArranquePrograma, AMissingDataFolderEndsTheStartWithItsReason)
 
 TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartAndFormsActivate)
 {
-    genew::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), genew::ClaseForm<TfFACTCLIE>());
+    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<TfFACTCLIE>());
     for (const char *modo : {"Clasica", "Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
         test::TempFolder datos;
         QDir::setCurrent(datos.Path());
         ParametrosAplicacion = TParametrosAplicacion();
-        genew::SesionAplicacion = genew::TSesionAplicacion();
+        qvn::SesionAplicacion = qvn::TSesionAplicacion();
         for (int inicio = 1; inicio <= 2; ++inicio) {
             SCOPED_TRACE(inicio);
-            genew::TfPEDIMENU *principal = Arrancar(Administrador());
+            qvn::TfPEDIMENU *principal = Arrancar(Administrador());
             ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
             EXPECT_EQ(mostrados, QStringList());
             ASSERT_TRUE(principal->MainMenu1->isVisibleTo(principal));
@@ -221,7 +221,7 @@ TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartA
 TEST_F(ArranquePrograma, TheHooksOfBuiltUnitsAreRegisteredAndALookupListsEveryRow)
 {
     ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
-    EXPECT_TRUE(genew::GanchosFormularios().contains(QStringLiteral("AsignarDrawItem")));
+    EXPECT_TRUE(qvn::GanchosFormularios().contains(QStringLiteral("AsignarDrawItem")));
     ASSERT_TRUE(bool(TQVNTable::UsosExternos().EnBusquedas));
 
     // The database components speak through the message service.
@@ -253,9 +253,9 @@ TEST_F(ArranquePrograma, TheHooksOfBuiltUnitsAreRegisteredAndALookupListsEveryRo
 
 TEST_F(ArranquePrograma, SalirEndsTheRunAfterTheCloseQueries)
 {
-    genew::TfPEDIMENU *principal = Arrancar(Administrador());
+    qvn::TfPEDIMENU *principal = Arrancar(Administrador());
     ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
-    genew::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), genew::ClaseForm<TfFACTCLIE>());
+    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<TfFACTCLIE>());
     dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
     TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
     ASSERT_NE(clientes, nullptr);

@@ -1,17 +1,17 @@
 #include "CambioEmpresa.h"
 
 #include "ConexionesEmpresa.h"
-#include "Mensajes.h"
-#include "ParametrosAplicacion.h"
-#include "QVNComponents.h"
-#include "QVNDatabase.h"
 #include "ServicioSQL.h"
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
 
-#include "SqlEngine.h"
 #include <genew/core/AperturaTablas.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 

@@ -1,17 +1,17 @@
 #include "ConexionInicial.h"
 
-#include "Encriptacion.h"
-#include "Funciones.h"
-#include "FuncionesValores.h"
-#include "Mensajes.h"
-#include "ParametrosAplicacion.h"
-#include "QVNComponents.h"
-#include "QVNDatabase.h"
 #include "ServicioSQL.h"
-#include "SqlEngine.h"
 #include "TablasTemporales.h"
 #include "TablasTemporalesSQL.h"
 #include "Transacciones.h"
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "EstructuraTablas.h"
 
-#include "FuncionesSistema.h"
-#include "FuncionesValores.h"
-#include "Paths.h"
-#include "TextEncoding.h"
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/FuncionesValores.h>
+#include <platform/os/Paths.h>
+#include <platform/os/TextEncoding.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 #include "InicializacionParametros.h"
 
-#include "ArchivosINI.h"
-#include "Encriptacion.h"
-#include "Exceptions.h"
-#include "Funciones.h"
-#include "FuncionesSistema.h"
-#include "Identity.h"
 #include "InstalacionInicial.h"
-#include "ParametrosAplicacion.h"
 #include "ParametrosArranque.h"
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <platform/os/Identity.h>
+#include <platform/rtl/Exceptions.h>
 
 #include <QFileInfo>
 #include <QSysInfo>

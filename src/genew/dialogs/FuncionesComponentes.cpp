@@ -13,9 +13,7 @@
 #include <QScreen>
 #include <QThread>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TComponent *BuscarComponente(const TComponent *Owner, const QString &Nombre, bool Recursivo)
 {
@@ -195,4 +193,4 @@ int MargenFisicoImpresoraY()
     return MargenFisico().y();
 }
 
-} // namespace genew
+} // namespace qvn

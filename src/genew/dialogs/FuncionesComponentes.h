@@ -16,7 +16,7 @@ class TField;
 class TForm;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // The first component owned by Owner whose name equals Nombre (letter case
 // ignored); with Recursivo each component's own components are searched right
@@ -57,4 +57,4 @@ int PixelesPorPulgadaImpresoraY();
 int MargenFisicoImpresoraX();
 int MargenFisicoImpresoraY();
 
-} // namespace genew
+} // namespace qvn

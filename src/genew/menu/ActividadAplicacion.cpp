@@ -1,6 +1,6 @@
 #include "ActividadAplicacion.h"
 
-#include "MarcoFormularios.h"
+#include <genew/forms/MarcoFormularios.h>
 
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -10,9 +10,7 @@
 
 #include <QKeyEvent>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 bool InactividadAgotada(const QDateTime &Ahora, const QDateTime &UltimaActividad, const QString &Minutos)
 {
@@ -90,4 +88,4 @@ void RegistrarLiberacionForm(TForm *)
         ModuloDatos->RegistrarAccesoAPrograma(activo->Name(), activo->Caption(), QStringLiteral("Free"));
 }
 
-} // namespace genew
+} // namespace qvn

@@ -18,7 +18,7 @@ class TForm;
 class TTimer;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // True when more than Minutos (a number; 0 when it is not one) have passed.
 bool InactividadAgotada(const QDateTime &Ahora, const QDateTime &UltimaActividad, const QString &Minutos);
@@ -43,4 +43,4 @@ bool ApplicationOnMessage(QObject *Receiver, QEvent *Event);
 // A form released itself: "Free" for the main form's active MDI child.
 void RegistrarLiberacionForm(qvn::TForm *Form);
 
-} // namespace genew
+} // namespace qvn

@@ -1,26 +1,24 @@
 #include "ArranqueMenu.h"
 
-#include "MarcoFormularios.h"
 #include "Pedimenu.h"
+#include <genew/forms/MarcoFormularios.h>
 
-#include <DBCtrls.h>
-#include <Encriptacion.h>
-#include <Funciones.h>
-#include <FuncionesSistema.h>
-#include <Mensajes.h>
-#include <Menus.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <PlantillasControles.h>
-#include <QVNTable.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/PlantillasControles.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <thread>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TGanchosArranque &GanchosArranque()
 {
@@ -177,4 +175,4 @@ void AsignarControlesNoVisibles(TModuloDatos &Modulo)
     }
 }
 
-} // namespace genew
+} // namespace qvn

@@ -8,14 +8,14 @@
 // the assistant comes later, so both hooks are empty by default.
 #pragma once
 
-#include <Process.h>
+#include <platform/os/Process.h>
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
-namespace genew {
+namespace qvn {
 
 class TModuloDatos;
 
@@ -84,4 +84,4 @@ bool IniciarCalentamientoAsistente(const QString &CfgIAG);
 // code); an entry the user already has is not stored twice.
 void AsignarControlesNoVisibles(TModuloDatos &Modulo);
 
-} // namespace genew
+} // namespace qvn

@@ -11,9 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -139,4 +137,4 @@ void ConfigurarAspecto(TForm *Form)
             lookup->SetWidth(lookup->Width() - ScaleValue(4));
 }
 
-} // namespace genew
+} // namespace qvn

@@ -14,7 +14,7 @@ namespace qvn {
 class TForm;
 }
 
-namespace genew {
+namespace qvn {
 
 // Without "Coat" the value unchanged; with "AppliedDPI" in Modo the value
 // brought back from the screen's DPI to 96; else scaled by DPIAplicacion /
@@ -29,4 +29,4 @@ void ConfigurarAspecto(qvn::TForm *Form);
 // their theme icon (none while themes are not built).
 void AsignarGlifosBotones(qvn::TForm *Form);
 
-} // namespace genew
+} // namespace qvn

@@ -14,9 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -94,4 +92,4 @@ void OnDblClick(TComponent *Sender)
         edit->SetText(codigo);
 }
 
-} // namespace genew
+} // namespace qvn

@@ -11,7 +11,7 @@ namespace qvn {
 class TComponent;
 }
 
-namespace genew {
+namespace qvn {
 
 // The key of a control in the search-table file: its name, or for operator
 // controls the executable's upper-cased name without extension, "." and the name.
@@ -19,4 +19,4 @@ QString ClaveControlBusqueda(const QString &NombreControl);
 // The lookup of a plain edit box (Sender).
 void OnDblClick(qvn::TComponent *Sender);
 
-} // namespace genew
+} // namespace qvn

@@ -1,6 +1,6 @@
 #include "ConfiguracionRejillas.h"
 
-#include "PlantillasControles.h"
+#include <genew/forms/PlantillasControles.h>
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesTipos.h>
@@ -16,9 +16,7 @@
 #include <QTableView>
 #include <memory>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -319,4 +317,4 @@ bool ExtraerRejillaCambiada(const QString &Clave)
     return ModuloDatos && ModuloDatos->ListaRejillasCambiadas.removeAll(Clave) > 0;
 }
 
-} // namespace genew
+} // namespace qvn

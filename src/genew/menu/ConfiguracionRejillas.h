@@ -12,7 +12,7 @@ class TComponent;
 class TDBGrid;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // Applies the stored layout (design columns it lacks go last) and installs
 // the column-moved handler. The user's hidden controls and the translation
@@ -36,4 +36,4 @@ QString LineaFuenteGrid(const qvn::TDBGrid *ElGrid, bool Altura);
 // The stored "Campos=" line: field,width,title| per column.
 QString LineaCamposGrid(const qvn::TDBGrid *ElGrid);
 
-} // namespace genew
+} // namespace qvn

@@ -10,9 +10,7 @@
 #include <genew/dbgrid/QVNHelpers.h>
 #include <platform/data/Field.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -143,4 +141,4 @@ bool FiltrarRegistrosporValorClick(TComponent *Sender, TQVNDBGrid *DBGrid, const
     }
 }
 
-} // namespace genew
+} // namespace qvn

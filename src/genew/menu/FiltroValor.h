@@ -15,7 +15,7 @@ class TComponent;
 class TQVNDBGrid;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // "=", "LIKE", ">=" or "<=" by the menu item's name.
 QString OperadorFiltroValor(const QString &NombreItem);
@@ -28,4 +28,4 @@ QString CondicionFiltroValor(const QString &Campo, qvn::TFieldType Tipo, const Q
 // Options: "Campo=" + field name (up to the next ","). True when a filter was applied.
 bool FiltrarRegistrosporValorClick(qvn::TComponent *Sender, qvn::TQVNDBGrid *DBGrid, const QString &Opciones = {});
 
-} // namespace genew
+} // namespace qvn

@@ -4,9 +4,9 @@
 #include "ArranqueMenu.h"
 #include "AspectoFormularios.h"
 #include "BusquedaControl.h"
-#include "MarcoFormularios.h"
 #include "RutinasServicio.h"
 #include "ServiciosRejilla.h"
+#include <genew/forms/MarcoFormularios.h>
 
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/shell/Geneinic.h>
@@ -19,9 +19,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 std::function<bool(QFont &Fuente)> DialogoFuente = [](QFont &Fuente) {
     bool aceptado = false;
@@ -102,4 +100,4 @@ void InstalarServiciosFormularios()
     };
 }
 
-} // namespace genew
+} // namespace qvn

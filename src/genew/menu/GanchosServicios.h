@@ -10,10 +10,10 @@
 #include <QFont>
 #include <functional>
 
-namespace genew {
+namespace qvn {
 
 void InstalarServiciosFormularios();
 // The font dialog of Ctrl+L: true when a font was accepted. Tests replace it.
 extern std::function<bool(QFont &Fuente)> DialogoFuente;
 
-} // namespace genew
+} // namespace qvn

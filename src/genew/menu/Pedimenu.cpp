@@ -1,23 +1,23 @@
 #include "Pedimenu.h"
 
 #include "ArranqueMenu.h"
-#include "Lanzador.h"
-#include "MarcoFormularios.h"
 #include "RegistroModulos.h"
 #include "ServiciosPrograma.h"
-#include "UtilidadesFormularios.h"
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/UtilidadesFormularios.h>
 
-#include <Application.h>
-#include <CambioEmpresa.h>
-#include <ConexionInicial.h>
-#include <ConexionesEmpresa.h>
-#include <Funciones.h>
-#include <Geneinic.h>
-#include <Mensajes.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <ServiciosFormularios.h>
-#include <Transacciones.h>
+#include <genew/core/CambioEmpresa.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/ui/Application.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,9 +27,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TfPEDIMENU *fPEDIMENU = nullptr;
 
@@ -711,4 +709,4 @@ void TfPEDIMENU::AyudadeClick(TComponent *)
         !tema.isEmpty() ? tema : ValorLista(QString(tituloForm_).remove(kPrefijoCaption), SesionAplicacion.MapaQVNWIN));
 }
 
-} // namespace genew
+} // namespace qvn

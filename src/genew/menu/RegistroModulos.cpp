@@ -2,13 +2,13 @@
 
 #include "ArranqueMenu.h"
 
-#include <ApplicationRegistry.h>
-#include <Geneinic.h>
-#include <ModuloDatos.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
 
 #include <QHash>
 
-namespace genew {
+namespace qvn {
 
 namespace {
 
@@ -82,4 +82,4 @@ TModuloDatos *CrearModulosDatos()
     return modulo;
 }
 
-} // namespace genew
+} // namespace qvn

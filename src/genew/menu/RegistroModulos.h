@@ -5,10 +5,10 @@
 #pragma once
 
 #include <QStringList>
-#include <TComponent.h>
 #include <functional>
+#include <platform/base/TComponent.h>
 
-namespace genew {
+namespace qvn {
 
 class TModuloDatos;
 
@@ -24,4 +24,4 @@ bool RegistrarModuloDatos(const QString &Clase, TClaseModuloDatos Crear);
 // in order. Returns the main data module.
 TModuloDatos *CrearModulosDatos();
 
-} // namespace genew
+} // namespace qvn

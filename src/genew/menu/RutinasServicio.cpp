@@ -23,9 +23,7 @@
 #include <QStandardPaths>
 #include <QStringConverter>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 std::function<QString(const QString &, const QString &, bool)> AbrirAsistenteIA = [](const QString &, const QString &,
                                                                                      bool) {
@@ -264,4 +262,4 @@ QString ConsultarIA(const QString &ArchivoAdjunto, const QString &Opciones)
     return modal ? respuesta : QString();
 }
 
-} // namespace genew
+} // namespace qvn

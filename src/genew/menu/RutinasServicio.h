@@ -15,7 +15,7 @@ namespace qvn {
 class TComponent;
 }
 
-namespace genew {
+namespace qvn {
 
 // Lines RootKey, Clave, NombreValor, Tipo ("dword", "string", "binary") and
 // Opciones ("Silenciosa" keeps a failure quiet). An unknown RootKey raises.
@@ -55,4 +55,4 @@ QString ConsultarIA(const QString &ArchivoAdjunto, const QString &Opciones);
 // says that the assistant is not available and answers nothing.
 extern std::function<QString(const QString &ArchivoAdjunto, const QString &Origen, bool Modal)> AbrirAsistenteIA;
 
-} // namespace genew
+} // namespace qvn

@@ -6,9 +6,7 @@
 
 #include <memory>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -45,4 +43,4 @@ QString ListaModal(const QString &Parametros, const QStringList &Opciones)
 
 std::function<QString(const QString &, const QStringList &)> SeleccionOpciones = ListaModal;
 
-} // namespace genew
+} // namespace qvn

@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <functional>
 
-namespace genew {
+namespace qvn {
 
 extern std::function<QString(const QString &Parametros, const QStringList &Opciones)> SeleccionOpciones;
 
-} // namespace genew
+} // namespace qvn

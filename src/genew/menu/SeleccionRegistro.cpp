@@ -4,15 +4,13 @@
 // read on the general database, the others on the active company's.
 #include "ServiciosPrograma.h"
 
-#include <FuncionesValores.h>
-#include <ModuloDatos.h>
-#include <QVNDatabase.h>
-#include <SqlEngine.h>
-#include <TForm.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/TForm.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -65,4 +63,4 @@ bool ListaSeleccion(const QString &Tabla, int, const QString &Filtro, QVariantLi
 std::function<bool(const QString &Tabla, int Indice, const QString &Filtro, QVariantList &Valores)> BuscarDatoFiltrado =
     ListaSeleccion;
 
-} // namespace genew
+} // namespace qvn

@@ -12,9 +12,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TCabeceraListado CabeceraListado;
 
@@ -91,4 +89,4 @@ void PageHeaderBeforePrint(IBandaCabecera &Banda)
     CabeceraListado.ImprimirRestriccionesListado = false;
 }
 
-} // namespace genew
+} // namespace qvn

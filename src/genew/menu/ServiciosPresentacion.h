@@ -16,7 +16,7 @@ namespace qvn {
 class IWebView;
 }
 
-namespace genew {
+namespace qvn {
 
 // Nothing without a web view.
 void MostrarTextoEnWebBrowser(const QString &Texto, qvn::IWebView *WebBrowser);
@@ -64,4 +64,4 @@ int AltoMemoRestricciones(int LongitudTexto, bool Apaisado);
 // The first page header carries the restrictions; the others do not.
 void PageHeaderBeforePrint(IBandaCabecera &Banda);
 
-} // namespace genew
+} // namespace qvn

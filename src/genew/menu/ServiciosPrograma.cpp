@@ -1,18 +1,16 @@
 #include "ServiciosPrograma.h"
 
 #include "AspectoFormularios.h"
-#include "ConfiguracionFormularios.h"
 #include "GanchosServicios.h"
-#include "Internacionalizacion.h"
-#include "MarcoFormularios.h"
+#include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/Internacionalizacion.h>
+#include <genew/forms/MarcoFormularios.h>
 
-#include <Geneinic.h>
-#include <ModuloDatos.h>
-#include <TForm.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/ui/TForm.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TServiciosFormulariosPrograma::TServiciosFormulariosPrograma()
 {
@@ -33,22 +31,22 @@ IServiciosFormularios &TServiciosFormulariosPrograma::Base()
 
 void TServiciosFormulariosPrograma::ConfigurarForm(TForm &Form, const QString &Opciones)
 {
-    genew::ConfigurarForm(&Form, Opciones);
+    qvn::ConfigurarForm(&Form, Opciones);
 }
 
 int TServiciosFormulariosPrograma::ScaleValue(int Valor)
 {
-    return genew::ScaleValue(Valor);
+    return qvn::ScaleValue(Valor);
 }
 
 void TServiciosFormulariosPrograma::ConfigurarAspecto(TForm &Form)
 {
-    genew::ConfigurarAspecto(&Form);
+    qvn::ConfigurarAspecto(&Form);
 }
 
 void TServiciosFormulariosPrograma::SetInternacionalizacion(TForm &Form)
 {
-    genew::SetInternacionalizacion(&Form);
+    qvn::SetInternacionalizacion(&Form);
 }
 
 QString TServiciosFormulariosPrograma::GetMsgIdioma(const QString &Texto)
@@ -58,12 +56,12 @@ QString TServiciosFormulariosPrograma::GetMsgIdioma(const QString &Texto)
 
 void TServiciosFormulariosPrograma::FormKeyDownStandard(TForm &Form, Word &Key, TShiftState Shift)
 {
-    genew::FormKeyDownStandard(&Form, Key, Shift);
+    qvn::FormKeyDownStandard(&Form, Key, Shift);
 }
 
 void TServiciosFormulariosPrograma::FormKeyPressStandard(TForm &Form, QChar &Key)
 {
-    genew::FormKeyPressStandard(&Form, Key);
+    qvn::FormKeyPressStandard(&Form, Key);
 }
 
 TEnlaceServicios::TEnlaceServicios(TServiciosAplicacion &Servicios) : servicios_(Servicios)
@@ -86,4 +84,4 @@ void TEnlaceServicios::GeneracionIncidenciaAplicacion(const QString &Descripcion
     ModuloDatos->GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender, form ? form->Caption() : QString());
 }
 
-} // namespace genew
+} // namespace qvn

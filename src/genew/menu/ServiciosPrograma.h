@@ -4,13 +4,13 @@
 // the record search (a plain pick list until the search dialogs exist).
 #pragma once
 
-#include <ServiciosAplicacion.h>
-#include <ServiciosFormularios.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/shell/ServiciosAplicacion.h>
 
 #include <QVariant>
 #include <functional>
 
-namespace genew {
+namespace qvn {
 
 // What the shared dialogs ask of the service form (ServiciosFormularios.h):
 // ConfigurarForm, the standard key handlers, the scaling, the look and the
@@ -63,4 +63,4 @@ private:
 extern std::function<bool(const QString &Tabla, int Indice, const QString &Filtro, QVariantList &Valores)>
     BuscarDatoFiltrado;
 
-} // namespace genew
+} // namespace qvn

@@ -10,9 +10,7 @@
 #include <QTableView>
 #include <cmath>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -130,4 +128,4 @@ int GeTQVNDBGridColumnsSize(const TDBGrid *DBGrid)
     return ancho;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -11,7 +11,7 @@ namespace qvn {
 class TDBGrid;
 }
 
-namespace genew {
+namespace qvn {
 
 struct TMedidaColumna
 {
@@ -35,4 +35,4 @@ void AgregarColumnasDBGrid(const QString &ParametrosColumnas, qvn::TDBGrid *DBGr
 // The visible columns' widths (plus 1 each with column lines) and the indicator.
 int GeTQVNDBGridColumnsSize(const qvn::TDBGrid *DBGrid);
 
-} // namespace genew
+} // namespace qvn

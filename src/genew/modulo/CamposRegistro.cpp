@@ -1,12 +1,10 @@
 #include "CamposRegistro.h"
 
-#include <Conversions.h>
-#include <Field.h>
-#include <Formatting.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/Formatting.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 bool EsCampoFechaHora(const TField *Campo)
 {
@@ -39,4 +37,4 @@ void AsignarTextoCampoRegistro(TField *Campo, const QString &Texto)
         Campo->SetAsString(Texto);
 }
 
-} // namespace genew
+} // namespace qvn

@@ -9,7 +9,7 @@ namespace qvn {
 class TField;
 }
 
-namespace genew {
+namespace qvn {
 
 bool EsCampoFechaHora(const qvn::TField *Campo);
 bool EsCampoHoraRegistro(const qvn::TField *Campo);
@@ -17,4 +17,4 @@ QString TextoCampoRegistro(const qvn::TField *Campo);
 // Assigns a text to a field, a time field's text read as a time.
 void AsignarTextoCampoRegistro(qvn::TField *Campo, const QString &Texto);
 
-} // namespace genew
+} // namespace qvn

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace genew {
+namespace qvn {
 
 // "$pbkdf2-sha256$" + iterations + "$" + salt (base 64) + "$" + hash (base 64).
 QString CifrarClaveAcceso(const QString &Clave);
@@ -16,4 +16,4 @@ bool EsClaveCifrada(const QString &Almacenada);
 // Exact comparison (letter case counts); a clear stored text is compared as text.
 bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada);
 
-} // namespace genew
+} // namespace qvn

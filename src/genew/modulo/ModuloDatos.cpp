@@ -2,23 +2,21 @@
 
 #include "ClavesAcceso.h"
 
-#include <AperturaTablas.h>
-#include <ConexionInicial.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <QVNConexiones.h>
-#include <QVNDataSource.h>
-#include <QVNDatabase.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
+#include <genew/core/AperturaTablas.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TModuloDatos *ModuloDatos = nullptr;
 
@@ -351,4 +349,4 @@ void TModuloDatos::ParamGeneralesAfterPost()
     CargarMonedaBase();
 }
 
-} // namespace genew
+} // namespace qvn

@@ -18,9 +18,9 @@
 
 #include <QStringList>
 #include <QVariant>
-#include <TDataModule.h>
 #include <array>
 #include <memory>
+#include <platform/base/TDataModule.h>
 
 class QPainter;
 class QRect;
@@ -38,7 +38,7 @@ class Connection;
 }
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // "Total", "Solo Lectura" or "Ninguno".
 inline const QString AccesoTotal = QStringLiteral("Total");
@@ -481,4 +481,4 @@ private:
 
 extern TCacheTextosIdioma CacheTextosIdioma;
 
-} // namespace genew
+} // namespace qvn

@@ -2,18 +2,16 @@
 #include "ClavesAcceso.h"
 #include "ModuloDatos.h"
 
-#include <Funciones.h>
-#include <Identity.h>
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <SqlEngine.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <platform/os/Identity.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QSet>
 #include <genew/db/QVNConexiones.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -374,4 +372,4 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
     }
 }
 
-} // namespace genew
+} // namespace qvn

@@ -3,13 +3,11 @@
 // carry numbers, dates or names.
 #include "ModuloDatos.h"
 
-#include <QVNDatabase.h>
-#include <SqlEngine.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TCacheTextosIdioma CacheTextosIdioma;
 
@@ -299,4 +297,4 @@ QString TModuloDatos::GetCamposIdioma(const QString &Campos, const QString &Idio
     return resultado.isEmpty() ? Campos : resultado;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -2,20 +2,18 @@
 // two others and the deletion of every active row of a dataset.
 #include "ModuloDatos.h"
 
-#include <Field.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <QVNComponents.h>
-#include <QVNDatabase.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
-#include <Transacciones.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -175,4 +173,4 @@ bool TModuloDatos::InsertaLineaTablaOK(TQVNTable *Tabla, const QByteArray &Posic
     return correcto;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -2,19 +2,17 @@
 // the purge of the record-access history.
 #include "ModuloDatos.h"
 
-#include <Clock.h>
-#include <DataSet.h>
-#include <Encriptacion.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <ParametrosAplicacion.h>
-#include <QVNTable.h>
-#include <SqlEngine.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -212,4 +210,4 @@ void TModuloDatos::LimpiarHistorialRegistroAccesos()
     }
 }
 
-} // namespace genew
+} // namespace qvn

@@ -5,18 +5,16 @@
 
 #include "CamposRegistro.h"
 
-#include <DataSet.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <QVNComponents.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -269,4 +267,4 @@ bool TModuloDatos::EliminacionMultipleRegistros(TQVNQuery *Tabla)
     return false;
 }
 
-} // namespace genew
+} // namespace qvn

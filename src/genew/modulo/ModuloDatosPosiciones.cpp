@@ -4,20 +4,18 @@
 
 #include "CamposRegistro.h"
 
-#include <Conversions.h>
-#include <Field.h>
-#include <Formatting.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <ParametrosAplicacion.h>
-#include <QVNDatabase.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/Formatting.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -271,4 +269,4 @@ void TModuloDatos::SituarCursorEnUltimoRegistro(TQVNTable *Tabla)
         Tabla->Last();
 }
 
-} // namespace genew
+} // namespace qvn

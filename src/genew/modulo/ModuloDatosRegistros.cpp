@@ -4,18 +4,18 @@
 
 #include "CamposRegistro.h"
 
-#include <Clock.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <FuncionesSistema.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <QVNDatabase.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,12 +25,10 @@
 #include <QSysInfo>
 #include <QTextStream>
 
-#include <Identity.h>
 #include <genew/db/QVNConexiones.h>
+#include <platform/os/Identity.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -501,4 +499,4 @@ QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena)
     return camino;
 }
 
-} // namespace genew
+} // namespace qvn

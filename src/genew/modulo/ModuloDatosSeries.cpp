@@ -3,15 +3,13 @@
 // fnZembro_GetSerie this module registers with the engine.
 #include "ModuloDatos.h"
 
-#include <Funciones.h>
-#include <QVNDatabase.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
-#include <Transacciones.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -241,4 +239,4 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
     }
 }
 
-} // namespace genew
+} // namespace qvn

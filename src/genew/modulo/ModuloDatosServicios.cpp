@@ -24,9 +24,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -307,4 +305,4 @@ QString TModuloDatos::NombreEmpresaListados() const
     return SesionAplicacion.NombreEmpresa;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -3,19 +3,17 @@
 // and the search that re-runs a query on field values.
 #include "ModuloDatos.h"
 
-#include <DataSet.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <QVNComponents.h>
-#include <QVNQuery.h>
-#include <ServicioSQL.h>
-#include <Transacciones.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNQuery.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -164,4 +162,4 @@ void TModuloDatos::GetTextInteger(TField *Sender, QString &Text, bool)
     Text = texto == u"0" ? QString() : texto;
 }
 
-} // namespace genew
+} // namespace qvn

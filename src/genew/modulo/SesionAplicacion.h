@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <array>
 
-namespace genew {
+namespace qvn {
 
 struct TSesionAplicacion
 {
@@ -46,4 +46,4 @@ struct TSesionAplicacion
 
 extern TSesionAplicacion SesionAplicacion;
 
-} // namespace genew
+} // namespace qvn

@@ -2,20 +2,20 @@
 
 #include "TraduccionExcepciones.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ArchivosINI.h>
-#include <Dialogs.h>
-#include <Genemens.h>
-#include <Geneprog.h>
-#include <InicializacionParametros.h>
-#include <InstalacionInicial.h>
-#include <ParametrosAplicacion.h>
-#include <QVNComponents.h>
-#include <QVNConexiones.h>
-#include <QVNDatabase.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
+#include <genew/core/InicializacionParametros.h>
+#include <genew/core/InstalacionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/Geneprog.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/Dialogs.h>
 
 #include <QDir>
 #include <QMessageLogger>

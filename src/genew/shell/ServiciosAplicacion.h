@@ -7,7 +7,7 @@
 // is put on screen through IPantallaMensajes.
 #pragma once
 
-#include <Mensajes.h>
+#include <genew/data/Mensajes.h>
 
 #include <QString>
 #include <deque>

@@ -11,10 +11,10 @@
 #include "Menus.h"
 #include "TControl.h"
 
-#include <DataSource.h>
 #include <QSet>
 #include <memory>
 #include <optional>
+#include <platform/data/DataSource.h>
 #include <vector>
 
 class QModelIndex;

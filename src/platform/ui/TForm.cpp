@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "ModalScript.h"
 
-#include <Exception.h>
+#include <platform/base/Exception.h>
 
 #include <QCloseEvent>
 #include <QGuiApplication>

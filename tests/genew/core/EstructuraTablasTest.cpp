@@ -1,6 +1,6 @@
-#include "EstructuraTablas.h"
+#include <genew/core/EstructuraTablas.h>
 
-#include "TempFolder.h"
+#include <support/TempFolder.h>
 
 #include "ImprimirQString.h"
 #include "ParametrosPrueba.h"

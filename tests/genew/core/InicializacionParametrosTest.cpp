@@ -1,10 +1,10 @@
-#include "InicializacionParametros.h"
+#include <genew/core/InicializacionParametros.h>
 
-#include "ArchivosINI.h"
-#include "Encriptacion.h"
 #include "ImprimirQString.h"
 #include "ParametrosPrueba.h"
-#include "TempFolder.h"
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "IdentificadoresFiscales.h"
 #include "ServicioMensajesPrueba.h"
-#include "TempFolder.h"
+#include <genew/data/IdentificadoresFiscales.h>
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QProcess>

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace qvn;
-using namespace genew;
+using namespace qvn;
 
 namespace {
 

@@ -3,17 +3,17 @@
 // administrator's hidden controls.
 #include "MenuFixture.h"
 
-#include <ArranqueMenu.h>
-#include <Encriptacion.h>
-#include <PlantillasControles.h>
-#include <TempFolder.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/forms/PlantillasControles.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <support/TempFolder.h>
 
 #include <QThread>
 #include <atomic>
 #include <future>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 using namespace qvn;
 
 namespace {

@@ -1,26 +1,26 @@
 // Form configuration on a real data folder: the user's right to the program,
 // the opening and refreshing of the form's tables, the hidden controls, the
 // context menu, and the save and delete handlers of company records.
-#include "../modulo/ModuloFixture.h"
+#include <genew/modulo/ModuloFixture.h>
 
-#include <Application.h>
-#include <ArranqueMenu.h>
-#include <ConexionInicial.h>
-#include <Exception.h>
-#include <Lanzador.h>
-#include <MarcoFormularios.h>
-#include <QVNDBGrid.h>
-#include <QVNTable.h>
-#include <RegistroReferenciado.h>
-#include <ServiciosFormularios.h>
-#include <TForm.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/RegistroReferenciado.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <platform/base/Exception.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/TForm.h>
 
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QStyle>
 #include <QTableView>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 namespace {
@@ -104,7 +104,7 @@ const TMetaClass &TfSERIES::StaticMetaClass()
     return meta;
 }
 
-class Configuracion : public genew::test::ModuloFixture
+class Configuracion : public qvn::test::ModuloFixture
 {
 protected:
     void SetUp() override

@@ -1,21 +1,21 @@
 // The standard keys, the nulls before a post and the close question of the
 // form framework, on a test form.
-#include "../modulo/ModuloFixture.h"
+#include <genew/modulo/ModuloFixture.h>
 
-#include <Application.h>
-#include <ClientDataSet.h>
-#include <DBCtrls.h>
-#include <Field.h>
-#include <Geneprog.h>
-#include <MarcoFormularios.h>
-#include <ParametrosAplicacion.h>
-#include <QVNDBGrid.h>
-#include <ServiciosFormularios.h>
-#include <TForm.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/TForm.h>
 
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 using namespace qvn::vk;
 
@@ -133,7 +133,7 @@ const TMetaClass &TfDOCUMENTADO::StaticMetaClass()
 struct Marco : ::testing::Test
 {
     std::unique_ptr<TfPRUEBA> form{TForm::Create<TfPRUEBA>(nullptr)};
-    genew::test::MensajesGuionados mensajes;
+    qvn::test::MensajesGuionados mensajes;
     Marco()
     {
         registro.clear();

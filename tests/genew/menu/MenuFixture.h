@@ -2,14 +2,14 @@
 // application registry, the main form and scripted message answers.
 #pragma once
 
-#include "../modulo/ModuloFixture.h"
+#include <genew/modulo/ModuloFixture.h>
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Pedimenu.h>
-#include <ServiciosPrograma.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/ui/Application.h>
 
-namespace genew::test {
+namespace qvn::test {
 
 class MenuFixture : public ModuloFixture
 {
@@ -45,4 +45,4 @@ protected:
     decltype(BuscarDatoFiltrado) buscarOriginal;
 };
 
-} // namespace genew::test
+} // namespace qvn::test

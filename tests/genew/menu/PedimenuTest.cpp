@@ -2,16 +2,16 @@
 // menu's program items on a real data folder.
 #include "MenuFixture.h"
 
-#include <ArranqueMenu.h>
-#include <Encriptacion.h>
-#include <InicializacionParametros.h>
-#include <Lanzador.h>
-#include <MarcoFormularios.h>
-#include <PlantillasControles.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
-#include <VirtualKeys.h>
+#include <genew/core/InicializacionParametros.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/PlantillasControles.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/VirtualKeys.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +19,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 using namespace qvn;
 
 namespace {

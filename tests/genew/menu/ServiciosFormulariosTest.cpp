@@ -1,7 +1,7 @@
 // The service form's routines and the grid services, on a real data folder:
 // registry values, the assistant by access level, the date prompt, the
 // hidden fields, grid sizing by Ctrl+G and the application incidents.
-#include "../modulo/ModuloFixture.h"
+#include <genew/modulo/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/InicializacionParametros.h>
@@ -9,12 +9,12 @@
 #include <genew/menu/ActividadAplicacion.h>
 #include <genew/menu/AspectoFormularios.h>
 #include <genew/menu/BusquedaControl.h>
-#include <genew/menu/ConfiguracionFormularios.h>
+#include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/menu/ConfiguracionRejillas.h>
 #include <genew/menu/FiltroValor.h>
 #include <genew/menu/GanchosServicios.h>
-#include <genew/menu/Internacionalizacion.h>
-#include <genew/menu/MarcoFormularios.h>
+#include <genew/forms/Internacionalizacion.h>
+#include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/RutinasServicio.h>
 #include <genew/menu/SeleccionOpciones.h>
 #include <genew/menu/ServiciosPrograma.h>
@@ -35,12 +35,12 @@
 #include <QTest>
 #include <cmath>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 namespace {
 
-class ServiciosFormularios : public genew::test::ModuloFixture
+class ServiciosFormularios : public qvn::test::ModuloFixture
 {
 protected:
     void SetUp() override
@@ -170,7 +170,7 @@ TEST_F(ServiciosFormularios, PedirFechaAsksUntilTheDateIsValid)
     EXPECT_EQ(mensajes.mostrados.front().Entrada, QStringLiteral("15/01/2024"));
 }
 
-class Silenciosos : public genew::test::MensajesGuionados
+class Silenciosos : public qvn::test::MensajesGuionados
 {
 public:
     QString GradoSilencioProceso() const override { return QStringLiteral("Silenciosa"); }
@@ -897,8 +897,10 @@ TEST(Captura, TheTestFormAtDefaultAnd150Percent)
             tabla->FieldByName("Notas")->SetAsString(i % 2 ? QStringLiteral("Portes pagados") : QString());
             tabla->Post();
         }
-        auto *fuente = form->Add<TDataSource>(QStringLiteral("DataSource1"), [tabla](TDataSource &d) { d.SetDataSet(tabla); });
-        form->Add<TLabel>(form, QStringLiteral("Label1"), TBounds{8, 10, 60, 16}, [](TLabel &l) { l.SetCaption(QStringLiteral("Código")); });
+        auto *fuente =
+            form->Add<TDataSource>(QStringLiteral("DataSource1"), [tabla](TDataSource &d) { d.SetDataSet(tabla); });
+        form->Add<TLabel>(form, QStringLiteral("Label1"), TBounds{8, 10, 60, 16},
+                          [](TLabel &l) { l.SetCaption(QStringLiteral("Código")); });
         form->Add<TDBEdit>(form, QStringLiteral("EditCodigo"), TBounds{70, 8, 80, 21}, [fuente](TDBEdit &e) {
             e.SetDataSource(fuente);
             e.SetDataField(QStringLiteral("Codigo"));

@@ -4,7 +4,7 @@
 #include <platform/ui/TForm.h>
 #include <platform/ui/WebView.h>
 
-#include "TempFolder.h"
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QTreeWidget>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 namespace {

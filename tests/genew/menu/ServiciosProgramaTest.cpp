@@ -1,16 +1,16 @@
 // The shared dialogs reach the form framework through the program's form
 // services: with them installed a dialog gets the standard keys and the
 // standard configuration; the service form's own answers still come through.
-#include <Geneinic.h>
-#include <Genemens.h>
-#include <Geneprog.h>
-#include <MarcoFormularios.h>
-#include <ServiciosPrograma.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <genew/shell/Geneinic.h>
 
 #include <gtest/gtest.h>
 #include <optional>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 using namespace qvn::vk;
 

@@ -1,13 +1,13 @@
 // The standard size and place of forms, status-bar texts, child forms by
 // name, the file picker and the help-map entries.
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ClientDataSet.h>
-#include <DBGrids.h>
-#include <DataSource.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <UtilidadesFormularios.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/forms/UtilidadesFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/DataSource.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 namespace {

@@ -1,10 +1,10 @@
 // Login, first-run administrator, access rights and per-user settings on a
 // real general database.
-#include "ClavesAcceso.h"
 #include "ModuloFixture.h"
+#include <genew/modulo/ClavesAcceso.h>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 
 namespace {
 

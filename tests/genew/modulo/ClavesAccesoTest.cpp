@@ -1,8 +1,8 @@
-#include "ClavesAcceso.h"
+#include <genew/modulo/ClavesAcceso.h>
 
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 
 TEST(ClavesAcceso, HashVerifiesOnlyTheExactKey)
 {

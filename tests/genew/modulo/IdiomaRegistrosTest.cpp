@@ -2,11 +2,11 @@
 // caption path of menu items.
 #include "ModuloFixture.h"
 
-#include <Clock.h>
 #include <QFile>
+#include <platform/os/Clock.h>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 
 namespace {
 

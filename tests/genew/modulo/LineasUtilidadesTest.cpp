@@ -2,12 +2,12 @@
 // the next free number, navigation of a one-row query and the query search.
 #include "ModuloFixture.h"
 
-#include <Field.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <Transacciones.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
 
-namespace genew::test {
+namespace qvn::test {
 
 using namespace qvn;
 
@@ -254,4 +254,4 @@ TEST_F(Lineas, EliminacionMultiple)
 
 } // namespace
 
-} // namespace genew::test
+} // namespace qvn::test

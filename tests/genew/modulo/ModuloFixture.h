@@ -3,22 +3,22 @@
 // message service that answers prompts from a queue and keeps what it showed.
 #pragma once
 
-#include "ModuloDatos.h"
+#include <genew/modulo/ModuloDatos.h>
 
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <QVNConexiones.h>
-#include <QVNDatabase.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
-#include <TempFolder.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <deque>
 #include <gtest/gtest.h>
 
-namespace genew::test {
+namespace qvn::test {
 
 class MensajesGuionados : public qvn::IServicioMensajes
 {
@@ -182,4 +182,4 @@ protected:
     qvn::TComponent dueno; // owns the table components of a test, freed before the module
 };
 
-} // namespace genew::test
+} // namespace qvn::test

@@ -2,10 +2,10 @@
 // text of a row, the last row under a parent key and the position mark.
 #include "ModuloFixture.h"
 
-#include <Field.h>
-#include <QVNTable.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
 
-namespace genew::test {
+namespace qvn::test {
 
 using namespace qvn;
 
@@ -217,4 +217,4 @@ TEST_F(Registros, UnaMarcaRestauraElTramoVisible)
 
 } // namespace
 
-} // namespace genew::test
+} // namespace qvn::test

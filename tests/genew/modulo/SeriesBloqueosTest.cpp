@@ -3,11 +3,11 @@
 // also tried by two processes (the test binary runs itself again, see Hijo).
 #include "ModuloFixture.h"
 
-#include <Clock.h>
-#include <Funciones.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <Transacciones.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/db/QVNTable.h>
+#include <platform/os/Clock.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,7 +15,7 @@
 #include <QThread>
 #include <csignal>
 
-namespace genew::test {
+namespace qvn::test {
 
 using namespace qvn;
 
@@ -374,4 +374,4 @@ TEST_F(DosProcesos, NumeracionSinDuplicadosNiHuecos)
 
 } // namespace
 
-} // namespace genew::test
+} // namespace qvn::test

@@ -5,8 +5,8 @@
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 using namespace qvn;
 
 namespace {

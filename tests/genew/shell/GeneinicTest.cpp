@@ -1,18 +1,18 @@
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Geneinic.h>
-#include <Genemens.h>
-#include <Geneprog.h>
-#include <ModalScript.h>
-#include <QVNComponents.h>
-#include <QVNConexiones.h>
-#include <QVNDatabase.h>
-#include <ServicioSQL.h>
-#include <StdCtrls.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/StdCtrls.h>
 
-#include <Exception.h>
-#include <SqlEngine.h>
-#include <TempFolder.h>
+#include <platform/base/Exception.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QMdiArea>
 #include <QTest>

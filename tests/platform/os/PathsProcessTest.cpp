@@ -1,7 +1,7 @@
-#include "Identity.h"
-#include "Paths.h"
-#include "Process.h"
-#include "TempFolder.h"
+#include <platform/os/Identity.h>
+#include <platform/os/Paths.h>
+#include <platform/os/Process.h>
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QFileInfo>

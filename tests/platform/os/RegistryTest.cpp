@@ -1,7 +1,7 @@
 #include <platform/os/Registry.h>
 #include <platform/rtl/Exceptions.h>
 
-#include "TempFolder.h"
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

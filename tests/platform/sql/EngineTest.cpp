@@ -1,10 +1,10 @@
 // The engine's contract beyond single statements: shared sessions and their
 // transactions, parameters, column metadata and the registry.
-#include "Clock.h"
-#include "SqlEngine.h"
-#include "SqliteValues.h"
-#include "TempFolder.h"
-#include "Transaction.h"
+#include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/sql/SqliteValues.h>
+#include <platform/sql/Transaction.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 // Named locks of sessions, within one process and across two (the test binary
 // runs itself again as the holder; QVN_LOCK_CHILD names the lock it takes),
 // and scalar functions that read the database on the calling connection.
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include <Application.h>
-#include <Menus.h>
-#include <ModalScript.h>
-#include <TForm.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/TForm.h>
 
-#include <Exception.h>
+#include <platform/base/Exception.h>
 
 #include <QAbstractItemView>
 #include <QApplication>

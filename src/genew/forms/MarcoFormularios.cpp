@@ -3,32 +3,31 @@
 #include "Lanzador.h"
 #include "RegistroReferenciado.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Clock.h>
-#include <DBCtrls.h>
-#include <DataSet.h>
-#include <Exception.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <Geneprog.h>
-#include <Mensajes.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <QVNComponents.h>
-#include <QVNDBGrid.h>
-#include <QVNDatabase.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <TDataModule.h>
-#include <TablasTemporales.h>
-#include <Transacciones.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/TablasTemporales.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/base/Exception.h>
+#include <platform/base/TDataModule.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 
-namespace genew {
+namespace qvn {
 
-using namespace qvn;
 using namespace qvn::vk;
 
 TEstadoTeclado EstadoTeclado;
@@ -685,4 +684,4 @@ void FormCloseMenu(TForm *)
             ModuloDatos->RegistrarAccesoAPrograma(form->Name(), form->Caption(), QStringLiteral("Close"));
 }
 
-} // namespace genew
+} // namespace qvn

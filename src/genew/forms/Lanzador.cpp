@@ -1,17 +1,15 @@
 #include "Lanzador.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Funciones.h>
-#include <ModuloDatos.h>
+#include <genew/data/Funciones.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/ui/Application.h>
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -117,4 +115,4 @@ TFormClass ClaseFormRegistrada(const QString &NombreForm)
     return Clases().value(NombreForm);
 }
 
-} // namespace genew
+} // namespace qvn

@@ -12,10 +12,10 @@ class TComponent;
 class TField;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // Idioma empty: the run's language; without one nothing changes.
 void SetInternacionalizacion(qvn::TComponent *Componente, const QString &Idioma = {});
 void OnGetTextFloat(qvn::TField *Sender, QString &Text, bool DisplayText);
 
-} // namespace genew
+} // namespace qvn

@@ -17,7 +17,7 @@
 #include "ConfiguracionFormularios.h"
 #include "PlantillasControles.h"
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 #include <QDateTime>
 #include <QHash>
@@ -28,7 +28,7 @@ class TDataSet;
 class TField;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // Run-wide keyboard state shared by all forms. Esc cancels a running listing
 // through the one flag qvn::ListadoCancelado (Geneprog.h).
@@ -106,4 +106,4 @@ bool CierraFormsAplicacion();
 // hands the hidden-controls list over (AsignarControlesNoVisibles).
 void FormCloseMenu(qvn::TForm *Form);
 
-} // namespace genew
+} // namespace qvn

@@ -4,25 +4,25 @@
 #include "Lanzador.h"
 #include "MarcoFormularios.h"
 
-#include <AperturaTablas.h>
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ClientDataSet.h>
-#include <Clock.h>
-#include <CreacionTablas.h>
-#include <DBCtrls.h>
-#include <DataSource.h>
-#include <Field.h>
-#include <FuncionesValores.h>
-#include <Geneinic.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <QVNDBGrid.h>
-#include <QVNDatabase.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <ServiciosFormularios.h>
-#include <TablasTemporales.h>
+#include <genew/core/AperturaTablas.h>
+#include <genew/core/CreacionTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/TablasTemporales.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/DataSource.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -30,9 +30,7 @@
 #include <QStyle>
 #include <QTableView>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 QStringList FormulariosMenuLateral;
 
@@ -588,4 +586,4 @@ int IndiceItemPorCaption(const TPopupMenu *Menu, const QString &Caption)
     return -1;
 }
 
-} // namespace genew
+} // namespace qvn

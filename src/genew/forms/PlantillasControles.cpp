@@ -1,17 +1,15 @@
 #include "PlantillasControles.h"
 
-#include <Application.h>
-#include <DBCtrls.h>
-#include <Field.h>
-#include <Formatting.h>
-#include <ModuloDatos.h>
-#include <QVNDBGrid.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 QStringList ListaControlesNoVisibles;
 
@@ -269,4 +267,4 @@ void CambiarEstadoDBEdit(TComponent *Sender, const QString &NuevoEstado)
     edit->setFocusPolicy(desactivar ? Qt::NoFocus : Qt::StrongFocus);
 }
 
-} // namespace genew
+} // namespace qvn

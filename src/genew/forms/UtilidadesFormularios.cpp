@@ -1,10 +1,10 @@
 #include "UtilidadesFormularios.h"
 
-#include <Application.h>
-#include <DBGrids.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <ServiciosFormularios.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -14,9 +14,7 @@
 #include <QScreen>
 #include <algorithm>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -311,4 +309,4 @@ QString GetEntradaQVNWINMAP(int Id)
     return EntradaMapa(SesionAplicacion.MapaQVNWIN, Id);
 }
 
-} // namespace genew
+} // namespace qvn

@@ -10,9 +10,7 @@
 
 #include <cmath>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 void SetInternacionalizacion(TComponent *Componente, const QString &Idioma)
 {
@@ -59,4 +57,4 @@ void OnGetTextFloat(TField *Sender, QString &Text, bool /*DisplayText*/)
     Text = FormatFloat(formato, valor);
 }
 
-} // namespace genew
+} // namespace qvn
