@@ -26,6 +26,7 @@ function(qvn_module)
       target_link_libraries(${test_target} PRIVATE ${M_NAME} ${M_TEST_DEPS}
         qvn_test_support GTest::gtest GTest::gmock)
       target_precompile_headers(${test_target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+      set_property(GLOBAL APPEND PROPERTY QVN_TEST_TARGETS ${test_target})
       gtest_discover_tests(${test_target}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

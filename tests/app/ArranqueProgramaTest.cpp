@@ -35,9 +35,6 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-// The program's tests run inside its own QApplication.
-#include <platform/ui/UiTestMain.cpp>
-
 using namespace qvn;
 
 namespace {

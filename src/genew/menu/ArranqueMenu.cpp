@@ -35,6 +35,10 @@ TGanchosArranque &GanchosArranque()
 
 void RegistrarGanchosPrograma()
 {
+    TModuloDatos::Ganchos().VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
+        if (GanchosArranque().VisualizarDetalle)
+            GanchosArranque().VisualizarDetalle(Titulo, Texto);
+    };
     GanchosFormularios().insert(QStringLiteral("AsignarDrawItem"), [](TForm *Form, TComponent *) {
         for (int i = 0; Form && i < Form->ComponentCount(); ++i) {
             if (auto *menu = dynamic_cast<TMainMenu *>(Form->Components(i)))

@@ -1,10 +1,10 @@
 #include "Pedimenu.h"
 
 #include "ArranqueMenu.h"
-#include "RegistroModulos.h"
 #include "ServiciosPrograma.h"
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/RegistroModulos.h>
 #include <genew/forms/UtilidadesFormularios.h>
 
 #include <genew/core/CambioEmpresa.h>

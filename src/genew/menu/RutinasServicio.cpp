@@ -10,7 +10,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Identity.h>
 #include <platform/os/Process.h>
-#include <platform/os/Registry.h>
+#include <platform/rtl/Registry.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Exceptions.h>
 #include <platform/rtl/Formatting.h>

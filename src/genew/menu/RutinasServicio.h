@@ -1,6 +1,6 @@
 // Routines of the service form's unit that the whole program calls: registry
 // values by a description text (on the registry-like store of
-// platform/os/Registry.h), hiding the fields the signed-in user may not see,
+// platform/rtl/Registry.h), hiding the fields the signed-in user may not see,
 // the workstation's name, running a program hidden, writing a batch file,
 // rounding an amount to the base currency, asking for a date, and the one
 // entry to the assistant by origin with its access rule.

@@ -13,6 +13,7 @@
 #include <genew/dialogs/Genemens.h>
 #include <genew/dialogs/Geneprog.h>
 #include <platform/base/ApplicationRegistry.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Dialogs.h>
@@ -155,12 +156,12 @@ bool TfGENEINIC::MostrarMensaje(const QString &Tipo, const QString &Texto, QStri
     MensajeRespuesta = Respuesta;
     MensajeValorDefecto = ValorDefecto;
     TModalResult resultado = mrNone;
-    try {
+    {
+        auto liberar = OnScopeFailure([&] {
+            if (caja != fGENEMENS)
+                caja->Free();
+        });
         resultado = caja->ShowModal();
-    } catch (...) {
-        if (caja != fGENEMENS)
-            caja->Free();
-        throw;
     }
     Respuesta = MensajeRespuesta;
     if (caja != fGENEMENS) {

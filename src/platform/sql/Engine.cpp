@@ -8,6 +8,8 @@
 #include "SqlDate.h"
 #include "SqliteValues.h"
 
+#include <platform/rtl/ScopeGuard.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -101,14 +103,9 @@ public:
         session_->SetCommandTimeout(options_.commandTimeoutMs);
         if (prepared_->translation->readsProcesses)
             session_->RefreshProcesses();
-        try {
-            ReadOnlyScope readOnly(*session_, limits_.readOnly);
-            Run(prepared_->translation->steps, true);
-        } catch (...) {
-            session_->SetCommandTimeout(0);
-            throw;
-        }
-        session_->SetCommandTimeout(0);
+        const auto sinLimite = OnScopeExit([this] { session_->SetCommandTimeout(0); });
+        ReadOnlyScope readOnly(*session_, limits_.readOnly);
+        Run(prepared_->translation->steps, true);
     }
 
     bool Next() override
@@ -544,11 +541,9 @@ private:
     void RunSql(const QString &sql, const Step &hints, bool keepOpen)
     {
         sqlite3_stmt *stmt = session_->Acquire(sql);
-        try {
+        {
+            auto liberar = OnScopeFailure([&] { session_->Release(sql, stmt); });
             RefuseWriteAfterTerminate(stmt);
-        } catch (...) {
-            session_->Release(sql, stmt);
-            throw;
         }
         BindAll(stmt);
         const int rc = sqlite3_step(stmt);

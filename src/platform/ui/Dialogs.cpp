@@ -2,6 +2,8 @@
 
 #include "Application.h"
 
+#include <platform/rtl/ScopeGuard.h>
+
 namespace qvn {
 
 void ShowMessage(const QString &Msg)
@@ -21,13 +23,8 @@ void ShowMessage(const QString &Msg)
                           b.SetDefault(true);
                           b.SetCancel(true);
                       });
-    try {
-        box->ShowModal();
-    } catch (...) {
-        box->Free();
-        throw;
-    }
-    box->Free();
+    const auto liberar = OnScopeExit([box] { box->Free(); });
+    box->ShowModal();
 }
 
 } // namespace qvn

@@ -2,7 +2,7 @@
 // from the structure file and opened in one call, on the database its kind
 // asks for; emptying a table.
 #include "DatosPrueba.h"
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNTable.h>

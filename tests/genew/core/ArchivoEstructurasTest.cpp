@@ -5,7 +5,7 @@
 #include <genew/core/MapasServicio.h>
 #include <genew/core/ScriptTabla.h>
 
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include "ParametrosPrueba.h"
 #include <support/TempFolder.h>
 

@@ -4,7 +4,7 @@
 
 #include <support/TempFolder.h>
 
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <QDir>
 #include <QMap>
 

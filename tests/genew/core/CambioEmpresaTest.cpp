@@ -1,6 +1,6 @@
 // Switching the service connections between companies.
 #include "DatosPrueba.h"
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <genew/core/CambioEmpresa.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNDatabase.h>

@@ -3,7 +3,7 @@
 // start changes nothing, and a data folder that is not there is a failure of
 // its own, never a reason to create databases.
 #include "DatosPrueba.h"
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNDatabase.h>

@@ -1,6 +1,6 @@
 #include <genew/core/ConexionesEmpresa.h>
 
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include "ParametrosPrueba.h"
 
 #include <gtest/gtest.h>

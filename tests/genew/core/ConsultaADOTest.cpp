@@ -2,7 +2,7 @@
 // missing table created once, the time-out question and the bounded retries
 // without a limit, each failing run counted by a registered procedure.
 #include "DatosPrueba.h"
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <platform/data/ADOQuery.h>

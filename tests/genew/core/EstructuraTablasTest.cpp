@@ -2,7 +2,7 @@
 
 #include <support/TempFolder.h>
 
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include "ParametrosPrueba.h"
 
 #include <gtest/gtest.h>

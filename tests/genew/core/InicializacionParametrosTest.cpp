@@ -1,6 +1,6 @@
 #include <genew/core/InicializacionParametros.h>
 
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include "ParametrosPrueba.h"
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>

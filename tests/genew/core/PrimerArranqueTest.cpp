@@ -3,7 +3,7 @@
 // tables start-up opens; then a second start that changes nothing. The
 // scripted message service must show nothing on either.
 #include "DatosPrueba.h"
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/ServicioSQL.h>

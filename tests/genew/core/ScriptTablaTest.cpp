@@ -1,6 +1,6 @@
 #include <genew/core/ScriptTabla.h>
 
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 
 #include <gtest/gtest.h>
 

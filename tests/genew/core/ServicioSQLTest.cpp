@@ -2,7 +2,7 @@
 // folder: result texts and options, error texts and their messages, literals
 // left alone by the rewrites, and missing tables created from the structure file.
 #include "DatosPrueba.h"
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporalesSQL.h>
 #include <genew/db/QVNQuery.h>

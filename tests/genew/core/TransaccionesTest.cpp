@@ -2,7 +2,7 @@
 // rollback or a failed statement at any depth failing the whole unit of work,
 // and a leftover transaction rolled back.
 #include "DatosPrueba.h"
-#include "ImprimirQString.h"
+#include <support/ImprimirQString.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNDatabase.h>

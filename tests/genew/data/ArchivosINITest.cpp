@@ -1,4 +1,4 @@
-#include "ServicioMensajesPrueba.h"
+#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/ArchivosINI.h>
 #include <platform/rtl/Exceptions.h>
 #include <support/TempFolder.h>

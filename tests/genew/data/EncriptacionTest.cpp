@@ -1,4 +1,4 @@
-#include "ServicioMensajesPrueba.h"
+#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/Encriptacion.h>
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "ServicioMensajesPrueba.h"
+#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/FuncionesSistema.h>
 #include <support/TempFolder.h>
 

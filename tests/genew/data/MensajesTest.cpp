@@ -1,4 +1,4 @@
-#include "ServicioMensajesPrueba.h"
+#include <support/datos/ServicioMensajesPrueba.h>
 
 using namespace qvn;
 using Mensajes = qvn::test::ConServicioMensajes;

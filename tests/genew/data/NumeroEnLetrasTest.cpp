@@ -1,4 +1,4 @@
-#include "ServicioMensajesPrueba.h"
+#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/FuncionesValores.h>
 
 using namespace qvn;

@@ -1,4 +1,4 @@
-#include "QVNFixture.h"
+#include <support/datos/QVNFixture.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNQuery.h>
 #include <platform/rtl/FormatSettings.h>

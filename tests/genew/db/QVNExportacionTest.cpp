@@ -1,4 +1,4 @@
-#include "QVNFixture.h"
+#include <support/datos/QVNFixture.h>
 #include <genew/db/QVNExportacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/db/SuiteCOM.h>

@@ -2,8 +2,8 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dbgrid/QVNHelpers.h>
 
-#include <genew/data/ServicioMensajesPrueba.h>
-#include <genew/db/QVNFixture.h>
+#include <support/datos/ServicioMensajesPrueba.h>
+#include <support/datos/QVNFixture.h>
 
 #include <platform/os/TempFolders.h>
 #include <platform/ui/TForm.h>

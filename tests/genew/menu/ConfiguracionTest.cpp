@@ -1,7 +1,7 @@
 // Form configuration on a real data folder: the user's right to the program,
 // the opening and refreshing of the form's tables, the hidden controls, the
 // context menu, and the save and delete handlers of company records.
-#include <genew/modulo/ModuloFixture.h>
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>

@@ -1,6 +1,6 @@
 // The standard keys, the nulls before a post and the close question of the
 // form framework, on a test form.
-#include <genew/modulo/ModuloFixture.h>
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/dbgrid/QVNDBGrid.h>

@@ -2,7 +2,7 @@
 // application registry, the main form and scripted message answers.
 #pragma once
 
-#include <genew/modulo/ModuloFixture.h>
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/menu/Pedimenu.h>
 #include <genew/menu/ServiciosPrograma.h>

@@ -1,7 +1,7 @@
 // The service form's routines and the grid services, on a real data folder:
 // registry values, the assistant by access level, the date prompt, the
 // hidden fields, grid sizing by Ctrl+G and the application incidents.
-#include <genew/modulo/ModuloFixture.h>
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/InicializacionParametros.h>
@@ -21,7 +21,7 @@
 #include <genew/menu/ServiciosRejilla.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/os/Clock.h>
-#include <platform/os/Registry.h>
+#include <platform/rtl/Registry.h>
 #include <platform/rtl/DateTime.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>

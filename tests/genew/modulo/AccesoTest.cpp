@@ -1,6 +1,6 @@
 // Login, first-run administrator, access rights and per-user settings on a
 // real general database.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 #include <genew/modulo/ClavesAcceso.h>
 
 using namespace qvn;

@@ -1,6 +1,6 @@
 // Texts by language, the generic record read, the activity file and the
 // caption path of menu items.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <QFile>
 #include <platform/os/Clock.h>

@@ -1,6 +1,6 @@
 // Column sums, line insertion between two lines, the safe post that takes
 // the next free number, navigation of a one-row query and the query search.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNQuery.h>

@@ -1,6 +1,6 @@
 // The tax-reporting regimes of the general parameters and the purge of the
 // record-access history.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/Encriptacion.h>

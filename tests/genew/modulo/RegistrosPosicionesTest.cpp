@@ -1,6 +1,6 @@
 // Generic record services by key text, index keys from the catalogue, the key
 // text of a row, the last row under a parent key and the position mark.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>

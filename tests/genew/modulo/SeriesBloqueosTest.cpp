@@ -1,7 +1,7 @@
 // Series numbering, the server's time, named record locks, line counters and
 // the insert that takes the next free number; the lock and the numbering are
 // also tried by two processes (the test binary runs itself again, see Hijo).
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>

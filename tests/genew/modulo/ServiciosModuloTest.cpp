@@ -1,5 +1,5 @@
 // Exchange rates, copying rows between two company databases and the server's users.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>

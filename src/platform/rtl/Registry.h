@@ -33,11 +33,11 @@ public:
     void CloseKey();
 
     bool ValueExists(const QString &Name) const;
-    // Reads raise ERegistryException for a missing value or one of another type.
+    // Reads raise EConvertError for a missing value or one of another type.
     int ReadInteger(const QString &Name) const;
     QString ReadString(const QString &Name) const;
     QByteArray ReadBinaryData(const QString &Name) const;
-    // Writes raise ERegistryException when the root's file cannot be saved.
+    // Writes raise EInOutError when the root's file cannot be saved.
     void WriteInteger(const QString &Name, int Value);
     void WriteString(const QString &Name, const QString &Value);
     void WriteBinaryData(const QString &Name, const QByteArray &Value);

@@ -1,5 +1,5 @@
-#include <platform/os/Registry.h>
 #include <platform/rtl/Exceptions.h>
+#include <platform/rtl/Registry.h>
 
 #include <support/TempFolder.h>
 

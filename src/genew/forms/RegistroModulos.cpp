@@ -1,7 +1,5 @@
 #include "RegistroModulos.h"
 
-#include "ArranqueMenu.h"
-
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/base/ApplicationRegistry.h>
@@ -47,7 +45,8 @@ bool RegistrarModuloDatos(const QString &Clase, TClaseModuloDatos Crear)
 
 namespace {
 
-// The shell's services the data module reaches through its hooks.
+// The shell's services the data module reaches through its hooks (the
+// detail viewer is the main window's: RegistrarGanchosPrograma).
 void InstalarGanchosModulo()
 {
     TModuloDatos::TGanchosModulo &ganchos = TModuloDatos::Ganchos();
@@ -56,10 +55,6 @@ void InstalarGanchosModulo()
             qvn::fGENEINIC->InicializarListaMensajes(Modo);
     };
     ganchos.ListaMensajes = [] { return qvn::fGENEINIC ? qvn::fGENEINIC->Servicios().ListaMensajes() : QString(); };
-    ganchos.VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
-        if (GanchosArranque().VisualizarDetalle)
-            GanchosArranque().VisualizarDetalle(Titulo, Texto);
-    };
     ganchos.MensajeProgreso = [](const QString &Funcion, const QString &Titulo, const QString &Mensaje,
                                  const QString &Valor) {
         if (qvn::fGENEINIC)

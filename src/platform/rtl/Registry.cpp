@@ -1,8 +1,8 @@
 #include "Registry.h"
 
-#include "IniFile.h"
+#include <platform/os/IniFile.h>
 
-#include <platform/rtl/Exceptions.h>
+#include "Exceptions.h"
 
 #include <QDir>
 #include <QStandardPaths>
