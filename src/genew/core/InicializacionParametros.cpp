@@ -244,7 +244,9 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
 
     const ParametrosLineaComandos Linea = LeerLineaComandos(Entorno.Argumentos);
     P.ParametroUsuario = Linea.ParametroUsuario;
-    P.ParametroClaveAcceso = DesencriptarTexto(Linea.ParametroClaveAccesoEncriptada);
+    P.ParametroClaveAcceso = Linea.ParametroDescriptorClave >= 0
+                                 ? LeerClaveDescriptor(Linea.ParametroDescriptorClave)
+                                 : DesencriptarTexto(Linea.ParametroClaveAccesoEncriptada);
     P.ParametroArchivoINI = Linea.ParametroArchivoINI;
     P.ParametroIdioma = Linea.ParametroIdioma;
     P.ArchivoINI = RutaArchivoINI(P.ParametroArchivoINI, P.DirectorioTrabajo);
@@ -267,9 +269,13 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
         LeerConfiguracion(Ini, P);
         LeerInterfaz(Ini, Opciones, Entorno, P, Resultado);
         LeerOtros(Ini, P);
-    } catch (const Exception &) {
+    } catch (const Exception &error) {
+        // Without the file nothing says where the databases are: defaults would only fail later.
+        Resultado.INIIlegible = true;
         Resultado.Avisos << QStringLiteral("No ha sido posible leer los parámetros del archivo ") + P.ArchivoINI +
-                                QStringLiteral(". ") + QStringLiteral("Se utilizarán los parámetros por defecto.");
+                                QStringLiteral(" (") + error.Message() +
+                                QStringLiteral("). Compruebe que el archivo se puede leer y escribir; sin él no se "
+                                               "puede iniciar la aplicación.");
     }
     if (P.AnularModalidadCoat == QStringLiteral("SI"))
         P.ModalidadesInterfaz.remove(QStringLiteral(",Coat")).remove(QStringLiteral("Coat"));

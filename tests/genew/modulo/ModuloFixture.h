@@ -61,15 +61,16 @@ protected:
     {
         qvn::ParametrosAplicacion = qvn::TParametrosAplicacion();
         qvn::ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
-        qvn::ParametrosAplicacion.DirectorioTrabajo = folder.Path() + QLatin1Char('/');
+        qvn::ParametrosAplicacion.DirectorioTrabajo = CarpetaDatos() + QLatin1Char('/');
         // Company n lives in QVNMODELOn: creating EMPRESA finds company 1's database already there.
         qvn::ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
         SesionAplicacion = TSesionAplicacion();
         CacheTextosIdioma.Clear();
         qvn::sql::Engine &engine = qvn::sql::Engine::Instance();
-        engine.SetDataFolder(folder.Path());
-        engine.CreateDatabase(QStringLiteral("QVNGENERAL"));
-        engine.CreateDatabase(QStringLiteral("QVNMODELO1"));
+        engine.SetDataFolder(CarpetaDatos());
+        for (const QString &base : {QStringLiteral("QVNGENERAL"), QStringLiteral("QVNMODELO1")})
+            if (!engine.DatabaseExists(base))
+                engine.CreateDatabase(base);
         servicio.SetName(QStringLiteral("fGENEINIC"));
         Conectar(QStringLiteral("Database"), QStringLiteral("QVNMODELO1"));
         general = Conectar(QStringLiteral("DatabaseGeneral"), QStringLiteral("QVNGENERAL"));
@@ -83,6 +84,9 @@ protected:
         qvn::RegistrarFormularioServicio(nullptr);
         qvn::sql::Engine::Instance().CloseAll();
     }
+
+    // The data folder; a test's second process works on its parent's.
+    virtual QString CarpetaDatos() const { return folder.Path(); }
 
     qvn::TQVNDatabase *Conectar(const QString &nombre, const QString &base)
     {
