@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const qvn::ArchivoCfg cfg = qvn::GetArchivoCfg(ruta, QString(), complementario);
     const QString fecha = QStringLiteral("12/30/1899 00:00:00");
+    const QStringList todas = qvn::LineasEstructura(cfg.Texto);
     for (const QString &tabla : qvn::GetTablasFromArchivoCfg(cfg.Texto, QString())) {
-        const QStringList lineas = qvn::LineasEstructura(qvn::GetScriptCfgTabla(tabla, cfg.Texto, QString()));
+        const QStringList lineas = qvn::BloqueTabla(todas, tabla);
         const qvn::SentenciaSQL sentencia =
             qvn::SentenciaCreacionTabla(tabla, qvn::LineasDeTipo(lineas, QStringLiteral("C")), fecha);
         if (sentencia.Ok() && (sentencia.Texto.contains(u';') || sentencia.Texto.contains(QStringLiteral("--")) ||

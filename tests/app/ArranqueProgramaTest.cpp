@@ -17,6 +17,7 @@
 #include <QVNTable.h>
 #include <RegistroReferenciado.h>
 #include <ServicioSQL.h>
+#include <StdCtrls.h>
 #include <TempFolder.h>
 
 #include <QDir>
@@ -43,7 +44,11 @@ protected:
         for (int i = 0; i < 5; ++i)
             guion.Answer([this](TForm &f) {
                 auto *caja = dynamic_cast<TfGENEMENS *>(&f);
-                mostrados << f.Name() + QStringLiteral(": ") + (caja ? caja->TextoMensaje->Caption() : f.Caption());
+                auto *texto = dynamic_cast<TLabel *>(f.FindComponent(QStringLiteral("Message"))); // a plain box
+                mostrados << f.Name() + QStringLiteral(": ") +
+                                 (caja    ? caja->TextoMensaje->Caption()
+                                  : texto ? texto->Caption()
+                                          : f.Caption());
                 escritasAlMostrar << escritas.size();
             });
     }
@@ -129,19 +134,6 @@ TEST_F(ArranquePrograma, ATableComponentOnAMissingTableIsCreatedAndOpenedInOneCa
     EXPECT_EQ(mostrados, QStringList());
 }
 
-TEST_F(ArranquePrograma, AMissingDataFolderEndsTheStartWithItsReason)
-{
-    carpeta.Write(QStringLiteral("QVNWIN.INI"), "[Microsoft SQL Server]\r\nNombreServidorSQL=" +
-                                                    carpeta.File(QStringLiteral("no-existe")).toUtf8() + "\r\n");
-    EXPECT_EQ(Arrancar(Administrador()), nullptr);
-    EXPECT_EQ(codigo, 1);
-    ASSERT_EQ(mostrados.size(), 1);
-    EXPECT_TRUE(mostrados.first().contains(QStringLiteral("¡Imposible iniciar la aplicación!. Motivo: ")))
-        << mostrados.first().toStdString();
-    EXPECT_FALSE(resumen.Completado);
-    EXPECT_TRUE(resumen.BasesCreadas.isEmpty());
-}
-
 TEST_F(ArranquePrograma, StartUpLinesAreWrittenWhenTheyHappenNotAtTheEnd)
 {
     ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
@@ -158,13 +150,27 @@ TEST_F(ArranquePrograma, StartUpLinesAreWrittenWhenTheyHappenNotAtTheEnd)
     EXPECT_EQ(escritas.last(), QStringLiteral("start-up: ended before the main window"));
 }
 
+TEST_F(ArranquePrograma, AMissingDataFolderEndsTheStartWithItsReason)
+{
+    carpeta.Write(QStringLiteral("QVNWIN.INI"), "[Microsoft SQL Server]\r\nNombreServidorSQL=" +
+                                                    carpeta.File(QStringLiteral("no-existe")).toUtf8() + "\r\n");
+    EXPECT_EQ(Arrancar(Administrador()), nullptr);
+    EXPECT_EQ(codigo, 1);
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados.first().contains(QStringLiteral("¡Imposible iniciar la aplicación!. Motivo: ")))
+        << mostrados.first().toStdString();
+    EXPECT_FALSE(resumen.Completado);
+    EXPECT_TRUE(resumen.BasesCreadas.isEmpty());
+}
+
 TEST_F(ArranquePrograma, AnUnreadableSettingsFileEndsTheStartSayingWhy)
 {
     carpeta.Write(QStringLiteral("NOCARPETA"), "un archivo, no una carpeta");
     EXPECT_EQ(Arrancar({QStringLiteral("I=") + carpeta.File(QStringLiteral("NOCARPETA/QVNWIN.INI"))}), nullptr);
     EXPECT_EQ(codigo, 1);
     ASSERT_EQ(mostrados.size(), 1) << mostrados.join(u'\n').toStdString();
-    EXPECT_TRUE(mostrados.first().contains(QStringLiteral("No ha sido posible leer los parámetros del archivo ")));
+    EXPECT_TRUE(mostrados.first().contains(QStringLiteral("No ha sido posible leer los parámetros del archivo ")))
+        << mostrados.first().toStdString();
     EXPECT_FALSE(mostrados.first().contains(QStringLiteral("por defecto")));
     EXPECT_TRUE(resumen.BasesCreadas.isEmpty());
 }

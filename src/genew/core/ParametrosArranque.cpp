@@ -55,7 +55,8 @@ QString LeerClaveDescriptor(int Descriptor)
     constexpr qsizetype kMaximo = 4096;
     QByteArray leido;
     char bloque[512];
-    while (leido.size() < kMaximo) {
+    // Up to the first line break: a terminal on standard input gives the line when Enter is pressed.
+    while (leido.size() < kMaximo && !leido.contains('\n')) {
         const ssize_t n = ::read(Descriptor, bloque, sizeof bloque);
         if (n < 0 && errno == EINTR)
             continue;

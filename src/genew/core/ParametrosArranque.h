@@ -31,8 +31,8 @@ struct ParametrosLineaComandos
 // Arguments without the program itself.
 ParametrosLineaComandos LeerLineaComandos(const QStringList &Argumentos);
 
-// The first line of what the descriptor holds (at most 4096 bytes, read to
-// its end), as UTF-8; the descriptor is closed afterwards.
+// The first line of what the descriptor holds (read up to its line break or
+// its end, at most 4096 bytes), as UTF-8; the descriptor is closed afterwards.
 QString LeerClaveDescriptor(int Descriptor);
 
 // The INI file: the "I=" name as given when it holds a folder, else that name

@@ -118,10 +118,12 @@ Documento Analizar(const QByteArray &bytes, const QString &texto, bool desdeText
             break;
         case QXmlStreamReader::Characters:
             caracteres += lector.text();
+            if (abiertos.empty()) // outside the document element nothing holds it
+                break;
             if (lector.isCDATA()) {
                 cerrarTexto();
                 agregar(TipoNodo::CData, QStringLiteral("#cdata-section"), lector.text().toString());
-            } else if (!abiertos.empty()) {
+            } else {
                 textoPendiente += lector.text();
             }
             break;

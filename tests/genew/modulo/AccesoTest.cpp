@@ -234,7 +234,10 @@ public:
 class AccesoHijo : public Acceso
 {
 protected:
-    QString CarpetaDatos() const override { return qEnvironmentVariable(kHijo); }
+    QString CarpetaDatos() const override
+    {
+        return qEnvironmentVariableIsEmpty(kHijo) ? Acceso::CarpetaDatos() : qEnvironmentVariable(kHijo);
+    }
 };
 
 } // namespace
