@@ -133,11 +133,9 @@ std::shared_ptr<sql::Connection> AbrirCadenaConexion(const QString &cadena, cons
     sql::ConnectionOptions opciones;
     if (!formatoFecha.isEmpty())
         opciones.dateFormat = formatoFecha;
-    try {
+    return EngineCall([&] {
         return sql::Engine::Instance().Open(ValorCadenaConexion(cadena, QStringLiteral("Initial Catalog")), opciones);
-    } catch (const sql::SqlError &error) {
-        throw EDatabaseError(error.text());
-    }
+    });
 }
 
 QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QString &cadenaConexion)
@@ -151,8 +149,8 @@ QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QStr
     std::shared_ptr<sql::Connection> enlace =
         conexion ? conexion->Conexion() : AbrirCadenaConexion(cadenaConexion, FormatoFechaSQLActual());
     QStringList lineas;
-    try {
-        std::unique_ptr<sql::Statement> consulta = enlace->Prepare(sql);
+    EngineCall([&] {
+        std::unique_ptr<sql::Statement> consulta = enlace->Prepare(sql, {.oneStatement = true});
         consulta->Execute();
         while (consulta->Next()) {
             QStringList columnas;
@@ -164,9 +162,7 @@ QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QStr
             }
             lineas.append(columnas.join(u'|'));
         }
-    } catch (const sql::SqlError &error) {
-        throw EDatabaseError(error.text());
-    }
+    });
     return lineas.join(QStringLiteral("\r\n"));
 }
 

@@ -8,15 +8,6 @@ namespace qvn {
 
 namespace {
 
-template <class F> auto Motor(F &&llamada) -> decltype(llamada())
-{
-    try {
-        return llamada();
-    } catch (const sql::SqlError &error) {
-        throw EDatabaseError(error.text());
-    }
-}
-
 QString ValorParametro(const QStringList &parametros, const QString &clave)
 {
     const QString prefijo = clave + u'=';
@@ -138,7 +129,7 @@ void TQVNDatabase::SetConnected(bool Value)
         return;
     sql::ConnectionOptions opciones;
     opciones.dateFormat = FormatoFechaSQL;
-    connection_ = Motor([&] { return sql::Engine::Instance().Open(fDatabaseName, opciones); });
+    connection_ = EngineCall([&] { return sql::Engine::Instance().Open(fDatabaseName, opciones); });
 }
 
 std::shared_ptr<sql::Connection> TQVNDatabase::Conexion()
@@ -154,17 +145,17 @@ std::shared_ptr<sql::Connection> TQVNDatabase::Conexion()
 
 void TQVNDatabase::StartTransaction()
 {
-    Motor([&] { Conexion()->BeginTransaction(); });
+    EngineCall([&] { Conexion()->BeginTransaction(); });
 }
 
 void TQVNDatabase::Commit()
 {
-    Motor([&] { Conexion()->Commit(); });
+    EngineCall([&] { Conexion()->Commit(); });
 }
 
 void TQVNDatabase::Rollback()
 {
-    Motor([&] { Conexion()->Rollback(); });
+    EngineCall([&] { Conexion()->Rollback(); });
 }
 
 bool TQVNDatabase::InTransaction() const

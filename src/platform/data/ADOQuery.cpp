@@ -7,16 +7,6 @@ namespace qvn {
 
 namespace {
 
-// Runs an engine call; its errors become the dataset layer's error with the same text.
-template <class F> auto EngineCall(F &&call) -> decltype(call())
-{
-    try {
-        return call();
-    } catch (const sql::SqlError &error) {
-        throw EDatabaseError(error.text());
-    }
-}
-
 QString Quoted(const QString &name)
 {
     return u'[' + QString(name).replace(QStringLiteral("]"), QStringLiteral("]]")) + u']';
@@ -186,12 +176,12 @@ sql::Connection &TADOQuery::CheckConnection() const
     return *connection_;
 }
 
-std::unique_ptr<sql::Statement> TADOQuery::PrepareStatement(const QString &text) const
+std::unique_ptr<sql::Statement> TADOQuery::PrepareStatement(const QString &text, sql::RunLimits limits) const
 {
     sql::Connection &connection = CheckConnection();
     if (text.trimmed().isEmpty())
         DatabaseError(QStringLiteral("No SQL statement available"));
-    return EngineCall([&] { return connection.Prepare(text); });
+    return EngineCall([&] { return connection.Prepare(text, limits); });
 }
 
 void TADOQuery::BindParameters(sql::Statement &statement) const
@@ -219,7 +209,7 @@ void TADOQuery::InternalOpen()
     std::unique_ptr<sql::Statement> owned;
     sql::Statement *statement = preparedStatement_.get();
     if (!statement) {
-        owned = PrepareStatement(sql_);
+        owned = PrepareStatement(sql_, {.oneStatement = true});
         statement = owned.get();
     }
     BindParameters(*statement);
@@ -274,7 +264,7 @@ void TADOQuery::InternalClose()
 
 int TADOQuery::ExecSQL()
 {
-    std::unique_ptr<sql::Statement> statement = PrepareStatement(sql_);
+    std::unique_ptr<sql::Statement> statement = PrepareStatement(sql_, {});
     BindParameters(*statement);
     TimeoutScope timeout(CheckConnection(), commandTimeout_);
     EngineCall([&] { statement->Execute(); });

@@ -15,6 +15,7 @@
 namespace qvn::sql {
 class Connection;
 class Statement;
+struct RunLimits;
 } // namespace qvn::sql
 
 namespace qvn {
@@ -81,7 +82,8 @@ protected:
 
 private:
     sql::Connection &CheckConnection() const;
-    std::unique_ptr<sql::Statement> PrepareStatement(const QString &text) const;
+    // Opening runs exactly one statement (no condition spliced into it can add another); ExecSQL runs a batch.
+    std::unique_ptr<sql::Statement> PrepareStatement(const QString &text, sql::RunLimits limits) const;
     void BindParameters(sql::Statement &statement) const;
     // Columns never written: the definitions' read-only ones and those of read-only fields.
     std::vector<bool> ReadOnlyColumns(const std::vector<TFieldDef> &Defs, bool withFields) const;

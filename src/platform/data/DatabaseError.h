@@ -6,14 +6,32 @@
 
 #include "Exception.h"
 
+#include <platform/sql/SqlEngine.h>
+
 namespace qvn {
 
 class EDatabaseError : public Exception
 {
 public:
-    using Exception::Exception;
+    using Kind = sql::SqlError::Kind;
+    explicit EDatabaseError(QString message, Kind kind = Kind::General) : Exception(std::move(message)), kind_(kind) {}
+    // The engine's kind of failure (key violation, missing object, locked, ...); General for the dataset layer's own.
+    Kind ErrorKind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 [[noreturn]] void DatabaseError(const QString &message);
+
+// Runs a call into the engine; its failure becomes the dataset layer's error with the engine's text and kind.
+template <class F> auto EngineCall(F &&call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (const sql::SqlError &error) {
+        throw EDatabaseError(error.text(), error.kind());
+    }
+}
 
 } // namespace qvn

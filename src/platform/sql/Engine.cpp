@@ -1,6 +1,8 @@
+#include "Batch.h"
 #include "Catalogue.h"
 #include "Collation.h"
 #include "EngineImpl.h"
+#include "Limits.h"
 #include "RegistryStore.h"
 #include "Session.h"
 #include "SqlDate.h"
@@ -26,6 +28,15 @@ bool IsDatabaseName(const QString &name)
 
 namespace {
 
+// Where a batch goes after a step.
+enum class Flow
+{
+    Next,
+    Break,
+    Continue,
+    Return
+};
+
 // The server's own databases exist from the start: they are created on first use.
 bool IsSystemDatabase(const QString &name)
 {
@@ -47,9 +58,10 @@ class StatementImpl : public Statement, private OpenRead
 {
 public:
     // The statement keeps its connection alive: callers may drop the connection first.
-    StatementImpl(std::shared_ptr<Session> session, std::shared_ptr<Connection> connection, PreparedTextPtr prepared)
+    StatementImpl(std::shared_ptr<Session> session, std::shared_ptr<Connection> connection, PreparedTextPtr prepared,
+                  RunLimits limits)
         : session_(std::move(session)), connectionOwner_(std::move(connection)), connection_(*connectionOwner_),
-          options_(connection_.Options()), prepared_(std::move(prepared)),
+          options_(connection_.Options()), prepared_(std::move(prepared)), limits_(limits),
           params_(prepared_->translation->parameterNames.size())
     {}
     ~StatementImpl() override { Finish(); }
@@ -83,12 +95,15 @@ public:
         Finish();
         rowsAffected_ = 0;
         columns_.reset();
+        variables_.assign(prepared_->translation->variables.size(), QVariant());
+        caught_.reset();
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
         session_->SetCommandTimeout(options_.commandTimeoutMs);
         if (prepared_->translation->readsProcesses)
             session_->RefreshProcesses();
         try {
+            ReadOnlyScope readOnly(*session_, limits_.readOnly);
             Run(prepared_->translation->steps, true);
         } catch (...) {
             session_->SetCommandTimeout(0);
@@ -99,6 +114,8 @@ public:
 
     bool Next() override
     {
+        if (child_)
+            return child_->Next();
         if (parked_) {
             onRow_ = ++parkedAt_ < static_cast<int>(parkedRows_.size());
             if (!onRow_)
@@ -124,10 +141,17 @@ public:
         return false;
     }
 
-    int ColumnCount() const override { return columns_ ? static_cast<int>(columns_->size()) : 0; }
+    int ColumnCount() const override
+    {
+        if (child_)
+            return child_->ColumnCount();
+        return columns_ ? static_cast<int>(columns_->size()) : 0;
+    }
 
     const ColumnInfo &Column(int index) const override
     {
+        if (child_)
+            return child_->Column(index);
         if (index < 0 || index >= ColumnCount())
             throw SqlError(SqlError::Kind::General, QStringLiteral("Column %1 does not exist.").arg(index));
         return (*columns_)[index];
@@ -135,6 +159,8 @@ public:
 
     QVariant Value(int index) const override
     {
+        if (child_)
+            return child_->Value(index);
         if (!onRow_ || index < 0 || index >= ColumnCount())
             return QVariant();
         if (parked_)
@@ -144,7 +170,7 @@ public:
         return ReadValue(stmt_, index, (*columns_)[index].type);
     }
 
-    int RowsAffected() const override { return rowsAffected_; }
+    int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
 
 private:
     std::shared_ptr<Session> session_;
@@ -152,6 +178,7 @@ private:
     Connection &connection_;
     const ConnectionOptions &options_;
     PreparedTextPtr prepared_;
+    RunLimits limits_;
     std::vector<QVariant> params_;
     sqlite3_stmt *stmt_ = nullptr;
     QString stmtSql_;
@@ -163,9 +190,15 @@ private:
     bool parked_ = false;
     std::vector<std::vector<QVariant>> parkedRows_;
     int parkedAt_ = -1; // the current row of parkedRows_
+    // A batch's variables and the error its CATCH block caught.
+    std::vector<QVariant> variables_;
+    std::optional<RaisedError> caught_;
+    // The statement whose rows this one gives: a procedure's or a dynamic text's.
+    std::unique_ptr<Statement> child_;
 
     void Finish()
     {
+        child_.reset();
         ReleaseStatement();
         pendingRow_ = onRow_ = parked_ = false;
         parkedRows_.clear();
@@ -223,6 +256,10 @@ private:
         const int userCount = static_cast<int>(params_.size());
         const auto &uses = prepared_->translation->parameterUses;
         for (int i = 1; i <= count; ++i) {
+            if (const char *name = sqlite3_bind_parameter_name(stmt, i); name && name[0] == ':') {
+                BindValue(stmt, i, BatchValue(name));
+                continue;
+            }
             if (i <= userCount)
                 BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1]));
             else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
@@ -257,7 +294,7 @@ private:
     }
 
     // Runs steps in order; the last step of the text may stay open with its rows.
-    void Run(const std::vector<Step> &steps, bool last)
+    Flow Run(const std::vector<Step> &steps, bool last)
     {
         for (size_t i = 0; i < steps.size(); ++i) {
             const Step &step = steps[i];
@@ -290,10 +327,9 @@ private:
                 connection_.Rollback();
                 break;
             case Step::If:
-                if (Condition(step.sql))
-                    Run(step.thenSteps, isLast);
-                else
-                    Run(step.elseSteps, isLast);
+                if (const Flow flow = Run(Condition(step.sql) ? step.thenSteps : step.elseSteps, isLast);
+                    flow != Flow::Next)
+                    return flow;
                 break;
             case Step::Procedure:
                 RunProcedure(step, isLast);
@@ -309,8 +345,157 @@ private:
                 RefuseWhenTerminated();
                 session_->Engine().Restore(step.name, FileOf(step));
                 break;
+            case Step::SetVariables:
+                SetVariables(step);
+                break;
+            case Step::While:
+                if (RunWhile(step) == Flow::Return)
+                    return Flow::Return;
+                break;
+            case Step::Break:
+                return Flow::Break;
+            case Step::Continue:
+                return Flow::Continue;
+            case Step::Return:
+                return Flow::Return;
+            case Step::Try:
+                if (const Flow flow = RunTry(step, isLast); flow != Flow::Next)
+                    return flow;
+                break;
+            case Step::Raise:
+                Raise(step);
+                break;
+            case Step::Dynamic:
+                RunDynamic(step, isLast);
+                break;
             }
         }
+        return Flow::Next;
+    }
+
+    // ---- batches (Batch.h) ----
+
+    QVariant BatchValue(const char *marker) const
+    {
+        const int index = QByteArray(marker + 5).toInt();
+        if (qstrncmp(marker, ":qvnv", 5) == 0)
+            return index < static_cast<int>(variables_.size()) ? variables_[index] : QVariant();
+        if (!caught_)
+            return QVariant();
+        switch (static_cast<CaughtValue>(index)) {
+        case CaughtValue::Message:
+            return caught_->text();
+        case CaughtValue::Number:
+            return caught_->number;
+        case CaughtValue::Severity:
+            return caught_->severity;
+        case CaughtValue::State:
+            return caught_->state;
+        }
+        return QVariant();
+    }
+
+    // The one row of a SELECT of values (arguments, a message), read as stored.
+    QVariantList Row(const QString &sql)
+    {
+        QVariantList row;
+        sqlite3_stmt *stmt = session_->Acquire(sql);
+        BindAll(stmt);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                row << ReadValue(stmt, i, QMetaType::UnknownType);
+        session_->Release(sql, stmt);
+        if (rc != SQLITE_ROW)
+            session_->Fail(rc, sql);
+        return row;
+    }
+
+    // Each row read gives the variables its values, so the last row's stay; no row changes none.
+    void SetVariables(const Step &step)
+    {
+        sqlite3_stmt *stmt = session_->Acquire(step.sql);
+        BindAll(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            for (size_t i = 0; i < step.variables.size(); ++i)
+                variables_[step.variables[i]] = ReadValue(stmt, static_cast<int>(i), QMetaType::UnknownType);
+        session_->Release(step.sql, stmt);
+        if (rc != SQLITE_DONE)
+            session_->Fail(rc, step.sql);
+    }
+
+    Flow RunWhile(const Step &step)
+    {
+        while (Condition(step.sql)) {
+            if (session_->TimedOut())
+                throw MakeError(SQLITE_INTERRUPT, QStringLiteral("WHILE"));
+            const Flow flow = Run(step.thenSteps, false);
+            if (flow == Flow::Break)
+                break;
+            if (flow == Flow::Return)
+                return flow;
+        }
+        return Flow::Next;
+    }
+
+    // The server's CATCH takes the statement errors; time-outs and the end of the program go on.
+    Flow RunTry(const Step &step, bool isLast)
+    {
+        try {
+            return Run(step.thenSteps, isLast);
+        } catch (const SqlError &error) {
+            if (error.kind() == SqlError::Kind::Timeout || error.kind() == SqlError::Kind::Terminated)
+                throw;
+            Finish();
+            session_->SyncTransactionState();
+            std::optional<RaisedError> outer = std::move(caught_);
+            caught_ = RaisedError::Of(error);
+            const Flow flow = Run(step.elseSteps, isLast);
+            caught_ = std::move(outer); // the error is read only inside its CATCH block
+            return flow;
+        }
+    }
+
+    void Raise(const Step &step)
+    {
+        if (step.sql.isEmpty()) {
+            if (!caught_)
+                throw SqlError(SqlError::Kind::Syntax,
+                               QStringLiteral("THROW without parameters is only allowed inside a CATCH block."));
+            throw *caught_;
+        }
+        const QVariantList row = Row(step.sql);
+        const int severity = row.value(1).toInt();
+        QString message = row.value(0).toString();
+        if (step.name == QLatin1String("RAISERROR")) {
+            message = FormatRaiserror(message, row.mid(4));
+            if (severity <= 10)
+                return; // an informational message: the batch goes on
+        }
+        throw RaisedError(message, row.value(3).toInt(), severity, row.value(2).toInt());
+    }
+
+    // EXEC (text) and sp_executesql: the text runs as a batch of its own, with its own variables.
+    void RunDynamic(const Step &step, bool keepOpen)
+    {
+        const QVariantList row = Row(step.sql);
+        auto child = connection_.Prepare(row.value(0).toString(), {.readOnly = limits_.readOnly});
+        const QStringList defined = DefinedParameters(row.value(1).toString());
+        for (int k = 2; k < row.size(); ++k) {
+            const QString named = step.procedureArgs[k - 2];
+            child->Bind(named.isEmpty() ? defined.value(k - 2) : named, row[k]);
+        }
+        child->Execute();
+        Adopt(std::move(child), keepOpen);
+    }
+
+    // A procedure's or a dynamic text's rows become this statement's when it is the last of the text.
+    void Adopt(std::unique_ptr<Statement> child, bool keepOpen)
+    {
+        rowsAffected_ = child->RowsAffected();
+        if (keepOpen && child->ColumnCount() > 0)
+            child_ = std::move(child);
     }
 
     bool Condition(const QString &sql)
@@ -403,10 +588,16 @@ private:
             TypeInfo type;
             if (decl)
                 type = ParseDeclaredType(QString::fromUtf8(decl));
-            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.resultTypes.size()))
+            // Types told by the translation belong to this text, not to the prepared statement that
+            // other texts (other literals, variables of other types) share: they are never cached.
+            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.resultTypes.size())) {
                 type = hints.resultTypes[i];
-            if (type.valueClass == ValueClass::Unknown)
+                guessed = guessed || type.valueClass != ValueClass::Unknown;
+            }
+            if (type.valueClass == ValueClass::Unknown) {
                 type = hints.namedResultTypes.value(c.name.toLower());
+                guessed = guessed || type.valueClass != ValueClass::Unknown;
+            }
             if (type.valueClass == ValueClass::Unknown && pendingRow_) {
                 guessed = true;
                 switch (sqlite3_column_type(stmt_, i)) {
@@ -535,29 +726,55 @@ private:
         if (name == QLatin1String("sp_dbcmptlevel"))
             return;
         Registry::Procedure procedure;
+        Registry::RowProcedure rowProcedure;
         {
             RegistryStore &store = RegistryStore::Instance();
             QMutexLocker lock(&store.mutex);
             procedure = store.procedures.value(name);
+            rowProcedure = store.rowProcedures.value(name);
         }
-        if (!procedure)
+        if (!procedure && !rowProcedure)
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("Could not find stored procedure '%1'.").arg(step.name));
         QVariantList args;
         if (!step.procedureArgs.empty()) {
             QStringList exprs(step.procedureArgs.begin(), step.procedureArgs.end());
-            const QString sql = QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", "));
-            sqlite3_stmt *stmt = session_->Acquire(sql);
-            BindAll(stmt);
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_ROW)
-                for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                    args << ReadValue(stmt, i, QMetaType::UnknownType);
-            session_->Release(sql, stmt);
-            if (rc != SQLITE_ROW)
-                session_->Fail(rc, sql);
+            args = Row(QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", ")));
         }
-        procedure(connection_, args);
+        if (procedure) {
+            if (!step.sql.isEmpty())
+                throw SqlError(SqlError::Kind::General,
+                               QStringLiteral("The procedure '%1' returns no rows to insert.").arg(step.name));
+            procedure(connection_, args);
+            return;
+        }
+        std::unique_ptr<Statement> rows = rowProcedure(connection_, args);
+        if (step.sql.isEmpty())
+            Adopt(std::move(rows), keepOpen);
+        else
+            InsertRows(step.sql, *rows);
+    }
+
+    // INSERT INTO T [(columns)] EXEC spX: each row the procedure returns, in order.
+    void InsertRows(const QString &insert, Statement &rows)
+    {
+        QStringList markers;
+        for (int i = 1; i <= rows.ColumnCount(); ++i)
+            markers << QStringLiteral("?%1").arg(i);
+        const QString sql =
+            insert + QStringLiteral(" VALUES (") + markers.join(QStringLiteral(", ")) + QLatin1Char(')');
+        int inserted = 0;
+        while (rows.Next()) {
+            sqlite3_stmt *stmt = session_->Acquire(sql);
+            for (int i = 0; i < rows.ColumnCount(); ++i)
+                BindValue(stmt, i + 1, rows.Value(i));
+            const int rc = sqlite3_step(stmt);
+            session_->Release(sql, stmt);
+            if (rc != SQLITE_DONE)
+                session_->Fail(rc, sql);
+            ++inserted;
+        }
+        rowsAffected_ = inserted;
     }
 };
 
@@ -574,15 +791,16 @@ public:
     const ConnectionOptions &Options() const override { return options_; }
     void SetOptions(const ConnectionOptions &options) override { options_ = options; }
 
-    std::unique_ptr<Statement> Prepare(const QString &tsql) override
+    std::unique_ptr<Statement> Prepare(const QString &tsql, RunLimits limits) override
     {
-        return std::make_unique<StatementImpl>(session_, shared_from_this(),
-                                               session_->Prepare(tsql, options_.dateFormat));
+        PreparedTextPtr prepared = session_->Prepare(tsql, options_.dateFormat);
+        CheckLimits(*session_, tsql, *prepared->translation, limits);
+        return std::make_unique<StatementImpl>(session_, shared_from_this(), std::move(prepared), limits);
     }
 
-    int Execute(const QString &tsql, const QVariantList &params) override
+    int Execute(const QString &tsql, const QVariantList &params, RunLimits limits) override
     {
-        auto statement = Prepare(tsql);
+        auto statement = Prepare(tsql, limits);
         for (int i = 0; i < params.size(); ++i)
             statement->Bind(i, params[i]);
         statement->Execute();

@@ -64,8 +64,33 @@ void Registry::RegisterProcedure(const QString &name, Procedure procedure)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.rowProcedures.remove(name.toLower());
     store.procedures.insert(name.toLower(), std::move(procedure));
     ++store.generation;
+}
+
+void Registry::RegisterRowProcedure(const QString &name, RowProcedure procedure)
+{
+    RegistryStore &store = RegistryStore::Instance();
+    QMutexLocker lock(&store.mutex);
+    store.procedures.remove(name.toLower());
+    store.rowProcedures.insert(name.toLower(), std::move(procedure));
+    ++store.generation;
+}
+
+void Registry::RegisterProcedure(const QString &name, const QStringList &parameters, const QString &tsql)
+{
+    RegisterRowProcedure(name, [parameters, tsql](Connection &connection, const QVariantList &args) {
+        auto statement = connection.Prepare(tsql);
+        const QStringList names = statement->ParameterNames();
+        for (int i = 0; i < parameters.size() && i < args.size(); ++i) {
+            const QString parameter = parameters[i].startsWith(QLatin1Char('@')) ? parameters[i].mid(1) : parameters[i];
+            if (names.contains(parameter, Qt::CaseInsensitive))
+                statement->Bind(parameter, args[i]);
+        }
+        statement->Execute();
+        return statement;
+    });
 }
 
 } // namespace qvn::sql

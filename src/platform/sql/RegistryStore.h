@@ -25,6 +25,7 @@ struct RegistryStore
     QHash<QString, ScalarEntry> scalars;            // by lower-case name
     QHash<QString, TableFunctionText> tables;       // by lower-case name
     QHash<QString, Registry::Procedure> procedures; // by lower-case name
+    QHash<QString, Registry::RowProcedure> rowProcedures;
 
     static RegistryStore &Instance();
 };

@@ -41,7 +41,7 @@ QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFor
             return SqlDate{QDate(1900, 1, 1), 0}.ToStored();
         if (auto d = SqlDate::Parse(token.text, dateFormat))
             return d->ToStored();
-        throw SqlError(SqlError::Kind::General,
+        throw SqlError(SqlError::Kind::Conversion,
                        QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
                            .arg(token.text));
     case LiteralUse::NumberIfNumeric: {

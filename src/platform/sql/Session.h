@@ -83,6 +83,7 @@ public:
     void SetBusyTimeout(int ms);
     // Statements past the deadline are interrupted (0: none).
     void SetCommandTimeout(int ms);
+    bool TimedOut() const { return deadline_.hasExpired(); }
     void SetDateFormat(const QString &format) { dateFormat_ = format; }
     const QString &DateFormat() const { return dateFormat_; }
 

@@ -21,19 +21,24 @@ namespace qvn::sql {
 
 // A database failure. The text holds what the program matches, worded as the
 // server would ("PRIMARY KEY", "Invalid object name", "Record locked by another
-// user", ...), followed by the engine's own message.
+// user", ...), followed by the engine's own message. Every failure has its kind;
+// a text the engine cannot read fails as Syntax, quoting where reading stopped,
+// and never runs in part.
 class SqlError : public std::runtime_error
 {
 public:
     enum class Kind
     {
         General,
-        KeyViolation,
-        MissingObject,
-        Locked,
-        Timeout,
-        Syntax,
-        Terminated
+        KeyViolation,  // "Violation of PRIMARY KEY constraint ...", duplicate key of a unique index
+        MissingObject, // table, column, function, procedure or database that does not exist
+        Locked,        // "Record locked by another user": another session holds what is written
+        Timeout,       // the command's time limit passed
+        Syntax,        // a text the engine cannot read, or a construct it does not offer
+        Conversion,    // "Conversion failed when converting ...", text too long for its column
+        Arithmetic,    // "Divide by zero error encountered.", "Arithmetic overflow ..."
+        ReadOnly,      // a write refused by a read-only run
+        Terminated     // the program is ending: no further changes are accepted
     };
     SqlError(Kind kind, const QString &text) : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
     Kind kind() const { return kind_; }
@@ -70,6 +75,22 @@ struct ConnectionOptions
     int commandTimeoutMs = 0;
 };
 
+// What a text may do when it runs. By default a text is a batch of any
+// statements (the services that ask for one). A dataset, a table page read or a
+// lookup runs exactly one statement, so no condition a caller splices in can
+// add another. Statements users type run read-only unless the user's rights
+// allow changes: a read-only text, batches included, runs only when none of its
+// statements writes (INSERT, UPDATE, DELETE also of another database's table,
+// DDL, SELECT ... INTO, EXEC of a procedure, BACKUP, RESTORE); otherwise it is
+// refused (SqlError::Kind::ReadOnly) before any of it runs. Both limits are
+// checked when the text is prepared; a read-only run is also kept from writing
+// while it runs.
+struct RunLimits
+{
+    bool oneStatement = false;
+    bool readOnly = false;
+};
+
 class Statement;
 
 // A handle on one database. Every handle on the same database within the
@@ -83,11 +104,11 @@ public:
     virtual const ConnectionOptions &Options() const = 0;
     virtual void SetOptions(const ConnectionOptions &options) = 0;
 
-    // Prepares one statement (or a batch, run in order by Execute).
+    // Prepares one statement (or a batch, run in order by Execute) within the given limits.
     // Parameters are written :Name, @Name or ?.
-    virtual std::unique_ptr<Statement> Prepare(const QString &tsql) = 0;
+    virtual std::unique_ptr<Statement> Prepare(const QString &tsql, RunLimits limits = {}) = 0;
     // Runs a text of one or more statements with positional values; returns rows affected of the last.
-    virtual int Execute(const QString &tsql, const QVariantList &params = {}) = 0;
+    virtual int Execute(const QString &tsql, const QVariantList &params = {}, RunLimits limits = {}) = 0;
 
     virtual void BeginTransaction() = 0; // joins a transaction already open on the session
     virtual void Commit() = 0;
@@ -146,6 +167,8 @@ class Registry
 public:
     using Scalar = std::function<QVariant(const QVariantList &args)>;
     using Procedure = std::function<void(Connection &connection, const QVariantList &args)>;
+    // A procedure that returns rows: the executed statement whose rows the caller reads.
+    using RowProcedure = std::function<std::unique_ptr<Statement>(Connection &connection, const QVariantList &args)>;
 
     // argCount -1 takes any number of arguments.
     static void RegisterScalarFunction(const QString &name, int argCount, Scalar function);
@@ -153,6 +176,10 @@ public:
     static void RegisterTableFunction(const QString &name, const QStringList &parameters, const QString &select);
     static void RegisterView(const QString &name, const QString &select);
     static void RegisterProcedure(const QString &name, Procedure procedure);
+    static void RegisterRowProcedure(const QString &name, RowProcedure procedure);
+    // A procedure written in T-SQL: a batch whose @parameters take the call's arguments in order;
+    // the rows of its last statement are the call's rows ("INSERT INTO T EXEC spX ..." inserts them).
+    static void RegisterProcedure(const QString &name, const QStringList &parameters, const QString &tsql);
 };
 
 } // namespace qvn::sql

@@ -187,11 +187,47 @@ SqlError MakeError(int rc, const QString &message, const QString &sql)
                         QStringLiteral("El nombre de columna '%1' no es válido. Invalid column name '%1'.").arg(name) +
                             tail);
     }
+    static const QRegularExpression noColumn(QStringLiteral("^table \\S+ has no column named (\\S+)"));
+    if (const auto m = noColumn.match(message); m.hasMatch())
+        return SqlError(
+            SqlError::Kind::MissingObject,
+            QStringLiteral("El nombre de columna '%1' no es válido. Invalid column name '%1'.").arg(m.captured(1)) +
+                tail);
+    if (message.startsWith(QLatin1String("no such function: ")))
+        return SqlError(SqlError::Kind::MissingObject,
+                        QStringLiteral("'%1' is not a recognized built-in function name.").arg(message.mid(18)) + tail);
+    if (message.startsWith(QLatin1String("no such view: ")) || message.startsWith(QLatin1String("no such index: ")))
+        return SqlError(SqlError::Kind::MissingObject,
+                        QStringLiteral("Cannot drop the object '%1', because it does not exist.")
+                                .arg(message.section(QLatin1Char(' '), 3)) +
+                            tail);
     if (message.contains(QLatin1String("already exists")))
         return SqlError(SqlError::Kind::General,
                         QStringLiteral("There is already an object with that name in the database.") + tail);
-    if (message.contains(QLatin1String("syntax error")))
+    if (message.contains(QLatin1String("syntax error")) ||
+        message.startsWith(QLatin1String("wrong number of arguments")))
         return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax.") + tail);
+    if (primary == SQLITE_READONLY)
+        return SqlError(SqlError::Kind::ReadOnly,
+                        QStringLiteral("The statement writes to the database and this run is read-only.") + tail);
+    // The failures the engine's functions raise carry the server's own words.
+    static const struct
+    {
+        const char *start;
+        SqlError::Kind kind;
+    } worded[] = {
+        {"Conversion failed", SqlError::Kind::Conversion},
+        {"Conversion of a", SqlError::Kind::Conversion},
+        {"Error converting", SqlError::Kind::Conversion},
+        {"String or binary data would be truncated", SqlError::Kind::Conversion},
+        {"Operand data type", SqlError::Kind::Conversion},
+        {"Divide by zero", SqlError::Kind::Arithmetic},
+        {"Arithmetic overflow", SqlError::Kind::Arithmetic},
+        {"integer overflow", SqlError::Kind::Arithmetic},
+    };
+    for (const auto &w : worded)
+        if (message.startsWith(QLatin1String(w.start)))
+            return SqlError(w.kind, message);
     return SqlError(SqlError::Kind::General, message);
 }
 

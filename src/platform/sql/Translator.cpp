@@ -6,10 +6,12 @@
 // SQLite's double-quoted-string fallback), so no name is taken for a keyword.
 #include "Translator.h"
 
+#include "Batch.h"
 #include "Collation.h"
 #include "SqlDate.h"
 #include "SqlEngine.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace qvn::sql {
@@ -63,6 +65,28 @@ QString TemplateKey(const std::vector<Token> &tokens)
         key += QChar(u'\x1f');
     }
     return key;
+}
+
+QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)
+{
+    constexpr size_t kWords = 12;
+    QString text;
+    size_t i = from;
+    for (; i < std::min(to, from + kWords) && i < tokens.size() && tokens[i].kind != Token::End; ++i) {
+        const Token &tok = tokens[i];
+        const QString word = tok.kind == Token::String       ? QuoteLiteral(tok.text)
+                             : tok.kind == Token::QuotedName ? QLatin1Char('[') + tok.text + QLatin1Char(']')
+                             : tok.kind == Token::Parameter
+                                 ? (tok.text.isEmpty() ? QStringLiteral("?") : QLatin1Char(':') + tok.text)
+                             : tok.kind == Token::Variable ? QStringLiteral("@@") + tok.text
+                                                           : tok.text;
+        const bool tight = (tok.kind == Token::Punct && !tok.IsPunct('(')) || text.endsWith(QLatin1Char('(')) ||
+                           text.endsWith(QLatin1Char('.'));
+        text += (text.isEmpty() || tight ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (i < std::min(to, tokens.size()) && tokens[i].kind != Token::End)
+        text += QStringLiteral(" ...");
+    return text;
 }
 
 namespace {
@@ -157,12 +181,13 @@ bool Eq(const QString &a, const char *b)
 const QSet<QString> &StatementWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"),  QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
-        QStringLiteral("CREATE"),  QStringLiteral("DROP"),     QStringLiteral("ALTER"),    QStringLiteral("IF"),
-        QStringLiteral("BEGIN"),   QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"), QStringLiteral("EXEC"),
-        QStringLiteral("EXECUTE"), QStringLiteral("USE"),      QStringLiteral("SET"),      QStringLiteral("DECLARE"),
-        QStringLiteral("PRINT"),   QStringLiteral("TRUNCATE"), QStringLiteral("GO"),       QStringLiteral("ELSE"),
-        QStringLiteral("END"),     QStringLiteral("WITH")};
+        QStringLiteral("SELECT"),   QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
+        QStringLiteral("CREATE"),   QStringLiteral("DROP"),     QStringLiteral("ALTER"),     QStringLiteral("IF"),
+        QStringLiteral("BEGIN"),    QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"),  QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"),  QStringLiteral("USE"),      QStringLiteral("SET"),       QStringLiteral("DECLARE"),
+        QStringLiteral("PRINT"),    QStringLiteral("TRUNCATE"), QStringLiteral("GO"),        QStringLiteral("ELSE"),
+        QStringLiteral("END"),      QStringLiteral("WITH"),     QStringLiteral("WHILE"),     QStringLiteral("BREAK"),
+        QStringLiteral("CONTINUE"), QStringLiteral("RETURN"),   QStringLiteral("RAISERROR"), QStringLiteral("THROW")};
     return words;
 }
 
@@ -219,11 +244,12 @@ class Parser
 {
 public:
     Parser(const std::vector<Token> &tokens, const TranslatorContext &context, Translation &out)
-        : t_(tokens), ctx_(context), out_(out)
+        : t_(tokens), ctx_(context), out_(out), variableSlots_(DeclaredVariables(tokens))
     {
+        out_.variables.resize(variableSlots_.size());
         for (int i = 0; i < static_cast<int>(t_.size()); ++i) {
             const Token &tok = t_[i];
-            if (tok.kind != Token::Parameter)
+            if (tok.kind != Token::Parameter || variableSlots_.contains(tok.text.toLower()))
                 continue;
             const QString name = tok.text;
             if (name.isEmpty())
@@ -252,6 +278,8 @@ public:
                 ++p_;
                 continue;
             }
+            if (++out_.statements == 2)
+                out_.secondStatement = static_cast<int>(p_);
             Statement(out_.steps);
         }
     }
@@ -277,7 +305,10 @@ private:
     bool inlineAll_ = false;
     bool inlineNumbers_ = false;
     QStringList attach_;
-    QHash<int, int> unnamedOrdinal_; // token position of each '?' -> its place among the '?' of the text
+    QHash<int, int> unnamedOrdinal_;    // token position of each '?' -> its place among the '?' of the text
+    QHash<QString, int> variableSlots_; // variables the text declares, by lower-case name
+    std::vector<int> assigned_;         // SELECT @a = x, ...: the variables of the list read last
+    bool accumulates_ = false;          // ... one of them in its own new value
 
     // ---- token access ----
     const Token &Cur() const { return t_[p_]; }
@@ -311,8 +342,11 @@ private:
     }
     [[noreturn]] void Fail(const QString &what) const
     {
-        throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: ") + what);
+        throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: %1. Stopped at: %2")
+                                                   .arg(what, AtEnd() ? QStringLiteral("the end of the text")
+                                                                      : QStringLiteral("\"%1\"").arg(Excerpt(p_))));
     }
+    QString Excerpt(size_t from) const { return TokenExcerpt(t_, from); }
     bool IsName(const Token &t) const
     {
         return t.kind == Token::QuotedName || (t.kind == Token::Word && !IsReserved(t));
@@ -394,6 +428,8 @@ private:
     {
         if (substitutions_.contains(tok.text.toLower()))
             return QLatin1Char('(') + substitutions_.value(tok.text.toLower()) + QLatin1Char(')');
+        if (IsVariable(tok))
+            return VariableMarker(Slot(tok));
         int index = -1;
         if (tok.text.isEmpty()) {
             // Clauses are not translated in text order (UPDATE reads WHERE before SET, SELECT its FROM
@@ -478,7 +514,19 @@ private:
         return s;
     }
 
+    // Each step keeps where its statement stands in the text.
     void Statement(std::vector<Step> &steps)
+    {
+        const size_t start = p_, first = steps.size();
+        StatementBody(steps);
+        for (size_t i = first; i < steps.size(); ++i)
+            if (steps[i].to == 0) {
+                steps[i].from = static_cast<int>(start);
+                steps[i].to = static_cast<int>(p_);
+            }
+    }
+
+    void StatementBody(std::vector<Step> &steps)
     {
         const Token &tok = Cur();
         if (tok.Is("SELECT") || tok.Is("WITH") || tok.IsPunct('(')) {
@@ -502,6 +550,8 @@ private:
             Alter(steps);
         } else if (tok.Is("IF")) {
             steps.push_back(If());
+        } else if (tok.Is("BEGIN") && Peek().Is("TRY")) {
+            steps.push_back(Try());
         } else if (tok.Is("BEGIN")) {
             ++p_;
             if (Accept("TRAN") || Accept("TRANSACTION")) {
@@ -536,6 +586,7 @@ private:
             s.kind = Step::Use;
             s.name = Name();
             steps.push_back(s);
+        } else if (BatchStatement(steps)) {
         } else if (tok.Is("SET") || tok.Is("PRINT") || tok.Is("GO")) {
             // Session options (NOCOUNT, DATEFORMAT, isolation level, IDENTITY_INSERT): the engine's fixed behaviour
             // covers them.
@@ -544,6 +595,8 @@ private:
             Step s;
             s.kind = Step::Noop;
             steps.push_back(s);
+        } else if (p_ == 0 && IsName(tok)) {
+            steps.push_back(Exec()); // a procedure named first in a batch needs no EXEC
         } else {
             Fail(QStringLiteral("near '%1'").arg(tok.text));
         }
@@ -557,6 +610,16 @@ private:
         Step s = SqlStep(sql);
         s.resultTypes = lastResultTypes_;
         s.namedResultTypes = lastNamedTypes_;
+        if (!assigned_.empty()) {
+            // The server assigns row by row, so "@v = @v + x" adds up over rows; here a statement reads
+            // each variable once.
+            if (accumulates_ && sql.contains(QStringLiteral(" FROM ")))
+                Fail(QStringLiteral("SELECT @v = @v + ... FROM ... adds up over rows, which is not available: "
+                                    "use SUM() or a WHILE loop"));
+            s.kind = Step::SetVariables;
+            s.variables = std::move(assigned_);
+            assigned_.clear();
+        }
         if (!into.isEmpty()) {
             s.kind = Step::SelectInto;
             s.name = into;
@@ -768,6 +831,17 @@ private:
                 items << QuoteName(Cur().text) + QStringLiteral(".*");
                 p_ += 3;
                 star = true;
+                continue;
+            }
+            if (IsVariable(Cur()) && Peek().IsOp("=")) {
+                const int slot = Slot(Cur());
+                p_ += 2;
+                const QString value = AsVariable(slot, Expression(scope));
+                if (value.contains(QRegularExpression(QRegularExpression::escape(VariableMarker(slot)) +
+                                                      QStringLiteral("(?!\\d)"))))
+                    accumulates_ = true;
+                items << value + QStringLiteral(" AS \"\"");
+                assigned_.push_back(slot);
                 continue;
             }
             QString alias;
@@ -1233,6 +1307,8 @@ private:
         }
         case Token::Parameter: {
             ++p_;
+            if (IsVariable(tok))
+                return Plain(VariableMarker(Slot(tok)), out_.variables[Slot(tok)]);
             int index = -1;
             Expr e = Plain(Parameter(tok, &index), TypeInfo());
             e.parameter = index;
@@ -1668,6 +1744,8 @@ private:
 
     Expr Function(const QString &name, const QString &rawName, const std::vector<Expr> &args, bool distinct)
     {
+        if (auto caught = Caught(name))
+            return *caught;
         auto list = [&](const QString &fn) {
             QStringList sqls;
             for (const Expr &a : args)
@@ -1811,6 +1889,18 @@ private:
             for (const QString &n : columns->names)
                 if (!columns->types.value(n.toLower()).identity)
                     names << n;
+        }
+        if (Cur().Is("EXEC") || Cur().Is("EXECUTE")) {
+            ++p_;
+            Step s = Exec();
+            if (s.kind != Step::Procedure)
+                Fail(QStringLiteral("INSERT ... EXEC of a text is not available"));
+            QStringList quoted;
+            for (const QString &n : names)
+                quoted << QuoteName(n);
+            s.sql = QStringLiteral("INSERT INTO ") + TargetSql(target) + QStringLiteral(" (") +
+                    quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+            return s;
         }
         Scope scope;
         if (Accept("VALUES")) {
@@ -2447,8 +2537,250 @@ private:
         return s;
     }
 
+    // ---- batches (Batch.h) ----
+    bool IsVariable(const Token &tok) const
+    {
+        return tok.kind == Token::Parameter && variableSlots_.contains(tok.text.toLower());
+    }
+    int Slot(const Token &tok) const { return variableSlots_.value(tok.text.toLower(), -1); }
+
+    // A value assigned to a variable becomes the variable's declared type, as on the server.
+    QString AsVariable(int slot, const Expr &value)
+    {
+        const TypeInfo &type = out_.variables[slot];
+        if (type.valueClass == ValueClass::Unknown)
+            return value.sql;
+        if (type.valueClass == ValueClass::Date && value.stringLiteral)
+            UseLiteralAs(value, LiteralUse::Date);
+        return CastTo(type, value, QString());
+    }
+
+    Step BatchStep(Step::Kind kind, const QString &sql = QString())
+    {
+        Step s = SqlStep(sql);
+        s.kind = kind;
+        return s;
+    }
+
+    // The batch statements; false when the current one is none of them.
+    bool BatchStatement(std::vector<Step> &steps)
+    {
+        const Token &tok = Cur();
+        if (tok.Is("DECLARE")) {
+            steps.push_back(Declare());
+        } else if (tok.Is("SET") && IsVariable(Peek())) {
+            steps.push_back(SetVariable());
+        } else if (tok.Is("WHILE")) {
+            ++p_;
+            Scope scope;
+            Step s = BatchStep(Step::While, QStringLiteral("SELECT CASE WHEN ") + Expression(&scope).sql +
+                                                QStringLiteral(" THEN 1 ELSE 0 END"));
+            Statement(s.thenSteps);
+            steps.push_back(s);
+        } else if (tok.Is("BREAK") || tok.Is("CONTINUE")) {
+            ++p_;
+            steps.push_back(BatchStep(tok.Is("BREAK") ? Step::Break : Step::Continue));
+        } else if (tok.Is("RETURN")) {
+            ++p_;
+            if (!AtEnd() && !Cur().IsPunct(';') && !IsStatementStart(Cur()) && !Cur().Is("WHILE")) {
+                Scope scope;
+                Expression(&scope); // a procedure's status: no caller reads it
+            }
+            steps.push_back(BatchStep(Step::Return));
+        } else if (tok.Is("RAISERROR")) {
+            steps.push_back(Raiserror());
+        } else if (tok.Is("THROW")) {
+            steps.push_back(Throw());
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // DECLARE @a type [= x] [, @b type [= y]]...
+    Step Declare()
+    {
+        Expect("DECLARE");
+        Step s = BatchStep(Step::SetVariables);
+        QStringList values;
+        do {
+            if (!IsVariable(Cur()))
+                Fail(QStringLiteral("DECLARE expects a variable near '%1'").arg(Cur().text));
+            const int slot = Slot(Cur());
+            ++p_;
+            Accept("AS");
+            if (Cur().Is("TABLE") || Cur().Is("CURSOR"))
+                Fail(QStringLiteral("DECLARE of a %1 variable is not available").arg(Cur().text.toUpper()));
+            QString text;
+            TypeInfo type = TargetType(&text);
+            if (type.valueClass == ValueClass::Unknown)
+                Fail(QStringLiteral("unknown type '%1'").arg(text));
+            if (type.IsText() && !text.contains(QLatin1Char('(')))
+                type.size = 1; // the server's length of a variable declared without one
+            out_.variables[slot] = type;
+            QString value = QStringLiteral("NULL");
+            if (Cur().IsOp("=")) {
+                ++p_;
+                Scope scope;
+                value = AsVariable(slot, Expression(&scope));
+            }
+            values << value;
+            s.variables.push_back(slot);
+        } while (AcceptPunct(','));
+        s.sql = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
+        s.attach = attach_;
+        attach_.clear();
+        return s;
+    }
+
+    // SET @v = x, and the compound forms SET @v += x (-=, *=, /=, %=, &=, |=, ^=).
+    Step SetVariable()
+    {
+        Expect("SET");
+        const Token &variable = Cur();
+        const int slot = Slot(variable);
+        ++p_;
+        QString op;
+        if (Cur().kind == Token::Operator && !Cur().IsOp("=") && Peek().IsOp("=")) {
+            op = Cur().text;
+            ++p_;
+        }
+        if (!Cur().IsOp("="))
+            Fail(QStringLiteral("SET near '%1'").arg(Cur().text));
+        ++p_;
+        Scope scope;
+        Expr value = Expression(&scope);
+        if (!op.isEmpty())
+            value = Arithmetic(op, Plain(VariableMarker(slot), out_.variables[slot]), value);
+        Step s = BatchStep(Step::SetVariables, QStringLiteral("SELECT ") + AsVariable(slot, value));
+        s.variables.push_back(slot);
+        return s;
+    }
+
+    // BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH
+    Step Try()
+    {
+        Expect("BEGIN");
+        Expect("TRY");
+        Step s = BatchStep(Step::Try);
+        auto block = [&](const char *word, std::vector<Step> &into) {
+            while (!AtEnd() && !(Cur().Is("END") && Peek().Is(word)))
+                if (!AcceptPunct(';'))
+                    Statement(into);
+            Expect("END");
+            Expect(word);
+        };
+        block("TRY", s.thenSteps);
+        AcceptPunct(';');
+        Expect("BEGIN");
+        Expect("CATCH");
+        block("CATCH", s.elseSteps);
+        return s;
+    }
+
+    // RAISERROR (message, severity, state [, argument]...) [WITH option]
+    Step Raiserror()
+    {
+        Expect("RAISERROR");
+        ExpectPunct('(');
+        Scope scope;
+        QStringList values;
+        do
+            values << Expression(&scope).sql;
+        while (AcceptPunct(','));
+        ExpectPunct(')');
+        if (values.size() < 3)
+            Fail(QStringLiteral("RAISERROR needs a message, a severity and a state"));
+        if (Accept("WITH"))
+            do
+                Name();
+            while (AcceptPunct(','));
+        values.insert(3, QStringLiteral("50000"));
+        Step s = BatchStep(Step::Raise, QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")));
+        s.name = QStringLiteral("RAISERROR");
+        return s;
+    }
+
+    // THROW number, message, state; or THROW alone in a CATCH block: the error caught, again.
+    Step Throw()
+    {
+        Expect("THROW");
+        Step s = BatchStep(Step::Raise);
+        s.name = QStringLiteral("THROW");
+        if (AtEnd() || Cur().IsPunct(';') || Cur().Is("END"))
+            return s;
+        Scope scope;
+        const QString number = Expression(&scope).sql;
+        ExpectPunct(',');
+        const QString message = Expression(&scope).sql;
+        ExpectPunct(',');
+        const QString state = Expression(&scope).sql;
+        s.sql = QStringLiteral("SELECT %1, 16, %2, %3").arg(message, state, number);
+        return s;
+    }
+
+    // ERROR_MESSAGE() and its kin read the error a CATCH block caught.
+    std::optional<Expr> Caught(const QString &name)
+    {
+        static const struct
+        {
+            const char *name;
+            CaughtValue value;
+        } functions[] = {{"ERROR_MESSAGE", CaughtValue::Message},
+                         {"ERROR_NUMBER", CaughtValue::Number},
+                         {"ERROR_SEVERITY", CaughtValue::Severity},
+                         {"ERROR_STATE", CaughtValue::State}};
+        for (const auto &f : functions)
+            if (name == QLatin1String(f.name))
+                return Plain(CaughtMarker(f.value),
+                             TypeOf(f.value == CaughtValue::Message ? ValueClass::Text : ValueClass::Integer));
+        return std::nullopt;
+    }
+
+    // EXEC (text [+ text]...): the text is translated and run when the statement runs.
+    Step DynamicExec()
+    {
+        ExpectPunct('(');
+        Scope scope;
+        Step s = BatchStep(Step::Dynamic, QStringLiteral("SELECT ") + Expression(&scope).sql);
+        ExpectPunct(')');
+        return s;
+    }
+
+    // sp_executesql text [, definitions [, @p = value | value]...]
+    Step ExecuteSql()
+    {
+        Scope scope;
+        QStringList values;
+        Step s = BatchStep(Step::Dynamic);
+        if (!AtEnd() && !Cur().IsPunct(';') && !IsStatementStart(Cur())) {
+            do {
+                QString name;
+                if (Cur().kind == Token::Parameter && Peek().IsOp("=") && values.size() >= 2) {
+                    name = Cur().text;
+                    p_ += 2;
+                }
+                values << Expression(&scope).sql;
+                if (values.size() > 2)
+                    s.procedureArgs.push_back(name);
+                if (Accept("OUTPUT") || Accept("OUT"))
+                    Fail(QStringLiteral("sp_executesql OUTPUT parameters are not available"));
+            } while (AcceptPunct(','));
+        }
+        if (values.isEmpty())
+            Fail(QStringLiteral("sp_executesql needs the text to run"));
+        if (values.size() == 1)
+            values << QStringLiteral("''");
+        s.sql = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
+        s.attach = attach_;
+        attach_.clear();
+        return s;
+    }
+
     Step Exec()
     {
+        if (Cur().IsPunct('('))
+            return DynamicExec();
         Step s;
         s.kind = Step::Procedure;
         QStringList parts;
@@ -2460,6 +2792,8 @@ private:
             parts << Name();
         }
         s.name = parts.last();
+        if (Eq(s.name, "sp_executesql"))
+            return ExecuteSql();
         Scope scope;
         if (!AtEnd() && !Cur().IsPunct(';') && !IsStatementStart(Cur())) {
             do {

@@ -39,10 +39,20 @@ struct Step
         If,
         Procedure,
         SelectInto,
-        Backup, // BACKUP DATABASE name TO DISK = file: a copy of the database's file
-        Restore // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
+        Backup,  // BACKUP DATABASE name TO DISK = file: a copy of the database's file
+        Restore, // RESTORE DATABASE name FROM DISK = file: the file's contents replace the database's
+        // Batches (Batch.h): variables live while the text runs.
+        SetVariables, // DECLARE @v = x, SET @v = x, SELECT @a = x, @b = y FROM ...: sql's row (the last one)
+        While,        // WHILE condition (sql) body (thenSteps)
+        Break,
+        Continue,
+        Return,
+        Try,    // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
+        Raise,  // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
+        Dynamic // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
     };
     Kind kind = Sql;
+    int from = 0, to = 0;      // tokens of the T-SQL statement it comes from, for messages
     QString sql;               // SQLite text (Sql), condition query (If)
     QString name;              // database (CreateDatabase, Use), procedure, or the new table of SELECT ... INTO
     QStringList attach;        // databases the text names, attached before it runs
@@ -50,6 +60,7 @@ struct Step
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
     std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::vector<int> variables;                // SetVariables: the variable each column of sql's row goes to
     std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
     QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
 };
@@ -62,6 +73,9 @@ struct Translation
     std::vector<int> liftedLiterals;       // index among the text's literals of each lifted one
     std::vector<LiteralUse> parameterUses; // what a text bound to each parameter becomes (dates, numbers)
     bool readsProcesses = false;           // names master.dbo.sysprocesses, filled before the text runs
+    std::vector<TypeInfo> variables;       // declared variables by slot; read in SQL as :qvnv<slot>
+    int statements = 0;                    // statements of the text (a block or an IF counts as one)
+    int secondStatement = 0;               // the token where the second one starts, for messages
 };
 
 // Columns of a table as declared: types by lower-case name, names in order.
@@ -96,7 +110,10 @@ std::vector<int> LiteralPositions(const std::vector<Token> &tokens);
 // The cache key of a text: its tokens with literal values left out.
 QString TemplateKey(const std::vector<Token> &tokens);
 
-// Throws SqlError(Syntax) on what it cannot read.
+// The text of a few tokens from..to, as written, for messages.
+QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to = SIZE_MAX);
+
+// Throws SqlError(Syntax) on what it cannot read, quoting where it stopped.
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context);
 
 // Quotes a value as an SQL text literal, inner quotes doubled.

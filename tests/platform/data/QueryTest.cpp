@@ -404,3 +404,29 @@ TEST_F(QueryTest, CommandTimeoutOfTheQueryAppliesForItsOwnRunOnly)
     EXPECT_TRUE(MessageOf([&] { endless->Open(); }).contains("tiempo de espera"));
     EXPECT_EQ(db->Options().commandTimeoutMs, 50);
 }
+
+TEST_F(QueryTest, OpeningRunsOneStatementAndEngineFailuresKeepTheirKind)
+{
+    // A condition typed by a user, spliced into a query that is opened: nothing of it runs.
+    TADOQuery *spliced =
+        Query("SELECT * FROM ARTICULO WHERE (Familia >= 0) AND (1=1); DELETE FROM ARTICULO; --) ORDER BY Codigo");
+    try {
+        spliced->Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.ErrorKind(), sql::SqlError::Kind::Syntax) << e.what();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ARTICULO").toInt(), 4);
+    // ExecSQL runs a batch, as the services that ask for one expect.
+    TADOQuery *batch = Query("INSERT INTO MOVIMIENTO (Articulo) VALUES ('A1') "
+                             "INSERT INTO MOVIMIENTO (Articulo) VALUES ('B2')");
+    batch->ExecSQL();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTO").toInt(), 2);
+    try {
+        Query("INSERT INTO ARTICULO (Codigo) VALUES ('A1')")->ExecSQL();
+        ADD_FAILURE() << "inserted";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.ErrorKind(), sql::SqlError::Kind::KeyViolation);
+        EXPECT_TRUE(e.Message().contains("PRIMARY KEY"));
+    }
+}

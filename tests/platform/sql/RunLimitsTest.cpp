@@ -1,0 +1,209 @@
+// What a caller may rely on when a text fails or is refused: the kind of every
+// failure, a read-only run that refuses every writing form before anything runs
+// (the files stay as they were), and a one-statement run that refuses a second
+// statement spliced into a condition.
+#include "SqlEngine.h"
+#include "TempFolder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qvn::sql;
+
+namespace {
+
+class RunLimitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Engine &engine = Engine::Instance();
+        engine.SetDataFolder(folder_.Path());
+        engine.CreateDatabase(QStringLiteral("Empresa"));
+        engine.CreateDatabase(QStringLiteral("General"));
+        c_ = engine.Open(QStringLiteral("Empresa"));
+        c_->Execute(QStringLiteral(
+            "CREATE TABLE CLIENTE (Codigo INTEGER NOT NULL, Nombre VARCHAR(10) NULL, Importe DECIMAL(10,2) NULL, "
+            "CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo)) "
+            "INSERT INTO CLIENTE (Codigo, Nombre, Importe) VALUES (1, 'Uno', 10) "
+            "INSERT INTO CLIENTE (Codigo, Nombre, Importe) VALUES (2, 'Dos', 20)"));
+        c_->Execute(
+            QStringLiteral("CREATE TABLE General.dbo.USUARIO (Codigo INTEGER NOT NULL, Nombre VARCHAR(10) NULL, "
+                           "CONSTRAINT USUARIO_Clave1 PRIMARY KEY (Codigo)) "
+                           "INSERT INTO General.dbo.USUARIO (Codigo, Nombre) VALUES (1, 'Ana')"));
+        Registry::RegisterProcedure(QStringLiteral("spPrueba_Borra"), [](Connection &c, const QVariantList &) {
+            c.Execute(QStringLiteral("DELETE FROM CLIENTE"));
+        });
+    }
+    void TearDown() override
+    {
+        c_.reset();
+        Engine::Instance().CloseAll();
+    }
+
+    // The bytes of both database files and their write-ahead logs.
+    QByteArray Files() const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const char *name : {"empresa.db", "empresa.db-wal", "general.db", "general.db-wal"}) {
+            QFile file(folder_.File(QString::fromLatin1(name)));
+            if (file.open(QIODevice::ReadOnly))
+                hash.addData(file.readAll());
+            hash.addData(QByteArray(name));
+        }
+        return hash.result();
+    }
+
+    QString Rows(const QString &sql)
+    {
+        auto s = c_->Prepare(sql);
+        s->Execute();
+        QStringList rows;
+        while (s->Next())
+            rows << s->Value(0).toString();
+        return rows.join(QLatin1Char(','));
+    }
+
+    qvn::test::TempFolder folder_;
+    std::shared_ptr<Connection> c_;
+};
+
+TEST_F(RunLimitsTest, ReadOnlyRunRefusesEveryWritingFormBeforeAnythingRuns)
+{
+    const char *writes[] = {
+        "INSERT INTO CLIENTE (Codigo) VALUES (3)",
+        "UPDATE CLIENTE SET Nombre = 'X'",
+        "DELETE FROM CLIENTE",
+        "DELETE CLIENTE WHERE Codigo = 1",
+        "TRUNCATE TABLE CLIENTE",
+        "CREATE TABLE NUEVA (X INTEGER NULL)",
+        "CREATE INDEX CLIENTE_Nombre ON CLIENTE (Nombre)",
+        "DROP TABLE CLIENTE",
+        "ALTER TABLE CLIENTE ADD Nueva INTEGER NULL",
+        "CREATE VIEW vwClientes AS SELECT Codigo FROM CLIENTE",
+        "SELECT Codigo INTO COPIA FROM CLIENTE",
+        "SELECT Codigo INTO #COPIA FROM CLIENTE",
+        "SELECT COUNT(*) FROM CLIENTE; DELETE FROM CLIENTE WHERE Codigo = 2",
+        "SELECT * FROM CLIENTE SELECT 1 UPDATE CLIENTE SET Importe = 0",
+        "IF EXISTS (SELECT * FROM CLIENTE) DELETE FROM CLIENTE",
+        "IF 1 = 0 SELECT 1 ELSE BEGIN SELECT 2 DELETE FROM CLIENTE END",
+        "EXEC spPrueba_Borra",
+        "EXEC dbo.spPrueba_Borra 1, 'a'",
+        "UPDATE General.dbo.USUARIO SET Nombre = 'Eva'",
+        "DELETE FROM General..USUARIO",
+        "INSERT INTO General.dbo.USUARIO (Codigo) SELECT Codigo + 10 FROM CLIENTE",
+        "CREATE DATABASE Otra",
+        "BACKUP DATABASE Empresa TO DISK = 'copia.bak'",
+    };
+    const QByteArray before = Files();
+    for (const char *text : writes) {
+        const QString sql = QString::fromUtf8(text);
+        try {
+            c_->Execute(sql, {}, {.readOnly = true});
+            ADD_FAILURE() << text << ": ran";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::ReadOnly) << text << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Codigo FROM CLIENTE ORDER BY Codigo")), QStringLiteral("1,2"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Nombre FROM General.dbo.USUARIO")), QStringLiteral("Ana"));
+    EXPECT_FALSE(Engine::Instance().DatabaseExists(QStringLiteral("Otra")));
+}
+
+TEST_F(RunLimitsTest, ReadOnlyRunReadsBatchesAndOtherDatabases)
+{
+    const RunLimits readOnly{.readOnly = true};
+    auto s = c_->Prepare(QStringLiteral("SET NOCOUNT ON IF EXISTS (SELECT * FROM CLIENTE WHERE Codigo = 2) "
+                                        "SELECT C.Nombre + '/' + U.Nombre FROM CLIENTE C, General.dbo.USUARIO U "
+                                        "WHERE C.Codigo = U.Codigo"),
+                         readOnly);
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    EXPECT_EQ(s->Value(0).toString(), QStringLiteral("Uno/Ana"));
+    // The connection writes again once the read-only run is over.
+    c_->Execute(QStringLiteral("DELETE FROM CLIENTE WHERE Codigo = 2"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Codigo FROM CLIENTE")), QStringLiteral("1"));
+}
+
+TEST_F(RunLimitsTest, RefusalQuotesTheWritingStatementOfThisText)
+{
+    // The second text shares the first one's translation; its message quotes its own values.
+    for (const char *value : {"7", "8"}) {
+        try {
+            c_->Execute(QStringLiteral("SELECT 1; DELETE FROM CLIENTE WHERE Codigo = %1").arg(QLatin1String(value)), {},
+                        {.readOnly = true});
+            ADD_FAILURE() << "ran";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(
+                e.text().contains(QStringLiteral("DELETE FROM CLIENTE WHERE Codigo = %1").arg(QLatin1String(value))))
+                << e.what();
+        }
+    }
+}
+
+TEST_F(RunLimitsTest, OneStatementRunRefusesASpliceAndRunsNothing)
+{
+    // A condition a user typed into a table component's filter, spliced into its page read.
+    const QString spliced =
+        QStringLiteral("SELECT * FROM CLIENTE WHERE (Codigo >= 0) AND (1=1); DELETE FROM CLIENTE; --) ORDER BY Codigo");
+    try {
+        c_->Prepare(spliced, {.oneStatement = true})->Execute();
+        ADD_FAILURE() << "ran";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Syntax);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("DELETE FROM CLIENTE"))) << e.what();
+    }
+    for (const char *text : {"SELECT 1 SELECT 2", "BEGIN SELECT 1 DELETE FROM CLIENTE END",
+                             "IF 1 = 1 DELETE FROM CLIENTE", "SELECT 1 GO DELETE FROM CLIENTE"})
+        EXPECT_THROW(c_->Prepare(QString::fromUtf8(text), {.oneStatement = true}), SqlError) << text;
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Codigo FROM CLIENTE ORDER BY Codigo")), QStringLiteral("1,2"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Codigo FROM CLIENTE WHERE Codigo > 1;")), QStringLiteral("2"));
+}
+
+struct KindCase
+{
+    const char *sql;
+    SqlError::Kind kind;
+    const char *text;
+};
+
+TEST_F(RunLimitsTest, EveryFailureHasItsKind)
+{
+    const KindCase cases[] = {
+        {"INSERT INTO CLIENTE (Codigo) VALUES (1)", SqlError::Kind::KeyViolation, "PRIMARY KEY"},
+        {"SELECT * FROM NOEXISTE", SqlError::Kind::MissingObject, "Invalid object name 'NOEXISTE'"},
+        {"SELECT NoExiste FROM CLIENTE", SqlError::Kind::MissingObject, "Invalid column name"},
+        {"INSERT INTO CLIENTE (Codigo, NoExiste) VALUES (5, 1)", SqlError::Kind::MissingObject,
+         "Invalid column name 'NoExiste'"},
+        {"SELECT dbo.fnNoExiste(1)", SqlError::Kind::MissingObject, "fnNoExiste"},
+        {"EXEC spNoExiste 1", SqlError::Kind::MissingObject, "Could not find stored procedure 'spNoExiste'"},
+        {"SELECT * FROM Nada.dbo.X", SqlError::Kind::MissingObject, "Database 'Nada' does not exist"},
+        {"SELECT 1 / 0", SqlError::Kind::Arithmetic, "Divide by zero error encountered."},
+        {"SELECT Importe / 0 FROM CLIENTE", SqlError::Kind::Arithmetic, "Divide by zero"},
+        {"SELECT CAST('x' AS INTEGER)", SqlError::Kind::Conversion, "Conversion failed when converting"},
+        {"SELECT * FROM CLIENTE WHERE Codigo = 1 AND CAST('31/31/2020' AS DATETIME) > 0", SqlError::Kind::Conversion,
+         "Conversion failed"},
+        {"SELECT FROM WHERE", SqlError::Kind::Syntax, "Incorrect syntax"},
+        {"SELECT * FROM CLIENTE WHERE", SqlError::Kind::Syntax, "Stopped at: the end of the text"},
+        {"SELECT * FROM CLIENTE WHERE Codigo = 1 MERGE CLIENTE", SqlError::Kind::Syntax,
+         "Stopped at: \"MERGE CLIENTE\""},
+        {"SELECT 'abc", SqlError::Kind::Syntax, "Incorrect syntax"},
+    };
+    for (const KindCase &c : cases) {
+        try {
+            auto s = c_->Prepare(QString::fromUtf8(c.sql));
+            s->Execute();
+            while (s->Next()) {
+            }
+            ADD_FAILURE() << c.sql << ": succeeded";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.sql << ": " << e.what();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.text))) << c.sql << ": " << e.what();
+        }
+    }
+}
+
+} // namespace
