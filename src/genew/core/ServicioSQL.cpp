@@ -727,12 +727,14 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
         }
         if (propia)
             motor->BeginTransaction();
+        // Each statement runs alone: a text that held a second one is refused before anything runs.
+        const sql::RunLimits unaSentencia{.oneStatement = true};
         sentencia = plan.SentenciaTabla;
-        motor->Execute(sentencia);
+        motor->Execute(sentencia, {}, unaSentencia);
         paso = QStringLiteral("No es posible crear el índice en SQL. Mensaje: ");
         for (const QString &indice : plan.SentenciasIndices) {
             sentencia = indice;
-            motor->Execute(sentencia);
+            motor->Execute(sentencia, {}, unaSentencia);
         }
         if (!plan.SentenciaEmpresaInicial.isEmpty()) {
             paso = QStringLiteral("¡ Imposible crear el registro de la empresa 1 ! ");
