@@ -33,8 +33,7 @@ bool AperturaTablaOK(TQVNTable &Tabla)
         return true;
     const QString nombre = NombreTablaOriginal(Tabla.TableName());
     if (!EsTablaTemporal(Tabla.TableName()) && !Tabla.DatabaseName().startsWith(u'?'))
-        Tabla.SetDatabaseName(
-            NombreConexionSQL(EsTablaGeneral(nombre) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database")));
+        Tabla.SetDatabaseName(NombreConexionSQL(EsTablaGeneral(nombre) ? ConexionDatabaseGeneral : ConexionDatabase));
     QString motivo;
     try {
         Tabla.Open();
@@ -77,9 +76,9 @@ bool CreacionTablaOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const 
     const QString nombre = NombreTablaTemporal(propietario, InstanciaTablaTemporal(ArchivoDATABASETXT), CodigoUsuario);
     if (nombre.isEmpty())
         return false;
-    Tabla.SetDatabaseName(NombreConexionSQL(QStringLiteral("DatabaseGeneral")));
+    Tabla.SetDatabaseName(NombreConexionSQL(ConexionDatabaseGeneral));
     Tabla.SetTableName(NombreTablaReal(nombre));
-    if (!CreacionTablaSQLOk(nombre, QStringLiteral("DatabaseGeneral"), ArchivoDATABASETXT))
+    if (!CreacionTablaSQLOk(nombre, ConexionDatabaseGeneral, ArchivoDATABASETXT))
         return false;
     try {
         Tabla.Open();
@@ -126,7 +125,7 @@ void InicializarDatosTemporales(TQVNTable &Tabla)
         Tabla.Refresh();
     EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + Tabla.TableName() + QStringLiteral("  WHERE IdSesion = ") +
                              QString::number(IdProcesoServidor()),
-                         QStringLiteral("Database"));
+                         ConexionDatabase);
     Tabla.SetRange({IdProcesoServidor()}, {IdProcesoServidor()});
 }
 

@@ -6,7 +6,12 @@
 #include "QVNComponents.h"
 #include "QVNDatabase.h"
 #include "ServicioSQL.h"
+
 #include "SqlEngine.h"
+#include <genew/core/AperturaTablas.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
 
 namespace qvn {
 
@@ -40,8 +45,8 @@ TQVNDatabase &ConexionRequerida(const QString &nombre)
 void ActivarBaseDatosEmpresa(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario)
 {
     const QString baseDatos = DatabaseNameEmpresa(CodEmpresa);
-    Conectar(ConexionRequerida(QStringLiteral("Database")), QStringLiteral("Database"), baseDatos, baseDatos,
-             NombreAplicacion, CodigoUsuario);
+    Conectar(ConexionRequerida(ConexionDatabase), ConexionDatabase, baseDatos, baseDatos, NombreAplicacion,
+             CodigoUsuario);
 }
 
 bool ActivarEmpresaOK(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario)
@@ -62,13 +67,48 @@ bool ActivarEmpresaOK(int CodEmpresa, const QString &NombreAplicacion, const QSt
 void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos, const QString &NombreAplicacion,
                                 const QString &CodigoUsuario)
 {
-    TQVNDatabase &alternativa = ConexionRequerida(QStringLiteral("DatabaseAlt"));
+    TQVNDatabase &alternativa = ConexionRequerida(ConexionDatabaseAlt);
     alternativa.FormatoFechaSQL = ParametrosAplicacion.FormatoFechaSQL;
     const QString baseDatos = NombreBaseDatos.isEmpty() ? DatabaseNameEmpresa(CodEmpresa) : NombreBaseDatos;
     if (alternativa.Connected() && alternativa.DatabaseName() == baseDatos)
         return;
     const QString alias = CodEmpresa == -1 ? ParametrosAplicacion.AliasBaseDatosModelo : baseDatos;
-    Conectar(alternativa, QStringLiteral("DatabaseAlt"), alias, baseDatos, NombreAplicacion, CodigoUsuario);
+    Conectar(alternativa, ConexionDatabaseAlt, alias, baseDatos, NombreAplicacion, CodigoUsuario);
+}
+
+bool AsignarDatabaseNameAlternativo(TDataSet *Tabla, int CodEmpresa, const TSolicitanteEmpresa &Solicitante)
+{
+    auto *tabla = dynamic_cast<TQVNTable *>(Tabla);
+    auto *query = dynamic_cast<TQVNQuery *>(Tabla);
+    if (!tabla && !query)
+        return false;
+    ActivarBaseDatosAltEmpresa(CodEmpresa == 0 ? Solicitante.CodigoEmpresaActiva : CodEmpresa, QString(),
+                               Solicitante.NombreAplicacion, Solicitante.CodigoUsuario);
+    const QString nombre = u'?' + ConexionRequerida(ConexionDatabaseAlt).DatabaseName();
+    if (tabla)
+        tabla->SetDatabaseName(nombre);
+    else
+        query->SetDatabaseName(nombre);
+    return true;
+}
+
+bool CambiarBaseDatosForm(TComponent *Componente, int CodEmpresa, const TSolicitanteEmpresa &Solicitante)
+{
+    for (int i = 0; Componente && i < Componente->ComponentCount(); ++i) {
+        TComponent *componente = Componente->Components(i);
+        if (auto *query = dynamic_cast<TQVNQuery *>(componente)) {
+            query->Close();
+            AsignarDatabaseNameAlternativo(query, CodEmpresa, Solicitante);
+        } else if (auto *tabla = dynamic_cast<TQVNTable *>(componente); tabla && !tabla->TableName().isEmpty()) {
+            tabla->Close();
+            AsignarDatabaseNameAlternativo(tabla, CodEmpresa, Solicitante);
+            if (!AperturaTablaOK(*tabla)) {
+                MensajeError(QStringLiteral("¡No ha sido posible abrir la tabla ") + tabla->Name());
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace qvn

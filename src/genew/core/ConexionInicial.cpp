@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <genew/db/QVNConexiones.h>
 
 namespace qvn {
 
@@ -143,8 +144,8 @@ bool EsErrorInicioSesion(const QString &Mensaje)
 bool ConectarBasesDatosServicio(const std::function<void(const QString &)> &GrabarClaveINI, DatosServidor &Servidor)
 {
     Servidor = {};
-    TQVNDatabase *database = ConexionServicio(QStringLiteral("Database"));
-    TQVNDatabase *general = ConexionServicio(QStringLiteral("DatabaseGeneral"));
+    TQVNDatabase *database = ConexionServicio(ConexionDatabase);
+    TQVNDatabase *general = ConexionServicio(ConexionDatabaseGeneral);
     try {
         if (!database || !general)
             throw FalloArranque{QStringLiteral("no hay conexiones de servicio")};
@@ -158,14 +159,14 @@ bool ConectarBasesDatosServicio(const std::function<void(const QString &)> &Grab
         }
         ConfigurarConexionServicio(*database, ParametrosAplicacion.AliasBaseDatosModelo);
         ConectarModelo(*database, GrabarClaveINI);
-        FijarAislamiento(QStringLiteral("Database"));
+        FijarAislamiento(ConexionDatabase);
         ConfigurarConexionServicio(*general, ParametrosAplicacion.AliasBaseDatosGeneral);
         ConectarGeneral(*general);
-        FijarAislamiento(QStringLiteral("DatabaseGeneral"));
+        FijarAislamiento(ConexionDatabaseGeneral);
         Servidor.IntercalacionTXIDIOMA = EjecutarSentenciaSQL(
             QStringLiteral("SELECT TOP 1 collation_name   FROM information_schema.columns   WHERE table_name = ") +
                 Entrecomillar(QStringLiteral("TXIDIOMA")),
-            QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+            ConexionDatabaseGeneral, QStringLiteral("Silenciosa"));
         if (Servidor.IntercalacionTXIDIOMA.startsWith(QLatin1String("Error.")))
             Servidor.IntercalacionTXIDIOMA.clear();
         TransaccionIniciada = false;
@@ -179,9 +180,9 @@ bool ConectarBasesDatosServicio(const std::function<void(const QString &)> &Grab
     Servidor.VersionSQLServer = GetVersionSQLServer();
     SetVersionSQLServer(Servidor.VersionSQLServer);
     bool ok = false;
-    const int spid = EjecutarSentenciaSQL(QStringLiteral("SELECT @@spid"), QStringLiteral("DatabaseGeneral"),
-                                          QStringLiteral("Silenciosa"))
-                         .toInt(&ok);
+    const int spid =
+        EjecutarSentenciaSQL(QStringLiteral("SELECT @@spid"), ConexionDatabaseGeneral, QStringLiteral("Silenciosa"))
+            .toInt(&ok);
     Servidor.IdProcesoServidor = ok ? spid : 0;
     SetIdProcesoServidor(Servidor.IdProcesoServidor);
     return true;
@@ -197,7 +198,7 @@ bool ExistenciaTablasOK(const QStringList &Tablas)
     bool todas = true;
     for (const QString &tabla : Tablas) {
         const QString conexion =
-            EsTablaGeneral(NombreTablaOriginal(tabla)) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
+            EsTablaGeneral(NombreTablaOriginal(tabla)) ? ConexionDatabaseGeneral : ConexionDatabase;
         if (!ExisteTabla(tabla, conexion) && !CreacionTablaSQLOk(NombreTablaOriginal(tabla), conexion))
             todas = false;
     }

@@ -4,6 +4,7 @@
 #include "ParametrosAplicacion.h"
 
 #include <QFileInfo>
+#include <genew/db/QVNConexiones.h>
 
 namespace qvn {
 
@@ -46,11 +47,11 @@ QString ResolverNombreBaseDatos(const QString &NombreDatabase, const BasesDatosA
 {
     if (NombreDatabase.startsWith(u'?'))
         return NombreDatabase.mid(1);
-    if (NombreDatabase == QStringLiteral("DatabaseGeneral"))
+    if (NombreDatabase == ConexionDatabaseGeneral)
         return Activas.General;
-    if (NombreDatabase == QStringLiteral("DatabaseAlt"))
+    if (NombreDatabase == ConexionDatabaseAlt)
         return Activas.Alternativa;
-    if (NombreDatabase.isEmpty() || NombreDatabase == QStringLiteral("Database"))
+    if (NombreDatabase.isEmpty() || NombreDatabase == ConexionDatabase)
         return Activas.Empresa;
     return NombreDatabase;
 }

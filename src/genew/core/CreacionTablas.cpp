@@ -163,7 +163,9 @@ QString ScriptCfgTablaDesdeCatalogo(const QString &NombreTabla, const QList<Colu
     for (const IndiceCatalogo &Indice : Indices) {
         if (!Indice.Nombre.contains(NombreTabla + QStringLiteral("_Clave")))
             continue;
-        QString Nombre = Indice.Nombre.section(u'_', 1);
+        // The name after the table's own and its "_", also for a table whose name holds "_".
+        const qsizetype Inicio = Indice.Nombre.indexOf(NombreTabla + QStringLiteral("_Clave"));
+        QString Nombre = Indice.Nombre.mid(Inicio + NombreTabla.size() + 1);
         QString Claves = Indice.Claves;
         Claves.remove(u' ').replace(u',', u';');
         if (Nombre == QStringLiteral("Clave1")) {

@@ -186,9 +186,10 @@ QString GetCamposTablaFromScript(const QString &NombreTabla, const QString &Scri
 {
     const bool IncluirTipo = Opciones.contains(QStringLiteral("IncluirTipo"));
     QStringList Nombres;
-    for (const QString &Linea : LineasEstructura(Script)) {
+    // Lines of the table that appear again after other tables are ignored, as by every reader.
+    for (const QString &Linea : BloqueTabla(LineasEstructura(Script), NombreTabla)) {
         const QStringList Campos = CamposLineaEstructura(Linea);
-        if (Campos.size() < 4 || Campos[0] != NombreTabla || Campos[1] != QStringLiteral("C"))
+        if (Campos.size() < 4 || Campos[1] != QStringLiteral("C"))
             continue;
         Nombres << (IncluirTipo ? Campos[3] + u'/' + Campos.value(4) : Campos[3]);
     }

@@ -17,6 +17,10 @@
 #include "TablasTemporales.h"
 #include "Transacciones.h"
 
+#include <platform/sql/Transaction.h>
+
+#include <optional>
+
 namespace qvn {
 
 namespace {
@@ -201,9 +205,9 @@ std::shared_ptr<sql::Connection> ConexionMotor(const QString &nombreConexion)
 QList<CampoUsuario> LeerCamposUsuario(const QString &tabla)
 {
     QList<CampoUsuario> campos;
-    if (!ExisteTabla(QStringLiteral("CAMPOUSR"), QStringLiteral("DatabaseGeneral")))
+    if (!ExisteTabla(QStringLiteral("CAMPOUSR"), ConexionDatabaseGeneral))
         return campos;
-    auto query = NuevaQuery(NombreConexionSQL(QStringLiteral("DatabaseGeneral")),
+    auto query = NuevaQuery(NombreConexionSQL(ConexionDatabaseGeneral),
                             QStringLiteral("SELECT NombreTabla, OrdenCampo, NombreCampo, TipoCampo, LongitudCampo "
                                            "FROM CAMPOUSR"));
     try {
@@ -249,6 +253,7 @@ bool TextoEstructura(const QString &archivoCfg, QString &texto)
 
 TQVNDatabase *ConexionServicio(const QString &Nombre)
 {
+    ComprobarNombreConexion(Nombre);
     TComponent *formulario = FormularioServicio(nullptr);
     return formulario ? dynamic_cast<TQVNDatabase *>(formulario->FindComponent(Nombre)) : nullptr;
 }
@@ -261,9 +266,8 @@ QString NombreConexionSQL(const QString &NombreDatabase)
     // the database they create or alter.
     if (NombreDatabase == QLatin1String("master"))
         return NombreDatabase;
-    const QString componente = NombreDatabase.isEmpty() ? QStringLiteral("Database") : NombreDatabase;
-    if (componente == QLatin1String("Database") || componente == QLatin1String("DatabaseGeneral") ||
-        componente == QLatin1String("DatabaseAlt")) {
+    const QString componente = NombreDatabase.isEmpty() ? ConexionDatabase : NombreDatabase;
+    if (ConexionesServicio.contains(componente)) {
         const TQVNDatabase *conexion = ConexionServicio(componente);
         return conexion ? conexion->DatabaseName() : QString();
     }
@@ -412,8 +416,8 @@ QString EjecutarSentenciaADOSQL(const std::shared_ptr<sql::Connection> &Conexion
     try {
         if (Conexion)
             query.SetConnection(Conexion);
-        else if (NombreDatabase == QLatin1String("DatabaseAlt") || NombreDatabase.isEmpty() ||
-                 NombreDatabase == QLatin1String("Database"))
+        else if (NombreDatabase == ConexionDatabaseAlt || NombreDatabase.isEmpty() ||
+                 NombreDatabase == ConexionDatabase)
             query.SetConnection(ConexionMotor(NombreConexionSQL(NombreDatabase)));
         else
             query.SetConnection(ConexionMotor(QString(NombreDatabase).remove(u'?')));
@@ -501,7 +505,7 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
     QString conexion = Query.DatabaseName();
     if (conexion.startsWith(u'?'))
         conexion.remove(0, 1);
-    if (conexion.isEmpty() || conexion == QLatin1String("DatabaseGeneral"))
+    if (conexion.isEmpty() || conexion == ConexionDatabaseGeneral)
         conexion = NombreConexionSQL(conexion);
     Query.SetDatabaseName(conexion);
     if (!Modo.contains(QLatin1String("Open")) && !Modo.contains(QLatin1String("ExecSQL"))) {
@@ -540,7 +544,15 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
             return false;
         }
     }
-    if (abrir && Modo.contains(QLatin1String("Temporal")) && NombreTemporal) {
+    if (abrir && Modo.contains(QLatin1String("Temporal"))) {
+        // The copy is what the caller asked for: without the table's name it cannot be made.
+        if (!NombreTemporal) {
+            Query.Close();
+            if (!Modo.contains(QLatin1String("Silencio")))
+                MensajeAviso(
+                    QStringLiteral("¡Imposible crear la tabla temporal! Motivo: falta el nombre de la tabla."));
+            return false;
+        }
         const QString tabla = NombreTablaOriginal(NombreTemporal());
         QStringList columnas;
         for (int i = 0; i < Query.FieldCount(); ++i) {
@@ -556,7 +568,7 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
         }
         const QString sentencia = Query.SQL();
         Query.Close();
-        const QString general = QStringLiteral("DatabaseGeneral");
+        const QString general = ConexionDatabaseGeneral;
         // Dropped only when there, so that no failed statement marks the caller's transaction.
         EjecutarSentenciaSQL(SentenciaBorradoTablaTemporal(tabla).Texto, general, QStringLiteral("No Crear Tabla"));
         const QString alias = NombreConexionSQL(general);
@@ -617,7 +629,7 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
         QString motivo;
         try {
             if (!Query.Connection())
-                Query.SetConnection(ConexionMotor(NombreConexionSQL(QStringLiteral("Database"))));
+                Query.SetConnection(ConexionMotor(NombreConexionSQL(ConexionDatabase)));
             Query.SetCommandTimeout(TiempoEsperaModo(Modo));
             if (abrir)
                 Query.Open();
@@ -628,10 +640,10 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
             motivo = TextoExcepcion(error);
         }
         if (EsErrorTablaInexistente(motivo) && !tablasCreadas && Query.Connection()) {
-            if (!CreacionTablasSentenciaSQL(Query.SQL(), QStringLiteral("?") + Query.Connection()->DatabaseName()))
-                return false;
             tablasCreadas = true;
-            continue;
+            // A table that cannot be created is a failure like any other: reported, and the transaction marked.
+            if (CreacionTablasSentenciaSQL(Query.SQL(), QStringLiteral("?") + Query.Connection()->DatabaseName()))
+                continue;
         }
         const bool reintentar = reintentos < ReintentosQuerySinLimite;
         if (reintentar && motivo.toLower().contains(QLatin1String("tiempo de espera")) &&
@@ -663,12 +675,65 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
     }
 }
 
+TParameter *CrearParametro(TADOQuery &Query, const QString &Nombre, TParameterDirection Direccion, TFieldType Tipo,
+                           int Tamano)
+{
+    TParameter *parametro = Query.Parameters().FindParam(Nombre);
+    if (!parametro)
+        return Query.Parameters().CreateParameter(Nombre, Tipo, Direccion, Tamano);
+    parametro->SetDataType(Tipo);
+    parametro->SetDirection(Direccion);
+    parametro->SetSize(Tamano);
+    return parametro;
+}
+
+QString GetCamposTablaFromArchivoCfg(const QString &NombreTabla, const QString &Opciones)
+{
+    const ArchivoCfg archivo = GetArchivoCfgInstalacion();
+    for (const QString &aviso : archivo.Avisos)
+        MensajeAviso(aviso);
+    const QString script = GetScriptCfgTabla(NombreTabla, archivo.Texto, QString(), LeerCamposUsuario(NombreTabla));
+    return GetCamposTablaFromScript(NombreTabla, script, Opciones);
+}
+
+QString GetScriptCfgTablaFromDB(const QString &NombreTabla, const QString &NombreBaseDatos)
+{
+    const QString baseDatos =
+        !NombreBaseDatos.isEmpty()
+            ? NombreBaseDatos
+            : NombreConexionSQL(EsTablaGeneral(NombreTabla) ? ConexionDatabaseGeneral : ConexionDatabase);
+    const QString sentenciaIndices = SentenciaIndicesCatalogo(NombreTabla);
+    if (sentenciaIndices.isEmpty())
+        return {};
+    QList<ColumnaCatalogo> columnas;
+    QList<IndiceCatalogo> indices;
+    try {
+        const std::shared_ptr<sql::Connection> conexion = ConexionMotor(u'?' + baseDatos);
+        auto consulta = conexion->Prepare(SentenciaColumnasCatalogo(NombreTabla));
+        consulta->Execute();
+        while (consulta->Next())
+            columnas.append(
+                {consulta->Value(0).toString(), consulta->Value(1).toString(), consulta->Value(2).toString()});
+        if (columnas.isEmpty())
+            return {};
+        consulta = conexion->Prepare(sentenciaIndices);
+        consulta->Execute();
+        while (consulta->Next())
+            indices.append({consulta->Value(0).toString(), consulta->Value(2).toString()});
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No es posible leer la estructura de la tabla ") + NombreTabla +
+                     QStringLiteral("!. Motivo: ") + TextoExcepcion(error));
+        return {};
+    }
+    return ScriptCfgTablaDesdeCatalogo(NombreTabla, columnas, indices);
+}
+
 bool ExisteTabla(const QString &NombreTabla, const QString &NombreDatabase)
 {
     const QString tabla = NombreTablaOriginal(NombreTabla);
     QString conexion = NombreDatabase;
     if (conexion.isEmpty())
-        conexion = EsTablaGeneral(tabla) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
+        conexion = EsTablaGeneral(tabla) ? ConexionDatabaseGeneral : ConexionDatabase;
     const QString resultado = EjecutarSentenciaSQL(QStringLiteral("SELECT name FROM sysobjects WHERE name = ") +
                                                        Entrecomillar(tabla) + QStringLiteral(" AND xtype = 'U'"),
                                                    conexion, QStringLiteral("Silenciosa,No Crear Tabla"));
@@ -713,8 +778,8 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
         MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") + TextoExcepcion(error));
         return false;
     }
-    // Within the caller's transaction the statements join it; otherwise they get their own.
-    const bool propia = !motor->InTransaction();
+    // Within the caller's transaction the statements join it (a failure marks it); otherwise they get their own.
+    std::optional<sql::Transaction> propia;
     QString paso = QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ");
     QString sentencia;
     try {
@@ -725,8 +790,8 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
                 // A table that was not there needs no dropping.
             }
         }
-        if (propia)
-            motor->BeginTransaction();
+        if (!motor->InTransaction())
+            propia.emplace(*motor);
         // Each statement runs alone: a text that held a second one is refused before anything runs.
         const sql::RunLimits unaSentencia{.oneStatement = true};
         sentencia = plan.SentenciaTabla;
@@ -742,10 +807,9 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
             motor->Execute(sentencia);
         }
         if (propia)
-            motor->Commit();
+            propia->Commit();
     } catch (const sql::SqlError &error) {
-        if (propia && motor->InTransaction())
-            motor->Rollback();
+        propia.reset();
         MarcarErrorTransaccion();
         MensajeAviso(paso + error.text());
         ShowMessageServicio(sentencia);

@@ -19,12 +19,16 @@ class Connection;
 namespace qvn {
 
 class TADOQuery;
+class TParameter;
+enum class TParameterDirection;
+enum class TFieldType;
 class TComponent;
 class TQVNDatabase;
 class TQVNQuery;
 
 // The connection component of the service form with that name
-// ("Database", "DatabaseGeneral", "DatabaseAlt"); nullptr when there is none.
+// (ConexionesServicio); nullptr when the form has none; another name raises
+// EDatabaseError.
 TQVNDatabase *ConexionServicio(const QString &Nombre);
 
 // The connection name a query gets for a caller's NombreDatabase: "Database"
@@ -80,7 +84,8 @@ bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase = {
 // either word the statement decides. A missing table is created once and the
 // query run again. "Silencio" keeps failures quiet; "Temporal" (with "Open")
 // copies the rows into a temporary table of the general database and reopens
-// the query on it, NombreTemporal giving that table's name.
+// the query on it, NombreTemporal giving that table's name (without it the
+// copy fails: the query is closed and false returned).
 bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()> &NombreTemporal = {});
 
 // The same for a plain query: without a connection of its own it runs on the
@@ -89,9 +94,27 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
 // a run past it asks whether to go on without a limit ("Silencio": false at
 // once). An "E_FAIL" or "Error no especificado" failure is run again without
 // a limit. Every retry counts against ReintentosQuerySinLimite; the last
-// failure is reported like any other.
+// failure, and a missing table that cannot be created, is reported like any
+// other and marks the open transaction.
 bool EjecutarQuery(TADOQuery &Query, QString Modo);
+
+// Gives the query a parameter with that name, direction, data type and size.
+// A parameter of that name the query already has (from a ":Name" of its SQL
+// text) takes them instead of being doubled, so the value binds to one.
+TParameter *CrearParametro(TADOQuery &Query, const QString &Nombre, TParameterDirection Direccion, TFieldType Tipo,
+                           int Tamano);
 constexpr int ReintentosQuerySinLimite = 2;
+
+// Field names of a table in the installation's structure text, its user
+// fields (CAMPOUSR) after its own; "IncluirTipo" as GetCamposTablaFromScript.
+QString GetCamposTablaFromArchivoCfg(const QString &NombreTabla, const QString &Opciones = {});
+
+// The structure lines of a table as its database's catalogue describes it
+// (NombreBaseDatos empty: the general database for a general table, else the
+// active company's): its columns in order, then its indexes (the primary key
+// as "<Primary>", whose columns get the key mark "*"). Empty, with the reason
+// shown, when the catalogue cannot be read.
+QString GetScriptCfgTablaFromDB(const QString &NombreTabla, const QString &NombreBaseDatos = {});
 
 // True when the table exists in the database of the connection name
 // (empty: DatabaseGeneral for a general table, else Database).

@@ -4,6 +4,7 @@
 #include "Mensajes.h"
 #include "ServicioSQL.h"
 #include "TablasTemporales.h"
+#include <genew/db/QVNConexiones.h>
 
 namespace qvn {
 
@@ -11,7 +12,7 @@ namespace {
 
 int idProcesoServidor = 0;
 
-const QString General = QStringLiteral("DatabaseGeneral");
+const QString General = ConexionDatabaseGeneral;
 
 bool EsError(const QString &resultado)
 {

@@ -6,6 +6,8 @@
 #include "ServicioSQL.h"
 
 #include <QHash>
+#include <genew/db/QVNConexiones.h>
+#include <utility>
 
 namespace qvn {
 
@@ -27,7 +29,7 @@ QHash<QString, EstadoTransaccion> estados;
 
 TQVNDatabase *Conexion(TQVNDatabase *TransDatabase)
 {
-    return TransDatabase ? TransDatabase : ConexionServicio(QStringLiteral("Database"));
+    return TransDatabase ? TransDatabase : ConexionServicio(ConexionDatabase);
 }
 
 EstadoTransaccion &Estado(TQVNDatabase *conexion)
@@ -172,7 +174,12 @@ bool FinalizarTransaccionSinCambios(TQVNDatabase *TransDatabase)
 
 bool CheckHayTransaccionActivaNOK()
 {
-    if (!TransaccionIniciada)
+    // A leftover on any of the service form's connections counts, whichever was begun last.
+    QList<TQVNDatabase *> abiertas;
+    for (const QString &nombre : ConexionesServicio)
+        if (TQVNDatabase *conexion = ConexionServicio(nombre); conexion && conexion->InTransaction())
+            abiertas.append(conexion);
+    if (!TransaccionIniciada && abiertas.isEmpty())
         return true;
     MensajeAviso(QStringLiteral(
         "Un proceso anterior no ha finalizado correctamente y la aplicación cerrará la transacción de forma "
@@ -180,15 +187,45 @@ bool CheckHayTransaccionActivaNOK()
         "proceso actual, si lo desea."));
     if (TransaccionConError)
         MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
-    // Whatever was left half done is discarded: committing it could store an incomplete document.
-    for (auto it = estados.begin(); it != estados.end(); ++it)
-        it->Nivel = it->Nivel > 0 ? 1 : 0;
-    if (TQVNDatabase *conexion = Conexion(nullptr))
+    // Whatever was left half done is discarded on every connection: committing
+    // it could store an incomplete document.
+    for (TQVNDatabase *conexion : abiertas) {
+        Estado(conexion).Nivel = 1;
         DeshacerTodo(conexion, QStringLiteral("¡No se puede finalizar la transacción! Mensaje: "));
+    }
     estados.clear();
     TransaccionIniciada = false;
     TransaccionConError = false;
     return false;
+}
+
+TTransaccion::TTransaccion(TQVNDatabase *TransDatabase)
+    : database_(TransDatabase), iniciada_(IniciarTransaccion(TransDatabase)), abierta_(iniciada_)
+{}
+
+TTransaccion::~TTransaccion()
+{
+    if (!abierta_)
+        return;
+    try {
+        FinalizarTransaccionSinCambiosSinConfirmar(database_);
+    } catch (...) {
+        // Unwinding already; the next CheckHayTransaccionActivaNOK rolls back what is left.
+    }
+}
+
+bool TTransaccion::Finalizar()
+{
+    if (!std::exchange(abierta_, false))
+        return false;
+    return FinalizarTransaccion(database_);
+}
+
+bool TTransaccion::Deshacer()
+{
+    if (!std::exchange(abierta_, false))
+        return false;
+    return FinalizarTransaccionSinCambiosSinConfirmar(database_);
 }
 
 } // namespace qvn

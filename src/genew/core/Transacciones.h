@@ -31,4 +31,30 @@ bool FinalizarTransaccionSinCambiosSinConfirmar(TQVNDatabase *TransDatabase = nu
 // Rolls back a transaction an earlier process left open; true when there was none.
 bool CheckHayTransaccionActivaNOK();
 
+// A unit of work begun by IniciarTransaccion on construction. Unless Finalizar
+// or Deshacer ran, the destructor undoes it at its level (as
+// FinalizarTransaccionSinCambiosSinConfirmar does), so an exception between
+// the begin and the finish never leaves the level raised for later work to
+// nest into. New code opens its transactions with it.
+class TTransaccion
+{
+public:
+    explicit TTransaccion(TQVNDatabase *TransDatabase = nullptr);
+    ~TTransaccion();
+    TTransaccion(const TTransaccion &) = delete;
+    TTransaccion &operator=(const TTransaccion &) = delete;
+
+    // False when the transaction could not be begun; Finalizar then does nothing.
+    bool Iniciada() const { return iniciada_; }
+    // FinalizarTransaccion: false (and everything undone) when the unit of work failed.
+    bool Finalizar();
+    // FinalizarTransaccionSinCambiosSinConfirmar.
+    bool Deshacer();
+
+private:
+    TQVNDatabase *database_;
+    bool iniciada_;
+    bool abierta_;
+};
+
 } // namespace qvn

@@ -6,6 +6,8 @@
 #include "Paths.h"
 #include "Process.h"
 
+#include <platform/os/TempFolders.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -129,7 +131,8 @@ QString ArchivoDatabaseTxt()
 
 QString CarpetaTemporalWindows()
 {
-    return QDir::tempPath() + QLatin1Char('/');
+    const QString carpeta = RunTempFolder();
+    return (carpeta.isEmpty() ? QDir::tempPath() : carpeta) + QLatin1Char('/');
 }
 
 bool NombreEIPEquipo(QString &nombreEquipo, QString &direccionIP, QString &textoError)

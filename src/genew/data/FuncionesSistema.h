@@ -29,7 +29,7 @@ bool EsAplicacion(const QString &nombreEjecutable);
 QStringList ListaArchivos(const QString &mascaras);
 // The structure file DATABASE.TXT of the general database's folder.
 QString ArchivoDatabaseTxt();
-// The system's temporary folder with a trailing "/".
+// The run's private temporary folder (RunTempFolder) with a trailing "/".
 QString CarpetaTemporalWindows();
 
 bool NombreEIPEquipo(QString &nombreEquipo, QString &direccionIP, QString &textoError);

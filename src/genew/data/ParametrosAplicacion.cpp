@@ -1,6 +1,6 @@
 #include "ParametrosAplicacion.h"
 
-#include <QDir>
+#include <genew/data/FuncionesSistema.h>
 
 namespace qvn {
 
@@ -9,7 +9,7 @@ namespace {
 TParametrosAplicacion ParametrosIniciales()
 {
     TParametrosAplicacion parametros;
-    parametros.DirectorioTemporal = QDir::tempPath() + QLatin1Char('/');
+    parametros.DirectorioTemporal = CarpetaTemporalWindows();
     return parametros;
 }
 

@@ -3,6 +3,8 @@
 #include "ApplicationRegistry.h"
 #include "QVNDatabase.h"
 
+#include <platform/data/DatabaseError.h>
+
 namespace qvn {
 
 namespace {
@@ -23,6 +25,13 @@ QString CadenaConCatalogo(const QString &plantilla, const QString &catalogo)
 }
 
 } // namespace
+
+void ComprobarNombreConexion(const QString &Nombre)
+{
+    if (!ConexionesServicio.contains(Nombre))
+        DatabaseError(QStringLiteral("No existe la conexión ") + Nombre +
+                      QStringLiteral(" en el formulario de servicio."));
+}
 
 void RegistrarFormularioServicio(TComponent *formulario)
 {

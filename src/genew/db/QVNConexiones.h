@@ -6,8 +6,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qvn {
+
+// The names of the service form's connection components. Code names a
+// connection through these; a name that is none of them is an error wherever
+// a connection component is asked for by name, never the company database.
+inline const QString ConexionDatabase = QStringLiteral("Database");
+inline const QString ConexionDatabaseGeneral = QStringLiteral("DatabaseGeneral");
+inline const QString ConexionDatabaseAlt = QStringLiteral("DatabaseAlt");
+inline const QStringList ConexionesServicio = {ConexionDatabase, ConexionDatabaseGeneral, ConexionDatabaseAlt};
+// Raises EDatabaseError for a name that is not one of ConexionesServicio.
+void ComprobarNombreConexion(const QString &Nombre);
 
 class TComponent;
 class TQVNDatabase;

@@ -3,6 +3,8 @@
 #include "QVNTable.h"
 #include "SuiteCOM.h"
 
+#include <platform/rtl/ScopeGuard.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -190,20 +192,19 @@ bool ExportarAExcel(TDataSet *DataSet, const std::vector<TColumnaExportacion> &C
     const std::vector<Exportada> columnas = exportables();
     DataSet->DisableControls();
     const TBookmark marca = DataSet->GetBookmark();
-    auto restaurar = [&] {
-        if (DataSet->BookmarkValid(marca))
-            DataSet->GotoBookmark(marca);
-        if (leerEntera) {
-            tabla->Mostrar100Percent = false;
-            tabla->Close();
-            tabla->Open();
-            tabla->SetBookMark(marcaTabla);
-        }
-        DataSet->EnableControls();
-    };
-
     bool resultado = false;
-    try {
+    {
+        auto restaurar = OnScopeExit([&] {
+            if (DataSet->BookmarkValid(marca))
+                DataSet->GotoBookmark(marca);
+            if (leerEntera) {
+                tabla->Mostrar100Percent = false;
+                tabla->Close();
+                tabla->Open();
+                tabla->SetBookMark(marcaTabla);
+            }
+            DataSet->EnableControls();
+        });
         if (formatoCSV) {
             QStringList lineas;
             QStringList titulos;
@@ -271,13 +272,12 @@ bool ExportarAExcel(TDataSet *DataSet, const std::vector<TColumnaExportacion> &C
                 resultado = excel.CerrarDocumentoMasivo(error);
                 if (!resultado)
                     avisar(QStringLiteral("No ha sido posible grabar el archivo. ") + error);
+                else if (excel.TextosRecortados() > 0)
+                    avisar(QStringLiteral("Algunos textos superan los 32.767 caracteres que admite una celda de Excel: "
+                                          "se ha exportado su principio."));
             }
         }
-    } catch (...) {
-        restaurar();
-        throw;
     }
-    restaurar();
     if (resultado && !sinDialogo && Dialogos.Preguntar &&
         Dialogos.Preguntar(QStringLiteral("El resultado ha sido guardado en ") + nombre +
                            QStringLiteral(". Desea abrir el archivo y visualizar su contenido?")) &&

@@ -8,6 +8,9 @@
 #include "QVNDataSource.h"
 #include "QVNDatabase.h"
 
+#include <platform/rtl/ScopeGuard.h>
+
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace qvn {
@@ -420,15 +423,11 @@ void TQVNTable::SetMasterSource(TQVNDataSource *Value)
     const bool deshabilitar = fActive && GridMostrado();
     if (deshabilitar)
         maestro->DisableControls();
-    try {
-        Value->actualizarTableDetail(this);
-    } catch (...) {
+    auto habilitar = OnScopeExit([&] {
         if (deshabilitar)
             maestro->EnableControls();
-        throw;
-    }
-    if (deshabilitar)
-        maestro->EnableControls();
+    });
+    Value->actualizarTableDetail(this);
 }
 
 void TQVNTable::ReabrirSiFiltrada()
@@ -833,16 +832,11 @@ void TQVNTable::Last()
         if (fNumRegistrosBloque != CienPorCien) {
             // The presenting data source sees only the final position.
             DisableControls();
-            try {
-                AbrirAux(ConstruirSQLBloque(QStringLiteral("last")));
-                CopiarBloque(*aux_);
-                aux_->Close();
-                TDataSet::Last();
-            } catch (...) {
-                EnableControls();
-                throw;
-            }
-            EnableControls();
+            auto habilitar = OnScopeExit([&] { EnableControls(); });
+            AbrirAux(ConstruirSQLBloque(QStringLiteral("last")));
+            CopiarBloque(*aux_);
+            aux_->Close();
+            TDataSet::Last();
         } else {
             TDataSet::Last();
         }
@@ -926,7 +920,11 @@ void TQVNTable::Refresh()
                         detalles.emplace_back(t, t->TextoValoresClave());
             DisableControls();
         }
-        try {
+        {
+            auto habilitar = OnScopeExit([&] {
+                if (myDataSource_)
+                    EnableControls();
+            });
             AbrirAux(sqlBloque_.isEmpty() ? SQL() : sqlBloque_);
             CopiarBloque(*aux_);
             aux_->Close();
@@ -936,13 +934,7 @@ void TQVNTable::Refresh()
                 } catch (const std::exception &) {
                 }
             }
-        } catch (...) {
-            if (myDataSource_)
-                EnableControls();
-            throw;
         }
-        if (myDataSource_)
-            EnableControls();
         for (auto &[detalle, texto] : detalles) {
             try {
                 detalle->GotoBookmark(QByteArray(reinterpret_cast<const char *>(texto.utf16()), texto.size() * 2));
@@ -995,49 +987,45 @@ bool TQVNTable::FindKey(const QVariantList &valores)
         return false;
     }
     TControlesGrid controles(*this);
-    bool resultado = false;
-    try {
-        QStringList textos;
-        for (const QVariant &v : valores)
-            textos.append(VariantATexto(v));
-        AbrirAux(ConstruirSQLBloque(QStringLiteral("findkey"), textos));
-        bool iguales = !aux_->IsEmpty();
-        if (iguales) {
-            QStringList buscados, leidos;
-            for (int i = 0; i < usados; ++i) {
-                buscados.append(Literal(i, textos[i].trimmed()));
-                TField *campo = aux_->FindField(NombresCamposIndice[i]);
-                leidos.append(Literal(i, campo ? campo->AsString().trimmed() : QString()));
-            }
-            iguales = buscados.join(QString()).toUpper() == leidos.join(QString()).toUpper();
-        }
-        if (iguales) {
-            CopiarBloque(*aux_);
-            aux_->Close();
-            fBOF = NoHayAnterior();
-            fEOF = NoHaySiguiente();
-            if (GridDeLaTabla() && RecordCount() < NumRegistrosBloqueInicial.toInt() && !fBOF) {
-                if (EnPrimerBloque())
-                    First();
-                else if (EnUltimoBloque())
-                    Last();
-                SegundoIntentoFindKey = true;
-                resultado = FindKey(valores);
-            } else if (!LecturaCompleta(QStringLiteral("findkey")) && EsIndiceUnico) {
-                resultado = true;
-            } else {
-                First();
-                SegundoIntentoFindKey = true;
-                resultado = FindKey(valores);
-            }
-        }
-    } catch (...) {
+    auto cerrar = OnScopeExit([&] {
         aux_->Close();
         SegundoIntentoFindKey = false;
-        throw;
+    });
+    bool resultado = false;
+    QStringList textos;
+    for (const QVariant &v : valores)
+        textos.append(VariantATexto(v));
+    AbrirAux(ConstruirSQLBloque(QStringLiteral("findkey"), textos));
+    bool iguales = !aux_->IsEmpty();
+    if (iguales) {
+        QStringList buscados, leidos;
+        for (int i = 0; i < usados; ++i) {
+            buscados.append(Literal(i, textos[i].trimmed()));
+            TField *campo = aux_->FindField(NombresCamposIndice[i]);
+            leidos.append(Literal(i, campo ? campo->AsString().trimmed() : QString()));
+        }
+        iguales = buscados.join(QString()).toUpper() == leidos.join(QString()).toUpper();
     }
-    aux_->Close();
-    SegundoIntentoFindKey = false;
+    if (iguales) {
+        CopiarBloque(*aux_);
+        aux_->Close();
+        fBOF = NoHayAnterior();
+        fEOF = NoHaySiguiente();
+        if (GridDeLaTabla() && RecordCount() < NumRegistrosBloqueInicial.toInt() && !fBOF) {
+            if (EnPrimerBloque())
+                First();
+            else if (EnUltimoBloque())
+                Last();
+            SegundoIntentoFindKey = true;
+            resultado = FindKey(valores);
+        } else if (!LecturaCompleta(QStringLiteral("findkey")) && EsIndiceUnico) {
+            resultado = true;
+        } else {
+            First();
+            SegundoIntentoFindKey = true;
+            resultado = FindKey(valores);
+        }
+    }
     return resultado;
 }
 
@@ -1387,14 +1375,16 @@ void TQVNTable::Post()
         TDataSet::Post();
         return;
     }
-    AsignarVaciosTipados();
-    // The row as the user left it and as it was read: the retry applies only
-    // what this user changed, so another user's changes are not overwritten.
+    // The row as the user left it and as it was read, before the typed
+    // empties: the retry applies only what this user changed, so another
+    // user's changes are not overwritten, and an empty field nobody here
+    // touched is not taken for a change.
     QVariantList anteriores, nuevos;
     for (TField *campo : FieldList()) {
         nuevos.append(campo->Value());
         anteriores.append(State() == TDataSetState::dsEdit ? campo->OldValue() : QVariant());
     }
+    AsignarVaciosTipados();
     const QVariantList clave = ValoresClaveActuales();
     try {
         TDataSet::Post();
@@ -1412,7 +1402,8 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
 {
     const bool calculados = AutoCalcFields();
     SetAutoCalcFields(false);
-    try {
+    {
+        auto restaurar = OnScopeExit([&] { SetAutoCalcFields(calculados); });
         Cancel();
         Close();
         Open();
@@ -1435,25 +1426,18 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
         for (size_t i = 0; i < campos.size() && int(i) < nuevos.size(); ++i)
             if (!campos[i]->ReadOnly() && TDataSet::CompareValues(nuevos[int(i)], anteriores[int(i)], false) != 0)
                 campos[i]->SetValue(nuevos[int(i)]);
-    } catch (...) {
-        SetAutoCalcFields(calculados);
-        throw;
+        AsignarVaciosTipados();
     }
-    SetAutoCalcFields(calculados);
     TDataSet::Post();
 }
 
 void TQVNTable::Delete()
 {
-    eliminando_ = true;
     const QVariantList clave = ValoresClaveActuales();
-    try {
+    {
+        const QScopedValueRollback<bool> eliminando(eliminando_, true);
         TDataSet::Delete();
-    } catch (...) {
-        eliminando_ = false;
-        throw;
     }
-    eliminando_ = false;
     if (fNumRegistrosBloque != CienPorCien)
         FindNearest(clave);
     if (TDataSet::IsEmpty())

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
 #include <xlsxwriter.h>
 
@@ -18,6 +19,24 @@ struct bcExcel::Libro
 };
 
 namespace {
+
+// The longest start of the text whose stored form fits a cell, never splitting a surrogate pair.
+QString RecortadoParaCelda(const QString &texto, bool &recortado)
+{
+    recortado = texto.size() > bcExcel::MaxCaracteresCelda;
+    qsizetype longitud = std::min<qsizetype>(texto.size(), bcExcel::MaxCaracteresCelda);
+    if (recortado && texto[longitud - 1].isHighSurrogate())
+        --longitud;
+    QString escapado = EscaparTextoCeldaExcel(texto.left(longitud));
+    while (escapado.size() > bcExcel::MaxCaracteresCelda) {
+        recortado = true;
+        longitud -= escapado.size() - bcExcel::MaxCaracteresCelda;
+        if (longitud > 0 && texto[longitud - 1].isHighSurrogate())
+            --longitud;
+        escapado = EscaparTextoCeldaExcel(texto.left(longitud));
+    }
+    return escapado;
+}
 
 bool Celda(lxw_worksheet *hoja, int fila, int columna)
 {
@@ -39,6 +58,13 @@ lxw_datetime FechaHora(const QDate &fecha, const QTime &hora)
 }
 
 } // namespace
+
+QString EscaparTextoCeldaExcel(const QString &Texto)
+{
+    // Every "_" that starts such a sequence, also one that ends the previous sequence.
+    static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    return QString(Texto).replace(escape, QStringLiteral("_x005F_"));
+}
 
 bcExcel::bcExcel() = default;
 
@@ -110,8 +136,12 @@ bool bcExcel::AsignarValorCeldaStringMasivo(int IndiceFila, int IndiceColumna, c
         return false;
     if (Valor.isEmpty())
         return true;
+    bool recortado = false;
+    const QString texto = RecortadoParaCelda(Valor, recortado);
+    if (recortado)
+        ++recortados_;
     return worksheet_write_string(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1),
-                                  Valor.toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+                                  texto.toUtf8().constData(), nullptr) == LXW_NO_ERROR;
 }
 
 bool bcExcel::AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna, const QString &Valor)

@@ -24,7 +24,12 @@ public:
     bool CerrarDatosColumnas();
     bool IniciarDatosHoja();
     bool IniciarFilaMasivo(int IndiceFila);
+    // A cell holds at most MaxCaracteresCelda characters: a longer text is
+    // written cut there and counted in TextosRecortados. A text shaped like the
+    // format's own escapes ("_x0041_") is written so that it reads back as typed.
     bool AsignarValorCeldaStringMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
+    int TextosRecortados() const { return recortados_; }
+    static constexpr int MaxCaracteresCelda = 32767;
     bool AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
     // Decimal point ".".
     bool AsignarValorCeldaDecimalMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
@@ -39,7 +44,12 @@ public:
 private:
     struct Libro;
     std::unique_ptr<Libro> libro_;
+    int recortados_ = 0;
 };
+
+// The text of a cell as the workbook stores it: every "_xHHHH_" (the format's
+// escape of a character) has its "_" escaped as "_x005F_".
+QString EscaparTextoCeldaExcel(const QString &Texto);
 
 class bcQVNPDFCreator
 {

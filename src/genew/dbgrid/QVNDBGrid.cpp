@@ -4,6 +4,8 @@
 #include "QVNExportacion.h"
 #include "QVNTable.h"
 
+#include <platform/os/TempFolders.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QFileDialog>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QUrl>
 
 namespace qvn {
@@ -366,14 +367,11 @@ void TQVNDBGrid::PreguntarIAGrid()
 {
     if (!OnPreguntarIA || !DataSet() || !DataSet()->Active())
         return;
-    // A folder of our own: a fixed name in the shared temporary folder could be
-    // a link planted by another user.
-    QTemporaryDir carpeta(QDir(qEnvironmentVariableIsEmpty("TEMP") ? QDir::tempPath() : qEnvironmentVariable("TEMP"))
-                              .filePath(QStringLiteral("QVNIA-XXXXXX")));
-    if (!carpeta.isValid())
+    TTempJobFolder carpeta(QStringLiteral("QVNIA"));
+    if (!carpeta.IsValid())
         return;
     const QString fichero =
-        carpeta.filePath((Name().isEmpty() ? QStringLiteral("TQVNDBGrid") : Name()) + QStringLiteral("_IA.xlsx"));
+        carpeta.File((Name().isEmpty() ? QStringLiteral("TQVNDBGrid") : Name()) + QStringLiteral("_IA.xlsx"));
     if (!ExportarAExcel(fichero, QStringLiteral("SinDialogo")))
         return;
     // The folder and the workbook go when this returns, also when the assistant raises.

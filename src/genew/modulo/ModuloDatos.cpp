@@ -30,11 +30,10 @@ QString NombreTablaOriginalDe(const QString &NombreTabla)
     return NombreTabla.section(QLatin1Char('.'), -1);
 }
 
-double ComoNumero(const QVariant &valor)
+// A rate read exactly; 0 when the value is empty or not a number.
+qvn::Decimal ComoDecimal(const QVariant &valor)
 {
-    bool ok = false;
-    const double numero = valor.toDouble(&ok);
-    return ok ? numero : 0.0;
+    return qvn::Decimal::FromVariant(valor).value_or(qvn::Decimal());
 }
 
 } // namespace
@@ -63,6 +62,7 @@ TModuloDatos::~TModuloDatos()
 
 TQVNDatabase *TModuloDatos::Conexion(const QString &Nombre) const
 {
+    ComprobarNombreConexion(Nombre);
     TComponent *servicio = FormularioServicio(this);
     return servicio ? dynamic_cast<TQVNDatabase *>(servicio->FindComponent(Nombre)) : nullptr;
 }
@@ -113,8 +113,7 @@ int TModuloDatos::EjecutarConNombres(const QString &Conexion, const QString &Sen
 
 QString TModuloDatos::ConexionDeTabla(const QString &NombreTabla) const
 {
-    return EsTablaGeneral(NombreTablaOriginalDe(NombreTabla)) ? QStringLiteral("DatabaseGeneral")
-                                                              : QStringLiteral("Database");
+    return EsTablaGeneral(NombreTablaOriginalDe(NombreTabla)) ? ConexionDatabaseGeneral : ConexionDatabase;
 }
 
 QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
@@ -206,7 +205,7 @@ bool TModuloDatos::ModuloDatosCreate()
 
     ExistenciaTablasOK(
         {QStringLiteral("USUARIO"), QStringLiteral("INCAPLIC"), QStringLiteral("EMPRESA"), QStringLiteral("TXIDIOMA")});
-    const QString general = NombreConexionSQL(QStringLiteral("DatabaseGeneral"));
+    const QString general = NombreConexionSQL(ConexionDatabaseGeneral);
     IncAplicacion->SetDatabaseName(general);
     bool correcta = true;
     Usuario->Close();
@@ -219,13 +218,13 @@ bool TModuloDatos::ModuloDatosCreate()
     if (SesionAplicacion.CodigoEmpresa != 0)
         CargarParametrosEmpresa();
     // The model database has no operators of its own.
-    if (TQVNDatabase *empresa = Conexion(QStringLiteral("Database"));
+    if (TQVNDatabase *empresa = Conexion(ConexionDatabase);
         empresa &&
         empresa->DatabaseName().compare(ParametrosAplicacion.AliasBaseDatosModelo, Qt::CaseInsensitive) != 0) {
         try {
-            const TFilas filas = Consultar(QStringLiteral("Database"),
-                                           QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ?"),
-                                           {SesionAplicacion.CodigoUsuario});
+            const TFilas filas =
+                Consultar(ConexionDatabase, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ?"),
+                          {SesionAplicacion.CodigoUsuario});
             CodigoOperario = filas.isEmpty() ? 0 : filas.first().value(0).toInt();
         } catch (const sql::SqlError &) {
             CodigoOperario = 0;
@@ -293,11 +292,11 @@ void TModuloDatos::CargarParametrosEmpresa()
     AbrirTablaReal(ParamGenerales, QStringLiteral("PARAGENE"));
     CargarPlantillas(CampoParamGenerales(QStringLiteral("PlantillaNumericaStd")),
                      CampoParamGenerales(QStringLiteral("PlantillaNumericaExt")));
-    PorcentajeIVA.fill(0.0);
-    PorcentajeRgo.fill(0.0);
+    PorcentajeIVA.fill(qvn::Decimal());
+    PorcentajeRgo.fill(qvn::Decimal());
     for (int i = 1; i <= 5; ++i) {
-        PorcentajeIVA[i] = ComoNumero(ValorParamGenerales(QStringLiteral("IVA") + QString::number(i)));
-        PorcentajeRgo[i] = ComoNumero(ValorParamGenerales(QStringLiteral("Recargo") + QString::number(i)));
+        PorcentajeIVA[i] = ComoDecimal(ValorParamGenerales(QStringLiteral("IVA") + QString::number(i)));
+        PorcentajeRgo[i] = ComoDecimal(ValorParamGenerales(QStringLiteral("Recargo") + QString::number(i)));
     }
     const std::pair<TQVNTable *, const char *> tablas[] = {
         {Responsabilidad, "RESPDOC"},  {GATablas, "GRANTAB"}, {GAnalisis, "GRANALIS"},

@@ -13,13 +13,20 @@
 
 #include "SesionAplicacion.h"
 
+#include <platform/rtl/DateTime.h>
+#include <platform/rtl/Decimal.h>
+
 #include <QStringList>
 #include <QVariant>
 #include <TDataModule.h>
 #include <array>
 #include <memory>
 
+class QPainter;
+class QRect;
+
 namespace qvn {
+class TComponent;
 class TDataSet;
 class TQVNDatabase;
 class TQVNDataSource;
@@ -91,8 +98,9 @@ public:
     qvn::TQVNTable *Moneda = nullptr;
     qvn::TQVNDataSource *DSMoneda = nullptr;
     qvn::TQVNQuery *Query1 = nullptr;
-    std::array<double, 6> PorcentajeIVA{};
-    std::array<double, 6> PorcentajeRgo{};
+    // VAT and equivalence-surcharge rates 1 to 5 of the company, exact.
+    std::array<qvn::Decimal, 6> PorcentajeIVA{};
+    std::array<qvn::Decimal, 6> PorcentajeRgo{};
     int CodigoOperario = 0;
     bool BufferActivado = false;
     bool EsEliminacionMultiple = false;
@@ -163,6 +171,15 @@ public:
     // form layer installs the routine in EstadoEdicion.
     void CambiarEstadoDBEdit(qvn::TComponent *Sender, const QString &NuevoEstado);
     static std::function<void(qvn::TComponent *Sender, const QString &NuevoEstado)> &EstadoEdicion();
+
+    // Form services: every query and table Componente owns switched to
+    // company CodEmpresa's database (qvn::CambiarBaseDatosForm, asked for by
+    // the signed-in user of the active company); the day, week and month
+    // ruler of a date horizon drawn into Rect ("Dias", "Semanas", "Meses",
+    // "Hoy"; "Cabecera ..." leaves out the marks, "Linea ..." the labels).
+    bool CambiarBaseDatosForm(qvn::TComponent *Componente, int CodEmpresa);
+    static void DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect, qvn::TDateTime FechaInicioHorizonte,
+                                      qvn::TDateTime FechaFinalHorizonte, const QString &Opciones);
 
     // The connection of a logical name: "Database" or "DatabaseGeneral".
     qvn::TQVNDatabase *Conexion(const QString &Nombre) const;

@@ -9,14 +9,13 @@
 #include <SqlEngine.h>
 
 #include <QSet>
+#include <genew/db/QVNConexiones.h>
 
 namespace genew {
 
 using namespace qvn;
 
 namespace {
-
-const QString kGeneral = QStringLiteral("DatabaseGeneral");
 
 // The settings that are columns of USUARIO, and those kept on the user's own row.
 const QStringList kColumnasConfiguracion{QStringLiteral("ProgramasNoAccesibles"),
@@ -89,8 +88,9 @@ struct TModuloDatos::TFilaUsuario
 
 bool TModuloDatos::LeerUsuario(const QString &Codigo, TFilaUsuario &Fila)
 {
-    const TFilas filas = Consultar(
-        kGeneral, QStringLiteral("SELECT Codigo, Categoria, ClaveAcceso FROM USUARIO WHERE Codigo = ?"), {Codigo});
+    const TFilas filas =
+        Consultar(ConexionDatabaseGeneral,
+                  QStringLiteral("SELECT Codigo, Categoria, ClaveAcceso FROM USUARIO WHERE Codigo = ?"), {Codigo});
     if (filas.isEmpty())
         return false;
     Fila.Codigo = filas[0].value(0).toString();
@@ -112,10 +112,12 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
                 if (codigo.isEmpty())
                     return false;
             }
-        } else if (Consultar(kGeneral, QStringLiteral("SELECT Codigo FROM USUARIO WHERE Codigo = ?"), {codigo})
+        } else if (Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT Codigo FROM USUARIO WHERE Codigo = ?"),
+                             {codigo})
                        .isEmpty()) {
             try {
-                Ejecutar(kGeneral, QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria) VALUES (?, ?, ?)"),
+                Ejecutar(ConexionDatabaseGeneral,
+                         QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria) VALUES (?, ?, ?)"),
                          {codigo, codigo, QStringLiteral("Normal")});
             } catch (const sql::SqlError &) {
                 MensajeAviso(QStringLiteral("¡Imposible dar de alta el usuario!"));
@@ -183,7 +185,7 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
 bool TModuloDatos::GrabarClaveAcceso(const QString &CodUsuario, const QString &Clave)
 {
     try {
-        return EjecutarConNombres(kGeneral,
+        return EjecutarConNombres(ConexionDatabaseGeneral,
                                   QStringLiteral("UPDATE USUARIO SET ClaveAcceso = :Clave WHERE Codigo = :Codigo"),
                                   {{QStringLiteral("Clave"), Clave.isEmpty() ? QString() : CifrarClaveAcceso(Clave)},
                                    {QStringLiteral("Codigo"), CodUsuario}}) == 1;
@@ -196,8 +198,9 @@ bool TModuloDatos::GrabarClaveAcceso(const QString &CodUsuario, const QString &C
 bool TModuloDatos::AccesoEmpresaAutorizado(const QString &CodUsuario, int CodigoEmpresa)
 {
     try {
-        const TFilas filas = Consultar(kGeneral, QStringLiteral("SELECT Empresas FROM USUARIO WHERE Codigo = ?"),
-                                       {GetCodigoUsuarioPerfil(CodUsuario)});
+        const TFilas filas =
+            Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT Empresas FROM USUARIO WHERE Codigo = ?"),
+                      {GetCodigoUsuarioPerfil(CodUsuario)});
         if (filas.isEmpty())
             return false;
         return LineasMemo(filas[0].value(0).toString()).contains(QString::number(CodigoEmpresa));
@@ -208,9 +211,9 @@ bool TModuloDatos::AccesoEmpresaAutorizado(const QString &CodUsuario, int Codigo
 
 QStringList TModuloDatos::LineasProgramas(const QString &CodUsuario, const QString &Columna)
 {
-    const TFilas filas =
-        Consultar(kGeneral, QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
-                  {GetCodigoUsuarioPerfil(CodUsuario)});
+    const TFilas filas = Consultar(
+        ConexionDatabaseGeneral, QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
+        {GetCodigoUsuarioPerfil(CodUsuario)});
     return filas.isEmpty() ? QStringList() : LineasMemo(filas[0].value(0).toString());
 }
 
@@ -315,8 +318,9 @@ bool TModuloDatos::EsCampoNoVisibleUsuarioActual(const QString &NombreCampo) con
 QString TModuloDatos::GetCodigoUsuarioPerfil(const QString &CodUsuario)
 {
     try {
-        const TFilas filas = Consultar(
-            kGeneral, QStringLiteral("SELECT CodigoUsuarioPerfil FROM USUARIO WHERE Codigo = ?"), {CodUsuario});
+        const TFilas filas =
+            Consultar(ConexionDatabaseGeneral,
+                      QStringLiteral("SELECT CodigoUsuarioPerfil FROM USUARIO WHERE Codigo = ?"), {CodUsuario});
         const QString perfil = filas.isEmpty() ? QString() : filas[0].value(0).toString();
         return perfil.isEmpty() ? CodUsuario : perfil;
     } catch (const sql::SqlError &) {
@@ -331,7 +335,7 @@ QString TModuloDatos::LeerConfiguracionUsuario(const QString &CodUsuario, const 
     const QString columna = ColumnaConfiguracion(NombreVariable);
     try {
         const TFilas filas =
-            Consultar(kGeneral,
+            Consultar(ConexionDatabaseGeneral,
                       QStringLiteral("SELECT ") + (columna.isEmpty() ? QStringLiteral("Configuracion") : columna) +
                           QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
                       {fila});
@@ -354,18 +358,18 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
     const QString columna = ColumnaConfiguracion(NombreVariable);
     try {
         if (!columna.isEmpty()) {
-            EjecutarConNombres(kGeneral,
+            EjecutarConNombres(ConexionDatabaseGeneral,
                                QStringLiteral("UPDATE USUARIO SET ") + columna +
                                    QStringLiteral(" = :Valor WHERE Codigo = :Codigo"),
                                {{QStringLiteral("Valor"), Valor}, {QStringLiteral("Codigo"), fila}});
             return;
         }
-        const TFilas filas =
-            Consultar(kGeneral, QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = ?"), {fila});
+        const TFilas filas = Consultar(ConexionDatabaseGeneral,
+                                       QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = ?"), {fila});
         if (filas.isEmpty())
             return;
         EjecutarConNombres(
-            kGeneral, QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
+            ConexionDatabaseGeneral, QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
             {{QStringLiteral("Valor"), ConfiguracionConValor(filas[0].value(0).toString(), NombreVariable, Valor)},
              {QStringLiteral("Codigo"), fila}});
     } catch (const sql::SqlError &error) {

@@ -5,6 +5,7 @@
 
 #include <QVNDatabase.h>
 #include <SqlEngine.h>
+#include <genew/db/QVNConexiones.h>
 
 namespace genew {
 
@@ -14,7 +15,6 @@ TCacheTextosIdioma CacheTextosIdioma;
 
 namespace {
 
-const QString kGeneral = QStringLiteral("DatabaseGeneral");
 const QString kMarca = QStringLiteral("\\X");
 
 QString Recortado(const QString &Texto)
@@ -84,10 +84,10 @@ bool TCacheTextosIdioma::EsTraduccion(const QString &Texto) const
 
 void TCacheTextosIdioma::Agregar(const QString &Texto, const QString &Traduccion)
 {
+    // The newest entry of a text wins: a lookup that asked the database
+    // (BuscarEnBD) refreshes what the cache answers afterwards.
     orden_.append({Texto, Traduccion});
-    const QString clave = Texto.toLower();
-    if (!valores_.contains(clave))
-        valores_.insert(clave, Traduccion);
+    valores_.insert(Texto.toLower(), Traduccion);
     ++traducciones_[Traduccion];
 }
 
@@ -103,8 +103,7 @@ void TCacheTextosIdioma::Recortar()
     orden_.erase(orden_.begin(), orden_.begin() + 1001);
     valores_.clear();
     for (const auto &[texto, traduccion] : orden_)
-        if (!valores_.contains(texto.toLower()))
-            valores_.insert(texto.toLower(), traduccion);
+        valores_.insert(texto.toLower(), traduccion);
 }
 
 void TCacheTextosIdioma::Clear()
@@ -128,7 +127,7 @@ QString TModuloDatos::ClausulaIntercalacion() const
 QString TModuloDatos::PrimerTexto(const QString &Sentencia, const QVariantList &Valores)
 {
     try {
-        const TFilas filas = Consultar(kGeneral, Sentencia, Valores);
+        const TFilas filas = Consultar(ConexionDatabaseGeneral, Sentencia, Valores);
         return filas.isEmpty() ? QString() : filas[0].value(0).toString();
     } catch (const sql::SqlError &) {
         return {};
@@ -237,7 +236,7 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QSt
     if (ClaveTexto.isEmpty() || ClaveTexto.startsWith(QLatin1String("QR")) ||
         ClaveTexto.startsWith(QLatin1String("LB")))
         return resultado;
-    TQVNDatabase *general = Conexion(kGeneral);
+    TQVNDatabase *general = Conexion(ConexionDatabaseGeneral);
     if (!general || !general->Connected())
         return resultado;
     const QString idioma = Idioma.isEmpty() ? SesionAplicacion.IdiomaAplicacion : Idioma;
@@ -283,6 +282,11 @@ QString TModuloDatos::GetMsgIdioma(const QString &ClaveTexto, const QString &Val
     const QString resultado = GetMsgIdiomaRecursivo(ClaveTexto, Valores, Idioma, {});
     if (!resultado.isEmpty() && resultado == ClaveTexto && !CacheTextosIdioma.Contiene(ClaveTexto))
         CacheTextosIdioma.Agregar(ClaveTexto, ClaveTexto);
+    // A caption with accelerator marks and no translation comes back as its
+    // key: cached as untranslatable too, so it is not looked up every time.
+    const QString clave = Recortado(QString(ClaveTexto).remove(QLatin1Char('&')));
+    if (!resultado.isEmpty() && resultado == clave && clave != ClaveTexto && !CacheTextosIdioma.Contiene(clave))
+        CacheTextosIdioma.Agregar(clave, clave);
     return resultado;
 }
 

@@ -10,6 +10,7 @@
 #include <ParametrosAplicacion.h>
 #include <QVNTable.h>
 #include <SqlEngine.h>
+#include <genew/db/QVNConexiones.h>
 
 namespace genew {
 
@@ -141,11 +142,11 @@ TRegimenesTributarios TModuloDatos::RegimenesTributarios()
     const bool sdh = organismo.contains(QLatin1String("SDH"));
     return CalcularRegimenesTributarios(
         organismo,
-        sdh ? primerTexto(QStringLiteral("Database"),
+        sdh ? primerTexto(ConexionDatabase,
                           QStringLiteral("SELECT CfgOrganismoTributario FROM PARAFACT ORDER BY IdRegistro DESC"), {})
             : QString(),
-        primerTexto(QStringLiteral("Database"),
-                    QStringLiteral("SELECT CfgTransporte FROM PARAFACT ORDER BY IdRegistro DESC"), {}));
+        primerTexto(ConexionDatabase, QStringLiteral("SELECT CfgTransporte FROM PARAFACT ORDER BY IdRegistro DESC"),
+                    {}));
 }
 
 void TModuloDatos::ParamGeneralesCalcFields(TDataSet *DataSet)
@@ -204,7 +205,7 @@ void TModuloDatos::LimpiarHistorialRegistroAccesos()
     if (horizonte <= 0)
         return;
     try {
-        Ejecutar(QStringLiteral("Database"), QStringLiteral("DELETE FROM REGACCES WHERE Fecha < ?"),
+        Ejecutar(ConexionDatabase, QStringLiteral("DELETE FROM REGACCES WHERE Fecha < ?"),
                  {QDateTime(Clock::Today().addDays(-7LL * horizonte), QTime(0, 0))});
     } catch (const sql::SqlError &error) {
         GeneracionIncidenciaAplicacion(QStringLiteral("LimpiarHistorialRegistroAccesos: ") + error.text(), {}, this);

@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include <Identity.h>
+#include <genew/db/QVNConexiones.h>
 
 namespace genew {
 
@@ -149,10 +150,10 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion, co
     }
     try {
         const TFilas maximo =
-            Consultar(QStringLiteral("DatabaseGeneral"), QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
+            Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
         const int numero = maximo.value(0).value(0).toInt() + 1;
         const QDateTime ahora = Clock::Now();
-        Ejecutar(QStringLiteral("DatabaseGeneral"),
+        Ejecutar(ConexionDatabaseGeneral,
                  QStringLiteral("INSERT INTO INCAPLIC (NumeroIncidencia, Fecha, Hora, CodigoUsuario, CodigoEmpresa, "
                                 "Descripcion, Condiciones, Aplicacion, Programa, SistemaOperativo) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -57,8 +57,7 @@ const TMetaClass &TfGENEINIC::StaticMetaClass()
 TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENEINIC"))
 {
     fGENEINIC = this;
-    for (const QString &nombre :
-         {QStringLiteral("Database"), QStringLiteral("DatabaseGeneral"), QStringLiteral("DatabaseAlt")}) {
+    for (const QString &nombre : ConexionesServicio) {
         auto *conexion = new TQVNDatabase(this);
         conexion->SetName(nombre);
     }

@@ -3,6 +3,10 @@
 #include "DatabaseError.h"
 #include "SqlEngine.h"
 
+#include <platform/sql/Transaction.h>
+
+#include <QScopedValueRollback>
+
 namespace qvn {
 
 namespace {
@@ -135,11 +139,8 @@ const TMetaClass &TADOQuery::StaticMetaClass()
 TADOQuery::TADOQuery(TComponent *AOwner) : TDataSet(AOwner)
 {}
 
-TADOQuery::~TADOQuery()
-{
-    if (beganTransaction_ && connection_ && connection_->InTransaction())
-        EngineCall([&] { connection_->Rollback(); });
-}
+// A transaction left from ApplyUpdates is rolled back with resolving_.
+TADOQuery::~TADOQuery() = default;
 
 void TADOQuery::SetConnection(std::shared_ptr<sql::Connection> Value)
 {
@@ -276,14 +277,8 @@ void TADOQuery::TakeOverRows(TADOQuery &Source)
 {
     Source.CheckActive();
     if (!Active()) {
-        takeOverSource_ = &Source;
-        try {
-            Open();
-        } catch (...) {
-            takeOverSource_ = nullptr;
-            throw;
-        }
-        takeOverSource_ = nullptr;
+        const QScopedValueRollback<TADOQuery *> source(takeOverSource_, &Source);
+        Open();
         return;
     }
     ReplaceRecords([&] { TakeRecordsFrom(Source); });
@@ -466,22 +461,21 @@ void TADOQuery::ResolveDelete(const std::vector<TFieldDef> &Defs, const QVariant
 void TADOQuery::StartResolving()
 {
     sql::Connection &connection = CheckConnection();
-    beganTransaction_ = !connection.InTransaction();
-    if (beganTransaction_)
-        EngineCall([&] { connection.BeginTransaction(); });
+    if (!connection.InTransaction())
+        EngineCall([&] { resolving_ = std::make_unique<sql::Transaction>(connection); });
 }
 
 void TADOQuery::EndResolving(bool commit)
 {
-    if (!beganTransaction_)
+    // Rolled back on leaving unless committed, a failed commit included.
+    const std::unique_ptr<sql::Transaction> transaction = std::move(resolving_);
+    if (!transaction)
         return;
-    beganTransaction_ = false;
-    sql::Connection &connection = CheckConnection();
     EngineCall([&] {
         if (commit)
-            connection.Commit();
+            transaction->Commit();
         else
-            connection.Rollback();
+            transaction->Rollback();
     });
 }
 

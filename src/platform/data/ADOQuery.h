@@ -15,6 +15,7 @@
 namespace qvn::sql {
 class Connection;
 class Statement;
+class Transaction;
 struct RunLimits;
 } // namespace qvn::sql
 
@@ -101,7 +102,7 @@ private:
     bool prepared_ = false;
     std::unique_ptr<sql::Statement> preparedStatement_;
     TADOQuery *takeOverSource_ = nullptr;
-    bool beganTransaction_ = false;
+    std::unique_ptr<sql::Transaction> resolving_; // the transaction this query began for ApplyUpdates
     // Prepared UPDATE statements by the shape of the change (which columns, which originals Null).
     QHash<QByteArray, std::shared_ptr<sql::Statement>> updateStatements_;
 };

@@ -3,6 +3,8 @@
 #include "DatabaseError.h"
 #include "Provider.h"
 
+#include <platform/rtl/ScopeGuard.h>
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -182,30 +184,26 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
     const std::vector<TFieldDef> &defs = FieldDefs();
     std::vector<TChange> failed;
     resolver.StartResolving();
-    try {
-        for (const TChange &change : changes_) {
-            try {
-                TRecord *record = nullptr;
-                for (TRecord *r : LoadedRecords())
-                    if (change.id != 0 && r->Id == change.id)
-                        record = r;
-                if (change.kind == TChange::Inserted && record)
-                    resolver.ResolveInsert(defs, record->Values);
-                else if (change.kind == TChange::Modified && record)
-                    resolver.ResolveUpdate(defs, record->Values, change.original);
-                else if (change.kind == TChange::Deleted)
-                    resolver.ResolveDelete(defs, change.original);
-            } catch (const EDatabaseError &) {
-                failed.push_back(change);
-                if (MaxErrors >= 0 && int(failed.size()) > MaxErrors) {
-                    resolver.EndResolving(false); // too many errors: nothing is applied
-                    return int(failed.size());
-                }
+    auto undo = OnScopeFailure([&] { resolver.EndResolving(false); });
+    for (const TChange &change : changes_) {
+        try {
+            TRecord *record = nullptr;
+            for (TRecord *r : LoadedRecords())
+                if (change.id != 0 && r->Id == change.id)
+                    record = r;
+            if (change.kind == TChange::Inserted && record)
+                resolver.ResolveInsert(defs, record->Values);
+            else if (change.kind == TChange::Modified && record)
+                resolver.ResolveUpdate(defs, record->Values, change.original);
+            else if (change.kind == TChange::Deleted)
+                resolver.ResolveDelete(defs, change.original);
+        } catch (const EDatabaseError &) {
+            failed.push_back(change);
+            if (MaxErrors >= 0 && int(failed.size()) > MaxErrors) {
+                resolver.EndResolving(false); // too many errors: nothing is applied
+                return int(failed.size());
             }
         }
-    } catch (...) {
-        resolver.EndResolving(false);
-        throw;
     }
     resolver.EndResolving(true);
     changes_ = std::move(failed);

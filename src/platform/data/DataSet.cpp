@@ -4,7 +4,10 @@
 #include "DatabaseError.h"
 #include "FilterExpression.h"
 
+#include <platform/rtl/ScopeGuard.h>
+
 #include <QHash>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace qvn {
@@ -261,16 +264,10 @@ void TDataSet::SetFieldValue(TField *Field, const QVariant &Value)
         slot = coerced;
         return;
     }
-    const QVariant previous = slot;
-    slot = coerced;
-    if (Field->onValidate_) {
-        try {
-            Field->onValidate_(Field);
-        } catch (...) {
-            slot = previous;
-            throw;
-        }
-    }
+    QScopedValueRollback<QVariant> previous(slot, coerced);
+    if (Field->onValidate_)
+        Field->onValidate_(Field);
+    previous.commit();
     DataEvent(TDataEvent::deFieldChange, Field);
 }
 
@@ -287,15 +284,9 @@ void TDataSet::CalculateFields(TRecord &record)
         record.CalcValid = true;
         return;
     }
-    const TDataSetState savedState = state_;
-    TRecord *savedRecord = calcRecord_;
-    state_ = TDataSetState::dsCalcFields;
-    calcRecord_ = &record;
-    auto restore = [&] {
-        state_ = savedState;
-        calcRecord_ = savedRecord;
-    };
-    try {
+    {
+        const QScopedValueRollback<TDataSetState> savedState(state_, TDataSetState::dsCalcFields);
+        const QScopedValueRollback<TRecord *> savedRecord(calcRecord_, &record);
         for (TField *field : fields_) {
             if (!field->Lookup() || !field->LookupDataSet() || !field->LookupDataSet()->Active())
                 continue;
@@ -307,11 +298,7 @@ void TDataSet::CalculateFields(TRecord &record)
         }
         if (OnCalcFields_)
             OnCalcFields_(this);
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
     record.CalcValid = true;
 }
 
@@ -330,15 +317,8 @@ void TDataSet::ReadRecordAt(int ViewIndex, const std::function<void()> &Read)
     CheckActive();
     if (ViewIndex < 0 || ViewIndex >= int(view_.size()))
         DatabaseError(QStringLiteral("Record not found"));
-    TRecord *saved = peekRecord_;
-    peekRecord_ = view_[size_t(ViewIndex)];
-    try {
-        Read();
-    } catch (...) {
-        peekRecord_ = saved;
-        throw;
-    }
-    peekRecord_ = saved;
+    const QScopedValueRollback<TRecord *> saved(peekRecord_, view_[size_t(ViewIndex)]);
+    Read();
 }
 
 const TRecord *TDataSet::ViewRecord(int Index)
@@ -384,16 +364,16 @@ void TDataSet::SetActive(bool Value)
         return;
     if (Value) {
         DoEvent(BeforeOpen_);
-        try {
+        {
+            auto undo = OnScopeFailure([&] {
+                ClearRecords();
+                UnbindFields();
+                InternalClose();
+            });
             ClearRecords();
             InternalOpen();
             BindFields(true);
             RebuildView(false);
-        } catch (...) {
-            ClearRecords();
-            UnbindFields();
-            InternalClose();
-            throw;
         }
         SetState(TDataSetState::dsBrowse);
         DoEvent(AfterOpen_);
@@ -520,23 +500,13 @@ bool TDataSet::RecordAccepted(TRecord &record)
 {
     if (!filtered_ || (!filterExpression_ && !OnFilterRecord_))
         return true;
-    const TDataSetState savedState = state_;
-    TRecord *savedRecord = calcRecord_;
-    state_ = TDataSetState::dsFilter;
-    calcRecord_ = &record;
+    const QScopedValueRollback<TDataSetState> savedState(state_, TDataSetState::dsFilter);
+    const QScopedValueRollback<TRecord *> savedRecord(calcRecord_, &record);
     bool accept = true;
-    try {
-        if (filterExpression_)
-            accept = filterExpression_->Evaluate(filterOptions_);
-        if (accept && OnFilterRecord_)
-            OnFilterRecord_(this, accept);
-    } catch (...) {
-        state_ = savedState;
-        calcRecord_ = savedRecord;
-        throw;
-    }
-    state_ = savedState;
-    calcRecord_ = savedRecord;
+    if (filterExpression_)
+        accept = filterExpression_->Evaluate(filterOptions_);
+    if (accept && OnFilterRecord_)
+        OnFilterRecord_(this, accept);
     return accept;
 }
 
@@ -613,15 +583,15 @@ void TDataSet::ChangeFilter(const std::function<void()> &change)
     const bool oldFiltered = filtered_;
     const TFilterOptions oldOptions = filterOptions_;
     change();
-    try {
-        RebuildView(false);
-    } catch (...) {
+    {
         // A filter that cannot apply leaves the previous one in force.
-        filter_ = oldFilter;
-        filtered_ = oldFiltered;
-        filterOptions_ = oldOptions;
+        auto previous = OnScopeFailure([&] {
+            filter_ = oldFilter;
+            filtered_ = oldFiltered;
+            filterOptions_ = oldOptions;
+            RebuildView(false);
+        });
         RebuildView(false);
-        throw;
     }
     First();
 }
@@ -922,13 +892,13 @@ void TDataSet::BeginInsertAppend(bool append)
     editBuffer_->Values = QVariantList(qsizetype(fieldDefs_.size()));
     editBuffer_->Calc = QVariantList(calcSlots_);
     SetState(TDataSetState::dsInsert);
-    try {
+    {
+        auto cancel = OnScopeFailure([&] {
+            editBuffer_.reset();
+            cursor_ = cursorBeforeInsert_;
+            SetState(TDataSetState::dsBrowse);
+        });
         DoEvent(OnNewRecord_);
-    } catch (...) {
-        editBuffer_.reset();
-        cursor_ = cursorBeforeInsert_;
-        SetState(TDataSetState::dsBrowse);
-        throw;
     }
     modified_ = false;
     bof_ = eof_ = false;

@@ -1,5 +1,6 @@
 #include "DataSource.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace qvn {
@@ -156,14 +157,8 @@ bool TDataLink::Edit()
 
 void TDataLink::UpdateRecord()
 {
-    updating_ = true;
-    try {
-        UpdateData();
-    } catch (...) {
-        updating_ = false;
-        throw;
-    }
-    updating_ = false;
+    const QScopedValueRollback<bool> updating(updating_, true);
+    UpdateData();
 }
 
 void TDataLink::UpdateState()

@@ -466,6 +466,25 @@ double TField::AsFloat() const
     return VarToFloat(v);
 }
 
+Decimal TField::AsCurrency() const
+{
+    return AsBCD().Rescaled(4);
+}
+
+Decimal TField::AsBCD() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    std::optional<Decimal> exacto = Decimal::FromVariant(v);
+    if (!exacto && v.typeId() == QMetaType::QString)
+        exacto = Decimal::FromVariant(VarToFloat(v)); // a text in the user's format
+    if (!exacto)
+        throw EConvertError(QStringLiteral("'%1' is not a valid BCD value").arg(v.toString()));
+    const bool bcd = dataType_ == TFieldType::ftBCD || dataType_ == TFieldType::ftFMTBcd;
+    return bcd && size_ > 0 ? exacto->Rescaled(size_) : *exacto;
+}
+
 QDateTime TField::AsDateTime() const
 {
     const QVariant v = Value();

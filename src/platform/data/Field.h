@@ -9,6 +9,8 @@
 #include "FieldTypes.h"
 #include "TComponent.h"
 
+#include <platform/rtl/Decimal.h>
+
 #include <QDateTime>
 #include <QVariant>
 #include <functional>
@@ -114,8 +116,14 @@ public:
     void SetAsLargeInt(qint64 Value) { SetValue(Value); }
     double AsFloat() const;
     void SetAsFloat(double Value) { SetValue(Value); }
-    double AsCurrency() const { return AsFloat(); }
-    void SetAsCurrency(double Value) { SetAsFloat(Value); }
+    // Exact amounts: the value as a Decimal, at 4 decimals for AsCurrency
+    // (the platform's currency) and at the field's Size decimals for a BCD
+    // field's AsBCD (other fields: the decimals the value has). Null reads 0.
+    // Writing goes through the field's type like any value.
+    Decimal AsCurrency() const;
+    void SetAsCurrency(const Decimal &Value) { SetValue(Value.ToVariant()); }
+    Decimal AsBCD() const;
+    void SetAsBCD(const Decimal &Value) { SetValue(Value.ToVariant()); }
     QDateTime AsDateTime() const;
     void SetAsDateTime(const QDateTime &Value) { SetValue(Value); }
     bool AsBoolean() const;

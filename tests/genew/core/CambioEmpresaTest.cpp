@@ -6,6 +6,10 @@
 #include "ServicioSQL.h"
 #include "SqlEngine.h"
 
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/ADOQuery.h>
+
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -37,6 +41,56 @@ TEST(CambioEmpresa, DatabaseAltIsNotReconnectedForTheSameDatabase)
     ActivarBaseDatosAltEmpresa(-1, QStringLiteral("QVNGENERAL"), QStringLiteral("App"), QStringLiteral("ADMIN"));
     EXPECT_EQ(alternativa->DatabaseName(), QStringLiteral("QVNGENERAL"));
     EXPECT_EQ(alternativa->AliasName(), QStringLiteral("QVNMODELO"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CambioEmpresa, AnotherDatasetClassIsLeftAloneAndNothingSwitched)
+{
+    DatosPrueba datos;
+    auto *alternativa = dynamic_cast<TQVNDatabase *>(datos.Formulario->FindComponent(QStringLiteral("DatabaseAlt")));
+    TADOQuery simple;
+    EXPECT_FALSE(AsignarDatabaseNameAlternativo(&simple, 1, {1, QStringLiteral("App"), QStringLiteral("ADMIN")}));
+    EXPECT_FALSE(alternativa->Connected());
+}
+
+TEST(CambioEmpresa, AFormSwitchesItsDatasetsUntilTheFirstTableThatCannotOpen)
+{
+    DatosPrueba datos;
+    sql::Engine::Instance().CreateDatabase(QStringLiteral("QVNMODELO2"));
+    TComponent forma;
+    auto *consulta = new TQVNQuery(&forma);
+    consulta->SetName(QStringLiteral("Consulta"));
+    consulta->SetDatabaseName(QStringLiteral("QVNPDX"));
+    const auto tabla = [&](const QString &nombre, const QString &tablaSQL) {
+        auto *t = new TQVNTable(&forma);
+        t->SetName(nombre);
+        t->SetDatabaseName(QStringLiteral("QVNPDX"));
+        t->SetTableName(tablaSQL);
+        return t;
+    };
+    TQVNTable *moneda = tabla(QStringLiteral("TablaMoneda"), QStringLiteral("MONEDA"));
+    TQVNTable *sinNombre = tabla(QStringLiteral("TablaSinNombre"), QString());
+    TQVNTable *rota = tabla(QStringLiteral("TablaRota"), QStringLiteral("NOESTAENLAESTRUCTURA"));
+    TQVNTable *ultima = tabla(QStringLiteral("TablaUltima"), QStringLiteral("MONEDA"));
+
+    EXPECT_FALSE(CambiarBaseDatosForm(&forma, 2, {1, QStringLiteral("App"), QStringLiteral("ADMIN")}));
+    EXPECT_EQ(consulta->DatabaseName(), QStringLiteral("?QVNMODELO2"));
+    EXPECT_FALSE(consulta->Active());
+    EXPECT_EQ(moneda->DatabaseName(), QStringLiteral("?QVNMODELO2"));
+    EXPECT_TRUE(moneda->Active());
+    EXPECT_TRUE(ExisteTabla(QStringLiteral("MONEDA"), QStringLiteral("?QVNMODELO2")));
+    EXPECT_EQ(sinNombre->DatabaseName(), QStringLiteral("QVNPDX"));
+    EXPECT_EQ(rota->DatabaseName(), QStringLiteral("?QVNMODELO2"));
+    EXPECT_EQ(ultima->DatabaseName(), QStringLiteral("QVNPDX")); // after the failure: as it was
+    ASSERT_FALSE(datos.Mensajes.Mostrados.isEmpty());
+    EXPECT_EQ(datos.Mensajes.Mostrados.last().Texto, QStringLiteral("¡No ha sido posible abrir la tabla TablaRota"));
+
+    // Company 0 is the active company.
+    EXPECT_TRUE(AsignarDatabaseNameAlternativo(consulta, 0, {1, QStringLiteral("App"), QStringLiteral("ADMIN")}));
+    EXPECT_EQ(consulta->DatabaseName(), QStringLiteral("?QVNMODELO1"));
 }
 
 } // namespace

@@ -69,6 +69,52 @@ TEST(ConsultaADO, ASelectIsOpenedAndAMissingTableCreatedOnce)
     EXPECT_EQ(Textos(datos), QStringList());
 }
 
+TEST(ConsultaADO, AMissingTableTheStructureFileDoesNotKnowIsReportedAndMarksTheTransaction)
+{
+    DatosPrueba datos;
+    ASSERT_TRUE(IniciarTransaccion());
+    TADOQuery query;
+    query.SetSQL(QStringLiteral("SELECT * FROM NOESTAENLAESTRUCTURA"));
+    EXPECT_FALSE(EjecutarQuery(query, QString()));
+    const QStringList textos = Textos(datos);
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_TRUE(textos.contains(QStringLiteral("ShowMessage: Hay un error en la siguiente Sentencia SQL: ")))
+        << textos.join(u'|').toStdString();
+    EXPECT_TRUE(TransaccionConError);
+    EXPECT_FALSE(FinalizarTransaccion());
+}
+
+TEST(ConsultaADO, CrearParametroGivesTheParameterItsShapeOnceAndItsValueBinds)
+{
+    DatosPrueba datos;
+    ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral("CREATE TABLE T (Codigo VARCHAR(10) PRIMARY KEY, Numero INT NULL)")),
+              QString());
+    ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO T VALUES ('A', 1)")), QString());
+    TADOQuery query;
+    query.SetSQL(QStringLiteral("UPDATE T SET Numero = :Numero WHERE Codigo = :Codigo"));
+    ASSERT_EQ(query.Parameters().Count(), 2);
+    TParameter *codigo =
+        CrearParametro(query, QStringLiteral("Codigo"), TParameterDirection::pdInput, TFieldType::ftString, 10);
+    EXPECT_EQ(query.Parameters().Count(), 2);
+    EXPECT_EQ(codigo, query.Parameters().FindParam(QStringLiteral("Codigo")));
+    EXPECT_EQ(codigo->DataType(), TFieldType::ftString);
+    EXPECT_EQ(codigo->Size(), 10);
+    TParameter *nuevo =
+        CrearParametro(query, QStringLiteral("Resultado"), TParameterDirection::pdOutput, TFieldType::ftInteger, 0);
+    EXPECT_EQ(query.Parameters().Count(), 3);
+    EXPECT_EQ(nuevo->Direction(), TParameterDirection::pdOutput);
+    EXPECT_EQ(nuevo->DataType(), TFieldType::ftInteger);
+
+    TADOQuery actualizar;
+    actualizar.SetSQL(QStringLiteral("UPDATE T SET Numero = :Numero WHERE Codigo = :Codigo"));
+    CrearParametro(actualizar, QStringLiteral("Codigo"), TParameterDirection::pdInput, TFieldType::ftString, 10)
+        ->SetValue(QStringLiteral("A"));
+    CrearParametro(actualizar, QStringLiteral("Numero"), TParameterDirection::pdInput, TFieldType::ftInteger, 0)
+        ->SetValue(7);
+    ASSERT_TRUE(EjecutarQuery(actualizar, QStringLiteral("ExecSQL")));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Numero FROM T")), QStringLiteral("7"));
+}
+
 TEST(ConsultaADO, ATimeOutAcceptedRunsAgainWithoutALimit)
 {
     DatosPrueba datos;

@@ -56,6 +56,8 @@ TEST(EstructuraTablas, TheFirstBlockOfATableIsItsDefinitionAndKindsComeInOrder)
               Texto({"Codigo/ftInteger", "Nombre/ftString"}));
     EXPECT_EQ(GetScriptCampo("PEDIDO", "CodigoCliente", Base, "TipoCampo"), "ftInteger");
     EXPECT_EQ(GetScriptCampo("CLIENTE", "Olvidado", Base, ""), "") << "lines after another table are ignored";
+    EXPECT_EQ(GetCamposTablaFromScript("CLIENTE", Base, ""), Texto({"Codigo", "Nombre"}))
+        << "lines after another table are ignored";
 }
 
 TEST(EstructuraTablas, UserTypesMapToFieldTypes)

@@ -8,6 +8,9 @@
 #include "SqlEngine.h"
 #include "TablasTemporalesSQL.h"
 
+#include <genew/db/QVNConexiones.h>
+#include <platform/data/DatabaseError.h>
+
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -180,6 +183,62 @@ TEST_F(ServicioSQL, TemporalCopiesTheRowsIntoTheGeneralDatabase)
               (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
         ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
+}
+
+TEST_F(ServicioSQL, TemporalWithoutATableNameFailsInsteadOfClaimingACopy)
+{
+    TQVNQuery query;
+    query.SetSQL(QStringLiteral("SELECT Codigo FROM T"));
+    EXPECT_FALSE(EjecutarQuery(query, QStringLiteral("Open,Temporal")));
+    EXPECT_FALSE(query.Active());
+    ASSERT_EQ(datos.Mensajes.Mostrados.size(), 1);
+    EXPECT_TRUE(datos.Mensajes.Mostrados[0].Texto.contains(QStringLiteral("tabla temporal")));
+}
+
+TEST_F(ServicioSQL, TheCatalogueDescribesAnExistingTableAsStructureLines)
+{
+    ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral(
+                  "CREATE TABLE LINEA_PEDIDO (NumeroPedido INT NOT NULL, Linea SMALLINT NOT NULL, Articulo "
+                  "VARCHAR(20) NULL, Precio DECIMAL(18,4) NULL, Notas TEXT NULL, Fecha DATETIME NULL, "
+                  "CONSTRAINT LINEA_PEDIDO_Clave1 PRIMARY KEY (NumeroPedido, Linea))")),
+              QString());
+    ASSERT_EQ(
+        EjecutarSentenciaSQL(QStringLiteral("CREATE INDEX LINEA_PEDIDO_Clave2 ON LINEA_PEDIDO (Articulo, Fecha)")),
+        QString());
+    EXPECT_EQ(GetScriptCfgTablaFromDB(QStringLiteral("LINEA_PEDIDO")),
+              QStringList({"LINEA_PEDIDO/C/1/NumeroPedido/ftInteger/0/*", "LINEA_PEDIDO/C/2/Linea/ftSmallint/0/*",
+                           "LINEA_PEDIDO/C/3/Articulo/ftString/20/", "LINEA_PEDIDO/C/4/Precio/ftFloat/0/",
+                           "LINEA_PEDIDO/C/5/Notas/ftMemo/10/", "LINEA_PEDIDO/C/6/Fecha/ftDateTime/0/",
+                           "LINEA_PEDIDO/I/1/<Primary>/NumeroPedido;Linea", "LINEA_PEDIDO/I/2/Clave2/Articulo;Fecha"})
+                  .join(QStringLiteral("\r\n")));
+    // Another database by name; a table that is not there gives nothing.
+    EXPECT_EQ(GetScriptCfgTablaFromDB(QStringLiteral("LINEA_PEDIDO"), QStringLiteral("QVNGENERAL")), QString());
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
+TEST_F(ServicioSQL, TheFieldsOfAStructureFileTableIncludeItsUserFields)
+{
+    ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO CAMPOUSR (NombreTabla, OrdenCampo, NombreCampo, "
+                                                  "TipoCampo, LongitudCampo) VALUES ('MONEDA', 1, 'Zona', "
+                                                  "'Alfanumerico', 20)"),
+                                   QStringLiteral("DatabaseGeneral")),
+              QString());
+    const QStringList campos = GetCamposTablaFromArchivoCfg(QStringLiteral("MONEDA")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(campos.size(), 4);
+    EXPECT_EQ(campos.mid(0, 3), QStringList({"Codigo", "Descripcion", "Abreviatura"}));
+    EXPECT_EQ(campos.last(), QStringLiteral("Zona"));
+    EXPECT_EQ(
+        GetCamposTablaFromArchivoCfg(QStringLiteral("MONEDA"), QStringLiteral("IncluirTipo")).section(u'\r', 0, 0),
+        QStringLiteral("Codigo/ftInteger"));
+    EXPECT_EQ(GetCamposTablaFromArchivoCfg(QStringLiteral("NOEXISTE")), QString());
+}
+
+TEST_F(ServicioSQL, AConnectionIsAskedForByItsNameAndAnUnknownNameIsAnError)
+{
+    EXPECT_EQ(ConexionServicio(ConexionDatabase), datos.Database());
+    EXPECT_EQ(ConexionServicio(ConexionDatabaseGeneral), datos.DatabaseGeneral());
+    for (const QString &nombre : {QStringLiteral("Databse"), QStringLiteral("database"), QString()})
+        EXPECT_THROW(ConexionServicio(nombre), EDatabaseError) << nombre.toStdString();
 }
 
 TEST_F(ServicioSQL, AProcedureRunsOnceAndItsRowsAreRead)

@@ -125,6 +125,74 @@ TEST_F(Transacciones, ALeftoverTransactionIsRolledBackNeverCommitted)
     EXPECT_TRUE(Guardadas().isEmpty());
 }
 
+TEST_F(Transacciones, AnExceptionInsideAScopedTransactionUndoesItAndLowersTheLevel)
+{
+    try {
+        TTransaccion externa;
+        ASSERT_TRUE(externa.Iniciada());
+        EXPECT_EQ(Insertar(1), QString());
+        TTransaccion interna;
+        EXPECT_EQ(Insertar(2), QString());
+        throw std::runtime_error("fallo a mitad del documento");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(TransaccionIniciada);
+    EXPECT_FALSE(datos.Database()->InTransaction());
+    EXPECT_TRUE(Guardadas().isEmpty());
+    // Later work does not nest into a stale level: its own finish commits.
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(3), QString());
+    EXPECT_TRUE(FinalizarTransaccion());
+    EXPECT_EQ(Guardadas(), QStringList{QStringLiteral("3")});
+    EXPECT_TRUE(datos.Mensajes.Mostrados.isEmpty());
+}
+
+TEST_F(Transacciones, AScopedTransactionCommitsOnlyWhenFinished)
+{
+    {
+        TTransaccion transaccion;
+        EXPECT_EQ(Insertar(1), QString());
+        EXPECT_TRUE(transaccion.Finalizar());
+        EXPECT_FALSE(transaccion.Finalizar()); // once only
+    }
+    {
+        TTransaccion externa;
+        EXPECT_EQ(Insertar(2), QString());
+        {
+            TTransaccion interna; // left without finishing: the whole unit fails
+            EXPECT_EQ(Insertar(3), QString());
+        }
+        EXPECT_FALSE(externa.Finalizar());
+    }
+    EXPECT_EQ(Guardadas(), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Textos(), QStringList{NoCompletada});
+    EXPECT_FALSE(TransaccionIniciada);
+}
+
+TEST_F(Transacciones, ALeftoverOnTheGeneralDatabaseIsRolledBackToo)
+{
+    const QString general = QStringLiteral("DatabaseGeneral");
+    ASSERT_EQ(EjecutarSentenciaSQL(QStringLiteral("CREATE TABLE G (Codigo INTEGER PRIMARY KEY)"), general), QString());
+    const auto insertarGeneral = [&](int codigo) {
+        return EjecutarSentenciaSQL(QStringLiteral("INSERT INTO G (Codigo) VALUES (%1)").arg(codigo), general);
+    };
+    // Left open on the general database, then a finished transaction on the company's clears the flags.
+    ASSERT_TRUE(IniciarTransaccion(datos.DatabaseGeneral()));
+    EXPECT_EQ(insertarGeneral(1), QString());
+    ASSERT_TRUE(IniciarTransaccion());
+    EXPECT_EQ(Insertar(1), QString());
+    EXPECT_TRUE(FinalizarTransaccion());
+
+    EXPECT_FALSE(CheckHayTransaccionActivaNOK());
+    EXPECT_FALSE(datos.DatabaseGeneral()->InTransaction());
+    ASSERT_TRUE(IniciarTransaccion(datos.DatabaseGeneral()));
+    EXPECT_EQ(insertarGeneral(2), QString());
+    EXPECT_TRUE(FinalizarTransaccion(datos.DatabaseGeneral()));
+    EXPECT_EQ(datos.Filas(QStringLiteral("QVNGENERAL"), QStringLiteral("SELECT Codigo FROM G")),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(Guardadas(), QStringList{QStringLiteral("1")});
+}
+
 TEST_F(Transacciones, AnotherOpenTransactionIsWarnedAboutAndJoined)
 {
     ASSERT_TRUE(IntentarIniciarTransaccionOK());

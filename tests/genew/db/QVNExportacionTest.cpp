@@ -40,6 +40,18 @@ protected:
                 {"Unidades", "", 70},      {"Texto", "", 70},       {"Codigo", "Oculta", 70, false}};
     }
 
+    // What a Python script prints about the workbook's active sheet (ws), read back by openpyxl.
+    static std::string LeerLibro(const QString &fichero, const char *lineas)
+    {
+        QProcess python;
+        python.start("/usr/bin/python3",
+                     {"-c", "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n" + QString(lineas),
+                      fichero});
+        if (!python.waitForFinished(60000) || python.exitCode() != 0)
+            ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return python.readAllStandardOutput().toStdString();
+    }
+
     TComponent forma;
     TQVNTable *tabla = nullptr;
 };
@@ -80,22 +92,43 @@ TEST_F(ExportacionTest, WorkbookReadsBackWithWidthsAndTypedValues)
 {
     const QString fichero = folder.File("visitas.xlsx");
     ASSERT_TRUE(ExportarAExcel(tabla, Columnas(), "Grid1", fichero, "SinDialogo"));
-    const QString script = QStringLiteral("import sys, openpyxl\n"
-                                          "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                          "for c in 'ABCDEFG': print(c, int(ws.column_dimensions[c].width))\n"
-                                          "for row in ws.iter_rows(values_only=True): print(repr(row))\n");
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", script, fichero});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QString salida = QString::fromUtf8(python.readAllStandardOutput());
-    EXPECT_EQ(salida.toStdString(),
+    EXPECT_EQ(LeerLibro(fichero, "for c in 'ABCDEFG': print(c, int(ws.column_dimensions[c].width))\n"
+                                 "for row in ws.iter_rows(values_only=True): print(repr(row))\n"),
               "A 20\nB 8\nC 255\nD 10\nE 10\nF 10\nG 10\n"
               "('Código', 'Nota', 'Fecha', 'HoraEntrada', 'Importe', 'Unidades', 'Texto')\n"
               "(None, 'sin código', None, datetime.time(8, 5), 2.5, 3, 'una')\n"
               "('B', 'dice \"sí\"; luego', datetime.datetime(2024, 3, 25, 0, 0), None, 1234.75, -7, "
               "'dos\\nlíneas')\n"
               "('C', 'llano', datetime.datetime(2024, 12, 1, 0, 0), datetime.time(17, 30, 15), 0, 0, None)\n");
+}
+
+TEST_F(ExportacionTest, LongTextsAreCutToOneCellWithOneWarningAndEscapesReadBackAsTyped)
+{
+    const QString largo = QString(40000, u'a');
+    db->Execute("UPDATE VISITA SET Texto = ?, Nota = '_x0041_ y _x005F_x0042_' WHERE Codigo IN ('B', 'C')", {largo});
+    QStringList avisos;
+    TDialogosExportacion dialogos;
+    dialogos.Avisar = [&](const QString &aviso) { avisos.append(aviso); };
+    const QString fichero = folder.File("largos.xlsx");
+    dialogos.GuardarComo = [&](const QString &, const QString &, QString &nombre, int &filtro) {
+        nombre = fichero;
+        filtro = 1;
+        return true;
+    };
+    dialogos.Preguntar = [](const QString &) { return false; };
+    ASSERT_TRUE(ExportarAExcel(tabla, Columnas(), "Grid1", QString(), QString(), dialogos));
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].contains("32.767"));
+    // The stored texts: the longest is one cell's worth, the escape-shaped one is escaped.
+    EXPECT_EQ(LeerLibro(fichero, "import zipfile, re\n"
+                                 "z = zipfile.ZipFile(sys.argv[1])\n"
+                                 "x = ''.join(z.read(n).decode() for n in z.namelist() if n.endswith(('sheet1.xml', "
+                                 "'sharedStrings.xml')))\n"
+                                 "t = re.findall(r'<t[^>]*>([^<]*)</t>', x)\n"
+                                 "print(max(len(s) for s in t), '_x005F_x0041_ y _x005F_x005F_x005F_x0042_' in t)\n"),
+              "32767 True\n");
+    EXPECT_EQ(EscaparTextoCeldaExcel("_x0041_"), "_x005F_x0041_");
+    EXPECT_EQ(EscaparTextoCeldaExcel("a_x00G1_b"), "a_x00G1_b");
 }
 
 TEST_F(ExportacionTest, DialogChoicesDecideNameAndFormat)

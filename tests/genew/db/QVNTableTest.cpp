@@ -413,6 +413,21 @@ TEST_F(TablaTest, PostRetryKeepsTheOtherUsersChanges)
     EXPECT_THROW(t->Post(), EDatabaseError);
 }
 
+TEST_F(TablaTest, PostRetryKeepsTheEditWhenAnotherUserFilledAnEmptyFieldLeftUntouchedHere)
+{
+    db->Execute("UPDATE NUMEROS SET Nota = NULL, Valor = NULL WHERE Codigo = 'R0020'");
+    TQVNTable *t = Tabla("NUMEROS", false);
+    ASSERT_TRUE(t->FindKey({Codigo(20)}));
+    t->Edit();
+    t->FieldByName("Nombre")->SetAsString("Mio");
+    db->Execute("UPDATE NUMEROS SET Nota = 'Otro' WHERE Codigo = 'R0020'");
+    EXPECT_NO_THROW(t->Post());
+    EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Escalar("SELECT Nombre FROM NUMEROS WHERE Codigo = 'R0020'").toString(), "Mio");
+    EXPECT_EQ(Escalar("SELECT Nota FROM NUMEROS WHERE Codigo = 'R0020'").toString(), "Otro");
+    EXPECT_EQ(Escalar("SELECT Valor FROM NUMEROS WHERE Codigo = 'R0020'").toInt(), 0); // typed empties
+}
+
 TEST_F(TablaTest, MasterDetailRangesFollowTheMaster)
 {
     db->Execute("CREATE TABLE SUCURSAL (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal INT NOT NULL, "

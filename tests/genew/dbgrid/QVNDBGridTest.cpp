@@ -6,6 +6,7 @@
 #include "../db/QVNFixture.h"
 
 #include <TForm.h>
+#include <platform/os/TempFolders.h>
 
 #include <QDir>
 #include <QFile>
@@ -402,8 +403,10 @@ TEST_F(GridTest, TheFormsKeyHandlerRunsAfterTheGrids)
 
 TEST_F(GridTest, AssistantEntryHandsAWorkbookToTheHook)
 {
-    test::TempFolder temporal;
-    qputenv("TEMP", temporal.Path().toUtf8());
+    // The workbook goes to a job folder of the run's own private folder, never a shared one.
+    const QDir carpetaRun(RunTempFolder());
+    const auto entradas = [&] { return carpetaRun.entryList(QDir::NoDotAndDotDot | QDir::AllEntries); };
+    const QStringList antes = entradas();
     auto *entrada = grid->PopupMenu()->Items(1);
     grid->PopupMenu()->SetPopupComponent(grid);
 
@@ -411,7 +414,7 @@ TEST_F(GridTest, AssistantEntryHandsAWorkbookToTheHook)
     ASSERT_EQ(mensajes.mostrados.size(), 1);
     EXPECT_EQ(mensajes.mostrados[0], "A:El asistente de IA no está disponible en esta instalación.");
     grid->PreguntarIAGrid();
-    EXPECT_EQ(QDir(temporal.Path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0) << "no hook, no file";
+    EXPECT_EQ(entradas(), antes) << "no hook, no file";
 
     QString recibido, origen;
     QByteArray cabecera;
@@ -425,16 +428,14 @@ TEST_F(GridTest, AssistantEntryHandsAWorkbookToTheHook)
     };
     entrada->Click();
     EXPECT_TRUE(recibido.endsWith("/GridNumeros_IA.xlsx"));
-    EXPECT_TRUE(recibido.startsWith(temporal.Path()));
+    EXPECT_TRUE(recibido.startsWith(RunTempFolder() + u'/'));
     EXPECT_EQ(origen, "Origen:TQVNDBGrid");
     EXPECT_EQ(cabecera, "PK") << "a workbook";
     EXPECT_FALSE(QFile::exists(recibido)) << "deleted once the assistant returns";
 
     OnPreguntarIA = [](const QString &, const QString &, QString &) { throw std::runtime_error("caída"); };
     EXPECT_THROW(grid->PreguntarIAGrid(), std::runtime_error);
-    EXPECT_EQ(QDir(temporal.Path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0)
-        << "deleted also when the assistant raises";
-    qunsetenv("TEMP");
+    EXPECT_EQ(entradas(), antes) << "deleted also when the assistant raises";
 }
 
 TEST_F(GridTest, RowHeightAndMultiSelection)

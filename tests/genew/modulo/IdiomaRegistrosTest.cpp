@@ -56,6 +56,22 @@ TEST_F(Idioma, ExactWordByWordAndReservedKeys)
     EXPECT_EQ(m.GetCamposIdioma(QStringLiteral("Maestro de Clientes;Cerrar")), QStringLiteral("Customer Master;Close"));
 }
 
+TEST_F(Idioma, AMarkedCaptionWithoutTranslationIsCachedAndARefreshShowsALaterTranslation)
+{
+    TModuloDatos &m = Modulo();
+    SesionAplicacion.IdiomaAplicacion = QStringLiteral("EN");
+    EXPECT_EQ(m.GetMsgIdioma(QStringLiteral("&Grabar")), QStringLiteral("Grabar"));
+    EXPECT_TRUE(CacheTextosIdioma.Contiene(QStringLiteral("Grabar")));
+    // Answered from the cache: a translation added meanwhile is not looked up...
+    Traduccion(QStringLiteral("Grabar"), QStringLiteral("Save"));
+    EXPECT_EQ(m.GetMsgIdioma(QStringLiteral("&Grabar")), QStringLiteral("Grabar"));
+    // ...until a lookup asks the database, and from then on every call shows it.
+    EXPECT_EQ(m.GetMsgIdiomaRecursivo(QStringLiteral("&Grabar"), {}, {}, QStringLiteral("BuscarEnBD")),
+              QStringLiteral("Save"));
+    EXPECT_EQ(m.GetMsgIdioma(QStringLiteral("&Grabar")), QStringLiteral("Save"));
+    EXPECT_EQ(m.GetMsgIdioma(QStringLiteral("Grabar")), QStringLiteral("Save"));
+}
+
 TEST_F(Idioma, PatternKeysCarryNumbersAndTranslateOtherParts)
 {
     TModuloDatos &m = Modulo();

@@ -234,8 +234,10 @@ TEST_F(Parametros, TheCreationOpensTheGeneralParametersWithTheirCalculatedFields
     EXPECT_EQ(SesionAplicacion.PlantillasNumericas[1], QStringLiteral("#,##0.00"));
     EXPECT_EQ(SesionAplicacion.PlantillasNumericas[2], QStringLiteral("#,##0.000"));
     EXPECT_EQ(SesionAplicacion.CamposPlantillasNumericas[2], (QStringList{"Precio", "Coste"}));
-    EXPECT_EQ(ModuloDatos->PorcentajeIVA, (std::array<double, 6>{0, 21, 10, 0, 0, 4}));
-    EXPECT_EQ(ModuloDatos->PorcentajeRgo, (std::array<double, 6>{0, 5.2, 0, 0, 0, 0}));
+    EXPECT_EQ(ModuloDatos->PorcentajeIVA, (std::array<qvn::Decimal, 6>{0, 21, 10, 0, 0, 4}));
+    EXPECT_EQ(ModuloDatos->PorcentajeRgo,
+              (std::array<qvn::Decimal, 6>{0, qvn::Decimal::FromString(u"5.2"), 0, 0, 0, 0}));
+    EXPECT_EQ(ModuloDatos->PorcentajeRgo[1].ToString(), QStringLiteral("5.2")); // exact, not 5.2000000000000002
     EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QStringLiteral("EUR"));
     EXPECT_EQ(SesionAplicacion.DecimalesMonedaBase, 2);
     EXPECT_EQ(ModuloDatos->CampoParamGenerales(QStringLiteral("RazonSocial")), QStringLiteral("Talleres Uribe"));
@@ -272,7 +274,7 @@ TEST_F(Parametros, WithoutACompanyTheGeneralParametersStayClosed)
     EXPECT_FALSE(modulo->ParamGenerales->Active());
     EXPECT_EQ(modulo->CampoParamGenerales(QStringLiteral("RazonSocial")), QString());
     EXPECT_EQ(SesionAplicacion.PlantillaNumerica, QStringLiteral("#,###.##"));
-    EXPECT_EQ(modulo->PorcentajeIVA, (std::array<double, 6>{}));
+    EXPECT_EQ(modulo->PorcentajeIVA, (std::array<qvn::Decimal, 6>{}));
 }
 
 TEST_F(Parametros, TheCreationPlacesEmpresaOnTheCompanyAndFindsTheBaseCurrencyInMoneda)

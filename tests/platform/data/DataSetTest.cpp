@@ -198,6 +198,32 @@ TEST(DataSet, FieldsConvertAndTruncateAndKeepOldValue)
     EXPECT_EQ(a.data->FieldByName("Stock")->AsString(), "7");
 }
 
+TEST(DataSet, AmountsReadExactlyAtTheirScale)
+{
+    Articles a;
+    a.Fill();
+    TField *price = a.data->FieldByName("Precio");
+    a.data->Last();
+    EXPECT_EQ(price->AsCurrency().ToString(), "89.9000");
+    EXPECT_EQ(price->AsBCD(), Decimal::FromString(u"89.9"));
+    // Ten tenths add up to exactly one, as they never do in floating point.
+    Decimal total;
+    for (int i = 0; i < 10; ++i) {
+        a.data->Edit();
+        price->SetAsCurrency(Decimal::FromString(u"0.1") * Decimal(i));
+        a.data->Post();
+        total += price->AsCurrency();
+    }
+    EXPECT_EQ(total, Decimal::FromString(u"4.5"));
+    a.data->Edit();
+    price->SetAsString("12,345");
+    EXPECT_EQ(price->AsBCD().ToString(), "12.345");
+    EXPECT_EQ(price->AsCurrency().ToString(), "12.3450");
+    price->Clear();
+    EXPECT_TRUE(price->AsCurrency().IsZero());
+    EXPECT_THROW(a.data->FieldByName("Descripcion")->AsBCD(), EConvertError);
+}
+
 TEST(DataSet, TextHandlersSeparateDisplayFromEditText)
 {
     Articles a;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "SqlEngine.h"
 #include "TempFolder.h"
+#include "Transaction.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -54,6 +55,36 @@ TEST_F(EngineTest, TwinsShareOneTransaction)
     a_->Rollback();
     EXPECT_FALSE(b_->InTransaction());
     EXPECT_EQ(Count(*a_), 0);
+}
+
+TEST_F(EngineTest, AScopedTransactionRollsBackUnlessCommitted)
+{
+    try {
+        Transaction transaction(*a_);
+        a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (1)"));
+        throw std::runtime_error("failure before the commit");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(a_->InTransaction());
+    EXPECT_EQ(Count(*a_), 0);
+    {
+        Transaction transaction(*a_);
+        a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (2)"));
+        transaction.Commit();
+        EXPECT_FALSE(transaction.Active());
+    }
+    EXPECT_EQ(Count(*a_), 1);
+    {
+        Transaction outer(*a_);
+        a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (3)"));
+        {
+            Transaction inner(*b_); // joins, and leaving it uncommitted ends the whole transaction
+            b_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (4)"));
+        }
+        EXPECT_FALSE(a_->InTransaction());
+        EXPECT_THROW(outer.Commit(), SqlError);
+    }
+    EXPECT_EQ(Count(*a_), 1);
 }
 
 TEST_F(EngineTest, CommitAfterTheTwinRolledBackIsAnError)

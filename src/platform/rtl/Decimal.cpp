@@ -1,0 +1,336 @@
+#include "Decimal.h"
+
+#include <QVariant>
+#include <cmath>
+#include <limits>
+
+namespace qvn {
+
+namespace {
+
+using Int = __int128;
+
+// 10^0 .. 10^38.
+const Int *Powers()
+{
+    static const auto table = [] {
+        static Int p[Decimal::MaxDigits + 1];
+        p[0] = 1;
+        for (int i = 1; i <= Decimal::MaxDigits; ++i)
+            p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    return table;
+}
+
+Int Pow10(int n)
+{
+    return Powers()[n];
+}
+
+// 10^38: one past the largest magnitude.
+Int Limit()
+{
+    return Pow10(Decimal::MaxDigits);
+}
+
+[[noreturn]] void Overflow()
+{
+    throw EBcdOverflowException(QStringLiteral("BCD overflow"));
+}
+
+Int Multiply(Int a, Int b)
+{
+    Int r;
+    if (__builtin_mul_overflow(a, b, &r) || r >= Limit() || r <= -Limit())
+        Overflow();
+    return r;
+}
+
+// quotient of n / d (d > 0) rounded as asked.
+Int DivideRounded(Int n, Int d, Rounding rounding)
+{
+    Int q = n / d;
+    const Int r = n % d; // same sign as n
+    if (r == 0)
+        return q;
+    const int sign = n < 0 ? -1 : 1;
+    const Int twice = (r < 0 ? -r : r) * 2; // no overflow: |r| < d <= 10^38 < 2^126
+    bool away = false;
+    switch (rounding) {
+    case Rounding::HalfAwayFromZero:
+        away = twice >= d;
+        break;
+    case Rounding::HalfEven:
+        away = twice > d || (twice == d && q % 2 != 0);
+        break;
+    case Rounding::TowardZero:
+        break;
+    case Rounding::AwayFromZero:
+        away = true;
+        break;
+    case Rounding::Floor:
+        away = sign < 0;
+        break;
+    case Rounding::Ceiling:
+        away = sign > 0;
+        break;
+    }
+    return away ? q + sign : q;
+}
+
+} // namespace
+
+Decimal Decimal::Checked(Int units, int scale)
+{
+    if (scale < 0 || scale > MaxScale)
+        Overflow();
+    if (units >= Limit() || units <= -Limit())
+        Overflow();
+    return Decimal(units, scale);
+}
+
+Decimal Decimal::FromUnits(qint64 units, int scale)
+{
+    return Checked(units, scale);
+}
+
+std::optional<Decimal> Decimal::Parse(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    Int units = 0;
+    int digits = 0, decimals = 0;
+    bool seenPoint = false, any = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+            continue;
+        }
+        if (!c.isDigit() || c.unicode() > 127)
+            break;
+        any = true;
+        if (units != 0 || c != u'0')
+            ++digits;
+        if (digits > MaxDigits)
+            return std::nullopt;
+        units = units * 10 + (c.unicode() - '0');
+        if (seenPoint)
+            ++decimals;
+    }
+    if (!any)
+        return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != u'e' && text[i] != u'E')
+            return std::nullopt;
+        bool ok = false;
+        const int exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok || exponent < -2 * MaxDigits || exponent > 2 * MaxDigits)
+            return std::nullopt;
+        decimals -= exponent;
+        while (decimals < 0) {
+            if (units != 0 && ++digits > MaxDigits)
+                return std::nullopt;
+            units *= 10;
+            ++decimals;
+        }
+    }
+    // More decimals than the scale can hold: only trailing zeros may go.
+    while (decimals > MaxScale) {
+        if (units % 10 != 0)
+            return std::nullopt;
+        units /= 10;
+        --decimals;
+    }
+    return Decimal(negative ? -units : units, decimals);
+}
+
+Decimal Decimal::FromString(QStringView text)
+{
+    if (std::optional<Decimal> value = Parse(text))
+        return *value;
+    throw EConvertError(QStringLiteral("'%1' is not a valid BCD value").arg(text));
+}
+
+Decimal Decimal::FromDouble(double value, int scale, Rounding rounding)
+{
+    if (!std::isfinite(value))
+        Overflow();
+    std::optional<Decimal> exact = Parse(QString::number(value, 'g', 15));
+    if (!exact)
+        Overflow();
+    return exact->Rescaled(scale, rounding);
+}
+
+std::optional<Decimal> Decimal::FromVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        return Decimal(value.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return Parse(QString::number(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            return std::nullopt;
+        return Parse(QString::number(value.toDouble(), 'g', 15)).value_or(Decimal()).Normalized();
+    case QMetaType::QString:
+        return Parse(value.toString());
+    default:
+        if (value.metaType() == QMetaType::fromType<Decimal>())
+            return value.value<Decimal>();
+        return std::nullopt;
+    }
+}
+
+qint64 Decimal::Units() const
+{
+    if (units_ > std::numeric_limits<qint64>::max() || units_ < std::numeric_limits<qint64>::min())
+        Overflow();
+    return qint64(units_);
+}
+
+Decimal Decimal::Rescaled(int decimals, Rounding rounding) const
+{
+    if (decimals < 0 || decimals > MaxScale)
+        Overflow();
+    if (decimals >= scale_)
+        return Checked(Multiply(units_, Pow10(decimals - scale_)), decimals);
+    return Decimal(DivideRounded(units_, Pow10(scale_ - decimals), rounding), decimals);
+}
+
+Decimal Decimal::Normalized() const
+{
+    Decimal result = *this;
+    while (result.scale_ > 0 && result.units_ % 10 == 0) {
+        result.units_ /= 10;
+        --result.scale_;
+    }
+    return result;
+}
+
+Decimal Decimal::Abs() const
+{
+    return units_ < 0 ? -*this : *this;
+}
+
+Decimal Decimal::Divided(const Decimal &divisor, int scale, Rounding rounding) const
+{
+    if (divisor.units_ == 0)
+        throw EBcdOverflowException(QStringLiteral("Division by zero"));
+    if (scale < 0 || scale > MaxScale)
+        Overflow();
+    // this / divisor * 10^scale = units * 10^(scale + divisor.scale - scale_) / divisor.units
+    const int exponent = scale + divisor.scale_ - scale_;
+    Int numerator = units_, denominator = divisor.units_;
+    if (exponent > MaxDigits)
+        Overflow();
+    if (exponent >= 0)
+        numerator = Multiply(numerator, Pow10(exponent));
+    else
+        denominator = Multiply(denominator, Pow10(-exponent));
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    return Checked(DivideRounded(numerator, denominator, rounding), scale);
+}
+
+Decimal Decimal::operator-() const
+{
+    return Decimal(-units_, scale_);
+}
+
+Decimal Decimal::operator+(const Decimal &other) const
+{
+    const int scale = std::max(scale_, other.scale_);
+    return Checked(Rescaled(scale).units_ + other.Rescaled(scale).units_, scale);
+}
+
+Decimal Decimal::operator-(const Decimal &other) const
+{
+    return *this + -other;
+}
+
+Decimal Decimal::operator*(const Decimal &other) const
+{
+    const Int units = Multiply(units_, other.units_);
+    const int scale = scale_ + other.scale_;
+    if (scale <= MaxScale)
+        return Decimal(units, scale);
+    return Decimal(DivideRounded(units, Pow10(scale - MaxScale), Rounding::HalfAwayFromZero), MaxScale);
+}
+
+int Decimal::Compare(const Decimal &other) const
+{
+    if (Sign() != other.Sign())
+        return Sign() < other.Sign() ? -1 : 1;
+    // Aligning scales could pass 38 digits: compare integer parts first, then the decimals.
+    const Int a = units_ / Pow10(scale_), b = other.units_ / Pow10(other.scale_);
+    if (a != b)
+        return a < b ? -1 : 1;
+    const int scale = std::max(scale_, other.scale_);
+    const Int fa = (units_ % Pow10(scale_)) * Pow10(scale - scale_);
+    const Int fb = (other.units_ % Pow10(other.scale_)) * Pow10(scale - other.scale_);
+    return fa < fb ? -1 : fa > fb ? 1 : 0;
+}
+
+double Decimal::ToDouble() const
+{
+    return ToString().toDouble();
+}
+
+qint64 Decimal::ToInt64() const
+{
+    const Int integer = units_ / Pow10(scale_);
+    if (integer > std::numeric_limits<qint64>::max() || integer < std::numeric_limits<qint64>::min())
+        Overflow();
+    return qint64(integer);
+}
+
+QString Decimal::ToString() const
+{
+    Int magnitude = units_ < 0 ? -units_ : units_;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (digits.size() <= scale_)
+        digits.prepend(QString(scale_ - digits.size() + 1, u'0'));
+    if (scale_ > 0)
+        digits.insert(digits.size() - scale_, u'.');
+    return units_ < 0 ? u'-' + digits : digits;
+}
+
+QVariant Decimal::ToVariant() const
+{
+    return QVariant::fromValue(*this);
+}
+
+int RegisterDecimalMetaType()
+{
+    static const int id = [] {
+        QMetaType::registerConverter<Decimal, double>(&Decimal::ToDouble);
+        QMetaType::registerConverter<Decimal, QString>(&Decimal::ToString);
+        QMetaType::registerConverter<Decimal, qlonglong>(&Decimal::ToInt64);
+        QMetaType::registerConverter<Decimal, int>([](const Decimal &d) { return int(d.ToInt64()); });
+        return QMetaType::fromType<Decimal>().id();
+    }();
+    return id;
+}
+
+} // namespace qvn

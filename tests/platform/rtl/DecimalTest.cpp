@@ -1,0 +1,109 @@
+// Exact decimals: text round trips, exact sums and products, named rounding,
+// the 38-digit limit and the conversions at the edges.
+#include <platform/rtl/Decimal.h>
+
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+Decimal D(const char *text)
+{
+    return Decimal::FromString(QString::fromLatin1(text));
+}
+
+} // namespace
+
+TEST(Decimal, ReadsAndWritesItsTextWithEveryDecimalOfItsScale)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"0", "0"},
+        {"-0.50", "-0.50"},
+        {"+7", "7"},
+        {".5", "0.5"},
+        {" 12.340 ", "12.340"},
+        {"1e-3", "0.001"},
+        {"1.5E2", "150"},
+        {"-0.0001", "-0.0001"},
+        {"99999999999999999999999999999999999999", "99999999999999999999999999999999999999"}};
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(D(text).ToString(), QString::fromLatin1(expected)) << text;
+    for (const char *text : {"", "-", ".", "1,5", "1.2.3", "abc", "1e", "100000000000000000000000000000000000000"})
+        EXPECT_FALSE(Decimal::Parse(QString::fromLatin1(text))) << text;
+    EXPECT_THROW(D("x"), EConvertError);
+    EXPECT_EQ(D("12.340").Scale(), 3);
+}
+
+TEST(Decimal, SumsAndProductsAreExact)
+{
+    Decimal total;
+    for (int i = 0; i < 10; ++i)
+        total += D("0.1");
+    EXPECT_EQ(total, Decimal(1));
+    EXPECT_EQ(total.ToString(), QStringLiteral("1.0"));
+    EXPECT_EQ((D("1.10") + D("2.205")).ToString(), QStringLiteral("3.305"));
+    EXPECT_EQ((D("1.10") - D("2.205")).ToString(), QStringLiteral("-1.105"));
+    EXPECT_EQ((D("19.99") * D("3")).ToString(), QStringLiteral("59.97"));
+    EXPECT_EQ((D("1234.56") * D("0.21")).ToString(), QStringLiteral("259.2576"));
+    EXPECT_EQ(D("1.50"), D("1.5"));
+    EXPECT_LT(D("-1.5"), D("-1.25"));
+    EXPECT_GT(D("10"), D("9.99999"));
+}
+
+TEST(Decimal, RoundingNamesItsMethod)
+{
+    struct Case
+    {
+        const char *value;
+        Rounding rounding;
+        int decimals;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"2.345", Rounding::HalfAwayFromZero, 2, "2.35"}, {"-2.345", Rounding::HalfAwayFromZero, 2, "-2.35"},
+        {"2.345", Rounding::HalfEven, 2, "2.34"},         {"2.355", Rounding::HalfEven, 2, "2.36"},
+        {"2.349", Rounding::TowardZero, 2, "2.34"},       {"-2.341", Rounding::AwayFromZero, 2, "-2.35"},
+        {"-2.341", Rounding::Floor, 2, "-2.35"},          {"2.341", Rounding::Ceiling, 2, "2.35"},
+        {"2.5", Rounding::HalfAwayFromZero, 0, "3"},      {"7", Rounding::HalfAwayFromZero, 2, "7.00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(D(c.value).Rescaled(c.decimals, c.rounding).ToString(), QString::fromLatin1(c.expected))
+            << c.value << " " << c.decimals;
+    EXPECT_EQ(D("10").Divided(D("3"), 2).ToString(), QStringLiteral("3.33"));
+    EXPECT_EQ(D("-20").Divided(D("3"), 2).ToString(), QStringLiteral("-6.67"));
+    EXPECT_EQ(D("1").Divided(D("-8"), 2, Rounding::HalfEven).ToString(), QStringLiteral("-0.12"));
+    EXPECT_THROW(D("1").Divided(Decimal(), 2), EBcdOverflowException);
+}
+
+TEST(Decimal, MoreThanThirtyEightDigitsIsAnOverflow)
+{
+    const Decimal mayor = D("99999999999999999999999999999999999999");
+    EXPECT_THROW(mayor + Decimal(1), EBcdOverflowException);
+    EXPECT_THROW(mayor * Decimal(10), EBcdOverflowException);
+    EXPECT_THROW(Decimal::FromUnits(1, 39), EBcdOverflowException);
+    EXPECT_THROW(mayor.Units(), EBcdOverflowException);
+}
+
+TEST(Decimal, DoublesAndVariantsOnlyAtTheEdges)
+{
+    EXPECT_EQ(Decimal::FromDouble(0.1 + 0.2, 2).ToString(), QStringLiteral("0.30"));
+    EXPECT_EQ(Decimal::FromDouble(1.005, 2).ToString(), QStringLiteral("1.01")); // the decimal the user typed
+    EXPECT_EQ(Decimal::FromDouble(-2.5, 0).ToString(), QStringLiteral("-3"));
+    EXPECT_DOUBLE_EQ(D("1234.5678").ToDouble(), 1234.5678);
+    EXPECT_EQ(D("-7.9").ToInt64(), -7);
+
+    const QVariant v = D("21.00").ToVariant();
+    EXPECT_DOUBLE_EQ(v.toDouble(), 21.0);
+    EXPECT_EQ(v.toString(), QStringLiteral("21.00"));
+    EXPECT_EQ(v.toLongLong(), 21);
+    EXPECT_EQ(Decimal::FromVariant(v), D("21"));
+    EXPECT_EQ(Decimal::FromVariant(QVariant(0.1))->ToString(), QStringLiteral("0.1"));
+    EXPECT_EQ(Decimal::FromVariant(QVariant(42)), Decimal(42));
+    EXPECT_EQ(Decimal::FromVariant(QVariant(QStringLiteral("3.50"))), D("3.5"));
+    EXPECT_FALSE(Decimal::FromVariant(QVariant()));
+    EXPECT_FALSE(Decimal::FromVariant(QVariant(QStringLiteral("n/a"))));
+    EXPECT_EQ(QVariant::compare(D("1.5").ToVariant(), D("1.50").ToVariant()), QPartialOrdering::Equivalent);
+}
