@@ -60,8 +60,8 @@ void BlockOpenAndScroll(benchmark::State &state)
     int block = 0;
     qint64 checksum = 0;
     for (auto _ : state) {
-        const QString from = QString("A%1").arg((block++ * 50) % (kRows - 50), 6, 10, QChar('0'));
-        raw += Seconds([&] {
+        const QString from = QString("A%1").arg((block * 50) % (kRows - 50), 6, 10, QChar('0'));
+        const auto rawSide = [&] {
             auto statement = data.db->Prepare(kBlock);
             statement->Bind(0, from);
             statement->Execute();
@@ -75,8 +75,8 @@ void BlockOpenAndScroll(benchmark::State &state)
             for (const QVariantList &row : rows) // scrolling: read every column of every row
                 for (const QVariant &value : row)
                     checksum += value.isNull() ? 0 : 1;
-        });
-        layer += Seconds([&] {
+        };
+        const auto layerSide = [&] {
             query->Close();
             query->Parameters().ParamByName("Desde")->SetValue(from);
             query->Open();
@@ -84,7 +84,15 @@ void BlockOpenAndScroll(benchmark::State &state)
             for (query->First(); !query->Eof(); query->Next())
                 for (int c = 0; c < count; ++c)
                     checksum += query->Fields(c)->IsNull() ? 0 : 1;
-        });
+        };
+        // the side that goes first takes turns: the second finds the pages the first brought in
+        if (block++ % 2 == 0) {
+            raw += Seconds(rawSide);
+            layer += Seconds(layerSide);
+        } else {
+            layer += Seconds(layerSide);
+            raw += Seconds(rawSide);
+        }
     }
     benchmark::DoNotOptimize(checksum);
     state.counters["raw_ms"] = raw * 1000 / double(state.iterations());

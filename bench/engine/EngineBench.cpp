@@ -48,6 +48,8 @@ void Setup()
                     nullptr);
     sqlite3_create_collation_v2(raw, kCollationName, SQLITE_UTF8, nullptr, CompareCollation, nullptr);
     sqlite3_busy_timeout(raw, 5000);
+    // the engine's settings: the same page cache on both sides
+    sqlite3_exec(raw, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(raw, "INSERT INTO PAGINA (K1, K2, Valor, Importe) VALUES (?1, ?2, ?3, ?4)", -1, &insert,
@@ -70,10 +72,11 @@ void Setup()
 
 using Row = std::vector<QVariant>;
 
-// The key of the row at a position, moved a little each time so every statement carries new literals.
+// The key of the row at a position, moved each time so every statement carries literals never seen before
+// (the engine's cache of exact texts never answers).
 std::pair<QString, int> KeyAt(int position, int64_t iteration)
 {
-    const int row = position + static_cast<int>(iteration % 97);
+    const int row = (position + static_cast<int>(iteration % (kGroups * kPerGroup))) % (kGroups * kPerGroup - kBlock);
     return {GroupName(row / kPerGroup), row % kPerGroup};
 }
 

@@ -99,82 +99,139 @@ QString FoldText(const QString &text)
     return folded;
 }
 
-namespace {
-
-// Matches pattern p from index pi against text t from ti; both folded.
-bool Match(const QString &p, int pi, const QString &t, int ti, QChar escape)
+LikePattern::LikePattern(const QString &pattern, QChar escape)
 {
-    while (pi < p.size()) {
-        const QChar c = p[pi];
-        if (!escape.isNull() && c == escape && pi + 1 < p.size()) {
-            if (ti >= t.size() || t[ti] != p[pi + 1])
-                return false;
-            pi += 2;
-            ++ti;
+    const QString p = FoldText(pattern);
+    const QChar folded = escape.isNull() ? QChar() : QChar(static_cast<char16_t>(FoldChar(escape.unicode())));
+    segments_.emplace_back();
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        Atom atom;
+        if (!folded.isNull() && c == folded && i + 1 < p.size()) {
+            atom.c = p[++i].unicode();
+        } else if (c == QLatin1Char('%')) {
+            if (i == 0)
+                percentFirst_ = true;
+            if (i + 1 == p.size())
+                percentLast_ = true;
+            if (!segments_.back().empty())
+                segments_.emplace_back();
             continue;
-        }
-        if (c == QLatin1Char('%')) {
-            while (pi < p.size() && p[pi] == QLatin1Char('%'))
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (int k = ti; k <= t.size(); ++k)
-                if (Match(p, pi, t, k, escape))
-                    return true;
-            return false;
-        }
-        if (ti >= t.size())
-            return false;
-        if (c == QLatin1Char('_')) {
-            ++pi;
-            ++ti;
-            continue;
-        }
-        if (c == QLatin1Char('[')) {
-            const int close = p.indexOf(QLatin1Char(']'), pi + 2);
-            if (close > pi) {
-                int k = pi + 1;
-                const bool negate = p[k] == QLatin1Char('^');
-                if (negate)
-                    ++k;
-                bool found = false;
-                for (; k < close; ++k) {
-                    if (k + 2 < close && p[k + 1] == QLatin1Char('-')) {
-                        if (t[ti] >= p[k] && t[ti] <= p[k + 2])
-                            found = true;
-                        k += 2;
-                    } else if (p[k] == t[ti]) {
-                        found = true;
-                    }
+        } else if (c == QLatin1Char('_')) {
+            atom.any = true;
+        } else if (c == QLatin1Char('[') && p.indexOf(QLatin1Char(']'), i + 2) > i) {
+            const qsizetype close = p.indexOf(QLatin1Char(']'), i + 2);
+            Set set;
+            qsizetype k = i + 1;
+            set.negate = p[k] == QLatin1Char('^');
+            if (set.negate)
+                ++k;
+            for (; k < close; ++k) {
+                if (k + 2 < close && p[k + 1] == QLatin1Char('-')) {
+                    set.ranges.emplace_back(p[k].unicode(), p[k + 2].unicode());
+                    k += 2;
+                } else {
+                    set.ranges.emplace_back(p[k].unicode(), p[k].unicode());
                 }
-                if (found == negate)
-                    return false;
-                pi = close + 1;
-                ++ti;
-                continue;
             }
+            atom.set = static_cast<int>(sets_.size());
+            sets_.push_back(std::move(set));
+            i = close;
+        } else {
+            atom.c = c.unicode();
         }
-        if (c != t[ti])
-            return false;
-        ++pi;
-        ++ti;
+        segments_.back().push_back(atom);
     }
-    return ti == t.size();
+    if (segments_.size() > 1 && segments_.back().empty())
+        segments_.pop_back();
 }
 
-} // namespace
+bool LikePattern::AtomMatches(const Atom &atom, char32_t c) const
+{
+    if (atom.any)
+        return true;
+    if (atom.set < 0)
+        return atom.c == c;
+    const Set &set = sets_[atom.set];
+    bool found = false;
+    for (const auto &[low, high] : set.ranges)
+        if (c >= low && c <= high) {
+            found = true;
+            break;
+        }
+    return found != set.negate;
+}
+
+bool LikePattern::SegmentAt(const std::vector<Atom> &segment, const char32_t *text) const
+{
+    for (size_t i = 0; i < segment.size(); ++i)
+        if (!AtomMatches(segment[i], text[i]))
+            return false;
+    return true;
+}
+
+// Without backtracking: between '%' each part is taken at its leftmost place, which never loses a match.
+bool LikePattern::MatchesFolded(const char32_t *text, qsizetype length) const
+{
+    const qsizetype count = static_cast<qsizetype>(segments_.size());
+    if (count == 1 && !percentFirst_ && !percentLast_)
+        return static_cast<qsizetype>(segments_[0].size()) == length && SegmentAt(segments_[0], text);
+    qsizetype at = 0;
+    for (qsizetype s = 0; s < count; ++s) {
+        const std::vector<Atom> &segment = segments_[s];
+        const qsizetype size = static_cast<qsizetype>(segment.size());
+        if (size == 0)
+            continue;
+        if (s == 0 && !percentFirst_) {
+            if (size > length || !SegmentAt(segment, text))
+                return false;
+            at = size;
+            continue;
+        }
+        if (s == count - 1 && !percentLast_) {
+            const qsizetype from = length - size;
+            return from >= at && SegmentAt(segment, text + from);
+        }
+        const Atom &first = segment[0];
+        bool found = false;
+        for (qsizetype k = at; k + size <= length; ++k) {
+            if (!first.any && first.set < 0 && text[k] != first.c)
+                continue;
+            if (SegmentAt(segment, text + k)) {
+                at = k + size;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool LikePattern::Matches(const char *utf8, int length) const
+{
+    thread_local std::vector<char32_t> folded;
+    folded.resize(static_cast<size_t>(length));
+    const auto &table = FoldTable();
+    auto p = reinterpret_cast<const unsigned char *>(utf8);
+    const auto end = p + length;
+    qsizetype n = 0;
+    while (p < end)
+        folded[n++] = *p < 0x80 ? table[*p++] : FoldChar(DecodeUtf8(p, end));
+    if (MatchesFolded(folded.data(), n))
+        return true;
+    // Trailing blanks of the value do not defeat a pattern without them, as on the server.
+    qsizetype trimmed = n;
+    while (trimmed > 0 && folded[trimmed - 1] == U' ')
+        --trimmed;
+    return trimmed < n && MatchesFolded(folded.data(), trimmed);
+}
 
 bool LikeCiAi(const QString &pattern, const QString &text, QChar escape)
 {
-    QString folded = FoldText(text);
-    // Trailing blanks of the value do not defeat a pattern without them, as on the server.
-    QString p = FoldText(pattern);
-    if (Match(p, 0, folded, 0, escape))
-        return true;
-    int end = folded.size();
-    while (end > 0 && folded[end - 1] == QLatin1Char(' '))
-        --end;
-    return end < folded.size() && Match(p, 0, folded.left(end), 0, escape);
+    const QByteArray utf8 = text.toUtf8();
+    return LikePattern(pattern, escape).Matches(utf8.constData(), static_cast<int>(utf8.size()));
 }
 
 } // namespace qvn::sql

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace qvn::sql {
 
@@ -17,6 +19,36 @@ int CompareCiAi(const char *a, int lengthA, const char *b, int lengthB);
 char32_t FoldChar(char32_t c);
 // The folded form of a text, one folded character per character of the text.
 QString FoldText(const QString &text);
+// A T-SQL LIKE pattern read once (folded, split at its '%'), matched against UTF-8 texts without
+// building strings: a statement compiles its pattern once and tests every row with it.
+class LikePattern
+{
+public:
+    // escape is 0 when the pattern has none.
+    explicit LikePattern(const QString &pattern, QChar escape = QChar());
+    bool Matches(const char *utf8, int length) const;
+
+private:
+    struct Atom
+    {
+        char32_t c = 0; // a folded character, or the first of a set's ranges
+        int set = -1;   // index of a [set], -1 for a character
+        bool any = false;
+    };
+    struct Set
+    {
+        std::vector<std::pair<char32_t, char32_t>> ranges; // folded, inclusive
+        bool negate = false;
+    };
+    bool AtomMatches(const Atom &atom, char32_t c) const;
+    bool SegmentAt(const std::vector<Atom> &segment, const char32_t *text) const;
+    bool MatchesFolded(const char32_t *text, qsizetype length) const;
+
+    std::vector<std::vector<Atom>> segments_; // the parts between '%'
+    std::vector<Set> sets_;
+    bool percentFirst_ = false, percentLast_ = false;
+};
+
 // T-SQL LIKE, case and accent insensitive; escape is 0 when the pattern has none.
 bool LikeCiAi(const QString &pattern, const QString &text, QChar escape = QChar());
 

@@ -368,6 +368,13 @@ private:
             case Step::Dynamic:
                 RunDynamic(step, isLast);
                 break;
+            case Step::DateFormat: {
+                ConnectionOptions options = connection_.Options();
+                options.dateFormat = step.name;
+                connection_.SetOptions(options);
+                session_->SetDateFormat(step.name);
+                break;
+            }
             }
         }
         return Flow::Next;
@@ -573,7 +580,7 @@ private:
     // Column descriptions are kept with the prepared statement unless they had to be guessed from a row.
     void Describe(const Step &hints)
     {
-        if (auto cached = session_->Described(stmt_)) {
+        if (auto cached = session_->Described(stmt_, *prepared_, hints)) {
             columns_ = cached;
             return;
         }
@@ -639,7 +646,7 @@ private:
         }
         columns_ = columns;
         if (!guessed)
-            session_->SetDescribed(stmt_, columns);
+            session_->SetDescribed(stmt_, *prepared_, hints, columns);
     }
 
     // The backup file a BACKUP or RESTORE names (an expression: a literal or a parameter).

@@ -8,6 +8,8 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
@@ -241,8 +243,12 @@ void Divide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     if (b->AsDouble() == 0.0)
         return ResultError(ctx, QStringLiteral("Divide by zero error encountered."));
-    if (a->integer && b->integer)
+    if (a->integer && b->integer) {
+        if (a->i == std::numeric_limits<qint64>::min() && b->i == -1)
+            return ResultError(ctx,
+                               QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
         return sqlite3_result_int64(ctx, a->i / b->i);
+    }
     sqlite3_result_double(ctx, a->AsDouble() / b->AsDouble());
 }
 
@@ -345,10 +351,21 @@ int CollationCompare(void *, int la, const void *a, int lb, const void *b)
     return CompareCiAi(static_cast<const char *>(a), la, static_cast<const char *>(b), lb);
 }
 
+void DeletePattern(void *pattern)
+{
+    delete static_cast<LikePattern *>(pattern);
+}
+
+// The pattern is compiled once per statement where it is a constant (a literal or a bound value).
 void Like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
+    // SQLite calls like(pattern, text)
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const int length = sqlite3_value_bytes(argv[1]);
+    if (const auto *cached = static_cast<const LikePattern *>(sqlite3_get_auxdata(ctx, 0)))
+        return sqlite3_result_int(ctx, cached->Matches(text, length) ? 1 : 0);
     QChar escape;
     if (argc == 3) {
         const QString e = Text(argv[2]);
@@ -357,7 +374,11 @@ void Like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 ctx, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(e));
         escape = e[0];
     }
-    sqlite3_result_int(ctx, LikeCiAi(Text(argv[0]), Text(argv[1]), escape) ? 1 : 0);
+    auto pattern = std::make_unique<LikePattern>(Text(argv[0]), escape);
+    const bool matches = pattern->Matches(text, length);
+    // SQLite keeps it for the next rows when the pattern is a constant, else frees it at once
+    sqlite3_set_auxdata(ctx, 0, pattern.release(), DeletePattern);
+    sqlite3_result_int(ctx, matches ? 1 : 0);
 }
 
 template <QString (*F)(const QString &)> void TextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -864,6 +885,25 @@ template <Part P> void DatePartFunction(sqlite3_context *ctx, int argc, sqlite3_
     sqlite3_result_int64(ctx, *DatePartOf(P, *d));
 }
 
+// EOMONTH(date [, months]): the last day of the month, at midnight.
+void EndOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto d = DateOf(ctx, argv[0]);
+    if (!d)
+        return;
+    const QDate month = d->date.addMonths(argc > 1 ? sqlite3_value_int(argv[1]) : 0);
+    ResultText(ctx, SqlDate{QDate(month.year(), month.month(), month.daysInMonth()), 0}.ToStored());
+}
+
+void IsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, SqlDate::Parse(Text(argv[0]), Host(ctx)->dateFormat()) ? 1 : 0);
+}
+
 // ---- CAST and CONVERT ----
 
 QString Pad2(int v)
@@ -969,6 +1009,31 @@ QString NumberText(sqlite3_value *v)
     return QString::number(RoundSignificant(sqlite3_value_double(v)), 'g', 15);
 }
 
+// CONCAT(a, b, ...): NULL adds nothing, numbers join as their text.
+void Concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QString text;
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            text += NumberText(argv[i]);
+        else if (type != SQLITE_NULL)
+            text += Text(argv[i]);
+    }
+    ResultText(ctx, text);
+}
+
+bool IntegerFits(qint64 value, const QString &typeName)
+{
+    if (typeName == QLatin1String("tinyint"))
+        return value >= 0 && value <= 255;
+    if (typeName == QLatin1String("smallint"))
+        return value >= -32768 && value <= 32767;
+    if (typeName == QLatin1String("int"))
+        return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+    return true;
+}
+
 // qvn_convert(type name, value, style, size, scale, the value's own decimal scale or -1)
 void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -1007,13 +1072,16 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
             return ResultError(
                 ctx, QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
                          .arg(Text(value)));
+        if (type.name == QLatin1String("date"))
+            d->msecs = 0; // a DATE holds no time
         return ResultText(ctx, d->ToStored());
     }
     case ValueClass::Integer:
     case ValueClass::Boolean: {
-        if (IsStoredDate(value))
-            return sqlite3_result_int64(ctx, std::llround(SqlDate::FromStored(Text(value))->DayNumber()));
-        if (valueType == SQLITE_TEXT) {
+        qint64 i = 0;
+        if (IsStoredDate(value)) {
+            i = std::llround(SqlDate::FromStored(Text(value))->DayNumber());
+        } else if (valueType == SQLITE_TEXT) {
             bool integral = false;
             const QString t = Text(value);
             const auto n = ParseNumber(t, &integral);
@@ -1021,16 +1089,23 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
                 return ResultError(
                     ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
                              .arg(t, type.name));
-            return sqlite3_result_int64(ctx,
-                                        type.valueClass == ValueClass::Boolean ? (*n != 0) : t.trimmed().toLongLong());
+            i = t.trimmed().toLongLong();
+        } else if (valueType == SQLITE_FLOAT) {
+            const double d = std::trunc(sqlite3_value_double(value));
+            if (type.valueClass == ValueClass::Integer && !(std::fabs(d) < 9.2e18))
+                return ResultError(
+                    ctx,
+                    QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type.name));
+            i = static_cast<qint64>(d);
+        } else {
+            i = sqlite3_value_int64(value);
         }
-        if (valueType == SQLITE_FLOAT) {
-            const double d = sqlite3_value_double(value);
-            return sqlite3_result_int64(
-                ctx, type.valueClass == ValueClass::Boolean ? (d != 0) : static_cast<qint64>(std::trunc(d)));
-        }
-        const qint64 i = sqlite3_value_int64(value);
-        return sqlite3_result_int64(ctx, type.valueClass == ValueClass::Boolean ? (i != 0) : i);
+        if (type.valueClass == ValueClass::Boolean)
+            return sqlite3_result_int64(ctx, i != 0);
+        if (!IntegerFits(i, type.name))
+            return ResultError(
+                ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type.name));
+        return sqlite3_result_int64(ctx, i);
     }
     case ValueClass::Decimal:
     case ValueClass::Float: {
@@ -1056,6 +1131,33 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
         break;
     }
     sqlite3_result_value(ctx, value);
+}
+
+// qvn_column_check(value, type name, characters): the failure of a column's value check, worded as
+// the server's. Only called when the cheap test failed; true where the value is acceptable after all
+// (NULL, trailing blanks past the length, a number written as text).
+void ColumnCheck(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *value = argv[0];
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 1);
+    const QString typeName = Text(argv[1]);
+    const TypeInfo type = ParseDeclaredType(typeName);
+    if (type.IsText()) {
+        if (TrimRight(Text(value)).size() <= sqlite3_value_int(argv[2]))
+            return sqlite3_result_int(ctx, 1);
+        return ResultError(ctx, QStringLiteral("String or binary data would be truncated."));
+    }
+    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+        bool integral = false;
+        const QString t = Text(value);
+        if (!ParseNumber(t, &integral) || !integral)
+            return ResultError(
+                ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                         .arg(t, typeName));
+    }
+    ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName));
 }
 
 // ---- session values ----
@@ -1281,6 +1383,11 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_object_id", 2, ObjectIdFunction, false},
         {"qvn_ident_current", 1, IdentCurrent, false},
         {"qvn_type", 2, TypeField, true},
+        {"qvn_column_check", 3, ColumnCheck, true},
+        {"qvn_concat", -1, Concat, true},
+        {"qvn_eomonth", 1, EndOfMonth, true},
+        {"qvn_eomonth", 2, EndOfMonth, true},
+        {"qvn_isdate", 1, IsDate, true},
     };
     for (const FunctionDef &f : functions)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), host,

@@ -61,6 +61,7 @@ void CheckReadOnly(Session &session, const QString &tsql, const std::vector<Step
             CheckReadOnly(session, tsql, step.elseSteps);
             break;
         case Step::Noop:
+        case Step::DateFormat: // the connection's reading of dates, not the database
         case Step::Use:
         case Step::Begin:
         case Step::Commit:

@@ -10,13 +10,20 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace qvn::sql {
 
 namespace {
 
+// The caches of texts, translations and prepared statements are bounded in entries and in the bytes of
+// their texts; past a bound a cache is emptied and fills again with what is used next.
 constexpr int kMaxCachedTexts = 4000;
+constexpr qsizetype kMaxCachedBytes = 32 * 1024 * 1024; // characters of the texts held by one cache
+// Past this many, a text's literals are written into its SQL instead of bound: SQLite's numbered
+// parameters cost time quadratic in their count (and stop at 32,766), and such texts are seldom repeated.
+constexpr size_t kMaxBoundLiterals = 100;
 constexpr size_t kMaxVariants = 16; // translations of one shape that differ in inlined literals (TOP n, DDL)
 constexpr int kMaxAttached = 8;     // SQLite allows 10 by default; two stay free for the catalogue's needs
 
@@ -27,6 +34,8 @@ QByteArray Utf8(const QString &s)
 
 QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFormat)
 {
+    if (token.kind == Token::Number && use == LiteralUse::Date) // days since the base date, as the server counts
+        return SqlDate::FromDayNumber(token.text.toDouble()).ToStored();
     if (token.kind == Token::Number) {
         bool ok = false;
         const qlonglong i = token.text.toLongLong(&ok);
@@ -59,6 +68,77 @@ QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFor
         break;
     }
     return token.text;
+}
+
+// The value as an SQL literal, of the same SQLite type as the value bound would be.
+QString SqlLiteral(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return d < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
+        QString text = QString::number(d, 'g', 17);
+        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    default:
+        return QuoteLiteral(value.toString());
+    }
+}
+
+// The SQL with each lifted literal's parameter (?n past the text's own parameters) replaced by its value.
+QString WithLiterals(const QString &sql, int parameterCount, const std::vector<QVariant> &literals)
+{
+    QString out;
+    out.reserve(sql.size() * 2);
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) { // a literal or a name, quotes doubled inside
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == c && (j + 1 >= n || sql[j + 1] != c)))
+                j += sql[j] == c ? 2 : 1;
+            out += QStringView(sql).mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('?') && i + 1 < n && sql[i + 1].isDigit()) {
+            qsizetype j = i + 1;
+            while (j < n && sql[j].isDigit())
+                ++j;
+            const int number = QStringView(sql).mid(i + 1, j - i - 1).toInt();
+            const int literal = number - parameterCount - 1;
+            if (literal >= 0 && literal < static_cast<int>(literals.size()))
+                out += SqlLiteral(literals[literal]);
+            else
+                out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+void InlineLiterals(std::vector<Step> &steps, int parameterCount, const std::vector<QVariant> &literals)
+{
+    for (Step &step : steps) {
+        step.sql = WithLiterals(step.sql, parameterCount, literals);
+        for (QString &arg : step.procedureArgs)
+            arg = WithLiterals(arg, parameterCount, literals);
+        InlineLiterals(step.thenSteps, parameterCount, literals);
+        InlineLiterals(step.elseSteps, parameterCount, literals);
+    }
+}
+
+qsizetype Bytes(const QString &text)
+{
+    return text.size() * static_cast<qsizetype>(sizeof(QChar));
 }
 
 } // namespace
@@ -105,15 +185,21 @@ sqlite3 *Session::Handle() const
     return db_;
 }
 
-void Session::Close()
+void Session::DropStatements()
 {
-    if (!db_)
-        return;
     for (auto &list : statements_)
         for (sqlite3_stmt *stmt : list)
             sqlite3_finalize(stmt);
     statements_.clear();
+    statementBytes_ = 0;
     described_.clear();
+}
+
+void Session::Close()
+{
+    if (!db_)
+        return;
+    DropStatements();
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
@@ -287,7 +373,9 @@ void Session::SchemaChanged()
 {
     columns_.clear();
     exact_.clear();
+    exactBytes_ = 0;
     templates_.clear();
+    templateBytes_ = 0;
     described_.clear();
 }
 
@@ -379,8 +467,12 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
                 v.inlined << tokens[literalPositions[i]].text;
         v.translation = made;
         translation = made;
-        if (templates_.size() > kMaxCachedTexts)
+        if (templates_.size() > kMaxCachedTexts || templateBytes_ + Bytes(key) > kMaxCachedBytes) {
             templates_.clear(); // also drops the list looked up above: look it up again
+            templateBytes_ = 0;
+        }
+        if (!templates_.contains(key))
+            templateBytes_ += Bytes(key);
         auto &kept = templates_[key];
         if (kept.size() >= kMaxVariants)
             kept.erase(kept.begin());
@@ -393,10 +485,37 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
     for (size_t k = 0; k < translation->liftedLiterals.size(); ++k)
         prepared->literals.push_back(LiteralValue(tokens[literalPositions[translation->liftedLiterals[k]]],
                                                   translation->literalUses[k], dateFormat));
-    if (exact_.size() > kMaxCachedTexts)
+    if (prepared->literals.size() > kMaxBoundLiterals) {
+        auto inlined = std::make_shared<Translation>(*translation);
+        InlineLiterals(inlined->steps, static_cast<int>(inlined->parameterNames.size()), prepared->literals);
+        inlined->liftedLiterals.clear();
+        inlined->literalUses.clear();
+        prepared->translation = inlined;
+        prepared->literals.clear();
+    }
+    if (exact_.size() >= kMaxCachedTexts || exactBytes_ + Bytes(tsql) > kMaxCachedBytes) {
         exact_.clear();
+        exactBytes_ = 0;
+    }
+    exactBytes_ += Bytes(tsql);
     exact_.insert(tsql, prepared);
     return prepared;
+}
+
+std::shared_ptr<std::vector<ColumnInfo>> Session::Described(sqlite3_stmt *stmt, const PreparedText &text,
+                                                            const Step &step) const
+{
+    auto it = described_.constFind(stmt);
+    if (it == described_.constEnd() || it->step != &step || it->translation.owner_before(text.translation) ||
+        text.translation.owner_before(it->translation))
+        return nullptr;
+    return it->columns;
+}
+
+void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
+                           std::shared_ptr<std::vector<ColumnInfo>> columns)
+{
+    described_.insert(stmt, Description{text.translation, &step, std::move(columns)});
 }
 
 sqlite3_stmt *Session::Acquire(const QString &sql)
@@ -426,13 +545,19 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    auto &list = statements_[sql];
-    if (list.size() >= 4 || statements_.size() > kMaxCachedTexts) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        if (statements_.size() >= kMaxCachedTexts || statementBytes_ + Bytes(sql) > kMaxCachedBytes)
+            DropStatements();
+        statementBytes_ += Bytes(sql);
+        it = statements_.insert(sql, {});
+    }
+    if (it->size() >= 4) {
         described_.remove(stmt);
         sqlite3_finalize(stmt);
         return;
     }
-    list.push_back(stmt);
+    it->push_back(stmt);
 }
 
 // ---- the registry ----

@@ -56,12 +56,13 @@ public:
     // Translation with both caches: exact text, then the text with its literals lifted out.
     PreparedTextPtr Prepare(const QString &tsql, const QString &dateFormat);
 
-    // Column descriptions of a prepared statement, kept while it is cached.
-    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt) const { return described_.value(stmt); }
-    void SetDescribed(sqlite3_stmt *stmt, std::shared_ptr<std::vector<ColumnInfo>> columns)
-    {
-        described_.insert(stmt, columns);
-    }
+    // Column descriptions of a prepared statement, kept while it is cached. Texts that differ in their
+    // literals may share one SQLite statement but not their types ("SELECT 7", "SELECT 'abc'"), so a
+    // description serves only the step of the translation it was made for.
+    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt, const PreparedText &text,
+                                                       const Step &step) const;
+    void SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
+                      std::shared_ptr<std::vector<ColumnInfo>> columns);
 
     sqlite3_stmt *Acquire(const QString &sql);
     void Release(const QString &sql, sqlite3_stmt *stmt);
@@ -101,6 +102,7 @@ public:
 
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
+    void DropStatements();
     void CreateCatalogue();
 
     EngineImpl &engine_;
@@ -115,7 +117,13 @@ private:
     FunctionHost host_;
     QHash<QString, std::shared_ptr<const TableColumns>> columns_;
     QHash<QString, PreparedTextPtr> exact_;
-    QHash<sqlite3_stmt *, std::shared_ptr<std::vector<ColumnInfo>>> described_;
+    struct Description
+    {
+        std::weak_ptr<const Translation> translation; // compared by owner: never confused with a later one
+        const Step *step = nullptr;
+        std::shared_ptr<std::vector<ColumnInfo>> columns;
+    };
+    QHash<sqlite3_stmt *, Description> described_;
     struct Variant
     {
         QStringList inlined; // values of the literals the translation kept in its text
@@ -123,8 +131,9 @@ private:
         std::shared_ptr<const Translation> translation;
     };
     QHash<QString, std::vector<Variant>> templates_;
-    QHash<QString, std::vector<sqlite3_stmt *>> statements_;
-    QStringList attached_; // most recently used last
+    QHash<QString, std::vector<sqlite3_stmt *>> statements_;            // idle prepared statements by SQL text
+    qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
+    QStringList attached_;                                              // most recently used last
     QSet<OpenRead *> reads_;
     quint64 registryGeneration_ = 0;
 };

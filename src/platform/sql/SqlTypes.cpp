@@ -95,6 +95,12 @@ TypeInfo ReadDeclaredType(const QString &declared)
     info.valueClass = it->valueClass;
     info.xtype = it->xtype;
     info.identity = declared.contains(QLatin1String("IDENTITY"), Qt::CaseInsensitive);
+    if (info.identity) {
+        static const QRegularExpression seed(QStringLiteral(R"(IDENTITY\s*\(\s*(-?\d+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = seed.match(declared); m.hasMatch())
+            info.seed = m.captured(1).toLongLong();
+    }
     const QString size = match.captured(2);
     const bool max = size.compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0 || size == QLatin1String("-1");
     if (info.valueClass == ValueClass::Decimal && info.name != QLatin1String("money")) {

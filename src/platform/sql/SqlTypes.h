@@ -27,6 +27,7 @@ struct TypeInfo
     int size = 0; // characters (-1 for MAX) or precision
     int scale = 0;
     bool identity = false;
+    qint64 seed = 1;       // an IDENTITY column's first value
     int xtype = 0;         // the server's catalogue type code
     int storageLength = 0; // bytes, as the catalogue's length column reports (-1 for MAX)
 

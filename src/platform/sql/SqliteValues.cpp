@@ -23,14 +23,9 @@ QString StoredText(const QVariant &value)
     }
 }
 
-} // namespace
-
-void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+// Every integer type a caller or a registered function may hand over, whatever its width.
+bool IsInteger(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -41,8 +36,28 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    if (IsInteger(value)) {
         sqlite3_bind_int64(stmt, index, value.toLongLong());
         return;
+    }
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
         sqlite3_bind_double(stmt, index, value.toDouble());
@@ -64,13 +79,9 @@ void BindResult(sqlite3_context *ctx, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_result_null(ctx);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (IsInteger(value))
         return sqlite3_result_int64(ctx, value.toLongLong());
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
         return sqlite3_result_double(ctx, value.toDouble());

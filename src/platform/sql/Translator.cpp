@@ -50,8 +50,12 @@ QString TemplateKey(const std::vector<Token> &tokens)
     for (const Token &t : tokens) {
         key += QChar(u'0' + t.kind);
         if (t.kind == Token::String || t.kind == Token::Number) {
+            // The kind of a literal decides the type of what it enters: 2 is an int, 1.5 a decimal.
             if (t.kind == Token::String)
                 key += t.national ? QLatin1String("N") : QLatin1String("S");
+            else if (t.text.contains(QLatin1Char('.')) || t.text.contains(QLatin1Char('e')) ||
+                     t.text.contains(QLatin1Char('E')))
+                key += QLatin1Char('D');
             const QString value = QChar(u'0' + t.kind) + t.text;
             auto it = firstOccurrence.constFind(value);
             if (it != firstOccurrence.constEnd())
@@ -92,6 +96,16 @@ QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)
 namespace {
 
 const QString kCollate = QStringLiteral(" COLLATE ") + QLatin1String(kCollationName);
+
+// A named collation: the case- and accent-sensitive ones (_CS_AS, _BIN) compare exactly, trailing blanks
+// aside; the others as the database's own (case- and accent-insensitive).
+QString CollateClause(const QString &name)
+{
+    if (name.contains(QLatin1String("_CS"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("_BIN"), Qt::CaseInsensitive))
+        return QStringLiteral(" COLLATE RTRIM");
+    return kCollate;
+}
 
 TypeInfo TypeOf(ValueClass c, const char *name = nullptr)
 {
@@ -148,6 +162,7 @@ struct Expr
     bool stringLiteral = false;
     bool numberLiteral = false;
     bool null = false;
+    bool collated = false; // carries its own COLLATE
 };
 
 struct Source
@@ -290,7 +305,7 @@ public:
         scope.parent = parent;
         QString sql = Query(&scope, nullptr);
         if (!AtEnd())
-            Fail(QStringLiteral("near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("near %1").arg(Here()));
         return sql;
     }
 
@@ -298,7 +313,66 @@ private:
     const std::vector<Token> &t_;
     const TranslatorContext &ctx_;
     Translation &out_;
-    size_t p_ = 0;
+    // The reading position; stepping over the end token is a syntax error.
+    class Position
+    {
+    public:
+        explicit Position(const Parser &parser) : parser_(parser) {}
+        operator size_t() const { return at_; }
+        Position &operator=(size_t at)
+        {
+            at_ = at;
+            return *this;
+        }
+        Position &operator++()
+        {
+            if (parser_.t_[at_].kind == Token::End)
+                parser_.Fail(QStringLiteral("near ") + parser_.Here());
+            ++at_;
+            return *this;
+        }
+        size_t operator++(int)
+        {
+            const size_t was = at_;
+            ++*this;
+            return was;
+        }
+        Position &operator+=(size_t n)
+        {
+            while (n-- > 0)
+                ++*this;
+            return *this;
+        }
+
+    private:
+        const Parser &parser_;
+        size_t at_ = 0;
+    };
+    Position p_{*this};
+
+    // Nesting of statements, queries, table references and expressions, bounded below SQLite's own
+    // expression depth (1000) and well inside the stack: a deeper text is refused, never run.
+    static constexpr int kMaxNesting = 200;
+    int depth_ = 0;
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser &parser) : parser_(parser)
+        {
+            if (parser_.depth_ >= kMaxNesting)
+                parser_.Fail(QStringLiteral("some part of the statement is nested too deeply (more than %1 levels) "
+                                            "near %2; rewrite the query or break it up into smaller queries")
+                                 .arg(kMaxNesting)
+                                 .arg(parser_.Here()));
+            ++parser_.depth_;
+        }
+        ~Nesting() { --parser_.depth_; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &parser_;
+    };
     QHash<int, int> literalIndex_;
     int literalCount_ = 0;
     QHash<QString, QString> substitutions_;
@@ -311,8 +385,19 @@ private:
     bool accumulates_ = false;          // ... one of them in its own new value
 
     // ---- token access ----
-    const Token &Cur() const { return t_[p_]; }
-    const Token &Peek(int k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+    // Reading never goes past the end token: the position refuses to step over it, so a text that
+    // ends early fails as a syntax error wherever a rule still expected something.
+    const Token &Cur() const { return t_[std::min<size_t>(p_, t_.size() - 1)]; }
+    const Token &Peek(int k = 1) const { return t_[std::min<size_t>(p_ + k, t_.size() - 1)]; }
+    // Where reading stopped, for messages: the token in quotes, or the end and what came before it.
+    QString Here() const
+    {
+        if (!AtEnd())
+            return QLatin1Char('\'') + Cur().text + QLatin1Char('\'');
+        if (p_ == 0)
+            return QStringLiteral("the end of the statement");
+        return QStringLiteral("the end of the statement after '%1'").arg(t_[p_ - 1].text);
+    }
     bool AtEnd() const { return Cur().kind == Token::End; }
     bool Accept(const char *word)
     {
@@ -333,12 +418,12 @@ private:
     void Expect(const char *word)
     {
         if (!Accept(word))
-            Fail(QStringLiteral("expected %1 near '%2'").arg(QLatin1String(word), Cur().text));
+            Fail(QStringLiteral("expected %1 near %2").arg(QLatin1String(word), Here()));
     }
     void ExpectPunct(char c)
     {
         if (!AcceptPunct(c))
-            Fail(QStringLiteral("expected '%1' near '%2'").arg(QLatin1Char(c)).arg(Cur().text));
+            Fail(QStringLiteral("expected '%1' near %2").arg(QLatin1Char(c)).arg(Here()));
     }
     [[noreturn]] void Fail(const QString &what) const
     {
@@ -354,7 +439,7 @@ private:
     QString Name()
     {
         if (Cur().kind != Token::Word && Cur().kind != Token::QuotedName)
-            Fail(QStringLiteral("expected a name near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("expected a name near %1").arg(Here()));
         return t_[p_++].text;
     }
 
@@ -517,6 +602,7 @@ private:
     // Each step keeps where its statement stands in the text.
     void Statement(std::vector<Step> &steps)
     {
+        const Nesting nesting(*this);
         const size_t start = p_, first = steps.size();
         StatementBody(steps);
         for (size_t i = first; i < steps.size(); ++i)
@@ -538,10 +624,9 @@ private:
         } else if (tok.Is("DELETE")) {
             steps.push_back(Delete());
         } else if (tok.Is("TRUNCATE")) {
-            ++p_;
-            Expect("TABLE");
-            const ObjectName o = Object();
-            steps.push_back(SqlStep(QStringLiteral("DELETE FROM ") + o.sql));
+            steps.push_back(Truncate());
+        } else if (tok.Is("SET") && Peek().Is("DATEFORMAT")) {
+            steps.push_back(DateFormat());
         } else if (tok.Is("CREATE")) {
             Create(steps);
         } else if (tok.Is("DROP")) {
@@ -598,8 +683,54 @@ private:
         } else if (p_ == 0 && IsName(tok)) {
             steps.push_back(Exec()); // a procedure named first in a batch needs no EXEC
         } else {
-            Fail(QStringLiteral("near '%1'").arg(tok.text));
+            Fail(QStringLiteral("near %1").arg(Here()));
         }
+    }
+
+    // TRUNCATE TABLE: every row goes and an IDENTITY column starts again from its seed.
+    Step Truncate()
+    {
+        Expect("TRUNCATE");
+        Expect("TABLE");
+        const ObjectName o = Object();
+        QStringList parts;
+        parts << QStringLiteral("DELETE FROM ") + TargetSql(o);
+        if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+            for (const TypeInfo &type : columns->types)
+                if (type.identity)
+                    parts << QStringLiteral("UPDATE %1\"__qvn_identity\" SET seq = %2 - incr WHERE tbl = %3")
+                                 .arg(o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.'))
+                                 .arg(type.seed)
+                                 .arg(QuoteLiteral(o.name.toLower()));
+        Step s = SqlStep(parts.join(QStringLiteral(";\n")));
+        s.multiPart = parts.size() > 1;
+        return s;
+    }
+
+    // SET DATEFORMAT dmy | mdy: the order in which the connection reads dates written as text, from the
+    // next text on. The literals of a text are read when it is prepared, so it ends its text.
+    Step DateFormat()
+    {
+        Expect("SET");
+        Expect("DATEFORMAT");
+        const QString order = (Cur().kind == Token::String ? t_[p_++].text : Name()).toLower();
+        Step s;
+        s.kind = Step::DateFormat;
+        if (order == QLatin1String("dmy"))
+            s.name = QStringLiteral("dd/mm/yyyy");
+        else if (order == QLatin1String("mdy"))
+            s.name = QStringLiteral("mm/dd/yyyy");
+        else
+            throw SqlError(
+                SqlError::Kind::General,
+                QStringLiteral("SET DATEFORMAT %1 is not available: dates are read as dmy or mdy.").arg(order));
+        while (AcceptPunct(';')) {
+        }
+        if (!AtEnd())
+            Fail(QStringLiteral("SET DATEFORMAT ends its text; the statements after it read their dates before it "
+                                "runs, near %1")
+                     .arg(Here()));
+        return s;
     }
 
     Step SelectStatement()
@@ -634,6 +765,7 @@ private:
     // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
     QString Query(Scope *scope, QString *into)
     {
+        const Nesting nesting(*this);
         QString sql;
         if (Accept("WITH")) {
             sql += QStringLiteral("WITH ");
@@ -663,19 +795,38 @@ private:
             sql += QLatin1Char(' ');
         }
         QString limit;
-        sql += Core(scope, into, &limit);
+        const QString first = Core(scope, into, &limit);
+        const Ties ties = ties_;
+        const std::vector<TypeInfo> firstTypes = lastResultTypes_;
+        const QHash<QString, TypeInfo> firstNamedTypes = lastNamedTypes_;
         const QString catalogueOrder = CatalogueOrder(*scope);
+        // The TOP of a branch of a UNION limits that branch alone; the ORDER BY after the last one sorts the whole.
+        auto branch = [](const QString &core, const QString &top) {
+            return top.isEmpty()
+                       ? core
+                       : QStringLiteral("SELECT * FROM (") + core + QStringLiteral(" LIMIT ") + top + QLatin1Char(')');
+        };
+        QString rest;
         bool compound = false;
         while (Cur().Is("UNION") || Cur().Is("EXCEPT") || Cur().Is("INTERSECT")) {
             compound = true;
-            sql += QLatin1Char(' ') + Cur().text.toUpper();
+            rest += QLatin1Char(' ') + Cur().text.toUpper();
             ++p_;
             if (Accept("ALL"))
-                sql += QStringLiteral(" ALL");
+                rest += QStringLiteral(" ALL");
             Scope other;
             other.parent = scope->parent;
-            QString ignored;
-            sql += QLatin1Char(' ') + Core(&other, nullptr, &ignored);
+            QString top;
+            const QString core = Core(&other, nullptr, &top);
+            rest += QLatin1Char(' ') + branch(core, top);
+        }
+        if (compound) {
+            sql += branch(first, limit) + rest;
+            limit.clear();
+            lastResultTypes_ = firstTypes; // the first branch names and types the columns
+            lastNamedTypes_ = firstNamedTypes;
+        } else {
+            sql += first;
         }
         QString order;
         if (Cur().Is("ORDER")) {
@@ -685,6 +836,14 @@ private:
         }
         if (!compound && !catalogueOrder.isEmpty())
             order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
+        if (ties.on && !compound) {
+            // TOP n WITH TIES: as many rows as rank within the first n by the ORDER BY
+            if (order.isEmpty())
+                Fail(QStringLiteral("TOP WITH TIES needs an ORDER BY"));
+            limit = QStringLiteral("(SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %1) AS \"__qvn_rank\"%2) "
+                                   "WHERE \"__qvn_rank\" <= %3)")
+                        .arg(order, ties.source, ties.top);
+        }
         if (!order.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty())
@@ -693,6 +852,14 @@ private:
     }
 
     QStringList ctes_;
+    // The TOP ... WITH TIES of the query specification read last, for the ORDER BY that follows it.
+    struct Ties
+    {
+        bool on = false;
+        QString top;
+        QString source; // FROM ... WHERE ... GROUP BY ... HAVING ...
+    };
+    Ties ties_;
 
     // The server reads a table's columns in position order; the catalogue views make it explicit.
     static QString CatalogueOrder(const Scope &scope)
@@ -715,7 +882,7 @@ private:
             Expr e = Expression(scope);
             inlineNumbers_ = saved;
             QString item = e.sql;
-            if (!e.column && !e.numberLiteral &&
+            if (!e.column && !e.numberLiteral && !e.collated &&
                 (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
                 item += kCollate;
             if (Accept("DESC"))
@@ -743,7 +910,7 @@ private:
         else
             Accept("ALL");
         QString top;
-        bool percent = false;
+        bool percent = false, ties = false;
         if (Accept("TOP")) {
             const bool paren = AcceptPunct('(');
             if (Cur().kind == Token::Number) {
@@ -753,13 +920,15 @@ private:
                 top = Parameter(Cur());
                 ++p_;
             } else {
-                Fail(QStringLiteral("TOP near '%1'").arg(Cur().text));
+                Fail(QStringLiteral("TOP near %1").arg(Here()));
             }
             if (paren)
                 ExpectPunct(')');
             percent = Accept("PERCENT");
-            if (Accept("WITH"))
+            if (Accept("WITH")) {
                 Expect("TIES");
+                ties = true;
+            }
         }
         const size_t listStart = p_;
         SkipTo({"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT"});
@@ -784,7 +953,7 @@ private:
             QStringList items;
             do {
                 Expr e = Expression(scope);
-                items << (e.column || IsNumeric(e.type) ? e.sql : e.sql + kCollate);
+                items << (e.column || e.collated || IsNumeric(e.type) ? e.sql : e.sql + kCollate);
             } while (AcceptPunct(','));
             rest += QStringLiteral(" GROUP BY ") + items.join(QStringLiteral(", "));
         }
@@ -792,13 +961,14 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
-        sql += SelectList(scope, distinct);
+        sql += SelectList(scope);
         if (p_ != listEnd)
-            Fail(QStringLiteral("near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("near %1").arg(Here()));
         p_ = end;
         if (into)
             *into = intoName;
         sql += from + where + rest;
+        ties_ = Ties{ties && !percent, top, from + where + rest};
         if (!top.isEmpty()) {
             if (!percent)
                 *limit = top;
@@ -813,8 +983,7 @@ private:
         return sql;
     }
 
-    // With DISTINCT, text expressions compare by the collation as columns do.
-    QString SelectList(const Scope *scope, bool distinct)
+    QString SelectList(const Scope *scope)
     {
         QStringList items;
         lastResultTypes_.clear();
@@ -859,7 +1028,9 @@ private:
                     alias = t_[p_++].text;
             }
             QString item = e.sql;
-            if (distinct && !e.column && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
+            // Computed texts compare by the collation as columns do: DISTINCT, UNION, and the columns of a
+            // derived table that GROUP BY or a join reads.
+            if (!e.column && !e.collated && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
                 item = QLatin1Char('(') + item + QLatin1Char(')') + kCollate;
             if (!alias.isEmpty())
                 item += QStringLiteral(" AS ") + QuoteName(alias);
@@ -888,6 +1059,9 @@ private:
                      Cur().Is("FULL") || Cur().Is("CROSS")) {
                 QStringList words;
                 while (!Cur().Is("JOIN")) {
+                    if (!(Cur().Is("INNER") || Cur().Is("LEFT") || Cur().Is("RIGHT") || Cur().Is("FULL") ||
+                          Cur().Is("CROSS") || Cur().Is("OUTER")))
+                        Fail(QStringLiteral("expected JOIN near %1").arg(Here()));
                     words << Cur().text.toUpper();
                     ++p_;
                 }
@@ -951,6 +1125,7 @@ private:
 
     FromItem TableRef(Scope *scope, const QString &join)
     {
+        const Nesting nesting(*this);
         FromItem item;
         item.join = join;
         if (AcceptPunct('(')) {
@@ -1018,6 +1193,7 @@ private:
         const std::vector<Token> tokens = Tokenize(fn.select);
         Translation inner;
         Parser parser(tokens, ctx_, inner);
+        parser.depth_ = depth_; // a view naming views nests too
         parser.SetSubstitutions(substitutions);
         const QString sql = parser.DerivedSelect(scope);
         for (const QString &db : parser.attach_)
@@ -1070,6 +1246,7 @@ private:
 
     Expr Binary(const Scope *scope, int minPrec)
     {
+        const Nesting nesting(*this);
         Expr left = Unary(scope);
         for (;;) {
             const Token &op = Cur();
@@ -1103,10 +1280,12 @@ private:
     }
 
     // Sets what a literal becomes when it meets the other side of a comparison.
-    void Meet(const Expr &a, const Expr &b)
+    // Arithmetic keeps its numbers: "Fecha + 1" adds a day.
+    void Meet(const Expr &a, const Expr &b, bool numbersAsDays = true)
     {
-        if (b.stringLiteral && a.type.valueClass == ValueClass::Date)
-            UseLiteralAs(b, LiteralUse::Date);
+        if ((b.stringLiteral || (numbersAsDays && b.numberLiteral && b.lifted >= 0)) &&
+            a.type.valueClass == ValueClass::Date)
+            UseLiteralAs(b, LiteralUse::Date); // a number is a day number: "FechaBaja < 1"
         else if (b.stringLiteral && IsNumeric(a.type))
             UseLiteralAs(b, LiteralUse::NumberIfNumeric);
     }
@@ -1114,6 +1293,8 @@ private:
     // Text comparisons follow the collation also where neither side is a column.
     static QString Collated(const Expr &left, const Expr &right)
     {
+        if (left.collated || right.collated)
+            return left.sql; // a COLLATE written on either side decides
         const bool textColumn = (left.column && left.type.IsText()) || (right.column && right.type.IsText());
         if (textColumn || IsNumeric(left.type) || IsNumeric(right.type) || left.type.valueClass == ValueClass::Date ||
             right.type.valueClass == ValueClass::Date)
@@ -1130,7 +1311,7 @@ private:
         const Token *word = &op;
         if (op.Is("NOT")) {
             negate = true;
-            word = &t_[p_];
+            word = &Cur();
             ++p_;
         }
         if (word->Is("IS")) {
@@ -1191,6 +1372,19 @@ private:
         Expr right = Binary(scope, 5);
         Meet(left, right);
         Meet(right, left);
+        // A text meeting a number becomes a number, as on the server ("ClaveTabla >= 100"); a text that is
+        // none fails with the server's conversion error instead of comparing as text.
+        auto numbered = [&](Expr &text, const Expr &number) {
+            if (text.type.IsText() && !text.stringLiteral && IsNumeric(number.type) && !number.null) {
+                text.sql = CastTo(number.type.valueClass == ValueClass::Integer ? TypeOf(ValueClass::Integer)
+                                                                                : TypeOf(ValueClass::Float),
+                                  text, QString());
+                text.type = number.type;
+                text.column = false;
+            }
+        };
+        numbered(left, right);
+        numbered(right, left);
         return Plain(Collated(left, right) + QLatin1Char(' ') + o + QLatin1Char(' ') + right.sql, boolean);
     }
 
@@ -1203,8 +1397,8 @@ private:
                 return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" || ") + r.sql + QLatin1Char(')'), l.type);
             if (ints)
                 return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" + ") + r.sql + QLatin1Char(')'), l.type);
-            Meet(l, r);
-            Meet(r, l);
+            Meet(l, r, false);
+            Meet(r, l, false);
             TypeInfo type = a == ValueClass::Date || b == ValueClass::Date ? TypeOf(ValueClass::Date)
                             : a == ValueClass::Text || b == ValueClass::Text
                                 ? (IsNumeric(l.type)   ? l.type
@@ -1276,8 +1470,8 @@ private:
         }
         Expr e = Primary(scope);
         if (Accept("COLLATE")) {
-            Name();
-            e.sql = QLatin1Char('(') + e.sql + QLatin1Char(')') + kCollate;
+            e.sql = QLatin1Char('(') + e.sql + QLatin1Char(')') + CollateClause(Name());
+            e.collated = true;
             e.column = false;
         }
         return e;
@@ -1337,7 +1531,7 @@ private:
         case Token::End:
             break;
         }
-        Fail(QStringLiteral("near '%1'").arg(tok.text));
+        Fail(QStringLiteral("near %1").arg(Here()));
     }
 
     // ---- the table component's key conditions ----
@@ -1358,11 +1552,13 @@ private:
         size_t literal = 0;
     };
 
-    bool KeyAtom(size_t &q, KeyNode &node) const
+    bool KeyAtom(size_t &q, KeyNode &node, int depth) const
     {
         if (t_[q].IsPunct('(')) {
+            if (depth >= kMaxNesting)
+                return false; // read as a plain expression, which refuses the depth itself
             ++q;
-            if (!KeyOr(q, node) || !t_[q].IsPunct(')'))
+            if (!KeyOr(q, node, depth + 1) || !t_[q].IsPunct(')'))
                 return false;
             ++q;
             return true;
@@ -1389,10 +1585,10 @@ private:
     }
 
     bool KeyList(size_t &q, KeyNode &node, KeyNode::Kind kind, const char *word,
-                 bool (Parser::*item)(size_t &, KeyNode &) const) const
+                 bool (Parser::*item)(size_t &, KeyNode &, int) const, int depth) const
     {
         KeyNode first;
-        if (!(this->*item)(q, first))
+        if (!(this->*item)(q, first, depth))
             return false;
         if (!t_[q].Is(word)) {
             node = first;
@@ -1411,15 +1607,21 @@ private:
         while (t_[q].Is(word)) {
             ++q;
             KeyNode next;
-            if (!(this->*item)(q, next))
+            if (!(this->*item)(q, next, depth))
                 return false;
             add(std::move(next));
         }
         return true;
     }
 
-    bool KeyAnd(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::And, "AND", &Parser::KeyAtom); }
-    bool KeyOr(size_t &q, KeyNode &node) const { return KeyList(q, node, KeyNode::Or, "OR", &Parser::KeyAnd); }
+    bool KeyAnd(size_t &q, KeyNode &node, int depth) const
+    {
+        return KeyList(q, node, KeyNode::And, "AND", &Parser::KeyAtom, depth);
+    }
+    bool KeyOr(size_t &q, KeyNode &node, int depth) const
+    {
+        return KeyList(q, node, KeyNode::Or, "OR", &Parser::KeyAnd, depth);
+    }
 
     bool SameLiteral(size_t a, size_t b) const { return t_[a].kind == t_[b].kind && t_[a].text == t_[b].text; }
 
@@ -1427,7 +1629,7 @@ private:
     {
         size_t q = p_;
         KeyNode root;
-        if (!KeyAtom(q, root) || root.kind != KeyNode::Or)
+        if (!KeyAtom(q, root, 0) || root.kind != KeyNode::Or)
             return std::nullopt;
         std::vector<std::vector<const KeyNode *>> terms;
         for (const KeyNode &child : root.children) {
@@ -1629,6 +1831,14 @@ private:
         return Plain(sql + QStringLiteral(" END"), type);
     }
 
+    // A length, precision or scale of a declared type: a whole number or MAX.
+    QString TypeArgument()
+    {
+        if (Cur().kind != Token::Number && !Cur().Is("MAX"))
+            Fail(QStringLiteral("expected a length near %1").arg(Here()));
+        return t_[p_++].text;
+    }
+
     // CAST/CONVERT target: "varchar(10)", "datetime", "decimal(10,2)"...
     TypeInfo TargetType(QString *text)
     {
@@ -1638,10 +1848,9 @@ private:
         QString args;
         if (AcceptPunct('(')) {
             QStringList parts;
-            do {
-                parts << Cur().text;
-                ++p_;
-            } while (AcceptPunct(','));
+            do
+                parts << TypeArgument();
+            while (AcceptPunct(','));
             ExpectPunct(')');
             args = QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
         }
@@ -1815,6 +2024,9 @@ private:
             {"PATINDEX", "qvn_patindex", 2},
             {"STUFF", "qvn_stuff", 1},
             {"QUOTENAME", "qvn_quotename", 1},
+            {"CONCAT", "qvn_concat", 1},
+            {"ISDATE", "qvn_isdate", 2},
+            {"EOMONTH", "qvn_eomonth", 4},
         };
         for (const Mapping &m : mappings) {
             if (name != QLatin1String(m.tsql))
@@ -1850,10 +2062,17 @@ private:
                 Meet(args[0], args[1]);
                 Meet(args[1], args[0]);
             }
-            if ((name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY")) &&
+            if ((name == QLatin1String("YEAR") || name == QLatin1String("MONTH") || name == QLatin1String("DAY") ||
+                 name == QLatin1String("EOMONTH")) &&
                 !args.empty())
                 UseLiteralAs(args[0], LiteralUse::Date);
             return Plain(list(QString::fromLatin1(m.sqlite)), type);
+        }
+        if (name == QLatin1String("IIF")) {
+            if (args.size() != 3)
+                Fail(QStringLiteral("IIF takes a condition and two values"));
+            return Plain(QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(args[0].sql, args[1].sql, args[2].sql),
+                         args[1].type.valueClass != ValueClass::Unknown ? args[1].type : args[2].type);
         }
         // A database-side function of the registry (dbo. prefix dropped), or one SQLite knows.
         if (name == QLatin1String("ROW_NUMBER") || name == QLatin1String("RANK") || name == QLatin1String("DENSE_RANK"))
@@ -2014,7 +2233,7 @@ private:
             while (AcceptPunct('.'))
                 parts << Name();
             if (!Cur().IsOp("="))
-                Fail(QStringLiteral("SET near '%1'").arg(Cur().text));
+                Fail(QStringLiteral("SET near %1").arg(Here()));
             ++p_;
             Expr value = Expression(&scope);
             Expr column;
@@ -2119,14 +2338,15 @@ private:
             QStringList args;
             do {
                 // SQLite takes numbers only: MAX is kept as -1, which the type reader reads back as MAX
-                args << (Cur().Is("MAX") ? QStringLiteral("-1") : Cur().text);
-                ++p_;
+                const QString arg = TypeArgument();
+                args << (Eq(arg, "MAX") ? QStringLiteral("-1") : arg);
             } while (AcceptPunct(','));
             ExpectPunct(')');
             typeText += QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
         }
         QStringList constraints;
         bool notNull = false;
+        QString collate = kCollate;
         for (;;) {
             if (Accept("IDENTITY")) {
                 c.identity = true;
@@ -2136,7 +2356,8 @@ private:
                     c.increment = SignedNumber();
                     ExpectPunct(')');
                 }
-                typeText += QStringLiteral(" IDENTITY");
+                // the seed stays in the declared type: TRUNCATE TABLE starts again from it
+                typeText += QStringLiteral(" IDENTITY(%1,%2)").arg(c.seed).arg(c.increment);
             } else if (Accept("NULL")) {
             } else if (Cur().Is("NOT") && Peek().Is("NULL")) {
                 p_ += 2;
@@ -2145,14 +2366,14 @@ private:
                 Name();
             } else if (Accept("DEFAULT")) {
                 constraints << QStringLiteral("DEFAULT ") + DefaultValue(ParseDeclaredType(typeText));
-            } else if (Cur().Is("PRIMARY")) {
-                p_ += 2;
+            } else if (Accept("PRIMARY")) {
+                Expect("KEY");
                 Accept("CLUSTERED") || Accept("NONCLUSTERED");
                 constraints << QStringLiteral("PRIMARY KEY");
             } else if (Accept("UNIQUE")) {
                 constraints << QStringLiteral("UNIQUE");
             } else if (Accept("COLLATE")) {
-                Name();
+                collate = CollateClause(Name());
             } else if (Accept("ROWGUIDCOL")) {
             } else {
                 break;
@@ -2167,10 +2388,33 @@ private:
             Fail(QStringLiteral("unknown type '%1'").arg(typeText));
         c.sql = QuoteName(c.name) + QLatin1Char(' ') + typeText;
         if (c.type.IsText())
-            c.sql += kCollate;
+            c.sql += collate;
+        constraints << ValueCheck(c);
         if (!constraints.isEmpty())
             c.sql += QLatin1Char(' ') + constraints.join(QLatin1Char(' '));
         return c;
+    }
+
+    // What the server refuses to store in a column, refused here too instead of kept as other data: a text
+    // longer than its VARCHAR(n), a text that is no number or a number out of range in an integer column.
+    // The cheap test runs on every row; qvn_column_check only sees the failures, and names them.
+    static QString ValueCheck(const ColumnDef &c)
+    {
+        const QString name = QuoteName(c.name);
+        const TypeInfo &t = c.type;
+        if (t.IsText() && t.size > 0 && t.xtype != 36)
+            return QStringLiteral("CHECK (length(%1) <= %2 OR qvn_column_check(%1, '%3', %2))")
+                .arg(name)
+                .arg(t.size)
+                .arg(t.name);
+        if (t.valueClass != ValueClass::Integer)
+            return QString();
+        const char *range = t.name == QLatin1String("tinyint")    ? "0 AND 255"
+                            : t.name == QLatin1String("smallint") ? "-32768 AND 32767"
+                            : t.name == QLatin1String("int")      ? "-2147483648 AND 2147483647"
+                                                                  : "-9223372036854775808 AND 9223372036854775807";
+        return QStringLiteral("CHECK (%1 BETWEEN %2 OR qvn_column_check(%1, '%3', 0))")
+            .arg(name, QLatin1String(range), t.name);
     }
 
     qint64 SignedNumber()
@@ -2179,7 +2423,7 @@ private:
         if (negative)
             ++p_;
         if (Cur().kind != Token::Number)
-            Fail(QStringLiteral("expected a number near '%1'").arg(Cur().text));
+            Fail(QStringLiteral("expected a number near %1").arg(Here()));
         const qint64 n = t_[p_++].text.toLongLong();
         return negative ? -n : n;
     }
@@ -2297,8 +2541,8 @@ private:
                     const QString constraint = Name();
                     Q_UNUSED(constraint);
                 }
-                if (Cur().Is("PRIMARY")) {
-                    p_ += 2;
+                if (Accept("PRIMARY")) {
+                    Expect("KEY");
                     Accept("CLUSTERED") || Accept("NONCLUSTERED");
                     defs << QStringLiteral("PRIMARY KEY ") + KeyColumns();
                 } else if (Accept("UNIQUE")) {
@@ -2359,12 +2603,17 @@ private:
             const ObjectName o = Object();
             Expect("AS");
             Scope scope;
-            Step s = SqlStep(QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") + Query(&scope, nullptr));
+            // a view's text is kept by SQLite, so its literals stay in it instead of being bound
+            const bool inlined = inlineAll_;
+            inlineAll_ = true;
+            const QString query = Query(&scope, nullptr);
+            inlineAll_ = inlined;
+            Step s = SqlStep(QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") + query);
             s.schemaChange = true;
             steps.push_back(s);
             return;
         }
-        Fail(QStringLiteral("CREATE %1").arg(Cur().text));
+        Fail(QStringLiteral("CREATE near %1").arg(Here()));
     }
 
     void Drop(std::vector<Step> &steps)
@@ -2398,7 +2647,7 @@ private:
             Name();
             Fail(QStringLiteral("DROP DATABASE is not available"));
         }
-        Fail(QStringLiteral("DROP %1").arg(Cur().text));
+        Fail(QStringLiteral("DROP near %1").arg(Here()));
     }
 
     // The decimal triggers of a table made again for its DECIMAL columns, less those dropped, plus those added.
@@ -2476,7 +2725,7 @@ private:
             steps.push_back(s);
             return;
         }
-        Fail(QStringLiteral("ALTER TABLE %1").arg(Cur().text));
+        Fail(QStringLiteral("ALTER TABLE near %1").arg(Here()));
     }
 
     // ---- backups ----

@@ -47,9 +47,10 @@ struct Step
         Break,
         Continue,
         Return,
-        Try,    // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
-        Raise,  // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
-        Dynamic // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
+        Try,       // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
+        Raise,     // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
+        Dynamic,   // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
+        DateFormat // SET DATEFORMAT: name the connection's new date format ("dd/mm/yyyy")
     };
     Kind kind = Sql;
     int from = 0, to = 0;      // tokens of the T-SQL statement it comes from, for messages

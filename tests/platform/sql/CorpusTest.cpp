@@ -1,19 +1,16 @@
-// Runs the statement corpus: each file of corpus/ against a fresh data folder.
-// A file holds cases: "> statement" (continued on the following lines), then
-// what it must give: "= v1 | v2" rows in order ("= (none)" for no row),
-// "! text" an error containing the text, "rows n" rows affected, "types t1 | t2"
-// the declared types of the columns. "@dateformat dd/mm/yyyy" sets the
-// connection's date format; "@database X" switches to another database.
+// Runs the statement corpus: each file of corpus/ against a fresh data folder
+// (the file format is in CorpusFile.h).
+#include "CorpusFile.h"
 #include "SqlEngine.h"
 #include "TempFolder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
 using namespace qvn::sql;
+using qvn::test::Case;
+using qvn::test::CorpusFiles;
+using qvn::test::CorpusFolder;
+using qvn::test::ReadCorpus;
 
 namespace {
 
@@ -36,82 +33,13 @@ QString Render(const QVariant &v)
     }
 }
 
-struct Case
-{
-    int line = 0;
-    QString sql;
-    QStringList rows;
-    bool expectRows = false;
-    QString error;
-    int rowsAffected = -1;
-    QString types;
-    QString dateFormat;
-    QString database;
-};
-
-std::vector<Case> ReadCorpus(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    std::vector<Case> cases;
-    QString dateFormat = QStringLiteral("mm/dd/yyyy");
-    QString database = QStringLiteral("Empresa");
-    int number = 0;
-    bool inStatement = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++number;
-        if (line.startsWith(QLatin1String("> "))) {
-            Case c;
-            c.line = number;
-            c.sql = line.mid(2);
-            c.dateFormat = dateFormat;
-            c.database = database;
-            cases.push_back(c);
-            inStatement = true;
-        } else if (line.startsWith(QLatin1String("= ")) || line == QLatin1String("=")) {
-            inStatement = false;
-            cases.back().expectRows = true;
-            const QString row = line.mid(2);
-            if (row != QLatin1String("(none)"))
-                cases.back().rows << row;
-        } else if (line.startsWith(QLatin1String("! "))) {
-            inStatement = false;
-            cases.back().error = line.mid(2);
-        } else if (line.startsWith(QLatin1String("rows "))) {
-            inStatement = false;
-            cases.back().rowsAffected = line.mid(5).toInt();
-        } else if (line.startsWith(QLatin1String("types "))) {
-            inStatement = false;
-            cases.back().types = line.mid(6);
-        } else if (line.startsWith(QLatin1String("@dateformat "))) {
-            inStatement = false;
-            dateFormat = line.mid(12).trimmed();
-        } else if (line.startsWith(QLatin1String("@database "))) {
-            inStatement = false;
-            database = line.mid(10).trimmed();
-        } else if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty()) {
-            inStatement = false;
-        } else if (inStatement) {
-            cases.back().sql += QLatin1Char('\n') + line;
-        } else {
-            ADD_FAILURE() << path.toStdString() << ":" << number << ": line outside a case";
-        }
-    }
-    return cases;
-}
-
 class Corpus : public ::testing::TestWithParam<std::string>
 {
 };
 
 TEST_P(Corpus, Runs)
 {
-    const QString path =
-        qvn::test::SourceDir() + QStringLiteral("/tests/platform/sql/corpus/") + QString::fromStdString(GetParam());
+    const QString path = CorpusFolder() + QLatin1Char('/') + QString::fromStdString(GetParam());
     qvn::test::TempFolder folder;
     Engine &engine = Engine::Instance();
     engine.SetDataFolder(folder.Path());
@@ -160,15 +88,6 @@ TEST_P(Corpus, Runs)
         }
     }
     engine.CloseAll();
-}
-
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    const QDir dir(qvn::test::SourceDir() + QStringLiteral("/tests/platform/sql/corpus"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
-        files.push_back(name.toStdString());
-    return files;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::string> &info)

@@ -264,6 +264,64 @@ TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
     EXPECT_THROW(a_->Execute(QStringLiteral("EXEC spNoExiste")), SqlError);
 }
 
+TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
+{
+    const QVariantList results = {QVariant::fromValue<short>(-7), QVariant::fromValue<ushort>(7),
+                                  QVariant::fromValue<long>(7), QVariant::fromValue<signed char>(7)};
+    for (const QVariant &result : results) {
+        Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Entero"), 0,
+                                         [result](const QVariantList &) { return result; });
+        auto s = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Entero() + 1"));
+        s->Execute();
+        ASSERT_TRUE(s->Next());
+        EXPECT_EQ(s->Value(0).toLongLong(), result.toLongLong() + 1) << result.typeName();
+        EXPECT_EQ(s->Column(0).type, QMetaType::Int) << result.typeName();
+    }
+}
+
+// Past SQLite's limit of bound values, and where binding them all would cost time quadratic in their number.
+TEST_F(EngineTest, TextsWithManyLiteralsRunWithTheirValues)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, 'dos'), (3, 'it''s')"));
+    auto count = [&](const QString &sql) {
+        auto s = a_->Prepare(sql);
+        s->Execute();
+        return s->Next() ? s->Value(0).toInt() : -1;
+    };
+    QStringList numbers, texts;
+    for (int i = 2; i < 40000; ++i) {
+        numbers << QString::number(i);
+        texts << QStringLiteral("'it''s%1'").arg(i);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T WHERE K IN (%1)").arg(numbers.join(QLatin1Char(',')))), 2);
+    texts << QStringLiteral("'IT''S'") << QStringLiteral("'?1'");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T WHERE V IN (%1)").arg(texts.join(QLatin1Char(',')))), 1);
+    for (QString &n : numbers) // the same shape, other values
+        n = QString::number(n.toInt() + 100000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T WHERE K IN (%1)").arg(numbers.join(QLatin1Char(',')))), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T WHERE K IN (?, %1) AND V <> '?2'")
+                        .arg(numbers.join(QLatin1Char(',')))),
+              0);
+}
+
+TEST_F(EngineTest, SetDateFormatHoldsForTheConnection)
+{
+    auto month = [](Connection &c) {
+        auto s = c.Prepare(QStringLiteral("SELECT MONTH('02/03/2025'), MONTH(:Fecha)"));
+        s->Bind(0, QStringLiteral("04/05/2025"));
+        s->Execute();
+        s->Next();
+        return std::pair{s->Value(0).toInt(), s->Value(1).toInt()};
+    };
+    EXPECT_EQ(month(*a_), std::pair(2, 4));
+    a_->Execute(QStringLiteral("SET DATEFORMAT dmy"));
+    EXPECT_EQ(a_->Options().dateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(month(*a_), std::pair(3, 5));
+    EXPECT_EQ(month(*b_), std::pair(2, 4)); // another connection keeps its own
+    a_->Execute(QStringLiteral("SET DATEFORMAT 'mdy';"));
+    EXPECT_EQ(month(*a_), std::pair(2, 4));
+}
+
 TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
 {
     for (const char *name : {"../fuera", "a/b", "", "x y", "C:\\x"})

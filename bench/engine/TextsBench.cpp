@@ -1,0 +1,226 @@
+// What a statement's text costs through the engine against the same work
+// written directly for SQLite, in one run with both sides taking turns (the
+// side that goes first alternates) on the same file with the same cache:
+// LIKE with the case- and accent-insensitive collation over 1,000,000 rows of
+// nine text columns, IN lists of 1,000 to 100,000 literals never seen before,
+// and translation cost against statement length. Each benchmark reports the
+// min and median of both sides and their ratios (engine / SQLite).
+#include <platform/sql/SqlEngine.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+#include <sqlite3.h>
+
+using namespace qvn::sql;
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kColumns = 9;
+
+QTemporaryDir *folder = nullptr;
+std::shared_ptr<Connection> connection;
+sqlite3 *raw = nullptr;
+
+void Setup()
+{
+    folder = new QTemporaryDir;
+    Engine &engine = Engine::Instance();
+    engine.SetDataFolder(folder->path());
+    engine.CreateDatabase(QStringLiteral("Bench"));
+    connection = engine.Open(QStringLiteral("Bench"));
+    QStringList columns;
+    for (int c = 1; c <= kColumns; ++c)
+        columns << QStringLiteral("C%1 VARCHAR(40) DEFAULT '' NULL").arg(c);
+    connection->Execute(QStringLiteral("CREATE TABLE dbo.TEXTO (Id INTEGER DEFAULT 0 NULL, %1, "
+                                       "CONSTRAINT TEXTO_Clave1 PRIMARY KEY (Id))")
+                            .arg(columns.join(QStringLiteral(", "))));
+    // The raw side: SQLite's own LIKE, the same file and the engine's page cache.
+    sqlite3_open_v2((folder->path() + QStringLiteral("/bench.db")).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(raw, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(raw, 5000);
+    // The filling goes through SQLite: the checks of the engine's columns are not what is measured.
+    sqlite3_exec(raw,
+                 "DROP TABLE TEXTO; CREATE TABLE TEXTO (Id INTEGER PRIMARY KEY, C1 TEXT, C2 TEXT, C3 TEXT, "
+                 "C4 TEXT, C5 TEXT, C6 TEXT, C7 TEXT, C8 TEXT, C9 TEXT); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO TEXTO VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)", -1, &insert, nullptr);
+    static const char *const words[] = {"Tornillo", "Camión", "arandela", "TUERCA", "Pintura", "cable",  "Acción",
+                                        "Envase",   "perfil", "Codo",     "Brida",  "junta",   "Muelle", "eje"};
+    for (int r = 0; r < kRows; ++r) {
+        sqlite3_bind_int(insert, 1, r);
+        for (int c = 0; c < kColumns; ++c) {
+            QString text = QStringLiteral("%1 %2 %3")
+                               .arg(QString::fromUtf8(words[(r + c) % 14]), QString::number(r * 7 + c),
+                                    QString::fromUtf8(words[(r / 3 + c * 5) % 14]));
+            if ((r + c) % 97 == 0)
+                text += QStringLiteral(" WÓRD"); // about one row in eleven matches
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(insert, c + 2, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    Engine::Instance().CloseAll(); // the engine reads the table as it is now
+    connection = engine.Open(QStringLiteral("Bench"));
+}
+
+double Seconds(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs both sides once per iteration, the first side alternating, and reports min and median of each.
+void Alternate(benchmark::State &state, const std::function<void(int64_t)> &engineSide,
+               const std::function<void(int64_t)> &sqliteSide)
+{
+    std::vector<double> engineTimes, sqliteTimes;
+    int64_t round = 0;
+    for (auto _ : state) {
+        if (round % 2 == 0) {
+            engineTimes.push_back(Seconds([&] { engineSide(round); }));
+            sqliteTimes.push_back(Seconds([&] { sqliteSide(round); }));
+        } else {
+            sqliteTimes.push_back(Seconds([&] { sqliteSide(round); }));
+            engineTimes.push_back(Seconds([&] { engineSide(round); }));
+        }
+        ++round;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double engineMin = *std::min_element(engineTimes.begin(), engineTimes.end());
+    const double sqliteMin = *std::min_element(sqliteTimes.begin(), sqliteTimes.end());
+    const double engineMedian = median(engineTimes), sqliteMedian = median(sqliteTimes);
+    state.counters["engine_min_ms"] = engineMin * 1000;
+    state.counters["sqlite_min_ms"] = sqliteMin * 1000;
+    state.counters["engine_median_ms"] = engineMedian * 1000;
+    state.counters["sqlite_median_ms"] = sqliteMedian * 1000;
+    state.counters["ratio_min"] = engineMin / sqliteMin;
+    state.counters["ratio_median"] = engineMedian / sqliteMedian;
+}
+
+qint64 EngineCount(const QString &sql)
+{
+    auto statement = connection->Prepare(sql);
+    statement->Execute();
+    return statement->Next() ? statement->Value(0).toLongLong() : -1;
+}
+
+qint64 RawCount(const QString &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_prepare_v2(raw, utf8.constData(), utf8.size(), &stmt, nullptr);
+    const qint64 count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return count;
+}
+
+QString LikeText(const QString &pattern)
+{
+    QStringList conditions;
+    for (int c = 1; c <= kColumns; ++c)
+        conditions << QStringLiteral("C%1 LIKE '%2'").arg(c).arg(pattern);
+    return QStringLiteral("SELECT COUNT(*) FROM TEXTO WHERE ") + conditions.join(QStringLiteral(" OR "));
+}
+
+// SQLite's LIKE folds ASCII letters only, so its side looks for the unaccented word the rows hold.
+void Like(benchmark::State &state, const QString &pattern)
+{
+    qint64 engineRows = 0, sqliteRows = 0;
+    Alternate(
+        state, [&](int64_t) { engineRows = EngineCount(LikeText(pattern)); },
+        [&](int64_t) { sqliteRows = RawCount(LikeText(QStringLiteral("%w_rd%"))); });
+    state.counters["rows"] = static_cast<double>(engineRows);
+    if (engineRows != sqliteRows || engineRows <= 0)
+        state.SkipWithError("the two sides found different rows");
+}
+
+void LikeWord(benchmark::State &state)
+{
+    Like(state, QStringLiteral("%word%"));
+}
+void LikeWordSet(benchmark::State &state)
+{
+    Like(state, QStringLiteral("%w[oó]rd%"));
+}
+
+// An IN list of n literals the engine has never seen (they move every round) against the same text
+// prepared by SQLite.
+QString InListText(int n, int64_t round)
+{
+    QStringList values;
+    values.reserve(n);
+    for (int i = 0; i < n; ++i)
+        values << QString::number((round * 7919 + i * 13) % kRows);
+    return QStringLiteral("SELECT COUNT(*) FROM TEXTO WHERE Id IN (%1)").arg(values.join(QLatin1Char(',')));
+}
+
+void InListFresh(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Alternate(
+        state, [&](int64_t round) { benchmark::DoNotOptimize(EngineCount(InListText(n, round))); },
+        [&](int64_t round) { benchmark::DoNotOptimize(RawCount(InListText(n, round))); });
+}
+
+// Translation against length: a 500-column insert and long IN lists, per item (flat when linear).
+void InsertManyColumns(benchmark::State &state)
+{
+    static const bool made = [] {
+        QStringList columns;
+        for (int c = 0; c < 500; ++c)
+            columns << QStringLiteral("A%1 INT NULL").arg(c);
+        connection->Execute(QStringLiteral("CREATE TABLE ANCHA (%1)").arg(columns.join(QStringLiteral(", "))));
+        return true;
+    }();
+    Q_UNUSED(made);
+    auto text = [](int64_t round) {
+        QStringList names, values;
+        for (int c = 0; c < 500; ++c) {
+            names << QStringLiteral("A%1").arg(c);
+            values << QString::number(round * 1000 + c);
+        }
+        return QStringLiteral("INSERT INTO ANCHA (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    };
+    Alternate(
+        state, [&](int64_t round) { connection->Execute(text(round)); },
+        [&](int64_t round) {
+            const QByteArray utf8 = text(round).toUtf8();
+            sqlite3_exec(raw, utf8.constData(), nullptr, nullptr, nullptr);
+        });
+}
+
+BENCHMARK(LikeWord)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(LikeWordSet)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(InListFresh)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertManyColumns)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Setup();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    connection.reset();
+    Engine::Instance().CloseAll();
+    sqlite3_close_v2(raw);
+    delete folder;
+    return 0;
+}

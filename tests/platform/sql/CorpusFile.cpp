@@ -1,0 +1,82 @@
+#include "CorpusFile.h"
+
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace qvn::test {
+
+std::vector<Case> ReadCorpus(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    std::vector<Case> cases;
+    QString dateFormat = QStringLiteral("mm/dd/yyyy");
+    QString database = QStringLiteral("Empresa");
+    int number = 0;
+    bool inStatement = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++number;
+        if (line.startsWith(QLatin1String("> "))) {
+            Case c;
+            c.line = number;
+            c.sql = line.mid(2);
+            c.dateFormat = dateFormat;
+            c.database = database;
+            cases.push_back(c);
+            inStatement = true;
+        } else if (line.startsWith(QLatin1String("= ")) || line == QLatin1String("=")) {
+            inStatement = false;
+            cases.back().expectRows = true;
+            const QString row = line.mid(2);
+            if (row != QLatin1String("(none)"))
+                cases.back().rows << row;
+        } else if (line.startsWith(QLatin1String("! "))) {
+            inStatement = false;
+            cases.back().error = line.mid(2);
+        } else if (line.startsWith(QLatin1String("rows "))) {
+            inStatement = false;
+            cases.back().rowsAffected = line.mid(5).toInt();
+        } else if (line.startsWith(QLatin1String("types "))) {
+            inStatement = false;
+            cases.back().types = line.mid(6);
+        } else if (line.startsWith(QLatin1String("@dateformat "))) {
+            inStatement = false;
+            dateFormat = line.mid(12).trimmed();
+        } else if (line.startsWith(QLatin1String("@database "))) {
+            inStatement = false;
+            database = line.mid(10).trimmed();
+        } else if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty()) {
+            inStatement = false;
+        } else if (inStatement) {
+            cases.back().sql += QLatin1Char('\n') + line;
+        } else {
+            ADD_FAILURE() << path.toStdString() << ":" << number << ": line outside a case";
+        }
+    }
+    return cases;
+}
+
+QString CorpusFolder()
+{
+    return SourceDir() + QStringLiteral("/tests/platform/sql/corpus");
+}
+
+std::vector<std::string> CorpusFiles()
+{
+    std::vector<std::string> files;
+    const QDir dir(CorpusFolder());
+    for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        files.push_back(name.toStdString());
+    return files;
+}
+
+} // namespace qvn::test

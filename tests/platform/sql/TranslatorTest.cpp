@@ -1,0 +1,194 @@
+// The translator on hostile text: statements cut short, nesting past any
+// sensible depth, and a bounded run of mutated corpus statements. Every text
+// either translates or fails with a syntax error; none crashes or runs away.
+#include "CorpusFile.h"
+
+#include <platform/sql/SqlEngine.h>
+#include <platform/sql/Translator.h>
+
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace qvn::sql;
+
+namespace {
+
+// A schema where every table has one column of each kind the translator tells apart.
+std::shared_ptr<const TableColumns> AnyTable(const QString &, const QString &table)
+{
+    if (table.startsWith(QLatin1String("NOEXISTE"), Qt::CaseInsensitive))
+        return nullptr;
+    static const auto columns = [] {
+        auto c = std::make_shared<TableColumns>();
+        const char *const declared[][2] = {{"Codigo", "varchar(20)"}, {"Numero", "int"},   {"Importe", "decimal(28,8)"},
+                                           {"Fecha", "datetime"},     {"Factor", "float"}, {"Activo", "bit"}};
+        for (const auto &d : declared) {
+            c->names << QString::fromLatin1(d[0]);
+            c->types.insert(QString::fromLatin1(d[0]).toLower(), ParseDeclaredType(QString::fromLatin1(d[1])));
+        }
+        return c;
+    }();
+    return columns;
+}
+
+// Two registered texts: a function reading a table and a view that names itself.
+std::optional<TableFunctionText> AnyFunction(const QString &name)
+{
+    if (name.compare(QLatin1String("fnPrueba"), Qt::CaseInsensitive) == 0)
+        return TableFunctionText{
+            {QStringLiteral("@a")}, QStringLiteral("SELECT Codigo FROM T WHERE Numero = @a"), false};
+    if (name.compare(QLatin1String("vwBucle"), Qt::CaseInsensitive) == 0)
+        return TableFunctionText{{}, QStringLiteral("SELECT * FROM vwBucle"), true};
+    return std::nullopt;
+}
+
+TranslatorContext Context()
+{
+    TranslatorContext context;
+    context.schema = AnyTable;
+    context.tableFunction = AnyFunction;
+    context.database = QStringLiteral("Empresa");
+    context.dateFormat = QStringLiteral("mm/dd/yyyy");
+    return context;
+}
+
+// The syntax error of a text, or "" when it translates.
+QString SyntaxError(const QString &text)
+{
+    try {
+        Translate(Tokenize(text), Context());
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Syntax) << text.toStdString() << ": " << e.what();
+        return e.text();
+    }
+    return QString();
+}
+
+TEST(Translator, TextsEndingEarlyNameWhereTheyStopped)
+{
+    const struct
+    {
+        const char *text;
+        const char *where;
+    } cases[] = {
+        {"SELECT * FROM A INNER", "the end of the statement after 'INNER'"},
+        {"SELECT * FROM A LEFT", "the end of the statement after 'LEFT'"},
+        {"SELECT * FROM A LEFT OUTER", "the end of the statement after 'OUTER'"},
+        {"SELECT * FROM A INNER B JOIN C ON 1 = 1", "near 'B'"},
+        {"CREATE TABLE T (a VARCHAR(", "the end of the statement after '('"},
+        {"CREATE TABLE T (a INT PRIMARY", "the end of the statement after 'PRIMARY'"},
+        {"CREATE TABLE T (a INT, PRIMARY", "the end of the statement after 'PRIMARY'"},
+        {"CREATE TABLE T (a INT PRIMARY FOO)", "near 'FOO'"},
+        {"SELECT CAST(1 AS VARCHAR(", "the end of the statement after '('"},
+        {"SELECT CAST(1 AS DECIMAL(INT,", "near 'INT'"},
+        {"SELECT CAST(1 AS DECIMAL(10,", "the end of the statement after ','"},
+        {"SELECT", "the end of the statement after 'SELECT'"},
+        {"SELECT TOP", "the end of the statement after 'TOP'"},
+        {"SELECT a FROM", "the end of the statement after 'FROM'"},
+        {"SELECT a FROM T WHERE a IS", "the end of the statement after 'IS'"},
+        {"SELECT a FROM T WHERE a NOT", "near 'NOT'"},
+        {"SELECT T.", "the end of the statement after '.'"},
+        {"UPDATE T SET", "the end of the statement after 'SET'"},
+        {"INSERT INTO T (a) VALUES (", "the end of the statement after '('"},
+        {"EXEC spX @a =", "the end of the statement after '='"},
+        {"BEGIN SELECT 1", "the end of the statement after '1'"},
+    };
+    for (const auto &c : cases) {
+        const QString error = SyntaxError(QString::fromLatin1(c.text));
+        EXPECT_TRUE(error.startsWith(QLatin1String("Incorrect syntax"))) << c.text << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.where))) << c.text << ": " << error.toStdString();
+    }
+}
+
+TEST(Translator, NestingDeeperThanTheLimitIsRefused)
+{
+    auto nested = [](int depth, const QString &open, const QString &close) {
+        return QStringLiteral("SELECT ") + open.repeated(depth) + QStringLiteral("1") + close.repeated(depth);
+    };
+    const QStringList deep = {
+        nested(3000, QStringLiteral("("), QStringLiteral(")")),
+        nested(3000, QStringLiteral("ABS("), QStringLiteral(")")),
+        nested(3000, QStringLiteral("COALESCE(NULL, "), QStringLiteral(")")),
+        nested(3000, QStringLiteral("(SELECT "), QStringLiteral(")")),
+        nested(3000, QStringLiteral("CASE WHEN 1 = 1 THEN "), QStringLiteral(" END")),
+        QStringLiteral("SELECT ") + QStringLiteral("- ").repeated(3000) + QStringLiteral("1"),
+        QStringLiteral("SELECT * FROM ") + QStringLiteral("(").repeated(3000) + QStringLiteral("T") +
+            QStringLiteral(")").repeated(3000),
+        QStringLiteral("SELECT * FROM T WHERE ") + QStringLiteral("(").repeated(100000) + QStringLiteral("a = 1"),
+        QStringLiteral("BEGIN ").repeated(3000) + QStringLiteral("SELECT 1") + QStringLiteral(" END").repeated(3000),
+        QStringLiteral("SELECT * FROM vwBucle"),
+    };
+    for (const QString &text : deep)
+        EXPECT_TRUE(SyntaxError(text).contains(QLatin1String("nested too deeply"))) << text.left(60).toStdString();
+    // Depths that real statements reach still translate.
+    EXPECT_EQ(SyntaxError(nested(150, QStringLiteral("("), QStringLiteral(")"))), QString());
+    EXPECT_EQ(SyntaxError(nested(60, QStringLiteral("ABS("), QStringLiteral(")"))), QString());
+}
+
+// Mutations of the corpus statements: every cut at a character, and a fixed number of random edits
+// (QVN_FUZZ_ITERATIONS sets another number for a long run).
+TEST(Translator, MutatedCorpusStatementsTranslateOrFailAsSyntax)
+{
+    QStringList statements;
+    for (const std::string &file : qvn::test::CorpusFiles())
+        for (const qvn::test::Case &c :
+             qvn::test::ReadCorpus(qvn::test::CorpusFolder() + QLatin1Char('/') + QString::fromStdString(file)))
+            statements << c.sql;
+    ASSERT_GT(statements.size(), 100);
+    const QStringList pieces = {
+        QStringLiteral("("),         QStringLiteral(")"),        QStringLiteral(","),
+        QStringLiteral(";"),         QStringLiteral("."),        QStringLiteral("'"),
+        QStringLiteral("["),         QStringLiteral("]"),        QStringLiteral("*"),
+        QStringLiteral("="),         QStringLiteral("-"),        QStringLiteral("--"),
+        QStringLiteral("/*"),        QStringLiteral("@"),        QStringLiteral("@@"),
+        QStringLiteral("?"),         QStringLiteral(":p"),       QStringLiteral("N'x'"),
+        QStringLiteral("1.5e"),      QStringLiteral(" SELECT "), QStringLiteral(" FROM "),
+        QStringLiteral(" JOIN "),    QStringLiteral(" ON "),     QStringLiteral(" WHERE "),
+        QStringLiteral(" AND "),     QStringLiteral(" OR "),     QStringLiteral(" NOT "),
+        QStringLiteral(" IN "),      QStringLiteral(" CASE "),   QStringLiteral(" END "),
+        QStringLiteral(" TOP "),     QStringLiteral(" UNION "),  QStringLiteral(" AS "),
+        QStringLiteral(" CAST("),    QStringLiteral(" INNER "),  QStringLiteral(" PRIMARY "),
+        QStringLiteral(" BEGIN "),   QStringLiteral(" IF "),     QStringLiteral(" EXEC "),
+        QStringLiteral(" WITH "),    QStringLiteral(" NULL "),   QStringLiteral(" fnPrueba("),
+        QStringLiteral(" vwBucle "),
+    };
+    std::mt19937 random(14); // fixed: a failure repeats
+    auto below = [&](qsizetype n) { return n <= 0 ? 0 : static_cast<qsizetype>(random() % static_cast<quint32>(n)); };
+    auto check = [](const QString &text) {
+        try {
+            Translate(Tokenize(text), Context());
+        } catch (const SqlError &) {
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << text.toStdString() << ": " << e.what();
+        }
+    };
+    for (const QString &statement : statements)
+        for (qsizetype cut = 0; cut < statement.size(); ++cut)
+            check(statement.left(cut));
+    const qint64 iterations = qEnvironmentVariableIsSet("QVN_FUZZ_ITERATIONS")
+                                  ? qEnvironmentVariable("QVN_FUZZ_ITERATIONS").toLongLong()
+                                  : 30000;
+    for (qint64 i = 0; i < iterations; ++i) {
+        QString text = statements[below(statements.size())];
+        for (int edits = 1 + below(3); edits > 0; --edits) {
+            const qsizetype at = below(text.size() + 1);
+            switch (below(4)) {
+            case 0: // delete a span
+                text.remove(at, 1 + below(8));
+                break;
+            case 1: // insert a piece
+                text.insert(at, pieces[below(pieces.size())]);
+                break;
+            case 2: // repeat a span
+                text.insert(at, text.mid(below(text.size()), 1 + below(12)));
+                break;
+            default: // splice in part of another statement
+                text.insert(at, statements[below(statements.size())].mid(below(20), 1 + below(30)));
+                break;
+            }
+        }
+        check(text);
+    }
+}
+
+} // namespace
