@@ -175,4 +175,27 @@ TColor ColorDeTextoHex(const QString &texto)
     return rojo + verde * 256 + azul * 65536;
 }
 
+TColor ColorDeTexto(const QString &texto)
+{
+    const TColor color = ColorDeNombre(texto);
+    if (color != 0)
+        return color;
+    bool ok = false;
+    const int numero = texto.trimmed().toInt(&ok);
+    return ok ? numero : 0;
+}
+
+TFontStyles EstiloFuenteDeNombre(const QString &texto)
+{
+    if (texto == QLatin1String("Negrita") || texto == QLatin1String("fsBold"))
+        return fsBold;
+    if (texto == QLatin1String("Italica") || texto == QLatin1String("fsItalic"))
+        return fsItalic;
+    if (texto == QLatin1String("Subrayado") || texto == QLatin1String("fsUnderline"))
+        return fsUnderline;
+    if (texto == QLatin1String("Tachado") || texto == QLatin1String("fsStrikeout"))
+        return fsStrikeOut;
+    return 0;
+}
+
 } // namespace qvn

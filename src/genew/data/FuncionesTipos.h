@@ -21,5 +21,10 @@ TColor ColorDeNombre(const QString &nombre);
 QString NombreColorVCL(TColor color);
 // "$00BBGGRR" or a colour name; a "$" text that is not hexadecimal throws EConvertError.
 TColor ColorDeTextoHex(const QString &texto);
+// A colour name, else the text as a whole number, else 0 (black).
+TColor ColorDeTexto(const QString &texto);
+// The style bit of "Negrita"/"fsBold", "Italica"/"fsItalic", "Subrayado"/"fsUnderline",
+// "Tachado"/"fsStrikeout"; 0 (no style) for any other text.
+TFontStyles EstiloFuenteDeNombre(const QString &texto);
 
 } // namespace qvn

@@ -313,9 +313,9 @@ const char *TPdfVectorialWriter::FontResourceName() const
 {
     static const char *const kRecursos[8] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
     int indice = FCurrentFontName.contains(QLatin1String("COURIER"), Qt::CaseInsensitive) ? 4 : 0;
-    if (FCurrentFontStyle.testFlag(TFontStyle::fsBold))
+    if (FCurrentFontStyle & fsBold)
         indice += 1;
-    if (FCurrentFontStyle.testFlag(TFontStyle::fsItalic))
+    if (FCurrentFontStyle & fsItalic)
         indice += 2;
     return kRecursos[indice];
 }

@@ -4,9 +4,10 @@
 // cross-reference table. Positions are millimetres from the page's top-left.
 #pragma once
 
+#include <platform/rtl/Graphics.h>
+
 #include <QByteArray>
 #include <QColor>
-#include <QFlags>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -16,16 +17,6 @@
 #include <vector>
 
 namespace qvn {
-
-enum class TFontStyle
-{
-    fsBold = 1,
-    fsItalic = 2,
-    fsUnderline = 4,
-    fsStrikeOut = 8
-};
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
 // The file could not be created or written.
 class EPdfFileError : public std::runtime_error
@@ -97,7 +88,7 @@ private:
     TPdfVectorialPage *FCurrentPage = nullptr;
     QString FCurrentFontName;
     int FCurrentFontSize = 10;
-    TFontStyles FCurrentFontStyle;
+    TFontStyles FCurrentFontStyle = 0;
     QColor FCurrentFontColor;
 };
 

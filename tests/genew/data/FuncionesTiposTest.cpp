@@ -42,4 +42,20 @@ TEST(FuncionesTipos, ColourNames)
     EXPECT_EQ(ColorDeTextoHex("$00123456"), 0x123456);
     EXPECT_EQ(ColorDeTextoHex("Rojo"), 255);
     EXPECT_THROW(ColorDeTextoHex("$00ZZ0000"), EConvertError);
+
+    // Print formats give colours by name or number; anything else is black.
+    EXPECT_EQ(ColorDeTexto("Rojo"), 255);
+    EXPECT_EQ(ColorDeTexto("65280"), 65280);
+    EXPECT_EQ(ColorDeTexto(""), 0);
+    EXPECT_EQ(ColorDeTexto("Rosa palo"), 0);
+}
+
+TEST(FuncionesTipos, FontStylesByName)
+{
+    EXPECT_EQ(EstiloFuenteDeNombre("Negrita"), TFontStyles(fsBold));
+    EXPECT_EQ(EstiloFuenteDeNombre("fsItalic"), TFontStyles(fsItalic));
+    EXPECT_EQ(EstiloFuenteDeNombre("Subrayado"), TFontStyles(fsUnderline));
+    EXPECT_EQ(EstiloFuenteDeNombre("fsStrikeout"), TFontStyles(fsStrikeOut));
+    EXPECT_EQ(EstiloFuenteDeNombre("negrita"), TFontStyles(0));
+    EXPECT_EQ(EstiloFuenteDeNombre(""), TFontStyles(0));
 }

@@ -1,0 +1,349 @@
+#include <genew/impresos/Genelimp.h>
+
+#include <genew/impresos/TablasImpreso.h>
+
+#include <QFileDialog>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace qvn {
+
+bool VisualizacionPreviaImpreso = false;
+QString FormatoImpreso;
+bool ImpresionDirectaImpreso = false;
+QString FormularioSimulacionImpreso;
+QString MarcaAguaImpreso;
+
+TSpinEditImpreso::TSpinEditImpreso(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{}
+
+namespace {
+
+TSpeedButton *Boton(TfGENELIMP &F, const QString &Nombre, int X, const QString &Pista, const QString &Texto)
+{
+    return F.Add<TSpeedButton>(F.Panel1, Nombre, {X, 8, 32, 25}, [&](TSpeedButton &B) {
+        B.setToolTip(Pista);
+        B.setText(Texto);
+    });
+}
+
+// The window's labels: bold navy.
+void Etiqueta(TfGENELIMP &F, const QString &Nombre, int X, const QString &Texto)
+{
+    F.Add<TLabel>(F.Panel1, Nombre, {X, 12, -1, -1}, [&](TLabel &L) {
+        L.setText(Texto);
+        QFont Letra = L.font();
+        Letra.setBold(true);
+        L.setFont(Letra);
+        L.setStyleSheet(QStringLiteral("color: navy"));
+    });
+}
+
+} // namespace
+
+TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENELIMP"))
+{
+    SetCaption(QStringLiteral("-"));
+    SetClientSize(787, 551);
+    SetKeyPreview(true);
+    Panel1 = Add<TPanel>(this, QStringLiteral("Panel1"), TAlign::alTop, [](TPanel &P) { P.SetHeight(41); });
+    Etiqueta(*this, QStringLiteral("Label1"), 6, QStringLiteral("Página"));
+    SpinEditPagina = Add<TSpinEditImpreso>(Panel1, QStringLiteral("SpinEditPagina"), {58, 8, 55, 24},
+                                           [](TSpinEditImpreso &S) { S.setRange(0, 0); });
+    pbPrimero_Pagina = Boton(*this, QStringLiteral("pbPrimero_Pagina"), 116, "Ir a la primera página", "|<");
+    pbUltimo_Pagina = Boton(*this, QStringLiteral("pbUltimo_Pagina"), 150, "Ir a la última página", ">|");
+    Etiqueta(*this, QStringLiteral("Label3"), 196, QStringLiteral("Zoom"));
+    SpinEditZoom =
+        Add<TSpinEditImpreso>(Panel1, QStringLiteral("SpinEditZoom"), {240, 8, 60, 24}, [](TSpinEditImpreso &S) {
+            S.setRange(10, 300);
+            S.setSingleStep(10);
+            S.setValue(100);
+        });
+    pbAjustar_ZoomToFit =
+        Boton(*this, QStringLiteral("pbAjustar_ZoomToFit"), 304, "Ajustar el área visual a la página completa", "[]");
+    pb_ZoomTo100 = Boton(*this, QStringLiteral("pb_ZoomTo100"), 338, "Visualizar con Zoom=100%", "100");
+    pbAjustar2_ZoomToWidth = Boton(*this, QStringLiteral("pbAjustar2_ZoomToWidth"), 372,
+                                   "Ajustar el área visual al ancho de página completo", "<>");
+    Etiqueta(*this, QStringLiteral("Label2"), 420, QStringLiteral("Imprimir"));
+    pbImprimir = Boton(*this, QStringLiteral("pbImprimir"), 486, "Imprimir todo", "Todo");
+    pbImprimir2_Pagina = Boton(*this, QStringLiteral("pbImprimir2_Pagina"), 520,
+                               "Imprimir solo el Documento Asociado a la página actual", "Pág");
+    Etiqueta(*this, QStringLiteral("Label4"), 566, QStringLiteral("Exportar"));
+    pbPDF_Exportar =
+        Boton(*this, QStringLiteral("pbPDF_Exportar"), 634, "Exportar los datos del informe a formato PDF", "PDF");
+    pbSalir = Add<TButton>(Panel1, QStringLiteral("pbSalir"), {700, 8, 75, 25}, [](TButton &B) {
+        B.SetCaption(QStringLiteral("&Salir"));
+        B.setDefault(true);
+    });
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(0, 41, 787, 510);
+    SetOnResize([this](TComponent *) { ScrollBox1->setGeometry(0, 41, width(), qMax(0, height() - 41)); });
+    ScrollBox1->setAlignment(Qt::AlignCenter);
+    ScrollBox1->viewport()->installEventFilter(this);
+    Image1 = new TImage(this, nullptr);
+    Image1->SetName(QStringLiteral("Image1"));
+    Image1->SetStretch(true);
+    ScrollBox1->setWidget(Image1);
+
+    SetOnShow([this](TComponent *) { FormShow(); });
+    QObject::connect(SpinEditPagina, &QSpinBox::valueChanged, this, [this] { SpinEditPaginaChange(); });
+    QObject::connect(SpinEditZoom, &QSpinBox::valueChanged, this, [this] { SpinEditZoomChange(); });
+    QObject::connect(pbPrimero_Pagina, &QToolButton::clicked, this, [this] { SpinEditPagina->setValue(1); });
+    QObject::connect(pbUltimo_Pagina, &QToolButton::clicked, this,
+                     [this] { SpinEditPagina->setValue(ContadorPaginas()); });
+    QObject::connect(pb_ZoomTo100, &QToolButton::clicked, this, [this] { SpinEditZoom->setValue(100); });
+    QObject::connect(pbAjustar_ZoomToFit, &QToolButton::clicked, this, [this] { pbAjustar_ZoomToFitClick(); });
+    QObject::connect(pbAjustar2_ZoomToWidth, &QToolButton::clicked, this, [this] { pbAjustar2_ZoomToWidthClick(); });
+    QObject::connect(pbImprimir, &QToolButton::clicked, this, [this] { pbImprimirClick(); });
+    QObject::connect(pbImprimir2_Pagina, &QToolButton::clicked, this, [this] { pbImprimir2_PaginaClick(); });
+    QObject::connect(pbPDF_Exportar, &QToolButton::clicked, this, [this] { pbPDF_ExportarClick(); });
+    QObject::connect(pbSalir, &QPushButton::clicked, this, [this] { Close(); });
+
+    PedirImpresora = [](QString &) { return true; };
+    PedirArchivoPDF = [this](const QString &Propuesto) {
+        QString Archivo = QFileDialog::getSaveFileName(this, QStringLiteral("Introducir el Nombre del Fichero PDF"),
+                                                       Propuesto, QStringLiteral("Archivos PDF (*.PDF)"));
+        if (Archivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            Archivo.chop(4);
+        return Archivo;
+    };
+    Trabajo.Composicion.FormatoImpreso = FormatoImpreso;
+    Trabajo.Composicion.MarcaAguaImpreso = MarcaAguaImpreso;
+    Trabajo.Composicion.ImpresionDirecta = ImpresionDirectaImpreso;
+    Trabajo.Composicion.Simulacion = FormularioSimulacionImpreso == QLatin1String("fGENEIMPR");
+}
+
+TfGENELIMP::~TfGENELIMP()
+{
+    ImpresionDirectaImpreso = false;
+    FormularioSimulacionImpreso.clear();
+    MarcaAguaImpreso.clear();
+}
+
+int TfGENELIMP::AnchoVisible() const
+{
+    return ScrollBox1->viewport()->width();
+}
+
+int TfGENELIMP::AltoVisible() const
+{
+    return ScrollBox1->viewport()->height();
+}
+
+void TfGENELIMP::ImprimirDocumento()
+{
+    TComposicionImpreso &C = Trabajo.Composicion;
+    if (Temporal)
+        C.Cabecera = TablaImpresoDeDataSet(*Temporal);
+    if (LTemporal)
+        C.Lineas = TablaImpresoDeDataSet(*LTemporal);
+    if (TTrabajoImpreso::EsDestinoPDF(ImpresoraIncondicional)) {
+        Trabajo.ImprimirPDF(ImpresoraIncondicional.mid(4));
+        return;
+    }
+    // Plain-text streams and Word models have no preview.
+    TDefinicionImpreso Formato;
+    const bool SinVista = C.Servicios.BuscarImpreso(C.FormatoImpreso, Formato) &&
+                          (Formato.Modo == QLatin1String("ASCII") || Formato.Modo == QLatin1String("MSWord"));
+    if (!VisualizacionPreviaImpreso || SinVista) {
+        Imprimir(false);
+        return;
+    }
+    // The page bitmaps' 100 % size fills the window's width with an A4 page.
+    const int Resolucion = qMax(30, RedondeoBancario(ScrollBox1->width() / 210.0 * 25.4));
+    BitMap = Trabajo.Previsualizar(Resolucion);
+    ListaClavesTemporal = C.ListaClavesTemporal;
+    SpinEditPagina->setRange(BitMap.empty() ? 0 : 1, ContadorPaginas());
+    SpinEditPagina->setEnabled(!BitMap.empty());
+    if (BitMap.empty())
+        return;
+    DibujarRegla();
+    ShowModal();
+    BitMap.clear();
+    ListaClavesTemporal.clear();
+    Fondo = QImage();
+}
+
+bool TfGENELIMP::Imprimir(bool SoloPaginaActual)
+{
+    TComposicionImpreso &C = Trabajo.Composicion;
+    QString Impresora = ImpresoraIncondicional;
+    TDefinicionImpreso Formato;
+    if (Impresora.isEmpty() && C.Servicios.BuscarImpreso(C.FormatoImpreso, Formato))
+        Impresora = Formato.ImpresoraPorDefecto;
+    // The dialog is skipped only for a format with pages printed directly or on a named printer.
+    TFormatoImpreso Instrucciones;
+    Instrucciones.Cargar(Formato.Instrucciones);
+    const bool Nombrada =
+        !Impresora.isEmpty() && Impresora != QLatin1String("Ninguna") && Impresora != QLatin1String("Predeterminada");
+    const bool Preguntar = Impresora.isEmpty() || Impresora == QLatin1String("Ninguna") ||
+                           !(Instrucciones.TieneInstrucciones() && (ImpresionDirectaImpreso || Nombrada));
+    if (!Nombrada)
+        Impresora.clear();
+    if (Preguntar && !PedirImpresora(Impresora))
+        return false;
+    C.SoloClave = SoloPaginaActual;
+    if (SoloPaginaActual)
+        C.ClaveSoloDocumento = ListaClavesTemporal.value(SpinEditPagina->value() - 1);
+    FImprimiendo = true;
+    const bool Hecho = Trabajo.ImprimirImpresora(Impresora);
+    FImprimiendo = false;
+    C.SoloClave = false;
+    return Hecho;
+}
+
+void TfGENELIMP::FormShow()
+{
+    const QString Descripcion = Trabajo.Composicion.FormatoActual.Descripcion;
+    SetCaption(Descripcion.isEmpty() ? QStringLiteral("Previsualización de Impresos")
+                                     : QStringLiteral("Previsualización de ") + Descripcion);
+    if (!BitMap.empty()) {
+        SpinEditPagina->setValue(1);
+        MostrarPagina(1);
+    }
+    if (FmtVisualizacionPrevia == QLatin1String("Normal"))
+        SpinEditZoom->setValue(100);
+    else if (FmtVisualizacionPrevia == QLatin1String("Pagina Completa"))
+        pbAjustar_ZoomToFitClick();
+    else if (FmtVisualizacionPrevia == QLatin1String("Ancho Ajustado"))
+        pbAjustar2_ZoomToWidthClick();
+    else {
+        bool Ok = false;
+        const int Zoom = FmtVisualizacionPrevia.toInt(&Ok);
+        SpinEditZoom->setValue(Ok ? Zoom : 100);
+    }
+}
+
+void TfGENELIMP::MostrarPagina(int Pagina)
+{
+    if (Pagina < 1 || Pagina > ContadorPaginas())
+        return;
+    const QImage &Original = BitMap[size_t(Pagina - 1)];
+    QImage Copia = Original.convertToFormat(QImage::Format_RGB32);
+    if (!Fondo.isNull()) {
+        QPainter P(&Copia);
+        P.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        P.drawImage(0, 0, Fondo);
+    }
+    const double Zoom = SpinEditZoom->value() / 100.0;
+    const QSize Tamano(RedondeoBancario(Zoom * Original.width()), RedondeoBancario(Zoom * Original.height()));
+    Image1->SetPicture(QPixmap::fromImage(Copia));
+    Image1->setFixedSize(Tamano);
+}
+
+void TfGENELIMP::SpinEditPaginaChange()
+{
+    if (FImprimiendo || BitMap.empty())
+        return;
+    MostrarPagina(std::clamp(SpinEditPagina->value(), 1, ContadorPaginas()));
+}
+
+void TfGENELIMP::SpinEditZoomChange()
+{
+    MostrarPagina(SpinEditPagina->value());
+}
+
+void TfGENELIMP::pbAjustar_ZoomToFitClick()
+{
+    if (BitMap.empty())
+        return;
+    SpinEditZoom->setValue(
+        qMin(AnchoVisible() * 100 / BitMap.front().width(), AltoVisible() * 100 / BitMap.front().height()));
+}
+
+void TfGENELIMP::pbAjustar2_ZoomToWidthClick()
+{
+    if (BitMap.empty())
+        return;
+    SpinEditZoom->setValue(AnchoVisible() * 100 / BitMap.front().width() - 1);
+}
+
+void TfGENELIMP::pbImprimirClick()
+{
+    Imprimir(false);
+}
+
+void TfGENELIMP::pbImprimir2_PaginaClick()
+{
+    Imprimir(true);
+}
+
+QString TfGENELIMP::NombreArchivoPropuesto() const
+{
+    QString Nombre = Trabajo.Composicion.FormatoActual.Descripcion;
+    if (Nombre.isEmpty())
+        return QStringLiteral("Impreso");
+    return Nombre.replace(QLatin1Char('/'), QLatin1Char('-'))
+        .replace(QLatin1Char(':'), QLatin1Char(' '))
+        .replace(QLatin1Char('.'), QLatin1Char(' '));
+}
+
+void TfGENELIMP::pbPDF_ExportarClick()
+{
+    const QString Archivo = PedirArchivoPDF(NombreArchivoPropuesto());
+    if (Archivo.isEmpty())
+        return;
+    // The export composes the run again, straight into the PDF writer, which tells its own failures.
+    Trabajo.ImprimirPDF(Archivo + QStringLiteral(".pdf"));
+}
+
+void TfGENELIMP::RuedaRaton(bool Arriba, Qt::KeyboardModifiers Teclas)
+{
+    if (Teclas == Qt::ControlModifier) {
+        SpinEditZoom->setValue(SpinEditZoom->value() + (Arriba ? 10 : -10));
+        return;
+    }
+    SpinEditPagina->setValue(std::clamp(SpinEditPagina->value() + (Arriba ? 1 : -1), 1, qMax(1, ContadorPaginas())));
+}
+
+bool TfGENELIMP::eventFilter(QObject *Objeto, QEvent *Evento)
+{
+    if (Objeto == ScrollBox1->viewport() && Evento->type() == QEvent::Wheel) {
+        const auto *Rueda = static_cast<QWheelEvent *>(Evento);
+        RuedaRaton(Rueda->angleDelta().y() > 0, Rueda->modifiers());
+        return true;
+    }
+    return TForm::eventFilter(Objeto, Evento);
+}
+
+void TfGENELIMP::DibujarRegla()
+{
+    Fondo = QImage();
+    if (PrevisualizacionSinRegla || BitMap.empty())
+        return;
+    const QImage &Pagina = BitMap.front();
+    Fondo = QImage(Pagina.size(), QImage::Format_RGB32);
+    Fondo.fill(Qt::white);
+    const TComposicionImpreso &C = Trabajo.Composicion;
+    const double PorMMX = Pagina.width() / C.Pagina.width();
+    const double PorMMY = Pagina.height() / C.Pagina.height();
+    // Every 10 units across; down, every 10 units, or every 6 text lines.
+    const double UnidadX = C.EsModoTexto ? 2.54 : 1;
+    const double UnidadY = C.EsModoTexto ? 25.4 / 6 : 1;
+    const int PasoY = C.EsModoTexto ? 6 : 10;
+    QPainter P(&Fondo);
+    QFont Letra(FamiliaInstalada(QStringLiteral("Arial")));
+    Letra.setPixelSize(qMax(6, RedondeoBancario(Pagina.width() / 130.0)));
+    P.setFont(Letra);
+    for (int D = 0; D * UnidadX <= C.Pagina.width(); D += 10) {
+        const int X = RedondeoBancario(D * UnidadX * PorMMX);
+        P.setPen(QColor(192, 192, 192));
+        P.drawLine(X, 0, X, Fondo.height());
+        P.setPen(Qt::gray);
+        P.drawText(X + 1, 1 + P.fontMetrics().ascent(), QString::number(D));
+    }
+    for (int D = 0; D * UnidadY <= C.Pagina.height(); D += PasoY) {
+        const int Y = RedondeoBancario(D * UnidadY * PorMMY);
+        P.setPen(QColor(192, 192, 192));
+        P.drawLine(0, Y, Fondo.width(), Y);
+        P.setPen(Qt::gray);
+        P.drawText(1, Y + 1 + P.fontMetrics().ascent(), QString::number(D));
+    }
+}
+
+} // namespace qvn

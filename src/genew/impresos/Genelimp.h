@@ -1,0 +1,109 @@
+// The document print form: what a calling form sets (the caller globals, the
+// two temporary tables through the job's composer, ImpresoraIncondicional)
+// before it calls ImprimirDocumento, and the preview window the run shows
+// when previewing: page selector, zoom, the ruler combined with the page by
+// AND, printing everything or only the document of the current page, and the
+// PDF export. Composition and print control live in the widget-free job
+// (TTrabajoImpreso); this form only chooses the device and shows pages.
+#pragma once
+
+#include <genew/printing/TrabajoImpreso.h>
+
+#include <platform/ui/TForm.h>
+
+#include <QSpinBox>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace qvn {
+
+class TDataSet;
+
+// The caller's globals, cleared again when the form is destroyed.
+extern bool VisualizacionPreviaImpreso;
+extern QString FormatoImpreso;
+extern bool ImpresionDirectaImpreso;
+extern QString FormularioSimulacionImpreso;
+extern QString MarcaAguaImpreso;
+
+// A number selector of the window (page and zoom).
+class TSpinEditImpreso : public TWidgetControl<QSpinBox>
+{
+public:
+    TSpinEditImpreso(TComponent *AOwner, QWidget *AParent);
+};
+
+class TfGENELIMP : public TForm
+{
+public:
+    explicit TfGENELIMP(TComponent *AOwner);
+    ~TfGENELIMP() override;
+
+    // The job: its composer holds the header and lines tables and the services.
+    TTrabajoImpreso Trabajo;
+    // The caller's temporary tables; when set, ImprimirDocumento reads them
+    // into the composer (the lines' master fields go in Trabajo.Composicion.CamposMaestros).
+    TDataSet *Temporal = nullptr;
+    TDataSet *LTemporal = nullptr;
+    // Empty: the format's default printer; a printer name; "PDF:" + a file path.
+    QString ImpresoraIncondicional;
+    // General parameters the window reads.
+    QString FmtVisualizacionPrevia;
+    bool PrevisualizacionSinRegla = false;
+    // The printer dialog (the data module's PrintDialog1): true to print, with the chosen printer.
+    std::function<bool(QString &Impresora)> PedirImpresora;
+    // The save dialog of the PDF export (the data module's SaveDialog1): the chosen file without
+    // extension, empty when cancelled.
+    std::function<QString(const QString &Propuesto)> PedirArchivoPDF;
+
+    void ImprimirDocumento();
+
+    // The window.
+    void FormShow();
+    void MostrarPagina(int Pagina);
+    void SpinEditPaginaChange();
+    void SpinEditZoomChange();
+    void pbAjustar_ZoomToFitClick();
+    void pbAjustar2_ZoomToWidthClick();
+    void pbImprimirClick();
+    void pbImprimir2_PaginaClick();
+    void pbPDF_ExportarClick();
+    // The wheel over the page: Ctrl alone zooms, anything else turns pages.
+    void RuedaRaton(bool Arriba, Qt::KeyboardModifiers Teclas);
+    // The PDF export's proposed file name, made of the format's description.
+    QString NombreArchivoPropuesto() const;
+
+    int ContadorPaginas() const { return int(BitMap.size()); }
+    std::vector<QImage> BitMap;
+    QImage Fondo;
+    QStringList ListaClavesTemporal;
+
+    TPanel *Panel1;
+    TSpinEditImpreso *SpinEditPagina;
+    TSpinEditImpreso *SpinEditZoom;
+    TSpeedButton *pbPrimero_Pagina;
+    TSpeedButton *pbUltimo_Pagina;
+    TSpeedButton *pbAjustar_ZoomToFit;
+    TSpeedButton *pb_ZoomTo100;
+    TSpeedButton *pbAjustar2_ZoomToWidth;
+    TSpeedButton *pbImprimir;
+    TSpeedButton *pbImprimir2_Pagina;
+    TSpeedButton *pbPDF_Exportar;
+    TButton *pbSalir;
+    QScrollArea *ScrollBox1;
+    TImage *Image1;
+
+protected:
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override;
+
+private:
+    int AnchoVisible() const;
+    int AltoVisible() const;
+    bool Imprimir(bool SoloPaginaActual);
+    void DibujarRegla();
+    bool FImprimiendo = false;
+};
+
+} // namespace qvn

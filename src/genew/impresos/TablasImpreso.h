@@ -1,0 +1,14 @@
+// The caller's temporary tables as the composer reads them: every row of a
+// dataset copied with its columns' names and types (the dataset's position is
+// kept). The composer writes memo continuation rows into its own copy.
+#pragma once
+
+#include <genew/printing/ComposicionImpreso.h>
+
+namespace qvn {
+
+class TDataSet;
+
+TTablaImpreso TablaImpresoDeDataSet(TDataSet &DataSet);
+
+} // namespace qvn
