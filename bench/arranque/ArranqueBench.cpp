@@ -29,7 +29,7 @@ void Arranque(benchmark::State &state)
     qvn::app::Arrancar(Argumentos(), codigo); // the first run
     qvn::app::Terminar();
     for (auto _ : state) {
-        genew::TfPEDIMENU *principal = qvn::app::Arrancar(Argumentos(), codigo);
+        qvn::TfPEDIMENU *principal = qvn::app::Arrancar(Argumentos(), codigo);
         if (!principal) {
             state.SkipWithError("the start-up ended the run");
             break;

@@ -25,7 +25,7 @@
 
 namespace qvn::app {
 
-using namespace genew;
+using namespace qvn;
 
 namespace {
 

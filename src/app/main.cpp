@@ -37,7 +37,7 @@ int Desbloquear(int argc, char **argv)
     }
     const QString ini =
         qvn::RutaArchivoINI(qvn::LeerLineaComandos(argumentos).ParametroArchivoINI, QDir::currentPath() + u'/');
-    const genew::ResultadoDesbloqueo resultado = genew::DesbloquearUsuario(ini, codigo);
+    const qvn::ResultadoDesbloqueo resultado = qvn::DesbloquearUsuario(ini, codigo);
     QTextStream(resultado.Ok ? stdout : stderr) << resultado.Mensaje << '\n';
     return resultado.Ok ? 0 : 1;
 }
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
 
     int codigo = 0;
     // Each line is written when the start learns it: a dialog may block the start, or the run end there.
-    genew::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, nullptr, [](const QString &linea) {
+    qvn::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, nullptr, [](const QString &linea) {
         QTextStream(stdout) << linea << '\n' << Qt::flush;
     });
     if (principal) {

@@ -39,7 +39,7 @@ protected:
         anterior = QDir::currentPath();
         QDir::setCurrent(carpeta.Path());
         ParametrosAplicacion = TParametrosAplicacion();
-        genew::SesionAplicacion = genew::TSesionAplicacion();
+        qvn::SesionAplicacion = qvn::TSesionAplicacion();
         // Up to a few boxes are read and closed; each one fails the test below.
         for (int i = 0; i < 5; ++i)
             guion.Answer([this](TForm &f) {
@@ -59,7 +59,7 @@ protected:
         QDir::setCurrent(anterior);
     }
 
-    genew::TfPEDIMENU *Arrancar(const QStringList &argumentos)
+    qvn::TfPEDIMENU *Arrancar(const QStringList &argumentos)
     {
         app::Terminar();
         mostrados.clear();
@@ -101,11 +101,11 @@ TEST_F(ArranquePrograma, FirstStartOnAnEmptyFolderCreatesEverythingAndTheSecondC
     EXPECT_EQ(ConexionServicio(QStringLiteral("Database"))->DatabaseName(), QStringLiteral("QVNMODELO1"));
     EXPECT_TRUE(resumen.Lineas().join(u'\n').contains(QStringLiteral("company 1 active")));
     // The side maps the service form read at the start are the ones the run uses.
-    EXPECT_TRUE(genew::SesionAplicacion.MapaQVNWIN.contains(QStringLiteral("Dozazaz az Edovari=10")));
-    EXPECT_EQ(genew::SesionAplicacion.MapaQVNWIN, fGENEINIC->MapaQVNWIN());
+    EXPECT_TRUE(qvn::SesionAplicacion.MapaQVNWIN.contains(QStringLiteral("Dozazaz az Edovari=10")));
+    EXPECT_EQ(qvn::SesionAplicacion.MapaQVNWIN, fGENEINIC->MapaQVNWIN());
     EXPECT_TRUE(
-        genew::MapaClavesForaneasFormularios().ClavesForaneas.contains(QStringLiteral("*.CodigoEmpresa=EMPRESA")));
-    EXPECT_EQ(genew::MapaClavesForaneasFormularios().ClavesForaneas, fGENEINIC->ClavesForaneas().ClavesForaneas);
+        qvn::MapaClavesForaneasFormularios().ClavesForaneas.contains(QStringLiteral("*.CodigoEmpresa=EMPRESA")));
+    EXPECT_EQ(qvn::MapaClavesForaneasFormularios().ClavesForaneas, fGENEINIC->ClavesForaneas().ClavesForaneas);
 
     ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
     EXPECT_EQ(mostrados, QStringList());

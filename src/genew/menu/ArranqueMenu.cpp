@@ -9,9 +9,7 @@
 #include <QDir>
 #include <thread>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TGanchosArranque &GanchosArranque()
 {
@@ -138,4 +136,4 @@ void AsignarControlesNoVisibles(TModuloDatos &Modulo)
     }
 }
 
-} // namespace genew
+} // namespace qvn

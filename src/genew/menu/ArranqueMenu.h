@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-namespace genew {
+namespace qvn {
 
 class TModuloDatos;
 
@@ -83,4 +83,4 @@ bool IniciarCalentamientoAsistente(const QString &CfgIAG);
 // code typed (comma-separated, up to the first empty code).
 void AsignarControlesNoVisibles(TModuloDatos &Modulo);
 
-} // namespace genew
+} // namespace qvn

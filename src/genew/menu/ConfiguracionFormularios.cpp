@@ -29,9 +29,7 @@
 #include <QStyle>
 #include <QTableView>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 QStringList FormulariosMenuLateral;
 
@@ -614,4 +612,4 @@ int IndiceItemPorCaption(const TPopupMenu *Menu, const QString &Caption)
     return -1;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -28,7 +28,7 @@ class TForm;
 class TPopupMenu;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // Forms already placed beside the side menu ("Lateral" interface).
 extern QStringList FormulariosMenuLateral;
@@ -66,4 +66,4 @@ void ActivarFormularioLateral(qvn::TComponent *Sender);
 // (ignoring case); -1 when none or no menu.
 int IndiceItemPorCaption(const qvn::TPopupMenu *Menu, const QString &Caption);
 
-} // namespace genew
+} // namespace qvn

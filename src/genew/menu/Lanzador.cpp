@@ -9,9 +9,7 @@
 #include <QHash>
 #include <QThread>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -117,4 +115,4 @@ TFormClass ClaseFormRegistrada(const QString &NombreForm)
     return Clases().value(NombreForm);
 }
 
-} // namespace genew
+} // namespace qvn

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace genew {
+namespace qvn {
 
 // Creates a form owned by AOwner (the form's design makes it an MDI child).
 using TFormClass = std::function<qvn::TForm *(qvn::TComponent *AOwner)>;
@@ -36,4 +36,4 @@ QString CerrarForm(qvn::TForm *F, const QString &Opciones = {});
 void RegistrarClaseForm(const QString &NombreForm, TFormClass Clase);
 TFormClass ClaseFormRegistrada(const QString &NombreForm);
 
-} // namespace genew
+} // namespace qvn

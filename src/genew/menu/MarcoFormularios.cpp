@@ -25,9 +25,7 @@
 #include <TablasTemporales.h>
 #include <Transacciones.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 using namespace qvn::vk;
 
 TEstadoTeclado EstadoTeclado;
@@ -691,4 +689,4 @@ void FormCloseMenu(TForm *Form)
         AsignarControlesNoVisibles(Form);
 }
 
-} // namespace genew
+} // namespace qvn

@@ -28,7 +28,7 @@ class TDataSet;
 class TField;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // Run-wide keyboard state shared by all forms.
 struct TEstadoTeclado
@@ -107,4 +107,4 @@ bool CierraFormsAplicacion();
 // (hook "VisualizarDetalle" shows the list when asked).
 void FormCloseMenu(qvn::TForm *Form);
 
-} // namespace genew
+} // namespace qvn

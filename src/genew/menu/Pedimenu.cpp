@@ -27,9 +27,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TfPEDIMENU *fPEDIMENU = nullptr;
 
@@ -698,4 +696,4 @@ void TfPEDIMENU::AyudadeClick(TComponent *)
         !tema.isEmpty() ? tema : ValorLista(QString(tituloForm_).remove(kPrefijoCaption), SesionAplicacion.MapaQVNWIN));
 }
 
-} // namespace genew
+} // namespace qvn

@@ -12,7 +12,7 @@
 #include <QHash>
 #include <QPointer>
 
-namespace genew {
+namespace qvn {
 
 class TfPEDIMENU : public qvn::TForm
 {
@@ -100,4 +100,4 @@ void AsignarDrawItem(qvn::TMenuItem *Item);
 // Asks the first top-level window titled Titulo to close, when there is one.
 void CerrarVentanaPorTitulo(const QString &Titulo);
 
-} // namespace genew
+} // namespace qvn

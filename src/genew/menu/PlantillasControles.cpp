@@ -9,9 +9,7 @@
 #include <QVNQuery.h>
 #include <QVNTable.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 QStringList ListaControlesNoVisibles;
 
@@ -269,4 +267,4 @@ void CambiarEstadoDBEdit(TComponent *Sender, const QString &NuevoEstado)
     edit->setFocusPolicy(desactivar ? Qt::NoFocus : Qt::StrongFocus);
 }
 
-} // namespace genew
+} // namespace qvn

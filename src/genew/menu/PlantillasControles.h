@@ -14,7 +14,7 @@ class TDBGrid;
 class TField;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // The user's hidden controls, one a line: "form.control", or for a grid
 // column "form.grid." followed by the field component's name. Stored in the
@@ -60,4 +60,4 @@ void SetTextHora(qvn::TField *Sender, const QString &Text);
 // name comes here.
 void CambiarEstadoDBEdit(qvn::TComponent *Sender, const QString &NuevoEstado);
 
-} // namespace genew
+} // namespace qvn

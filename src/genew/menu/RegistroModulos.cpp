@@ -5,7 +5,7 @@
 
 #include <QHash>
 
-namespace genew {
+namespace qvn {
 
 namespace {
 
@@ -54,4 +54,4 @@ TModuloDatos *CrearModulosDatos()
     return modulo;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -8,7 +8,7 @@
 #include <TComponent.h>
 #include <functional>
 
-namespace genew {
+namespace qvn {
 
 class TModuloDatos;
 
@@ -24,4 +24,4 @@ bool RegistrarModuloDatos(const QString &Clase, TClaseModuloDatos Crear);
 // in order. Returns the main data module.
 TModuloDatos *CrearModulosDatos();
 
-} // namespace genew
+} // namespace qvn

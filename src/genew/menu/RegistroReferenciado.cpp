@@ -16,9 +16,7 @@
 
 #include <optional>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -115,4 +113,4 @@ bool IrARegistroReferenciado(TField *Campo, TForm *Form)
     return true;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -13,7 +13,7 @@ class TField;
 class TForm;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // The run's drill-down map: the one the service form read at start-up (an
 // empty map when there is no service form).
@@ -22,4 +22,4 @@ qvn::MapaClavesForaneas &MapaClavesForaneasFormularios();
 // True when the referenced record's form was shown and positioned on it.
 bool IrARegistroReferenciado(qvn::TField *Campo, qvn::TForm *Form);
 
-} // namespace genew
+} // namespace qvn

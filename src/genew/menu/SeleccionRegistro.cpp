@@ -9,9 +9,7 @@
 #include <SqlEngine.h>
 #include <TForm.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -62,4 +60,4 @@ bool ListaSeleccion(const QString &Tabla, int, const QString &Filtro, QVariantLi
 std::function<bool(const QString &Tabla, int Indice, const QString &Filtro, QVariantList &Valores)> BuscarDatoFiltrado =
     ListaSeleccion;
 
-} // namespace genew
+} // namespace qvn

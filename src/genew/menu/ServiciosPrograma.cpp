@@ -7,9 +7,7 @@
 #include <ModuloDatos.h>
 #include <TForm.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TServiciosFormulariosPrograma::TServiciosFormulariosPrograma()
 {
@@ -30,17 +28,17 @@ IServiciosFormularios &TServiciosFormulariosPrograma::Base()
 
 void TServiciosFormulariosPrograma::ConfigurarForm(TForm &Form, const QString &Opciones)
 {
-    genew::ConfigurarForm(&Form, Opciones);
+    qvn::ConfigurarForm(&Form, Opciones);
 }
 
 void TServiciosFormulariosPrograma::FormKeyDownStandard(TForm &Form, Word &Key, TShiftState Shift)
 {
-    genew::FormKeyDownStandard(&Form, Key, Shift);
+    qvn::FormKeyDownStandard(&Form, Key, Shift);
 }
 
 void TServiciosFormulariosPrograma::FormKeyPressStandard(TForm &Form, QChar &Key)
 {
-    genew::FormKeyPressStandard(&Form, Key);
+    qvn::FormKeyPressStandard(&Form, Key);
 }
 
 TEnlaceServicios::TEnlaceServicios(TServiciosAplicacion &Servicios) : servicios_(Servicios)
@@ -62,4 +60,4 @@ void TEnlaceServicios::GeneracionIncidenciaAplicacion(const QString &Descripcion
     ModuloDatos->GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender, form ? form->Caption() : QString());
 }
 
-} // namespace genew
+} // namespace qvn

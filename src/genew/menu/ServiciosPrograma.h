@@ -10,7 +10,7 @@
 #include <QVariant>
 #include <functional>
 
-namespace genew {
+namespace qvn {
 
 // What the shared dialogs ask of the service form (ServiciosFormularios.h):
 // ConfigurarForm and the standard key handlers are those of the form
@@ -62,4 +62,4 @@ private:
 extern std::function<bool(const QString &Tabla, int Indice, const QString &Filtro, QVariantList &Valores)>
     BuscarDatoFiltrado;
 
-} // namespace genew
+} // namespace qvn

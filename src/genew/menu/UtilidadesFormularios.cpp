@@ -14,9 +14,7 @@
 #include <QScreen>
 #include <algorithm>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -299,4 +297,4 @@ QString GetEntradaQVNWINMAP(int Id)
     return EntradaMapa(SesionAplicacion.MapaQVNWIN, Id);
 }
 
-} // namespace genew
+} // namespace qvn

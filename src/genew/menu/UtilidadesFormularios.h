@@ -19,7 +19,7 @@ class TDBGrid;
 class TStatusBar;
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // What the sizing rule reads: the form, the main window, the screen and the
 // run-wide settings of the interface.
@@ -98,4 +98,4 @@ extern std::function<bool(QFileDialog &Dialogo)> EjecutarDialogoArchivo;
 QString GetEntradaQVNWINMAP(int Id);
 QString EntradaMapa(const QStringList &Mapa, int Id);
 
-} // namespace genew
+} // namespace qvn

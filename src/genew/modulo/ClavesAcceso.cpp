@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace genew {
+namespace qvn {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada)
     return CRYPTO_memcmp(calculado.constData(), esperado.constData(), kBytesHash) == 0;
 }
 
-} // namespace genew
+} // namespace qvn

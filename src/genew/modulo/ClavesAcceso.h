@@ -9,7 +9,7 @@
 
 #include <QString>
 
-namespace genew {
+namespace qvn {
 
 // "$pbkdf2-sha256$" + iterations + "$" + salt (base 64) + "$" + hash (base 64).
 QString CifrarClaveAcceso(const QString &Clave);
@@ -20,4 +20,4 @@ bool ClaveAccesoARecifrar(const QString &Almacenada);
 // Exact comparison (letter case counts); a clear stored text is compared as text.
 bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada);
 
-} // namespace genew
+} // namespace qvn

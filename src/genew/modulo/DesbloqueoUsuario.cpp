@@ -8,9 +8,7 @@
 
 #include <QFileInfo>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 ResultadoDesbloqueo DesbloquearUsuario(const QString &ArchivoINI, const QString &Codigo)
 {
@@ -55,4 +53,4 @@ ResultadoDesbloqueo DesbloquearUsuario(const QString &ArchivoINI, const QString 
     return resultado;
 }
 
-} // namespace genew
+} // namespace qvn

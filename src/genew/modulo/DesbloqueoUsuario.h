@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace genew {
+namespace qvn {
 
 struct ResultadoDesbloqueo
 {
@@ -20,4 +20,4 @@ struct ResultadoDesbloqueo
 // the installation whose settings are ArchivoINI (an existing file).
 ResultadoDesbloqueo DesbloquearUsuario(const QString &ArchivoINI, const QString &Codigo);
 
-} // namespace genew
+} // namespace qvn

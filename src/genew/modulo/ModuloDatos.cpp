@@ -16,9 +16,7 @@
 #include <ServicioSQL.h>
 #include <SqlEngine.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TModuloDatos *ModuloDatos = nullptr;
 
@@ -348,4 +346,4 @@ void TModuloDatos::ParamGeneralesAfterPost()
     CargarMonedaBase();
 }
 
-} // namespace genew
+} // namespace qvn

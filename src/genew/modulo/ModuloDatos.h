@@ -37,7 +37,7 @@ class Connection;
 }
 } // namespace qvn
 
-namespace genew {
+namespace qvn {
 
 // "Total", "Solo Lectura" or "Ninguno".
 inline const QString AccesoTotal = QStringLiteral("Total");
@@ -263,4 +263,4 @@ private:
 
 extern TCacheTextosIdioma CacheTextosIdioma;
 
-} // namespace genew
+} // namespace qvn

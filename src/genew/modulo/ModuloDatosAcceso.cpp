@@ -11,9 +11,7 @@
 #include <QSet>
 #include <genew/db/QVNConexiones.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -377,4 +375,4 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
     }
 }
 
-} // namespace genew
+} // namespace qvn

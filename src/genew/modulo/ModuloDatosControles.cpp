@@ -1,6 +1,6 @@
 #include "ModuloDatos.h"
 
-namespace genew {
+namespace qvn {
 
 std::function<void(qvn::TComponent *Sender, const QString &NuevoEstado)> &TModuloDatos::EstadoEdicion()
 {
@@ -14,4 +14,4 @@ void TModuloDatos::CambiarEstadoDBEdit(qvn::TComponent *Sender, const QString &N
         EstadoEdicion()(Sender, NuevoEstado);
 }
 
-} // namespace genew
+} // namespace qvn

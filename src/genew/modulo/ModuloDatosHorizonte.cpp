@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <cmath>
 
-namespace genew {
+namespace qvn {
 
 namespace {
 
@@ -103,4 +103,4 @@ void TModuloDatos::DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect, qv
         linea(x(qvn::Now()), QColor(255, 0, 255));
 }
 
-} // namespace genew
+} // namespace qvn

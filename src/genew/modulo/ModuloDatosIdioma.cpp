@@ -7,9 +7,7 @@
 #include <SqlEngine.h>
 #include <genew/db/QVNConexiones.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 TCacheTextosIdioma CacheTextosIdioma;
 
@@ -299,4 +297,4 @@ QString TModuloDatos::GetCamposIdioma(const QString &Campos, const QString &Idio
     return resultado.isEmpty() ? Campos : resultado;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -12,9 +12,7 @@
 #include <SqlEngine.h>
 #include <genew/db/QVNConexiones.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -212,4 +210,4 @@ void TModuloDatos::LimpiarHistorialRegistroAccesos()
     }
 }
 
-} // namespace genew
+} // namespace qvn

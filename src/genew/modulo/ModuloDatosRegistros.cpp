@@ -20,9 +20,7 @@
 #include <Identity.h>
 #include <genew/db/QVNConexiones.h>
 
-namespace genew {
-
-using namespace qvn;
+namespace qvn {
 
 namespace {
 
@@ -192,4 +190,4 @@ QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena)
     return camino;
 }
 
-} // namespace genew
+} // namespace qvn

@@ -1,7 +1,7 @@
 #include "SesionAplicacion.h"
 
-namespace genew {
+namespace qvn {
 
 TSesionAplicacion SesionAplicacion;
 
-} // namespace genew
+} // namespace qvn

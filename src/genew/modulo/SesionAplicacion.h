@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <array>
 
-namespace genew {
+namespace qvn {
 
 struct TSesionAplicacion
 {
@@ -49,4 +49,4 @@ struct TSesionAplicacion
 
 extern TSesionAplicacion SesionAplicacion;
 
-} // namespace genew
+} // namespace qvn

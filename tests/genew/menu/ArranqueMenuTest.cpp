@@ -9,8 +9,8 @@
 #include <atomic>
 #include <future>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 using namespace qvn;
 
 namespace {

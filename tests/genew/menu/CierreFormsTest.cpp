@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 TEST(CierraFormsAplicacion, CompanyBoundFormsAndDataModulesGoTheSharedFormsStay)

@@ -19,7 +19,7 @@
 #include <QStyle>
 #include <QTableView>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 namespace {
@@ -103,7 +103,7 @@ const TMetaClass &TfSERIES::StaticMetaClass()
     return meta;
 }
 
-class Configuracion : public genew::test::ModuloFixture
+class Configuracion : public qvn::test::ModuloFixture
 {
 protected:
     void SetUp() override

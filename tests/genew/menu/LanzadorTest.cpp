@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 namespace {

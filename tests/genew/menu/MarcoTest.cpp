@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 using namespace qvn::vk;
 
@@ -132,7 +132,7 @@ const TMetaClass &TfDOCUMENTADO::StaticMetaClass()
 struct Marco : ::testing::Test
 {
     std::unique_ptr<TfPRUEBA> form{TForm::Create<TfPRUEBA>(nullptr)};
-    genew::test::MensajesGuionados mensajes;
+    qvn::test::MensajesGuionados mensajes;
     Marco()
     {
         registro.clear();

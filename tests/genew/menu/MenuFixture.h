@@ -9,7 +9,7 @@
 #include <Pedimenu.h>
 #include <ServiciosPrograma.h>
 
-namespace genew::test {
+namespace qvn::test {
 
 class MenuFixture : public ModuloFixture
 {
@@ -45,4 +45,4 @@ protected:
     decltype(BuscarDatoFiltrado) buscarOriginal;
 };
 
-} // namespace genew::test
+} // namespace qvn::test

@@ -13,8 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 using namespace qvn;
 
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 using namespace qvn::vk;
 

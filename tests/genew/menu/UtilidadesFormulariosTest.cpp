@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 using namespace qvn;
 
 namespace {

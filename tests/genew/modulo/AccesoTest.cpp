@@ -13,8 +13,8 @@
 
 #include <openssl/evp.h>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace genew;
+using namespace qvn;
 
 TEST(ClavesAcceso, HashVerifiesOnlyTheExactKey)
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using genew::TModuloDatos;
+using qvn::TModuloDatos;
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <Clock.h>
 #include <QFile>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
-namespace genew::test {
+namespace qvn::test {
 
 class MensajesGuionados : public qvn::IServicioMensajes
 {
@@ -148,4 +148,4 @@ protected:
     std::unique_ptr<TModuloDatos> modulo;
 };
 
-} // namespace genew::test
+} // namespace qvn::test

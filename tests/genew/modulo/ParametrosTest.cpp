@@ -10,8 +10,8 @@
 #include <QVNDataSource.h>
 #include <QVNTable.h>
 
-using namespace genew;
-using namespace genew::test;
+using namespace qvn;
+using namespace qvn::test;
 using namespace qvn;
 
 namespace {
