@@ -3,11 +3,11 @@
 // with its key hash, company activation), against showing an empty main
 // window in a bare Qt application, in the same run. The data folder has had
 // its first run, as on every start after the installation's.
-#include "Arranque.h"
+#include <app/Arranque.h>
 
-#include <Application.h>
-#include <Encriptacion.h>
-#include <Pedimenu.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/menu/Pedimenu.h>
+#include <platform/ui/Application.h>
 
 #include <QDir>
 #include <QMainWindow>

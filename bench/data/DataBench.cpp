@@ -2,8 +2,8 @@
 // opening a 50-row block and scrolling through it, and posting single-row
 // edits. Each benchmark times both sides alternately and reports their ratio
 // (dataset time / raw time).
-#include "ADOQuery.h"
-#include "SqlEngine.h"
+#include <platform/data/ADOQuery.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 // of a 1,000,000-row table with a two-field key, against the same moves at
 // the same relative rows of a 10,000-row table, timed alternately in one run.
 // Each counter is the ratio (large table time / small table time).
-#include "QVNConexiones.h"
-#include "QVNDatabase.h"
-#include "QVNTable.h"
-#include "SqlEngine.h"
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // key lookups, through the engine (T-SQL as the table component writes it)
 // and by hand through the raw SQLite API on the same file and schema, both
 // reading into the same QVariant rows. The ratios are printed at the end.
-#include "Collation.h"
-#include "SqlEngine.h"
+#include <platform/sql/Collation.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Cost of the PDF writer on a long document: drawing and saving 1,000 pages
 // of text and lines, as a ratio to writing the finished file's bytes straight
 // to disk in the same run.
-#include "PdfVectorialWriter.h"
+#include <genew/printing/PdfVectorialWriter.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,19 +1,20 @@
 #include "Arranque.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ConexionesEmpresa.h>
-#include <Geneinic.h>
-#include <Identity.h>
-#include <InicializacionParametros.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <ParametrosArranque.h>
-#include <Pedimenu.h>
-#include <QVNConexiones.h>
-#include <RegistroReferenciado.h>
-#include <ServiciosPrograma.h>
-#include <SqlEngine.h>
+#include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/InicializacionParametros.h>
+#include <genew/core/ParametrosArranque.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/forms/RegistroReferenciado.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/os/Identity.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/Application.h>
 
 #include <QApplication>
 #include <QDir>
@@ -55,10 +56,10 @@ QStringList Existentes(const QStringList &Bases)
 // The visual style and the magnification of the run. Qt offers a style by
 // name and the application font: a style Qt knows is used as it is, any other
 // through its style sheet Styles/<style>.qss beside the program when there is
-// one; the magnification scales the font. Returns the style applied.
+// one; the magnification is computed here and applied by each form's
+// configuration. Returns the style applied.
 QString AplicarAspecto()
 {
-    static const QFont fuenteOriginal = QApplication::font();
     TParametrosAplicacion &P = ParametrosAplicacion;
     if (!P.ModalidadesInterfaz.contains(QStringLiteral("Coat")))
         return {};
@@ -79,10 +80,7 @@ QString AplicarAspecto()
     const QScreen *pantalla = QGuiApplication::primaryScreen();
     CalcularMagnificacion(P.MagnificacionAplicacion, P.DimensionesVentanaPrincipal,
                           pantalla ? pantalla->geometry().width() : 0);
-    QFont fuente = fuenteOriginal;
-    if (P.DPIAplicado > 0 && P.DPIAplicacion > 0 && fuente.pointSizeF() > 0)
-        fuente.setPointSizeF(fuente.pointSizeF() * P.DPIAplicacion / P.DPIAplicado);
-    QApplication::setFont(fuente);
+    // Fonts and geometry are scaled once, form by form, by the form configuration.
     return aplicado;
 }
 
@@ -170,6 +168,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     escribir(resumen.LineasAjustes());
     SesionAplicacion.IdiomaAplicacion = P.ParametroIdioma;
 
+    RegistrarGanchosPrograma();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);

@@ -50,7 +50,7 @@ using EscrituraArranque = std::function<void(const QString &Linea)>;
 // or nullptr when the start-up already ended the run (CodigoSalida tells).
 // Resumen, when given, receives what the start did, also when it failed.
 qvn::TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen = nullptr,
-                            const EscrituraArranque &Escribir = {});
+                          const EscrituraArranque &Escribir = {});
 
 // Frees the forms and data modules of the run and closes the databases.
 void Terminar();

@@ -11,10 +11,10 @@
 // of the working folder by default), and ends; it needs no display.
 #include "Arranque.h"
 
-#include <Application.h>
-#include <Pedimenu.h>
 #include <genew/core/ParametrosArranque.h>
+#include <genew/menu/Pedimenu.h>
 #include <genew/modulo/DesbloqueoUsuario.h>
+#include <platform/ui/Application.h>
 
 #include <QDir>
 #include <QTextStream>

@@ -3,33 +3,68 @@
 // databases, the start-up tables, login and company 1; then a second start
 // that changes nothing. Every message box is scripted and recorded, so a
 // message nobody expected fails the test instead of waiting for a person.
-#include "Arranque.h"
+#include <app/Arranque.h>
 
-#include <AperturaTablas.h>
-#include <Application.h>
-#include <Encriptacion.h>
-#include <Geneinic.h>
-#include <Genemens.h>
-#include <ModalScript.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <QVNDatabase.h>
-#include <QVNTable.h>
-#include <RegistroReferenciado.h>
-#include <ServicioSQL.h>
-#include <StdCtrls.h>
-#include <TempFolder.h>
+#include <genew/core/AperturaTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/RegistroReferenciado.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/data/DataSource.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/StdCtrls.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 // The program's tests run inside its own QApplication.
-#include "../platform/ui/UiTestMain.cpp"
+#include <platform/ui/UiTestMain.cpp>
 
 using namespace qvn;
 
 namespace {
+
+// A program form that notes its own activation handler running.
+class TfFACTCLIE : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfFACTCLIE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTCLIE"))
+    {
+        SetFormStyle(TFormStyle::fsMDIChild);
+        SetCaption(QStringLiteral("Maestro de &Clientes"));
+        SetOnCreate([this](TComponent *) { qvn::ConfigurarForm(this); });
+        SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    }
+    void FormActivate(TComponent *) { ++Activaciones; }
+    static inline int Activaciones = 0;
+};
+
+const TMetaClass &TfFACTCLIE::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTCLIE"), &TForm::StaticMetaClass())
+                                       .Method(QStringLiteral("FormActivate"), &TfFACTCLIE::FormActivate);
+    return meta;
+}
 
 class ArranquePrograma : public ::testing::Test
 {
@@ -173,6 +208,101 @@ TEST_F(ArranquePrograma, AnUnreadableSettingsFileEndsTheStartSayingWhy)
         << mostrados.first().toStdString();
     EXPECT_FALSE(mostrados.first().contains(QStringLiteral("por defecto")));
     EXPECT_TRUE(resumen.BasesCreadas.isEmpty());
+}
+
+TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartAndFormsActivate)
+{
+    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<TfFACTCLIE>());
+    for (const char *modo : {"Clasica", "Tabulada", "Lateral"}) {
+        SCOPED_TRACE(modo);
+        test::TempFolder datos;
+        QDir::setCurrent(datos.Path());
+        ParametrosAplicacion = TParametrosAplicacion();
+        qvn::SesionAplicacion = qvn::TSesionAplicacion();
+        for (int inicio = 1; inicio <= 2; ++inicio) {
+            SCOPED_TRACE(inicio);
+            qvn::TfPEDIMENU *principal = Arrancar(Administrador());
+            ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+            EXPECT_EQ(mostrados, QStringList());
+            ASSERT_TRUE(principal->MainMenu1->isVisibleTo(principal));
+            EXPECT_EQ(principal->MainMenu1->actions().size(), principal->MainMenu1->Count());
+            int items = 0;
+            for (int i = 0; i < principal->ComponentCount(); ++i)
+                if (auto *item = dynamic_cast<TMenuItem *>(principal->Components(i))) {
+                    ++items;
+                    // "Ayuda de ..." names the active child and waits for one.
+                    EXPECT_TRUE(item->Visible() || item->Name() == u"Ayudade") << item->Name().toStdString();
+                }
+            EXPECT_GT(items, 60);
+            // The window's caption, where the active company shows, is on the screen.
+            EXPECT_TRUE(
+                QGuiApplication::primaryScreen()->availableGeometry().contains(principal->frameGeometry().topLeft()))
+                << principal->frameGeometry().x() << ',' << principal->frameGeometry().y();
+            TfFACTCLIE::Activaciones = 0;
+            dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
+            ASSERT_NE(principal->Instancia(QStringLiteral("fFACTCLIE")), nullptr);
+            EXPECT_GE(TfFACTCLIE::Activaciones, 1);
+            if (inicio == 1)
+                GrabarValorArchivoINI(datos.File(QStringLiteral("QVNWIN.INI")), QStringLiteral("Configuración"),
+                                      QStringLiteral("ModalidadInterfazOperativa"), QString::fromUtf8(modo));
+        }
+        app::Terminar();
+        QDir::setCurrent(carpeta.Path());
+    }
+}
+
+TEST_F(ArranquePrograma, TheHooksOfBuiltUnitsAreRegisteredAndALookupListsEveryRow)
+{
+    ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
+    EXPECT_TRUE(qvn::GanchosFormularios().contains(QStringLiteral("AsignarDrawItem")));
+    ASSERT_TRUE(bool(TQVNTable::UsosExternos().EnBusquedas));
+
+    // The database components speak through the message service.
+    MostrarMensajeComponentes(QStringLiteral("Error en la asignación de la propiedad DatabaseName"));
+    EXPECT_EQ(mostrados,
+              QStringList{QStringLiteral("MessageBox: Error en la asignación de la propiedad DatabaseName")});
+    mostrados.clear();
+
+    TComponent form;
+    auto *serie = new TQVNTable(&form);
+    serie->SetName(QStringLiteral("Serie"));
+    serie->SetTableName(QStringLiteral("dbo.SERIE"));
+    ASSERT_TRUE(AperturaTablaOK(*serie));
+    serie->Close();
+    for (int i = 0; i < 120; ++i)
+        EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (") +
+                             Entrecomillar(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'))) +
+                             QStringLiteral(", 'Serie')"));
+    auto *fuente = new TDataSource(&form);
+    fuente->SetDataSet(serie);
+    QWidget padre;
+    auto *combo = new TDBLookupComboBox(&form, &padre);
+    combo->SetKeyField(QStringLiteral("Codigo"));
+    combo->SetListField(QStringLiteral("Codigo"));
+    combo->SetListSource(fuente);
+    serie->Open();
+    EXPECT_EQ(combo->count(), 120);
+}
+
+TEST_F(ArranquePrograma, SalirEndsTheRunAfterTheCloseQueries)
+{
+    qvn::TfPEDIMENU *principal = Arrancar(Administrador());
+    ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<TfFACTCLIE>());
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
+    TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
+    ASSERT_NE(clientes, nullptr);
+    // A form that refuses to close keeps the program running.
+    principal->SetOnCloseQuery([](TComponent *, bool &CanClose) { CanClose = false; });
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Salir1")))->Click();
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_TRUE(principal->isVisible());
+    principal->SetOnCloseQuery(nullptr);
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Salir1")))->Click();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_EQ(mostrados, QStringList());
+    QCoreApplication::removePostedEvents(qApp);
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 #include "AperturaTablas.h"
 
 #include "CreacionTablas.h"
-#include "FuncionesValores.h"
-#include "Mensajes.h"
-#include "QVNComponents.h"
-#include "QVNConexiones.h"
-#include "QVNDatabase.h"
-#include "QVNTable.h"
 #include "ServicioSQL.h"
 #include "TablasTemporales.h"
 #include "TablasTemporalesSQL.h"
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
 
 namespace qvn {
 

@@ -1,17 +1,17 @@
 #include "CambioEmpresa.h"
 
 #include "ConexionesEmpresa.h"
-#include "Mensajes.h"
-#include "ParametrosAplicacion.h"
-#include "QVNComponents.h"
-#include "QVNDatabase.h"
 #include "ServicioSQL.h"
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
 
-#include "SqlEngine.h"
 #include <genew/core/AperturaTablas.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 
@@ -49,17 +49,41 @@ void ActivarBaseDatosEmpresa(int CodEmpresa, const QString &NombreAplicacion, co
              CodigoUsuario);
 }
 
-bool ActivarEmpresaOK(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario)
+namespace {
+
+void AvisoActivacion(int CodEmpresa, const std::exception &error)
+{
+    MensajeAviso(QStringLiteral("¡No ha sido posible activar la empresa ") + QString::number(CodEmpresa) +
+                 QStringLiteral("!. Motivo: ") + TextoExcepcion(error));
+}
+
+} // namespace
+
+bool EmpresaDisponibleOK(int CodEmpresa)
 {
     if (CodEmpresa != 0 && !sql::Engine::Instance().DatabaseExists(DatabaseNameEmpresa(CodEmpresa)) &&
         !CreacionBDEmpresaOK(CodEmpresa))
         return false;
     try {
+        // A handle of its own reads the catalogue: a file that is no database fails here.
+        const auto conexion = sql::Engine::Instance().Open(DatabaseNameEmpresa(CodEmpresa));
+        conexion->Execute(QStringLiteral("SELECT COUNT(*) FROM SYSOBJECTS"));
+        return true;
+    } catch (const std::exception &error) {
+        AvisoActivacion(CodEmpresa, error);
+        return false;
+    }
+}
+
+bool ActivarEmpresaOK(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario)
+{
+    if (!EmpresaDisponibleOK(CodEmpresa))
+        return false;
+    try {
         ActivarBaseDatosEmpresa(CodEmpresa, NombreAplicacion, CodigoUsuario);
         return true;
     } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("¡No ha sido posible activar la empresa ") + QString::number(CodEmpresa) +
-                     QStringLiteral("!. Motivo: ") + TextoExcepcion(error));
+        AvisoActivacion(CodEmpresa, error);
         return false;
     }
 }

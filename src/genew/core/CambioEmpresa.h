@@ -16,6 +16,11 @@ class TDataSet;
 // Connection failures raise to the caller.
 void ActivarBaseDatosEmpresa(int CodEmpresa, const QString &NombreAplicacion, const QString &CodigoUsuario);
 
+// Whether company CodEmpresa's database can be used: it is created when
+// missing, then opened and read on a handle of its own; nothing of the active
+// company changes. False, with the reason shown, when it cannot.
+bool EmpresaDisponibleOK(int CodEmpresa);
+
 // Activates company CodEmpresa for the run: its database is created first
 // when it is missing (a company row added without one), then
 // ActivarBaseDatosEmpresa. False, with the reason shown, when it failed.

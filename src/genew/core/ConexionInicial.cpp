@@ -1,17 +1,17 @@
 #include "ConexionInicial.h"
 
-#include "Encriptacion.h"
-#include "Funciones.h"
-#include "FuncionesValores.h"
-#include "Mensajes.h"
-#include "ParametrosAplicacion.h"
-#include "QVNComponents.h"
-#include "QVNDatabase.h"
 #include "ServicioSQL.h"
-#include "SqlEngine.h"
 #include "TablasTemporales.h"
 #include "TablasTemporalesSQL.h"
 #include "Transacciones.h"
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -155,6 +155,9 @@ bool ConectarBasesDatosServicio(const std::function<void(const QString &)> &Grab
         if (!carpeta.isEmpty()) {
             if (!QFileInfo(carpeta).isDir())
                 throw FalloArranque{QStringLiteral("No existe la carpeta de datos ") + carpeta};
+            // The databases keep their journals beside them.
+            if (!QFileInfo(carpeta).isWritable())
+                throw FalloArranque{QStringLiteral("No se puede escribir en la carpeta de datos ") + carpeta};
             sql::Engine::Instance().SetDataFolder(carpeta);
         }
         ConfigurarConexionServicio(*database, ParametrosAplicacion.AliasBaseDatosModelo);

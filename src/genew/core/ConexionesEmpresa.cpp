@@ -1,7 +1,7 @@
 #include "ConexionesEmpresa.h"
 
-#include "FuncionesValores.h"
-#include "ParametrosAplicacion.h"
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/ParametrosAplicacion.h>
 
 #include <QFileInfo>
 #include <genew/db/QVNConexiones.h>

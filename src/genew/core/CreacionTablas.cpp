@@ -1,8 +1,8 @@
 #include "CreacionTablas.h"
 
-#include "Funciones.h"
 #include "InstalacionInicial.h"
 #include "ScriptTabla.h"
+#include <genew/data/Funciones.h>
 
 namespace qvn {
 

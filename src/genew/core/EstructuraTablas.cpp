@@ -1,10 +1,10 @@
 #include "EstructuraTablas.h"
 
-#include "FuncionesSistema.h"
-#include "FuncionesValores.h"
-#include "Paths.h"
 #include "ScriptTabla.h"
-#include "TextEncoding.h"
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/FuncionesValores.h>
+#include <platform/os/Paths.h>
+#include <platform/os/TextEncoding.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 #include "InicializacionParametros.h"
 
-#include "ArchivosINI.h"
-#include "Encriptacion.h"
-#include "Exceptions.h"
-#include "Funciones.h"
-#include "FuncionesSistema.h"
-#include "Identity.h"
 #include "InstalacionInicial.h"
-#include "ParametrosAplicacion.h"
 #include "ParametrosArranque.h"
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <platform/os/Identity.h>
+#include <platform/rtl/Exceptions.h>
 
 #include <QFileInfo>
 #include <QSysInfo>
@@ -119,6 +119,7 @@ void LeerConfiguracion(const LectorINI &Ini, TParametrosAplicacion &P)
     P.DesactivarDiagnostico = EsSI(Ini.General(QStringLiteral("DesactivarDiagnostico")));
     P.MonitorizarActividadUsuario = EsSI(Ini.General(QStringLiteral("MonitorizarActividadUsuario")));
     P.URLAccesoMenuWebDistribuidor = Ini.General(QStringLiteral("URLAccesoMenuWebDistribuidor"));
+    P.URLWebSuite = Ini.General(QStringLiteral("URLWebSuite"), TParametrosAplicacion().URLWebSuite);
     P.RetardoGrabacionPDF = EnteroODefecto(Ini.General(QStringLiteral("RetardoGrabacionPDF")), 5) * 1000;
 }
 
@@ -131,9 +132,10 @@ void LeerInterfaz(const LectorINI &Ini, const QString &Opciones, const EntornoAr
     if (P.AspectoAplicacion.isEmpty() ||
         QStringList({"Clasico", "Windows", "evo", "evo+"}).contains(P.AspectoAplicacion))
         P.AspectoAplicacion = QStringLiteral("Windows");
+    // The notices list would turn the style into "Donostia" until the user has
+    // seen the theme notice; that notice comes with the themes, so until then
+    // the style the INI file names is applied ("Donostia" is the first run's).
     P.NotificacionesVersion = Ini.SoloUsuario(ClaveNotificacionesVersion());
-    if (!(u',' + P.NotificacionesVersion + u',').contains(QStringLiteral(",Tema,")))
-        P.AspectoAplicacion = QStringLiteral("Donostia");
 
     P.MagnificacionAplicacion = Ini.UsuarioOGeneral(QStringLiteral("MagnificacionAplicacion"), QStringLiteral("Auto"));
     P.DimensionesVentanaPrincipal =
@@ -225,6 +227,15 @@ void CalcularMagnificacion(const QString &Magnificacion, const QString &Dimensio
     P.DPIBase = P.DPIAplicado;
 }
 
+QString ResolverURLAccesoMenuWeb(const QString &Valor, const QString &URLSuite)
+{
+    if (Valor.isEmpty() || Valor == u"Por Defecto")
+        return URLSuite;
+    if (Valor == u"Ninguna")
+        return {};
+    return Valor;
+}
+
 QString ClaveNotificacionesVersion()
 {
     QString Etiqueta = EtiquetaVersion;
@@ -244,12 +255,21 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
 
     const ParametrosLineaComandos Linea = LeerLineaComandos(Entorno.Argumentos);
     P.ParametroUsuario = Linea.ParametroUsuario;
-    P.ParametroClaveAcceso = Linea.ParametroDescriptorClave >= 0
-                                 ? LeerClaveDescriptor(Linea.ParametroDescriptorClave)
-                                 : DesencriptarTexto(Linea.ParametroClaveAccesoEncriptada);
     P.ParametroArchivoINI = Linea.ParametroArchivoINI;
     P.ParametroIdioma = Linea.ParametroIdioma;
     P.ArchivoINI = RutaArchivoINI(P.ParametroArchivoINI, P.DirectorioTrabajo);
+    // The scrambler's key word first: the command line's key and the protected
+    // keys of the INI file are read with it.
+    try {
+        P.ClaveEncriptacion =
+            LeerValorArchivoINI(P.ArchivoINI, SeccionConfiguracion, QStringLiteral("ClaveEncriptacion"),
+                                TParametrosAplicacion().ClaveEncriptacion);
+    } catch (const Exception &) {
+        P.ClaveEncriptacion = TParametrosAplicacion().ClaveEncriptacion;
+    }
+    P.ParametroClaveAcceso = Linea.ParametroDescriptorClave >= 0
+                                 ? LeerClaveDescriptor(Linea.ParametroDescriptorClave)
+                                 : DesencriptarTexto(Linea.ParametroClaveAccesoEncriptada);
 
     const QString Usuario =
         Entorno.NombreUsuarioWindows.isEmpty() ? QStringLiteral("Unknown") : Entorno.NombreUsuarioWindows;

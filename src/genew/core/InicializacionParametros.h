@@ -56,4 +56,8 @@ inline constexpr int DPIReferencia = 96;
 // "Notificaciones_v" + the version label with "." and blanks turned into "_".
 QString ClaveNotificacionesVersion();
 
+// The web link of the main window: empty or "Por Defecto" give URLSuite,
+// "Ninguna" no link (the empty text), any other value stays.
+QString ResolverURLAccesoMenuWeb(const QString &Valor, const QString &URLSuite);
+
 } // namespace qvn

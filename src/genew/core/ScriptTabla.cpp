@@ -1,8 +1,8 @@
 #include "ScriptTabla.h"
 
 #include "EstructuraTablas.h"
-#include "Funciones.h"
-#include "FuncionesTipos.h"
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesTipos.h>
 
 namespace qvn {
 

@@ -1,21 +1,21 @@
 #include "ServicioSQL.h"
 
-#include "ADOQuery.h"
 #include "CreacionTablas.h"
 #include "EstructuraTablas.h"
-#include "Field.h"
-#include "Funciones.h"
-#include "FuncionesValores.h"
-#include "Mensajes.h"
-#include "ParametrosAplicacion.h"
-#include "QVNComponents.h"
-#include "QVNConexiones.h"
-#include "QVNDatabase.h"
-#include "QVNQuery.h"
 #include "ScriptTabla.h"
-#include "SqlEngine.h"
 #include "TablasTemporales.h"
 #include "Transacciones.h"
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <platform/data/ADOQuery.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <platform/sql/Transaction.h>
 

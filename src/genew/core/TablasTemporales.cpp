@@ -1,8 +1,8 @@
 #include "TablasTemporales.h"
 
-#include "Funciones.h"
-#include "FuncionesValores.h"
-#include "ParametrosAplicacion.h"
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/ParametrosAplicacion.h>
 
 namespace qvn {
 

@@ -1,9 +1,9 @@
 #include "TablasTemporalesSQL.h"
 
-#include "Encriptacion.h"
-#include "Mensajes.h"
 #include "ServicioSQL.h"
 #include "TablasTemporales.h"
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 
 namespace qvn {

@@ -1,9 +1,9 @@
 #include "Transacciones.h"
 
-#include "Mensajes.h"
-#include "QVNComponents.h"
-#include "QVNDatabase.h"
 #include "ServicioSQL.h"
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
 
 #include <QHash>
 #include <genew/db/QVNConexiones.h>

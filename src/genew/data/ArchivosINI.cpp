@@ -1,9 +1,9 @@
 #include "ArchivosINI.h"
 
-#include "Exceptions.h"
-#include "IniFile.h"
 #include "ParametrosAplicacion.h"
-#include "Paths.h"
+#include <platform/os/IniFile.h>
+#include <platform/os/Paths.h>
+#include <platform/rtl/Exceptions.h>
 
 namespace qvn {
 

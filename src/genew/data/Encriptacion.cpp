@@ -1,8 +1,8 @@
 #include "Encriptacion.h"
 
-#include "Identity.h"
 #include "Mensajes.h"
 #include "ParametrosAplicacion.h"
+#include <platform/os/Identity.h>
 
 namespace qvn {
 

@@ -1,10 +1,10 @@
 #include "FuncionesSistema.h"
 
-#include "Identity.h"
 #include "Mensajes.h"
 #include "ParametrosAplicacion.h"
-#include "Paths.h"
-#include "Process.h"
+#include <platform/os/Identity.h>
+#include <platform/os/Paths.h>
+#include <platform/os/Process.h>
 
 #include <platform/os/TempFolders.h>
 

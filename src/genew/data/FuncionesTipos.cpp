@@ -1,6 +1,6 @@
 #include "FuncionesTipos.h"
 
-#include "Exceptions.h"
+#include <platform/rtl/Exceptions.h>
 
 #include <utility>
 

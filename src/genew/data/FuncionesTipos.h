@@ -2,8 +2,8 @@
 // files and settings store them, and the way back from those names.
 #pragma once
 
-#include "FieldTypes.h"
-#include "Graphics.h"
+#include <platform/rtl/FieldTypes.h>
+#include <platform/rtl/Graphics.h>
 
 #include <QString>
 

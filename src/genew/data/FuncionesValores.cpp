@@ -1,10 +1,10 @@
 #include "FuncionesValores.h"
 
-#include "Conversions.h"
-#include "Formatting.h"
 #include "Funciones.h"
 #include "Mensajes.h"
 #include "ParametrosAplicacion.h"
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/Formatting.h>
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 // Entrecomillar, which doubles inner quotes.
 #pragma once
 
-#include "DateTime.h"
+#include <platform/rtl/DateTime.h>
 
 #include <QString>
 #include <QVariant>

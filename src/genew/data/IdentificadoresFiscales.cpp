@@ -1,5 +1,7 @@
 #include "IdentificadoresFiscales.h"
 
+#include "Mensajes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -114,17 +116,22 @@ bool LongitudAdmitida(const FormatoIVA &formato, qsizetype longitud)
     return longitud < 32 && (formato.longitudes & (1u << longitud)) != 0;
 }
 
-// The BIC file of the folder: the exact name first, then any case variant.
+// The BIC file: in the program folder, else in the installation data beside
+// it (share/qvnpedidos of an installed or a build tree); in each folder the
+// exact name first, then any case variant.
 QString RutaFicheroBIC(const QString &directorio)
 {
-    const QDir dir(directorio);
     const QString nombre = QString::fromLatin1(NombreFicheroCodigosBIC);
-    if (dir.exists(nombre))
-        return dir.filePath(nombre);
-    for (const QString &entrada : dir.entryList(QDir::Files))
-        if (entrada.compare(nombre, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entrada);
-    return dir.filePath(nombre);
+    for (const QString &relativa :
+         {QStringLiteral("."), QStringLiteral("../share/qvnpedidos"), QStringLiteral("../../share/qvnpedidos")}) {
+        const QDir dir(QDir(directorio).filePath(relativa));
+        if (dir.exists(nombre))
+            return dir.filePath(nombre);
+        for (const QString &entrada : dir.entryList(QDir::Files))
+            if (entrada.compare(nombre, Qt::CaseInsensitive) == 0)
+                return dir.filePath(entrada);
+    }
+    return QDir(directorio).filePath(nombre);
 }
 
 } // namespace
@@ -218,8 +225,10 @@ QString GetInternationalBankId(const QString &CodigoEntidad, const QString &Codi
         DirectorioAplicacion.isEmpty() ? QCoreApplication::applicationDirPath() : DirectorioAplicacion;
     QFile fichero(RutaFicheroBIC(directorio));
     if (!fichero.open(QIODevice::ReadOnly)) {
+        const QString aviso = QStringLiteral("¡No se puede abrir el fichero de Códigos BIC!");
+        MensajeAviso(aviso);
         if (Aviso)
-            *Aviso = QStringLiteral("¡No se puede abrir el fichero de Códigos BIC!");
+            *Aviso = aviso;
         return iban;
     }
     // Only the entity code and the BIC are read, both ASCII; bank names in

@@ -30,15 +30,16 @@ QString CalculaIdentificadorAcreedorSEPA(const QString &PaisISO, const QString &
 // Length and character-class test of a European VAT number by country prefix.
 bool ValidaNIFComunitarioPorLongitud(const QString &AVat);
 
-// The IBAN of the account and, when the BIC file of the program folder names
-// the bank, "|" and its BIC. When the file cannot be read the result is the
-// IBAN alone and *Aviso (when given) receives the warning for the user, which
-// the caller shows through the message service.
+// The IBAN of the account and, when the BIC file names the bank, "|" and its
+// BIC. When the file cannot be read the result is the IBAN alone and the
+// warning is shown through the message service (and copied to *Aviso when
+// given).
 QString GetInternationalBankId(const QString &CodigoEntidad, const QString &CodigoSucursal,
                                const QString &DigitosControl, const QString &NumeroCuenta, QString *Aviso = nullptr,
                                const QString &DirectorioAplicacion = QString());
 
-// The BIC file's name; looked up in the program folder exactly, then without
+// The BIC file's name; looked up in the program folder, then in the
+// installation data beside it (share/qvnpedidos), exactly, then without
 // regard to case.
 inline constexpr const char *NombreFicheroCodigosBIC = "CodigosBIC.TXT";
 

@@ -1,8 +1,8 @@
 // Amounts in Spanish words for printed documents (declared in FuncionesValores.h).
 #include "FuncionesValores.h"
 
-#include "Formatting.h"
 #include "Mensajes.h"
+#include <platform/rtl/Formatting.h>
 
 #include <cmath>
 

@@ -46,7 +46,11 @@ struct TParametrosAplicacion
     QString EnviarIncidenciasAQVN = QStringLiteral("NO");
     bool DesactivarDiagnostico = false;
     bool MonitorizarActividadUsuario = false;
+    // The main window's web link: empty or "Por Defecto" for the suite's own
+    // address (URLWebSuite), "Ninguna" for none, else the address itself;
+    // resolved once the databases are connected.
     QString URLAccesoMenuWebDistribuidor;
+    QString URLWebSuite = QStringLiteral("www.zembroerp.example");
     int RetardoGrabacionPDF = 5000; // milliseconds
     QString VinculacionModular = QStringLiteral("VC-VF");
     QString ModoDemo;

@@ -1,6 +1,6 @@
 #include "Semanas.h"
 
-#include "Exceptions.h"
+#include <platform/rtl/Exceptions.h>
 
 namespace qvn {
 

@@ -3,7 +3,7 @@
 // delivery weeks and period reports. The time part of a date is ignored.
 #pragma once
 
-#include "DateTime.h"
+#include <platform/rtl/DateTime.h>
 
 namespace qvn {
 

@@ -1,13 +1,13 @@
 #include "QVNComponents.h"
 
-#include "Conversions.h"
-#include "DatabaseError.h"
-#include "DateTime.h"
-#include "Formatting.h"
-#include "Funciones.h"
-#include "FuncionesValores.h"
 #include "QVNDatabase.h"
-#include "SqlEngine.h"
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <platform/data/DatabaseError.h>
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QRegularExpression>
 #include <cmath>

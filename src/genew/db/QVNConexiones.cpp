@@ -1,7 +1,7 @@
 #include "QVNConexiones.h"
 
-#include "ApplicationRegistry.h"
 #include "QVNDatabase.h"
+#include <platform/base/ApplicationRegistry.h>
 
 #include <platform/data/DatabaseError.h>
 

@@ -4,7 +4,7 @@
 // keeps the grid's scroll thumb in line with the table's ends.
 #pragma once
 
-#include "DataSource.h"
+#include <platform/data/DataSource.h>
 
 namespace qvn {
 

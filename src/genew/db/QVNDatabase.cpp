@@ -1,8 +1,8 @@
 #include "QVNDatabase.h"
 
-#include "DatabaseError.h"
 #include "QVNComponents.h"
-#include "SqlEngine.h"
+#include <platform/data/DatabaseError.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 

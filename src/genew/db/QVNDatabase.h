@@ -4,7 +4,7 @@
 // string as the system's screens expect; the database name selects the file.
 #pragma once
 
-#include "TComponent.h"
+#include <platform/base/TComponent.h>
 
 #include <QStringList>
 #include <memory>

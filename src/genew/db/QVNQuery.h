@@ -2,7 +2,7 @@
 // logical DatabaseName (see QVNConexiones.h), never timing out.
 #pragma once
 
-#include "ADOQuery.h"
+#include <platform/data/ADOQuery.h>
 
 namespace qvn {
 

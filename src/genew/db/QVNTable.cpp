@@ -1,12 +1,12 @@
 #include "QVNTable.h"
 
-#include "DatabaseError.h"
-#include "Funciones.h"
-#include "FuncionesValores.h"
 #include "QVNComponents.h"
 #include "QVNConexiones.h"
 #include "QVNDataSource.h"
 #include "QVNDatabase.h"
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <platform/data/DatabaseError.h>
 
 #include <platform/rtl/ScopeGuard.h>
 

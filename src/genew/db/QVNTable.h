@@ -7,7 +7,7 @@
 // code holding it as a plain TDataSet moves inside the loaded block only.
 #pragma once
 
-#include "ADOQuery.h"
+#include <platform/data/ADOQuery.h>
 
 #include <QStringList>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "QVNDBGrid.h"
 
-#include "Mensajes.h"
-#include "QVNExportacion.h"
-#include "QVNTable.h"
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNExportacion.h>
+#include <genew/db/QVNTable.h>
 
 #include <platform/os/TempFolders.h>
 

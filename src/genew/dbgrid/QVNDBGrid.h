@@ -8,8 +8,8 @@
 // assigns once the assistant exists.
 #pragma once
 
-#include "DBGrids.h"
-#include "QVNDataSource.h"
+#include <genew/db/QVNDataSource.h>
+#include <platform/ui/DBGrids.h>
 
 #include <functional>
 

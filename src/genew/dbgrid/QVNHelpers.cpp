@@ -1,7 +1,7 @@
 #include "QVNHelpers.h"
 
-#include "DBGrids.h"
-#include "Funciones.h"
+#include <genew/data/Funciones.h>
+#include <platform/ui/DBGrids.h>
 
 namespace qvn {
 

@@ -2,7 +2,7 @@
 
 #include "ServiciosFormularios.h"
 
-#include <Application.h>
+#include <platform/ui/Application.h>
 
 #include <QStyle>
 

@@ -5,7 +5,7 @@
 // (Yes, No, OK; Cancel from the close box) and, for a prompt, MensajeRespuesta.
 #pragma once
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 namespace qvn {
 

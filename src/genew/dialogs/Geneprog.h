@@ -4,7 +4,7 @@
 // frees it; it sizes itself to its text in EditProgresoChange.
 #pragma once
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 namespace qvn {
 

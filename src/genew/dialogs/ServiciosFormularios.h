@@ -7,7 +7,7 @@
 // and a confirmation answered with its default.
 #pragma once
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 namespace qvn {
 

@@ -1,12 +1,20 @@
 #include "ArranqueMenu.h"
 
-#include <Funciones.h>
-#include <FuncionesSistema.h>
-#include <Mensajes.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
+#include "Pedimenu.h"
+#include <genew/forms/MarcoFormularios.h>
+
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/PlantillasControles.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <thread>
 
 namespace qvn {
@@ -15,10 +23,36 @@ TGanchosArranque &GanchosArranque()
 {
     static TGanchosArranque ganchos = [] {
         TGanchosArranque g;
-        g.VisualizarDetalle = [](const QString &, const QString &Texto) { MensajeInformacion(Texto); };
+        // No detail viewer yet: the list is shown in a message under its title.
+        g.VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
+            MensajeInformacion(Titulo + QStringLiteral(":\r\n") + Texto);
+        };
         return g;
     }();
     return ganchos;
+}
+
+void RegistrarGanchosPrograma()
+{
+    GanchosFormularios().insert(QStringLiteral("AsignarDrawItem"), [](TForm *Form, TComponent *) {
+        for (int i = 0; Form && i < Form->ComponentCount(); ++i) {
+            if (auto *menu = dynamic_cast<TMainMenu *>(Form->Components(i)))
+                for (int j = 0; j < menu->Count(); ++j)
+                    AsignarDrawItem(menu->Items(j));
+            else if (auto *popup = dynamic_cast<TPopupMenu *>(Form->Components(i)))
+                for (int j = 0; j < popup->Count(); ++j)
+                    AsignarDrawItem(popup->Items(j));
+        }
+    });
+    // A lookup combo box lists every row of its table, not the first page.
+    TQVNTable::UsosExternos().EnBusquedas = [](const TQVNTable &Tabla) {
+        TComponent *duenno = Tabla.Owner();
+        for (int i = 0; duenno && i < duenno->ComponentCount(); ++i)
+            if (auto *combo = dynamic_cast<TDBLookupComboBox *>(duenno->Components(i));
+                combo && combo->ListSource() && combo->ListSource()->DataSet() == &Tabla)
+                return true;
+        return false;
+    };
 }
 
 bool DiagnosticoArranque(TModuloDatos &Modulo)
@@ -64,14 +98,19 @@ QString GetParametrosEntrada()
            QStringLiteral(" T=") + P.ParametroIdioma + QStringLiteral(" P=@0");
 }
 
-bool EjecutarProgramaSuite(const QString &Programa)
+bool EjecutarProgramaSuite(const QString &Programa, const QString &Titulo)
 {
+    const QString ruta = ParametrosAplicacion.DirectorioAplicacion + Programa;
+    if (!QFileInfo(ruta).isFile()) {
+        MensajeInformacion(QStringLiteral("¡El programa ") + Titulo +
+                           QStringLiteral(" no está disponible en esta versión!"));
+        return false;
+    }
     QDir::setCurrent(ParametrosAplicacion.DirectorioAplicacion);
     const StartResult resultado = GanchosArranque().IniciarPrograma(
-        ParametrosAplicacion.DirectorioAplicacion + Programa, SplitCommandLine(GetParametrosEntrada()),
-        EntradaClave(ParametrosAplicacion.ParametroClaveAcceso));
+        ruta, SplitCommandLine(GetParametrosEntrada()), EntradaClave(ParametrosAplicacion.ParametroClaveAcceso));
     if (resultado != StartResult::Started)
-        MensajeAviso(QStringLiteral("¡No ha sido posible ejecutar el programa ") + Programa + QStringLiteral("!"));
+        MensajeAviso(QStringLiteral("¡No ha sido posible ejecutar el programa ") + Titulo + QStringLiteral("!"));
     return resultado == StartResult::Started;
 }
 
@@ -112,7 +151,7 @@ bool IniciarCalentamientoAsistente(const QString &CfgIAG)
 
 void AsignarControlesNoVisibles(TModuloDatos &Modulo)
 {
-    const QStringList &lista = SesionAplicacion.ListaControlesNoVisibles;
+    const QStringList &lista = ListaControlesNoVisibles;
     if (!ParametrosAplicacion.ModoAdministradorActivado || lista.isEmpty())
         return;
     QString ver;
@@ -124,15 +163,19 @@ void AsignarControlesNoVisibles(TModuloDatos &Modulo)
     MensajePedirTexto(QStringLiteral("Introduzca los Códigos de Usuario (separados por coma) a los que desea asignar "
                                      "la lista de Controles No Visibles: "),
                       codigos);
-    QString texto;
-    for (const QString &entrada : lista)
-        texto += entrada + QLatin1Char(',');
     for (const QString &codigo : codigos.split(QLatin1Char(','))) {
         if (codigo.isEmpty())
             break;
-        const QString guardada =
-            Modulo.LeerConfiguracionUsuario(codigo, QStringLiteral("ControlesNoVisibles"), QString());
-        Modulo.GrabarConfiguracionUsuario(codigo, QStringLiteral("ControlesNoVisibles"), guardada + texto);
+        // What the user already has stays once, followed by what is new to him.
+        QStringList entradas = Modulo.LeerConfiguracionUsuario(codigo, QStringLiteral("ControlesNoVisibles"), QString())
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &entrada : lista)
+            if (!entradas.contains(entrada))
+                entradas.append(entrada);
+        QString texto;
+        for (const QString &entrada : std::as_const(entradas))
+            texto += entrada + QLatin1Char(',');
+        Modulo.GrabarConfiguracionUsuario(codigo, QStringLiteral("ControlesNoVisibles"), texto);
     }
 }
 

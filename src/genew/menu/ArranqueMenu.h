@@ -8,7 +8,7 @@
 // the assistant comes later, so both hooks are empty by default.
 #pragma once
 
-#include <Process.h>
+#include <platform/os/Process.h>
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +36,12 @@ struct TGanchosArranque
 };
 TGanchosArranque &GanchosArranque();
 
+// Registers, once at the program's start, what the built units fill in of the
+// hooks the lower layers leave open: the menu drawing of the form
+// configuration ("AsignarDrawItem" of GanchosFormularios) and the table
+// components' knowledge of the lookup combo boxes that read them whole.
+void RegistrarGanchosPrograma();
+
 // The program files of the suite started from here, in DirectorioAplicacion.
 inline const QString ProgramaMensajeriaInterna = QStringLiteral("qvnmensajeria");
 inline const QString ProgramaAplicacionesEspeciales = QStringLiteral("qvnaplicacionesespeciales");
@@ -60,8 +66,9 @@ QByteArray EntradaClave(const QString &Clave);
 QString GetParametrosEntrada();
 
 // Starts one of the suite's programs in DirectorioAplicacion (made the
-// current folder) with the program's own input parameters.
-bool EjecutarProgramaSuite(const QString &Programa);
+// current folder) with the program's own input parameters. Messages name
+// the program by its Titulo; one not installed is said to be unavailable.
+bool EjecutarProgramaSuite(const QString &Programa, const QString &Titulo);
 
 // What the warm-up needs: the key and model of the assistant settings
 // (name=value lines) and the files it reads. Nothing when the assistant is
@@ -78,9 +85,10 @@ std::optional<TCalentamientoAsistente> PrepararCalentamientoAsistente(const QStr
 // silent. True when a thread was started.
 bool IniciarCalentamientoAsistente(const QString &CfgIAG);
 
-// At the end of the run in administrator mode with hidden controls listed:
-// offers to show the list, then appends it to the stored list of each user
-// code typed (comma-separated, up to the first empty code).
+// At the end of the run in administrator mode with hidden controls listed
+// (ListaControlesNoVisibles): offers to show the list, then adds it to the
+// stored list of each user code typed (comma-separated, up to the first empty
+// code); an entry the user already has is not stored twice.
 void AsignarControlesNoVisibles(TModuloDatos &Modulo);
 
 } // namespace qvn

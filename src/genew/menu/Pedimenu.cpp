@@ -1,23 +1,23 @@
 #include "Pedimenu.h"
 
 #include "ArranqueMenu.h"
-#include "Lanzador.h"
-#include "MarcoFormularios.h"
 #include "RegistroModulos.h"
 #include "ServiciosPrograma.h"
-#include "UtilidadesFormularios.h"
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/UtilidadesFormularios.h>
 
-#include <Application.h>
-#include <CambioEmpresa.h>
-#include <ConexionInicial.h>
-#include <ConexionesEmpresa.h>
-#include <Funciones.h>
-#include <Geneinic.h>
-#include <Mensajes.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <ServiciosFormularios.h>
-#include <Transacciones.h>
+#include <genew/core/CambioEmpresa.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/ui/Application.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -32,7 +32,7 @@ namespace qvn {
 TfPEDIMENU *fPEDIMENU = nullptr;
 
 std::function<void(const QString &Tema)> LanzadorAyuda = [](const QString &) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ParametrosAplicacion.DirectorioAplicacion));
+    MensajeInformacion(QStringLiteral("La ayuda no está disponible en esta instalación."));
 };
 
 namespace {
@@ -108,7 +108,7 @@ void AsignarDrawItem(TMenuItem *Item)
         TMenuItem *sub = Item->Items(i);
         if (sub->Caption() == u"--") {
             sub->SetEnabled(false);
-            sub->Action()->setSeparator(true);
+            sub->SetSeparator(true);
         }
         AsignarDrawItem(sub);
     }
@@ -157,9 +157,9 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         i.SetStretch(true);
         i.hide();
     });
-    // The suite's own address is an installation value; the reserved domain keeps the link harmless until one is set.
+    // The address itself comes from the settings at the first activation.
     IrAPaginaWeb = Add<TLabel>(MdiArea(), QStringLiteral("IrAPaginaWeb"), TBounds{0, 8, 500, 20}, [](TLabel &l) {
-        l.SetCaption(QStringLiteral("www.zembroerp.example"));
+        l.SetCaption(ParametrosAplicacion.URLWebSuite);
         l.SetAlignment(Qt::AlignCenter);
         QFont fuente = l.font();
         fuente.setBold(true);
@@ -358,6 +358,11 @@ void TfPEDIMENU::CrearMenu()
 void TfPEDIMENU::FormCreate(TComponent *)
 {
     tituloForm_ = Caption();
+    // The side menu is not built yet: "Lateral" runs as "Tabulada" until it
+    // is, so that the whole menu stays reachable and forms activate as usual.
+    if (ParametrosAplicacion.ModalidadInterfazOperativa == u"Lateral" &&
+        !GanchosFormularios().contains(QStringLiteral("CreacionMenuLateral")))
+        ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Tabulada");
     Application().SetOnActiveFormChange([this](TComponent *) {
         if (TForm *hijo = ActiveMDIChild())
             hijo->update();
@@ -425,16 +430,20 @@ bool TfPEDIMENU::ActivarEmpresa()
     const QVariant fila =
         ModuloDatos->MirarRegistroSinTabla(QStringLiteral("EMPRESA"), QString::number(SesionAplicacion.CodigoEmpresa),
                                            QStringLiteral("Nombre;Logotipo;Abreviatura"));
+    // The new company's database is tried before anything of the active one
+    // is closed: a company that cannot be opened leaves the active one whole.
+    if (fila.isValid() && !EmpresaDisponibleOK(SesionAplicacion.CodigoEmpresa))
+        return false;
     if (!CierraFormsAplicacion())
         return false;
     if (fila.isValid()) {
-        const QVariantList valores = fila.toList();
-        SesionAplicacion.NombreEmpresa = valores.value(0).toString();
-        SesionAplicacion.LogotipoEmpresa = valores.value(1).toString();
         if (!ActivarEmpresaOK(SesionAplicacion.CodigoEmpresa,
                               GetFullAPPLICATIONNAME({}, QCoreApplication::applicationFilePath()),
                               SesionAplicacion.CodigoUsuario))
             return false;
+        const QVariantList valores = fila.toList();
+        SesionAplicacion.NombreEmpresa = valores.value(0).toString();
+        SesionAplicacion.LogotipoEmpresa = valores.value(1).toString();
     }
     TModuloDatos *modulo = CrearModulosDatos();
     SetCaption(fila.isValid() ? kPrefijoCaption + fila.toList().value(2).toString() + QStringLiteral(": ") +
@@ -506,7 +515,8 @@ void TfPEDIMENU::FormActivate(TComponent *)
                 ModuloDatos->EsProgramaDeActivacionInicial(SesionAplicacion.CodigoUsuario, ExtraerCaptiondeArbol(item)))
                 item->OnClick()(item);
     }
-    IrAPaginaWeb->show();
+    IrAPaginaWeb->SetCaption(ParametrosAplicacion.URLAccesoMenuWebDistribuidor);
+    IrAPaginaWeb->setVisible(!IrAPaginaWeb->Caption().isEmpty());
     FormResize(nullptr);
     Gancho(QStringLiteral("AsignarLogoEmpresa"), this);
     MainFormActivateStandard();
@@ -558,12 +568,15 @@ void TfPEDIMENU::FormClose(TComponent *, TCloseAction &)
 
 void TfPEDIMENU::IrAPaginaWebClick(TComponent *)
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + IrAPaginaWeb->Caption()));
+    const QString direccion = IrAPaginaWeb->Caption();
+    if (!direccion.isEmpty())
+        QDesktopServices::openUrl(
+            QUrl(direccion.contains(QStringLiteral("://")) ? direccion : QStringLiteral("http://") + direccion));
 }
 
 void TfPEDIMENU::AplicacionesEspeciales1Click(TComponent *)
 {
-    EjecutarProgramaSuite(ProgramaAplicacionesEspeciales);
+    EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, QStringLiteral("Aplicaciones Especiales"));
 }
 
 void TfPEDIMENU::SetOpcionesMenu()

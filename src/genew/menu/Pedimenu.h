@@ -7,7 +7,7 @@
 // modules, switches the company database and creates the modules again.
 #pragma once
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 #include <QHash>
 #include <QPointer>

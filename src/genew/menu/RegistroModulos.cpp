@@ -1,7 +1,10 @@
 #include "RegistroModulos.h"
 
-#include <ApplicationRegistry.h>
-#include <ModuloDatos.h>
+#include "ArranqueMenu.h"
+
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
 
 #include <QHash>
 
@@ -42,8 +45,33 @@ bool RegistrarModuloDatos(const QString &Clase, TClaseModuloDatos Crear)
     return true;
 }
 
+namespace {
+
+// The shell's services the data module reaches through its hooks.
+void InstalarGanchosModulo()
+{
+    TModuloDatos::TGanchosModulo &ganchos = TModuloDatos::Ganchos();
+    ganchos.InicializarListaMensajes = [](const QString &Modo) {
+        if (qvn::fGENEINIC)
+            qvn::fGENEINIC->InicializarListaMensajes(Modo);
+    };
+    ganchos.ListaMensajes = [] { return qvn::fGENEINIC ? qvn::fGENEINIC->Servicios().ListaMensajes() : QString(); };
+    ganchos.VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
+        if (GanchosArranque().VisualizarDetalle)
+            GanchosArranque().VisualizarDetalle(Titulo, Texto);
+    };
+    ganchos.MensajeProgreso = [](const QString &Funcion, const QString &Titulo, const QString &Mensaje,
+                                 const QString &Valor) {
+        if (qvn::fGENEINIC)
+            qvn::fGENEINIC->MensajeProgreso(Funcion, Titulo, Mensaje, Valor);
+    };
+}
+
+} // namespace
+
 TModuloDatos *CrearModulosDatos()
 {
+    InstalarGanchosModulo();
     qvn::TComponent *aplicacion = &qvn::TApplicationRegistry::Instance();
     auto *modulo = new TModuloDatos(aplicacion);
     if (SesionAplicacion.CodigoEmpresa == 0)

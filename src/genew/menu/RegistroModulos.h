@@ -5,8 +5,8 @@
 #pragma once
 
 #include <QStringList>
-#include <TComponent.h>
 #include <functional>
+#include <platform/base/TComponent.h>
 
 namespace qvn {
 

@@ -1,13 +1,14 @@
 // The plain pick list behind BuscarDatoFiltrado until the record search
-// dialogs exist: the rows of the table that meet the condition, code and
-// name, in a modal list. The tables it serves are those of the general
-// database (EMPRESA).
+// dialogs exist: the rows of the table that meet the condition (all without
+// one), its first two columns, in a modal list. General tables (EMPRESA) are
+// read on the general database, the others on the active company's.
 #include "ServiciosPrograma.h"
 
-#include <ModuloDatos.h>
-#include <QVNDatabase.h>
-#include <SqlEngine.h>
-#include <TForm.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/TForm.h>
 
 namespace qvn {
 
@@ -17,8 +18,9 @@ bool ListaSeleccion(const QString &Tabla, int, const QString &Filtro, QVariantLi
 {
     if (!ModuloDatos)
         return false;
-    TQVNDatabase *general = ModuloDatos->Conexion(QStringLiteral("DatabaseGeneral"));
-    if (!general)
+    TQVNDatabase *base =
+        ModuloDatos->Conexion(EsTablaGeneral(Tabla) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database"));
+    if (!base)
         return false;
     std::unique_ptr<TForm> form(TForm::Create<TForm>(nullptr, QStringLiteral("fGENEBUSQ")));
     form->SetCaption(QStringLiteral("Búsqueda de ") + Tabla);
@@ -37,12 +39,13 @@ bool ListaSeleccion(const QString &Tabla, int, const QString &Filtro, QVariantLi
         b.SetCancel(true);
     });
     try {
-        auto consulta =
-            general->Conexion()->Prepare(QStringLiteral("SELECT Codigo, Nombre FROM ") + Tabla +
-                                         QStringLiteral(" WHERE ") + Filtro + QStringLiteral(" ORDER BY Codigo"));
+        auto consulta = base->Conexion()->Prepare(QStringLiteral("SELECT * FROM ") + Tabla +
+                                                  (Filtro.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Filtro) +
+                                                  QStringLiteral(" ORDER BY 1"));
         consulta->Execute();
         while (consulta->Next())
-            lista->AddItem({consulta->Value(0).toString(), consulta->Value(1).toString()});
+            lista->AddItem({consulta->Value(0).toString(),
+                            consulta->ColumnCount() > 1 ? consulta->Value(1).toString() : QString()});
     } catch (const sql::SqlError &) {
         return false;
     }

@@ -1,11 +1,14 @@
 #include "ServiciosPrograma.h"
 
-#include "ConfiguracionFormularios.h"
-#include "MarcoFormularios.h"
+#include "AspectoFormularios.h"
+#include "GanchosServicios.h"
+#include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/Internacionalizacion.h>
+#include <genew/forms/MarcoFormularios.h>
 
-#include <Geneinic.h>
-#include <ModuloDatos.h>
-#include <TForm.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/ui/TForm.h>
 
 namespace qvn {
 
@@ -31,6 +34,26 @@ void TServiciosFormulariosPrograma::ConfigurarForm(TForm &Form, const QString &O
     qvn::ConfigurarForm(&Form, Opciones);
 }
 
+int TServiciosFormulariosPrograma::ScaleValue(int Valor)
+{
+    return qvn::ScaleValue(Valor);
+}
+
+void TServiciosFormulariosPrograma::ConfigurarAspecto(TForm &Form)
+{
+    qvn::ConfigurarAspecto(&Form);
+}
+
+void TServiciosFormulariosPrograma::SetInternacionalizacion(TForm &Form)
+{
+    qvn::SetInternacionalizacion(&Form);
+}
+
+QString TServiciosFormulariosPrograma::GetMsgIdioma(const QString &Texto)
+{
+    return ModuloDatos ? ModuloDatos->GetMsgIdioma(Texto) : Texto;
+}
+
 void TServiciosFormulariosPrograma::FormKeyDownStandard(TForm &Form, Word &Key, TShiftState Shift)
 {
     qvn::FormKeyDownStandard(&Form, Key, Shift);
@@ -44,6 +67,7 @@ void TServiciosFormulariosPrograma::FormKeyPressStandard(TForm &Form, QChar &Key
 TEnlaceServicios::TEnlaceServicios(TServiciosAplicacion &Servicios) : servicios_(Servicios)
 {
     servicios_.SetRegistroIncidencias(this);
+    InstalarServiciosFormularios();
 }
 
 TEnlaceServicios::~TEnlaceServicios()

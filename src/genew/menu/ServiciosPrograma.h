@@ -4,8 +4,8 @@
 // the record search (a plain pick list until the search dialogs exist).
 #pragma once
 
-#include <ServiciosAplicacion.h>
-#include <ServiciosFormularios.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/shell/ServiciosAplicacion.h>
 
 #include <QVariant>
 #include <functional>
@@ -13,9 +13,10 @@
 namespace qvn {
 
 // What the shared dialogs ask of the service form (ServiciosFormularios.h):
-// ConfigurarForm and the standard key handlers are those of the form
-// framework (MarcoFormularios.h); the rest is the service form's, or the
-// defaults while there is none. Registers itself while it lives.
+// ConfigurarForm, the standard key handlers, the scaling, the look and the
+// translation are those of the form framework (MarcoFormularios.h,
+// AspectoFormularios.h, Internacionalizacion.h); the rest is the service
+// form's, or the defaults while there is none. Registers itself while it lives.
 class TServiciosFormulariosPrograma : public qvn::IServiciosFormularios
 {
 public:
@@ -26,10 +27,10 @@ public:
     void FormKeyDownStandard(qvn::TForm &Form, qvn::Word &Key, qvn::TShiftState Shift) override;
     void FormKeyPressStandard(qvn::TForm &Form, QChar &Key) override;
 
-    int ScaleValue(int Valor) override { return Base().ScaleValue(Valor); }
-    void ConfigurarAspecto(qvn::TForm &Form) override { Base().ConfigurarAspecto(Form); }
-    void SetInternacionalizacion(qvn::TForm &Form) override { Base().SetInternacionalizacion(Form); }
-    QString GetMsgIdioma(const QString &Texto) override { return Base().GetMsgIdioma(Texto); }
+    int ScaleValue(int Valor) override;
+    void ConfigurarAspecto(qvn::TForm &Form) override;
+    void SetInternacionalizacion(qvn::TForm &Form) override;
+    QString GetMsgIdioma(const QString &Texto) override;
     bool FormularioPrincipalActivado() override { return Base().FormularioPrincipalActivado(); }
     int DesplazamientoMenuLateral() override { return Base().DesplazamientoMenuLateral(); }
     QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto) override

@@ -2,19 +2,19 @@
 
 #include "ClavesAcceso.h"
 
-#include <AperturaTablas.h>
-#include <ConexionInicial.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <QVNConexiones.h>
-#include <QVNDataSource.h>
-#include <QVNDatabase.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
+#include <genew/core/AperturaTablas.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 
@@ -46,6 +46,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
 {
     SetName(QStringLiteral("ModuloDatos"));
     ModuloDatos = this;
+    RegistrarFuncionesSeries();
     CrearParamGenerales();
     CrearComponentes();
     creacionCorrecta_ = ModuloDatosCreate();
@@ -53,6 +54,7 @@ TModuloDatos::TModuloDatos(TComponent *AOwner) : TDataModule(AOwner)
 
 TModuloDatos::~TModuloDatos()
 {
+    LockTableOFF();
     SesionAplicacion.ModuloDatosActivo = false;
     if (ModuloDatos == this)
         ModuloDatos = nullptr;
@@ -275,6 +277,7 @@ bool TModuloDatos::CrearAdministrador()
         Usuario->FieldByName(QStringLiteral("Empresas"))->SetAsString(QStringLiteral("1"));
         Usuario->Post();
         SesionAplicacion.CodigoUsuario = codigo;
+        administradorCreado_ = codigo;
         return true;
     } catch (const std::exception &) {
         Usuario->Cancel();

@@ -18,9 +18,9 @@
 
 #include <QStringList>
 #include <QVariant>
-#include <TDataModule.h>
 #include <array>
 #include <memory>
+#include <platform/base/TDataModule.h>
 
 class QPainter;
 class QRect;
@@ -28,6 +28,7 @@ class QRect;
 namespace qvn {
 class TComponent;
 class TDataSet;
+class TField;
 class TQVNDatabase;
 class TQVNDataSource;
 class TQVNQuery;
@@ -147,12 +148,220 @@ public:
     QString GetCamposIdioma(const QString &Campos, const QString &Idioma = {});
 
     // Records and tables.
+    // Generic record services: a row named by its key text Posicion (";"
+    // list, as PosicionActual writes it) in a table component or, in the
+    // "SinTabla" forms, a table name (shared tables on the general database).
+    // Values are quoted by Entrecomillar or bound. They never raise: a failed
+    // read gives an invalid variant or false. Editing or deleting a missing
+    // row answers true (callers that must know test ExisteRegistroSinTabla).
+    bool ExisteRegistro(qvn::TDataSet *Tabla, const QString &Posicion);
+    // "ClaveParcial": key parts with an empty value are left out.
+    bool ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Opciones = {});
+    bool ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla, const QString &Posicion, const QString &Indice);
+    // Moves the table to the first row whose fields Campos hold Posicion.
+    bool LocalizarRegistro(qvn::TQVNTable *Tabla, const QString &Posicion, const QString &Campos);
+    bool LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos);
+    // Values of Campos (all when empty) of the row with key Posicion, as a
+    // list of texts. A last key value "Ant:" + value answers the row before
+    // it under the same leading key. Keys of more than four fields are not searched.
+    QVariant MirarRegistro(qvn::TQVNTable *Tabla, const QString &Posicion, const QString &Campos);
     // Values of Campos (";" list; all when empty) of the row of NombreTabla
     // whose primary key is Posicion (";" list): a list of texts, or an
     // invalid variant when there is no such row.
     QVariant MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos);
+    // Values of Campos of the first row (in CamposPosicion order) whose fields
+    // CamposPosicion hold ValoresPosicion; memo line breaks come back as "·".
+    QVariant ConsultarRegistro(qvn::TQVNTable *Tabla, const QString &CamposPosicion, const QString &ValoresPosicion,
+                               const QString &Campos);
+    QVariant ConsultarRegistroSinTabla(const QString &NombreTabla, const QString &CamposPosicion,
+                                       const QString &ValoresPosicion, const QString &Campos);
+    bool EditarRegistro(qvn::TQVNTable *Tabla, const QString &Posicion, const QString &Campos, const QString &Valores);
+    bool EditarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos,
+                                const QString &Valores);
+    bool EliminarRegistro(qvn::TQVNTable *Tabla, const QString &Posicion);
+    bool EliminarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion);
     static QString NombreTablaReal(const QString &NombreTabla);
     bool AbrirEIniciarTablaOK(qvn::TQVNTable *Tabla);
+
+    // Services for forms (ModuloDatosServicios.cpp).
+    // Valor at the rate (0 counts as 1; divided when rates are stored
+    // inverted), rounded to the base currency or to "DecimalesMoneda=n" of the
+    // options unless they hold "SinRedondeo".
+    double ValorAlCambio(double Valor, double Cambio, const QString &Opciones = {});
+    // An amount text with its "D" and "H" marks, in the third numeric mask.
+    QString ConversionAMonedaAlternativa(const QString &Valor, const QString &Modo = {});
+    // The index of a table by its suffix: table + "_" + suffix ("_Clave1" for
+    // none or "<Primary>"); the suffix itself on an open table without index fields.
+    static QString IndexNameReal(const qvn::TQVNTable *Tabla, const QString &Sufijo);
+    static bool CambiarIndiceTabla(qvn::TQVNTable *Tabla, const QString &Indice);
+    // Fields of the target take the text of the same-named source fields
+    // (Campos: ";" list; all when empty). "NoCopiarBlancos" skips empty texts.
+    static void CopiaCamposCoincidentes(qvn::TDataSet *Origen, qvn::TDataSet *Destino, const QString &Campos,
+                                        const QString &Opciones = {});
+    // Copies the rows of the source's range to the same table of the target's
+    // database: "Agregar" (new keys only), "Sustituir" (existing keys only) or
+    // "Agregar/Sustituir". One transaction on the target's connection (the
+    // caller's, when open); a failure leaves the target as it was and raises.
+    void CopiarRegistros(qvn::TQVNTable *TablaOrigen, qvn::TQVNTable *TablaDestino, const QString &Modo);
+    // Re-reads a browsing dataset keeping its position (a table by its key;
+    // "Apertura/Cierre" re-queries or reopens other datasets). Errors are ignored.
+    static void RefrescarTabla(qvn::TDataSet *Tabla, const QString &Modo = {});
+    // The user names of the server's current processes, one per line, sorted.
+    QString GetNombreUsuariosRed();
+    QString NombreEmpresaListados() const;
+    // The search table of a control: lines control=table of BUSQUEDA.TXT in
+    // the working folder; an empty table removes the control's line.
+    QString GetTablaBusqueda(const QString &NombreControl);
+    void SetTablaBusqueda(const QString &NombreControl, const QString &NombreTabla);
+
+    // Key fields of an index (";" list, no final ";"): an index name with "_"
+    // is physical, else table + "_" + name, empty meaning the primary key
+    // ("_Clave1"). Catalogue queries are cached while the module is active,
+    // except for temporary tables.
+    QString NombreCamposIndice(const QString &NombreTabla, const QString &NombreIndice = {});
+    QString NombreCamposIndice(qvn::TQVNTable *Tabla, const QString &NombreIndice = {});
+    // Fields of the primary key, whatever index is named.
+    int NumeroCamposIndice(const QString &NombreTabla, const QString &NombreIndice = {});
+    int NumeroCamposIndice(qvn::TQVNTable *Tabla, const QString &NombreIndice = {});
+    // The table's columns (";" list) in column order; "CfgExtendida" adds
+    // ",type,length" to each, "SinMemos" leaves text columns out.
+    QString NombreCamposTabla(const QString &NombreTabla, const QString &Opciones = {});
+
+    // Key text of the current row: its primary-key values in key order, each
+    // followed by ";" (a date-time key field named ...Hora... as a time).
+    // Tables, queries (the first table after FROM); other datasets give "".
+    QString PosicionActual(const qvn::TDataSet *Tabla);
+    // Key text of the last row under the current row's parent key, widening
+    // the parent key while no row is found; "" on any failure.
+    QString PosicionUltima(qvn::TQVNTable *Tabla);
+    // The current row's primary-key values (a list; invalid without key fields).
+    QVariant GetPosicion(qvn::TQVNTable *Tabla);
+    bool GotoPosicion(qvn::TQVNTable *Tabla, const QVariant &Posicion);
+    // Position mark: [index name, key text of the first row, of the last row,
+    // primary-key values of the current row...]; IrAPosicion restores the
+    // index, the key span (whole days for dates, about a second for times) and
+    // the row. A failing range or locate raises.
+    QVariant MarcarPosicion(qvn::TQVNTable *Tabla);
+    bool IrAPosicion(qvn::TQVNTable *Tabla, const QVariant &Marca);
+    // 0-based position of the field in the table's field list; 0 when missing (the last match wins).
+    int IndiceCampo(qvn::TQVNTable *Tabla, const QString &Campo);
+    // Puts the table on its last row (in its range and index order).
+    void SituarCursorEnUltimoRegistro(qvn::TQVNTable *Tabla);
+
+    // Series numbering. A series code is the leading digits of every number
+    // of the series; its block has NumeroDigitos digits. Blocks are 64-bit.
+    qint64 GetSerie(qint64 NumeroDocumento, const QString &FuncionSerie);
+    void GetRangoSerie(qint64 CodigoSerie, qint64 &MinValue, qint64 &MaxValue);
+    QString GetFuncionSerie(qint64 CodigoSerie);
+    QString GetSerieSolapada(const QString &CodigoSerie);
+    QString GetSerieSolapada(const QString &CodigoSerie, int NumeroDigitos);
+    // The server's date ("Date": dd/mm/yyyy), time ("Time": hh:mm:ss) or both
+    // ("DateTime", the default), read in one statement.
+    QString GetServerDateTime(const QString &Opciones = {});
+    // Named locks of the company database, held by the engine's session (its
+    // end or crash releases them); a LOCKTAB row per name is created on first
+    // use. A name held by another program is refused after the busy time-out
+    // with the engine's locked error. Another name while one is held is taken
+    // too; the same name again does not nest. LockTableOFF releases all, and
+    // so does freeing the module.
+    void LockTableON(const QString &Funcion);
+    void LockTableOFF();
+    // Runs an INSERT with NombreVariable replaced by a number, raising the
+    // number while the primary key is taken, at most "MaxIteraciones=" times
+    // (100; "Ilimitadas": MaxIteracionesIlimitadas). Returns the number
+    // stored, or the error text of the last attempt; only a primary-key clash
+    // is retried, and any other failure marks an open transaction failed.
+    QString DoInsertarRegistro(const QString &SentenciaSQL, const QString &NombreVariable, qint64 ValorInicial,
+                               const QString &Opciones = {});
+    static constexpr int MaxIteracionesIlimitadas = 1000000;
+
+    // Line counters: the highest counter (last key field) under the current
+    // row's parent key, within ValorMin..ValorMax (-1: no bound), plus
+    // Incremento; a text counter counts its numeric texts as integers.
+    int ContadorLinea(qvn::TQVNTable *Tabla, int Incremento = 1, int ValorMin = -1, int ValorMax = -1);
+    // The highest first key field of the table, plus Incremento.
+    int ContadorLinea(const QString &NombreTabla, int Incremento = 1);
+
+    // SUM of Columna over the rows whose fields Campos (";" list; empty: the
+    // current index's key fields) hold Valores; empty values add no
+    // condition. 0 on any error.
+    double SumaColumnaTabla(qvn::TQVNTable *Tabla, const QString &Campos, const QString &Valores,
+                            const QString &Columna);
+    double SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos, const QString &Valores,
+                                    const QString &Columna);
+    // Frees the line number of the bookmarked row: it and every later line of
+    // its parent key move one number up, in one transaction (joining the
+    // caller's). On failure it warns "¡ Se ha producido un error insertando la
+    // línea !", answers false and the lines stay as they were (an open
+    // transaction of the caller is marked failed).
+    bool InsertaLineaTablaOK(qvn::TQVNTable *Tabla, const QByteArray &Posicion);
+
+    // Posts the dataset's row; while the post fails on the primary key, the
+    // row is posted again with the next number in Campo (at most
+    // MaxReintentosGrabacion times). Any other failure, or the bound reached,
+    // reaches the caller as the plain post's error, with an open transaction
+    // marked failed. A number that had to change is told to the user.
+    void GrabarRegistroSeguro(qvn::TDataSet *Tabla, qvn::TField *Campo);
+    static constexpr int MaxReintentosGrabacion = 100;
+    // The table's column list (NombreCamposTabla with the same options) joined by ",".
+    QString GetClausulaSELECTTabla(const QString &NombreTabla, const QString &Opciones = {});
+    // Moves a query showing one row of a table to another row by its first
+    // field: "Primero", "Ultimo", "Siguiente", "Anterior", "Actual" (the last
+    // two also with "=" + key). Answers "", "Primer_Registro",
+    // "Ultimo_Registro" or "Registro_No_Encontrado"; "Silenciosa" tells nothing.
+    QString NavegarDataSet(qvn::TQVNQuery *Query, const QString &Accion, const QString &Opciones = {});
+    // Re-runs the query on "table|Campo=Valor|..." with equality conditions;
+    // true when a row came back. "RequestLive", "SinMemos".
+    bool BuscarEnQuery(qvn::TQVNQuery *Query, const QString &Parametros, const QString &Opciones = {});
+    // OnGetText of number fields: nothing for 0.
+    void GetTextInteger(qvn::TField *Sender, QString &Text, bool DisplayText);
+
+    // Deletes every active (filtered, ranged) row of the dataset after two
+    // questions and the caller's own (MensajeConfirmacion, when given); the
+    // per-row messages are collected in the message list and offered at the
+    // end. False when a row could not be deleted.
+    bool EliminacionMultipleRegistros(qvn::TDataSet *Tabla, const QString &MensajeConfirmacion = {});
+    // Deletes the rows of the query's table chosen in the pre-selection
+    // dialog, each located in the query by its key. Always false.
+    bool EliminacionMultipleRegistros(qvn::TQVNQuery *Tabla);
+    // "WHERE " + the from/to conditions the user chose for the table's
+    // columns, "" when none, or "Cancelar". ValoresDesdeHasta holds one line
+    // "from|to" per column ("FormatoINI": Campo=from|to lines); "SinInterfaz"
+    // takes them as they are, else the from/to dialog edits them;
+    // "CamposCualificados" puts the alias or table in front of each column.
+    QString GetClausulaWHERETabla(const QString &NombreTabla, QString &ValoresDesdeHasta,
+                                  const QString &InstruccionesCampos = {}, const QString &Opciones = {});
+
+    // The record clipboard (BufferRegistroCopiado, kept for the whole run).
+    // By position: every field followed by "|" (a "|" inside a value becomes a blank).
+    QString CopiarRegistroAlBuffer(qvn::TDataSet *DataSet);
+    // Name=Value entries of the fields with a value, by "|" or, under
+    // "FormatoINI", by CR LF (line breaks inside values as "·");
+    // "SoloCamposTabla" skips calculated fields.
+    QString CopiarRegistroAlBufferConNombres(qvn::TDataSet *DataSet, const QString &Opciones = {});
+    // Assigns the positional buffer to the fields, putting the dataset in
+    // edit first; "SinIndices" skips the fields of the current index.
+    void PegarRegistroDelBuffer(qvn::TDataSet *DataSet, const QString &Opciones = {});
+    static QString BufferRegistroCopiado;
+    // Drives the service form's progress window ("ON" opens, "OFF" closes);
+    // title and message are translated ("..." and what follows kept).
+    void MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Mensaje,
+                         const QString &Valor = {});
+
+    // Services of the shell and the dialogs the module uses without
+    // depending on them; the shell installs them. Until then the message
+    // list is not kept, nothing is shown, and the from/to dialog answers "Cancelar".
+    struct TGanchosModulo
+    {
+        std::function<void(const QString &Modo)> InicializarListaMensajes;
+        std::function<QString()> ListaMensajes;
+        std::function<void(const QString &Titulo, const QString &Texto)> VisualizarDetalle;
+        std::function<void(const QString &Funcion, const QString &Titulo, const QString &Mensaje, const QString &Valor)>
+            MensajeProgreso;
+        // The from/to dialog: parameters and the current lines in, the edited lines out.
+        std::function<QString(const QString &Parametros, const QString &Lineas)> SeleccionDesdeHasta;
+    };
+    static TGanchosModulo &Ganchos();
 
     // Deletes the record-access history older than RegistroAccesoHorizonte
     // weeks (0 keeps everything).
@@ -195,6 +404,13 @@ private:
     // Parameters bound by name (":Nombre"); UPDATE statements use these.
     int EjecutarConNombres(const QString &Conexion, const QString &Sentencia, const QVariantMap &Valores);
     QString ConexionDeTabla(const QString &NombreTabla) const;
+    // A table component owned by the module on the table of a name (or of
+    // another component), opened on its primary key; nullptr when it cannot open.
+    std::unique_ptr<qvn::TQVNTable> TablaTemporal(const QString &NombreDatabase, const QString &NombreTabla);
+    static QString BaseDeTabla(const QString &NombreTabla);
+    static QString ConexionSQLDeTabla(const qvn::TQVNTable *Tabla);
+    QVariant ConsultarRegistroEn(const QString &NombreDatabase, const QString &NombreTabla,
+                                 const QString &CamposPosicion, const QString &ValoresPosicion, const QString &Campos);
 
     void CrearParamGenerales();
     void CrearComponentes();
@@ -204,6 +420,8 @@ private:
     QVariant ValorParamGenerales(const QString &Campo) const;
     bool CrearAdministrador();
     bool PedirClaveAdministrador(QString &Clave);
+    // The code of the administrator this run created (the login proposes it).
+    QString administradorCreado_;
     void CargarParametrosEmpresa();
     void CargarMonedaBase();
     void CargarPlantillas(const QString &Std, const QString &Ext);
@@ -218,9 +436,13 @@ private:
     QString ClausulaIntercalacion() const;
 
     bool creacionCorrecta_ = true;
+    QStringList bloqueos_; // names held through LockTableON
 };
 
 extern TModuloDatos *ModuloDatos;
+
+// Registers the module's database-side functions (fnZembro_GetSerie) with the engine, once.
+void RegistrarFuncionesSeries();
 
 // Caption path of a menu item: Cadena holds the item's caption and tag, then
 // its parents' up to the top-level item (whose parent is the menu itself).

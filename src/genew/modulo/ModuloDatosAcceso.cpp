@@ -2,11 +2,11 @@
 #include "ClavesAcceso.h"
 #include "ModuloDatos.h"
 
-#include <Funciones.h>
-#include <Identity.h>
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <SqlEngine.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <platform/os/Identity.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QSet>
 #include <genew/db/QVNConexiones.h>
@@ -102,7 +102,11 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
     const TParametrosAplicacion &P = ParametrosAplicacion;
     const bool lineaComandos = !P.ParametroUsuario.isEmpty() && !P.ParametroClaveAcceso.isEmpty();
     const QString usuarioWindows = LoginUserName().isEmpty() ? QStringLiteral("Unknown") : LoginUserName();
-    QString codigo = (P.AutenticacionWindows || P.ParametroUsuario.isEmpty()) ? usuarioWindows : P.ParametroUsuario;
+    // A first run proposes the administrator it has just created.
+    QString codigo = P.AutenticacionWindows            ? usuarioWindows
+                     : !P.ParametroUsuario.isEmpty()   ? P.ParametroUsuario
+                     : !administradorCreado_.isEmpty() ? administradorCreado_
+                                                       : usuarioWindows;
     try {
         if (!P.AutenticacionWindows) {
             if (!lineaComandos) {

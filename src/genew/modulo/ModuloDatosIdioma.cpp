@@ -3,9 +3,9 @@
 // carry numbers, dates or names.
 #include "ModuloDatos.h"
 
-#include <QVNDatabase.h>
-#include <SqlEngine.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 

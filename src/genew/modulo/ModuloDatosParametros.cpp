@@ -2,15 +2,15 @@
 // the purge of the record-access history.
 #include "ModuloDatos.h"
 
-#include <Clock.h>
-#include <DataSet.h>
-#include <Encriptacion.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <ParametrosAplicacion.h>
-#include <QVNTable.h>
-#include <SqlEngine.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 

@@ -2,44 +2,67 @@
 // and the caption path of a menu item.
 #include "ModuloDatos.h"
 
-#include <Clock.h>
-#include <EstructuraTablas.h>
-#include <FuncionesSistema.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <SqlEngine.h>
+#include "CamposRegistro.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QSysInfo>
 #include <QTextStream>
 
-#include <Identity.h>
 #include <genew/db/QVNConexiones.h>
+#include <platform/os/Identity.h>
 
 namespace qvn {
 
 namespace {
 
-// The primary key fields of a table, from the installation's structure text.
-QStringList CamposClavePrimaria(const QString &NombreTabla)
-{
-    const QStringList bloque =
-        BloqueTabla(LineasEstructura(GetArchivoCfgInstalacion().Texto), NombreTabla, Qt::CaseInsensitive);
-    for (const QString &linea : LineasDeTipo(bloque, QStringLiteral("I"))) {
-        const QStringList campos = CamposLineaEstructura(linea);
-        if (campos.value(3) == u"<Primary>")
-            return campos.value(4).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    }
-    return {};
-}
-
 QString NombreTablaSinPrefijo(const QString &NombreTabla)
 {
     return NombreTabla.section(QLatin1Char('.'), -1);
+}
+
+// The component whose window holds the sender's, when both are components.
+const TComponent *ComponentePadre(const TComponent *Sender)
+{
+    const QObject *objeto = Sender->AssociatedObject();
+    for (const QObject *padre = objeto ? objeto->parent() : nullptr; padre; padre = padre->parent())
+        if (const auto *componente = dynamic_cast<const TComponent *>(padre))
+            return componente;
+    return nullptr;
+}
+
+// Finds the row whose primary key is Posicion, for keys of 1 to Maximo fields;
+// false when it is not there or the key is not searched.
+bool SituarEnPosicion(TQVNTable &Tabla, const QString &Posicion, int Maximo)
+{
+    const int n = Tabla.IndexFieldCount();
+    if (n < 1 || n > Maximo)
+        return false;
+    QVariantList clave;
+    const QStringList partes = Posicion.split(QLatin1Char(';'));
+    for (int i = 0; i < n; ++i)
+        clave << partes.value(i);
+    try {
+        return Tabla.FindKey(clave);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -63,7 +86,7 @@ QString FechaISODeTexto(const QString &Texto)
 QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos)
 {
     const QString tabla = NombreTablaSinPrefijo(NombreTabla);
-    const QStringList claves = CamposClavePrimaria(tabla);
+    const QStringList claves = NombreCamposIndice(tabla).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QStringList valores = Posicion.split(QLatin1Char(';'));
     QStringList condiciones;
     QVariantList parametros;
@@ -96,6 +119,280 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
     } catch (const sql::SqlError &) {
         return {};
     }
+}
+
+// ---- generic record services ----
+
+QString TModuloDatos::BaseDeTabla(const QString &NombreTabla)
+{
+    return EsTablaGeneral(NombreTablaSinPrefijo(NombreTabla)) ? QStringLiteral("DatabaseGeneral") : QString();
+}
+
+QString TModuloDatos::ConexionSQLDeTabla(const TQVNTable *Tabla)
+{
+    const QString base = Tabla->Database() ? Tabla->Database()->DatabaseName() : QString();
+    return base.isEmpty() ? QStringLiteral("Database") : QStringLiteral("?") + base;
+}
+
+std::unique_ptr<TQVNTable> TModuloDatos::TablaTemporal(const QString &NombreDatabase, const QString &NombreTabla)
+{
+    auto tabla = std::make_unique<TQVNTable>(this);
+    tabla->SetDatabaseName(NombreDatabase);
+    tabla->SetTableName(NombreTabla);
+    if (!AbrirEIniciarTablaOK(tabla.get()))
+        return nullptr;
+    return tabla;
+}
+
+bool TModuloDatos::ExisteRegistro(TDataSet *Tabla, const QString &Posicion)
+{
+    QString nombre;
+    if (auto *tabla = dynamic_cast<TQVNTable *>(Tabla))
+        nombre = tabla->TableName();
+    else if (auto *consulta = dynamic_cast<TADOQuery *>(Tabla))
+        nombre = TablaDeSentencia(consulta->SQL());
+    return !nombre.isEmpty() && ExisteRegistroSinTabla(nombre, Posicion);
+}
+
+bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Opciones)
+{
+    const QString tabla = NombreTablaReal(NombreTabla);
+    const QStringList claves = NombreCamposIndice(NombreTabla).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (claves.isEmpty())
+        return false;
+    const QStringList valores = Posicion.split(QLatin1Char(';'));
+    const bool parcial = Opciones.contains(QLatin1String("ClaveParcial"));
+    QString sentencia =
+        QStringLiteral("SELECT TOP 1 ") + claves[0] + QStringLiteral(" FROM ") + tabla + QStringLiteral("  WHERE 1=1 ");
+    for (int i = 0; i < claves.size(); ++i) {
+        if (parcial && valores.value(i).isEmpty())
+            continue;
+        sentencia += QStringLiteral("  AND ") + claves[i] + QStringLiteral(" = ") + Entrecomillar(valores.value(i));
+    }
+    const QString resultado = EjecutarSentenciaSQL(sentencia, EsTablaGeneral(tabla) ? QStringLiteral("DatabaseGeneral")
+                                                                                    : QStringLiteral("Database"));
+    return !resultado.isEmpty() && !resultado.contains(QLatin1String("Error."));
+}
+
+bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla, const QString &Posicion,
+                                                   const QString &Indice)
+{
+    const QString tabla = NombreTablaReal(NombreTabla);
+    const QStringList campos = NombreCamposIndice(NombreTabla, Indice).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (campos.isEmpty())
+        return false;
+    const QStringList valores = Posicion.split(QLatin1Char(';'));
+    QStringList condiciones;
+    for (int i = 0; i < campos.size(); ++i)
+        condiciones << QStringLiteral("(") + campos[i] + QLatin1Char('=') + Entrecomillar(valores.value(i)) +
+                           QLatin1Char(')');
+    const QString resultado =
+        EjecutarSentenciaSQL(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE ") +
+                                 condiciones.join(QStringLiteral(" AND ")),
+                             QStringLiteral("Database"));
+    return !resultado.isEmpty() && !resultado.startsWith(QLatin1String("Error."));
+}
+
+bool TModuloDatos::LocalizarRegistro(TQVNTable *Tabla, const QString &Posicion, const QString &Campos)
+{
+    if (!Tabla)
+        return false;
+    QStringList nombres;
+    for (const QString &nombre : Campos.split(QLatin1Char(';'))) {
+        if (nombre.isEmpty())
+            break;
+        nombres << nombre;
+    }
+    if (nombres.isEmpty())
+        return false;
+    const QStringList valores = Posicion.split(QLatin1Char(';'));
+    try {
+        if (nombres.size() == 1)
+            return Tabla->Locate(nombres[0], valores.value(0));
+        QVariantList lista;
+        for (int i = 0; i < nombres.size(); ++i)
+            lista << valores.value(i);
+        return Tabla->Locate(nombres.join(QLatin1Char(';')), QVariant(lista));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos)
+{
+    const auto tabla = TablaTemporal(BaseDeTabla(NombreTabla), NombreTablaReal(NombreTabla));
+    return tabla && LocalizarRegistro(tabla.get(), Posicion, Campos);
+}
+
+QVariant TModuloDatos::MirarRegistro(TQVNTable *Tabla, const QString &Posicion, const QString &Campos)
+{
+    if (!Tabla)
+        return {};
+    try {
+        const auto tabla = TablaTemporal(Tabla->DatabaseName(), Tabla->TableName());
+        if (!tabla)
+            return {};
+        const QStringList claves = NombreCamposIndice(Tabla).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList valores = Posicion.split(QLatin1Char(';'));
+        while (valores.size() < claves.size())
+            valores << QString();
+        valores = valores.mid(0, claves.size());
+        const QString anterior = QStringLiteral("Ant:");
+        const bool ant = !valores.isEmpty() && valores.last().startsWith(anterior);
+        if (ant)
+            valores.last().remove(0, anterior.size());
+        if (claves.size() > 4)
+            return {};
+        if (claves.isEmpty()) {
+            tabla->First();
+            if (tabla->IsEmpty())
+                return {};
+        } else {
+            QVariantList clave;
+            for (const QString &v : std::as_const(valores))
+                clave << v;
+            if (!tabla->FindKey(clave))
+                return {};
+        }
+        if (ant) {
+            const QVariantList encontrada = tabla->ValoresClaveActuales();
+            tabla->Prior();
+            if (tabla->ValoresClaveActuales() == encontrada) // the first row has none before it
+                return {};
+            for (int i = 0; i + 1 < claves.size(); ++i)
+                if (tabla->FieldByName(claves[i])->AsString().compare(valores[i], Qt::CaseInsensitive) != 0)
+                    return {};
+        }
+        QVariantList resultado;
+        const QStringList nombres = Campos.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (nombres.isEmpty()) {
+            for (int i = 0; i < tabla->FieldCount(); ++i)
+                resultado << tabla->Fields(i)->AsString();
+        } else {
+            for (const QString &nombre : nombres) {
+                const TField *campo = tabla->FindField(nombre);
+                resultado << (campo ? campo->AsString() : QString());
+            }
+        }
+        return resultado;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QVariant TModuloDatos::ConsultarRegistroEn(const QString &NombreDatabase, const QString &NombreTabla,
+                                           const QString &CamposPosicion, const QString &ValoresPosicion,
+                                           const QString &Campos)
+{
+    QString campos = QString(Campos).replace(QLatin1Char(';'), QLatin1Char(','));
+    if (campos.endsWith(QLatin1Char(',')))
+        campos.chop(1);
+    const QStringList nombres = CamposPosicion.split(QLatin1Char(';'));
+    const QStringList valores = ValoresPosicion.split(QLatin1Char(';'));
+    if (nombres.value(0).isEmpty())
+        return {};
+    QString sentencia = QStringLiteral("SELECT TOP 1 ") + campos + QStringLiteral(" FROM ") + NombreTabla +
+                        QStringLiteral(" WHERE ") + nombres[0] + QStringLiteral(" = ") +
+                        Entrecomillar(valores.value(0));
+    QStringList orden{nombres[0]};
+    for (int i = 1; i < nombres.size() && !nombres[i].isEmpty(); ++i) {
+        sentencia += QStringLiteral(" AND ") + nombres[i] + QStringLiteral(" = ") + Entrecomillar(valores.value(i));
+        orden << nombres[i];
+    }
+    sentencia += QStringLiteral(" ORDER BY ") + orden.join(QLatin1Char(','));
+    QString resultado =
+        EjecutarSentenciaSQL(sentencia, NombreDatabase, QStringLiteral("Silenciosa,DelimitadorCRLFMemo=·"));
+    if (resultado.isEmpty() || (resultado.startsWith(QLatin1String("Error.")) && resultado.contains(u"Motivo")))
+        return {};
+    resultado = QuitarSaltoFinal(resultado);
+    QVariantList lista;
+    for (const QString &valor : resultado.split(QLatin1Char('|')))
+        lista << valor;
+    return lista;
+}
+
+QVariant TModuloDatos::ConsultarRegistro(TQVNTable *Tabla, const QString &CamposPosicion,
+                                         const QString &ValoresPosicion, const QString &Campos)
+{
+    if (!Tabla)
+        return {};
+    return ConsultarRegistroEn(ConexionSQLDeTabla(Tabla), Tabla->TableName(), CamposPosicion, ValoresPosicion, Campos);
+}
+
+QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla, const QString &CamposPosicion,
+                                                 const QString &ValoresPosicion, const QString &Campos)
+{
+    const QString base = BaseDeTabla(NombreTabla);
+    return ConsultarRegistroEn(base.isEmpty() ? QStringLiteral("Database") : base, NombreTablaReal(NombreTabla),
+                               CamposPosicion, ValoresPosicion, Campos);
+}
+
+bool TModuloDatos::EditarRegistro(TQVNTable *Tabla, const QString &Posicion, const QString &Campos,
+                                  const QString &Valores)
+{
+    if (!Tabla || Posicion.isEmpty() || Campos.isEmpty())
+        return true;
+    const auto tabla = TablaTemporal(Tabla->DatabaseName(), Tabla->TableName());
+    if (!tabla)
+        return false;
+    if (!SituarEnPosicion(*tabla, Posicion, 6))
+        return true;
+    const QStringList valores = Valores.split(QLatin1Char(';'));
+    try {
+        tabla->Edit();
+        int i = 0;
+        for (const QString &nombre : Campos.split(QLatin1Char(';'))) {
+            if (nombre.isEmpty())
+                break;
+            AsignarTextoCampoRegistro(tabla->FieldByName(nombre), valores.value(i++));
+        }
+        tabla->Post();
+    } catch (const std::exception &) {
+        try {
+            tabla->Cancel();
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
+    try {
+        Tabla->Refresh();
+    } catch (const std::exception &) {
+    }
+    return true;
+}
+
+bool TModuloDatos::EditarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos,
+                                          const QString &Valores)
+{
+    TQVNTable tabla(this);
+    tabla.SetDatabaseName(BaseDeTabla(NombreTabla));
+    tabla.SetTableName(NombreTablaReal(NombreTabla));
+    return EditarRegistro(&tabla, Posicion, Campos, Valores);
+}
+
+bool TModuloDatos::EliminarRegistro(TQVNTable *Tabla, const QString &Posicion)
+{
+    if (!Tabla || Posicion.isEmpty())
+        return true;
+    const auto tabla = TablaTemporal(Tabla->DatabaseName(), Tabla->TableName());
+    if (!tabla)
+        return false;
+    if (!SituarEnPosicion(*tabla, Posicion, 5))
+        return true;
+    try {
+        tabla->Delete();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TModuloDatos::EliminarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion)
+{
+    TQVNTable tabla(this);
+    tabla.SetDatabaseName(BaseDeTabla(NombreTabla));
+    tabla.SetTableName(NombreTablaReal(NombreTabla));
+    return EliminarRegistro(&tabla, Posicion);
 }
 
 QString TModuloDatos::ArchivoActividadUsuario()
@@ -143,26 +440,38 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion, co
     QString descripcion = Descripcion;
     if (Sender) {
         descripcion += QStringLiteral("\r\nSender: ") + Sender->Name() + QStringLiteral(" = ") + Sender->ClassName();
+        if (const TComponent *padre = ComponentePadre(Sender))
+            descripcion += QStringLiteral("\r\nParent: ") + padre->Name() + QStringLiteral(" = ") + padre->ClassName();
         if (Sender->Owner())
             descripcion += QStringLiteral("\r\nOwner: ") + Sender->Owner()->Name();
     }
-    try {
-        const TFilas maximo =
-            Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
-        const int numero = maximo.value(0).value(0).toInt() + 1;
-        const QDateTime ahora = Clock::Now();
-        Ejecutar(ConexionDatabaseGeneral,
-                 QStringLiteral("INSERT INTO INCAPLIC (NumeroIncidencia, Fecha, Hora, CodigoUsuario, CodigoEmpresa, "
-                                "Descripcion, Condiciones, Aplicacion, Programa, SistemaOperativo) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {numero, ahora.date().toString(QStringLiteral("yyyy-MM-dd")),
-                  ahora.time().toString(QStringLiteral("HH:mm:ss")), SesionAplicacion.CodigoUsuario,
-                  SesionAplicacion.CodigoEmpresa, descripcion, Condiciones,
-                  QFileInfo(QCoreApplication::applicationFilePath()).fileName(), Programa,
-                  ParametrosAplicacion.Plataforma});
-    } catch (const sql::SqlError &) {
-        MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
-    }
+    // Another instance may take the same number meanwhile: the row then takes
+    // the next one, a bounded number of times. Incidents stay in INCAPLIC;
+    // nothing is sent anywhere.
+    constexpr int kIntentosNumero = 10;
+    for (int intento = 1;; ++intento)
+        try {
+            const TFilas maximo =
+                Consultar(ConexionDatabaseGeneral, QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"));
+            const int numero = maximo.value(0).value(0).toInt() + 1;
+            const QDateTime ahora = Clock::Now();
+            Ejecutar(
+                ConexionDatabaseGeneral,
+                QStringLiteral("INSERT INTO INCAPLIC (NumeroIncidencia, Fecha, Hora, CodigoUsuario, CodigoEmpresa, "
+                               "Descripcion, Condiciones, Aplicacion, Programa, SistemaOperativo) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {numero, ahora.date().toString(QStringLiteral("yyyy-MM-dd")),
+                 ahora.time().toString(QStringLiteral("HH:mm:ss")), SesionAplicacion.CodigoUsuario,
+                 SesionAplicacion.CodigoEmpresa, descripcion, Condiciones,
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName(), Programa,
+                 ParametrosAplicacion.Plataforma});
+            return;
+        } catch (const sql::SqlError &error) {
+            if (error.kind() == sql::SqlError::Kind::KeyViolation && intento < kIntentosNumero)
+                continue;
+            MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
+            return;
+        }
 }
 
 QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena)

@@ -33,9 +33,6 @@ struct TSesionAplicacion
     QStringList MapaZembroERP;
     // Lines name=number of QVNWIN.MAP: the help topics.
     QStringList MapaQVNWIN;
-    // The administrator's hidden controls, one entry a line: form "." control,
-    // or form "." grid "." field component.
-    QStringList ListaControlesNoVisibles;
 
     // Numeric masks and base currency of the active company.
     QString PlantillaNumerica = QStringLiteral("#,###.##");

@@ -1,6 +1,6 @@
 #include "PdfVectorialWriter.h"
 
-#include "TextEncoding.h"
+#include <platform/os/TextEncoding.h>
 
 #include <QPainter>
 #include <QSaveFile>

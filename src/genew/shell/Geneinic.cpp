@@ -2,18 +2,20 @@
 
 #include "TraduccionExcepciones.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ArchivosINI.h>
-#include <Dialogs.h>
-#include <Genemens.h>
-#include <Geneprog.h>
-#include <InstalacionInicial.h>
-#include <ParametrosAplicacion.h>
-#include <QVNConexiones.h>
-#include <QVNDatabase.h>
-#include <ServicioSQL.h>
-#include <SqlEngine.h>
+#include <genew/core/InicializacionParametros.h>
+#include <genew/core/InstalacionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/Geneprog.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/Dialogs.h>
 
 #include <QDir>
 #include <QMessageLogger>
@@ -63,6 +65,8 @@ TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     }
     RegistrarFormularioServicio(this);
     RegistrarShowMessage([this](const QString &Texto) { ShowMessage(Texto); });
+    // The database components' own messages go through the message service too.
+    SetMostrarMensajeComponentes([this](const QString &Texto) { ShowMessage(Texto); });
     RegistrarGeneracionIncidencia([this](const QString &Descripcion, const QString &Condiciones, TComponent *Sender) {
         GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
     });
@@ -85,6 +89,7 @@ TfGENEINIC::~TfGENEINIC()
     if (FormularioServicio(nullptr) == this) {
         RegistrarGeneracionIncidencia({});
         RegistrarShowMessage({});
+        SetMostrarMensajeComponentes({});
         RegistrarFormularioServicio(nullptr);
     }
     DestroyComponents();
@@ -113,6 +118,8 @@ bool TfGENEINIC::ConectarBasesDatos()
         return false;
     }
     CargarMapas();
+    ParametrosAplicacion.URLAccesoMenuWebDistribuidor =
+        ResolverURLAccesoMenuWeb(ParametrosAplicacion.URLAccesoMenuWebDistribuidor, ParametrosAplicacion.URLWebSuite);
     return true;
 }
 

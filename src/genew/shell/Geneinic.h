@@ -12,10 +12,10 @@
 
 #include "ServiciosAplicacion.h"
 
-#include <ConexionInicial.h>
-#include <MapasServicio.h>
-#include <ServiciosFormularios.h>
-#include <TForm.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/MapasServicio.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <platform/ui/TForm.h>
 
 namespace qvn {
 

@@ -38,7 +38,9 @@ QString TServiciosAplicacion::TraducirTexto(const QString &Texto)
 {
     if (!Texto.contains(QStringLiteral("TRADUCIR:")))
         return Texto;
-    QString texto = Texto.mid(10);
+    // The marker never reaches the user, wherever it stands.
+    QString texto = Texto;
+    texto.remove(QStringLiteral("TRADUCIR: ")).remove(QStringLiteral("TRADUCIR:"));
     texto.replace(QStringLiteral("Index is out of date"), QStringLiteral("El índice no está actualizado."));
     texto.replace(QStringLiteral("At beginning of table"), QStringLiteral("Al principio de la tabla."));
     if (texto.contains(QStringLiteral("Field")) && texto.contains(QStringLiteral("not found"))) {
@@ -116,8 +118,9 @@ void TServiciosAplicacion::InicializarListaMensajes(const QString &Modo)
     listaMensajes_.clear();
 }
 
-void TServiciosAplicacion::ShowMessage(const QString &Msg, const QString &)
+void TServiciosAplicacion::ShowMessage(const QString &Texto, const QString &)
 {
+    const QString Msg = TraducirTexto(Texto);
     if (gradoSilencioProceso_ == u"Silencioso") {
         mensajeProceso_ += CRLF + Msg;
         return;

@@ -7,7 +7,7 @@
 // is put on screen through IPantallaMensajes.
 #pragma once
 
-#include <Mensajes.h>
+#include <genew/data/Mensajes.h>
 
 #include <QString>
 #include <deque>
@@ -71,7 +71,7 @@ public:
     // question is asked at once in a box of its own, since its caller needs
     // the answer.
     void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &ValorDefecto) override;
-    // The "TRADUCIR: " clean-up of framework texts.
+    // The "TRADUCIR: " clean-up of framework texts (Mensaje and ShowMessage apply it).
     static QString TraducirTexto(const QString &Texto);
 
     void InicializarListaMensajes(const QString &Modo);

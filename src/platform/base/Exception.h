@@ -2,7 +2,7 @@
 // (whose message is the text the program's global handler matches).
 #pragma once
 
-#include "Exceptions.h"
+#include <platform/rtl/Exceptions.h>
 
 namespace qvn {
 

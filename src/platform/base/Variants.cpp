@@ -1,7 +1,7 @@
 #include "Variants.h"
 
-#include "Conversions.h"
-#include "Exceptions.h"
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/Exceptions.h>
 
 namespace qvn {
 

@@ -1,7 +1,7 @@
 #include "ADOQuery.h"
 
 #include "DatabaseError.h"
-#include "SqlEngine.h"
+#include <platform/sql/SqlEngine.h>
 
 #include <platform/sql/Transaction.h>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Field.h"
-#include "TComponent.h"
+#include <platform/base/TComponent.h>
 
 #include <QFlags>
 #include <QHash>

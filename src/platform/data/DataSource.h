@@ -6,7 +6,7 @@
 #pragma once
 
 #include "DataSet.h"
-#include "TComponent.h"
+#include <platform/base/TComponent.h>
 
 #include <functional>
 #include <vector>

@@ -4,7 +4,7 @@
 // engine keep the engine's text and kind.
 #pragma once
 
-#include "Exception.h"
+#include <platform/base/Exception.h>
 
 #include <platform/sql/SqlEngine.h>
 

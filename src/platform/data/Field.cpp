@@ -1,11 +1,11 @@
 #include "Field.h"
 
-#include "Conversions.h"
 #include "DataSet.h"
 #include "DatabaseError.h"
-#include "DateTime.h"
-#include "Formatting.h"
-#include "Variants.h"
+#include <platform/base/Variants.h>
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/rtl/Formatting.h>
 
 #include <QFile>
 #include <cmath>

@@ -6,8 +6,8 @@
 // dataset (lookup).
 #pragma once
 
-#include "FieldTypes.h"
-#include "TComponent.h"
+#include <platform/base/TComponent.h>
+#include <platform/rtl/FieldTypes.h>
 
 #include <platform/rtl/Decimal.h>
 

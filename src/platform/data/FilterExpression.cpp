@@ -1,7 +1,7 @@
 #include "FilterExpression.h"
 
 #include "DatabaseError.h"
-#include "Variants.h"
+#include <platform/base/Variants.h>
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "DateTime.h"
 
-#include "Clock.h"
 #include "Exceptions.h"
+#include <platform/os/Clock.h>
 
 #include <cmath>
 

@@ -97,10 +97,10 @@ QString CaughtMarker(CaughtValue value)
 
 QString FormatRaiserror(const QString &format, const QVariantList &args)
 {
-    static const QRegularExpression spec(QStringLiteral("%(%|[-+ 0#]*\\d*(?:\\.\\d+)?(?:I64|h|l)?[sdiuoxX])"));
+    static const QRegularExpression conversion(QStringLiteral("%(%|[-+ 0#]*\\d*(?:\\.\\d+)?(?:I64|h|l)?[sdiuoxX])"));
     QString out;
     int at = 0, next = 0;
-    for (auto it = spec.globalMatch(format); it.hasNext();) {
+    for (auto it = conversion.globalMatch(format); it.hasNext();) {
         const auto m = it.next();
         out += format.mid(at, m.capturedStart() - at);
         at = m.capturedEnd();

@@ -49,7 +49,8 @@ SqlError BadName(const QString &name)
 {
     return SqlError(
         SqlError::Kind::General,
-        QStringLiteral("'%1' is not a valid database name: only letters, digits and '_' are accepted.").arg(name));
+        QStringLiteral("'%1' no es un nombre de base de datos válido: sólo se admiten letras, dígitos y '_'.")
+            .arg(name));
 }
 
 // ---- statements ----
@@ -824,6 +825,8 @@ public:
     bool InTransaction() const override { return session_->InTransaction(); }
     qint64 LastIdentity() const override { return session_->Host().lastIdentity; }
     int Spid() const override { return session_->Spid(); }
+    void GetLock(const QString &name) override { session_->Locks().Acquire(name, options_.busyTimeoutMs); }
+    bool ReleaseLock(const QString &name) override { return session_->Locks().Release(name); }
 
 private:
     std::shared_ptr<Session> session_;
@@ -928,6 +931,20 @@ std::shared_ptr<Connection> EngineImpl::Open(const QString &database, const Conn
         sessions_.insert(key, session);
     }
     return std::make_shared<ConnectionImpl>(session, options);
+}
+
+std::shared_ptr<Connection> EngineImpl::ConnectionOf(const Session &session)
+{
+    std::shared_ptr<Session> shared;
+    {
+        QMutexLocker lock(&mutex_);
+        shared = sessions_.value(session.Name().toLower());
+    }
+    if (shared.get() != &session)
+        throw SqlError(SqlError::Kind::General, QStringLiteral("The session of '%1' is closed.").arg(session.Name()));
+    ConnectionOptions options;
+    options.dateFormat = session.DateFormat();
+    return std::make_shared<ConnectionImpl>(shared, options);
 }
 
 void EngineImpl::CloseAll()

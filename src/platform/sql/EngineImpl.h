@@ -25,6 +25,8 @@ public:
     void Terminate() override;
     bool Terminated() const override { return terminated_.load(); }
 
+    // A handle on a session already open: the calling connection of a reading scalar function.
+    std::shared_ptr<Connection> ConnectionOf(const Session &session);
     QString PathOf(const QString &database) const;
     // Replaces the contents of a database (created when missing) by those of a backup file.
     void Restore(const QString &database, const QString &file);

@@ -1,9 +1,9 @@
 #include "Functions.h"
 
-#include "Clock.h"
 #include "Collation.h"
 #include "SqlDate.h"
 #include "SqlTypes.h"
+#include <platform/os/Clock.h>
 
 #include <QSysInfo>
 #include <QUuid>

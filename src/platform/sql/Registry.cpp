@@ -25,7 +25,8 @@ RegistryStore &RegistryStore::Instance()
 {
     static RegistryStore store;
     static const bool builtIns = [] {
-        store.scalars.insert(QStringLiteral("fnzembro_gettoken"), {QStringLiteral("fnZembro_GetToken"), 3, GetToken});
+        store.scalars.insert(QStringLiteral("fnzembro_gettoken"),
+                             {QStringLiteral("fnZembro_GetToken"), 3, GetToken, {}, nullptr});
         store.generation = 1;
         return true;
     }();
@@ -37,7 +38,15 @@ void Registry::RegisterScalarFunction(const QString &name, int argCount, Scalar 
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
-    store.scalars.insert(name.toLower(), {name, argCount, std::move(function)});
+    store.scalars.insert(name.toLower(), {name, argCount, std::move(function), {}, nullptr});
+    ++store.generation;
+}
+
+void Registry::RegisterReadingScalarFunction(const QString &name, int argCount, ReadingScalar function)
+{
+    RegistryStore &store = RegistryStore::Instance();
+    QMutexLocker lock(&store.mutex);
+    store.scalars.insert(name.toLower(), {name, argCount, {}, std::move(function), nullptr});
     ++store.generation;
 }
 

@@ -11,6 +11,8 @@
 
 namespace qvn::sql {
 
+class Session;
+
 struct RegistryStore
 {
     struct ScalarEntry
@@ -18,6 +20,8 @@ struct RegistryStore
         QString name;
         int argCount = -1;
         Registry::Scalar function;
+        Registry::ReadingScalar reading; // instead of function
+        Session *session = nullptr;      // the session a reading function was installed on
     };
 
     mutable QMutex mutex;

@@ -144,7 +144,7 @@ qsizetype Bytes(const QString &text)
 } // namespace
 
 Session::Session(EngineImpl &engine, const QString &name, const QString &path)
-    : engine_(engine), name_(name), path_(path)
+    : engine_(engine), name_(name), path_(path), locks_(QFileInfo(path).path())
 {
     const int rc = sqlite3_open_v2(Utf8(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -200,6 +200,7 @@ void Session::Close()
     if (!db_)
         return;
     DropStatements();
+    locks_.ReleaseAll();
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
@@ -589,7 +590,8 @@ void CallScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     QVariant result;
     try {
-        result = entry->function(args);
+        result = entry->reading ? entry->reading(*entry->session->Engine().ConnectionOf(*entry->session), args)
+                                : entry->function(args);
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);
         return;
@@ -613,8 +615,10 @@ void Session::InstallRegistry()
     registryGeneration_ = store.generation;
     for (const auto &entry : store.scalars) {
         const QByteArray name = Utf8(entry.name);
-        sqlite3_create_function_v2(Handle(), name.constData(), entry.argCount, SQLITE_UTF8,
-                                   new RegistryStore::ScalarEntry(entry), CallScalar, nullptr, nullptr, DeleteEntry);
+        auto *installed = new RegistryStore::ScalarEntry(entry);
+        installed->session = this;
+        sqlite3_create_function_v2(Handle(), name.constData(), entry.argCount, SQLITE_UTF8, installed, CallScalar,
+                                   nullptr, nullptr, DeleteEntry);
     }
     SchemaChanged();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Functions.h"
+#include "NamedLocks.h"
 #include "SqlEngine.h"
 #include "Translator.h"
 
@@ -52,6 +53,7 @@ public:
     int Spid() const { return spid_; }
     FunctionHost &Host() { return host_; }
     EngineImpl &Engine() { return engine_; }
+    NamedLocks &Locks() { return locks_; }
 
     // Translation with both caches: exact text, then the text with its literals lifted out.
     PreparedTextPtr Prepare(const QString &tsql, const QString &dateFormat);
@@ -136,6 +138,7 @@ private:
     QStringList attached_;                                              // most recently used last
     QSet<OpenRead *> reads_;
     quint64 registryGeneration_ = 0;
+    NamedLocks locks_;
 };
 
 } // namespace qvn::sql

@@ -1,8 +1,8 @@
 #include "SessionRegister.h"
 
-#include "Clock.h"
 #include "SqlDate.h"
 #include "SqlEngine.h"
+#include <platform/os/Clock.h>
 
 #include <platform/os/Paths.h>
 

@@ -117,6 +117,14 @@ public:
 
     virtual qint64 LastIdentity() const = 0; // @@IDENTITY of the session
     virtual int Spid() const = 0;            // @@SPID, unique among all processes sharing the files
+
+    // A lock the session takes by name, held until released or until the
+    // session ends (its process's end or crash included); another session
+    // waits for it up to the busy time-out, then gets SqlError Locked "Record
+    // locked by another user". Names compare as texts do (case and accents
+    // ignored); a name the session holds is held once, not nested.
+    virtual void GetLock(const QString &name) = 0;
+    virtual bool ReleaseLock(const QString &name) = 0; // false when the session did not hold it
 };
 
 // A prepared statement with its result rows, read forwards.
@@ -167,11 +175,15 @@ class Registry
 public:
     using Scalar = std::function<QVariant(const QVariantList &args)>;
     using Procedure = std::function<void(Connection &connection, const QVariantList &args)>;
+    // A scalar function whose body reads the database on the calling
+    // statement's own connection (its transaction included).
+    using ReadingScalar = std::function<QVariant(Connection &connection, const QVariantList &args)>;
     // A procedure that returns rows: the executed statement whose rows the caller reads.
     using RowProcedure = std::function<std::unique_ptr<Statement>(Connection &connection, const QVariantList &args)>;
 
     // argCount -1 takes any number of arguments.
     static void RegisterScalarFunction(const QString &name, int argCount, Scalar function);
+    static void RegisterReadingScalarFunction(const QString &name, int argCount, ReadingScalar function);
     // A table-valued function: a T-SQL SELECT whose @parameters take the call's arguments.
     static void RegisterTableFunction(const QString &name, const QStringList &parameters, const QString &select);
     static void RegisterView(const QString &name, const QString &select);

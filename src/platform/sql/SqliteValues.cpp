@@ -220,7 +220,9 @@ SqlError MakeError(int rc, const QString &message, const QString &sql)
         return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax.") + tail);
     if (primary == SQLITE_READONLY)
         return SqlError(SqlError::Kind::ReadOnly,
-                        QStringLiteral("The statement writes to the database and this run is read-only.") + tail);
+                        QStringLiteral("No se puede escribir en la base de datos: la sentencia se ejecuta en modo de "
+                                       "solo lectura, o el archivo o la carpeta de datos no admiten escritura.") +
+                            tail);
     // The failures the engine's functions raise carry the server's own words.
     static const struct
     {

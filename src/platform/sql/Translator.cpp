@@ -852,7 +852,7 @@ private:
     }
 
     QStringList ctes_;
-    // The TOP ... WITH TIES of the query specification read last, for the ORDER BY that follows it.
+    // The TOP ... WITH TIES of the query block read last, for the ORDER BY that follows it.
     struct Ties
     {
         bool on = false;

@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include <Exception.h>
+#include <platform/base/Exception.h>
 
 #include <QKeyEvent>
 #include <QMessageLogger>

@@ -57,6 +57,8 @@ public:
     // Sees every event of the application first; true swallows it.
     QVN_EVENT(TMessageEvent, OnMessage)
     QVN_EVENT(TNotifyEvent, OnActiveFormChange)
+    // A form asked to be freed once the current event is handled (Release).
+    QVN_EVENT(TNotifyEvent, OnFormRelease)
 
     // The hint of the control under the mouse; a change fires OnHint.
     QString Hint() const { return hint_; }

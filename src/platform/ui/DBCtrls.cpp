@@ -1,6 +1,6 @@
 #include "DBCtrls.h"
 
-#include <DataSet.h>
+#include <platform/data/DataSet.h>
 
 #include <QBoxLayout>
 #include <QStyle>

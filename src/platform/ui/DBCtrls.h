@@ -9,8 +9,8 @@
 
 #include "StdCtrls.h"
 
-#include <DataSource.h>
-#include <Field.h>
+#include <platform/data/DataSource.h>
+#include <platform/data/Field.h>
 
 namespace qvn {
 

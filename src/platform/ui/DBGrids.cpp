@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QWheelEvent>
 #include <algorithm>
@@ -234,6 +235,25 @@ TColumn *TDBGridColumns::Add()
     return items_.back().get();
 }
 
+void TDBGridColumns::Move(int FromIndex, int ToIndex)
+{
+    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= Count() || ToIndex >= Count())
+        return;
+    std::unique_ptr<TColumn> columna = std::move(items_[FromIndex]);
+    items_.erase(items_.begin() + FromIndex);
+    items_.insert(items_.begin() + ToIndex, std::move(columna));
+    grid_.ColumnsChanged();
+}
+
+void TDBGridColumns::Remove(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    default_ = false;
+    items_.erase(items_.begin() + Index);
+    grid_.ColumnsChanged();
+}
+
 void TDBGridColumns::Clear()
 {
     items_.clear();
@@ -308,6 +328,25 @@ TDBGrid::TDBGrid(TComponent *AOwner, QWidget *AParent)
             if (TColumn *columna = model_->ShownColumn(section))
                 OnTitleClick()(columna);
     });
+    // A title dragged to another place moves the column itself: the header
+    // goes back to its own order and the columns are rebuilt in the new one.
+    QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionMoved,
+                     [this](int, int VisualDesde, int VisualHasta) {
+                         QHeaderView *titulos = view_->horizontalHeader();
+                         TColumn *desde = model_->ShownColumn(VisualDesde);
+                         TColumn *hasta = model_->ShownColumn(VisualHasta);
+                         {
+                             const QSignalBlocker bloqueo(titulos);
+                             titulos->moveSection(VisualHasta, VisualDesde);
+                         }
+                         if (!desde || !hasta)
+                             return;
+                         const int indiceDesde = desde->Index();
+                         const int indiceHasta = hasta->Index();
+                         columns_.Move(indiceDesde, indiceHasta);
+                         if (OnColumnMoved())
+                             OnColumnMoved()(this, indiceDesde, indiceHasta);
+                     });
     SetOptions(options_);
 }
 
@@ -377,6 +416,7 @@ void TDBGrid::SetOptions(TDBGridOptions Value)
                                                      : QAbstractItemView::SingleSelection);
     view_->horizontalHeader()->setSectionResizeMode(options_ & dgColumnResize ? QHeaderView::Interactive
                                                                               : QHeaderView::Fixed);
+    view_->horizontalHeader()->setSectionsMovable(options_ & dgColumnResize);
     // With dgTabs Tab moves between columns; without it Tab leaves the grid.
     view_->setTabKeyNavigation(options_ & dgTabs);
 }

@@ -11,10 +11,10 @@
 #include "Menus.h"
 #include "TControl.h"
 
-#include <DataSource.h>
 #include <QSet>
 #include <memory>
 #include <optional>
+#include <platform/data/DataSource.h>
 #include <vector>
 
 class QModelIndex;
@@ -73,6 +73,15 @@ private:
     TAlignment alignment_ = TAlignment::taLeftJustify;
 };
 
+// A column's edit button: by its pick list (cbsAuto), an ellipsis button
+// that fires the grid's edit-button click (cbsEllipsis), or none.
+enum class TColumnButtonStyle
+{
+    cbsAuto,
+    cbsEllipsis,
+    cbsNone
+};
+
 class TColumn
 {
 public:
@@ -91,6 +100,10 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool Value);
     int Index() const;
+    const QStringList &PickList() const { return pickList_; }
+    void SetPickList(const QStringList &Value) { pickList_ = Value; }
+    TColumnButtonStyle ButtonStyle() const { return buttonStyle_; }
+    void SetButtonStyle(TColumnButtonStyle Value) { buttonStyle_ = Value; }
 
 private:
     friend class TDBGrid;
@@ -101,6 +114,8 @@ private:
     int width_ = 0; // 0: as wide as the field's display width
     std::optional<TAlignment> alignment_;
     bool visible_ = true;
+    QStringList pickList_;
+    TColumnButtonStyle buttonStyle_ = TColumnButtonStyle::cbsAuto;
 };
 
 class TDBGridColumns
@@ -112,6 +127,10 @@ public:
     // A declared column: from then on the grid shows the declared ones only.
     TColumn *Add();
     void Clear();
+    // Moves a column to another index among all the columns.
+    void Move(int FromIndex, int ToIndex);
+    // Deletes one declared column.
+    void Remove(int Index);
     // True while the columns are the dataset's own (none declared).
     bool DefaultColumns() const { return default_; }
     // The dataset's own column of that field stays hidden (or shown again)
@@ -129,6 +148,8 @@ private:
 };
 
 using TDBGridClickEvent = std::function<void(TColumn *Column)>;
+// A column dragged by its title (with dgColumnResize), as indexes among all the columns.
+using TMovedEvent = std::function<void(TComponent *Sender, int FromIndex, int ToIndex)>;
 
 class TDBGrid : public TWidgetControl<QWidget>
 {
@@ -157,6 +178,7 @@ public:
 
     QVN_EVENT(TNotifyEvent, OnDblClick)
     QVN_EVENT(TDBGridClickEvent, OnTitleClick)
+    QVN_EVENT(TMovedEvent, OnColumnMoved)
 
     // Row heights in pixels: the default for new rows and each row's own.
     int DefaultRowHeight() const;

@@ -16,7 +16,7 @@ void ShowMessage(const QString &Msg)
     box->SetClientSize(std::max(160, text->width() + 32), text->height() + 72);
     box->Add<TButton>(box, QStringLiteral("OK"), {(box->width() - 75) / 2, text->height() + 32, 75, 25},
                       [](TButton &b) {
-                          b.SetCaption(QStringLiteral("OK"));
+                          b.SetCaption(QStringLiteral("Aceptar"));
                           b.SetModalResult(mrOk);
                           b.SetDefault(true);
                           b.SetCancel(true);

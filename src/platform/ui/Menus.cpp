@@ -79,8 +79,16 @@ void TMenuItem::SetName(const QString &NewName)
 
 void TMenuItem::SetCaption(const QString &Value)
 {
+    caption_ = Value;
     action_->setText(Value);
-    action_->setSeparator(Value == QStringLiteral("-"));
+    SetSeparator(Value == QStringLiteral("-"));
+}
+
+void TMenuItem::SetSeparator(bool Value)
+{
+    action_->setSeparator(Value);
+    // Styles draw a divider's text as a section title.
+    action_->setText(Value ? QString() : caption_);
 }
 
 void TMenuItem::SetChecked(bool Value)

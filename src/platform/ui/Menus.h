@@ -26,8 +26,11 @@ public:
     QObject *AssociatedObject() const override { return action_; }
     void SetName(const QString &NewName) override;
 
-    QString Caption() const { return action_->text(); }
+    QString Caption() const { return caption_; }
+    // "-" makes the item a divider.
     void SetCaption(const QString &Value);
+    // A divider shows a line only, whatever its caption.
+    void SetSeparator(bool Value);
     QKeySequence ShortCut() const { return action_->shortcut(); }
     void SetShortCut(const QKeySequence &Value) { action_->setShortcut(Value); }
     bool Checked() const { return action_->isChecked(); }
@@ -55,6 +58,7 @@ public:
 private:
     friend class TPopupMenu;
     QAction *action_;
+    QString caption_;
     QMenu *subMenu_ = nullptr;
     TMenuItem *parent_ = nullptr;
     TPopupMenu *popup_ = nullptr;

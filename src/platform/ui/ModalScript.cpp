@@ -1,6 +1,6 @@
 #include "ModalScript.h"
 
-#include <Exception.h>
+#include <platform/base/Exception.h>
 
 namespace qvn {
 

@@ -15,7 +15,7 @@
 #include <QColor>
 #include <QFont>
 #include <QWidget>
-#include <TComponent.h>
+#include <platform/base/TComponent.h>
 
 namespace qvn {
 

@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "ModalScript.h"
 
-#include <Exception.h>
+#include <platform/base/Exception.h>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -113,6 +113,8 @@ void TForm::Free()
 
 void TForm::Release()
 {
+    if (const TNotifyEvent &liberacion = Application().OnFormRelease())
+        liberacion(this);
     QMetaObject::invokeMethod(
         this, [this] { Free(); }, Qt::QueuedConnection);
 }
@@ -376,6 +378,12 @@ void TForm::Close()
     TCloseAction action = formStyle_ == TFormStyle::fsMDIChild ? TCloseAction::caMinimize : TCloseAction::caHide;
     if (OnClose())
         OnClose()(this, action);
+    // The main form's closing ends the run, whatever its close action says.
+    if (action != TCloseAction::caNone && Application().MainForm() == this) {
+        Hide();
+        Application().Terminate();
+        return;
+    }
     switch (action) {
     case TCloseAction::caNone:
         break;

@@ -214,6 +214,8 @@ public:
         return Finish(component, init);
     }
 
+    // The visible, enabled button that Enter presses (Default), if any.
+    TButton *DefaultButton() const { return FindButton(&TButton::Default); }
     // Called by the application's key hook; true when the form swallowed the key.
     bool PreviewKeyDown(QWidget *Target, Word &Key, TShiftState Shift);
     bool PreviewKeyPress(QChar &Key);

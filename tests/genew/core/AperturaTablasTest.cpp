@@ -1,11 +1,11 @@
 // Table components opened through the service: a missing table is created
 // from the structure file and opened in one call, on the database its kind
 // asks for; emptying a table.
-#include "AperturaTablas.h"
 #include "DatosPrueba.h"
 #include "ImprimirQString.h"
-#include "QVNTable.h"
-#include "ServicioSQL.h"
+#include <genew/core/AperturaTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNTable.h>
 
 #include <gtest/gtest.h>
 

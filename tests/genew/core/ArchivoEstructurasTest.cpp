@@ -1,13 +1,13 @@
 // Checks the assembled structure file and the side maps that the build puts
 // into share/qvnpedidos: every table can be created as it stands.
-#include "EstructuraTablas.h"
-#include "InstalacionInicial.h"
-#include "MapasServicio.h"
-#include "ScriptTabla.h"
+#include <genew/core/EstructuraTablas.h>
+#include <genew/core/InstalacionInicial.h>
+#include <genew/core/MapasServicio.h>
+#include <genew/core/ScriptTabla.h>
 
 #include "ImprimirQString.h"
 #include "ParametrosPrueba.h"
-#include "TempFolder.h"
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "InstalacionInicial.h"
-#include "MapasServicio.h"
-#include "ParametrosArranque.h"
+#include <genew/core/InstalacionInicial.h>
+#include <genew/core/MapasServicio.h>
+#include <genew/core/ParametrosArranque.h>
 
-#include "TempFolder.h"
+#include <support/TempFolder.h>
 
 #include "ImprimirQString.h"
 #include <QDir>

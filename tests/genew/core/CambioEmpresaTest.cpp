@@ -1,10 +1,10 @@
 // Switching the service connections between companies.
-#include "CambioEmpresa.h"
 #include "DatosPrueba.h"
 #include "ImprimirQString.h"
-#include "QVNDatabase.h"
-#include "ServicioSQL.h"
-#include "SqlEngine.h"
+#include <genew/core/CambioEmpresa.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>

@@ -2,12 +2,12 @@
 // general and first company databases with the tables start-up opens, a second
 // start changes nothing, and a data folder that is not there is a failure of
 // its own, never a reason to create databases.
-#include "ConexionInicial.h"
 #include "DatosPrueba.h"
 #include "ImprimirQString.h"
-#include "QVNDatabase.h"
-#include "ServicioSQL.h"
-#include "SqlEngine.h"
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

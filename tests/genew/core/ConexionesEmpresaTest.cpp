@@ -1,4 +1,4 @@
-#include "ConexionesEmpresa.h"
+#include <genew/core/ConexionesEmpresa.h>
 
 #include "ImprimirQString.h"
 #include "ParametrosPrueba.h"

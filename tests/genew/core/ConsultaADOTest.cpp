@@ -1,12 +1,12 @@
 // A plain query handed to EjecutarQuery: the mode its first word chooses, the
 // missing table created once, the time-out question and the bounded retries
 // without a limit, each failing run counted by a registered procedure.
-#include "ADOQuery.h"
 #include "DatosPrueba.h"
 #include "ImprimirQString.h"
-#include "ServicioSQL.h"
-#include "SqlEngine.h"
-#include "Transacciones.h"
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <platform/data/ADOQuery.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The statements built from the structure file run on the embedded engine:
 // every table and index of the installation creates, and a database is
 // created by its three statements on "master".
-#include "CreacionTablas.h"
-#include "InstalacionInicial.h"
 #include "ParametrosPrueba.h"
-#include "ScriptTabla.h"
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <genew/core/CreacionTablas.h>
+#include <genew/core/InstalacionInicial.h>
+#include <genew/core/ScriptTabla.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "CreacionTablas.h"
+#include <genew/core/CreacionTablas.h>
 
 #include "ImprimirQString.h"
 

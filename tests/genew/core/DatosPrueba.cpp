@@ -1,10 +1,10 @@
 #include "DatosPrueba.h"
 
-#include "QVNConexiones.h"
-#include "QVNDatabase.h"
-#include "ServicioSQL.h"
-#include "SqlEngine.h"
-#include "Transacciones.h"
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QDir>
 

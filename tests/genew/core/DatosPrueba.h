@@ -6,10 +6,10 @@
 // showed and answers from a queue (the default answer when the queue is empty).
 #pragma once
 
-#include "Mensajes.h"
 #include "ParametrosPrueba.h"
-#include "TComponent.h"
-#include "TempFolder.h"
+#include <genew/data/Mensajes.h>
+#include <platform/base/TComponent.h>
+#include <support/TempFolder.h>
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "EstructuraTablas.h"
-#include "ScriptTabla.h"
+#include <genew/core/EstructuraTablas.h>
+#include <genew/core/ScriptTabla.h>
 
-#include "TempFolder.h"
+#include <support/TempFolder.h>
 
 #include "ImprimirQString.h"
 #include "ParametrosPrueba.h"
@@ -155,10 +155,10 @@ TEST(EstructuraTablas, ABadLineIsReportedWithItsFileAndLineAndLeftOut)
     const QString principal = carpeta.Write("DATABASE.TXT", "MONEDA/C/1/Codigo/ftString/3/*/|d\r\n"
                                                             "MONEDA/C/2/Nombre/ftString/40/\r\n"
                                                             "MONEDA/I/1/<Primary>/Codigo\r\n");
-    const QString complementario =
-        carpeta.Write("DATABASE.VRT", "[Definiciones Complementarias]\r\n"
-                                      "MONEDA/C/90/Nota/ftString/10) DEFAULT ''); CREATE TABLE INYECTADO (x INT); --/\r\n"
-                                      "MONEDA/C/91/Otra/ftString/10/\r\n");
+    const QString complementario = carpeta.Write(
+        "DATABASE.VRT", "[Definiciones Complementarias]\r\n"
+                        "MONEDA/C/90/Nota/ftString/10) DEFAULT ''); CREATE TABLE INYECTADO (x INT); --/\r\n"
+                        "MONEDA/C/91/Otra/ftString/10/\r\n");
     const ArchivoCfg cfg = GetArchivoCfg(principal, QString(), complementario);
     ASSERT_EQ(cfg.Avisos.size(), 1);
     EXPECT_TRUE(cfg.Avisos[0].startsWith("Se ignora la línea 2 del archivo de estructuras " + complementario + ": "))

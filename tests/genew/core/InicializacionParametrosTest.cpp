@@ -1,10 +1,10 @@
-#include "InicializacionParametros.h"
+#include <genew/core/InicializacionParametros.h>
 
-#include "ArchivosINI.h"
-#include "Encriptacion.h"
 #include "ImprimirQString.h"
 #include "ParametrosPrueba.h"
-#include "TempFolder.h"
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -105,6 +105,55 @@ TEST(InicializacionParametros, KeysDefaultsAndUserSection)
     EXPECT_TRUE(p->ConfiguracionDiagnostico.contains("DiagnosticoAgenteMSSQL=NO\r\nDiagnosticoPswMSSQL=SI"));
     EXPECT_EQ(p->VinculacionModular, "VC-VF");
     EXPECT_EQ(p->NivelAccesoIA, "Ninguno");
+}
+
+TEST(InicializacionParametros, TheStyleTheIniNamesIsAppliedAfterTheFirstRun)
+{
+    const struct
+    {
+        const char *general;
+        const char *usuario;
+        const char *aplicado;
+    } casos[] = {
+        {"Fusion", "", "Fusion"},    // no notices key: the style stays
+        {"Tema9", "Tema7", "Tema7"}, // the user's key wins
+        {"", "", "Windows"},         {"evo", "", "Windows"}, {"Basic", "", "Basic"},
+    };
+    for (const auto &caso : casos) {
+        ParametrosPrueba p;
+        Instalacion inst;
+        inst.raiz.Write("trabajo/QVNWIN.INI",
+                        QByteArray("[Configuración]\r\nAnularModalidadCoat=NO\r\nAspectoAplicacion=") + caso.general +
+                            "\r\n[Configuración ana]\r\nAspectoAplicacion=" + caso.usuario + "\r\n");
+        const ResultadoInicializacion r = InicializarParametrosAplicacion("", inst.Entorno());
+        EXPECT_FALSE(r.PrimeraEjecucion);
+        EXPECT_EQ(p->AspectoAplicacion, QString::fromUtf8(caso.aplicado)) << caso.general << '/' << caso.usuario;
+    }
+}
+
+TEST(InicializacionParametros, TheScramblersKeyWordComesFromTheIniAndReadsTheCommandLineKey)
+{
+    ParametrosPrueba p;
+    Instalacion inst;
+    ParametrosAplicacion.ClaveEncriptacion = QStringLiteral("zyxwvu");
+    const QString clave = EncriptarTextoQVN("secreto");
+    const QString vinculacion = EncriptarTextoQVN("VinculacionModular");
+    const QString valor = EncriptarTextoQVN("VC");
+    ParametrosAplicacion.ClaveEncriptacion = TParametrosAplicacion().ClaveEncriptacion;
+    inst.raiz.Write("trabajo/QVNWIN.INI", ("[Configuración]\r\nAnularModalidadCoat=NO\r\nClaveEncriptacion=zyxwvu\r\n" +
+                                           vinculacion + "=" + valor + "\r\n")
+                                              .toUtf8());
+    InicializarParametrosAplicacion("", inst.Entorno({"U=ANA", "P=" + clave}));
+    EXPECT_EQ(p->ClaveEncriptacion, "zyxwvu");
+    EXPECT_EQ(p->ParametroClaveAcceso, "secreto");
+    EXPECT_EQ(p->VinculacionModular, "VC");
+
+    // Without the key the default word stays.
+    ParametrosAplicacion.ClaveEncriptacion = TParametrosAplicacion().ClaveEncriptacion;
+    Instalacion otra;
+    InicializarParametrosAplicacion("", otra.Entorno({"U=ANA", "P=" + EncriptarTextoQVN("abc")}));
+    EXPECT_EQ(p->ClaveEncriptacion, TParametrosAplicacion().ClaveEncriptacion);
+    EXPECT_EQ(p->ParametroClaveAcceso, "abc");
 }
 
 TEST(InicializacionParametros, AnIniThatCannotBeWrittenSaysWhyAndEndsTheStart)

@@ -1,7 +1,7 @@
 // Fresh run-time settings for one test, put back to their defaults after it.
 #pragma once
 
-#include "ParametrosAplicacion.h"
+#include <genew/data/ParametrosAplicacion.h>
 
 struct ParametrosPrueba
 {

@@ -2,12 +2,12 @@
 // their first-run values, the general, model and first company databases, the
 // tables start-up opens; then a second start that changes nothing. The
 // scripted message service must show nothing on either.
-#include "ConexionInicial.h"
 #include "DatosPrueba.h"
 #include "ImprimirQString.h"
-#include "InicializacionParametros.h"
-#include "ServicioSQL.h"
-#include "SqlEngine.h"
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/InicializacionParametros.h>
+#include <genew/core/ServicioSQL.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ScriptTabla.h"
+#include <genew/core/ScriptTabla.h>
 
 #include "ImprimirQString.h"
 

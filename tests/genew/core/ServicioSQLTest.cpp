@@ -1,12 +1,12 @@
 // The SQL text service, the query service and INSERT building on a fresh data
 // folder: result texts and options, error texts and their messages, literals
 // left alone by the rewrites, and missing tables created from the structure file.
-#include "ServicioSQL.h"
 #include "DatosPrueba.h"
 #include "ImprimirQString.h"
-#include "QVNQuery.h"
-#include "SqlEngine.h"
-#include "TablasTemporalesSQL.h"
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/TablasTemporalesSQL.h>
+#include <genew/db/QVNQuery.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <genew/db/QVNConexiones.h>
 #include <platform/data/DatabaseError.h>

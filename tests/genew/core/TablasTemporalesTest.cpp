@@ -1,4 +1,4 @@
-#include "TablasTemporales.h"
+#include <genew/core/TablasTemporales.h>
 
 #include "ImprimirQString.h"
 #include "ParametrosPrueba.h"

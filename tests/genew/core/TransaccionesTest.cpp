@@ -1,11 +1,11 @@
 // Transactions on the service form's connections: nesting by count, a
 // rollback or a failed statement at any depth failing the whole unit of work,
 // and a leftover transaction rolled back.
-#include "Transacciones.h"
 #include "DatosPrueba.h"
 #include "ImprimirQString.h"
-#include "QVNDatabase.h"
-#include "ServicioSQL.h"
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNDatabase.h>
 
 #include <gtest/gtest.h>
 

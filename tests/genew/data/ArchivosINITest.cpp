@@ -1,7 +1,7 @@
-#include "ArchivosINI.h"
-#include "Exceptions.h"
 #include "ServicioMensajesPrueba.h"
-#include "TempFolder.h"
+#include <genew/data/ArchivosINI.h>
+#include <platform/rtl/Exceptions.h>
+#include <support/TempFolder.h>
 
 using namespace qvn;
 using qvn::test::TempFolder;

@@ -1,5 +1,5 @@
-#include "ConsultaXML.h"
-#include "TempFolder.h"
+#include <genew/data/ConsultaXML.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Encriptacion.h"
 #include "ServicioMensajesPrueba.h"
+#include <genew/data/Encriptacion.h>
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "FuncionesSistema.h"
 #include "ServicioMensajesPrueba.h"
-#include "TempFolder.h"
+#include <genew/data/FuncionesSistema.h>
+#include <support/TempFolder.h>
 
 #include <QFileInfo>
 

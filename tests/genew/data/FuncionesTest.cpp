@@ -1,4 +1,4 @@
-#include "Funciones.h"
+#include <genew/data/Funciones.h>
 
 #include <QSet>
 

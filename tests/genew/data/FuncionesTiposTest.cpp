@@ -1,5 +1,5 @@
-#include "FuncionesTipos.h"
-#include "Exceptions.h"
+#include <genew/data/FuncionesTipos.h>
+#include <platform/rtl/Exceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FuncionesValores.h"
-#include "Formatting.h"
 #include "ServicioMensajesPrueba.h"
+#include <genew/data/FuncionesValores.h>
+#include <platform/rtl/Formatting.h>
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,6 @@
-#include "IdentificadoresFiscales.h"
-#include "TempFolder.h"
+#include "ServicioMensajesPrueba.h"
+#include <genew/data/IdentificadoresFiscales.h>
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QProcess>
@@ -158,6 +159,28 @@ TEST(IdentificadoresFiscales, BankIdentifierFromTheBICFile)
     EXPECT_EQ(GetInternationalBankId("2100", "0418", "45", "0200051332", &aviso, vacia.Path()),
               "ES9121000418450200051332");
     EXPECT_EQ(aviso, QStringLiteral("¡No se puede abrir el fichero de Códigos BIC!"));
+}
+
+TEST(IdentificadoresFiscales, TheBICFileIsFoundInTheInstallationDataAndItsAbsenceIsShown)
+{
+    test::ServicioMensajesPrueba servicio;
+    RegistrarServicioMensajes(&servicio);
+    // Installed: bin/ and share/qvnpedidos; built: src/app/ and share/qvnpedidos.
+    for (const char *programa : {"bin", "src/app"}) {
+        test::TempFolder arbol;
+        arbol.Write(QString::fromUtf8(programa) + "/qvnpedidos", "");
+        arbol.Write("share/qvnpedidos/CodigosBIC.TXT", "2100;Caixabank;CAIXESBBXXX\n");
+        EXPECT_EQ(GetInternationalBankId("2100", "0418", "45", "0200051332", nullptr,
+                                         arbol.File(QString::fromUtf8(programa))),
+                  "ES9121000418450200051332|CAIXESBBXXX")
+            << programa;
+    }
+    EXPECT_TRUE(servicio.mostrados.isEmpty());
+    test::TempFolder vacia;
+    EXPECT_EQ(GetInternationalBankId("2100", "0418", "45", "0200051332", nullptr, vacia.Path()),
+              "ES9121000418450200051332");
+    EXPECT_EQ(servicio.mostrados, QStringList{"A:¡No se puede abrir el fichero de Códigos BIC!"});
+    RegistrarServicioMensajes(nullptr);
 }
 
 TEST(IdentificadoresFiscales, ShippedBICFileNamesTheBigBanks)

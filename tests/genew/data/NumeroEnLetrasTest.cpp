@@ -1,5 +1,5 @@
-#include "FuncionesValores.h"
 #include "ServicioMensajesPrueba.h"
+#include <genew/data/FuncionesValores.h>
 
 using namespace qvn;
 using NumeroEnLetrasTest = qvn::test::ConServicioMensajes;

@@ -1,5 +1,5 @@
-#include "Semanas.h"
-#include "Exceptions.h"
+#include <genew/data/Semanas.h>
+#include <platform/rtl/Exceptions.h>
 
 #include <gtest/gtest.h>
 

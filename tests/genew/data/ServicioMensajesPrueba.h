@@ -2,10 +2,10 @@
 // answers from a queue; resets the settings the helpers read around each test.
 #pragma once
 
-#include "Clock.h"
-#include "FormatSettings.h"
-#include "Mensajes.h"
-#include "ParametrosAplicacion.h"
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/FormatSettings.h>
 
 #include <QStringList>
 

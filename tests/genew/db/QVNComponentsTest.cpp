@@ -1,7 +1,7 @@
-#include "QVNComponents.h"
-#include "FormatSettings.h"
 #include "QVNFixture.h"
-#include "QVNQuery.h"
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNQuery.h>
+#include <platform/rtl/FormatSettings.h>
 
 using namespace qvn;
 using qvn::test::QVNFixture;

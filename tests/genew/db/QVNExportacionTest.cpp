@@ -1,7 +1,7 @@
-#include "QVNExportacion.h"
 #include "QVNFixture.h"
-#include "QVNTable.h"
-#include "SuiteCOM.h"
+#include <genew/db/QVNExportacion.h>
+#include <genew/db/QVNTable.h>
+#include <genew/db/SuiteCOM.h>
 
 #include <QFile>
 #include <QProcess>

@@ -2,11 +2,11 @@
 // the service form holding the three connections the components resolve.
 #pragma once
 
-#include "QVNConexiones.h"
-#include "QVNDataSource.h"
-#include "QVNDatabase.h"
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

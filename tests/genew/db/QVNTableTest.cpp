@@ -1,7 +1,7 @@
-#include "QVNTable.h"
-#include "DatabaseError.h"
-#include "QVNComponents.h"
 #include "QVNFixture.h"
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/DatabaseError.h>
 
 using namespace qvn;
 using qvn::test::GridFalso;

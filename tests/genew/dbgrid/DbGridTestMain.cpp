@@ -1,2 +1,2 @@
 // The grid tests run inside the program's own QApplication, as the form tests do.
-#include "../../platform/ui/UiTestMain.cpp"
+#include <platform/ui/UiTestMain.cpp>

@@ -1,12 +1,12 @@
-#include "QVNDBGrid.h"
-#include "QVNHelpers.h"
-#include "QVNTable.h"
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dbgrid/QVNHelpers.h>
 
-#include "../data/ServicioMensajesPrueba.h"
-#include "../db/QVNFixture.h"
+#include <genew/data/ServicioMensajesPrueba.h>
+#include <genew/db/QVNFixture.h>
 
-#include <TForm.h>
 #include <platform/os/TempFolders.h>
+#include <platform/ui/TForm.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include <Application.h>
-#include <Genemens.h>
-#include <Geneprog.h>
-#include <ModalScript.h>
-#include <ServiciosFormularios.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/ModalScript.h>
 
 #include <QTest>
 

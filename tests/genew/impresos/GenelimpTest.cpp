@@ -6,7 +6,7 @@
 #include <platform/report/ArchivosPDF.h>
 #include <platform/ui/ModalScript.h>
 
-#include <TempFolder.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <QScrollArea>

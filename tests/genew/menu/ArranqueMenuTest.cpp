@@ -3,7 +3,9 @@
 // administrator's hidden controls.
 #include "MenuFixture.h"
 
-#include <ArranqueMenu.h>
+#include <genew/forms/PlantillasControles.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <support/TempFolder.h>
 
 #include <QThread>
 #include <atomic>
@@ -90,14 +92,24 @@ TEST_F(Arranque, MessagingStartsOnlyWhenSwitchedOnAndTheKeyNeverOnItsCommandLine
 
 TEST_F(Arranque, SiblingProgramsGetTheRunsIdentityAndTheKeyOnTheirInput)
 {
-    ParametrosAplicacion.DirectorioAplicacion = QDir::tempPath() + QLatin1Char('/');
+    qvn::test::TempFolder programas;
+    ParametrosAplicacion.DirectorioAplicacion = programas.Path() + QLatin1Char('/');
     ParametrosAplicacion.ParametroArchivoINI = QStringLiteral("QVNWIN.INI");
     ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-linea");
     SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
+    const QString titulo = QStringLiteral("Aplicaciones Especiales");
+    // Not installed: said plainly, by the program's title.
+    EXPECT_FALSE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, titulo));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{QStringLiteral("¡El programa Aplicaciones Especiales no está disponible en esta versión!")});
+    EXPECT_TRUE(iniciados.isEmpty());
+
+    programas.Write(ProgramaAplicacionesEspeciales, "");
+    // The key goes on the started program's input, never on its command line.
     EXPECT_EQ(GetParametrosEntrada(), QStringLiteral(" U=ANA I=QVNWIN.INI T= P=@0"));
     const QString anterior = QDir::currentPath();
-    EXPECT_TRUE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales));
-    EXPECT_EQ(QDir::currentPath(), QDir(QDir::tempPath()).canonicalPath());
+    EXPECT_TRUE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, titulo));
+    EXPECT_EQ(QDir::currentPath(), QDir(programas.Path()).canonicalPath());
     QDir::setCurrent(anterior);
     ASSERT_EQ(iniciados.size(), 1);
     EXPECT_EQ(iniciados[0], ParametrosAplicacion.DirectorioAplicacion +
@@ -108,8 +120,10 @@ TEST_F(Arranque, SiblingProgramsGetTheRunsIdentityAndTheKeyOnTheirInput)
         return StartResult::FileNotFound;
     };
     mensajes.mostrados.clear();
-    EXPECT_FALSE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales));
-    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).size(), 1);
+    EXPECT_FALSE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, titulo));
+    QDir::setCurrent(anterior);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡No ha sido posible ejecutar el programa Aplicaciones Especiales!")});
 }
 
 TEST_F(Arranque, WarmUpNeedsTheAssistantAndAKey)
@@ -147,7 +161,7 @@ TEST_F(Arranque, HiddenControlsGoToEachUserUpToTheFirstEmptyCode)
     AltaUsuario(QStringLiteral("ANA"));
     AltaUsuario(QStringLiteral("LUIS"));
     AltaUsuario(QStringLiteral("EVA"));
-    SesionAplicacion.ListaControlesNoVisibles = {"fFACTCLIE.EditNif", "fPEDIPEDI.Grid.TablaPrecio"};
+    ListaControlesNoVisibles = {"fFACTCLIE.EditNif", "fPEDIPEDI.Grid.TablaPrecio"};
     auto guardada = [&](const char *usuario) {
         return m.LeerConfiguracionUsuario(QString::fromUtf8(usuario), QStringLiteral("ControlesNoVisibles"), {});
     };
@@ -157,6 +171,12 @@ TEST_F(Arranque, HiddenControlsGoToEachUserUpToTheFirstEmptyCode)
     EXPECT_TRUE(mensajes.mostrados.empty());
 
     ParametrosAplicacion.ModoAdministradorActivado = true;
+    // Without a detail viewer the list is shown in a message under its title.
+    mensajes.respuestas = {QStringLiteral("SI"), QString()};
+    AsignarControlesNoVisibles(m);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{QStringLiteral("Controles No Visibles:\r\nfFACTCLIE.EditNif\r\nfPEDIPEDI.Grid.TablaPrecio")});
+    mensajes.mostrados.clear();
     QString visto;
     GanchosArranque().VisualizarDetalle = [&](const QString &Titulo, const QString &Texto) {
         visto = Titulo + QLatin1Char(':') + Texto;
@@ -169,12 +189,16 @@ TEST_F(Arranque, HiddenControlsGoToEachUserUpToTheFirstEmptyCode)
     EXPECT_EQ(guardada("ANA"), texto);
     EXPECT_EQ(guardada("LUIS"), QString());
 
+    // What a user already has stays, once; only the new entries are added.
+    m.GrabarConfiguracionUsuario(QStringLiteral("EVA"), QStringLiteral("ControlesNoVisibles"),
+                                 QStringLiteral("fALMAARTI.EditPeso,fFACTCLIE.EditNif,"));
     mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("ANA,EVA")};
     AsignarControlesNoVisibles(m);
-    EXPECT_EQ(guardada("ANA"), texto + texto); // stored entries are appended again
-    EXPECT_EQ(guardada("EVA"), texto);
+    EXPECT_EQ(guardada("ANA"), texto);
+    EXPECT_EQ(guardada("EVA"), QStringLiteral("fALMAARTI.EditPeso,fFACTCLIE.EditNif,fPEDIPEDI.Grid.TablaPrecio,"));
 
     mensajes.respuestas = {QStringLiteral("NO"), QString()};
     AsignarControlesNoVisibles(m);
     EXPECT_EQ(guardada("LUIS"), QString());
+    ListaControlesNoVisibles.clear();
 }

@@ -1,9 +1,9 @@
 // Closing the company's forms before a company change: which forms go and
 // which survive, and the data modules.
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <MarcoFormularios.h>
-#include <TDataModule.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/base/TDataModule.h>
+#include <platform/ui/Application.h>
 
 #include <QPointer>
 #include <gtest/gtest.h>

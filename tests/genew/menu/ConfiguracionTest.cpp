@@ -1,18 +1,19 @@
 // Form configuration on a real data folder: the user's right to the program,
 // the opening and refreshing of the form's tables, the hidden controls, the
 // context menu, and the save and delete handlers of company records.
-#include "../modulo/ModuloFixture.h"
+#include <genew/modulo/ModuloFixture.h>
 
-#include <Application.h>
-#include <ConexionInicial.h>
-#include <Exception.h>
-#include <Lanzador.h>
-#include <MarcoFormularios.h>
-#include <QVNDBGrid.h>
-#include <QVNTable.h>
-#include <RegistroReferenciado.h>
-#include <ServiciosFormularios.h>
-#include <TForm.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/RegistroReferenciado.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <platform/base/Exception.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/TForm.h>
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -526,20 +527,22 @@ TEST_F(Configuracion, AtTheEndTheAdministratorGivesTheHiddenControlsToTheUsersHe
 {
     AltaUsuario(QStringLiteral("U2"));
     ParametrosAplicacion.ModoAdministradorActivado = true;
+    // The list the form configuration fills is the one handed over.
     ListaControlesNoVisibles = QStringList{QStringLiteral("fPRUEBA.Edit1"), QStringLiteral("fPRUEBA.Hoja2")};
     auto guardado = [this](const char *codigo) {
         return modulo->LeerConfiguracionUsuario(QString::fromUtf8(codigo), QStringLiteral("ControlesNoVisibles"), {});
     };
     mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1,,U2")};
     FormCloseMenu(nullptr);
+    AsignarControlesNoVisibles(*modulo);
     EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
     EXPECT_EQ(guardado("U2"), QString()); // the codes end at the first empty one
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
               QStringList{QStringLiteral("¿Desea ver la Lista de Controles No Visibles?")});
     mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1")};
-    FormCloseMenu(nullptr);
-    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
+    AsignarControlesNoVisibles(*modulo);
+    EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,")); // stored once
     mensajes.respuestas = {QStringLiteral("NO"), QString()};
-    FormCloseMenu(nullptr);
-    EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 4);
+    AsignarControlesNoVisibles(*modulo);
+    EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 2);
 }

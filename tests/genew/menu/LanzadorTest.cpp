@@ -1,7 +1,7 @@
 // The launcher's reuse rules on a main MDI window.
-#include <Application.h>
-#include <Lanzador.h>
-#include <TForm.h>
+#include <genew/forms/Lanzador.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/TForm.h>
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,17 @@
 // The standard keys, the nulls before a post and the close question of the
 // form framework, on a test form.
-#include "../modulo/ModuloFixture.h"
+#include <genew/modulo/ModuloFixture.h>
 
-#include <Application.h>
-#include <ClientDataSet.h>
-#include <DBCtrls.h>
-#include <Field.h>
-#include <MarcoFormularios.h>
-#include <ParametrosAplicacion.h>
-#include <QVNDBGrid.h>
-#include <ServiciosFormularios.h>
-#include <TForm.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/TForm.h>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,7 @@ struct Marco : ::testing::Test
     {
         registro.clear();
         EstadoTeclado = TEstadoTeclado();
+        ListadoCancelado = false;
         ParametrosAplicacion = TParametrosAplicacion();
         RegistrarServicioMensajes(&mensajes);
         form->Show();
@@ -194,7 +196,7 @@ TEST_F(Marco, EnterF3AndCtrlF5)
 TEST_F(Marco, EscapeCancelsListingsWithAnyModifierAndHandlerErrorsReachTheCaller)
 {
     Tecla(VK_ESCAPE, ssCtrl);
-    EXPECT_TRUE(EstadoTeclado.ListadoCancelado);
+    EXPECT_TRUE(ListadoCancelado);
     EXPECT_THROW(Tecla(VK_ESCAPE), std::runtime_error);
 }
 
@@ -233,8 +235,47 @@ TEST_F(Marco, KeypadDecimalBecomesCommaOrColonInTimeFields)
     EstadoTeclado.PuntoPorComaDesactivado = true;
     Tecla(VK_DECIMAL);
     EXPECT_EQ(Caracter('.'), QChar('.'));
+    form->DBGrid1->SetSelectedIndex(2); // a time keeps its colon
+    Tecla(VK_DECIMAL);
+    EXPECT_EQ(Caracter('.'), QChar(':'));
     form->SetActiveControl(form->Edit1);
     EXPECT_EQ(Caracter('\r'), QChar()); // Enter moves to the next control
+}
+
+TEST_F(Marco, F2OnAnAmountStartsNoEditWithoutACalculator)
+{
+    GanchosFormularios().clear();
+    form->SetActiveControl(form->DBGrid1);
+    form->DBGrid1->SetSelectedIndex(1); // the amount column
+    Tecla(VK_F2);
+    EXPECT_EQ(form->Lineas->State(), TDataSetState::dsBrowse);
+    bool cerrar = true;
+    FormCloseQueryStandard(form.get(), cerrar);
+    EXPECT_TRUE(cerrar);
+    EXPECT_TRUE(mensajes.mostrados.empty()) << "no pending edit to ask about";
+}
+
+TEST(TeclaIntro, EnterPressesADialogsDefaultButtonAndStepsOnDataForms)
+{
+    EstadoTeclado = TEstadoTeclado();
+    std::unique_ptr<TForm> dialogo{TForm::Create<TForm>(nullptr, QStringLiteral("fDIALOGO"))};
+    auto *edit = dialogo->Add<TEdit>(dialogo.get(), QStringLiteral("EditRespuesta"), TBounds{8, 8, 100, 21});
+    auto *aceptar = dialogo->Add<TButton>(dialogo.get(), QStringLiteral("pbAceptar"), TBounds{8, 40, 75, 25});
+    aceptar->SetDefault(true);
+    dialogo->Show();
+    dialogo->SetActiveControl(edit);
+    const auto intro = [&] {
+        Word tecla = VK_RETURN;
+        FormKeyDownStandard(dialogo.get(), tecla, {});
+        return tecla;
+    };
+    EXPECT_EQ(intro(), VK_RETURN); // left to the default button
+    aceptar->SetEnabled(false);
+    EXPECT_EQ(intro(), VK_TAB); // no button to press: the next control
+    aceptar->SetEnabled(true);
+    auto *datos = new TClientDataSet(dialogo.get());
+    datos->SetName(QStringLiteral("Datos"));
+    EXPECT_EQ(intro(), VK_TAB); // a data form steps through its fields
 }
 
 TEST_F(Marco, TypedKeysAreBufferedWithOneSeparatorForOtherKeys)

@@ -2,12 +2,12 @@
 // application registry, the main form and scripted message answers.
 #pragma once
 
-#include "../modulo/ModuloFixture.h"
+#include <genew/modulo/ModuloFixture.h>
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Pedimenu.h>
-#include <ServiciosPrograma.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/ui/Application.h>
 
 namespace qvn::test {
 

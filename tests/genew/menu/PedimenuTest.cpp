@@ -2,12 +2,18 @@
 // menu's program items on a real data folder.
 #include "MenuFixture.h"
 
-#include <ArranqueMenu.h>
-#include <Lanzador.h>
-#include <MarcoFormularios.h>
-#include <QVNTable.h>
-#include <VirtualKeys.h>
+#include <genew/core/InicializacionParametros.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/PlantillasControles.h>
+#include <genew/menu/ArranqueMenu.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/VirtualKeys.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -158,6 +164,38 @@ TEST_F(Pedimenu, CompanyChangeAcceptedRefusedAndCancelledByAnOpenForm)
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
 }
 
+TEST_F(Pedimenu, ACompanyThatCannotBeOpenedLeavesTheActiveOneWholeAndSaysWhy)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    Empresa(2, QStringLiteral("E2"));
+    General(QStringLiteral("UPDATE USUARIO SET Empresas = ? WHERE Codigo = 'ADMIN'"), {QStringLiteral("1\r\n2")});
+    // Company 2's database file is there but holds no database.
+    QFile archivo(sql::Engine::Instance().DataFolder() + QStringLiteral("/qvnmodelo2.db"));
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write(QByteArray(4096, 'x'));
+    archivo.close();
+    BuscarDatoFiltrado = [](const QString &, int, const QString &, QVariantList &Valores) {
+        Valores = {2};
+        return true;
+    };
+    RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
+    principal->AbrirPrograma(Item("Clientes1"), QStringLiteral("fFACTCLIE"));
+    TModuloDatos *modulo = ModuloDatos;
+    mensajes.mostrados.clear();
+    principal->CambioEmpresa1Click(nullptr);
+    const QStringList avisos = mensajes.Textos(QStringLiteral("A"));
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("¡No ha sido posible activar la empresa 2!. Motivo: ")))
+        << avisos[0].toStdString();
+    EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+    EXPECT_EQ(principal->Caption(), kCaptionEmpresa1);
+    EXPECT_EQ(ModuloDatos, modulo); // the data modules were not freed
+    EXPECT_EQ(principal->MDIChildCount(), 1);
+    EXPECT_EQ(ModuloDatos->Conexion(QStringLiteral("Database"))->DatabaseName(), QStringLiteral("QVNMODELO1"));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM SYSOBJECTS WHERE name = 'NADA'")),
+              QStringLiteral("0"));
+}
+
 TEST_F(Pedimenu, ProgramItemsOpenReadOnlyRefuseOrSayTheyAreNotBuilt)
 {
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
@@ -259,6 +297,63 @@ TEST_F(Pedimenu, HelpFollowsTheActiveFormAndClosesThePreviousViewer)
     LanzadorAyuda = original;
 }
 
+TEST_F(Pedimenu, WithoutAHelpViewerHelpSaysSoPlainly)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    for (const char *nombre : {"IndicedeAyuda", "AyudadeMenu"}) {
+        mensajes.mostrados.clear();
+        Item(nombre)->Click();
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+                  QStringList{QStringLiteral("La ayuda no está disponible en esta instalación.")})
+            << nombre;
+    }
+}
+
+TEST_F(Pedimenu, TheWebLinkFollowsItsSetting)
+{
+    const struct
+    {
+        const char *valor;
+        const char *enlace;
+    } casos[] = {
+        {"", "www.zembroerp.example"},
+        {"Por Defecto", "www.zembroerp.example"},
+        {"Ninguna", ""},
+        {"www.distribuidor.example", "www.distribuidor.example"},
+    };
+    for (const auto &caso : casos) {
+        EXPECT_EQ(ResolverURLAccesoMenuWeb(QString::fromUtf8(caso.valor), QStringLiteral("www.zembroerp.example")),
+                  QString::fromUtf8(caso.enlace))
+            << caso.valor;
+        ParametrosAplicacion.URLAccesoMenuWebDistribuidor = QString::fromUtf8(caso.enlace);
+        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+        principal->FormActivate(principal);
+        EXPECT_EQ(principal->IrAPaginaWeb->Caption(), QString::fromUtf8(caso.enlace));
+        EXPECT_EQ(principal->IrAPaginaWeb->isVisibleTo(principal), *caso.enlace != 0) << caso.valor;
+        Application().SetMainForm(nullptr);
+        TApplicationRegistry::Instance().DestroyComponents();
+    }
+}
+
+TEST_F(Pedimenu, SpecialApplicationsAndDividersShowNoFileNameAndNoStrayDash)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    ParametrosAplicacion.DirectorioAplicacion = QDir::currentPath() + QStringLiteral("/no-instalado/");
+    mensajes.mostrados.clear();
+    Item("AplicacionesEspeciales1")->Click();
+    ASSERT_EQ(mensajes.mostrados.size(), 1u);
+    EXPECT_FALSE(mensajes.Textos().join(u'|').contains(ProgramaAplicacionesEspeciales));
+    EXPECT_TRUE(mensajes.Textos().join(u'|').contains(QStringLiteral("Aplicaciones Especiales")));
+    int divisores = 0;
+    for (int i = 0; i < principal->ComponentCount(); ++i)
+        if (auto *item = dynamic_cast<TMenuItem *>(principal->Components(i)); item && item->Caption() == u"-") {
+            ++divisores;
+            EXPECT_TRUE(item->Action()->isSeparator()) << item->Name().toStdString();
+            EXPECT_TRUE(item->Action()->text().isEmpty()) << item->Name().toStdString();
+        }
+    EXPECT_GT(divisores, 5);
+}
+
 TEST_F(Pedimenu, WindowMenuListsTheChildrenAndIconsLineUpAtTheBottom)
 {
     RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
@@ -289,13 +384,15 @@ TEST_F(Pedimenu, ClosingTheProgramHandsTheHiddenControlsToTheUsersTyped)
 {
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
     ParametrosAplicacion.ModoAdministradorActivado = true;
-    SesionAplicacion.ListaControlesNoVisibles = {QStringLiteral("fFACTCLIE.EditNif")};
+    ListaControlesNoVisibles = {QStringLiteral("fFACTCLIE.EditNif")};
     mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("ADMIN")};
     TCloseAction accion = TCloseAction::caFree;
     principal->FormClose(principal, accion);
     EXPECT_EQ(ModuloDatos->LeerConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ControlesNoVisibles"), {}),
               QStringLiteral("fFACTCLIE.EditNif,"));
     EXPECT_EQ(accion, TCloseAction::caFree);
+    EXPECT_TRUE(mensajes.respuestas.empty()) << "the hand-over runs once";
+    ListaControlesNoVisibles.clear();
 }
 
 TEST_F(Pedimenu, StartUpOpensMessagingAndACompanyChangeSetsTheMenuUpAgain)

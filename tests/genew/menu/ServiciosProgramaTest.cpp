@@ -1,11 +1,11 @@
 // The shared dialogs reach the form framework through the program's form
 // services: with them installed a dialog gets the standard keys and the
 // standard configuration; the service form's own answers still come through.
-#include <Geneinic.h>
-#include <Genemens.h>
-#include <Geneprog.h>
-#include <MarcoFormularios.h>
-#include <ServiciosPrograma.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <genew/shell/Geneinic.h>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -21,6 +21,7 @@ TEST(ServiciosFormulariosPrograma, ASharedDialogGetsTheStandardKeysOnlyThroughTh
     for (const bool instalados : {false, true}) {
         SCOPED_TRACE(instalados ? "installed" : "defaults");
         EstadoTeclado = TEstadoTeclado();
+        ListadoCancelado = false;
         std::optional<TServiciosFormulariosPrograma> servicios;
         if (instalados)
             servicios.emplace();
@@ -37,7 +38,7 @@ TEST(ServiciosFormulariosPrograma, ASharedDialogGetsTheStandardKeysOnlyThroughTh
         // Escape cancels a running listing.
         tecla = VK_ESCAPE;
         caja->OnKeyDown()(caja, tecla, {});
-        EXPECT_EQ(EstadoTeclado.ListadoCancelado, instalados);
+        EXPECT_EQ(ListadoCancelado, instalados);
     }
 }
 

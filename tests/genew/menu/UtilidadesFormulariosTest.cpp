@@ -1,13 +1,13 @@
 // The standard size and place of forms, status-bar texts, child forms by
 // name, the file picker and the help-map entries.
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ClientDataSet.h>
-#include <DBGrids.h>
-#include <DataSource.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <UtilidadesFormularios.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/forms/UtilidadesFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/DataSource.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -63,6 +63,10 @@ TEST(DimensionStd, TableOfCases)
     };
     const auto libre = [](TDimension r) {
         r.SinRestricciones = true;
+        return r;
+    };
+    const auto maximizada = [](TDimension r) {
+        r.Maximizada = true;
         return r;
     };
     const struct
@@ -131,7 +135,7 @@ TEST(DimensionStd, TableOfCases)
         {"child fitted and not sizeable", con(Hijo(), [](auto &d) { d.Opciones = "Fit,NoSizeable"; }),
          bloqueado(Limites(0, 0, 1196, 774))},
         {"main window, plain look: work area widened over the borders",
-         con(Principal(), [](auto &d) { d.Opciones = "Fit"; }), Limites(-8, 0, 1936, 1044)},
+         con(Principal(), [](auto &d) { d.Opciones = "Fit"; }), maximizada(Limites(-8, 0, 1936, 1044))},
         {"main window, styled look with the classic style",
          con(Principal(),
              [](auto &d) {
@@ -139,7 +143,7 @@ TEST(DimensionStd, TableOfCases)
                  d.ModalidadesInterfaz = "Coat";
                  d.AspectoAplicacion = "Windows";
              }),
-         Limites(-8, 0, 1934, 1044)},
+         maximizada(Limites(-8, 0, 1934, 1044))},
         {"main window, own style, no task bar",
          con(Principal(),
              [](auto &d) {
@@ -148,7 +152,7 @@ TEST(DimensionStd, TableOfCases)
                  d.AspectoAplicacion = "Carbon";
                  d.AreaTrabajo = d.Pantalla;
              }),
-         Limites(0, 0, 1920, 1079)},
+         maximizada(Limites(0, 0, 1920, 1079))},
         {"main window, own style, with task bar",
          con(Principal(),
              [](auto &d) {
@@ -156,14 +160,14 @@ TEST(DimensionStd, TableOfCases)
                  d.ModalidadesInterfaz = "Coat";
                  d.AspectoAplicacion = "Carbon";
              }),
-         Limites(0, 0, 1920, 1040)},
+         maximizada(Limites(0, 0, 1920, 1040))},
         {"main window on the old platform takes the work area as it is",
          con(Principal(),
              [](auto &d) {
                  d.Opciones = "Fit";
                  d.Plataforma = "Windows XP";
              }),
-         Limites(0, 0, 1920, 1040)},
+         maximizada(Limites(0, 0, 1920, 1040))},
         {"main window of a named size is centred and never locked",
          con(Principal(),
              [](auto &d) {
@@ -178,7 +182,7 @@ TEST(DimensionStd, TableOfCases)
                  d.Opciones = "Fit";
                  d.DimensionesVentanaPrincipal = "Personal 1600x900";
              }),
-         Limites(-8, 0, 1936, 1044)},
+         maximizada(Limites(-8, 0, 1936, 1044))},
         {"unreadable width",
          con(Principal(),
              [](auto &d) {
@@ -211,7 +215,7 @@ TEST(DimensionStd, TableOfCases)
                  d.NombreForm = "fGENEPREV";
                  d.DesplazamientoMenuLateral = 50;
              }),
-         Limites(-8, 0, 1936, 1044)},
+         maximizada(Limites(-8, 0, 1936, 1044))},
         {"standard size centred, tabs", con(Hijo(), [](auto &) {}), Limites(113, 115, 969, 565)},
         {"standard size, classic mode", con(Hijo(), [](auto &d) { d.ModalidadInterfazOperativa = "Clasica"; }),
          Limites(113, 93, 969, 609)},
@@ -247,6 +251,7 @@ TEST(DimensionStd, TableOfCases)
         EXPECT_EQ(r.Alto, c.esperado.Alto);
         EXPECT_EQ(r.TamanoBloqueado, c.esperado.TamanoBloqueado);
         EXPECT_EQ(r.SinRestricciones, c.esperado.SinRestricciones);
+        EXPECT_EQ(r.Maximizada, c.esperado.Maximizada);
     }
 }
 

@@ -1,10 +1,10 @@
 // Login, first-run administrator, access rights and per-user settings on a
 // real general database.
-#include "ClavesAcceso.h"
-#include "DesbloqueoUsuario.h"
 #include "ModuloFixture.h"
+#include <genew/modulo/ClavesAcceso.h>
+#include <genew/modulo/DesbloqueoUsuario.h>
 
-#include <IniFile.h>
+#include <platform/os/IniFile.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -78,6 +78,22 @@ TEST_F(Acceso, FirstRunAsksTheAdministratorKeyTwiceMaskedAndRepeatsOnMismatch)
     LineaComandos(CodigoAdministradorInicial, QStringLiteral("buena"));
     QString codigo;
     EXPECT_TRUE(modulo.AccesoAutorizado(codigo));
+}
+
+TEST_F(Acceso, FirstRunLoginProposesTheAdministratorJustCreated)
+{
+    mensajes.respuestas = {QStringLiteral("buena"), QStringLiteral("buena")};
+    TModuloDatos modulo;
+    ASSERT_TRUE(modulo.CreacionCorrecta());
+    mensajes.mostrados.clear();
+    // The code proposed is accepted as it stands, then the key.
+    mensajes.respuestas = {CodigoAdministradorInicial, QStringLiteral("buena")};
+    QString codigo;
+    EXPECT_TRUE(modulo.AccesoAutorizado(codigo));
+    ASSERT_FALSE(mensajes.mostrados.empty());
+    EXPECT_EQ(mensajes.mostrados[0].Texto, QStringLiteral("Introduzca el Código de Usuario:"));
+    EXPECT_EQ(mensajes.mostrados[0].Entrada, CodigoAdministradorInicial);
+    EXPECT_EQ(codigo, CodigoAdministradorInicial);
 }
 
 TEST_F(Acceso, FirstRunWithAnEmptyAdministratorKeyEndsWithAnErrorAndNoUser)
@@ -213,8 +229,6 @@ TEST_F(Acceso, TheUnlockCommandClearsTheCountOfANamedUser)
 
 namespace {
 
-const char *kHijo = "QVN_ACCESO_HIJO";
-
 // The second process's message service: it says on its output that the
 // warning is up and then waits there, as a person at the warning would.
 class AvisoQueEspera : public MensajesGuionados
@@ -231,22 +245,13 @@ public:
     }
 };
 
-class AccesoHijo : public Acceso
-{
-protected:
-    QString CarpetaDatos() const override
-    {
-        return qEnvironmentVariableIsEmpty(kHijo) ? Acceso::CarpetaDatos() : qEnvironmentVariable(kHijo);
-    }
-};
-
 } // namespace
 
 // The second process of the next test: a login with a wrong key on the
 // parent's data folder; skipped when run on its own.
-TEST_F(AccesoHijo, Run)
+TEST_F(Acceso, HijoAlAviso)
 {
-    if (qEnvironmentVariableIsEmpty(kHijo))
+    if (qEnvironmentVariableIsEmpty(VariableCarpeta))
         GTEST_SKIP() << "runs only as the second process of a test";
     Modulo();
     AvisoQueEspera espera;
@@ -261,9 +266,9 @@ TEST_F(Acceso, AWrongKeyIsCountedBeforeTheWarningShows)
     AltaUsuario(QStringLiteral("Ana"), QStringLiteral("Normal"), QStringLiteral("buena"));
     QProcess hijo;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(kHijo), folder.Path());
+    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
     hijo.setProcessEnvironment(entorno);
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AccesoHijo.Run")});
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Acceso.HijoAlAviso")});
     ASSERT_TRUE(hijo.waitForStarted(5000));
     QByteArray salida;
     while (!salida.contains("AVISO") && hijo.waitForReadyRead(60000))

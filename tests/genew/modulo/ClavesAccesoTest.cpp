@@ -1,4 +1,4 @@
-#include "ClavesAcceso.h"
+#include <genew/modulo/ClavesAcceso.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // caption path of menu items.
 #include "ModuloFixture.h"
 
-#include <Clock.h>
 #include <QFile>
+#include <platform/os/Clock.h>
 
 using namespace qvn;
 using namespace qvn::test;

@@ -3,14 +3,16 @@
 // message service that answers prompts from a queue and keeps what it showed.
 #pragma once
 
-#include "ModuloDatos.h"
+#include <genew/modulo/ModuloDatos.h>
 
-#include <Mensajes.h>
-#include <ParametrosAplicacion.h>
-#include <QVNConexiones.h>
-#include <QVNDatabase.h>
-#include <SqlEngine.h>
-#include <TempFolder.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <deque>
@@ -61,13 +63,13 @@ protected:
     {
         qvn::ParametrosAplicacion = qvn::TParametrosAplicacion();
         qvn::ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
-        qvn::ParametrosAplicacion.DirectorioTrabajo = CarpetaDatos() + QLatin1Char('/');
+        qvn::ParametrosAplicacion.DirectorioTrabajo = Carpeta() + QLatin1Char('/');
         // Company n lives in QVNMODELOn: creating EMPRESA finds company 1's database already there.
         qvn::ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
         SesionAplicacion = TSesionAplicacion();
         CacheTextosIdioma.Clear();
         qvn::sql::Engine &engine = qvn::sql::Engine::Instance();
-        engine.SetDataFolder(CarpetaDatos());
+        engine.SetDataFolder(Carpeta());
         for (const QString &base : {QStringLiteral("QVNGENERAL"), QStringLiteral("QVNMODELO1")})
             if (!engine.DatabaseExists(base))
                 engine.CreateDatabase(base);
@@ -85,8 +87,13 @@ protected:
         qvn::sql::Engine::Instance().CloseAll();
     }
 
-    // The data folder; a test's second process works on its parent's.
-    virtual QString CarpetaDatos() const { return folder.Path(); }
+    // The data folder: the test's own, or in a second process of a test the first one's.
+    QString Carpeta() const
+    {
+        const QString heredada = qEnvironmentVariable(VariableCarpeta);
+        return heredada.isEmpty() ? folder.Path() : heredada;
+    }
+    static constexpr const char *VariableCarpeta = "QVN_MODULO_CARPETA";
 
     qvn::TQVNDatabase *Conectar(const QString &nombre, const QString &base)
     {
@@ -125,6 +132,32 @@ protected:
         consulta->Execute();
         return consulta->Next() ? consulta->Value(0) : QVariant();
     }
+    // Statements on the active company's database.
+    void Empresa(const QString &sentencia, const QVariantList &valores = {})
+    {
+        Conexion(QStringLiteral("Database"))->Execute(sentencia, valores);
+    }
+    QVariant EscalarEmpresa(const QString &sentencia, const QVariantList &valores = {})
+    {
+        auto consulta = Conexion(QStringLiteral("Database"))->Prepare(sentencia);
+        for (int i = 0; i < valores.size(); ++i)
+            consulta->Bind(i, valores[i]);
+        consulta->Execute();
+        return consulta->Next() ? consulta->Value(0) : QVariant();
+    }
+    // A table component on a company table, open on its primary key.
+    qvn::TQVNTable *TablaEmpresa(const QString &nombre)
+    {
+        auto *tabla = new qvn::TQVNTable(&dueno);
+        tabla->SetDatabaseName(QStringLiteral("QVNPDX"));
+        tabla->SetTableName(nombre);
+        tabla->Open();
+        return tabla;
+    }
+    static std::shared_ptr<qvn::sql::Connection> Conexion(const QString &nombre)
+    {
+        return qvn::ConexionServicio(nombre)->Conexion();
+    }
     void AltaUsuario(const QString &codigo, const QString &categoria = QStringLiteral("Normal"),
                      const QString &clave = {}, const QString &perfil = {})
     {
@@ -146,6 +179,7 @@ protected:
     qvn::TQVNDatabase *general = nullptr;
     MensajesGuionados mensajes;
     std::unique_ptr<TModuloDatos> modulo;
+    qvn::TComponent dueno; // owns the table components of a test, freed before the module
 };
 
 } // namespace qvn::test

@@ -2,13 +2,13 @@
 // record-access history.
 #include "ModuloFixture.h"
 
-#include <ClientDataSet.h>
-#include <Clock.h>
-#include <ConexionInicial.h>
-#include <Encriptacion.h>
-#include <Field.h>
-#include <QVNDataSource.h>
-#include <QVNTable.h>
+#include <genew/core/ConexionInicial.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
 
 using namespace qvn;
 using namespace qvn::test;

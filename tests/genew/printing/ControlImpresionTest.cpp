@@ -5,7 +5,7 @@
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <TempFolder.h>
+#include <support/TempFolder.h>
 
 namespace qvn::test {
 namespace {

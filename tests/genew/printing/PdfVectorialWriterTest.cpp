@@ -1,5 +1,5 @@
-#include "PdfVectorialWriter.h"
-#include "TempFolder.h"
+#include <genew/printing/PdfVectorialWriter.h>
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QLocale>

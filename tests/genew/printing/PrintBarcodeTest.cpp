@@ -1,5 +1,5 @@
-#include "PrintBarcode.h"
-#include "TempFolder.h"
+#include <genew/printing/PrintBarcode.h>
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QImage>

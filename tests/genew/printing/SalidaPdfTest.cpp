@@ -6,7 +6,7 @@
 
 #include <platform/os/TempFolders.h>
 
-#include <TempFolder.h>
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <QImage>

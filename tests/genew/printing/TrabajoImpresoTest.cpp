@@ -4,7 +4,7 @@
 
 #include <platform/report/ArchivosPDF.h>
 
-#include <TempFolder.h>
+#include <support/TempFolder.h>
 
 namespace qvn::test {
 namespace {

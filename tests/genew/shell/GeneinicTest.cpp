@@ -1,16 +1,18 @@
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Geneinic.h>
-#include <Genemens.h>
-#include <Geneprog.h>
-#include <ModalScript.h>
-#include <QVNConexiones.h>
-#include <QVNDatabase.h>
-#include <ServicioSQL.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/StdCtrls.h>
 
-#include <Exception.h>
-#include <SqlEngine.h>
-#include <TempFolder.h>
+#include <platform/base/Exception.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QMdiArea>
 #include <QTest>
@@ -141,6 +143,24 @@ TEST_F(Servicio, MarkedFrameworkTextsAreTranslated)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, c.out) << c.in.toStdString();
     }
+}
+
+TEST_F(Servicio, PlainBoxesAndTheDatabaseComponentsShowNoMarkerAndSpanishButtons)
+{
+    QStringList textos;
+    const auto leer = [&](TForm &f) {
+        textos << static_cast<TLabel *>(f.FindComponent("Message"))->Caption() + "|" +
+                      static_cast<TButton *>(f.FindComponent("OK"))->Caption();
+        f.SetModalResult(mrOk);
+    };
+    script.Answer(leer);
+    // A table that failed to open for another reason than a missing table.
+    ShowMessageServicio("TRADUCIR: Field 'Cliente' not found Tabla: PEDIDO(Table1) DataBase: QVNMODELO1");
+    script.Answer(leer);
+    MostrarMensajeComponentes("Error en la asignación de la propiedad DatabaseName");
+    EXPECT_EQ(textos,
+              (QStringList{"El campo 'Cliente' no está definido. Tabla: PEDIDO(Table1) DataBase: QVNMODELO1|Aceptar",
+                           "Error en la asignación de la propiedad DatabaseName|Aceptar"}));
 }
 
 TEST_F(Servicio, ListModeCollectsInformationWarningsAndErrorsButStillAsks)

@@ -1,4 +1,4 @@
-#include <TraduccionExcepciones.h>
+#include <genew/shell/TraduccionExcepciones.h>
 
 #include <gtest/gtest.h>
 

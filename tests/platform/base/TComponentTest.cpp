@@ -1,7 +1,7 @@
-#include "TComponent.h"
-#include "ApplicationRegistry.h"
-#include "Exception.h"
-#include "TDataModule.h"
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/base/Exception.h>
+#include <platform/base/TComponent.h>
+#include <platform/base/TDataModule.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Variants.h"
-#include "Exception.h"
+#include <platform/base/Exception.h>
+#include <platform/base/Variants.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "FilterExpression.h"
 #include "MemoryFixture.h"
+#include <platform/data/FilterExpression.h>
 
-#include "DatabaseError.h"
-#include "TempFolder.h"
+#include <platform/data/DatabaseError.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

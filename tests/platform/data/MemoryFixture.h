@@ -2,8 +2,8 @@
 // dataset behaviour that needs no database.
 #pragma once
 
-#include "ClientDataSet.h"
-#include "DataSource.h"
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/DataSource.h>
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "ADOQuery.h"
-#include "ClientDataSet.h"
-#include "DatabaseError.h"
-#include "Provider.h"
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/data/ADOQuery.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/DatabaseError.h>
+#include <platform/data/Provider.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "IniFile.h"
-#include "TempFolder.h"
-#include "TextEncoding.h"
+#include <platform/os/IniFile.h>
+#include <platform/os/TextEncoding.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,11 @@
-#include "Identity.h"
-#include "Paths.h"
-#include "Process.h"
-
-#include "TempFolder.h"
-#include <QFile>
-#include <QThread>
+#include <platform/os/Identity.h>
+#include <platform/os/Paths.h>
+#include <platform/os/Process.h>
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 

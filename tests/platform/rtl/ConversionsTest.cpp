@@ -1,6 +1,6 @@
-#include "Conversions.h"
-#include "Clock.h"
-#include "Exceptions.h"
+#include <platform/os/Clock.h>
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/Exceptions.h>
 
 #include <gtest/gtest.h>
 

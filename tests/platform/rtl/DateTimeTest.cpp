@@ -1,6 +1,6 @@
-#include "DateTime.h"
-#include "Clock.h"
-#include "Exceptions.h"
+#include <platform/os/Clock.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/rtl/Exceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Formatting.h"
+#include <platform/rtl/Formatting.h>
 
 #include <gtest/gtest.h>
 

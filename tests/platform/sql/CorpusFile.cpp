@@ -1,6 +1,6 @@
 #include "CorpusFile.h"
 
-#include "TempFolder.h"
+#include <support/TempFolder.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Runs the statement corpus: each file of corpus/ against a fresh data folder
 // (the file format is in CorpusFile.h).
 #include "CorpusFile.h"
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

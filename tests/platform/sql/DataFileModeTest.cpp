@@ -1,7 +1,7 @@
 // Database files hold the business data and the key hashes: other local
 // users must not read them.
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <platform/os/IniFile.h>
 

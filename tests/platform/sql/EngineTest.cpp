@@ -1,11 +1,13 @@
 // The engine's contract beyond single statements: shared sessions and their
 // transactions, parameters, column metadata and the registry.
-#include "Clock.h"
-#include "SqlEngine.h"
-#include "TempFolder.h"
-#include "Transaction.h"
+#include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/sql/SqliteValues.h>
+#include <platform/sql/Transaction.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace qvn::sql;
@@ -330,6 +332,21 @@ TEST_F(EngineTest, DatabaseNamesNeverLeaveTheDataFolder)
     EXPECT_FALSE(Engine::Instance().DatabaseExists(QStringLiteral("../Empresa")));
     EXPECT_TRUE(Engine::Instance().DatabaseExists(QStringLiteral("empresa")));
     EXPECT_EQ(Engine::Instance().Open(QStringLiteral("msdb"))->DatabaseName(), QStringLiteral("msdb"));
+}
+
+TEST_F(EngineTest, MessagesAUserMeetsAreSpanish)
+{
+    try {
+        Engine::Instance().CreateDatabase(QString());
+        ADD_FAILURE() << "an empty name was accepted";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("'' no es un nombre de base de datos válido: sólo se admiten letras, "
+                                           "dígitos y '_'."));
+    }
+    // A database that cannot be written.
+    EXPECT_TRUE(MakeError(SQLITE_READONLY, QStringLiteral("attempt to write a readonly database"))
+                    .text()
+                    .startsWith(QStringLiteral("No se puede escribir en la base de datos")));
 }
 
 } // namespace

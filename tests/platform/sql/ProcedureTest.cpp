@@ -1,8 +1,8 @@
 // Procedures of the registry as the business modules call them: with EXEC and
 // parameters or values, named first in a batch without EXEC, returning rows
 // read through Statement, and feeding INSERT ... EXEC.
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // failure, a read-only run that refuses every writing form before anything runs
 // (the files stay as they were), and a one-statement run that refuses a second
 // statement spliced into a condition.
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QCryptographicHash>
 #include <QFile>

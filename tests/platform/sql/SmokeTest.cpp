@@ -1,5 +1,5 @@
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

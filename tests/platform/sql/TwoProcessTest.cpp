@@ -1,7 +1,7 @@
 // Two processes on one data folder: the test binary runs itself again as the
 // second process (QVN_SQL_CHILD names what the child does).
-#include "SqlEngine.h"
-#include "TempFolder.h"
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include <Application.h>
-#include <ClientDataSet.h>
-#include <DBCtrls.h>
-#include <TForm.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/TForm.h>
 
 #include <QTest>
 

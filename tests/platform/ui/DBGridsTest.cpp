@@ -1,6 +1,6 @@
-#include <ClientDataSet.h>
-#include <DBGrids.h>
-#include <TForm.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/TForm.h>
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,5 +1,5 @@
-#include <Application.h>
-#include <TForm.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/TForm.h>
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include <Application.h>
-#include <TForm.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/TForm.h>
 
-#include <Exception.h>
+#include <platform/base/Exception.h>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,8 +1,9 @@
-#include <Application.h>
-#include <ModalScript.h>
-#include <TForm.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/TForm.h>
 
-#include <Exception.h>
+#include <platform/base/Exception.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -385,4 +386,63 @@ TEST_F(FormFixture, ScriptCannotPressAHiddenButton)
     script.Answer(TModalScript::Press("pbCancelar"));
     EXPECT_THROW(form->ShowModal(), EComponentError);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormFixture, ClosingTheMainFormEndsTheRunUnlessItsCloseKeepsIt)
+{
+    const struct
+    {
+        bool permitir;
+        TCloseAction accion;
+        bool termina;
+    } casos[] = {
+        {true, TCloseAction::caHide, true},     {true, TCloseAction::caFree, true},
+        {true, TCloseAction::caMinimize, true}, {true, TCloseAction::caNone, false},
+        {false, TCloseAction::caHide, false},
+    };
+    for (const auto &caso : casos) {
+        Application().ResetTerminated();
+        Application().SetMainForm(form);
+        form->Show();
+        form->AllowClose = caso.permitir;
+        form->CloseAction = caso.accion;
+        form->Close();
+        EXPECT_EQ(Application().Terminated(), caso.termina) << static_cast<int>(caso.accion);
+        EXPECT_EQ(form->isVisible(), !caso.termina);
+    }
+    // Any other form only closes.
+    Application().ResetTerminated();
+    Application().SetMainForm(nullptr);
+    form->Show();
+    form->AllowClose = true;
+    form->CloseAction = TCloseAction::caHide;
+    form->Close();
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_FALSE(form->isVisible());
+    QCoreApplication::removePostedEvents(qApp);
+}
+
+TEST(TMenuItems, ADividerShowsALineWithoutItsCaption)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fMENU"));
+    auto *menu = form->Add<TMainMenu>(form, QStringLiteral("MainMenu1"), TAlign::alTop);
+    auto *raiz = form->Add<TMenuItem>(QStringLiteral("Raiz"));
+    menu->Add(raiz);
+    const struct
+    {
+        const char *caption;
+        bool divisor;
+    } casos[] = {{"-", true}, {"&Salir", false}, {"--", false}};
+    for (const auto &caso : casos) {
+        auto *item = form->Add<TMenuItem>(QString());
+        raiz->Add(item);
+        item->SetCaption(QString::fromUtf8(caso.caption));
+        EXPECT_EQ(item->Caption(), QString::fromUtf8(caso.caption));
+        EXPECT_EQ(item->Action()->isSeparator(), caso.divisor) << caso.caption;
+        EXPECT_EQ(item->Action()->text().isEmpty(), caso.divisor) << caso.caption;
+        item->SetSeparator(true);
+        EXPECT_TRUE(item->Action()->text().isEmpty()) << caso.caption;
+        EXPECT_EQ(item->Caption(), QString::fromUtf8(caso.caption));
+    }
+    form->Free();
 }

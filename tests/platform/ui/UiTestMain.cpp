@@ -1,7 +1,7 @@
 // The form tests run inside the program's own QApplication, so that
 // exceptions escaping event handlers reach the global handler as they do in
 // the program. Defining main() here replaces the support library's.
-#include <Application.h>
+#include <platform/ui/Application.h>
 
 #include <QLocale>
 

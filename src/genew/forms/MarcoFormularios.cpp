@@ -3,29 +3,31 @@
 #include "Lanzador.h"
 #include "RegistroReferenciado.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Clock.h>
-#include <DBCtrls.h>
-#include <DataSet.h>
-#include <Exception.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <Mensajes.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <QVNComponents.h>
-#include <QVNDBGrid.h>
-#include <QVNDatabase.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <TDataModule.h>
-#include <TablasTemporales.h>
-#include <Transacciones.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/TablasTemporales.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/base/Exception.h>
+#include <platform/base/TDataModule.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 
 namespace qvn {
+
 using namespace qvn::vk;
 
 TEstadoTeclado EstadoTeclado;
@@ -147,11 +149,15 @@ bool EsCampoCalculadora(const TField *Campo)
 // F2: the calculator on an amount, else the form's own lookup of the control.
 void TeclaF2(TForm *Sender, TControl *control)
 {
+    // Without a calculator an amount starts no edit that nothing would finish.
+    const TGanchoFormulario calculadora = GanchosFormularios().value(QStringLiteral("Calculadora"));
     if (TQVNDBGrid *grid = Rejilla(control)) {
         if (EsCampoCalculadora(grid->SelectedField()) && !grid->ReadOnly()) {
+            if (!calculadora)
+                return;
             try {
                 grid->DataSet()->Edit();
-                EjecutarGancho(QStringLiteral("Calculadora"), Sender, grid->SelectedField());
+                calculadora(Sender, grid->SelectedField());
             } catch (const std::exception &) {
                 MensajeAviso(QStringLiteral("El registro está siendo bloqueado por otro usuario"));
             }
@@ -161,7 +167,8 @@ void TeclaF2(TForm *Sender, TControl *control)
         return;
     }
     if (auto *edit = dynamic_cast<TDBEdit *>(control); edit && EsCampoCalculadora(edit->Field()) && !edit->ReadOnly()) {
-        EjecutarGancho(QStringLiteral("Calculadora"), Sender, control);
+        if (calculadora)
+            calculadora(Sender, control);
         return;
     }
     if (Sender->HasMethod(QStringLiteral("BuscarDatosDBEdit")))
@@ -199,11 +206,28 @@ void AgregarControlNoVisible()
         ListaControlesNoVisibles.append(nombre + QLatin1Char('.') + NombreComponenteCampo(campo));
 }
 
+// A data form: one with datasets or data sources of its own.
+bool EsFormDatos(const TForm *Form)
+{
+    for (int i = 0; i < Form->ComponentCount(); ++i)
+        if (dynamic_cast<TDataSet *>(Form->Components(i)) || dynamic_cast<TDataSource *>(Form->Components(i)))
+            return true;
+    return false;
+}
+
+// Enter moves to the next control on data forms; on a dialog it is left to
+// the default button (the prompts and the message boxes).
+bool IntroComoTabuladorEn(const TForm *Form, TControl *control)
+{
+    return EstadoTeclado.IntroComoTabulador && !EsMemo(control) &&
+           (!Form || EsFormDatos(Form) || !Form->DefaultButton());
+}
+
 void TeclaSinModificadores(TForm *Sender, TControl *control, Word &Key)
 {
     switch (Key) {
     case VK_RETURN:
-        if (EstadoTeclado.IntroComoTabulador && !EsMemo(control))
+        if (IntroComoTabuladorEn(Sender, control))
             Key = VK_TAB;
         break;
     case VK_F2:
@@ -321,7 +345,7 @@ void FormKeyDownStandard(TForm *Sender, Word &Key, TShiftState Shift)
 {
     AnotarTecla(Key, Shift);
     if (Key == VK_ESCAPE)
-        EstadoTeclado.ListadoCancelado = true;
+        ListadoCancelado = true;
     if (!Sender)
         return;
     TControl *control = Sender->ActiveControl();
@@ -342,7 +366,7 @@ void FormKeyDownStandard(TForm *Sender, Word &Key, TShiftState Shift)
 void FormKeyPressStandard(TForm *Sender, QChar &Key)
 {
     TControl *control = Sender ? Sender->ActiveControl() : nullptr;
-    if (Key == QLatin1Char('\r') && EstadoTeclado.IntroComoTabulador) {
+    if (Key == QLatin1Char('\r') && IntroComoTabuladorEn(Sender, control)) {
         if (EsRejilla(control)) {
             Key = QLatin1Char('\t');
         } else if (!EsMemo(control)) {
@@ -352,9 +376,14 @@ void FormKeyPressStandard(TForm *Sender, QChar &Key)
                     Sender, [Sender] { Sender->SelectNext(); }, Qt::QueuedConnection);
         }
     }
-    if (!EstadoTeclado.PuntoPorComaDesactivado && Key == QLatin1Char('.') &&
-        EstadoTeclado.UltimaTeclaPulsada == VK_DECIMAL)
-        Key = EsCampoHora(CampoDe(control)) ? QLatin1Char(':') : QLatin1Char(',');
+    // The keypad's decimal key: a colon in a time field, else a comma unless
+    // the user switched that conversion off.
+    if (Key == QLatin1Char('.') && EstadoTeclado.UltimaTeclaPulsada == VK_DECIMAL) {
+        if (EsCampoHora(CampoDe(control)))
+            Key = QLatin1Char(':');
+        else if (!EstadoTeclado.PuntoPorComaDesactivado)
+            Key = QLatin1Char(',');
+    }
 }
 
 bool EjecutarShortCutMenu(TMenuItem *Item, const QKeySequence &Atajo)
@@ -406,13 +435,7 @@ void DataSetBeforePostStandard(TDataSet *DataSet)
 
 QString TextoClaveRegistro(const TDataSet *DataSet)
 {
-    const auto *tabla = dynamic_cast<const TQVNTable *>(DataSet);
-    if (!tabla)
-        return {};
-    QString clave;
-    for (const QVariant &valor : tabla->ValoresClaveActuales())
-        clave += valor.toString() + QLatin1Char(';');
-    return clave;
+    return ModuloDatos && dynamic_cast<const TQVNTable *>(DataSet) ? ModuloDatos->PosicionActual(DataSet) : QString();
 }
 
 namespace {
@@ -650,33 +673,7 @@ bool CierraFormsAplicacion()
     return true;
 }
 
-namespace {
-
-// The administrator's hidden-controls list, offered to the users he names.
-void AsignarControlesNoVisibles(TForm *Form)
-{
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Desea ver la Lista de Controles No Visibles?"), QStringLiteral("NO"),
-                        respuesta);
-    if (respuesta == u"SI")
-        EjecutarGancho(QStringLiteral("VisualizarDetalle"), Form); // "Controles No Visibles", one entry a line
-    QString codigos;
-    MensajePedirTexto(QStringLiteral("Introduzca los Códigos de Usuario (separados por coma) a los que desea "
-                                     "asignar la lista de Controles No Visibles: "),
-                      codigos);
-    const QString lista = ListaControlesNoVisibles.join(QLatin1Char(',')) + QLatin1Char(',');
-    const QString nombre = QStringLiteral("ControlesNoVisibles");
-    for (const QString &codigo : codigos.split(QLatin1Char(','))) {
-        if (codigo.isEmpty())
-            break;
-        ModuloDatos->GrabarConfiguracionUsuario(codigo, nombre,
-                                                ModuloDatos->LeerConfiguracionUsuario(codigo, nombre, {}) + lista);
-    }
-}
-
-} // namespace
-
-void FormCloseMenu(TForm *Form)
+void FormCloseMenu(TForm *)
 {
     CheckHayTransaccionActivaNOK();
     if (!ModuloDatos)
@@ -685,8 +682,6 @@ void FormCloseMenu(TForm *Form)
         if (auto *form = dynamic_cast<TForm *>(componente);
             form && (!form->Name().startsWith(QLatin1String("fGE")) || form->Name() == u"fGENEGANA"))
             ModuloDatos->RegistrarAccesoAPrograma(form->Name(), form->Caption(), QStringLiteral("Close"));
-    if (ParametrosAplicacion.ModoAdministradorActivado && !ListaControlesNoVisibles.isEmpty())
-        AsignarControlesNoVisibles(Form);
 }
 
 } // namespace qvn

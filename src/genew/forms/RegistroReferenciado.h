@@ -6,7 +6,7 @@
 // shown when the user has the right to it, and positioned on the record.
 #pragma once
 
-#include <MapasServicio.h>
+#include <genew/core/MapasServicio.h>
 
 namespace qvn {
 class TField;

@@ -1,9 +1,9 @@
 #include "Lanzador.h"
 
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <Funciones.h>
-#include <ModuloDatos.h>
+#include <genew/data/Funciones.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/ui/Application.h>
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -17,7 +17,7 @@
 #include "ConfiguracionFormularios.h"
 #include "PlantillasControles.h"
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 #include <QDateTime>
 #include <QHash>
@@ -30,12 +30,12 @@ class TField;
 
 namespace qvn {
 
-// Run-wide keyboard state shared by all forms.
+// Run-wide keyboard state shared by all forms. Esc cancels a running listing
+// through the one flag qvn::ListadoCancelado (Geneprog.h).
 struct TEstadoTeclado
 {
     QString BufferFormKeyDown;
     qvn::Word UltimaTeclaPulsada = 0;
-    bool ListadoCancelado = false;
     bool IntroComoTabulador = true;
     bool PuntoPorComaDesactivado = false;
 };
@@ -101,10 +101,9 @@ QString TextoClaveRegistro(const qvn::TDataSet *DataSet);
 // close query may keep it, which cancels the change: false); then those forms
 // and every data module are freed.
 bool CierraFormsAplicacion();
-// At the end of the run: a transaction left open is finished, "Close" goes to
-// the activity file for the application's forms, and in administrator mode
-// the hidden-controls list is offered to the users the administrator names
-// (hook "VisualizarDetalle" shows the list when asked).
+// At the end of the run: a transaction left open is finished and "Close" goes
+// to the activity file for the application's forms. The main window then
+// hands the hidden-controls list over (AsignarControlesNoVisibles).
 void FormCloseMenu(qvn::TForm *Form);
 
 } // namespace qvn

@@ -1,27 +1,28 @@
 #include "ConfiguracionFormularios.h"
 
+#include "Internacionalizacion.h"
 #include "Lanzador.h"
 #include "MarcoFormularios.h"
 
-#include <AperturaTablas.h>
-#include <Application.h>
-#include <ApplicationRegistry.h>
-#include <ClientDataSet.h>
-#include <Clock.h>
-#include <CreacionTablas.h>
-#include <DBCtrls.h>
-#include <DataSource.h>
-#include <Field.h>
-#include <FuncionesValores.h>
-#include <Geneinic.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <QVNDBGrid.h>
-#include <QVNDatabase.h>
-#include <QVNTable.h>
-#include <ServicioSQL.h>
-#include <ServiciosFormularios.h>
-#include <TablasTemporales.h>
+#include <genew/core/AperturaTablas.h>
+#include <genew/core/CreacionTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/TablasTemporales.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/DataSource.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -216,7 +217,8 @@ void InstalarManejadoresForm(TForm *Form)
             Form->SetOnMouseMove([Form, movimiento](TComponent *, TShiftState, int, int) { movimiento(Form, Form); });
 }
 
-// The double-click lookup of plain edits and the item height of combo boxes.
+// The double-click lookup of plain edits, the display of floating-point
+// fields and the item height of combo boxes.
 void InstalarManejadoresControles(TForm *Form)
 {
     const int alto = ServiciosFormularios().ScaleValue(16);
@@ -225,6 +227,9 @@ void InstalarManejadoresControles(TForm *Form)
         if (auto *edit = dynamic_cast<TEdit *>(componente); edit && !edit->OnDblClick())
             edit->SetOnDblClick(
                 [Form](TComponent *Sender) { EjecutarGancho(QStringLiteral("OnDblClick"), Form, Sender); });
+        else if (auto *campo = dynamic_cast<TField *>(componente);
+                 campo && campo->DataType() == TFieldType::ftFloat && !campo->OnGetText())
+            campo->SetOnGetText(&OnGetTextFloat);
         else if (auto *combo = dynamic_cast<TComboBox *>(componente))
             combo->SetItemHeight(alto);
         else if (auto *dbCombo = dynamic_cast<TDBComboBox *>(componente))
@@ -328,37 +333,6 @@ TResultadoApertura AbrirTablaForm(TQVNTable &Tabla)
                         QStringLiteral("Al entrar en ") + kServicio + QStringLiteral(" (AbrirTablasForm)"),
                         Tabla.Owner());
     return TResultadoApertura::NoAbierta;
-}
-
-void RefrescarDataSet(TDataSet &DataSet, const QString &Modo)
-{
-    if (auto *tabla = dynamic_cast<TQVNTable *>(&DataSet)) {
-        const QByteArray posicion = tabla->GetBookmark();
-        tabla->Close();
-        tabla->Open();
-        tabla->GotoBookmark(posicion);
-        return;
-    }
-    try {
-        const TBookmark marca = DataSet.GetBookmark();
-        if (Modo == u"Apertura/Cierre") {
-            if (dynamic_cast<TADOQuery *>(&DataSet)) {
-                DataSet.Requery();
-                if (DataSet.BookmarkValid(marca))
-                    DataSet.GotoBookmark(marca);
-            } else {
-                DataSet.Close();
-                DataSet.Open();
-            }
-            return;
-        }
-        DataSet.Next();
-        DataSet.Prior();
-        if (DataSet.BookmarkValid(marca))
-            DataSet.GotoBookmark(marca);
-    } catch (const std::exception &) {
-        // A dataset that cannot be re-read keeps what it shows.
-    }
 }
 
 } // namespace
@@ -516,7 +490,7 @@ void RefrescarTablasForm(TComponent *Sender, const QString &Modo)
     for (int i = 0; i < Sender->ComponentCount(); ++i)
         if (auto *datos = dynamic_cast<TDataSet *>(Sender->Components(i));
             datos && datos->State() == TDataSetState::dsBrowse)
-            RefrescarDataSet(*datos, Modo);
+            TModuloDatos::RefrescarTabla(datos, Modo);
 }
 
 void RefrescarTablasAplicacion()

@@ -6,7 +6,7 @@
 // the menu and the drill-down can create a form they only know by name.
 #pragma once
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 // folder picker, and the name of a help-map entry by its number.
 #pragma once
 
-#include <TForm.h>
+#include <platform/ui/TForm.h>
 
 #include <QRect>
 #include <QStringList>
@@ -58,6 +58,9 @@ struct TDimension
     int Alto = 0;
     bool SinRestricciones = false;
     bool TamanoBloqueado = false;
+    // The window fills the work area: the window manager maximises it, so
+    // that its title bar stays on the screen.
+    bool Maximizada = false;
     bool operator==(const TDimension &) const = default;
 };
 

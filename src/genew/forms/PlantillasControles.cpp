@@ -1,13 +1,13 @@
 #include "PlantillasControles.h"
 
-#include <Application.h>
-#include <DBCtrls.h>
-#include <Field.h>
-#include <Formatting.h>
-#include <ModuloDatos.h>
-#include <QVNDBGrid.h>
-#include <QVNQuery.h>
-#include <QVNTable.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 
 namespace qvn {
 

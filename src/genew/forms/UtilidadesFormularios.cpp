@@ -1,10 +1,10 @@
 #include "UtilidadesFormularios.h"
 
-#include <Application.h>
-#include <DBGrids.h>
-#include <ModuloDatos.h>
-#include <ParametrosAplicacion.h>
-#include <ServiciosFormularios.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -66,6 +66,7 @@ void DimensionAjustada(const TDatosDimension &D, bool EstiloActivo, bool B4, TDi
         R.Arriba = D.AreaTrabajo.top();
         R.Ancho = D.AreaTrabajo.width();
         R.Alto = D.AreaTrabajo.height();
+        R.Maximizada = true;
         if (D.Plataforma != u"Windows XP") {
             if (!EstiloActivo || estiloClasico) {
                 R.Izquierda -= 8;
@@ -197,7 +198,18 @@ void SetFormDimensionStd(TForm *Form, const QString &Opciones)
         marco->setMinimumSize(0, 0);
         marco->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    marco->setGeometry(r.Izquierda, r.Arriba, r.Ancho, r.Alto);
+    if (!marco->isWindow()) {
+        marco->setGeometry(r.Izquierda, r.Arriba, r.Ancho, r.Alto);
+    } else if (r.Maximizada) {
+        marco->setGeometry(d.AreaTrabajo);
+        marco->setWindowState(marco->windowState() | Qt::WindowMaximized);
+    } else {
+        // A window's size counts its frame: the frame goes where the size
+        // says, its title bar never above the work area.
+        const QSize bordes = marco->frameGeometry().size() - marco->geometry().size();
+        marco->move(r.Izquierda, std::max(r.Arriba, d.AreaTrabajo.top()));
+        marco->resize(r.Ancho - bordes.width(), r.Alto - bordes.height());
+    }
     if (r.TamanoBloqueado)
         marco->setFixedSize(marco->size());
 }

@@ -2,17 +2,17 @@
 
 #include "Lanzador.h"
 
-#include <ApplicationRegistry.h>
-#include <ClientDataSet.h>
-#include <Field.h>
-#include <Funciones.h>
-#include <FuncionesValores.h>
-#include <Geneinic.h>
-#include <Mensajes.h>
-#include <ModuloDatos.h>
-#include <Provider.h>
-#include <QVNTable.h>
-#include <TForm.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Geneinic.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/data/Provider.h>
+#include <platform/ui/TForm.h>
 
 #include <optional>
 

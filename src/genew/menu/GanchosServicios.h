@@ -1,0 +1,19 @@
+// Fills the form framework's hooks (MarcoFormularios.h, ConfigurarForm) and
+// the grid's assistant entry with the form services that exist: grid sizing,
+// default columns, multi-selection and font (Ctrl+G, H, S, L),
+// hidden fields, the assistant by access level, the edits' lookup, internal
+// messaging, the activity stamp of mouse moves; it installs the application's
+// message hook and, on the service form, the idle timer. Start-up calls it
+// once; hooks of services not built yet stay empty.
+#pragma once
+
+#include <QFont>
+#include <functional>
+
+namespace qvn {
+
+void InstalarServiciosFormularios();
+// The font dialog of Ctrl+L: true when a font was accepted. Tests replace it.
+extern std::function<bool(QFont &Fuente)> DialogoFuente;
+
+} // namespace qvn
