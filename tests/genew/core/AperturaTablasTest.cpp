@@ -2,10 +2,10 @@
 // from the structure file and opened in one call, on the database its kind
 // asks for; emptying a table.
 #include "DatosPrueba.h"
-#include <support/ImprimirQString.h>
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNTable.h>
+#include <support/ImprimirQString.h>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(AperturaTablas, ATemporaryTableIsNamedCreatedAndOpenedEveryTime)
         tabla.Close();
     }
     EXPECT_TRUE(ExisteTabla(QStringLiteral("TEMP000001_fPEDILCNF"), QStringLiteral("DatabaseGeneral")));
-    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+    for (const qvn::test::MensajesGuionados::TMostrado &m : datos.Mensajes.Mostrados)
         ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
 }
 

@@ -3,11 +3,11 @@
 // start changes nothing, and a data folder that is not there is a failure of
 // its own, never a reason to create databases.
 #include "DatosPrueba.h"
-#include <support/ImprimirQString.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNDatabase.h>
 #include <platform/sql/SqlEngine.h>
+#include <support/ImprimirQString.h>
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@ using namespace qvn;
 
 namespace {
 
-QStringList Textos(const MensajesGuionizados &mensajes)
+QStringList Textos(const qvn::test::MensajesGuionados &mensajes)
 {
     QStringList textos;
-    for (const MensajeMostrado &m : mensajes.Mostrados)
+    for (const qvn::test::MensajesGuionados::TMostrado &m : mensajes.Mostrados)
         textos << m.Tipo + QStringLiteral(": ") + m.Texto;
     return textos;
 }

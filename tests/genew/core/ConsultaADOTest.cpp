@@ -2,11 +2,11 @@
 // missing table created once, the time-out question and the bounded retries
 // without a limit, each failing run counted by a registered procedure.
 #include "DatosPrueba.h"
-#include <support/ImprimirQString.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <platform/data/ADOQuery.h>
 #include <platform/sql/SqlEngine.h>
+#include <support/ImprimirQString.h>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ const QString PreguntaTiempo = QStringLiteral("El tiempo de espera para la consu
 QStringList Textos(const DatosPrueba &datos)
 {
     QStringList textos;
-    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+    for (const qvn::test::MensajesGuionados::TMostrado &m : datos.Mensajes.Mostrados)
         textos << m.Tipo + QStringLiteral(": ") + m.Texto.section(QStringLiteral("\r\n"), 0, 0);
     return textos;
 }

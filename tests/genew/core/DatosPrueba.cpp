@@ -10,13 +10,6 @@
 
 using namespace qvn;
 
-void MensajesGuionizados::Mensaje(const QString &tipo, const QString &texto, QString &respuesta,
-                                  const QString &valorDefecto)
-{
-    Mostrados << MensajeMostrado{tipo, texto};
-    respuesta = Respuestas.isEmpty() ? valorDefecto : Respuestas.takeFirst();
-}
-
 namespace {
 
 TQVNDatabase *NuevaConexion(TComponent *formulario, const QString &nombre, const QString &base)
@@ -48,7 +41,9 @@ DatosPrueba::DatosPrueba(bool CrearBases)
     NuevaConexion(Formulario.get(), QStringLiteral("DatabaseAlt"), QStringLiteral("QVNMODELO1"));
     RegistrarFormularioServicio(Formulario.get());
     RegistrarServicioMensajes(&Mensajes);
-    RegistrarShowMessage([this](const QString &texto) { Mensajes.Mostrados << MensajeMostrado{"ShowMessage", texto}; });
+    RegistrarShowMessage([this](const QString &texto) {
+        Mensajes.Mostrados << qvn::test::MensajesGuionados::TMostrado{"ShowMessage", texto};
+    });
     TransaccionIniciada = false;
     TransaccionConError = false;
 }

@@ -10,6 +10,7 @@
 #include <genew/data/Mensajes.h>
 #include <platform/base/TComponent.h>
 #include <support/TempFolder.h>
+#include <support/datos/MensajesGuionados.h>
 
 #include <QList>
 #include <QStringList>
@@ -18,26 +19,6 @@
 namespace qvn {
 class TQVNDatabase;
 }
-
-struct MensajeMostrado
-{
-    QString Tipo;
-    QString Texto;
-};
-
-class MensajesGuionizados : public qvn::IServicioMensajes
-{
-public:
-    void Mensaje(const QString &tipo, const QString &texto, QString &respuesta, const QString &valorDefecto) override;
-    QString GradoSilencioProceso() const override { return grado; }
-    QString MensajeProceso() const override { return proceso; }
-    void SetMensajeProceso(const QString &texto) override { proceso = texto; }
-
-    QList<MensajeMostrado> Mostrados;
-    QStringList Respuestas;
-    QString grado;
-    QString proceso;
-};
 
 class DatosPrueba
 {
@@ -53,6 +34,6 @@ public:
 
     ParametrosPrueba Parametros;
     qvn::test::TempFolder Carpeta;
-    MensajesGuionizados Mensajes;
+    qvn::test::MensajesGuionados Mensajes;
     std::unique_ptr<qvn::TComponent> Formulario;
 };

@@ -3,11 +3,11 @@
 // tables start-up opens; then a second start that changes nothing. The
 // scripted message service must show nothing on either.
 #include "DatosPrueba.h"
-#include <support/ImprimirQString.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/ServicioSQL.h>
 #include <platform/sql/SqlEngine.h>
+#include <support/ImprimirQString.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,10 +39,10 @@ Arranque Arrancar(const DatosPrueba &datos)
     return a;
 }
 
-QStringList Mostrados(const MensajesGuionizados &mensajes)
+QStringList Mostrados(const qvn::test::MensajesGuionados &mensajes)
 {
     QStringList textos;
-    for (const MensajeMostrado &m : mensajes.Mostrados)
+    for (const qvn::test::MensajesGuionados::TMostrado &m : mensajes.Mostrados)
         textos << m.Tipo + QStringLiteral(": ") + m.Texto;
     return textos;
 }

@@ -2,11 +2,11 @@
 // folder: result texts and options, error texts and their messages, literals
 // left alone by the rewrites, and missing tables created from the structure file.
 #include "DatosPrueba.h"
-#include <support/ImprimirQString.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporalesSQL.h>
 #include <genew/db/QVNQuery.h>
 #include <platform/sql/SqlEngine.h>
+#include <support/ImprimirQString.h>
 
 #include <genew/db/QVNConexiones.h>
 #include <platform/data/DatabaseError.h>
@@ -133,7 +133,7 @@ TEST_F(ServicioSQL, CreatingEmpresaWritesCompanyOneAndCreatesItsDatabase)
     EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM EMPRESA"), QStringLiteral("DatabaseGeneral")),
               QStringLiteral("1"));
     EXPECT_TRUE(sql::Engine::Instance().DatabaseExists(QStringLiteral("QVNOTRA1")));
-    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+    for (const qvn::test::MensajesGuionados::TMostrado &m : datos.Mensajes.Mostrados)
         ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
 }
 
@@ -181,7 +181,7 @@ TEST_F(ServicioSQL, TemporalCopiesTheRowsIntoTheGeneralDatabase)
     query.Close();
     EXPECT_EQ(datos.Filas(QStringLiteral("QVNGENERAL"), QStringLiteral("SELECT Codigo FROM TEMP000042_fPEDILCNF")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+    for (const qvn::test::MensajesGuionados::TMostrado &m : datos.Mensajes.Mostrados)
         ADD_FAILURE() << m.Tipo.toStdString() << ": " << m.Texto.toStdString();
 }
 

@@ -2,10 +2,10 @@
 // rollback or a failed statement at any depth failing the whole unit of work,
 // and a leftover transaction rolled back.
 #include "DatosPrueba.h"
-#include <support/ImprimirQString.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNDatabase.h>
+#include <support/ImprimirQString.h>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
     QStringList Textos() const
     {
         QStringList textos;
-        for (const MensajeMostrado &m : datos.Mensajes.Mostrados)
+        for (const qvn::test::MensajesGuionados::TMostrado &m : datos.Mensajes.Mostrados)
             textos << m.Texto;
         return textos;
     }

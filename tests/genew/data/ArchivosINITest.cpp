@@ -1,7 +1,7 @@
-#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/ArchivosINI.h>
 #include <platform/rtl/Exceptions.h>
 #include <support/TempFolder.h>
+#include <support/datos/ConServicioMensajes.h>
 
 using namespace qvn;
 using qvn::test::TempFolder;

@@ -1,5 +1,5 @@
-#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/Encriptacion.h>
+#include <support/datos/ConServicioMensajes.h>
 
 #include <QRegularExpression>
 
@@ -37,8 +37,8 @@ TEST_F(Encriptacion, RoundTrips)
 TEST_F(Encriptacion, ACharacterThatCouldNotBeRestoredIsRefused)
 {
     EXPECT_EQ(EncriptarTextoQVN(QStringLiteral("precio 5€")), "");
-    ASSERT_EQ(servicio.mostrados.size(), 1);
-    EXPECT_TRUE(servicio.mostrados[0].contains(QStringLiteral("€")));
+    ASSERT_EQ(servicio.Lineas().size(), 1);
+    EXPECT_TRUE(servicio.Lineas()[0].contains(QStringLiteral("€")));
     // The hexadecimal form is never restored three digits at a time.
     EXPECT_FALSE(EncriptarTextoQVN(QStringLiteral("5€"), "HEX").isEmpty());
 }

@@ -1,6 +1,6 @@
-#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/FuncionesSistema.h>
 #include <support/TempFolder.h>
+#include <support/datos/ConServicioMensajes.h>
 
 #include <QFileInfo>
 
@@ -44,7 +44,7 @@ TEST_F(FuncionesSistema, EjecutarProgramaSaysWhyItFailed)
     EXPECT_FALSE(EjecutarPrograma(texto, "Minimizado"));
     EXPECT_FALSE(EjecutarPrograma("/nonexistent-folder-qvn/prog", ""));
     EXPECT_FALSE(EjecutarPrograma(carpeta.File("falta"), "Oculto,SinMensaje"));
-    EXPECT_EQ(servicio.mostrados,
+    EXPECT_EQ(servicio.Lineas(),
               (QStringList{"A:El archivo " + carpeta.File("falta") + " no ha sido encontrado.",
                            "A:El archivo " + texto + QStringLiteral(" no es válido o no es una aplicación Win32."),
                            "A:El camino(path) del archivo /nonexistent-folder-qvn/prog no ha sido encontrado."}));

@@ -1,6 +1,6 @@
-#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/rtl/Formatting.h>
+#include <support/datos/ConServicioMensajes.h>
 
 #include <cmath>
 #include <limits>
@@ -117,7 +117,7 @@ TEST_F(Valores, ChecksWarnWithTheCaption)
     EXPECT_FALSE(EsFechaValida("01/01/1890", "Entrega"));
     EXPECT_TRUE(EsFechaValida("02/01/1890", ""));
     EXPECT_FALSE(EsFechaValida("31/02/2024", ""));
-    EXPECT_EQ(servicio.mostrados,
+    EXPECT_EQ(servicio.Lineas(),
               (QStringList{QStringLiteral("A:¡El valor de Cantidad es incorrecto! Repita por favor."),
                            QStringLiteral("A:¡El valor de Precio es incorrecto! Repita por favor."),
                            QStringLiteral("A:¡La fecha de Entrega es incorrecta! Repita por favor.")}));
@@ -125,10 +125,10 @@ TEST_F(Valores, ChecksWarnWithTheCaption)
 
 TEST_F(Valores, ChecksAreCollectedInASilentProcess)
 {
-    servicio.grado = "Silenciosa";
+    servicio.Grado = "Silenciosa";
     EXPECT_FALSE(EsEnteroValido("x", "Cantidad"));
-    EXPECT_TRUE(servicio.mostrados.isEmpty());
-    EXPECT_EQ(servicio.proceso, QStringLiteral("\r\n¡El valor de Cantidad es incorrecto! Repita por favor."));
+    EXPECT_TRUE(servicio.Lineas().isEmpty());
+    EXPECT_EQ(servicio.Proceso, QStringLiteral("\r\n¡El valor de Cantidad es incorrecto! Repita por favor."));
 }
 
 TEST_F(Valores, TablesOfStatements)

@@ -1,6 +1,6 @@
-#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/IdentificadoresFiscales.h>
 #include <support/TempFolder.h>
+#include <support/datos/ConServicioMensajes.h>
 
 #include <QFile>
 #include <QProcess>
@@ -163,7 +163,7 @@ TEST(IdentificadoresFiscales, BankIdentifierFromTheBICFile)
 
 TEST(IdentificadoresFiscales, TheBICFileIsFoundInTheInstallationDataAndItsAbsenceIsShown)
 {
-    test::ServicioMensajesPrueba servicio;
+    test::MensajesGuionados servicio;
     RegistrarServicioMensajes(&servicio);
     // Installed: bin/ and share/qvnpedidos; built: src/app/ and share/qvnpedidos.
     for (const char *programa : {"bin", "src/app"}) {
@@ -175,11 +175,11 @@ TEST(IdentificadoresFiscales, TheBICFileIsFoundInTheInstallationDataAndItsAbsenc
                   "ES9121000418450200051332|CAIXESBBXXX")
             << programa;
     }
-    EXPECT_TRUE(servicio.mostrados.isEmpty());
+    EXPECT_TRUE(servicio.Lineas().isEmpty());
     test::TempFolder vacia;
     EXPECT_EQ(GetInternationalBankId("2100", "0418", "45", "0200051332", nullptr, vacia.Path()),
               "ES9121000418450200051332");
-    EXPECT_EQ(servicio.mostrados, QStringList{"A:¡No se puede abrir el fichero de Códigos BIC!"});
+    EXPECT_EQ(servicio.Lineas(), QStringList{"A:¡No se puede abrir el fichero de Códigos BIC!"});
     RegistrarServicioMensajes(nullptr);
 }
 

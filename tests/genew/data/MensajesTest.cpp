@@ -1,4 +1,4 @@
-#include <support/datos/ServicioMensajesPrueba.h>
+#include <support/datos/ConServicioMensajes.h>
 
 using namespace qvn;
 using Mensajes = qvn::test::ConServicioMensajes;
@@ -8,38 +8,39 @@ TEST_F(Mensajes, ShortcutsReachTheServiceWithTheirKind)
     MensajeInformacion("i");
     MensajeAviso("a");
     MensajeError("e");
-    EXPECT_EQ(servicio.mostrados, (QStringList{"I:i", "A:a", "E:e"}));
-    EXPECT_EQ(servicio.defectos, (QStringList{"NO", "NO", "NO"}));
+    EXPECT_EQ(servicio.Lineas(), (QStringList{"I:i", "A:a", "E:e"}));
+    for (const auto &mostrado : servicio.Mostrados)
+        EXPECT_EQ(mostrado.Defecto, "NO");
 
-    servicio.respuestas = {"SI", "nuevo"};
+    servicio.Respuestas = {"SI", "nuevo"};
     QString respuesta, valor = "viejo";
     MensajeConfirmacion("¿Seguro?", "NO", respuesta);
     MensajePedirTexto("Nombre", valor);
     EXPECT_EQ(respuesta, "SI");
-    EXPECT_EQ(servicio.defectos.at(3), "NO");
-    EXPECT_EQ(servicio.recibidas.at(4), "viejo");
+    EXPECT_EQ(servicio.Mostrados.at(3).Defecto, "NO");
+    EXPECT_EQ(servicio.Mostrados.at(4).Entrada, "viejo");
     EXPECT_EQ(valor, "nuevo");
 }
 
 TEST_F(Mensajes, SilentProcessCollectsTextsAndTakesDefaults)
 {
-    servicio.grado = "Silenciosa";
+    servicio.Grado = "Silenciosa";
     MensajeAviso("uno");
     MensajeError("dos");
     QString respuesta, valor = "igual";
     MensajeConfirmacion("¿Seguro?", "SI", respuesta);
     MensajePedirTexto("Nombre", valor);
-    EXPECT_TRUE(servicio.mostrados.isEmpty());
-    EXPECT_EQ(servicio.proceso, "\r\nuno\r\ndos");
+    EXPECT_TRUE(servicio.Lineas().isEmpty());
+    EXPECT_EQ(servicio.Proceso, "\r\nuno\r\ndos");
     EXPECT_EQ(respuesta, "SI");
     EXPECT_EQ(valor, "igual");
 }
 
 TEST_F(Mensajes, OnlySilenciosaIsSilentForTheShortcuts)
 {
-    servicio.grado = "Silencioso";
+    servicio.Grado = "Silencioso";
     MensajeAviso("visible");
-    EXPECT_EQ(servicio.mostrados, QStringList{"A:visible"});
+    EXPECT_EQ(servicio.Lineas(), QStringList{"A:visible"});
 }
 
 TEST_F(Mensajes, WithoutAServiceQuestionsTakeTheirDefault)

@@ -1,5 +1,5 @@
-#include <support/datos/ServicioMensajesPrueba.h>
 #include <genew/data/FuncionesValores.h>
+#include <support/datos/ConServicioMensajes.h>
 
 using namespace qvn;
 using NumeroEnLetrasTest = qvn::test::ConServicioMensajes;
@@ -55,6 +55,6 @@ TEST_F(NumeroEnLetrasTest, GroupsByScale)
 TEST_F(NumeroEnLetrasTest, AmountsBeyondTheRangeAreRefused)
 {
     EXPECT_EQ(NumeroEnLetras(1e9), "");
-    ASSERT_EQ(servicio.mostrados.size(), 1);
-    EXPECT_TRUE(servicio.mostrados[0].startsWith("A:El importe"));
+    ASSERT_EQ(servicio.Lineas().size(), 1);
+    EXPECT_TRUE(servicio.Lineas()[0].startsWith("A:El importe"));
 }

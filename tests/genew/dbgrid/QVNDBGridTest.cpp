@@ -2,7 +2,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dbgrid/QVNHelpers.h>
 
-#include <support/datos/ServicioMensajesPrueba.h>
+#include <support/datos/ConServicioMensajes.h>
 #include <support/datos/QVNFixture.h>
 
 #include <platform/os/TempFolders.h>
@@ -115,7 +115,7 @@ protected:
     int Pulgar() const { return grid->VertScrollBar()->value(); }
     int PulgarMaximo() const { return grid->VertScrollBar()->maximum(); }
 
-    test::ServicioMensajesPrueba mensajes;
+    test::MensajesGuionados mensajes;
     TfNUMEROS *form = nullptr;
     TQVNTable *tabla = nullptr;
     TQVNDataSource *fuente = nullptr;
@@ -301,7 +301,7 @@ TEST_F(GridTest, ExportEntryWritesTheFileAndPutsTheTableBack)
         filtro = 1;
         return true;
     };
-    mensajes.respuestas = {"NO"}; // do not open the file
+    mensajes.Respuestas = {"NO"}; // do not open the file
     QContextMenuEvent evento(QContextMenuEvent::Mouse, QPoint(5, 5), grid->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(grid->View(), &evento);
     grid->PopupMenu()->Menu()->hide();
@@ -314,8 +314,8 @@ TEST_F(GridTest, ExportEntryWritesTheFileAndPutsTheTableBack)
     EXPECT_EQ(Actual(), Codigo(700));
     EXPECT_EQ(tabla->RecordCount(), filas) << "the table reads in blocks again";
     EXPECT_EQ(EnPantalla(LineaActual()), Codigo(700));
-    ASSERT_EQ(mensajes.mostrados.size(), 1);
-    EXPECT_TRUE(mensajes.mostrados[0].contains("Desea abrir el archivo"));
+    ASSERT_EQ(mensajes.Mostrados.size(), 1);
+    EXPECT_TRUE(mensajes.Lineas()[0].contains("Desea abrir el archivo"));
 }
 
 TEST_F(GridTest, ExportTakesTheGridsVisibleColumnsWidthsAndTitles)
@@ -334,7 +334,7 @@ TEST_F(GridTest, ExportTakesTheGridsVisibleColumnsWidthsAndTitles)
 
     const QString fichero = folder.File("numeros.xlsx");
     ASSERT_TRUE(grid->ExportarAExcel(fichero, "SinDialogo"));
-    EXPECT_TRUE(mensajes.mostrados.isEmpty());
+    EXPECT_TRUE(mensajes.Mostrados.isEmpty());
     const QString script = QStringLiteral("import sys, openpyxl\n"
                                           "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                           "for c in 'AB': print(c, int(ws.column_dimensions[c].width))\n"
@@ -363,7 +363,7 @@ TEST_F(GridTest, RefusedExportsLeaveTheTableWhereItWas)
         {"cerrada", "", "A:La tabla o consulta debe estar activada previamente."},
     };
     for (const Caso &c : casos) {
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         int dialogos = 0;
         DialogoGuardarExportacion() = [&](const QString &, const QString &, QString &, int &) {
             ++dialogos;
@@ -375,7 +375,7 @@ TEST_F(GridTest, RefusedExportsLeaveTheTableWhereItWas)
         if (c.preparacion == "cerrada")
             tabla->Close();
         EXPECT_FALSE(grid->ExportarAExcel(folder.File("x.csv"), c.opciones)) << c.preparacion.toStdString();
-        EXPECT_EQ(mensajes.mostrados.join("|"), c.mensaje) << c.preparacion.toStdString();
+        EXPECT_EQ(mensajes.Lineas().join("|"), c.mensaje) << c.preparacion.toStdString();
         EXPECT_EQ(dialogos, c.preparacion == "cancelar" ? 1 : 0) << c.preparacion.toStdString();
         EXPECT_FALSE(QFile::exists(folder.File("x.csv")));
         if (c.preparacion == "cerrada")
@@ -411,8 +411,8 @@ TEST_F(GridTest, AssistantEntryHandsAWorkbookToTheHook)
     grid->PopupMenu()->SetPopupComponent(grid);
 
     entrada->Click();
-    ASSERT_EQ(mensajes.mostrados.size(), 1);
-    EXPECT_EQ(mensajes.mostrados[0], "A:El asistente de IA no está disponible en esta instalación.");
+    ASSERT_EQ(mensajes.Mostrados.size(), 1);
+    EXPECT_EQ(mensajes.Lineas()[0], "A:El asistente de IA no está disponible en esta instalación.");
     grid->PreguntarIAGrid();
     EXPECT_EQ(entradas(), antes) << "no hook, no file";
 

@@ -119,7 +119,7 @@ TEST_F(Arranque, SiblingProgramsGetTheRunsIdentityAndTheKeyOnTheirInput)
     GanchosArranque().IniciarPrograma = [](const QString &, const QStringList &, const QByteArray &) {
         return StartResult::FileNotFound;
     };
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     EXPECT_FALSE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, titulo));
     QDir::setCurrent(anterior);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
@@ -168,20 +168,20 @@ TEST_F(Arranque, HiddenControlsGoToEachUserUpToTheFirstEmptyCode)
     const QString texto = QStringLiteral("fFACTCLIE.EditNif,fPEDIPEDI.Grid.TablaPrecio,");
 
     AsignarControlesNoVisibles(m); // not in administrator mode: nothing asked
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
 
     ParametrosAplicacion.ModoAdministradorActivado = true;
     // Without a detail viewer the list is shown in a message under its title.
-    mensajes.respuestas = {QStringLiteral("SI"), QString()};
+    mensajes.Respuestas = {QStringLiteral("SI"), QString()};
     AsignarControlesNoVisibles(m);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
               QStringList{QStringLiteral("Controles No Visibles:\r\nfFACTCLIE.EditNif\r\nfPEDIPEDI.Grid.TablaPrecio")});
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     QString visto;
     GanchosArranque().VisualizarDetalle = [&](const QString &Titulo, const QString &Texto) {
         visto = Titulo + QLatin1Char(':') + Texto;
     };
-    mensajes.respuestas = {QStringLiteral("SI"), QStringLiteral("ANA,,LUIS")};
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("ANA,,LUIS")};
     AsignarControlesNoVisibles(m);
     EXPECT_EQ(visto, QStringLiteral("Controles No Visibles:fFACTCLIE.EditNif\r\nfPEDIPEDI.Grid.TablaPrecio"));
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
@@ -192,12 +192,12 @@ TEST_F(Arranque, HiddenControlsGoToEachUserUpToTheFirstEmptyCode)
     // What a user already has stays, once; only the new entries are added.
     m.GrabarConfiguracionUsuario(QStringLiteral("EVA"), QStringLiteral("ControlesNoVisibles"),
                                  QStringLiteral("fALMAARTI.EditPeso,fFACTCLIE.EditNif,"));
-    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("ANA,EVA")};
+    mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("ANA,EVA")};
     AsignarControlesNoVisibles(m);
     EXPECT_EQ(guardada("ANA"), texto);
     EXPECT_EQ(guardada("EVA"), QStringLiteral("fALMAARTI.EditPeso,fFACTCLIE.EditNif,fPEDIPEDI.Grid.TablaPrecio,"));
 
-    mensajes.respuestas = {QStringLiteral("NO"), QString()};
+    mensajes.Respuestas = {QStringLiteral("NO"), QString()};
     AsignarControlesNoVisibles(m);
     EXPECT_EQ(guardada("LUIS"), QString());
     ListaControlesNoVisibles.clear();

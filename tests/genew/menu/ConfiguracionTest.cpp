@@ -399,18 +399,18 @@ TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
     EXPECT_EQ(GetControlImpresionEfectivo(QStringLiteral("SERIE")), QStringLiteral("Advertencia"));
     ASSERT_TRUE(AbrirTablasForm(FormSeries()));
     form->Table1->First();
-    mensajes.respuestas = {QStringLiteral("NO")};
+    mensajes.Respuestas = {QStringLiteral("NO")};
     EXPECT_THROW(form->Table1->Delete(), EAbort);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
               QStringList{QStringLiteral(
                   "¡El documento actual ha sido impreso previamente! ¿Está seguro de que desea eliminarlo?")});
-    mensajes.respuestas = {QStringLiteral("SI")};
+    mensajes.Respuestas = {QStringLiteral("SI")};
     form->Table1->Delete();
     EXPECT_EQ(asociados, (QStringList{"Table1", "Table1"}));
     form->Table1->First(); // series B was never printed: no question
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     form->Table1->Delete();
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
 
     Empresa(QStringLiteral("UPDATE IMPRESO SET ControlImpresion = 'Bloqueo'"));
     Empresa(QStringLiteral("UPDATE CTRLIMPR SET ClaveRegistro = 'C'"));
@@ -424,9 +424,9 @@ TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
     // The associated-records check cancels silently.
     GanchosFormularios()[QStringLiteral("EliminarRegistrosAsociados")] = [](TForm *, TComponent *) { Abort(); };
     Empresa(QStringLiteral("UPDATE PARAGENE SET ControlImpresionGeneral = ''"));
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     EXPECT_THROW(form->Table1->Delete(), EAbort);
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
     form->Free();
 }
 
@@ -494,7 +494,7 @@ TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
     ASSERT_TRUE(IrARegistroReferenciado(campo("Codigo"), form)); // the open form is reused
     EXPECT_EQ(Screen().FindForm(QStringLiteral("fSERIES")), series.data());
     EXPECT_EQ(tabla->FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("C"));
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
 
     // Ctrl+Q on the grid follows its selected field; a form that is no MDI child closes.
     form->Show();
@@ -508,14 +508,14 @@ TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
     EXPECT_FALSE(form->isVisible());
 
     for (const char *nombre : {"Descripcion", "NumeroDigitos", "Abreviatura"}) {
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         EXPECT_FALSE(IrARegistroReferenciado(form->Table1->FindField(QString::fromUtf8(nombre)), form)) << nombre;
         EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).value(0),
                   nombre[0] == 'A' ? QString()
                                    : QStringLiteral("No hay acceso al registro solicitado desde este contexto"))
             << nombre;
     }
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     EXPECT_FALSE(IrARegistroReferenciado(campo("Funcion"), form)); // no series has an empty code
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("El registro solicitado no existe")});
     Application().ProcessMessages();
@@ -532,17 +532,17 @@ TEST_F(Configuracion, AtTheEndTheAdministratorGivesTheHiddenControlsToTheUsersHe
     auto guardado = [this](const char *codigo) {
         return modulo->LeerConfiguracionUsuario(QString::fromUtf8(codigo), QStringLiteral("ControlesNoVisibles"), {});
     };
-    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1,,U2")};
+    mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("U1,,U2")};
     FormCloseMenu(nullptr);
     AsignarControlesNoVisibles(*modulo);
     EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,"));
     EXPECT_EQ(guardado("U2"), QString()); // the codes end at the first empty one
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
               QStringList{QStringLiteral("¿Desea ver la Lista de Controles No Visibles?")});
-    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("U1")};
+    mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("U1")};
     AsignarControlesNoVisibles(*modulo);
     EXPECT_EQ(guardado("U1"), QStringLiteral("fPRUEBA.Edit1,fPRUEBA.Hoja2,")); // stored once
-    mensajes.respuestas = {QStringLiteral("NO"), QString()};
+    mensajes.Respuestas = {QStringLiteral("NO"), QString()};
     AsignarControlesNoVisibles(*modulo);
     EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 2);
 }

@@ -215,7 +215,7 @@ TEST_F(Marco, KeysOfServicesNotBuiltReachTheirNamedHooksWithExactShiftStates)
     GanchosFormularios().clear();
     // A plain edit shows the record of "DataSource1"; Shift+F5 is a grid's.
     EXPECT_EQ(llamados, (QStringList{"VisualizarHistorialRegistroAccesos@Lineas", "VisualizarCamposRegistro@Lineas"}));
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
 }
 
 TEST_F(Marco, KeypadDecimalBecomesCommaOrColonInTimeFields)
@@ -252,7 +252,7 @@ TEST_F(Marco, F2OnAnAmountStartsNoEditWithoutACalculator)
     bool cerrar = true;
     FormCloseQueryStandard(form.get(), cerrar);
     EXPECT_TRUE(cerrar);
-    EXPECT_TRUE(mensajes.mostrados.empty()) << "no pending edit to ask about";
+    EXPECT_TRUE(mensajes.Mostrados.empty()) << "no pending edit to ask about";
 }
 
 TEST(TeclaIntro, EnterPressesADialogsDefaultButtonAndStepsOnDataForms)
@@ -334,8 +334,8 @@ TEST_F(Marco, CloseQuestionCancelsPostsOrKeepsTheFormOpen)
     datos->CreateDataSet();
 
     auto cerrar = [&](const QStringList &respuestas) {
-        mensajes.mostrados.clear();
-        mensajes.respuestas.assign(respuestas.begin(), respuestas.end());
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = QStringList(respuestas.begin(), respuestas.end());
         bool puede = true;
         FormCloseQueryStandard(form.get(), puede);
         return puede;
@@ -417,7 +417,7 @@ TEST_F(Marco, F8OnAGridAddsTheWholeGridOrItsSelectedColumn)
     principal->SetCaption(QStringLiteral("fPRUEBA.DBGrid1 (TQVNDBGrid)"));
     ParametrosAplicacion.ModoAdministradorActivado = true;
     form->DBGrid1->SetSelectedIndex(1);
-    mensajes.respuestas = {QStringLiteral("SI"), QStringLiteral("NO"), QStringLiteral("NO")};
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO"), QStringLiteral("NO")};
     Tecla(VK_F8);
     Tecla(VK_F8);
     form->DBGrid1->SetDataSource(nullptr);

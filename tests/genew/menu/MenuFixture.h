@@ -34,7 +34,7 @@ protected:
     TfPEDIMENU *Arrancar(const QString &usuario, const QString &clave)
     {
         LineaComandos(usuario, clave);
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         principal = qvn::TForm::Create<TfPEDIMENU>(&qvn::TApplicationRegistry::Instance());
         qvn::Application().SetMainForm(principal);
         principal->Show();

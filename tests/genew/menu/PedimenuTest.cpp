@@ -82,7 +82,7 @@ TEST_F(Pedimenu, StartUpLogsInAndActivatesTheFirstCompany)
     EXPECT_EQ(principal->TituloForm(), QStringLiteral("Dozazaz az Edovari"));
     EXPECT_TRUE(Item("CambioEmpresa1")->Enabled());
     EXPECT_TRUE(ModuloDatos != nullptr);
-    EXPECT_TRUE(mensajes.mostrados.empty()) << mensajes.Textos().join('|').toStdString();
+    EXPECT_TRUE(mensajes.Mostrados.empty()) << mensajes.Textos().join('|').toStdString();
 }
 
 TEST_F(Pedimenu, WrongKeyAndLockoutEndTheRunWithTheirMessages)
@@ -133,7 +133,7 @@ TEST_F(Pedimenu, CompanyChangeAcceptedRefusedAndCancelledByAnOpenForm)
         return true;
     };
 
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     principal->CambioEmpresa1Click(nullptr); // 5 is not among the user's companies
     EXPECT_EQ(filtro, QStringLiteral("Codigo IN (1, 2)"));
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
@@ -181,7 +181,7 @@ TEST_F(Pedimenu, ACompanyThatCannotBeOpenedLeavesTheActiveOneWholeAndSaysWhy)
     RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
     principal->AbrirPrograma(Item("Clientes1"), QStringLiteral("fFACTCLIE"));
     TModuloDatos *modulo = ModuloDatos;
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     principal->CambioEmpresa1Click(nullptr);
     const QStringList avisos = mensajes.Textos(QStringLiteral("A"));
     ASSERT_EQ(avisos.size(), 1);
@@ -202,7 +202,7 @@ TEST_F(Pedimenu, ProgramItemsOpenReadOnlyRefuseOrSayTheyAreNotBuilt)
     RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
     General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = 'Maestro de Clientes', "
                            "ProgramasNoAccesibles = 'Maestro de Monedas' WHERE Codigo = 'ADMIN'"));
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     Item("Clientes1")->Click();
     auto *clientes = dynamic_cast<TfFACTCLIE *>(principal->Instancia(QStringLiteral("fFACTCLIE")));
     ASSERT_TRUE(clientes);
@@ -301,7 +301,7 @@ TEST_F(Pedimenu, WithoutAHelpViewerHelpSaysSoPlainly)
 {
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
     for (const char *nombre : {"IndicedeAyuda", "AyudadeMenu"}) {
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         Item(nombre)->Click();
         EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
                   QStringList{QStringLiteral("La ayuda no está disponible en esta instalación.")})
@@ -339,9 +339,9 @@ TEST_F(Pedimenu, SpecialApplicationsAndDividersShowNoFileNameAndNoStrayDash)
 {
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
     ParametrosAplicacion.DirectorioAplicacion = QDir::currentPath() + QStringLiteral("/no-instalado/");
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     Item("AplicacionesEspeciales1")->Click();
-    ASSERT_EQ(mensajes.mostrados.size(), 1u);
+    ASSERT_EQ(mensajes.Mostrados.size(), 1);
     EXPECT_FALSE(mensajes.Textos().join(u'|').contains(ProgramaAplicacionesEspeciales));
     EXPECT_TRUE(mensajes.Textos().join(u'|').contains(QStringLiteral("Aplicaciones Especiales")));
     int divisores = 0;
@@ -385,13 +385,13 @@ TEST_F(Pedimenu, ClosingTheProgramHandsTheHiddenControlsToTheUsersTyped)
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
     ParametrosAplicacion.ModoAdministradorActivado = true;
     ListaControlesNoVisibles = {QStringLiteral("fFACTCLIE.EditNif")};
-    mensajes.respuestas = {QStringLiteral("NO"), QStringLiteral("ADMIN")};
+    mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("ADMIN")};
     TCloseAction accion = TCloseAction::caFree;
     principal->FormClose(principal, accion);
     EXPECT_EQ(ModuloDatos->LeerConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ControlesNoVisibles"), {}),
               QStringLiteral("fFACTCLIE.EditNif,"));
     EXPECT_EQ(accion, TCloseAction::caFree);
-    EXPECT_TRUE(mensajes.respuestas.empty()) << "the hand-over runs once";
+    EXPECT_TRUE(mensajes.Respuestas.empty()) << "the hand-over runs once";
     ListaControlesNoVisibles.clear();
 }
 

@@ -6,23 +6,23 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/InicializacionParametros.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/Internacionalizacion.h>
+#include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/ActividadAplicacion.h>
 #include <genew/menu/AspectoFormularios.h>
 #include <genew/menu/BusquedaControl.h>
-#include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/menu/ConfiguracionRejillas.h>
 #include <genew/menu/FiltroValor.h>
 #include <genew/menu/GanchosServicios.h>
-#include <genew/forms/Internacionalizacion.h>
-#include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/RutinasServicio.h>
 #include <genew/menu/SeleccionOpciones.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/menu/ServiciosRejilla.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/os/Clock.h>
-#include <platform/rtl/Registry.h>
 #include <platform/rtl/DateTime.h>
+#include <platform/rtl/Registry.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
@@ -88,15 +88,15 @@ TEST_F(ServiciosFormularios, RegistryValuesBySpecification)
                           Caso{"Marca", "binary", "", "44", false}, Caso{"Falta", "dword", "", "", true},
                           Caso{"Falta", "dword", "Silenciosa", "", false}, Caso{"Falta", "string", "", "", false},
                           Caso{"Nombre", "dword", "", "", true}, Caso{"Ventanas", "qword", "", "", false}}) {
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         const QString especificacion =
             QStringLiteral("RootKey=HKEY_CURRENT_USER\r\nClave=SOFTWARE\\qvn\r\nNombreValor=") +
             QLatin1String(c.nombre) + QStringLiteral("\r\nTipo=") + QLatin1String(c.tipo) +
             QStringLiteral("\r\nOpciones=") + QLatin1String(c.opciones);
         EXPECT_EQ(LeerValorRegistroWindows(especificacion), QLatin1String(c.valor)) << c.nombre << c.tipo;
-        EXPECT_EQ(!mensajes.mostrados.empty(), c.mensaje) << c.nombre << c.tipo << c.opciones;
+        EXPECT_EQ(!mensajes.Mostrados.empty(), c.mensaje) << c.nombre << c.tipo << c.opciones;
         if (c.mensaje) {
-            EXPECT_TRUE(mensajes.mostrados.front().Texto.startsWith(
+            EXPECT_TRUE(mensajes.Mostrados.front().Texto.startsWith(
                 QLatin1String(c.nombre) + QStringLiteral(" en SOFTWARE\\qvn, presenta el siguiente error: ")));
         }
     }
@@ -136,7 +136,7 @@ TEST_F(ServiciosFormularios, ConsultarIAForEachLevelAndOrigin)
           Caso{"Total", "Origen:GetTransactSQL", "Origen:GetTransactSQL", ""}}) {
         SCOPED_TRACE(std::string(c.nivel) + " " + c.opciones);
         abiertos.clear();
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         ParametrosAplicacion.NivelAccesoIA = QLatin1String(c.nivel);
         EXPECT_EQ(ConsultarIA(QStringLiteral("rejilla.xlsx"), QLatin1String(c.opciones)), QLatin1String(c.resultado));
         if (!c.origen) {
@@ -160,14 +160,14 @@ TEST_F(ServiciosFormularios, ConsultarIAForEachLevelAndOrigin)
 
 TEST_F(ServiciosFormularios, PedirFechaAsksUntilTheDateIsValid)
 {
-    mensajes.respuestas = {QStringLiteral("31/02/2024"), QStringLiteral("29/02/2024")};
+    mensajes.Respuestas = {QStringLiteral("31/02/2024"), QStringLiteral("29/02/2024")};
     TDateTime fecha = EncodeDate(2024, 1, 15);
     EXPECT_TRUE(PedirFecha(QStringLiteral("Fecha de entrega"), fecha));
     EXPECT_EQ(fecha, EncodeDate(2024, 2, 29));
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
               QStringList{QStringLiteral("¡La fecha de 31/02/2024 es incorrecta! Repita por favor.")});
-    ASSERT_GE(mensajes.mostrados.size(), 1u);
-    EXPECT_EQ(mensajes.mostrados.front().Entrada, QStringLiteral("15/01/2024"));
+    ASSERT_GE(mensajes.Mostrados.size(), 1);
+    EXPECT_EQ(mensajes.Mostrados.front().Entrada, QStringLiteral("15/01/2024"));
 }
 
 class Silenciosos : public qvn::test::MensajesGuionados
@@ -389,21 +389,21 @@ TEST_F(ServiciosFormularios, FilterByValueOnAGrid)
     FormFiltro f;
     f.Grid->SetSelectedIndex(0);
     // "=" on an amount answered with a thousands point and a decimal comma.
-    mensajes.respuestas = {QStringLiteral("1.234,50")};
+    mensajes.Respuestas = {QStringLiteral("1.234,50")};
     EXPECT_TRUE(FiltrarRegistrosporValorClick(f.Igual, f.Grid));
-    EXPECT_EQ(mensajes.mostrados.back().Texto, QStringLiteral("Introduzca el valor del campo Importe"));
+    EXPECT_EQ(mensajes.Mostrados.back().Texto, QStringLiteral("Introduzca el valor del campo Importe"));
     EXPECT_EQ(f.Nombres(), (QStringList{QStringLiteral("1234,5 O'Brien"), QStringLiteral("1234,45 Uribe")}));
     // "Contains" on a number does nothing.
     EXPECT_FALSE(FiltrarRegistrosporValorClick(f.Contiene, f.Grid));
     // A second filter adds to the first with " AND "; an apostrophe filters for itself.
     f.Grid->SetSelectedIndex(1);
-    mensajes.respuestas = {QStringLiteral("O'Brien")};
+    mensajes.Respuestas = {QStringLiteral("O'Brien")};
     EXPECT_TRUE(FiltrarRegistrosporValorClick(f.Igual, f.Grid));
     EXPECT_EQ(f.Table1->Filter(),
               QStringLiteral("(Importe >= '1234,400000') AND (Importe <= '1234,600000') AND (Nombre = 'O''Brien')"));
     EXPECT_EQ(f.Nombres(), QStringList{QStringLiteral("1234,5 O'Brien")});
     // An empty answer applies nothing.
-    mensajes.respuestas = {QString()};
+    mensajes.Respuestas = {QString()};
     EXPECT_FALSE(FiltrarRegistrosporValorClick(f.Desde, f.Grid));
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty());
 }
@@ -417,13 +417,13 @@ TEST_F(ServiciosFormularios, FilterByValueChoosesTheFieldOfARowSelectingGrid)
         ofrecidos = Opciones;
         return QStringLiteral("Nombre");
     };
-    mensajes.respuestas = {QStringLiteral("Ola")};
+    mensajes.Respuestas = {QStringLiteral("Ola")};
     f.Grid->SetSelectedIndex(1);
     EXPECT_TRUE(FiltrarRegistrosporValorClick(f.Contiene, f.Grid));
     EXPECT_EQ(ofrecidos, (QStringList{QStringLiteral("Importe"), QStringLiteral("Nombre")}));
     EXPECT_EQ(f.Nombres(), QStringList{QStringLiteral("1234,7 Olano")});
     // "Campo=" names the field without asking.
-    mensajes.respuestas = {QStringLiteral("2000")};
+    mensajes.Respuestas = {QStringLiteral("2000")};
     EXPECT_TRUE(FiltrarRegistrosporValorClick(f.Hasta, f.Grid, QStringLiteral("Campo=Importe,Otra")));
 }
 
@@ -756,7 +756,7 @@ TEST_F(ServiciosFormularios, GridLayoutsAreStoredAfterAMoveAndAppliedOnReopening
         // The first title dragged after the second.
         f.Grid->View()->horizontalHeader()->moveSection(0, 1);
         EXPECT_EQ(f.Columnas(), QStringLiteral("Nombre:120,Codigo:60,Oculto:40:oculta"));
-        mensajes.respuestas = {QStringLiteral("SI")};
+        mensajes.Respuestas = {QStringLiteral("SI")};
         GuardarConfiguracionGrid(QStringLiteral("fCONSULTA"), f.Grid);
         EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{pregunta});
         // The entry is gone: a second close asks nothing.
@@ -788,7 +788,7 @@ TEST_F(ServiciosFormularios, GridLayoutsAreStoredAfterAMoveAndAppliedOnReopening
         ->Conexion()
         ->Execute(QStringLiteral("UPDATE FILTRO SET Filtro = ? WHERE NombreTabla = 'fCONSULTA.DBGrid1'"),
                   {QStringLiteral("Font=x|8|Negro\r\nCampos=Codigo,x,Código|Borrado,30,B|")});
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     FormConsulta h;
     AplicarConfiguracionGrid(QStringLiteral("fCONSULTA"), h.Grid);
     EXPECT_EQ(h.Columnas(), QStringLiteral("Codigo:50,Nombre:120,Oculto:40:oculta"));

@@ -1,8 +1,8 @@
 // Login, first-run administrator, access rights and per-user settings on a
 // real general database.
-#include <support/datos/ModuloFixture.h>
 #include <genew/modulo/ClavesAcceso.h>
 #include <genew/modulo/DesbloqueoUsuario.h>
+#include <support/datos/ModuloFixture.h>
 
 #include <platform/os/IniFile.h>
 
@@ -27,7 +27,7 @@ class Acceso : public ModuloFixture
 protected:
     bool Login(QString &codigo)
     {
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         return Modulo().AccesoAutorizado(codigo);
     }
     bool Login()
@@ -48,7 +48,7 @@ TEST_F(Acceso, FirstRunWithCommandLineCreatesOneHashedAdministratorWithCompanyOn
     LineaComandos(QStringLiteral("jefe"), QStringLiteral("s3creto"));
     TModuloDatos modulo;
     EXPECT_TRUE(modulo.CreacionCorrecta());
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
     EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM USUARIO")).toInt(), 1);
     EXPECT_EQ(EscalarGeneral(QStringLiteral("SELECT Nombre + '/' + Categoria FROM USUARIO")).toString(),
               QStringLiteral("Administrador/Administrador"));
@@ -62,12 +62,12 @@ TEST_F(Acceso, FirstRunWithCommandLineCreatesOneHashedAdministratorWithCompanyOn
 
 TEST_F(Acceso, FirstRunAsksTheAdministratorKeyTwiceMaskedAndRepeatsOnMismatch)
 {
-    mensajes.respuestas = {QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("buena"),
+    mensajes.Respuestas = {QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("buena"),
                            QStringLiteral("buena")};
     TModuloDatos modulo;
     EXPECT_TRUE(modulo.CreacionCorrecta());
     ASSERT_EQ(mensajes.Textos(QStringLiteral("P")).size(), 4);
-    for (const auto &m : mensajes.mostrados) {
+    for (const auto &m : mensajes.Mostrados) {
         if (m.Tipo == u"P") {
             EXPECT_EQ(m.Entrada, QStringLiteral("Password")); // the dialog masks the entry
         }
@@ -82,23 +82,23 @@ TEST_F(Acceso, FirstRunAsksTheAdministratorKeyTwiceMaskedAndRepeatsOnMismatch)
 
 TEST_F(Acceso, FirstRunLoginProposesTheAdministratorJustCreated)
 {
-    mensajes.respuestas = {QStringLiteral("buena"), QStringLiteral("buena")};
+    mensajes.Respuestas = {QStringLiteral("buena"), QStringLiteral("buena")};
     TModuloDatos modulo;
     ASSERT_TRUE(modulo.CreacionCorrecta());
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     // The code proposed is accepted as it stands, then the key.
-    mensajes.respuestas = {CodigoAdministradorInicial, QStringLiteral("buena")};
+    mensajes.Respuestas = {CodigoAdministradorInicial, QStringLiteral("buena")};
     QString codigo;
     EXPECT_TRUE(modulo.AccesoAutorizado(codigo));
-    ASSERT_FALSE(mensajes.mostrados.empty());
-    EXPECT_EQ(mensajes.mostrados[0].Texto, QStringLiteral("Introduzca el Código de Usuario:"));
-    EXPECT_EQ(mensajes.mostrados[0].Entrada, CodigoAdministradorInicial);
+    ASSERT_FALSE(mensajes.Mostrados.empty());
+    EXPECT_EQ(mensajes.Mostrados[0].Texto, QStringLiteral("Introduzca el Código de Usuario:"));
+    EXPECT_EQ(mensajes.Mostrados[0].Entrada, CodigoAdministradorInicial);
     EXPECT_EQ(codigo, CodigoAdministradorInicial);
 }
 
 TEST_F(Acceso, FirstRunWithAnEmptyAdministratorKeyEndsWithAnErrorAndNoUser)
 {
-    mensajes.respuestas = {QString()};
+    mensajes.Respuestas = {QString()};
     TModuloDatos modulo;
     EXPECT_FALSE(modulo.CreacionCorrecta());
     EXPECT_EQ(mensajes.Textos(QStringLiteral("E")).size(), 1);
@@ -141,19 +141,19 @@ TEST_F(Acceso, OnlyTheUserOnTheCommandLineAsksCodeThenMaskedKey)
 {
     AltaUsuario(QStringLiteral("Luis"), QStringLiteral("Normal"), QStringLiteral("k"));
     LineaComandos(QStringLiteral("Luis"), {});
-    mensajes.respuestas = {QStringLiteral("Luis"), QStringLiteral("k")};
+    mensajes.Respuestas = {QStringLiteral("Luis"), QStringLiteral("k")};
     EXPECT_TRUE(Login());
-    ASSERT_EQ(mensajes.mostrados.size(), 2u);
-    EXPECT_EQ(mensajes.mostrados[0].Texto, QStringLiteral("Introduzca el Código de Usuario:"));
-    EXPECT_EQ(mensajes.mostrados[0].Entrada, QStringLiteral("Luis"));
-    EXPECT_EQ(mensajes.mostrados[1].Texto, QStringLiteral("Introduzca la Clave de Acceso:"));
-    EXPECT_EQ(mensajes.mostrados[1].Entrada, QStringLiteral("Password"));
+    ASSERT_EQ(mensajes.Mostrados.size(), 2);
+    EXPECT_EQ(mensajes.Mostrados[0].Texto, QStringLiteral("Introduzca el Código de Usuario:"));
+    EXPECT_EQ(mensajes.Mostrados[0].Entrada, QStringLiteral("Luis"));
+    EXPECT_EQ(mensajes.Mostrados[1].Texto, QStringLiteral("Introduzca la Clave de Acceso:"));
+    EXPECT_EQ(mensajes.Mostrados[1].Entrada, QStringLiteral("Password"));
 }
 
 TEST_F(Acceso, EmptyCodeEndsSilentlyAndUnknownUserIsRefused)
 {
     Modulo();
-    mensajes.respuestas = {QString()};
+    mensajes.Respuestas = {QString()};
     EXPECT_FALSE(Login());
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty());
     LineaComandos(QStringLiteral("nadie"), QStringLiteral("x"));
@@ -312,13 +312,13 @@ TEST_F(Acceso, ProgramRightsThroughTheProfileGroupsAndMarks)
     };
     TModuloDatos &m = Modulo();
     for (const auto &caso : casos) {
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         const QString titulo = QString::fromUtf8(caso.titulo);
         EXPECT_EQ(m.TipoAccesoPrograma(QStringLiteral("Eva"), titulo), caso.tipo) << caso.titulo;
         EXPECT_EQ(m.AccesoProgramaAutorizado(QStringLiteral("Eva"), titulo, QStringLiteral("Silenciosa")),
                   caso.tipo != AccesoNinguno);
     }
-    mensajes.mostrados.clear();
+    mensajes.Mostrados.clear();
     m.TipoAccesoPrograma(QStringLiteral("Eva"), QStringLiteral("Maestro de &Clientes"));
     EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
               QStringList{QStringLiteral("Vd. no tiene acceso al programa Maestro de Clientes")});
@@ -330,9 +330,9 @@ TEST_F(Acceso, CategoriesWarnOnlyWhenRefusedAndNotSilent)
     AltaUsuario(QStringLiteral("Nor"), QStringLiteral("Normal"));
     TModuloDatos &m = Modulo();
     EXPECT_TRUE(m.EsUsuarioConfigurador(QStringLiteral("Conf")));
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
     EXPECT_FALSE(m.EsUsuarioAdministrador(QStringLiteral("Conf"), QStringLiteral("Silencio")));
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
     EXPECT_FALSE(m.EsUsuarioConfigurador(QStringLiteral("Nor")));
     EXPECT_EQ(mensajes.Textos().size(), 1);
     EXPECT_TRUE(m.EsUsuarioAdministrador(QStringLiteral("ADMIN")));

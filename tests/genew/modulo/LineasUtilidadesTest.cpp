@@ -156,7 +156,7 @@ TEST_F(Lineas, NavegacionPorElPrimerCampo)
                  {"Actual=Nadie", "Registro_No_Encontrado", "O'Brien", "¡El registro no existe!"},
                  {"Ultimo", "", "Z", nullptr}};
     for (const auto &p : pasos) {
-        mensajes.mostrados.clear();
+        mensajes.Mostrados.clear();
         EXPECT_EQ(modulo->NavegarDataSet(&consulta, QString::fromUtf8(p.accion)), QString::fromUtf8(p.respuesta))
             << p.accion;
         EXPECT_EQ(consulta.Fields(0)->AsString(), QString::fromUtf8(p.codigo)) << p.accion;
@@ -228,7 +228,7 @@ TEST_F(Lineas, EliminacionMultiple)
     CrearLineas();
     TQVNTable *lineas = TablaEmpresa(QStringLiteral("LINEA"));
     lineas->SetRange({QStringLiteral("O'Brien")}, {QStringLiteral("O'Brien")});
-    mensajes.respuestas = {QStringLiteral("NO")};
+    mensajes.Respuestas = {QStringLiteral("NO")};
     EXPECT_TRUE(modulo->EliminacionMultipleRegistros(lineas));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LINEA")).toInt(), 4);
 
@@ -241,7 +241,7 @@ TEST_F(Lineas, EliminacionMultiple)
     TModuloDatos::Ganchos().InicializarListaMensajes = [&](const QString &modo) {
         durante = modo == u"ON" && modulo->EsEliminacionMultiple;
     };
-    mensajes.respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI")};
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI")};
     EXPECT_TRUE(modulo->EliminacionMultipleRegistros(lineas, QStringLiteral("¿Y la tercera?")));
     EXPECT_EQ(LineasDe(QStringLiteral("O'Brien")), QList<int>{});
     EXPECT_EQ(LineasDe(QStringLiteral("B")), QList<int>{10});

@@ -250,7 +250,7 @@ TEST_F(Parametros, TheCreationOpensTheGeneralParametersWithTheirCalculatedFields
     EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QStringLiteral("USD"));
     EXPECT_EQ(SesionAplicacion.DescripcionMonedaBase, QStringLiteral("Dólar"));
     EXPECT_EQ(SesionAplicacion.DecimalesMonedaBase, 3);
-    EXPECT_TRUE(mensajes.mostrados.empty());
+    EXPECT_TRUE(mensajes.Mostrados.empty());
 }
 
 TEST_F(Parametros, NingunaLeavesEveryMaskWithoutItsOwnLineEmpty)

@@ -269,7 +269,7 @@ TEST_F(DosProcesos, Hijo)
     if (modo.isEmpty())
         GTEST_SKIP() << "runs only as the second process of a test";
     Modulo();
-    mensajes.respuestas.clear();
+    mensajes.Respuestas.clear();
     if (modo == u"bloqueo") {
         modulo->LockTableON(QStringLiteral("Facturación"));
         printf("TOMADO\n");

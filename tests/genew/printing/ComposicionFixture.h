@@ -4,6 +4,7 @@
 
 #include <genew/data/Mensajes.h>
 #include <genew/printing/ComposicionImpreso.h>
+#include <support/datos/MensajesGuionados.h>
 
 #include <platform/rtl/FormatSettings.h>
 
@@ -12,21 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace qvn::test {
-
-class MensajesImpreso : public IServicioMensajes
-{
-public:
-    void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &) override
-    {
-        Mostrados << Tipo + QLatin1Char(':') + Texto;
-        if ((Tipo == QLatin1String("C") || Tipo == QLatin1String("P")) && !Respuestas.isEmpty())
-            Respuesta = Respuestas.takeFirst();
-    }
-    QString GradoSilencioProceso() const override { return {}; }
-    QString MensajeProceso() const override { return {}; }
-    void SetMensajeProceso(const QString &) override {}
-    QStringList Mostrados, Respuestas;
-};
 
 class ComposicionFixture : public ::testing::Test
 {
@@ -83,7 +69,7 @@ protected:
     }
     TComposicionImpreso::TResultado Componer(TLienzoImpreso &Lienzo) { return Composicion.Componer(Lienzo); }
 
-    MensajesImpreso Mensajes;
+    MensajesGuionados Mensajes;
     QMap<QString, TDefinicionImpreso> Formatos;
     TComposicionImpreso Composicion;
 };

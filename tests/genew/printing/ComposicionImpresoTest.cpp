@@ -31,7 +31,7 @@ TEST_F(ComposicionImpreso, MissingFormatOrDataIsToldAndNothingIsDrawn)
     Formato({"[CABECERA]", "Text=1;1;0;x"});
     Composicion.Cabecera.Filas.clear();
     EXPECT_EQ(Componer(Lienzo), TResultado::SinDatos);
-    EXPECT_EQ(Mensajes.Mostrados,
+    EXPECT_EQ(Mensajes.Lineas(),
               QStringList({"A:¡El formato del Impreso no está definido!", "A:¡No existe el formato del Impreso!",
                            "I:¡No hay datos para procesar!"}));
     EXPECT_TRUE(Lienzo.Llamadas.isEmpty());
@@ -167,7 +167,7 @@ TEST_F(ComposicionImpreso, ALabelPositionBeyondTheSheetIsAskedAgain)
     TLienzoGrabacion Lienzo;
     Componer(Lienzo);
     EXPECT_EQ(
-        Mensajes.Mostrados,
+        Mensajes.Lineas(),
         QStringList({"P:Introduzca la posición de la primera etiqueta: ", "A:La posición no puede ser mayor que 24",
                      "P:Introduzca la posición de la primera etiqueta: "}));
     EXPECT_EQ(Composicion.PosicionContadorImpresosPorHoja, 2);

@@ -67,7 +67,7 @@ TEST_F(ControlImpresion, BlockingPrintsAllCopiesOnceThenRefuses)
     EXPECT_EQ(Imprimir("Bloqueo"), 0);
     EXPECT_EQ(Filas(), 1);
     EXPECT_EQ(
-        Mensajes.Mostrados,
+        Mensajes.Lineas(),
         QStringList("I:El documento actual N.A|7 ya ha sido impreso el 05/03/2024 a las 09:07 por el usuario ANA y "
                     "ha sido bloqueado. Para desbloquearlo póngase en contacto con el Administrador."));
 }
@@ -82,8 +82,8 @@ TEST_F(ControlImpresion, AWarningAsksOnceAndNoSkipsWithoutARow)
     Mensajes.Respuestas = {"SI"};
     EXPECT_EQ(Imprimir("Advertencia"), 3);
     EXPECT_EQ(Filas(), 2);
-    EXPECT_EQ(Mensajes.Mostrados.size(), 2);
-    EXPECT_EQ(Mensajes.Mostrados.first(),
+    EXPECT_EQ(Mensajes.Lineas().size(), 2);
+    EXPECT_EQ(Mensajes.Lineas().first(),
               "C:El documento actual N.A|7 ya ha sido impreso el 05/03/2024 a las 09:07 por el usuario ANA. ¿Desea "
               "volverlo a imprimir en cualquier caso?");
 }
@@ -94,7 +94,7 @@ TEST_F(ControlImpresion, OnlyForDeletionRecordsEveryPrintWithoutAsking)
     EXPECT_EQ(Imprimir("Bloqueo solo para Eliminar"), 3);
     EXPECT_EQ(Imprimir("Bloqueo solo para Eliminar"), 3);
     EXPECT_EQ(Filas(), 2);
-    EXPECT_TRUE(Mensajes.Mostrados.isEmpty());
+    EXPECT_TRUE(Mensajes.Lineas().isEmpty());
     auto C = Conexion->Prepare("SELECT Id, CodigoImpreso, NombreTabla, ClaveRegistro, CodigoUsuario FROM CTRLIMPR "
                                "ORDER BY Id");
     C->Execute();
@@ -121,8 +121,8 @@ TEST_F(ControlImpresion, AFailedRecordIsReported)
     Conexion->Execute("CREATE TABLE CTRLIMPR (Id INT NOT NULL PRIMARY KEY, CodigoImpreso VARCHAR(30), "
                       "ClaveRegistro VARCHAR(255), Fecha DATETIME, Hora DATETIME)");
     Imprimir("Bloqueo solo para Eliminar");
-    ASSERT_EQ(Mensajes.Mostrados.size(), 1);
-    EXPECT_TRUE(Mensajes.Mostrados.first().startsWith("A:Imposible grabar el registro. Motivo: "));
+    ASSERT_EQ(Mensajes.Lineas().size(), 1);
+    EXPECT_TRUE(Mensajes.Lineas().first().startsWith("A:Imposible grabar el registro. Motivo: "));
 }
 
 } // namespace

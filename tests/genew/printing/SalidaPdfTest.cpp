@@ -189,8 +189,8 @@ TEST_F(SalidaPdf, PiecesJoinInOrderAndAFailureLeavesTheTargetAsItWas)
     Piezas = {Carpeta.File("no-existe.pdf")};
     EXPECT_FALSE(Imprimir());
     EXPECT_EQ(Carpeta.Read("factura.pdf"), Antes);
-    ASSERT_FALSE(Mensajes.Mostrados.isEmpty());
-    EXPECT_TRUE(Mensajes.Mostrados.last().startsWith("A:Se ha producido un error al generar el archivo PDF. Motivo: "));
+    ASSERT_FALSE(Mensajes.Lineas().isEmpty());
+    EXPECT_TRUE(Mensajes.Lineas().last().startsWith("A:Se ha producido un error al generar el archivo PDF. Motivo: "));
 }
 
 } // namespace

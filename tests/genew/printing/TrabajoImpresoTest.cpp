@@ -47,7 +47,7 @@ TEST_F(TrabajoImpreso, TheAsciiStreamGoesOutInWindows1252ByteForByte)
     Composicion.Cabecera.Filas[1][1] = QStringLiteral("→");
     EXPECT_FALSE(Imprimir());
     EXPECT_EQ(Impresoras.Jobs.size(), 1);
-    EXPECT_TRUE(Mensajes.Mostrados.last().startsWith("A:¡Error Imprimiendo!. Motivo: "));
+    EXPECT_TRUE(Mensajes.Lineas().last().startsWith("A:¡Error Imprimiendo!. Motivo: "));
 }
 
 TEST_F(TrabajoImpreso, ATextModeFormatIsOneRawJob)
@@ -80,7 +80,7 @@ TEST_F(TrabajoImpreso, AFailedJobIsReported)
     Documento(1);
     Impresoras.FailWith = "sin papel";
     EXPECT_FALSE(Imprimir());
-    EXPECT_EQ(Mensajes.Mostrados.last(), "A:sin papel");
+    EXPECT_EQ(Mensajes.Lineas().last(), "A:sin papel");
 }
 
 } // namespace

@@ -13,48 +13,13 @@
 #include <genew/db/QVNTable.h>
 #include <platform/sql/SqlEngine.h>
 #include <support/TempFolder.h>
+#include <support/datos/MensajesGuionados.h>
 
 #include <QDir>
 #include <deque>
 #include <gtest/gtest.h>
 
 namespace qvn::test {
-
-class MensajesGuionados : public qvn::IServicioMensajes
-{
-public:
-    struct TMostrado
-    {
-        QString Tipo;
-        QString Texto;
-        QString Entrada; // the incoming answer of a prompt
-    };
-    void Mensaje(const QString &tipo, const QString &texto, QString &respuesta, const QString &) override
-    {
-        mostrados.push_back({tipo, texto, respuesta});
-        if ((tipo == u"P" || tipo == u"C") && !respuestas.empty()) {
-            respuesta = respuestas.front();
-            respuestas.pop_front();
-        } else if (tipo == u"P") {
-            respuesta.clear();
-        }
-    }
-    QString GradoSilencioProceso() const override { return {}; }
-    QString MensajeProceso() const override { return {}; }
-    void SetMensajeProceso(const QString &) override {}
-
-    QStringList Textos(const QString &tipo = {}) const
-    {
-        QStringList textos;
-        for (const TMostrado &m : mostrados)
-            if (tipo.isEmpty() || m.Tipo == tipo)
-                textos.append(m.Texto);
-        return textos;
-    }
-
-    std::deque<QString> respuestas;
-    std::vector<TMostrado> mostrados;
-};
 
 class ModuloFixture : public ::testing::Test
 {
@@ -115,7 +80,7 @@ protected:
             qvn::ParametrosAplicacion.ParametroUsuario.clear();
             qvn::ParametrosAplicacion.ParametroClaveAcceso.clear();
             SesionAplicacion.CodigoUsuario.clear();
-            mensajes.mostrados.clear();
+            mensajes.Mostrados.clear();
         }
         return *modulo;
     }
