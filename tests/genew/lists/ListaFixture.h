@@ -2,7 +2,7 @@
 // fixture plus the table built and filled as the list service does it.
 #pragma once
 
-#include <genew/modulo/ModuloFixture.h>
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/db/QVNTable.h>

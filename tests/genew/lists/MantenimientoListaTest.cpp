@@ -76,7 +76,7 @@ TEST_F(DesdeHasta, TheFromValueIsCopiedToTheToValueAndCheckedByTheCriterionType)
 
 TEST_F(DesdeHasta, RestoringAsksAndPutsEveryRowBackToItsLimits)
 {
-    mensajes.respuestas = {QStringLiteral("SI")};
+    mensajes.Respuestas = {QStringLiteral("SI")};
     Mostrar([&] {
         form->pbRestablecerClick(form->pbRestablecer);
         form->Temporal->First();

@@ -170,7 +170,7 @@ TEST_F(Visores, TheINIEditorOffersPickListsRangesAndMarkedValues)
         ofrecidas = o;
         return QStringLiteral("Lunes\r\nMartes");
     };
-    mensajes.respuestas = {"2", "20"};
+    mensajes.Respuestas = {"2", "20"};
     TModalScript guion;
     guion.Answer([&](TForm &) {
         EXPECT_FALSE(form->StringGrid->SelectCell(1, 4));
