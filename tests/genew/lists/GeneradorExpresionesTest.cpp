@@ -4,25 +4,14 @@
 #include <platform/ui/ModalScript.h>
 
 #include <QTest>
+#include <support/datos/MensajesGuionados.h>
+
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace qvn;
 
 namespace {
-
-class Avisos : public IServicioMensajes
-{
-public:
-    void Mensaje(const QString &tipo, const QString &texto, QString &, const QString &) override
-    {
-        vistos.append(tipo + QLatin1Char(':') + texto);
-    }
-    QString GradoSilencioProceso() const override { return {}; }
-    QString MensajeProceso() const override { return {}; }
-    void SetMensajeProceso(const QString &) override {}
-    QStringList vistos;
-};
 
 class GeneradorExpresiones : public ::testing::Test
 {
@@ -46,7 +35,7 @@ protected:
     }
     void Elegir(const QString &variable) { form->ComboVariables->SetItemIndex(form->ListaVariables.indexOf(variable)); }
 
-    Avisos avisos;
+    qvn::test::MensajesGuionados avisos;
     std::unique_ptr<TfGENEEXPR> form;
 };
 
@@ -92,7 +81,7 @@ TEST_F(GeneradorExpresiones, TheCheckReplacesVariablesByTheirPlaceAndReportsAnUn
         EXPECT_EQ(form->Expresion, "");
         form->MemoExpresion->clear();
     });
-    EXPECT_EQ(avisos.vistos, QStringList({"I:No hay errores", "A:¡La expresión contiene errores!"}));
+    EXPECT_EQ(avisos.Lineas(), QStringList({"I:No hay errores", "A:¡La expresión contiene errores!"}));
     EXPECT_EQ(form->Expresion, ""); // accepting an empty formula: nothing to store
 }
 

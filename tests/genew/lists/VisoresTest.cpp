@@ -13,6 +13,7 @@
 #include <platform/ui/VirtualKeys.h>
 #include <platform/ui/WebView.h>
 #include <support/TempFolder.h>
+#include <support/datos/MensajesGuionados.h>
 
 #include <QPrinter>
 #include <QProcess>
@@ -22,22 +23,6 @@
 using namespace qvn;
 
 namespace {
-
-class Mensajes : public IServicioMensajes
-{
-public:
-    void Mensaje(const QString &tipo, const QString &texto, QString &respuesta, const QString &) override
-    {
-        vistos.append(tipo + QLatin1Char(':') + texto);
-        if (!respuestas.isEmpty() && (tipo == u"P" || tipo == u"C"))
-            respuesta = respuestas.takeFirst();
-    }
-    QString GradoSilencioProceso() const override { return {}; }
-    QString MensajeProceso() const override { return {}; }
-    void SetMensajeProceso(const QString &) override {}
-    QStringList vistos;
-    QStringList respuestas;
-};
 
 class Visores : public ::testing::Test
 {
@@ -53,7 +38,7 @@ protected:
         RegistrarServicioMensajes(nullptr);
         ParametrosAplicacion = TParametrosAplicacion();
     }
-    Mensajes mensajes;
+    qvn::test::MensajesGuionados mensajes;
     decltype(SeleccionOpciones) seleccionOriginal;
 };
 
@@ -97,7 +82,7 @@ TEST_F(Visores, FixedValuesAreOfferedAndCheckedAndAMultipleValueLosesItsTrailing
     TModalScript guion;
     guion.Answer([&](TForm &) {
         form->pbGrabar->Click(); // an empty value is not one of the values
-        EXPECT_EQ(mensajes.vistos, QStringList{"A:¡El valor para el campo Estado es incorrecto!"});
+        EXPECT_EQ(mensajes.Lineas(), QStringList{"A:¡El valor para el campo Estado es incorrecto!"});
         form->StringGrid->SelectCell(1, 1);
         Word f2 = vk::VK_F2;
         form->FormKeyDown(form.get(), f2, {});
@@ -182,7 +167,7 @@ TEST_F(Visores, TheINIEditorOffersPickListsRangesAndMarkedValues)
         form->pbAceptar->Click();
     });
     EXPECT_EQ(form->ShowModal(), mrOk);
-    EXPECT_EQ(mensajes.vistos,
+    EXPECT_EQ(mensajes.Lineas(),
               QStringList({"P:Introduzca el valor Desde para Rango", "P:Introduzca el valor Hasta para Rango"}));
     EXPECT_EQ(ofrecidas, QStringList({"Lunes*", "Martes"}));
     EXPECT_TRUE(parametros.contains("Modo=Multiple"));
