@@ -170,8 +170,6 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     IrAPaginaWeb->installEventFilter(new TClicEtiqueta(IrAPaginaWeb, [this] { IrAPaginaWebClick(IrAPaginaWeb); }));
     MainMenu1 = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
     CrearMenu();
-    // The bar took its height before it had items.
-    MainMenu1->resize(MainMenu1->width(), MainMenu1->sizeHint().height());
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
     SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
     SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });

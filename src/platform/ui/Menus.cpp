@@ -1,5 +1,7 @@
 #include "Menus.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 
 namespace qvn {
@@ -142,6 +144,31 @@ TMainMenu::TMainMenu(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwn
     setNativeMenuBar(false);
     resize(width(), sizeHint().height());
     SetAlign(TAlign::alTop);
+}
+
+// The bar is as tall as its items need, whatever a form's alignment or
+// scaling sets (they keep or scale a control's designed height): the height
+// is fixed again whenever the items or the font change.
+bool TMainMenu::event(QEvent *Event)
+{
+    const bool resultado = TWidgetControl::event(Event);
+    switch (Event->type()) {
+    case QEvent::ActionAdded:
+    case QEvent::ActionRemoved:
+    case QEvent::ActionChanged:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+        if (const int alto = sizeHint().height(); alto != minimumHeight() || alto != maximumHeight()) {
+            setFixedHeight(alto);
+            if (parentWidget())
+                QCoreApplication::postEvent(parentWidget(), new QEvent(QEvent::LayoutRequest));
+        }
+        break;
+    default:
+        break;
+    }
+    return resultado;
 }
 
 void TMainMenu::Add(TMenuItem *Item)

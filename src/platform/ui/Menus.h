@@ -77,6 +77,9 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
 
+protected:
+    bool event(QEvent *Event) override;
+
 private:
     std::vector<TMenuItem *> items_;
 };

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -335,12 +336,13 @@ TEST_F(FormFixture, RealModalLoopEndsOnAButtonAndHonoursCloseQuery)
 
 TEST_F(FormFixture, TerminateEndsAModalLoopAndRunsTheHooks)
 {
-    int hooks = 0;
-    Application().AddTerminateHook([&hooks] { ++hooks; });
+    // The hook stays registered after the test: it must not point into this frame.
+    auto hooks = std::make_shared<int>(0);
+    Application().AddTerminateHook([hooks] { ++*hooks; });
     QTimer::singleShot(0, form, [] { Application().Terminate(); });
     EXPECT_EQ(form->ShowModal(), mrCancel);
     EXPECT_TRUE(Application().Terminated());
-    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(*hooks, 1);
 }
 
 TEST_F(FormFixture, ExceptionInAClickHandlerReachesTheGlobalHandler)
@@ -444,5 +446,29 @@ TEST(TMenuItems, ADividerShowsALineWithoutItsCaption)
         EXPECT_TRUE(item->Action()->text().isEmpty()) << caso.caption;
         EXPECT_EQ(item->Caption(), QString::fromUtf8(caso.caption));
     }
+    form->Free();
+}
+
+TEST(TMenuItems, TheMainMenuIsTallEnoughToShowItsItems)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fMENU"));
+    form->resize(800, 600);
+    auto *menu = form->Add<TMainMenu>(form, QStringLiteral("MainMenu1"), TAlign::alTop);
+    for (const char *caption : {"&Archivo", "&Ventas", "Ay&uda"}) {
+        auto *item = form->Add<TMenuItem>(QString());
+        item->SetCaption(QString::fromUtf8(caption));
+        menu->Add(item);
+    }
+    form->show();
+    QCoreApplication::processEvents();
+    // A form's scaling sets its controls' designed bounds; a larger font follows.
+    menu->setGeometry(0, 0, form->width(), menu->height() - 3);
+    QFont fuente = menu->font();
+    fuente.setPointSizeF(fuente.pointSizeF() * 1.5);
+    menu->setFont(fuente);
+    QCoreApplication::processEvents();
+    for (QAction *accion : menu->actions())
+        EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(accion)))
+            << accion->text().toStdString() << ": " << menu->height() << " < " << menu->actionGeometry(accion).height();
     form->Free();
 }
