@@ -1,6 +1,7 @@
 #include "ArranqueMenu.h"
 
 #include "Pedimenu.h"
+#include "SeleccionOpciones.h"
 #include <genew/forms/MarcoFormularios.h>
 
 #include <genew/data/Encriptacion.h>
@@ -11,6 +12,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/GanchosBusqueda.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 
@@ -35,6 +37,9 @@ TGanchosArranque &GanchosArranque()
 
 void RegistrarGanchosPrograma()
 {
+    GanchosBusqueda().SeleccionOpciones = [](const QString &Parametros, const QStringList &Opciones) {
+        return SeleccionOpciones(Parametros, Opciones);
+    };
     GanchosFormularios().insert(QStringLiteral("AsignarDrawItem"), [](TForm *Form, TComponent *) {
         for (int i = 0; Form && i < Form->ComponentCount(); ++i) {
             if (auto *menu = dynamic_cast<TMainMenu *>(Form->Components(i)))
