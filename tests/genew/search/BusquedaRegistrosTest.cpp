@@ -4,12 +4,14 @@
 #include "BusquedaFixture.h"
 #include "GuionBusqueda.h"
 
+#include <genew/data/Funciones.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/search/GanchosBusqueda.h>
 #include <genew/search/Genebusg.h>
 #include <genew/search/Genebusq.h>
+#include <genew/search/Genefilt.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/ui/DBGrids.h>
@@ -335,4 +337,52 @@ TEST_F(Procedimientos, ACancelledCompanyChangeLeavesCodeZeroAndTheConnections)
     EXPECT_EQ(modulo->Conexion(QStringLiteral("Database"))->DatabaseName(), antes);
     ASSERT_EQ(guion.Shown().size(), 1u);
     EXPECT_EQ(guion.Shown()[0].Caption, QStringLiteral("Búsqueda General en la tabla EMPRESA"));
+}
+
+// The three dialogs with rows as a user sees them: the general one with a
+// per-column value (fuchsia column) and a word (red cells), the classic one
+// after a search, the filter dialog with two lines. With QVN_CAPTURAS set the
+// pictures are saved there to be looked at.
+TEST_F(Procedimientos, EachDialogAsTheUserSeesIt)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    auto guardar = [&](TForm &form) {
+        form.resize(760, 360);
+        const QPixmap imagen = form.grab();
+        EXPECT_FALSE(imagen.isNull());
+        if (!carpeta.isEmpty())
+            imagen.save(carpeta + QLatin1Char('/') + form.Name() + QStringLiteral(".png"));
+    };
+    TModalScript guion;
+    guion.Answer([&](TForm &form) {
+        auto &d = General(form);
+        AsignarValorLista(QStringLiteral("Poblacion"), QStringLiteral("Madrid"), d.FiltroCampos);
+        d.TextoABuscar->SetText(QStringLiteral("garcia,sl"));
+        d.pbBuscar->Click();
+        EXPECT_EQ(d.ClientDataSet1->RecordCount(), 2);
+        guardar(form);
+        d.pbCancelar->Click();
+    });
+    BuscarDato(QStringLiteral("CLIENTE"), 0, {});
+
+    ParametrosAplicacion.BusquedaClasicaActivada = true;
+    guion.Answer([&](TForm &form) {
+        auto &d = dynamic_cast<TfGENEBUSQ &>(form);
+        d.pbConfigurar_PersonalizarBusqueda->SetDown(true);
+        d.pbConfigurar_PersonalizarBusquedaClick(nullptr);
+        d.DatoABuscar->SetText(QStringLiteral("2"));
+        d.DatoABuscarDblClick(d.DatoABuscar);
+        guardar(form);
+        d.pbCancelar->Click();
+    });
+    BuscarDato(QStringLiteral("CLIENTE"), 0, {});
+
+    TQVNTable *tabla = TablaEmpresa(QStringLiteral("CLIENTE"));
+    guion.Answer([&](TForm &form) {
+        auto &d = dynamic_cast<TfGENEFILT &>(form);
+        d.MemoFiltros->SetText(QStringLiteral("(Codigo >= '100') AND\n(Nombre = 'PEREZ')"));
+        guardar(form);
+        d.pbCancelar->Click();
+    });
+    fGENEFILT->FiltrarRegistros(tabla);
 }
