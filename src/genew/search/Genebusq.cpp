@@ -161,27 +161,27 @@ TfGENEBUSQ::TfGENEBUSQ(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             c.SetStyle(TComboBoxStyle::csDropDownList);
             c.SetOnChange([this](TComponent *Sender) { ListaCamposBusquedaChange(Sender); });
         });
-    Add<TLabel>(PanelPersonalizarBusqueda, QStringLiteral("Label3"), {8, 38, 200, 16},
+    Add<TLabel>(PanelPersonalizarBusqueda, QStringLiteral("Label3"), {8, 38, 215, 16},
                 [](TLabel &l) { l.SetCaption(QStringLiteral("Número Máx.de Registros a Mostrar")); });
     NumeroMaximoRegistros = Add<TComboBox>(
-        PanelPersonalizarBusqueda, QStringLiteral("NumeroMaximoRegistros"), {210, 34, 110, 22}, [this](TComboBox &c) {
+        PanelPersonalizarBusqueda, QStringLiteral("NumeroMaximoRegistros"), {225, 34, 95, 22}, [this](TComboBox &c) {
             c.SetItems({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("1000"),
                         QStringLiteral("Ilimitado")});
             c.SetOnChange([this](TComponent *) { RefrescarStatusBar(); });
         });
     ResultadosOrdenados = Add<TCheckBox>(
-        PanelPersonalizarBusqueda, QStringLiteral("ResultadosOrdenados"), {8, 64, 180, 20}, [this](TCheckBox &c) {
+        PanelPersonalizarBusqueda, QStringLiteral("ResultadosOrdenados"), {8, 64, 205, 20}, [this](TCheckBox &c) {
             c.SetCaption(QStringLiteral("Mostrar Resultados Ordenados"));
             c.SetChecked(true);
             c.SetOnClick([this](TComponent *Sender) { ResultadosOrdenadosClick(Sender); });
         });
     MostrarCamposMemo = Add<TCheckBox>(PanelPersonalizarBusqueda, QStringLiteral("MostrarCamposMemo"),
-                                       {190, 64, 150, 20}, [this](TCheckBox &c) {
+                                       {215, 64, 160, 20}, [this](TCheckBox &c) {
                                            c.SetCaption(QStringLiteral("Mostrar Campos Memo"));
                                            c.SetOnClick([this](TComponent *Sender) { MostrarCamposMemoClick(Sender); });
                                        });
     Modalidad = Add<TRadioGroup>(
-        PanelPersonalizarBusqueda, QStringLiteral("Modalidad"), {340, 2, 250, 90}, [this](TRadioGroup &r) {
+        PanelPersonalizarBusqueda, QStringLiteral("Modalidad"), {380, 2, 210, 90}, [this](TRadioGroup &r) {
             r.SetCaption(QStringLiteral("Modalidad"));
             r.SetItems({QStringLiteral("Búsqueda Aproximada"), QStringLiteral("Búsqueda Fonética"),
                         QStringLiteral("Búsqueda Parcial")});
@@ -248,7 +248,7 @@ TfGENEBUSQ::TfGENEBUSQ(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
     SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
     SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
-    ServiciosFormularios().ConfigurarForm(*this, {});
+    SetOnCreate([this](TComponent *) { ServiciosFormularios().ConfigurarForm(*this, {}); });
 }
 
 TfGENEBUSQ::~TfGENEBUSQ()

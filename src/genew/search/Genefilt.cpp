@@ -76,6 +76,7 @@ TfGENEFILT::TfGENEFILT(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     for (TMenuItem *i : {Guardar, GuardarComo, Eliminar, Salir})
         Archivo1->Add(i);
     MainMenu1->Add(Archivo1);
+    MainMenu1->SetHeight(MainMenu1->sizeHint().height());
 
     P0 = Add<TPanel>(this, QStringLiteral("P0"), TAlign::alTop, [](TPanel &p) { p.SetHeight(36); });
     Add<TLabel>(P0, QStringLiteral("Label4"), {8, 10, 130, 16},
@@ -139,7 +140,7 @@ TfGENEFILT::TfGENEFILT(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
     SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
     SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
-    ServiciosFormularios().ConfigurarForm(*this, {});
+    SetOnCreate([this](TComponent *) { ServiciosFormularios().ConfigurarForm(*this, {}); });
 }
 
 TfGENEFILT::~TfGENEFILT()

@@ -4,6 +4,7 @@
 // each test.
 #pragma once
 
+#include <genew/core/ImprimirQString.h>
 #include <genew/modulo/ModuloFixture.h>
 
 #include <genew/search/BusquedaRegistros.h>

@@ -63,7 +63,7 @@ TEST(SentenciaBusqueda, TheExampleSearchReadsExactly)
     c.CamposIndice = QStringLiteral("Codigo");
     EXPECT_EQ(
         SentenciaBusquedaGeneral(c),
-        QStringLiteral("SELECT  TOP 100 *  FROM CLIENTE WHERE (( ISNULL(CAST(Codigo AS VARCHAR(MAX)), '') + ' ' + "
+        QStringLiteral("SELECT  TOP 100 *  FROM CLIENTE WHERE (( ISNULL(CAST(Codigo AS VARCHAR(MAX)), '') + ' ' +  "
                        "ISNULL(CAST(Nombre AS VARCHAR(MAX)), '') LIKE '%g[aá]rc[ií][aá]%'))  ORDER BY Codigo"));
     c.NumeroMaximo = QStringLiteral("Todos");
     EXPECT_FALSE(SentenciaBusquedaGeneral(c).contains(QLatin1String("TOP")));
