@@ -425,17 +425,8 @@ void TfGENEBUSG::GuardarConfiguracionBusqueda()
 void TfGENEBUSG::FormShow(TComponent *)
 {
     ServiciosFormularios().SetInternacionalizacion(*this);
-    QString modo = Parametro(kModalidad);
-    if (modo == u"Auto")
-        modo = CfgModalidadBusqueda;
-    if (modo == u"Directa")
-        ConmutarATipoBusqueda(QStringLiteral("D"));
-    else if (modo == u"Restrictiva")
-        ConmutarATipoBusqueda(QStringLiteral("R"));
-    else if (modo == u"Limitada")
-        ConmutarATipoBusqueda(QStringLiteral("L>>") + CfgBusquedaLimitada);
-    else
-        ConmutarATipoBusqueda(QStringLiteral("C"));
+    const QString modo = ModoPorDefecto();
+    ConmutarAModo(modo);
     if (FiltroRestrictivo.isEmpty() && Parametro(kMostrarSiempre) != u"SI") {
         if (modo == u"Filtrado")
             pbFiltrarClick(nullptr);
@@ -448,6 +439,24 @@ void TfGENEBUSG::FormShow(TComponent *)
         DBGrid1->SetFocus();
     else
         TextoABuscar->SetFocus();
+}
+
+QString TfGENEBUSG::ModoPorDefecto() const
+{
+    const QString modo = Parametro(kModalidad);
+    return modo == u"Auto" ? CfgModalidadBusqueda : modo;
+}
+
+void TfGENEBUSG::ConmutarAModo(const QString &Modo)
+{
+    if (Modo == u"Directa")
+        ConmutarATipoBusqueda(QStringLiteral("D"));
+    else if (Modo == u"Restrictiva")
+        ConmutarATipoBusqueda(QStringLiteral("R"));
+    else if (Modo == u"Limitada")
+        ConmutarATipoBusqueda(QStringLiteral("L>>") + CfgBusquedaLimitada);
+    else
+        ConmutarATipoBusqueda(QStringLiteral("C"));
 }
 
 void TfGENEBUSG::AlinearEtiqueta()
@@ -756,19 +765,12 @@ void TfGENEBUSG::pbConfigurarClick(TComponent *)
     if (Parametro(kFormatoRejilla) == u"Auto")
         CfgDBGridColumns.clear();
     GuardarConfiguracionBusqueda();
-    QString modo = Parametro(kModalidad);
-    if (modo == u"Auto")
-        modo = CfgModalidadBusqueda;
-    if (modo == u"Directa")
-        ConmutarATipoBusqueda(QStringLiteral("D"));
-    else if (modo == u"Restrictiva")
-        ConmutarATipoBusqueda(QStringLiteral("R"));
-    else if (modo == u"Limitada") {
-        if (TextoABuscar->Text().startsWith(kBuscarEn))
-            CfgBusquedaLimitada = ColumnaLimitada(TextoABuscar->Text());
-        ConmutarATipoBusqueda(QStringLiteral("L>>") + CfgBusquedaLimitada);
-    } else if (modo == u"Comprehensiva")
-        ConmutarATipoBusqueda(QStringLiteral("C"));
+    const QString modo = ModoPorDefecto();
+    if (modo == u"Filtrado")
+        return;
+    if (modo == u"Limitada" && TextoABuscar->Text().startsWith(kBuscarEn))
+        CfgBusquedaLimitada = ColumnaLimitada(TextoABuscar->Text());
+    ConmutarAModo(modo);
 }
 
 void TfGENEBUSG::pbImprimirClick(TComponent *)

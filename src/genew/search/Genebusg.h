@@ -116,6 +116,9 @@ private:
     QString Resultado() const;
     void PrepararRejilla();
     void AlinearEtiqueta();
+    // The default mode ("Auto": the last one used), and the switch to a mode by its name.
+    QString ModoPorDefecto() const;
+    void ConmutarAModo(const QString &Modo);
     bool conmutando_ = false;
 };
 

@@ -155,6 +155,40 @@ TEST_F(Procedimientos, AnInvalidRangeFromThePerColumnFilterRunsNothing)
               QStringList{QStringLiteral("¡El valor de Codigo es incorrecto! Repita por favor.")});
 }
 
+TEST_F(Procedimientos, TheConfigurationEditorChangesTheModeAndTheLimitAndIsStored)
+{
+    QString listas;
+    GanchosBusqueda().EditarRegistroINI = [&](const QString &Defecto, const QString &, const QString &Titulo,
+                                              const QString &, const QString &Opciones, const QString &) {
+        EXPECT_EQ(Defecto, TfGENEBUSG::ConfiguracionInicial);
+        EXPECT_EQ(Titulo, QStringLiteral("Configuración de la búsqueda"));
+        listas = Opciones;
+        return QStringLiteral("Número Máximo de Registros a Mostrar=Todos\r\nTiempo de Espera Máximo=Ilimitado\r\n"
+                              "Modalidad de Búsqueda por Defecto=Directa\r\nMostrar Resultados Siempre=SI\r\n"
+                              "Formato de Rejilla=Auto");
+    };
+    TModalScript guion;
+    guion.Answer([](TForm &form) {
+        auto &d = General(form);
+        d.pbConfigurar->Click();
+        EXPECT_EQ(d.pb_ConmutarBusqueda->Caption(), QStringLiteral("D"));
+        EXPECT_EQ(d.TextoABuscar->Text(), QStringLiteral("*"));
+        d.pbCancelar->Click();
+    });
+    BuscarDato(QStringLiteral("CLIENTE"), 0, {});
+    EXPECT_TRUE(listas.contains(QLatin1String("Tiempo de Espera Máximo=1,5,15,30,Ilimitado")));
+    EXPECT_EQ(DatosUsuario(QStringLiteral("DatosBusquedaG")),
+              QStringLiteral("CLIENTE:(NMRMostrar:Todos)(TEMáximo:Ilimitado)(MBDefecto:Directa)(MRSiempre:SI)"
+                             "(FRejilla:Auto)"));
+    // "Mostrar Resultados Siempre" searches as soon as the dialog opens: every row, no TOP.
+    guion.Answer([](TForm &form) {
+        auto &d = General(form);
+        EXPECT_EQ(d.ClientDataSet1->RecordCount(), 7);
+        d.pbCancelar->Click();
+    });
+    BuscarDato(QStringLiteral("CLIENTE"), 0, {});
+}
+
 TEST_F(Procedimientos, F2LimitsTheSearchToAChosenColumnAndTitleClicksSortInMemory)
 {
     QString preguntado;
