@@ -176,7 +176,7 @@ TEST_F(Procedimientos, TheConfigurationEditorChangesTheModeAndTheLimitAndIsStore
         d.pbCancelar->Click();
     });
     BuscarDato(QStringLiteral("CLIENTE"), 0, {});
-    EXPECT_TRUE(listas.contains(QLatin1String("Tiempo de Espera Máximo=1,5,15,30,Ilimitado")));
+    EXPECT_TRUE(listas.contains(QStringLiteral("Tiempo de Espera Máximo=1,5,15,30,Ilimitado")));
     EXPECT_EQ(DatosUsuario(QStringLiteral("DatosBusquedaG")),
               QStringLiteral("CLIENTE:(NMRMostrar:Todos)(TEMáximo:Ilimitado)(MBDefecto:Directa)(MRSiempre:SI)"
                              "(FRejilla:Auto)"));
