@@ -11,6 +11,7 @@
 #include <genew/menu/Pedimenu.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
@@ -175,6 +176,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
     enlace = std::make_unique<TEnlaceServicios>(servicio->Servicios());
+    CrearFormulariosBusqueda();
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);

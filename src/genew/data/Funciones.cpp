@@ -174,6 +174,13 @@ QString SepararPalabras(const QString &identificador)
     return resultado.replace(QStringLiteral("  "), QStringLiteral(" "));
 }
 
+QString GetAcronimoParametroCfg(const QString &Parametro)
+{
+    QString texto = Parametro;
+    texto.remove(QLatin1Char(' '));
+    return AbreviarTexto(texto, 1).remove(QLatin1Char('.'));
+}
+
 QString AbreviarTexto(const QString &texto, int letras)
 {
     const int n = std::max(1, letras);

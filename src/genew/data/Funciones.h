@@ -28,6 +28,9 @@ bool EsDigito(QChar caracter);
 QString SepararPalabras(const QString &identificador);
 // CodigoCliente with 3 letters -> Cod.Cliente.
 QString AbreviarTexto(const QString &texto, int letras);
+// The short key a configuration parameter is stored under: the initials of
+// every word but the last, then the last word ("Formato de Rejilla": "FRejilla").
+QString GetAcronimoParametroCfg(const QString &Parametro);
 // The memo's lines as a list indexed from 0; an invalid QVariant for an empty text.
 QVariant MemoAVariant(const QString &memo);
 QString Espacios(int cantidad);

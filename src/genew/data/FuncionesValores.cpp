@@ -24,12 +24,6 @@ TFormatSettings FormatoSQL()
     return formato;
 }
 
-QString FechaSQL(TDateTime fecha, bool conHora)
-{
-    const QString &formato = ParametrosAplicacion.FormatoFechaSQL;
-    return FormatDateTime(conHora ? formato + QStringLiteral(" hh:nn:ss") : formato, fecha, FormatoSQL());
-}
-
 bool EsFecha(const QVariant &valor, TDateTime &fecha)
 {
     if (valor.metaType() == QMetaType::fromType<TDateTime>()) {
@@ -76,6 +70,12 @@ bool EsReal(const QVariant &valor)
 }
 
 } // namespace
+
+QString FechaSQL(TDateTime fecha, bool conHora)
+{
+    const QString &formato = ParametrosAplicacion.FormatoFechaSQL;
+    return FormatDateTime(conHora ? formato + QStringLiteral(" hh:nn:ss") : formato, fecha, FormatoSQL());
+}
 
 int AnioDeFecha(TDateTime fecha)
 {
@@ -244,13 +244,13 @@ bool EsNumeroValido(const QString &texto, const QString &titulo)
     return false;
 }
 
-bool EsFechaValida(const QString &texto, const QString &titulo)
+bool EsEnteroCortoValido(const QString &texto, const QString &titulo)
 {
-    TDateTime fecha;
-    if (TryStrToDate(texto, fecha) && fecha > EncodeDate(1890, 1, 1))
+    int valor = 0;
+    if (TryStrToInt(texto, valor) && valor >= -32768 && valor <= 32767)
         return true;
     if (!titulo.isEmpty())
-        MensajeAviso(QStringLiteral("¡La fecha de ") + titulo + QStringLiteral(" es incorrecta! Repita por favor."));
+        MensajeAviso(QStringLiteral("¡El valor de ") + titulo + QStringLiteral(" es incorrecto! Repita por favor."));
     return false;
 }
 
@@ -262,6 +262,59 @@ bool EsHoraValida(const QString &texto, const QString &titulo)
     if (!titulo.isEmpty())
         MensajeAviso(QStringLiteral("¡La hora de ") + titulo + QStringLiteral(" es incorrecta! Repita por favor."));
     return false;
+}
+
+bool EsFechaValida(const QString &texto, const QString &titulo)
+{
+    TDateTime fecha;
+    if (TryStrToDate(texto, fecha) && fecha > EncodeDate(1890, 1, 1))
+        return true;
+    if (!titulo.isEmpty())
+        MensajeAviso(QStringLiteral("¡La fecha de ") + titulo + QStringLiteral(" es incorrecta! Repita por favor."));
+    return false;
+}
+
+bool CondicionUsuarioValida(const QString &condicion, const std::function<bool(const QString &)> &oculta)
+{
+    int parentesis = 0;
+    for (qsizetype i = 0; i < condicion.size(); ++i) {
+        const QChar c = condicion[i];
+        const QChar siguiente = i + 1 < condicion.size() ? condicion[i + 1] : QChar();
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            // A literal or a quoted name: up to its closing mark, doubled marks inside.
+            const QChar cierre = c == u'[' ? QChar(u']') : c;
+            const qsizetype inicio = i + 1;
+            for (++i; i < condicion.size(); ++i) {
+                if (condicion[i] != cierre)
+                    continue;
+                if (cierre != u']' && i + 1 < condicion.size() && condicion[i + 1] == cierre) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            if (i >= condicion.size())
+                return false;
+            if (c != u'\'' && oculta && oculta(condicion.mid(inicio, i - inicio)))
+                return false;
+            continue;
+        }
+        if (c == u';' || (c == u'-' && siguiente == u'-') || (c == u'/' && siguiente == u'*') ||
+            (c == u'*' && siguiente == u'/'))
+            return false;
+        if (c == u'(')
+            ++parentesis;
+        else if (c == u')' && --parentesis < 0)
+            return false;
+        else if (c.isLetter() || c == u'_' || c == u'@') {
+            const qsizetype inicio = i;
+            while (i + 1 < condicion.size() && (condicion[i + 1].isLetterOrNumber() || condicion[i + 1] == u'_'))
+                ++i;
+            if (oculta && oculta(condicion.mid(inicio, i - inicio + 1)))
+                return false;
+        }
+    }
+    return parentesis == 0;
 }
 
 QString TablaDeSentencia(const QString &sentencia)

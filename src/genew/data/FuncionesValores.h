@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace qvn {
 
@@ -29,6 +30,8 @@ TDateTime TextoAFechaHora(const QString &texto);
 // options hold "Desentrecomillar".
 QString ValorSQL(const QVariant &valor, const QString &opciones = QString());
 QString VariantATexto(const QVariant &valor);
+// The date in FormatoFechaSQL, followed by " hh:nn:ss" when conHora.
+QString FechaSQL(TDateTime fecha, bool conHora);
 int VariantAEntero(const QVariant &valor);
 QString SiNo(bool valor);
 double FloatValido(double valor, double defecto);
@@ -50,6 +53,8 @@ QString UnidadesEnLetras(const QString &escala, const QString &digitos);
 bool EsEnteroValido(const QString &texto, const QString &titulo);
 bool EsNumeroValido(const QString &texto, const QString &titulo);
 bool EsFechaValida(const QString &texto, const QString &titulo);
+// An integer from -32768 to 32767; its warning is EsEnteroValido's.
+bool EsEnteroCortoValido(const QString &texto, const QString &titulo);
 bool EsHoraValida(const QString &texto, const QString &titulo);
 
 QString TablaDeSentencia(const QString &sentencia);
@@ -58,6 +63,11 @@ bool EsTablaTemporal(const QString &tabla);
 // Range condition on a field; the type is a field-type name ("ftString",
 // "ftInteger", "ftSmallint", "ftFloat", "ftBCD", "ftDate", "ftDateTime") or "CAST_AS_INTEGER".
 QString CondicionRangoSQL(const QString &campo, const QString &desde, const QString &hasta, const QString &tipo);
+// A condition a user typed for a WHERE (a saved filter, a listing filter):
+// false when, outside its quoted literals, it holds ";" or a comment, when
+// its quotes or parentheses do not balance, or when it names a column that
+// Oculta hides from the user.
+bool CondicionUsuarioValida(const QString &condicion, const std::function<bool(const QString &)> &oculta = {});
 // Double quotes become single quotes, except inside quoted literals.
 QString AjustarNulosSQL(const QString &sentencia);
 

@@ -1,6 +1,7 @@
 #include "ArranqueMenu.h"
 
 #include "Pedimenu.h"
+#include "SeleccionOpciones.h"
 #include <genew/forms/MarcoFormularios.h>
 
 #include <genew/data/Funciones.h>
@@ -10,6 +11,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/GanchosBusqueda.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 
@@ -37,6 +39,9 @@ void RegistrarGanchosPrograma()
     TModuloDatos::Ganchos().VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
         if (GanchosArranque().VisualizarDetalle)
             GanchosArranque().VisualizarDetalle(Titulo, Texto);
+    };
+    GanchosBusqueda().SeleccionOpciones = [](const QString &Parametros, const QStringList &Opciones) {
+        return SeleccionOpciones(Parametros, Opciones);
     };
     GanchosFormularios().insert(QStringLiteral("AsignarDrawItem"), [](TForm *Form, TComponent *) {
         for (int i = 0; Form && i < Form->ComponentCount(); ++i) {

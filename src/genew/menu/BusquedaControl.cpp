@@ -1,7 +1,6 @@
 #include "BusquedaControl.h"
 
 #include "SeleccionOpciones.h"
-#include "ServiciosPrograma.h"
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
@@ -9,6 +8,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QCoreApplication>
@@ -78,10 +78,7 @@ void OnDblClick(TComponent *Sender)
         tabla = AsociarTabla(clave, edit->Name());
     if (tabla.isEmpty() || tabla == u"Ninguna")
         return;
-    QVariantList valores;
-    if (!BuscarDatoFiltrado(tabla, 0, QString(), valores) || valores.isEmpty())
-        return;
-    const QString codigo = valores.first().toString();
+    const QString codigo = BuscarDato(tabla, 0, {}).toList().value(0).toString();
     if (codigo.isEmpty())
         return;
     if (tabla == u"TEXTO")

@@ -16,6 +16,7 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/ui/Application.h>
 
@@ -465,12 +466,13 @@ void TfPEDIMENU::SeleccionarEmpresa()
         if (ok)
             codigos.append(QString::number(codigo));
     }
-    QVariantList valores;
-    if (!codigos.isEmpty() && BuscarDatoFiltrado &&
+    if (codigos.isEmpty())
+        return;
+    const QVariantList valores =
         BuscarDatoFiltrado(QStringLiteral("EMPRESA"), 0,
-                           QStringLiteral("Codigo IN (") + codigos.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                           valores) &&
-        !valores.isEmpty())
+                           QStringLiteral("Codigo IN (") + codigos.join(QStringLiteral(", ")) + QLatin1Char(')'), {})
+            .toList();
+    if (!valores.isEmpty())
         SesionAplicacion.CodigoEmpresa = valores.first().toInt();
 }
 

@@ -1,7 +1,6 @@
 // Joins the layers at start-up: the incidents the running service form
 // records reach the data module's incident file; the shared dialogs get the
-// form framework's configuration and standard keys; the company choice runs
-// the record search (a plain pick list until the search dialogs exist).
+// form framework's configuration and standard keys.
 #pragma once
 
 #include <genew/dialogs/ServiciosFormularios.h>
@@ -57,10 +56,5 @@ private:
     qvn::TServiciosAplicacion &servicios_;
     TServiciosFormulariosPrograma formularios_;
 };
-
-// The record search restricted by a condition: the first key value of the
-// chosen row in Valores; false when the user cancels. Tests replace it.
-extern std::function<bool(const QString &Tabla, int Indice, const QString &Filtro, QVariantList &Valores)>
-    BuscarDatoFiltrado;
 
 } // namespace qvn

@@ -233,6 +233,14 @@ public:
     // The table's columns (";" list) in column order; "CfgExtendida" adds
     // ",type,length" to each, "SinMemos" leaves text columns out.
     QString NombreCamposTabla(const QString &NombreTabla, const QString &Opciones = {});
+    // The same, one column per line ("Sin Campos Memo" read as "SinMemos").
+    QString ListaCamposTabla(const QString &NombreTabla, const QString &Condiciones = {});
+    // "Table", "Trigger", "Function", "Stored Procedure", "View" or "Other";
+    // general-database objects are asked again on the general database.
+    QString TipoObjetoSQLServer(const QString &NombreObjeto, const QString &NombreDatabase);
+    // The signed-in user's preferred search index of the table (setting
+    // "IndicesBusqueda", Tabla:Numero entries), or -1.
+    int IndiceBusquedaUsuario(const QString &NombreTabla);
 
     // Key text of the current row: its primary-key values in key order, each
     // followed by ";" (a date-time key field named ...Hora... as a time).

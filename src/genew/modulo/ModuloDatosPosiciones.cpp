@@ -130,6 +130,18 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
     return ListaCatalogo(resultado);
 }
 
+QString TModuloDatos::ListaCamposTabla(const QString &NombreTabla, const QString &Condiciones)
+{
+    QString condiciones = Condiciones;
+    condiciones.replace(QStringLiteral("Sin Campos Memo"), QStringLiteral("SinMemos"));
+    QString lista = NombreCamposTabla(NombreTabla, condiciones);
+    while (lista.contains(QLatin1String(";;")))
+        lista.replace(QStringLiteral(";;"), QStringLiteral(";"));
+    if (lista.endsWith(QLatin1Char(';')))
+        lista.chop(1);
+    return lista.replace(QLatin1Char(';'), CRLF);
+}
+
 QString TModuloDatos::PosicionActual(const TDataSet *Tabla)
 {
     if (!Tabla)

@@ -1,9 +1,11 @@
 // Small services of the data module for forms: exchange rates, index names by
 // suffix, copying equally named fields, copying rows between company
 // databases, refreshing a dataset in place, the users of the server's
-// processes and the search table of each control (BUSQUEDA.TXT).
+// processes, the search table of each control (BUSQUEDA.TXT), the kind of a
+// database object and the user's search index of a table.
 #include "ModuloDatos.h"
 
+#include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporales.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -298,6 +300,49 @@ void TModuloDatos::SetTablaBusqueda(const QString &NombreControl, const QString 
     }
     MensajeAviso(QStringLiteral("No ha sido posible grabar los datos en la tabla de búsquedas. Motivo: ") +
                  archivo.errorString());
+}
+
+QString TModuloDatos::TipoObjetoSQLServer(const QString &NombreObjeto, const QString &NombreDatabase)
+{
+    QString nombre = NombreObjeto;
+    nombre.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QStringLiteral("dbo."));
+    QString base = NombreDatabase;
+    const QString general = ParametrosAplicacion.AliasBaseDatosGeneral;
+    if (!general.isEmpty() && nombre.startsWith(general, Qt::CaseInsensitive) && nombre.contains(QLatin1Char('.'))) {
+        nombre = nombre.section(QLatin1Char('.'), 1);
+        base = QStringLiteral("DatabaseGeneral");
+    }
+    for (;;) {
+        const QString tipo = EjecutarSentenciaSQL(QStringLiteral("SELECT type_desc FROM SYS.OBJECTS WHERE name = ") +
+                                                      Entrecomillar(nombre),
+                                                  base, QStringLiteral("Silenciosa"));
+        if (tipo.startsWith(QLatin1String("SYSTEM_TABLE")) || tipo.startsWith(QLatin1String("USER_TABLE")))
+            return QStringLiteral("Table");
+        if (tipo.startsWith(QLatin1String("SQL_TRIGGER")))
+            return QStringLiteral("Trigger");
+        if (nombre.startsWith(QLatin1String("fnZembro")))
+            return QStringLiteral("Function");
+        if (nombre.startsWith(QLatin1String("spZembro")))
+            return QStringLiteral("Stored Procedure");
+        if (nombre.startsWith(QLatin1String("vwZembro")) || tipo.startsWith(QLatin1String("VIEW")))
+            return QStringLiteral("View");
+        if (base == u"DatabaseGeneral" || !EsTablaGeneral(nombre))
+            return QStringLiteral("Other");
+        base = QStringLiteral("DatabaseGeneral");
+    }
+}
+
+int TModuloDatos::IndiceBusquedaUsuario(const QString &NombreTabla)
+{
+    if (ParametrosAplicacion.DesactivarIndicesPorUsuarioEnBusquedas)
+        return -1;
+    // Entries name the table as the user sees it, without owner prefix.
+    const QString tabla = NombreTablaOriginal(NombreTablaReal(NombreTabla));
+    QString lineas = LeerConfiguracionUsuario(SesionAplicacion.CodigoUsuario, QStringLiteral("IndicesBusqueda"), {});
+    lineas.replace(QLatin1Char(':'), QLatin1Char('=')).replace(QLatin1Char(','), QStringLiteral("\r\n"));
+    bool ok = false;
+    const int indice = ValorParametro(tabla, lineas).toInt(&ok);
+    return ok ? indice : -1;
 }
 
 QString TModuloDatos::NombreEmpresaListados() const

@@ -6,6 +6,7 @@
 
 #include <genew/menu/Pedimenu.h>
 #include <genew/menu/ServiciosPrograma.h>
+#include <genew/search/GuionBusqueda.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/ui/Application.h>
 
@@ -19,11 +20,9 @@ protected:
         ModuloFixture::SetUp();
         qvn::ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
         qvn::ParametrosAplicacion.NombreBaseDatosGeneral = QStringLiteral("QVNGENERAL");
-        buscarOriginal = BuscarDatoFiltrado;
     }
     void TearDown() override
     {
-        BuscarDatoFiltrado = buscarOriginal;
         qvn::Application().SetMainForm(nullptr);
         qvn::TApplicationRegistry::Instance().DestroyComponents();
         qvn::Application().ResetTerminated();
@@ -42,7 +41,6 @@ protected:
     }
 
     TfPEDIMENU *principal = nullptr;
-    decltype(BuscarDatoFiltrado) buscarOriginal;
 };
 
 } // namespace qvn::test

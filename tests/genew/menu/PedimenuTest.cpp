@@ -125,19 +125,17 @@ TEST_F(Pedimenu, CompanyChangeAcceptedRefusedAndCancelledByAnOpenForm)
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
     Empresa(2, QStringLiteral("E2"));
     General(QStringLiteral("UPDATE USUARIO SET Empresas = ? WHERE Codigo = 'ADMIN'"), {QStringLiteral("1\r\n2")});
-    QString filtro;
-    int elegida = 5;
-    BuscarDatoFiltrado = [&](const QString &, int, const QString &Filtro, QVariantList &Valores) {
-        filtro = Filtro;
-        Valores = {elegida};
-        return true;
-    };
+    Empresa(5, QStringLiteral("E5"));
+    TModalScript guion;
+    TBusquedaVista vista;
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), 5, &vista));
 
     mensajes.Mostrados.clear();
-    principal->CambioEmpresa1Click(nullptr); // 5 is not among the user's companies
-    EXPECT_EQ(filtro, QStringLiteral("Codigo IN (1, 2)"));
-    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
-              QStringList{QStringLiteral("¡Ud. no tiene acceso a esta empresa!")});
+    principal->CambioEmpresa1Click(nullptr); // 5 is not among the user's companies: the search never offers it
+    EXPECT_EQ(vista.NombreTabla, QStringLiteral("EMPRESA"));
+    EXPECT_EQ(vista.FiltroRestrictivo, QStringLiteral("Codigo IN (1, 2)"));
+    EXPECT_EQ(vista.Filas, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty());
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 1);
     EXPECT_EQ(principal->Caption(), kCaptionEmpresa1);
 
@@ -147,12 +145,13 @@ TEST_F(Pedimenu, CompanyChangeAcceptedRefusedAndCancelledByAnOpenForm)
     TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
     ASSERT_TRUE(clientes);
     clientes->SetOnCloseQuery([](TComponent *, bool &CanClose) { CanClose = false; });
-    elegida = 2;
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), 2));
     principal->CambioEmpresa1Click(nullptr);
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 1);
     EXPECT_EQ(principal->MDIChildCount(), 1);
 
     clientes->SetOnCloseQuery(nullptr);
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), 2));
     principal->CambioEmpresa1Click(nullptr);
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
     EXPECT_EQ(principal->Caption(), QStringLiteral("Zembro ERP - E2: Dozazaz az Edovari"));
@@ -160,6 +159,7 @@ TEST_F(Pedimenu, CompanyChangeAcceptedRefusedAndCancelledByAnOpenForm)
     EXPECT_EQ(principal->MDIChildCount(), 0);
     EXPECT_EQ(ModuloDatos->Conexion(QStringLiteral("Database"))->DatabaseName(), QStringLiteral("QVNMODELO2"));
 
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), 2));
     principal->CambioEmpresa1Click(nullptr); // the same company again does nothing
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
 }
@@ -174,10 +174,8 @@ TEST_F(Pedimenu, ACompanyThatCannotBeOpenedLeavesTheActiveOneWholeAndSaysWhy)
     ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
     archivo.write(QByteArray(4096, 'x'));
     archivo.close();
-    BuscarDatoFiltrado = [](const QString &, int, const QString &, QVariantList &Valores) {
-        Valores = {2};
-        return true;
-    };
+    TModalScript guion;
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), 2));
     RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
     principal->AbrirPrograma(Item("Clientes1"), QStringLiteral("fFACTCLIE"));
     TModuloDatos *modulo = ModuloDatos;
@@ -416,10 +414,8 @@ TEST_F(Pedimenu, StartUpOpensMessagingAndACompanyChangeSetsTheMenuUpAgain)
 
     Empresa(2, QStringLiteral("E2"));
     General(QStringLiteral("UPDATE USUARIO SET Empresas = ? WHERE Codigo = 'ADMIN'"), {QStringLiteral("1\r\n2")});
-    BuscarDatoFiltrado = [](const QString &, int, const QString &, QVariantList &Valores) {
-        Valores = {2};
-        return true;
-    };
+    TModalScript guion;
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), 2));
     principal->CambioEmpresa1Click(nullptr);
     EXPECT_EQ(SesionAplicacion.CodigoEmpresa, 2);
     EXPECT_EQ(menus, 2); // and again after a company change

@@ -19,6 +19,7 @@
 #include <genew/menu/SeleccionOpciones.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/menu/ServiciosRejilla.h>
+#include <genew/search/GuionBusqueda.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/DateTime.h>
@@ -49,13 +50,11 @@ protected:
         SetRegistryFolder(folder.File(QStringLiteral("registro")));
         abrirOriginal = AbrirAsistenteIA;
         seleccionOriginal = SeleccionOpciones;
-        buscarOriginal = BuscarDatoFiltrado;
     }
     void TearDown() override
     {
         AbrirAsistenteIA = abrirOriginal;
         SeleccionOpciones = seleccionOriginal;
-        BuscarDatoFiltrado = buscarOriginal;
         GanchosFormularios().clear();
         OnPreguntarIA = nullptr;
         SetRegistryFolder({});
@@ -65,7 +64,6 @@ protected:
     }
     decltype(AbrirAsistenteIA) abrirOriginal;
     decltype(SeleccionOpciones) seleccionOriginal;
-    decltype(BuscarDatoFiltrado) buscarOriginal;
 };
 
 TEST_F(ServiciosFormularios, RegistryValuesBySpecification)
@@ -448,25 +446,28 @@ TEST_F(ServiciosFormularios, DoubleClickLookupThroughTheControlsSearchTable)
         EXPECT_EQ(Opciones.value(0), QStringLiteral("*Localizar una tabla adecuada ahora"));
         return respuesta;
     };
-    QStringList buscadas;
-    BuscarDatoFiltrado = [&buscadas](const QString &Tabla, int, const QString &, QVariantList &Valores) {
-        buscadas << Tabla;
-        Valores = {QStringLiteral("T1")};
-        return true;
-    };
+    // The user finds the code in the general search: its direct mode reaches it by value.
+    TModalScript guion;
+    test::TBusquedaVista primera, segunda;
+    guion
+        .Answer(test::ElegirEnBusqueda(QStringLiteral("*T1"), QStringLiteral("Codigo"), QStringLiteral("T1"), &primera))
+        .Answer(
+            test::ElegirEnBusqueda(QStringLiteral("*T1"), QStringLiteral("Codigo"), QStringLiteral("T1"), &segunda));
     // "Ninguna" is stored and never asks again.
     respuesta = QStringLiteral("No preguntar nunca más para este control");
     EjecutarGancho(QStringLiteral("OnDblClick"), form, otro);
     EjecutarGancho(QStringLiteral("OnDblClick"), form, otro);
     EXPECT_EQ(preguntas, 1);
     EXPECT_EQ(modulo->GetTablaBusqueda(QStringLiteral("EditOtro")), QStringLiteral("Ninguna"));
-    EXPECT_TRUE(buscadas.isEmpty());
+    EXPECT_EQ(guion.Pending(), 2);
     // The texts table: the chosen code's text fills the edit, and it is remembered.
     respuesta = QStringLiteral("Asociar permanentemente la tabla de Textos");
     EjecutarGancho(QStringLiteral("OnDblClick"), form, nota);
     EjecutarGancho(QStringLiteral("OnDblClick"), form, nota);
     EXPECT_EQ(preguntas, 2);
-    EXPECT_EQ(buscadas, (QStringList{QStringLiteral("TEXTO"), QStringLiteral("TEXTO")}));
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(primera.NombreTabla, QStringLiteral("TEXTO"));
+    EXPECT_EQ(segunda.NombreTabla, QStringLiteral("TEXTO"));
     EXPECT_EQ(nota->Text(), QStringLiteral("Portes pagados"));
     EXPECT_EQ(folder.Read(QStringLiteral("BUSQUEDA.TXT")), QByteArray("EditOtro=Ninguna\r\nEditNota=TEXTO\r\n"));
     // An empty table name removes the line.

@@ -1,0 +1,261 @@
+// The general search as a user runs it (pbBuscarClick: the SELECT built,
+// run through EjecutarQuery with the time-out "Ilimitado", the rows copied
+// into memory and shown) against the same SELECT run straight on the engine
+// reading every row, on a customer table of 1,000,000 rows (integer key, ten
+// columns, one memo) and on one of 100,000: (a) a word in 1% of the rows, TOP
+// 100; (b) a word in no row, also against SQLite's own built-in LIKE over the
+// same columns on a raw handle; (c) two words, restrictive; (d) direct by
+// code. Timed alternately in one run; the counters are the ratios.
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/search/ConsultaBusqueda.h>
+#include <genew/search/Genebusg.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/sql/Collation.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/StdCtrls.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <sqlite3.h>
+
+using namespace qvn;
+
+namespace {
+
+constexpr int kGrande = 1000000;
+constexpr int kPequena = 100000;
+
+int CompareCollation(void *, int la, const void *a, int lb, const void *b)
+{
+    return sql::CompareCiAi(static_cast<const char *>(a), la, static_cast<const char *>(b), lb);
+}
+
+struct Datos
+{
+    QTemporaryDir dir;
+    TComponent servicio;
+    std::unique_ptr<TModuloDatos> modulo;
+    sqlite3 *crudo = nullptr;
+
+    Datos()
+    {
+        sql::Engine &motor = sql::Engine::Instance();
+        motor.SetDataFolder(dir.path());
+        motor.CreateDatabase(QStringLiteral("QVNGENERAL"));
+        motor.CreateDatabase(QStringLiteral("QVNMODELO1"));
+        servicio.SetName(QStringLiteral("fGENEINIC"));
+        for (const auto &[nombre, base] :
+             {std::pair{"Database", "QVNMODELO1"}, std::pair{"DatabaseGeneral", "QVNGENERAL"}}) {
+            auto *conexion = new TQVNDatabase(&servicio);
+            conexion->SetName(QLatin1String(nombre));
+            conexion->SetDatabaseName(QLatin1String(base));
+            conexion->Open();
+        }
+        RegistrarFormularioServicio(&servicio);
+        ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
+        ParametrosAplicacion.DirectorioTrabajo = dir.path() + QLatin1Char('/');
+        ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
+        ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
+        ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
+        ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-banco");
+        modulo = std::make_unique<TModuloDatos>();
+        SesionAplicacion.CodigoUsuario = QStringLiteral("ADMIN");
+        Crear(QStringLiteral("CLIENTE"), kGrande);
+        Crear(QStringLiteral("CLIENTEP"), kPequena);
+    }
+    ~Datos() { sqlite3_close(crudo); }
+
+    void Crear(const QString &tabla, int filas)
+    {
+        modulo->Conexion(QStringLiteral("Database"))
+            ->Conexion()
+            ->Execute(QStringLiteral("CREATE TABLE dbo.%1 (Codigo INT NOT NULL, Nombre VARCHAR(60), Direccion "
+                                     "VARCHAR(60), Poblacion VARCHAR(40), Provincia VARCHAR(40), CodigoPostal "
+                                     "VARCHAR(10), Telefono VARCHAR(20), Email VARCHAR(60), FechaAlta DATETIME, "
+                                     "Importe DECIMAL(12,2), Notas TEXT, CONSTRAINT %1_Clave1 PRIMARY KEY (Codigo))")
+                          .arg(tabla));
+        if (!crudo) {
+            sqlite3_open_v2((dir.path() + QStringLiteral("/qvnmodelo1.db")).toUtf8().constData(), &crudo,
+                            SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_create_collation_v2(crudo, sql::kCollationName, SQLITE_UTF8, nullptr, CompareCollation, nullptr);
+            sqlite3_busy_timeout(crudo, 5000);
+            sqlite3_exec(crudo, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(crudo, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        const QByteArray texto =
+            QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)").arg(tabla).toUtf8();
+        sqlite3_prepare_v2(crudo, texto.constData(), -1, &insert, nullptr);
+        static const char *const poblaciones[] = {"Madrid", "Sevilla", "Bilbao", "Valencia", "Zaragoza"};
+        for (int n = 1; n <= filas; ++n) {
+            // One row in a hundred holds the word "zafiro" in its name.
+            const QByteArray nombre =
+                (n % 100 == 0 ? QStringLiteral("Comercial Zafiro %1 SL") : QStringLiteral("Cliente García %1 SA"))
+                    .arg(n)
+                    .toUtf8();
+            const QByteArray direccion = QStringLiteral("Calle Mayor %1").arg(n % 500).toUtf8();
+            const QByteArray email = QStringLiteral("cliente%1@correo.es").arg(n).toUtf8();
+            const QByteArray notas =
+                QStringLiteral("Observaciones del cliente %1: entrega por la mañana").arg(n).toUtf8();
+            sqlite3_bind_int(insert, 1, n);
+            sqlite3_bind_text(insert, 2, nombre.constData(), int(nombre.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, direccion.constData(), int(direccion.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, poblaciones[n % 5], -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 5, poblaciones[(n / 5) % 5], -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 6, "28001", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 7, "910000000", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 8, email.constData(), int(email.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 9, "2024-01-01 00:00:00.000", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 10, "125.50", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 11, notas.constData(), int(notas.size()), SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(crudo, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};
+
+Datos *datos = nullptr;
+TfGENEBUSG *dialogo = nullptr;
+
+double Segundos(std::chrono::steady_clock::time_point inicio)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+void Preparar(const QString &tabla)
+{
+    dialogo->NombreTabla = tabla;
+    dialogo->FiltroRestrictivo.clear();
+    dialogo->CamposVisibles.clear();
+    dialogo->Opciones.clear();
+    dialogo->ListaCampos =
+        datos->modulo->ListaCamposTabla(tabla, QStringLiteral("CfgExtendida")).split(QStringLiteral("\r\n"));
+    dialogo->FiltroCamposInicial.clear();
+    for (const QString &linea : dialogo->ListaCampos)
+        dialogo->FiltroCamposInicial << linea.section(QLatin1Char(','), 0, 0) + QLatin1Char('=');
+    dialogo->FiltroCampos = dialogo->FiltroCamposInicial;
+    dialogo->Configuracion = QStringList{
+        QStringLiteral("Número Máximo de Registros a Mostrar=100"), QStringLiteral("Tiempo de Espera Máximo=Ilimitado"),
+        QStringLiteral("Modalidad de Búsqueda por Defecto=Auto"), QStringLiteral("Mostrar Resultados Siempre=NO"),
+        QStringLiteral("Formato de Rejilla=Auto")};
+}
+
+// The search as the user runs it: rows in memory, number of rows.
+double Dialogo(const QString &tabla, const QString &texto, int &filas)
+{
+    Preparar(tabla);
+    dialogo->TextoABuscar->SetText(texto);
+    const auto inicio = std::chrono::steady_clock::now();
+    dialogo->pbBuscarClick(nullptr);
+    const double s = Segundos(inicio);
+    filas = dialogo->ClientDataSet1->Active() ? dialogo->ClientDataSet1->RecordCount() : -1;
+    return s;
+}
+
+// The same SELECT straight on the engine, every value of every row read.
+double Motor(const QString &tabla, const QString &texto)
+{
+    Preparar(tabla);
+    TConsultaBusqueda c;
+    c.NombreTabla = tabla;
+    c.ListaCampos = dialogo->ListaCampos;
+    c.FiltroCampos = texto.startsWith(QLatin1Char('*')) ? AsignarValoresDirectos(texto, dialogo->FiltroCamposInicial)
+                                                        : dialogo->FiltroCamposInicial;
+    c.Texto = texto;
+    c.NumeroMaximo = QStringLiteral("100");
+    c.CamposIndice = QStringLiteral("Codigo");
+    const QString sentencia = SentenciaBusquedaGeneral(c);
+    const auto inicio = std::chrono::steady_clock::now();
+    auto consulta = datos->modulo->Conexion(QStringLiteral("Database"))->Conexion()->Prepare(sentencia);
+    consulta->Execute();
+    QVariant v;
+    while (consulta->Next())
+        for (int i = 0; i < consulta->ColumnCount(); ++i)
+            v = consulta->Value(i);
+    benchmark::DoNotOptimize(v);
+    return Segundos(inicio);
+}
+
+// SQLite's own LIKE (ASCII case-insensitive) over the same columns.
+double Propio(const QString &tabla, const char *palabra)
+{
+    const QByteArray texto =
+        QStringLiteral("SELECT * FROM %1 WHERE (ifnull(Codigo,'')||' '||ifnull(Nombre,'')||' '||ifnull(Direccion,'')"
+                       "||' '||ifnull(Poblacion,'')||' '||ifnull(Provincia,'')||' '||ifnull(CodigoPostal,'')||' '||"
+                       "ifnull(Telefono,'')||' '||ifnull(Email,'')||' '||ifnull(FechaAlta,'')||' '||ifnull(Importe,'')"
+                       "||' '||ifnull(Notas,'')) LIKE '%%%2%%' ORDER BY Codigo LIMIT 100")
+            .arg(tabla, QLatin1String(palabra))
+            .toUtf8();
+    const auto inicio = std::chrono::steady_clock::now();
+    sqlite3_stmt *consulta = nullptr;
+    sqlite3_prepare_v2(datos->crudo, texto.constData(), -1, &consulta, nullptr);
+    while (sqlite3_step(consulta) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(consulta); ++i)
+            benchmark::DoNotOptimize(sqlite3_column_text(consulta, i));
+    sqlite3_finalize(consulta);
+    return Segundos(inicio);
+}
+
+struct Caso
+{
+    const char *nombre;
+    const char *texto;
+    int filas; // expected rows on the large table
+};
+const Caso kCasos[] = {{"a_palabra_1pc", "zafiro", 100},
+                       {"b_palabra_ninguna", "quimera", 0},
+                       {"c_restrictiva", "&zafiro,madrid", 100},
+                       {"d_directa", "*500000", 1}};
+
+void Busqueda(benchmark::State &state)
+{
+    const Caso &caso = kCasos[state.range(0)];
+    const QString texto = QString::fromUtf8(caso.texto);
+    double grandeDialogo = 0, grandeMotor = 0, pequenaDialogo = 0, pequenaMotor = 0, propio = 0;
+    int filas = 0, filasPequena = 0;
+    for (auto _ : state) {
+        grandeDialogo += Dialogo(QStringLiteral("CLIENTE"), texto, filas);
+        grandeMotor += Motor(QStringLiteral("CLIENTE"), texto);
+        pequenaDialogo += Dialogo(QStringLiteral("CLIENTEP"), texto, filasPequena);
+        pequenaMotor += Motor(QStringLiteral("CLIENTEP"), texto);
+        if (state.range(0) == 1)
+            propio += Propio(QStringLiteral("CLIENTE"), "quimera");
+    }
+    if (filas != caso.filas)
+        state.SkipWithError("the search did not find the expected rows");
+    const double n = double(state.iterations());
+    state.counters["ratio_motor"] = grandeDialogo / grandeMotor;
+    state.counters["ratio_1M_100k"] = grandeDialogo / pequenaDialogo;
+    state.counters["ms_1M"] = 1000 * grandeDialogo / n;
+    state.counters["ms_motor_1M"] = 1000 * grandeMotor / n;
+    state.counters["ms_100k"] = 1000 * pequenaDialogo / n;
+    if (propio > 0) {
+        state.counters["ratio_like_sqlite"] = grandeDialogo / propio;
+        state.counters["ms_like_sqlite_1M"] = 1000 * propio / n;
+    }
+}
+BENCHMARK(Busqueda)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    TGuardedApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Datos d;
+    datos = &d;
+    dialogo = TForm::Create<TfGENEBUSG>(&TApplicationRegistry::Instance());
+    benchmark::RunSpecifiedBenchmarks();
+    TApplicationRegistry::Instance().DestroyComponents();
+    return 0;
+}
