@@ -11,6 +11,7 @@
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>
+#include <masters/RegistroMaestros.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
 #include <platform/sql/SqlEngine.h>
@@ -143,6 +144,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     SesionAplicacion.IdiomaAplicacion = P.ParametroIdioma;
 
     RegistrarGanchosPrograma();
+    RegistrarFormsMaestros();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
