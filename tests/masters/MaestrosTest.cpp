@@ -265,7 +265,7 @@ TEST_F(Maestros, CurrencyGridCases)
     Poner(form, "Descripcion", QStringLiteral("Euro"));
     Poner(form, "Redondeo", QStringLiteral("S"));
     Poner(form, "Decimales", QStringLiteral("7"));
-    Poner(form, "Cambio", QStringLiteral("1234,5"));
+    form->Table1->FieldByName(QStringLiteral("Cambio"))->SetAsFloat(1234.5);
     form->DBGrid1->SetSelectedIndex(1); // Redondeo is checked whatever column is selected
     form->pbConformeClick(nullptr);
     EXPECT_TRUE(mensajes.mostrados.empty());

@@ -2,6 +2,7 @@
 // deletion check against the invoices in the block, and the lookups.
 #include <genew/menu/MenuFixture.h>
 
+#include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <masters/Factseri.h>
@@ -25,6 +26,7 @@ protected:
         RegistrarFormsMaestros();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
         ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("SERIE"), QStringLiteral("FPAGO")}));
     }
     TfFACTSERI *Abrir()
     {

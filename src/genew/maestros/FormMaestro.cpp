@@ -82,7 +82,12 @@ QPixmap Glifo(QStyle::StandardPixmap Icono)
 
 TServiciosMaestro &ServiciosMaestro()
 {
-    static TServiciosMaestro servicios{BuscarEnListaPrograma, {}, {}, {}, {}, DuplicarPorRegistro};
+    static TServiciosMaestro servicios = [] {
+        TServiciosMaestro s;
+        s.BuscarDatoEnTabla = BuscarEnListaPrograma;
+        s.AgregarConDuplicacion = DuplicarPorRegistro;
+        return s;
+    }();
     return servicios;
 }
 
@@ -149,10 +154,15 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaraci
     PanelControl =
         Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(33); });
     CrearNavegador();
-    if (Rejilla())
+    if (Rejilla()) {
         CrearRejilla();
-    else
-        CrearFicha();
+    } else {
+        int alto = CrearFicha();
+        CrearPiezas(alto);
+        // A fitted window ends where its controls and the navigator panel end.
+        if (declaracion_.Dimension == TDeclaracionMaestro::TDimension::AlturaAjustada)
+            SetClientSize(declaracion_.Ancho, MainMenu1->height() + alto + PanelControl->Height());
+    }
 
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecord(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPost(DataSet); });
@@ -160,7 +170,9 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaraci
     Table1->SetBeforeDelete([this](TDataSet *DataSet) { Table1BeforeDelete(DataSet); });
     if (Rejilla())
         Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEdit(DataSet); });
-    Table1->SetAfterScroll([](TDataSet *DataSet) { TablaAfterScroll(DataSet); });
+    Table1->SetAfterScroll([this](TDataSet *DataSet) { Table1AfterScroll(DataSet); });
+    if (TablaDetalle)
+        Table1->SetBeforeCancel([this](TDataSet *DataSet) { Table1BeforeCancel(DataSet); });
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
     SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
@@ -176,6 +188,16 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaraci
             marco->resize(marco->width(),
                           PanelControl->Top() + PanelControl->Height() + SesionAplicacion.AlturaMarcoVentana);
     });
+}
+
+// The components go in reverse order: no handler of the form may run on what is gone.
+TFormMaestro::~TFormMaestro()
+{
+    DataSource1->SetOnStateChange(nullptr);
+    if (EditCodigo)
+        EditCodigo->SetOnExit(nullptr);
+    if (DBGrid1)
+        DBGrid1->SetOnColExit(nullptr);
 }
 
 void TFormMaestro::CrearMenu()
@@ -275,7 +297,7 @@ void TFormMaestro::CrearNavegador()
     }
 }
 
-void TFormMaestro::CrearFicha()
+int TFormMaestro::CrearFicha()
 {
     Panel2 = Add<TPanel>(this, QStringLiteral("Panel2"), TAlign::alClient);
     int y = 10;
@@ -317,6 +339,7 @@ void TFormMaestro::CrearFicha()
             y += 29;
         }
     }
+    return y + 8;
 }
 
 void TFormMaestro::CrearRejilla()
@@ -372,6 +395,8 @@ void TFormMaestro::FormCreate(TComponent *)
     }
     if (!AbrirTablasForm(this))
         return;
+    ComprobarPiezas();
+    Table1AfterScroll(Table1);
     if (TField *clave = CampoClave(); clave && Rejilla())
         clave->SetOnChange([this](TField *) { CampoClaveChange(nullptr); });
     for (const TColumnaMaestro &c : declaracion_.Columnas)
@@ -461,8 +486,11 @@ void TFormMaestro::AgregarClick(TComponent *)
     NuevoRegistroEnPantalla();
 }
 
+// Grids start the next row after the post already (Table1AfterPost).
 void TFormMaestro::NuevoRegistroEnPantalla()
 {
+    if (Table1->State() == TDataSetState::dsInsert)
+        return;
     if (Rejilla()) {
         DBGrid1->SetFocus();
         DBGrid1->SetSelectedIndex(0);
@@ -663,7 +691,10 @@ void TFormMaestro::EliminacionMultiple1Click(TComponent *)
 
 void TFormMaestro::Table1BeforeDelete(TDataSet *DataSet)
 {
+    EstaBorrandoDatos = true;
+    const auto fin = OnScopeExit([this] { EstaBorrandoDatos = false; });
     ComprobarEliminacion();
+    LimpiarDetalle(true);
     DataSetBeforeDeleteStandard(DataSet);
 }
 
@@ -789,8 +820,11 @@ void TFormMaestro::Table1AfterPost(TDataSet *DataSet)
 void TFormMaestro::Table1BeforePost(TDataSet *DataSet)
 {
     EstadoAnterior = Table1->State();
-    if (!SaliendoPorCancelar())
+    if (!SaliendoPorCancelar()) {
         ComprobarRegistro();
+        if (!ValidacionWinControl(nullptr))
+            Abort();
+    }
     DataSetBeforePostStandard(DataSet);
 }
 

@@ -6,11 +6,20 @@
 // columns, titles, value lists, defaults and its own checks (the virtual
 // members), in a TDeclaracionMaestro handed to the constructor.
 //
+// The optional pieces of the masters that describe a person or a firm
+// (PiezasMaestro.cpp) are switched on by the declaration's Piezas: the photo
+// kept in the attachment table, the master's own detail table and the
+// clean-up of the rows this window entered under an abandoned new record, the
+// question on a repeated tax identifier, the ledger-account rule with its
+// offer to create the account, and the Key=Value editor of settings memos.
+//
 // Services of other units that are reached through ServiciosMaestro() while
 // they are not built: the record search over the open table, the filter
-// dialog, the programmable listing, the copy to other companies and the
-// electronic documentation. An empty one says that the service is not
-// available; the search falls back on the plain pick list of the program.
+// dialog, the programmable listing, the copy to other companies, the
+// electronic documentation, the photo store, the account maintenance and the
+// Key=Value editor. An empty one says that the service is not available (the
+// pieces' do nothing); the search falls back on the plain pick list of the
+// program, the ledger accounts' length on no limit.
 #pragma once
 
 #include <platform/data/DataSet.h>
@@ -26,6 +35,7 @@ namespace qvn {
 
 class TColumn;
 class TDataSet;
+class TImage;
 class TDBComboBox;
 class TDBEdit;
 class TField;
@@ -43,6 +53,25 @@ struct TServiciosMaestro
     std::function<void(const QString &NombreTabla, const QString &Clave)> DocumentacionElectronica;
     // Gives the new row of the table the non-key values of the row at Posicion.
     std::function<void(TQVNTable *Tabla, const QString &Posicion)> AgregarConDuplicacion;
+    // The photo of a record in BLOBTAB: stores the file (an empty path removes
+    // it) and reads it back into the image (empty when there is none).
+    std::function<void(const QString &NombreTabla, const QString &Clave, TImage *Foto, const QString &Ruta)>
+        SetFotoEnBLOBTAB;
+    std::function<void(const QString &NombreTabla, const QString &Clave, const QString &Campo, TImage *Foto)>
+        GetFotoEnBLOBTAB;
+    // The picture file the user chooses; false when cancelled.
+    std::function<bool(const QString &Titulo, const QString &Filtro, QString &Archivo)> DialogoAbrirFoto;
+    // Offers the record of a table for maintenance in a mode ("Insertar");
+    // true when it was stored.
+    std::function<bool(const QString &Tabla, const QString &Posicion, const QString &Campos, const QString &Valores,
+                       const QString &Modo)>
+        MantenerRegistroSinTabla;
+    // The digits of the ledger accounts (0: no limit).
+    std::function<int()> DigitosCuentas;
+    // The Key=Value editor: the text as the user left it.
+    std::function<QString(const QString &Texto, const QString &Defectos, const QString &Opciones,
+                          const QString &Titulos, const QString &Titulo)>
+        EditarRegistroINI;
 };
 TServiciosMaestro &ServiciosMaestro();
 
@@ -61,6 +90,27 @@ struct TColumnaMaestro
     // A lookup column: shows ResultadoLookup of the row of TablaLookup whose
     // ClaveLookup equals this table's CampoLookup, and writes the chosen row's key.
     QString TablaLookup, ClaveLookup, ResultadoLookup, CampoLookup;
+};
+
+// A memo column of Key=Value lines and the keys the editor offers.
+struct TEditorINI
+{
+    QString Campo;
+    QString Defectos; // Key=Value lines: the keys, their order and defaults
+    QString Opciones; // per key the values of its drop-down
+};
+
+struct TPiezasMaestro
+{
+    bool Foto = false;
+    // The master's own detail table and its column that holds the master's key.
+    QString TablaDetalle, CampoDetalle;
+    // The noun of the repeated-CIF question ("Agente"); empty: no question.
+    QString NombreCIF;
+    QString SiguienteCIF; // the control the focus goes on to on "SI"
+    // The ledger-account rule on CuentaContable.
+    bool CuentaContable = false;
+    QList<TEditorINI> EditoresINI;
 };
 
 struct TDeclaracionMaestro
@@ -101,6 +151,7 @@ struct TDeclaracionMaestro
     QList<std::tuple<QString, TFieldType, int>> Campos;
     QList<TColumnaMaestro> Columnas;
     QList<QPair<QString, QString>> Defectos;
+    TPiezasMaestro Piezas;
 };
 
 class TFormMaestro : public TForm
@@ -108,6 +159,7 @@ class TFormMaestro : public TForm
     QVN_PUBLISHED
 public:
     TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaracionMaestro Declaracion);
+    ~TFormMaestro() override;
 
     const TDeclaracionMaestro &Declaracion() const { return declaracion_; }
     bool Rejilla() const { return declaracion_.Disposicion == TDeclaracionMaestro::TDisposicion::Rejilla; }
@@ -129,6 +181,14 @@ public:
     TSpeedButton *pbConforme = nullptr, *pbCancelar = nullptr, *pbPrimero = nullptr, *pbAnterior = nullptr,
                  *pbSiguiente = nullptr, *pbUltimo = nullptr, *pbRefrescar = nullptr, *pbEliminar = nullptr,
                  *pbAgregar = nullptr, *pbSalir = nullptr;
+    // Pieces, when declared.
+    TPanel *PanelFoto = nullptr;
+    TImage *Foto = nullptr;
+    TPopupMenu *MenuFoto = nullptr;
+    TQVNTable *TablaDetalle = nullptr;
+    TQVNDataSource *DSDetalle = nullptr;
+    TQVNDBGrid *DBGridDetalle = nullptr;
+    bool EstaBorrandoDatos = false;
     int IndiceBusqueda = 0;
     QString PosicionRegistroDuplicacion;
     TDataSetState EstadoAnterior = TDataSetState::dsInactive;
@@ -168,6 +228,17 @@ public:
     void DBGrid1KeyPress(TComponent *Sender, QChar &Key);
     void DBGrid1DblClick(TComponent *Sender);
     void BuscarDatosDBEdit(TComponent *Sender);
+    void Table1AfterScroll(TDataSet *DataSet);
+    void Table1BeforeCancel(TDataSet *DataSet);
+    void Examinar1Click(TComponent *Sender);
+    void BorrarlaImgen1Click(TComponent *Sender);
+    // A file dropped on the photo panel (the first of several).
+    void FotoSoltada(const QStringList &Archivos);
+    void EditCIFExit(TComponent *Sender);
+    // The ledger-account rule for the control left (nullptr: before a post).
+    bool ValidacionWinControl(TComponent *Sender);
+    // The photo's key: the key values joined by '|'.
+    QString ClaveFoto() const;
 
 protected:
     // A master's own checks. Each fails by raising the silent abort (Abort()).
@@ -181,16 +252,21 @@ protected:
     virtual void ComprobarRangoClave(const QString &Texto);
     // Double click and F2 in the grid, and F2 in an edit.
     virtual void DobleClickRejilla() {}
-    virtual void BuscarDatosEdit(TComponent *) {}
+    // By default the Key=Value editor of a settings memo and the account search.
+    virtual void BuscarDatosEdit(TComponent *Sender);
     // Whether the selected grid column holds one of its values.
     bool ValorEnLista(const TColumn *Columna) const;
     // True while the focus is on the cancel button (checks do not apply).
     bool SaliendoPorCancelar() const;
 
 private:
+    void CrearPiezas(int &Alto);
+    void ComprobarPiezas();
+    void LimpiarDetalle(bool Todo);
     void CrearNavegador();
     void CrearMenu();
-    void CrearFicha();
+    // The field layout's controls; answers the height they take.
+    int CrearFicha();
     void CrearRejilla();
     void CrearLookups();
     void Dimensionar();
@@ -203,6 +279,7 @@ private:
 
     TDeclaracionMaestro declaracion_;
     bool claveCambiada_ = false;
+    QStringList detalleInsertado_; // keys of the detail rows entered under a new record
     bool comprobandoSalida_ = false;
 };
 
