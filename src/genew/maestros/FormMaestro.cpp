@@ -140,6 +140,13 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaraci
 
     MainMenu1 = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
     CrearMenu();
+    // The lookup lists open before the table whose rows look into them.
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        if (!c.TablaLookup.isEmpty())
+            Add<TQVNTable>(QStringLiteral("Tabla") + c.Campo, [&c](TQVNTable &t) {
+                t.SetDatabaseName(QStringLiteral("QVNPDX"));
+                t.SetTableName(c.TablaLookup);
+            });
     Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [this](TQVNTable &t) {
         t.SetDatabaseName(QStringLiteral("QVNPDX"));
         t.SetTableName(declaracion_.Tabla);
@@ -362,17 +369,14 @@ void TFormMaestro::CrearRejilla()
     });
 }
 
-// Lookup columns: a table of the list's rows and a lookup field that shows
-// the row's value; the general database's tables are read there.
+// Lookup columns: a lookup field over the list's table that shows the row's
+// value; the general database's tables are read there.
 void TFormMaestro::CrearLookups()
 {
     for (const TColumnaMaestro &c : declaracion_.Columnas) {
         if (c.TablaLookup.isEmpty())
             continue;
-        auto *lista = Add<TQVNTable>(QStringLiteral("Tabla") + c.Campo, [&c](TQVNTable &t) {
-            t.SetDatabaseName(QStringLiteral("QVNPDX"));
-            t.SetTableName(c.TablaLookup);
-        });
+        auto *lista = static_cast<TQVNTable *>(FindComponent(QStringLiteral("Tabla") + c.Campo));
         auto *campo = new TField(this, Table1, c.Campo, TFieldType::ftString, 40, TFieldKind::fkLookup);
         campo->SetLookupDataSet(lista);
         campo->SetKeyFields(c.CampoLookup);
