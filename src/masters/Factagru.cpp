@@ -4,7 +4,7 @@ namespace qvn {
 
 namespace {
 
-TDeclaracionMaestro Declaracion()
+TDeclaracionMaestro DeclaracionTiposAgrupacion()
 {
     TDeclaracionMaestro d;
     d.Caption = QStringLiteral("Maestro de Tipos de Agrupación");
@@ -48,7 +48,8 @@ const TMetaClass &TfFACTAGRU::StaticMetaClass()
     return meta;
 }
 
-TfFACTAGRU::TfFACTAGRU(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTAGRU"), Declaracion())
+TfFACTAGRU::TfFACTAGRU(TComponent *AOwner)
+    : TFormMaestro(AOwner, QStringLiteral("fFACTAGRU"), DeclaracionTiposAgrupacion())
 {}
 
 } // namespace qvn

@@ -4,7 +4,7 @@ namespace qvn {
 
 namespace {
 
-TDeclaracionMaestro Declaracion()
+TDeclaracionMaestro DeclaracionMonedas()
 {
     TDeclaracionMaestro d;
     d.Caption = QStringLiteral("Maestro de Monedas");
@@ -43,7 +43,7 @@ const TMetaClass &TfFACTMONE::StaticMetaClass()
     return meta;
 }
 
-TfFACTMONE::TfFACTMONE(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTMONE"), Declaracion())
+TfFACTMONE::TfFACTMONE(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTMONE"), DeclaracionMonedas())
 {}
 
 } // namespace qvn

@@ -4,7 +4,7 @@ namespace qvn {
 
 namespace {
 
-TDeclaracionMaestro Declaracion()
+TDeclaracionMaestro DeclaracionFormasPago()
 {
     TDeclaracionMaestro d;
     d.Caption = QStringLiteral("Maestro de Formas de Pago");
@@ -87,7 +87,7 @@ const TMetaClass &TfFACTPAGO::StaticMetaClass()
     return meta;
 }
 
-TfFACTPAGO::TfFACTPAGO(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTPAGO"), Declaracion())
+TfFACTPAGO::TfFACTPAGO(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTPAGO"), DeclaracionFormasPago())
 {}
 
 } // namespace qvn

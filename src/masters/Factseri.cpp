@@ -35,7 +35,7 @@ TColumnaMaestro Lookup(const char *campo, const char *titulo, const char *tabla,
     return c;
 }
 
-TDeclaracionMaestro Declaracion()
+TDeclaracionMaestro DeclaracionSeries()
 {
     TDeclaracionMaestro d;
     d.Caption = QStringLiteral("Maestro de Series");
@@ -86,7 +86,7 @@ const TMetaClass &TfFACTSERI::StaticMetaClass()
     return meta;
 }
 
-TfFACTSERI::TfFACTSERI(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTSERI"), Declaracion())
+TfFACTSERI::TfFACTSERI(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTSERI"), DeclaracionSeries())
 {}
 
 const QStringList &TfFACTSERI::ModalidadesIVA()

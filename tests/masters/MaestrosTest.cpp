@@ -3,6 +3,7 @@
 // into the controls, and the scripted answers of the message service.
 #include <genew/menu/MenuFixture.h>
 
+#include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
@@ -16,6 +17,7 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 
+#include <QDir>
 #include <QTest>
 
 using namespace qvn;
@@ -34,7 +36,7 @@ protected:
         servicios = ServiciosMaestro();
         RegistrarFormsMaestros();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
         mensajes.mostrados.clear();
     }
     void TearDown() override
@@ -74,7 +76,7 @@ TEST_F(Maestros, EachMenuItemOpensItsFormWithItsCaption)
         {"FormasPago1", "fFACTPAGO", "Maestro de Formas de Pago", "dbo.FPAGO"},
         {"Monedas1", "fFACTMONE", "Maestro de Monedas", "dbo.MONEDA"},
         {"TiposAgrupacin1", "fFACTAGRU", "Maestro de Tipos de Agrupación", "dbo.AGRPCION"},
-        {"MaestrodeSeries1", "fFACTSERI", "Maestro de Series", "SERIE"},
+        {"MaestrodeSeries1", "fFACTSERI", "Maestro de Series", "dbo.SERIE"},
     };
     for (const auto &c : casos) {
         auto *form = Abrir<TFormMaestro>(c.item, c.form);
@@ -322,4 +324,57 @@ TEST_F(Maestros, GroupingTypeWithAnEmptyCodeIsNeverStored)
     form->pbConformeClick(nullptr);
     EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert);
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM AGRPCION")).toInt(), 1);
+}
+
+// Pictures of the four windows with rows, and of the currencies while a row
+// is edited, written where QVN_CAPTURAS says (nothing without it).
+TEST_F(Maestros, PicturesOfTheWindowsWithRows)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS names no folder";
+    ASSERT_TRUE(ExistenciaTablasOK(
+        {QStringLiteral("FPAGO"), QStringLiteral("MONEDA"), QStringLiteral("AGRPCION"), QStringLiteral("SERIE")}));
+    Empresa(QStringLiteral("INSERT INTO FPAGO (Codigo, Descripcion, DescripcionAmpliada, NumeroEfectos, DiasPrimero, "
+                           "DiasCadencia, DiasNaturales, TipoFechaBase, AFavorLibrado, EmitirRecibos, "
+                           "VencimientosFactura, DomiciliacionFactura, SituacionEfecto, SituacionEfectoPago, "
+                           "CodigoPagoFacturae) VALUES (1, 'Giro a 30 y 60 días', 'Dos recibos domiciliados', 2, "
+                           "30, 30, 'NO', 'Factura', 'SI', 'SI', 'SI', 'SI', 'Remesable', 'Iniciativa Propia', "
+                           "'02-Recibo Domiciliado'), (2, 'Contado', '', 1, 0, 0, 'NO', 'Factura', 'SI', 'NO', "
+                           "'SI', 'NO', 'No Remesable', 'Iniciativa Propia', '01-Al contado')"));
+    Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Redondeo, Decimales, "
+                           "AbreviaturaInternacional) VALUES (1, 'Euro', 'EUR', 1, 'SI', 2, 'EUR'), "
+                           "(2, 'Dólar estadounidense', 'USD', 1.0825, 'SI', 2, 'USD'), "
+                           "(3, 'Yen japonés', 'JPY', 1623.4, 'NO', 0, 'JPY')"));
+    Empresa(QStringLiteral("INSERT INTO AGRPCION VALUES ('01', 'Un albarán por factura', 'NO', 'NO', 'NO', 'NO', "
+                           "'NO'), ('02', 'Por cliente y dirección', 'SI', 'SI', 'NO', 'NO', 'SI')"));
+    Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion, FormaPago, ModalidadIVA, NumeroDigitos, Funcion, "
+                           "EmpresaContable, CodigoCuentaContable) VALUES (1, 'Facturas nacionales', 1, 'Normal', 6, "
+                           "'Facturas Normales', 1, '7000001'), (2, 'Rectificativas', 2, 'Normal+Rgo', 6, "
+                           "'Facturas Rectificativas', 1, '')"));
+    QDir().mkpath(carpeta);
+    const struct
+    {
+        const char *item, *form, *archivo;
+    } casos[] = {{"FormasPago1", "fFACTPAGO", "formas-pago.png"},
+                 {"Monedas1", "fFACTMONE", "monedas.png"},
+                 {"TiposAgrupacin1", "fFACTAGRU", "tipos-agrupacion.png"},
+                 {"MaestrodeSeries1", "fFACTSERI", "series.png"}};
+    principal->resize(1200, 800);
+    for (const auto &c : casos) {
+        auto *form = Abrir<TFormMaestro>(c.item, c.form);
+        ASSERT_TRUE(form) << c.form;
+        form->Table1->First();
+        Application().ProcessMessages();
+        EXPECT_TRUE(form->grab().save(carpeta + QLatin1Char('/') + QString::fromUtf8(c.archivo)));
+        if (QString::fromUtf8(c.form) == u"fFACTMONE") {
+            form->Table1->Next();
+            form->DBGrid1->SetSelectedIndex(1);
+            ASSERT_TRUE(form->DBGrid1->ShowEditor());
+            Application().ProcessMessages();
+            EXPECT_TRUE(form->grab().save(carpeta + QStringLiteral("/monedas-editando.png")));
+            form->pbCancelarClick(nullptr);
+        }
+    }
+    EXPECT_TRUE(principal->grab().save(carpeta + QStringLiteral("/principal.png")));
 }

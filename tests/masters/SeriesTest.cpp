@@ -25,7 +25,7 @@ protected:
         modulo.reset();
         RegistrarFormsMaestros();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("SERIE"), QStringLiteral("FPAGO")}));
     }
     TfFACTSERI *Abrir()

@@ -122,7 +122,12 @@ const TMetaClass &TFormMaestro::StaticMetaClass()
             .Method(QStringLiteral("DataSource1StateChange"), &TFormMaestro::DataSource1StateChange)
             .Method(QStringLiteral("DBGrid1DblClick"), &TFormMaestro::DBGrid1DblClick)
             .Method(QStringLiteral("DBGrid1ColExit"), &TFormMaestro::DBGrid1ColExit)
-            .Method(QStringLiteral("BuscarDatosDBEdit"), &TFormMaestro::BuscarDatosDBEdit);
+            .Method(QStringLiteral("BuscarDatosDBEdit"), &TFormMaestro::BuscarDatosDBEdit)
+            .Method(QStringLiteral("Table1AfterScroll"), &TFormMaestro::Table1AfterScroll)
+            .Method(QStringLiteral("Table1BeforeDelete"), &TFormMaestro::Table1BeforeDelete)
+            .Method(QStringLiteral("Examinar1Click"), &TFormMaestro::Examinar1Click)
+            .Method(QStringLiteral("BorrarlaImgen1Click"), &TFormMaestro::BorrarlaImgen1Click)
+            .Method(QStringLiteral("EditCIFExit"), &TFormMaestro::EditCIFExit);
         return m;
     }();
     return meta;
@@ -693,13 +698,13 @@ void TFormMaestro::EliminacionMultiple1Click(TComponent *)
     TModuloDatos::RefrescarTabla(Table1);
 }
 
-void TFormMaestro::Table1BeforeDelete(TDataSet *DataSet)
+void TFormMaestro::Table1BeforeDelete(TComponent *)
 {
     EstaBorrandoDatos = true;
     const auto fin = OnScopeExit([this] { EstaBorrandoDatos = false; });
     ComprobarEliminacion();
     LimpiarDetalle(true);
-    DataSetBeforeDeleteStandard(DataSet);
+    DataSetBeforeDeleteStandard(Table1);
 }
 
 // ---- services of the menu ----------------------------------------------------------

@@ -222,13 +222,14 @@ public:
     void Table1AfterPost(TDataSet *DataSet);
     void Table1BeforePost(TDataSet *DataSet);
     void Table1BeforeEdit(TDataSet *DataSet);
-    void Table1BeforeDelete(TDataSet *DataSet);
+    // Published: the form configuration keeps a form's own scroll and delete handlers.
+    void Table1BeforeDelete(TComponent *Sender);
     void DBGrid1ColExit(TComponent *Sender);
     void DBGrid1KeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
     void DBGrid1KeyPress(TComponent *Sender, QChar &Key);
     void DBGrid1DblClick(TComponent *Sender);
     void BuscarDatosDBEdit(TComponent *Sender);
-    void Table1AfterScroll(TDataSet *DataSet);
+    void Table1AfterScroll(TComponent *Sender);
     void Table1BeforeCancel(TDataSet *DataSet);
     void Examinar1Click(TComponent *Sender);
     void BorrarlaImgen1Click(TComponent *Sender);

@@ -158,9 +158,9 @@ QString TFormMaestro::ClaveFoto() const
     return clave;
 }
 
-void TFormMaestro::Table1AfterScroll(TDataSet *DataSet)
+void TFormMaestro::Table1AfterScroll(TComponent *)
 {
-    TablaAfterScroll(DataSet);
+    TablaAfterScroll(Table1);
     if (!Foto)
         return;
     Foto->SetPicture(QPixmap());

@@ -256,6 +256,8 @@ protected:
                     return;
             }
         }
+        if (currentIndex().isValid())
+            grid_.columnaActual_ = currentIndex().column();
         grid_.CellChosen(currentIndex());
         if (otraColumna && !grid_.syncing_ && grid_.OnColEnter())
             grid_.OnColEnter()(&grid_);
@@ -669,7 +671,8 @@ void TDBGrid::ShowCursor()
     syncing_ = true;
     view_->verticalScrollBar()->setValue(topRow_);
     if (filas > 0) {
-        const int columna = std::max(view_->currentIndex().column(), 0);
+        // A reset of the rows (post, cancel, refresh) keeps the column the user was in.
+        const int columna = view_->currentIndex().isValid() ? view_->currentIndex().column() : columnaActual_;
         view_->setCurrentIndex(model_->index(actual, std::min(columna, std::max(model_->columnCount() - 1, 0))));
     }
     syncing_ = false;

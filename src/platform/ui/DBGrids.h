@@ -285,6 +285,7 @@ private:
     int line_ = 0; // the current row's line on screen
     bool syncing_ = false;
     int columnaSaliente_ = -1; // the column being left while OnColExit runs
+    int columnaActual_ = 0;    // the current cell's column, kept across resets of the rows
 };
 
 } // namespace qvn

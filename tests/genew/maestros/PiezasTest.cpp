@@ -88,7 +88,7 @@ protected:
         modulo.reset();
         servicios = ServiciosMaestro();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1);
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
         Empresa(QStringLiteral("CREATE TABLE AGENTEP (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) NULL, "
                                "CIF VARCHAR(20) NULL, Telefono VARCHAR(20) NULL, CuentaContable VARCHAR(10) NULL, "
                                "Direccion VARCHAR(40) NULL, Instrucciones TEXT NULL, "

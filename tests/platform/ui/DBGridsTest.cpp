@@ -3,7 +3,6 @@
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/TForm.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -220,7 +219,9 @@ TEST_F(GridForm, TypingEditsTheCellAndLeavingTheColumnWritesIt)
     QTest::keyClicks(view, QStringLiteral("Z"));
     EXPECT_EQ(Table1->State(), TDataSetState::dsEdit);
     EXPECT_TRUE(Grid->EditorMode());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("Z"));
     Table1->Post();
     EXPECT_EQ(Shown(0, 1), QStringLiteral("Z"));
@@ -269,7 +270,7 @@ TEST_F(GridForm, DownOnTheLastRowAppendsOnceAndPickListsEditInADropDown)
     lista->SetPickList({QStringLiteral("SI"), QStringLiteral("NO")});
     Grid->SetSelectedIndex(1);
     ASSERT_TRUE(Grid->ShowEditor());
-    auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    auto *combo = qobject_cast<QComboBox *>(Grid->View()->indexWidget(Grid->View()->currentIndex()));
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->count(), 2);
     EXPECT_TRUE(combo->isEditable());
