@@ -58,9 +58,11 @@ TDeclaracionMaestro DeclaracionSeries()
     TColumnaMaestro codigo = Columna("Codigo", "Código");
     codigo.Formato = QStringLiteral("0");
     TColumnaMaestro formaPago = Lookup("DescripcionFormaPago", "Forma Pago", "FPAGO", "Descripcion", "FormaPago");
-    formaPago.Ancho = 30;
+    TColumnaMaestro descripcion = Columna("Descripcion", "Descripción");
+    descripcion.Ancho = 28;
+    formaPago.Ancho = 20;
     d.Columnas = {codigo,
-                  Columna("Descripcion", "Descripción"),
+                  descripcion,
                   formaPago,
                   Columna("ModalidadIVA", "IVA", TfFACTSERI::ModalidadesIVA(), true),
                   Columna("NumeroDigitos", "Nº Dig",
@@ -74,6 +76,8 @@ TDeclaracionMaestro DeclaracionSeries()
                            QStringLiteral("Facturas Clave R.Especial 15")}),
                   Columna("CodigoCuentaContable", "Cuenta Contable"),
                   Lookup("NombreEmpresaContable", "Empresa Contable", "EMPRESA", "Nombre", "EmpresaContable")};
+    d.Columnas[5].Ancho = 26; // Función
+    d.Columnas[7].Ancho = 24; // Empresa Contable
     d.Defectos = {{QStringLiteral("ModalidadIVA"), QStringLiteral("Normal")}};
     return d;
 }

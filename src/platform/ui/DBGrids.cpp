@@ -621,6 +621,9 @@ void TDBGrid::ColumnsChanged()
             TField *campo = shown[i]->Field();
             ancho =
                 campo ? std::max(campo->DisplayWidth(), 4) * fontMetrics().averageCharWidth() + 8 : DefaultColumnWidth;
+            // The title is never cut by a narrow field.
+            const QString titulo = model_->headerData(int(i), Qt::Horizontal, Qt::DisplayRole).toString();
+            ancho = std::max(ancho, view_->horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 12);
         }
         view_->setColumnWidth(int(i), ancho);
     }
