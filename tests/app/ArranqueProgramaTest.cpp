@@ -276,8 +276,7 @@ TEST_F(ArranquePrograma, TheHooksOfBuiltUnitsAreRegisteredAndALookupListsEveryRo
     serie->Close();
     for (int i = 0; i < 120; ++i)
         EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (") +
-                             Entrecomillar(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'))) +
-                             QStringLiteral(", 'Serie')"));
+                             QString::number(1000 + i) + QStringLiteral(", 'Serie')"));
     auto *fuente = new TDataSource(&form);
     fuente->SetDataSet(serie);
     QWidget padre;
