@@ -2,6 +2,8 @@
 #include "ClavesAcceso.h"
 #include "ModuloDatos.h"
 
+#include <genew/data/Encriptacion.h>
+
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -363,6 +365,8 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
             return;
         QString texto = filas[0].value(0).toString().replace(QStringLiteral("·"), QStringLiteral("\r\n"));
         AsignarValorParametro(NombreVariable, Valor, texto);
+        // A secret still in the clear (an older installation's) goes out encrypted.
+        CifrarSecretosMemo(texto, ClavesSecretasCorreo());
         texto = ReemplazarRepetido(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"), texto);
         EjecutarConNombres(ConexionDatabaseGeneral,
                            QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
