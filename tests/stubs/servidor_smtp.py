@@ -11,12 +11,14 @@ received). It runs until it is terminated.
 """
 import argparse
 import json
+import logging
 import os
 import signal
 import socket
 import ssl
 import sys
 import threading
+import warnings
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -57,7 +59,7 @@ class Registro:
         sobre = {
             "desde": envelope.mail_from,
             "para": envelope.rcpt_tos,
-            "tls": session.ssl is not None,
+            "tls": session.ssl is not None or server.transport.get_extra_info("sslcontext") is not None,
         }
         sobre.update(self.auth.get(id(session), {}))
         with open(os.path.join(self.carpeta, "sobre-%d.json" % n), "w", encoding="utf-8") as f:
@@ -66,6 +68,10 @@ class Registro:
 
 
 def main():
+    # The refusals the tests provoke are expected: keep the test output clean.
+    warnings.filterwarnings("ignore")
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+    logging.getLogger("asyncio").setLevel(logging.CRITICAL)
     p = argparse.ArgumentParser()
     p.add_argument("--modo", choices=["plano", "starttls", "tls"], default="plano")
     p.add_argument("--certificado")
@@ -93,7 +99,8 @@ def main():
             return AuthResult(success=False, handled=False)
         parametros["authenticator"] = autenticar
         parametros["auth_required"] = True
-        parametros["auth_require_tls"] = args.modo != "plano"
+        # With implicit TLS the whole session is encrypted already.
+        parametros["auth_require_tls"] = args.modo == "starttls"
         if args.mecanismo:
             parametros["auth_exclude_mechanism"] = [m for m in ("PLAIN", "LOGIN") if m != args.mecanismo]
     ssl_context = None

@@ -12,6 +12,8 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/ADOQuery.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/os/Identity.h>
 #include <platform/os/TempFolders.h>
@@ -24,6 +26,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace qvn {
 

@@ -38,9 +38,14 @@ QByteArray ParametroExtendido(const char *Nombre, const QString &Valor)
     return QByteArray(Nombre) + "*=UTF-8''" + Valor.toUtf8().toPercentEncoding("!#$&+-.^_`|~");
 }
 
-QByteArray Direccion(const QString &Nombre, const QString &Correo)
+QByteArray Direccion(const QString &NombreRecibido, const QString &Correo)
 {
     const QByteArray correo = LimpiarDireccionCorreo(Correo).toUtf8();
+    // A display name holds no line break, not even encoded: readers refuse it.
+    QString Nombre = NombreRecibido;
+    for (QChar &c : Nombre)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
     if (Nombre.trimmed().isEmpty())
         return correo;
     QByteArray nombre = CodificarEncabezado(Nombre);

@@ -1,8 +1,9 @@
 // An e-mail message and its MIME form: multipart/mixed with a UTF-8 text
 // body and base64 attachments named by RFC 2231. Header texts are encoded
 // words (RFC 2047) whenever they hold anything but printable ASCII, so a CR
-// or LF in a subject or name never starts a header; addresses lose every
-// blank and control character. Blind copies belong to the envelope only and
+// or LF in a subject never starts a header; a display name has its control
+// characters turned into blanks and an address loses every blank and control
+// character. Blind copies belong to the envelope only and
 // never appear in a header.
 #pragma once
 

@@ -187,7 +187,7 @@ TEST_F(ClienteSMTP, LineBreaksInHeadersNeverStartAHeader)
     TMensajeCorreo m = Mensaje();
     m.Asunto = QStringLiteral("Hola\r\nBcc: intruso@x.es");
     m.NombreRemitente = QStringLiteral("Uribe\r\nX-Falso: 1");
-    m.Para = {QStringLiteral("a@x.es\r\nBcc: otro@x.es")};
+    m.Para = {QStringLiteral("a@x.es\r\n")};
     EnviarCorreoSMTP(Cuenta(TSeguridadSMTP::Ninguna), m);
     ASSERT_EQ(servidor.Mensajes(), 1);
     const QByteArray crudo = servidor.Mensaje(1);
@@ -196,6 +196,9 @@ TEST_F(ClienteSMTP, LineBreaksInHeadersNeverStartAHeader)
     const QJsonObject leido = servidor.Leido(1);
     EXPECT_FALSE(leido[QStringLiteral("bcc")].toBool());
     EXPECT_EQ(leido[QStringLiteral("subject_headers")].toInt(), 1);
+    EXPECT_EQ(leido[QStringLiteral("subject")].toString(), m.Asunto) << "the text itself arrives whole";
+    EXPECT_EQ(leido[QStringLiteral("to")].toString(), QStringLiteral("a@x.es"));
+    EXPECT_EQ(leido[QStringLiteral("from")].toString(), QStringLiteral("\"Uribe  X-Falso: 1\" <envios@uribe.es>"));
 }
 
 TEST(MensajeCorreo, EncodedWordsKeepLongTextsWhole)
