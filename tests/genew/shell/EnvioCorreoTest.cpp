@@ -4,6 +4,7 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloFixture.h>
 #include <genew/shell/EnvioCorreo.h>
@@ -80,7 +81,10 @@ exit $(cat "$(dirname "$0")/codigo.txt" 2>/dev/null || echo 0)
             o.Clave = clave;
         }
         peer = std::make_unique<ServidorSMTPPrueba>();
-        EXPECT_TRUE(peer->Iniciar(o, registro.Path()));
+        // Each peer records in its own folder.
+        const QString carpeta = registro.File(QString::number(++peers));
+        QDir().mkpath(carpeta);
+        EXPECT_TRUE(peer->Iniciar(o, carpeta));
         return *peer;
     }
     QString Configuracion(const QString &extra = {}) const
@@ -118,6 +122,7 @@ exit $(cat "$(dirname "$0")/codigo.txt" 2>/dev/null || echo 0)
     TempFolder registro;
     TempFolder documentos;
     std::unique_ptr<ServidorSMTPPrueba> peer;
+    int peers = 0;
 };
 
 TEST_F(EnvioCorreo, SmtpSendsToTheFirstCopiesTheRestAndBlindCopiesInTheEnvelopeOnly)
@@ -163,16 +168,15 @@ TEST_F(EnvioCorreo, SecurityLevelsPortsAndPasswords)
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.Nivel);
         ServidorSMTPPrueba &servidor = Peer(QString::fromLatin1(caso.Modo), Secreto);
-        const int antes = servidor.Mensajes();
         // With a login and no level, STARTTLS is required.
         EXPECT_TRUE(EnviarEMailIndy(Configuracion(QStringLiteral("\r\nCodigoUsuarioSMTP=envios@uribe.es\r\n"
                                                                  "ClaveAccesoSMTP=") +
                                                   guardada + QStringLiteral("\r\nNivelSeguridad=") +
                                                   QString::fromLatin1(caso.Nivel)),
                                     QStringLiteral("a@x.es"), QStringLiteral("s"), QStringLiteral("t"), {}, {}));
-        ASSERT_EQ(servidor.Mensajes(), antes + 1);
-        EXPECT_TRUE(servidor.Sobre(antes + 1)[QStringLiteral("tls")].toBool());
-        EXPECT_TRUE(servidor.Sobre(antes + 1)[QStringLiteral("clave")].toString() == Secreto);
+        ASSERT_EQ(servidor.Mensajes(), 1);
+        EXPECT_TRUE(servidor.Sobre(1)[QStringLiteral("tls")].toBool());
+        EXPECT_TRUE(servidor.Sobre(1)[QStringLiteral("clave")].toString() == Secreto);
     }
     ServidorSMTPPrueba &servidor = Peer();
     EXPECT_THROW(EnviarEMailIndy(QStringLiteral("ClienteSMTP=Indy\r\nServidorSMTP=localhost\r\nPuertoSSL=x"),
@@ -279,7 +283,7 @@ TEST_F(EnvioCorreo, ABlockedMoveStillAttachesTheDocumentAndNamesStayInTheirFolde
     Empresa(QStringLiteral("INSERT INTO PERSONAL (CodigoOperario, Nombre, DirecCorreoElectronico) VALUES "
                            "(9, 'Luis', 'luis@x.es')"));
     // The target name is taken by a folder that cannot be removed.
-    QDir(documentos.Path()).mkpath(QStringLiteral("Nomina_5/dentro"));
+    QDir(documentos.Path()).mkpath(QStringLiteral("Nomina_5.pdf/dentro"));
     const QString bloqueado = Documento(QStringLiteral("tmp5.pdf"), "nomina 5");
     QString error;
     EXPECT_TRUE(

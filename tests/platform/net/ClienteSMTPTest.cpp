@@ -5,6 +5,7 @@
 #include <support/ServidorSMTPPrueba.h>
 #include <support/TempFolder.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 #include <memory>
@@ -36,7 +37,10 @@ protected:
             opciones.ClavePrivada = certificados->ClaveServidor;
         }
         peer = std::make_unique<ServidorSMTPPrueba>();
-        EXPECT_TRUE(peer->Iniciar(opciones, registro.Path()));
+        // Each peer records in its own folder.
+        const QString carpeta = registro.File(QString::number(++peers));
+        QDir().mkpath(carpeta);
+        EXPECT_TRUE(peer->Iniciar(opciones, carpeta));
         return *peer;
     }
     TCuentaSMTP Cuenta(TSeguridadSMTP seguridad, const QString &usuario = {}, const QString &clave = {}) const
@@ -73,6 +77,7 @@ protected:
     static inline std::unique_ptr<CertificadosPrueba> certificados;
     TempFolder registro;
     std::unique_ptr<ServidorSMTPPrueba> peer;
+    int peers = 0;
 };
 
 struct CasoSesion
