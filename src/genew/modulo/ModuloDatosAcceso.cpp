@@ -72,6 +72,13 @@ QString SinAceleradores(const QString &Titulo)
 
 } // namespace
 
+QString ConfiguracionConValor(const QString &Configuracion, const QString &Nombre, const QString &Valor)
+{
+    QString texto = QString(Configuracion).replace(QStringLiteral("·"), QStringLiteral("\r\n"));
+    AsignarValorParametro(Nombre, Valor, texto);
+    return ReemplazarRepetido(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"), texto);
+}
+
 struct TModuloDatos::TFilaUsuario
 {
     QString Codigo;
@@ -156,13 +163,15 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
                 }
                 SesionAplicacion.ClaveAccesoUsuario = clave;
                 if (!VerificarClaveAcceso(clave, fila.ClaveAcceso)) {
-                    MensajeAviso(QStringLiteral("¡La Clave de Acceso es incorrecta!"));
+                    // Counted before the warning shows: a run ended at the
+                    // warning must not leave the guess uncounted.
                     GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"),
                                                QString::number(contador + 1));
                     SesionAplicacion.ClaveAccesoUsuario.clear();
+                    MensajeAviso(QStringLiteral("¡La Clave de Acceso es incorrecta!"));
                     return false;
                 }
-                if (!EsClaveCifrada(fila.ClaveAcceso))
+                if (ClaveAccesoARecifrar(fila.ClaveAcceso))
                     GrabarClaveAcceso(codigo, clave);
                 if (contador != 0)
                     GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0"));
@@ -363,11 +372,9 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
                                        QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = ?"), {fila});
         if (filas.isEmpty())
             return;
-        QString texto = filas[0].value(0).toString().replace(QStringLiteral("·"), QStringLiteral("\r\n"));
-        AsignarValorParametro(NombreVariable, Valor, texto);
+        QString texto = ConfiguracionConValor(filas[0].value(0).toString(), NombreVariable, Valor);
         // A secret still in the clear (an older installation's) goes out encrypted.
         CifrarSecretosMemo(texto, ClavesSecretasCorreo());
-        texto = ReemplazarRepetido(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"), texto);
         EjecutarConNombres(ConexionDatabaseGeneral,
                            QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
                            {{QStringLiteral("Valor"), texto}, {QStringLiteral("Codigo"), fila}});
