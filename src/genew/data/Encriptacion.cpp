@@ -1,8 +1,12 @@
 #include "Encriptacion.h"
 
+#include "Funciones.h"
 #include "Mensajes.h"
 #include "ParametrosAplicacion.h"
 #include <platform/os/Identity.h>
+#include <platform/os/Secretos.h>
+
+#include <QFileInfo>
 
 namespace qvn {
 
@@ -78,6 +82,37 @@ QString ElegirDireccionMAC(const QStringList &direcciones, const QString &opcion
 QString GetUNCName(const QString &localPath)
 {
     return localPath;
+}
+
+QString ArchivoClaveSecretos()
+{
+    const QString &ini = ParametrosAplicacion.ArchivoINI;
+    const QString carpeta =
+        ini.isEmpty() ? ParametrosAplicacion.DirectorioTrabajo : QFileInfo(ini).absolutePath() + QLatin1Char('/');
+    return carpeta + QStringLiteral("QVNWIN.KEY");
+}
+
+QString CifrarSecretoInstalacion(const QString &Texto)
+{
+    return CifrarSecreto(Texto, ArchivoClaveSecretos());
+}
+
+QString DescifrarSecretoInstalacion(const QString &Valor)
+{
+    return DescifrarSecreto(Valor, ArchivoClaveSecretos());
+}
+
+bool CifrarSecretosMemo(QString &Memo, const QStringList &Claves)
+{
+    bool cambiado = false;
+    for (const QString &clave : Claves) {
+        const QString valor = ValorParametro(clave, Memo);
+        if (valor.isEmpty() || EsSecretoCifrado(valor))
+            continue;
+        AsignarValorParametro(clave, CifrarSecretoInstalacion(valor), Memo);
+        cambiado = true;
+    }
+    return cambiado;
 }
 
 } // namespace qvn

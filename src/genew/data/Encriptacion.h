@@ -23,4 +23,15 @@ QString ElegirDireccionMAC(const QStringList &direcciones, const QString &opcion
 // Mapped network drives do not exist here: the path comes back unchanged.
 QString GetUNCName(const QString &localPath);
 
+// Secrets of the program (mail passwords, certificate passphrases, service
+// keys) under the installation's key (platform/os/Secretos.h): the file
+// QVNWIN.KEY beside the INI file (the working folder before it is known).
+QString ArchivoClaveSecretos();
+QString CifrarSecretoInstalacion(const QString &Texto);
+// The clear text; "" for a value this installation cannot decrypt.
+QString DescifrarSecretoInstalacion(const QString &Valor);
+// Every key of Claves of a Name=Value memo whose value is still in the clear
+// is encrypted in place; true when the memo changed.
+bool CifrarSecretosMemo(QString &Memo, const QStringList &Claves);
+
 } // namespace qvn

@@ -8,7 +8,12 @@
 #include "ServiciosRejilla.h"
 #include <genew/forms/MarcoFormularios.h>
 
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/data/DataSet.h>
+#include <platform/ui/DBCtrls.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -57,6 +62,69 @@ void ColumnasPorDefecto(TDBGrid *Grid)
     }
 }
 
+// The current value, CR LF and the text (the text alone when there is no
+// value), without one trailing CR LF and trimmed of blanks and controls.
+QString AnadirTextoACampo(const QString &Texto, const QString &Actual)
+{
+    QString valor = Actual.isEmpty() ? Texto : Actual + QStringLiteral("\r\n") + Texto;
+    if (valor.endsWith(QStringLiteral("\r\n")))
+        valor.chop(2);
+    qsizetype inicio = 0;
+    qsizetype fin = valor.size();
+    while (inicio < fin && (valor[inicio].isSpace() || valor[inicio].category() == QChar::Other_Control))
+        ++inicio;
+    while (fin > inicio && (valor[fin - 1].isSpace() || valor[fin - 1].category() == QChar::Other_Control))
+        --fin;
+    return valor.mid(inicio, fin - inicio);
+}
+
+void AsignarTextoCampo(TField *Campo, const QString &Valor)
+{
+    if (!Campo)
+        return;
+    TDataSet *datos = Campo->DataSet();
+    if (datos && datos->State() != TDataSetState::dsEdit && datos->State() != TDataSetState::dsInsert)
+        datos->Edit();
+    Campo->SetAsString(Valor);
+}
+
+// Ctrl+T: a predefined text of TEXTO by its code. On a grid the code is what
+// was typed last before the shortcut and the text is added to the selected
+// field; in an edit or memo the code is the control's whole text, which the
+// text replaces.
+void TextoRapido(TComponent *Control)
+{
+    if (!ModuloDatos)
+        return;
+    try {
+        if (auto *grid = dynamic_cast<TDBGrid *>(Control)) {
+            const QString &buffer = EstadoTeclado.BufferFormKeyDown;
+            const QString codigo =
+                ObtenerTokenDesdeFinal(buffer.endsWith(u'|') ? 1 : 0, buffer, QStringLiteral("|"));
+            TField *campo = grid->SelectedField();
+            const QString texto = ModuloDatos->GetTextoFromTEXTO(codigo);
+            if (campo && !texto.isEmpty())
+                AsignarTextoCampo(campo, AnadirTextoACampo(texto, campo->AsString()));
+            return;
+        }
+        const auto reemplazar = [](const QString &Codigo, const auto &Asignar) {
+            const QString texto = ModuloDatos->GetTextoFromTEXTO(Codigo);
+            if (!texto.isEmpty())
+                Asignar(AnadirTextoACampo(texto, QString()));
+        };
+        if (auto *edit = dynamic_cast<TDBEdit *>(Control))
+            reemplazar(edit->Text(), [edit](const QString &v) { AsignarTextoCampo(edit->Field(), v); });
+        else if (auto *memo = dynamic_cast<TDBMemo *>(Control))
+            reemplazar(memo->Text(), [memo](const QString &v) { AsignarTextoCampo(memo->Field(), v); });
+        else if (auto *edit = dynamic_cast<TEdit *>(Control))
+            reemplazar(edit->Text(), [edit](const QString &v) { edit->SetText(v); });
+        else if (auto *memo = dynamic_cast<TMemo *>(Control))
+            reemplazar(memo->Text(), [memo](const QString &v) { memo->SetText(v); });
+    } catch (const std::exception &error) {
+        MensajeError(QStringLiteral("¡No ha sido posible asignar el texto! Motivo: ") + QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace
 
 void InstalarServiciosFormularios()
@@ -81,6 +149,7 @@ void InstalarServiciosFormularios()
             grid->SetOptions(grid->Options() ^ dgMultiSelect);
     };
     ganchos[QStringLiteral("FuenteControl")] = [](TForm *, TComponent *Sender) { FuenteControl(Sender); };
+    ganchos[QStringLiteral("TextoRapido")] = [](TForm *, TComponent *Sender) { TextoRapido(Sender); };
     ganchos[QStringLiteral("OcultarCamposNoVisiblesUsuario")] = [](TForm *Form, TComponent *) {
         OcultarCamposNoVisiblesUsuario(Form);
     };

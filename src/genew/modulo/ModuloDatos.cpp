@@ -15,6 +15,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <platform/sql/SqlEngine.h>
+#include <platform/suite/AlmacenCertificados.h>
 
 namespace qvn {
 

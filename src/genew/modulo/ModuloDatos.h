@@ -22,6 +22,7 @@
 #include <memory>
 #include <platform/base/TDataModule.h>
 
+class QImage;
 class QPainter;
 class QRect;
 
@@ -33,6 +34,7 @@ class TQVNDatabase;
 class TQVNDataSource;
 class TQVNQuery;
 class TQVNTable;
+class TAlmacenCertificados;
 namespace sql {
 class Connection;
 }
@@ -375,6 +377,12 @@ public:
             MensajeProgreso;
         // The from/to dialog: parameters and the current lines in, the edited lines out.
         std::function<QString(const QString &Parametros, const QString &Lineas)> SeleccionDesdeHasta;
+        // The record search preset to a value (BuscarDatoFiltradoPorDefecto
+        // with index 0, no filter): the chosen row's key, "" when none.
+        std::function<QString(const QString &NombreTabla, const QString &ValorPorDefecto)> BuscarDatoFiltradoPorDefecto;
+        // The generic record editor (MantenimientoRegistro): Name=Value lines
+        // after Accept, "" otherwise.
+        std::function<QString(const QString &Parametros, const QString &Datos)> MantenimientoRegistro;
     };
     static TGanchosModulo &Ganchos();
 
@@ -407,6 +415,78 @@ public:
 
     // The connection of a logical name: "Database" or "DatabaseGeneral".
     qvn::TQVNDatabase *Conexion(const QString &Nombre) const;
+
+    // Mail settings and texts (ModuloDatosCorreo.cpp).
+    // The SMTP settings as Name=Value lines joined by CR LF: the ten ordinary
+    // keys, or the eight bulk keys ("(Masivo)") with "Masivo" in Opciones.
+    // The user's own set wins whole when any of its values is set, else the
+    // company's (PARAGENE.CfgCorreoElectronico); the confirmation keys
+    // default to "NO". Passwords stay as stored (encrypted): the sender
+    // decrypts them at the moment of use.
+    QString GetCfgCorreoElectronico(const QString &CodUsuario, const QString &Opciones = {});
+    QString GetFirmaAsuntoEMailPorDefecto();
+    QString GetAsuntoEMailEnvioDocs(const QString &Variables);
+    QString GetFirmaTextoEMailPorDefecto();
+    QString GetTextoEMailEnvioDocs(const QString &Variables);
+    // The country's ISO code, or the code itself when it has none.
+    QString GetCodigoPaisISO(const QString &Codigo);
+    // A predefined text of TEXTO; a code not found is chosen in the record
+    // search; a "Plantilla" is filled in by the user (RellenarPlantillaTexto).
+    QString GetTextoFromTEXTO(const QString &Codigo);
+    QString RellenarPlantillaTexto(const QString &Codigo);
+    // The keys of the user and company settings that hold secrets.
+    static const QStringList &ClavesSecretasCorreo();
+
+    // Stored files, pictures, row instructions and certificates
+    // (ModuloDatosBlobtab.cpp). A table name "Db.dbo.T" reaches the BLOBTAB of
+    // database Db; the stored NombreTabla is always the bare table name.
+    // Stores a file (read before anything is deleted) in place of the
+    // object of that key, in one transaction joining the caller's. A missing
+    // or unreadable file raises and keeps the old object.
+    bool SetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla, const QString &IdObjeto,
+                             const QString &TipoObjeto, const QString &PathArchivo, const QString &Nombre = {},
+                             const QString &Descripcion = {});
+    // Writes the object to PathArchivoPorDefecto, or to a new file (named by
+    // the object's kind, ".pdf" for "PDF") in a private folder kept until the
+    // end of the run; "" when nothing is stored.
+    QString GetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla, const QString &IdObjeto,
+                                const QString &PathArchivoPorDefecto = {});
+    QString GetTipoObjetoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla, const QString &IdObjeto);
+    // The bytes of a stored object; empty when nothing is stored.
+    QByteArray GetObjetoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla, const QString &IdObjeto);
+    // Replaces the row's photo (IdObjeto "Foto", TipoObjeto "Imagen") by the
+    // picture file at Path; an empty Path only removes it. Nothing happens
+    // with an empty table name. Returns the picture stored (null when none);
+    // the caller shows it in its image control.
+    QImage SetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla, const QString &Path);
+    // The same for the current row of a table or query: its key is the values
+    // of the table's key fields joined by "|".
+    QImage SetFotoEnBLOBTAB(qvn::TDataSet *Tabla, const QString &Path);
+    QString ClaveFotoRegistro(qvn::TDataSet *Tabla);
+    // The stored picture, read from the stored bytes (any format Qt reads);
+    // a null image when nothing (readable) is stored.
+    QImage GetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                            const QString &IdObjeto = QStringLiteral("Foto"));
+    // A value of the Instrucciones memo of a row: PERSONAL by CodigoOperario,
+    // other tables by Codigo (the key bound, never spliced).
+    QString GetValorInstruccionTabla(const QString &NombreTabla, const QString &ClaveTabla, const QString &NombreCampo);
+    void SetValorInstruccionTabla(const QString &NombreTabla, const QString &ClaveTabla, const QString &NombreCampo,
+                                  const QString &Valor);
+    // Certificate settings: the user's INI section, else the general parameters.
+    QString GetTipoUbicacionCertificadoFirmaElectronica();
+    QString GetHuellaDigitalCertificadoFirmaElectronica();
+    QString GetHuellaDigitalCertificadoOrganismoTributario();
+    QString GetHuellaDigitalCertificadoTransporte();
+    // The position in a list of client certificates (their serial numbers as
+    // hexadecimal texts) of the certificate with that thumbprint, its serial
+    // written either byte order; -1 when none. A store that cannot be read
+    // raises "Error al obtener el certificado digital. " + the reason.
+    int GetIndiceCertificadoDigital(const QStringList &NumerosSerie, const QString &HuellaDigital);
+    // The company's certificate store: the folder of the setting
+    // CarpetaCertificados (the user's INI section, then [Configuración];
+    // "Certificados" in the working folder by default). Passphrases are asked
+    // once and kept encrypted in the user's INI section.
+    qvn::TAlmacenCertificados &AlmacenCertificados();
 
 private:
     struct TFilaUsuario;
@@ -448,9 +528,15 @@ private:
     QString BuscarTraduccion(const QString &Texto, const QString &Idioma, const QString &Opciones);
     QString TraducirPorPatron(const QString &K, const QString &Idioma);
     QString PrimerTexto(const QString &Sentencia, const QVariantList &Valores);
+    // The first value of a statement on the company database; "" when none or on error.
+    QString PrimerTextoEmpresa(const QString &Sentencia, const QVariantList &Valores);
+    // The BLOBTAB of a table name ("Db.dbo.T" -> "Db.dbo.BLOBTAB") and the bare table name.
+    static QString TablaBlobtab(const QString &NombreTabla, QString &NombreSinPrefijo);
+    QString ClaveInstrucciones(const QString &NombreTabla) const;
     QString ClausulaIntercalacion() const;
 
     bool creacionCorrecta_ = true;
+    std::unique_ptr<qvn::TAlmacenCertificados> almacenCertificados_;
     QStringList bloqueos_; // names held through LockTableON
 };
 

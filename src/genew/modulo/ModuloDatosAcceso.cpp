@@ -2,6 +2,8 @@
 #include "ClavesAcceso.h"
 #include "ModuloDatos.h"
 
+#include <genew/data/Encriptacion.h>
+
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -370,10 +372,12 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
                                        QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = ?"), {fila});
         if (filas.isEmpty())
             return;
-        EjecutarConNombres(
-            ConexionDatabaseGeneral, QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
-            {{QStringLiteral("Valor"), ConfiguracionConValor(filas[0].value(0).toString(), NombreVariable, Valor)},
-             {QStringLiteral("Codigo"), fila}});
+        QString texto = ConfiguracionConValor(filas[0].value(0).toString(), NombreVariable, Valor);
+        // A secret still in the clear (an older installation's) goes out encrypted.
+        CifrarSecretosMemo(texto, ClavesSecretasCorreo());
+        EjecutarConNombres(ConexionDatabaseGeneral,
+                           QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
+                           {{QStringLiteral("Valor"), texto}, {QStringLiteral("Codigo"), fila}});
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("¡Imposible grabar la configuración del usuario!. Motivo: ") + error.text());
     }

@@ -72,6 +72,10 @@ constexpr TCampoParamGenerales CamposParamGenerales[] = {
     {"CuentaSMTPCopiasDocumentos", TFieldType::ftString, 100},
     {"CfgCorreoElectronico", TFieldType::ftMemo, 0},
     {"CfgIAG", TFieldType::ftMemo, 0},
+    {"TipoUbicacionCertificado", TFieldType::ftString, 10},
+    {"HuellaDigitalCertificado", TFieldType::ftString, 255},
+    {"HuellaDigitalCertifSII", TFieldType::ftString, 255},
+    {"HuellaDigitalCertifTrans", TFieldType::ftString, 255},
 };
 
 // The calculated fields: the tax authority and its regimes.
@@ -180,6 +184,15 @@ void TModuloDatos::CrearParamGenerales()
         crear(c, TFieldKind::fkData);
     for (const TCampoParamGenerales &c : CamposCalculadosParamGenerales)
         crear(c, TFieldKind::fkCalculated);
+    ParamGenerales->SetBeforePost([](TDataSet *DataSet) {
+        // The company's SMTP passwords are stored encrypted, also those an
+        // older installation left in the clear.
+        if (TField *campo = DataSet->FindField(QStringLiteral("CfgCorreoElectronico"))) {
+            QString memo = campo->AsString();
+            if (CifrarSecretosMemo(memo, ClavesSecretasCorreo()))
+                campo->SetAsString(memo);
+        }
+    });
     ParamGenerales->SetAfterPost([this](TDataSet *) { ParamGeneralesAfterPost(); });
     ParamGenerales->SetOnCalcFields([this](TDataSet *DataSet) { ParamGeneralesCalcFields(DataSet); });
 }

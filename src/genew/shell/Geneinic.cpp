@@ -1,5 +1,8 @@
 #include "Geneinic.h"
 
+#include "EnvioCorreo.h"
+#include <genew/data/TextoHtml.h>
+
 #include "TraduccionExcepciones.h"
 
 #include <genew/core/InicializacionParametros.h>
@@ -246,6 +249,75 @@ void TfGENEINIC::GestionExcepciones(TComponent *Sender, const QString &Mensaje)
         servicios_.RegistrarTablaPendienteDeReconstruir(nullptr, Mensaje, Sender);
     if (traduccion.Severidad == u"Error" || servicios_.NivelCapturaIncidencias() == u"Maximo")
         servicios_.GeneracionIncidenciaAplicacion(Mensaje, {}, Sender);
+}
+
+bool TfGENEINIC::EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinatario, const QString &Asunto,
+                             const QString &Texto, const QString &ArchivoAdjunto, QString &ErrorEnvio,
+                             const QString &OtrosDatos, const QString &Opciones)
+{
+    return qvn::EnviarEMail(ConfiguracionSMTP, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, ErrorEnvio, OtrosDatos,
+                            Opciones);
+}
+
+bool TfGENEINIC::EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinatario, const QString &Asunto,
+                             const QString &Texto, const QString &ArchivoAdjunto, const QString &OtrosDatos,
+                             const QString &Opciones)
+{
+    QString error;
+    return qvn::EnviarEMail(ConfiguracionSMTP, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, error, OtrosDatos,
+                            Opciones);
+}
+
+bool TfGENEINIC::EnviarEMail(const QString &Datos, QString &ErrorEnvio, const QString &OtrosDatos,
+                             const QString &Opciones)
+{
+    return EnviarEMailDocumento(Datos, ErrorEnvio, OtrosDatos, Opciones);
+}
+
+bool TfGENEINIC::EnviarEMail(const QString &Datos, const QString &OtrosDatos, const QString &Opciones)
+{
+    QString error;
+    return EnviarEMailDocumento(Datos, error, OtrosDatos, Opciones);
+}
+
+bool TfGENEINIC::EnviarEMailIndy(const QString &ConfiguracionSMTP, const QString &DireccionEMail, const QString &Asunto,
+                                 const QString &Texto, const QString &ArchivosAdjuntos,
+                                 const QString &EMailDestinatarioCC)
+{
+    return qvn::EnviarEMailIndy(ConfiguracionSMTP, DireccionEMail, Asunto, Texto, ArchivosAdjuntos,
+                                EMailDestinatarioCC);
+}
+
+bool TfGENEINIC::EnviarEMailOutlook(const QString &ConfiguracionSMTP, const QString &DireccionEMail,
+                                    const QString &Asunto, const QString &Texto, const QString &ArchivosAdjuntos,
+                                    const QString &EMailDestinatarioCC, bool EsMasivo)
+{
+    return qvn::EnviarEMailOutlook(ConfiguracionSMTP, DireccionEMail, Asunto, Texto, ArchivosAdjuntos,
+                                   EMailDestinatarioCC, EsMasivo);
+}
+
+bool TfGENEINIC::EnviarEMailOutlook(const QString &ConfiguracionSMTP, const QString &DireccionEMail,
+                                    const QString &Asunto, const QString &Texto, const QString &ArchivosAdjuntos,
+                                    const QString &EMailDestinatarioCC, const QString &EMailDestinatarioBCC,
+                                    bool EsMasivo)
+{
+    return qvn::EnviarEMailOutlook(ConfiguracionSMTP, DireccionEMail, Asunto, Texto, ArchivosAdjuntos,
+                                   EMailDestinatarioCC, EMailDestinatarioBCC, EsMasivo);
+}
+
+int TfGENEINIC::EnviarEMailMAPI(const QString &Asunto, const QString &Texto, const QString &ArchivosAdjuntos,
+                                const QString &NombreRemitente, const QString &EMailRemitente,
+                                const QString &NombreDestinatario, const QString &EMailDestinatario,
+                                const QString &NombreDestinatarioCC, const QString &EMailDestinatarioCC,
+                                const QString &Opciones)
+{
+    return qvn::EnviarEMailMAPI(Asunto, Texto, ArchivosAdjuntos, NombreRemitente, EMailRemitente, NombreDestinatario,
+                                EMailDestinatario, NombreDestinatarioCC, EMailDestinatarioCC, Opciones);
+}
+
+QString TfGENEINIC::HtmlToText(const QString &Html)
+{
+    return qvn::HtmlToText(Html);
 }
 
 } // namespace qvn

@@ -62,6 +62,32 @@ public:
     // The application's handler of exceptions no code caught.
     void GestionExcepciones(qvn::TComponent *Sender, const QString &Mensaje);
 
+    // Mail (EnvioCorreo.h): the dispatcher with and without the error text,
+    // its clients, and the mailing of business documents (Datos).
+    bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinatario, const QString &Asunto,
+                     const QString &Texto, const QString &ArchivoAdjunto, QString &ErrorEnvio,
+                     const QString &OtrosDatos, const QString &Opciones);
+    bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinatario, const QString &Asunto,
+                     const QString &Texto, const QString &ArchivoAdjunto, const QString &OtrosDatos,
+                     const QString &Opciones);
+    bool EnviarEMail(const QString &Datos, QString &ErrorEnvio, const QString &OtrosDatos, const QString &Opciones);
+    bool EnviarEMail(const QString &Datos, const QString &OtrosDatos, const QString &Opciones);
+    bool EnviarEMailIndy(const QString &ConfiguracionSMTP, const QString &DireccionEMail, const QString &Asunto,
+                         const QString &Texto, const QString &ArchivosAdjuntos, const QString &EMailDestinatarioCC);
+    bool EnviarEMailOutlook(const QString &ConfiguracionSMTP, const QString &DireccionEMail, const QString &Asunto,
+                            const QString &Texto, const QString &ArchivosAdjuntos, const QString &EMailDestinatarioCC,
+                            bool EsMasivo);
+    bool EnviarEMailOutlook(const QString &ConfiguracionSMTP, const QString &DireccionEMail, const QString &Asunto,
+                            const QString &Texto, const QString &ArchivosAdjuntos, const QString &EMailDestinatarioCC,
+                            const QString &EMailDestinatarioBCC, bool EsMasivo);
+    int EnviarEMailMAPI(const QString &Asunto, const QString &Texto, const QString &ArchivosAdjuntos,
+                        const QString &NombreRemitente, const QString &EMailRemitente,
+                        const QString &NombreDestinatario, const QString &EMailDestinatario,
+                        const QString &NombreDestinatarioCC, const QString &EMailDestinatarioCC,
+                        const QString &Opciones);
+    // TextoHtml.h
+    QString HtmlToText(const QString &Html);
+
     // The MDI child that was active when a progress window was opened.
     qvn::TForm *MDIChildForm() const { return mdiChildForm_; }
     // Set by the main form the first time it is activated.

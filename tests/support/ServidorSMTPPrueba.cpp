@@ -1,0 +1,175 @@
+#include "ServidorSMTPPrueba.h"
+
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace qvn::test {
+
+namespace {
+
+QString Stub(const char *Nombre)
+{
+    return SourceDir() + QStringLiteral("/tests/stubs/") + QString::fromLatin1(Nombre);
+}
+
+bool Escribir(const QString &Path, const QByteArray &Datos)
+{
+    QFile f(Path);
+    return f.open(QIODevice::WriteOnly) && f.write(Datos) == Datos.size();
+}
+
+QByteArray Leer(const QString &Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString Python3()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
+}
+
+bool CertificadosPrueba::OpenSSL(const QStringList &Argumentos, const QString &Carpeta)
+{
+    QProcess p;
+    p.setWorkingDirectory(Carpeta);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("openssl"), Argumentos);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+CertificadosPrueba::CertificadosPrueba(const QString &Carpeta)
+{
+    const QDir d(Carpeta);
+    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const auto ca = [&](const QString &Nombre, const QString &CN) {
+        return OpenSSL(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                           QStringList{QStringLiteral("-keyout"), Nombre + QStringLiteral(".key"),
+                                       QStringLiteral("-out"), Nombre + QStringLiteral(".pem"), QStringLiteral("-days"),
+                                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + CN,
+                                       QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                       QStringLiteral("-addext"),
+                                       QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+                       Carpeta);
+    };
+    const auto firmado = [&](const QString &Nombre, const QString &CN, const QString &Extensiones,
+                             const QString &Emisor, const QString &Serie) {
+        return Escribir(d.filePath(Nombre + QStringLiteral(".ext")), Extensiones.toUtf8()) &&
+               OpenSSL(QStringList{QStringLiteral("req")} + ec +
+                           QStringList{QStringLiteral("-keyout"), Nombre + QStringLiteral(".key"),
+                                       QStringLiteral("-out"), Nombre + QStringLiteral(".csr"), QStringLiteral("-subj"),
+                                       QStringLiteral("/CN=") + CN},
+                       Carpeta) &&
+               OpenSSL({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                        Nombre + QStringLiteral(".csr"), QStringLiteral("-CA"), Emisor + QStringLiteral(".pem"),
+                        QStringLiteral("-CAkey"), Emisor + QStringLiteral(".key"), QStringLiteral("-set_serial"), Serie,
+                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                        Nombre + QStringLiteral(".ext"), QStringLiteral("-out"), Nombre + QStringLiteral(".pem")},
+                       Carpeta);
+    };
+    const QString servidor = QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    creados_ =
+        ca(QStringLiteral("ca"), QStringLiteral("CA de Prueba")) &&
+        ca(QStringLiteral("ca-ajena"), QStringLiteral("CA Ajena")) &&
+        firmado(QStringLiteral("servidor"), QStringLiteral("localhost"), servidor, QStringLiteral("ca"),
+                QStringLiteral("0x1001")) &&
+        firmado(QStringLiteral("otro"), QStringLiteral("otro.example"),
+                QStringLiteral("subjectAltName=DNS:otro.example\n"), QStringLiteral("ca"), QStringLiteral("0x1002")) &&
+        firmado(QStringLiteral("ajeno"), QStringLiteral("localhost"), servidor, QStringLiteral("ca-ajena"),
+                QStringLiteral("0x1003")) &&
+        firmado(QStringLiteral("cliente"), QStringLiteral("Empresa de Prueba"),
+                QStringLiteral("keyUsage=critical,digitalSignature,nonRepudiation\n"), QStringLiteral("ca"),
+                QStringLiteral("0x0A0B0C0D0E")) &&
+        OpenSSL({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-in"),
+                 QStringLiteral("cliente.pem"), QStringLiteral("-inkey"), QStringLiteral("cliente.key"),
+                 QStringLiteral("-certfile"), QStringLiteral("ca.pem"), QStringLiteral("-out"),
+                 QStringLiteral("cliente.p12"), QStringLiteral("-passout"), QStringLiteral("pass:prueba")},
+                Carpeta) &&
+        Escribir(d.filePath(QStringLiteral("cliente-cadena.pem")), Leer(d.filePath(QStringLiteral("cliente.pem"))) +
+                                                                       Leer(d.filePath(QStringLiteral("cliente.key"))) +
+                                                                       Leer(d.filePath(QStringLiteral("ca.pem"))));
+    CA = d.filePath(QStringLiteral("ca.pem"));
+    CertificadoServidor = d.filePath(QStringLiteral("servidor.pem"));
+    ClaveServidor = d.filePath(QStringLiteral("servidor.key"));
+    CertificadoOtroHost = d.filePath(QStringLiteral("otro.pem"));
+    ClaveOtroHost = d.filePath(QStringLiteral("otro.key"));
+    CertificadoCAAjena = d.filePath(QStringLiteral("ajeno.pem"));
+    ClaveCAAjena = d.filePath(QStringLiteral("ajeno.key"));
+    PKCS12Cliente = d.filePath(QStringLiteral("cliente.p12"));
+    PEMCliente = d.filePath(QStringLiteral("cliente-cadena.pem"));
+}
+
+bool ServidorSMTPPrueba::Iniciar(const Opciones &O, const QString &Carpeta)
+{
+    carpeta_ = Carpeta;
+    QStringList argumentos{Stub("servidor_smtp.py"), QStringLiteral("--modo"), O.Modo, QStringLiteral("--carpeta"),
+                           Carpeta};
+    const auto opcion = [&](const char *Nombre, const QString &Valor) {
+        if (!Valor.isEmpty())
+            argumentos << QString::fromLatin1(Nombre) << Valor;
+    };
+    opcion("--certificado", O.Certificado);
+    opcion("--clave-privada", O.ClavePrivada);
+    opcion("--tls-maxima", O.TLSMaxima);
+    opcion("--usuario", O.Usuario);
+    opcion("--clave", O.Clave);
+    opcion("--mecanismo", O.Mecanismo);
+    proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proceso_.start(Python3(), argumentos);
+    if (!proceso_.waitForStarted(10000))
+        return false;
+    while (proceso_.state() == QProcess::Running && !proceso_.canReadLine())
+        if (!proceso_.waitForReadyRead(20000))
+            break;
+    const QByteArray linea = proceso_.readLine().trimmed();
+    if (!linea.startsWith("PUERTO "))
+        return false;
+    puerto_ = linea.mid(7).toInt();
+    return puerto_ > 0;
+}
+
+ServidorSMTPPrueba::~ServidorSMTPPrueba()
+{
+    if (proceso_.state() != QProcess::NotRunning) {
+        proceso_.terminate();
+        if (!proceso_.waitForFinished(5000)) {
+            proceso_.kill();
+            proceso_.waitForFinished(5000);
+        }
+    }
+}
+
+int ServidorSMTPPrueba::Mensajes() const
+{
+    return int(QDir(carpeta_).entryList({QStringLiteral("mensaje-*.eml")}, QDir::Files).size());
+}
+
+QByteArray ServidorSMTPPrueba::Mensaje(int N) const
+{
+    return Leer(QDir(carpeta_).filePath(QStringLiteral("mensaje-%1.eml").arg(N)));
+}
+
+QJsonObject ServidorSMTPPrueba::Sobre(int N) const
+{
+    return QJsonDocument::fromJson(Leer(QDir(carpeta_).filePath(QStringLiteral("sobre-%1.json").arg(N)))).object();
+}
+
+QJsonObject ServidorSMTPPrueba::Leido(int N) const
+{
+    QProcess p;
+    p.start(Python3(), {Stub("leer_correo.py"), QDir(carpeta_).filePath(QStringLiteral("mensaje-%1.eml").arg(N))});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+} // namespace qvn::test
