@@ -452,7 +452,7 @@ void TfGENELPRO::QuickReportBeforePrint(TQuickRep *, bool &)
 
 void TfGENELPRO::QuickReportPreview(TQuickRep *Sender)
 {
-    TfGENEPREV::Previsualizar(Sender, Owner());
+    TfGENEPREV::Previsualizar(Sender);
 }
 
 void TfGENELPRO::BandaDetalleBeforePrint(TQRCustomBand *, bool &)

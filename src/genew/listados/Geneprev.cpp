@@ -161,15 +161,17 @@ TfGENEPREV::~TfGENEPREV()
     }
 }
 
-TfGENEPREV *TfGENEPREV::Previsualizar(TQuickRep *Report, TComponent *AOwner)
+void TfGENEPREV::Previsualizar(TQuickRep *Report)
 {
-    auto *F = TForm::Create<TfGENEPREV>(AOwner);
+    std::unique_ptr<TfGENEPREV> F(TForm::Create<TfGENEPREV>(nullptr));
     F->QuickReport = Report;
-    Report->SetAfterPrint([F](TQuickRep *R) { F->QuickReportAfterPrint(R); });
+    Report->SetAfterPrint([Form = F.get()](TQuickRep *R) { Form->QuickReportAfterPrint(R); });
     F->QRPreview1->SetQRPrinter(Report);
-    F->Show();
-    F->Generar();
-    return F;
+    F->SetOnShow([Form = F.get()](TComponent *S) {
+        Form->FormShow(S);
+        Form->Generar();
+    });
+    F->ShowModal();
 }
 
 void TfGENEPREV::Generar()

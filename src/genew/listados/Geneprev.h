@@ -22,8 +22,9 @@ public:
     ~TfGENEPREV() override;
 
     // The opening every report's preview event makes: a window over the
-    // report, shown, and the report generated into it.
-    static TfGENEPREV *Previsualizar(TQuickRep *Report, TComponent *AOwner = nullptr);
+    // report, the report generated into it once shown; returns when the
+    // window is closed (the caller may then free the report).
+    static void Previsualizar(TQuickRep *Report);
 
     // The report shown (the window starts with an empty one of its own).
     TQuickRep *QuickReport = nullptr;
