@@ -343,13 +343,13 @@ bool TQuickRep::Prepare()
             return false;
         Gen.DetailCount = FDataSet->RecordCount();
     }
-    TQRPageList Pages;
-    TGenerator Generator(*this, Gen, Pages, FPageNumber);
+    // Pages are visible as they arrive (the preview shows the first while the rest are made).
+    TGenerator Generator(*this, Gen, FPages, FPageNumber);
     if (!Generator.Run()) {
         FCancelled = true;
+        FPages.clear();
         return false;
     }
-    FPages = std::move(Pages);
     if (AfterPrint())
         AfterPrint()(this);
     return true;

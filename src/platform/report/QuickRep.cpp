@@ -491,7 +491,7 @@ std::optional<Decimal> AsNumber(const QVariant &V)
 QString AsText(const QVariant &V)
 {
     if (auto D = AsNumber(V))
-        return D->Normalized().ToString();
+        return FloatToStr(D->ToDouble()); // with the user's decimal separator
     if (V.typeId() == QMetaType::QDateTime)
         return DateTimeToStr(TDateTime::FromQDateTime(V.toDateTime()));
     return V.toString();

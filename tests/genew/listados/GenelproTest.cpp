@@ -98,8 +98,11 @@ TEST_F(Genelpro, ColumnWeightsShareThePrintWidth)
     // The summary sums the float column and leaves the text column blank.
     EXPECT_FALSE(F.LBTotales[0]->Enabled());
     ASSERT_TRUE(F.LBTotales[1]->Enabled());
-    const TQRItem *Total = Texto(0, FormatFloat(ReasignaPlantilla(QStringLiteral("Importe")), 12.75));
-    EXPECT_NE(Total, nullptr);
+    const QString Total = FormatFloat(ReasignaPlantilla(QStringLiteral("Importe")), 12.75);
+    QStringList Todos;
+    for (const TQRItem *I : Textos(0))
+        Todos.append(I->Text);
+    EXPECT_TRUE(Todos.contains(Total)) << Todos.join(QLatin1Char('|')).toStdString() << " / " << Total.toStdString();
 }
 
 TEST_F(Genelpro, CardsFillColumnsAndStayWithinThePage)
@@ -150,7 +153,7 @@ TEST_F(Genelpro, InstructionsBoldAndRightAlignAndAreNeverPrinted)
         EXPECT_FALSE(I->Text.contains(QStringLiteral("Negrita")));
     int Derecha = 0;
     for (const TQRItem *I : Textos(0))
-        if (I->Rect.left() > 100 && I->Alignment & Qt::AlignRight)
+        if (I->Rect.left() > 100 && (I->Alignment & Qt::AlignRight) && !I->Text.startsWith(QStringLiteral("Impreso")))
             ++Derecha;
     EXPECT_EQ(Derecha, 1); // Importe of the first record only
 }

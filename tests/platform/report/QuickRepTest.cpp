@@ -274,9 +274,9 @@ TEST(QRExprTest, EvaluatesFieldsLiteralsAndAggregates)
         const char *Expected;
     };
     const TCase Cases[] = {
-        {"Sum(Cantidad)", "0.6"},           {"Sum(Datos.Cantidad)", "0.6"}, {"COUNT", "3"},
-        {"Max(Cantidad)", "0.3"},           {"Min(Cantidad)", "0.1"},       {"Average(Cantidad)", "0.2"},
-        {"'Total: ' + Nombre", "Total: N"}, {"Cantidad + 1", "1.3"},        {"Sum(Cantidad) - 0.6", "0"},
+        {"Sum(Cantidad)", "0,6"},           {"Sum(Datos.Cantidad)", "0,6"}, {"COUNT", "3"},
+        {"Max(Cantidad)", "0,3"},           {"Min(Cantidad)", "0,1"},       {"Average(Cantidad)", "0,2"},
+        {"'Total: ' + Nombre", "Total: N"}, {"Cantidad + 1", "1,3"},        {"Sum(Cantidad) - 0.6", "0"},
     };
     for (const TCase &C : Cases) {
         TQRExpr E(&Detalle);
