@@ -231,13 +231,14 @@ TEST_F(ListadoFixture, ExportsTextCsvHtmlSpreadsheetAndPdf)
     EXPECT_EQ(Exit, 0);
 
     ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::XLSX, Folder.File(QStringLiteral("l.xlsx")), Error));
-    const QString Cells = Run(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"),
-                               QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                              "for r in ws.iter_rows(values_only=True):\n"
-                                              "  v = [c for c in r if c is not None]\n"
-                                              "  if v and v[0] == 'Total Listado': print(isinstance(v[1], (int, float)), float(v[1]))\n"),
-                               Folder.File(QStringLiteral("l.xlsx"))});
+    const QString Cells =
+        Run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "for r in ws.iter_rows(values_only=True):\n"
+                            "  v = [c for c in r if c is not None]\n"
+                            "  if v and v[0] == 'Total Listado': print(isinstance(v[1], (int, float)), float(v[1]))\n"),
+             Folder.File(QStringLiteral("l.xlsx"))});
     EXPECT_EQ(Cells.trimmed().toStdString(), "True 1404.0"); // a number, not a text
 
     ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::PDF, Folder.File(QStringLiteral("l.pdf")), Error));
