@@ -483,7 +483,7 @@ void TfGENELPRO::LBDetallePrint(TQRCustomLabel *Sender, QString &Value)
     TField *F = IndiceCampoVisible(PosicionDeNombre(Sender->Name(), QStringLiteral("LBDetalle")));
     if (!F)
         return;
-    if (IsDateType(F->DataType())) {
+    if (QRDateField(F)) {
         if (F->IsNull() || F->AsDateTime() == TField::EmptyDate())
             Value.clear();
         else if (F->FieldName().contains(QStringLiteral("HORA"), Qt::CaseInsensitive))

@@ -141,6 +141,11 @@ QDateTime TextToDateTime(const QString &text)
     return QDateTime::fromString(text.trimmed(), Qt::ISODate);
 }
 
+bool IsDateType(TFieldType type)
+{
+    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime;
+}
+
 } // namespace
 
 int TField::Index() const

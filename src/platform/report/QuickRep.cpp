@@ -167,6 +167,12 @@ QStringList WrapText(const QString &Text, const QFontMetricsF &M, double Width)
 
 } // namespace
 
+bool QRDateField(const TField *Field)
+{
+    const TFieldType T = Field->DataType();
+    return T == TFieldType::ftDate || T == TFieldType::ftTime || T == TFieldType::ftDateTime;
+}
+
 double QRTextWidth(const TQRFont &Font, const QString &Text)
 {
     return Metrics(Font).horizontalAdvance(Text);
@@ -265,7 +271,7 @@ QString TQRDBText::PrintText(TQRGeneration &)
     if (!FMask.isEmpty()) {
         if (F->IsNumeric())
             return FormatFloat(FMask, F->AsFloat());
-        if (IsDateType(F->DataType()))
+        if (QRDateField(F))
             return FormatDateTime(FMask, TDateTime::FromQDateTime(F->AsDateTime()));
     }
     return F->DisplayText();
@@ -476,7 +482,7 @@ QVariant FieldValue(TField *F)
             return D->ToVariant();
         return F->AsFloat();
     }
-    if (IsDateType(F->DataType()))
+    if (QRDateField(F))
         return F->AsDateTime();
     return F->AsString();
 }

@@ -555,6 +555,9 @@ struct TQRGeneration
     explicit TQRGeneration(TQuickRep &R) : Report(R) {}
 };
 
+// Whether a field holds a date, a time or both (masks and empty dates treat them alike).
+bool QRDateField(const TField *Field);
+
 // The width of a text in report pixels, measured as generation measures it.
 double QRTextWidth(const TQRFont &Font, const QString &Text);
 

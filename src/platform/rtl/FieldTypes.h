@@ -48,10 +48,4 @@ enum class TFieldType
     ftWideMemo,
 };
 
-// Dates, times and both.
-inline bool IsDateType(TFieldType type)
-{
-    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime;
-}
-
 } // namespace qvn
