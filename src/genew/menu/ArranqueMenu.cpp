@@ -12,6 +12,7 @@
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/GanchosBusqueda.h>
+#include <platform/report/QuickRep.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 
@@ -60,6 +61,18 @@ void RegistrarGanchosPrograma()
             if (auto *combo = dynamic_cast<TDBLookupComboBox *>(duenno->Components(i));
                 combo && combo->ListSource() && combo->ListSource()->DataSet() == &Tabla)
                 return true;
+        return false;
+    };
+    // A table that a report (or a sub-detail of it) of its owner prints is read whole.
+    TQVNTable::UsosExternos().EnInforme = [](const TQVNTable &Tabla) {
+        TComponent *duenno = Tabla.Owner();
+        for (int i = 0; duenno && i < duenno->ComponentCount(); ++i) {
+            if (auto *informe = dynamic_cast<TQuickRep *>(duenno->Components(i));
+                informe && informe->DataSet() == &Tabla)
+                return true;
+            if (auto *banda = dynamic_cast<TQRSubDetail *>(duenno->Components(i)); banda && banda->DataSet() == &Tabla)
+                return true;
+        }
         return false;
     };
 }

@@ -11,23 +11,6 @@
 
 namespace qvn {
 
-QString FamiliaInstalada(const QString &Nombre)
-{
-    // The families of the formats, served by metric-compatible free fonts
-    // (the PDF writer's standard fonts have the same widths).
-    static const QHash<QString, QString> Alias{
-        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("ariel"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
-    };
-    return Alias.value(Nombre.trimmed().toLower(), Nombre);
-}
-
 QFont FuenteQt(const TFuenteImpreso &Fuente)
 {
     QFont F(FamiliaInstalada(Fuente.Nombre));

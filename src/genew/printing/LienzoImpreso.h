@@ -10,6 +10,7 @@
 #pragma once
 
 #include <genew/printing/PdfVectorialWriter.h>
+#include <platform/report/FuentesImpresion.h>
 
 #include <QColor>
 #include <QFont>
@@ -48,9 +49,6 @@ struct TBrochaImpreso
     Qt::BrushStyle Estilo = Qt::NoBrush;
 };
 
-// The family installed for a family a format names ("Arial", "Ariel",
-// "Times New Roman", "Courier New" ...); unknown names stay as they are.
-QString FamiliaInstalada(const QString &Nombre);
 // The Qt font of a format font (installed family, point size, styles).
 QFont FuenteQt(const TFuenteImpreso &Fuente);
 // Rounds to the nearest integer, halves to even.

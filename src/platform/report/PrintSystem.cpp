@@ -166,6 +166,10 @@ TPrintResult TCupsPrintSystem::PrintFile(const QString &Printer, const QString &
     int NumOpciones = 0;
     NumOpciones = cupsAddOption("media", Papel.constData(), NumOpciones, &Opciones);
     NumOpciones = cupsAddOption("copies", QByteArray::number(qMax(1, Copies)).constData(), NumOpciones, &Opciones);
+    if (Setup.Duplex)
+        NumOpciones = cupsAddOption("sides", "two-sided-long-edge", NumOpciones, &Opciones);
+    if (!Setup.Color)
+        NumOpciones = cupsAddOption("print-color-mode", "monochrome", NumOpciones, &Opciones);
     const int Trabajo = cupsPrintFile(Nombre.constData(), QFile::encodeName(FileName).constData(),
                                       Title.toUtf8().constData(), NumOpciones, Opciones);
     cupsFreeOptions(NumOpciones, Opciones);

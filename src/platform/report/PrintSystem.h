@@ -50,6 +50,9 @@ struct TPageSetup
     TPaper Paper = TPaper::A4;
     QSizeF CustomSizeMM;
     TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
+    // Both sides of the sheet (turned on the long edge), and colour or grey.
+    bool Duplex = false;
+    bool Color = true;
 
     static TPageSetup A4(TPrinterOrientation Orientation = TPrinterOrientation::poPortrait);
     static TPageSetup A5(TPrinterOrientation Orientation = TPrinterOrientation::poPortrait);

@@ -1,5 +1,5 @@
 // Ctrl+T: predefined texts of TEXTO put into the edit or memo that has the focus.
-#include <genew/modulo/ModuloFixture.h>
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/forms/MarcoFormularios.h>

@@ -1,5 +1,5 @@
 // Files and photos of rows in BLOBTAB, row instructions and the certificate settings.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/InstalacionInicial.h>
@@ -214,7 +214,7 @@ TEST_F(Blobtab, TheCertificateIndexFindsTheSerialInEitherByteOrder)
     const QString sha1 = QString::fromLatin1(huella.readAllStandardOutput()).section(u'=', 1).trimmed();
 
     // The passphrase is asked once and kept encrypted in the user's section.
-    mensajes.respuestas = {QStringLiteral("prueba")};
+    mensajes.Respuestas = {QStringLiteral("prueba")};
     const QStringList lista{QStringLiteral("01"), QStringLiteral("0a0b0c0d0e")};
     EXPECT_EQ(modulo->GetIndiceCertificadoDigital(lista, sha1), 1) << "the entry written most significant byte first";
     EXPECT_EQ(modulo->GetIndiceCertificadoDigital({QStringLiteral("0E0D0C0B0A")}, sha1), 0);
@@ -232,7 +232,7 @@ TEST_F(Blobtab, TheCertificateIndexFindsTheSerialInEitherByteOrder)
     GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionConfiguracion + u' ' + LoginUserName(),
                           QStringLiteral("ClaveCertificado(empresa.p12)"),
                           CifrarSecretoInstalacion(QStringLiteral("x")));
-    mensajes.respuestas = {QStringLiteral("mala")};
+    mensajes.Respuestas = {QStringLiteral("mala")};
     try {
         modulo->GetIndiceCertificadoDigital(lista, sha1);
         FAIL() << "no error";

@@ -6,7 +6,7 @@
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
-#include <genew/modulo/ModuloFixture.h>
+#include <support/datos/ModuloFixture.h>
 #include <genew/shell/EnvioCorreo.h>
 #include <platform/net/ClienteSMTP.h>
 #include <platform/rtl/Exceptions.h>
@@ -344,12 +344,12 @@ TEST_F(EnvioCorreo, WithoutAnAddressSmtpAsksForOne)
     const QString datos = QStringLiteral("Destinatario=Cliente\r\nCodigoDestinatario=2\r\nDocumento=Oferta\r\n"
                                          "NumeroDocumento=1");
     QString error;
-    mensajes.respuestas = {QString()};
+    mensajes.Respuestas = {QString()};
     EXPECT_FALSE(EnviarEMailDocumento(datos, error, {}, {}));
     EXPECT_EQ(mensajes.Textos(QStringLiteral("P")),
               QStringList{QStringLiteral("Introduzca la dirección de Correo Electrónico:")});
     EXPECT_EQ(servidor.Mensajes(), 0);
-    mensajes.respuestas = {QStringLiteral("tecleada@x.es")};
+    mensajes.Respuestas = {QStringLiteral("tecleada@x.es")};
     EXPECT_TRUE(EnviarEMailDocumento(datos, error, {}, {}));
     ASSERT_EQ(servidor.Mensajes(), 1);
     EXPECT_EQ(servidor.Sobre(1)[QStringLiteral("para")].toArray(), QJsonArray({QStringLiteral("tecleada@x.es")}));

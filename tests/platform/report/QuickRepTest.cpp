@@ -1,0 +1,292 @@
+#include <platform/data/ClientDataSet.h>
+#include <platform/report/QRBuilder.h>
+#include <platform/rtl/Formatting.h>
+
+#include <TempFolder.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+// Customers A, B and C with 30 lines each; amounts i + 0.10; C's last line
+// has a description that wraps to several lines.
+struct ListadoFixture : ::testing::Test
+{
+    TComponent Form;
+    TClientDataSet *Lineas = new TClientDataSet(&Form);
+    TQuickRep *Report = new TQuickRep(&Form);
+    TQRBand *Detalle = nullptr;
+    TQRGroup *Grupo = nullptr;
+    QString Largo = QStringLiteral("Una descripción muy larga que no cabe en una sola línea del listado y sigue");
+
+    ListadoFixture()
+    {
+        Lineas->SetName(QStringLiteral("Lineas"));
+        Lineas->AddFieldDef(QStringLiteral("Cliente"), TFieldType::ftString, 10);
+        Lineas->AddFieldDef(QStringLiteral("Descripcion"), TFieldType::ftString, 200);
+        Lineas->AddFieldDef(QStringLiteral("Importe"), TFieldType::ftFloat);
+        Lineas->CreateDataSet();
+        for (const QString &Cliente : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+            for (int i = 1; i <= 30; ++i) {
+                Lineas->Append();
+                Lineas->FieldByName(QStringLiteral("Cliente"))->SetAsString(Cliente);
+                Lineas->FieldByName(QStringLiteral("Descripcion"))
+                    ->SetAsString(Cliente == QStringLiteral("C") && i == 30
+                                      ? Largo
+                                      : Cliente + QString::number(i).rightJustified(2, QLatin1Char('0')));
+                Lineas->FieldByName(QStringLiteral("Importe"))->SetAsFloat(i + 0.10);
+                Lineas->Post();
+            }
+        Lineas->First();
+
+        Report->SetDataSet(Lineas);
+        Report->SetReportTitle(QStringLiteral("Listado de prueba"));
+        Report->Page().LeftMargin = Report->Page().RightMargin = 10;
+        Report->Page().TopMargin = Report->Page().BottomMargin = 10;
+        TQRBuilder B(*Report);
+        auto *Cabecera = B.Band(TQRBandType::rbPageHeader, QStringLiteral("PageHeader"), 60);
+        B.SysData(Cabecera, QStringLiteral("QRTitulo"), {0, 12, 700, 20}, TQRSysDataType::qrsReportTitle, {},
+                  Qt::AlignHCenter);
+        Grupo = B.Group(QStringLiteral("BandaGrupo"), 30, QStringLiteral("Cliente"));
+        B.Label(Grupo, QStringLiteral("LBCliente"), {0, 5, 60, 17}, QStringLiteral("Cliente:"));
+        B.Field(Grupo, QStringLiteral("QRCliente"), {70, 5, 100, 17}, QStringLiteral("Cliente"));
+        Detalle = B.Band(TQRBandType::rbDetail, QStringLiteral("Detalle"), 20);
+        auto *Descripcion =
+            B.Field(Detalle, QStringLiteral("QRDescripcion"), {0, 0, 250, 17}, QStringLiteral("Descripcion"));
+        Descripcion->SetWordWrap(true);
+        Descripcion->SetAutoStretch(true);
+        B.Field(Detalle, QStringLiteral("QRImporte"), {600, 0, 100, 17}, QStringLiteral("Importe"), Qt::AlignRight,
+                QStringLiteral("#,##0.00"));
+        auto *Pie = B.GroupFooter(Grupo, QStringLiteral("BandaPieGrupo"), 25);
+        B.Label(Pie, QStringLiteral("LBTotal"), {400, 4, 60, 17}, QStringLiteral("Total"));
+        B.Sum(Pie, QStringLiteral("SumaGrupo"), {600, 4, 100, 17}, QStringLiteral("Importe"),
+              QStringLiteral("#,##0.00"));
+        auto *Totales = B.Band(TQRBandType::rbSummary, QStringLiteral("BandaTotales"), 30);
+        B.Label(Totales, QStringLiteral("LBTotalListado"), {400, 8, 100, 17}, QStringLiteral("Total Listado"));
+        B.Expr(Totales, QStringLiteral("SumaListado"), {600, 8, 100, 17}, QStringLiteral("Sum(Lineas.Importe)"),
+               QStringLiteral("#,##0.00"));
+        auto *PiePagina = B.Band(TQRBandType::rbPageFooter, QStringLiteral("PageFooter"), 40);
+        B.SysData(PiePagina, QStringLiteral("QRNumeroPagina"), {0, 8, 700, 17}, TQRSysDataType::qrsPageNumber,
+                  QStringLiteral("Página "), Qt::AlignHCenter);
+    }
+
+    // The texts of each printed band of a page, cells joined by "|".
+    static QStringList Rows(const TQRPage &Page)
+    {
+        QStringList Rows;
+        int Last = -1;
+        int LastCell = -1;
+        for (const TQRItem &Item : Page.Items) {
+            if (Item.Kind != TQRItem::TKind::Text)
+                continue;
+            if (Item.Row != Last) {
+                Rows.append(Item.Text);
+                Last = Item.Row;
+            } else
+                Rows.last() += (Item.Cell == LastCell ? QStringLiteral(" ") : QStringLiteral("|")) + Item.Text;
+            LastCell = Item.Cell;
+        }
+        return Rows;
+    }
+
+    static QString Importe(double Valor) { return FormatFloat(QStringLiteral("#,##0.00"), Valor); }
+
+    static QString Run(const QString &Program, const QStringList &Arguments, int *ExitCode = nullptr)
+    {
+        QProcess P;
+        P.start(Program, Arguments);
+        P.waitForFinished(60000);
+        if (ExitCode)
+            *ExitCode = P.exitCode();
+        return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
+    }
+};
+
+TEST_F(ListadoFixture, GroupsBreakPagesWithoutSplittingBandsAndSumsMatchHandTotals)
+{
+    ASSERT_TRUE(Report->Prepare());
+    // Body from 97.8 to 1044.7 px: A (header, 30 lines, footer) and B's header and
+    // 13 lines fill page 1; B's 17 lines, C's header and 27 lines page 2; the rest page 3.
+    ASSERT_EQ(Report->PageCount(), 3);
+    const QStringList P1 = Rows(*Report->Pages()[0]);
+    const QStringList P2 = Rows(*Report->Pages()[1]);
+    const QStringList P3 = Rows(*Report->Pages()[2]);
+    EXPECT_EQ(P1.first(), QStringLiteral("Listado de prueba"));
+    EXPECT_EQ(P1[1], QStringLiteral("Cliente:|A"));
+    EXPECT_TRUE(P1[P1.size() - 2].startsWith(QStringLiteral("B13|")));
+    EXPECT_EQ(P1.last(), QStringLiteral("Página 1"));
+    EXPECT_TRUE(P2[1].startsWith(QStringLiteral("B14|")));
+    EXPECT_TRUE(P3[1].startsWith(QStringLiteral("C28|")));
+
+    // Hand totals: 30 lines of i + 0.10 are 465 + 3 = 468 per customer.
+    EXPECT_TRUE(P1.contains(QStringLiteral("Total|") + Importe(468)));
+    EXPECT_TRUE(P2.contains(QStringLiteral("Total|") + Importe(468)));
+    EXPECT_EQ(P3[P3.size() - 3], QStringLiteral("Total|") + Importe(468));
+    EXPECT_EQ(P3[P3.size() - 2], QStringLiteral("Total Listado|") + Importe(1404));
+    EXPECT_EQ(P3.last(), QStringLiteral("Página 3"));
+
+    // The long description wrapped inside its band, the band grown to hold it.
+    const TQRPage &Last = *Report->Pages()[2];
+    std::vector<const TQRItem *> Wrapped;
+    for (const TQRItem &Item : Last.Items)
+        if (Item.Kind == TQRItem::TKind::Text && Item.Rect.left() < 300 && Largo.contains(Item.Text) &&
+            Item.Text.size() > 3)
+            Wrapped.push_back(&Item);
+    ASSERT_GE(Wrapped.size(), 2u);
+    EXPECT_EQ(QStringList([&] {
+                  QStringList L;
+                  for (auto *I : Wrapped)
+                      L.append(I->Text);
+                  return L;
+              }())
+                  .join(QLatin1Char(' ')),
+              Largo);
+    // No band crosses into the page footer: every body item ends above it.
+    const double BodyBottom = MMToQRPixels(297 - 10) - 40;
+    for (const auto &Page : Report->Pages())
+        for (const TQRItem &Item : Page->Items) {
+            if (!Item.Text.startsWith(QStringLiteral("Página"))) {
+                EXPECT_LE(Item.Rect.bottom(), BodyBottom + 0.01) << Item.Text.toStdString();
+            }
+        }
+}
+
+TEST_F(ListadoFixture, EventsSkipBandsForceNewPagesAndCancelTheReport)
+{
+    // A skipped detail still counts in the sums; a new page per group.
+    Detalle->SetBeforePrint([](TQRCustomBand *, bool &Print) { Print = false; });
+    Grupo->SetForceNewPage(true);
+    ASSERT_TRUE(Report->Prepare());
+    ASSERT_EQ(Report->PageCount(), 3);
+    EXPECT_EQ(Rows(*Report->Pages()[1])[1], QStringLiteral("Cliente:|B"));
+    EXPECT_TRUE(Rows(*Report->Pages()[2]).contains(QStringLiteral("Total Listado|") + Importe(1404)));
+
+    bool Refused = false;
+    Report->SetBeforePrint([&](TQuickRep *, bool &Print) { Print = !Refused; });
+    Refused = true;
+    EXPECT_FALSE(Report->Prepare());
+    EXPECT_EQ(Report->PageCount(), 0);
+}
+
+TEST_F(ListadoFixture, EmptyDataSetPrintsNothing)
+{
+    Lineas->EmptyDataSet();
+    EXPECT_FALSE(Report->Prepare());
+    EXPECT_EQ(Report->PageCount(), 0);
+}
+
+TEST_F(ListadoFixture, CancelCheckStopsGenerationBetweenRows)
+{
+    QList<int> Arrived;
+    Report->SetOnPageAvailable([&](TQuickRep *, int Page) { Arrived.append(Page); });
+    Report->CancelCheck = [&] { return !Arrived.isEmpty(); };
+    EXPECT_FALSE(Report->Prepare());
+    EXPECT_TRUE(Report->Cancelled());
+    EXPECT_EQ(Arrived, QList<int>{1});
+    EXPECT_EQ(Report->PageCount(), 0);
+}
+
+TEST_F(ListadoFixture, PrintsAPageRangeToThePrinter)
+{
+    TRecordingPrintSystem Printer;
+    SetPrintSystem(&Printer);
+    ASSERT_TRUE(Report->Prepare());
+    Report->PrinterSettings().Duplex = true;
+    const TPrintResult Result = Report->PrintPages(2, 3);
+    SetPrintSystem(nullptr);
+    ASSERT_TRUE(Result.Ok) << Result.Error.toStdString();
+    ASSERT_EQ(Printer.Jobs.size(), 1);
+    EXPECT_TRUE(Printer.Jobs[0].Setup.Duplex);
+    test::TempFolder Folder;
+    const QString Pdf = Folder.Write(QStringLiteral("trabajo.pdf"), Printer.Jobs[0].Data);
+    EXPECT_EQ(Run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Pdf}).trimmed(), QStringLiteral("2"));
+    const QString Text = Run(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+    EXPECT_FALSE(Text.contains(QStringLiteral("Página 1")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Página 2")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Página 3")));
+}
+
+TEST_F(ListadoFixture, ExportsTextCsvHtmlSpreadsheetAndPdf)
+{
+    test::TempFolder Folder;
+    QString Error;
+    ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::CSV, Folder.File(QStringLiteral("l.csv")), Error));
+    const QString Csv = QString::fromUtf8(Folder.Read(QStringLiteral("l.csv")));
+    EXPECT_TRUE(Csv.contains(QStringLiteral("Total;") + Importe(468) + QStringLiteral("\r\n")));
+    EXPECT_TRUE(Csv.contains(QStringLiteral("Cliente:;A\r\n")));
+
+    ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::Text, Folder.File(QStringLiteral("l.txt")), Error));
+    EXPECT_TRUE(QString::fromUtf8(Folder.Read(QStringLiteral("l.txt"))).contains(QStringLiteral("Total Listado")));
+
+    ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::HTML, Folder.File(QStringLiteral("l.htm")), Error));
+    int Exit = -1;
+    EXPECT_EQ(Run(QStringLiteral("xmllint"),
+                  {QStringLiteral("--html"), QStringLiteral("--noout"), Folder.File(QStringLiteral("l.htm"))}, &Exit),
+              QString());
+    EXPECT_EQ(Exit, 0);
+
+    ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::XLSX, Folder.File(QStringLiteral("l.xlsx")), Error));
+    const QString Cells =
+        Run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "for r in ws.iter_rows(values_only=True):\n"
+                            "  v = [c for c in r if c is not None]\n"
+                            "  if v and v[0] == 'Total Listado': print(isinstance(v[1], (int, float)), float(v[1]))\n"),
+             Folder.File(QStringLiteral("l.xlsx"))});
+    EXPECT_EQ(Cells.trimmed().toStdString(), "True 1404.0"); // a number, not a text
+
+    ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::PDF, Folder.File(QStringLiteral("l.pdf")), Error));
+    Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), Folder.File(QStringLiteral("l.pdf"))}, &Exit);
+    EXPECT_EQ(Exit, 0);
+    const QString Text = Run(QStringLiteral("pdftotext"), {Folder.File(QStringLiteral("l.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(Text.contains(QStringLiteral("Listado de prueba")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Cliente:")));
+    EXPECT_TRUE(Text.contains(Importe(468)));
+    EXPECT_TRUE(Text.contains(Importe(1404)));
+}
+
+TEST(QRExprTest, EvaluatesFieldsLiteralsAndAggregates)
+{
+    TComponent Form;
+    auto *Datos = new TClientDataSet(&Form);
+    Datos->SetName(QStringLiteral("Datos"));
+    Datos->AddFieldDef(QStringLiteral("Nombre"), TFieldType::ftString, 20);
+    Datos->AddFieldDef(QStringLiteral("Cantidad"), TFieldType::ftFloat);
+    Datos->CreateDataSet();
+    for (double V : {0.1, 0.2, 0.3}) {
+        Datos->Append();
+        Datos->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("N"));
+        Datos->FieldByName(QStringLiteral("Cantidad"))->SetAsFloat(V);
+        Datos->Post();
+    }
+    TQuickRep Report(&Form);
+    Report.SetDataSet(Datos);
+    TQRBand Detalle(&Report, TQRBandType::rbDetail);
+    TQRGeneration Gen(Report);
+    struct TCase
+    {
+        const char *Expression;
+        const char *Expected;
+    };
+    const TCase Cases[] = {
+        {"Sum(Cantidad)", "0,6"},           {"Sum(Datos.Cantidad)", "0,6"}, {"COUNT", "3"},
+        {"Max(Cantidad)", "0,3"},           {"Min(Cantidad)", "0,1"},       {"Average(Cantidad)", "0,2"},
+        {"'Total: ' + Nombre", "Total: N"}, {"Cantidad + 1", "1,3"},        {"Sum(Cantidad) - 0.6", "0"},
+    };
+    for (const TCase &C : Cases) {
+        TQRExpr E(&Detalle);
+        E.SetExpression(QString::fromLatin1(C.Expression));
+        for (Datos->First(); !Datos->Eof(); Datos->Next())
+            E.Accumulate(Gen);
+        Datos->Last();
+        EXPECT_EQ(E.PrintText(Gen), QString::fromLatin1(C.Expected)) << C.Expression;
+    }
+}
+
+} // namespace
