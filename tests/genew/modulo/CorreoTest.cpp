@@ -1,6 +1,6 @@
 // Mail settings and texts of the data module, and the encryption of the SMTP
 // passwords kept in user and company settings.
-#include "ModuloFixture.h"
+#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/Encriptacion.h>
