@@ -176,6 +176,12 @@ public:
     TField *SelectedField() const;
     void SetSelectedIndex(int Value);
 
+    // The rows of a multi-selection (dgMultiSelect) as row indexes of the
+    // dataset's rows, in the order the user selected them; a reload of the
+    // rows empties it. SelectRow selects or deselects a row as the user does.
+    const QList<int> &SelectedRows() const { return selectedRows_; }
+    void SelectRow(int Row, bool Selected);
+
     QVN_EVENT(TNotifyEvent, OnDblClick)
     QVN_EVENT(TDBGridClickEvent, OnTitleClick)
     QVN_EVENT(TMovedEvent, OnColumnMoved)
@@ -257,6 +263,7 @@ private:
     int topRow_ = 0;
     int line_ = 0; // the current row's line on screen
     bool syncing_ = false;
+    QList<int> selectedRows_;
 };
 
 } // namespace qvn
