@@ -86,7 +86,7 @@ QString AplicarAspecto()
 
 } // namespace
 
-QStringList ResumenArranque::Lineas() const
+QStringList ResumenArranque::LineasAjustes() const
 {
     const QString p = QStringLiteral("start-up: ");
     QStringList l;
@@ -98,10 +98,23 @@ QStringList ResumenArranque::Lineas() const
     l << p + QStringLiteral("style ") + (Aspecto.isEmpty() ? QStringLiteral("(platform default)") : Aspecto) +
              QStringLiteral(", magnification ") + QString::number(DPIAplicacion) + QStringLiteral(" dpi");
     l << p + QStringLiteral("data folder ") + CarpetaDatos;
-    for (const QString &base : BasesCreadas)
-        l << p + QStringLiteral("database ") + base + QStringLiteral(" created");
-    for (const QString &base : BasesAbiertas)
-        l << p + QStringLiteral("database ") + base + QStringLiteral(" opened");
+    return l;
+}
+
+QStringList ResumenArranque::LineasBases(const QStringList &Bases) const
+{
+    const QString p = QStringLiteral("start-up: ");
+    QStringList l;
+    for (const QString &base : Bases)
+        l << p + QStringLiteral("database ") + base +
+                 (BasesCreadas.contains(base) ? QStringLiteral(" created") : QStringLiteral(" opened"));
+    return l;
+}
+
+QStringList ResumenArranque::LineasFinales() const
+{
+    const QString p = QStringLiteral("start-up: ");
+    QStringList l;
     if (CodigoEmpresa != 0)
         l << p + QStringLiteral("company ") + QString::number(CodigoEmpresa) + QStringLiteral(" active (") +
                  NombreEmpresa + QStringLiteral(", database ") + BaseDatosEmpresa + u')';
@@ -111,11 +124,23 @@ QStringList ResumenArranque::Lineas() const
     return l;
 }
 
-TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen)
+QStringList ResumenArranque::Lineas() const
+{
+    return LineasAjustes() + LineasBases(BasesCreadas) + LineasBases(BasesAbiertas) + LineasFinales();
+}
+
+TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen,
+                     const EscrituraArranque &Escribir)
 {
     ResumenArranque resumen;
+    const auto escribir = [&](const QStringList &lineas) {
+        if (Escribir)
+            for (const QString &linea : lineas)
+                Escribir(linea);
+    };
     const auto devolver = [&](TfPEDIMENU *principal) {
         resumen.Completado = principal && SesionAplicacion.CodigoEmpresa != 0;
+        escribir(resumen.LineasFinales());
         if (Resumen)
             *Resumen = resumen;
         return principal;
@@ -140,6 +165,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     resumen.CarpetaDatos = P.NombreServidorSQL;
     resumen.Aspecto = AplicarAspecto();
     resumen.DPIAplicacion = P.DPIAplicacion;
+    escribir(resumen.LineasAjustes());
     SesionAplicacion.IdiomaAplicacion = P.ParametroIdioma;
 
     RegistrarGanchosPrograma();
@@ -150,14 +176,18 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);
-    const bool conectado = servicio->ConectarBasesDatos();
+    const bool conectado = !inicio.INIIlegible && servicio->ConectarBasesDatos();
     const auto anotarBases = [&](const QStringList &bases) {
+        QStringList nuevas;
         for (const QString &base : Existentes(bases))
-            if (!resumen.BasesCreadas.contains(base) && !resumen.BasesAbiertas.contains(base))
+            if (!resumen.BasesCreadas.contains(base) && !resumen.BasesAbiertas.contains(base)) {
                 (antes.contains(base) ? resumen.BasesAbiertas : resumen.BasesCreadas) << base;
+                nuevas << base;
+            }
+        escribir(resumen.LineasBases(nuevas));
     };
+    anotarBases(BasesArranque());
     if (!conectado) {
-        anotarBases(BasesArranque());
         CodigoSalida = 1;
         return devolver(nullptr);
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 
 namespace qvn {
 class TfPEDIMENU;
@@ -34,13 +35,22 @@ struct ResumenArranque
 
     // One line per fact, each beginning "start-up: ".
     QStringList Lineas() const;
+    // The same in parts, in the order the start learns them.
+    QStringList LineasAjustes() const; // settings file, first-run values, copies, style, data folder
+    QStringList LineasBases(const QStringList &Bases) const;
+    QStringList LineasFinales() const; // the company and whether the main window is up
 };
+
+// Receives each line of the summary as soon as the start learns its fact, so
+// that a dialog the start blocks on, or a run killed there, leaves them written.
+using EscrituraArranque = std::function<void(const QString &Linea)>;
 
 // Prepares everything up to the main window and shows it. Argumentos are the
 // program's arguments without the program itself. Returns the main window,
 // or nullptr when the start-up already ended the run (CodigoSalida tells).
 // Resumen, when given, receives what the start did, also when it failed.
-qvn::TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen = nullptr);
+qvn::TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen = nullptr,
+                          const EscrituraArranque &Escribir = {});
 
 // Frees the forms and data modules of the run and closes the databases.
 void Terminar();

@@ -1,19 +1,54 @@
 // The program's entry point: starts the application shell and writes on
-// standard output what the start did (settings file, databases, company).
+// standard output what the start did (settings file, databases, company),
+// each line as it happens.
 // With "--screenshot FILE" it saves a picture of the main window once a
 // company is active, writes the window's caption (a virtual display has no
 // title bar) as the last line and ends (scripts/run uses it under a virtual
 // display).
+//
+// "--desbloquear CODIGO [I=archivo]" clears the failed-login count of a user
+// locked out by wrong keys, in the installation of the INI file (QVNWIN.INI
+// of the working folder by default), and ends; it needs no display.
 #include "Arranque.h"
 
+#include <genew/core/ParametrosArranque.h>
 #include <genew/menu/Pedimenu.h>
+#include <genew/modulo/DesbloqueoUsuario.h>
 #include <platform/ui/Application.h>
 
+#include <QDir>
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstring>
+
+namespace {
+
+int Desbloquear(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList argumentos = QCoreApplication::arguments().mid(1);
+    const int opcion = argumentos.indexOf(QStringLiteral("--desbloquear"));
+    const QString codigo = argumentos.value(opcion + 1);
+    argumentos.remove(opcion, qMin(2, argumentos.size() - opcion));
+    if (codigo.isEmpty()) {
+        QTextStream(stderr) << "Uso: qvnpedidos --desbloquear CODIGO [I=archivo]\n";
+        return 2;
+    }
+    const QString ini =
+        qvn::RutaArchivoINI(qvn::LeerLineaComandos(argumentos).ParametroArchivoINI, QDir::currentPath() + u'/');
+    const qvn::ResultadoDesbloqueo resultado = qvn::DesbloquearUsuario(ini, codigo);
+    QTextStream(resultado.Ok ? stdout : stderr) << resultado.Mensaje << '\n';
+    return resultado.Ok ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--desbloquear") == 0)
+            return Desbloquear(argc, argv);
     qvn::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dozazaz az Edovari"));
     QApplication::setApplicationVersion(QStringLiteral(QVN_VERSION));
@@ -27,13 +62,10 @@ int main(int argc, char **argv)
     }
 
     int codigo = 0;
-    qvn::app::ResumenArranque resumen;
-    qvn::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, &resumen);
-    {
-        QTextStream salida(stdout);
-        for (const QString &linea : resumen.Lineas())
-            salida << linea << '\n';
-    }
+    // Each line is written when the start learns it: a dialog may block the start, or the run end there.
+    qvn::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, nullptr, [](const QString &linea) {
+        QTextStream(stdout) << linea << '\n' << Qt::flush;
+    });
     if (principal) {
         if (!captura.isEmpty())
             QTimer::singleShot(1500, principal, [principal, captura, &codigo] {

@@ -84,6 +84,7 @@ protected:
                                  (caja    ? caja->TextoMensaje->Caption()
                                   : texto ? texto->Caption()
                                           : f.Caption());
+                escritasAlMostrar << escritas.size();
             });
     }
     void TearDown() override
@@ -97,7 +98,9 @@ protected:
     {
         app::Terminar();
         mostrados.clear();
-        return app::Arrancar(argumentos, codigo, &resumen);
+        escritas.clear();
+        escritasAlMostrar.clear();
+        return app::Arrancar(argumentos, codigo, &resumen, [this](const QString &linea) { escritas << linea; });
     }
     static QStringList Administrador()
     {
@@ -108,6 +111,8 @@ protected:
     QString anterior;
     TModalScript guion;
     QStringList mostrados;
+    QStringList escritas;               // the start-up lines as the start wrote them
+    QList<qsizetype> escritasAlMostrar; // how many had been written when each box showed
     int codigo = -1;
     app::ResumenArranque resumen;
 };
@@ -164,6 +169,22 @@ TEST_F(ArranquePrograma, ATableComponentOnAMissingTableIsCreatedAndOpenedInOneCa
     EXPECT_EQ(mostrados, QStringList());
 }
 
+TEST_F(ArranquePrograma, StartUpLinesAreWrittenWhenTheyHappenNotAtTheEnd)
+{
+    ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
+    EXPECT_EQ(escritas, resumen.Lineas()) << "the same lines, in the order they happened";
+
+    // A wrong key stops the start at a warning: what came before it is already written.
+    EXPECT_EQ(Arrancar({QStringLiteral("U=ADMIN"), QStringLiteral("P=") + EncriptarTextoQVN(QStringLiteral("mala"))}),
+              nullptr);
+    ASSERT_FALSE(mostrados.isEmpty());
+    const QStringList antes = escritas.mid(0, escritasAlMostrar.first());
+    EXPECT_TRUE(antes.join(u'\n').contains(QStringLiteral("start-up: settings file")))
+        << antes.join(u'\n').toStdString();
+    EXPECT_TRUE(antes.join(u'\n').contains(QStringLiteral("start-up: database QVNGENERAL opened")));
+    EXPECT_EQ(escritas.last(), QStringLiteral("start-up: ended before the main window"));
+}
+
 TEST_F(ArranquePrograma, AMissingDataFolderEndsTheStartWithItsReason)
 {
     carpeta.Write(QStringLiteral("QVNWIN.INI"), "[Microsoft SQL Server]\r\nNombreServidorSQL=" +
@@ -174,6 +195,18 @@ TEST_F(ArranquePrograma, AMissingDataFolderEndsTheStartWithItsReason)
     EXPECT_TRUE(mostrados.first().contains(QStringLiteral("¡Imposible iniciar la aplicación!. Motivo: ")))
         << mostrados.first().toStdString();
     EXPECT_FALSE(resumen.Completado);
+    EXPECT_TRUE(resumen.BasesCreadas.isEmpty());
+}
+
+TEST_F(ArranquePrograma, AnUnreadableSettingsFileEndsTheStartSayingWhy)
+{
+    carpeta.Write(QStringLiteral("NOCARPETA"), "un archivo, no una carpeta");
+    EXPECT_EQ(Arrancar({QStringLiteral("I=") + carpeta.File(QStringLiteral("NOCARPETA/QVNWIN.INI"))}), nullptr);
+    EXPECT_EQ(codigo, 1);
+    ASSERT_EQ(mostrados.size(), 1) << mostrados.join(u'\n').toStdString();
+    EXPECT_TRUE(mostrados.first().contains(QStringLiteral("No ha sido posible leer los parámetros del archivo ")))
+        << mostrados.first().toStdString();
+    EXPECT_FALSE(mostrados.first().contains(QStringLiteral("por defecto")));
     EXPECT_TRUE(resumen.BasesCreadas.isEmpty());
 }
 

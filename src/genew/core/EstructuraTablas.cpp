@@ -1,5 +1,6 @@
 #include "EstructuraTablas.h"
 
+#include "ScriptTabla.h"
 #include <genew/data/FuncionesSistema.h>
 #include <genew/data/FuncionesValores.h>
 #include <platform/os/Paths.h>
@@ -54,6 +55,34 @@ QStringList LineasCamposUsuario(const QString &NombreTabla, const QList<CampoUsu
                       Campo.NombreCampo + u'/' + Tipo + u'/' + Campo.LongitudCampo + u'/';
     }
     return Lineas;
+}
+
+// The text of a structure file without the lines that cannot be used, each
+// reported with the file and its line number.
+QString LineasUtilizables(const QString &Texto, const QString &Archivo, QStringList &Avisos)
+{
+    const QStringList Lineas = LineasEstructura(Texto);
+    QStringList Utilizables;
+    for (qsizetype i = 0; i < Lineas.size(); ++i) {
+        const QString &Linea = Lineas[i];
+        const QString Error = Linea.trimmed().startsWith(u'[') ? QString() : ErrorLineaEstructura(Linea);
+        if (Error.isEmpty())
+            Utilizables << Linea;
+        else
+            Avisos << QStringLiteral("Se ignora la línea %1 del archivo de estructuras %2: %3")
+                          .arg(i + 1)
+                          .arg(Archivo, Error);
+    }
+    return Utilizables.size() == Lineas.size() ? Texto : UnirLineasEstructura(Utilizables);
+}
+
+// A structure file's usable lines; false when it cannot be read.
+bool LeerLineasUtilizables(const QString &Ruta, QString &Texto, QStringList &Avisos)
+{
+    if (!LeerArchivoEstructura(Ruta, Texto))
+        return false;
+    Texto = LineasUtilizables(Texto, Ruta, Avisos);
+    return true;
 }
 
 } // namespace
@@ -250,19 +279,19 @@ ArchivoCfg GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreA
 {
     ArchivoCfg Resultado;
     QString Texto;
-    if (!NombreArchivoCfgEspecial.isEmpty() && LeerArchivoEstructura(NombreArchivoCfgEspecial, Texto) &&
-        !Texto.isEmpty())
+    if (!NombreArchivoCfgEspecial.isEmpty() &&
+        LeerLineasUtilizables(NombreArchivoCfgEspecial, Texto, Resultado.Avisos) && !Texto.isEmpty())
         Resultado.Texto = Texto;
     if (!NombreArchivoCfg.isEmpty()) {
         Texto.clear();
-        if (!LeerArchivoEstructura(NombreArchivoCfg, Texto))
+        if (!LeerLineasUtilizables(NombreArchivoCfg, Texto, Resultado.Avisos))
             Resultado.Avisos << QStringLiteral("No está disponible el archivo ") + NombreArchivoCfg;
         if (!Texto.isEmpty())
             Resultado.Texto += CRLF + Texto;
     }
     for (const QString &Nombre : NombresArchivosCfgComplementarios.split(u',')) {
         Texto.clear();
-        if (!Nombre.isEmpty() && QFileInfo::exists(Nombre) && LeerArchivoEstructura(Nombre, Texto))
+        if (!Nombre.isEmpty() && QFileInfo::exists(Nombre) && LeerLineasUtilizables(Nombre, Texto, Resultado.Avisos))
             Resultado.Texto = CombinarArchivoCfg(Resultado.Texto, Texto);
     }
     return Resultado;

@@ -92,7 +92,8 @@ bool LeerArchivoEstructura(const QString &Ruta, QString &Texto);
 // The special file's text, then the main file's, then each complementary file
 // (comma list) merged in turn. A main file that cannot be read gives the
 // warning "No está disponible el archivo " + name; special and complementary
-// files that are missing are skipped silently.
+// files that are missing are skipped silently. A line that cannot be used
+// (ErrorLineaEstructura) is left out with a warning naming its file and line.
 ArchivoCfg GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreArchivoCfgEspecial,
                          const QString &NombresArchivosCfgComplementarios);
 

@@ -267,7 +267,9 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
     } catch (const Exception &) {
         P.ClaveEncriptacion = TParametrosAplicacion().ClaveEncriptacion;
     }
-    P.ParametroClaveAcceso = DesencriptarTexto(Linea.ParametroClaveAccesoEncriptada);
+    P.ParametroClaveAcceso = Linea.ParametroDescriptorClave >= 0
+                                 ? LeerClaveDescriptor(Linea.ParametroDescriptorClave)
+                                 : DesencriptarTexto(Linea.ParametroClaveAccesoEncriptada);
 
     const QString Usuario =
         Entorno.NombreUsuarioWindows.isEmpty() ? QStringLiteral("Unknown") : Entorno.NombreUsuarioWindows;
@@ -287,9 +289,13 @@ ResultadoInicializacion InicializarParametrosAplicacion(const QString &Opciones,
         LeerConfiguracion(Ini, P);
         LeerInterfaz(Ini, Opciones, Entorno, P, Resultado);
         LeerOtros(Ini, P);
-    } catch (const Exception &) {
+    } catch (const Exception &error) {
+        // Without the file nothing says where the databases are: defaults would only fail later.
+        Resultado.INIIlegible = true;
         Resultado.Avisos << QStringLiteral("No ha sido posible leer los parámetros del archivo ") + P.ArchivoINI +
-                                QStringLiteral(". ") + QStringLiteral("Se utilizarán los parámetros por defecto.");
+                                QStringLiteral(" (") + error.Message() +
+                                QStringLiteral("). Compruebe que el archivo se puede leer y escribir; sin él no se "
+                                               "puede iniciar la aplicación.");
     }
     if (P.AnularModalidadCoat == QStringLiteral("SI"))
         P.ModalidadesInterfaz.remove(QStringLiteral(",Coat")).remove(QStringLiteral("Coat"));

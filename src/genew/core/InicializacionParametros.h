@@ -28,6 +28,9 @@ struct ResultadoInicializacion
     QStringList ValoresInstalacion; // "Section/Key=Value" written on a first run
     bool PrimeraEjecucion = false;  // the interface keys were written
     QStringList ArchivosCopiados;   // side maps copied into the working folder
+    // The INI file could not be read: nothing says where the databases are,
+    // and the start must end after showing why (Avisos).
+    bool INIIlegible = false;
 };
 
 // The version label whose notices key the user's INI section holds.

@@ -2,8 +2,28 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace qvn {
+
+namespace {
+
+// "@n" names a descriptor; anything else is a scrambled key.
+void AsignarClave(ParametrosLineaComandos &Parametros, const QString &Valor)
+{
+    bool numero = false;
+    const int descriptor = Valor.startsWith(u'@') ? Valor.mid(1).toInt(&numero) : -1;
+    if (numero && descriptor >= 0) {
+        Parametros.ParametroDescriptorClave = descriptor;
+        Parametros.ParametroClaveAccesoEncriptada.clear();
+    } else {
+        Parametros.ParametroDescriptorClave = -1;
+        Parametros.ParametroClaveAccesoEncriptada = Valor;
+    }
+}
+
+} // namespace
 
 ParametrosLineaComandos LeerLineaComandos(const QStringList &Argumentos)
 {
@@ -12,7 +32,7 @@ ParametrosLineaComandos LeerLineaComandos(const QStringList &Argumentos)
                                      [](const QString &a) { return a.size() > 1 && a[1] == u'='; });
     if (!Nominal) {
         Parametros.ParametroUsuario = Argumentos.value(1);
-        Parametros.ParametroClaveAccesoEncriptada = Argumentos.value(2);
+        AsignarClave(Parametros, Argumentos.value(2));
         return Parametros;
     }
     for (const QString &Argumento : Argumentos) {
@@ -21,13 +41,35 @@ ParametrosLineaComandos LeerLineaComandos(const QStringList &Argumentos)
         if (Clave == QStringLiteral("U="))
             Parametros.ParametroUsuario = Valor;
         else if (Clave == QStringLiteral("P="))
-            Parametros.ParametroClaveAccesoEncriptada = Valor;
+            AsignarClave(Parametros, Valor);
         else if (Clave == QStringLiteral("I="))
             Parametros.ParametroArchivoINI = Valor;
         else if (Clave == QStringLiteral("T="))
             Parametros.ParametroIdioma = Valor;
     }
     return Parametros;
+}
+
+QString LeerClaveDescriptor(int Descriptor)
+{
+    constexpr qsizetype kMaximo = 4096;
+    QByteArray leido;
+    char bloque[512];
+    // Up to the first line break: a terminal on standard input gives the line when Enter is pressed.
+    while (leido.size() < kMaximo && !leido.contains('\n')) {
+        const ssize_t n = ::read(Descriptor, bloque, sizeof bloque);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        leido.append(bloque, n);
+    }
+    ::close(Descriptor);
+    const qsizetype fin = leido.indexOf('\n');
+    QByteArray linea = fin < 0 ? leido.left(kMaximo) : leido.left(fin);
+    if (linea.endsWith('\r'))
+        linea.chop(1);
+    return QString::fromUtf8(linea);
 }
 
 QString RutaArchivoINI(const QString &ParametroArchivoINI, const QString &DirectorioTrabajo)

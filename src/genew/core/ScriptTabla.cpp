@@ -30,13 +30,80 @@ bool EsClave(const QStringList &Campos)
     return Campos.value(6) == QStringLiteral("*");
 }
 
-// The column name of a column line, checked; empty with Error set when not valid.
+// A whole number written with digits only, from 0 to Maximo.
+bool EsEnteroEnRango(const QString &Texto, int Maximo)
+{
+    if (Texto.isEmpty() || Texto.size() > 9)
+        return false;
+    for (const QChar c : Texto)
+        if (c < u'0' || c > u'9')
+            return false;
+    return Texto.toInt() <= Maximo;
+}
+
+QString ErrorLongitud(const QString &Longitud)
+{
+    return QStringLiteral("la longitud \"") + Longitud + QStringLiteral("\" no es un número entero entre 0 y ") +
+           QString::number(kLongitudMaximaColumna);
+}
+
+// Types whose column definition writes the line's length.
+bool UsaLongitud(TFieldType Tipo)
+{
+    return Tipo == TFieldType::ftString || Tipo == TFieldType::ftWideString || Tipo == TFieldType::ftBlob;
+}
+
+// The column name of a column line, and the length its definition writes,
+// checked; empty with Error set when not valid.
 QString ColumnaValida(const QStringList &Campos, QString &Error)
 {
     const QString Columna = NombreColumnaSQL(Campos[3]);
     if (!EsNombreSQLValido(Columna))
         Error = ErrorNombre(Campos[3]);
+    else if (UsaLongitud(TipoCampoDeNombre(Campos[4])) && !EsEnteroEnRango(Campos[5], kLongitudMaximaColumna))
+        Error = QStringLiteral("Columna ") + Columna + QStringLiteral(": ") + ErrorLongitud(Campos[5]);
     return Columna;
+}
+
+QString ErrorLineaColumna(const QStringList &Campos)
+{
+    if (Campos.size() < 6)
+        return QStringLiteral("faltan campos de la columna");
+    if (!EsEnteroEnRango(Campos[2], 999999))
+        return QStringLiteral("el número \"") + Campos[2] + QStringLiteral("\" no es un número entero");
+    if (!EsNombreSQLValido(NombreColumnaSQL(Campos[3])))
+        return QStringLiteral("el nombre de campo \"") + Campos[3] + QStringLiteral("\" no es válido");
+    if (TipoCampoDeNombre(Campos[4]) == TFieldType::ftUnknown)
+        return QStringLiteral("el tipo \"") + Campos[4] + QStringLiteral("\" no es un tipo de campo conocido");
+    if (!EsEnteroEnRango(Campos[5], kLongitudMaximaColumna))
+        return ErrorLongitud(Campos[5]);
+    const QString Clave = Campos.value(6);
+    if (!Clave.isEmpty() && Clave != QStringLiteral("*") && Clave != QStringLiteral("NO"))
+        return QStringLiteral("la marca de clave \"") + Clave + QStringLiteral("\" no es \"*\"");
+    for (qsizetype i = 7; i < Campos.size(); ++i)
+        if (!Campos[i].isEmpty())
+            return QStringLiteral("sobra el campo \"") + Campos[i] + u'"';
+    return {};
+}
+
+QString ErrorLineaIndice(const QStringList &Campos)
+{
+    if (Campos.size() < 5)
+        return QStringLiteral("faltan campos del índice");
+    if (!EsEnteroEnRango(Campos[2], 999999))
+        return QStringLiteral("el número \"") + Campos[2] + QStringLiteral("\" no es un número entero");
+    if (Campos[3] != QStringLiteral("<Primary>") && !EsNombreSQLValido(Campos[3]))
+        return QStringLiteral("el nombre de índice \"") + Campos[3] + QStringLiteral("\" no es válido");
+    const QStringList Columnas = Campos[4].split(u';', Qt::SkipEmptyParts);
+    if (Columnas.isEmpty())
+        return QStringLiteral("el índice no tiene campos");
+    for (const QString &Columna : Columnas)
+        if (!EsNombreSQLValido(NombreColumnaSQL(Columna.trimmed())))
+            return QStringLiteral("el nombre de campo \"") + Columna + QStringLiteral("\" no es válido");
+    for (qsizetype i = 5; i < Campos.size(); ++i)
+        if (!Campos[i].isEmpty())
+            return QStringLiteral("sobra el campo \"") + Campos[i] + u'"';
+    return {};
 }
 
 // The table statement of the column lines; NombreClave turns a key column into
@@ -105,6 +172,23 @@ bool IndiceValido(const QStringList &Campos, QString &Fields, QString &Error)
 }
 
 } // namespace
+
+QString ErrorLineaEstructura(const QString &Linea)
+{
+    if (Linea.trimmed().isEmpty())
+        return {};
+    const QStringList Campos = CamposLineaEstructura(Linea);
+    if (!EsNombreSQLValido(Campos[0]))
+        return QStringLiteral("el nombre de tabla \"") + Campos[0] + QStringLiteral("\" no es válido");
+    const QString Tipo = Campos.value(1);
+    if (Tipo == QStringLiteral("C"))
+        return ErrorLineaColumna(Campos);
+    if (Tipo == QStringLiteral("I"))
+        return ErrorLineaIndice(Campos);
+    if (Tipo == QStringLiteral("SQL"))
+        return {};
+    return QStringLiteral("el tipo de línea \"") + Tipo + QStringLiteral("\" no es C, I ni SQL");
+}
 
 bool EsNombreSQLValido(const QString &Nombre)
 {

@@ -18,6 +18,19 @@ bool EsNombreSQLValido(const QString &Nombre);
 // every "-" removed (Año -> A_o, Cod-Postal -> CodPostal).
 QString NombreColumnaSQL(const QString &NombreCampo);
 
+// The longest text or binary column a structure line may declare.
+inline constexpr int kLongitudMaximaColumna = 8000;
+
+// Why a structure line cannot be used, empty when it can: its table name must
+// be a valid name; a column line (table/C/n/field/type/length[/key]) needs a
+// whole number, a field whose column name is valid, a type TipoCampoDeNombre
+// knows, a length that is a whole number from 0 to kLongitudMaximaColumna and
+// a key that is empty, "*" or "NO"; an index line (table/I/n/name/f1;f2) a
+// whole number, a valid name or "<Primary>" and valid column names. SQL lines
+// are the table's own text and only their table name is checked. An empty
+// line is valid.
+QString ErrorLineaEstructura(const QString &Linea);
+
 // The column definition of a column line (table/C/n/field/type/length/key),
 // e.g. "A_o VARCHAR(40) DEFAULT ''"; empty for a type without a column
 // (TipoCampoDeNombre decides the type) or a line that is not a column line. FechaVaciaSQL is the DATETIME default.
@@ -33,7 +46,7 @@ struct SentenciaSQL
 
 // "CREATE TABLE dbo.T (... CONSTRAINT T_Clave1 PRIMARY KEY (...))" from the
 // column lines; columns of an unknown type are left out. Error when there is
-// no column or a name is not valid.
+// no column, a name is not valid or a length is not a whole number in range.
 SentenciaSQL SentenciaCreacionTabla(const QString &NombreTabla, const QStringList &LineasColumnas,
                                     const QString &FechaVaciaSQL);
 

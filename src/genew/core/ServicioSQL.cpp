@@ -44,15 +44,18 @@ QString ValorOpcion(const QString &opciones, const QString &nombre)
 }
 
 // Replaces every occurrence that starts outside a string literal.
-QString ReemplazarFueraDeLiterales(const QString &texto, const QString &buscado, const QString &reemplazo)
+QString ReemplazarFueraDeLiterales(const QString &texto, const QString &buscado, const QString &reemplazo,
+                                   QChar siguienteProhibido = QChar())
 {
     QString resultado;
     resultado.reserve(texto.size());
     bool enLiteral = false;
     for (int i = 0; i < texto.size();) {
-        if (!enLiteral && QStringView(texto).mid(i).startsWith(buscado)) {
+        const int fin = i + int(buscado.size());
+        if (!enLiteral && QStringView(texto).mid(i).startsWith(buscado) &&
+            (siguienteProhibido.isNull() || fin >= texto.size() || texto[fin] != siguienteProhibido)) {
             resultado += reemplazo;
-            i += int(buscado.size());
+            i = fin;
             continue;
         }
         if (texto[i] == u'\'')
@@ -301,8 +304,9 @@ QString AjustarComparacionesNulas(const QString &SentenciaSQL, bool ForzarNULL)
     QString texto = ReemplazarFueraDeLiterales(SentenciaSQL, QStringLiteral("=NULL"), esNulo);
     texto = ReemplazarFueraDeLiterales(texto, QStringLiteral("= NULL"), esNulo);
     if (ForzarNULL) {
-        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral(" = ''"), esNulo);
-        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral(" = \"\""), esNulo);
+        // Only a whole empty literal: "= '''x'" compares with a text beginning with an apostrophe.
+        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral(" = ''"), esNulo, u'\'');
+        texto = ReemplazarFueraDeLiterales(texto, QStringLiteral(" = \"\""), esNulo, u'"');
     }
     return texto;
 }
@@ -788,12 +792,14 @@ bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBas
         }
         if (!motor->InTransaction())
             propia.emplace(*motor);
+        // Each statement runs alone: a text that held a second one is refused before anything runs.
+        const sql::RunLimits unaSentencia{.oneStatement = true};
         sentencia = plan.SentenciaTabla;
-        motor->Execute(sentencia);
+        motor->Execute(sentencia, {}, unaSentencia);
         paso = QStringLiteral("No es posible crear el índice en SQL. Mensaje: ");
         for (const QString &indice : plan.SentenciasIndices) {
             sentencia = indice;
-            motor->Execute(sentencia);
+            motor->Execute(sentencia, {}, unaSentencia);
         }
         if (!plan.SentenciaEmpresaInicial.isEmpty()) {
             paso = QStringLiteral("¡ Imposible crear el registro de la empresa 1 ! ");

@@ -21,6 +21,23 @@ void Grabar(const IniFile &ini)
         throw EInOutError(QStringLiteral("No se puede grabar el archivo ") + ini.Path() + QStringLiteral(". ") + error);
 }
 
+const QString kSaltoEscrito = QStringLiteral("\u00b7");
+
+// A value's line breaks would start new keys of the file: they are written as
+// "·", the helper module's mark for a line break, and read back as CR LF.
+QString EnUnaLinea(const QString &valor)
+{
+    QString linea = valor;
+    return linea.replace(QStringLiteral("\r\n"), kSaltoEscrito)
+        .replace(u'\r', kSaltoEscrito)
+        .replace(u'\n', kSaltoEscrito);
+}
+
+QString ConSaltos(const QString &valor)
+{
+    return QString(valor).replace(kSaltoEscrito, QStringLiteral("\r\n"));
+}
+
 } // namespace
 
 QString LeerValorArchivoINI(const QString &nombreArchivoINI, const QString &nombreCampo, const QString &valorPorDefecto)
@@ -30,7 +47,7 @@ QString LeerValorArchivoINI(const QString &nombreArchivoINI, const QString &nomb
         const int igual = linea.indexOf(QLatin1Char('='));
         if (igual >= 0 && QString::compare(linea.left(igual), nombreCampo, Qt::CaseInsensitive) == 0) {
             const QString valor = linea.mid(igual + 1);
-            return valor.isEmpty() ? valorPorDefecto : valor;
+            return valor.isEmpty() ? valorPorDefecto : ConSaltos(valor);
         }
     }
     return valorPorDefecto;
@@ -40,7 +57,7 @@ QString LeerValorArchivoINI(const QString &nombreArchivoINI, const QString &nomb
                             const QString &valorPorDefecto)
 {
     const QString valor = IniFile(RutaINI(nombreArchivoINI)).ReadString(nombreSeccion, nombreCampo, QString());
-    return valor.isEmpty() ? valorPorDefecto : valor;
+    return valor.isEmpty() ? valorPorDefecto : ConSaltos(valor);
 }
 
 void GrabarValorArchivoINI(const QString &nombreArchivoINI, const QString &nombreSeccion, const QString &nombreCampo,
@@ -54,7 +71,7 @@ void GrabarValorArchivoINI(const QString &nombreArchivoINI, const QString &nombr
         Grabar(lineas);
     }
     IniFile ini(ruta);
-    ini.WriteString(nombreSeccion, nombreCampo, valor);
+    ini.WriteString(nombreSeccion, nombreCampo, EnUnaLinea(valor));
     Grabar(ini);
 }
 

@@ -1,7 +1,9 @@
 // Reading and writing the program's INI file and other files of its kind.
 // They need no data-module instance, so the start-up can use them before any
 // exists. An empty file name means ParametrosAplicacion.ArchivoINI; names are
-// found as written, then ignoring letter case in their folder.
+// found as written, then ignoring letter case in their folder. A value keeps
+// its line breaks: they are written as "·" (the helper module's mark for a
+// line break, so a value stays on its key's line) and read back as CR LF.
 #pragma once
 
 #include <QString>

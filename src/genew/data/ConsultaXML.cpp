@@ -3,11 +3,10 @@
 #include "Funciones.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
-#include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace qvn {
@@ -27,20 +26,25 @@ enum class TipoNodo
     Otro
 };
 
+// The nodes are kept in document order (each element before its
+// descendants), so that a subtree is a run of consecutive nodes and the
+// document is walked without recursion.
 struct Nodo
 {
     TipoNodo tipo = TipoNodo::Otro;
+    int padre = -1; // -1 for the document element
+    int fin = 0;    // one past the last node of its subtree
     QString nombre;
     QString valor;
     QList<std::pair<QString, QString>> atributos;
-    std::vector<std::unique_ptr<Nodo>> hijos;
-    Nodo *padre = nullptr; // null for the document element
+
+    bool TieneHijos(int indice) const { return fin > indice + 1; }
 };
 
 struct Documento
 {
-    std::unique_ptr<Nodo> raiz; // the document element
-    QString texto;              // every character of the document, for the separators
+    std::vector<Nodo> nodos; // nodos[0] is the document element
+    QString texto;           // every character of the document, for the separators
 };
 
 bool EsEspacioXML(const QString &texto)
@@ -51,16 +55,7 @@ bool EsEspacioXML(const QString &texto)
     return true;
 }
 
-Nodo *Agregar(Nodo *padre, TipoNodo tipo)
-{
-    auto nodo = std::make_unique<Nodo>();
-    nodo->tipo = tipo;
-    nodo->padre = padre;
-    padre->hijos.push_back(std::move(nodo));
-    return padre->hijos.back().get();
-}
-
-// Builds the tree with the stream reader, which never resolves external
+// Builds the node list with the stream reader, which never resolves external
 // entities: a reference to one is left out of the text.
 Documento Analizar(const QByteArray &bytes, const QString &texto, bool desdeTexto)
 {
@@ -74,16 +69,23 @@ Documento Analizar(const QByteArray &bytes, const QString &texto, bool desdeText
     lector.setNamespaceProcessing(false);
 
     Documento documento;
+    std::vector<Nodo> &nodos = documento.nodos;
     QString &caracteres = documento.texto;
-    Nodo *actual = nullptr;
+    std::vector<int> abiertos; // the open elements, outermost first
     QString textoPendiente;
+    auto agregar = [&](TipoNodo tipo, const QString &nombre, const QString &valor) {
+        Nodo nodo;
+        nodo.tipo = tipo;
+        nodo.padre = abiertos.back();
+        nodo.fin = int(nodos.size()) + 1;
+        nodo.nombre = nombre;
+        nodo.valor = valor;
+        nodos.push_back(std::move(nodo));
+    };
     auto cerrarTexto = [&] {
         // Adjacent pieces form one text node; whitespace-only ones are dropped.
-        if (actual && !EsEspacioXML(textoPendiente)) {
-            Nodo *nodo = Agregar(actual, TipoNodo::Texto);
-            nodo->nombre = QStringLiteral("#text");
-            nodo->valor = textoPendiente;
-        }
+        if (!abiertos.empty() && !EsEspacioXML(textoPendiente))
+            agregar(TipoNodo::Texto, QStringLiteral("#text"), textoPendiente);
         textoPendiente.clear();
     };
 
@@ -91,36 +93,37 @@ Documento Analizar(const QByteArray &bytes, const QString &texto, bool desdeText
         switch (lector.readNext()) {
         case QXmlStreamReader::StartElement: {
             cerrarTexto();
-            auto elemento = std::make_unique<Nodo>();
-            elemento->tipo = TipoNodo::Elemento;
-            elemento->nombre = lector.qualifiedName().toString();
+            if (int(abiertos.size()) >= kNivelesMaximosXML)
+                throw EXMLError(QStringLiteral("El documento XML anida más de %1 niveles de elementos (línea %2)")
+                                    .arg(kNivelesMaximosXML)
+                                    .arg(lector.lineNumber())
+                                    .toStdString());
+            Nodo elemento;
+            elemento.tipo = TipoNodo::Elemento;
+            elemento.padre = abiertos.empty() ? -1 : abiertos.back();
+            elemento.nombre = lector.qualifiedName().toString();
             for (const QXmlStreamAttribute &atributo : lector.attributes())
-                elemento->atributos.append({atributo.qualifiedName().toString(), atributo.value().toString()});
-            caracteres += elemento->nombre;
-            for (const auto &[nombre, valor] : elemento->atributos)
+                elemento.atributos.append({atributo.qualifiedName().toString(), atributo.value().toString()});
+            caracteres += elemento.nombre;
+            for (const auto &[nombre, valor] : elemento.atributos)
                 caracteres += nombre + valor;
-            if (actual) {
-                elemento->padre = actual;
-                actual->hijos.push_back(std::move(elemento));
-                actual = actual->hijos.back().get();
-            } else {
-                documento.raiz = std::move(elemento);
-                actual = documento.raiz.get();
-            }
+            abiertos.push_back(int(nodos.size()));
+            nodos.push_back(std::move(elemento));
             break;
         }
         case QXmlStreamReader::EndElement:
             cerrarTexto();
-            actual = actual->padre;
+            nodos[abiertos.back()].fin = int(nodos.size());
+            abiertos.pop_back();
             break;
         case QXmlStreamReader::Characters:
             caracteres += lector.text();
+            if (abiertos.empty()) // outside the document element nothing holds it
+                break;
             if (lector.isCDATA()) {
                 cerrarTexto();
-                Nodo *nodo = Agregar(actual, TipoNodo::CData);
-                nodo->nombre = QStringLiteral("#cdata-section");
-                nodo->valor = lector.text().toString();
-            } else if (actual) {
+                agregar(TipoNodo::CData, QStringLiteral("#cdata-section"), lector.text().toString());
+            } else {
                 textoPendiente += lector.text();
             }
             break;
@@ -128,9 +131,9 @@ Documento Analizar(const QByteArray &bytes, const QString &texto, bool desdeText
         case QXmlStreamReader::ProcessingInstruction:
             caracteres += lector.text().toString() + lector.processingInstructionTarget().toString() +
                           lector.processingInstructionData().toString();
-            if (actual) {
+            if (!abiertos.empty()) {
                 cerrarTexto();
-                Agregar(actual, TipoNodo::Otro);
+                agregar(TipoNodo::Otro, QString(), QString());
             }
             break;
         default:
@@ -143,7 +146,7 @@ Documento Analizar(const QByteArray &bytes, const QString &texto, bool desdeText
                             .arg(lector.lineNumber())
                             .arg(lector.columnNumber())
                             .toStdString());
-    if (!documento.raiz)
+    if (nodos.empty())
         throw EXMLError("El documento XML no tiene elemento raíz");
 
     if (!desdeTexto) {
@@ -168,65 +171,110 @@ Documento Cargar(const QString &nombreArchivo, const QString &texto)
     return Analizar(fichero.readAll(), QString(), false);
 }
 
-void BuscarElementos(const Nodo *nodo, const QString &nombre, QList<const Nodo *> &encontrados)
-{
-    if (nodo->tipo != TipoNodo::Elemento)
-        return;
-    if (nodo->nombre == nombre)
-        encontrados.append(nodo);
-    for (const auto &hijo : nodo->hijos)
-        BuscarElementos(hijo.get(), nombre, encontrados);
-}
-
-// Dotted path from the document element down to the element itself.
-QString Ruta(const Nodo *elemento)
-{
-    QStringList nombres;
-    for (const Nodo *n = elemento; n; n = n->padre)
-        nombres.prepend(n->nombre);
-    return nombres.join(u'.');
-}
-
-QString Items(const Nodo *elemento, QChar SA)
+QString Items(const Nodo &elemento, QChar SA)
 {
     QString items;
-    for (const auto &[nombre, valor] : elemento->atributos)
+    for (const auto &[nombre, valor] : elemento.atributos)
         items += nombre + u'=' + valor + SA;
     return items;
 }
 
-// The attributes of the element and of every ancestor, innermost first.
-QString ItemsHastaRaiz(const Nodo *elemento, QChar SA)
+// What the records take of the flattening lines of one piece that hold T:
+// a line equal to T starts a new record, any other line adds a field.
+void AnadirCampos(const QString &pieza, const QString &T, QChar SC, QString &resultado)
 {
-    QString items;
-    for (const Nodo *n = elemento; n; n = n->padre)
-        items += Items(n, SA);
-    return items;
+    if (!pieza.contains(T))
+        return;
+    qsizetype inicio = 0;
+    while (inicio < pieza.size()) {
+        qsizetype fin = inicio;
+        while (fin < pieza.size() && pieza[fin] != u'\r' && pieza[fin] != u'\n')
+            ++fin;
+        const QStringView L = QStringView(pieza).mid(inicio, fin - inicio);
+        inicio = fin + 1;
+        if (L.isEmpty() || !L.contains(T))
+            continue;
+        if (L == T) {
+            resultado += kCRLF;
+            continue;
+        }
+        const qsizetype blanco = L.indexOf(u' ');
+        if (blanco < 0 || blanco + 1 == L.size())
+            continue;
+        const QStringView resto = L.mid(blanco + 1);
+        const QStringView nombre = L.left(blanco).mid(std::min<qsizetype>(T.size() + 1, blanco));
+        if (!nombre.isEmpty()) {
+            resultado += nombre;
+            resultado += u':';
+        }
+        resultado += resto;
+        resultado += SC;
+    }
 }
 
-QString RecorrerNodosXML(const QList<const Nodo *> &nodos, QChar SA, QChar SL)
+// The flattening of every element named as the path's first part, reduced to
+// the record text. Each node's flattening piece depends on the node alone (its
+// path and its ancestors' attributes), so the flattening of an element is the
+// run of pieces of its subtree: one walk over the document computes each piece
+// once, and an element nested in another element of the starting list repeats
+// its run, as the walk over the starting list does.
+QString Registros(const Documento &documento, const QString &T, QChar SA, QChar SC, QChar SL)
 {
-    QString texto;
-    for (const Nodo *nodo : nodos) {
-        if (!nodo->hijos.empty()) {
-            QList<const Nodo *> hijos;
-            for (const auto &hijo : nodo->hijos)
-                hijos.append(hijo.get());
-            texto += kCRLF + (nodo->padre ? Ruta(nodo->padre) : QString()) + kCRLF + RecorrerNodosXML(hijos, SA, SL);
-        } else if (nodo->tipo == TipoNodo::Texto) {
-            texto += Ruta(nodo->padre) + u' ' + ItemsHastaRaiz(nodo->padre, SA) + QStringLiteral("Texto=") +
-                     nodo->valor + SA + kCRLF;
-        } else if (nodo->tipo == TipoNodo::CData) {
-            QString valor = nodo->valor;
-            valor.replace(u'\n', SL);
-            texto += Ruta(nodo->padre) + u' ' + ItemsHastaRaiz(nodo->padre, SA) + QStringLiteral("CData=") + valor +
-                     SA + kCRLF;
-        } else if (nodo->tipo == TipoNodo::Elemento && !nodo->atributos.isEmpty()) {
-            const QString ancestros = nodo->padre ? ItemsHastaRaiz(nodo->padre, SA) : QString();
-            texto += kCRLF + Ruta(nodo) + u' ' + ancestros + Items(nodo, SA) + kCRLF;
+    const QString primero = T.section(u'.', 0, 0);
+    const std::vector<Nodo> &nodos = documento.nodos;
+
+    struct Nivel
+    {
+        int nodo;
+        QString ruta;  // dotted path from the document element down to it
+        QString items; // its attributes and its ancestors', innermost first
+        bool enLista;  // it or an ancestor is in the starting list
+    };
+    std::vector<Nivel> cadena; // the ancestors of the current node
+    std::vector<int> inicios;
+    std::vector<std::pair<int, QString>> campos; // node, what its piece adds to the records
+
+    for (int i = 0; i < int(nodos.size()); ++i) {
+        const Nodo &nodo = nodos[i];
+        while (!cadena.empty() && cadena.back().nodo != nodo.padre)
+            cadena.pop_back();
+        const Nivel *padre = cadena.empty() ? nullptr : &cadena.back();
+        const bool esElemento = nodo.tipo == TipoNodo::Elemento;
+        bool enLista = padre && padre->enLista;
+        if (esElemento && nodo.nombre == primero) {
+            inicios.push_back(i);
+            enLista = true;
         }
+        const QString ruta = !esElemento ? QString() : padre ? padre->ruta + u'.' + nodo.nombre : nodo.nombre;
+
+        if (enLista) {
+            QString pieza;
+            if (nodo.TieneHijos(i))
+                pieza = padre ? padre->ruta : QString();
+            else if (nodo.tipo == TipoNodo::Texto)
+                pieza = padre->ruta + u' ' + padre->items + QStringLiteral("Texto=") + nodo.valor + SA;
+            else if (nodo.tipo == TipoNodo::CData)
+                pieza = padre->ruta + u' ' + padre->items + QStringLiteral("CData=") +
+                        QString(nodo.valor).replace(u'\n', SL) + SA;
+            else if (esElemento && !nodo.atributos.isEmpty())
+                pieza = ruta + u' ' + (padre ? padre->items : QString()) + Items(nodo, SA);
+            QString anadido;
+            AnadirCampos(pieza, T, SC, anadido);
+            if (!anadido.isEmpty())
+                campos.emplace_back(i, std::move(anadido));
+        }
+        if (esElemento && nodo.TieneHijos(i))
+            cadena.push_back({i, ruta, Items(nodo, SA) + (padre ? padre->items : QString()), enLista});
     }
-    return texto;
+
+    QString resultado;
+    for (const int inicio : inicios) {
+        auto campo = std::lower_bound(campos.begin(), campos.end(), inicio,
+                                      [](const auto &c, int nodo) { return c.first < nodo; });
+        for (; campo != campos.end() && campo->first < nodos[inicio].fin; ++campo)
+            resultado += campo->second;
+    }
+    return resultado;
 }
 
 // The lines of a text as a string list of the platform reads them: no empty
@@ -278,11 +326,6 @@ QString GetAtributosEtiquetaXML(const QString &NombreArchivoXML, const QString &
                                 QString &SeparadorCampo, QString &SeparadorCRLF)
 {
     const Documento documento = Cargar(NombreArchivoXML, TextoXML);
-    const QString &T = FullQualyfiedTagName;
-
-    QList<const Nodo *> inicio;
-    BuscarElementos(documento.raiz.get(), T.section(u'.', 0, 0), inicio);
-
     const QChar SA = PrimerCaracterNoUsado(documento.texto);
     const QChar SC = PrimerCaracterNoUsado(documento.texto + SA);
     const QChar SL = PrimerCaracterNoUsado(documento.texto + SA + SC);
@@ -290,22 +333,7 @@ QString GetAtributosEtiquetaXML(const QString &NombreArchivoXML, const QString &
     SeparadorCampo = SC;
     SeparadorCRLF = SL;
 
-    QString resultado;
-    const QString plano = RecorrerNodosXML(inicio, SA, SL);
-    for (const QString &L : plano.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
-        if (!L.contains(T))
-            continue;
-        if (L == T)
-            resultado += kCRLF;
-        const qsizetype blanco = L.indexOf(u' ');
-        const QString resto = blanco < 0 ? QString() : L.mid(blanco + 1);
-        if (resto.isEmpty() || L == T)
-            continue;
-        const QString nombre = L.left(blanco).mid(T.size() + 1);
-        resultado += nombre.isEmpty() ? resto + SC : nombre + u':' + resto + SC;
-    }
-
-    QStringList registros = Lineas(resultado);
+    QStringList registros = Lineas(Registros(documento, FullQualyfiedTagName, SA, SC, SL));
     if (!registros.isEmpty() && registros.first().isEmpty())
         registros.removeFirst();
     QString texto;

@@ -3,7 +3,10 @@
 // name=value items, and one value picked out of them. The document is read
 // as the system's DOM did: whitespace-only text dropped, qualified names as
 // written, namespace declarations counted as attributes, and no external
-// entity ever fetched.
+// entity ever fetched. Elements may nest at most kNivelesMaximosXML deep: a
+// deeper document is refused as unreadable. The cost is linear in the size of
+// the document and of the flattening (which repeats each line's path and
+// ancestors' attributes, so the depth limit also bounds it).
 #pragma once
 
 #include <QString>
@@ -11,6 +14,10 @@
 #include <stdexcept>
 
 namespace qvn {
+
+// The deepest nesting of elements a document may have; far beyond what the
+// exchanged documents (invoices, carriers' and tax services' answers) use.
+inline constexpr int kNivelesMaximosXML = 100;
 
 // A document that cannot be read or parsed.
 class EXMLError : public std::runtime_error

@@ -30,6 +30,44 @@ QStringList Lineas(const QString &texto)
     return lineas;
 }
 
+// A key value in the key text, one line each: its own line breaks are written
+// as a backslash and "r" or "n", and its backslashes doubled.
+QString LineaClave(const QString &valor)
+{
+    QString linea;
+    linea.reserve(valor.size());
+    for (const QChar c : valor)
+        linea += c == u'\\'   ? QStringLiteral("\\\\")
+                 : c == u'\r' ? QStringLiteral("\\r")
+                 : c == u'\n' ? QStringLiteral("\\n")
+                              : QString(c);
+    return linea;
+}
+
+QString ValorDeLineaClave(const QString &linea)
+{
+    QString valor;
+    valor.reserve(linea.size());
+    for (qsizetype i = 0; i < linea.size(); ++i) {
+        if (linea[i] != u'\\' || i + 1 == linea.size()) {
+            valor += linea[i];
+            continue;
+        }
+        const QChar marca = linea[++i];
+        valor += marca == u'r' ? QChar(u'\r') : marca == u'n' ? QChar(u'\n') : marca;
+    }
+    return valor;
+}
+
+// The key values of a key text.
+QStringList ValoresDeTextoClave(const QString &texto)
+{
+    QStringList valores = Lineas(texto);
+    for (QString &valor : valores)
+        valor = ValorDeLineaClave(valor);
+    return valores;
+}
+
 QString QuitarYFinal(QString texto)
 {
     if (texto.endsWith(Y))
@@ -685,10 +723,11 @@ QString TQVNTable::ConstruirSQLBloque(const QString &modo, const QStringList &va
         return exterior + top + where + desc + cierre;
     if (modo == QLatin1String("next"))
         return top + QStringLiteral(" WHERE ") +
-               CondicionClaveSiguiente(Lineas(TextoValoresClave()), QStringLiteral(" > ")) + yF + asc;
+               CondicionClaveSiguiente(ValoresDeTextoClave(TextoValoresClave()), QStringLiteral(" > ")) + yF + asc;
     if (modo == QLatin1String("prior"))
         return exterior + top + QStringLiteral(" WHERE ") +
-               CondicionClaveSiguiente(Lineas(TextoValoresClave()), QStringLiteral(" < ")) + yF + desc + cierre;
+               CondicionClaveSiguiente(ValoresDeTextoClave(TextoValoresClave()), QStringLiteral(" < ")) + yF + desc +
+               cierre;
     if (modo == QLatin1String("findnearest") || (modo == QLatin1String("findkey") && myDataSource_))
         return top + QStringLiteral(" WHERE ") + CondicionDesdeClave(valores) + yF + asc;
     if (modo == QLatin1String("findkey") && UsadaEnBusquedas())
@@ -711,7 +750,7 @@ QString TQVNTable::TextoValoresClave() const
     QString texto;
     for (const QString &campo : NombresCamposIndice) {
         TField *f = FindField(campo);
-        texto += (f ? f->AsString() : QString()) + CRLF;
+        texto += LineaClave(f ? f->AsString() : QString()) + CRLF;
     }
     return texto;
 }
@@ -1447,8 +1486,8 @@ void TQVNTable::GotoBookmark(const QByteArray &marca)
 {
     const QString texto = QString::fromUtf16(reinterpret_cast<const char16_t *>(marca.constData()), marca.size() / 2);
     QVariantList valores;
-    for (const QString &linea : Lineas(texto))
-        valores.append(linea);
+    for (const QString &valor : ValoresDeTextoClave(texto))
+        valores.append(valor);
     FindKey(valores);
 }
 

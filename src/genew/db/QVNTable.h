@@ -124,6 +124,7 @@ public:
     // Block statements
     QString ConstruirSQLBloque(const QString &modo, const QStringList &valores = {}, const QString &tamano = {});
     void CopiarBloque(TADOQuery &consulta);
+    // The current row's key values, one line each (a value's own line breaks escaped).
     QString TextoValoresClave() const;
     QVariantList ValoresClaveActuales() const;
     const QString &NumRegistrosBloque() const { return fNumRegistrosBloque; }

@@ -99,6 +99,12 @@ TfGENEMENS::TfGENEMENS(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
 }
 
+TfGENEMENS::~TfGENEMENS()
+{
+    if (fGENEMENS == this)
+        fGENEMENS = nullptr;
+}
+
 void TfGENEMENS::SetAltura(int Altura)
 {
     resize(width(), Altura - AltoMarco);

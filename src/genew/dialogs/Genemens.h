@@ -23,6 +23,8 @@ class TfGENEMENS : public qvn::TForm
     QVN_PUBLISHED
 public:
     explicit TfGENEMENS(qvn::TComponent *AOwner);
+    // The shared box is forgotten with it, so a later run creates a new one.
+    ~TfGENEMENS() override;
 
     void FormShow(qvn::TComponent *Sender);
     void FormActivate(qvn::TComponent *Sender);

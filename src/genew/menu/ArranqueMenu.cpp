@@ -3,7 +3,6 @@
 #include "Pedimenu.h"
 #include <genew/forms/MarcoFormularios.h>
 
-#include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesSistema.h>
 #include <genew/data/Mensajes.h>
@@ -69,30 +68,34 @@ bool DiagnosticoArranque(TModuloDatos &Modulo)
 
 QStringList ArgumentosMensajeriaInterna(const QString &Parametros)
 {
-    // The key never travels in clear: a process's arguments are visible to
-    // every user of the machine.
-    const QString clave = SesionAplicacion.ClaveAccesoUsuario.isEmpty()
-                              ? QStringLiteral("Indefinida")
-                              : EncriptarTextoQVN(SesionAplicacion.ClaveAccesoUsuario);
-    QStringList argumentos{SesionAplicacion.CodigoUsuario, clave};
+    QStringList argumentos{SesionAplicacion.CodigoUsuario, SesionAplicacion.ClaveAccesoUsuario.isEmpty()
+                                                               ? QStringLiteral("Indefinida")
+                                                               : QStringLiteral("@0")};
     argumentos.append(SplitCommandLine(Parametros));
     return argumentos;
+}
+
+QByteArray EntradaClave(const QString &Clave)
+{
+    return Clave.toUtf8() + '\n';
 }
 
 bool AccesoMensajeriaInterna(const QString &Parametros)
 {
     if (!ParametrosAplicacion.MensajeriaInternaActivada)
         return false;
+    const QString &clave = SesionAplicacion.ClaveAccesoUsuario;
     return GanchosArranque().IniciarPrograma(ParametrosAplicacion.DirectorioAplicacion + ProgramaMensajeriaInterna,
-                                             ArgumentosMensajeriaInterna(Parametros)) == StartResult::Started;
+                                             ArgumentosMensajeriaInterna(Parametros),
+                                             clave.isEmpty() ? QByteArray() : EntradaClave(clave)) ==
+           StartResult::Started;
 }
 
 QString GetParametrosEntrada()
 {
     const TParametrosAplicacion &P = ParametrosAplicacion;
     return QStringLiteral(" U=") + SesionAplicacion.CodigoUsuario + QStringLiteral(" I=") + P.ParametroArchivoINI +
-           QStringLiteral(" T=") + P.ParametroIdioma + QStringLiteral(" P=") +
-           EncriptarTextoQVN(P.ParametroClaveAcceso);
+           QStringLiteral(" T=") + P.ParametroIdioma + QStringLiteral(" P=@0");
 }
 
 bool EjecutarProgramaSuite(const QString &Programa, const QString &Titulo)
@@ -104,7 +107,8 @@ bool EjecutarProgramaSuite(const QString &Programa, const QString &Titulo)
         return false;
     }
     QDir::setCurrent(ParametrosAplicacion.DirectorioAplicacion);
-    const StartResult resultado = GanchosArranque().IniciarPrograma(ruta, SplitCommandLine(GetParametrosEntrada()));
+    const StartResult resultado = GanchosArranque().IniciarPrograma(
+        ruta, SplitCommandLine(GetParametrosEntrada()), EntradaClave(ParametrosAplicacion.ParametroClaveAcceso));
     if (resultado != StartResult::Started)
         MensajeAviso(QStringLiteral("¡No ha sido posible ejecutar el programa ") + Titulo + QStringLiteral("!"));
     return resultado == StartResult::Started;

@@ -28,9 +28,11 @@ struct TGanchosArranque
         WarmUpCoreVectorStore;
     // Shows a long text under a title (the detail viewer).
     std::function<void(const QString &Titulo, const QString &Texto)> VisualizarDetalle;
-    // Starts a program without waiting (tests replace it).
-    std::function<qvn::StartResult(const QString &Programa, const QStringList &Argumentos)> IniciarPrograma =
-        qvn::StartDetached;
+    // Starts a program without waiting, Entrada on its standard input (tests replace it).
+    std::function<qvn::StartResult(const QString &Programa, const QStringList &Argumentos, const QByteArray &Entrada)>
+        IniciarPrograma = [](const QString &Programa, const QStringList &Argumentos, const QByteArray &Entrada) {
+            return qvn::StartDetached(Programa, Argumentos, Entrada);
+        };
 };
 TGanchosArranque &GanchosArranque();
 
@@ -51,11 +53,16 @@ bool DiagnosticoArranque(TModuloDatos &Modulo);
 // With MensajeriaInternaActivada, starts the messaging program for the
 // signed-in user; true when it started.
 bool AccesoMensajeriaInterna(const QString &Parametros);
-// Its arguments: the user, the user's key scrambled ("Indefinida" without
-// one) and the parameters.
+// Its arguments: the user, "@0" ("Indefinida" when the user has no key) and
+// the parameters; the key itself goes on the program's standard input
+// (EntradaClave), never on a command line, which every local user can read.
 QStringList ArgumentosMensajeriaInterna(const QString &Parametros);
 
-// " U=" user " I=" INI file " T=" language " P=" scrambled command-line key.
+// The standard input that hands a key to a program started with "@0".
+QByteArray EntradaClave(const QString &Clave);
+
+// " U=" user " I=" INI file " T=" language " P=@0": the command-line key goes
+// on the started program's standard input.
 QString GetParametrosEntrada();
 
 // Starts one of the suite's programs in DirectorioAplicacion (made the

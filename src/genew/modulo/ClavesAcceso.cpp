@@ -14,7 +14,8 @@ namespace qvn {
 namespace {
 
 const QString kPrefijo = QStringLiteral("$pbkdf2-sha256$");
-constexpr int kIteraciones = 120000;
+// The iterations current guidance asks of PBKDF2-HMAC-SHA256.
+constexpr int kIteraciones = 600000;
 constexpr int kBytesSal = 16;
 constexpr int kBytesHash = 32;
 
@@ -45,16 +46,36 @@ bool EsClaveCifrada(const QString &Almacenada)
     return Almacenada.startsWith(kPrefijo);
 }
 
+namespace {
+
+// The iterations a stored hash was made with; 0 when its text is not a hash.
+int IteracionesClave(const QString &Almacenada, QStringList &Partes)
+{
+    if (!EsClaveCifrada(Almacenada))
+        return 0;
+    Partes = Almacenada.mid(kPrefijo.size()).split(QLatin1Char('$'));
+    if (Partes.size() != 3)
+        return 0;
+    bool ok = false;
+    const int iteraciones = Partes[0].toInt(&ok);
+    return ok && iteraciones > 0 ? iteraciones : 0;
+}
+
+} // namespace
+
+bool ClaveAccesoARecifrar(const QString &Almacenada)
+{
+    QStringList partes;
+    return IteracionesClave(Almacenada, partes) < kIteraciones;
+}
+
 bool VerificarClaveAcceso(const QString &Clave, const QString &Almacenada)
 {
     if (!EsClaveCifrada(Almacenada))
         return Clave == Almacenada;
-    const QStringList partes = Almacenada.mid(kPrefijo.size()).split(QLatin1Char('$'));
-    if (partes.size() != 3)
-        return false;
-    bool ok = false;
-    const int iteraciones = partes[0].toInt(&ok);
-    if (!ok || iteraciones < 1)
+    QStringList partes;
+    const int iteraciones = IteracionesClave(Almacenada, partes);
+    if (iteraciones == 0)
         return false;
     const QByteArray sal = QByteArray::fromBase64(partes[1].toLatin1());
     const QByteArray esperado = QByteArray::fromBase64(partes[2].toLatin1());

@@ -567,6 +567,10 @@ QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena);
 // A day/month/year text (two- or four-digit year) as an ISO date; empty when it is not a date.
 QString FechaISODeTexto(const QString &Texto);
 
+// A user's settings memo (name=value lines, "·" for a line break) with one
+// value set, as it is stored back.
+QString ConfiguracionConValor(const QString &Configuracion, const QString &Nombre, const QString &Valor);
+
 // The hidden-field rule on a comma list of entries (see EsCampoNoVisibleUsuarioActual).
 bool EsCampoNoVisible(const QString &CamposNoVisibles, const QString &NombreCampo);
 

@@ -70,6 +70,13 @@ QString SinAceleradores(const QString &Titulo)
 
 } // namespace
 
+QString ConfiguracionConValor(const QString &Configuracion, const QString &Nombre, const QString &Valor)
+{
+    QString texto = QString(Configuracion).replace(QStringLiteral("·"), QStringLiteral("\r\n"));
+    AsignarValorParametro(Nombre, Valor, texto);
+    return ReemplazarRepetido(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"), texto);
+}
+
 struct TModuloDatos::TFilaUsuario
 {
     QString Codigo;
@@ -154,13 +161,15 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
                 }
                 SesionAplicacion.ClaveAccesoUsuario = clave;
                 if (!VerificarClaveAcceso(clave, fila.ClaveAcceso)) {
-                    MensajeAviso(QStringLiteral("¡La Clave de Acceso es incorrecta!"));
+                    // Counted before the warning shows: a run ended at the
+                    // warning must not leave the guess uncounted.
                     GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"),
                                                QString::number(contador + 1));
                     SesionAplicacion.ClaveAccesoUsuario.clear();
+                    MensajeAviso(QStringLiteral("¡La Clave de Acceso es incorrecta!"));
                     return false;
                 }
-                if (!EsClaveCifrada(fila.ClaveAcceso))
+                if (ClaveAccesoARecifrar(fila.ClaveAcceso))
                     GrabarClaveAcceso(codigo, clave);
                 if (contador != 0)
                     GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0"));
@@ -361,12 +370,10 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
                                        QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = ?"), {fila});
         if (filas.isEmpty())
             return;
-        QString texto = filas[0].value(0).toString().replace(QStringLiteral("·"), QStringLiteral("\r\n"));
-        AsignarValorParametro(NombreVariable, Valor, texto);
-        texto = ReemplazarRepetido(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"), texto);
-        EjecutarConNombres(ConexionDatabaseGeneral,
-                           QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
-                           {{QStringLiteral("Valor"), texto}, {QStringLiteral("Codigo"), fila}});
+        EjecutarConNombres(
+            ConexionDatabaseGeneral, QStringLiteral("UPDATE USUARIO SET Configuracion = :Valor WHERE Codigo = :Codigo"),
+            {{QStringLiteral("Valor"), ConfiguracionConValor(filas[0].value(0).toString(), NombreVariable, Valor)},
+             {QStringLiteral("Codigo"), fila}});
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("¡Imposible grabar la configuración del usuario!. Motivo: ") + error.text());
     }

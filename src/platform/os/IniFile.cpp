@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "Paths.h"
 #include "TextEncoding.h"
 
 #include <QFile>
@@ -139,6 +140,12 @@ bool IniFile::Save(QString *error) const
         // Writing would replace contents we never saw.
         if (error)
             *error = QStringLiteral("cannot read ") + path_;
+        return false;
+    }
+    // A new file gets the data files' mode; the save keeps an existing file's.
+    if (!CreateDataFile(path_)) {
+        if (error)
+            *error = QStringLiteral("cannot create ") + path_;
         return false;
     }
     QSaveFile file(path_);

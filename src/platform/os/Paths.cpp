@@ -1,7 +1,13 @@
 #include "Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvn {
 
@@ -34,6 +40,26 @@ QString ResolveFileName(const QString &path)
         if (QString::compare(entry, info.fileName(), Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);
     return portable;
+}
+
+int DataFileMode(const QString &folder)
+{
+    struct stat info;
+    const bool sharedWithGroup = ::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_ISGID);
+    return sharedWithGroup ? 0660 : 0600;
+}
+
+bool CreateDataFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int mode = DataFileMode(QFileInfo(path).absolutePath());
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno == EEXIST;
+    // The process's umask may have taken bits the group-shared mode needs.
+    const bool ok = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace qvn

@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace qvn {
 
 QStringList SplitCommandLine(const QString &commandLine)
@@ -61,6 +65,37 @@ StartResult StartDetached(const QString &program, const QStringList &arguments)
     if (check != StartResult::Started)
         return check;
     return QProcess::startDetached(program, arguments) ? StartResult::Started : StartResult::Failed;
+}
+
+StartResult StartDetached(const QString &program, const QStringList &arguments, const QByteArray &standardInput)
+{
+    const StartResult check = CheckProgram(program);
+    if (check != StartResult::Started)
+        return check;
+    // Up to PIPE_BUF bytes always fit in an empty pipe: the whole input is
+    // written before the program starts, which finds its end at end of input.
+    int ends[2];
+    if (standardInput.size() > PIPE_BUF || ::pipe2(ends, O_CLOEXEC) != 0)
+        return StartResult::Failed;
+    qsizetype written = 0;
+    while (written < standardInput.size()) {
+        const ssize_t n = ::write(ends[1], standardInput.constData() + written, size_t(standardInput.size() - written));
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    ::close(ends[1]);
+    if (written != standardInput.size()) {
+        ::close(ends[0]);
+        return StartResult::Failed;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QStringLiteral("/proc/self/fd/") + QString::number(ends[0]));
+    const bool started = process.startDetached();
+    ::close(ends[0]);
+    return started ? StartResult::Started : StartResult::Failed;
 }
 
 bool RunAndWait(const QString &program, const QStringList &arguments, int *exitCode)

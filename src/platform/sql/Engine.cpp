@@ -8,6 +8,8 @@
 #include "SqlDate.h"
 #include "SqliteValues.h"
 
+#include <platform/os/Paths.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -881,6 +883,11 @@ void EngineImpl::CreateDatabase(const QString &database)
     if (QFileInfo::exists(path))
         throw SqlError(SqlError::Kind::General,
                        QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database));
+    // The file exists with the data files' mode before SQLite opens it; its
+    // log and shared-memory files take the same mode.
+    if (!CreateDataFile(path))
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("CREATE DATABASE failed for '%1'. (cannot create %2)").arg(database, path));
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)

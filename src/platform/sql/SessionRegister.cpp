@@ -4,6 +4,8 @@
 #include "SqlEngine.h"
 #include <platform/os/Clock.h>
 
+#include <platform/os/Paths.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -21,6 +23,7 @@ public:
     explicit File(const QString &folder)
     {
         const QString path = folder + QStringLiteral("/.sessions.db");
+        CreateDataFile(path); // when it cannot, the open below says why
         if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK) {
             sqlite3_close_v2(db_);
@@ -89,11 +92,14 @@ int Allocate(const QString &folder)
     if (!file.Handle())
         throw SqlError(
             SqlError::Kind::General,
-            QStringLiteral("The session register of the data folder cannot be opened. (%1)").arg(file.Error()));
+            QStringLiteral("No se puede abrir el registro de sesiones de la carpeta de datos %1: compruebe que "
+                           "existe y que se puede escribir en ella. (%2)")
+                .arg(folder, file.Error()));
     const QString host = QSysInfo::machineHostName();
     DropEnded(file.Handle(), host);
     sqlite3_stmt *stmt = nullptr;
     int spid = 0;
+    int rc = SQLITE_ERROR;
     if (sqlite3_prepare_v2(file.Handle(),
                            "INSERT INTO spid(pid, host, username, program, login_time) VALUES (?1, ?2, ?3, ?4, ?5)", -1,
                            &stmt, nullptr) == SQLITE_OK) {
@@ -102,10 +108,15 @@ int Allocate(const QString &folder)
         BindText(stmt, 3, qEnvironmentVariable("USER"));
         BindText(stmt, 4, QCoreApplication::applicationName());
         BindText(stmt, 5, SqlDate::FromDateTime(Clock::Now()).ToStored());
-        if (sqlite3_step(stmt) == SQLITE_DONE)
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
             spid = static_cast<int>(sqlite3_last_insert_rowid(file.Handle())) + kFirstSpid - 1;
     }
     sqlite3_finalize(stmt);
+    if (spid == 0 && (rc & 0xFF) == SQLITE_READONLY)
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("No se puede escribir en la carpeta de datos %1: es de solo lectura. (%2)")
+                           .arg(folder, file.Error()));
     if (spid == 0)
         throw SqlError(SqlError::Kind::Locked, QStringLiteral("Record locked by another user. (%1)").arg(file.Error()));
     return spid;

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScreen>
+#include <utility>
 
 namespace qvn {
 
@@ -74,6 +75,13 @@ void TForm::mouseMoveEvent(QMouseEvent *event)
 
 TForm::~TForm()
 {
+    // The MDI area and its child windows go while this form is still whole:
+    // closing them activates other windows, whose signal reaches this form's
+    // handlers, and the child forms' destructors look at their frames.
+    if (mdiArea_) {
+        QObject::disconnect(mdiArea_, nullptr, nullptr, nullptr);
+        delete std::exchange(mdiArea_, nullptr);
+    }
     DestroyComponents();
     Screen().RemoveForm(this);
     if (QMdiSubWindow *sub = MdiSubWindow()) {

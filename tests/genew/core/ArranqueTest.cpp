@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace qvn;
 
 TEST(LineaComandos, NamedModeKeysInAnyCaseLaterArgumentsWin)
@@ -39,6 +42,39 @@ TEST(LineaComandos, PositionalModeReadsTheSecondAndThirdArguments)
         EXPECT_EQ(p.ParametroUsuario, c.usuario) << c.argumentos.join(' ').toStdString();
         EXPECT_EQ(p.ParametroClaveAccesoEncriptada, c.clave);
         EXPECT_TRUE(p.ParametroArchivoINI.isEmpty());
+    }
+}
+
+TEST(LineaComandos, KeyFromADescriptorNeverOnTheCommandLine)
+{
+    const struct
+    {
+        QStringList argumentos;
+        int descriptor;
+        const char *clave;
+    } casos[] = {
+        {{"U=ANA", "P=@0"}, 0, ""},    {{"U=ANA", "P=@7"}, 7, ""},
+        {{"X", "ANA", "@3"}, 3, ""},   {{"U=ANA", "P=@3", "P=065066"}, -1, "065066"},
+        {{"U=ANA", "P=@x"}, -1, "@x"},
+    };
+    for (const auto &c : casos) {
+        const ParametrosLineaComandos p = LeerLineaComandos(c.argumentos);
+        EXPECT_EQ(p.ParametroDescriptorClave, c.descriptor) << c.argumentos.join(' ').toStdString();
+        EXPECT_EQ(p.ParametroClaveAccesoEncriptada, c.clave);
+    }
+
+    // The first line of what the descriptor holds, and the descriptor is closed.
+    for (const auto &[escrito, clave] : {std::pair<QByteArray, QString>{"s3creta\nresto", "s3creta"},
+                                         {"con espacio\r\n", "con espacio"},
+                                         {"sin salto", "sin salto"},
+                                         {"", ""},
+                                         {"año", "año"}}) {
+        int extremos[2];
+        ASSERT_EQ(::pipe(extremos), 0);
+        ASSERT_EQ(::write(extremos[1], escrito.constData(), escrito.size()), escrito.size());
+        ::close(extremos[1]);
+        EXPECT_EQ(LeerClaveDescriptor(extremos[0]), clave);
+        EXPECT_EQ(::fcntl(extremos[0], F_GETFD), -1) << "left open";
     }
 }
 

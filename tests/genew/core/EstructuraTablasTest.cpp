@@ -1,4 +1,5 @@
 #include <genew/core/EstructuraTablas.h>
+#include <genew/core/ScriptTabla.h>
 
 #include <support/TempFolder.h>
 
@@ -109,6 +110,67 @@ TEST(EstructuraTablas, FilesAreAssembledSpecialFirstThenMainThenComplementary)
     const ArchivoCfg sinArchivo = GetArchivoCfg(falta, carpeta.File("NOESTA.ESP"), "");
     EXPECT_EQ(sinArchivo.Avisos, QStringList{"No está disponible el archivo " + falta});
     EXPECT_TRUE(sinArchivo.Texto.trimmed().isEmpty());
+}
+
+TEST(EstructuraTablas, EveryFieldOfALineIsChecked)
+{
+    const struct
+    {
+        const char *linea;
+        bool valida;
+    } casos[] = {
+        {"T/C/1/Codigo/ftInteger/0/*/|2026-01-01", true},
+        {"T/C/2/Año/ftString/40/", true},
+        {"T/C/3/Cod-Postal/ftWideString/10/NO", true},
+        {"T/C/4/Objeto/ftBlob/8000", true},
+        {"T/I/1/<Primary>/Codigo", true},
+        {"T/I/2/Clave2/Año;Cod-Postal|2026-01-01", true},
+        {"T/SQL/1/UPDATE T SET X = ''", true},
+        {"", true},
+        {"T/C/9/Nota/ftString/10) DEFAULT ''); CREATE TABLE INYECTADO (x INT); --/", false},
+        {"T/C/9/Nota/ftString/8001/", false},
+        {"T/C/9/Nota/ftString/-1/", false},
+        {"T/C/9/Nota/ftString/1e3/", false},
+        {"T/C/9/Nota/ftString//", false},
+        {"T/C/9/Nota/ftCadena/10/", false},
+        {"T/C/9/No ta/ftString/10/", false},
+        {"T/C/9/Nota'/ftString/10/", false},
+        {"T/C/x/Nota/ftString/10/", false},
+        {"T/C/9/Nota/ftString/10/clave", false},
+        {"T/C/9/Nota/ftString/10//extra", false},
+        {"T/C/9/Nota/ftString", false},
+        {"T X/C/1/Nota/ftString/10/", false},
+        {"T/I/2/Clave 2/A", false},
+        {"T/I/2/Clave2/A;B) --", false},
+        {"T/I/2/Clave2/", false},
+        {"T/X/1/A", false},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(ErrorLineaEstructura(QString::fromUtf8(caso.linea)).isEmpty(), caso.valida) << caso.linea;
+}
+
+TEST(EstructuraTablas, ABadLineIsReportedWithItsFileAndLineAndLeftOut)
+{
+    qvn::test::TempFolder carpeta;
+    const QString principal = carpeta.Write("DATABASE.TXT", "MONEDA/C/1/Codigo/ftString/3/*/|d\r\n"
+                                                            "MONEDA/C/2/Nombre/ftString/40/\r\n"
+                                                            "MONEDA/I/1/<Primary>/Codigo\r\n");
+    const QString complementario = carpeta.Write(
+        "DATABASE.VRT", "[Definiciones Complementarias]\r\n"
+                        "MONEDA/C/90/Nota/ftString/10) DEFAULT ''); CREATE TABLE INYECTADO (x INT); --/\r\n"
+                        "MONEDA/C/91/Otra/ftString/10/\r\n");
+    const ArchivoCfg cfg = GetArchivoCfg(principal, QString(), complementario);
+    ASSERT_EQ(cfg.Avisos.size(), 1);
+    EXPECT_TRUE(cfg.Avisos[0].startsWith("Se ignora la línea 2 del archivo de estructuras " + complementario + ": "))
+        << cfg.Avisos[0].toStdString();
+    EXPECT_FALSE(cfg.Texto.contains("INYECTADO"));
+    // The rest of the file still counts, and the table keeps its key.
+    const QStringList columnas = LineasDeTipo(BloqueTabla(LineasEstructura(cfg.Texto), "MONEDA"), "C");
+    EXPECT_EQ(columnas.size(), 3);
+    const SentenciaSQL crear = SentenciaCreacionTabla("MONEDA", columnas, "12/30/1899 00:00:00");
+    ASSERT_TRUE(crear.Ok());
+    EXPECT_EQ(crear.Texto, "CREATE TABLE dbo.MONEDA (Codigo VARCHAR(3) DEFAULT '', Nombre VARCHAR(40) DEFAULT '' "
+                           "NULL, Otra VARCHAR(10) DEFAULT '' NULL, CONSTRAINT MONEDA_Clave1 PRIMARY KEY (Codigo))");
 }
 
 TEST(EstructuraTablas, WindowsEncodedFilesAreReadToo)

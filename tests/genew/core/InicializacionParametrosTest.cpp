@@ -156,7 +156,7 @@ TEST(InicializacionParametros, TheScramblersKeyWordComesFromTheIniAndReadsTheCom
     EXPECT_EQ(p->ParametroClaveAcceso, "abc");
 }
 
-TEST(InicializacionParametros, AnIniThatCannotBeWrittenWarnsAndKeepsTheDefaults)
+TEST(InicializacionParametros, AnIniThatCannotBeWrittenSaysWhyAndEndsTheStart)
 {
     ParametrosPrueba p;
     Instalacion inst;
@@ -164,9 +164,14 @@ TEST(InicializacionParametros, AnIniThatCannotBeWrittenWarnsAndKeepsTheDefaults)
     const ResultadoInicializacion r =
         InicializarParametrosAplicacion("", inst.Entorno({"I=" + inst.raiz.File("trabajo/NOCARPETA/QVNWIN.INI")}));
     ASSERT_EQ(r.Avisos.size(), 1);
-    EXPECT_EQ(r.Avisos[0], "No ha sido posible leer los parámetros del archivo " +
-                               inst.raiz.File("trabajo/NOCARPETA/QVNWIN.INI") +
-                               ". Se utilizarán los parámetros por defecto.");
+    // The warning names the file and the reason; no defaults are promised, the start ends.
+    const QString inicio = "No ha sido posible leer los parámetros del archivo " +
+                           inst.raiz.File("trabajo/NOCARPETA/QVNWIN.INI") + " (No se puede grabar el archivo ";
+    EXPECT_TRUE(r.Avisos[0].startsWith(inicio)) << r.Avisos[0].toStdString();
+    EXPECT_TRUE(r.Avisos[0].endsWith("Compruebe que el archivo se puede leer y escribir; sin él no se puede iniciar "
+                                     "la aplicación."));
+    EXPECT_FALSE(r.Avisos[0].contains("por defecto"));
+    EXPECT_TRUE(r.INIIlegible);
     EXPECT_EQ(p->CodigoUsuarioSQL, "sa");
     EXPECT_EQ(p->NombreIntercalacionMSSQL, "SQL_Latin1_General_Cp1_CI_AI");
 }

@@ -73,6 +73,10 @@ TEST(ScriptTabla, NamesThatCouldChangeTheStatementAreRefused)
         EXPECT_TRUE(s.Texto.isEmpty());
     }
     EXPECT_FALSE(SentenciaCreacionTabla("T;DROP", {"T/C/1/A/ftInteger/0/*"}, FechaVacia).Ok());
+    // The length goes into the statement: only a whole number in range.
+    for (const QString &linea : {QStringLiteral("T/C/1/A/ftString/10) DEFAULT ''); CREATE TABLE X (x INT); --/"),
+                                 QStringLiteral("T/C/1/A/ftWideString/9999/"), QStringLiteral("T/C/1/A/ftBlob/ 1/")})
+        EXPECT_FALSE(SentenciaCreacionTabla("T", {linea}, FechaVacia).Ok()) << linea.toStdString();
     EXPECT_TRUE(SentenciaCreacionTabla("T", {"T/C/1/Descripción/ftString/10/"}, FechaVacia).Ok());
     EXPECT_FALSE(SentenciaCreacionTabla("T", {"T/I/1/<Primary>/A"}, FechaVacia).Ok()) << "no columns";
     EXPECT_FALSE(SentenciasCreacionIndices("T", {"T/I/2/Clave2/A;B) --"}).Ok());

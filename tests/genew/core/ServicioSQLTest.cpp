@@ -79,6 +79,12 @@ TEST_F(ServicioSQL, RewritesLeaveLiteralsAlone)
               QStringLiteral("WHERE A IS NULL  AND B = 'x = NULL'"));
     EXPECT_EQ(AjustarComparacionesNulas(QStringLiteral("WHERE A = '' AND B = 'it''s = NULL'"), true),
               QStringLiteral("WHERE A IS NULL  AND B = 'it''s = NULL'"));
+    // A value beginning with an apostrophe is not an empty text.
+    EXPECT_EQ(AjustarComparacionesNulas(QStringLiteral("WHERE A = '''x' AND B = \"\"\"y\" AND C = ''"), true),
+              QStringLiteral("WHERE A = '''x' AND B = \"\"\"y\" AND C IS NULL "));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM T WHERE Nombre = '''x'"), QString(),
+                                   QStringLiteral("ForzarNULL,Silenciosa")),
+              QString());
     // An UPDATE is executed as written.
     EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("UPDATE T SET Nombre = 'x' WHERE Notas = NULL")), QString());
     EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Nombre FROM T WHERE Codigo = 2")),

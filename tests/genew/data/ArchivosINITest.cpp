@@ -30,6 +30,21 @@ TEST_F(ArchivosINI, NewSectionStartsAfterABlankLineExistingOnesChangeInPlace)
     EXPECT_EQ(carpeta.Read("a.ini"), QByteArray("[A]\r\nx=3\r\nz=4\r\n\r\n[B]\r\ny=2\r\n"));
 }
 
+TEST_F(ArchivosINI, ValuesWithLineBreaksStayOnTheirKeyAndReadBackWhole)
+{
+    TempFolder carpeta;
+    const QString ini = carpeta.File("QVNWIN.INI");
+    for (const auto &[escrito, leido] : {std::pair<QString, QString>{"uno\r\nOtra=inyectada", "uno\r\nOtra=inyectada"},
+                                         {"a\nb\rc", "a\r\nb\r\nc"},
+                                         {"[S]\n", "[S]\r\n"}}) {
+        GrabarValorArchivoINI(ini, "S", "Clave", escrito);
+        EXPECT_EQ(LeerValorArchivoINI(ini, "S", "Clave", "x"), leido);
+        EXPECT_EQ(LeerValorArchivoINI(ini, "Clave", "x"), leido);
+        EXPECT_EQ(LeerValorArchivoINI(ini, "S", "Otra", "ninguna"), "ninguna");
+    }
+    EXPECT_EQ(carpeta.Read("QVNWIN.INI"), QByteArray("\r\n[S]\r\nClave=[S]\xc2\xb7\r\n"));
+}
+
 TEST_F(ArchivosINI, ReadingRules)
 {
     TempFolder carpeta;

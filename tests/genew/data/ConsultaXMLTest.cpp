@@ -148,3 +148,42 @@ TEST(ConsultaXML, ContieneTodos)
     EXPECT_FALSE(ContieneTodos("cod=2 tipo=x", "tipo=x|cod=3"));
     EXPECT_FALSE(ContieneTodos("cod=2 tipo=x", "TIPO=x"));
 }
+
+namespace {
+
+QString Anidado(int niveles, const QString &nombre)
+{
+    return nombre.repeated(niveles).replace(nombre, "<" + nombre + ">") + "v" +
+           nombre.repeated(niveles).replace(nombre, "</" + nombre + ">");
+}
+
+} // namespace
+
+TEST(ConsultaXML, NestingUpToTheLimitAnswersBeyondItIsRefused)
+{
+    // At the limit the lookup answers; the path is every level's name.
+    QStringList ruta;
+    for (int i = 0; i < kNivelesMaximosXML; ++i)
+        ruta << "e";
+    EXPECT_EQ(Valor(Anidado(kNivelesMaximosXML, "e"), ruta.join(u'.'), "Texto"), "v");
+
+    // One level more, or far more, is refused with a message naming the limit.
+    for (const int niveles : {kNivelesMaximosXML + 1, 20000}) {
+        try {
+            Valor(Anidado(niveles, "e"), "e", "Texto");
+            ADD_FAILURE() << niveles << " levels were accepted";
+        } catch (const EXMLError &error) {
+            EXPECT_TRUE(QString::fromStdString(error.what()).contains(QString::number(kNivelesMaximosXML)))
+                << error.what();
+        }
+    }
+}
+
+TEST(ConsultaXML, NestedElementsOfTheFirstNameRepeatTheirRecords)
+{
+    // Each element named as the path's first part is walked on its own, the
+    // inner one again inside the outer one: its lines come twice.
+    QString SA, SC, SL;
+    EXPECT_EQ(GetAtributosEtiquetaXML(QString(), "<a k=\"1\"><b><a k=\"2\">x</a></b></a>", "a.b.a", SA, SC, SL),
+              "k=2\u00ffk=1\u00ffTexto=x\u00ff\u00fek=2\u00ffk=1\u00ffTexto=x\u00ff\u00fe\r\n");
+}

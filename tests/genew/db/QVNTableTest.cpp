@@ -322,6 +322,32 @@ TEST_F(TablaTest, KeyBookmarksSurviveBlockChanges)
     EXPECT_EQ(t->FieldByName("Numero")->AsInteger(), 7);
 }
 
+TEST_F(TablaTest, KeysWithLineBreaksPageAndBookmarkWhole)
+{
+    db->Execute("CREATE TABLE NOTAS (Clave VARCHAR(20) NOT NULL, N INT NULL, CONSTRAINT NOTAS_Clave1 PRIMARY KEY "
+                "(Clave))");
+    // Every key holds a line break; some a backslash too, so the escape itself must round-trip.
+    QStringList claves;
+    for (int i = 0; i < 120; ++i)
+        claves << QStringLiteral("L%1\r\n%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 3 ? "x" : "\\n");
+    for (int i = 0; i < claves.size(); ++i)
+        db->Execute("INSERT INTO NOTAS (Clave, N) VALUES (?, ?)", {claves[i], i});
+    TQVNTable *t = Tabla("NOTAS", false);
+    QStringList vistas;
+    for (; !t->Eof(); t->Next())
+        vistas << Actual(t);
+    EXPECT_EQ(vistas, claves);
+    for (t->Last(); !t->Bof(); t->Prior())
+        vistas.removeOne(Actual(t));
+    EXPECT_TRUE(vistas.isEmpty()) << vistas.size() << " rows never reached backwards";
+
+    ASSERT_TRUE(t->FindKey({claves[70]}));
+    const QString marca = t->BookMark();
+    t->First();
+    t->SetBookMark(marca);
+    EXPECT_EQ(Actual(t), claves[70]);
+}
+
 TEST_F(TablaTest, DeletingRepositionsOnTheFollowingRow)
 {
     TQVNTable *t = Tabla("NUMEROS", false);

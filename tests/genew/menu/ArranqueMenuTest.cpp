@@ -3,7 +3,6 @@
 // administrator's hidden controls.
 #include "MenuFixture.h"
 
-#include <genew/data/Encriptacion.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/menu/ArranqueMenu.h>
 #include <support/TempFolder.h>
@@ -25,8 +24,10 @@ protected:
     {
         MenuFixture::SetUp();
         original = GanchosArranque();
-        GanchosArranque().IniciarPrograma = [this](const QString &Programa, const QStringList &Argumentos) {
+        GanchosArranque().IniciarPrograma = [this](const QString &Programa, const QStringList &Argumentos,
+                                                   const QByteArray &Entrada) {
             iniciados.append(Programa + QLatin1Char('|') + Argumentos.join(QLatin1Char('|')));
+            entradas.append(Entrada);
             return StartResult::Started;
         };
     }
@@ -40,6 +41,7 @@ protected:
     TGanchosArranque original;
     const QString carpetaInicial = QDir::currentPath();
     QStringList iniciados;
+    QList<QByteArray> entradas;
 };
 
 } // namespace
@@ -69,7 +71,7 @@ TEST_F(Arranque, DiagnosticsRunOnlyWhenTheUserAskedAndTheInstallationAllows)
     EXPECT_EQ(opciones, QStringLiteral("MotorBaseDatos"));
 }
 
-TEST_F(Arranque, MessagingStartsOnlyWhenSwitchedOnAndNeverWithTheKeyInClear)
+TEST_F(Arranque, MessagingStartsOnlyWhenSwitchedOnAndTheKeyNeverOnItsCommandLine)
 {
     ParametrosAplicacion.DirectorioAplicacion = QStringLiteral("/opt/qvn/");
     SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
@@ -80,19 +82,20 @@ TEST_F(Arranque, MessagingStartsOnlyWhenSwitchedOnAndNeverWithTheKeyInClear)
     ParametrosAplicacion.MensajeriaInternaActivada = true;
     EXPECT_TRUE(AccesoMensajeriaInterna(QStringLiteral("Modo=Inicio")));
     ASSERT_EQ(iniciados.size(), 1);
-    EXPECT_EQ(iniciados[0], QStringLiteral("/opt/qvn/qvnmensajeria|ANA|") +
-                                EncriptarTextoQVN(QStringLiteral("secreta")) + QStringLiteral("|Modo=Inicio"));
-    EXPECT_FALSE(iniciados[0].contains(QStringLiteral("secreta")));
+    // Neither the key nor its scrambled form: every local user reads a command line.
+    EXPECT_EQ(iniciados[0], QStringLiteral("/opt/qvn/qvnmensajeria|ANA|@0|Modo=Inicio"));
+    EXPECT_EQ(entradas[0], QByteArray("secreta\n"));
 
     SesionAplicacion.ClaveAccesoUsuario.clear();
     EXPECT_EQ(ArgumentosMensajeriaInterna({}), (QStringList{QStringLiteral("ANA"), QStringLiteral("Indefinida")}));
 }
 
-TEST_F(Arranque, SiblingProgramsGetTheRunsIdentity)
+TEST_F(Arranque, SiblingProgramsGetTheRunsIdentityAndTheKeyOnTheirInput)
 {
     qvn::test::TempFolder programas;
     ParametrosAplicacion.DirectorioAplicacion = programas.Path() + QLatin1Char('/');
     ParametrosAplicacion.ParametroArchivoINI = QStringLiteral("QVNWIN.INI");
+    ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-linea");
     SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
     const QString titulo = QStringLiteral("Aplicaciones Especiales");
     // Not installed: said plainly, by the program's title.
@@ -102,17 +105,20 @@ TEST_F(Arranque, SiblingProgramsGetTheRunsIdentity)
     EXPECT_TRUE(iniciados.isEmpty());
 
     programas.Write(ProgramaAplicacionesEspeciales, "");
-    // Started without "P=": the scrambled empty text follows it.
-    EXPECT_EQ(GetParametrosEntrada(), QStringLiteral(" U=ANA I=QVNWIN.INI T= P=") + EncriptarTextoQVN(QString()));
+    // The key goes on the started program's input, never on its command line.
+    EXPECT_EQ(GetParametrosEntrada(), QStringLiteral(" U=ANA I=QVNWIN.INI T= P=@0"));
     const QString anterior = QDir::currentPath();
     EXPECT_TRUE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, titulo));
     EXPECT_EQ(QDir::currentPath(), QDir(programas.Path()).canonicalPath());
     QDir::setCurrent(anterior);
     ASSERT_EQ(iniciados.size(), 1);
-    EXPECT_TRUE(iniciados[0].startsWith(ParametrosAplicacion.DirectorioAplicacion +
-                                        QStringLiteral("qvnaplicacionesespeciales|U=ANA|I=QVNWIN.INI|T=|P=")));
+    EXPECT_EQ(iniciados[0], ParametrosAplicacion.DirectorioAplicacion +
+                                QStringLiteral("qvnaplicacionesespeciales|U=ANA|I=QVNWIN.INI|T=|P=@0"));
+    EXPECT_EQ(entradas[0], QByteArray("clave-linea\n"));
 
-    GanchosArranque().IniciarPrograma = [](const QString &, const QStringList &) { return StartResult::FileNotFound; };
+    GanchosArranque().IniciarPrograma = [](const QString &, const QStringList &, const QByteArray &) {
+        return StartResult::FileNotFound;
+    };
     mensajes.mostrados.clear();
     EXPECT_FALSE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, titulo));
     QDir::setCurrent(anterior);

@@ -399,17 +399,17 @@ TEST_F(Pedimenu, StartUpOpensMessagingAndACompanyChangeSetsTheMenuUpAgain)
 {
     const auto ganchos = GanchosArranque();
     QStringList iniciados;
-    GanchosArranque().IniciarPrograma = [&](const QString &Programa, const QStringList &Argumentos) {
-        iniciados.append(QFileInfo(Programa).fileName() + QLatin1Char('|') + Argumentos.join(QLatin1Char('|')));
+    GanchosArranque().IniciarPrograma = [&](const QString &Programa, const QStringList &Argumentos,
+                                            const QByteArray &Entrada) {
+        iniciados.append(QFileInfo(Programa).fileName() + QLatin1Char('|') + Argumentos.join(QLatin1Char('|')) +
+                         QLatin1Char('|') + QString::fromUtf8(Entrada));
         return StartResult::Started;
     };
     int menus = 0;
     GanchosFormularios().insert(QStringLiteral("RebuildMainMenu"), [&](TForm *, TComponent *) { ++menus; });
     ParametrosAplicacion.MensajeriaInternaActivada = true;
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-    EXPECT_EQ(iniciados,
-              QStringList{QStringLiteral("qvnmensajeria|ADMIN|") + EncriptarTextoQVN(QStringLiteral("clave-admin")) +
-                          QStringLiteral("|Modo=Inicio")});
+    EXPECT_EQ(iniciados, QStringList{QStringLiteral("qvnmensajeria|ADMIN|@0|Modo=Inicio|clave-admin\n")});
     principal->FormActivate(principal);
     principal->FormActivate(principal);
     EXPECT_EQ(menus, 1); // once per run

@@ -2,6 +2,16 @@
 // real general database.
 #include "ModuloFixture.h"
 #include <genew/modulo/ClavesAcceso.h>
+#include <genew/modulo/DesbloqueoUsuario.h>
+
+#include <platform/os/IniFile.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <cstdio>
+#include <thread>
+
+#include <openssl/evp.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -163,6 +173,111 @@ TEST_F(Acceso, ClearStoredKeyIsAcceptedOnceAndReplacedByItsHash)
     EXPECT_TRUE(Login());
     LineaComandos(QStringLiteral("Viejo"), almacenada); // the hash itself is not a key
     EXPECT_FALSE(Login());
+}
+
+TEST_F(Acceso, AHashOfFewerIterationsIsMadeAgainAtTheNextLogin)
+{
+    AltaUsuario(QStringLiteral("Eva"));
+    // A hash as an installation of 120,000 iterations stored it.
+    const QByteArray sal("0123456789abcdef");
+    QByteArray hash(32, '\0');
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC("vieja", 5, reinterpret_cast<const unsigned char *>(sal.constData()), sal.size(),
+                                120000, EVP_sha256(), hash.size(), reinterpret_cast<unsigned char *>(hash.data())),
+              1);
+    const QString antigua = QStringLiteral("$pbkdf2-sha256$120000$") + QString::fromLatin1(sal.toBase64()) +
+                            QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+    General(QStringLiteral("UPDATE USUARIO SET ClaveAcceso = ? WHERE Codigo = 'Eva'"), {antigua});
+    const auto almacenada = [&] {
+        return EscalarGeneral(QStringLiteral("SELECT ClaveAcceso FROM USUARIO WHERE Codigo = 'Eva'")).toString();
+    };
+
+    LineaComandos(QStringLiteral("Eva"), QStringLiteral("mala"));
+    EXPECT_FALSE(Login());
+    EXPECT_EQ(almacenada(), antigua) << "a failed login changes nothing";
+    LineaComandos(QStringLiteral("Eva"), QStringLiteral("vieja"));
+    EXPECT_TRUE(Login());
+    EXPECT_TRUE(almacenada().startsWith(QStringLiteral("$pbkdf2-sha256$600000$")));
+    EXPECT_TRUE(VerificarClaveAcceso(QStringLiteral("vieja"), almacenada()));
+    EXPECT_TRUE(Login());
+}
+
+TEST_F(Acceso, TheUnlockCommandClearsTheCountOfANamedUser)
+{
+    AltaUsuario(QStringLiteral("Ana"), QStringLiteral("Administrador"), QStringLiteral("buena"));
+    LineaComandos(QStringLiteral("ana"), QStringLiteral("mala"));
+    for (int i = 0; i < 3; ++i)
+        Login();
+    LineaComandos(QStringLiteral("ana"), QStringLiteral("buena"));
+    EXPECT_FALSE(Login());
+    EXPECT_EQ(mensajes.Textos(), QStringList{kRevocado});
+
+    const QString ini = folder.File(QStringLiteral("QVNWIN.INI"));
+    EXPECT_FALSE(DesbloquearUsuario(ini, QStringLiteral("ana")).Ok) << "no settings file";
+    qvn::IniFile ajustes(ini);
+    ajustes.WriteString(QStringLiteral("Microsoft SQL Server"), QStringLiteral("NombreServidorSQL"), folder.Path());
+    ASSERT_TRUE(ajustes.Save());
+    const ResultadoDesbloqueo nadie = DesbloquearUsuario(ini, QStringLiteral("nadie"));
+    EXPECT_FALSE(nadie.Ok);
+    EXPECT_EQ(nadie.Mensaje, QStringLiteral("¡El usuario nadie no está definido!"));
+    EXPECT_EQ(Contador(QStringLiteral("Ana")), QStringLiteral("3"));
+
+    const ResultadoDesbloqueo ana = DesbloquearUsuario(ini, QStringLiteral("ana"));
+    EXPECT_TRUE(ana.Ok) << ana.Mensaje.toStdString();
+    EXPECT_EQ(Contador(QStringLiteral("Ana")), QStringLiteral("0"));
+    EXPECT_TRUE(Login());
+}
+
+namespace {
+
+// The second process's message service: it says on its output that the
+// warning is up and then waits there, as a person at the warning would.
+class AvisoQueEspera : public MensajesGuionados
+{
+public:
+    void Mensaje(const QString &tipo, const QString &texto, QString &respuesta, const QString &defecto) override
+    {
+        MensajesGuionados::Mensaje(tipo, texto, respuesta, defecto);
+        if (tipo != u"A")
+            return;
+        std::printf("AVISO %s\n", texto.toUtf8().constData());
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::minutes(5));
+    }
+};
+
+} // namespace
+
+// The second process of the next test: a login with a wrong key on the
+// parent's data folder; skipped when run on its own.
+TEST_F(Acceso, HijoAlAviso)
+{
+    if (qEnvironmentVariableIsEmpty(VariableCarpeta))
+        GTEST_SKIP() << "runs only as the second process of a test";
+    Modulo();
+    AvisoQueEspera espera;
+    qvn::RegistrarServicioMensajes(&espera);
+    LineaComandos(QStringLiteral("Ana"), QStringLiteral("mala"));
+    QString codigo;
+    Modulo().AccesoAutorizado(codigo);
+}
+
+TEST_F(Acceso, AWrongKeyIsCountedBeforeTheWarningShows)
+{
+    AltaUsuario(QStringLiteral("Ana"), QStringLiteral("Normal"), QStringLiteral("buena"));
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
+    hijo.setProcessEnvironment(entorno);
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Acceso.HijoAlAviso")});
+    ASSERT_TRUE(hijo.waitForStarted(5000));
+    QByteArray salida;
+    while (!salida.contains("AVISO") && hijo.waitForReadyRead(60000))
+        salida += hijo.readAllStandardOutput();
+    ASSERT_TRUE(salida.contains(QStringLiteral("AVISO %1").arg(kIncorrecta).toUtf8())) << salida.toStdString();
+    // The run ends at the warning, before anyone closes it.
+    hijo.kill();
+    hijo.waitForFinished(5000);
+    EXPECT_EQ(Contador(QStringLiteral("Ana")), QStringLiteral("1"));
 }
 
 TEST_F(Acceso, UserWithoutKeyNeedsNoneAndKeepsItsCount)

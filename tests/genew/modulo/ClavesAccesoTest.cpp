@@ -32,3 +32,14 @@ TEST(ClavesAcceso, ClearStoredKeysCompareAsTextAndDamagedHashesNeverMatch)
                                 QStringLiteral("$pbkdf2-sha256$0$AAAA$BBBB"), QStringLiteral("$pbkdf2-sha256$abc$$")})
         EXPECT_FALSE(VerificarClaveAcceso(QStringLiteral("x"), roto)) << roto.toStdString();
 }
+
+TEST(ClavesAcceso, OlderHashesAndClearKeysAreMadeAgainWithTodaysIterations)
+{
+    const QString hoy = CifrarClaveAcceso(QStringLiteral("x"));
+    EXPECT_TRUE(hoy.startsWith(QStringLiteral("$pbkdf2-sha256$600000$"))) << hoy.toStdString();
+    EXPECT_FALSE(ClaveAccesoARecifrar(hoy));
+    QString antigua = hoy;
+    antigua.replace(QStringLiteral("$600000$"), QStringLiteral("$120000$"));
+    EXPECT_TRUE(ClaveAccesoARecifrar(antigua));
+    EXPECT_TRUE(ClaveAccesoARecifrar(QStringLiteral("EnClaro")));
+}

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,22 @@ TEST(Process, RunAndWaitNeverUsesAShell)
     ASSERT_TRUE(RunAndWait("/bin/sh", {"-c", "exit 3"}, &code));
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(RunAndWait("/nonexistent-folder-qvn/x", {}));
+}
+
+TEST(Process, InputHandedOverOnStandardInputNotInTheArguments)
+{
+    TempFolder folder;
+    const QString copy = folder.File("copy");
+    // The shell only copies its standard input: what it got is in the file.
+    ASSERT_EQ(StartDetached("/bin/sh", {"-c", "cat > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", copy}, "secreta\n"),
+              StartResult::Started);
+    QFile file(copy);
+    for (int i = 0; i < 200 && !file.exists(); ++i)
+        QThread::msleep(25);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("secreta\n"));
+    EXPECT_EQ(StartDetached("/bin/true", {}, QByteArray(5000, 'x')), StartResult::Failed) << "more than a pipe holds";
+    EXPECT_EQ(StartDetached(folder.File("missing"), {}, "x"), StartResult::FileNotFound);
 }
 
 TEST(Identity, UserHostAndAdapters)
