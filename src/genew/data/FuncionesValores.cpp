@@ -254,6 +254,16 @@ bool EsFechaValida(const QString &texto, const QString &titulo)
     return false;
 }
 
+bool EsHoraValida(const QString &texto, const QString &titulo)
+{
+    TDateTime hora;
+    if (TryStrToTime(texto, hora))
+        return true;
+    if (!titulo.isEmpty())
+        MensajeAviso(QStringLiteral("¡La hora de ") + titulo + QStringLiteral(" es incorrecta! Repita por favor."));
+    return false;
+}
+
 QString TablaDeSentencia(const QString &sentencia)
 {
     QString t = sentencia;

@@ -50,6 +50,7 @@ QString UnidadesEnLetras(const QString &escala, const QString &digitos);
 bool EsEnteroValido(const QString &texto, const QString &titulo);
 bool EsNumeroValido(const QString &texto, const QString &titulo);
 bool EsFechaValida(const QString &texto, const QString &titulo);
+bool EsHoraValida(const QString &texto, const QString &titulo);
 
 QString TablaDeSentencia(const QString &sentencia);
 bool EsTablaGeneral(const QString &tabla);

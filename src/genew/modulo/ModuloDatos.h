@@ -161,6 +161,13 @@ public:
     // "ClaveParcial": key parts with an empty value are left out.
     bool ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Opciones = {});
     bool ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla, const QString &Posicion, const QString &Indice);
+    // The distinct values of the first of Campos (";"-separated) in a company
+    // table, in their order, each followed by the separator (CR LF, or the
+    // "Separador" line of Opciones when Opciones is given); then each of
+    // ValoresFijos (";"-separated, up to the first empty one) not yet listed.
+    // A query error leaves the list as far as it got.
+    QString ListaParaComboBox(const QString &NombreTabla, const QString &Campos, const QString &ValoresFijos,
+                              const QString &FiltroWhere, const QString &Opciones);
     // Moves the table to the first row whose fields Campos hold Posicion.
     bool LocalizarRegistro(qvn::TQVNTable *Tabla, const QString &Posicion, const QString &Campos);
     bool LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos);

@@ -14,6 +14,8 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Conversions.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -497,6 +499,40 @@ QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena)
         }
     }
     return camino;
+}
+
+QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QString &Campos, const QString &ValoresFijos,
+                                       const QString &FiltroWhere, const QString &Opciones)
+{
+    const QString separador =
+        Opciones.isEmpty() ? QStringLiteral("\r\n") : ValorParametro(QStringLiteral("Separador"), Opciones);
+    const QString campos = QString(Campos).replace(QLatin1Char(';'), QStringLiteral(", "));
+    QString sentencia = QStringLiteral("SELECT DISTINCT ") + campos + QStringLiteral(" FROM ") + NombreTabla;
+    if (!FiltroWhere.isEmpty())
+        sentencia += QStringLiteral("  WHERE ") + FiltroWhere;
+    sentencia += QStringLiteral("  ORDER BY ") + campos;
+    QString lista;
+    try {
+        QStringList columnas;
+        const TFilas filas = Consultar(QStringLiteral("Database"), sentencia, {}, &columnas);
+        const bool hora = columnas.value(0).contains(QLatin1String("Hora"), Qt::CaseInsensitive);
+        for (const QVariantList &fila : filas) {
+            const QVariant valor = fila.value(0);
+            TDateTime momento;
+            if (hora && TryStrToDateTime(valor.toString().replace(QLatin1Char('T'), QLatin1Char(' ')), momento))
+                lista += TimeToStr(momento) + separador;
+            else
+                lista += VariantATexto(valor) + separador;
+        }
+    } catch (const std::exception &) {
+    }
+    for (const QString &fijo : ValoresFijos.split(QLatin1Char(';'))) {
+        if (fijo.isEmpty())
+            break;
+        if (!lista.contains(fijo + separador + QStringLiteral("\r\n")))
+            lista += fijo + separador;
+    }
+    return lista;
 }
 
 } // namespace qvn

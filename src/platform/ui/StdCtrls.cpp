@@ -35,6 +35,7 @@ QVN_CONTROL_META(TButton, .Property(QStringLiteral("Caption"), &TButton::Caption
                               .Property(QStringLiteral("ModalResult"), &TButton::ModalResult, &TButton::SetModalResult))
 QVN_CONTROL_META(TSpeedButton, .Property(QStringLiteral("Caption"), &TSpeedButton::Caption, &TSpeedButton::SetCaption))
 QVN_CONTROL_META(TPanel, .Property(QStringLiteral("Caption"), &TPanel::Caption, &TPanel::SetCaption))
+QVN_CONTROL_META(TListBox, .Property(QStringLiteral("ItemIndex"), &TListBox::ItemIndex, &TListBox::SetItemIndex))
 QVN_CONTROL_META(TGroupBox, .Property(QStringLiteral("Caption"), &TGroupBox::Caption, &TGroupBox::SetCaption))
 QVN_CONTROL_META(TTabSheet,
                  .Property(QStringLiteral("Caption"), &TTabSheet::Caption, &TTabSheet::SetCaption)
@@ -272,6 +273,74 @@ void TPanel::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
+}
+
+void TPanel::Click()
+{
+    Fire(OnClick(), this);
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Click();
+}
+
+TListBox::TListBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    QObject::connect(this, &QListWidget::itemClicked, [this] { Fire(OnClick(), this); });
+}
+
+QStringList TListBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items.append(item(i)->text());
+    return items;
+}
+
+void TListBox::SetItems(const QStringList &Value)
+{
+    clear();
+    addItems(Value);
+    if (isSortingEnabled())
+        sortItems();
+}
+
+void TListBox::SetMultiSelect(bool Value)
+{
+    setSelectionMode(Value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TListBox::SetSorted(bool Value)
+{
+    setSortingEnabled(Value);
+    if (Value)
+        sortItems();
+}
+
+bool TListBox::Selected(int Index) const
+{
+    const QListWidgetItem *elemento = item(Index);
+    return elemento && elemento->isSelected();
+}
+
+void TListBox::SetSelected(int Index, bool Value)
+{
+    if (QListWidgetItem *elemento = item(Index))
+        elemento->setSelected(Value);
+}
+
+void TListBox::SetItemIndex(int Value)
+{
+    setCurrentRow(Value);
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QListWidget::mouseDoubleClickEvent(event);
+    Fire(OnDblClick(), this);
 }
 
 TGroupBox::TGroupBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)

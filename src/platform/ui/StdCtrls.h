@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -209,12 +210,42 @@ public:
     QString Caption() const { return caption_; }
     void SetCaption(const QString &Value);
     void SetBevelOuter(TBevelCut Value);
+    // A click on the panel (a key of the calculator is a panel).
+    void Click();
+    QVN_EVENT(TNotifyEvent, OnClick)
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString caption_;
+};
+
+// A list of texts: Items in order (sorted with Sorted), one or several selected.
+class TListBox : public TWidgetControl<QListWidget>
+{
+    QVN_PUBLISHED
+public:
+    TListBox(TComponent *AOwner, QWidget *AParent);
+    QStringList Items() const;
+    void SetItems(const QStringList &Value);
+    int Count() const { return count(); }
+    // With MultiSelect the user selects several items (Shift and Ctrl extend).
+    bool MultiSelect() const { return selectionMode() != QAbstractItemView::SingleSelection; }
+    void SetMultiSelect(bool Value);
+    bool Sorted() const { return isSortingEnabled(); }
+    void SetSorted(bool Value);
+    bool Selected(int Index) const;
+    void SetSelected(int Index, bool Value);
+    int SelCount() const { return static_cast<int>(selectedItems().size()); }
+    int ItemIndex() const { return currentRow(); }
+    void SetItemIndex(int Value);
+    QVN_EVENT(TNotifyEvent, OnClick)
+    QVN_EVENT(TNotifyEvent, OnDblClick)
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 class TGroupBox : public TWidgetControl<QGroupBox>

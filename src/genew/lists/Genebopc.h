@@ -1,0 +1,47 @@
+// The option search ("Búsqueda y selección"): typing narrows a long list to
+// the options that contain the text (letter case ignored); Enter or a click
+// on the list picks one. The service BuscarYSeleccionarOpcion fills
+// OpcionesIniciales and reads OpcionElegida; the size is remembered for the
+// run in DimensionBusquedaOpcion.
+#pragma once
+
+#include "Genexlis.h"
+
+namespace qvn {
+
+// Width and height of the next option search (both 0: 400 x 600).
+extern TDimensionDialogo DimensionBusquedaOpcion;
+
+class TfGENEBOPC : public qvn::TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfGENEBOPC(qvn::TComponent *AOwner);
+
+    void FormShow(qvn::TComponent *Sender);
+    void FormActivate(qvn::TComponent *Sender);
+    void EditBuscarChange(qvn::TComponent *Sender);
+    // Enter on the list or the left button released on it.
+    void Elegir();
+
+    qvn::TPanel *PanelBusqueda;
+    qvn::TLabel *TituloListaA;
+    qvn::TEdit *EditBuscar;
+    qvn::TListBox *ListaOpciones;
+    qvn::TPanel *PanelControl;
+    qvn::TButton *pbCancelar;
+
+    QStringList OpcionesIniciales;
+    QString OpcionElegida;
+
+protected:
+    // Entering the list selects its first option.
+    void SeleccionarPrimera();
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+};
+
+// Parametros: "Titulo", "Formato" (width, height). Lista: one option per
+// line. The option picked, or empty when the dialog is cancelled.
+QString BuscarYSeleccionarOpcion(const QString &Parametros, const QString &Lista);
+
+} // namespace qvn

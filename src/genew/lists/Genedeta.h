@@ -1,0 +1,61 @@
+// The detail viewer: a long text or an HTML page shown read-only under a
+// title, printable and, when it cannot be shown, offered to be saved. HTML is
+// rendered in-process by the program's web view (no file is written), or
+// reduced to text when the settings' PolicyRules holds "IgnoreTEdgeBrowser".
+// One instance (fGENEDETA) lives for the run; each VisualizarDetalle sets it
+// up again.
+#pragma once
+
+#include <platform/ui/TForm.h>
+
+#include <functional>
+
+class QPrinter;
+
+namespace qvn {
+
+class TWebBrowser;
+
+class TfGENEDETA : public qvn::TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfGENEDETA(qvn::TComponent *AOwner);
+    ~TfGENEDETA() override;
+
+    void FormShow(qvn::TComponent *Sender);
+    void FormResize(qvn::TComponent *Sender);
+    void FormKeyDown(qvn::TComponent *Sender, qvn::Word &Key, qvn::TShiftState Shift);
+    void pbImprimirClick(qvn::TComponent *Sender);
+    // Prints the shown text on Impresora: the page when HTML is shown,
+    // otherwise the caption in upper case, an empty line and the memo's lines.
+    // False (after the warning "¡Error Imprimiendo el texto!") when it failed.
+    bool ImprimirTexto(QPrinter &Impresora);
+
+    qvn::TPanel *Panel1;
+    qvn::TSpeedButton *pbImprimir;
+    qvn::TPanel *Panel3;
+    qvn::TMemo *MemoDetalle;
+    qvn::TWebBrowser *WebBrowserDetalle;
+    qvn::TPanel *PanelControl;
+    qvn::TButton *pbConforme;
+};
+
+extern TfGENEDETA *fGENEDETA;
+
+// Shows Texto under Titulo. Opciones (name=value lines): "Fuente" (name and
+// size separated by ","), "Formato" (width and height), "Interprete=HTML".
+// A text of blanks and control characters shows nothing.
+void VisualizarDetalle(const QString &Texto, const QString &Titulo, const QString &Opciones = {});
+
+// HTML reduced to plain text: pairs of line breaks collapsed, "<br><br>" a
+// line break, "<hr>" a line of 125 "-", the rest as the text it shows.
+QString TextoDeHtml(const QString &Html);
+
+// The printer dialog of the viewer (true: print on the printer as set up)
+// and the save dialog of its save offer (true: save under Nombre); tests
+// replace them.
+std::function<bool(QPrinter &Impresora)> &DialogoImpresionDetalle();
+std::function<bool(QString &Nombre)> &DialogoGuardarDetalle();
+
+} // namespace qvn

@@ -1,0 +1,11 @@
+// Joins the list and viewer dialogs to the layers below at start-up: the
+// detail viewer goes behind the start-up's and the data module's
+// "VisualizarDetalle" hooks. The dialogs that live for the whole run (the
+// calculator, the detail viewer) are created on their first use.
+#pragma once
+
+namespace qvn {
+
+void RegistrarDialogosListas();
+
+} // namespace qvn
