@@ -1,5 +1,7 @@
 #include "Genedeta.h"
 
+#include "UtilidadesDialogos.h"
+
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -15,7 +17,6 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QTextDocument>
@@ -23,15 +24,6 @@
 namespace qvn {
 
 TfGENEDETA *fGENEDETA = nullptr;
-
-std::function<bool(QPrinter &)> &DialogoImpresionDetalle()
-{
-    static std::function<bool(QPrinter &)> dialogo = [](QPrinter &Impresora) {
-        QPrintDialog dialogoImpresion(&Impresora);
-        return dialogoImpresion.exec() == QDialog::Accepted;
-    };
-    return dialogo;
-}
 
 std::function<bool(QString &)> &DialogoGuardarDetalle()
 {
@@ -160,7 +152,7 @@ bool TfGENEDETA::ImprimirTexto(QPrinter &Impresora)
 void TfGENEDETA::pbImprimirClick(TComponent *)
 {
     QPrinter impresora;
-    if (WebBrowserDetalle->isVisibleTo(this) || DialogoImpresionDetalle()(impresora))
+    if (WebBrowserDetalle->isVisibleTo(this) || DialogoImpresion()(impresora))
         ImprimirTexto(impresora);
 }
 

@@ -52,10 +52,7 @@ void VisualizarDetalle(const QString &Texto, const QString &Titulo, const QStrin
 // line break, "<hr>" a line of 125 "-", the rest as the text it shows.
 QString TextoDeHtml(const QString &Html);
 
-// The printer dialog of the viewer (true: print on the printer as set up)
-// and the save dialog of its save offer (true: save under Nombre); tests
-// replace them.
-std::function<bool(QPrinter &Impresora)> &DialogoImpresionDetalle();
+// The save dialog of the viewer's save offer (true: save under Nombre); tests replace it.
 std::function<bool(QString &Nombre)> &DialogoGuardarDetalle();
 
 } // namespace qvn

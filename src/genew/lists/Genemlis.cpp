@@ -411,9 +411,10 @@ void TfGENEMLIS::CalcularTotalesLista()
     for (const QString &nombre : CamposATotalizar.split(QLatin1Char(';'))) {
         if (nombre.isEmpty())
             break;
+        // Going back to the first row may read the table again: the field is looked up after it.
+        Temporal->First();
         TField *campo = Temporal->FindField(nombre);
         double suma = 0;
-        Temporal->First();
         while (!Temporal->Eof()) {
             double valor = 0;
             if (campo && TryStrToFloat(campo->AsString(), valor))

@@ -154,9 +154,10 @@ void TfGENEVDET::CalcularTotalesDetalle()
     for (const QString &nombre : CamposATotalizar.split(QLatin1Char(';'))) {
         if (nombre.isEmpty())
             break;
+        // Going back to the first row may read the table again: the field is looked up after it.
+        datos->First();
         TField *campo = datos->FindField(nombre);
         double suma = 0;
-        datos->First();
         while (!datos->Eof()) {
             double valor = 0;
             if (campo && TryStrToFloat(campo->AsString(), valor))

@@ -5,6 +5,8 @@
 #include <platform/ui/TForm.h>
 
 #include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 
 namespace qvn {
@@ -59,6 +61,15 @@ void ColocarDialogo(TForm &Form, const TGeometriaDialogo &Geometria)
 TGeometriaDialogo GeometriaActual(const TForm &Form)
 {
     return {Form.x(), Form.y(), Form.width(), Form.height()};
+}
+
+std::function<bool(QPrinter &)> &DialogoImpresion()
+{
+    static std::function<bool(QPrinter &)> dialogo = [](QPrinter &Impresora) {
+        QPrintDialog dialogoImpresion(&Impresora);
+        return dialogoImpresion.exec() == QDialog::Accepted;
+    };
+    return dialogo;
 }
 
 QString LineaDeValor(const QString &Valor)

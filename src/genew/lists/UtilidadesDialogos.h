@@ -1,10 +1,13 @@
 // What the shared list and viewer dialogs have in common: the geometry a
 // dialog remembers for the run, the "Formato" parameter that sets it, placing
 // a dialog by it, and the one routine that writes a value on one line of a
-// list ("·" for each line break) and reads it back.
+// list ("·" for each line break) and reads it back, and the printer dialog.
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QPrinter;
 
 namespace qvn {
 
@@ -46,5 +49,9 @@ TGeometriaDialogo GeometriaActual(const TForm &Form);
 QString LineaDeValor(const QString &Valor);
 // The value of a line: every "·" becomes a line break (CR LF).
 QString ValorDeLinea(const QString &Linea);
+
+// The printer dialog of the viewers that print (true: print on the printer
+// as set up); tests replace it.
+std::function<bool(QPrinter &Impresora)> &DialogoImpresion();
 
 } // namespace qvn

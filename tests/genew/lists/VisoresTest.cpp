@@ -3,6 +3,7 @@
 #include <genew/lists/Generini.h>
 #include <genew/lists/Genetext.h>
 #include <genew/lists/Genevlis.h>
+#include <genew/lists/UtilidadesDialogos.h>
 
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -254,7 +255,7 @@ TEST_F(Visores, APrintedDetailBeginsWithItsCaptionInUpperCase)
 {
     qvn::test::TempFolder carpeta;
     const QString pdf = carpeta.Path() + "/detalle.pdf";
-    DialogoImpresionDetalle() = [&](QPrinter &impresora) {
+    DialogoImpresion() = [&](QPrinter &impresora) {
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(pdf);
         return true;

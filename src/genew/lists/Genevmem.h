@@ -1,0 +1,49 @@
+// The memo field viewer and editor ("Visor de Campos de Texto"): a memo bound
+// to one field of any dataset, viewed read-only (VisorCampoTexto) or edited in
+// place (VisualizarAsignarCampoTexto, which returns the text). A caller may
+// set DatosBusquedaMemo ("TABLA;indice[;campos]") before an edit: a double
+// click on the memo then searches a record and appends its key (or the first
+// of those fields) on a new line. Closing drops the memo's trailing empty
+// lines. One instance (fGENEVMEM) lives for the run and is bound only while
+// a procedure runs.
+#pragma once
+
+#include <platform/ui/TForm.h>
+
+namespace qvn {
+
+class TDataSet;
+class TDBMemo;
+class TQVNDataSource;
+
+class TfGENEVMEM : public qvn::TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfGENEVMEM(qvn::TComponent *AOwner);
+    ~TfGENEVMEM() override;
+
+    void FormShow(qvn::TComponent *Sender);
+    void FormClose(qvn::TComponent *Sender, qvn::TCloseAction &Action);
+    void FormKeyDown(qvn::TComponent *Sender, qvn::Word &Key, qvn::TShiftState Shift);
+    void BuscarDatosDBEdit(qvn::TComponent *Sender);
+
+    qvn::TPanel *Panel1;
+    qvn::TDBMemo *DBMemo;
+    qvn::TQVNDataSource *DataSource1;
+    QString DatosBusquedaMemo;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+};
+
+extern TfGENEVMEM *fGENEVMEM;
+
+// Edits memo field Campo of DataSet; "CursorAlFinal" in Opciones puts the
+// cursor after the text. The text the memo holds when the form closes.
+QString VisualizarAsignarCampoTexto(qvn::TDataSet *DataSet, const QString &Titulo, const QString &Campo,
+                                    const QString &Opciones = {});
+// Shows memo field Campo of DataSet read-only.
+void VisorCampoTexto(qvn::TDataSet *DataSet, const QString &Titulo, const QString &Campo);
+
+} // namespace qvn
