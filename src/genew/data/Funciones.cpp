@@ -9,8 +9,23 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-// Lines of a text as a string list reads them: a final line break adds no line.
-QStringList Lineas(const QString &texto)
+int IndiceDeNombre(const QString &nombre, const QStringList &lista)
+{
+    for (int i = 0; i < lista.size(); ++i) {
+        const int igual = lista[i].indexOf(QLatin1Char('='));
+        if (igual >= 0 && QString::compare(lista[i].left(igual), nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Bounds the passes of the repeated replacement, so a replacement that keeps
+// forming new occurrences cannot loop forever.
+constexpr int kMaximoPasadas = 100000;
+
+} // namespace
+
+QStringList LineasDeTexto(const QString &texto)
 {
     QString t = texto;
     t.replace(kCRLF, QStringLiteral("\n"));
@@ -27,22 +42,6 @@ QString TextoDeLineas(const QStringList &lineas)
         texto += linea + kCRLF;
     return texto;
 }
-
-int IndiceDeNombre(const QString &nombre, const QStringList &lista)
-{
-    for (int i = 0; i < lista.size(); ++i) {
-        const int igual = lista[i].indexOf(QLatin1Char('='));
-        if (igual >= 0 && QString::compare(lista[i].left(igual), nombre, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// Bounds the passes of the repeated replacement, so a replacement that keeps
-// forming new occurrences cannot loop forever.
-constexpr int kMaximoPasadas = 100000;
-
-} // namespace
 
 QString CaracterNoUsado(const QString &texto)
 {
@@ -268,7 +267,7 @@ QString QuitarDuplicados(const QString &texto, const QString &separador)
 
 QString OrdenarLineas(const QString &texto)
 {
-    QStringList lineas = Lineas(texto);
+    QStringList lineas = LineasDeTexto(texto);
     std::stable_sort(lineas.begin(), lineas.end(), [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
@@ -296,7 +295,7 @@ void AsignarValorLista(const QString &nombre, const QString &valor, QStringList 
 
 QString ValorParametro(const QString &nombre, const QString &texto)
 {
-    return ValorLista(nombre, Lineas(texto));
+    return ValorLista(nombre, LineasDeTexto(texto));
 }
 
 QString ValorParametroDef(const QString &nombre, const QString &texto, const QString &defecto)
@@ -307,7 +306,7 @@ QString ValorParametroDef(const QString &nombre, const QString &texto, const QSt
 
 void AsignarValorParametro(const QString &nombre, const QString &valor, QString &texto)
 {
-    QStringList lineas = Lineas(texto);
+    QStringList lineas = LineasDeTexto(texto);
     AsignarValorLista(nombre, valor, lineas);
     texto = TextoDeLineas(lineas);
 }

@@ -35,6 +35,10 @@ QString GetAcronimoParametroCfg(const QString &Parametro);
 QVariant MemoAVariant(const QString &memo);
 QString Espacios(int cantidad);
 QString QuitarSaltoFinal(const QString &texto);
+// Lines of a text as a string list reads them (CR LF or LF; a final line
+// break adds no line), and back, each line ending in CR LF.
+QStringList LineasDeTexto(const QString &texto);
+QString TextoDeLineas(const QStringList &lineas);
 QString QuitarSufijo(const QString &texto, const QString &sufijo);
 // The text between single quotes, every inner quote doubled: the one way a
 // text value goes into SQL.

@@ -12,6 +12,7 @@
 
 #include <QScopedValueRollback>
 #include <cmath>
+#include <utility>
 
 namespace qvn {
 
@@ -1434,10 +1435,19 @@ void TQVNTable::ReintentarPost(const std::exception_ptr &primerError, const QVar
 void TQVNTable::Delete()
 {
     const QVariantList clave = ValoresClaveActuales();
+    alTerminarEliminacion_ = nullptr;
     {
         const QScopedValueRollback<bool> eliminando(eliminando_, true);
-        TDataSet::Delete();
+        try {
+            TDataSet::Delete();
+        } catch (...) {
+            if (const auto fin = std::exchange(alTerminarEliminacion_, nullptr))
+                fin(false);
+            throw;
+        }
     }
+    if (const auto fin = std::exchange(alTerminarEliminacion_, nullptr))
+        fin(true);
     if (fNumRegistrosBloque != CienPorCien)
         FindNearest(clave);
     if (TDataSet::IsEmpty())

@@ -109,6 +109,10 @@ public:
     void Append();
     void Post();
     void Delete();
+    // Called once when the running Delete ends: true after the row's DELETE,
+    // false when it failed or a handler cancelled it. A BeforeDelete handler
+    // sets it to finish work that must stand or fall with the deletion.
+    void SetAlTerminarEliminacion(std::function<void(bool Eliminado)> Fin) { alTerminarEliminacion_ = std::move(Fin); }
     void EmptyTable();
     void DeleteTable();
     QByteArray GetBookmark() const;
@@ -205,6 +209,7 @@ private:
     QString sqlBloque_; // the statement of the loaded block, re-run by Refresh
     bool SegundoIntentoFindKey = false;
     bool eliminando_ = false;
+    std::function<void(bool)> alTerminarEliminacion_;
     TQVNDataSource *myDataSource_ = nullptr;
     TQVNDatabase *database_ = nullptr;
     QString connectionString_;

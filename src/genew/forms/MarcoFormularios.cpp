@@ -26,6 +26,8 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 
+#include <memory>
+
 namespace qvn {
 
 using namespace qvn::vk;
@@ -535,7 +537,6 @@ void DataSetBeforeDeleteStandard(TDataSet *DataSet)
     auto *tabla = dynamic_cast<TQVNTable *>(DataSet);
     if (!tabla || EnBaseDatosGeneral(*tabla))
         return;
-    EjecutarGancho(QStringLiteral("EliminarRegistrosAsociados"), FormDe(tabla), tabla);
     QString nombre = tabla->TableName();
     if (nombre.startsWith(QLatin1String("dbo.")))
         nombre.remove(0, 4);
@@ -543,27 +544,42 @@ void DataSetBeforeDeleteStandard(TDataSet *DataSet)
     if (clave.endsWith(QLatin1Char(';')))
         clave.chop(1);
     clave.replace(QLatin1Char(';'), QLatin1Char('|'));
-    const QString control = GetControlImpresionEfectivo(nombre);
-    if (control == u"Ninguno")
-        return;
-    const QString impreso =
-        PrimeraFila(QStringLiteral("SELECT TOP 1 * FROM CTRLIMPR   WHERE NombreTabla = ") + Entrecomillar(nombre) +
-                    QStringLiteral("    AND ClaveRegistro = ") + Entrecomillar(clave) +
-                    QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
-    if (impreso.isEmpty())
-        return;
-    if (control.contains(QLatin1String("Bloqueo"))) {
-        MensajeAviso(QStringLiteral("¡El documento actual no puede ser eliminado porque ha sido impreso previamente!"));
-        Abort();
-    }
-    if (control.contains(QLatin1String("Advertencia"))) {
-        QString respuesta;
-        MensajeConfirmacion(
-            QStringLiteral("¡El documento actual ha sido impreso previamente! ¿Está seguro de que desea eliminarlo?"),
-            QStringLiteral("NO"), respuesta);
-        if (respuesta != u"SI")
+    // The print control decides first, so a refused deletion loses nothing.
+    if (const QString control = GetControlImpresionEfectivo(nombre); control != u"Ninguno") {
+        const QString impreso =
+            PrimeraFila(QStringLiteral("SELECT TOP 1 * FROM CTRLIMPR   WHERE NombreTabla = ") + Entrecomillar(nombre) +
+                        QStringLiteral("    AND ClaveRegistro = ") + Entrecomillar(clave) +
+                        QStringLiteral("  ORDER BY Fecha DESC, Hora DESC, Id DESC"));
+        if (!impreso.isEmpty() && control.contains(QLatin1String("Bloqueo"))) {
+            MensajeAviso(
+                QStringLiteral("¡El documento actual no puede ser eliminado porque ha sido impreso previamente!"));
             Abort();
+        }
+        if (!impreso.isEmpty() && control.contains(QLatin1String("Advertencia"))) {
+            QString respuesta;
+            MensajeConfirmacion(
+                QStringLiteral(
+                    "¡El documento actual ha sido impreso previamente! ¿Está seguro de que desea eliminarlo?"),
+                QStringLiteral("NO"), respuesta);
+            if (respuesta != u"SI")
+                Abort();
+        }
     }
+    // The attached rows go in the transaction of the row's own DELETE: a
+    // deletion that fails or is cancelled later takes them back.
+    auto transaccion = std::make_shared<TTransaccion>(tabla->Database());
+    EjecutarGancho(QStringLiteral("EliminarRegistrosAsociados"), FormDe(tabla), tabla);
+    if (!tabla->Eliminando()) {
+        transaccion->Finalizar();
+        return;
+    }
+    tabla->SetAlTerminarEliminacion([transaccion, tabla](bool Eliminado) {
+        if (!Eliminado) {
+            transaccion->Deshacer();
+        } else if (!transaccion->Finalizar()) {
+            TModuloDatos::RefrescarTabla(tabla);
+        }
+    });
 }
 
 void TablaAfterScroll(TDataSet *DataSet)

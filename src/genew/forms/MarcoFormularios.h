@@ -82,8 +82,10 @@ void DataSetBeforePostStandard(qvn::TDataSet *DataSet);
 // After a save of a company record: the user fields when the company asks
 // for them, the document responsibility when none is recorded yet.
 void DataSetAfterPostStandard(qvn::TDataSet *DataSet);
-// Before deleting a company record: its associated records go first, and a
-// printed document is kept or confirmed as the print control says.
+// Before deleting a company record: a printed document is kept or confirmed
+// as the print control says; then its associated records are deleted in a
+// transaction that the record's own DELETE finishes (a deletion that fails or
+// is cancelled keeps them).
 void DataSetBeforeDeleteStandard(qvn::TDataSet *DataSet);
 // The print control in force for a table's documents: "Ninguno" or a text
 // holding "Bloqueo" or "Advertencia".

@@ -10,14 +10,16 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <platform/data/DataSet.h>
-#include <platform/ui/DBCtrls.h>
 #include <genew/shell/Geneinic.h>
+#include <platform/base/Exception.h>
+#include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QFontDialog>
@@ -99,8 +101,7 @@ void TextoRapido(TComponent *Control)
     try {
         if (auto *grid = dynamic_cast<TDBGrid *>(Control)) {
             const QString &buffer = EstadoTeclado.BufferFormKeyDown;
-            const QString codigo =
-                ObtenerTokenDesdeFinal(buffer.endsWith(u'|') ? 1 : 0, buffer, QStringLiteral("|"));
+            const QString codigo = ObtenerTokenDesdeFinal(buffer.endsWith(u'|') ? 1 : 0, buffer, QStringLiteral("|"));
             TField *campo = grid->SelectedField();
             const QString texto = ModuloDatos->GetTextoFromTEXTO(codigo);
             if (campo && !texto.isEmpty())
@@ -121,15 +122,48 @@ void TextoRapido(TComponent *Control)
         else if (auto *memo = dynamic_cast<TMemo *>(Control))
             reemplazar(memo->Text(), [memo](const QString &v) { memo->SetText(v); });
     } catch (const std::exception &error) {
-        MensajeError(QStringLiteral("¡No ha sido posible asignar el texto! Motivo: ") + QString::fromUtf8(error.what()));
+        MensajeError(QStringLiteral("¡No ha sido posible asignar el texto! Motivo: ") +
+                     QString::fromUtf8(error.what()));
     }
-}
+    // The allowed values ValidacionPickList checks: the pick lists of the grid's
+    // columns bound to its selected field, or a data combo box's items.
+    QList<TModuloDatos::TValoresPermitidos> ValoresPermitidos(TComponent * Sender, TField * Campo)
+    {
+        QList<TModuloDatos::TValoresPermitidos> permitidos;
+        if (auto *grid = dynamic_cast<TDBGrid *>(Sender)) {
+            if (grid->SelectedField() != Campo)
+                return permitidos;
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                if (TColumn *columna = grid->Columns().Items(i); columna->Field() == Campo)
+                    permitidos.append({true, columna->Title().Caption(), columna->PickList()});
+        } else if (auto *combo = dynamic_cast<TDBComboBox *>(Sender)) {
+            TModuloDatos::TValoresPermitidos items;
+            for (int i = 0; i < combo->count(); ++i)
+                items.Valores << combo->itemText(i);
+            permitidos.append(items);
+        }
+        return permitidos;
+    }
 
 } // namespace
 
 void InstalarServiciosFormularios()
 {
     QHash<QString, TGanchoFormulario> &ganchos = GanchosFormularios();
+    ganchos[QStringLiteral("EliminarRegistrosAsociados")] = [](TForm *, TComponent *Sender) {
+        auto *tabla = dynamic_cast<TQVNTable *>(Sender);
+        if (tabla && (!ModuloDatos || !ModuloDatos->EliminarRegistrosAsociados(tabla)))
+            Abort();
+    };
+    // Shift+F5: the selected column takes its value in the last row.
+    ganchos[QStringLiteral("DuplicarValorCampo")] = [](TForm *, TComponent *Sender) {
+        auto *grid = dynamic_cast<TDBGrid *>(Sender);
+        auto *tabla = grid ? dynamic_cast<TQVNTable *>(grid->DataSet()) : nullptr;
+        if (tabla && grid->SelectedField() && ModuloDatos)
+            ModuloDatos->DuplicarValorCampo(tabla, grid->SelectedField()->FieldName(),
+                                            ModuloDatos->PosicionUltima(tabla));
+    };
+    TModuloDatos::LectorValoresPermitidos() = &ValoresPermitidos;
     ganchos[QStringLiteral("EscalaFormulario")] = [](TForm *Form, TComponent *) { EscalaFormulario(Form); };
     ganchos[QStringLiteral("OnFormResize")] = [](TForm *Form, TComponent *) {
         if (Form->HasMethod(QStringLiteral("FormResize")))

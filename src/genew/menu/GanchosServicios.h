@@ -2,7 +2,8 @@
 // the grid's assistant entry with the form services that exist: grid sizing,
 // default columns, multi-selection and font (Ctrl+G, H, S, L),
 // hidden fields, the assistant by access level, the edits' lookup, internal
-// messaging, the activity stamp of mouse moves; it installs the application's
+// messaging, the activity stamp of mouse moves, the deletion of a row's
+// attached rows, Shift+F5 and the allowed values of pick-list checks; it installs the application's
 // message hook and, on the service form, the idle timer. Start-up calls it
 // once; hooks of services not built yet stay empty.
 #pragma once

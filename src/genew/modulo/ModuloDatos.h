@@ -11,6 +11,7 @@
 // "Database" (the active company) and "DatabaseGeneral".
 #pragma once
 
+#include "PeticionesDialogos.h"
 #include "SesionAplicacion.h"
 
 #include <platform/rtl/DateTime.h>
@@ -19,7 +20,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <platform/base/TDataModule.h>
 
 class QImage;
@@ -383,8 +386,110 @@ public:
         // The generic record editor (MantenimientoRegistro): Name=Value lines
         // after Accept, "" otherwise.
         std::function<QString(const QString &Parametros, const QString &Datos)> MantenimientoRegistro;
+        // The field-list viewer and the INI-record editor: true when accepted,
+        // the rows then hold what the user left in them.
+        std::function<bool(TPeticionVisorCampos &Peticion)> VisorCampos;
+        std::function<bool(TPeticionRegistroINI &Peticion)> EditorRegistroINI;
     };
     static TGanchosModulo &Ganchos();
+
+    // Adding with duplication and documents copied under a new number
+    // (ModuloDatosDuplicacion.cpp). PosicionRegistroDuplicacion is a key text
+    // as PosicionActual writes it.
+    // The new row of Tabla takes every non-key field of that row; errors end it silently.
+    void AgregarConDuplicacion(qvn::TQVNTable *Tabla, const QString &PosicionRegistroDuplicacion);
+    void AgregarConDuplicacion(qvn::TQVNQuery *Tabla, const QString &PosicionRegistroDuplicacion);
+    // The field Campo of the current row takes its value in that row; errors are ignored.
+    void DuplicarValorCampo(qvn::TQVNTable *Tabla, const QString &Campo, const QString &PosicionRegistroDuplicacion);
+    static bool EsTablaVacia(qvn::TDataSet *Tabla);
+    // Whether the field's display text is one of the allowed values of the
+    // sender (a grid's columns bound to its selected field, or a data combo
+    // box's items), letter case counting; other senders accept anything.
+    bool ValidacionPickList(qvn::TComponent *Sender, qvn::TField *Campo);
+    // The allowed values of a control, read by the form layer, which
+    // installs the reader: one entry per grid column bound to the field (when
+    // it is the grid's selected field) or the combo box's items.
+    struct TValoresPermitidos
+    {
+        bool EsColumna = false;
+        QString Titulo; // the column's title
+        QStringList Valores;
+    };
+    static std::function<QList<TValoresPermitidos>(qvn::TComponent *Sender, qvn::TField *Campo)> &
+    LectorValoresPermitidos();
+    // A document (the header's current row and every row of each lines
+    // table's range) copied under new header key values, given in
+    // ValorPorDefecto (";" list, "$ValorEnBlanco$" for an empty value) or
+    // asked. One transaction (joining the caller's) with the responsibility
+    // copies: "" when stored, "Cancelada" when the user gave up, "Error: " +
+    // reason when nothing was stored. The header moves to the new row.
+    QString DuplicarCabecerasLineas(qvn::TQVNTable *TablaCabecera, qvn::TQVNTable *TablaLineas);
+    QString DuplicarCabecerasLineas(qvn::TQVNTable *TablaCabecera, qvn::TQVNTable *TablaLineas,
+                                    const QString &ValorPorDefecto);
+    QString DuplicarCabecerasLineasX(qvn::TQVNTable *TablaCabecera, const QList<qvn::TQVNTable *> &TablaLineas);
+    QString DuplicarCabecerasLineasX(qvn::TQVNTable *TablaCabecera, const QList<qvn::TQVNTable *> &TablaLineas,
+                                     const QString &ValorPorDefecto);
+    // The same on queries: rows are written by INSERT statements into the
+    // first table after FROM of each query.
+    QString DuplicarCabecerasLineas(qvn::TQVNQuery *TablaCabecera, qvn::TQVNQuery *TablaLineas);
+    QString DuplicarCabecerasLineas(qvn::TQVNQuery *TablaCabecera, qvn::TQVNQuery *TablaLineas,
+                                    const QString &ValorPorDefecto);
+    QString DuplicarCabecerasLineasX(qvn::TQVNQuery *TablaCabecera, const QList<qvn::TQVNQuery *> &TablaLineas);
+    QString DuplicarCabecerasLineasX(qvn::TQVNQuery *TablaCabecera, const QList<qvn::TQVNQuery *> &TablaLineas,
+                                     const QString &ValorPorDefecto);
+    // Deletes what is attached to the current row of any table (responsibility,
+    // electronic documentation, stored files, analysis groups, contacts,
+    // relations, extra data) in one transaction joining the caller's: every
+    // statement runs, each failure is told, and any failure undoes them all (false).
+    bool EliminarRegistrosAsociados(qvn::TQVNTable *Tabla);
+    // The statements of EliminarRegistrosAsociados for a plain table name
+    // and a row's key text, each with what it deletes ("Contactos", ...).
+    static QList<QPair<QString, QString>> SentenciasRegistrosAsociados(const QString &NombreTabla,
+                                                                       const QString &Clave);
+    // The key text attached rows carry: the first n fields of the row (n of
+    // the current index) by "|", without a final "|".
+    static QString ClaveDocumento(const qvn::TQVNTable *Tabla);
+
+    // Row snapshots and the change test (ModuloDatosValoresAnteriores.cpp).
+    // One "Name=value" text per field; invalid without fields.
+    QVariant GuardaValoresAnterioresRegistro(qvn::TDataSet *Tabla);
+    // Whether any field of Campos (";" list) differs from the snapshot;
+    // always true while inserting or without a snapshot.
+    bool HaCambiadoValorCampo(qvn::TDataSet *Tabla, const QString &Campos, const QVariant &DatosAnteriores);
+    QString ValorAnteriorCampo(const QString &NombreCampo, const QVariant &DatosAnteriores);
+
+    // Generic editors of a row of any table and of Name=Value lines
+    // (ModuloDatosMantenimiento.cpp). MantenerRegistroSinTabla creates
+    // ("Insertar", the default) or edits ("Editar") one row of NombreTabla:
+    // the key values of Clave and the fields of CamposASolicitar (";" list;
+    // "TABLE>Field" offers that table's values) with ValoresPorDefecto; true
+    // when it was stored.
+    bool MantenerRegistroSinTabla(const QString &NombreTabla, const QString &Clave, const QString &CamposASolicitar,
+                                  const QString &ValoresPorDefecto, const QString &Modo = {},
+                                  const QString &NombreBaseDatos = {});
+    // The defaults give the rows and their order, a name also in
+    // LineasRegistroINI takes its value (an empty one too); other names are
+    // dropped. OpcionesLineas: Name=a,b (a pick list), Name=ELLIPSIS,
+    // Name=ELLIPSIS_VALORES:a,b; Parametros: "Formato", "Descripcion",
+    // "Accion=CancelacionEfectiva" (cancelling answers "Cancelada", else the
+    // merged lines). The result is Name=Value lines, each ending in CR LF.
+    QString EditarRegistroINI(const QString &LineasRegistroINIPorDefecto, const QString &LineasRegistroINI,
+                              const QString &Titulo, const QString &TituloColumnas, const QString &OpcionesLineas,
+                              const QString &Parametros);
+    QString MantenerRegistroInstrucciones(const QString &LineasInstrucciones, const QString &ValoresPorDefecto);
+
+    // Document responsibility and rights (ModuloDatosResponsabilidad.cpp).
+    // Keys ending in "|" are looked up first without it, then whole.
+    // Element i answers the i-th field of Campos (";" list; all columns and
+    // the three operator names when empty); Null when there is no record.
+    QVariant MirarRegistroResponsabilidad(const QString &NombreTabla, const QString &ClaveTabla, const QString &Campos);
+    // Copies the source row's record to the destination row; false (after
+    // the warning) when the copy could not be stored, true otherwise.
+    bool AsignaResponsabilidadDocumental(const QString &NombreTablaOrigen, const QString &ClaveTablaOrigen,
+                                         const QString &NombreTablaDestino, const QString &ClaveTablaDestino);
+    bool EsProcesoAutorizado(const QString &CodUsuario, const QString &IdProceso);
+    bool EsTablaAccesible(const QString &CodUsuario, const QString &NombreTabla);
+    bool EsConsultaSQLAutorizada(const QString &Descripcion, const QString &CodUsuario);
 
     // Deletes the record-access history older than RegistroAccesoHorizonte
     // weeks (0 keeps everything).
@@ -504,6 +609,12 @@ private:
     std::unique_ptr<qvn::TQVNTable> TablaTemporal(const QString &NombreDatabase, const QString &NombreTabla);
     static QString BaseDeTabla(const QString &NombreTabla);
     static QString ConexionSQLDeTabla(const qvn::TQVNTable *Tabla);
+    QString DuplicarDocumento(qvn::TQVNTable *Cabecera, const QList<qvn::TQVNTable *> &Lineas,
+                              const std::optional<QString> &ValorPorDefecto);
+    QString DuplicarDocumento(qvn::TQVNQuery *Cabecera, const QList<qvn::TQVNQuery *> &Lineas,
+                              const std::optional<QString> &ValorPorDefecto);
+    void InsertarCopia(const qvn::TDataSet &Origen, qvn::TQVNTable &Destino, const QStringList &NuevaClave);
+    void InsertarFilaConsulta(const qvn::TDataSet &Consulta, const QString &Tabla, const QStringList &NuevaClave);
     QVariant ConsultarRegistroEn(const QString &NombreDatabase, const QString &NombreTabla,
                                  const QString &CamposPosicion, const QString &ValoresPosicion, const QString &Campos);
 

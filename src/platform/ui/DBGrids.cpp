@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -430,6 +431,16 @@ TDBGrid::TDBGrid(TComponent *AOwner, QWidget *AParent)
     layout->addWidget(scrollBar_);
     view_->setModel(model_);
     model_->setParent(view_);
+    QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [this](const QItemSelection &Seleccion, const QItemSelection &Deseleccion) {
+                         for (const QModelIndex &indice : Deseleccion.indexes())
+                             if (!view_->selectionModel()->isRowSelected(indice.row()))
+                                 selectedRows_.removeAll(indice.row());
+                         for (const QModelIndex &indice : Seleccion.indexes())
+                             if (!selectedRows_.contains(indice.row()))
+                                 selectedRows_.append(indice.row());
+                     });
+    QObject::connect(model_, &QAbstractItemModel::modelReset, [this] { selectedRows_.clear(); });
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
@@ -529,6 +540,15 @@ void TDBGrid::SetSelectedIndex(int Value)
         view_->setCurrentIndex(model_->index(std::max(ds->ViewIndex(), 0), mostrada));
         syncing_ = antes;
     }
+}
+
+void TDBGrid::SelectRow(int Row, bool Selected)
+{
+    if (Row < 0 || Row >= model_->rowCount())
+        return;
+    view_->selectionModel()->select(model_->index(Row, 0),
+                                    (Selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                        QItemSelectionModel::Rows);
 }
 
 void TDBGrid::SetOptions(TDBGridOptions Value)

@@ -186,6 +186,12 @@ public:
     TField *SelectedField() const;
     void SetSelectedIndex(int Value);
 
+    // The rows of a multi-selection (dgMultiSelect) as row indexes of the
+    // dataset's rows, in the order the user selected them; a reload of the
+    // rows empties it. SelectRow selects or deselects a row as the user does.
+    const QList<int> &SelectedRows() const { return selectedRows_; }
+    void SelectRow(int Row, bool Selected);
+
     QVN_EVENT(TNotifyEvent, OnDblClick)
     QVN_EVENT(TNotifyEvent, OnColExit)
     QVN_EVENT(TNotifyEvent, OnColEnter)
@@ -286,6 +292,7 @@ private:
     bool syncing_ = false;
     int columnaSaliente_ = -1; // the column being left while OnColExit runs
     int columnaActual_ = 0;    // the current cell's column, kept across resets of the rows
+    QList<int> selectedRows_;
 };
 
 } // namespace qvn

@@ -4,6 +4,7 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
@@ -11,6 +12,7 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/menu/ArranqueMenu.h>
+#include <genew/menu/GanchosServicios.h>
 #include <platform/base/Exception.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/TForm.h>
@@ -408,7 +410,8 @@ TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
                   "¡El documento actual ha sido impreso previamente! ¿Está seguro de que desea eliminarlo?")});
     mensajes.Respuestas = {QStringLiteral("SI")};
     form->Table1->Delete();
-    EXPECT_EQ(asociados, (QStringList{"Table1", "Table1"}));
+    // The refused attempt never reached the associated records.
+    EXPECT_EQ(asociados, QStringList{"Table1"});
     form->Table1->First(); // series B was never printed: no question
     mensajes.Mostrados.clear();
     form->Table1->Delete();
@@ -429,6 +432,69 @@ TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
     mensajes.Mostrados.clear();
     EXPECT_THROW(form->Table1->Delete(), EAbort);
     EXPECT_TRUE(mensajes.Mostrados.empty());
+    form->Free();
+}
+
+TEST_F(Configuracion, ARefusedOrFailedDeletionKeepsTheAttachedRows)
+{
+    Modulo();
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAGENE"), QStringLiteral("IMPRESO"), QStringLiteral("CTRLIMPR"),
+                                    QStringLiteral("RESPDOC"), QStringLiteral("DOCUTRON"), QStringLiteral("BLOBTAB"),
+                                    QStringLiteral("GRANTAB"), QStringLiteral("CONTACTO"), QStringLiteral("RELACION"),
+                                    QStringLiteral("EXTRADATA")}));
+    InstalarServiciosFormularios();
+    Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ControlImpresionGeneral) VALUES (1, ?)"),
+            {QStringLiteral("Por Impreso (Bloqueo)")});
+    Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, ControlImpresion, TablaControlImpresion) "
+                           "VALUES ('FAC', 'Por Defecto', 'SERIE')"));
+    Empresa(QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, Hora) "
+                           "VALUES (1, 'FAC', 'SERIE', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
+    for (const char *codigo : {"A", "B", "C"}) {
+        Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto) VALUES ('SERIE', ?, "
+                               "'X')"),
+                {QString::fromUtf8(codigo)});
+        Empresa(QStringLiteral("INSERT INTO EXTRADATA (FKeyNombreTabla, FKeyClaveRegistro, NombreDato) VALUES "
+                               "('SERIE', ?, 'X')"),
+                {QString::fromUtf8(codigo)});
+    }
+    auto adjuntas = [this](const char *codigo) {
+        return EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM CONTACTO WHERE CodigoTabla = '%1'")
+                                  .arg(QString::fromUtf8(codigo)))
+                   .toInt() +
+               EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM EXTRADATA WHERE FKeyClaveRegistro = '%1'")
+                                  .arg(QString::fromUtf8(codigo)))
+                   .toInt();
+    };
+    ASSERT_TRUE(AbrirTablasForm(FormSeries()));
+    // A printed document under "Bloqueo".
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("A")}));
+    EXPECT_THROW(form->Table1->Delete(), EAbort);
+    EXPECT_EQ(adjuntas("A"), 2);
+    // A deletion that fails after the attached rows went.
+    Empresa(QStringLiteral("UPDATE PARAGENE SET ControlImpresionGeneral = ''"));
+    form->Table1->SetBeforeScroll([](TDataSet *) { throw std::runtime_error("no"); });
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("A")}));
+    EXPECT_THROW(form->Table1->Delete(), std::runtime_error);
+    form->Table1->SetBeforeScroll(nullptr);
+    EXPECT_EQ(adjuntas("A"), 2);
+    EXPECT_FALSE(TransaccionIniciada);
+    // A plain deletion takes its attached rows along.
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("B")}));
+    form->Table1->Delete();
+    EXPECT_EQ(adjuntas("B"), 0);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIE WHERE Codigo = 'B'")).toInt(), 0);
+    // Attached rows that cannot go keep the row and all its attached rows
+    // (contacts that cannot be deleted: a view stands where the table was).
+    Empresa(QStringLiteral("DROP TABLE CONTACTO"));
+    Empresa(QStringLiteral("CREATE VIEW CONTACTO AS SELECT NombreTabla, ClaveTabla AS CodigoTabla FROM GRANTAB"));
+    mensajes.Mostrados.clear();
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("C")}));
+    EXPECT_THROW(form->Table1->Delete(), EAbort);
+    EXPECT_EQ(adjuntas("C"), 1);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIE WHERE Codigo = 'C'")).toInt(), 1);
+    ASSERT_EQ(mensajes.Textos(QStringLiteral("A")).size(), 1);
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))[0].startsWith(
+        QStringLiteral("El registro de Contactos asociado a la tabla SERIE con clave C no ha sido eliminado.")));
     form->Free();
 }
 

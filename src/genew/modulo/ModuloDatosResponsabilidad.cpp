@@ -1,0 +1,150 @@
+// The responsibility record of a document (who did, approved and registered
+// it), read for printing and copied to a duplicated document, and the rights
+// on processes, tables and stored SQL queries that complete the program rights.
+#include "ModuloDatos.h"
+
+#include <genew/core/TablasTemporales.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn {
+
+namespace {
+
+const QString PseudoCampos = QStringLiteral("NombreRealizadoPor;NombreAprobadoPor;NombreRegistradoPor");
+const QStringList CamposCopiados{QStringLiteral("RealizadoPor"), QStringLiteral("AprobadoPor"),
+                                 QStringLiteral("FechaRealizacion"), QStringLiteral("FechaAprobacion"),
+                                 QStringLiteral("RegistradoPor")};
+
+// Finds the record of a row on RESPDOC (open on its key): a key ending in
+// "|" first without that last character, then whole; any other key whole.
+bool SituarResponsabilidad(TQVNTable &Respdoc, const QString &NombreTabla, const QString &Clave)
+{
+    if (Clave.endsWith(QLatin1Char('|')) && Respdoc.FindKey({NombreTabla, Clave.chopped(1)}))
+        return true;
+    return Respdoc.FindKey({NombreTabla, Clave});
+}
+
+bool EnLista(const QString &Lista, const QString &Elemento)
+{
+    for (const QString &item : Lista.split(QLatin1Char(',')))
+        if (item.trimmed().compare(Elemento.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QVariant TModuloDatos::MirarRegistroResponsabilidad(const QString &NombreTabla, const QString &ClaveTabla,
+                                                    const QString &Campos)
+{
+    try {
+        const auto respdoc = TablaTemporal({}, NombreTablaReal(QStringLiteral("RESPDOC")));
+        if (!respdoc || !SituarResponsabilidad(*respdoc, NombreTablaOriginal(NombreTabla), ClaveTabla))
+            return {};
+        QString campos = Campos;
+        if (campos.isEmpty()) {
+            for (int i = 0; i < respdoc->FieldCount(); ++i)
+                campos += respdoc->Fields(i)->FieldName() + QLatin1Char(';');
+            campos += PseudoCampos;
+        }
+        QVariantList resultado;
+        for (const QString &campo : campos.split(QLatin1Char(';'))) {
+            if (campo.isEmpty())
+                break;
+            QString valor;
+            if (PseudoCampos.split(QLatin1Char(';')).contains(campo)) {
+                const TField *codigo = respdoc->FindField(campo.mid(6));
+                const QVariant nombre = codigo ? MirarRegistroSinTabla(QStringLiteral("OPERARIO"), codigo->AsString(),
+                                                                       QStringLiteral("Nombre"))
+                                               : QVariant();
+                valor = nombre.toList().value(0).toString();
+            } else if (const TField *columna = respdoc->FindField(campo)) {
+                valor = columna->AsString();
+            }
+            resultado << valor;
+        }
+        return resultado.isEmpty() ? QVariant(QVariantList{QString()}) : QVariant(resultado);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+bool TModuloDatos::AsignaResponsabilidadDocumental(const QString &NombreTablaOrigen, const QString &ClaveTablaOrigen,
+                                                   const QString &NombreTablaDestino, const QString &ClaveTablaDestino)
+{
+    const QString origen = NombreTablaOriginal(NombreTablaOrigen);
+    const QString destino = NombreTablaOriginal(NombreTablaDestino);
+    const auto respdoc = TablaTemporal({}, NombreTablaReal(QStringLiteral("RESPDOC")));
+    QVariantList valores;
+    try {
+        if (!respdoc || !SituarResponsabilidad(*respdoc, origen, ClaveTablaOrigen))
+            return true;
+        for (const QString &campo : CamposCopiados)
+            valores << respdoc->FieldByName(campo)->Value();
+    } catch (const std::exception &) {
+        return true;
+    }
+    try {
+        if (SituarResponsabilidad(*respdoc, destino, ClaveTablaDestino))
+            respdoc->Edit();
+        else
+            respdoc->Append();
+        respdoc->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(destino);
+        respdoc->FieldByName(QStringLiteral("ClaveTabla"))->SetAsString(ClaveTablaDestino);
+        for (int i = 0; i < CamposCopiados.size(); ++i)
+            respdoc->FieldByName(CamposCopiados[i])->SetValue(valores[i]);
+        respdoc->Post();
+        return true;
+    } catch (const std::exception &) {
+        try {
+            respdoc->Cancel();
+        } catch (const std::exception &) {
+        }
+        MensajeAviso(QStringLiteral("¡Error grabando el registro de responsabilidad!"));
+        return false;
+    }
+}
+
+bool TModuloDatos::EsProcesoAutorizado(const QString &CodUsuario, const QString &IdProceso)
+{
+    if (IdProceso.isEmpty())
+        return true;
+    return !LeerConfiguracionUsuario(CodUsuario, QStringLiteral("ProcesosNoAutorizados"), {}).contains(IdProceso);
+}
+
+bool TModuloDatos::EsTablaAccesible(const QString &CodUsuario, const QString &NombreTabla)
+{
+    if (EsUsuarioConfigurador(CodUsuario, QStringLiteral("Silencio")))
+        return true;
+    return !EnLista(LeerConfiguracionUsuario(CodUsuario, QStringLiteral("TablasNoAccesibles"), {}),
+                    NombreTablaOriginal(NombreTabla));
+}
+
+bool TModuloDatos::EsConsultaSQLAutorizada(const QString &Descripcion, const QString &CodUsuario)
+{
+    if (EsUsuarioConfigurador(CodUsuario, QStringLiteral("Silencio")))
+        return true;
+    QString instrucciones;
+    try {
+        const TFilas filas = Consultar(ConexionDatabase,
+                                       QStringLiteral("SELECT Instrucciones FROM FILTRO   WHERE NombreTabla = 'SQL'"
+                                                      "    AND Descripcion = ?"),
+                                       {Descripcion});
+        if (!filas.isEmpty())
+            instrucciones = VariantATexto(filas[0].value(0));
+    } catch (const std::exception &) {
+        // A missing table holds no restriction.
+    }
+    const QString autorizados = ValorParametro(QStringLiteral("UsuariosAutorizados"), instrucciones);
+    if (autorizados.trimmed().isEmpty())
+        return true;
+    return EnLista(autorizados, GetCodigoUsuarioPerfil(CodUsuario));
+}
+
+} // namespace qvn

@@ -1,0 +1,70 @@
+// Snapshots of a row's values and the test of whether fields changed since.
+#include "ModuloDatos.h"
+
+#include "CamposRegistro.h"
+
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
+
+namespace qvn {
+
+namespace {
+
+// The name and the value of a snapshot element: the value is everything
+// after the first "=", so a value holding "=" still compares whole.
+QString NombreElemento(const QString &Elemento)
+{
+    return Elemento.section(QLatin1Char('='), 0, 0);
+}
+
+QString ValorElemento(const QString &Elemento)
+{
+    const qsizetype igual = Elemento.indexOf(QLatin1Char('='));
+    return igual < 0 ? QString() : Elemento.mid(igual + 1);
+}
+
+} // namespace
+
+QVariant TModuloDatos::GuardaValoresAnterioresRegistro(TDataSet *Tabla)
+{
+    if (!Tabla || Tabla->FieldCount() == 0)
+        return {};
+    QStringList datos;
+    for (int i = 0; i < Tabla->FieldCount(); ++i)
+        datos << Tabla->Fields(i)->FieldName() + QLatin1Char('=') + TextoCampoRegistro(Tabla->Fields(i));
+    return datos;
+}
+
+bool TModuloDatos::HaCambiadoValorCampo(TDataSet *Tabla, const QString &Campos, const QVariant &DatosAnteriores)
+{
+    if (!DatosAnteriores.isValid() || DatosAnteriores.isNull() || !Tabla || Tabla->State() == TDataSetState::dsInsert)
+        return true;
+    if (DatosAnteriores.typeId() != QMetaType::QStringList && DatosAnteriores.typeId() != QMetaType::QVariantList)
+        return false;
+    const QStringList anteriores = DatosAnteriores.toStringList();
+    QStringList campos;
+    for (const QString &campo : Campos.split(QLatin1Char(';'))) {
+        if (campo.isEmpty())
+            break;
+        campos << campo;
+    }
+    for (int p = 0; p < Tabla->FieldCount(); ++p) {
+        const TField *campo = Tabla->Fields(p);
+        if (campos.contains(campo->FieldName(), Qt::CaseInsensitive) &&
+            TextoCampoRegistro(campo) != ValorElemento(anteriores.value(p)))
+            return true;
+    }
+    return false;
+}
+
+QString TModuloDatos::ValorAnteriorCampo(const QString &NombreCampo, const QVariant &DatosAnteriores)
+{
+    if (DatosAnteriores.isNull())
+        return {};
+    for (const QString &elemento : DatosAnteriores.toStringList())
+        if (NombreElemento(elemento).compare(NombreCampo, Qt::CaseInsensitive) == 0)
+            return ValorElemento(elemento);
+    return {};
+}
+
+} // namespace qvn
