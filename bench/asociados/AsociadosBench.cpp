@@ -4,6 +4,7 @@
 // at most 1.5). Every deleted row has one attached row in each table; the
 // rows are put back between rounds.
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>

@@ -2,7 +2,7 @@
 #include <platform/report/QRBuilder.h>
 #include <platform/rtl/Formatting.h>
 
-#include <TempFolder.h>
+#include <support/TempFolder.h>
 
 #include <QFile>
 #include <QProcess>
