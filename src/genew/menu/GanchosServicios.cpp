@@ -125,25 +125,27 @@ void TextoRapido(TComponent *Control)
         MensajeError(QStringLiteral("¡No ha sido posible asignar el texto! Motivo: ") +
                      QString::fromUtf8(error.what()));
     }
-    // The allowed values ValidacionPickList checks: the pick lists of the grid's
-    // columns bound to its selected field, or a data combo box's items.
-    QList<TModuloDatos::TValoresPermitidos> ValoresPermitidos(TComponent * Sender, TField * Campo)
-    {
-        QList<TModuloDatos::TValoresPermitidos> permitidos;
-        if (auto *grid = dynamic_cast<TDBGrid *>(Sender)) {
-            if (grid->SelectedField() != Campo)
-                return permitidos;
-            for (int i = 0; i < grid->Columns().Count(); ++i)
-                if (TColumn *columna = grid->Columns().Items(i); columna->Field() == Campo)
-                    permitidos.append({true, columna->Title().Caption(), columna->PickList()});
-        } else if (auto *combo = dynamic_cast<TDBComboBox *>(Sender)) {
-            TModuloDatos::TValoresPermitidos items;
-            for (int i = 0; i < combo->count(); ++i)
-                items.Valores << combo->itemText(i);
-            permitidos.append(items);
-        }
-        return permitidos;
+}
+
+// The allowed values ValidacionPickList checks: the pick lists of the grid's
+// columns bound to its selected field, or a data combo box's items.
+QList<TModuloDatos::TValoresPermitidos> ValoresPermitidos(TComponent *Sender, TField *Campo)
+{
+    QList<TModuloDatos::TValoresPermitidos> permitidos;
+    if (auto *grid = dynamic_cast<TDBGrid *>(Sender)) {
+        if (grid->SelectedField() != Campo)
+            return permitidos;
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            if (TColumn *columna = grid->Columns().Items(i); columna->Field() == Campo)
+                permitidos.append({true, columna->Title().Caption(), columna->PickList()});
+    } else if (auto *combo = dynamic_cast<TDBComboBox *>(Sender)) {
+        TModuloDatos::TValoresPermitidos items;
+        for (int i = 0; i < combo->count(); ++i)
+            items.Valores << combo->itemText(i);
+        permitidos.append(items);
     }
+    return permitidos;
+}
 
 } // namespace
 
