@@ -95,7 +95,7 @@ TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
     setEditable(true);
     link_.OnDataChange = [this] {
         showing_ = true;
-        ShowText(Field() ? Field()->Text() : QString());
+        setEditText(Field() ? Field()->Text() : QString());
         showing_ = false;
     };
     link_.OnUpdateData = [this] { Field()->SetText(currentText()); };
@@ -104,7 +104,7 @@ TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
             return;
         if (BeginChange()) {
             showing_ = true;
-            ShowText(value);
+            setEditText(value);
             showing_ = false;
         }
     });
@@ -113,28 +113,11 @@ TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
 void TDBComboBox::SetItems(const QStringList &Value)
 {
     showing_ = true;
-    const QString current = Field() ? Field()->Text() : currentText();
+    const QString current = currentText();
     clear();
     addItems(Value);
-    ShowText(current);
+    setEditText(current);
     showing_ = false;
-}
-
-void TDBComboBox::SetStyle(TComboBoxStyle Value)
-{
-    showing_ = true;
-    const QString current = Field() ? Field()->Text() : currentText();
-    setEditable(Value == TComboBoxStyle::csDropDown);
-    ShowText(current);
-    showing_ = false;
-}
-
-void TDBComboBox::ShowText(const QString &Value)
-{
-    if (isEditable())
-        setEditText(Value);
-    else
-        setCurrentIndex(findText(Value));
 }
 
 TDBLookupComboBox::TDBLookupComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
