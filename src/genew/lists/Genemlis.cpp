@@ -19,6 +19,7 @@
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/menu/ServiciosRejilla.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <platform/base/Exception.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
@@ -516,7 +517,7 @@ void TfGENEMLIS::DBGrid1DblClick(TComponent *)
                 Temporal->Edit();
             if (entrada.endsWith(QLatin1String(">?"))) {
                 QVariantList valores;
-                if (BuscarDatoFiltrado && BuscarDatoFiltrado(tabla, 0, QString(), valores) && !valores.isEmpty())
+                if (BuscarDatoFiltrado(tabla, 0, QString(), valores) && !valores.isEmpty())
                     campo->SetAsString(valores.first().toString());
             } else if (ModuloDatos) {
                 const QString lista = ModuloDatos->ListaParaComboBox(tabla, nombre, {}, {}, {});

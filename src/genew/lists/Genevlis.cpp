@@ -8,6 +8,7 @@
 #include <genew/menu/SeleccionOpciones.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Grids.h>
 
@@ -213,8 +214,7 @@ void TfGENEVLIS::StringGridDblClick(TComponent *)
                                                 QStringLiteral("NombreTablaConexion"))
                     .toString();
             QVariantList valores;
-            if (!tabla.isEmpty() && BuscarDatoFiltrado && BuscarDatoFiltrado(tabla, 0, QString(), valores) &&
-                !valores.isEmpty())
+            if (!tabla.isEmpty() && BuscarDatoFiltrado(tabla, 0, QString(), valores) && !valores.isEmpty())
                 StringGrid->SetCells(1, fila, valores.first().toString());
         } else if (modo_ == VisorAgregarDatos) {
             const QString conexion = PrimeraConexion(nombre);
@@ -227,7 +227,7 @@ void TfGENEVLIS::StringGridDblClick(TComponent *)
                                       ObtenerToken(2, conexion, QStringLiteral(">")).split(QLatin1Char('/'))));
             } else if (!tabla.isEmpty()) {
                 QVariantList valores;
-                if (BuscarDatoFiltrado && BuscarDatoFiltrado(tabla, 0, QString(), valores) && !valores.isEmpty()) {
+                if (BuscarDatoFiltrado(tabla, 0, QString(), valores) && !valores.isEmpty()) {
                     const QString valor = valores.first().toString();
                     if (ObtenerToken(3, conexion, QStringLiteral(">")).contains(QLatin1String("Multiseleccion")))
                         StringGrid->SetCells(1, fila, StringGrid->Cells(1, fila) + valor + QLatin1Char(','));

@@ -6,6 +6,7 @@
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/ui/DBCtrls.h>
@@ -113,7 +114,7 @@ void TfGENEVMEM::BuscarDatosDBEdit(TComponent *)
             indice = 0;
         const QString campos = ObtenerToken(2, DatosBusquedaMemo, QStringLiteral(";"));
         QVariantList valores;
-        if (!BuscarDatoFiltrado || !BuscarDatoFiltrado(tabla, indice, QString(), valores) || valores.isEmpty())
+        if (!BuscarDatoFiltrado(tabla, indice, QString(), valores) || valores.isEmpty())
             return;
         QString anadido = valores.first().toString();
         if (!campos.isEmpty() && ModuloDatos)

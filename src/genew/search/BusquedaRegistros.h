@@ -37,6 +37,9 @@ QVariant BuscarDato(const QString &NombreTabla, int IndiceBusqueda, const QStrin
 QVariant BuscarDatoConOpciones(const QString &NombreTabla, const QString &Opciones);
 QVariant BuscarDatoFiltrado(const QString &NombreTabla, int IndiceBusqueda, const QString &Filtro,
                             const QString &Opciones);
+// The same search for callers that want the chosen row's key values in
+// Valores: false when the user cancels.
+bool BuscarDatoFiltrado(const QString &NombreTabla, int IndiceBusqueda, const QString &Filtro, QVariantList &Valores);
 QVariant BuscarDatoFiltradoPorDefecto(const QString &NombreTabla, int IndiceBusqueda, const QString &Filtro,
                                       const QString &DatoPorDefecto, const QString &Opciones);
 QVariant BuscarDatoEnTabla(TQVNTable *Tabla, int IndiceBusqueda, const QString &Opciones);
