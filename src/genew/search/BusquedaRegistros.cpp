@@ -107,16 +107,6 @@ public:
     {
         return qvn::BuscarDatoFiltrado(NombreTabla, IndiceBusqueda, Filtro, Opciones);
     }
-    bool BuscarDatoFiltrado(const QString &NombreTabla, int IndiceBusqueda, const QString &Filtro,
-                            QVariantList &Valores)
-    {
-        const QVariant resultado = BuscarDatoFiltrado(NombreTabla, IndiceBusqueda, Filtro, QString());
-        if (resultado.isNull())
-            return false;
-        Valores = resultado.toList();
-        return true;
-    }
-
     QVariant BuscarDatoFiltradoPorDefecto(const QString &NombreTabla, int IndiceBusqueda, const QString &Filtro,
                                           const QString &DatoPorDefecto, const QString &Opciones) override
     {
@@ -182,6 +172,15 @@ QVariant BuscarDatoFiltrado(const QString &NombreTabla, int IndiceBusqueda, cons
     ParamBuscar.Filtro = Filtro;
     ParamBuscar.CamposVisibles = ValorParametro(QStringLiteral("CamposVisibles"), Opciones);
     return BuscarDato(NombreTabla, IndiceBusqueda, Opciones);
+}
+
+bool BuscarDatoFiltrado(const QString &NombreTabla, int IndiceBusqueda, const QString &Filtro, QVariantList &Valores)
+{
+    const QVariant resultado = BuscarDatoFiltrado(NombreTabla, IndiceBusqueda, Filtro, QString());
+    if (resultado.isNull())
+        return false;
+    Valores = resultado.toList();
+    return true;
 }
 
 QVariant BuscarDatoFiltradoPorDefecto(const QString &NombreTabla, int IndiceBusqueda, const QString &Filtro,
