@@ -93,7 +93,7 @@ public:
     explicit TfSERIES(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fSERIES"))
     {
         SetCaption(QStringLiteral("Series"));
-        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("SERIE"); });
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("SERIEX"); });
         SetOnCreate([this](TComponent *) { AbrirTablasForm(this); });
         SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
     }
@@ -148,11 +148,13 @@ protected:
     // A company table keyed by text (an integer key has no index of its own in the engine's catalogue).
     TfPRUEBA *FormSeries()
     {
-        EXPECT_TRUE(ExistenciaTablasOK({QStringLiteral("SERIE")}));
+        Empresa(QStringLiteral("CREATE TABLE SERIEX (Codigo VARCHAR(10) NOT NULL, Descripcion VARCHAR(60) NULL, "
+                               "NumeroDigitos SMALLINT NULL, Funcion VARCHAR(30) NULL, ModalidadIVA VARCHAR(30) NULL, "
+                               "CONSTRAINT SERIEX_Clave1 PRIMARY KEY (Codigo))"));
         for (const char *codigo : {"A", "B", "C"})
-            Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (?, 'S')"),
+            Empresa(QStringLiteral("INSERT INTO SERIEX (Codigo, Descripcion) VALUES (?, 'S')"),
                     {QString::fromUtf8(codigo)});
-        Crear()->Table1->SetTableName(QStringLiteral("SERIE"));
+        Crear()->Table1->SetTableName(QStringLiteral("SERIEX"));
         return form;
     }
     void Monedas()
@@ -391,14 +393,14 @@ TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ControlImpresionGeneral) VALUES (1, ?)"),
             {QStringLiteral("Por Impreso (Advertencia)")});
     Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, ControlImpresion, TablaControlImpresion) "
-                           "VALUES ('FAC', 'Por Defecto', 'SERIE')"));
+                           "VALUES ('FAC', 'Por Defecto', 'SERIEX')"));
     Empresa(QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, Hora) "
-                           "VALUES (1, 'FAC', 'SERIE', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
+                           "VALUES (1, 'FAC', 'SERIEX', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
     QStringList asociados;
     GanchosFormularios()[QStringLiteral("EliminarRegistrosAsociados")] = [&asociados](TForm *, TComponent *t) {
         asociados << t->Name();
     };
-    EXPECT_EQ(GetControlImpresionEfectivo(QStringLiteral("SERIE")), QStringLiteral("Advertencia"));
+    EXPECT_EQ(GetControlImpresionEfectivo(QStringLiteral("SERIEX")), QStringLiteral("Advertencia"));
     ASSERT_TRUE(AbrirTablasForm(FormSeries()));
     form->Table1->First();
     mensajes.Respuestas = {QStringLiteral("NO")};
@@ -502,7 +504,7 @@ TEST_F(Configuracion, AfterASaveTheUserFieldsAndTheResponsibilityAreAskedWhenDue
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAGENE")}));
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RESPDOC")}));
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, SolicitarCamposUsuario) VALUES (1, 'SI')"));
-    Empresa(QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('SERIE', 'B|')"));
+    Empresa(QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('SERIEX', 'B|')"));
     ParametrosAplicacion.ResponsabilidadDocumentalActivada = true;
     QStringList vistos;
     for (const char *gancho : {"VisualizarCamposUsuarioRegistro", "VisualizarResponsabilidadDocumental"})
@@ -546,9 +548,9 @@ TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
     ASSERT_TRUE(AbrirTablasForm(FormSeries()));
     RegistrarClaseForm(QStringLiteral("fSERIES"), ClaseForm<TfSERIES>());
     MapaClavesForaneasFormularios() = CargarClavesForaneas(
-        {QStringLiteral("SERIE.Codigo|SERIE|TfSERIES"), QStringLiteral("SERIE.Descripcion|SERIE|NIL"),
-         QStringLiteral("*.Descripcion|SERIE|TfSERIES"), QStringLiteral("SERIE.Funcion|SERIE|TfSERIES"),
-         QStringLiteral("*.NumeroDigitos|SERIE|TfNOEXISTE")});
+        {QStringLiteral("SERIEX.Codigo|SERIEX|TfSERIES"), QStringLiteral("SERIEX.Descripcion|SERIEX|NIL"),
+         QStringLiteral("*.Descripcion|SERIEX|TfSERIES"), QStringLiteral("SERIEX.Funcion|SERIEX|TfSERIES"),
+         QStringLiteral("*.NumeroDigitos|SERIEX|TfNOEXISTE")});
     auto campo = [this](const char *nombre) { return form->Table1->FieldByName(QString::fromUtf8(nombre)); };
     ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("B")}));
     ASSERT_TRUE(IrARegistroReferenciado(campo("Codigo"), form));
