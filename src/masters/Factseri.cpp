@@ -6,6 +6,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <platform/base/Exception.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBGrids.h>
@@ -186,7 +187,7 @@ void TfFACTSERI::DobleClickRejilla()
     if (!campo || campo->FieldName().compare(QLatin1String("CodigoCuentaContable"), Qt::CaseInsensitive) != 0)
         return;
     QVariantList valores;
-    if (BuscarDatoFiltrado && BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) && !valores.isEmpty())
+    if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) && !valores.isEmpty())
         campo->SetText(valores.first().toString());
 }
 

@@ -208,13 +208,12 @@ TEST_F(Maestros, PaymentMethodsWithTheStandardKeys)
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FPAGO WHERE Descripcion = 'Contado ya'")).toInt(), 2);
 
     // F11 positions on the chosen row; F12 hands the table to the filter.
-    BuscarDatoFiltrado = [](const QString &Tabla, int, const QString &, QVariantList &Valores) {
-        EXPECT_EQ(Tabla, QStringLiteral("FPAGO"));
-        Valores = {2};
-        return true;
-    };
+    TModalScript guion;
+    TBusquedaVista vista;
+    guion.Answer(ElegirEnBusqueda(QStringLiteral("Contado"), QStringLiteral("Codigo"), 2, &vista));
     form->Table1->First();
     Tecla(form, vk::VK_F11);
+    EXPECT_EQ(vista.NombreTabla, QStringLiteral("FPAGO"));
     EXPECT_EQ(Campo(form, "Codigo"), "2");
     TDataSet *filtrada = nullptr;
     ServiciosMaestro().FiltrarRegistros = [&](TDataSet *Tabla) {

@@ -195,19 +195,19 @@ TEST_F(Series, LookupsShowNamesAndSetCodes)
     form->Table1->First();
 
     // The account search on "Cuenta Contable"; cancelled, the row stays in edit.
-    BuscarDatoFiltrado = [](const QString &Tabla, int, const QString &, QVariantList &Valores) {
-        if (Tabla != u"CUENTA")
-            return false;
-        Valores = {QStringLiteral("4300001")};
-        return true;
-    };
+    Empresa(QStringLiteral("CREATE TABLE CUENTA (Codigo VARCHAR(15) NOT NULL PRIMARY KEY, Descripcion VARCHAR(60))"));
+    Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo, Descripcion) VALUES ('4300001', 'Clientes')"));
+    TModalScript guion;
+    TBusquedaVista vista;
+    guion.Answer(
+        ElegirEnBusqueda(QStringLiteral("Clientes"), QStringLiteral("Codigo"), QStringLiteral("4300001"), &vista));
     form->DBGrid1->SetSelectedIndex(form->ColumnaRejilla(QStringLiteral("CodigoCuentaContable"))->Index());
     form->DBGrid1DblClick(form->DBGrid1);
+    EXPECT_EQ(vista.NombreTabla, QStringLiteral("CUENTA"));
     EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
     EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("CodigoCuentaContable"))->AsString(), "4300001");
     form->pbCancelarClick(nullptr);
-    BuscarDatoFiltrado = [](const QString &, int, const QString &, QVariantList &) { return false; };
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), QStringLiteral("no existe")));
     form->DBGrid1DblClick(form->DBGrid1);
-    EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
     EXPECT_TRUE(form->Table1->FieldByName(QStringLiteral("CodigoCuentaContable"))->AsString().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/Exception.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -52,8 +53,7 @@ bool EsEntero(TFieldType Tipo)
 bool BuscarEnListaPrograma(TQVNTable *Tabla, int Indice, const QString &)
 {
     QVariantList valores;
-    if (!BuscarDatoFiltrado ||
-        !BuscarDatoFiltrado(TModuloDatos::NombreTablaReal(Tabla->TableName()).section(QLatin1Char('.'), -1), Indice,
+    if (!BuscarDatoFiltrado(TModuloDatos::NombreTablaReal(Tabla->TableName()).section(QLatin1Char('.'), -1), Indice,
                             QString(), valores))
         return false;
     return Tabla->FindKey(valores);

@@ -12,6 +12,7 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
 #include <platform/base/Exception.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
@@ -299,7 +300,7 @@ void TFormMaestro::BuscarDatosEdit(TComponent *Sender)
 {
     if (declaracion_.Piezas.CuentaContable && Sender == FindComponent(QStringLiteral("EditCuentaContable"))) {
         QVariantList valores;
-        if (BuscarDatoFiltrado && BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) &&
+        if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) &&
             !valores.isEmpty())
             Table1->FieldByName(QStringLiteral("CuentaContable"))->SetText(valores.first().toString());
         return;
