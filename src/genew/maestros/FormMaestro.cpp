@@ -7,10 +7,12 @@
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
+#include <genew/listados/ListadosModulo.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <genew/search/BusquedaRegistros.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <genew/search/Genefilt.h>
 #include <platform/base/Exception.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
@@ -49,30 +51,6 @@ bool EsEntero(TFieldType Tipo)
            Tipo == TFieldType::ftAutoInc;
 }
 
-// The plain pick list of the program, positioning the table on the chosen key.
-bool BuscarEnListaPrograma(TQVNTable *Tabla, int Indice, const QString &)
-{
-    QVariantList valores;
-    if (!BuscarDatoFiltrado(TModuloDatos::NombreTablaReal(Tabla->TableName()).section(QLatin1Char('.'), -1), Indice,
-                            QString(), valores))
-        return false;
-    return Tabla->FindKey(valores);
-}
-
-// The non-key values of the row at Posicion, read through the record services.
-void DuplicarPorRegistro(TQVNTable *Tabla, const QString &Posicion)
-{
-    if (!ModuloDatos || Posicion.isEmpty())
-        return;
-    QStringList campos;
-    for (TField *campo : Tabla->FieldList())
-        if (campo->FieldKind() == TFieldKind::fkData && !campo->IsKey() && !campo->ReadOnly())
-            campos << campo->FieldName();
-    const QVariantList valores = ModuloDatos->MirarRegistro(Tabla, Posicion, campos.join(QLatin1Char(';'))).toList();
-    for (int i = 0; i < valores.size() && i < campos.size(); ++i)
-        Tabla->FieldByName(campos[i])->SetText(valores[i].toString());
-}
-
 QPixmap Glifo(QStyle::StandardPixmap Icono)
 {
     return QApplication::style()->standardIcon(Icono).pixmap(16, 16);
@@ -84,8 +62,19 @@ TServiciosMaestro &ServiciosMaestro()
 {
     static TServiciosMaestro servicios = [] {
         TServiciosMaestro s;
-        s.BuscarDatoEnTabla = BuscarEnListaPrograma;
-        s.AgregarConDuplicacion = DuplicarPorRegistro;
+        s.BuscarDatoEnTabla = [](TQVNTable *Tabla, int Indice, const QString &Opciones) {
+            return !BuscarDatoEnTabla(Tabla, Indice, Opciones).isNull();
+        };
+        // The filter dialog is created at start-up with the search dialogs.
+        s.FiltrarRegistros = [](TDataSet *Tabla) {
+            if (fGENEFILT)
+                fGENEFILT->FiltrarRegistros(Tabla);
+        };
+        s.ListadoProgramableTabla = [](TQVNTable *Tabla) { ListadoProgramableTabla(Tabla); };
+        s.AgregarConDuplicacion = [](TQVNTable *Tabla, const QString &Posicion) {
+            if (ModuloDatos && !Posicion.isEmpty())
+                ModuloDatos->AgregarConDuplicacion(Tabla, Posicion);
+        };
         return s;
     }();
     return servicios;

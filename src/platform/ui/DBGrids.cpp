@@ -37,6 +37,25 @@ Qt::Alignment QtAlignment(TAlignment alignment)
 
 constexpr int DefaultColumnWidth = 64;
 
+// The grid's lines are the loaded rows plus, while a row is being inserted,
+// a line of its own at the dataset's insert position (an empty table shows it too).
+int Lineas(const TDataSet *ds)
+{
+    return !ds || !ds->Active() ? 0 : ds->RecordCount() + (ds->InsertIndex() >= 0 ? 1 : 0);
+}
+
+int LineaActual(const TDataSet *ds)
+{
+    return ds->InsertIndex() >= 0 ? ds->InsertIndex() : ds->ViewIndex();
+}
+
+// The loaded row a line other than the current one shows.
+int RegistroDeLinea(const TDataSet *ds, int Linea)
+{
+    const int insercion = ds->InsertIndex();
+    return insercion >= 0 && Linea > insercion ? Linea - 1 : Linea;
+}
+
 } // namespace
 
 // The loaded rows of the dataset, one line each, and the visible columns.
@@ -67,7 +86,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override
     {
         TDataSet *ds = grid_.DataSet();
-        return parent.isValid() || !ds || !ds->Active() ? 0 : ds->RecordCount();
+        return parent.isValid() ? 0 : Lineas(ds);
     }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(shown_.size()); }
     QVariant data(const QModelIndex &index, int role) const override
@@ -81,16 +100,16 @@ public:
             return {};
         TField *campo = columna->Field();
         TDataSet *ds = grid_.DataSet();
-        if (!campo || !ds || index.row() >= ds->RecordCount())
+        if (!campo || !ds || index.row() >= Lineas(ds))
             return {};
         if (role == Qt::EditRole)
-            return index.row() == ds->ViewIndex() ? (campo->Lookup() ? campo->DisplayText() : campo->Text())
+            return index.row() == LineaActual(ds) ? (campo->Lookup() ? campo->DisplayText() : campo->Text())
                                                   : QVariant();
         // The current row may be in edit, so it is read through the fields themselves.
-        if (index.row() == ds->ViewIndex())
+        if (index.row() == LineaActual(ds))
             return campo->DisplayText();
         QString texto;
-        ds->ReadRecordAt(index.row(), [&] { texto = campo->DisplayText(); });
+        ds->ReadRecordAt(RegistroDeLinea(ds, index.row()), [&] { texto = campo->DisplayText(); });
         return texto;
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
@@ -103,7 +122,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         TDataSet *ds = grid_.DataSet();
-        if (role != Qt::EditRole || !index.isValid() || !ds || index.row() != ds->ViewIndex())
+        if (role != Qt::EditRole || !index.isValid() || !ds || index.row() != LineaActual(ds))
             return false;
         return grid_.SetCellText(ShownColumn(index.column()), value.toString());
     }
@@ -247,7 +266,7 @@ protected:
             const bool sale = grid_.ColExit();
             grid_.columnaSaliente_ = -1;
             TDataSet *ds = grid_.DataSet();
-            const int fila = ds && ds->Active() ? std::max(ds->ViewIndex(), 0) : 0;
+            const int fila = ds && ds->Active() ? std::max(LineaActual(ds), 0) : 0;
             // Refused, or the handler changed the rows: the cell follows the dataset.
             if (!sale || currentIndex() != current) {
                 grid_.syncing_ = true;
@@ -537,7 +556,7 @@ void TDBGrid::SetSelectedIndex(int Value)
     if (mostrada >= 0 && ds && ds->Active() && model_->rowCount() > 0) {
         const bool antes = syncing_;
         syncing_ = true;
-        view_->setCurrentIndex(model_->index(std::max(ds->ViewIndex(), 0), mostrada));
+        view_->setCurrentIndex(model_->index(std::max(LineaActual(ds), 0), mostrada));
         syncing_ = antes;
     }
 }
@@ -666,9 +685,9 @@ void TDBGrid::CursorMoved()
 {
     TDataSet *ds = DataSet();
     if (ds && ds->Active())
-        model_->RowChanged(ds->ViewIndex());
+        model_->RowChanged(LineaActual(ds));
     // The current row keeps its line unless it left the screen.
-    const int actual = ds && ds->Active() ? ds->ViewIndex() : 0;
+    const int actual = ds && ds->Active() ? LineaActual(ds) : 0;
     const int visibles = std::max(VisibleRowCount(), 1);
     if (actual < topRow_)
         line_ = 0;
@@ -684,7 +703,7 @@ void TDBGrid::ShowCursor()
 {
     TDataSet *ds = DataSet();
     const int filas = model_->rowCount();
-    const int actual = ds && ds->Active() ? std::clamp(ds->ViewIndex(), 0, std::max(filas - 1, 0)) : 0;
+    const int actual = ds && ds->Active() ? std::clamp(LineaActual(ds), 0, std::max(filas - 1, 0)) : 0;
     const int visibles = std::max(VisibleRowCount(), 1);
     line_ = std::clamp(line_, 0, visibles - 1);
     topRow_ = std::clamp(actual - line_, 0, std::max(filas - visibles, 0));
@@ -719,7 +738,7 @@ void TDBGrid::CellChosen(const QModelIndex &current)
     TDataSet *ds = DataSet();
     if (syncing_ || !current.isValid() || !ds || !ds->Active())
         return;
-    MoveBy(current.row() - ds->ViewIndex());
+    MoveBy(current.row() - LineaActual(ds));
 }
 
 bool TDBGrid::CanEditColumn(const TColumn *Column) const
@@ -871,13 +890,13 @@ void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
         if (ctrl)
             ds->First();
         else
-            view_->setCurrentIndex(model_->index(ds->ViewIndex(), 0));
+            view_->setCurrentIndex(model_->index(LineaActual(ds), 0));
         break;
     case vk::VK_END:
         if (ctrl)
             ds->Last();
         else
-            view_->setCurrentIndex(model_->index(ds->ViewIndex(), model_->columnCount() - 1));
+            view_->setCurrentIndex(model_->index(LineaActual(ds), model_->columnCount() - 1));
         break;
     case vk::VK_TAB:
     case vk::VK_LEFT:
@@ -885,7 +904,7 @@ void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
         const bool atras = Key == vk::VK_LEFT || (Key == vk::VK_TAB && (Shift & ssShift));
         const int paso = atras ? -1 : 1;
         const int columna = std::clamp(view_->currentIndex().column() + paso, 0, model_->columnCount() - 1);
-        view_->setCurrentIndex(model_->index(ds->ViewIndex(), columna));
+        view_->setCurrentIndex(model_->index(LineaActual(ds), columna));
         break;
     }
     default:

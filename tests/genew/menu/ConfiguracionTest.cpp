@@ -270,8 +270,9 @@ TEST_F(Configuracion, TheUsersHiddenGridColumnsStayHiddenOnceTheTablesOpen)
         QStringLiteral("U1"), QStringLiteral("ControlesNoVisibles"),
         QStringLiteral("fPRUEBA.DBGrid1.Table1Descripcion,fPRUEBA.DBGrid2.Table1Codigo,fOTRO.DBGrid1.Table1Codigo,"));
     ASSERT_TRUE(AbrirTablasForm(Crear()));
-    EXPECT_EQ(Visibles(form->DBGrid1), (QStringList{"Codigo", "Abreviatura", "Decimales", "Cambio"}));
-    EXPECT_EQ(form->DBGrid1->View()->model()->columnCount(), 4);
+    EXPECT_EQ(Visibles(form->DBGrid1), (QStringList{"Codigo", "Abreviatura", "Cambio", "Redondeo", "Decimales",
+                                                    "AbreviaturaInternacional"}));
+    EXPECT_EQ(form->DBGrid1->View()->model()->columnCount(), 6);
     EXPECT_EQ(Visibles(form->DBGrid2), QStringList{"Descripcion"});
     form->Free();
 }
@@ -291,7 +292,7 @@ TEST_F(Configuracion, OpeningTheTablesWidensTheLastGridColumnToFillTheGrid)
     };
     EXPECT_EQ(ancho(), form->DBGrid1->View()->viewport()->width());
     const int scroll = form->DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    TColumn *ultima = form->DBGrid1->Columns().Items(4);
+    TColumn *ultima = form->DBGrid1->Columns().Items(form->DBGrid1->Columns().Count() - 1);
     ultima->SetWidth(ultima->Width() - 100);
     AjustarColumnasGrid(form->DBGrid1, QStringLiteral("AjustarScrollBar"));
     EXPECT_EQ(ancho(), form->DBGrid1->View()->viewport()->width() - scroll);
@@ -446,15 +447,15 @@ TEST_F(Configuracion, ARefusedOrFailedDeletionKeepsTheAttachedRows)
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ControlImpresionGeneral) VALUES (1, ?)"),
             {QStringLiteral("Por Impreso (Bloqueo)")});
     Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, ControlImpresion, TablaControlImpresion) "
-                           "VALUES ('FAC', 'Por Defecto', 'SERIE')"));
+                           "VALUES ('FAC', 'Por Defecto', 'SERIEX')"));
     Empresa(QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, Hora) "
-                           "VALUES (1, 'FAC', 'SERIE', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
+                           "VALUES (1, 'FAC', 'SERIEX', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
     for (const char *codigo : {"A", "B", "C"}) {
-        Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto) VALUES ('SERIE', ?, "
+        Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto) VALUES ('SERIEX', ?, "
                                "'X')"),
                 {QString::fromUtf8(codigo)});
         Empresa(QStringLiteral("INSERT INTO EXTRADATA (FKeyNombreTabla, FKeyClaveRegistro, NombreDato) VALUES "
-                               "('SERIE', ?, 'X')"),
+                               "('SERIEX', ?, 'X')"),
                 {QString::fromUtf8(codigo)});
     }
     auto adjuntas = [this](const char *codigo) {
@@ -482,7 +483,7 @@ TEST_F(Configuracion, ARefusedOrFailedDeletionKeepsTheAttachedRows)
     ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("B")}));
     form->Table1->Delete();
     EXPECT_EQ(adjuntas("B"), 0);
-    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIE WHERE Codigo = 'B'")).toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIEX WHERE Codigo = 'B'")).toInt(), 0);
     // Attached rows that cannot go keep the row and all its attached rows
     // (contacts that cannot be deleted: a view stands where the table was).
     Empresa(QStringLiteral("DROP TABLE CONTACTO"));
@@ -491,10 +492,10 @@ TEST_F(Configuracion, ARefusedOrFailedDeletionKeepsTheAttachedRows)
     ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("C")}));
     EXPECT_THROW(form->Table1->Delete(), EAbort);
     EXPECT_EQ(adjuntas("C"), 1);
-    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIE WHERE Codigo = 'C'")).toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIEX WHERE Codigo = 'C'")).toInt(), 1);
     ASSERT_EQ(mensajes.Textos(QStringLiteral("A")).size(), 1);
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))[0].startsWith(
-        QStringLiteral("El registro de Contactos asociado a la tabla SERIE con clave C no ha sido eliminado.")));
+        QStringLiteral("El registro de Contactos asociado a la tabla SERIEX con clave C no ha sido eliminado.")));
     form->Free();
 }
 

@@ -221,7 +221,8 @@ TEST_F(GridForm, TypingEditsTheCellAndLeavingTheColumnWritesIt)
     EXPECT_TRUE(Grid->EditorMode());
     QWidget *editor = view->indexWidget(view->currentIndex());
     ASSERT_TRUE(editor);
-    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier); // back to the first column, same row
+    EXPECT_EQ(view->currentIndex().column(), 0);
     EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("Z"));
     Table1->Post();
     EXPECT_EQ(Shown(0, 1), QStringLiteral("Z"));
@@ -233,6 +234,29 @@ TEST_F(GridForm, TypingEditsTheCellAndLeavingTheColumnWritesIt)
     QTest::keyClicks(view, QStringLiteral("Y"));
     EXPECT_EQ(Table1->State(), TDataSetState::dsBrowse);
     EXPECT_FALSE(Grid->EditorMode());
+}
+
+TEST_F(GridForm, ARowBeingInsertedHasALineOfItsOwn)
+{
+    QTableView *view = Grid->View();
+    Table1->Next();
+    Table1->Insert();
+    EXPECT_EQ(view->model()->rowCount(), 101);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_EQ((QStringList{Shown(0, 1), Shown(1, 1), Shown(2, 1)}), (QStringList{"N1", "", "N2"}));
+    Table1->Cancel();
+    EXPECT_EQ(view->model()->rowCount(), 100);
+    EXPECT_EQ(Shown(1, 1), "N2");
+
+    // The first row of an empty table: the line is there and typing edits it.
+    while (!Table1->IsEmpty())
+        Table1->Delete();
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    Table1->Append();
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    ASSERT_TRUE(view->currentIndex().isValid());
+    QTest::keyClicks(view, QStringLiteral("7"));
+    EXPECT_TRUE(Grid->EditorMode());
 }
 
 TEST_F(GridForm, ColumnExitCanKeepTheCellAndSeesTheColumnLeft)
