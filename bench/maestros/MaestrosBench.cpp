@@ -6,6 +6,7 @@
 // and "ratio_caliente" are (series time / empty form time).
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
@@ -102,6 +103,11 @@ double Abrir(const QString &NombreForm)
 void AbrirSeries(benchmark::State &state)
 {
     Datos datos;
+    // The MDI frame the masters open in, as the main window is.
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPRINCIPAL"));
+    principal->SetFormStyle(TFormStyle::fsMDIForm);
+    Application().SetMainForm(principal);
+    principal->Show();
     TServiciosFormulariosPrograma servicios;
     InstalarServiciosFormularios();
     RegistrarClaseForm(QStringLiteral("fFACTSERI"), ClaseForm<TfFACTSERI>());
@@ -122,6 +128,8 @@ void AbrirSeries(benchmark::State &state)
     state.counters["ms_vacio_caliente"] = 1000 * vacioCaliente / n;
     state.counters["ratio_frio"] = serieFrio / vacioFrio;
     state.counters["ratio_caliente"] = serieCaliente / vacioCaliente;
+    Application().SetMainForm(nullptr);
+    principal->Free();
 }
 BENCHMARK(AbrirSeries)->Unit(benchmark::kMillisecond)->Iterations(10);
 
