@@ -3,6 +3,7 @@
 // over the time with the small one (counter "grande/pequena"; target at most
 // 1.5).
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
