@@ -1,6 +1,6 @@
 // The user's stored queries and custom reports in the main menu after each
 // company activation, their clicks, and long menus split into columns.
-#include "MenuFixture.h"
+#include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/forms/Lanzador.h>
