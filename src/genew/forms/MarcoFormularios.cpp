@@ -1,5 +1,6 @@
 #include "MarcoFormularios.h"
 
+#include "InicializacionControles.h"
 #include "Lanzador.h"
 #include "RegistroReferenciado.h"
 
@@ -272,7 +273,6 @@ void TeclaConControl(TForm *Sender, TControl *control, Word Key)
 {
     static const QHash<Word, QString> ganchos{
         {Word('L'), QStringLiteral("FuenteControl")},
-        {Word('I'), QStringLiteral("InicializaCampoControl")},
         {Word('T'), QStringLiteral("TextoRapido")},
         {Word('M'), QStringLiteral("AccesoMensajeriaInterna")},
     };
@@ -310,6 +310,8 @@ void TeclaConControl(TForm *Sender, TControl *control, Word Key)
             ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
                                                   QStringLiteral("Configuración de Impresos")))
             EjecutarGancho(QStringLiteral("FormatosImpreso"), Sender, control);
+    } else if (Key == Word('I')) {
+        InicializaCampoControl(control);
     } else if (Key == Word('Q')) {
         if (IrARegistroReferenciado(CampoDe(control), Sender) && Sender->FormStyle() != TFormStyle::fsMDIChild)
             Sender->Close();

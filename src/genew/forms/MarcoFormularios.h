@@ -44,7 +44,7 @@ extern TEstadoTeclado EstadoTeclado;
 // A hook receives the form and the control (or dataset) it acts on.
 using TGanchoFormulario = std::function<void(qvn::TForm *Form, qvn::TComponent *Sender)>;
 // Keys (Sender the active control): "FuenteControl" (Ctrl+L),
-// "InicializaCampoControl" (Ctrl+I), "TextoRapido" (Ctrl+T),
+// "TextoRapido" (Ctrl+T),
 // "ActivarDesactivarDictado" (F7), "AccesoMensajeriaInterna" (Ctrl+M),
 // "FormatosImpreso" (Ctrl+P on "EditFormatoImpreso", with the right to the
 // print formats), F2: "Calculadora" (an amount edit; on a grid, Sender the

@@ -1,5 +1,7 @@
 #include "RegistroModulos.h"
 
+#include "Lanzador.h"
+
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/base/ApplicationRegistry.h>
@@ -59,6 +61,17 @@ void InstalarGanchosModulo()
                                  const QString &Valor) {
         if (qvn::fGENEINIC)
             qvn::fGENEINIC->MensajeProgreso(Funcion, Titulo, Mensaje, Valor);
+    };
+    ganchos.AbrirFormModal = [](const QString &NombreForm, const QList<QPair<QString, QVariant>> &Propiedades) {
+        const TFormClass clase = ClaseFormRegistrada(NombreForm);
+        if (!clase)
+            return false;
+        TForm *form = clase(&qvn::TApplicationRegistry::Instance());
+        for (const auto &[nombre, valor] : Propiedades)
+            form->WriteProperty(nombre, valor);
+        form->ShowModal();
+        form->Free();
+        return true;
     };
 }
 

@@ -1,6 +1,7 @@
 #include "Pedimenu.h"
 
 #include "ArranqueMenu.h"
+#include "MenuUsuario.h"
 #include "ServiciosPrograma.h"
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
@@ -21,12 +22,10 @@
 #include <platform/ui/Application.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QUrl>
 
 namespace qvn {
 
@@ -448,7 +447,7 @@ bool TfPEDIMENU::ActivarEmpresa()
     SetCaption(fila.isValid() ? kPrefijoCaption + fila.toList().value(2).toString() + QStringLiteral(": ") +
                                     modulo->GetMsgIdioma(tituloForm_)
                               : kPrefijoCaption + modulo->GetMsgIdioma(Caption()));
-    Gancho(QStringLiteral("PersonalizarMenuUsuario"), this);
+    PersonalizarMenuUsuario(SesionAplicacion.CodigoUsuario, tituloForm_, MainMenu1);
     return true;
 }
 
@@ -570,8 +569,7 @@ void TfPEDIMENU::IrAPaginaWebClick(TComponent *)
 {
     const QString direccion = IrAPaginaWeb->Caption();
     if (!direccion.isEmpty())
-        QDesktopServices::openUrl(
-            QUrl(direccion.contains(QStringLiteral("://")) ? direccion : QStringLiteral("http://") + direccion));
+        TModuloDatos::AbrirPaginaWeb(direccion);
 }
 
 void TfPEDIMENU::AplicacionesEspeciales1Click(TComponent *)

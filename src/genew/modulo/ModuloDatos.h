@@ -30,6 +30,7 @@ class QPainter;
 class QRect;
 
 namespace qvn {
+class TADOQuery;
 class TComponent;
 class TDataSet;
 class TField;
@@ -390,6 +391,17 @@ public:
         // the rows then hold what the user left in them.
         std::function<bool(TPeticionVisorCampos &Peticion)> VisorCampos;
         std::function<bool(TPeticionRegistroINI &Peticion)> EditorRegistroINI;
+        // The generic list dialog (MantenimientoLista): parameters and lines
+        // in, the edited lines out, "" when cancelled.
+        std::function<QString(const QString &Parametros, const QString &Lineas)> MantenimientoLista;
+        // The option chooser: the chosen lines (CR LF), a text beginning
+        // "Cancelar" when cancelled.
+        std::function<QString(const QString &Parametros, const QStringList &Opciones)> SeleccionOpciones;
+        // Creates the registered form of that name, sets its published
+        // properties, shows it modally and frees it; false when no class of
+        // that name is registered.
+        std::function<bool(const QString &NombreForm, const QList<QPair<QString, QVariant>> &Propiedades)>
+            AbrirFormModal;
     };
     static TGanchosModulo &Ganchos();
 
@@ -593,6 +605,121 @@ public:
     // once and kept encrypted in the user's INI section.
     qvn::TAlmacenCertificados &AlmacenCertificados();
 
+    // Typed parameters of stored statements, stored queries and reports,
+    // statement questions (ModuloDatosSentenciasSQL.cpp). A parameter is ":"
+    // + a type character ("$" text, "#" number, "&" date, "*" put into the
+    // text by the caller) + a name of letters, digits and "_", optionally
+    // followed by a default in parentheses.
+    // The parameters of a text, one per line (each followed by CR LF), type
+    // character included; a repeated name is listed as name + "_" + (the
+    // names listed before it - 1). "ConValoresPorDefecto" keeps each default.
+    static QString GetParametrosSentenciaSQL(const QString &SentenciaSQL, const QString &Opciones = {});
+    // Drops the defaults from the query's text and gives it one parameter per
+    // listed name, bound by name, from the "|"-separated Valores in list order:
+    // "$" text; "#" an integer when whole, else a float; "&" a date in the
+    // short date format. A value that does not convert raises EConvertError.
+    static void AsignaParametrosQuery(qvn::TADOQuery *Query, const QString &Valores);
+    // The stored queries ("ConsultasSQL": FILTRO group "SQL") or reports (any
+    // other Tipo: that group) the user's profile may run in one of the
+    // applications (a "," list), one per line in Descripcion order; all of
+    // them with neither user nor application.
+    QString GetFormatosPersonalizados(const QString &CodUsuario, const QString &Aplicacion, const QString &Tipo);
+    static bool TieneFiltros(const qvn::TQVNTable *Tabla);
+    // The first table after a FROM of the statement itself (FROMs of
+    // sub-queries skipped), upper-cased as written ("DBO.T" stays whole).
+    static QString GetMainSQLTable(const QString &SentenciaSQL);
+    // The columns both tables of the company database have, less
+    // CamposAExcluir (a "," list), joined by ",".
+    QString GetCommonFields(const QString &NombreTabla1, const QString &NombreTabla2, const QString &CamposAExcluir);
+    // Pixels per inch of the screen, across and down (96 without a screen).
+    static int GetResolucionH();
+    static int GetResolucionV();
+
+    // Currencies (ModuloDatosMonedas.cpp): fields of the currency's MONEDA
+    // row, 0 or "" when it cannot be read.
+    int DecimalesMoneda(int CodigoMoneda);
+    double CambioMoneda(int CodigoMoneda);
+    QString AbreviaturaMoneda(int CodigoMoneda);
+    QString DescripcionMoneda(int CodigoMoneda);
+    // Decimals of unit prices: those of the mask "PlantillaNumerica2" of
+    // PlantillaNumericaExt when more than 2, else 2.
+    int DecimalesPrecio();
+    // The amount in upper-case words with euros and cents ("UN EURO CON UN
+    // CENT", "MIL DOSCIENTOS TREINTA Y CUATRO EUROS"); "" when too large.
+    static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
+
+    // Field initialisation, calculated-field filters and links
+    // (ModuloDatosCamposCalculados.cpp, ModuloDatosEnlaces.cpp).
+    // Clears a field (Ctrl+I): a browsing dataset is put in edit first
+    // (nothing happens when that fails); small integer, integer, float and
+    // BCD fields get 0, date-time the empty date, text and memo "", blob and
+    // graphic fields are cleared; other types (a Boolean) stay unchanged.
+    static void InicializaValorCampo(qvn::TField *Campo);
+    // Whether a row passes the lines Field;Operator;Value ("=", ">=", "<=")
+    // on the dataset's calculated fields; element n of Datos is the value of
+    // the n-th calculated field. Numbers, dates and times compare as such,
+    // other texts ordinally; a line on another field has no effect.
+    static bool FiltrarCamposCalculadosOK(const qvn::TDataSet *DataSet, const QVariantList &Datos,
+                                          const QStringList &ListaFiltros);
+    // A mail address or a web page opened by the desktop (platform/os
+    // DesktopOpen.h); anything else is refused with a warning. True when opened.
+    static bool AbrirCorreoElectronico(const QString &Direccion);
+    static bool AbrirPaginaWeb(const QString &Direccion);
+    // The web CRM form (fGENEWCRM) shown modally on the address, filtered by
+    // the recipient; the launcher's answer while the form is not registered.
+    static void AbrirURLWebCRM(const QString &Url, const QString &CodigoDestinatario);
+
+    // Analysis groups (ModuloDatosGruposAnalisis.cpp). Profiles are the lines
+    // Profile=Category,... of PerfilesCategoriasGA; a range selection is
+    // lines Category|From|To; a row's key in GRANTAB joins its key fields by "|".
+    // The categories of the profiles (a "," list), one per line; a profile
+    // whose list repeats another's adds nothing; lists in sorted order.
+    QString ListaCategoriasGAPerfil(const QString &Perfil);
+    // "(CategoriaGrupo = 'A') OR (CategoriaGrupo = 'B')" for the profile's categories.
+    QString FiltroGrupoAnalisis(const QString &Perfil);
+    QString CategoriaGrupoPorDefecto(const QString &Perfil);
+    // Every profile (and its table) whose list holds the category, each followed by ",".
+    QString PerfilDeCategoria(const QString &CategoriaGrupo);
+    QString TablaDeCategoria(const QString &CategoriaGrupo);
+    // "CodigoOperario" (profile Personal), "CodigoEquipo" (Equipo) or "Codigo".
+    QString CampoClaveDeCategoria(const QString &CategoriaGrupo);
+    // The groups of a row: of one category the first code, of "Todas" the
+    // codes joined by ","; "Verbose" gives lines Category|Group|Description.
+    QString GrupoAnalisisDelDato(const QString &NombreTabla, const QString &CategoriaGrupo, const QString &ClaveTabla,
+                                 const QString &Opciones = {});
+    // The range dialog over the profile's categories, asked again while a To
+    // is below its From; the lines with a value (also kept in TextoSeleccionGruposAnalisis).
+    QString SeleccionGruposAnalisis(const QString &PerfilCategoriasGA, const QString &ValoresIniciales,
+                                    const QString &Opciones = {});
+    // The user picks the groups of a process row; they replace its groups in
+    // one transaction. The chosen codes joined by ","; "" when cancelled or failed.
+    QString SeleccionarYAsignarGruposAnalisis(const QString &NombreTabla, const QString &ClaveTabla,
+                                              const QString &Opciones = {});
+    // Joins and conditions restricting a query to a range selection;
+    // ConexionTablaCampo is a "," list of Table=Field (the query's field
+    // holding that table's key).
+    void AsignaCondicionesSQLGA(const QString &GruposAnalisisSeleccionados, const QString &ConexionTablaCampo,
+                                QString &SentenciaJOIN, QString &SentenciaWHERE);
+    // Whether a row of the table (its key ValorCampoDeReferencia) passes the
+    // range selection; Origen "Filtro" passes over a line with a From only.
+    bool CumpleCondicionesRangoGA(const QString &NombreTabla, const QString &ValorCampoDeReferencia,
+                                  const QString &RangoGruposAnalisis, const QString &Origen);
+    // The groups (Group|Category lines) copied to, or removed from, every
+    // active row of the table after the user's confirmations, in one
+    // transaction: a failure undoes all of it and is told (false).
+    bool CopiarGAEnTabla(qvn::TQVNTable *Tabla, const QStringList &GruposSeleccionados);
+    bool EliminarGADeTabla(qvn::TQVNTable *Tabla, const QStringList &GruposSeleccionados);
+    // Saved range selections: ETIQRECE.TXT ("Etiqueta Recepcion") or
+    // RANGOSTD.TXT in PathBaseDatos, one a line. A failed write is told.
+    QString MantenimientoSeleccionRangos(const QString &Identificacion, const QString &Parametros,
+                                         const QString &ValoresIniciales);
+    // "Inicializar" empties, "Agregar" appends Datos (both save); "Leer"
+    // only reads. The list's text.
+    QString GestionSeleccionRangos(const QString &Identificacion, const QString &Accion, const QString &Datos);
+    // An account code shorter than DigitosCuentas of the accounting
+    // parameters; false when they cannot be read.
+    bool EsGrupo(const QString &CodigoCuenta);
+
     // Documents to delimited text files and back, and datasets to a
     // spreadsheet (ModuloDatosExportacion.cpp). DataSetLin may be null (no
     // lines). The text file is written in Windows-1252 and whole or not at
@@ -644,6 +771,13 @@ private:
                               const std::optional<QString> &ValorPorDefecto);
     void InsertarCopia(const qvn::TDataSet &Origen, qvn::TQVNTable &Destino, const QStringList &NuevaClave);
     void InsertarFilaConsulta(const qvn::TDataSet &Consulta, const QString &Tabla, const QStringList &NuevaClave);
+    QVariant CampoMoneda(int CodigoMoneda, const QString &Campo);
+    QStringList CategoriasGAPerfil(const QString &Perfil);
+    QStringList PerfilesGA();
+    // Runs Accion on the key of every active row of the table in one
+    // transaction, then puts the table back on its row and refreshes it.
+    bool RecorrerTablaGA(qvn::TQVNTable *Tabla, bool SaltarActual,
+                         const std::function<void(const QString &Clave)> &Accion);
     QVariant ConsultarRegistroEn(const QString &NombreDatabase, const QString &NombreTabla,
                                  const QString &CamposPosicion, const QString &ValoresPosicion, const QString &Campos);
 
@@ -681,6 +815,9 @@ private:
 };
 
 extern TModuloDatos *ModuloDatos;
+
+// The last range selection of analysis groups made in the range dialog, for listing headers.
+extern QString TextoSeleccionGruposAnalisis;
 
 // Registers the module's database-side functions (fnZembro_GetSerie) with the engine, once.
 void RegistrarFuncionesSeries();
