@@ -12,7 +12,9 @@
 #include <genew/core/TablasTemporales.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Grids.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
@@ -24,6 +26,23 @@ using namespace qvn;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
+
+// A responsibility form that asks to be shown for the table VISITA only.
+class TfRespPrueba : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfRespPrueba(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENERESP")) {}
+    bool MostrarResponsabilidadDocumental() const { return NombreTablaResponsabilidad == u"VISITA"; }
+};
+
+const TMetaClass &TfRespPrueba::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfRespPrueba"), &TForm::StaticMetaClass())
+                                       .Property(QStringLiteral("MostrarResponsabilidadDocumental"),
+                                                 &TfRespPrueba::MostrarResponsabilidadDocumental);
+    return meta;
+}
 
 class Dialogos : public ModuloFixture
 {
@@ -317,6 +336,29 @@ TEST_F(VisoresRegistro, TheAccessHistoryMatchesBothKeyForms)
     filas.sort();
     // A "|" of the data travels as "·", which the list shows as a line break of its memo.
     EXPECT_EQ(filas, (QStringList{"ANA/Alta/a\r\nb", "ANA/Modificación/a\r\nb"}));
+}
+
+TEST_F(VisoresRegistro, TheResponsibilityFormOpensOnlyWhenRegisteredConfiguredAndItAsks)
+{
+    ParametrosAplicacion.ResponsabilidadDocumentalActivada = true;
+    Empresa(QStringLiteral("INSERT INTO CONFRESP (NombreTabla) VALUES ('VISITA')"));
+    TModalScript sinForm;
+    VisualizarResponsabilidadDocumental(visita);
+    EXPECT_TRUE(sinForm.Shown().empty());
+
+    RegistrarClaseForm(QStringLiteral("fGENERESP"), ClaseForm<TfRespPrueba>());
+    const auto olvidar = OnScopeExit([] { RegistrarClaseForm(QStringLiteral("fGENERESP"), {}); });
+    TModalScript guion;
+    guion.Answer([](TForm &f) { f.Close(); });
+    VisualizarResponsabilidadDocumental(visita);
+    EXPECT_EQ(guion.Shown().size(), 1u);
+    EXPECT_EQ(ClaveRegistroResponsabilidad, QStringLiteral("7|A"));
+
+    // Without its CONFRESP row the table has no responsibility.
+    Empresa(QStringLiteral("DELETE FROM CONFRESP"));
+    TModalScript sinConfiguracion;
+    VisualizarResponsabilidadDocumental(visita);
+    EXPECT_TRUE(sinConfiguracion.Shown().empty());
 }
 
 } // namespace
