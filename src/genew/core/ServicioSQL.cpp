@@ -331,6 +331,7 @@ QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreD
     if (abrir)
         texto = AjustarComparacionesNulas(texto, Tiene(Opciones, QStringLiteral("ForzarNULL")));
     auto query = NuevaQuery(NombreConexionSQL(NombreDatabase), texto);
+    query->SetReadOnlyRun(Tiene(Opciones, QStringLiteral("SoloLectura")));
     const auto ejecutar = [&] {
         query->Close();
         if (abrir || esProcedimiento)

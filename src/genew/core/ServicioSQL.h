@@ -55,7 +55,8 @@ QString AjustarComparacionesNulas(const QString &SentenciaSQL, bool ForzarNULL);
 // Runs one statement; rows by CR LF, fields by "|" unless the options say
 // otherwise (see the options of the service). A failure returns the text
 // beginning "Error." (shown unless "Silenciosa") and marks an open
-// transaction as failed.
+// transaction as failed. "SoloLectura" (statements users typed) runs one
+// statement that may not write; a write is refused with its error.
 QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreDatabase = {},
                              const QString &Opciones = {});
 // EjecutarSentenciaSQL with a result cache in the caller's list (one line

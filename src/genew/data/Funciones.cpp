@@ -238,6 +238,29 @@ QString Entrecomillar(const QString &texto)
     return QLatin1Char('\'') + doblado + QLatin1Char('\'');
 }
 
+QString ListaEntrecomillada(const QString &texto)
+{
+    QStringList valores;
+    if (texto.trimmed() != QLatin1String("\"\""))
+        for (const QString &valor : texto.split(QLatin1Char(',')))
+            if (!valor.trimmed().isEmpty())
+                valores << Entrecomillar(valor.trimmed());
+    return valores.isEmpty() ? QStringLiteral("''") : valores.join(QLatin1Char(','));
+}
+
+QString TextoEntreParentesis(const QString &texto)
+{
+    QStringList partes;
+    for (int abre = texto.indexOf(QLatin1Char('(')); abre >= 0; abre = texto.indexOf(QLatin1Char('('), abre + 1)) {
+        const int cierra = texto.indexOf(QLatin1Char(')'), abre + 1);
+        if (cierra < 0)
+            break;
+        partes << texto.mid(abre + 1, cierra - abre - 1);
+        abre = cierra;
+    }
+    return partes.join(QLatin1Char(','));
+}
+
 bool EsTextoVacio(const QString &texto)
 {
     QString t = texto;

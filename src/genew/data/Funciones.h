@@ -43,6 +43,13 @@ QString QuitarSufijo(const QString &texto, const QString &sufijo);
 // The text between single quotes, every inner quote doubled: the one way a
 // text value goes into SQL.
 QString Entrecomillar(const QString &texto);
+// A comma list typed by a user as the items of an SQL "IN": blanks around the
+// values and empty values dropped, a text of two double quotes taken as empty,
+// every value through Entrecomillar; '' (one empty value) when none is left,
+// so "IN (" + list + ")" stays valid.
+QString ListaEntrecomillada(const QString &texto);
+// The texts between each "(" and the next ")", joined with ",".
+QString TextoEntreParentesis(const QString &texto);
 bool EsTextoVacio(const QString &texto);
 QString NuevoGUID();
 QString QuitarDuplicados(const QString &texto, const QString &separador);

@@ -3,5 +3,6 @@
 namespace qvn {
 
 TSesionAplicacion SesionAplicacion;
+QString TituloInformePersonalizado;
 
 } // namespace qvn

@@ -46,4 +46,9 @@ struct TSesionAplicacion
 
 extern TSesionAplicacion SesionAplicacion;
 
+// The name of the custom report to run: the menu, the designer and the
+// import write it before they create the report runner, which replaces it by
+// the stored name.
+extern QString TituloInformePersonalizado;
+
 } // namespace qvn

@@ -97,20 +97,19 @@ bool TTrabajoImpreso::EnviarStreamASCII(const QString &Impresora)
 {
     const TTablaImpreso &Cabecera = Composicion.Cabecera;
     const int Columna = Cabecera.Columna(QStringLiteral("StreamASCII"));
-    QByteArray Bytes;
+    QString Texto;
     for (const QVariantList &Fila : Cabecera.Filas) {
         if (Columna < 0)
             break;
-        for (const char32_t Codigo : Fila[Columna].toString().toUcs4()) {
-            const char Byte = EncodeWindows1252(Codigo);
-            if (Byte == '?' && Codigo != U'?') {
-                MensajeAviso(QStringLiteral("¡Error Imprimiendo!. Motivo: el carácter \"%1\" no existe en la página "
-                                            "de códigos Windows-1252")
-                                 .arg(QString::fromUcs4(&Codigo, 1)));
-                return false;
-            }
-            Bytes += Byte;
-        }
+        Texto += Fila[Columna].toString();
+    }
+    QByteArray Bytes;
+    QString Ausente;
+    if (!TryEncodeWindows1252(Texto, Bytes, Ausente)) {
+        MensajeAviso(QStringLiteral("¡Error Imprimiendo!. Motivo: el carácter \"%1\" no existe en la página "
+                                    "de códigos Windows-1252")
+                         .arg(Ausente));
+        return false;
     }
     const TPrintResult R = PrintSystem().PrintRaw(Impresora, Composicion.FormatoImpreso, Bytes);
     if (!R)

@@ -163,6 +163,13 @@ void TADOQuery::SetSQL(const QString &Value)
         parameters_.ParseSQL(sql_, true);
 }
 
+void TADOQuery::SetReadOnlyRun(bool Value)
+{
+    if (Value != readOnlyRun_)
+        preparedStatement_.reset();
+    readOnlyRun_ = Value;
+}
+
 void TADOQuery::SetPrepared(bool Value)
 {
     prepared_ = Value;
@@ -210,7 +217,7 @@ void TADOQuery::InternalOpen()
     std::unique_ptr<sql::Statement> owned;
     sql::Statement *statement = preparedStatement_.get();
     if (!statement) {
-        owned = PrepareStatement(sql_, {.oneStatement = true});
+        owned = PrepareStatement(sql_, {.oneStatement = true, .readOnly = readOnlyRun_});
         statement = owned.get();
     }
     BindParameters(*statement);
@@ -265,7 +272,8 @@ void TADOQuery::InternalClose()
 
 int TADOQuery::ExecSQL()
 {
-    std::unique_ptr<sql::Statement> statement = PrepareStatement(sql_, {});
+    std::unique_ptr<sql::Statement> statement =
+        PrepareStatement(sql_, {.oneStatement = readOnlyRun_, .readOnly = readOnlyRun_});
     BindParameters(*statement);
     TimeoutScope timeout(CheckConnection(), commandTimeout_);
     EngineCall([&] { statement->Execute(); });

@@ -50,6 +50,10 @@ public:
 
     // Runs a statement that returns no rows; the rows it affected.
     int ExecSQL();
+    // Texts typed by users: opening and ExecSQL then run one statement that
+    // writes nothing, any write refused by the engine (SqlError ReadOnly).
+    bool ReadOnlyRun() const { return readOnlyRun_; }
+    void SetReadOnlyRun(bool Value);
     int RowsAffected() const { return rowsAffected_; }
 
     // Seconds; 0 (the default) waits without limit.
@@ -100,6 +104,7 @@ private:
     int commandTimeout_ = 0;
     TLockType lockType_ = TLockType::ltOptimistic;
     bool prepared_ = false;
+    bool readOnlyRun_ = false;
     std::unique_ptr<sql::Statement> preparedStatement_;
     TADOQuery *takeOverSource_ = nullptr;
     std::unique_ptr<sql::Transaction> resolving_; // the transaction this query began for ApplyUpdates

@@ -36,6 +36,21 @@ char EncodeWindows1252(char32_t codePoint)
     return '?';
 }
 
+bool TryEncodeWindows1252(const QString &text, QByteArray &bytes, QString &missing)
+{
+    bytes.clear();
+    bytes.reserve(text.size());
+    for (const char32_t codePoint : text.toUcs4()) {
+        const char byte = EncodeWindows1252(codePoint);
+        if (byte == '?' && codePoint != U'?') {
+            missing = QString::fromUcs4(&codePoint, 1);
+            return false;
+        }
+        bytes += byte;
+    }
+    return true;
+}
+
 QString DecodeUtf8OrWindows1252(const QByteArray &bytes)
 {
     QByteArray body = bytes;

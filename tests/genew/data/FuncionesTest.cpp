@@ -95,6 +95,32 @@ TEST(Funciones, SmallTextHelpers)
     EXPECT_EQ(OrdenarLineas("b\r\nA\r\nc"), "A\r\nb\r\nc\r\n");
 }
 
+TEST(Funciones, ListaEntrecomilladaQuotesEveryValueSafely)
+{
+    const struct
+    {
+        const char *Texto;
+        const char *Lista;
+    } Casos[] = {
+        {"O'Brien,X", "'O''Brien','X'"},
+        {"A , B ,", "'A','B'"},
+        {"A,,B", "'A','B'"},
+        {"", "''"},
+        {"\"\"", "''"},
+        {" , ", "''"},
+    };
+    for (const auto &Caso : Casos)
+        EXPECT_EQ(ListaEntrecomillada(QString::fromUtf8(Caso.Texto)), QString::fromUtf8(Caso.Lista)) << Caso.Texto;
+}
+
+TEST(Funciones, TextoEntreParentesisJoinsEveryBracketedText)
+{
+    EXPECT_EQ(TextoEntreParentesis("FormatoFicha(2,5),OrientacionApaisada,"), "2,5");
+    EXPECT_EQ(TextoEntreParentesis("a(1)b(2)"), "1,2");
+    EXPECT_EQ(TextoEntreParentesis("sin nada"), "");
+    EXPECT_EQ(TextoEntreParentesis("abierto(3"), "");
+}
+
 TEST(Funciones, EntrecomillarDoublesInnerQuotes)
 {
     EXPECT_EQ(Entrecomillar("abc"), "'abc'");
