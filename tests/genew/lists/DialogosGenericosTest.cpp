@@ -341,6 +341,7 @@ TEST_F(VisoresRegistro, TheAccessHistoryMatchesBothKeyForms)
 TEST_F(VisoresRegistro, TheResponsibilityFormOpensOnlyWhenRegisteredConfiguredAndItAsks)
 {
     ParametrosAplicacion.ResponsabilidadDocumentalActivada = true;
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CONFRESP")}));
     Empresa(QStringLiteral("INSERT INTO CONFRESP (NombreTabla) VALUES ('VISITA')"));
     TModalScript sinForm;
     VisualizarResponsabilidadDocumental(visita);
