@@ -13,6 +13,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
+#include <masters/RegistroMaestros.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
 #include <platform/sql/SqlEngine.h>
@@ -172,6 +173,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
 
     RegistrarGanchosPrograma();
     RegistrarDialogosListas();
+    RegistrarFormsMaestros();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
