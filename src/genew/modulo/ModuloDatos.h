@@ -194,6 +194,9 @@ public:
     bool EliminarRegistro(qvn::TQVNTable *Tabla, const QString &Posicion);
     bool EliminarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion);
     static QString NombreTablaReal(const QString &NombreTabla);
+    // The table a dataset shows: a table's name, or the first table after
+    // " FROM " of a query's text; empty for any other dataset.
+    static QString NombreTablaDataSet(const qvn::TDataSet *Tabla);
     bool AbrirEIniciarTablaOK(qvn::TQVNTable *Tabla);
 
     // Services for forms (ModuloDatosServicios.cpp).
@@ -387,6 +390,9 @@ public:
         // The generic record editor (MantenimientoRegistro): Name=Value lines
         // after Accept, "" otherwise.
         std::function<QString(const QString &Parametros, const QString &Datos)> MantenimientoRegistro;
+        // The generic list editor and chooser (MantenimientoLista): rows by
+        // line, fields by "|"; the rows the dialog answers.
+        std::function<QString(const QString &Parametros, const QString &Datos)> MantenimientoLista;
         // The field-list viewer and the INI-record editor: true when accepted,
         // the rows then hold what the user left in them.
         std::function<bool(TPeticionVisorCampos &Peticion)> VisorCampos;

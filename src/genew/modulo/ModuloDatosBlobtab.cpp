@@ -174,11 +174,7 @@ QImage TModuloDatos::SetFotoEnBLOBTAB(const QString &NombreTabla, const QString 
 
 QString TModuloDatos::ClaveFotoRegistro(TDataSet *Tabla)
 {
-    QString tabla;
-    if (const auto *t = dynamic_cast<const TQVNTable *>(Tabla))
-        tabla = t->TableName();
-    else if (const auto *q = dynamic_cast<const TADOQuery *>(Tabla))
-        tabla = TablaDeSentencia(q->SQL());
+    const QString tabla = NombreTablaDataSet(Tabla);
     if (tabla.isEmpty())
         return {};
     QStringList valores;
@@ -191,11 +187,7 @@ QString TModuloDatos::ClaveFotoRegistro(TDataSet *Tabla)
 
 QImage TModuloDatos::SetFotoEnBLOBTAB(TDataSet *Tabla, const QString &Path)
 {
-    QString tabla;
-    if (const auto *t = dynamic_cast<const TQVNTable *>(Tabla))
-        tabla = t->TableName();
-    else if (const auto *q = dynamic_cast<const TADOQuery *>(Tabla))
-        tabla = TablaDeSentencia(q->SQL());
+    const QString tabla = NombreTablaDataSet(Tabla);
     if (tabla.isEmpty())
         return {};
     return SetFotoEnBLOBTAB(tabla, ClaveFotoRegistro(Tabla), Path);

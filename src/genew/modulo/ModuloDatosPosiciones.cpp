@@ -60,7 +60,9 @@ QVariant ValorPosicion(const TField *Campo)
     return EsCampoFechaHora(Campo) ? QVariant(Campo->AsDateTime()) : Campo->Value();
 }
 
-QString NombreTablaDataSet(const TDataSet *Tabla)
+} // namespace
+
+QString TModuloDatos::NombreTablaDataSet(const TDataSet *Tabla)
 {
     if (const auto *tabla = dynamic_cast<const TQVNTable *>(Tabla))
         return tabla->TableName();
@@ -68,8 +70,6 @@ QString NombreTablaDataSet(const TDataSet *Tabla)
         return TablaDeSentencia(consulta->SQL());
     return {};
 }
-
-} // namespace
 
 QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QString &NombreIndice)
 {

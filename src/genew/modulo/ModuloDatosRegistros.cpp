@@ -14,9 +14,9 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
+#include <platform/os/Clock.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
@@ -148,11 +148,7 @@ std::unique_ptr<TQVNTable> TModuloDatos::TablaTemporal(const QString &NombreData
 
 bool TModuloDatos::ExisteRegistro(TDataSet *Tabla, const QString &Posicion)
 {
-    QString nombre;
-    if (auto *tabla = dynamic_cast<TQVNTable *>(Tabla))
-        nombre = tabla->TableName();
-    else if (auto *consulta = dynamic_cast<TADOQuery *>(Tabla))
-        nombre = TablaDeSentencia(consulta->SQL());
+    const QString nombre = NombreTablaDataSet(Tabla);
     return !nombre.isEmpty() && ExisteRegistroSinTabla(nombre, Posicion);
 }
 
@@ -502,7 +498,7 @@ QString CaptionDeArbol(const QList<TEslabonMenu> &Cadena)
 }
 
 QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QString &Campos, const QString &ValoresFijos,
-                                       const QString &FiltroWhere, const QString &Opciones)
+                                        const QString &FiltroWhere, const QString &Opciones)
 {
     const QString separador =
         Opciones.isEmpty() ? QStringLiteral("\r\n") : ValorParametro(QStringLiteral("Separador"), Opciones);
