@@ -39,7 +39,7 @@ QString ClaveMapa(const TDataSet *Tabla, const QString &NombreCampo)
     if (auto *qvn = dynamic_cast<const TQVNTable *>(Tabla))
         tabla = qvn->TableName().toUpper();
     else if (auto *consulta = dynamic_cast<const TADOQuery *>(Tabla))
-        tabla = TablaDeSentencia(consulta->SQL()).toUpper();
+        tabla = TModuloDatos::GetMainSQLTable(consulta->SQL());
     const qsizetype dbo = tabla.indexOf(QLatin1String("DBO."));
     if (dbo >= 0)
         tabla.remove(dbo, 4);

@@ -13,12 +13,12 @@
 
 namespace qvn {
 
-namespace {
-
 bool Coat()
 {
     return ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat"));
 }
+
+namespace {
 
 int Escalar(qint64 Valor, qint64 Numerador, qint64 Denominador)
 {

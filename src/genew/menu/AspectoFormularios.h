@@ -16,6 +16,8 @@ class TForm;
 
 namespace qvn {
 
+// Whether the run shows the "Coat" interface (setting ModalidadesInterfaz).
+bool Coat();
 // Without "Coat" the value unchanged; with "AppliedDPI" in Modo the value
 // brought back from the screen's DPI to 96; else scaled by DPIAplicacion /
 // DPIBase. Halves away from zero.

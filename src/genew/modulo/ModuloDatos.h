@@ -30,6 +30,7 @@ class QPainter;
 class QRect;
 
 namespace qvn {
+class TADOQuery;
 class TComponent;
 class TDataSet;
 class TField;
@@ -593,6 +594,46 @@ public:
     // once and kept encrypted in the user's INI section.
     qvn::TAlmacenCertificados &AlmacenCertificados();
 
+    // Typed parameters of stored statements, stored queries and reports,
+    // statement questions (ModuloDatosSentenciasSQL.cpp). A parameter is ":"
+    // + a type character ("$" text, "#" number, "&" date, "*" put into the
+    // text by the caller) + a name of letters, digits and "_", optionally
+    // followed by a default in parentheses.
+    // The parameters of a text, one per line (each followed by CR LF), type
+    // character included; a repeated name is listed as name + "_" + (the
+    // names listed before it - 1). "ConValoresPorDefecto" keeps each default.
+    static QString GetParametrosSentenciaSQL(const QString &SentenciaSQL, const QString &Opciones = {});
+    // Drops the defaults from the query's text and gives it one parameter per
+    // listed name, bound by name, from the "|"-separated Valores in list order:
+    // "$" text; "#" an integer when whole, else a float; "&" a date in the
+    // short date format. A value that does not convert raises EConvertError.
+    static void AsignaParametrosQuery(qvn::TADOQuery *Query, const QString &Valores);
+    // The stored queries ("ConsultasSQL": FILTRO group "SQL") or reports (any
+    // other Tipo: that group) the user's profile may run in one of the
+    // applications (a "," list), one per line in Descripcion order; all of
+    // them with neither user nor application.
+    QString GetFormatosPersonalizados(const QString &CodUsuario, const QString &Aplicacion, const QString &Tipo);
+    static bool TieneFiltros(const qvn::TQVNTable *Tabla);
+    // The first table after a FROM of the statement itself (FROMs of
+    // sub-queries skipped), upper-cased as written ("DBO.T" stays whole).
+    static QString GetMainSQLTable(const QString &SentenciaSQL);
+    // The columns both tables of the company database have, less
+    // CamposAExcluir (a "," list), joined by ",".
+    QString GetCommonFields(const QString &NombreTabla1, const QString &NombreTabla2, const QString &CamposAExcluir);
+
+    // Currencies (ModuloDatosMonedas.cpp): fields of the currency's MONEDA
+    // row, 0 or "" when it cannot be read.
+    int DecimalesMoneda(int CodigoMoneda);
+    double CambioMoneda(int CodigoMoneda);
+    QString AbreviaturaMoneda(int CodigoMoneda);
+    QString DescripcionMoneda(int CodigoMoneda);
+    // Decimals of unit prices: those of the mask "PlantillaNumerica2" of
+    // PlantillaNumericaExt when more than 2, else 2.
+    int DecimalesPrecio();
+    // The amount in upper-case words with euros and cents ("UN EURO CON UN
+    // CENT", "MIL DOSCIENTOS TREINTA Y CUATRO EUROS"); "" when too large.
+    static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
+
 private:
     struct TFilaUsuario;
     using TFilas = QList<QVariantList>;
@@ -615,6 +656,7 @@ private:
                               const std::optional<QString> &ValorPorDefecto);
     void InsertarCopia(const qvn::TDataSet &Origen, qvn::TQVNTable &Destino, const QStringList &NuevaClave);
     void InsertarFilaConsulta(const qvn::TDataSet &Consulta, const QString &Tabla, const QStringList &NuevaClave);
+    QVariant CampoMoneda(int CodigoMoneda, const QString &Campo);
     QVariant ConsultarRegistroEn(const QString &NombreDatabase, const QString &NombreTabla,
                                  const QString &CamposPosicion, const QString &ValoresPosicion, const QString &Campos);
 

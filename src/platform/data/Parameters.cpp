@@ -68,10 +68,13 @@ QStringList TParameters::ParseSQL(const QString &SQL, bool DoCreate)
             ++i;
             continue;
         }
-        qsizetype end = i + 1;
+        // A typed parameter of a stored query keeps its type character: ":$", ":#", ":&".
+        const qsizetype start =
+            i + 1 < n && (SQL[i + 1] == u'$' || SQL[i + 1] == u'#' || SQL[i + 1] == u'&') ? i + 2 : i + 1;
+        qsizetype end = start;
         while (end < n && (SQL[end].isLetterOrNumber() || SQL[end] == u'_'))
             ++end;
-        if (end == i + 1 || (i > 0 && (SQL[i - 1].isLetterOrNumber() || SQL[i - 1] == u'_')))
+        if (end == start || (i > 0 && (SQL[i - 1].isLetterOrNumber() || SQL[i - 1] == u'_')))
             continue; // a time literal or a label, not a marker
         const QString name = SQL.mid(i + 1, end - i - 1);
         if (!names.contains(name, Qt::CaseInsensitive))

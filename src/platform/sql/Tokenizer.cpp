@@ -110,8 +110,13 @@ std::vector<Token> Tokenize(const QString &text)
                 i = j;
                 continue;
             }
-            if (IsWordStart(text[i + 1]) || text[i + 1].isDigit()) {
-                int j = i + 1;
+            // Typed parameters of stored queries keep their type character in
+            // their name: ":$Nombre" (text), ":&Fecha" (date), ":#Cant" (number).
+            const bool tipado = c == QLatin1Char(':') && i + 2 < n &&
+                                (text[i + 1] == QLatin1Char('$') || text[i + 1] == QLatin1Char('&')) &&
+                                IsWordChar(text[i + 2]);
+            if (tipado || IsWordStart(text[i + 1]) || text[i + 1].isDigit()) {
+                int j = tipado ? i + 2 : i + 1;
                 while (j < n && IsWordChar(text[j]))
                     ++j;
                 push(Token::Parameter, text.mid(i + 1, j - i - 1));

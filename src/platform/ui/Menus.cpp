@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
 namespace qvn {
@@ -23,6 +25,19 @@ void InsertItem(QWidget &menu, std::vector<TMenuItem *> &items, int Index, TMenu
 }
 
 } // namespace
+
+std::function<TMedidasMenu()> &MedidasMenu()
+{
+    static std::function<TMedidasMenu()> medidas = [] {
+        const QScreen *pantalla = QGuiApplication::primaryScreen();
+        QMenu muestra;
+        QAction *linea = muestra.addAction(QStringLiteral("X"));
+        muestra.sizeHint(); // lays the items out
+        return TMedidasMenu{pantalla ? pantalla->availableGeometry().height() : 768,
+                            std::max(1, muestra.actionGeometry(linea).height())};
+    };
+    return medidas;
+}
 
 const TMetaClass &TMenuItem::StaticMetaClass()
 {

@@ -12,10 +12,31 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <functional>
 
 namespace qvn {
 
 class TPopupMenu;
+
+// Where a menu item starts a new column: mbBreak without, mbBarBreak with a
+// dividing bar. Qt lays a menu too tall for the screen out in columns itself;
+// the item keeps the break the program asked for.
+enum class TMenuBreak
+{
+    mbNone,
+    mbBreak,
+    mbBarBreak
+};
+
+// The screen's height and the height of one menu line, in pixels, as the
+// program splits long menus into columns: the primary screen and the style
+// by default; tests set them.
+struct TMedidasMenu
+{
+    int AltoPantalla = 0;
+    int AltoLinea = 0;
+};
+std::function<TMedidasMenu()> &MedidasMenu();
 
 class TMenuItem : public TComponent
 {
@@ -39,6 +60,8 @@ public:
     void SetEnabled(bool Value) { action_->setEnabled(Value); }
     bool Visible() const { return action_->isVisible(); }
     void SetVisible(bool Value) { action_->setVisible(Value); }
+    TMenuBreak Break() const { return break_; }
+    void SetBreak(TMenuBreak Value) { break_ = Value; }
 
     // Sub-items, in the order added.
     void Add(TMenuItem *Item);
@@ -63,6 +86,7 @@ private:
     TMenuItem *parent_ = nullptr;
     TPopupMenu *popup_ = nullptr;
     std::vector<TMenuItem *> items_;
+    TMenuBreak break_ = TMenuBreak::mbNone;
 };
 
 // The menu bar of a form; it is placed at the top of the form's client area.

@@ -1,6 +1,6 @@
 #include "WebView.h"
 
-#include <platform/os/Process.h>
+#include <platform/os/DesktopOpen.h>
 
 #include <QFileInfo>
 #include <QUrl>
@@ -20,7 +20,9 @@ bool Remota(const QUrl &Direccion)
 std::function<bool(const QUrl &)> &ExternalBrowser()
 {
     static std::function<bool(const QUrl &)> abrir = [](const QUrl &Direccion) {
-        return StartDetached(QStringLiteral("xdg-open"), {Direccion.toString()}) == StartResult::Started;
+        const OpenResult abierto =
+            Direccion.isLocalFile() ? OpenLocalFile(Direccion.toLocalFile()) : OpenWebAddress(Direccion.toString());
+        return abierto == OpenResult::Opened;
     };
     return abrir;
 }

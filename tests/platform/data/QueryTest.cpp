@@ -131,6 +131,26 @@ TEST_F(QueryTest, NamedParametersParsedFromTheTextOrCreatedInCode)
     EXPECT_EQ(MessageOf([&] { Query("")->ExecSQL(); }), "No SQL statement available");
 }
 
+// Stored queries name their parameters with a type character; a name used
+// twice is one parameter, each occurrence taking its value.
+TEST_F(QueryTest, TypedParameterNamesKeepTheirTypeCharacter)
+{
+    TADOQuery *q = Query("SELECT Codigo FROM ARTICULO WHERE (Familia = :#Fam OR Familia = :#Fam + 1) "
+                         "AND Descripcion <> :$Nombre AND Alta >= :&Desde ORDER BY Codigo");
+    ASSERT_EQ(q->Parameters().Count(), 3);
+    EXPECT_EQ(q->Parameters().Items(0)->Name(), "#Fam");
+    EXPECT_EQ(q->Parameters().Items(1)->Name(), "$Nombre");
+    EXPECT_EQ(q->Parameters().Items(2)->Name(), "&Desde");
+    q->Parameters().ParamByName("#Fam")->SetValue(1);
+    q->Parameters().ParamByName("$Nombre")->SetValue("Tuerca");
+    q->Parameters().ParamByName("&Desde")->SetValue(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->FieldByName("Codigo")->AsString(), "A1");
+    q->Last();
+    EXPECT_EQ(q->FieldByName("Codigo")->AsString(), "C3");
+}
+
 TEST_F(QueryTest, PostsChangedAndNewRowsAndDeletes)
 {
     TADOQuery *q = Query("SELECT Codigo, Descripcion, Precio, Alta FROM ARTICULO ORDER BY Codigo");

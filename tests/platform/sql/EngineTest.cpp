@@ -129,6 +129,24 @@ TEST_F(EngineTest, ParametersByNameAndPosition)
     EXPECT_THROW(select->Bind(QStringLiteral("Nada"), 1), SqlError);
 }
 
+// The typed names of stored queries: the type character is part of the name,
+// a name used twice is one parameter, and a ':' in a time literal is no parameter.
+TEST_F(EngineTest, TypedParameterNames)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, '10:30'), (2, 'dos'), (3, 'tres')"));
+    auto select = a_->Prepare(QStringLiteral(
+        "SELECT K FROM T WHERE (K = :#Cli OR K = :#cli + 1) AND V <> :$Nombre AND V <> '10:30' ORDER BY K"));
+    EXPECT_EQ(select->ParameterNames(), (QStringList{QStringLiteral("#Cli"), QStringLiteral("$Nombre")}));
+    select->Bind(QStringLiteral("#CLI"), 2);
+    select->Bind(QStringLiteral(":$Nombre"), QStringLiteral("dos"));
+    select->Execute();
+    ASSERT_TRUE(select->Next());
+    EXPECT_EQ(select->Value(0).toInt(), 3);
+    EXPECT_FALSE(select->Next());
+    auto fecha = a_->Prepare(QStringLiteral("SELECT :&Fecha"));
+    EXPECT_EQ(fecha->ParameterNames(), QStringList{QStringLiteral("&Fecha")});
+}
+
 // Clauses are translated out of text order and literals are lifted out beside the '?': each
 // '?' must still take the value of its place in the text, first run and cached alike.
 TEST_F(EngineTest, PositionalParametersFollowTheirPlaceInTheText)

@@ -1,0 +1,96 @@
+// Currencies as the data module answers them (the Moneda table, MONEDA of
+// the company), the decimals of unit prices and amounts in words.
+#include "ModuloDatos.h"
+
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+
+#include <cmath>
+
+namespace qvn {
+
+namespace {
+
+// Before "EURO(S)" and "CENT(S)" a number ending in "UNO" reads "UN":
+// "UN EURO", "VEINTIUN EUROS", "TREINTA Y UN CENTS".
+QString ApocopeUno(const QString &Palabras)
+{
+    QString texto = Palabras.trimmed();
+    if (texto.endsWith(QLatin1String("UNO")))
+        texto.chop(1);
+    return texto;
+}
+
+} // namespace
+
+QVariant TModuloDatos::CampoMoneda(int CodigoMoneda, const QString &Campo)
+{
+    try {
+        if (!AbrirEIniciarTablaOK(Moneda) || !Moneda->FindKey({CodigoMoneda}))
+            return {};
+        const TField *campo = Moneda->FindField(Campo);
+        return campo ? campo->Value() : QVariant();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+int TModuloDatos::DecimalesMoneda(int CodigoMoneda)
+{
+    return CampoMoneda(CodigoMoneda, QStringLiteral("Decimales")).toInt();
+}
+
+double TModuloDatos::CambioMoneda(int CodigoMoneda)
+{
+    return CampoMoneda(CodigoMoneda, QStringLiteral("Cambio")).toDouble();
+}
+
+QString TModuloDatos::AbreviaturaMoneda(int CodigoMoneda)
+{
+    return CampoMoneda(CodigoMoneda, QStringLiteral("Abreviatura")).toString();
+}
+
+QString TModuloDatos::DescripcionMoneda(int CodigoMoneda)
+{
+    return CampoMoneda(CodigoMoneda, QStringLiteral("Descripcion")).toString();
+}
+
+int TModuloDatos::DecimalesPrecio()
+{
+    const QString plantillas =
+        QString(CampoParamGenerales(QStringLiteral("PlantillaNumericaExt"))).replace(u'·', QStringLiteral("\r\n"));
+    for (const QString &linea : LineasDeTexto(plantillas)) {
+        if (linea.section(u'=', 0, 0) != u"PlantillaNumerica2")
+            continue;
+        const QString mascara = linea.section(u'=', 1).section(u';', 0, 0);
+        const qsizetype punto = mascara.indexOf(u'.');
+        const QString decimales = punto < 0 ? QString() : mascara.mid(punto + 1).section(u' ', 0, 0);
+        return decimales.size() > 2 ? int(decimales.size()) : 2;
+    }
+    return 2;
+}
+
+QString TModuloDatos::ImporteEnLetrasConMoneda(double Importe, int /*CodigoMoneda*/)
+{
+    const QString palabras = NumeroEnLetras(Importe).toUpper();
+    if (palabras.isEmpty())
+        return {};
+    // Whole or not, and singular or plural, as the words read: on the amount
+    // rounded to cents and on absolute values.
+    TFormatSettings formato;
+    formato.DecimalSeparator = u'.';
+    const QString centimos = FormatFloat(QStringLiteral("0.00"), std::fabs(Importe), formato);
+    const bool unEuro = centimos.section(u'.', 0, 0) == u"1";
+    const int fraccion = centimos.section(u'.', 1).toInt();
+    const QString euros = unEuro ? QStringLiteral(" EURO") : QStringLiteral(" EUROS");
+    if (fraccion == 0)
+        return ApocopeUno(palabras) + euros;
+    const qsizetype con = palabras.indexOf(QLatin1String(" CON "));
+    return ApocopeUno(palabras.left(con)) + euros + QStringLiteral(" CON ") + ApocopeUno(palabras.mid(con + 5)) +
+           (fraccion == 1 ? QStringLiteral(" CENT") : QStringLiteral(" CENTS"));
+}
+
+} // namespace qvn
