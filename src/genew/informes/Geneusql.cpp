@@ -21,6 +21,7 @@
 #include <platform/data/Field.h>
 #include <platform/data/Provider.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
 
 #include <memory>
 
@@ -82,13 +83,8 @@ const TMetaClass &TfGENEUSQL::StaticMetaClass()
             .Method(QStringLiteral("pbExcel_ExportarClick"), &TfGENEUSQL::pbExcel_ExportarClick)
             .Method(QStringLiteral("pbImprimirClick"), &TfGENEUSQL::pbImprimirClick)
             .Method(QStringLiteral("pbSalirClick"), &TfGENEUSQL::pbSalirClick)
-            // Callers that know the form only by name run a query by writing its name here.
-            .Property(
-                QStringLiteral("EjecutarConsultaSQL"),
-                [](const TComponent &Self) { return QVariant(static_cast<const TfGENEUSQL &>(Self).Caption()); },
-                [](TComponent &Self, const QVariant &Valor) {
-                    static_cast<TfGENEUSQL &>(Self).EjecutarConsultaSQL(Valor.toString());
-                });
+            // The user menu knows the form only by name: it runs the query its item names.
+            .Method(QStringLiteral("EjecutarConsultaSQL"), &TfGENEUSQL::EjecutarConsultaSQLItem);
     return meta;
 }
 
@@ -182,6 +178,16 @@ void TfGENEUSQL::EjecutarConsultaSQL(const QString &Descripcion)
     }
     if (!EjecutarConsulta(SentenciaSQL, Instrucciones).isEmpty() || !EsSentenciaConsulta(SentenciaSQL))
         Close();
+}
+
+void TfGENEUSQL::EjecutarConsultaSQLItem(TComponent *Sender)
+{
+    if (const auto *Item = dynamic_cast<const TMenuItem *>(Sender)) {
+        QString Nombre = Item->Caption();
+        if (const qsizetype Atajo = Nombre.indexOf(u'&'); Atajo >= 0)
+            Nombre.remove(Atajo, 1);
+        EjecutarConsultaSQL(Nombre);
+    }
 }
 
 void TfGENEUSQL::EjecutarConsultaInteractiva(const QString &Sentencia, const QString &)

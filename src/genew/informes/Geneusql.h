@@ -44,6 +44,8 @@ public:
     explicit TfGENEUSQL(TComponent *AOwner);
 
     void EjecutarConsultaSQL(const QString &Descripcion);
+    // Published as "EjecutarConsultaSQL": the query named by a menu item's caption.
+    void EjecutarConsultaSQLItem(TComponent *Sender);
     QString EjecutarConsulta(const QString &Sentencia, const QString &Instrucciones_);
     void EjecutarConsultaInteractiva(const QString &Sentencia, const QString &Instrucciones_);
     bool ValidarParametros();

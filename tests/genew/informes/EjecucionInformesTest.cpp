@@ -169,7 +169,13 @@ TEST_F(EjecucionInformes, AMissingReportIsNotAvailable)
 TEST_F(EjecucionInformes, AWithQueryShowsItsRows)
 {
     Fila(GrupoConsultasSQL, "Series", "WITH S AS (SELECT Serie FROM PEDIDO) SELECT Serie FROM S");
-    TfGENEUSQL &F = Consultar("Series");
+    // As the user menu runs it: the published method, the item's caption naming the query.
+    Consulta = TForm::Create<TfGENEUSQL>(nullptr);
+    TMenuItem Item(nullptr);
+    Item.SetCaption("&Series");
+    Consulta->InvokeMethod("EjecutarConsultaSQL", &Item);
+    TfGENEUSQL &F = *Consulta;
+    EXPECT_EQ(F.Caption(), "Series");
     ASSERT_TRUE(F.ClientDataSet1->Active()) << mensajes.Lineas().join("\n").toStdString();
     EXPECT_EQ(F.ClientDataSet1->RecordCount(), 3);
     EXPECT_TRUE(F.pbExportar->isEnabled());
