@@ -21,11 +21,6 @@ enum class TipoCelda
     Hora
 };
 
-bool Exportable(const TField *campo)
-{
-    return campo && campo->DataType() != TFieldType::ftBlob && campo->DataType() != TFieldType::ftGraphic;
-}
-
 bool EsHoraEnFecha(const TField *campo)
 {
     return campo->DataType() == TFieldType::ftDateTime && campo->FieldName().contains(QLatin1String("Hora"));
@@ -61,28 +56,6 @@ bool FechaCero(const TField *campo)
     return campo->IsNull() || campo->AsDateTime() == TField::EmptyDate();
 }
 
-// Moves through the rows: a TQVNTable by its own moves, any other dataset by the platform's.
-void Primero(TDataSet *d)
-{
-    if (auto *t = dynamic_cast<TQVNTable *>(d))
-        t->First();
-    else
-        d->First();
-}
-void Siguiente(TDataSet *d)
-{
-    if (auto *t = dynamic_cast<TQVNTable *>(d))
-        t->Next();
-    else
-        d->Next();
-}
-bool Fin(TDataSet *d)
-{
-    if (auto *t = dynamic_cast<TQVNTable *>(d))
-        return t->Eof();
-    return d->Eof();
-}
-
 struct Exportada
 {
     TField *campo;
@@ -91,6 +64,56 @@ struct Exportada
 };
 
 } // namespace
+
+bool CampoExportableExcel(const TField *campo)
+{
+    return campo && campo->DataType() != TFieldType::ftBlob && campo->DataType() != TFieldType::ftGraphic;
+}
+
+void PrimerRegistro(TDataSet *DataSet)
+{
+    if (auto *t = dynamic_cast<TQVNTable *>(DataSet))
+        t->First();
+    else
+        DataSet->First();
+}
+
+void SiguienteRegistro(TDataSet *DataSet)
+{
+    if (auto *t = dynamic_cast<TQVNTable *>(DataSet))
+        t->Next();
+    else
+        DataSet->Next();
+}
+
+bool FinRegistros(TDataSet *DataSet)
+{
+    if (auto *t = dynamic_cast<TQVNTable *>(DataSet))
+        return t->Eof();
+    return DataSet->Eof();
+}
+
+void AsignarCeldaExcel(bcExcel &Excel, int Fila, int Columna, const TField *Campo)
+{
+    switch (TipoDeCelda(Campo)) {
+    case TipoCelda::Hora:
+        Excel.AsignarValorCeldaHoraMasivo(Fila, Columna, TextoExportacion(Campo));
+        break;
+    case TipoCelda::Fecha:
+        if (!FechaCero(Campo))
+            Excel.AsignarValorCeldaFechaMasivo(Fila, Columna, TextoExportacion(Campo));
+        break;
+    case TipoCelda::Decimal:
+        Excel.AsignarValorCeldaDecimalMasivo(Fila, Columna, Campo->AsString().replace(u',', u'.'));
+        break;
+    case TipoCelda::Entero:
+        Excel.AsignarValorCeldaIntegerMasivo(Fila, Columna, Campo->AsString());
+        break;
+    case TipoCelda::Texto:
+        Excel.AsignarValorCeldaStringMasivo(Fila, Columna, TextoExportacion(Campo));
+        break;
+    }
+}
 
 int AnchoColumnaExcel(int pixeles)
 {
@@ -139,7 +162,7 @@ bool ExportarAExcel(TDataSet *DataSet, const std::vector<TColumnaExportacion> &C
         std::vector<Exportada> columnas;
         for (const TColumnaExportacion &c : Columnas) {
             TField *campo = c.FieldName.isEmpty() ? nullptr : DataSet->FindField(c.FieldName);
-            if (c.Visible && Exportable(campo))
+            if (c.Visible && CampoExportableExcel(campo))
                 columnas.push_back({campo, c.Titulo.isEmpty() ? campo->DisplayLabel() : c.Titulo, c.AnchoPixeles});
         }
         return columnas;
@@ -211,7 +234,7 @@ bool ExportarAExcel(TDataSet *DataSet, const std::vector<TColumnaExportacion> &C
             for (const Exportada &c : columnas)
                 titulos.append(ValorCSV(c.titulo));
             lineas.append(titulos.join(u';'));
-            for (Primero(DataSet); !Fin(DataSet); Siguiente(DataSet)) {
+            for (PrimerRegistro(DataSet); !FinRegistros(DataSet); SiguienteRegistro(DataSet)) {
                 QStringList valores;
                 for (const Exportada &c : columnas)
                     valores.append(ValorCSV(TextoExportacion(c.campo)));
@@ -242,30 +265,10 @@ bool ExportarAExcel(TDataSet *DataSet, const std::vector<TColumnaExportacion> &C
                     excel.AsignarValorCeldaStringMasivo(1, int(i) + 1, columnas[i].titulo);
                 excel.CerrarFilaMasivo();
                 int fila = 2;
-                for (Primero(DataSet); !Fin(DataSet); Siguiente(DataSet), ++fila) {
+                for (PrimerRegistro(DataSet); !FinRegistros(DataSet); SiguienteRegistro(DataSet), ++fila) {
                     excel.IniciarFilaMasivo(fila);
-                    for (size_t i = 0; i < columnas.size(); ++i) {
-                        TField *campo = columnas[i].campo;
-                        const int col = int(i) + 1;
-                        switch (TipoDeCelda(campo)) {
-                        case TipoCelda::Hora:
-                            excel.AsignarValorCeldaHoraMasivo(fila, col, TextoExportacion(campo));
-                            break;
-                        case TipoCelda::Fecha:
-                            if (!FechaCero(campo))
-                                excel.AsignarValorCeldaFechaMasivo(fila, col, TextoExportacion(campo));
-                            break;
-                        case TipoCelda::Decimal:
-                            excel.AsignarValorCeldaDecimalMasivo(fila, col, campo->AsString().replace(u',', u'.'));
-                            break;
-                        case TipoCelda::Entero:
-                            excel.AsignarValorCeldaIntegerMasivo(fila, col, campo->AsString());
-                            break;
-                        case TipoCelda::Texto:
-                            excel.AsignarValorCeldaStringMasivo(fila, col, TextoExportacion(campo));
-                            break;
-                        }
-                    }
+                    for (size_t i = 0; i < columnas.size(); ++i)
+                        AsignarCeldaExcel(excel, fila, int(i) + 1, columnas[i].campo);
                     excel.CerrarFilaMasivo();
                 }
                 excel.CerrarDatosHoja();

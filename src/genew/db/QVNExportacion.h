@@ -13,6 +13,7 @@ namespace qvn {
 
 class TDataSet;
 class TField;
+class bcExcel;
 
 struct TColumnaExportacion
 {
@@ -43,6 +44,18 @@ int AnchoColumnaExcel(int pixeles);
 // The text of a field's value in both export formats; the workbook's typed
 // cells take numbers with a decimal point instead of the display text.
 QString TextoExportacion(const TField *campo);
+// Whether a field's values go to a workbook: blobs and pictures do not.
+bool CampoExportableExcel(const TField *campo);
+// Writes the field's value into a cell of the row begun: a time cell for a
+// time (or a date-time named ...Hora...), a date cell (left empty for a zero
+// date), a decimal cell with "." as decimal point, an integer cell, or a text
+// cell holding TextoExportacion.
+void AsignarCeldaExcel(bcExcel &Excel, int Fila, int Columna, const TField *Campo);
+// Moves through a dataset's rows: a TQVNTable by its own moves (which read
+// it block by block), any other dataset by the platform's.
+void PrimerRegistro(TDataSet *DataSet);
+void SiguienteRegistro(TDataSet *DataSet);
+bool FinRegistros(TDataSet *DataSet);
 // A value of the text format, quoted when it holds '"', ';', LF or CR.
 QString ValorCSV(const QString &valor);
 

@@ -40,7 +40,20 @@ const QString ErrorConsulta = QStringLiteral("Error: No ha sido posible realizar
 
 TGanchosConsultaSQL &GanchosConsultaSQL()
 {
-    static TGanchosConsultaSQL Ganchos;
+    static TGanchosConsultaSQL Ganchos{
+        [](TDataSet *DataSet, const QString &Fichero) {
+            if (ModuloDatos)
+                ModuloDatos->ExportarRegistros(DataSet, nullptr, Fichero, {});
+        },
+        [](TDataSet *DataSet, const QString &Fichero) {
+            if (ModuloDatos)
+                ModuloDatos->ImportarRegistros(DataSet, nullptr, Fichero, {});
+        },
+        [](TDataSet *DataSet, const QString &Fichero) {
+            if (ModuloDatos)
+                ModuloDatos->ExportarRegistrosAExcel(DataSet, nullptr, Fichero, {});
+        },
+    };
     return Ganchos;
 }
 

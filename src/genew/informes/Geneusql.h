@@ -22,7 +22,7 @@ class TQVNQuery;
 struct TFieldDef;
 
 // The data module's record exports and import (text "SQL.TXT", spreadsheet
-// "SQL.XLS") over the rows the grid shows; empty until they are installed.
+// "SQL.XLS") over the rows the grid shows; tests replace them.
 struct TGanchosConsultaSQL
 {
     std::function<void(TDataSet *DataSet, const QString &NombreFichero)> ExportarRegistros;

@@ -7,6 +7,7 @@
 #include <genew/listados/ServiciosQR.h>
 #include <genew/menu/RutinasServicio.h>
 #include <genew/menu/ServiciosPresentacion.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <platform/os/TempFolders.h>
 
 #include <QFile>
@@ -49,6 +50,10 @@ TfGENEPREV::TfGENEPREV(TComponent *AOwner)
     QuickReport->SetAfterPrint([this](TQuickRep *R) { QuickReportAfterPrint(R); });
     PedirImpresora = [](TQRPrinterSettings &Ajustes) { return DialogoImpresoraQR(Ajustes); };
     PedirArchivo = PedirArchivoGuardar;
+    ExportarRegistrosAExcel = [](const QString &NombreArchivo, TDataSet *Cabecera, TDataSet *Lineas) {
+        if (ModuloDatos)
+            ModuloDatos->ExportarRegistrosAExcel(Cabecera, Lineas, NombreArchivo, {});
+    };
     ConsultarIA = [](const QString &Archivo, const QString &Opciones) { return qvn::ConsultarIA(Archivo, Opciones); };
     EsTablaTemporalDataSet = [](TDataSet *D) {
         auto *T = dynamic_cast<TQVNTable *>(D);

@@ -1,5 +1,6 @@
 #include "ArranqueMenu.h"
 
+#include "DialogosDocumentos.h"
 #include "Pedimenu.h"
 #include "SeleccionOpciones.h"
 #include <genew/forms/MarcoFormularios.h>
@@ -37,6 +38,7 @@ TGanchosArranque &GanchosArranque()
 
 void RegistrarGanchosPrograma()
 {
+    RegistrarDialogosDocumentos();
     TModuloDatos::Ganchos().VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
         if (GanchosArranque().VisualizarDetalle)
             GanchosArranque().VisualizarDetalle(Titulo, Texto);

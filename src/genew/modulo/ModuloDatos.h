@@ -634,6 +634,35 @@ public:
     // CENT", "MIL DOSCIENTOS TREINTA Y CUATRO EUROS"); "" when too large.
     static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
 
+    // Documents to delimited text files and back, and datasets to a
+    // spreadsheet (ModuloDatosExportacion.cpp). DataSetLin may be null (no
+    // lines). The text file is written in Windows-1252 and whole or not at
+    // all: a value holding the field separator, or a character the code page
+    // lacks, stops the export with a warning naming the record and the
+    // field. The import reads UTF-8 when the bytes are valid UTF-8, else
+    // Windows-1252; each document (a header row and its lines) is one
+    // transaction; a line whose entry count differs from its name line (or,
+    // without names, from the dataset's fields) is refused and listed. It
+    // answers the file read, "" when nothing was imported.
+    void ExportarRegistros(qvn::TDataSet *DataSetCab, qvn::TDataSet *DataSetLin, const QString &NombreFicheroPorDefecto,
+                           const QString &Opciones);
+    QString ImportarRegistros(qvn::TDataSet *DataSetCab, qvn::TDataSet *DataSetLin,
+                              const QString &NombreFicheroPorDefecto, const QString &Opciones);
+    void ExportarRegistrosAExcel(qvn::TDataSet *DataSetCab, qvn::TDataSet *DataSetLin, const QString &NombreFichero,
+                                 const QString &Opciones);
+    // The module's file dialogs and the desktop's opening of a file, which the
+    // shell installs; until then the dialogs answer "cancelled" and nothing opens.
+    struct TDialogosArchivo
+    {
+        // Title, filter ("Texto|*.EXT|...", may be empty) and proposed name in;
+        // the chosen file out, "" when cancelled.
+        std::function<QString(const QString &Titulo, const QString &Filtro, const QString &Propuesto)> Guardar;
+        std::function<QString(const QString &Titulo, const QString &Filtro, const QString &Propuesto)> Abrir;
+        // Opens the file with the desktop's program for its kind; false when none started.
+        std::function<bool(const QString &Fichero)> AbrirConAplicacion;
+    };
+    static TDialogosArchivo &DialogosArchivo();
+
 private:
     struct TFilaUsuario;
     using TFilas = QList<QVariantList>;

@@ -1,0 +1,12 @@
+// The desktop side of the data module's document services: its save and open
+// dialogs for exported and imported files, and the opening of a written file
+// with the desktop's program for it. RegistrarGanchosPrograma installs them.
+#pragma once
+
+#include <QString>
+
+namespace qvn {
+
+void RegistrarDialogosDocumentos();
+
+} // namespace qvn
