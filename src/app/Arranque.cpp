@@ -14,6 +14,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
+#include <masters/RegistroMaestros.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
 #include <platform/sql/SqlEngine.h>
@@ -174,6 +175,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarGanchosPrograma();
     RegistrarDialogosListas();
     RegistrarInformesPersonalizados();
+    RegistrarFormsMaestros();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);

@@ -14,10 +14,12 @@
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/Genemens.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/RegistroReferenciado.h>
+#include <genew/maestros/FormMaestro.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>
@@ -32,7 +34,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -268,8 +273,7 @@ TEST_F(ArranquePrograma, TheHooksOfBuiltUnitsAreRegisteredAndALookupListsEveryRo
     serie->Close();
     for (int i = 0; i < 120; ++i)
         EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (") +
-                             Entrecomillar(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'))) +
-                             QStringLiteral(", 'Serie')"));
+                             QString::number(1000 + i) + QStringLiteral(", 'Serie')"));
     auto *fuente = new TDataSource(&form);
     fuente->SetDataSet(serie);
     QWidget padre;
@@ -303,3 +307,60 @@ TEST_F(ArranquePrograma, SalirEndsTheRunAfterTheCloseQueries)
 }
 
 } // namespace
+
+// A new installation, as a user meets it: the currencies typed with the
+// standard keys are there when the window opens again, after a second start
+// and for the database's own tool.
+TEST_F(ArranquePrograma, CurrenciesTypedOnAFreshInstallationStayAfterASecondStart)
+{
+    auto abrir = [](qvn::TfPEDIMENU *principal) {
+        dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Monedas1")))->Click();
+        return dynamic_cast<TFormMaestro *>(principal->Instancia(QStringLiteral("fFACTMONE")));
+    };
+    auto filas = [](TFormMaestro *monedas) {
+        QStringList leidas;
+        for (monedas->Table1->First(); !monedas->Table1->Eof(); monedas->Table1->Next())
+            leidas << monedas->Table1->FieldByName(QStringLiteral("Codigo"))->AsString() + QLatin1Char(' ') +
+                          monedas->Table1->FieldByName(QStringLiteral("Abreviatura"))->AsString();
+        return leidas;
+    };
+    const QStringList esperadas{QStringLiteral("1 EUR"), QStringLiteral("2 USD")};
+    for (int inicio = 1; inicio <= 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        qvn::TfPEDIMENU *principal = Arrancar(Administrador());
+        ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+        TFormMaestro *monedas = abrir(principal);
+        ASSERT_NE(monedas, nullptr);
+        EXPECT_EQ(monedas->Caption(), QStringLiteral("Maestro de Monedas"));
+        if (inicio == 1) {
+            QTableView *vista = monedas->DBGrid1->View();
+            Word tecla = vk::VK_F5;
+            monedas->OnKeyDown()(monedas, tecla, {});
+            for (const char *abreviatura : {"EUR", "USD"}) {
+                QTest::keyClick(vista, Qt::Key_Tab);
+                QTest::keyClick(vista, Qt::Key_Tab);
+                const QString texto = QString::fromUtf8(abreviatura);
+                QTest::keyClick(vista, texto.at(0).toLatin1());
+                QWidget *editor = vista->indexWidget(vista->currentIndex());
+                ASSERT_NE(editor, nullptr);
+                QTest::keyClicks(editor, texto.mid(1));
+                QTest::keyClick(editor, Qt::Key_Tab);
+                monedas->pbConforme->Click();
+            }
+            tecla = vk::VK_ESCAPE;
+            monedas->OnKeyDown()(monedas, tecla, {});
+            monedas->Item(QStringLiteral("Cerrar1"))->Click();
+            Application().ProcessMessages();
+            monedas = abrir(principal);
+            ASSERT_NE(monedas, nullptr);
+        }
+        EXPECT_EQ(filas(monedas), esperadas);
+        EXPECT_EQ(mostrados, QStringList());
+    }
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {carpeta.File(QStringLiteral("qvnmodelo1.db")),
+                                             QStringLiteral("SELECT Codigo || ' ' || Abreviatura FROM MONEDA "
+                                                            "ORDER BY Codigo")});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')), esperadas);
+}

@@ -200,6 +200,8 @@ void TQVNDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
         break;
     }
     case vk::VK_DOWN:
+        if (tabla->State() == TDataSetState::dsInsert && !tabla->Modified())
+            break;
         tabla->Next();
         if (tabla->Eof())
             TDBGrid::WMKeyDown(Key, Shift);
@@ -252,6 +254,14 @@ void TQVNDBGrid::WMVScroll(TScrollCode Code, int Pos)
         break;
     }
     UpdateScrollBar();
+}
+
+void TQVNDBGrid::AppendRow()
+{
+    if (TQVNTable *tabla = Tabla())
+        tabla->Append();
+    else
+        TDBGrid::AppendRow();
 }
 
 void TQVNDBGrid::UpdateScrollBar()

@@ -61,6 +61,8 @@ protected:
     void WMKeyDown(Word &Key, TShiftState Shift) override;
     void WMVScroll(TScrollCode Code, int Pos) override;
     void UpdateScrollBar() override;
+    // The new row goes after the table's last row, not the loaded block's.
+    void AppendRow() override;
 
 private:
     TQVNTable *Tabla() const;

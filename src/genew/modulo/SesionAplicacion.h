@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <array>
 
 namespace qvn {
@@ -42,6 +43,12 @@ struct TSesionAplicacion
     QString AbreviaturaMonedaBase;
     QString DescripcionMonedaBase;
     bool ModuloDatosActivo = false;
+
+    // Height of a window's frame (title bar and borders) that forms fitted to
+    // their controls add to their height.
+    int AlturaMarcoVentana = 35;
+    // Background of read-only detail grids: the tooltip yellow, as RGB.
+    quint32 ColorRejillaDetalle = 0xFFFFE1;
 };
 
 extern TSesionAplicacion SesionAplicacion;

@@ -163,6 +163,28 @@ void TApplication::InstallKeyHook()
         hook = new KeyHook();
         hook->setParent(qApp);
         qApp->installEventFilter(hook);
+        // OnExit and OnEnter follow the focus from control to control of one
+        // form (a message box or another window taking the focus is no exit);
+        // the parts of one control (a grid and its cell editor) are one control.
+        QObject::connect(qApp, &QApplication::focusChanged, hook, [](QWidget *Antes, QWidget *Ahora) {
+            if (!Antes || !Ahora || ParentForm(Antes) != ParentForm(Ahora) || !ParentForm(Ahora))
+                return;
+            TControl *sale = ControlOf(Antes);
+            TControl *entra = ControlOf(Ahora);
+            if (sale == entra)
+                return;
+            auto guarded = [](TControl *control, const TNotifyEvent &evento) {
+                try {
+                    evento(control);
+                } catch (...) {
+                    Application().HandleException(control, std::current_exception());
+                }
+            };
+            if (sale && sale->OnExit())
+                guarded(sale, sale->OnExit());
+            if (entra && entra->OnEnter())
+                guarded(entra, entra->OnEnter());
+        });
     }
 }
 

@@ -95,7 +95,7 @@ TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
     setEditable(true);
     link_.OnDataChange = [this] {
         showing_ = true;
-        setEditText(Field() ? Field()->Text() : QString());
+        ShowText(Field() ? Field()->Text() : QString());
         showing_ = false;
     };
     link_.OnUpdateData = [this] { Field()->SetText(currentText()); };
@@ -104,7 +104,7 @@ TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
             return;
         if (BeginChange()) {
             showing_ = true;
-            setEditText(value);
+            ShowText(value);
             showing_ = false;
         }
     });
@@ -113,11 +113,28 @@ TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
 void TDBComboBox::SetItems(const QStringList &Value)
 {
     showing_ = true;
-    const QString current = currentText();
+    const QString current = Field() ? Field()->Text() : currentText();
     clear();
     addItems(Value);
-    setEditText(current);
+    ShowText(current);
     showing_ = false;
+}
+
+void TDBComboBox::SetStyle(TComboBoxStyle Value)
+{
+    showing_ = true;
+    const QString current = Field() ? Field()->Text() : currentText();
+    setEditable(Value == TComboBoxStyle::csDropDown);
+    ShowText(current);
+    showing_ = false;
+}
+
+void TDBComboBox::ShowText(const QString &Value)
+{
+    if (isEditable())
+        setEditText(Value);
+    else
+        setCurrentIndex(findText(Value));
 }
 
 TDBLookupComboBox::TDBLookupComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)

@@ -83,17 +83,20 @@ private:
     QString valueUnchecked_ = QStringLiteral("False");
 };
 
+// csDropDown (the default) takes typed text; csDropDownList offers the list only.
 class TDBComboBox : public TDBControl<QComboBox>
 {
     QVN_PUBLISHED
 public:
     TDBComboBox(TComponent *AOwner, QWidget *AParent);
     void SetItems(const QStringList &Value);
+    void SetStyle(TComboBoxStyle Value);
     QString Text() const { return currentText(); }
     int ItemHeight() const { return ComboItemHeight(this); }
     void SetItemHeight(int Value) { SetComboItemHeight(this, Value); }
 
 private:
+    void ShowText(const QString &Value);
     bool showing_ = false;
 };
 

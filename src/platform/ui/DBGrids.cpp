@@ -1,16 +1,22 @@
 #include "DBGrids.h"
 
+#include "Application.h"
+
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
 #include <algorithm>
+#include <platform/base/Exception.h>
 
 namespace qvn {
 
@@ -30,6 +36,25 @@ Qt::Alignment QtAlignment(TAlignment alignment)
 }
 
 constexpr int DefaultColumnWidth = 64;
+
+// The grid's lines are the loaded rows plus, while a row is being inserted,
+// a line of its own at the dataset's insert position (an empty table shows it too).
+int Lineas(const TDataSet *ds)
+{
+    return !ds || !ds->Active() ? 0 : ds->RecordCount() + (ds->InsertIndex() >= 0 ? 1 : 0);
+}
+
+int LineaActual(const TDataSet *ds)
+{
+    return ds->InsertIndex() >= 0 ? ds->InsertIndex() : ds->ViewIndex();
+}
+
+// The loaded row a line other than the current one shows.
+int RegistroDeLinea(const TDataSet *ds, int Linea)
+{
+    const int insercion = ds->InsertIndex();
+    return insercion >= 0 && Linea > insercion ? Linea - 1 : Linea;
+}
 
 } // namespace
 
@@ -61,7 +86,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override
     {
         TDataSet *ds = grid_.DataSet();
-        return parent.isValid() || !ds || !ds->Active() ? 0 : ds->RecordCount();
+        return parent.isValid() ? 0 : Lineas(ds);
     }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(shown_.size()); }
     QVariant data(const QModelIndex &index, int role) const override
@@ -71,18 +96,35 @@ public:
         const TColumn *columna = shown_[size_t(index.column())];
         if (role == Qt::TextAlignmentRole)
             return int(QtAlignment(columna->Alignment()));
-        if (role != Qt::DisplayRole)
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         TField *campo = columna->Field();
         TDataSet *ds = grid_.DataSet();
-        if (!campo || !ds || index.row() >= ds->RecordCount())
+        if (!campo || !ds || index.row() >= Lineas(ds))
             return {};
+        if (role == Qt::EditRole)
+            return index.row() == LineaActual(ds) ? (campo->Lookup() ? campo->DisplayText() : campo->Text())
+                                                  : QVariant();
         // The current row may be in edit, so it is read through the fields themselves.
-        if (index.row() == ds->ViewIndex())
+        if (index.row() == LineaActual(ds))
             return campo->DisplayText();
         QString texto;
-        ds->ReadRecordAt(index.row(), [&] { texto = campo->DisplayText(); });
+        ds->ReadRecordAt(RegistroDeLinea(ds, index.row()), [&] { texto = campo->DisplayText(); });
         return texto;
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        if (index.isValid() && grid_.CanEditColumn(ShownColumn(index.column())))
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        TDataSet *ds = grid_.DataSet();
+        if (role != Qt::EditRole || !index.isValid() || !ds || index.row() != LineaActual(ds))
+            return false;
+        return grid_.SetCellText(ShownColumn(index.column()), value.toString());
     }
     TColumn *ShownColumn(int index) const
     {
@@ -113,14 +155,90 @@ private:
     std::vector<TColumn *> shown_;
 };
 
+// The in-place editors: a drop-down for pick lists (typed text allowed) and
+// lookups (list only), a line edit as long as the field otherwise.
+class TDBGrid::TGridDelegate : public QStyledItemDelegate
+{
+public:
+    TGridDelegate(TDBGrid &grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        TColumn *columna = grid_.model_->ShownColumn(index.column());
+        TField *campo = columna ? columna->Field() : nullptr;
+        if (campo && campo->Lookup() && campo->LookupDataSet()) {
+            auto *lista = new QComboBox(parent);
+            TDataSet *origen = campo->LookupDataSet();
+            TField *resultado = origen->Active() ? origen->FindField(campo->LookupResultField()) : nullptr;
+            for (int fila = 0; resultado && fila < origen->RecordCount(); ++fila)
+                origen->ReadRecordAt(fila, [&] { lista->addItem(resultado->DisplayText()); });
+            return lista;
+        }
+        if (columna && !columna->PickList().isEmpty()) {
+            auto *lista = new QComboBox(parent);
+            lista->setEditable(true);
+            lista->addItems(columna->PickList());
+            return lista;
+        }
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *linea = qobject_cast<QLineEdit *>(editor); linea && campo && campo->IsText() && campo->Size() > 0)
+            linea->setMaxLength(campo->Size());
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *lista = qobject_cast<QComboBox *>(editor)) {
+            const QString texto = index.data(Qt::EditRole).toString();
+            if (lista->isEditable())
+                lista->setCurrentText(texto);
+            else
+                lista->setCurrentIndex(lista->findText(texto));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString nuevo = qobject_cast<QComboBox *>(editor) ? qobject_cast<QComboBox *>(editor)->currentText()
+                                                                : editor->property("text").toString();
+        // An editor left as it was opened changes nothing (and marks nothing modified).
+        if (nuevo != index.data(Qt::EditRole).toString())
+            model->setData(index, nuevo, Qt::EditRole);
+    }
+
+private:
+    TDBGrid &grid_;
+};
+
 // The view hands its keys and menu requests to the grid, and a clicked cell moves the dataset.
 class TDBGrid::TGridView : public QTableView
 {
 public:
     TGridView(TDBGrid &grid) : QTableView(&grid), grid_(grid) {}
+    using QTableView::edit;
+    bool Editando() const { return state() == EditingState; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override { grid_.keyPressEvent(event); }
+    // Typing into an editable cell opens its editor with the key; other keys go to the grid.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool escritura = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (escritura && state() != EditingState && (model()->flags(currentIndex()) & Qt::ItemIsEditable)) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+        grid_.keyPressEvent(event);
+    }
+    // An editor opens only once the dataset agreed to edit the row.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        if (trigger != AllEditTriggers && trigger != AnyKeyPressed && trigger != DoubleClicked)
+            return QTableView::edit(index, trigger, event);
+        if (!(model()->flags(index) & Qt::ItemIsEditable) || !grid_.BeginEdit())
+            return false;
+        return QTableView::edit(index, trigger, event);
+    }
     void contextMenuEvent(QContextMenuEvent *event) override { grid_.contextMenuEvent(event); }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
@@ -141,7 +259,28 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
     {
         QTableView::currentChanged(current, previous);
-        grid_.CellChosen(current);
+        const bool otraColumna = previous.isValid() && current.isValid() && previous.column() != current.column();
+        if (otraColumna && !grid_.syncing_) {
+            // OnColExit sees the column being left as the selected one.
+            grid_.columnaSaliente_ = previous.column();
+            const bool sale = grid_.ColExit();
+            grid_.columnaSaliente_ = -1;
+            TDataSet *ds = grid_.DataSet();
+            const int fila = ds && ds->Active() ? std::max(LineaActual(ds), 0) : 0;
+            // Refused, or the handler changed the rows: the cell follows the dataset.
+            if (!sale || currentIndex() != current) {
+                grid_.syncing_ = true;
+                setCurrentIndex(model()->index(fila, sale ? current.column() : previous.column()));
+                grid_.syncing_ = false;
+                if (!sale)
+                    return;
+            }
+        }
+        if (currentIndex().isValid())
+            grid_.columnaActual_ = currentIndex().column();
+        grid_.CellChosen(currentIndex());
+        if (otraColumna && !grid_.syncing_ && grid_.OnColEnter())
+            grid_.OnColEnter()(&grid_);
     }
 
 private:
@@ -323,7 +462,8 @@ TDBGrid::TDBGrid(TComponent *AOwner, QWidget *AParent)
     QObject::connect(model_, &QAbstractItemModel::modelReset, [this] { selectedRows_.clear(); });
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    view_->setItemDelegate(new TGridDelegate(*this));
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -391,7 +531,7 @@ void TDBGrid::Notification(TComponent *AComponent, TOperation Operation)
 
 TColumn *TDBGrid::SelectedColumn() const
 {
-    return model_->ShownColumn(std::max(view_->currentIndex().column(), 0));
+    return model_->ShownColumn(columnaSaliente_ >= 0 ? columnaSaliente_ : std::max(view_->currentIndex().column(), 0));
 }
 
 int TDBGrid::SelectedIndex() const
@@ -412,8 +552,13 @@ void TDBGrid::SetSelectedIndex(int Value)
         return;
     const int mostrada = model_->ShownIndex(columns_.Items(Value));
     TDataSet *ds = DataSet();
-    if (mostrada >= 0 && ds && ds->Active() && model_->rowCount() > 0)
-        view_->setCurrentIndex(model_->index(std::max(ds->ViewIndex(), 0), mostrada));
+    // A column chosen by code is no column the user left.
+    if (mostrada >= 0 && ds && ds->Active() && model_->rowCount() > 0) {
+        const bool antes = syncing_;
+        syncing_ = true;
+        view_->setCurrentIndex(model_->index(std::max(LineaActual(ds), 0), mostrada));
+        syncing_ = antes;
+    }
 }
 
 void TDBGrid::SelectRow(int Row, bool Selected)
@@ -515,6 +660,9 @@ void TDBGrid::ColumnsChanged()
             TField *campo = shown[i]->Field();
             ancho =
                 campo ? std::max(campo->DisplayWidth(), 4) * fontMetrics().averageCharWidth() + 8 : DefaultColumnWidth;
+            // The title is never cut by a narrow field.
+            const QString titulo = model_->headerData(int(i), Qt::Horizontal, Qt::DisplayRole).toString();
+            ancho = std::max(ancho, view_->horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 12);
         }
         view_->setColumnWidth(int(i), ancho);
     }
@@ -537,9 +685,9 @@ void TDBGrid::CursorMoved()
 {
     TDataSet *ds = DataSet();
     if (ds && ds->Active())
-        model_->RowChanged(ds->ViewIndex());
+        model_->RowChanged(LineaActual(ds));
     // The current row keeps its line unless it left the screen.
-    const int actual = ds && ds->Active() ? ds->ViewIndex() : 0;
+    const int actual = ds && ds->Active() ? LineaActual(ds) : 0;
     const int visibles = std::max(VisibleRowCount(), 1);
     if (actual < topRow_)
         line_ = 0;
@@ -555,7 +703,7 @@ void TDBGrid::ShowCursor()
 {
     TDataSet *ds = DataSet();
     const int filas = model_->rowCount();
-    const int actual = ds && ds->Active() ? std::clamp(ds->ViewIndex(), 0, std::max(filas - 1, 0)) : 0;
+    const int actual = ds && ds->Active() ? std::clamp(LineaActual(ds), 0, std::max(filas - 1, 0)) : 0;
     const int visibles = std::max(VisibleRowCount(), 1);
     line_ = std::clamp(line_, 0, visibles - 1);
     topRow_ = std::clamp(actual - line_, 0, std::max(filas - visibles, 0));
@@ -565,7 +713,8 @@ void TDBGrid::ShowCursor()
     syncing_ = true;
     view_->verticalScrollBar()->setValue(topRow_);
     if (filas > 0) {
-        const int columna = std::max(view_->currentIndex().column(), 0);
+        // A reset of the rows (post, cancel, refresh) keeps the column the user was in.
+        const int columna = view_->currentIndex().isValid() ? view_->currentIndex().column() : columnaActual_;
         view_->setCurrentIndex(model_->index(actual, std::min(columna, std::max(model_->columnCount() - 1, 0))));
     }
     syncing_ = false;
@@ -589,7 +738,100 @@ void TDBGrid::CellChosen(const QModelIndex &current)
     TDataSet *ds = DataSet();
     if (syncing_ || !current.isValid() || !ds || !ds->Active())
         return;
-    MoveBy(current.row() - ds->ViewIndex());
+    MoveBy(current.row() - LineaActual(ds));
+}
+
+bool TDBGrid::CanEditColumn(const TColumn *Column) const
+{
+    TDataSet *ds = DataSet();
+    TField *campo = Column ? Column->Field() : nullptr;
+    if (!(options_ & dgEditing) || readOnly_ || !campo || !ds || !ds->Active() || !ds->CanModify())
+        return false;
+    if (campo->Lookup())
+        return campo->LookupDataSet() != nullptr;
+    return !campo->ReadOnly() && !campo->Calculated();
+}
+
+bool TDBGrid::EditorMode() const
+{
+    return view_->Editando();
+}
+
+bool TDBGrid::BeginEdit()
+{
+    TDataSet *ds = DataSet();
+    if (!ds)
+        return false;
+    if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert)
+        return true;
+    if (!DataSource() || !DataSource()->AutoEdit())
+        return false;
+    try {
+        ds->Edit();
+    } catch (const EAbort &) {
+        return false;
+    } catch (...) {
+        Application().HandleException(this, std::current_exception());
+        return false;
+    }
+    return ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert;
+}
+
+bool TDBGrid::ShowEditor()
+{
+    const QModelIndex actual = view_->currentIndex();
+    if (!actual.isValid() || !(model_->flags(actual) & Qt::ItemIsEditable) || !BeginEdit())
+        return false;
+    view_->edit(actual);
+    return EditorMode();
+}
+
+bool TDBGrid::SetCellText(TColumn *Column, const QString &Text)
+{
+    TField *campo = Column ? Column->Field() : nullptr;
+    if (!CanEditColumn(Column) || !BeginEdit())
+        return false;
+    try {
+        if (campo->Lookup()) {
+            const QVariant clave =
+                campo->LookupDataSet()->Lookup(campo->LookupResultField(), Text, campo->LookupKeyFields());
+            DataSet()->FieldByName(campo->KeyFields())->SetValue(clave);
+        } else {
+            campo->SetText(Text);
+        }
+    } catch (const EAbort &) {
+        return false;
+    } catch (...) {
+        Application().HandleException(this, std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+bool TDBGrid::ColExit()
+{
+    if (!OnColExit())
+        return true;
+    try {
+        OnColExit()(this);
+    } catch (const EAbort &) {
+        return false;
+    } catch (...) {
+        Application().HandleException(this, std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+bool TDBGrid::CanAppend() const
+{
+    TDataSet *ds = DataSet();
+    return (options_ & dgEditing) && !readOnly_ && ds && ds->CanModify() && DataSource() && DataSource()->AutoEdit();
+}
+
+void TDBGrid::AppendRow()
+{
+    DataSet()->Append();
 }
 
 void TDBGrid::MoveBy(int Distance)
@@ -632,7 +874,11 @@ void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
         MoveBy(-1);
         break;
     case vk::VK_DOWN:
+        if (ds->State() == TDataSetState::dsInsert && !ds->Modified())
+            break;
         MoveBy(1);
+        if (ds->Eof() && CanAppend())
+            AppendRow();
         break;
     case vk::VK_PRIOR:
         MoveBy(-VisibleRowCount());
@@ -644,13 +890,13 @@ void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
         if (ctrl)
             ds->First();
         else
-            view_->setCurrentIndex(model_->index(ds->ViewIndex(), 0));
+            view_->setCurrentIndex(model_->index(LineaActual(ds), 0));
         break;
     case vk::VK_END:
         if (ctrl)
             ds->Last();
         else
-            view_->setCurrentIndex(model_->index(ds->ViewIndex(), model_->columnCount() - 1));
+            view_->setCurrentIndex(model_->index(LineaActual(ds), model_->columnCount() - 1));
         break;
     case vk::VK_TAB:
     case vk::VK_LEFT:
@@ -658,7 +904,7 @@ void TDBGrid::WMKeyDown(Word &Key, TShiftState Shift)
         const bool atras = Key == vk::VK_LEFT || (Key == vk::VK_TAB && (Shift & ssShift));
         const int paso = atras ? -1 : 1;
         const int columna = std::clamp(view_->currentIndex().column() + paso, 0, model_->columnCount() - 1);
-        view_->setCurrentIndex(model_->index(ds->ViewIndex(), columna));
+        view_->setCurrentIndex(model_->index(LineaActual(ds), columna));
         break;
     }
     default:

@@ -6,6 +6,16 @@
 // stands among the loaded rows. Key-down and scroll messages reach the
 // virtual WMKeyDown and WMVScroll first, so that a derived grid can take them
 // over and call these for the platform's own handling.
+//
+// With dgEditing (and the grid, field and dataset writable) a cell is edited
+// in place: typing or a double click starts it, putting the dataset in edit
+// through the data source's AutoEdit (BeforeEdit may refuse it); the text is
+// written into the field when the cell is left. A column with a pick list
+// edits in a drop-down that also takes typed text; a lookup field edits in a
+// drop-down list of its lookup dataset's values and writes the chosen row's
+// key. Leaving a column fires OnColExit, which keeps the cell where it was by
+// raising EAbort. Down on the last row appends a row (not while a new row is
+// still untouched).
 #pragma once
 
 #include "Menus.h"
@@ -183,6 +193,8 @@ public:
     void SelectRow(int Row, bool Selected);
 
     QVN_EVENT(TNotifyEvent, OnDblClick)
+    QVN_EVENT(TNotifyEvent, OnColExit)
+    QVN_EVENT(TNotifyEvent, OnColEnter)
     QVN_EVENT(TDBGridClickEvent, OnTitleClick)
     QVN_EVENT(TMovedEvent, OnColumnMoved)
 
@@ -206,6 +218,14 @@ public:
     void KeyDownMessage(Word Key, TShiftState Shift);
     void VScrollMessage(TScrollCode Code, int Pos);
 
+    // In-place editing of the current cell: whether it can be edited, its
+    // editor opened (false when the dataset refused to edit), and a text
+    // written into the current row's cell as the editor writes it.
+    bool CanEditColumn(const TColumn *Column) const;
+    bool EditorMode() const;
+    bool ShowEditor();
+    bool SetCellText(TColumn *Column, const QString &Text);
+
 protected:
     // The platform's handling of a key-down: moves through the dataset.
     virtual void WMKeyDown(Word &Key, TShiftState Shift);
@@ -213,6 +233,8 @@ protected:
     virtual void WMVScroll(TScrollCode Code, int Pos);
     // The rows or the cursor changed: keeps the current row on screen and the thumb in place.
     virtual void UpdateScrollBar();
+    // Down on the last row: a new row at the end.
+    virtual void AppendRow();
 
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -225,6 +247,7 @@ private:
     friend class TDBGridColumns;
     class TGridModel;
     class TGridView;
+    class TGridDelegate;
     class TGridDataLink : public TDataLink
     {
     public:
@@ -250,6 +273,10 @@ private:
     void ShowCursor();
     void ScrollBarAction(int action);
     void CellChosen(const QModelIndex &current);
+    bool CanAppend() const;
+    bool BeginEdit();
+    // OnColExit; false when it refused to let the column go.
+    bool ColExit();
     void MoveBy(int Distance);
 
     TGridDataLink link_;
@@ -263,6 +290,8 @@ private:
     int topRow_ = 0;
     int line_ = 0; // the current row's line on screen
     bool syncing_ = false;
+    int columnaSaliente_ = -1; // the column being left while OnColExit runs
+    int columnaActual_ = 0;    // the current cell's column, kept across resets of the rows
     QList<int> selectedRows_;
 };
 

@@ -109,13 +109,13 @@ TEST_F(ServicioSQL, FailuresReturnTheErrorTextAndShowItUnlessSilent)
 
 TEST_F(ServicioSQL, AMissingTableOfTheStructureFileIsCreatedAndTheStatementRunAgain)
 {
-    EXPECT_TRUE(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo) VALUES ('A')"), QString(),
+    EXPECT_TRUE(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo) VALUES (7)"), QString(),
                                      QStringLiteral("Silenciosa,No Crear Tabla"))
                     .startsWith(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
     EXPECT_FALSE(ExisteTabla(QStringLiteral("SERIE")));
-    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo) VALUES ('A')")), QString());
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("INSERT INTO SERIE (Codigo) VALUES (7)")), QString());
     EXPECT_TRUE(ExisteTabla(QStringLiteral("SERIE")));
-    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM SERIE")), QStringLiteral("A"));
+    EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM SERIE")), QStringLiteral("7"));
     // A general table goes to the general database, where its statement names it.
     EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM IDIOMA"), QStringLiteral("DatabaseGeneral")),
               QStringLiteral("0"));
@@ -229,7 +229,7 @@ TEST_F(ServicioSQL, TheFieldsOfAStructureFileTableIncludeItsUserFields)
     EXPECT_EQ(campos.last(), QStringLiteral("Zona"));
     EXPECT_EQ(
         GetCamposTablaFromArchivoCfg(QStringLiteral("MONEDA"), QStringLiteral("IncluirTipo")).section(u'\r', 0, 0),
-        QStringLiteral("Codigo/ftInteger"));
+        QStringLiteral("Codigo/ftSmallint"));
     EXPECT_EQ(GetCamposTablaFromArchivoCfg(QStringLiteral("NOEXISTE")), QString());
 }
 

@@ -177,6 +177,7 @@ TEST_F(GridTest, CtrlEndReadsOnlyTheLastBlockAndDownOnTheLastRowProbesForEof)
     EXPECT_EQ(Actual(), Codigo(3000));
     const int filas = tabla->RecordCount();
     tabla->ADOQueryAux().SetSQL({});
+    grid->SetReadOnly(true); // a grid that edits appends a new row here instead
     Tecla(Qt::Key_Down);
     EXPECT_EQ(Actual(), Codigo(3000));
     EXPECT_TRUE(tabla->Eof());

@@ -1,7 +1,7 @@
 // What the main window's start and end reach outside itself: diagnostics,
 // internal messaging, sibling programs, the assistant's warm-up and the
 // administrator's hidden controls.
-#include "MenuFixture.h"
+#include <support/ventanas/MenuFixture.h>
 
 #include <genew/forms/PlantillasControles.h>
 #include <genew/menu/ArranqueMenu.h>

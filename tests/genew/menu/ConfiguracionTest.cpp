@@ -93,7 +93,7 @@ public:
     explicit TfSERIES(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fSERIES"))
     {
         SetCaption(QStringLiteral("Series"));
-        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("SERIE"); });
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("SERIEX"); });
         SetOnCreate([this](TComponent *) { AbrirTablasForm(this); });
         SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
     }
@@ -148,11 +148,13 @@ protected:
     // A company table keyed by text (an integer key has no index of its own in the engine's catalogue).
     TfPRUEBA *FormSeries()
     {
-        EXPECT_TRUE(ExistenciaTablasOK({QStringLiteral("SERIE")}));
+        Empresa(QStringLiteral("CREATE TABLE SERIEX (Codigo VARCHAR(10) NOT NULL, Descripcion VARCHAR(60) NULL, "
+                               "NumeroDigitos SMALLINT NULL, Funcion VARCHAR(30) NULL, ModalidadIVA VARCHAR(30) NULL, "
+                               "CONSTRAINT SERIEX_Clave1 PRIMARY KEY (Codigo))"));
         for (const char *codigo : {"A", "B", "C"})
-            Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion) VALUES (?, 'S')"),
+            Empresa(QStringLiteral("INSERT INTO SERIEX (Codigo, Descripcion) VALUES (?, 'S')"),
                     {QString::fromUtf8(codigo)});
-        Crear()->Table1->SetTableName(QStringLiteral("SERIE"));
+        Crear()->Table1->SetTableName(QStringLiteral("SERIEX"));
         return form;
     }
     void Monedas()
@@ -268,8 +270,9 @@ TEST_F(Configuracion, TheUsersHiddenGridColumnsStayHiddenOnceTheTablesOpen)
         QStringLiteral("U1"), QStringLiteral("ControlesNoVisibles"),
         QStringLiteral("fPRUEBA.DBGrid1.Table1Descripcion,fPRUEBA.DBGrid2.Table1Codigo,fOTRO.DBGrid1.Table1Codigo,"));
     ASSERT_TRUE(AbrirTablasForm(Crear()));
-    EXPECT_EQ(Visibles(form->DBGrid1), (QStringList{"Codigo", "Abreviatura", "Decimales", "Cambio"}));
-    EXPECT_EQ(form->DBGrid1->View()->model()->columnCount(), 4);
+    EXPECT_EQ(Visibles(form->DBGrid1), (QStringList{"Codigo", "Abreviatura", "Cambio", "Redondeo", "Decimales",
+                                                    "AbreviaturaInternacional"}));
+    EXPECT_EQ(form->DBGrid1->View()->model()->columnCount(), 6);
     EXPECT_EQ(Visibles(form->DBGrid2), QStringList{"Descripcion"});
     form->Free();
 }
@@ -289,7 +292,7 @@ TEST_F(Configuracion, OpeningTheTablesWidensTheLastGridColumnToFillTheGrid)
     };
     EXPECT_EQ(ancho(), form->DBGrid1->View()->viewport()->width());
     const int scroll = form->DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    TColumn *ultima = form->DBGrid1->Columns().Items(4);
+    TColumn *ultima = form->DBGrid1->Columns().Items(form->DBGrid1->Columns().Count() - 1);
     ultima->SetWidth(ultima->Width() - 100);
     AjustarColumnasGrid(form->DBGrid1, QStringLiteral("AjustarScrollBar"));
     EXPECT_EQ(ancho(), form->DBGrid1->View()->viewport()->width() - scroll);
@@ -391,14 +394,14 @@ TEST_F(Configuracion, APrintedDocumentIsKeptOrConfirmedAsThePrintControlSays)
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ControlImpresionGeneral) VALUES (1, ?)"),
             {QStringLiteral("Por Impreso (Advertencia)")});
     Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, ControlImpresion, TablaControlImpresion) "
-                           "VALUES ('FAC', 'Por Defecto', 'SERIE')"));
+                           "VALUES ('FAC', 'Por Defecto', 'SERIEX')"));
     Empresa(QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, Hora) "
-                           "VALUES (1, 'FAC', 'SERIE', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
+                           "VALUES (1, 'FAC', 'SERIEX', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
     QStringList asociados;
     GanchosFormularios()[QStringLiteral("EliminarRegistrosAsociados")] = [&asociados](TForm *, TComponent *t) {
         asociados << t->Name();
     };
-    EXPECT_EQ(GetControlImpresionEfectivo(QStringLiteral("SERIE")), QStringLiteral("Advertencia"));
+    EXPECT_EQ(GetControlImpresionEfectivo(QStringLiteral("SERIEX")), QStringLiteral("Advertencia"));
     ASSERT_TRUE(AbrirTablasForm(FormSeries()));
     form->Table1->First();
     mensajes.Respuestas = {QStringLiteral("NO")};
@@ -444,15 +447,15 @@ TEST_F(Configuracion, ARefusedOrFailedDeletionKeepsTheAttachedRows)
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ControlImpresionGeneral) VALUES (1, ?)"),
             {QStringLiteral("Por Impreso (Bloqueo)")});
     Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, ControlImpresion, TablaControlImpresion) "
-                           "VALUES ('FAC', 'Por Defecto', 'SERIE')"));
+                           "VALUES ('FAC', 'Por Defecto', 'SERIEX')"));
     Empresa(QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, ClaveRegistro, Fecha, Hora) "
-                           "VALUES (1, 'FAC', 'SERIE', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
+                           "VALUES (1, 'FAC', 'SERIEX', 'A', '2026-01-01', '1899-12-30 10:00:00')"));
     for (const char *codigo : {"A", "B", "C"}) {
-        Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto) VALUES ('SERIE', ?, "
+        Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto) VALUES ('SERIEX', ?, "
                                "'X')"),
                 {QString::fromUtf8(codigo)});
         Empresa(QStringLiteral("INSERT INTO EXTRADATA (FKeyNombreTabla, FKeyClaveRegistro, NombreDato) VALUES "
-                               "('SERIE', ?, 'X')"),
+                               "('SERIEX', ?, 'X')"),
                 {QString::fromUtf8(codigo)});
     }
     auto adjuntas = [this](const char *codigo) {
@@ -480,7 +483,7 @@ TEST_F(Configuracion, ARefusedOrFailedDeletionKeepsTheAttachedRows)
     ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("B")}));
     form->Table1->Delete();
     EXPECT_EQ(adjuntas("B"), 0);
-    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIE WHERE Codigo = 'B'")).toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIEX WHERE Codigo = 'B'")).toInt(), 0);
     // Attached rows that cannot go keep the row and all its attached rows
     // (contacts that cannot be deleted: a view stands where the table was).
     Empresa(QStringLiteral("DROP TABLE CONTACTO"));
@@ -489,10 +492,10 @@ TEST_F(Configuracion, ARefusedOrFailedDeletionKeepsTheAttachedRows)
     ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("C")}));
     EXPECT_THROW(form->Table1->Delete(), EAbort);
     EXPECT_EQ(adjuntas("C"), 1);
-    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIE WHERE Codigo = 'C'")).toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM SERIEX WHERE Codigo = 'C'")).toInt(), 1);
     ASSERT_EQ(mensajes.Textos(QStringLiteral("A")).size(), 1);
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))[0].startsWith(
-        QStringLiteral("El registro de Contactos asociado a la tabla SERIE con clave C no ha sido eliminado.")));
+        QStringLiteral("El registro de Contactos asociado a la tabla SERIEX con clave C no ha sido eliminado.")));
     form->Free();
 }
 
@@ -502,7 +505,7 @@ TEST_F(Configuracion, AfterASaveTheUserFieldsAndTheResponsibilityAreAskedWhenDue
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAGENE")}));
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RESPDOC")}));
     Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, SolicitarCamposUsuario) VALUES (1, 'SI')"));
-    Empresa(QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('SERIE', 'B|')"));
+    Empresa(QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla) VALUES ('SERIEX', 'B|')"));
     ParametrosAplicacion.ResponsabilidadDocumentalActivada = true;
     QStringList vistos;
     for (const char *gancho : {"VisualizarCamposUsuarioRegistro", "VisualizarResponsabilidadDocumental"})
@@ -546,9 +549,9 @@ TEST_F(Configuracion, CtrlQOpensTheFormOfTheReferencedRecordOnIt)
     ASSERT_TRUE(AbrirTablasForm(FormSeries()));
     RegistrarClaseForm(QStringLiteral("fSERIES"), ClaseForm<TfSERIES>());
     MapaClavesForaneasFormularios() = CargarClavesForaneas(
-        {QStringLiteral("SERIE.Codigo|SERIE|TfSERIES"), QStringLiteral("SERIE.Descripcion|SERIE|NIL"),
-         QStringLiteral("*.Descripcion|SERIE|TfSERIES"), QStringLiteral("SERIE.Funcion|SERIE|TfSERIES"),
-         QStringLiteral("*.NumeroDigitos|SERIE|TfNOEXISTE")});
+        {QStringLiteral("SERIEX.Codigo|SERIEX|TfSERIES"), QStringLiteral("SERIEX.Descripcion|SERIEX|NIL"),
+         QStringLiteral("*.Descripcion|SERIEX|TfSERIES"), QStringLiteral("SERIEX.Funcion|SERIEX|TfSERIES"),
+         QStringLiteral("*.NumeroDigitos|SERIEX|TfNOEXISTE")});
     auto campo = [this](const char *nombre) { return form->Table1->FieldByName(QString::fromUtf8(nombre)); };
     ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("B")}));
     ASSERT_TRUE(IrARegistroReferenciado(campo("Codigo"), form));

@@ -1,6 +1,6 @@
 // The start-up of the main window, company activation and change, and the
 // menu's program items on a real data folder.
-#include "MenuFixture.h"
+#include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/ServicioSQL.h>

@@ -1,7 +1,9 @@
+#include <platform/base/Exception.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/TForm.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -209,3 +211,93 @@ TEST_F(GridForm, AHiddenFieldColumnStaysHiddenWhenTheColumnsAreRebuilt)
 }
 
 } // namespace
+
+TEST_F(GridForm, TypingEditsTheCellAndLeavingTheColumnWritesIt)
+{
+    QTableView *view = Grid->View();
+    Key(Qt::Key_Tab);
+    QTest::keyClicks(view, QStringLiteral("Z"));
+    EXPECT_EQ(Table1->State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(Grid->EditorMode());
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier); // back to the first column, same row
+    EXPECT_EQ(view->currentIndex().column(), 0);
+    EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("Z"));
+    Table1->Post();
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("Z"));
+
+    // A refusal to edit opens no editor.
+    Table1->SetBeforeEdit([](TDataSet *) { Abort(); });
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClicks(view, QStringLiteral("Y"));
+    EXPECT_EQ(Table1->State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(Grid->EditorMode());
+}
+
+TEST_F(GridForm, ARowBeingInsertedHasALineOfItsOwn)
+{
+    QTableView *view = Grid->View();
+    Table1->Next();
+    Table1->Insert();
+    EXPECT_EQ(view->model()->rowCount(), 101);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_EQ((QStringList{Shown(0, 1), Shown(1, 1), Shown(2, 1)}), (QStringList{"N1", "", "N2"}));
+    Table1->Cancel();
+    EXPECT_EQ(view->model()->rowCount(), 100);
+    EXPECT_EQ(Shown(1, 1), "N2");
+
+    // The first row of an empty table: the line is there and typing edits it.
+    while (!Table1->IsEmpty())
+        Table1->Delete();
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    Table1->Append();
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    ASSERT_TRUE(view->currentIndex().isValid());
+    QTest::keyClicks(view, QStringLiteral("7"));
+    EXPECT_TRUE(Grid->EditorMode());
+}
+
+TEST_F(GridForm, ColumnExitCanKeepTheCellAndSeesTheColumnLeft)
+{
+    QTableView *view = Grid->View();
+    QStringList dejadas;
+    bool rechazar = true;
+    Grid->SetOnColExit([&](TComponent *) {
+        dejadas << Grid->SelectedField()->FieldName();
+        if (rechazar)
+            Abort();
+    });
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(view->currentIndex().column(), 0);
+    rechazar = false;
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    Grid->SetSelectedIndex(0); // a column chosen by code is no exit
+    EXPECT_EQ(dejadas, (QStringList{"Codigo", "Codigo"}));
+}
+
+TEST_F(GridForm, DownOnTheLastRowAppendsOnceAndPickListsEditInADropDown)
+{
+    Table1->Last();
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Table1->State(), TDataSetState::dsInsert);
+    const int filas = Table1->RecordCount();
+    Key(Qt::Key_Down); // an untouched new row is not followed by another
+    EXPECT_EQ(Table1->RecordCount(), filas);
+    Table1->Cancel();
+
+    Grid->Columns().Add()->SetFieldName(QStringLiteral("Codigo"));
+    TColumn *lista = Grid->Columns().Add();
+    lista->SetFieldName(QStringLiteral("Nombre"));
+    lista->SetPickList({QStringLiteral("SI"), QStringLiteral("NO")});
+    Grid->SetSelectedIndex(1);
+    ASSERT_TRUE(Grid->ShowEditor());
+    auto *combo = qobject_cast<QComboBox *>(Grid->View()->indexWidget(Grid->View()->currentIndex()));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_TRUE(Grid->SetCellText(lista, QStringLiteral("NO")));
+    EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("NO"));
+}

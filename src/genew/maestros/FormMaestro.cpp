@@ -1,0 +1,938 @@
+#include "FormMaestro.h"
+
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/UtilidadesFormularios.h>
+#include <genew/listados/ListadosModulo.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <genew/search/Genefilt.h>
+#include <platform/base/Exception.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QStyle>
+
+namespace qvn {
+
+namespace {
+
+const QString TextoYaExiste = QStringLiteral("¡ Ya existe el registro !");
+const QString TextoRegistroYaExiste = QStringLiteral("¡ Este registro ya existe !");
+
+// A post refused because the key is taken (by the engine or the dataset layer).
+bool EsErrorClave(std::exception_ptr Error)
+{
+    try {
+        std::rethrow_exception(Error);
+    } catch (const sql::SqlError &e) {
+        return e.kind() == sql::SqlError::Kind::KeyViolation;
+    } catch (const std::exception &e) {
+        return QString::fromStdString(e.what()).contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive);
+    } catch (...) {
+    }
+    return false;
+}
+
+bool EsEntero(TFieldType Tipo)
+{
+    return Tipo == TFieldType::ftSmallint || Tipo == TFieldType::ftInteger || Tipo == TFieldType::ftWord ||
+           Tipo == TFieldType::ftAutoInc;
+}
+
+QPixmap Glifo(QStyle::StandardPixmap Icono)
+{
+    return QApplication::style()->standardIcon(Icono).pixmap(16, 16);
+}
+
+} // namespace
+
+TServiciosMaestro &ServiciosMaestro()
+{
+    static TServiciosMaestro servicios = [] {
+        TServiciosMaestro s;
+        s.BuscarDatoEnTabla = [](TQVNTable *Tabla, int Indice, const QString &Opciones) {
+            return !BuscarDatoEnTabla(Tabla, Indice, Opciones).isNull();
+        };
+        // The filter dialog is created at start-up with the search dialogs.
+        s.FiltrarRegistros = [](TDataSet *Tabla) {
+            if (fGENEFILT)
+                fGENEFILT->FiltrarRegistros(Tabla);
+        };
+        s.ListadoProgramableTabla = [](TQVNTable *Tabla) { ListadoProgramableTabla(Tabla); };
+        s.AgregarConDuplicacion = [](TQVNTable *Tabla, const QString &Posicion) {
+            if (ModuloDatos && !Posicion.isEmpty())
+                ModuloDatos->AgregarConDuplicacion(Tabla, Posicion);
+        };
+        return s;
+    }();
+    return servicios;
+}
+
+const TMetaClass &TFormMaestro::StaticMetaClass()
+{
+    static const TMetaClass meta = [] {
+        TMetaClass m(QStringLiteral("TFormMaestro"), &TForm::StaticMetaClass());
+        m.Method(QStringLiteral("FormCreate"), &TFormMaestro::FormCreate)
+            .Method(QStringLiteral("FormActivate"), &TFormMaestro::FormActivate)
+            .Method(QStringLiteral("pbPrimeroClick"), &TFormMaestro::pbPrimeroClick)
+            .Method(QStringLiteral("pbUltimoClick"), &TFormMaestro::pbUltimoClick)
+            .Method(QStringLiteral("pbAnteriorClick"), &TFormMaestro::pbAnteriorClick)
+            .Method(QStringLiteral("pbSiguienteClick"), &TFormMaestro::pbSiguienteClick)
+            .Method(QStringLiteral("AgregarClick"), &TFormMaestro::AgregarClick)
+            .Method(QStringLiteral("pbConformeClick"), &TFormMaestro::pbConformeClick)
+            .Method(QStringLiteral("GrabarDatos"), &TFormMaestro::GrabarDatos)
+            .Method(QStringLiteral("pbCancelarClick"), &TFormMaestro::pbCancelarClick)
+            .Method(QStringLiteral("CampoClaveExit"), &TFormMaestro::CampoClaveExit)
+            .Method(QStringLiteral("CampoClaveChange"), &TFormMaestro::CampoClaveChange)
+            .Method(QStringLiteral("Eliminar1Click"), &TFormMaestro::Eliminar1Click)
+            .Method(QStringLiteral("EliminacionMultiple1Click"), &TFormMaestro::EliminacionMultiple1Click)
+            .Method(QStringLiteral("Buscar1Click"), &TFormMaestro::Buscar1Click)
+            .Method(QStringLiteral("ListadoProgramable1Click"), &TFormMaestro::ListadoProgramable1Click)
+            .Method(QStringLiteral("FiltrarRegistros1Click"), &TFormMaestro::FiltrarRegistros1Click)
+            .Method(QStringLiteral("CopiarRegistrosaOtrasEmpresas1Click"),
+                    &TFormMaestro::CopiarRegistrosaOtrasEmpresas1Click)
+            .Method(QStringLiteral("DocumentacionElectronica1Click"), &TFormMaestro::DocumentacionElectronica1Click)
+            .Method(QStringLiteral("IralPaneldeControl1Click"), &TFormMaestro::IralPaneldeControl1Click)
+            .Method(QStringLiteral("pbRefrescarClick"), &TFormMaestro::pbRefrescarClick)
+            .Method(QStringLiteral("Salir1Click"), &TFormMaestro::Salir1Click)
+            .Method(QStringLiteral("Cerrar1Click"), &TFormMaestro::Cerrar1Click)
+            .Method(QStringLiteral("DataSource1StateChange"), &TFormMaestro::DataSource1StateChange)
+            .Method(QStringLiteral("DBGrid1DblClick"), &TFormMaestro::DBGrid1DblClick)
+            .Method(QStringLiteral("DBGrid1ColExit"), &TFormMaestro::DBGrid1ColExit)
+            .Method(QStringLiteral("BuscarDatosDBEdit"), &TFormMaestro::BuscarDatosDBEdit)
+            .Method(QStringLiteral("Table1AfterScroll"), &TFormMaestro::Table1AfterScroll)
+            .Method(QStringLiteral("Table1BeforeDelete"), &TFormMaestro::Table1BeforeDelete)
+            .Method(QStringLiteral("Examinar1Click"), &TFormMaestro::Examinar1Click)
+            .Method(QStringLiteral("BorrarlaImgen1Click"), &TFormMaestro::BorrarlaImgen1Click)
+            .Method(QStringLiteral("EditCIFExit"), &TFormMaestro::EditCIFExit);
+        return m;
+    }();
+    return meta;
+}
+
+TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaracionMaestro Declaracion)
+    : TForm(AOwner, Nombre), declaracion_(std::move(Declaracion))
+{
+    SetFormStyle(TFormStyle::fsMDIChild);
+    SetBorderStyle(TFormBorderStyle::bsSingle);
+    SetPosition(TPosition::poMainFormCenter);
+    SetKeyPreview(true);
+    SetCaption(declaracion_.Caption);
+    SetClientSize(declaracion_.Ancho, declaracion_.Alto);
+
+    MainMenu1 = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
+    CrearMenu();
+    // The lookup lists open before the table whose rows look into them.
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        if (!c.TablaLookup.isEmpty())
+            Add<TQVNTable>(QStringLiteral("Tabla") + c.Campo, [&c](TQVNTable &t) {
+                t.SetDatabaseName(QStringLiteral("QVNPDX"));
+                t.SetTableName(c.TablaLookup);
+            });
+    Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [this](TQVNTable &t) {
+        t.SetDatabaseName(QStringLiteral("QVNPDX"));
+        t.SetTableName(declaracion_.Tabla);
+    });
+    for (const auto &[campo, tipo, longitud] : declaracion_.Campos)
+        new TField(this, Table1, campo, tipo, longitud);
+    CrearLookups();
+    DataSource1 = Add<TQVNDataSource>(QStringLiteral("DataSource1"), [this](TQVNDataSource &d) {
+        d.SetDataSet(Table1);
+        d.SetOnStateChange([this](TComponent *Sender) { DataSource1StateChange(Sender); });
+    });
+    PanelControl =
+        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(33); });
+    CrearNavegador();
+    if (Rejilla()) {
+        CrearRejilla();
+    } else {
+        int alto = CrearFicha();
+        CrearPiezas(alto);
+        // A fitted window ends where its controls and the navigator panel end.
+        if (declaracion_.Dimension == TDeclaracionMaestro::TDimension::AlturaAjustada)
+            SetClientSize(declaracion_.Ancho, MainMenu1->height() + alto + PanelControl->Height());
+    }
+
+    Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecord(DataSet); });
+    Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPost(DataSet); });
+    Table1->SetBeforePost([this](TDataSet *DataSet) { Table1BeforePost(DataSet); });
+    Table1->SetBeforeDelete([this](TDataSet *DataSet) { Table1BeforeDelete(DataSet); });
+    if (Rejilla())
+        Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEdit(DataSet); });
+    Table1->SetAfterScroll([this](TDataSet *DataSet) { Table1AfterScroll(DataSet); });
+    if (TablaDetalle)
+        Table1->SetBeforeCancel([this](TDataSet *DataSet) { Table1BeforeCancel(DataSet); });
+
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    SetOnCloseQuery([this](TComponent *, bool &CanClose) { FormCloseQueryStandard(this, CanClose); });
+    SetOnKeyDown([this](TComponent *, Word &Key, TShiftState Shift) { FormKeyDownStandard(this, Key, Shift); });
+    SetOnKeyPress([this](TComponent *, QChar &Key) { FormKeyPressStandard(this, Key); });
+    // The fitted height counts the window's frame, which exists once the window is shown.
+    SetOnShow([this](TComponent *) {
+        if (declaracion_.Dimension != TDeclaracionMaestro::TDimension::AlturaAjustada)
+            return;
+        if (QMdiSubWindow *marco = MdiSubWindow())
+            marco->resize(marco->width(),
+                          PanelControl->Top() + PanelControl->Height() + SesionAplicacion.AlturaMarcoVentana);
+    });
+}
+
+// The components go in reverse order: no handler of the form may run on what is gone.
+TFormMaestro::~TFormMaestro()
+{
+    DataSource1->SetOnStateChange(nullptr);
+    if (EditCodigo)
+        EditCodigo->SetOnExit(nullptr);
+    if (DBGrid1)
+        DBGrid1->SetOnColExit(nullptr);
+}
+
+void TFormMaestro::CrearMenu()
+{
+    TMenuItem *ficha = Add<TMenuItem>(QStringLiteral("Ficha1"), [](TMenuItem &i) { i.SetCaption("&Ficha"); });
+    MainMenu1->Add(ficha);
+    int separadores = 0;
+    const struct
+    {
+        const char *nombre, *caption;
+        int tecla;
+        const char *hint;
+        void (TFormMaestro::*click)(TComponent *);
+    } items[] = {
+        {"IralPaneldeControl1", "&Ir al Panel de Control", Qt::Key_F3, "", &TFormMaestro::IralPaneldeControl1Click},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {"Agregar", "&Agregar", Qt::Key_F5, "Agregar mas registros", &TFormMaestro::AgregarClick},
+        {"Eliminar1", "&Eliminar", Qt::Key_F6, "Eliminar el registro actual", &TFormMaestro::Eliminar1Click},
+        {"EliminacionMultiple1", "Eliminación &Múltiple...", 0, "Eliminacion de registros seleccionable",
+         &TFormMaestro::EliminacionMultiple1Click},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {"Buscar", "&Buscar Registro...", Qt::Key_F11, "", &TFormMaestro::Buscar1Click},
+        {"FiltrarRegistros1", "&Filtrar Registros...", Qt::Key_F12, "", &TFormMaestro::FiltrarRegistros1Click},
+        {"CopiarRegistrosaOtrasEmpresas1", "Copiar &Registros a Otras Empresas...", 0, "",
+         &TFormMaestro::CopiarRegistrosaOtrasEmpresas1Click},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {"CancelarEdicion1", "&Cancelar Edición", Qt::Key_Escape, "", &TFormMaestro::pbCancelarClick},
+        {"ListadoProgramable1", "Listado &Programable...", 0, "", &TFormMaestro::ListadoProgramable1Click},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {"DocumentacionElectronica1", "&Documentación Electrónica...", 0, "",
+         &TFormMaestro::DocumentacionElectronica1Click},
+        {nullptr, nullptr, 0, nullptr, nullptr},
+        {"Cerrar1", "C&errar", 0, "Abandonar esta pantalla", &TFormMaestro::Cerrar1Click},
+    };
+    for (const auto &i : items) {
+        if (!i.nombre) {
+            ficha->Add(Add<TMenuItem>(QStringLiteral("N") + QString::number(++separadores),
+                                      [](TMenuItem &s) { s.SetCaption(QStringLiteral("-")); }));
+            continue;
+        }
+        TMenuItem *item = Add<TMenuItem>(QString::fromUtf8(i.nombre), [&i, this](TMenuItem &m) {
+            m.SetCaption(QString::fromUtf8(i.caption));
+            m.SetOnClick([this, click = i.click](TComponent *Sender) { (this->*click)(Sender); });
+        });
+        item->Action()->setStatusTip(QString::fromUtf8(i.hint));
+        if (i.tecla) {
+            // The shortcut belongs to this window only, so that several masters can be open.
+            item->SetShortCut(QKeySequence(i.tecla));
+            item->Action()->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(item->Action());
+        }
+        ficha->Add(item);
+    }
+}
+
+void TFormMaestro::CrearNavegador()
+{
+    PanelNavegador = Add<TPanel>(PanelControl, QStringLiteral("PanelNavegador"), TBounds{4, 4, 254, 25},
+                                 [](TPanel &p) { p.SetBevelOuter(TBevelCut::bvLowered); });
+    const struct
+    {
+        const char *nombre, *hint;
+        QStyle::StandardPixmap glifo;
+        TSpeedButton *TFormMaestro::*miembro;
+        void (TFormMaestro::*click)(TComponent *);
+    } botones[] = {
+        {"pbConforme", "Aceptar y grabar los datos actuales", QStyle::SP_DialogApplyButton, &TFormMaestro::pbConforme,
+         &TFormMaestro::pbConformeClick},
+        {"pbCancelar", "Cancelar la edicion sin grabar", QStyle::SP_DialogCancelButton, &TFormMaestro::pbCancelar,
+         &TFormMaestro::pbCancelarClick},
+        {"pbPrimero", "Ir al primer registro", QStyle::SP_MediaSkipBackward, &TFormMaestro::pbPrimero,
+         &TFormMaestro::pbPrimeroClick},
+        {"pbAnterior", "Ir al registro anterior", QStyle::SP_MediaSeekBackward, &TFormMaestro::pbAnterior,
+         &TFormMaestro::pbAnteriorClick},
+        {"pbSiguiente", "Ir al registro siguiente", QStyle::SP_MediaSeekForward, &TFormMaestro::pbSiguiente,
+         &TFormMaestro::pbSiguienteClick},
+        {"pbUltimo", "Ir al ultimo registro", QStyle::SP_MediaSkipForward, &TFormMaestro::pbUltimo,
+         &TFormMaestro::pbUltimoClick},
+        {"pbRefrescar", "Refrescar todas las tablas", QStyle::SP_BrowserReload, &TFormMaestro::pbRefrescar,
+         &TFormMaestro::pbRefrescarClick},
+        {"pbEliminar", "Eliminar el registro actual", QStyle::SP_TrashIcon, &TFormMaestro::pbEliminar,
+         &TFormMaestro::Eliminar1Click},
+        {"pbAgregar", "Agregar registros", QStyle::SP_FileIcon, &TFormMaestro::pbAgregar, &TFormMaestro::AgregarClick},
+        {"pbSalir", "Salir", QStyle::SP_DialogCloseButton, &TFormMaestro::pbSalir, &TFormMaestro::Salir1Click},
+    };
+    int x = 2;
+    for (const auto &b : botones) {
+        this->*b.miembro = Add<TSpeedButton>(
+            PanelNavegador, QString::fromUtf8(b.nombre), TBounds{x, 0, 25, 25}, [&b, this](TSpeedButton &s) {
+                s.SetHint(QString::fromUtf8(b.hint));
+                s.SetGlyph(Glifo(b.glifo));
+                // A click takes the focus, so that leaving an edit knows where to.
+                s.setFocusPolicy(Qt::StrongFocus);
+                s.SetOnClick([this, click = b.click](TComponent *Sender) { (this->*click)(Sender); });
+            });
+        x += 25;
+    }
+}
+
+int TFormMaestro::CrearFicha()
+{
+    Panel2 = Add<TPanel>(this, QStringLiteral("Panel2"), TAlign::alClient);
+    int y = 10;
+    for (const TColumnaMaestro &c : declaracion_.Columnas) {
+        const QString sufijo = c.Campo;
+        Add<TLabel>(Panel2, QStringLiteral("Label") + sufijo, TBounds{10, y + 3, 170, 17}, [&c](TLabel &l) {
+            l.SetCaption(c.Titulo);
+            QFont fuente = l.Font();
+            fuente.setBold(true);
+            l.SetFont(fuente);
+            QPalette paleta = l.palette();
+            paleta.setColor(QPalette::WindowText, QColor(0, 0, 128));
+            l.setPalette(paleta);
+        });
+        if (c.Alto > 0) {
+            Add<TDBMemo>(Panel2, QStringLiteral("Memo") + sufijo, TBounds{185, y, 360, c.Alto}, [&c, this](TDBMemo &m) {
+                m.SetDataSource(DataSource1);
+                m.SetDataField(c.Campo);
+            });
+            y += c.Alto + 6;
+        } else if (!c.Valores.isEmpty()) {
+            Add<TDBComboBox>(Panel2, QStringLiteral("Combo") + sufijo, TBounds{185, y, 220, 23},
+                             [&c, this](TDBComboBox &b) {
+                                 b.SetDataSource(DataSource1);
+                                 b.SetDataField(c.Campo);
+                                 b.SetItems(c.Valores);
+                                 b.SetStyle(c.Comprobada ? TComboBoxStyle::csDropDownList : TComboBoxStyle::csDropDown);
+                             });
+            y += 29;
+        } else {
+            const bool clave = c.Campo.compare(declaracion_.CampoClave, Qt::CaseInsensitive) == 0;
+            auto *edit = Add<TDBEdit>(Panel2, clave ? QStringLiteral("EditCodigo") : QStringLiteral("Edit") + sufijo,
+                                      TBounds{185, y, clave ? 80 : 360, 23}, [&c, this](TDBEdit &e) {
+                                          e.SetDataSource(DataSource1);
+                                          e.SetDataField(c.Campo);
+                                      });
+            if (clave)
+                EditCodigo = edit;
+            y += 29;
+        }
+    }
+    return y + 8;
+}
+
+void TFormMaestro::CrearRejilla()
+{
+    DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TAlign::alClient, [this](TQVNDBGrid &g) {
+        g.SetDataSource(DataSource1);
+        for (const TColumnaMaestro &c : declaracion_.Columnas) {
+            TColumn *columna = g.Columns().Add();
+            columna->SetFieldName(c.Campo);
+            columna->Title().SetCaption(c.Titulo);
+            columna->SetPickList(c.Valores);
+            if (c.Ancho > 0)
+                columna->SetWidth(c.Ancho * g.fontMetrics().averageCharWidth() + 8);
+        }
+        g.SetOnColExit([this](TComponent *Sender) { DBGrid1ColExit(Sender); });
+        g.SetOnDblClick([this](TComponent *Sender) { DBGrid1DblClick(Sender); });
+        g.SetOnKeyPress([this](TComponent *Sender, QChar &Key) { DBGrid1KeyPress(Sender, Key); });
+        g.SetOnKeyDown(
+            [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDown(Sender, Key, Shift); });
+    });
+}
+
+// Lookup columns: a lookup field over the list's table that shows the row's
+// value; the general database's tables are read there.
+void TFormMaestro::CrearLookups()
+{
+    for (const TColumnaMaestro &c : declaracion_.Columnas) {
+        if (c.TablaLookup.isEmpty())
+            continue;
+        auto *lista = static_cast<TQVNTable *>(FindComponent(QStringLiteral("Tabla") + c.Campo));
+        auto *campo = new TField(this, Table1, c.Campo, TFieldType::ftString, 40, TFieldKind::fkLookup);
+        campo->SetLookupDataSet(lista);
+        campo->SetKeyFields(c.CampoLookup);
+        campo->SetLookupKeyFields(c.ClaveLookup);
+        campo->SetLookupResultField(c.ResultadoLookup);
+    }
+}
+
+void TFormMaestro::FormCreate(TComponent *)
+{
+    SetCaption(declaracion_.Caption);
+    if (!declaracion_.MantenerNombreTabla)
+        Table1->SetTableName(TModuloDatos::NombreTablaReal(declaracion_.Tabla));
+    IndiceBusqueda = 0;
+    if (declaracion_.Dimension == TDeclaracionMaestro::TDimension::Estandar)
+        SetFormDimensionStd(this, QString());
+    if (EditCodigo) {
+        EditCodigo->SetOnExit([this](TComponent *Sender) { CampoClaveExit(Sender); });
+        QObject::connect(EditCodigo, &QLineEdit::textEdited, EditCodigo, [this] { CampoClaveChange(EditCodigo); });
+    }
+    if (!AbrirTablasForm(this))
+        return;
+    ComprobarPiezas();
+    Table1AfterScroll(Table1);
+    if (TField *clave = CampoClave(); clave && Rejilla())
+        clave->SetOnChange([this](TField *) { CampoClaveChange(nullptr); });
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        if (TField *campo = Table1->FindField(c.Campo); campo && !c.Formato.isEmpty())
+            campo->SetDisplayFormat(c.Formato);
+    DataSource1->SetAutoEdit(true);
+    AplicarDisposicion();
+    claveCambiada_ = false;
+    pbSalir->SetFocus();
+    Item(QStringLiteral("DocumentacionElectronica1"))->SetEnabled(true);
+    Item(QStringLiteral("CopiarRegistrosaOtrasEmpresas1"))->SetVisible(true);
+}
+
+void TFormMaestro::FormActivate(TComponent *)
+{
+    update();
+}
+
+TField *TFormMaestro::CampoClave() const
+{
+    return Table1->Active() ? Table1->FindField(declaracion_.CampoClave) : nullptr;
+}
+
+TMenuItem *TFormMaestro::Item(const QString &Nombre) const
+{
+    return dynamic_cast<TMenuItem *>(FindComponent(Nombre));
+}
+
+TControl *TFormMaestro::ControlCampo(const QString &Campo) const
+{
+    if (EditCodigo && Campo.compare(declaracion_.CampoClave, Qt::CaseInsensitive) == 0)
+        return EditCodigo;
+    for (const char *prefijo : {"Edit", "Combo", "Memo"})
+        if (auto *control = dynamic_cast<TControl *>(FindComponent(QString::fromUtf8(prefijo) + Campo)))
+            return control;
+    return nullptr;
+}
+
+TColumn *TFormMaestro::ColumnaRejilla(const QString &Campo) const
+{
+    for (int i = 0; DBGrid1 && i < DBGrid1->Columns().Count(); ++i)
+        if (DBGrid1->Columns().Items(i)->FieldName().compare(Campo, Qt::CaseInsensitive) == 0)
+            return DBGrid1->Columns().Items(i);
+    return nullptr;
+}
+
+bool TFormMaestro::EnEdicion() const
+{
+    const TDataSetState estado = Table1->State();
+    return estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
+}
+
+// ---- stepping ------------------------------------------------------------------
+
+void TFormMaestro::pbPrimeroClick(TComponent *)
+{
+    Table1->First();
+}
+
+void TFormMaestro::pbUltimoClick(TComponent *)
+{
+    Table1->Last();
+}
+
+void TFormMaestro::pbAnteriorClick(TComponent *)
+{
+    Table1->Prior();
+    if (Table1->Bof())
+        MensajeInformacion(QStringLiteral("Está Vd. en el primer registro"));
+}
+
+void TFormMaestro::pbSiguienteClick(TComponent *)
+{
+    Table1->Next();
+    if (Table1->Eof())
+        MensajeInformacion(QStringLiteral("Está Vd. en el último registro"));
+}
+
+// ---- adding and the new record ---------------------------------------------------
+
+void TFormMaestro::AgregarClick(TComponent *)
+{
+    // The standard key handler calls this by name even while the item is disabled.
+    if (!Item(QStringLiteral("Agregar"))->Enabled())
+        return;
+    PosicionRegistroDuplicacion = ModuloDatos ? ModuloDatos->PosicionActual(Table1) : QString();
+    NuevoRegistroEnPantalla();
+}
+
+// Grids start the next row after the post already (Table1AfterPost).
+void TFormMaestro::NuevoRegistroEnPantalla()
+{
+    if (Table1->State() == TDataSetState::dsInsert)
+        return;
+    if (Rejilla()) {
+        DBGrid1->SetFocus();
+        DBGrid1->SetSelectedIndex(0);
+        Table1->Append();
+    } else {
+        Table1->Insert();
+        EditCodigo->SetFocus();
+    }
+}
+
+void TFormMaestro::Table1NewRecord(TDataSet *)
+{
+    for (const auto &[campo, valor] : declaracion_.Defectos)
+        Table1->FieldByName(campo)->SetText(valor);
+    TMenuItem *agregar = Item(QStringLiteral("Agregar"));
+    if (agregar->Caption() == u"&Agregar con Duplicación" && ServiciosMaestro().AgregarConDuplicacion)
+        ServiciosMaestro().AgregarConDuplicacion(Table1, PosicionRegistroDuplicacion);
+    // The counter comes last: the copied values never carry a key.
+    TField *clave = CampoClave();
+    if (declaracion_.Contador && clave && EsEntero(clave->DataType()) && ModuloDatos)
+        clave->SetAsInteger(ModuloDatos->ContadorLinea(Table1, 1, -1, -1));
+}
+
+// ---- the key -----------------------------------------------------------------------
+
+bool TFormMaestro::ClaveEnRango(const QString &Texto, QString &Aviso) const
+{
+    TField *clave = CampoClave();
+    if (!clave || !EsEntero(clave->DataType()))
+        return true;
+    qint64 minimo = 1, maximo = 9999;
+    if (declaracion_.RangoClave) {
+        minimo = declaracion_.RangoClave->first;
+        maximo = declaracion_.RangoClave->second;
+    } else if (clave->DataType() != TFieldType::ftSmallint) {
+        maximo = 9999999999LL;
+    }
+    bool ok = false;
+    const qint64 valor = Texto.trimmed().toLongLong(&ok);
+    // An integer key beyond the 32-bit range is no number the field can hold.
+    const bool cabe = clave->DataType() == TFieldType::ftSmallint || (valor >= INT_MIN && valor <= INT_MAX);
+    if (ok && cabe && valor >= minimo && valor <= maximo)
+        return true;
+    Aviso = QStringLiteral("¡ El valor debe estar entre %1 y %2 !").arg(minimo).arg(maximo);
+    return false;
+}
+
+void TFormMaestro::ComprobarRangoClave(const QString &Texto)
+{
+    QString aviso;
+    if (ClaveEnRango(Texto, aviso))
+        return;
+    MensajeAviso(aviso);
+    Abort();
+}
+
+bool TFormMaestro::SaliendoPorCancelar() const
+{
+    return pbCancelar->hasFocus() || (pbCancelar->underMouse() && QApplication::mouseButtons() != Qt::NoButton);
+}
+
+void TFormMaestro::CampoClaveChange(TComponent *)
+{
+    claveCambiada_ = Table1->State() == TDataSetState::dsEdit;
+}
+
+void TFormMaestro::PosicionarEnClave(const QString &Texto)
+{
+    Table1->FindKey({Texto});
+}
+
+void TFormMaestro::CampoClaveExit(TComponent *)
+{
+    const QString texto = EditCodigo->text().trimmed();
+    if (SaliendoPorCancelar() || texto.isEmpty()) {
+        Table1->Cancel();
+        Abort();
+    }
+    try {
+        ComprobarRangoClave(texto);
+    } catch (const EAbort &) {
+        EditCodigo->SetFocus();
+        throw;
+    }
+    const bool reinicio = declaracion_.SalidaClave == TDeclaracionMaestro::TSalidaClave::Reinicio;
+    const TDataSetState estado = Table1->State();
+    if (estado == TDataSetState::dsEdit && claveCambiada_) {
+        if (!reinicio) {
+            if (ModuloDatos && ModuloDatos->ExisteRegistro(Table1, texto))
+                MensajeAviso(TextoYaExiste);
+            return;
+        }
+        Table1->Cancel();
+        if (Table1->FindKey({texto}))
+            MensajeAviso(TextoYaExiste);
+        EditCodigo->setText(texto);
+        return;
+    }
+    // Leaving for "Aceptar": its click saves the record.
+    if (estado != TDataSetState::dsInsert || pbConforme->hasFocus())
+        return;
+    const bool existe = ModuloDatos && ModuloDatos->ExisteRegistro(Table1, texto);
+    if (!reinicio) {
+        if (existe) {
+            MensajeAviso(TextoYaExiste);
+            EditCodigo->SetFocus();
+        }
+        return;
+    }
+    // The restart form: the new record starts again, carrying the typed key.
+    Table1->Cancel();
+    if (existe)
+        MensajeAviso(TextoYaExiste);
+    Table1->Insert();
+    CampoClave()->SetText(texto);
+    if (existe)
+        EditCodigo->SetFocus();
+}
+
+// ---- saving, cancelling, deleting ------------------------------------------------------
+
+void TFormMaestro::pbConformeClick(TComponent *)
+{
+    if (Table1->State() == TDataSetState::dsEdit) {
+        GrabarDatos();
+        return;
+    }
+    if (Table1->State() != TDataSetState::dsInsert)
+        return;
+    try {
+        Table1->Post();
+    } catch (const EAbort &) {
+        return; // a check refused it and said why, or silently: the record stays
+    } catch (...) {
+        // The pending record is kept either way.
+        if (EsErrorClave(std::current_exception()))
+            MensajeAviso(TextoRegistroYaExiste);
+        else
+            Application().HandleException(this, std::current_exception());
+        return;
+    }
+    NuevoRegistroEnPantalla();
+}
+
+// A silent check keeps the record in edit; a key clash is the only "ya existe";
+// any other failure keeps what the user typed and says why.
+void TFormMaestro::GrabarDatos()
+{
+    const TDataSetState estado = Table1->State();
+    if (estado != TDataSetState::dsEdit && estado != TDataSetState::dsInsert)
+        return;
+    try {
+        Table1->Post();
+    } catch (const EAbort &) {
+        return;
+    } catch (...) {
+        if (estado == TDataSetState::dsInsert && EsErrorClave(std::current_exception())) {
+            Table1->Cancel();
+            MensajeAviso(TextoRegistroYaExiste);
+        } else {
+            if (estado == TDataSetState::dsEdit)
+                MensajeAviso(declaracion_.AvisoModificacion);
+            Application().HandleException(this, std::current_exception());
+            return;
+        }
+    }
+    NuevoRegistroEnPantalla();
+}
+
+void TFormMaestro::pbCancelarClick(TComponent *)
+{
+    Table1->Cancel();
+}
+
+void TFormMaestro::Eliminar1Click(TComponent *)
+{
+    if (EnEdicion() || Table1->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar el registro ?"), QStringLiteral("NO"),
+                        respuesta);
+    if (respuesta != u"SI")
+        return;
+    try {
+        Table1->Delete();
+    } catch (...) {
+        MensajeAviso(QStringLiteral("¡ Este registro no puede eliminarse !"));
+    }
+}
+
+void TFormMaestro::EliminacionMultiple1Click(TComponent *)
+{
+    if (!ModuloDatos || !Item(QStringLiteral("EliminacionMultiple1"))->Enabled())
+        return;
+    ModuloDatos->EliminacionMultipleRegistros(Table1, QString());
+    TModuloDatos::RefrescarTabla(Table1);
+}
+
+void TFormMaestro::Table1BeforeDelete(TComponent *)
+{
+    EstaBorrandoDatos = true;
+    const auto fin = OnScopeExit([this] { EstaBorrandoDatos = false; });
+    ComprobarEliminacion();
+    LimpiarDetalle(true);
+    DataSetBeforeDeleteStandard(Table1);
+}
+
+// ---- services of the menu ----------------------------------------------------------
+
+void TFormMaestro::ServicioNoDisponible(const QString &Servicio)
+{
+    MensajeInformacion(QStringLiteral("¡El servicio ") + Servicio +
+                       QStringLiteral(" no está disponible en esta versión!"));
+}
+
+void TFormMaestro::Buscar1Click(TComponent *)
+{
+    if (!Item(QStringLiteral("Buscar"))->Enabled())
+        return;
+    if (ServiciosMaestro().BuscarDatoEnTabla)
+        ServiciosMaestro().BuscarDatoEnTabla(Table1, IndiceBusqueda, QString());
+}
+
+void TFormMaestro::FiltrarRegistros1Click(TComponent *)
+{
+    if (!Item(QStringLiteral("FiltrarRegistros1"))->Enabled())
+        return;
+    if (ServiciosMaestro().FiltrarRegistros)
+        ServiciosMaestro().FiltrarRegistros(Table1);
+    else
+        ServicioNoDisponible(QStringLiteral("Filtrar Registros"));
+}
+
+void TFormMaestro::ListadoProgramable1Click(TComponent *)
+{
+    if (ServiciosMaestro().ListadoProgramableTabla)
+        ServiciosMaestro().ListadoProgramableTabla(Table1);
+    else
+        ServicioNoDisponible(QStringLiteral("Listado Programable"));
+}
+
+void TFormMaestro::CopiarRegistrosaOtrasEmpresas1Click(TComponent *)
+{
+    if (ServiciosMaestro().CopiarRegistrosAOtrasEmpresas)
+        ServiciosMaestro().CopiarRegistrosAOtrasEmpresas(Table1, QString());
+    else
+        ServicioNoDisponible(QStringLiteral("Copiar Registros a Otras Empresas"));
+}
+
+void TFormMaestro::DocumentacionElectronica1Click(TComponent *)
+{
+    if (!Item(QStringLiteral("DocumentacionElectronica1"))->Enabled())
+        return;
+    TField *clave = CampoClave();
+    if (ServiciosMaestro().DocumentacionElectronica)
+        ServiciosMaestro().DocumentacionElectronica(Table1->TableName(), clave ? clave->AsString() : QString());
+    else
+        ServicioNoDisponible(QStringLiteral("Documentación Electrónica"));
+}
+
+void TFormMaestro::IralPaneldeControl1Click(TComponent *)
+{
+    pbSalir->SetFocus();
+}
+
+void TFormMaestro::pbRefrescarClick(TComponent *)
+{
+    RefrescarTablasForm(this, QStringLiteral("Apertura/Cierre"));
+}
+
+void TFormMaestro::Salir1Click(TComponent *)
+{
+    Close();
+}
+
+void TFormMaestro::Cerrar1Click(TComponent *)
+{
+    Close();
+}
+
+// ---- enabling ----------------------------------------------------------------------
+
+void TFormMaestro::DataSource1StateChange(TComponent *)
+{
+    const TDataSetState estado = Table1->State();
+    if (EditCodigo) {
+        const bool activa = estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
+        if (estado != TDataSetState::dsSetKey) {
+            EditCodigo->SetEnabled(activa);
+            EditCodigo->SetColor(activa ? palette().color(QPalette::Base) : palette().color(QPalette::Button));
+        }
+    } else if (estado == TDataSetState::dsInsert && DBGrid1) {
+        DBGrid1->SetFocus();
+        DBGrid1->SetSelectedIndex(0);
+    }
+    AplicarDisposicion();
+}
+
+void TFormMaestro::AplicarDisposicion()
+{
+    const bool editando = EnEdicion();
+    pbConforme->SetEnabled(editando);
+    pbCancelar->SetEnabled(editando);
+    Item(QStringLiteral("CancelarEdicion1"))->SetEnabled(editando);
+    for (TSpeedButton *b : {pbRefrescar, pbEliminar, pbAgregar})
+        b->SetEnabled(!editando);
+    for (const char *nombre : {"Eliminar1", "Agregar", "EliminacionMultiple1", "Buscar", "FiltrarRegistros1",
+                               "CopiarRegistrosaOtrasEmpresas1", "DocumentacionElectronica1", "Cerrar1"})
+        Item(QString::fromUtf8(nombre))->SetEnabled(!editando);
+}
+
+// ---- after a post, checks ------------------------------------------------------------------
+
+void TFormMaestro::Table1AfterPost(TDataSet *DataSet)
+{
+    DataSetAfterPostStandard(DataSet);
+    if (!Rejilla())
+        return;
+    // Rows are entered one after another.
+    DBGrid1->SetFocus();
+    if (EstadoAnterior == TDataSetState::dsInsert) {
+        DBGrid1->SetSelectedIndex(0);
+        Table1->Append();
+    }
+}
+
+void TFormMaestro::Table1BeforePost(TDataSet *DataSet)
+{
+    EstadoAnterior = Table1->State();
+    if (!SaliendoPorCancelar()) {
+        ComprobarRegistro();
+        if (!ValidacionWinControl(nullptr))
+            Abort();
+    }
+    DataSetBeforePostStandard(DataSet);
+}
+
+bool TFormMaestro::ValorEnLista(const TColumn *Columna) const
+{
+    TField *campo = Columna ? Columna->Field() : nullptr;
+    return !campo || Columna->PickList().contains(campo->DisplayText());
+}
+
+void TFormMaestro::ComprobarRegistro()
+{
+    if (!Rejilla())
+        return;
+    for (const TColumnaMaestro &c : declaracion_.Columnas) {
+        if (!c.Comprobada)
+            continue;
+        TColumn *columna = ColumnaRejilla(c.Campo);
+        if (declaracion_.ComprobarSoloColumnaSeleccionada && columna != DBGrid1->SelectedColumn())
+            continue;
+        if (!ValorEnLista(columna))
+            Abort();
+    }
+}
+
+void TFormMaestro::ComprobarColumna(TColumn *Columna)
+{
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        if (c.Comprobada && Columna && c.Campo.compare(Columna->FieldName(), Qt::CaseInsensitive) == 0 &&
+            !ValorEnLista(Columna))
+            Abort();
+}
+
+void TFormMaestro::Table1BeforeEdit(TDataSet *)
+{
+    if (DBGrid1 && DBGrid1->SelectedIndex() == 0) {
+        MensajeAviso(QStringLiteral("¡ No se puede modificar la clave del registro !"));
+        Abort();
+    }
+}
+
+// ---- the grid ------------------------------------------------------------------------
+
+void TFormMaestro::DBGrid1ColExit(TComponent *)
+{
+    if (comprobandoSalida_ || SaliendoPorCancelar())
+        return;
+    TField *clave = CampoClave();
+    const QString texto = clave ? clave->Text().trimmed() : QString();
+    if (texto.isEmpty()) {
+        // An empty key leaves nothing to keep: the new row goes.
+        Table1->Cancel();
+        Abort();
+    }
+    ComprobarRangoClave(texto);
+    TColumn *columna = DBGrid1->SelectedColumn();
+    if (DBGrid1->SelectedIndex() != 0) {
+        ComprobarColumna(columna);
+        return;
+    }
+    if (Table1->State() != TDataSetState::dsInsert || pbConforme->hasFocus())
+        return;
+    // A typed key that exists already is refused; else the row starts again with it.
+    comprobandoSalida_ = true;
+    const auto fin = OnScopeExit([this] { comprobandoSalida_ = false; });
+    Table1->Cancel();
+    if (ModuloDatos && ModuloDatos->ExisteRegistro(Table1, texto)) {
+        MensajeAviso(TextoYaExiste);
+        Abort();
+    }
+    Table1->Append();
+    CampoClave()->SetText(texto);
+}
+
+void TFormMaestro::DBGrid1KeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    if (Key != vk::VK_DELETE || Shift != TShiftState(ssCtrl))
+        return;
+    Key = 0;
+    if (Table1->State() != TDataSetState::dsBrowse || Table1->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    try {
+        Table1->Delete();
+    } catch (...) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
+    }
+}
+
+void TFormMaestro::DBGrid1KeyPress(TComponent *, QChar &Key)
+{
+    if (Key.isNull() || DBGrid1->SelectedIndex() != 0 || Table1->State() != TDataSetState::dsEdit)
+        return;
+    Key = QChar();
+    MensajeAviso(QStringLiteral("¡ No se puede modificar la clave del registro !"));
+}
+
+void TFormMaestro::DBGrid1DblClick(TComponent *)
+{
+    DobleClickRejilla();
+}
+
+void TFormMaestro::BuscarDatosDBEdit(TComponent *Sender)
+{
+    if (Rejilla() && Sender == DBGrid1)
+        DobleClickRejilla();
+    else
+        BuscarDatosEdit(Sender);
+}
+
+} // namespace qvn

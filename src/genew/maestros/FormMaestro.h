@@ -1,0 +1,287 @@
+// The window every master file is kept in: an MDI child over one company
+// table, browsed one record at a time (field layout) or as a grid of rows
+// (grid layout), with the fixed navigator panel at the bottom, the fixed
+// "&Ficha" menu and the fixed handlers, published by their names so that the
+// standard key handler finds them. A master declares only its table,
+// columns, titles, value lists, defaults and its own checks (the virtual
+// members), in a TDeclaracionMaestro handed to the constructor.
+//
+// The optional pieces of the masters that describe a person or a firm
+// (PiezasMaestro.cpp) are switched on by the declaration's Piezas: the photo
+// kept in the attachment table, the master's own detail table and the
+// clean-up of the rows this window entered under an abandoned new record, the
+// question on a repeated tax identifier, the ledger-account rule with its
+// offer to create the account, and the Key=Value editor of settings memos.
+//
+// Services of other units that are reached through ServiciosMaestro() while
+// they are not built: the record search over the open table, the filter
+// dialog, the programmable listing, the copy to other companies, the
+// electronic documentation, the photo store, the account maintenance and the
+// Key=Value editor. An empty one says that the service is not available (the
+// pieces' do nothing); the search falls back on the plain pick list of the
+// program, the ledger accounts' length on no limit.
+#pragma once
+
+#include <platform/data/DataSet.h>
+#include <platform/rtl/FieldTypes.h>
+#include <platform/ui/TForm.h>
+
+#include <QList>
+#include <QPair>
+#include <functional>
+#include <optional>
+
+namespace qvn {
+
+class TColumn;
+class TDataSet;
+class TImage;
+class TDBComboBox;
+class TDBEdit;
+class TField;
+class TQVNDataSource;
+class TQVNDBGrid;
+class TQVNTable;
+
+struct TServiciosMaestro
+{
+    // Positions the table on the row the user picks; false when cancelled.
+    std::function<bool(TQVNTable *Tabla, int Indice, const QString &Opciones)> BuscarDatoEnTabla;
+    std::function<void(TDataSet *Tabla)> FiltrarRegistros;
+    std::function<void(TQVNTable *Tabla)> ListadoProgramableTabla;
+    std::function<void(TQVNTable *Tabla, const QString &Opciones)> CopiarRegistrosAOtrasEmpresas;
+    std::function<void(const QString &NombreTabla, const QString &Clave)> DocumentacionElectronica;
+    // Gives the new row of the table the non-key values of the row at Posicion.
+    std::function<void(TQVNTable *Tabla, const QString &Posicion)> AgregarConDuplicacion;
+    // The photo of a record in BLOBTAB: stores the file (an empty path removes
+    // it) and reads it back into the image (empty when there is none).
+    std::function<void(const QString &NombreTabla, const QString &Clave, TImage *Foto, const QString &Ruta)>
+        SetFotoEnBLOBTAB;
+    std::function<void(const QString &NombreTabla, const QString &Clave, const QString &Campo, TImage *Foto)>
+        GetFotoEnBLOBTAB;
+    // The picture file the user chooses; false when cancelled.
+    std::function<bool(const QString &Titulo, const QString &Filtro, QString &Archivo)> DialogoAbrirFoto;
+    // Offers the record of a table for maintenance in a mode ("Insertar");
+    // true when it was stored.
+    std::function<bool(const QString &Tabla, const QString &Posicion, const QString &Campos, const QString &Valores,
+                       const QString &Modo)>
+        MantenerRegistroSinTabla;
+    // The digits of the ledger accounts (0: no limit).
+    std::function<int()> DigitosCuentas;
+    // The Key=Value editor: the text as the user left it.
+    std::function<QString(const QString &Texto, const QString &Defectos, const QString &Opciones,
+                          const QString &Titulos, const QString &Titulo)>
+        EditarRegistroINI;
+};
+TServiciosMaestro &ServiciosMaestro();
+
+// One column of a master: its field, its title (the label in the field
+// layout, the grid title), its value list and how the list binds.
+struct TColumnaMaestro
+{
+    QString Campo;
+    QString Titulo;
+    QStringList Valores;
+    // Grid: the value must be one of the list. Field layout: a list-only drop-down.
+    bool Comprobada = false;
+    QString Formato; // display format of a number
+    int Ancho = 0;   // grid width in characters (0: the field's)
+    int Alto = 0;    // field layout: height of a memo (0: one line)
+    // A lookup column: shows ResultadoLookup of the row of TablaLookup whose
+    // ClaveLookup equals this table's CampoLookup, and writes the chosen row's key.
+    QString TablaLookup, ClaveLookup, ResultadoLookup, CampoLookup;
+};
+
+// A memo column of Key=Value lines and the keys the editor offers.
+struct TEditorINI
+{
+    QString Campo;
+    QString Defectos; // Key=Value lines: the keys, their order and defaults
+    QString Opciones; // per key the values of its drop-down
+};
+
+struct TPiezasMaestro
+{
+    bool Foto = false;
+    // The master's own detail table and its column that holds the master's key.
+    QString TablaDetalle, CampoDetalle;
+    // The noun of the repeated-CIF question ("Agente"); empty: no question.
+    QString NombreCIF;
+    QString SiguienteCIF; // the control the focus goes on to on "SI"
+    // The ledger-account rule on CuentaContable.
+    bool CuentaContable = false;
+    QList<TEditorINI> EditoresINI;
+};
+
+struct TDeclaracionMaestro
+{
+    enum class TDisposicion
+    {
+        Ficha,
+        Rejilla
+    };
+    enum class TDimension
+    {
+        AlturaAjustada, // the height fitted to the navigator panel
+        Estandar,       // the program's standard dimensions
+        Diseno          // as designed
+    };
+    enum class TSalidaClave
+    {
+        Consulta, // the typed key is looked up, the record kept
+        Reinicio  // the new record starts again with the typed key
+    };
+    QString Caption;
+    QString Tabla;
+    QString CampoClave = QStringLiteral("Codigo");
+    TDisposicion Disposicion = TDisposicion::Ficha;
+    TDimension Dimension = TDimension::Diseno;
+    TSalidaClave SalidaClave = TSalidaClave::Consulta;
+    int Ancho = 560, Alto = 400;
+    // The table keeps its plain name (no owner prefix).
+    bool MantenerNombreTabla = false;
+    // The range of a numeric key; by the key's type when not given.
+    std::optional<QPair<qint64, qint64>> RangoClave;
+    // A numeric key gets the next free value (not when the user types it).
+    bool Contador = true;
+    // Before a post only the selected column's value list is checked.
+    bool ComprobarSoloColumnaSeleccionada = false;
+    QString AvisoModificacion = QStringLiteral("¡El registro no ha sido modificado!");
+    // Persistent fields of the table: needed when it has lookup columns.
+    QList<std::tuple<QString, TFieldType, int>> Campos;
+    QList<TColumnaMaestro> Columnas;
+    QList<QPair<QString, QString>> Defectos;
+    TPiezasMaestro Piezas;
+};
+
+class TFormMaestro : public TForm
+{
+    QVN_PUBLISHED
+public:
+    TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaracionMaestro Declaracion);
+    ~TFormMaestro() override;
+
+    const TDeclaracionMaestro &Declaracion() const { return declaracion_; }
+    bool Rejilla() const { return declaracion_.Disposicion == TDeclaracionMaestro::TDisposicion::Rejilla; }
+    // The key: its field (both layouts) and, in the field layout, its edit.
+    TField *CampoClave() const;
+    TMenuItem *Item(const QString &Nombre) const;
+    // The control of a column in the field layout (edit, drop-down or memo).
+    TControl *ControlCampo(const QString &Campo) const;
+    TColumn *ColumnaRejilla(const QString &Campo) const;
+
+    TQVNTable *Table1 = nullptr;
+    TQVNDataSource *DataSource1 = nullptr;
+    TPanel *PanelControl = nullptr;
+    TPanel *PanelNavegador = nullptr;
+    TPanel *Panel2 = nullptr;
+    TMainMenu *MainMenu1 = nullptr;
+    TDBEdit *EditCodigo = nullptr;
+    TQVNDBGrid *DBGrid1 = nullptr;
+    TSpeedButton *pbConforme = nullptr, *pbCancelar = nullptr, *pbPrimero = nullptr, *pbAnterior = nullptr,
+                 *pbSiguiente = nullptr, *pbUltimo = nullptr, *pbRefrescar = nullptr, *pbEliminar = nullptr,
+                 *pbAgregar = nullptr, *pbSalir = nullptr;
+    // Pieces, when declared.
+    TPanel *PanelFoto = nullptr;
+    TImage *Foto = nullptr;
+    TPopupMenu *MenuFoto = nullptr;
+    TQVNTable *TablaDetalle = nullptr;
+    TQVNDataSource *DSDetalle = nullptr;
+    TQVNDBGrid *DBGridDetalle = nullptr;
+    bool EstaBorrandoDatos = false;
+    int IndiceBusqueda = 0;
+    QString PosicionRegistroDuplicacion;
+    TDataSetState EstadoAnterior = TDataSetState::dsInactive;
+
+    // Handlers, by their published names.
+    void FormCreate(TComponent *Sender);
+    void FormActivate(TComponent *Sender);
+    void pbPrimeroClick(TComponent *Sender);
+    void pbUltimoClick(TComponent *Sender);
+    void pbAnteriorClick(TComponent *Sender);
+    void pbSiguienteClick(TComponent *Sender);
+    void AgregarClick(TComponent *Sender);
+    void pbConformeClick(TComponent *Sender);
+    void GrabarDatos();
+    void pbCancelarClick(TComponent *Sender);
+    void CampoClaveExit(TComponent *Sender);
+    void CampoClaveChange(TComponent *Sender);
+    void Eliminar1Click(TComponent *Sender);
+    void EliminacionMultiple1Click(TComponent *Sender);
+    void Buscar1Click(TComponent *Sender);
+    void ListadoProgramable1Click(TComponent *Sender);
+    void FiltrarRegistros1Click(TComponent *Sender);
+    void CopiarRegistrosaOtrasEmpresas1Click(TComponent *Sender);
+    void DocumentacionElectronica1Click(TComponent *Sender);
+    void IralPaneldeControl1Click(TComponent *Sender);
+    void pbRefrescarClick(TComponent *Sender);
+    void Salir1Click(TComponent *Sender);
+    void Cerrar1Click(TComponent *Sender);
+    void DataSource1StateChange(TComponent *Sender);
+    void Table1NewRecord(TDataSet *DataSet);
+    void Table1AfterPost(TDataSet *DataSet);
+    void Table1BeforePost(TDataSet *DataSet);
+    void Table1BeforeEdit(TDataSet *DataSet);
+    // Published: the form configuration keeps a form's own scroll and delete handlers.
+    void Table1BeforeDelete(TComponent *Sender);
+    void DBGrid1ColExit(TComponent *Sender);
+    void DBGrid1KeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+    void DBGrid1KeyPress(TComponent *Sender, QChar &Key);
+    void DBGrid1DblClick(TComponent *Sender);
+    void BuscarDatosDBEdit(TComponent *Sender);
+    void Table1AfterScroll(TComponent *Sender);
+    void Table1BeforeCancel(TDataSet *DataSet);
+    void Examinar1Click(TComponent *Sender);
+    void BorrarlaImgen1Click(TComponent *Sender);
+    // A file dropped on the photo panel (the first of several).
+    void FotoSoltada(const QStringList &Archivos);
+    void EditCIFExit(TComponent *Sender);
+    // The ledger-account rule for the control left (nullptr: before a post).
+    bool ValidacionWinControl(TComponent *Sender);
+    // The photo's key: the key values joined by '|'.
+    QString ClaveFoto() const;
+
+protected:
+    // A master's own checks. Each fails by raising the silent abort (Abort()).
+    // The whole record before every post; by default the value lists checked.
+    virtual void ComprobarRegistro();
+    // Leaving a grid column other than the key's; by default its value list.
+    virtual void ComprobarColumna(TColumn *Columna);
+    // Before a record is deleted; the standard deletion rules follow.
+    virtual void ComprobarEliminacion() {}
+    // The key's range and, in grids, the text typed for it.
+    virtual void ComprobarRangoClave(const QString &Texto);
+    // Double click and F2 in the grid, and F2 in an edit.
+    virtual void DobleClickRejilla() {}
+    // By default the Key=Value editor of a settings memo and the account search.
+    virtual void BuscarDatosEdit(TComponent *Sender);
+    // Whether the selected grid column holds one of its values.
+    bool ValorEnLista(const TColumn *Columna) const;
+    // True while the focus is on the cancel button (checks do not apply).
+    bool SaliendoPorCancelar() const;
+
+private:
+    void CrearPiezas(int &Alto);
+    void ComprobarPiezas();
+    void LimpiarDetalle(bool Todo);
+    void CrearNavegador();
+    void CrearMenu();
+    // The field layout's controls; answers the height they take.
+    int CrearFicha();
+    void CrearRejilla();
+    void CrearLookups();
+    void Dimensionar();
+    void AplicarDisposicion();
+    void NuevoRegistroEnPantalla();
+    void PosicionarEnClave(const QString &Texto);
+    bool ClaveEnRango(const QString &Texto, QString &Aviso) const;
+    void ServicioNoDisponible(const QString &Servicio);
+    bool EnEdicion() const;
+
+    TDeclaracionMaestro declaracion_;
+    bool claveCambiada_ = false;
+    QStringList detalleInsertado_; // keys of the detail rows entered under a new record
+    bool comprobandoSalida_ = false;
+};
+
+} // namespace qvn

@@ -1,0 +1,323 @@
+// The optional pieces of the master-file window, switched on by the master's
+// declaration (TPiezasMaestro): photo, own detail table with the clean-up of
+// an abandoned new record, repeated tax identifier, ledger account and the
+// Key=Value editor of settings memos.
+#include "FormMaestro.h"
+
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/menu/ServiciosPrograma.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <platform/base/Exception.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/DBCtrls.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+
+namespace qvn {
+
+namespace {
+
+const QString TituloDialogoFoto = QStringLiteral("Examinar archivos de imagen");
+const QString FiltroFoto = QStringLiteral("Archivos de Imagen (*.BMP,*.JPG,*.JPEG,*.PNG)|*.BMP;*.JPG;*.JPEG;*.PNG");
+
+// Files dropped from the desktop on the photo panel reach the form.
+class TSoltarFoto : public QObject
+{
+public:
+    TSoltarFoto(TFormMaestro &Form, QObject *Padre) : QObject(Padre), form_(Form) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        if (Evento->type() == QEvent::DragEnter) {
+            auto *entrada = static_cast<QDragEnterEvent *>(Evento);
+            if (entrada->mimeData()->hasUrls())
+                entrada->acceptProposedAction();
+            return true;
+        }
+        if (Evento->type() != QEvent::Drop)
+            return false;
+        auto *soltado = static_cast<QDropEvent *>(Evento);
+        QStringList archivos;
+        for (const QUrl &url : soltado->mimeData()->urls())
+            if (url.isLocalFile())
+                archivos << url.toLocalFile();
+        form_.FotoSoltada(archivos);
+        soltado->acceptProposedAction();
+        return true;
+    }
+
+private:
+    TFormMaestro &form_;
+};
+
+// The desktop's open dialog, with the filter written as the system writes it.
+bool AbrirFotoEscritorio(const QString &Titulo, const QString &Filtro, QString &Archivo)
+{
+    const QString qt = Filtro.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('('), 0, 0) + QLatin1Char('(') +
+                       Filtro.section(QLatin1Char('|'), 1).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    Archivo = QFileDialog::getOpenFileName(nullptr, Titulo, QString(), qt);
+    return !Archivo.isEmpty();
+}
+
+} // namespace
+
+void TFormMaestro::CrearPiezas(int &Alto)
+{
+    const TPiezasMaestro &p = declaracion_.Piezas;
+    if (p.Foto) {
+        PanelFoto = Add<TPanel>(Panel2, QStringLiteral("PanelFoto"), TBounds{declaracion_.Ancho - 180, 10, 165, 165},
+                                [](TPanel &panel) { panel.SetBevelOuter(TBevelCut::bvLowered); });
+        Foto = Add<TImage>(PanelFoto, QStringLiteral("Foto"), TAlign::alClient,
+                           [](TImage &imagen) { imagen.SetStretch(true); });
+        MenuFoto = Add<TPopupMenu>(QStringLiteral("MenuFoto"));
+        const struct
+        {
+            const char *nombre, *caption;
+            void (TFormMaestro::*click)(TComponent *);
+        } items[] = {{"Examinar1", "Examinar...", &TFormMaestro::Examinar1Click},
+                     {"N20", "-", nullptr},
+                     {"BorrarlaImgen1", "&Borrar la Imágen", &TFormMaestro::BorrarlaImgen1Click}};
+        for (const auto &i : items)
+            MenuFoto->Add(Add<TMenuItem>(QString::fromUtf8(i.nombre), [&i, this](TMenuItem &m) {
+                m.SetCaption(QString::fromUtf8(i.caption));
+                if (i.click)
+                    m.SetOnClick([this, click = i.click](TComponent *Sender) { (this->*click)(Sender); });
+            }));
+        Foto->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(Foto, &QWidget::customContextMenuRequested, Foto, [this](const QPoint &punto) {
+            const QPoint global = Foto->mapToGlobal(punto);
+            MenuFoto->SetPopupComponent(Foto);
+            MenuFoto->Popup(global.x(), global.y());
+        });
+        // Files dropped from the desktop; the panel and its image take them alike.
+        auto *soltar = new TSoltarFoto(*this, PanelFoto);
+        for (QWidget *w : {static_cast<QWidget *>(PanelFoto), static_cast<QWidget *>(Foto)}) {
+            w->setAcceptDrops(true);
+            w->installEventFilter(soltar);
+        }
+    }
+    if (!p.TablaDetalle.isEmpty()) {
+        TablaDetalle = Add<TQVNTable>(QStringLiteral("TablaDetalle"), [&p, this](TQVNTable &t) {
+            t.SetDatabaseName(QStringLiteral("QVNPDX"));
+            t.SetTableName(p.TablaDetalle);
+            t.SetMasterSource(DataSource1);
+            t.SetMasterFields(declaracion_.CampoClave);
+        });
+        DSDetalle =
+            Add<TQVNDataSource>(QStringLiteral("DSDetalle"), [this](TQVNDataSource &d) { d.SetDataSet(TablaDetalle); });
+        DBGridDetalle =
+            Add<TQVNDBGrid>(Panel2, QStringLiteral("DBGridDetalle"), TBounds{10, Alto, declaracion_.Ancho - 20, 150},
+                            [this](TQVNDBGrid &g) { g.SetDataSource(DSDetalle); });
+        Alto += 158;
+        // The rows entered under a new record are this window's own.
+        TablaDetalle->SetAfterPost([this](TDataSet *DataSet) {
+            DataSetAfterPostStandard(DataSet);
+            if (Table1->State() == TDataSetState::dsInsert && ModuloDatos)
+                detalleInsertado_ << ModuloDatos->PosicionActual(TablaDetalle);
+        });
+    }
+}
+
+// Exits and lengths bound once the tables are open.
+void TFormMaestro::ComprobarPiezas()
+{
+    const TPiezasMaestro &p = declaracion_.Piezas;
+    if (!p.NombreCIF.isEmpty())
+        if (auto *cif = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditCIF"))))
+            cif->SetOnExit([this](TComponent *Sender) { EditCIFExit(Sender); });
+    if (p.CuentaContable)
+        if (auto *cuenta = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditCuentaContable")))) {
+            cuenta->SetOnExit([this](TComponent *Sender) {
+                if (!ValidacionWinControl(Sender))
+                    static_cast<TDBEdit *>(Sender)->SetFocus();
+            });
+            const int digitos = ServiciosMaestro().DigitosCuentas ? ServiciosMaestro().DigitosCuentas() : 0;
+            if (digitos > 0)
+                cuenta->setMaxLength(digitos);
+        }
+}
+
+// ---- photo -------------------------------------------------------------------
+
+QString TFormMaestro::ClaveFoto() const
+{
+    QString clave = ModuloDatos ? ModuloDatos->PosicionActual(Table1) : QString();
+    clave.replace(QLatin1Char(';'), QLatin1Char('|'));
+    if (clave.endsWith(QLatin1Char('|')))
+        clave.chop(1);
+    return clave;
+}
+
+void TFormMaestro::Table1AfterScroll(TComponent *)
+{
+    TablaAfterScroll(Table1);
+    if (!Foto)
+        return;
+    Foto->SetPicture(QPixmap());
+    if (ServiciosMaestro().GetFotoEnBLOBTAB)
+        ServiciosMaestro().GetFotoEnBLOBTAB(Table1->TableName(), ClaveFoto(), QStringLiteral("Foto"), Foto);
+}
+
+void TFormMaestro::FotoSoltada(const QStringList &Archivos)
+{
+    if (Archivos.isEmpty() || !ServiciosMaestro().SetFotoEnBLOBTAB)
+        return;
+    ServiciosMaestro().SetFotoEnBLOBTAB(Table1->TableName(), ClaveFoto(), Foto, Archivos.first());
+}
+
+void TFormMaestro::Examinar1Click(TComponent *)
+{
+    const auto dialogo =
+        ServiciosMaestro().DialogoAbrirFoto ? ServiciosMaestro().DialogoAbrirFoto : AbrirFotoEscritorio;
+    QString archivo;
+    if (dialogo(TituloDialogoFoto, FiltroFoto, archivo))
+        FotoSoltada({archivo});
+}
+
+void TFormMaestro::BorrarlaImgen1Click(TComponent *)
+{
+    Foto->SetPicture(QPixmap());
+    if (ServiciosMaestro().SetFotoEnBLOBTAB)
+        ServiciosMaestro().SetFotoEnBLOBTAB(Table1->TableName(), ClaveFoto(), Foto, QString());
+}
+
+// ---- detail rows -----------------------------------------------------------------
+
+// Cancelling a new record removes the detail rows entered for it here, and
+// no row another workstation stored under the same key; a deletion removes
+// every row of the record.
+void TFormMaestro::LimpiarDetalle(bool Todo)
+{
+    if (!TablaDetalle || !ModuloDatos)
+        return;
+    if (TablaDetalle->State() == TDataSetState::dsEdit || TablaDetalle->State() == TDataSetState::dsInsert)
+        TablaDetalle->Cancel();
+    if (Todo) {
+        TField *clave = CampoClave();
+        ModuloDatos->Conexion(QStringLiteral("Database"))
+            ->Conexion()
+            ->Execute(QStringLiteral("DELETE FROM ") + TModuloDatos::NombreTablaReal(declaracion_.Piezas.TablaDetalle) +
+                          QStringLiteral(" WHERE ") + declaracion_.Piezas.CampoDetalle + QStringLiteral(" = ?"),
+                      {clave ? clave->Value() : QVariant()});
+    } else {
+        for (const QString &posicion : std::as_const(detalleInsertado_))
+            ModuloDatos->EliminarRegistroSinTabla(declaracion_.Piezas.TablaDetalle, posicion);
+    }
+    detalleInsertado_.clear();
+}
+
+void TFormMaestro::Table1BeforeCancel(TDataSet *)
+{
+    if (Table1->State() == TDataSetState::dsInsert && !(EditCodigo && EditCodigo->hasFocus()))
+        LimpiarDetalle(false);
+    else if (TablaDetalle && TablaDetalle->State() != TDataSetState::dsBrowse)
+        TablaDetalle->Cancel();
+}
+
+// ---- repeated tax identifier ---------------------------------------------------------
+
+void TFormMaestro::EditCIFExit(TComponent *Sender)
+{
+    auto *edit = dynamic_cast<TDBEdit *>(Sender);
+    const QString cif = edit ? edit->text().trimmed() : QString();
+    TField *clave = CampoClave();
+    if (cif.isEmpty() || !clave || !ModuloDatos)
+        return;
+    bool repetido = false;
+    try {
+        auto consulta =
+            ModuloDatos->Conexion(QStringLiteral("Database"))
+                ->Conexion()
+                ->Prepare(QStringLiteral("SELECT CIF FROM ") + TModuloDatos::NombreTablaReal(declaracion_.Tabla) +
+                          QStringLiteral(" WHERE CIF = ? AND ") + declaracion_.CampoClave + QStringLiteral(" <> ?"));
+        consulta->Bind(0, cif);
+        consulta->Bind(1, clave->Value());
+        consulta->Execute();
+        repetido = consulta->Next();
+    } catch (const sql::SqlError &) {
+        return;
+    }
+    if (!repetido)
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¡ Ya existe un ") + declaracion_.Piezas.NombreCIF +
+                            QStringLiteral(" con este CIF !. ¿ Quieres continuar de todas maneras ?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta == u"SI") {
+        if (auto *siguiente = dynamic_cast<TControl *>(FindComponent(declaracion_.Piezas.SiguienteCIF)))
+            siguiente->SetFocus();
+    } else {
+        edit->SetFocus();
+    }
+}
+
+// ---- ledger account ------------------------------------------------------------------
+
+bool TFormMaestro::ValidacionWinControl(TComponent *Sender)
+{
+    if (!declaracion_.Piezas.CuentaContable || SaliendoPorCancelar() || !EnEdicion())
+        return true;
+    if (Sender && Sender != FindComponent(QStringLiteral("EditCuentaContable")))
+        return true;
+    TField *campo = Table1->FindField(QStringLiteral("CuentaContable"));
+    // The edit's text is the account while the user is still in it.
+    const QString cuenta = (Sender  ? static_cast<TDBEdit *>(Sender)->text()
+                            : campo ? campo->AsString()
+                                    : QString())
+                               .trimmed();
+    if (cuenta.isEmpty() || !ModuloDatos || ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CUENTA"), cuenta))
+        return true;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("No existe la Cuenta Contable. ¿Desea crearla ahora?"), QStringLiteral("NO"),
+                        respuesta);
+    if (respuesta != u"SI" || !ServiciosMaestro().MantenerRegistroSinTabla)
+        return false;
+    QStringList valores{Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Haber")};
+    for (const char *c : {"Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "Telefono", "CIF"}) {
+        TField *f = Table1->FindField(QString::fromUtf8(c));
+        valores << (f ? f->AsString() : QString());
+    }
+    return ServiciosMaestro().MantenerRegistroSinTabla(
+        QStringLiteral("CUENTA"), cuenta,
+        QStringLiteral("Titulo;Tipo;Direccion;CodigoPostal;Poblacion;Provincia;Pais;Telefono;CIF"),
+        valores.join(QLatin1Char(';')), QStringLiteral("Insertar"));
+}
+
+// ---- settings memos ----------------------------------------------------------------------
+
+void TFormMaestro::BuscarDatosEdit(TComponent *Sender)
+{
+    if (declaracion_.Piezas.CuentaContable && Sender == FindComponent(QStringLiteral("EditCuentaContable"))) {
+        QVariantList valores;
+        if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) &&
+            !valores.isEmpty())
+            Table1->FieldByName(QStringLiteral("CuentaContable"))->SetText(valores.first().toString());
+        return;
+    }
+    for (const TEditorINI &editor : declaracion_.Piezas.EditoresINI) {
+        if (Sender != ControlCampo(editor.Campo) || !ServiciosMaestro().EditarRegistroINI)
+            continue;
+        try {
+            Table1->Edit();
+        } catch (const std::exception &) {
+            return;
+        }
+        TField *campo = Table1->FieldByName(editor.Campo);
+        campo->SetAsString(ServiciosMaestro().EditarRegistroINI(campo->AsString(), editor.Defectos, editor.Opciones,
+                                                                QStringLiteral("Campo;Valor"), editor.Campo));
+        return;
+    }
+}
+
+} // namespace qvn

@@ -1,0 +1,290 @@
+// The optional pieces of the master-file window on a test master with a
+// detail table: photo, repeated tax identifier, ledger account, the clean-up
+// of an abandoned new record's detail rows and the Key=Value editor.
+#include <support/ventanas/MenuFixture.h>
+
+#include <genew/db/QVNTable.h>
+#include <genew/maestros/FormMaestro.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/base/Exception.h>
+#include <platform/ui/DBCtrls.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+TDeclaracionMaestro DeclaracionAgentes()
+{
+    TDeclaracionMaestro d;
+    d.Caption = QStringLiteral("Maestro de Agentes de Prueba");
+    d.Tabla = QStringLiteral("AGENTEP");
+    d.Alto = 600;
+    for (const char *campo : {"Codigo", "Nombre", "CIF", "Telefono", "CuentaContable", "Direccion"}) {
+        TColumnaMaestro c;
+        c.Campo = QString::fromUtf8(campo);
+        c.Titulo = c.Campo;
+        d.Columnas << c;
+    }
+    TColumnaMaestro memo;
+    memo.Campo = QStringLiteral("Instrucciones");
+    memo.Titulo = memo.Campo;
+    memo.Alto = 60;
+    d.Columnas << memo;
+    d.Piezas.Foto = true;
+    d.Piezas.TablaDetalle = QStringLiteral("COMISIONP");
+    d.Piezas.CampoDetalle = QStringLiteral("CodigoAgente");
+    d.Piezas.NombreCIF = QStringLiteral("Agente");
+    d.Piezas.SiguienteCIF = QStringLiteral("EditTelefono");
+    d.Piezas.CuentaContable = true;
+    d.Piezas.EditoresINI = {{QStringLiteral("Instrucciones"), QStringLiteral("Ruta=\r\nDias=30"), QString()}};
+    return d;
+}
+
+class TfPRUEBAAGEN : public TFormMaestro
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPRUEBAAGEN(TComponent *AOwner)
+        : TFormMaestro(AOwner, QStringLiteral("fPRUEBAAGEN"), DeclaracionAgentes())
+    {}
+};
+
+const TMetaClass &TfPRUEBAAGEN::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TfPRUEBAAGEN"), &TFormMaestro::StaticMetaClass());
+    return meta;
+}
+
+class TfPRUEBAENTI : public TFormMaestro
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPRUEBAENTI(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fPRUEBAENTI"), Declaracion()) {}
+    static TDeclaracionMaestro Declaracion()
+    {
+        TDeclaracionMaestro d;
+        d.Caption = QStringLiteral("Entidades de Prueba");
+        d.Tabla = QStringLiteral("ENTIDADP");
+        d.CampoClave = QStringLiteral("CodigoEntidad");
+        d.Disposicion = TDeclaracionMaestro::TDisposicion::Rejilla;
+        return d;
+    }
+};
+
+const TMetaClass &TfPRUEBAENTI::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TfPRUEBAENTI"), &TFormMaestro::StaticMetaClass());
+    return meta;
+}
+
+class Piezas : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        Modulo();
+        modulo.reset();
+        servicios = ServiciosMaestro();
+        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        Empresa(QStringLiteral("CREATE TABLE AGENTEP (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) NULL, "
+                               "CIF VARCHAR(20) NULL, Telefono VARCHAR(20) NULL, CuentaContable VARCHAR(10) NULL, "
+                               "Direccion VARCHAR(40) NULL, Instrucciones TEXT NULL, "
+                               "CONSTRAINT AGENTEP_Clave1 PRIMARY KEY (Codigo))"));
+        Empresa(
+            QStringLiteral("CREATE TABLE COMISIONP (CodigoAgente SMALLINT NOT NULL, Linea SMALLINT NOT NULL, "
+                           "Porcentaje FLOAT NULL, CONSTRAINT COMISIONP_Clave1 PRIMARY KEY (CodigoAgente, Linea))"));
+        Empresa(QStringLiteral("CREATE TABLE CUENTA (Codigo VARCHAR(10) NOT NULL, Titulo VARCHAR(40) NULL, "
+                               "CONSTRAINT CUENTA_Clave1 PRIMARY KEY (Codigo))"));
+        Empresa(QStringLiteral("INSERT INTO AGENTEP (Codigo, Nombre, CIF) VALUES (1, 'Uno', 'B''1'), "
+                               "(3, 'Tres', 'A3')"));
+        Empresa(QStringLiteral("INSERT INTO COMISIONP (CodigoAgente, Linea, Porcentaje) VALUES (1, 1, 5)"));
+        mensajes.Mostrados.clear();
+    }
+    void TearDown() override
+    {
+        ServiciosMaestro() = servicios;
+        MenuFixture::TearDown();
+    }
+    TfPRUEBAAGEN *Abrir()
+    {
+        form = TForm::Create<TfPRUEBAAGEN>(&TApplicationRegistry::Instance());
+        mensajes.Mostrados.clear();
+        return form;
+    }
+    int Filas(const char *sentencia) { return EscalarEmpresa(QString::fromUtf8(sentencia)).toInt(); }
+
+    TServiciosMaestro servicios;
+    TfPRUEBAAGEN *form = nullptr;
+};
+
+} // namespace
+
+TEST_F(Piezas, ThePhotoOfARecordIsStoredShownAfterScrollingBackAndRemoved)
+{
+    QMap<QString, QString> guardadas;
+    QStringList tablas;
+    ServiciosMaestro().SetFotoEnBLOBTAB = [&](const QString &Tabla, const QString &Clave, TImage *,
+                                              const QString &Ruta) {
+        tablas << Tabla;
+        if (Ruta.isEmpty())
+            guardadas.remove(Clave);
+        else
+            guardadas.insert(Clave, Ruta);
+    };
+    ServiciosMaestro().GetFotoEnBLOBTAB = [&](const QString &, const QString &Clave, const QString &Campo,
+                                              TImage *Foto) {
+        EXPECT_EQ(Campo, QStringLiteral("Foto"));
+        if (guardadas.contains(Clave)) {
+            QPixmap imagen(4, 4);
+            imagen.fill(Qt::red);
+            Foto->SetPicture(imagen);
+        }
+    };
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Foto && form->PanelFoto && form->MenuFoto);
+    EXPECT_TRUE(form->PanelFoto->acceptDrops());
+    form->Table1->First();
+    form->FotoSoltada({QStringLiteral("/fotos/uno.png"), QStringLiteral("/fotos/otra.png")});
+    EXPECT_EQ(guardadas, (QMap<QString, QString>{{QStringLiteral("1"), QStringLiteral("/fotos/uno.png")}}));
+    EXPECT_EQ(tablas, QStringList{QStringLiteral("dbo.AGENTEP")});
+    form->Table1->Next();
+    EXPECT_TRUE(form->Foto->Picture().isNull());
+    form->Table1->Prior();
+    EXPECT_FALSE(form->Foto->Picture().isNull());
+
+    ServiciosMaestro().DialogoAbrirFoto = [](const QString &Titulo, const QString &Filtro, QString &Archivo) {
+        EXPECT_EQ(Titulo, QStringLiteral("Examinar archivos de imagen"));
+        EXPECT_EQ(Filtro, QStringLiteral("Archivos de Imagen (*.BMP,*.JPG,*.JPEG,*.PNG)|*.BMP;*.JPG;*.JPEG;*.PNG"));
+        Archivo = QStringLiteral("/fotos/elegida.jpg");
+        return true;
+    };
+    dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("Examinar1")))->Click();
+    EXPECT_EQ(guardadas.value(QStringLiteral("1")), QStringLiteral("/fotos/elegida.jpg"));
+    dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("BorrarlaImgen1")))->Click();
+    EXPECT_TRUE(guardadas.isEmpty());
+    EXPECT_TRUE(form->Foto->Picture().isNull());
+    form->Free();
+}
+
+TEST_F(Piezas, APhotoKeyOfTwoColumnsJoinsThemWithOneBar)
+{
+    Empresa(QStringLiteral("CREATE TABLE ENTIDADP (CodigoEntidad VARCHAR(4) NOT NULL, CodigoSucursal VARCHAR(4) "
+                           "NOT NULL, Nombre VARCHAR(40) NULL, CONSTRAINT ENTIDADP_Clave1 PRIMARY KEY "
+                           "(CodigoEntidad, CodigoSucursal))"));
+    Empresa(QStringLiteral("INSERT INTO ENTIDADP (CodigoEntidad, CodigoSucursal, Nombre) VALUES ('a', 'b', 'E')"));
+    auto *entidades = TForm::Create<TfPRUEBAENTI>(&TApplicationRegistry::Instance());
+    entidades->Table1->First();
+    EXPECT_EQ(entidades->ClaveFoto(), QStringLiteral("a|b"));
+    entidades->Free();
+}
+
+TEST_F(Piezas, ARepeatedTaxIdentifierIsAskedAboutAndNeverRefused)
+{
+    ASSERT_TRUE(Abrir());
+    auto *cif = dynamic_cast<TDBEdit *>(form->FindComponent(QStringLiteral("EditCIF")));
+    ASSERT_TRUE(cif);
+    ASSERT_TRUE(form->Table1->FindKey({3}));
+    cif->setText(QStringLiteral("B'1")); // the apostrophe is a value, not a statement
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->EditCIFExit(cif);
+    EXPECT_EQ(
+        mensajes.Textos(QStringLiteral("C")),
+        QStringList{QStringLiteral("¡ Ya existe un Agente con este CIF !. ¿ Quieres continuar de todas maneras ?")});
+    mensajes.Mostrados.clear();
+    cif->setText(QStringLiteral("A3")); // its own CIF
+    form->EditCIFExit(cif);
+    EXPECT_TRUE(mensajes.Mostrados.empty());
+    form->Free();
+}
+
+TEST_F(Piezas, AMissingLedgerAccountIsOfferedAndRefusedSilentlyOnNo)
+{
+    QStringList pedidas;
+    ServiciosMaestro().MantenerRegistroSinTabla = [&](const QString &Tabla, const QString &Posicion,
+                                                      const QString &Campos, const QString &Valores,
+                                                      const QString &Modo) {
+        pedidas << Tabla + u'|' + Posicion + u'|' + Campos + u'|' + Valores + u'|' + Modo;
+        Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo) VALUES (?)"), {Posicion});
+        return true;
+    };
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), 4);
+    form->Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Cuatro"));
+    form->Table1->FieldByName(QStringLiteral("CIF"))->SetAsString(QStringLiteral("C4"));
+    form->Table1->FieldByName(QStringLiteral("CuentaContable"))->SetAsString(QStringLiteral("4350004"));
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbConformeClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("No existe la Cuenta Contable. ¿Desea crearla ahora?")});
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).isEmpty());
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM AGENTEP WHERE Codigo = 4"), 0);
+    EXPECT_TRUE(pedidas.isEmpty());
+
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbConformeClick(nullptr);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM AGENTEP WHERE Codigo = 4"), 1);
+    EXPECT_EQ(pedidas, QStringList{QStringLiteral(
+                           "CUENTA|4350004|Titulo;Tipo;Direccion;CodigoPostal;Poblacion;Provincia;Pais;Telefono;CIF|"
+                           "Cuatro;Haber;;;;;;;C4|Insertar")});
+    form->pbCancelarClick(nullptr);
+    // An empty account asks nothing.
+    ASSERT_TRUE(form->Table1->FindKey({3}));
+    form->Table1->Edit();
+    form->Table1->FieldByName(QStringLiteral("CuentaContable"))->SetAsString(QString());
+    mensajes.Mostrados.clear();
+    form->pbConformeClick(nullptr);
+    EXPECT_TRUE(mensajes.Mostrados.empty());
+    form->Free();
+}
+
+TEST_F(Piezas, CancellingANewRecordRemovesOnlyTheDetailRowsEnteredForIt)
+{
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    ASSERT_EQ(form->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), 4);
+    form->Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Nuevo"));
+    form->TablaDetalle->Append();
+    EXPECT_EQ(form->TablaDetalle->FieldByName(QStringLiteral("CodigoAgente"))->AsInteger(), 4);
+    form->TablaDetalle->FieldByName(QStringLiteral("Linea"))->SetAsInteger(1);
+    form->TablaDetalle->FieldByName(QStringLiteral("Porcentaje"))->SetAsFloat(2.5);
+    form->TablaDetalle->Post();
+    // Another workstation saved agent 4 and a line of its own meanwhile.
+    Empresa(QStringLiteral("INSERT INTO COMISIONP (CodigoAgente, Linea, Porcentaje) VALUES (4, 7, 1)"));
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM COMISIONP WHERE CodigoAgente = 4"), 2);
+    form->pbCancelarClick(nullptr);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM COMISIONP WHERE CodigoAgente = 4 AND Linea = 1"), 0);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM COMISIONP WHERE CodigoAgente = 4 AND Linea = 7"), 1);
+
+    // Deleting a record takes all of its rows.
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->Eliminar1Click(nullptr);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM AGENTEP WHERE Codigo = 1"), 0);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM COMISIONP WHERE CodigoAgente = 1"), 0);
+    EXPECT_FALSE(form->EstaBorrandoDatos);
+    form->Free();
+}
+
+TEST_F(Piezas, TheSettingsMemoIsEditedAsKeyValueLines)
+{
+    QStringList llamadas;
+    ServiciosMaestro().EditarRegistroINI = [&](const QString &Texto, const QString &Defectos, const QString &,
+                                               const QString &Titulos, const QString &Titulo) {
+        llamadas << Texto + u'|' + Defectos + u'|' + Titulos + u'|' + Titulo;
+        return QStringLiteral("Ruta=Norte\r\nDias=60");
+    };
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({3}));
+    form->BuscarDatosDBEdit(form->ControlCampo(QStringLiteral("Instrucciones")));
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("|Ruta=\r\nDias=30|Campo;Valor|Instrucciones")});
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Instrucciones"))->AsString(),
+              QStringLiteral("Ruta=Norte\r\nDias=60"));
+    form->pbCancelarClick(nullptr);
+    form->Free();
+}
