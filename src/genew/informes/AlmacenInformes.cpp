@@ -75,6 +75,34 @@ bool ExisteInforme(const QString &Nombre)
     return !Leer(QStringLiteral("SELECT Descripcion") + DondeInforme(Nombre)).isEmpty();
 }
 
+namespace {
+
+QString SentenciaInsercion(const QString &Nombre, const QString &Filtro, const QString &Instrucciones)
+{
+    return QStringLiteral("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro, Instrucciones) VALUES (") +
+           Entrecomillar(GrupoGeneradorInformes) + u',' + Entrecomillar(Nombre) + u',' + Entrecomillar(Filtro) + u',' +
+           Entrecomillar(Instrucciones) + u')';
+}
+
+// Runs a statement; false with the database's reason when it failed.
+bool Ejecutar(const QString &Sentencia, QString &Error)
+{
+    const QString R = EjecutarSentenciaSQL(Sentencia, Database, Silenciosa);
+    if (!EsError(R))
+        return true;
+    Error = TextoDespuesDe(R, QStringLiteral("Motivo: "));
+    if (Error.isEmpty())
+        Error = R;
+    return false;
+}
+
+} // namespace
+
+bool InsertarRegistroInforme(const QString &Nombre, const QString &Filtro, const QString &Instrucciones, QString &Error)
+{
+    return Ejecutar(SentenciaInsercion(Nombre, Filtro, Instrucciones), Error);
+}
+
 bool GuardarRegistroInforme(const QString &Nombre, const QString &Filtro, const QString &Instrucciones, QString &Error)
 {
     TTransaccion Transaccion;
@@ -82,19 +110,10 @@ bool GuardarRegistroInforme(const QString &Nombre, const QString &Filtro, const 
         Error = QStringLiteral("No es posible iniciar la transacción");
         return false;
     }
-    for (const QString &Sentencia :
-         {QStringLiteral("DELETE") + DondeInforme(Nombre),
-          QStringLiteral("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro, Instrucciones) VALUES (") +
-              Entrecomillar(GrupoGeneradorInformes) + u',' + Entrecomillar(Nombre) + u',' + Entrecomillar(Filtro) +
-              u',' + Entrecomillar(Instrucciones) + u')'}) {
-        const QString R = EjecutarSentenciaSQL(Sentencia, Database, Silenciosa);
-        if (EsError(R)) {
-            Error = TextoDespuesDe(R, QStringLiteral("Motivo: "));
-            if (Error.isEmpty())
-                Error = R;
-            Transaccion.Deshacer();
-            return false;
-        }
+    if (!Ejecutar(QStringLiteral("DELETE") + DondeInforme(Nombre), Error) ||
+        !Ejecutar(SentenciaInsercion(Nombre, Filtro, Instrucciones), Error)) {
+        Transaccion.Deshacer();
+        return false;
     }
     return Transaccion.Finalizar();
 }

@@ -22,6 +22,9 @@ QString LeerInforme(const QString &Columna, const QString &Nombre);
 bool ExisteInforme(const QString &Nombre);
 // Deletes and inserts the row in one transaction; false with the database's
 // reason, the previous row kept, when either statement fails.
+// Inserts a new row (an import); false with the database's reason when the name is taken.
+bool InsertarRegistroInforme(const QString &Nombre, const QString &Filtro, const QString &Instrucciones,
+                             QString &Error);
 bool GuardarRegistroInforme(const QString &Nombre, const QString &Filtro, const QString &Instrucciones, QString &Error);
 bool EliminarRegistroInforme(const QString &Nombre);
 // The report before Nombre in name order, else the first one; empty when none is left.

@@ -26,6 +26,9 @@ QVN_CONTROL_META(TMemo, .Property(QStringLiteral("Text"), &TMemo::Text, &TMemo::
                             .Property(QStringLiteral("ReadOnly"), &TMemo::ReadOnly, &TMemo::SetReadOnly))
 QVN_CONTROL_META(TCheckBox, .Property(QStringLiteral("Caption"), &TCheckBox::Caption, &TCheckBox::SetCaption)
                                 .Property(QStringLiteral("Checked"), &TCheckBox::Checked, &TCheckBox::SetChecked))
+QVN_CONTROL_META(TRadioButton,
+                 .Property(QStringLiteral("Caption"), &TRadioButton::Caption, &TRadioButton::SetCaption)
+                     .Property(QStringLiteral("Checked"), &TRadioButton::Checked, &TRadioButton::SetChecked))
 QVN_CONTROL_META(TRadioGroup,
                  .Property(QStringLiteral("Caption"), &TRadioGroup::Caption, &TRadioGroup::SetCaption)
                      .Property(QStringLiteral("ItemIndex"), &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex))
@@ -93,6 +96,11 @@ TMemo::TMemo(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, APar
 TCheckBox::TCheckBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     QObject::connect(this, &QCheckBox::toggled, [this] { Fire(OnClick(), this); });
+}
+
+TRadioButton::TRadioButton(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
+{
+    QObject::connect(this, &QRadioButton::clicked, [this] { Fire(OnClick(), this); });
 }
 
 TRadioGroup::TRadioGroup(TComponent *AOwner, QWidget *AParent)

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -103,6 +104,19 @@ public:
     void SetCaption(const QString &Value) { setText(Value); }
     bool Checked() const { return isChecked(); }
     // Like the platform, changing Checked from code also fires OnClick.
+    void SetChecked(bool Value) { setChecked(Value); }
+    QVN_EVENT(TNotifyEvent, OnClick)
+};
+
+// A radio button: the buttons of one parent form one choice.
+class TRadioButton : public TWidgetControl<QRadioButton>
+{
+    QVN_PUBLISHED
+public:
+    TRadioButton(TComponent *AOwner, QWidget *AParent);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &Value) { setText(Value); }
+    bool Checked() const { return isChecked(); }
     void SetChecked(bool Value) { setChecked(Value); }
     QVN_EVENT(TNotifyEvent, OnClick)
 };

@@ -1,7 +1,7 @@
 // The stored report rows on a company database: the save replaces a row in
 // one unit of work, deletion falls back to the report before, the validation
 // runs its test statement read-only.
-#include <support/datos/ModuloFixture.h>
+#include "InformesFixture.h"
 
 #include <genew/informes/AlmacenInformes.h>
 #include <genew/informes/DefinicionInforme.h>
@@ -12,15 +12,12 @@ using namespace qvn;
 
 namespace {
 
-class AlmacenInformes : public ModuloFixture
+class AlmacenInformes : public InformesFixture
 {
 protected:
     void SetUp() override
     {
-        ModuloFixture::SetUp();
-        Empresa("CREATE TABLE FILTRO (NombreTabla VARCHAR(100) NOT NULL, Descripcion VARCHAR(100) NOT NULL, "
-                "Filtro TEXT NULL, Instrucciones TEXT NULL, CONSTRAINT FILTRO_Clave1 PRIMARY KEY (NombreTabla, "
-                "Descripcion))");
+        InformesFixture::SetUp();
         Empresa("CREATE TABLE PEDIDO (NumeroPedido INTEGER NOT NULL, Serie VARCHAR(5) NULL, "
                 "CONSTRAINT PEDIDO_Clave1 PRIMARY KEY (NumeroPedido))");
         Empresa("INSERT INTO PEDIDO (NumeroPedido, Serie) VALUES (1, 'A')");
