@@ -1,5 +1,8 @@
 #include "SuiteCOM.h"
 
+#include <platform/os/Clock.h>
+#include <platform/suite/FirmaPDF.h>
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -224,11 +227,32 @@ bcQVNPDFCreator firmantePorDefecto;
 bcQVNPDFCreator *firmante = &firmantePorDefecto;
 } // namespace
 
-bool bcQVNPDFCreator::FirmarPDF(const QString &, const QString &, const QString &, bool, int, int, int, int,
-                                QString &msgError)
+bool bcQVNPDFCreator::FirmarPDF(const QString &PathArchivoPDFOrigen, const QString &PathArchivoPDFDestino,
+                                const QString &HuellaDigitalCertificado, bool EsFirmaVisible, int X1, int Y1, int X2,
+                                int Y2, QString &msgError)
 {
-    msgError = QStringLiteral("La firma de archivos PDF no está disponible en esta instalación.");
-    return false;
+    msgError.clear();
+    try {
+        const TBuscadorCertificados &buscar = BuscadorCertificados();
+        const std::optional<TCertificadoDigital> certificado = buscar ? buscar(HuellaDigitalCertificado) : std::nullopt;
+        if (!certificado) {
+            msgError = QStringLiteral("No se encuentra el certificado con la huella digital ") +
+                       HuellaDigitalCertificado + QLatin1Char('.');
+            return false;
+        }
+        FirmarArchivoPDF(PathArchivoPDFOrigen, PathArchivoPDFDestino, *certificado,
+                         TRectanguloFirma{EsFirmaVisible, X1, Y1, X2, Y2}, Clock::Now());
+        return true;
+    } catch (const std::exception &error) {
+        msgError = QString::fromUtf8(error.what());
+        return false;
+    }
+}
+
+bcQVNPDFCreator::TBuscadorCertificados &bcQVNPDFCreator::BuscadorCertificados()
+{
+    static TBuscadorCertificados buscador;
+    return buscador;
 }
 
 bcQVNPDFCreator &bcQVNPDFCreator::Instancia()

@@ -1,11 +1,15 @@
 // The calls the system makes into the suite's shared library: bulk writing
 // of a one-sheet .xlsx workbook row by row (bcExcel, over libxlsxwriter), and
-// PDF signing (bcQVNPDFCreator), whose first implementation reports that
-// signing is not available until certificates are supported.
+// PDF signing (bcQVNPDFCreator, over the signer of platform/suite), with the
+// certificate of a thumbprint found in the company's certificate store.
 #pragma once
 
+#include <platform/suite/AlmacenCertificados.h>
+
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace qvn {
 
@@ -55,12 +59,20 @@ class bcQVNPDFCreator
 {
 public:
     virtual ~bcQVNPDFCreator() = default;
+    // Signs the source into the destination (written whole or not at all)
+    // with the certificate of that thumbprint, the visible signature at X1,Y1,
+    // X2,Y2 in points from the bottom-left of page 1. False with the reason in
+    // msgError; nothing is raised.
     virtual bool FirmarPDF(const QString &PathArchivoPDFOrigen, const QString &PathArchivoPDFDestino,
                            const QString &HuellaDigitalCertificado, bool EsFirmaVisible, int X1, int Y1, int X2, int Y2,
                            QString &msgError);
-    // The signer the program uses; a later implementation replaces it.
+    // The signer the program uses; tests install another.
     static bcQVNPDFCreator &Instancia();
     static void SetInstancia(bcQVNPDFCreator *firmante);
+    // Finds a certificate with its private key by thumbprint (the program
+    // installs the company's store); nothing when no certificate has it.
+    using TBuscadorCertificados = std::function<std::optional<TCertificadoDigital>(const QString &Huella)>;
+    static TBuscadorCertificados &BuscadorCertificados();
 };
 
 } // namespace qvn

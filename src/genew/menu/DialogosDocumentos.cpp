@@ -1,6 +1,10 @@
 #include "DialogosDocumentos.h"
 
+#include <genew/db/SuiteCOM.h>
 #include <genew/modulo/ModuloDatos.h>
+
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -34,6 +38,14 @@ void RegistrarDialogosDocumentos()
     dialogos.Abrir = [](const QString &Titulo, const QString &Filtro, const QString &Propuesto) {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), Titulo, Propuesto,
                                             FiltrosDialogoArchivo(Filtro).join(QStringLiteral(";;")));
+    };
+    dialogos.AbrirConAplicacion = [](const QString &Fichero) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(Fichero));
+    };
+    bcQVNPDFCreator::BuscadorCertificados() = [](const QString &Huella) -> std::optional<TCertificadoDigital> {
+        if (!ModuloDatos)
+            return std::nullopt;
+        return ModuloDatos->AlmacenCertificados().Buscar(Huella);
     };
 }
 

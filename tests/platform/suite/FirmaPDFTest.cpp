@@ -1,0 +1,201 @@
+// PDF signing checked by outside readers: pdfsig (poppler) verifies the
+// signature, qpdf checks the structure, pdftotext the unchanged text; a file
+// with a cross-reference table and one with object streams.
+#include <platform/suite/FirmaPDF.h>
+
+#include <support/Programas.h>
+#include <support/ServidorSMTPPrueba.h>
+#include <support/TempFolder.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+// A one-page PDF with a classic cross-reference table and a line of text.
+QByteArray PdfSencillo(const QByteArray &Texto)
+{
+    const QByteArray contenido = "BT /F1 18 Tf 72 720 Td (" + Texto + ") Tj ET";
+    const QList<QByteArray> objetos{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(contenido.size()) + " >>\nstream\n" + contenido + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Producer (prueba) >>"};
+    QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> desplazamientos;
+    for (int i = 0; i < objetos.size(); ++i) {
+        desplazamientos.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype d : desplazamientos)
+        pdf += QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) +
+           " /Root 1 0 R /Info 6 0 R /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>] "
+           ">>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+class FirmaPDF : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(certificados.Creados());
+        QFile::copy(certificados.PEMCliente, almacen.File(QStringLiteral("empresa.pem")));
+        TAlmacenCertificados store(almacen.Path(), [](const QString &, bool) { return QString(); });
+        const QString huella =
+            SalidaPrograma(QStringLiteral("openssl"),
+                           {QStringLiteral("x509"), QStringLiteral("-in"), almacen.File(QStringLiteral("empresa.pem")),
+                            QStringLiteral("-noout"), QStringLiteral("-fingerprint"), QStringLiteral("-sha1")})
+                .section(u'=', 1)
+                .trimmed();
+        const auto c = store.Buscar(huella);
+        ASSERT_TRUE(c.has_value());
+        certificado = *c;
+        origen = carpeta.Write(QStringLiteral("origen.pdf"), PdfSencillo("Factura 1234"));
+    }
+    QString Firmar(const QString &Origen, const TRectanguloFirma &Rect = {})
+    {
+        const QString destino = carpeta.File(QStringLiteral("firmado.pdf"));
+        FirmarArchivoPDF(Origen, destino, certificado, Rect, QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+        return destino;
+    }
+    static QByteArray Leer(const QString &Ruta)
+    {
+        QFile f(Ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The /Rect of the last signature field's widget, as qpdf's JSON shows it.
+    static QString RectWidget(const QString &Ruta)
+    {
+        const QJsonObject json =
+            QJsonDocument::fromJson(SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), Ruta}).toUtf8())
+                .object();
+        const QJsonArray campos = json[QStringLiteral("acroform")].toObject()[QStringLiteral("fields")].toArray();
+        if (campos.isEmpty())
+            return QStringLiteral("<sin campos>");
+        const QString widget =
+            campos.last().toObject()[QStringLiteral("annotation")].toObject()[QStringLiteral("object")].toString();
+        const QJsonObject objetos = json[QStringLiteral("qpdf")].toArray()[1].toObject();
+        QStringList r;
+        for (const QJsonValue &v : objetos[QStringLiteral("obj:") + widget]
+                                       .toObject()[QStringLiteral("value")]
+                                       .toObject()[QStringLiteral("/Rect")]
+                                       .toArray())
+            r << QString::number(v.toDouble());
+        return r.join(u',');
+    }
+
+    TempFolder carpeta;
+    TempFolder almacen;
+    CertificadosPrueba certificados{carpeta.Path()};
+    TCertificadoDigital certificado;
+    QString origen;
+};
+
+TEST_F(FirmaPDF, ReadersVerifyTheSignatureOfATableAndAnObjectStreamFile)
+{
+    const QString conFlujos = carpeta.File(QStringLiteral("flujos.pdf"));
+    int salida = -1;
+    SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), origen, conFlujos}, &salida);
+    ASSERT_EQ(salida, 0);
+    for (const QString &fuente : {origen, conFlujos}) {
+        SCOPED_TRACE(fuente.toStdString());
+        const QString firmado = Firmar(fuente);
+        const QString informe = SalidaPrograma(QStringLiteral("pdfsig"), {firmado});
+        EXPECT_TRUE(informe.contains(QLatin1String("Signature is Valid."))) << informe.toStdString();
+        EXPECT_TRUE(informe.contains(QLatin1String("Signer Certificate Common Name: Empresa de Prueba")))
+            << informe.toStdString();
+        EXPECT_TRUE(informe.contains(QLatin1String("Total document signed"))) << informe.toStdString();
+        const QString comprobacion =
+            SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--check"), firmado}, &salida);
+        EXPECT_EQ(salida, 0) << comprobacion.toStdString();
+        // The page's text stays; the visible signature's appearance adds its own lines after it.
+        const QString antes = SalidaPrograma(QStringLiteral("pdftotext"), {fuente, QStringLiteral("-")});
+        const QString despues = SalidaPrograma(QStringLiteral("pdftotext"), {firmado, QStringLiteral("-")});
+        EXPECT_TRUE(despues.startsWith(QString(antes).remove(u'\f'))) << despues.toStdString();
+        EXPECT_TRUE(despues.contains(QStringLiteral("Empresa de Prueba")));
+        EXPECT_TRUE(Leer(firmado).startsWith(Leer(fuente)));
+        EXPECT_EQ(RectWidget(firmado), QStringLiteral("20,0,100,100"));
+
+        const QList<TVerificacionFirmaPDF> firmas = VerificarFirmasPDF(firmado);
+        ASSERT_EQ(firmas.size(), 1);
+        EXPECT_TRUE(firmas[0].Integra) << firmas[0].Error.toStdString();
+        EXPECT_TRUE(firmas[0].CubreDocumento);
+        EXPECT_EQ(firmas[0].Firmante, QStringLiteral("Empresa de Prueba"));
+        EXPECT_EQ(firmas[0].Emisor, QStringLiteral("CA de Prueba"));
+        EXPECT_EQ(firmas[0].NumeroSerie, QStringLiteral("0A0B0C0D0E"));
+        EXPECT_EQ(firmas[0].Momento, QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)).toUTC());
+    }
+}
+
+TEST_F(FirmaPDF, OneFlippedSignedByteMakesTheSignatureInvalid)
+{
+    QByteArray firmado = Leer(Firmar(origen));
+    const qsizetype pos = firmado.indexOf("Factura 1234");
+    ASSERT_GT(pos, 0);
+    firmado[pos] = 'f';
+    const QString alterado = carpeta.Write(QStringLiteral("alterado.pdf"), firmado);
+    const QString informe = SalidaPrograma(QStringLiteral("pdfsig"), {alterado});
+    // poppler names the failure by its cause.
+    EXPECT_TRUE(informe.contains(QLatin1String("Signature is Invalid.")) ||
+                informe.contains(QLatin1String("Digest Mismatch.")))
+        << informe.toStdString();
+    const QList<TVerificacionFirmaPDF> firmas = VerificarFirmasPDF(alterado);
+    ASSERT_EQ(firmas.size(), 1);
+    EXPECT_FALSE(firmas[0].Integra);
+}
+
+TEST_F(FirmaPDF, TheWidgetGoesWhereAskedAndASecondSignatureAddsAField)
+{
+    const QString firmado = Firmar(origen, {true, 50, 60, 100, 100});
+    EXPECT_EQ(RectWidget(firmado), QStringLiteral("50,60,100,100"));
+    // Signing the signed file keeps the first signature's field and adds one.
+    const QString dos = carpeta.File(QStringLiteral("dos.pdf"));
+    FirmarArchivoPDF(firmado, dos, certificado, {true, 200, 0, 300, 50}, QDateTime::currentDateTime());
+    const QList<TVerificacionFirmaPDF> firmas = VerificarFirmasPDF(dos);
+    ASSERT_EQ(firmas.size(), 2);
+    EXPECT_TRUE(firmas[0].Integra);
+    EXPECT_FALSE(firmas[0].CubreDocumento);
+    EXPECT_TRUE(firmas[1].Integra);
+    EXPECT_TRUE(firmas[1].CubreDocumento);
+}
+
+TEST_F(FirmaPDF, AnEncryptedOrDamagedSourceIsRefusedAndNothingWritten)
+{
+    const QString cifrado = carpeta.File(QStringLiteral("cifrado.pdf"));
+    int salida = -1;
+    SalidaPrograma(QStringLiteral("qpdf"),
+                   {QStringLiteral("--encrypt"), QStringLiteral("u"), QStringLiteral("o"), QStringLiteral("256"),
+                    QStringLiteral("--"), origen, cifrado},
+                   &salida);
+    ASSERT_EQ(salida, 0);
+    const QString danado = carpeta.Write(QStringLiteral("danado.pdf"), "esto no es un PDF");
+    for (const QString &fuente : {cifrado, danado}) {
+        SCOPED_TRACE(fuente.toStdString());
+        const QString destino = carpeta.File(QStringLiteral("nunca.pdf"));
+        try {
+            FirmarArchivoPDF(fuente, destino, certificado, {}, QDateTime::currentDateTime());
+            ADD_FAILURE() << "firmado";
+        } catch (const EFirmaPDFError &e) {
+            EXPECT_TRUE(e.Message().startsWith(fuente == cifrado ? QStringLiteral("El archivo PDF está cifrado")
+                                                                 : QStringLiteral("El archivo no es un PDF válido")))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(destino));
+    }
+}
+
+} // namespace
