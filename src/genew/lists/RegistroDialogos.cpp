@@ -23,6 +23,7 @@ void RegistrarDialogosListas()
     SeleccionOpciones = [](const QString &Parametros, const QStringList &Opciones) {
         return TDialogosGenericos::SeleccionOpciones(Parametros, TextoDeLineas(Opciones));
     };
+    TModuloDatos::Ganchos().SeleccionOpciones = SeleccionOpciones;
     TModuloDatos::Ganchos().SeleccionDesdeHasta = &TDialogosGenericos::SeleccionDesdeHasta;
     TModuloDatos::Ganchos().MantenimientoRegistro = &TDialogosGenericos::MantenimientoRegistro;
     TModuloDatos::Ganchos().MantenimientoLista = &TDialogosGenericos::MantenimientoLista;

@@ -397,9 +397,6 @@ public:
         // the rows then hold what the user left in them.
         std::function<bool(TPeticionVisorCampos &Peticion)> VisorCampos;
         std::function<bool(TPeticionRegistroINI &Peticion)> EditorRegistroINI;
-        // The generic list dialog (MantenimientoLista): parameters and lines
-        // in, the edited lines out, "" when cancelled.
-        std::function<QString(const QString &Parametros, const QString &Lineas)> MantenimientoLista;
         // The option chooser: the chosen lines (CR LF), a text beginning
         // "Cancelar" when cancelled.
         std::function<QString(const QString &Parametros, const QStringList &Opciones)> SeleccionOpciones;
