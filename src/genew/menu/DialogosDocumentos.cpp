@@ -2,9 +2,7 @@
 
 #include <genew/db/SuiteCOM.h>
 #include <genew/modulo/ModuloDatos.h>
-
-#include <QDesktopServices>
-#include <QUrl>
+#include <platform/os/DesktopOpen.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -39,9 +37,7 @@ void RegistrarDialogosDocumentos()
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), Titulo, Propuesto,
                                             FiltrosDialogoArchivo(Filtro).join(QStringLiteral(";;")));
     };
-    dialogos.AbrirConAplicacion = [](const QString &Fichero) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(Fichero));
-    };
+    dialogos.AbrirConAplicacion = [](const QString &Fichero) { return OpenLocalFile(Fichero) == OpenResult::Opened; };
     bcQVNPDFCreator::BuscadorCertificados() = [](const QString &Huella) -> std::optional<TCertificadoDigital> {
         if (!ModuloDatos)
             return std::nullopt;
