@@ -141,6 +141,15 @@ TfGENEMLIS::TfGENEMLIS(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
                      dgCancelOnExit);
     });
     DBGrid1->SetDataSource(DataSource1);
+    // A row that fails its checks keeps the user in its cell, and in the grid.
+    DBGrid1->SetOnColExit([this](TComponent *) {
+        if (!DBGrid1ColExit())
+            Abort();
+    });
+    DBGrid1->SetOnExit([this](TComponent *) {
+        if (!DBGrid1Exit())
+            DBGrid1->SetFocus();
+    });
 
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
     auto item = [this](const QString &Nombre, const QString &Caption) {

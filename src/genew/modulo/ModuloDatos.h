@@ -384,9 +384,6 @@ public:
             MensajeProgreso;
         // The from/to dialog: parameters and the current lines in, the edited lines out.
         std::function<QString(const QString &Parametros, const QString &Lineas)> SeleccionDesdeHasta;
-        // The record search preset to a value (BuscarDatoFiltradoPorDefecto
-        // with index 0, no filter): the chosen row's key, "" when none.
-        std::function<QString(const QString &NombreTabla, const QString &ValorPorDefecto)> BuscarDatoFiltradoPorDefecto;
         // The generic record editor (MantenimientoRegistro): Name=Value lines
         // after Accept, "" otherwise.
         std::function<QString(const QString &Parametros, const QString &Datos)> MantenimientoRegistro;

@@ -4,6 +4,7 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
@@ -144,8 +145,10 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString &Codigo)
     if (!codigo.isEmpty())
         texto = PrimerTextoEmpresa(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {codigo});
     if (texto.isEmpty()) {
-        const auto &buscar = Ganchos().BuscarDatoFiltradoPorDefecto;
-        codigo = buscar ? buscar(QStringLiteral("TEXTO"), Codigo) : QString();
+        IBusquedaDatos *busqueda = BusquedaDatos();
+        codigo = busqueda
+                     ? busqueda->BuscarDatoFiltradoPorDefecto(QStringLiteral("TEXTO"), 0, {}, Codigo, {}).toString()
+                     : QString();
         if (codigo.isEmpty())
             return {};
         texto = PrimerTextoEmpresa(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ?"), {codigo});

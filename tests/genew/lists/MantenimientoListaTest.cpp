@@ -1,6 +1,10 @@
 #include "ListaFixture.h"
 
 #include <platform/rtl/FormatSettings.h>
+#include <platform/ui/DBGrids.h>
+
+#include <QTableView>
+#include <QTest>
 
 using namespace qvn;
 using qvn::test::ListaFixture;
@@ -70,6 +74,30 @@ TEST_F(DesdeHasta, TheFromValueIsCopiedToTheToValueAndCheckedByTheCriterionType)
         form->Temporal->Next();
         EXPECT_TRUE(Teclear("ValorDesde", "10:30"));
         EXPECT_FALSE(Teclear("ValorDesde", "25:99"));
+        form->Temporal->Cancel();
+    });
+}
+
+TEST_F(DesdeHasta, TheGridKeepsTheCellOfAValueThatFailsItsCheck)
+{
+    Mostrar([&] {
+        QTableView *vista = form->DBGrid1->View();
+        auto columna = [&](const QString &nombre) {
+            for (int i = 0; i < form->DBGrid1->Columns().Count(); ++i)
+                if (form->DBGrid1->Columns().Items(i)->FieldName() == nombre)
+                    return form->DBGrid1->Columns().Items(i);
+            return static_cast<TColumn *>(nullptr);
+        };
+        form->DBGrid1->SetSelectedIndex(columna("ValorDesde")->Index());
+        const int desde = vista->currentIndex().column();
+        ASSERT_TRUE(form->DBGrid1->SetCellText(columna("ValorDesde"), "A"));
+        QTest::keyClick(vista, Qt::Key_Tab);
+        EXPECT_EQ(vista->currentIndex().column(), desde);
+        EXPECT_EQ(mensajes.Textos("A").value(0), "¡El valor de V.Desde NumeroOrden es incorrecto! Repita por favor.");
+        ASSERT_TRUE(form->DBGrid1->SetCellText(columna("ValorDesde"), "12"));
+        QTest::keyClick(vista, Qt::Key_Tab);
+        EXPECT_EQ(vista->currentIndex().column(), desde + 1);
+        EXPECT_EQ(Campo("ValorHasta")->AsString(), "12");
         form->Temporal->Cancel();
     });
 }

@@ -1,10 +1,11 @@
 // Ctrl+T: predefined texts of TEXTO put into the edit or memo that has the focus.
+#include <support/datos/BusquedaGrabada.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/GanchosServicios.h>
-#include <genew/data/ParametrosAplicacion.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/TForm.h>
 
@@ -30,7 +31,6 @@ protected:
     void TearDown() override
     {
         form->Free();
-        TModuloDatos::Ganchos().BuscarDatoFiltradoPorDefecto = nullptr;
         ModuloFixture::TearDown();
     }
     TForm *form = nullptr;
@@ -48,14 +48,10 @@ TEST_F(TextoRapido, TheCodeTypedBecomesItsText)
     EXPECT_EQ(memo->Text(), QStringLiteral("Mercancía dañada")) << "trimmed of blanks and line breaks";
 
     // An unknown code goes to the record search; nothing chosen leaves the text.
-    QString buscado;
-    TModuloDatos::Ganchos().BuscarDatoFiltradoPorDefecto = [&](const QString &Tabla, const QString &Defecto) {
-        buscado = Tabla + u'=' + Defecto;
-        return QString();
-    };
+    test::BusquedaGrabada busqueda;
     edit->SetText(QStringLiteral("XX"));
     EjecutarGancho(QStringLiteral("TextoRapido"), form, edit);
-    EXPECT_EQ(buscado, QStringLiteral("TEXTO=XX"));
+    EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("TEXTO=XX")});
     EXPECT_EQ(edit->Text(), QStringLiteral("XX"));
 }
 

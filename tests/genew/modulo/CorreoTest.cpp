@@ -1,5 +1,6 @@
 // Mail settings and texts of the data module, and the encryption of the SMTP
 // passwords kept in user and company settings.
+#include <support/datos/BusquedaGrabada.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -30,7 +31,6 @@ protected:
     }
     void TearDown() override
     {
-        TModuloDatos::Ganchos().BuscarDatoFiltradoPorDefecto = nullptr;
         TModuloDatos::Ganchos().MantenimientoRegistro = nullptr;
         ModuloFixture::TearDown();
     }
@@ -137,15 +137,10 @@ TEST_F(Correo, PredefinedTextsAndTemplatesFilledInTheRecordEditor)
         parametrosEditor = Parametros;
         return QStringLiteral("Cliente=Ana Pérez\r\nMotivo=Retraso\r\n");
     };
-    QString buscado;
-    QString elegido;
-    TModuloDatos::Ganchos().BuscarDatoFiltradoPorDefecto = [&](const QString &Tabla, const QString &Defecto) {
-        buscado = Tabla + u'/' + Defecto;
-        return elegido;
-    };
+    test::BusquedaGrabada busqueda;
 
     EXPECT_EQ(modulo->GetTextoFromTEXTO(QStringLiteral("SALUDO")), QStringLiteral("Buenos días"));
-    EXPECT_TRUE(buscado.isEmpty());
+    EXPECT_TRUE(busqueda.Llamadas.isEmpty());
 
     EXPECT_EQ(modulo->GetTextoFromTEXTO(QStringLiteral("RECL")),
               QStringLiteral("Cliente: Ana Pérez\r\nMotivo: Retraso"));
@@ -153,8 +148,8 @@ TEST_F(Correo, PredefinedTextsAndTemplatesFilledInTheRecordEditor)
                                                "ftString,100;\r\nOpciones=RespetarNombresCampos\r\n"));
 
     EXPECT_EQ(modulo->GetTextoFromTEXTO(QStringLiteral("SAL")), QString());
-    EXPECT_EQ(buscado, QStringLiteral("TEXTO/SAL"));
-    elegido = QStringLiteral("SALUDO");
+    EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("TEXTO=SAL")});
+    busqueda.Elegido = QStringLiteral("SALUDO");
     EXPECT_EQ(modulo->GetTextoFromTEXTO(QStringLiteral("SAL")), QStringLiteral("Buenos días"));
 }
 
