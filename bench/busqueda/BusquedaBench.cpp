@@ -6,9 +6,8 @@
 // 100; (b) a word in no row, also against SQLite's own built-in LIKE over the
 // same columns on a raw handle; (c) two words, restrictive; (d) direct by
 // code. Timed alternately in one run; the counters are the ratios.
+#include <bench/support/EntornoBench.h>
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDatabase.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/ConsultaBusqueda.h>
 #include <genew/search/Genebusg.h>
@@ -19,7 +18,6 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/StdCtrls.h>
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -40,32 +38,11 @@ int CompareCollation(void *, int la, const void *a, int lb, const void *b)
 struct Datos
 {
     QTemporaryDir dir;
-    TComponent servicio;
-    std::unique_ptr<TModuloDatos> modulo;
+    bench::EntornoModulo entorno{dir.path()};
     sqlite3 *crudo = nullptr;
 
     Datos()
     {
-        sql::Engine &motor = sql::Engine::Instance();
-        motor.SetDataFolder(dir.path());
-        motor.CreateDatabase(QStringLiteral("QVNGENERAL"));
-        motor.CreateDatabase(QStringLiteral("QVNMODELO1"));
-        servicio.SetName(QStringLiteral("fGENEINIC"));
-        for (const auto &[nombre, base] :
-             {std::pair{"Database", "QVNMODELO1"}, std::pair{"DatabaseGeneral", "QVNGENERAL"}}) {
-            auto *conexion = new TQVNDatabase(&servicio);
-            conexion->SetName(QLatin1String(nombre));
-            conexion->SetDatabaseName(QLatin1String(base));
-            conexion->Open();
-        }
-        RegistrarFormularioServicio(&servicio);
-        ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
-        ParametrosAplicacion.DirectorioTrabajo = dir.path() + QLatin1Char('/');
-        ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
-        ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
-        ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
-        ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-banco");
-        modulo = std::make_unique<TModuloDatos>();
         SesionAplicacion.CodigoUsuario = QStringLiteral("ADMIN");
         Crear(QStringLiteral("CLIENTE"), kGrande);
         Crear(QStringLiteral("CLIENTEP"), kPequena);
@@ -74,13 +51,12 @@ struct Datos
 
     void Crear(const QString &tabla, int filas)
     {
-        modulo->Conexion(QStringLiteral("Database"))
-            ->Conexion()
-            ->Execute(QStringLiteral("CREATE TABLE dbo.%1 (Codigo INT NOT NULL, Nombre VARCHAR(60), Direccion "
-                                     "VARCHAR(60), Poblacion VARCHAR(40), Provincia VARCHAR(40), CodigoPostal "
-                                     "VARCHAR(10), Telefono VARCHAR(20), Email VARCHAR(60), FechaAlta DATETIME, "
-                                     "Importe DECIMAL(12,2), Notas TEXT, CONSTRAINT %1_Clave1 PRIMARY KEY (Codigo))")
-                          .arg(tabla));
+        entorno.Empresa()->Execute(
+            QStringLiteral("CREATE TABLE dbo.%1 (Codigo INT NOT NULL, Nombre VARCHAR(60), Direccion "
+                           "VARCHAR(60), Poblacion VARCHAR(40), Provincia VARCHAR(40), CodigoPostal "
+                           "VARCHAR(10), Telefono VARCHAR(20), Email VARCHAR(60), FechaAlta DATETIME, "
+                           "Importe DECIMAL(12,2), Notas TEXT, CONSTRAINT %1_Clave1 PRIMARY KEY (Codigo))")
+                .arg(tabla));
         if (!crudo) {
             sqlite3_open_v2((dir.path() + QStringLiteral("/qvnmodelo1.db")).toUtf8().constData(), &crudo,
                             SQLITE_OPEN_READWRITE, nullptr);
@@ -138,7 +114,7 @@ void Preparar(const QString &tabla)
     dialogo->CamposVisibles.clear();
     dialogo->Opciones.clear();
     dialogo->ListaCampos =
-        datos->modulo->ListaCamposTabla(tabla, QStringLiteral("CfgExtendida")).split(QStringLiteral("\r\n"));
+        datos->entorno.Modulo().ListaCamposTabla(tabla, QStringLiteral("CfgExtendida")).split(QStringLiteral("\r\n"));
     dialogo->FiltroCamposInicial.clear();
     for (const QString &linea : dialogo->ListaCampos)
         dialogo->FiltroCamposInicial << linea.section(QLatin1Char(','), 0, 0) + QLatin1Char('=');
@@ -175,7 +151,7 @@ double Motor(const QString &tabla, const QString &texto)
     c.CamposIndice = QStringLiteral("Codigo");
     const QString sentencia = SentenciaBusquedaGeneral(c);
     const auto inicio = std::chrono::steady_clock::now();
-    auto consulta = datos->modulo->Conexion(QStringLiteral("Database"))->Conexion()->Prepare(sentencia);
+    auto consulta = datos->entorno.Empresa()->Prepare(sentencia);
     consulta->Execute();
     QVariant v;
     while (consulta->Next())

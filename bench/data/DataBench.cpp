@@ -5,7 +5,6 @@
 #include <platform/data/ADOQuery.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -172,12 +171,3 @@ void PostSingleRowEdits(benchmark::State &state)
 
 BENCHMARK(BlockOpenAndScroll)->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PostSingleRowEdits)->Iterations(6)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include <genew/db/QVNTable.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -128,12 +127,3 @@ void MovimientosDeLaTabla(benchmark::State &state)
 } // namespace
 
 BENCHMARK(MovimientosDeLaTabla)->Iterations(200)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,9 +2,8 @@
 // configuration with "Coat", magnification to 144 dpi and a language whose
 // texts are cached, against the same form with none of them, timed
 // alternately in one run. The counter "ratio" is (look time / plain time).
+#include <bench/support/EntornoBench.h>
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDatabase.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/menu/GanchosServicios.h>
@@ -16,12 +15,10 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/TForm.h>
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
-using namespace qvn;
 using namespace qvn;
 
 namespace {
@@ -29,31 +26,7 @@ namespace {
 struct Datos
 {
     QTemporaryDir dir;
-    TComponent servicio;
-    std::unique_ptr<TModuloDatos> modulo;
-
-    Datos()
-    {
-        sql::Engine &motor = sql::Engine::Instance();
-        motor.SetDataFolder(dir.path());
-        motor.CreateDatabase(QStringLiteral("QVNGENERAL"));
-        motor.CreateDatabase(QStringLiteral("QVNMODELO1"));
-        servicio.SetName(QStringLiteral("fGENEINIC"));
-        for (const auto &[nombre, base] :
-             {std::pair{"Database", "QVNMODELO1"}, std::pair{"DatabaseGeneral", "QVNGENERAL"}}) {
-            auto *conexion = new TQVNDatabase(&servicio);
-            conexion->SetName(QLatin1String(nombre));
-            conexion->SetDatabaseName(QLatin1String(base));
-            conexion->Open();
-        }
-        RegistrarFormularioServicio(&servicio);
-        ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
-        ParametrosAplicacion.DirectorioTrabajo = dir.path() + QLatin1Char('/');
-        ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
-        ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
-        ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-banco");
-        modulo = std::make_unique<TModuloDatos>();
-    }
+    bench::EntornoModulo entorno{dir.path()};
 };
 
 // The designed form: 100 controls (labels, edits, combos, check boxes) and a grid of 20 columns.
@@ -145,12 +118,3 @@ void AbrirFormulario(benchmark::State &state)
 BENCHMARK(AbrirFormulario)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    TGuardedApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

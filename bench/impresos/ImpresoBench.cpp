@@ -7,7 +7,6 @@
 
 #include <platform/rtl/Formatting.h>
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -146,13 +145,3 @@ void BM_ImpresoAPdf(benchmark::State &State)
 
 // 100 pages first, so the process's peak after it is the 100-page peak.
 BENCHMARK(BM_ImpresoAPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication Aplicacion(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

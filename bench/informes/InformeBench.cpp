@@ -9,7 +9,6 @@
 #include <platform/report/QRBuilder.h>
 #include <platform/rtl/Formatting.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -164,13 +163,3 @@ void BM_InformeAPdf(benchmark::State &State)
 } // namespace
 
 BENCHMARK(BM_InformeAPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication Aplicacion(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,10 +4,9 @@
 // the first opening after a company activation (a fresh data module, whose
 // catalogue caches are empty); warm is the next one. The counters "ratio_frio"
 // and "ratio_caliente" are (series time / empty form time).
+#include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDatabase.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/menu/ServiciosPrograma.h>
@@ -17,7 +16,6 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/TForm.h>
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -29,31 +27,11 @@ namespace {
 struct Datos
 {
     QTemporaryDir dir;
-    TComponent servicio;
-    std::unique_ptr<TModuloDatos> modulo;
-    std::shared_ptr<sql::Connection> empresa, general;
+    bench::EntornoModulo entorno{dir.path()};
+    std::shared_ptr<sql::Connection> empresa = entorno.Empresa(), general = entorno.General();
 
     Datos()
     {
-        sql::Engine &motor = sql::Engine::Instance();
-        motor.SetDataFolder(dir.path());
-        motor.CreateDatabase(QStringLiteral("QVNGENERAL"));
-        motor.CreateDatabase(QStringLiteral("QVNMODELO1"));
-        servicio.SetName(QStringLiteral("fGENEINIC"));
-        for (const auto &[nombre, base] :
-             {std::pair{"Database", "QVNMODELO1"}, std::pair{"DatabaseGeneral", "QVNGENERAL"}}) {
-            auto *conexion = new TQVNDatabase(&servicio);
-            conexion->SetName(QLatin1String(nombre));
-            conexion->SetDatabaseName(QLatin1String(base));
-            conexion->Open();
-            (QLatin1String(nombre) == QLatin1String("Database") ? empresa : general) = conexion->Conexion();
-        }
-        RegistrarFormularioServicio(&servicio);
-        ParametrosAplicacion.PathBaseDatosGeneral = QDir::current().filePath(QStringLiteral("share/qvnpedidos"));
-        ParametrosAplicacion.DirectorioTrabajo = dir.path() + QLatin1Char('/');
-        ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
-        ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
-        ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-banco");
         Activar();
         ExistenciaTablasOK({QStringLiteral("SERIE"), QStringLiteral("FPAGO")});
         for (int i = 2; i <= 10; ++i)
@@ -70,8 +48,7 @@ struct Datos
     // A company activation: a fresh data module.
     void Activar()
     {
-        modulo.reset();
-        modulo = std::make_unique<TModuloDatos>();
+        entorno.ReiniciarModulo();
         SesionAplicacion.CodigoEmpresa = 1;
     }
 };
@@ -134,12 +111,3 @@ void AbrirSeries(benchmark::State &state)
 BENCHMARK(AbrirSeries)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    TGuardedApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -5,16 +5,10 @@
 // at most 2.5); then two processes numbering one series together against one
 // process alone, as throughput (counters "dos/uno ...": target at least 0.5).
 // The second process is this binary again (QVN_BENCH_HIJO), on the same folder.
+#include <bench/support/EntornoBench.h>
 #include <genew/core/ServicioSQL.h>
-#include <genew/data/Mensajes.h>
-#include <genew/data/ParametrosAplicacion.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDatabase.h>
-#include <genew/modulo/ModuloDatos.h>
-#include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,57 +25,6 @@ constexpr int kRondas = 5;
 const char *kVariableHijo = "QVN_BENCH_HIJO";
 const char *kVariableCarpeta = "QVN_BENCH_CARPETA";
 
-class Silencio : public IServicioMensajes
-{
-public:
-    void Mensaje(const QString &, const QString &, QString &, const QString &) override {}
-    QString GradoSilencioProceso() const override { return {}; }
-    QString MensajeProceso() const override { return {}; }
-    void SetMensajeProceso(const QString &) override {}
-};
-
-// The service form's connections and a data module on a data folder.
-struct Entorno
-{
-    explicit Entorno(const QString &carpeta)
-    {
-        ParametrosAplicacion.PathBaseDatosGeneral =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../share/qvnpedidos"));
-        ParametrosAplicacion.DirectorioTrabajo = carpeta + QLatin1Char('/');
-        ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
-        sql::Engine &engine = sql::Engine::Instance();
-        engine.SetDataFolder(carpeta);
-        for (const QString &base : {QStringLiteral("QVNGENERAL"), QStringLiteral("QVNMODELO1")})
-            if (!engine.DatabaseExists(base))
-                engine.CreateDatabase(base);
-        servicio.SetName(QStringLiteral("fGENEINIC"));
-        for (const auto &[nombre, base] : {std::pair{QStringLiteral("Database"), QStringLiteral("QVNMODELO1")},
-                                           {QStringLiteral("DatabaseGeneral"), QStringLiteral("QVNGENERAL")}}) {
-            auto *conexion = new TQVNDatabase(&servicio);
-            conexion->SetName(nombre);
-            conexion->SetDatabaseName(base);
-            conexion->Open();
-        }
-        RegistrarFormularioServicio(&servicio);
-        RegistrarServicioMensajes(&silencio);
-        ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
-        ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-admin");
-        modulo = std::make_unique<qvn::TModuloDatos>();
-    }
-    ~Entorno()
-    {
-        modulo.reset();
-        RegistrarServicioMensajes(nullptr);
-        RegistrarFormularioServicio(nullptr);
-        sql::Engine::Instance().CloseAll();
-    }
-    std::shared_ptr<sql::Connection> Empresa() { return ConexionServicio(QStringLiteral("Database"))->Conexion(); }
-
-    TComponent servicio;
-    Silencio silencio;
-    std::unique_ptr<qvn::TModuloDatos> modulo;
-};
-
 QString Insercion(const QString &numero, const QString &origen)
 {
     return QStringLiteral("INSERT INTO NUMERO (Numero, Origen) VALUES (") + numero + QStringLiteral(", '") + origen +
@@ -89,26 +32,26 @@ QString Insercion(const QString &numero, const QString &origen)
 }
 
 // Takes `cuantos` numbers by one path; false when one failed.
-bool Numerar(Entorno &e, const QString &via, int cuantos, const QString &origen, int desde = 1)
+bool Numerar(bench::EntornoModulo &e, const QString &via, int cuantos, const QString &origen, int desde = 1)
 {
     for (int i = 0; i < cuantos; ++i) {
         if (via == u"directo") {
             e.Empresa()->Execute(Insercion(QString::number(desde + i), origen));
         } else if (via == u"contador") {
             bool ok = false;
-            e.modulo
-                ->DoInsertarRegistro(Insercion(QStringLiteral(":N"), origen), QStringLiteral(":N"),
-                                     e.modulo->ContadorLinea(QStringLiteral("NUMERO"), 1))
+            e.Modulo()
+                .DoInsertarRegistro(Insercion(QStringLiteral(":N"), origen), QStringLiteral(":N"),
+                                    e.Modulo().ContadorLinea(QStringLiteral("NUMERO"), 1))
                 .toLongLong(&ok);
             if (!ok)
                 return false;
         } else {
-            e.modulo->LockTableON(QStringLiteral("Numeración"));
-            const int n = e.modulo->ContadorLinea(QStringLiteral("NUMERO"), 1);
+            e.Modulo().LockTableON(QStringLiteral("Numeración"));
+            const int n = e.Modulo().ContadorLinea(QStringLiteral("NUMERO"), 1);
             const bool ok = EjecutarSentenciaSQL(Insercion(QString::number(n), origen), QStringLiteral("Database"),
                                                  QStringLiteral("Silenciosa"))
                                 .isEmpty();
-            e.modulo->LockTableOFF();
+            e.Modulo().LockTableOFF();
             if (!ok)
                 return false;
         }
@@ -116,16 +59,10 @@ bool Numerar(Entorno &e, const QString &via, int cuantos, const QString &origen,
     return true;
 }
 
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void Numeracion(benchmark::State &state)
 {
     QTemporaryDir carpeta;
-    Entorno e(carpeta.path());
+    bench::EntornoModulo e(carpeta.path());
     e.Empresa()->Execute(QStringLiteral("CREATE TABLE NUMERO (Numero INTEGER NOT NULL, Origen VARCHAR(1) NULL, "
                                         "CONSTRAINT NUMERO_Clave1 PRIMARY KEY (Numero))"));
     const QStringList vias{QStringLiteral("directo"), QStringLiteral("contador"), QStringLiteral("bloqueo")};
@@ -171,23 +108,23 @@ void Numeracion(benchmark::State &state)
                 dosUno[via].push_back(2.0 * soloUno / juntos);
             }
     }
-    const double directo = Mediana(tiempos[QStringLiteral("directo")]);
-    state.counters["contador/directo"] = Mediana(tiempos[QStringLiteral("contador")]) / directo;
-    state.counters["bloqueo/directo"] = Mediana(tiempos[QStringLiteral("bloqueo")]) / directo;
+    const double directo = bench::Mediana(tiempos[QStringLiteral("directo")]);
+    state.counters["contador/directo"] = bench::Mediana(tiempos[QStringLiteral("contador")]) / directo;
+    state.counters["bloqueo/directo"] = bench::Mediana(tiempos[QStringLiteral("bloqueo")]) / directo;
     state.counters["contador/directo min"] =
         *std::min_element(tiempos[QStringLiteral("contador")].begin(), tiempos[QStringLiteral("contador")].end()) /
         *std::min_element(tiempos[QStringLiteral("directo")].begin(), tiempos[QStringLiteral("directo")].end());
     state.counters["bloqueo/directo min"] =
         *std::min_element(tiempos[QStringLiteral("bloqueo")].begin(), tiempos[QStringLiteral("bloqueo")].end()) /
         *std::min_element(tiempos[QStringLiteral("directo")].begin(), tiempos[QStringLiteral("directo")].end());
-    state.counters["dos/uno contador"] = Mediana(dosUno[QStringLiteral("contador")]);
-    state.counters["dos/uno bloqueo"] = Mediana(dosUno[QStringLiteral("bloqueo")]);
+    state.counters["dos/uno contador"] = bench::Mediana(dosUno[QStringLiteral("contador")]);
+    state.counters["dos/uno bloqueo"] = bench::Mediana(dosUno[QStringLiteral("bloqueo")]);
 }
 
 // The second process: numbers the series once told to start.
 int Hijo(const QString &via)
 {
-    Entorno e(qEnvironmentVariable(kVariableCarpeta));
+    bench::EntornoModulo e(qEnvironmentVariable(kVariableCarpeta));
     printf("LISTO\n");
     fflush(stdout);
     char linea[8];
