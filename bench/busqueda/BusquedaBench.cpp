@@ -15,6 +15,7 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/sql/Collation.h>
 #include <platform/sql/SqlEngine.h>
+#include <platform/sql/Transaction.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/StdCtrls.h>
 
@@ -58,44 +59,38 @@ struct Datos
                            "Importe DECIMAL(12,2), Notas TEXT, CONSTRAINT %1_Clave1 PRIMARY KEY (Codigo))")
                 .arg(tabla));
         if (!crudo) {
+            // A raw handle for SQLite's own LIKE; the rows are written through the engine (its checks).
             sqlite3_open_v2((dir.path() + QStringLiteral("/qvnmodelo1.db")).toUtf8().constData(), &crudo,
-                            SQLITE_OPEN_READWRITE, nullptr);
+                            SQLITE_OPEN_READONLY, nullptr);
             sqlite3_create_collation_v2(crudo, sql::kCollationName, SQLITE_UTF8, nullptr, CompareCollation, nullptr);
             sqlite3_busy_timeout(crudo, 5000);
-            sqlite3_exec(crudo, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(crudo, "PRAGMA cache_size=-32000", nullptr, nullptr, nullptr);
         }
-        sqlite3_exec(crudo, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        const QByteArray texto =
-            QStringLiteral("INSERT INTO %1 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)").arg(tabla).toUtf8();
-        sqlite3_prepare_v2(crudo, texto.constData(), -1, &insert, nullptr);
+        const auto empresa = entorno.Empresa();
+        sql::Transaction carga(*empresa);
+        auto insert =
+            empresa->Prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(tabla));
         static const char *const poblaciones[] = {"Madrid", "Sevilla", "Bilbao", "Valencia", "Zaragoza"};
         for (int n = 1; n <= filas; ++n) {
             // One row in a hundred holds the word "zafiro" in its name.
-            const QByteArray nombre =
+            const QVariantList valores{
+                n,
                 (n % 100 == 0 ? QStringLiteral("Comercial Zafiro %1 SL") : QStringLiteral("Cliente García %1 SA"))
-                    .arg(n)
-                    .toUtf8();
-            const QByteArray direccion = QStringLiteral("Calle Mayor %1").arg(n % 500).toUtf8();
-            const QByteArray email = QStringLiteral("cliente%1@correo.es").arg(n).toUtf8();
-            const QByteArray notas =
-                QStringLiteral("Observaciones del cliente %1: entrega por la mañana").arg(n).toUtf8();
-            sqlite3_bind_int(insert, 1, n);
-            sqlite3_bind_text(insert, 2, nombre.constData(), int(nombre.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, direccion.constData(), int(direccion.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 4, poblaciones[n % 5], -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 5, poblaciones[(n / 5) % 5], -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 6, "28001", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 7, "910000000", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 8, email.constData(), int(email.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 9, "2024-01-01 00:00:00.000", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 10, "125.50", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 11, notas.constData(), int(notas.size()), SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+                    .arg(n),
+                QStringLiteral("Calle Mayor %1").arg(n % 500),
+                QString::fromLatin1(poblaciones[n % 5]),
+                QString::fromLatin1(poblaciones[(n / 5) % 5]),
+                QStringLiteral("28001"),
+                QStringLiteral("910000000"),
+                QStringLiteral("cliente%1@correo.es").arg(n),
+                QStringLiteral("2024-01-01 00:00:00.000"),
+                QStringLiteral("125.50"),
+                QStringLiteral("Observaciones del cliente %1: entrega por la mañana").arg(n)};
+            for (int i = 0; i < valores.size(); ++i)
+                insert->Bind(i, valores[i]);
+            insert->Execute();
         }
-        sqlite3_finalize(insert);
-        sqlite3_exec(crudo, "COMMIT", nullptr, nullptr, nullptr);
+        carga.Commit();
     }
 };
 
