@@ -347,8 +347,9 @@ TEST_F(DosProcesos, NumeracionSinDuplicadosNiHuecos)
                 suyos << n.toLongLong();
             ASSERT_EQ(mios.size(), 1000);
             ASSERT_EQ(suyos.size(), 1000) << salida.right(2000).toStdString();
-            const auto [primero, ultimo] = std::minmax_element(suyos.begin(), suyos.end());
-            if (std::any_of(mios.begin(), mios.end(), [&](qint64 n) { return n > *primero && n < *ultimo; }))
+            const auto extremos = std::minmax_element(suyos.begin(), suyos.end());
+            const qint64 primero = *extremos.first, ultimo = *extremos.second;
+            if (std::any_of(mios.begin(), mios.end(), [&](qint64 n) { return n > primero && n < ultimo; }))
                 ++intercaladas;
 
             EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM NUMERO")).toInt(), 2000);
