@@ -447,9 +447,13 @@ void TfGENEDOCE::RellenarListas(bool VaciarSeleccion)
 {
     pnClave->SetCaption(nombreTabla_ + QStringLiteral(" - ") +
                         QString(claveTabla_).replace(u'|', QStringLiteral(" / ")));
-    const QString vinculadoActual = DocumentoSeleccionado() ? DocumentoSeleccionado()->text(0) : QString();
+    // A refresh (same record and company) keeps the page, the selected rows and the preview.
+    const bool refresco = !VaciarSeleccion;
+    const QTreeWidgetItem *vinculado = DocumentoSeleccionado();
+    const QString vinculadoActual = vinculado ? vinculado->text(0) : QString();
+    const QString ubicacionActual = vinculado ? vinculado->text(1) : QString();
     const QString adjuntoActual = AdjuntoSeleccionado() ? AdjuntoSeleccionado()->text(0) : QString();
-    const bool mismoRegistro = !VaciarSeleccion;
+    TTabSheet *paginaActual = PageControl1->ActivePage();
     if (VaciarSeleccion) {
         ListaDocumentosSeleccionados.clear();
         ListaDocumentosAdjuntosSeleccionados.clear();
@@ -460,7 +464,6 @@ void TfGENEDOCE::RellenarListas(bool VaciarSeleccion)
     ListView2->clear();
     MemoDescripcion->SetText({});
     MemoDescripcion2->SetText({});
-    LimpiarVistaPrevia();
     empresaCargada_ = SesionAplicacion.CodigoEmpresa;
     QList<TDocumentoVinculado> vinculados;
     QList<TDocumentoAdjunto> adjuntos;
@@ -473,32 +476,47 @@ void TfGENEDOCE::RellenarListas(bool VaciarSeleccion)
     } catch (const std::exception &e) {
         MensajeError(QString::fromUtf8(e.what()));
     }
-    for (const TDocumentoVinculado &documento : vinculados)
-        ListView1->AddItem({documento.Nombre, documento.Ubicacion});
-    for (const TDocumentoAdjunto &adjunto : adjuntos)
-        AgregarFilaAdjunto(adjunto);
+    QTreeWidgetItem *mismoVinculado = nullptr;
+    for (const TDocumentoVinculado &documento : vinculados) {
+        QTreeWidgetItem *item = ListView1->AddItem({documento.Nombre, documento.Ubicacion});
+        if (refresco && !vinculadoActual.isEmpty() && documento.Nombre == vinculadoActual &&
+            documento.Ubicacion == ubicacionActual)
+            mismoVinculado = item;
+    }
+    QTreeWidgetItem *mismoAdjunto = nullptr;
+    for (const TDocumentoAdjunto &adjunto : adjuntos) {
+        QTreeWidgetItem *item = AgregarFilaAdjunto(adjunto);
+        if (refresco && adjunto.IdObjeto == adjuntoActual)
+            mismoAdjunto = item;
+    }
     ActualizarTitulosPaginas();
-    SelectItemON = seleccionActiva;
+    if (!mismoVinculado)
+        LimpiarVistaPrevia();
 
     if (ListView2->topLevelItemCount() > 0) {
-        const auto encontrados = ListView2->findItems(adjuntoActual, Qt::MatchExactly, 0);
-        QTreeWidgetItem *item =
-            mismoRegistro && !encontrados.isEmpty() ? encontrados.first() : ListView2->topLevelItem(0);
+        QTreeWidgetItem *item = mismoAdjunto ? mismoAdjunto : ListView2->topLevelItem(0);
         ListView2->setCurrentItem(item);
         item->setSelected(true);
     }
-    if (ListView1->topLevelItemCount() > 0 || ListView2->topLevelItemCount() == 0)
+    if (refresco)
+        PageControl1->SetActivePage(paginaActual);
+    else if (ListView1->topLevelItemCount() > 0 || ListView2->topLevelItemCount() == 0)
         PageControl1->SetActivePage(PaginaDocumentacionElectronica);
     else
         PageControl1->SetActivePage(PaginaDocumentacionAdjunta);
-    if (ListView1->topLevelItemCount() > 0) {
-        const auto encontrados = ListView1->findItems(vinculadoActual, Qt::MatchExactly, 0);
-        if (mismoRegistro && !encontrados.isEmpty())
-            SeleccionarDocumento(encontrados.first());
-        // A PDF is not previewed unasked: opening it may take a while.
-        else if (!ListView1->topLevelItem(0)->text(1).endsWith(QLatin1String(".PDF"), Qt::CaseInsensitive))
-            SeleccionarDocumento(ListView1->topLevelItem(0));
+    if (mismoVinculado) {
+        SeleccionarDocumento(mismoVinculado);
+        try {
+            MemoDescripcion->SetText(Documentacion().DescripcionVinculado(vinculadoActual));
+        } catch (const std::exception &) {
+            // The memo stays empty; the list has been read.
+        }
     }
+    SelectItemON = seleccionActiva;
+    // A PDF is not previewed unasked: opening it may take a while.
+    if (!refresco && ListView1->topLevelItemCount() > 0 &&
+        !ListView1->topLevelItem(0)->text(1).endsWith(QLatin1String(".PDF"), Qt::CaseInsensitive))
+        SeleccionarDocumento(ListView1->topLevelItem(0));
     ActualizarBotonesPagina();
 }
 

@@ -108,6 +108,26 @@ TEST_F(VistaPrevia, APdfShowsItsPagesWithinTheBoxAndPrints)
     EXPECT_EQ(Paginas(impresora.Jobs[1].Data), 1);
 }
 
+TEST_F(VistaPrevia, ARefreshAtActivationKeepsThePageAndThePreview)
+{
+    Vinculado(QStringLiteral("12"), QStringLiteral("Plano"), PDF(QStringLiteral("plano.pdf"), 3));
+    Adjunto(QStringLiteral("12"), QStringLiteral("Pdf0001"), QStringLiteral("Uno"), QStringLiteral("PDF"));
+    TfGENEDOCE &f = Form();
+    f.show();
+    Seleccionar(f.ListView1, QStringLiteral("Plano"));
+    f.SpinEditPagina->SetValue(3);
+    Vinculado(QStringLiteral("12"), QStringLiteral("Nuevo"), QString());
+    f.FormActivate(nullptr);
+    EXPECT_EQ(f.ListView1->topLevelItemCount(), 2) << "rows written elsewhere appear";
+    ASSERT_NE(f.FCtrl, nullptr);
+    EXPECT_EQ(f.FCtrl->pageNavigator()->currentPage(), 2);
+    EXPECT_EQ(f.DocumentoSeleccionado()->text(0), QStringLiteral("Plano"));
+    f.PageControl1->SetActivePage(f.PaginaDocumentacionAdjunta);
+    f.FormActivate(nullptr);
+    EXPECT_FALSE(f.EnPaginaVinculados());
+    EXPECT_EQ(f.AdjuntoSeleccionado()->text(0), QStringLiteral("Pdf0001"));
+}
+
 TEST_F(VistaPrevia, OpeningHandsEachLocationToTheDesktopAsOneArgument)
 {
     AbridorGrabador abridor;
