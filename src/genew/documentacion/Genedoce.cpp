@@ -1,5 +1,6 @@
 #include <genew/documentacion/Genedoce.h>
 
+#include <genew/core/TablasTemporales.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
@@ -10,6 +11,7 @@
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/lists/Genetext.h>
+#include <genew/maestros/FormMaestro.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/shell/EnvioCorreo.h>
@@ -31,6 +33,7 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTreeWidgetItem>
@@ -1231,9 +1234,26 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
     lista.clear();
 }
 
+void MostrarDocumentacionElectronica(const QString &NombreTabla, const QString &ClaveTabla)
+{
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                                               QStringLiteral("Documentación Electrónica")))
+        return;
+    static QPointer<TForm> instancia;
+    TForm *form = instancia;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fGENEDOCE")), form, QStringLiteral("fGENEDOCE"));
+    instancia = form;
+    if (!form)
+        return;
+    form->WriteProperty(QStringLiteral("NombreTabla"), NombreTablaOriginal(NombreTabla));
+    form->WriteProperty(QStringLiteral("ClaveTabla"), ClaveTabla);
+    form->InvokeMethod(QStringLiteral("MostrarListaDocumentos"));
+}
+
 void RegistrarDocumentacionElectronica()
 {
     RegistrarClaseForm(QStringLiteral("fGENEDOCE"), ClaseForm<TfGENEDOCE>());
+    ServiciosMaestro().DocumentacionElectronica = &MostrarDocumentacionElectronica;
 }
 
 } // namespace qvn

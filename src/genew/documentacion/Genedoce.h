@@ -165,7 +165,12 @@ private:
     QPdfDocument *documentoPDF_ = nullptr;
 };
 
-// Registers the form class by its name for the launcher.
+// The documentation of a record (table name, key text): with the right to
+// the program "Documentación Electrónica", the one form is brought up (or
+// created) by its registered name through the launcher and shows the record.
+void MostrarDocumentacionElectronica(const QString &NombreTabla, const QString &ClaveTabla);
+// Registers the form class by its name for the launcher, and the masters'
+// Ctrl+D (DocumentacionElectronica) on MostrarDocumentacionElectronica.
 void RegistrarDocumentacionElectronica();
 
 } // namespace qvn

@@ -4,7 +4,8 @@
 #include "DocumentacionFixture.h"
 
 #include <genew/documentacion/DatosDocumentacion.h>
-#include <genew/forms/Lanzador.h>
+#include <genew/maestros/FormMaestro.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/StdCtrls.h>
 
 using namespace qvn;
@@ -74,17 +75,31 @@ TEST_F(Documentacion, CaptionsCountRowsAndChooseThePage)
     EXPECT_EQ(f.DocumentoSeleccionado()->text(0), QStringLiteral("Nota"));
 }
 
-TEST_F(Documentacion, TheLauncherOpensTheFormByItsName)
+TEST_F(Documentacion, AMastersCtrlDOpensTheFormByItsNameOnTheRecord)
 {
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+    principal->SetFormStyle(TFormStyle::fsMDIForm);
+    Application().SetMainForm(principal);
+    principal->Show();
     RegistrarDocumentacionElectronica();
     Vinculado(QStringLiteral("12"), QStringLiteral("Contrato"), QStringLiteral("www.uribe.es"));
-    const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fGENEDOCE"));
-    ASSERT_TRUE(clase);
-    form = dynamic_cast<TfGENEDOCE *>(clase(nullptr));
-    ASSERT_NE(form, nullptr);
-    Form();
-    EXPECT_EQ(form->Caption(), QStringLiteral("Documentación Electrónica"));
-    EXPECT_EQ(Filas(form->ListView1), QStringList{QStringLiteral("Contrato")});
+    Vinculado(QStringLiteral("13"), QStringLiteral("Pedido"), QStringLiteral("www.uribe.es"));
+    ASSERT_TRUE(ServiciosMaestro().DocumentacionElectronica);
+    ServiciosMaestro().DocumentacionElectronica(QStringLiteral("QVNMODELO1.dbo.CLIENTE"), QStringLiteral("12"));
+    ASSERT_EQ(principal->MDIChildCount(), 1);
+    auto *abierto = dynamic_cast<TfGENEDOCE *>(principal->MDIChildren(0));
+    ASSERT_NE(abierto, nullptr);
+    EXPECT_EQ(abierto->Name(), QStringLiteral("fGENEDOCE"));
+    EXPECT_EQ(abierto->NombreTabla(), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(Filas(abierto->ListView1), QStringList{QStringLiteral("Contrato")});
+    // Another record reuses the open form.
+    ServiciosMaestro().DocumentacionElectronica(QStringLiteral("CLIENTE"), QStringLiteral("13"));
+    EXPECT_EQ(principal->MDIChildCount(), 1);
+    EXPECT_EQ(Filas(abierto->ListView1), QStringList{QStringLiteral("Pedido")});
+    ServiciosMaestro().DocumentacionElectronica = nullptr;
+    abierto->Free();
+    Application().SetMainForm(nullptr);
+    principal->Free();
 }
 
 TEST_F(Documentacion, AttachmentsAreNumberedPerRecordAndKindAndNeverReplaced)
