@@ -26,6 +26,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/WebView.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTreeWidgetItem>
 
 namespace qvn {
@@ -383,6 +385,32 @@ void TfGENEDOCE::CrearComponentes()
     };
     for (const auto &[boton, manejador] : clics)
         boton->SetOnClick([this, manejador](TComponent *S) { (this->*manejador)(S); });
+    static const std::pair<const char *, QStyle::StandardPixmap> glifos[] = {
+        {"pbAgregar", QStyle::SP_FileIcon},
+        {"pbEliminar", QStyle::SP_TrashIcon},
+        {"pbEjecutar", QStyle::SP_DialogOpenButton},
+        {"pbWeb", QStyle::SP_DriveNetIcon},
+        {"pbAgregar2_Carpeta", QStyle::SP_DirIcon},
+        {"pbMailing_EnviarEMail", QStyle::SP_CommandLink},
+        {"pbDownload", QStyle::SP_DialogSaveButton},
+        {"pbRecord_Audio", QStyle::SP_MediaVolume},
+        {"pbPrimero", QStyle::SP_MediaSkipBackward},
+        {"pbAnterior", QStyle::SP_MediaSeekBackward},
+        {"pbSiguiente", QStyle::SP_MediaSeekForward},
+        {"pbUltimo", QStyle::SP_MediaSkipForward},
+        {"pbEditar_Descripcion", QStyle::SP_FileDialogDetailedView},
+        {"pbEditar_Descripcion2", QStyle::SP_FileDialogDetailedView},
+        {"pbMaximizar_Stretch", QStyle::SP_TitleBarMaxButton},
+        {"pbAnterior_Pagina", QStyle::SP_ArrowLeft},
+        {"pbSiguiente_Pagina", QStyle::SP_ArrowRight},
+        {"pbAjustar2_ZoomToWidth", QStyle::SP_ToolBarHorizontalExtensionButton},
+        {"pbAjustar_ZoomToFit", QStyle::SP_TitleBarNormalButton},
+        {"pbImprimir_Documento", QStyle::SP_FileDialogContentsView},
+        {"pbImprimir2_Pagina", QStyle::SP_FileDialogListView},
+    };
+    for (const auto &[nombre, glifo] : glifos)
+        if (auto *boton = dynamic_cast<TSpeedButton *>(FindComponent(QString::fromLatin1(nombre))))
+            boton->SetGlyph(QApplication::style()->standardIcon(glifo).pixmap(16, 16));
     ListView1->SetOnChange([this](TComponent *S) { ListView1SelectItem(S); });
     ListView2->SetOnChange([this](TComponent *S) { ListView2SelectItem(S); });
     PageControl1->SetOnChange([this](TComponent *S) { PageControl1Change(S); });
