@@ -130,6 +130,50 @@ TEST_F(CorreoDocumentacion, LinkedDocumentsAttachFilesAndNameWebAddresses)
     EXPECT_TRUE(QFile::exists(plano)) << "a linked file is never removed";
 }
 
+TEST_F(CorreoDocumentacion, TheSelectionListsAreEditedInTheListDialog)
+{
+    Vinculado(QStringLiteral("12"), QStringLiteral("Web"), QStringLiteral("www.uribe.es"));
+    Adjunto(QStringLiteral("12"), QStringLiteral("Pdf0001"), QStringLiteral("Uno"), QStringLiteral("PDF"));
+    Adjunto(QStringLiteral("12"), QStringLiteral("Pdf0002"), QStringLiteral("Dos"), QStringLiteral("PDF"));
+    TfGENEDOCE &f = Form();
+    QString parametros, datos;
+    auto &dialogo = TModuloDatos::Ganchos().MantenimientoLista;
+    const auto original = dialogo;
+    dialogo = [&](const QString &Parametros, const QString &Datos) {
+        parametros = Parametros;
+        datos = Datos;
+        return Datos.section(QStringLiteral("\r\n"), 1, 1); // the user removed the first row
+    };
+    f.PageControl1->SetActivePage(f.PaginaDocumentacionAdjunta);
+    for (const char *id : {"Pdf0002", "Pdf0001"}) {
+        Seleccionar(f.ListView2, QString::fromLatin1(id));
+        f.Agregaralalistadedocumentosseleccionados1Click(nullptr);
+    }
+    f.Verlalistadedocumentosseleccionados1Click(nullptr);
+    dialogo = original;
+    EXPECT_EQ(parametros, QStringLiteral("Titulo=Lista de Documentación Adjunta Seleccionadas\r\nFormato=0,0,530,0;\r\n"
+                                         "NumeroCampos=2\r\nDefinicionCampos=IdObjeto,ftString,40;Nombre,ftString,"
+                                         "255;\r\nModo=Consulta,Eliminar\r\n"));
+    EXPECT_EQ(datos, QStringLiteral("Pdf0001|Uno.PDF\r\nPdf0002|Dos.PDF"));
+    EXPECT_EQ(f.ListaDocumentosAdjuntosSeleccionados, QStringList{QStringLiteral("Pdf0002|Dos.PDF")});
+
+    // The button sends the list as it is; on the linked page a web address alone is refused.
+    mensajes.Respuestas = {QStringLiteral("jefe@uribe.es")};
+    f.pbMailing_EnviarEMailClick(nullptr);
+    ASSERT_EQ(servidor.Mensajes(), 1);
+    EXPECT_EQ(servidor.Leido(1)[QStringLiteral("subject")].toString(), QStringLiteral("Dos.PDF"));
+    f.PageControl1->SetActivePage(f.PaginaDocumentacionElectronica);
+    f.ListView1->clearSelection();
+    mensajes.Mostrados.clear();
+    f.pbMailing_EnviarEMailClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe seleccionar algún documento!")});
+    Seleccionar(f.ListView1, QStringLiteral("Web"));
+    mensajes.Mostrados.clear();
+    f.EnviarDocumentoSeleccionadoPorCorreoElectronicoClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡No se puede enviar este tipo de documento!")});
+    EXPECT_EQ(servidor.Mensajes(), 1);
+}
+
 TEST(ComposicionCorreo, RefusalsAndSingleEntries)
 {
     TempFolder carpeta;
