@@ -1049,7 +1049,11 @@ void TfGENEDOCE::ImprimirPDF(bool SoloPaginaActual)
     const int primera = SoloPaginaActual ? PaginaActual() : 0;
     const int ultima = SoloPaginaActual ? PaginaActual() : ContadorPaginas - 1;
     const QTreeWidgetItem *item = DocumentoSeleccionado();
-    TPrinterDocument trabajo(ajustes.PrinterName, TPageSetup::A4(), item ? item->text(0) : QString());
+    const QSizeF tamano = documentoPDF_->pagePointSize(primera);
+    TPrinterDocument trabajo(ajustes.PrinterName,
+                             TPageSetup::A4(tamano.width() > tamano.height() ? TPrinterOrientation::poLandscape
+                                                                             : TPrinterOrientation::poPortrait),
+                             item ? item->text(0) : QString());
     if (!trabajo.BeginDoc()) {
         MensajeError(trabajo.ErrorText());
         return;
