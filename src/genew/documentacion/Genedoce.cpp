@@ -167,6 +167,7 @@ TfGENEDOCE::TfGENEDOCE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     SetFormStyle(TFormStyle::fsMDIChild);
     SetCaption(QStringLiteral("Documentación Electrónica"));
     SetClientSize(953, 570);
+    SetKeyPreview(true);
     CrearComponentes();
     PageControl1->SetActivePage(PaginaDocumentacionElectronica);
     ActualizarTitulosPaginas();
