@@ -5,6 +5,7 @@
 #include <genew/core/ParametrosArranque.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/documentacion/Genedoce.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/informes/RegistroInformes.h>
 #include <genew/lists/RegistroDialogos.h>
@@ -175,6 +176,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarGanchosPrograma();
     RegistrarDialogosListas();
     RegistrarInformesPersonalizados();
+    RegistrarDocumentacionElectronica();
     RegistrarFormsMaestros();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();

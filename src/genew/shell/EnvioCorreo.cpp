@@ -115,7 +115,8 @@ QString PrimerValor(const QString &Sentencia, const QVariantList &Valores)
     return PrimeraFila(Sentencia, Valores).value(0).toString();
 }
 
-// A name built from document data stays a name: separators and the like become "_".
+} // namespace
+
 QString NombreArchivoSeguro(const QString &Nombre)
 {
     QString nombre = Nombre;
@@ -124,8 +125,6 @@ QString NombreArchivoSeguro(const QString &Nombre)
         nombre = QStringLiteral("_");
     return nombre;
 }
-
-} // namespace
 
 TDestinatariosEscritorio RepartirDestinatarios(const QString &DireccionEMail, const QString &EMailDestinatarioCC)
 {

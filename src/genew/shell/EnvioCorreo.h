@@ -26,6 +26,9 @@ TDestinatariosEscritorio RepartirDestinatarios(const QString &DireccionEMail, co
 // entry) that exist.
 QStringList ArchivosAdjuntosExistentes(const QString &ArchivosAdjuntos);
 QString ProgramaCorreoEscritorio();
+// A name built from stored data that stays a name in its folder: separators
+// and the like become "_", "." and ".." become "_"; plain names are unchanged.
+QString NombreArchivoSeguro(const QString &Nombre);
 
 // The dispatcher: ErrorEnvio is set only by a failed desktop hand-over
 // ("Error en el envío (MAPI): " + code). Errors of the SMTP client and of

@@ -1,0 +1,289 @@
+#include <genew/documentacion/DatosDocumentacion.h>
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/EnvioCorreo.h>
+#include <platform/rtl/Exceptions.h>
+#include <platform/sql/Collation.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/sql/Transaction.h>
+
+#include <QRegularExpression>
+
+namespace qvn {
+
+namespace {
+
+// A clash with concurrent writers takes the next number, this many times at most.
+constexpr int IntentosIdObjeto = 100;
+
+std::shared_ptr<sql::Connection> ConexionEmpresa()
+{
+    TQVNDatabase *conexion = ConexionServicio(QStringLiteral("Database"));
+    if (!conexion)
+        throw Exception(QStringLiteral("No hay conexión con la base de datos de la empresa"));
+    return conexion->Conexion();
+}
+
+QList<QVariantList> Filas(const QString &Sentencia, const QVariantList &Valores)
+{
+    std::unique_ptr<sql::Statement> consulta = ConexionEmpresa()->Prepare(Sentencia);
+    for (int i = 0; i < Valores.size(); ++i)
+        consulta->Bind(i, Valores[i]);
+    consulta->Execute();
+    QList<QVariantList> filas;
+    while (consulta->Next()) {
+        QVariantList fila;
+        for (int c = 0; c < consulta->ColumnCount(); ++c)
+            fila.append(consulta->Value(c));
+        filas.append(fila);
+    }
+    return filas;
+}
+
+QVariant PrimerValor(const QString &Sentencia, const QVariantList &Valores)
+{
+    const QList<QVariantList> filas = Filas(Sentencia, Valores);
+    return filas.isEmpty() ? QVariant() : filas.first().value(0);
+}
+
+bool Ejecutar(const QString &Sentencia, const QVariantList &Valores)
+{
+    try {
+        ConexionEmpresa()->Execute(Sentencia, Valores);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// An empty text is stored as NULL, as a field left out of an insert is.
+QVariant TextoONulo(const QString &Texto)
+{
+    return Texto.isEmpty() ? QVariant() : QVariant(Texto);
+}
+
+int CompararClaves(const QString &A, const QString &B)
+{
+    const QByteArray a = A.toUtf8(), b = B.toUtf8();
+    return sql::CompareCiAi(a.constData(), int(a.size()), b.constData(), int(b.size()));
+}
+
+} // namespace
+
+bool EsTipoArchivo(const QString &Texto, const QString &Tipo)
+{
+    static const QList<QPair<QString, QStringList>> Tipos = {
+        {QStringLiteral("Word"), {QStringLiteral("DOC"), QStringLiteral("DOCX")}},
+        {QStringLiteral("Excel"), {QStringLiteral("XLS"), QStringLiteral("XLSX")}},
+        {QStringLiteral("PowerPoint"), {QStringLiteral("PPT"), QStringLiteral("PPTX")}},
+        {QStringLiteral("Pdf"), {QStringLiteral("PDF")}},
+        {QStringLiteral("Img"),
+         {QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("BMP"),
+          QStringLiteral("GIF"), QStringLiteral("TIFF")}},
+        {QStringLiteral("Audio"), {QStringLiteral("WAV")}},
+    };
+    const QString texto = Texto.toUpper();
+    for (const auto &[nombre, finales] : Tipos)
+        if (nombre == Tipo)
+            return std::any_of(finales.begin(), finales.end(),
+                               [&](const QString &Final) { return texto.endsWith(Final); });
+    return false;
+}
+
+QString PrefijoTipoArchivo(const QString &TipoObjeto)
+{
+    for (const char *tipo : {"Word", "Excel", "PowerPoint", "Pdf", "Img"})
+        if (EsTipoArchivo(TipoObjeto, QString::fromLatin1(tipo)))
+            return QString::fromLatin1(tipo);
+    return QStringLiteral("Archivo");
+}
+
+QString SiguienteIdObjeto(const QString &Prefijo, const QString &UltimoIdObjeto)
+{
+    bool esNumero = false;
+    const int ultimo = UltimoIdObjeto.startsWith(Prefijo, Qt::CaseInsensitive)
+                           ? UltimoIdObjeto.mid(Prefijo.size()).trimmed().toInt(&esNumero)
+                           : 0;
+    return Prefijo + QStringLiteral("%1").arg(esNumero ? ultimo + 1 : 1, 4, 10, QLatin1Char('0'));
+}
+
+QString NombreArchivoAdjunto(const QString &Nombre, const QString &TipoObjeto)
+{
+    return NombreArchivoSeguro(TipoObjeto.isEmpty() ? Nombre : Nombre + u'.' + TipoObjeto);
+}
+
+TDocumentacionRegistro::TDocumentacionRegistro(const QString &NombreTabla, const QString &ClaveTabla)
+    : nombreTabla_(NombreTabla), claveTabla_(ClaveTabla)
+{}
+
+bool TDocumentacionRegistro::TablasDisponibles()
+{
+    return ExistenciaTablasOK({QStringLiteral("DOCUTRON"), QStringLiteral("BLOBTAB")});
+}
+
+QList<TDocumentoVinculado> TDocumentacionRegistro::Vinculados() const
+{
+    QList<TDocumentoVinculado> documentos;
+    for (const QVariantList &fila : Filas(QStringLiteral("SELECT Nombre, Ubicacion FROM DOCUTRON "
+                                                         "WHERE NombreTabla = ? AND ClaveTabla = ?"),
+                                          {nombreTabla_, claveTabla_}))
+        documentos.append({fila.value(0).toString(), fila.value(1).toString()});
+    return documentos;
+}
+
+QList<TDocumentoAdjunto> TDocumentacionRegistro::Adjuntos() const
+{
+    QList<TDocumentoAdjunto> documentos;
+    for (const QVariantList &fila :
+         Filas(QStringLiteral("SELECT IdObjeto, Nombre, FechaCreacion, HoraCreacion, TipoObjeto FROM BLOBTAB "
+                              "WHERE NombreTabla = ? AND ClaveTabla = ?"),
+               {nombreTabla_, claveTabla_}))
+        documentos.append({fila.value(0).toString(), fila.value(1).toString(), fila.value(2).toDateTime(),
+                           fila.value(3).toDateTime(), fila.value(4).toString()});
+    return documentos;
+}
+
+QString TDocumentacionRegistro::DescripcionVinculado(const QString &Nombre) const
+{
+    return PrimerValor(QStringLiteral("SELECT Descripcion FROM DOCUTRON "
+                                      "WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
+                       {nombreTabla_, claveTabla_, Nombre})
+        .toString();
+}
+
+QString TDocumentacionRegistro::DescripcionAdjunto(const QString &IdObjeto) const
+{
+    return PrimerValor(QStringLiteral("SELECT Descripcion FROM BLOBTAB "
+                                      "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                       {nombreTabla_, claveTabla_, IdObjeto})
+        .toString();
+}
+
+bool TDocumentacionRegistro::RegistrarVinculado(const TDocumentoVinculado &Documento, const QString &Descripcion)
+{
+    return Ejecutar(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, Descripcion) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {nombreTabla_, claveTabla_, Documento.Nombre, Documento.Ubicacion, TextoONulo(Descripcion)});
+}
+
+bool TDocumentacionRegistro::ActualizarDescripcionVinculado(const QString &Nombre, const QString &Descripcion)
+{
+    return Ejecutar(QStringLiteral("UPDATE DOCUTRON SET Descripcion = ? "
+                                   "WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
+                    {Descripcion, nombreTabla_, claveTabla_, Nombre});
+}
+
+bool TDocumentacionRegistro::ActualizarDescripcionAdjunto(const QString &IdObjeto, const QString &Descripcion)
+{
+    return Ejecutar(QStringLiteral("UPDATE BLOBTAB SET Descripcion = ? "
+                                   "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                    {Descripcion, nombreTabla_, claveTabla_, IdObjeto});
+}
+
+bool TDocumentacionRegistro::EliminarVinculado(const QString &Nombre)
+{
+    return Ejecutar(QStringLiteral("DELETE FROM DOCUTRON WHERE NombreTabla = ? AND ClaveTabla = ? AND Nombre = ?"),
+                    {nombreTabla_, claveTabla_, Nombre});
+}
+
+bool TDocumentacionRegistro::EliminarAdjunto(const QString &IdObjeto)
+{
+    return Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                    {nombreTabla_, claveTabla_, IdObjeto});
+}
+
+std::optional<TDocumentoAdjunto> TDocumentacionRegistro::AgregarAdjunto(const QString &TipoObjeto,
+                                                                        const QString &Nombre,
+                                                                        const QString &PathArchivo, QString &Error)
+{
+    if (!ModuloDatos) {
+        Error = QStringLiteral("No hay módulo de datos");
+        return std::nullopt;
+    }
+    const QString prefijo = PrefijoTipoArchivo(TipoObjeto);
+    try {
+        // The number is taken and stored under the write lock, so no other
+        // writer can take it in between; a stored identifier is skipped.
+        sql::Transaction transaccion(*ConexionEmpresa());
+        QString idObjeto =
+            SiguienteIdObjeto(prefijo, PrimerValor(QStringLiteral("SELECT TOP 1 IdObjeto FROM BLOBTAB "
+                                                                  "WHERE NombreTabla = ? AND ClaveTabla = ? "
+                                                                  "AND IdObjeto LIKE ? ORDER BY IdObjeto DESC"),
+                                                   {nombreTabla_, claveTabla_, prefijo + u'%'})
+                                           .toString());
+        for (int intento = 0;; ++intento) {
+            if (!PrimerValor(QStringLiteral("SELECT COUNT(*) FROM BLOBTAB "
+                                            "WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = ?"),
+                             {nombreTabla_, claveTabla_, idObjeto})
+                     .toInt())
+                break;
+            if (intento == IntentosIdObjeto) {
+                Error = QStringLiteral("No hay ningún identificador libre para ") + prefijo;
+                return std::nullopt;
+            }
+            idObjeto = SiguienteIdObjeto(prefijo, idObjeto);
+        }
+        const QString nombre = Nombre.left(LongitudTituloAdjunto);
+        ModuloDatos->SetArchivoEnBLOBTAB(nombreTabla_, claveTabla_, idObjeto, TipoObjeto, PathArchivo, nombre, {});
+        const QList<QVariantList> fila = Filas(QStringLiteral("SELECT FechaCreacion, HoraCreacion FROM BLOBTAB "
+                                                              "WHERE NombreTabla = ? AND ClaveTabla = ? "
+                                                              "AND IdObjeto = ?"),
+                                               {nombreTabla_, claveTabla_, idObjeto});
+        transaccion.Commit();
+        return TDocumentoAdjunto{idObjeto, nombre, fila.value(0).value(0).toDateTime(),
+                                 fila.value(0).value(1).toDateTime(), TipoObjeto};
+    } catch (const Exception &e) {
+        Error = e.Message();
+    } catch (const std::exception &e) {
+        Error = QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TDocumentacionRegistro::ClaveDocumentada(TMovimientoClave Movimiento) const
+{
+    // Each table answers its own first key by its primary key; the nearer of
+    // the two, by the text order of the database, is the answer.
+    const bool haciaAtras = Movimiento == TMovimientoClave::Anterior || Movimiento == TMovimientoClave::Ultimo;
+    const bool desdeActual = Movimiento == TMovimientoClave::Anterior || Movimiento == TMovimientoClave::Siguiente;
+    const QString condicion =
+        desdeActual ? (haciaAtras ? QStringLiteral(" AND ClaveTabla < ?") : QStringLiteral(" AND ClaveTabla > ?"))
+                    : QString();
+    const QString orden = haciaAtras ? QStringLiteral(" ORDER BY NombreTabla DESC, ClaveTabla DESC")
+                                     : QStringLiteral(" ORDER BY NombreTabla, ClaveTabla");
+    QVariantList valores{nombreTabla_};
+    if (desdeActual)
+        valores.append(claveTabla_);
+    std::optional<QString> clave;
+    for (const char *tabla : {"DOCUTRON", "BLOBTAB"}) {
+        const QVariant valor = PrimerValor(QStringLiteral("SELECT TOP 1 ClaveTabla FROM ") + QLatin1String(tabla) +
+                                               QStringLiteral(" WHERE NombreTabla = ?") + condicion + orden,
+                                           valores);
+        if (valor.isNull())
+            continue;
+        const QString candidata = valor.toString();
+        if (!clave || (haciaAtras ? CompararClaves(candidata, *clave) > 0 : CompararClaves(candidata, *clave) < 0))
+            clave = candidata;
+    }
+    return clave;
+}
+
+QString TDocumentacionRegistro::DireccionCorreoRegistro() const
+{
+    const QString tabla = nombreTabla_.toUpper();
+    if (tabla != u"CLIENTE" && tabla != u"PROVEEDR")
+        return {};
+    try {
+        return PrimerValor(QStringLiteral("SELECT DirecCorreoElectronico FROM ") + tabla +
+                               QStringLiteral(" WHERE Codigo = ?"),
+                           {claveTabla_.section(u'|', 0, 0)})
+            .toString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace qvn
