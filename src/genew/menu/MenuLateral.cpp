@@ -357,6 +357,8 @@ void CreacionMenuLateral(TForm *Form)
     barra(kBarraMenu);
     if (Form->FindComponent(QStringLiteral("MainMenu1")))
         barra(kBarraFavoritos);
+    // Built on a window already on the screen: the panel shows itself.
+    panel->SetVisible(true);
 }
 
 void RebuildMainMenu(TMainMenu *MainMenu)

@@ -511,10 +511,13 @@ void TfPEDIMENU::MainFormActivateStandard()
         SetOpcionesMenu();
     } else {
         MainMenu1->hide();
+        // The logo steps aside once, when the panel appears, not at every company change.
+        const bool panelNuevo = !FindComponent(QStringLiteral("PanelGroupBarMenu"));
         Gancho(QStringLiteral("CreacionMenuLateral"), this);
         SetOpcionesMenu();
-        ImagenLogotipo->move(ImagenLogotipo->x() + 2 * ServiciosFormularios().DesplazamientoMenuLateral(),
-                             ImagenLogotipo->y());
+        if (panelNuevo)
+            ImagenLogotipo->move(ImagenLogotipo->x() + 2 * ServiciosFormularios().DesplazamientoMenuLateral(),
+                                 ImagenLogotipo->y());
     }
     if (ModuloDatos)
         IniciarCalentamientoAsistente(ModuloDatos->CampoParamGenerales(QStringLiteral("CfgIAG")));

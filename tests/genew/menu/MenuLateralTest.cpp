@@ -125,6 +125,8 @@ TEST_F(SideMenu, ThePanelHasAGroupPerTopLevelMenuAndRowsThatOpenPrograms)
     auto *panel = Componente<TPanel>("PanelGroupBarMenu");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->Owner(), principal);
+    EXPECT_TRUE(panel->isVisibleTo(principal));
+    EXPECT_TRUE(Componente<TSpeedButton>("pbBuscar")->isVisibleTo(principal));
     EXPECT_EQ(DesplazamientoMenuLateral(), ScaleValue(100));
     EXPECT_EQ(panel->Width(), 2 * DesplazamientoMenuLateral());
     EXPECT_FALSE(principal->MainMenu1->isVisibleTo(principal));
@@ -172,7 +174,7 @@ TEST_F(SideMenu, ThePanelHasAGroupPerTopLevelMenuAndRowsThatOpenPrograms)
               QStringLiteral("¡El programa Maestro de Formas de Pago no está disponible en esta versión!"));
 
     // No favourites yet: the menu bar shows and the switch offers the favourites.
-    EXPECT_TRUE(menu->Visible());
+    EXPECT_TRUE(menu->isVisibleTo(principal));
     EXPECT_FALSE(Barra("GroupBarFavoritos")->Visible());
     EXPECT_FALSE(Conmutar()->Down());
     EXPECT_EQ(Conmutar()->Caption(), QStringLiteral("Favoritos"));
@@ -335,4 +337,25 @@ TEST(TextoIgualSinAcentos, LetterCaseAndAccentsDoNotCount)
     };
     for (const auto &c : casos)
         EXPECT_EQ(TextoIgualSinAcentos(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.igual) << c.a << " / " << c.b;
+}
+
+TEST_F(SideMenu, ACompanyChangeRefillsTheBarsWithThatCompanysFavouritesAndLeavesTheLogoInPlace)
+{
+    General(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (?, ?, ?)"),
+            {2, QStringLiteral("Empresa E2"), QStringLiteral("E2")});
+    General(QStringLiteral("UPDATE USUARIO SET Empresas = ? WHERE Codigo = 'ADMIN'"), {QStringLiteral("1\r\n2")});
+    ArrancarEn("Lateral");
+    const int logo = principal->ImagenLogotipo->x();
+    ElegirFavoritos({QStringLiteral("Maestro de Clientes")});
+    ConfigurarFavoritos();
+    ASSERT_TRUE(Barra("GroupBarFavoritos")->Visible());
+
+    TModalScript guion;
+    guion.Answer(ElegirEnBusqueda(QString(), QStringLiteral("Codigo"), 2));
+    principal->CambioEmpresa1Click(nullptr);
+    ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 2);
+    EXPECT_TRUE(Barra("GroupBarMenu")->Visible());
+    EXPECT_FALSE(Barra("GroupBarFavoritos")->Visible());
+    EXPECT_EQ(Conmutar()->Caption(), QStringLiteral("Favoritos"));
+    EXPECT_EQ(principal->ImagenLogotipo->x(), logo);
 }
