@@ -1,7 +1,10 @@
 // The "Acerca de..." box: its logos by theme, its version text and its keys.
+#include <support/ventanas/MenuFixture.h>
+
 #include <genew/menu/AspectoFormularios.h>
 #include <genew/menu/Geneacer.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/ModalScript.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -55,4 +58,35 @@ TEST(Geneacer, TheVersionCarriesTheExecutablesDateAndTime)
     EXPECT_TRUE(texto.contains(
         QString::number(QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date().year())))
         << texto.toStdString();
+}
+
+namespace {
+
+class AcercaDe : public qvn::test::MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        Modulo();
+        modulo.reset();
+    }
+};
+
+} // namespace
+
+TEST_F(AcercaDe, TheHelpMenuItemShowsTheBoxNamedAfterTheProgramAndFreesIt)
+{
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    TModalScript guion;
+    QString caption, producto;
+    guion.Answer([&](TForm &f) {
+        caption = f.Caption();
+        producto = dynamic_cast<TfGENEACER &>(f).NombreProducto->Caption();
+    });
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("AcercadeMenu")))->Click();
+    EXPECT_EQ(caption, QStringLiteral("Acerca de Zembro ERP - Dozazaz az Edovari"));
+    EXPECT_EQ(producto, QStringLiteral("Dozazaz az Edovari"));
+    EXPECT_EQ(fGENEACER, nullptr);
+    EXPECT_TRUE(mensajes.Mostrados.isEmpty()) << mensajes.Textos().join('|').toStdString();
 }
