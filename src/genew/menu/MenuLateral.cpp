@@ -145,6 +145,8 @@ void AgregarOpcionesGrupo(TMenuItem *MenuItem, TGroupBar *GroupBar, const QStrin
             TGroupItem *fila = Group->AddItem(barraMenu ? sub->Caption() : TextoOpcionMenu(sub));
             fila->SetEnabled(sub->Enabled());
             fila->SetVisible(sub->Visible());
+            // Menu items carry no hint of their own: the whole name shows where the bar cuts it.
+            fila->SetHint(TextoOpcionMenu(sub));
             fila->SetIndentLevel(barraMenu ? Nivel : 0);
             QPixmap imagen = ImagenItem(sub);
             if (imagen.isNull() && !barraMenu)

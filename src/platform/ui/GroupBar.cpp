@@ -10,15 +10,14 @@ constexpr int kIndentPixels = 12;
 
 } // namespace
 
-TGroupItem::TGroupItem(QWidget *Parent) : QToolButton(Parent)
+TGroupItem::TGroupItem(QWidget *Parent) : QPushButton(Parent)
 {
-    setAutoRaise(true);
+    setFlat(true);
     setFocusPolicy(Qt::NoFocus);
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setIconSize(QSize(16, 16));
     ApplyStyle();
-    QObject::connect(this, &QToolButton::clicked, [this] { Click(); });
+    QObject::connect(this, &QPushButton::clicked, [this] { Click(); });
 }
 
 void TGroupItem::SetIndentLevel(int Value)
@@ -41,8 +40,8 @@ void TGroupItem::SetFontColor(const QColor &Value)
 // One style sheet carries the indent and the colour, so neither undoes the other.
 void TGroupItem::ApplyStyle()
 {
-    QString style =
-        QStringLiteral("QToolButton { text-align: left; padding-left: %1px;").arg(indentLevel_ * kIndentPixels);
+    QString style = QStringLiteral("QPushButton { text-align: left; border: none; padding-left: %1px;")
+                        .arg(indentLevel_ * kIndentPixels);
     if (fontColor_.isValid())
         style += QStringLiteral(" color: %1;").arg(fontColor_.name());
     setStyleSheet(style + QStringLiteral(" }"));

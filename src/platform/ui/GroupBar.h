@@ -7,6 +7,7 @@
 #include "TControl.h"
 
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <functional>
@@ -22,7 +23,8 @@ class TGroupItem;
 
 using TGroupItemEvent = std::function<void(TGroupItem *Item)>;
 
-class TGroupItem : public QToolButton
+// A row is a flat button: its caption starts at its indent and is cut at the bar's edge.
+class TGroupItem : public QPushButton
 {
 public:
     explicit TGroupItem(QWidget *Parent);
