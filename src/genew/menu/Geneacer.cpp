@@ -6,8 +6,6 @@
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
-#include <genew/data/Funciones.h>
-#include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/DateTime.h>
@@ -175,7 +173,7 @@ void TfGENEACER::FormCreate(TComponent *)
         LogoZembroERP->SetVisible(false);
         LogoZembroERPDark->SetVisible(true);
     }
-    if (ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat"))) {
+    if (Coat()) {
         QFont fuente = DireccionEMail->Font();
         fuente.setPointSize(std::max(1, NombreProducto->Font().pointSize() - 1));
         for (TLabel *etiqueta : {DireccionEMail, Fabricante, NIFFabricante})
