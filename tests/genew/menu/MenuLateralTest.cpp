@@ -359,3 +359,19 @@ TEST_F(SideMenu, ACompanyChangeRefillsTheBarsWithThatCompanysFavouritesAndLeaves
     EXPECT_EQ(Conmutar()->Caption(), QStringLiteral("Favoritos"));
     EXPECT_EQ(principal->ImagenLogotipo->x(), logo);
 }
+
+TEST_F(SideMenu, ARowMinimisesTheOtherFormsBeforeItOpensItsProgram)
+{
+    ArrancarEn("Lateral");
+    TGroupBarGroup *tablas = Grupo("GroupBarMenu", QStringLiteral("Tablas"));
+    Fila(tablas, QStringLiteral("Maestro de &Clientes"))->Click();
+    TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
+    ASSERT_NE(clientes, nullptr);
+    TForm *ultimo = TForm::Create<TForm>(&TApplicationRegistry::Instance(), QStringLiteral("fOTRO"));
+    ultimo->SetFormStyle(TFormStyle::fsMDIChild);
+    ultimo->Show();
+    ASSERT_EQ(principal->MDIChildCount(), 2);
+    Fila(tablas, QStringLiteral("Maestro de &Formas de Pago"))->Click();
+    EXPECT_EQ(clientes->WindowState(), TWindowState::wsMinimized);
+    EXPECT_NE(ultimo->WindowState(), TWindowState::wsMinimized);
+}
