@@ -1,10 +1,13 @@
 // Start-up time: from the program's start-up routine to the main window with
 // a company active (settings, databases, service form, data module, login
 // with its key hash, company activation), against showing an empty main
-// window in a bare Qt application, in the same run. The data folder has had
-// its first run, as on every start after the installation's.
+// window in a bare Qt application, in the same run; the start in the
+// "Lateral" interface (side menu built and filled) against the "Tabulada" one.
+// The data folder has had its first run, as on every start after the
+// installation's.
 #include <app/Arranque.h>
 
+#include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/menu/Pedimenu.h>
 #include <platform/ui/Application.h>
@@ -21,13 +24,16 @@ QStringList Argumentos()
     return {QStringLiteral("U=ADMIN"), QStringLiteral("P=") + qvn::EncriptarTextoQVN(QStringLiteral("clave-banco"))};
 }
 
-void Arranque(benchmark::State &state)
+void Arranque(benchmark::State &state, const char *Modalidad)
 {
     QTemporaryDir datos;
     QDir::setCurrent(datos.path());
     int codigo = 0;
     qvn::app::Arrancar(Argumentos(), codigo); // the first run
     qvn::app::Terminar();
+    qvn::GrabarValorArchivoINI(QDir(datos.path()).filePath(QStringLiteral("QVNWIN.INI")),
+                               QStringLiteral("Configuración"), QStringLiteral("ModalidadInterfazOperativa"),
+                               QString::fromUtf8(Modalidad));
     for (auto _ : state) {
         qvn::TfPEDIMENU *principal = qvn::app::Arrancar(Argumentos(), codigo);
         if (!principal) {
@@ -38,7 +44,8 @@ void Arranque(benchmark::State &state)
         qvn::app::Terminar();
     }
 }
-BENCHMARK(Arranque)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(Arranque, Tabulada, "Tabulada")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(Arranque, Lateral, "Lateral")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void VentanaVacia(benchmark::State &state)
 {

@@ -16,16 +16,19 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/Genemens.h>
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/maestros/FormMaestro.h>
+#include <genew/menu/AspectoFormularios.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/data/DataSource.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/GroupBar.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
@@ -107,6 +110,100 @@ protected:
     static QStringList Administrador()
     {
         return {QStringLiteral("U=ADMIN"), QStringLiteral("P=") + EncriptarTextoQVN(QStringLiteral("clave-prueba"))};
+    }
+
+    // The side menu of a "Lateral" start: twice the side offset wide, a group
+    // per top-level menu but "&Ventana" with "Procesos" open, rows that open
+    // their programs, and the favourites bar once there are favourites.
+    void PanelLateral(qvn::TfPEDIMENU *principal)
+    {
+        EXPECT_FALSE(principal->MainMenu1->isVisibleTo(principal));
+        auto *panel = dynamic_cast<TPanel *>(principal->FindComponent(QStringLiteral("PanelGroupBarMenu")));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisibleTo(principal));
+        EXPECT_EQ(panel->Width(), 2 * ScaleValue(100));
+        EXPECT_EQ(ServiciosFormularios().DesplazamientoMenuLateral(), ScaleValue(100));
+        auto *menu = dynamic_cast<TGroupBar *>(principal->FindComponent(QStringLiteral("GroupBarMenu")));
+        ASSERT_NE(menu, nullptr);
+        QStringList grupos;
+        TGroupBarGroup *tablas = nullptr;
+        for (int i = 0; i < menu->GroupCount(); ++i) {
+            grupos << menu->Groups(i)->Caption();
+            EXPECT_EQ(menu->Groups(i)->Opened(), menu->Groups(i)->Caption() == u"Procesos");
+            if (menu->Groups(i)->Caption() == u"Tablas")
+                tablas = menu->Groups(i);
+        }
+        QStringList arriba;
+        for (int i = 0; i < principal->MainMenu1->Count(); ++i)
+            if (principal->MainMenu1->Items(i)->Caption() != u"&Ventana")
+                arriba << QString(principal->MainMenu1->Items(i)->Caption()).remove(u'&');
+        EXPECT_EQ(grupos, arriba);
+        ASSERT_NE(tablas, nullptr);
+        auto *conmutar = dynamic_cast<TSpeedButton *>(principal->FindComponent(QStringLiteral("pbConmutarMenu")));
+        ASSERT_NE(conmutar, nullptr);
+        EXPECT_EQ(conmutar->Caption(), QStringLiteral("Favoritos"));
+        EXPECT_TRUE(menu->isVisibleTo(principal));
+        for (int i = 0; i < tablas->ItemCount(); ++i)
+            if (tablas->Items(i)->Caption() == u"Maestro de &Clientes")
+                tablas->Items(i)->Click();
+        EXPECT_NE(principal->Instancia(QStringLiteral("fFACTCLIE")), nullptr);
+        principal->Instancia(QStringLiteral("fFACTCLIE"))->Close();
+
+        // A favourite chosen in the exchanger shows in the favourites bar, for this company only.
+        TModalScript favoritos;
+        favoritos.Answer([](TForm &f) {
+            auto *lista = dynamic_cast<TListBox *>(f.FindComponent(QStringLiteral("ListaA")));
+            const int fila = static_cast<int>(lista->Items().indexOf(QStringLiteral("Maestro de Clientes")));
+            ASSERT_GE(fila, 0);
+            lista->SetSelected(fila, true);
+            dynamic_cast<TButton *>(f.FindComponent(QStringLiteral("pb_AListaB")))->Click();
+            dynamic_cast<TButton *>(f.FindComponent(QStringLiteral("pbAceptar")))->Click();
+        });
+        dynamic_cast<TSpeedButton *>(principal->FindComponent(QStringLiteral("pbConfigurar")))->Click();
+        EXPECT_EQ(favoritos.Shown().size(), 1u);
+        auto *barraFavoritos = dynamic_cast<TGroupBar *>(principal->FindComponent(QStringLiteral("GroupBarFavoritos")));
+        ASSERT_NE(barraFavoritos, nullptr);
+        EXPECT_TRUE(barraFavoritos->isVisibleTo(principal));
+        EXPECT_FALSE(menu->isVisibleTo(principal));
+        ASSERT_EQ(barraFavoritos->Groups(0)->ItemCount(), 1);
+        EXPECT_EQ(barraFavoritos->Groups(0)->Items(0)->Caption(), QStringLiteral("Maestro de Clientes"));
+        EXPECT_EQ(conmutar->Caption(), QStringLiteral("Menú"));
+        principal->SetOpcionesMenu();
+        EXPECT_TRUE(barraFavoritos->isVisibleTo(principal));
+        qvn::SesionAplicacion.CodigoEmpresa = 2;
+        principal->SetOpcionesMenu();
+        EXPECT_TRUE(menu->isVisibleTo(principal));
+        EXPECT_EQ(conmutar->Caption(), QStringLiteral("Favoritos"));
+        qvn::SesionAplicacion.CodigoEmpresa = 1;
+        principal->SetOpcionesMenu();
+    }
+
+    // Alt+F11 offers every program but the session's items and the window menu; the choice opens it.
+    void BuscarOpcionConAltF11(qvn::TfPEDIMENU *principal)
+    {
+        TModalScript busqueda;
+        QStringList ofrecidas;
+        busqueda.Answer([&ofrecidas](TForm &f) {
+            EXPECT_EQ(f.Caption(), QStringLiteral("Buscar y Seleccionar una Opción de Menú"));
+            auto *lista = dynamic_cast<TListBox *>(f.FindComponent(QStringLiteral("ListaOpciones")));
+            ofrecidas = lista->Items();
+            dynamic_cast<TEdit *>(f.FindComponent(QStringLiteral("EditBuscar")))
+                ->SetText(QStringLiteral("MAESTRO DE ART"));
+            ASSERT_EQ(lista->Count(), 1);
+            lista->SetSelected(0, true);
+            QTest::keyClick(lista, Qt::Key_Return);
+        });
+        QString aviso;
+        busqueda.Answer([&aviso](TForm &f) {
+            auto *caja = dynamic_cast<TfGENEMENS *>(&f);
+            aviso = caja ? caja->TextoMensaje->Caption() : f.Caption();
+        });
+        QTest::keyClick(principal, Qt::Key_F11, Qt::AltModifier);
+        ASSERT_EQ(busqueda.Shown().size(), 2u);
+        for (const char *fuera : {"Salir", "Cambio Empresa", "Configuración Personal", "Organizar Iconos"})
+            EXPECT_FALSE(ofrecidas.contains(QString::fromUtf8(fuera))) << fuera;
+        EXPECT_TRUE(ofrecidas.contains(QStringLiteral("Parámetros Globales")));
+        EXPECT_EQ(aviso, QStringLiteral("¡El programa Maestro de Artículos no está disponible en esta versión!"));
     }
 
     test::TempFolder carpeta;
@@ -226,7 +323,12 @@ TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartA
             qvn::TfPEDIMENU *principal = Arrancar(Administrador());
             ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
             EXPECT_EQ(mostrados, QStringList());
-            ASSERT_TRUE(principal->MainMenu1->isVisibleTo(principal));
+            const bool lateral = ParametrosAplicacion.ModalidadInterfazOperativa == u"Lateral";
+            EXPECT_EQ(lateral, inicio == 2 && std::string(modo) == "Lateral");
+            if (lateral)
+                PanelLateral(principal);
+            else
+                ASSERT_TRUE(principal->MainMenu1->isVisibleTo(principal));
             EXPECT_EQ(principal->MainMenu1->actions().size(), principal->MainMenu1->Count());
             int items = 0;
             for (int i = 0; i < principal->ComponentCount(); ++i)
@@ -244,6 +346,7 @@ TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartA
             dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
             ASSERT_NE(principal->Instancia(QStringLiteral("fFACTCLIE")), nullptr);
             EXPECT_GE(TfFACTCLIE::Activaciones, 1);
+            BuscarOpcionConAltF11(principal);
             if (inicio == 1)
                 GrabarValorArchivoINI(datos.File(QStringLiteral("QVNWIN.INI")), QStringLiteral("Configuración"),
                                       QStringLiteral("ModalidadInterfazOperativa"), QString::fromUtf8(modo));

@@ -576,6 +576,14 @@ void ActivarFormularioLateral(TComponent *Sender)
     activar();
 }
 
+void MinimizarOtrosFormularios()
+{
+    TForm *principal = Application().MainForm();
+    for (int i = principal ? principal->MDIChildCount() - 2 : -1; i >= 0; --i)
+        if (TForm *hijo = principal->MDIChildren(i); hijo->Name() != u"fGENECIAG")
+            hijo->SetWindowState(TWindowState::wsMinimized);
+}
+
 int IndiceItemPorCaption(const TPopupMenu *Menu, const QString &Caption)
 {
     if (!Menu)

@@ -62,6 +62,9 @@ void CamposUsuarioClick(qvn::TComponent *Sender);
 void MostrarMenuContextualClick(qvn::TComponent *Sender);
 void FiltrarPorContieneClick(qvn::TComponent *Sender);
 void ActivarFormularioLateral(qvn::TComponent *Sender);
+// Minimises the main form's children, all but the last one and the
+// assistant's (fGENECIAG), before a program is opened from the side menu.
+void MinimizarOtrosFormularios();
 // Index of the popup's first top-level item whose caption equals Caption
 // (ignoring case); -1 when none or no menu.
 int IndiceItemPorCaption(const qvn::TPopupMenu *Menu, const QString &Caption);

@@ -1,11 +1,13 @@
 #include "RegistroDialogos.h"
 
 #include "DialogosGenericos.h"
+#include "Genebopc.h"
 #include "Genedeta.h"
 #include "VisoresRegistro.h"
 
 #include <genew/data/Funciones.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/menu/MenuLateral.h>
 #include <genew/menu/SeleccionOpciones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DataSet.h>
@@ -24,6 +26,8 @@ void RegistrarDialogosListas()
         return TDialogosGenericos::SeleccionOpciones(Parametros, TextoDeLineas(Opciones));
     };
     TModuloDatos::Ganchos().SeleccionOpciones = SeleccionOpciones;
+    DialogosMenuLateral().IntercambiarListas = &IntercambiarListas;
+    DialogosMenuLateral().BuscarYSeleccionarOpcion = &BuscarYSeleccionarOpcion;
     TModuloDatos::Ganchos().SeleccionDesdeHasta = &TDialogosGenericos::SeleccionDesdeHasta;
     TModuloDatos::Ganchos().MantenimientoRegistro = &TDialogosGenericos::MantenimientoRegistro;
     TModuloDatos::Ganchos().MantenimientoLista = &TDialogosGenericos::MantenimientoLista;

@@ -13,6 +13,8 @@
 
 namespace qvn {
 
+QString ThemeFeatures;
+
 bool Coat()
 {
     return ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat"));

@@ -16,6 +16,10 @@ class TForm;
 
 namespace qvn {
 
+// The features of the active theme ("Dark", "BackgroundFontColor=n", ...,
+// comma-separated); empty while no theme sets them.
+extern QString ThemeFeatures;
+
 // Whether the run shows the "Coat" interface (setting ModalidadesInterfaz).
 bool Coat();
 // Without "Coat" the value unchanged; with "AppliedDPI" in Modo the value

@@ -4,6 +4,7 @@
 #include "ArranqueMenu.h"
 #include "AspectoFormularios.h"
 #include "BusquedaControl.h"
+#include "MenuLateral.h"
 #include "RutinasServicio.h"
 #include "ServiciosRejilla.h"
 #include <genew/forms/MarcoFormularios.h>
@@ -195,6 +196,9 @@ void InstalarServiciosFormularios()
     ganchos[QStringLiteral("OnMouseMoveStandard")] = [](TForm *, TComponent *) {
         MomentoUltimaActividad = Clock::Now();
     };
+    ganchos[QStringLiteral("CreacionMenuLateral")] = [](TForm *Form, TComponent *) { CreacionMenuLateral(Form); };
+    ganchos[QStringLiteral("RebuildMainMenu")] = [](TForm *, TComponent *) { RebuildMainMenu(nullptr); };
+    ganchos[QStringLiteral("pbBuscarOpcionMenu")] = [](TForm *, TComponent *Sender) { pbBuscarOpcionMenu(Sender); };
     if (!Application().OnMessage())
         Application().SetOnMessage(&ApplicationOnMessage);
     Application().SetOnFormRelease([](TComponent *Sender) { RegistrarLiberacionForm(dynamic_cast<TForm *>(Sender)); });

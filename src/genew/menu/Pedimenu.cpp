@@ -1,6 +1,7 @@
 #include "Pedimenu.h"
 
 #include "ArranqueMenu.h"
+#include "Geneacer.h"
 #include "MenuUsuario.h"
 #include "ServiciosPrograma.h"
 #include <genew/forms/Lanzador.h>
@@ -20,12 +21,12 @@
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Clic.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 
 namespace qvn {
 
@@ -46,27 +47,6 @@ void Gancho(const QString &Nombre, TForm *Form)
     if (const TGanchoFormulario gancho = GanchosFormularios().value(Nombre))
         gancho(Form, nullptr);
 }
-
-// A click on a label: the platform's labels have no click event of their own.
-class TClicEtiqueta : public QObject
-{
-public:
-    TClicEtiqueta(QObject *Padre, std::function<void()> Clic) : QObject(Padre), clic_(std::move(Clic)) {}
-
-protected:
-    bool eventFilter(QObject *Objeto, QEvent *Evento) override
-    {
-        if (Evento->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(Evento)->button() == Qt::LeftButton) {
-            clic_();
-            return true;
-        }
-        return QObject::eventFilter(Objeto, Evento);
-    }
-
-private:
-    std::function<void()> clic_;
-};
 
 // The menu holding a top-level item, among the menus of the item's owner.
 bool EnMenuDelPropietario(TMenuItem *Raiz)
@@ -137,6 +117,7 @@ const TMetaClass &TfPEDIMENU::StaticMetaClass()
             .Method(QStringLiteral("AyudadeMenuClick"), &TfPEDIMENU::AyudadeMenuClick)
             .Method(QStringLiteral("AyudadeClick"), &TfPEDIMENU::AyudadeClick)
             .Method(QStringLiteral("IndicedeAyudaClick"), &TfPEDIMENU::IndicedeAyudaClick)
+            .Method(QStringLiteral("AcercadeMenuClick"), &TfPEDIMENU::AcercadeMenuClick)
             .Method(QStringLiteral("AplicacionesEspeciales1Click"), &TfPEDIMENU::AplicacionesEspeciales1Click)
             .Method(QStringLiteral("OrganizarIconos1Click"), &TfPEDIMENU::OrganizarIconos1Click)
             .Method(QStringLiteral("SetOpcionesMenu"), &TfPEDIMENU::SetOpcionesMenu);
@@ -167,7 +148,7 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         l.setCursor(Qt::PointingHandCursor);
         l.hide();
     });
-    IrAPaginaWeb->installEventFilter(new TClicEtiqueta(IrAPaginaWeb, [this] { IrAPaginaWebClick(IrAPaginaWeb); }));
+    AsignarClic(IrAPaginaWeb, [this] { IrAPaginaWebClick(IrAPaginaWeb); });
     MainMenu1 = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
     CrearMenu();
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
@@ -347,17 +328,16 @@ void TfPEDIMENU::CrearMenu()
     Item(ayuda, QStringLiteral("LoNuevoDeMenu"), QStringLiteral("Lo Nuevo de ..."),
          [noDisponible] { MensajeInformacion(noDisponible.arg(QStringLiteral("Lo Nuevo"))); });
     Separador(ayuda);
-    Item(ayuda, QStringLiteral("AcercadeMenu"), QStringLiteral("A&cerca de ..."), [this] {
-        MensajeInformacion(Caption() + QStringLiteral("\r\nVersión ") + QCoreApplication::applicationVersion());
-    });
+    Item(ayuda, QStringLiteral("AcercadeMenu"), QStringLiteral("A&cerca de ..."),
+         [this] { AcercadeMenuClick(nullptr); });
     QObject::connect(ayuda->Action()->menu(), &QMenu::aboutToShow, [this] { Ayuda1Click(nullptr); });
 }
 
 void TfPEDIMENU::FormCreate(TComponent *)
 {
     tituloForm_ = Caption();
-    // The side menu is not built yet: "Lateral" runs as "Tabulada" until it
-    // is, so that the whole menu stays reachable and forms activate as usual.
+    // Without the program's form services there is no side menu: "Lateral"
+    // then runs as "Tabulada", so that the whole menu stays reachable.
     if (ParametrosAplicacion.ModalidadInterfazOperativa == u"Lateral" &&
         !GanchosFormularios().contains(QStringLiteral("CreacionMenuLateral")))
         ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Tabulada");
@@ -531,10 +511,13 @@ void TfPEDIMENU::MainFormActivateStandard()
         SetOpcionesMenu();
     } else {
         MainMenu1->hide();
+        // The logo steps aside once, when the panel appears, not at every company change.
+        const bool panelNuevo = !FindComponent(QStringLiteral("PanelGroupBarMenu"));
         Gancho(QStringLiteral("CreacionMenuLateral"), this);
         SetOpcionesMenu();
-        ImagenLogotipo->move(ImagenLogotipo->x() + 2 * ServiciosFormularios().DesplazamientoMenuLateral(),
-                             ImagenLogotipo->y());
+        if (panelNuevo)
+            ImagenLogotipo->move(ImagenLogotipo->x() + 2 * ServiciosFormularios().DesplazamientoMenuLateral(),
+                                 ImagenLogotipo->y());
     }
     if (ModuloDatos)
         IniciarCalentamientoAsistente(ModuloDatos->CampoParamGenerales(QStringLiteral("CfgIAG")));
@@ -685,6 +668,16 @@ void TfPEDIMENU::Ayuda1Click(TComponent *)
         de->SetCaption(ModuloDatos->GetMsgIdioma(QStringLiteral("A&yuda de")) + QLatin1Char(' ') +
                        (ActiveMDIChild() ? ActiveMDIChild()->Caption() : QString()));
     de->SetVisible(MDIChildCount() > 0);
+}
+
+void TfPEDIMENU::AcercadeMenuClick(TComponent *)
+{
+    auto *acercade = TForm::Create<TfGENEACER>(this);
+    const auto traducir = [](const QString &Texto) { return ModuloDatos ? ModuloDatos->GetMsgIdioma(Texto) : Texto; };
+    acercade->SetCaption(traducir(QStringLiteral("Acerca de Zembro ERP - ")) + traducir(tituloForm_));
+    acercade->NombreProducto->SetCaption(tituloForm_);
+    acercade->ShowModal();
+    acercade->Free();
 }
 
 void TfPEDIMENU::IndicedeAyudaClick(TComponent *)

@@ -33,6 +33,7 @@ public:
     void IndicedeAyudaClick(qvn::TComponent *Sender);
     void AyudadeMenuClick(qvn::TComponent *Sender);
     void AyudadeClick(qvn::TComponent *Sender);
+    void AcercadeMenuClick(qvn::TComponent *Sender);
     void AplicacionesEspeciales1Click(qvn::TComponent *Sender);
     void OrganizarIconos1Click(qvn::TComponent *Sender);
     void IrAPaginaWebClick(qvn::TComponent *Sender);

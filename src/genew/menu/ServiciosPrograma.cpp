@@ -2,6 +2,7 @@
 
 #include "AspectoFormularios.h"
 #include "GanchosServicios.h"
+#include "MenuLateral.h"
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Internacionalizacion.h>
 #include <genew/forms/MarcoFormularios.h>
@@ -37,6 +38,11 @@ void TServiciosFormulariosPrograma::ConfigurarForm(TForm &Form, const QString &O
 int TServiciosFormulariosPrograma::ScaleValue(int Valor)
 {
     return qvn::ScaleValue(Valor);
+}
+
+int TServiciosFormulariosPrograma::DesplazamientoMenuLateral()
+{
+    return qvn::DesplazamientoMenuLateral();
 }
 
 void TServiciosFormulariosPrograma::ConfigurarAspecto(TForm &Form)

@@ -31,7 +31,7 @@ public:
     void SetInternacionalizacion(qvn::TForm &Form) override;
     QString GetMsgIdioma(const QString &Texto) override;
     bool FormularioPrincipalActivado() override { return Base().FormularioPrincipalActivado(); }
-    int DesplazamientoMenuLateral() override { return Base().DesplazamientoMenuLateral(); }
+    int DesplazamientoMenuLateral() override;
     QString MensajeConfirmacion(const QString &Texto, const QString &ValorDefecto) override
     {
         return Base().MensajeConfirmacion(Texto, ValorDefecto);

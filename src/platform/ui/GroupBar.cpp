@@ -1,0 +1,166 @@
+#include "GroupBar.h"
+
+#include <QVBoxLayout>
+
+namespace qvn {
+
+namespace {
+
+constexpr int kIndentPixels = 12;
+
+} // namespace
+
+TGroupItem::TGroupItem(QWidget *Parent) : QPushButton(Parent)
+{
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setIconSize(QSize(16, 16));
+    ApplyStyle();
+    QObject::connect(this, &QPushButton::clicked, [this] { Click(); });
+}
+
+void TGroupItem::SetIndentLevel(int Value)
+{
+    indentLevel_ = Value;
+    ApplyStyle();
+}
+
+void TGroupItem::SetImage(const QPixmap &Value)
+{
+    setIcon(Value.isNull() ? QIcon() : QIcon(Value));
+}
+
+void TGroupItem::SetFontColor(const QColor &Value)
+{
+    fontColor_ = Value;
+    ApplyStyle();
+}
+
+// One style sheet carries the indent and the colour, so neither undoes the other.
+void TGroupItem::ApplyStyle()
+{
+    QString style = QStringLiteral("QPushButton { text-align: left; border: none; padding-left: %1px;")
+                        .arg(indentLevel_ * kIndentPixels);
+    if (fontColor_.isValid())
+        style += QStringLiteral(" color: %1;").arg(fontColor_.name());
+    setStyleSheet(style + QStringLiteral(" }"));
+}
+
+void TGroupItem::Click()
+{
+    if (OnClick())
+        OnClick()(this);
+}
+
+TGroupBarGroup::TGroupBarGroup(QWidget *Parent)
+    : QWidget(Parent), caption_(new QToolButton(this)), body_(new QWidget(this)), rows_(new QVBoxLayout(body_))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    caption_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    caption_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    caption_->setFocusPolicy(Qt::NoFocus);
+    QFont negrita = caption_->font();
+    negrita.setBold(true);
+    caption_->setFont(negrita);
+    QObject::connect(caption_, &QToolButton::clicked, [this] { SetOpened(!opened_); });
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    column->addWidget(caption_);
+    column->addWidget(body_);
+}
+
+QString TGroupBarGroup::Caption() const
+{
+    return caption_->text();
+}
+
+void TGroupBarGroup::SetCaption(const QString &Value)
+{
+    caption_->setText(Value);
+}
+
+void TGroupBarGroup::SetOpened(bool Value)
+{
+    opened_ = Value;
+    body_->setVisible(Value);
+}
+
+void TGroupBarGroup::SetCaptionHeight(int Value)
+{
+    caption_->setFixedHeight(Value);
+}
+
+void TGroupBarGroup::SetGroupFont(const QFont &Value)
+{
+    setFont(Value);
+    QFont negrita = Value;
+    negrita.setBold(true);
+    caption_->setFont(negrita);
+}
+
+TGroupItem *TGroupBarGroup::AddItem(const QString &Caption)
+{
+    auto *item = new TGroupItem(body_);
+    item->setFont(font());
+    item->SetCaption(Caption);
+    if (itemHeight_ > 0)
+        item->SetHeight(itemHeight_);
+    rows_->addWidget(item);
+    items_.push_back(item);
+    return item;
+}
+
+const TMetaClass &TGroupBar::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TGroupBar"), &TControl::StaticMetaClass());
+    return meta;
+}
+
+TGroupBar::TGroupBar(TComponent *AOwner, QWidget *AParent)
+    : TWidgetControl(AOwner, AParent), content_(new QWidget), column_(new QVBoxLayout(content_))
+{
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column_->addStretch(1);
+    setWidget(content_);
+}
+
+TGroupBarGroup *TGroupBar::AddGroup(const QString &Caption)
+{
+    auto *group = new TGroupBarGroup(content_);
+    group->SetCaption(Caption);
+    group->SetGroupFont(font());
+    column_->insertWidget(column_->count() - 1, group);
+    groups_.push_back(group);
+    return group;
+}
+
+void TGroupBar::ClearGroups()
+{
+    for (TGroupBarGroup *group : groups_)
+        delete group;
+    groups_.clear();
+}
+
+void TGroupBar::SetGroupBorderSize(int Value)
+{
+    column_->setContentsMargins(Value, Value, Value, Value);
+    column_->setSpacing(Value);
+}
+
+void TGroupBar::OpenAll()
+{
+    for (TGroupBarGroup *group : groups_)
+        group->SetOpened(true);
+}
+
+void TGroupBar::CloseAll()
+{
+    for (TGroupBarGroup *group : groups_)
+        group->SetOpened(false);
+}
+
+} // namespace qvn

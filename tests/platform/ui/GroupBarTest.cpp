@@ -1,0 +1,44 @@
+// The group bar as a user meets it: captions open and close their groups,
+// and only enabled rows answer the mouse.
+#include <platform/ui/GroupBar.h>
+#include <platform/ui/TForm.h>
+
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+TEST(GroupBar, CaptionsOpenAndCloseGroupsAndOnlyEnabledRowsAnswerTheMouse)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fBARRA"));
+    auto *barra = form->Add<TGroupBar>(form, QStringLiteral("GroupBarMenu"), TBounds{0, 0, 200, 400});
+    TGroupBarGroup *grupo = barra->AddGroup(QStringLiteral("Procesos"));
+    QStringList pulsadas;
+    const auto fila = [&](const QString &Caption, bool Activa) {
+        TGroupItem *item = grupo->AddItem(Caption);
+        item->SetEnabled(Activa);
+        item->SetOnClick([&pulsadas](TGroupItem *Item) { pulsadas << Item->Caption(); });
+        return item;
+    };
+    TGroupItem *pedidos = fila(QStringLiteral("Pedidos"), true);
+    TGroupItem *ofertas = fila(QStringLiteral("Ofertas"), false);
+    form->Show();
+
+    QTest::mouseClick(pedidos, Qt::LeftButton);
+    QTest::mouseClick(ofertas, Qt::LeftButton);
+    EXPECT_EQ(pulsadas, QStringList{QStringLiteral("Pedidos")});
+
+    auto *caption = grupo->findChild<QToolButton *>();
+    ASSERT_NE(caption, nullptr);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_FALSE(grupo->Opened());
+    EXPECT_FALSE(pedidos->isVisibleTo(form));
+    EXPECT_TRUE(pedidos->Visible()) << "a row of a closed group keeps its own flag";
+    barra->OpenAll();
+    EXPECT_TRUE(pedidos->isVisibleTo(form));
+
+    barra->ClearGroups();
+    EXPECT_EQ(barra->GroupCount(), 0);
+    form->Free();
+}
