@@ -34,3 +34,11 @@ function(qvn_module)
     endif()
   endif()
 endfunction()
+
+# Sources that include libqpdf's headers: those do not compile as C++20 under
+# clang with libstdc++ 12 (a vector of an incomplete type in JSON.hh), so these
+# files alone are read as C++17, without the C++20 precompiled header.
+function(qvn_qpdf_sources)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -std=c++17)
+endfunction()
