@@ -43,8 +43,8 @@ void RegistrarDialogosListas()
         {"VisualizarHistorialRegistroAccesos", &VisualizarHistorialRegistroAccesos},
         {"VisualizarResponsabilidadDocumental", &VisualizarResponsabilidadDocumental},
     };
-    for (const auto &[nombre, visor] : visores)
-        ganchos[QString::fromUtf8(nombre)] = [visor](TForm *, TComponent *Sender) {
+    for (const auto &entrada : visores)
+        ganchos[QString::fromUtf8(entrada.first)] = [visor = entrada.second](TForm *, TComponent *Sender) {
             visor(dynamic_cast<TDataSet *>(Sender));
         };
 }
