@@ -2151,9 +2151,13 @@ private:
         return SqlStep(sql);
     }
 
+    // A changed table of the own database is named with its schema: SQLite looks a bare name up in
+    // the databases the session has attached too, so a table missing here would be another file's.
     QString TargetSql(const ObjectName &o)
     {
-        return o.name.startsWith(QLatin1Char('#')) ? QStringLiteral("temp.") + o.sql : o.sql;
+        if (o.name.startsWith(QLatin1Char('#')))
+            return QStringLiteral("temp.") + o.sql;
+        return o.database.isEmpty() && !o.catalogue ? QStringLiteral("main.") + o.sql : o.sql;
     }
 
     // ---- UPDATE ----

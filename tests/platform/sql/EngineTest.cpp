@@ -488,3 +488,31 @@ TEST_F(EngineTest, BackupAndRestoreAsTheServiceFormWritesThem)
 }
 
 } // namespace
+
+// A session that has read another database keeps it attached; a change to a
+// table its own database lacks must not reach that other database's table.
+TEST_F(EngineTest, ChangesToATableMissingHereNeverReachAnotherDatabasesTable)
+{
+    Engine::Instance().CreateDatabase(QStringLiteral("Origen"));
+    auto origen = Engine::Instance().Open(QStringLiteral("Origen"));
+    origen->Execute(QStringLiteral("CREATE TABLE SERIE (Codigo INTEGER NOT NULL, CONSTRAINT SERIE_Clave1 PRIMARY KEY "
+                                   "(Codigo))"));
+    origen->Execute(QStringLiteral("INSERT INTO SERIE (Codigo) VALUES (1), (2)"));
+    auto filas = [&] {
+        auto s = origen->Prepare(QStringLiteral("SELECT COUNT(*) FROM SERIE"));
+        s->Execute();
+        s->Next();
+        return s->Value(0).toInt();
+    };
+    auto leido = a_->Prepare(QStringLiteral("SELECT COUNT(*) FROM Origen.dbo.SERIE"));
+    leido->Execute();
+    ASSERT_TRUE(leido->Next());
+    EXPECT_EQ(leido->Value(0).toInt(), 2);
+    leido.reset();
+    for (const char *cambio : {"DELETE FROM SERIE", "UPDATE SERIE SET Codigo = Codigo + 10",
+                               "INSERT INTO SERIE (Codigo) VALUES (3)", "TRUNCATE TABLE SERIE", "DROP TABLE SERIE"}) {
+        SCOPED_TRACE(cambio);
+        EXPECT_THROW(a_->Execute(QString::fromLatin1(cambio)), SqlError);
+        EXPECT_EQ(filas(), 2);
+    }
+}
