@@ -4,7 +4,10 @@
 // the chooser of companies to consolidate.
 #include "CopiaFixture.h"
 
+#include <genew/copia/RegistroCopia.h>
 #include <genew/core/ConexionInicial.h>
+#include <genew/informes/Genecinf.h>
+#include <genew/maestros/FormMaestro.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -220,4 +223,28 @@ TEST_F(Copia, TheConsolidationChooserListsTheActiveCompanyAndGivesNullUnlessSome
         EXPECT_EQ(empresas.isNull(), c.resultado.isNull());
         EXPECT_EQ(empresas.toList(), c.resultado.toList());
     }
+}
+
+TEST_F(Copia, TheMastersAndTheReportDesignerCopyThroughTheDialog)
+{
+    RegistrarCopiaRegistros();
+    ASSERT_TRUE(ServiciosMaestro().CopiarRegistrosAOtrasEmpresas);
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FILTRO")}));
+    for (const char *nombre : {"Ventas", "Compras"})
+        Empresa(QStringLiteral("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro) VALUES ('GeneradorInformes', ?, "
+                               "'x')"),
+                {QLatin1String(nombre)});
+    // The designer has asked its own question: only the dialog is shown, and only its report is copied.
+    TModalScript guion;
+    guion.Answer(Elegir({QStringLiteral("Dos")}));
+    GanchosDisenador().CopiarRegistrosAOtrasEmpresas(QStringLiteral("GeneradorInformes"), QStringLiteral("Ventas"));
+    EXPECT_EQ(guion.Shown().size(), 1u);
+    EXPECT_TRUE(mensajes.Mostrados.isEmpty());
+    auto consulta = Compania(2)->Prepare(QStringLiteral("SELECT Descripcion FROM QVNMODELO2.dbo.FILTRO"));
+    consulta->Execute();
+    ASSERT_TRUE(consulta->Next());
+    EXPECT_EQ(consulta->Value(0).toString(), QStringLiteral("Ventas"));
+    EXPECT_FALSE(consulta->Next());
+    ServiciosMaestro().CopiarRegistrosAOtrasEmpresas = nullptr;
+    GanchosDisenador().CopiarRegistrosAOtrasEmpresas = [](const QString &, const QString &) {};
 }
