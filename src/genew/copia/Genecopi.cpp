@@ -249,7 +249,6 @@ void TfGENECOPI::CopiarRegistrosConLineas(TQVNTable *Tabla, const QList<TQVNTabl
     const bool conLineas = !Lineas.isEmpty() && Lineas.first();
     PanelMetodo->SetHeight(conLineas ? AlturaPanelMetodo : AlturaPanelMetodo - 30);
     MantenerConsistencia->SetVisible(conLineas);
-    SetModalResult(mrNone);
     if (ShowModal() != mrOk)
         return;
 
@@ -280,7 +279,6 @@ QVariant TfGENECOPI::SeleccionarEmpresasAConsolidar()
     if (!LlenarListaEmpresas(true))
         return {};
     SetCaption(QStringLiteral("Seleccionar las Empresas a Consolidar"));
-    SetModalResult(mrNone);
     if (ShowModal() != mrOk)
         return {};
     QVariantList codigos;

@@ -112,17 +112,21 @@ TfGENERESP::TfGENERESP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     });
     DataSource1 = Add<TDataSource>(QStringLiteral("DataSource1"), [this](TDataSource &d) { d.SetDataSet(Table1); });
 
-    const auto edit = [this](TPanel *Panel, const QString &Nombre, const QString &Campo, TBounds Limites) {
-        return Add<TDBEdit>(Panel, Nombre, Limites, [&](TDBEdit &e) {
-            e.SetDataSource(DataSource1);
-            e.SetDataField(Campo);
-            e.SetReadOnly(true);
-            e.setFocusPolicy(Qt::NoFocus);
-        });
-    };
-    const auto panel = [this](const QString &Nombre, const QString &Titulo) {
-        auto *p = Add<TPanel>(this, Nombre, TAlign::alTop, [](TPanel &p) { p.SetHeight(42); });
-        Add<TLabel>(p, Nombre + QStringLiteral("Titulo"), {8, 2, 300, 16}, [&](TLabel &l) { l.SetCaption(Titulo); });
+    // A signature's panel: its operator box shows the operator's name, then its date box.
+    const auto panel = [this](const QString &Firma, const QString &Fecha, const QString &Titulo, TDBEdit *&Operario,
+                              TDBEdit *&FechaFirma) {
+        auto *p = Add<TPanel>(this, QStringLiteral("Panel") + Firma, TAlign::alTop, [](TPanel &p) { p.SetHeight(42); });
+        Add<TLabel>(p, QStringLiteral("Titulo") + Firma, {8, 2, 300, 16}, [&](TLabel &l) { l.SetCaption(Titulo); });
+        const auto edit = [&](const QString &Nombre, const QString &Campo, TBounds Limites) {
+            return Add<TDBEdit>(p, Nombre, Limites, [&](TDBEdit &e) {
+                e.SetDataSource(DataSource1);
+                e.SetDataField(Campo);
+                e.SetReadOnly(true);
+                e.setFocusPolicy(Qt::NoFocus);
+            });
+        };
+        Operario = edit(Firma, QStringLiteral("Nombre") + Firma, {8, 18, 200, 21});
+        FechaFirma = edit(Fecha, Fecha, {212, 18, 80, 21});
         return p;
     };
     // The assign and unassign buttons of one signature.
@@ -141,19 +145,15 @@ TfGENERESP::TfGENERESP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
                          boton(QStringLiteral("pbCancelar_"), QStringLiteral("Quitar"),
                                QStringLiteral("Desasignar el Operario/Fecha"), 330, Quitar)};
     };
-    PanelRegistradoPor =
-        panel(QStringLiteral("PanelRegistradoPor"), QStringLiteral("Registrado Por (última modificación)"));
-    RegistradoPor = edit(PanelRegistradoPor, kRegistradoPor, QStringLiteral("NombreRegistradoPor"), {8, 18, 200, 21});
-    FechaRegistro = edit(PanelRegistradoPor, kFechaRegistro, kFechaRegistro, {212, 18, 80, 21});
-    PanelRealizadoPor = panel(QStringLiteral("PanelRealizadoPor"), QStringLiteral("Realizado Por"));
-    RealizadoPor = edit(PanelRealizadoPor, kRealizadoPor, QStringLiteral("NombreRealizadoPor"), {8, 18, 200, 21});
-    FechaRealizacion = edit(PanelRealizadoPor, kFechaRealizacion, kFechaRealizacion, {212, 18, 80, 21});
+    PanelRegistradoPor = panel(kRegistradoPor, kFechaRegistro, QStringLiteral("Registrado Por (última modificación)"),
+                               RegistradoPor, FechaRegistro);
+    PanelRealizadoPor =
+        panel(kRealizadoPor, kFechaRealizacion, QStringLiteral("Realizado Por"), RealizadoPor, FechaRealizacion);
     std::tie(pbAsignar_RealizadoPor, pbCancelar_RealizadoPor) =
         botones(PanelRealizadoPor, kRealizadoPor, &TfGENERESP::pbAsignar_RealizadoPorClick,
                 &TfGENERESP::pbCancelar_RealizadoPorClick);
-    PanelAprobadoPor = panel(QStringLiteral("PanelAprobadoPor"), QStringLiteral("Aprobado Por"));
-    AprobadoPor = edit(PanelAprobadoPor, kAprobadoPor, QStringLiteral("NombreAprobadoPor"), {8, 18, 200, 21});
-    FechaAprobacion = edit(PanelAprobadoPor, kFechaAprobacion, kFechaAprobacion, {212, 18, 80, 21});
+    PanelAprobadoPor =
+        panel(kAprobadoPor, kFechaAprobacion, QStringLiteral("Aprobado Por"), AprobadoPor, FechaAprobacion);
     std::tie(pbAsignar_AprobadoPor, pbCancelar_AprobadoPor) =
         botones(PanelAprobadoPor, kAprobadoPor, &TfGENERESP::pbAsignar_AprobadoPorClick,
                 &TfGENERESP::pbCancelar_AprobadoPorClick);
