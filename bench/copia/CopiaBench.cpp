@@ -76,13 +76,13 @@ struct Entorno
                                       "CONSTRAINT LPEDIDO_Clave1 PRIMARY KEY (NumeroPedido, Linea))"));
         }
         const auto origen = engine.Open(QStringLiteral("QVNMODELO1"));
-        origen->Execute(QStringLiteral("BEGIN"));
+        origen->BeginTransaction();
         for (int i = 1; i <= Pedidos; ++i) {
             origen->Execute(QStringLiteral("INSERT INTO PEDIDO VALUES (?, 'Cliente')"), {i});
             for (int l = 1; l <= kLineas; ++l)
                 origen->Execute(QStringLiteral("INSERT INTO LPEDIDO VALUES (?, ?, 'ART', 1.5)"), {i, l});
         }
-        origen->Execute(QStringLiteral("COMMIT"));
+        origen->Commit();
         cabecera = new TQVNTable(&dueno);
         cabecera->SetDatabaseName(QStringLiteral("Database"));
         cabecera->SetTableName(QStringLiteral("PEDIDO"));

@@ -110,12 +110,55 @@ public:
     }
 
 private:
+    // The lines of every header row go in one copy per lines table: the
+    // same rows as the range of each header row in turn, at a cost that
+    // grows with the rows copied, not with their square.
     void CopiarTablas()
     {
         ModuloDatos->CopiarRegistros(cabecera_, destinoCabecera_.get(), modo_.Modo);
-        for (int i = 0; i < lineas_.size(); ++i)
-            for (cabecera_->First(); !cabecera_->Eof(); cabecera_->Next())
-                ModuloDatos->CopiarRegistros(lineas_[i], destinosLineas_[i].get(), modo_.Modo);
+        for (int i = 0; i < lineas_.size(); ++i) {
+            const std::unique_ptr<TQVNTable> activas = LineasCabecerasActivas(*lineas_[i]);
+            ModuloDatos->CopiarRegistros(activas ? activas.get() : lineas_[i], destinosLineas_[i].get(), modo_.Modo);
+        }
+    }
+
+    // The source lines table without its master range, restricted to the
+    // rows whose link fields (its first key fields) a header row in the
+    // header's range and filter holds, and to its own filters. Null for a
+    // table that is no detail table: its range is the one to copy.
+    std::unique_ptr<TQVNTable> LineasCabecerasActivas(const TQVNTable &Lineas) const
+    {
+        const QStringList maestros = Lineas.MasterFields().split(u';', Qt::SkipEmptyParts);
+        const QStringList enlaces = Lineas.CamposIndice().mid(0, maestros.size());
+        if (maestros.isEmpty() || enlaces.size() < maestros.size())
+            return nullptr;
+        // One field compares as it is (an index serves it); several as one text.
+        const auto valor = [](const QStringList &Campos) {
+            if (Campos.size() == 1)
+                return Campos.first();
+            QStringList partes;
+            for (const QString &campo : Campos)
+                partes << QStringLiteral("CAST(") + campo + QStringLiteral(" AS VARCHAR)");
+            return partes.join(QStringLiteral(" + '|' + "));
+        };
+        const QString rangoCabecera = cabecera_->CalculaRangoFiltro();
+        QString condicion = valor(enlaces) + QStringLiteral(" IN (SELECT ") + valor(maestros) +
+                            QStringLiteral(" FROM ") + origen_ + NombreTablaOriginal(cabecera_->TableName()) +
+                            (rangoCabecera.isEmpty() ? QString() : QStringLiteral(" WHERE ") + rangoCabecera) + u')';
+        auto activas = std::make_unique<TQVNTable>();
+        activas->SetDatabaseName(Lineas.DatabaseName());
+        activas->SetTableName(Lineas.TableName());
+        activas->SetIndexName(Lineas.IndexName());
+        if (Lineas.Filtered()) {
+            activas->SetFilter(Lineas.Filter());
+            activas->SetFiltroUsuario(Lineas.FiltroUsuario());
+            if (!Lineas.FiltroWHERE().isEmpty())
+                condicion = u'(' + Lineas.FiltroWHERE() + QStringLiteral(") AND ") + condicion;
+        }
+        activas->SetFiltroWHERE(condicion);
+        activas->SetFiltered(true);
+        activas->Open();
+        return activas;
     }
 
     // Each header row with its lines: "Agregar" leaves a document the

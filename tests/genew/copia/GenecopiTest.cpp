@@ -248,3 +248,33 @@ TEST_F(Copia, TheMastersAndTheReportDesignerCopyThroughTheDialog)
     ServiciosMaestro().CopiarRegistrosAOtrasEmpresas = nullptr;
     GanchosDisenador().CopiarRegistrosAOtrasEmpresas = [](const QString &, const QString &) {};
 }
+
+TEST_F(Copia, OnlyTheActiveRowsOfTheHeaderAndOfItsLinesAreCopied)
+{
+    AbrirDocumentos();
+    struct Caso
+    {
+        const char *clientes; // the header's range; empty: every header row
+        const char *filtroLineas;
+        const char *cabeceras, *lineas, *notas;
+    };
+    for (const Caso &c : {Caso{"Zeta", "", "Zeta=origen B", "Zeta/1=origen B1", "Zeta/1=nota B"},
+                          Caso{"", "(Linea = 2)", "O'Neil=origen A,Zeta=origen B", "O'Neil/2=origen A2",
+                               "O'Neil/1=nota A,Zeta/1=nota B"},
+                          Caso{"O'Neil", "(Linea <> 2)", "O'Neil=origen A", "O'Neil/1=origen A1", "O'Neil/1=nota A"}}) {
+        SCOPED_TRACE(std::string(c.clientes) + " " + c.filtroLineas);
+        CrearTablas(3);
+        if (*c.clientes)
+            doc->SetRange({QString::fromUtf8(c.clientes)}, {QString::fromUtf8(c.clientes)});
+        else
+            doc->CancelRange();
+        ldoc->SetFilter(QLatin1String(c.filtroLineas));
+        ldoc->SetFiltered(*c.filtroLineas != 0);
+        TModalScript guion;
+        guion.Answer(Elegir({QStringLiteral("Tres")}));
+        fGENECOPI->CopiarRegistrosAOtrasEmpresasCabLin2(doc, ldoc, ndoc);
+        EXPECT_EQ(Filas(3, QStringLiteral("DOC")), QLatin1String(c.cabeceras));
+        EXPECT_EQ(Filas(3, QStringLiteral("LDOC")), QLatin1String(c.lineas));
+        EXPECT_EQ(Filas(3, QStringLiteral("NDOC")), QLatin1String(c.notas));
+    }
+}
