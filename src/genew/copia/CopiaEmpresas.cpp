@@ -9,9 +9,7 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <platform/data/Field.h>
 #include <platform/rtl/Exceptions.h>
-#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/Transaction.h>
 
 #include <QCoreApplication>
@@ -46,26 +44,21 @@ std::unique_ptr<TQVNTable> AbrirDestino(int CodigoEmpresa, const TQVNTable &Orig
     return destino;
 }
 
-// The current row's key (the fields of the current index) as a condition
-// with its values bound as they are typed, so that dates and decimals match.
-struct TClaveFila
+// Fields compared as one value: a single field as it is (an index serves
+// it), several as their texts joined. Both sides of a comparison are columns
+// of the same types, so a date or a decimal matches as well as a text.
+QString ValorCampos(const QStringList &Campos)
 {
-    QString Condicion;
-    QVariantList Valores;
-};
-
-TClaveFila ClaveFila(TQVNTable &Tabla)
-{
-    TClaveFila clave;
+    if (Campos.size() == 1)
+        return Campos.first();
     QStringList partes;
-    for (const QString &campo : Tabla.CamposIndice()) {
-        partes << campo + QStringLiteral(" = ?");
-        clave.Valores << Tabla.FieldByName(campo)->Value();
-    }
-    clave.Condicion = partes.join(QStringLiteral(" AND "));
-    return clave;
+    for (const QString &campo : Campos)
+        partes << QStringLiteral("CAST(") + campo + QStringLiteral(" AS VARCHAR)");
+    return partes.join(QStringLiteral(" + '|' + "));
 }
 
+// The copy into one company. Every statement runs on the company's session
+// (which reads the source database attached), inside one transaction.
 class TCopiaEmpresa
 {
 public:
@@ -79,8 +72,7 @@ public:
 
     void Copiar()
     {
-        // The destination's session runs every statement; it must have named
-        // the source database before its transaction begins.
+        // The session must have named the source database before its transaction begins.
         const TSolicitanteEmpresa solicitante = Solicitante();
         ActivarBaseDatosAltEmpresa(codigo_, {}, solicitante.NombreAplicacion, solicitante.CodigoUsuario);
         TQVNDatabase *alternativa = ConexionServicio(ConexionDatabaseAlt);
@@ -94,16 +86,8 @@ public:
         destinoCabecera_ = AbrirDestino(codigo_, *cabecera_);
         for (TQVNTable *lineas : lineas_)
             destinosLineas_.push_back(AbrirDestino(codigo_, *lineas));
-        const QByteArray posicion = cabecera_->GetBookmark();
-        const auto volver = OnScopeExit([&] {
-            try {
-                cabecera_->GotoBookmark(posicion);
-            } catch (const std::exception &) {
-                // A row gone meanwhile leaves the header where the copy ended.
-            }
-        });
-        if (modo_.Consistencia && modo_.Modo != u"Sustituir")
-            CopiarDocumentos(*conexion);
+        if (modo_.Consistencia && modo_.Modo == u"Agregar")
+            CopiarConConsistencia();
         else
             CopiarTablas();
         transaccion.Commit();
@@ -112,39 +96,56 @@ public:
 private:
     // The lines of every header row go in one copy per lines table: the
     // same rows as the range of each header row in turn, at a cost that
-    // grows with the rows copied, not with their square.
+    // grows with the rows copied, not with their square. With consistency,
+    // "Agregar/Sustituir" writes whole documents again, which this is too.
     void CopiarTablas()
     {
         ModuloDatos->CopiarRegistros(cabecera_, destinoCabecera_.get(), modo_.Modo);
-        for (int i = 0; i < lineas_.size(); ++i) {
-            const std::unique_ptr<TQVNTable> activas = LineasCabecerasActivas(*lineas_[i]);
-            ModuloDatos->CopiarRegistros(activas ? activas.get() : lineas_[i], destinosLineas_[i].get(), modo_.Modo);
-        }
+        for (int i = 0; i < lineas_.size(); ++i)
+            CopiarLineas(i, {}, modo_.Modo);
+    }
+
+    // "Agregar" with consistency: a document the company holds stays whole,
+    // header and lines; a missing one arrives with all its lines. The lines go
+    // first, while the headers still tell which documents are missing.
+    void CopiarConConsistencia()
+    {
+        const QString tabla = NombreTablaOriginal(cabecera_->TableName());
+        const QString clave = ValorCampos(cabecera_->CamposIndice());
+        const QString nuevas =
+            clave + QStringLiteral(" NOT IN (SELECT ") + clave + QStringLiteral(" FROM ") + tabla + u')';
+        for (int i = 0; i < lineas_.size(); ++i)
+            CopiarLineas(i, nuevas, modo_.Modo);
+        ModuloDatos->CopiarRegistros(cabecera_, destinoCabecera_.get(), modo_.Modo);
+    }
+
+    void CopiarLineas(int Indice, const QString &CondicionCabeceras, const QString &Modo)
+    {
+        const std::unique_ptr<TQVNTable> activas = LineasCabecerasActivas(*lineas_[Indice], CondicionCabeceras);
+        ModuloDatos->CopiarRegistros(activas ? activas.get() : lineas_[Indice], destinosLineas_[Indice].get(), Modo);
     }
 
     // The source lines table without its master range, restricted to the
-    // rows whose link fields (its first key fields) a header row in the
-    // header's range and filter holds, and to its own filters. Null for a
-    // table that is no detail table: its range is the one to copy.
-    std::unique_ptr<TQVNTable> LineasCabecerasActivas(const TQVNTable &Lineas) const
+    // rows whose link fields (its first key fields, as the master range
+    // sets them) a header row in the header's range and filter holds (and
+    // CondicionCabeceras, on the header's columns), and to its own filters.
+    // Null for a table that is no detail table: its range is the one to copy.
+    std::unique_ptr<TQVNTable> LineasCabecerasActivas(const TQVNTable &Lineas, const QString &CondicionCabeceras) const
     {
         const QStringList maestros = Lineas.MasterFields().split(u';', Qt::SkipEmptyParts);
         const QStringList enlaces = Lineas.CamposIndice().mid(0, maestros.size());
         if (maestros.isEmpty() || enlaces.size() < maestros.size())
             return nullptr;
-        // One field compares as it is (an index serves it); several as one text.
-        const auto valor = [](const QStringList &Campos) {
-            if (Campos.size() == 1)
-                return Campos.first();
-            QStringList partes;
-            for (const QString &campo : Campos)
-                partes << QStringLiteral("CAST(") + campo + QStringLiteral(" AS VARCHAR)");
-            return partes.join(QStringLiteral(" + '|' + "));
-        };
-        const QString rangoCabecera = cabecera_->CalculaRangoFiltro();
-        QString condicion = valor(enlaces) + QStringLiteral(" IN (SELECT ") + valor(maestros) +
+        QStringList condicionesCabecera;
+        for (const QString &c : {cabecera_->CalculaRangoFiltro(), CondicionCabeceras})
+            if (!c.isEmpty())
+                condicionesCabecera << u'(' + c + u')';
+        QString condicion = ValorCampos(enlaces) + QStringLiteral(" IN (SELECT ") + ValorCampos(maestros) +
                             QStringLiteral(" FROM ") + origen_ + NombreTablaOriginal(cabecera_->TableName()) +
-                            (rangoCabecera.isEmpty() ? QString() : QStringLiteral(" WHERE ") + rangoCabecera) + u')';
+                            (condicionesCabecera.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" WHERE ") + condicionesCabecera.join(QStringLiteral(" AND "))) +
+                            u')';
         auto activas = std::make_unique<TQVNTable>();
         activas->SetDatabaseName(Lineas.DatabaseName());
         activas->SetTableName(Lineas.TableName());
@@ -161,37 +162,6 @@ private:
         return activas;
     }
 
-    // Each header row with its lines: "Agregar" leaves a document the
-    // destination holds whole; "Agregar/Sustituir" writes its header again.
-    void CopiarDocumentos(sql::Connection &Conexion)
-    {
-        const QString tabla = NombreTablaOriginal(cabecera_->TableName());
-        const bool sustituir = modo_.Modo == u"Agregar/Sustituir";
-        for (cabecera_->First(); !cabecera_->Eof(); cabecera_->Next()) {
-            const TClaveFila clave = ClaveFila(*cabecera_);
-            const QString donde = QStringLiteral(" WHERE ") + clave.Condicion;
-            if (sustituir)
-                Conexion.Execute(QStringLiteral("DELETE FROM ") + tabla + donde, clave.Valores);
-            else if (Existe(Conexion, tabla + donde, clave.Valores))
-                continue;
-            Conexion.Execute(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" SELECT * FROM ") + origen_ +
-                                 tabla + donde,
-                             clave.Valores);
-            for (int i = 0; i < lineas_.size(); ++i)
-                ModuloDatos->CopiarRegistros(lineas_[i], destinosLineas_[i].get(),
-                                             sustituir ? modo_.Modo : QStringLiteral("Agregar"));
-        }
-    }
-
-    static bool Existe(sql::Connection &Conexion, const QString &TablaCondicion, const QVariantList &Valores)
-    {
-        auto consulta = Conexion.Prepare(QStringLiteral("SELECT COUNT(*) FROM ") + TablaCondicion);
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        return consulta->Next() && consulta->Value(0).toInt() > 0;
-    }
-
     int codigo_;
     TQVNTable *cabecera_;
     QList<TQVNTable *> lineas_;
@@ -206,7 +176,7 @@ private:
 void CopiarRegistrosAEmpresa(int CodigoEmpresa, TQVNTable *Cabecera, const QList<TQVNTable *> &Lineas,
                              const TModoCopia &Modo)
 {
-    if (!Cabecera || !ModuloDatos)
+    if (!Cabecera || !Cabecera->Active() || !Cabecera->Connection() || !ModuloDatos)
         throw Exception(QStringLiteral("No hay tabla que copiar"));
     TCopiaEmpresa(CodigoEmpresa, Cabecera, Lineas, Modo).Copiar();
 }
