@@ -146,6 +146,21 @@ TEST_F(Responsabilidad, OnlyTheRegistrationRequestedStampsEveryCallSilently)
     EXPECT_TRUE(guion.Shown().empty());
     EXPECT_EQ(Fila(), QStringLiteral("5 0@ 0@ 0@2026-05-08"));
     EXPECT_TRUE(mensajes.Mostrados.isEmpty());
+
+    // With a signature requested the viewer shows the form; the user signs (the row is not new: nothing
+    // is pre-filled) and saves.
+    Configurar(QStringLiteral("RealizadoPor\r\nFechaRealizacion\r\nRegistradoPor"));
+    modulo->CodigoOperario = 7;
+    guion.Answer([](TForm &form) {
+        auto &f = dynamic_cast<TfGENERESP &>(form);
+        EXPECT_EQ(Operario(f, "RealizadoPor"), 0);
+        f.pbAsignar_RealizadoPor->Click();
+        f.pbGrabar->Click();
+    });
+    VisualizarResponsabilidadDocumental(pedido);
+    ASSERT_EQ(guion.Shown().size(), 1u);
+    EXPECT_EQ(guion.Shown()[0].Caption, QStringLiteral("Responsabilidad Documental (PEDIDO: 5)"));
+    EXPECT_EQ(Fila(), QStringLiteral("5 7@2026-05-08 0@ 7@2026-05-08"));
 }
 
 TEST_F(Responsabilidad, AnAuthorisedListRestrictsTheSearchAndTheSave)
