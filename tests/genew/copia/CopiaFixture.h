@@ -123,6 +123,8 @@ protected:
             auto &d = dynamic_cast<TfGENECOPI &>(form);
             if (Listadas)
                 *Listadas = d.ListaEmpresas->Items();
+            // Every call offers the consistency unchecked, whatever the last one chose.
+            EXPECT_FALSE(d.MantenerConsistencia->Checked());
             for (const QString &empresa : Empresas)
                 d.ListaEmpresas->SetSelected(d.ListaEmpresas->Items().indexOf(empresa), true);
             if (auto *radio = dynamic_cast<TRadioButton *>(d.FindComponent(Modo)))

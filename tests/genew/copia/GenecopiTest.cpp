@@ -61,6 +61,7 @@ TEST_F(Copia, ModesAndConsistencyOnDocumentsKeyedByATextAndADate)
         TModalScript guion;
         guion.Answer(Elegir({QStringLiteral("Dos")}, QLatin1String(c.modo), c.consistencia));
         fGENECOPI->CopiarRegistrosAOtrasEmpresasCabLin2(doc, ldoc, ndoc);
+        EXPECT_TRUE(fGENECOPI->MantenerConsistencia->isVisibleTo(fGENECOPI));
         EXPECT_EQ(Filas(2, QStringLiteral("DOC")), QLatin1String(c.cabeceras));
         EXPECT_EQ(Filas(2, QStringLiteral("LDOC")), QLatin1String(c.lineas));
         EXPECT_EQ(Filas(2, QStringLiteral("NDOC")), QLatin1String(c.notas));
