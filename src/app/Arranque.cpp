@@ -1,5 +1,6 @@
 #include "Arranque.h"
 
+#include <genew/copia/RegistroCopia.h>
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/ParametrosArranque.h>
@@ -13,6 +14,7 @@
 #include <genew/menu/Pedimenu.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/responsabilidad/RegistroResponsabilidad.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
 #include <masters/RegistroMaestros.h>
@@ -178,11 +180,13 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarInformesPersonalizados();
     RegistrarDocumentacionElectronica();
     RegistrarFormsMaestros();
+    RegistrarResponsabilidadDocumental();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
     enlace = std::make_unique<TEnlaceServicios>(servicio->Servicios());
     CrearFormulariosBusqueda();
+    RegistrarCopiaRegistros();
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);

@@ -5,6 +5,7 @@
 // message nobody expected fails the test instead of waiting for a person.
 #include <app/Arranque.h>
 
+#include <genew/copia/Genecopi.h>
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ArchivosINI.h>
@@ -361,6 +362,11 @@ TEST_F(ArranquePrograma, TheHooksOfBuiltUnitsAreRegisteredAndALookupListsEveryRo
     ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
     EXPECT_TRUE(qvn::GanchosFormularios().contains(QStringLiteral("AsignarDrawItem")));
     ASSERT_TRUE(bool(TQVNTable::UsosExternos().EnBusquedas));
+    // The copy to other companies lives for the run behind the masters' copy; the record viewer finds the
+    // responsibility form by name.
+    EXPECT_NE(qvn::fGENECOPI, nullptr);
+    EXPECT_TRUE(bool(qvn::ServiciosMaestro().CopiarRegistrosAOtrasEmpresas));
+    EXPECT_TRUE(bool(qvn::ClaseFormRegistrada(QStringLiteral("fGENERESP"))));
 
     // The database components speak through the message service.
     MostrarMensajeComponentes(QStringLiteral("Error en la asignación de la propiedad DatabaseName"));

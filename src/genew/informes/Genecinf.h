@@ -35,7 +35,7 @@ struct TGanchosDisenador
     // The tables of the company database and the "Campo/ftTipo" lines of a table.
     std::function<QStringList()> Tablas;
     std::function<QString(const QString &Tabla)> CamposConTipo;
-    // The copy of the report's row to other companies (not built yet: nothing).
+    // The copy of the report's row to other companies (filled at start-up by the copy dialog; nothing before).
     std::function<void(const QString &NombreTabla, const QString &Descripcion)> CopiarRegistrosAOtrasEmpresas;
 };
 TGanchosDisenador &GanchosDisenador();
