@@ -15,6 +15,7 @@
 //                                   Name=Value lines of the last signature, or
 //                                   "Error" and the reason
 // The exit code is 0 when the job was done; reasons go to standard error.
+#include <platform/os/DesktopOpen.h>
 #include <platform/os/TempFolders.h>
 #include <platform/os/TextEncoding.h>
 #include <platform/report/ImpresionPDF.h>
@@ -22,12 +23,10 @@
 #include <platform/suite/DocumentoWord.h>
 #include <platform/suite/FirmaPDF.h>
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -92,7 +91,8 @@ void Verificar(const QString &Ini, const QStringList &Trabajo)
         const TVerificacionFirmaPDF &f = firmas.last();
         resultado << QStringLiteral("Firmante=") + f.Firmante << QStringLiteral("Emisor=") + f.Emisor
                   << QStringLiteral("NumeroSerie=") + f.NumeroSerie
-                  << QStringLiteral("FechaFirma=") + f.Momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                  << QStringLiteral("FechaFirma=") +
+                         f.Momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                   << QStringLiteral("Integridad=") +
                          (f.CubreDocumento ? QStringLiteral("Correcta") : QStringLiteral("Correcta (firma parcial)"))
                   << QStringLiteral("NumeroFirmas=") + QString::number(firmas.size());
@@ -102,8 +102,8 @@ void Verificar(const QString &Ini, const QStringList &Trabajo)
     QSaveFile salida(Valor(Trabajo, QStringLiteral("PathResultado")).isEmpty()
                          ? Ini
                          : Valor(Trabajo, QStringLiteral("PathResultado")));
-    if (!salida.open(QIODevice::WriteOnly) || salida.write((resultado.join(QStringLiteral("\r\n")) + "\r\n").toUtf8()) < 0 ||
-        !salida.commit())
+    if (!salida.open(QIODevice::WriteOnly) ||
+        salida.write((resultado.join(QStringLiteral("\r\n")) + "\r\n").toUtf8()) < 0 || !salida.commit())
         throw Exception(QStringLiteral("No se puede escribir el resultado: ") + salida.errorString());
     if (resultado.value(1) == u"Error")
         throw Exception(resultado.value(2));
@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
             AsignarValores(trabajo);
         } else if (verbo == u"AbrirDocumentoWord") {
             AsignarValores(trabajo);
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(documento)))
+            if (OpenLocalFile(documento) != OpenResult::Opened)
                 throw Exception(QStringLiteral("No se puede abrir ") + documento);
         } else if (verbo == u"ImprimirDocumentoPDF") {
             Imprimir(documento, Valor(trabajo, QStringLiteral("NombreImpresora")));

@@ -132,18 +132,17 @@ TEST_F(Documentos, PrintingAPdfWritesTwoLinesAndLeavesNoJobFile)
     GrabarEjecuciones();
     ImprimirDocumentoExt(QStringLiteral("/datos/factura 1.pdf"), QStringLiteral("Oficina"), QStringLiteral("PDF"));
     EXPECT_EQ(ejecuciones, QStringList{QStringLiteral("qvnlextdx ImprimirDocumentoPDF")});
-    EXPECT_EQ(contenidoINI,
-              QStringLiteral("PathDocumento=/datos/factura 1.pdf\r\nNombreImpresora=Oficina\r\n"));
+    EXPECT_EQ(contenidoINI, QStringLiteral("PathDocumento=/datos/factura 1.pdf\r\nNombreImpresora=Oficina\r\n"));
     EXPECT_TRUE(QFileInfo(archivoINI).fileName().endsWith(QLatin1String(".INI")));
     EXPECT_FALSE(QFileInfo::exists(archivoINI));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(archivoINI).absolutePath()));
 
     ReemplazarValoresDocumentoWord(QStringLiteral("/datos/carta.docx"), QStringLiteral("Cliente=Año\r\nImporte=5"));
-    const QString val = QFileInfo(archivoINI).absolutePath() + u'/' + QFileInfo(archivoINI).completeBaseName() +
-                        QStringLiteral(".VAL");
+    const QString val =
+        QFileInfo(archivoINI).absolutePath() + u'/' + QFileInfo(archivoINI).completeBaseName() + QStringLiteral(".VAL");
     EXPECT_EQ(ejecuciones.last(), QStringLiteral("qvnlextdx ReemplazarValoresDocumentoWord"));
-    EXPECT_EQ(contenidoINI, QStringLiteral("PathDocumento=/datos/carta.docx\r\nPathArchivoValores=") + val +
-                                QStringLiteral("\r\n"));
+    EXPECT_EQ(contenidoINI,
+              QStringLiteral("PathDocumento=/datos/carta.docx\r\nPathArchivoValores=") + val + QStringLiteral("\r\n"));
     EXPECT_FALSE(QFileInfo::exists(val));
 }
 
@@ -157,11 +156,12 @@ TEST_F(Documentos, TheExternalProgramVerifiesASignedPdfAndFillsAWordDocument)
     TempFolder almacen;
     QFile::copy(certificados.PEMCliente, almacen.File(QStringLiteral("e.pem")));
     TAlmacenCertificados store(almacen.Path(), [](const QString &, bool) { return QString(); });
-    const QString huella = SalidaPrograma(QStringLiteral("openssl"),
-                                          {QStringLiteral("x509"), QStringLiteral("-in"), almacen.File(QStringLiteral("e.pem")),
-                                           QStringLiteral("-noout"), QStringLiteral("-fingerprint")})
-                               .section(u'=', 1)
-                               .trimmed();
+    const QString huella =
+        SalidaPrograma(QStringLiteral("openssl"),
+                       {QStringLiteral("x509"), QStringLiteral("-in"), almacen.File(QStringLiteral("e.pem")),
+                        QStringLiteral("-noout"), QStringLiteral("-fingerprint")})
+            .section(u'=', 1)
+            .trimmed();
     const QString origen = carpeta.File(QStringLiteral("origen.pdf"));
     {
         QPdfWriter pdf(origen);
@@ -193,17 +193,18 @@ TEST_F(Documentos, TheExternalProgramVerifiesASignedPdfAndFillsAWordDocument)
     const QString docx = carpeta.File(QStringLiteral("carta.docx"));
     int salida = -1;
     SalidaPrograma(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-c"), QStringLiteral("import sys, docx\nd = docx.Document()\nd.add_paragraph('x')\n"
-                                                         "d.save(sys.argv[1])\n"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sys, docx\nd = docx.Document()\nd.add_paragraph('x')\n"
+                                   "d.save(sys.argv[1])\n"),
                     docx},
                    &salida);
     ASSERT_EQ(salida, 0);
     ReemplazarValoresDocumentoWord(docx, QStringLiteral("Cliente=Año"));
-    const QString leido = SalidaPrograma(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"), QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read("
-                                              "'word/settings.xml').decode('utf-8'))"),
-         docx});
+    const QString leido = SalidaPrograma(QStringLiteral("/usr/bin/python3"),
+                                         {QStringLiteral("-c"),
+                                          QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read("
+                                                         "'word/settings.xml').decode('utf-8'))"),
+                                          docx});
     EXPECT_TRUE(leido.contains(QStringLiteral("<w:docVar w:name=\"Cliente\" w:val=\"Año\"/>"))) << leido.toStdString();
 }
 
@@ -216,8 +217,13 @@ TEST_F(Documentos, SigningFailuresWarnAndWriteNothing)
         bool FirmarPDF(const QString &O, const QString &D, const QString &, bool V, int X1, int Y1, int X2, int Y2,
                        QString &msgError) override
         {
-            llamada = QStringList{O, D, V ? QStringLiteral("visible") : QString(), QString::number(X1),
-                                  QString::number(Y1), QString::number(X2), QString::number(Y2)}
+            llamada = QStringList{O,
+                                  D,
+                                  V ? QStringLiteral("visible") : QString(),
+                                  QString::number(X1),
+                                  QString::number(Y1),
+                                  QString::number(X2),
+                                  QString::number(Y2)}
                           .join(u' ');
             msgError = QStringLiteral("sin tarjeta");
             return false;
@@ -266,7 +272,10 @@ TEST_F(Documentos, APdfPrintsPageByPageAndALandscapePageIsTurned)
     const QString pagina = carpeta.Write(QStringLiteral("tercera.pdf"), impresion.Jobs[2].Data);
     QPdfDocument documento;
     ASSERT_EQ(documento.load(pagina), QPdfDocument::Error::None);
-    const QImage imagen = documento.render(0, QSize(210, 297));
+    // The page renders on a transparent ground: laid on white as paper shows it.
+    QImage imagen(210, 297, QImage::Format_RGB32);
+    imagen.fill(Qt::white);
+    QPainter(&imagen).drawImage(0, 0, documento.render(0, QSize(210, 297)));
     EXPECT_LT(qGray(imagen.pixel(105, 20)), 80);
     EXPECT_GT(qGray(imagen.pixel(105, 270)), 200);
 
