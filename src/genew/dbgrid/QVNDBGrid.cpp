@@ -4,16 +4,15 @@
 #include <genew/db/QVNExportacion.h>
 #include <genew/db/QVNTable.h>
 
+#include <platform/os/DesktopOpen.h>
 #include <platform/os/TempFolders.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QScrollBar>
 #include <QTableView>
-#include <QUrl>
 
 namespace qvn {
 
@@ -368,7 +367,7 @@ bool TQVNDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
         });
     };
     dialogos.Avisar = [](const QString &aviso) { TCursorEspera::ConCursorNormal([&] { MensajeAviso(aviso); }); };
-    dialogos.Abrir = [](const QString &fichero) { QDesktopServices::openUrl(QUrl::fromLocalFile(fichero)); };
+    dialogos.Abrir = [](const QString &fichero) { OpenLocalFile(fichero); };
     TCursorEspera espera;
     return qvn::ExportarAExcel(DataSet(), columnas, Name(), NombreFichero, Opciones, dialogos);
 }

@@ -12,6 +12,7 @@
 #include <genew/listados/ServiciosQR.h>
 #include <genew/lists/Genetext.h>
 #include <genew/maestros/FormMaestro.h>
+#include <genew/menu/ServiciosDocumentos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/shell/EnvioCorreo.h>
@@ -34,7 +35,6 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
@@ -1267,26 +1267,10 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
     lista.clear();
 }
 
-void MostrarDocumentacionElectronica(const QString &NombreTabla, const QString &ClaveTabla)
-{
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
-                                                               QStringLiteral("Documentación Electrónica")))
-        return;
-    static QPointer<TForm> instancia;
-    TForm *form = instancia;
-    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fGENEDOCE")), form, QStringLiteral("fGENEDOCE"));
-    instancia = form;
-    if (!form)
-        return;
-    form->WriteProperty(QStringLiteral("NombreTabla"), NombreTablaOriginal(NombreTabla));
-    form->WriteProperty(QStringLiteral("ClaveTabla"), ClaveTabla);
-    form->InvokeMethod(QStringLiteral("MostrarListaDocumentos"));
-}
-
 void RegistrarDocumentacionElectronica()
 {
     RegistrarClaseForm(QStringLiteral("fGENEDOCE"), ClaseForm<TfGENEDOCE>());
-    ServiciosMaestro().DocumentacionElectronica = &MostrarDocumentacionElectronica;
+    ServiciosMaestro().DocumentacionElectronica = &TratamientoDocumentacionElectronica;
 }
 
 } // namespace qvn

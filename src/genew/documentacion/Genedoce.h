@@ -165,12 +165,9 @@ private:
     QPdfDocument *documentoPDF_ = nullptr;
 };
 
-// The documentation of a record (table name, key text): with the right to
-// the program "Documentación Electrónica", the one form is brought up (or
-// created) by its registered name through the launcher and shows the record.
-void MostrarDocumentacionElectronica(const QString &NombreTabla, const QString &ClaveTabla);
 // Registers the form class by its name for the launcher, and the masters'
-// Ctrl+D (DocumentacionElectronica) on MostrarDocumentacionElectronica.
+// Ctrl+D (DocumentacionElectronica) on the service form's
+// TratamientoDocumentacionElectronica, which opens it by that name.
 void RegistrarDocumentacionElectronica();
 
 } // namespace qvn

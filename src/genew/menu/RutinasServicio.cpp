@@ -172,18 +172,24 @@ QString GetNombreEquipo()
 
 void EjecutarProcesoOculto(const QString &Programa, const QString &Parametros)
 {
+    EjecutarProcesoOculto(Programa, SplitCommandLine(Parametros));
+}
+
+bool EjecutarProcesoOculto(const QString &Programa, const QStringList &Argumentos)
+{
     QProcess proceso;
     proceso.setProgram(Programa);
-    proceso.setArguments(SplitCommandLine(Parametros));
+    proceso.setArguments(Argumentos);
     proceso.start();
     if (!proceso.waitForStarted()) {
         // The system's numbers: 2 a program that is not there, 5 one that may not run.
         const bool existe = QFileInfo::exists(Programa) || !QStandardPaths::findExecutable(Programa).isEmpty();
         ShowMessageServicio(QStringLiteral("Error de Creación del Proceso: ") + QString::number(existe ? 5 : 2));
-        return;
+        return false;
     }
     while (!proceso.waitForFinished(20))
         Application().ProcessMessages();
+    return true;
 }
 
 bool CrearArchivoBat(const QString &Archivo, const QString &Texto)

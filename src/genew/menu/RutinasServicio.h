@@ -9,6 +9,7 @@
 #include <platform/rtl/DateTime.h>
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qvn {
@@ -34,6 +35,8 @@ QString GetNombreEquipo();
 // Starts the program with its arguments (a command line split at blanks,
 // never through a shell) and waits, processing events, until it ends.
 void EjecutarProcesoOculto(const QString &Programa, const QString &Parametros);
+// The same with the argument list; false (after the message) when it could not start.
+bool EjecutarProcesoOculto(const QString &Programa, const QStringList &Argumentos);
 // Saves the lines, then waits one second; false (and a message) on failure.
 bool CrearArchivoBat(const QString &Archivo, const QString &Texto);
 double RedondearImporte(double Importe);

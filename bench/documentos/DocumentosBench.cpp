@@ -1,0 +1,213 @@
+// Two ratios measured in one run. "firma": signing a 50 MB PDF (an
+// incremental update and a CMS signature over every byte) against reading the
+// file and hashing it with SHA-256 (target <= 1.5). "excel": the data
+// module's spreadsheet export of a 100,000-row dataset against bcExcel fed the
+// same cells from texts already made (target <= 1.5).
+#include <genew/core/ConexionInicial.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/SuiteCOM.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/suite/FirmaPDF.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace qvn;
+
+namespace {
+
+class Silencio : public IServicioMensajes
+{
+public:
+    void Mensaje(const QString &, const QString &, QString &, const QString &) override {}
+    QString GradoSilencioProceso() const override { return {}; }
+    QString MensajeProceso() const override { return {}; }
+    void SetMensajeProceso(const QString &) override {}
+};
+
+// A one-page PDF carrying a stream of Megas megabytes of random bytes.
+void PdfGrande(const QString &Ruta, int Megas)
+{
+    QByteArray relleno(qsizetype(Megas) * 1024 * 1024, '\0');
+    QRandomGenerator generador(27);
+    generador.fillRange(reinterpret_cast<quint32 *>(relleno.data()), relleno.size() / 4);
+    const QList<QByteArray> objetos{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                                    "<< /Length " + QByteArray::number(relleno.size()) + " >>\nstream\n" + relleno +
+                                        "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> desplazamientos;
+    for (int i = 0; i < objetos.size(); ++i) {
+        desplazamientos.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (qsizetype d : desplazamientos)
+        pdf += QByteArray::number(d).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile f(Ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+}
+
+TCertificadoDigital Certificado(const QString &Carpeta)
+{
+    QProcess::execute(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                       Carpeta + QStringLiteral("/c.pem"), QStringLiteral("-out"), Carpeta + QStringLiteral("/c.pem"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=Banco de Pruebas"), QStringLiteral("-days"),
+                       QStringLiteral("1")});
+    // The certificate written after the key: put it first.
+    QFile f(Carpeta + QStringLiteral("/c.pem"));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray pem = f.readAll();
+    f.close();
+    const qsizetype inicio = pem.indexOf("-----BEGIN CERTIFICATE-----");
+    QDir(Carpeta).mkdir(QStringLiteral("almacen"));
+    QFile c(Carpeta + QStringLiteral("/almacen/c.pem"));
+    c.open(QIODevice::WriteOnly);
+    c.write(pem.mid(inicio) + pem.left(inicio));
+    c.close();
+    TAlmacenCertificados store(Carpeta + QStringLiteral("/almacen"), [](const QString &, bool) { return QString(); });
+    QProcess huella;
+    huella.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"),
+                                             Carpeta + QStringLiteral("/almacen/c.pem"), QStringLiteral("-noout"),
+                                             QStringLiteral("-fingerprint")});
+    huella.waitForFinished();
+    return *store.Buscar(QString::fromLatin1(huella.readAllStandardOutput()).section(u'=', 1).trimmed());
+}
+
+void Firma(benchmark::State &State)
+{
+    QTemporaryDir dir;
+    const QString origen = dir.filePath(QStringLiteral("grande.pdf"));
+    PdfGrande(origen, 50);
+    const TCertificadoDigital certificado = Certificado(dir.path());
+    double firmar = 0, hash = 0;
+    for (auto _ : State) {
+        QElapsedTimer reloj;
+        reloj.start();
+        FirmarArchivoPDF(origen, dir.filePath(QStringLiteral("firmado.pdf")), certificado, {}, QDateTime::currentDateTime());
+        firmar += double(reloj.nsecsElapsed());
+        reloj.restart();
+        QFile f(origen);
+        f.open(QIODevice::ReadOnly);
+        QCryptographicHash sha(QCryptographicHash::Sha256);
+        sha.addData(&f);
+        benchmark::DoNotOptimize(sha.result());
+        hash += double(reloj.nsecsElapsed());
+    }
+    State.counters["ratio"] = firmar / hash;
+}
+
+void Excel(benchmark::State &State)
+{
+    QTemporaryDir dir;
+    Silencio silencio;
+    TComponent servicio;
+    ParametrosAplicacion.PathBaseDatosGeneral =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../share/qvnpedidos"));
+    ParametrosAplicacion.DirectorioTrabajo = dir.path() + QLatin1Char('/');
+    ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
+    sql::Engine &engine = sql::Engine::Instance();
+    engine.SetDataFolder(dir.path());
+    for (const QString &base : {QStringLiteral("QVNGENERAL"), QStringLiteral("QVNMODELO1")})
+        engine.CreateDatabase(base);
+    servicio.SetName(QStringLiteral("fGENEINIC"));
+    for (const auto &[nombre, base] : {std::pair{QStringLiteral("Database"), QStringLiteral("QVNMODELO1")},
+                                       {QStringLiteral("DatabaseGeneral"), QStringLiteral("QVNGENERAL")}}) {
+        auto *conexion = new TQVNDatabase(&servicio);
+        conexion->SetName(nombre);
+        conexion->SetDatabaseName(base);
+        conexion->Open();
+    }
+    RegistrarFormularioServicio(&servicio);
+    RegistrarServicioMensajes(&silencio);
+    ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
+    ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-admin");
+    auto modulo = std::make_unique<TModuloDatos>();
+
+    constexpr int kFilas = 100000;
+    TClientDataSet datos;
+    datos.AddFieldDef(QStringLiteral("Numero"), TFieldType::ftInteger);
+    datos.AddFieldDef(QStringLiteral("Cliente"), TFieldType::ftString, 30);
+    datos.AddFieldDef(QStringLiteral("Importe"), TFieldType::ftFloat);
+    datos.AddFieldDef(QStringLiteral("FechaPedido"), TFieldType::ftDateTime);
+    datos.CreateDataSet();
+    QList<QStringList> celdas;
+    for (int i = 0; i < kFilas; ++i) {
+        datos.Append();
+        datos.Fields(0)->SetAsInteger(i);
+        datos.Fields(1)->SetAsString(QStringLiteral("Cliente %1").arg(i));
+        datos.Fields(2)->SetValue(i * 1.25);
+        datos.Fields(3)->SetAsDateTime(QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime()));
+        datos.Post();
+        celdas.append({QString::number(i), QStringLiteral("Cliente %1").arg(i), QString::number(i * 1.25, 'g', 15),
+                       QDate(2026, 1, 1).addDays(i % 365).toString(QStringLiteral("dd/MM/yyyy"))});
+    }
+    double exportar = 0, directo = 0;
+    for (auto _ : State) {
+        QElapsedTimer reloj;
+        reloj.start();
+        modulo->ExportarRegistrosAExcel(&datos, nullptr, dir.filePath(QStringLiteral("modulo.xlsx")),
+                                        QStringLiteral("SinDialogo,Silenciosa"));
+        exportar += double(reloj.nsecsElapsed());
+        reloj.restart();
+        bcExcel excel;
+        QString error;
+        excel.CrearDocumentoMasivo(dir.filePath(QStringLiteral("directo.xlsx")), error);
+        excel.IniciarDatosColumnas();
+        excel.CerrarDatosColumnas();
+        excel.IniciarDatosHoja();
+        excel.IniciarFilaMasivo(1);
+        for (int c = 0; c < 4; ++c)
+            excel.AsignarValorCeldaStringMasivo(1, c + 1, datos.Fields(c)->FieldName());
+        excel.CerrarFilaMasivo();
+        for (int i = 0; i < kFilas; ++i) {
+            const QStringList &fila = celdas[i];
+            excel.IniciarFilaMasivo(i + 2);
+            excel.AsignarValorCeldaIntegerMasivo(i + 2, 1, fila[0]);
+            excel.AsignarValorCeldaStringMasivo(i + 2, 2, fila[1]);
+            excel.AsignarValorCeldaDecimalMasivo(i + 2, 3, fila[2]);
+            excel.AsignarValorCeldaFechaMasivo(i + 2, 4, fila[3]);
+            excel.CerrarFilaMasivo();
+        }
+        excel.CerrarDatosHoja();
+        excel.CerrarDocumentoMasivo(error);
+        directo += double(reloj.nsecsElapsed());
+    }
+    State.counters["ratio"] = exportar / directo;
+    modulo.reset();
+    RegistrarServicioMensajes(nullptr);
+    RegistrarFormularioServicio(nullptr);
+    engine.CloseAll();
+}
+
+BENCHMARK(Firma)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Excel)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication aplicacion(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
