@@ -384,8 +384,8 @@ void TfGENEDOCE::CrearComponentes()
         {pbImprimir_Documento, &TfGENEDOCE::pbImprimir_DocumentoClick},
         {pbImprimir2_Pagina, &TfGENEDOCE::pbImprimir2_PaginaClick},
     };
-    for (const auto &[boton, manejador] : clics)
-        boton->SetOnClick([this, manejador](TComponent *S) { (this->*manejador)(S); });
+    for (const auto &clic : clics)
+        clic.first->SetOnClick([this, manejador = clic.second](TComponent *S) { (this->*manejador)(S); });
     static const std::pair<const char *, QStyle::StandardPixmap> glifos[] = {
         {"pbAgregar", QStyle::SP_FileIcon},
         {"pbEliminar", QStyle::SP_TrashIcon},
