@@ -182,7 +182,16 @@ TfGENEDOCE::TfGENEDOCE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
 }
 
-TfGENEDOCE::~TfGENEDOCE() = default;
+// The components go while the form is being destroyed: removing the pages
+// changes the current page, whose handler must not run on what is gone.
+TfGENEDOCE::~TfGENEDOCE()
+{
+    PageControl1->SetOnChange(nullptr);
+    ListView1->SetOnChange(nullptr);
+    ListView2->SetOnChange(nullptr);
+    SpinEditPagina->SetOnChange(nullptr);
+    SpinEditZoom->SetOnChange(nullptr);
+}
 
 void TfGENEDOCE::CrearComponentes()
 {
