@@ -258,14 +258,15 @@ TEST_F(ComposicionImpreso, ThePrintControlIsAskedOncePerDocumentWhateverItsCopie
         int Paginas;
     };
     const Caso Casos[] = {{3, 3}, {0, 1}, {10000, 1}, {"x", 1}, {QVariant(), 1}};
+    int Controles = 0;
+    Composicion.Servicios.ControlImpresionOK = [&](const TDefinicionImpreso &, const TTablaImpreso &, int) {
+        ++Controles;
+        return true;
+    };
     for (const Caso &C : Casos) {
         Composicion.Cabecera.Filas.clear();
         Documento(1, {{"NumeroCopias", C.Copias}});
-        int Controles = 0;
-        Composicion.Servicios.ControlImpresionOK = [&](const TDefinicionImpreso &, const TTablaImpreso &, int) {
-            ++Controles;
-            return true;
-        };
+        Controles = 0;
         TLienzoGrabacion Lienzo;
         Componer(Lienzo);
         EXPECT_EQ(Controles, 1);
