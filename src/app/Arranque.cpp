@@ -6,6 +6,7 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/forms/RegistroReferenciado.h>
+#include <genew/consultas/RegistroConsultas.h>
 #include <genew/informes/RegistroInformes.h>
 #include <genew/lists/RegistroDialogos.h>
 #include <genew/menu/ArranqueMenu.h>
@@ -175,6 +176,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarGanchosPrograma();
     RegistrarDialogosListas();
     RegistrarInformesPersonalizados();
+    RegistrarConsultasSQL();
     RegistrarFormsMaestros();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();

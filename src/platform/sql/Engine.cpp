@@ -592,6 +592,11 @@ private:
         for (int i = 0; i < count; ++i) {
             ColumnInfo &c = (*columns)[i];
             c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            // A column a policy reads as NULL is no column for SQLite: it is named by the translated
+            // text, a quoted (perhaps qualified) name, which the server would name by the column.
+            static const QRegularExpression quotedColumn(QStringLiteral("^(?:\"[^\"]+\"\\.)*\"([^\"]+)\"$"));
+            if (const auto match = quotedColumn.match(c.name); match.hasMatch())
+                c.name = match.captured(1);
             const char *decl = sqlite3_column_decltype(stmt_, i);
             TypeInfo type;
             if (decl)

@@ -264,6 +264,11 @@ TEST_F(ColumnPolicyTest, AHiddenColumnReadsAsNullWhereverTheStatementUsesIt)
     for (const Case &c : cases) {
         EXPECT_EQ(Run(QString::fromUtf8(c.sql)), QString::fromUtf8(c.values)) << c.sql;
     }
+    // A column read as NULL keeps its column's name.
+    auto s = c_->Prepare(QStringLiteral("SELECT ClaveAcceso, K.ClaveAcceso FROM CLAVES K"), {.policy = PolicyOfUser()});
+    s->Execute();
+    EXPECT_EQ(s->Column(0).name, QStringLiteral("ClaveAcceso"));
+    EXPECT_EQ(s->Column(1).name, QStringLiteral("ClaveAcceso"));
     // Outside the policy the column reads as stored, from the same texts' cached statements too.
     EXPECT_EQ(Rows(QStringLiteral("SELECT ClaveAcceso FROM CLAVES")), QStringLiteral("secreta"));
     EXPECT_EQ(Run(QStringLiteral("SELECT ClaveAcceso FROM CLAVES")), QStringLiteral("NULL"));
