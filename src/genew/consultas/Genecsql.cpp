@@ -569,7 +569,13 @@ void TfGENECSQL::ConfigurarColumnas()
 void TfGENECSQL::EjecutarConsulta()
 {
     pbImportar->setEnabled(false);
+    pbExportar->setEnabled(false);
     QryConsultasSQL->Close();
+    // The result buttons follow pbExportar whichever way the run ends.
+    const auto Botones = qScopeGuard([this] {
+        for (TSpeedButton *B : {pbExcel, pbImprimir, pbImprimir2_Apaisado, pbGrafico})
+            B->setEnabled(pbExportar->isEnabled());
+    });
     try {
         AplicarFuente();
     } catch (const std::exception &) {
@@ -621,10 +627,7 @@ void TfGENECSQL::EjecutarConsulta()
         MensajeAviso(registroAccesosRechazado_ ? QStringLiteral("¡No es posible manipular el registro de accesos!")
                                                : QStringLiteral("¡No se ha podido ejecutar la sentencia SQL!"));
         QryConsultasSQL->Close();
-        pbExportar->setEnabled(false);
     }
-    for (TSpeedButton *B : {pbExcel, pbImprimir, pbImprimir2_Apaisado, pbGrafico})
-        B->setEnabled(pbExportar->isEnabled());
 }
 
 void TfGENECSQL::pbEditarClick(TComponent *)

@@ -18,7 +18,11 @@
 #include <platform/ui/VirtualKeys.h>
 #include <support/ImprimirQString.h>
 
+#include <support/Programas.h>
+
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace qvn::test {
@@ -264,6 +268,39 @@ TEST_F(Consultas, TheAccessKeyReachesNoGridExportPrintOrChart)
     EXPECT_FALSE(F.QryConsultasSQL->FieldByName("ClaveAcceso")->Visible());
 }
 
+TEST_F(Consultas, TheWrittenTextFileAndWorkbookHoldNoAccessKey)
+{
+    GanchosConsultaSQL().ExportarRegistros = previoExportar;
+    GanchosConsultaSQL().ExportarRegistrosAExcel = previoExcel;
+    QString Destino;
+    TModuloDatos::DialogosArchivo().Guardar = [&](const QString &, const QString &, const QString &Propuesto) {
+        return Destino = folder.File(QFileInfo(Propuesto).fileName());
+    };
+    TfGENECSQL &F = Herramienta("CONF");
+    Ejecutar("SELECT Codigo, ClaveAcceso, UPPER(ClaveAcceso) AS Otra FROM QVNGENERAL.dbo.USUARIO");
+    ASSERT_TRUE(F.QryConsultasSQL->Active());
+    F.pbExportar->Click();
+    QFile Texto(Destino);
+    ASSERT_TRUE(Texto.open(QIODevice::ReadOnly)) << Destino.toStdString();
+    const QByteArray Bytes = Texto.readAll();
+    EXPECT_TRUE(Bytes.contains("ANA"));
+    EXPECT_FALSE(Bytes.toLower().contains(Clave.toUtf8()));
+    F.pbExcel->Click();
+    ASSERT_TRUE(Destino.endsWith(".xlsx")) << Destino.toStdString();
+    int Salida = -1;
+    const QString Celdas = SalidaPrograma("/usr/bin/python3",
+                                          {"-c",
+                                           "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                           "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))\n",
+                                           Destino},
+                                          &Salida);
+    ASSERT_EQ(Salida, 0) << Celdas.toStdString();
+    EXPECT_TRUE(Celdas.contains("ANA")) << Celdas.toStdString();
+    EXPECT_FALSE(Celdas.contains(Clave, Qt::CaseInsensitive)) << Celdas.toStdString();
+    EXPECT_FALSE(Celdas.contains("ClaveAcceso")) << Celdas.toStdString();
+    TModuloDatos::DialogosArchivo() = {};
+}
+
 TEST_F(Consultas, AVariableIsAskedOncePerNameWithItsDefault)
 {
     TfGENECSQL &F = Herramienta("ANA");
@@ -278,6 +315,62 @@ TEST_F(Consultas, AVariableIsAskedOncePerNameWithItsDefault)
     EXPECT_EQ(Rejilla(), "1|3");
     // The editor keeps the variables and their defaults.
     EXPECT_TRUE(F.SentenciaSQL->Text().contains(":$Serie(B)"));
+}
+
+TEST_F(Consultas, VariablesTakeTheirTypesAndARepeatTakesTheFirstValue)
+{
+    TfGENECSQL &F = Herramienta("ANA");
+    mensajes.Respuestas = {"A"};
+    Ejecutar("SELECT NumeroPedido FROM PEDIDO WHERE Serie = :$Serie_Alta OR Serie = :$Serie ORDER BY NumeroPedido");
+    EXPECT_EQ(mensajes.Textos("P").size(), 1) << mensajes.Lineas().join("\n").toStdString();
+    EXPECT_EQ(Rejilla(), "1|3");
+    for (const char *Minimo : {"12,5", "12"}) {
+        mensajes.Respuestas = {Minimo};
+        Ejecutar("SELECT NumeroPedido FROM PEDIDO WHERE Importe > :#Minimo ORDER BY NumeroPedido");
+        EXPECT_EQ(Rejilla(), "2|3") << Minimo;
+    }
+    // A date that does not read ends the run: nothing runs and the grid stays empty.
+    mensajes.Respuestas = {"31/02/2024"};
+    Ejecutar("SELECT NumeroPedido FROM PEDIDO WHERE :&Desde IS NOT NULL");
+    EXPECT_FALSE(F.QryConsultasSQL->Active());
+    EXPECT_FALSE(F.pbExportar->isEnabled());
+    // A statement that is not a query, without the right: asked, then nothing runs and nothing is shown.
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {"1"};
+    Ejecutar("DELETE FROM PEDIDO WHERE NumeroPedido = :#Numero");
+    EXPECT_EQ(mensajes.Lineas(), QStringList{"P:Introduzca el valor para la variable Numero"});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 3);
+    EXPECT_FALSE(F.pbGrafico->isEnabled());
+}
+
+TEST_F(Consultas, RestrictingUsersIsStoredOnlyWhenSaved)
+{
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'Pedidos', 'SELECT * FROM PEDIDO', 'Font=Arial,,Negro,10')");
+    EXPECT_FALSE(Herramienta("ANA").pbUsuarios_RestringirAcceso->isEnabled());
+    EXPECT_FALSE(Form->pbCopiar_Configuracion->isEnabled());
+    TfGENECSQL &F = Herramienta("CONF");
+    ASSERT_TRUE(F.pbUsuarios_RestringirAcceso->isEnabled());
+    QStringList Ofrecidas;
+    QString Respuesta = QStringLiteral("ANA - ANA\r\n");
+    auto &Seleccion = GanchosConsultasSQL().SeleccionOpciones;
+    const auto Previa = Seleccion;
+    Seleccion = [&](const QString &, const QStringList &Opciones) {
+        Ofrecidas = Opciones;
+        return Respuesta;
+    };
+    mensajes.Respuestas = {"SI"};
+    F.pbUsuarios_RestringirAcceso->Click();
+    EXPECT_TRUE(Ofrecidas.contains("ANA - ANA")) << Ofrecidas.join(",").toStdString();
+    EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO").toString(),
+              "Font=Arial,,Negro,10\r\nUsuariosAutorizados=ANA,");
+    // Cancelling chooses nothing: every user may run it, once the query is saved.
+    Respuesta = QStringLiteral("Cancelar");
+    mensajes.Respuestas = {"NO"};
+    F.pbUsuarios_RestringirAcceso->Click();
+    EXPECT_TRUE(Ofrecidas.contains("ANA - ANA*"));
+    EXPECT_FALSE(F.ListaInstrucciones.contains("UsuariosAutorizados=ANA,"));
+    EXPECT_TRUE(EscalarEmpresa("SELECT Instrucciones FROM FILTRO").toString().contains("UsuariosAutorizados=ANA,"));
+    Seleccion = Previa;
 }
 
 TEST_F(Consultas, OnlyTheListedUsersRunARestrictedQuery)
