@@ -6,8 +6,10 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/consultas/Genecsql.h>
+#include <genew/consultas/RegistroConsultas.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/informes/Geneuinf.h>
 #include <genew/informes/Geneusql.h>
 #include <genew/listados/Genelpro.h>
@@ -430,6 +432,38 @@ TEST_F(Consultas, SavedQueriesKeepTheirDescriptionUnique)
     mensajes.Respuestas = {"SI"};
     F.pbEliminar_Filtro->Click();
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FILTRO").toInt(), 0);
+}
+
+TEST_F(Consultas, TheComboListsTheQueriesTheUserMayRunAndSavingOverwritesTheChosenOne)
+{
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'A Pedidos', 'SELECT * FROM PEDIDO', '')");
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'B Series', 'SELECT Serie FROM PEDIDO', 'UsuariosAutorizados=LUIS,')");
+    Empresa("INSERT INTO FILTRO VALUES ('PEDIDO', 'Un filtro', 'Serie = 1', '')");
+    EXPECT_EQ(Herramienta("ANA").EditDescripcionFiltro->Items(), QStringList{"A Pedidos"});
+    TfGENECSQL &F = Herramienta("CONF");
+    EXPECT_EQ(F.EditDescripcionFiltro->Items(), (QStringList{"A Pedidos", "B Series"}));
+    EXPECT_EQ(F.SentenciaSQL->Text(), "SELECT * FROM PEDIDO");
+    F.EditDescripcionFiltro->SetItemIndex(1);
+    EXPECT_EQ(F.SentenciaSQL->Text(), "SELECT Serie FROM PEDIDO");
+    EXPECT_EQ(F.ListaInstrucciones, QStringList{"UsuariosAutorizados=LUIS,"});
+    F.SentenciaSQL->SetText("SELECT Serie\nFROM PEDIDO\nWHERE Serie = 'A'");
+    F.pbGuardar_Filtro->Click();
+    EXPECT_EQ(EscalarEmpresa("SELECT Filtro FROM FILTRO WHERE Descripcion = 'B Series'").toString(),
+              "SELECT Serie\r\nFROM PEDIDO\r\nWHERE Serie = 'A'");
+    EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO WHERE Descripcion = 'B Series'").toString(),
+              "UsuariosAutorizados=LUIS,");
+}
+
+TEST_F(Consultas, TheLauncherOpensTheTool)
+{
+    RegistrarConsultasSQL();
+    const TFormClass Clase = ClaseFormRegistrada("fGENECSQL");
+    ASSERT_TRUE(Clase);
+    SesionAplicacion.CodigoUsuario = "ANA";
+    Form = dynamic_cast<TfGENECSQL *>(Clase(nullptr));
+    ASSERT_TRUE(Form);
+    EXPECT_EQ(Form->Name(), "fGENECSQL");
+    EXPECT_EQ(Form->Caption(), "Consultas SQL");
 }
 
 TEST_F(Consultas, ATitleClickOrdersByThatColumn)
