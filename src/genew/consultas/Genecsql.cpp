@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QFontDialog>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <memory>
 
@@ -80,6 +81,41 @@ QStringList Elegidas(const QString &Respuesta)
 {
     return Respuesta.startsWith(QLatin1String("Cancelar")) ? QStringList() : LineasDe(Respuesta);
 }
+
+// Drags the insertion panel: pressed on the panel itself, it moves with the mouse until released.
+class ArrastrePanel : public QObject
+{
+public:
+    explicit ArrastrePanel(TfGENECSQL &Form) : QObject(Form.PanelInserciones), form_(Form) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        const auto *Raton = dynamic_cast<QMouseEvent *>(Evento);
+        if (!Raton)
+            return false;
+        switch (Evento->type()) {
+        case QEvent::MouseButtonPress:
+            form_.EstaMoviendoPanelInserciones = true;
+            form_.PosicionInicialMouse = Raton->globalPosition().toPoint();
+            form_.PosicionInicialPanel = form_.PanelInserciones->pos();
+            return true;
+        case QEvent::MouseMove:
+            if (form_.EstaMoviendoPanelInserciones)
+                form_.PanelInserciones->move(form_.PosicionInicialPanel + Raton->globalPosition().toPoint() -
+                                             form_.PosicionInicialMouse);
+            return form_.EstaMoviendoPanelInserciones;
+        case QEvent::MouseButtonRelease:
+            form_.EstaMoviendoPanelInserciones = false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TfGENECSQL &form_;
+};
 
 } // namespace
 
@@ -249,6 +285,7 @@ TfGENECSQL::TfGENECSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     LBTablas->SetSorted(true);
     LBCampos = Lista("LBCampos", 292, 170, {});
     LBOperacion = Lista("LBOperacion", 466, 50, {"=", ">", "<", ">=", "<=", "<>", "+", "-", "*", "/"});
+    PanelInserciones->installEventFilter(new ArrastrePanel(*this));
 
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
     PopUpGrid = Add<TPopupMenu>(QStringLiteral("PopUpGrid"));

@@ -13,6 +13,7 @@
 #include <platform/ui/TForm.h>
 
 #include <QFont>
+#include <QPoint>
 #include <functional>
 #include <memory>
 
@@ -99,6 +100,10 @@ public:
 
     QString NombreBaseDatos;
     QStringList ListaInstrucciones;
+    // The insertion panel follows the mouse while it is dragged.
+    bool EstaMoviendoPanelInserciones = false;
+    QPoint PosicionInicialMouse;
+    QPoint PosicionInicialPanel;
 
     TPanel *PanelControl;
     TSpeedButton *pbGuardar_Filtro, *pbGuardar2_FiltroComo, *pbEliminar_Filtro, *pbEditar, *pbRefrescar, *pbEjecutar,

@@ -22,10 +22,13 @@
 
 #include <support/Programas.h>
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 
 namespace qvn::test {
 
@@ -464,6 +467,40 @@ TEST_F(Consultas, TheLauncherOpensTheTool)
     ASSERT_TRUE(Form);
     EXPECT_EQ(Form->Name(), "fGENECSQL");
     EXPECT_EQ(Form->Caption(), "Consultas SQL");
+}
+
+TEST_F(Consultas, TheInsertionListsWriteTheLastLineAndThePanelFollowsTheMouse)
+{
+    TfGENECSQL &F = Herramienta("ANA");
+    F.SentenciaSQL->SetText("SELECT ");
+    F.LBTablas->SetItems({"PEDIDO"});
+    F.LBTablas->SetItemIndex(0);
+    F.LBCampos->SetItems({"Serie", "Importe"});
+    F.LBCampos->SetItemIndex(1);
+    F.LBCamposDblClick(nullptr);
+    F.LBComandosSQL->SetItemIndex(F.LBComandosSQL->Items().indexOf("SUM( )"));
+    F.LBComandosSQLDblClick(nullptr);
+    F.LBComandosSQL->SetItemIndex(F.LBComandosSQL->Items().indexOf("FROM"));
+    F.LBComandosSQLDblClick(nullptr);
+    F.LBTablasDblClick(nullptr);
+    F.LBComandosSQL->SetItemIndex(F.LBComandosSQL->Items().indexOf("WHERE"));
+    F.LBComandosSQLDblClick(nullptr);
+    F.LBCamposDblClick(nullptr);
+    F.LBOperacion->SetItemIndex(F.LBOperacion->Items().indexOf(">"));
+    F.LBOperacionDblClick(nullptr);
+    EXPECT_EQ(F.SentenciaSQL->Text(),
+              "SELECT T0.Importe, SUM(T0.Importe) \n    FROM PEDIDO T0 \n    WHERE T0.Importe > ");
+
+    F.PosicionaPanelInserciones(F.LBTablas);
+    EXPECT_FALSE(F.PanelInserciones->isHidden());
+    const QPoint Antes = F.PanelInserciones->pos();
+    QTest::mousePress(F.PanelInserciones, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent Mover(QEvent::MouseMove, QPointF(25, 20), F.PanelInserciones->mapToGlobal(QPointF(25, 20)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(F.PanelInserciones, &Mover);
+    QTest::mouseRelease(F.PanelInserciones, Qt::LeftButton, {}, QPoint(25, 20));
+    EXPECT_EQ(F.PanelInserciones->pos(), Antes + QPoint(20, 15));
+    EXPECT_FALSE(F.EstaMoviendoPanelInserciones);
 }
 
 TEST_F(Consultas, ATitleClickOrdersByThatColumn)
