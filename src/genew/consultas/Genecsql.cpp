@@ -740,9 +740,11 @@ void TfGENECSQL::pbFontClick(TComponent *)
         Estilos |= fsStrikeOut;
     // A combination of styles has no name and is stored as none.
     const bool Uno = Estilos == fsBold || Estilos == fsItalic || Estilos == fsUnderline || Estilos == fsStrikeOut;
+    // The font dialog chooses no colour: the query's stays.
+    const QString Color = ValorInstruccion(QStringLiteral("Font")).section(u',', 2, 2).trimmed();
     AsignarInstrucciones(QStringLiteral("Font=") + Fuente.family() + u',' +
-                         (Uno ? NombreEstiloFuente(Estilos) : QString()) + u',' + NombreColor(0) + u',' +
-                         QString::number(Fuente.pointSize()));
+                         (Uno ? NombreEstiloFuente(Estilos) : QString()) + u',' +
+                         (Color.isEmpty() ? NombreColor(0) : Color) + u',' + QString::number(Fuente.pointSize()));
 }
 
 void TfGENECSQL::pbGridClick(TComponent *)

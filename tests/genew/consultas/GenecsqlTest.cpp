@@ -7,6 +7,7 @@
 
 #include <genew/consultas/Genecsql.h>
 #include <genew/consultas/RegistroConsultas.h>
+#include <genew/data/Funciones.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
@@ -501,6 +502,48 @@ TEST_F(Consultas, TheInsertionListsWriteTheLastLineAndThePanelFollowsTheMouse)
     QTest::mouseRelease(F.PanelInserciones, Qt::LeftButton, {}, QPoint(25, 20));
     EXPECT_EQ(F.PanelInserciones->pos(), Antes + QPoint(20, 15));
     EXPECT_FALSE(F.EstaMoviendoPanelInserciones);
+}
+
+TEST_F(Consultas, TheFontButtonStoresOneStyleAndKeepsTheColour)
+{
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'Pedidos', 'SELECT * FROM PEDIDO', 'Font=Arial,,Azul,10')");
+    TfGENECSQL &F = Herramienta("ANA");
+    auto &Elegir = GanchosConsultasSQL().ElegirFuente;
+    const auto Previa = Elegir;
+    bool Cursiva = false;
+    Elegir = [&](QFont &Fuente) {
+        Fuente = QFont("Courier New", 12);
+        Fuente.setBold(true);
+        Fuente.setItalic(Cursiva);
+        return true;
+    };
+    F.pbFont->Click();
+    EXPECT_EQ(ValorLista("Font", F.ListaInstrucciones), "Courier New,fsBold,Azul,12");
+    Cursiva = true;
+    F.pbFont->Click();
+    EXPECT_EQ(ValorLista("Font", F.ListaInstrucciones), "Courier New,,Azul,12");
+    Elegir = Previa;
+    Ejecutar("SELECT * FROM PEDIDO");
+    EXPECT_EQ(F.DBGrid1->font().family(), "Courier New");
+}
+
+TEST_F(Consultas, OnlyAConfiguratorCopiesTheSettingsToOtherQueries)
+{
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'A', 'SELECT 1', 'Font=Arial,,Negro,10')");
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'B', 'SELECT 2', 'UsuariosAutorizados=LUIS,')");
+    auto &Seleccion = GanchosConsultasSQL().SeleccionOpciones;
+    const auto Previa = Seleccion;
+    Seleccion = [](const QString &, const QStringList &) { return QStringLiteral("B\r\n"); };
+    Herramienta("ANA").pbCopiar_ConfiguracionClick(nullptr);
+    EXPECT_TRUE(mensajes.Textos().contains(
+        QString::fromUtf8("¡Es necesario ser un usuario con categoría de Configurador para realizar este proceso!")));
+    EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO WHERE Descripcion = 'B'").toString(),
+              "UsuariosAutorizados=LUIS,");
+    mensajes.Respuestas = {"SI"};
+    Herramienta("CONF").pbCopiar_Configuracion->Click();
+    EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO WHERE Descripcion = 'B'").toString(),
+              "Font=Arial,,Negro,10");
+    Seleccion = Previa;
 }
 
 TEST_F(Consultas, ATitleClickOrdersByThatColumn)
