@@ -20,6 +20,7 @@
 #include <genew/informes/ParametrosConsulta.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/lists/Genegraf.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/menu/FiltroValor.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -135,6 +136,10 @@ TGanchosConsultasSQL &GanchosConsultasSQL()
         },
         [](const QString &Parametros, const QString &Datos) { VisualizarGrafico(Parametros, Datos); },
         [](const QString &) { return QString(); },
+        [](TDataSet *DataSet, const QString &Titulo, const QString &Campo) { VisorCampoTexto(DataSet, Titulo, Campo); },
+        [](TDataSet *DataSet, const QString &Titulo, const QString &Campo) {
+            return VisualizarAsignarCampoTexto(DataSet, Titulo, Campo);
+        },
         [](const QStringList &) {},
     };
     return Ganchos;
@@ -353,6 +358,7 @@ TfGENECSQL::TfGENECSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     LBCampos->SetOnDblClick([this](TComponent *S) { LBCamposDblClick(S); });
     LBOperacion->SetOnDblClick([this](TComponent *S) { LBOperacionDblClick(S); });
     DBGrid1->SetOnTitleClick([this](TColumn *C) { DBGrid1TitleClick(C); });
+    DBGrid1->SetOnDblClick([this](TComponent *S) { DBGrid1EditButtonClick(S); });
     SetOnCreate([this](TComponent *S) { FormCreate(S); });
     SetOnShow([this](TComponent *S) { FormShow(S); });
     SetOnKeyDown([this](TComponent *S, Word &Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); });
@@ -595,7 +601,15 @@ void TfGENECSQL::ConfigurarColumnas()
             Campo->SetDisplayWidth(10);
             break;
         case TFieldType::ftMemo:
+            // Drawn on one line: its line breaks as blanks.
             Campo->SetDisplayWidth(30);
+            Campo->SetOnGetText([](TField *Sender, QString &Texto, bool Mostrado) {
+                Texto = Sender->AsString();
+                if (Mostrado)
+                    Texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                        .replace(u'\n', u' ')
+                        .replace(u'\r', u' ');
+            });
             break;
         default:
             break;
@@ -1006,6 +1020,24 @@ void TfGENECSQL::DBGrid1TitleClick(TColumn *Column)
         return;
     SentenciaSQL->SetText(SentenciaOrdenadaPor(SentenciaSQL->Text(), Column->FieldName()));
     pbEjecutarClick(this);
+}
+
+void TfGENECSQL::DBGrid1EditButtonClick(TComponent *)
+{
+    TField *Campo = DBGrid1->SelectedField();
+    if (!Campo || Campo->DataType() != TFieldType::ftMemo || !QryConsultasSQL->Active())
+        return;
+    const QString Titulo = QStringLiteral("Consultas SQL; Campo ") + Campo->FieldName();
+    try {
+        if (DBGrid1->ReadOnly()) {
+            GanchosConsultasSQL().VisorCampoTexto(QryConsultasSQL, Titulo, Campo->FieldName());
+            return;
+        }
+        QryConsultasSQL->Edit();
+        Campo->SetAsString(
+            GanchosConsultasSQL().VisualizarAsignarCampoTexto(QryConsultasSQL, Titulo, Campo->FieldName()));
+    } catch (const std::exception &) {
+    }
 }
 
 void TfGENECSQL::CancelarOrdenadoPor1Click(TComponent *)

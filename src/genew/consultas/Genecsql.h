@@ -38,6 +38,9 @@ struct TGanchosConsultasSQL
     std::function<void(const QString &Parametros, const QString &Datos)> VisualizarGrafico;
     // The assistant's statement for the text typed (empty until the assistant exists).
     std::function<QString(const QString &Pregunta)> ConsultarIA;
+    // The memo viewer, and the memo editor answering the text left in it.
+    std::function<void(TDataSet *DataSet, const QString &Titulo, const QString &Campo)> VisorCampoTexto;
+    std::function<QString(TDataSet *DataSet, const QString &Titulo, const QString &Campo)> VisualizarAsignarCampoTexto;
     // The copy of the saved queries shown to the user to other companies (not built yet: nothing).
     std::function<void(const QStringList &Descripciones)> CopiarConsultasAOtrasEmpresas;
 };
@@ -88,6 +91,8 @@ public:
 
     // Results.
     void DBGrid1TitleClick(TColumn *Column);
+    // A memo cell's text in the viewer, or in the editor where the grid may be edited (a double click).
+    void DBGrid1EditButtonClick(TComponent *Sender);
     void FiltrarRegistrosporValorClick(TComponent *Sender);
     void CancelarFiltros1Click(TComponent *Sender);
     void CancelarOrdenadoPor1Click(TComponent *Sender);

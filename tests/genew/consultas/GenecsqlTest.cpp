@@ -546,6 +546,26 @@ TEST_F(Consultas, OnlyAConfiguratorCopiesTheSettingsToOtherQueries)
     Seleccion = Previa;
 }
 
+TEST_F(Consultas, AMemoIsShownOnOneLineAndOpensInTheViewerWhileTheGridIsReadOnly)
+{
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'Notas', 'SELECT 1', 'Linea uno\r\nLinea dos')");
+    TfGENECSQL &F = Herramienta("ANA");
+    Ejecutar("SELECT Descripcion, Instrucciones FROM FILTRO");
+    ASSERT_TRUE(F.QryConsultasSQL->Active()) << mensajes.Lineas().join("\n").toStdString();
+    TField *Memo = F.QryConsultasSQL->FieldByName("Instrucciones");
+    ASSERT_EQ(Memo->DataType(), TFieldType::ftMemo);
+    EXPECT_EQ(Memo->DisplayText(), "Linea uno Linea dos");
+    EXPECT_EQ(Memo->AsString(), "Linea uno\r\nLinea dos");
+    QString Visto;
+    auto &Visor = GanchosConsultasSQL().VisorCampoTexto;
+    const auto Previo = Visor;
+    Visor = [&](TDataSet *, const QString &Titulo, const QString &Campo) { Visto = Titulo + u'/' + Campo; };
+    F.DBGrid1->SetSelectedIndex(1);
+    F.DBGrid1EditButtonClick(nullptr);
+    EXPECT_EQ(Visto, "Consultas SQL; Campo Instrucciones/Instrucciones");
+    Visor = Previo;
+}
+
 TEST_F(Consultas, ATitleClickOrdersByThatColumn)
 {
     TfGENECSQL &F = Herramienta("ANA");
