@@ -1,11 +1,14 @@
 #include <genew/consultas/ConsultasSQL.h>
 
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/sql/SqlEngine.h>
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace qvn {
@@ -113,8 +116,20 @@ bool UsuarioAutorizadoConsulta(const QString &UsuariosAutorizados, const QString
     return Codigos.isEmpty() || Codigos.contains(CodigoUsuario.trimmed(), Qt::CaseInsensitive);
 }
 
-std::shared_ptr<const sql::ColumnPolicy> PoliticaColumnasUsuario(bool ProtegerRegistroAccesos,
-                                                                 std::function<void()> Refusado)
+bool BaseDatosAutorizada(const QString &CodigoUsuario, const QString &BaseDatos)
+{
+    if (BaseDatos.compare(ParametrosAplicacion.AliasBaseDatosGeneral, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString &Modelo = ParametrosAplicacion.AliasBaseDatosModelo;
+    bool EsEmpresa = false;
+    const int Empresa =
+        BaseDatos.startsWith(Modelo, Qt::CaseInsensitive) ? BaseDatos.mid(Modelo.size()).toInt(&EsEmpresa) : 0;
+    return EsEmpresa && Empresa > 0 && !Modelo.isEmpty() && ModuloDatos &&
+           ModuloDatos->AccesoEmpresaAutorizado(CodigoUsuario, Empresa);
+}
+
+std::shared_ptr<const sql::ColumnPolicy>
+PoliticaColumnasUsuario(bool ProtegerRegistroAccesos, bool SoloBasesAutorizadas, std::function<void()> Refusado)
 {
     auto Politica = std::make_shared<sql::ColumnPolicy>();
     Politica->hidden = [](const QString &, const QString &Columna) {
@@ -126,6 +141,14 @@ std::shared_ptr<const sql::ColumnPolicy> PoliticaColumnasUsuario(bool ProtegerRe
             if (Rechazada && Refusado)
                 Refusado();
             return Rechazada;
+        };
+    if (SoloBasesAutorizadas)
+        Politica->refusedDatabase = [Usuario = SesionAplicacion.CodigoUsuario,
+                                     Vistas = std::make_shared<QHash<QString, bool>>()](const QString &BaseDatos) {
+            const QString Clave = BaseDatos.toUpper();
+            if (!Vistas->contains(Clave))
+                Vistas->insert(Clave, BaseDatosAutorizada(Usuario, BaseDatos));
+            return !Vistas->value(Clave);
         };
     return Politica;
 }

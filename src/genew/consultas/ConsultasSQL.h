@@ -21,11 +21,16 @@ inline const QString TablaRegistroAccesos = QStringLiteral("REGACCES");
 // True when the "," list of user codes is empty or holds the code.
 bool UsuarioAutorizadoConsulta(const QString &UsuariosAutorizados, const QString &CodigoUsuario);
 
+// Whether a user who is no configurator may reach the database: the general
+// one, or the database of a company of his (AccesoEmpresaAutorizado).
+bool BaseDatosAutorizada(const QString &CodigoUsuario, const QString &BaseDatos);
+
 // The columns the signed-in user may not see (EsCampoNoVisibleUsuarioActual)
 // read as NULL; with ProtegerRegistroAccesos the access history is refused
-// however the statement reaches it. Refusado, when given, learns of a refusal.
-std::shared_ptr<const sql::ColumnPolicy> PoliticaColumnasUsuario(bool ProtegerRegistroAccesos,
-                                                                 std::function<void()> Refusado = {});
+// however the statement reaches it (Refusado, when given, learns of it); with
+// SoloBasesAutorizadas no other database outside BaseDatosAutorizada is reached.
+std::shared_ptr<const sql::ColumnPolicy>
+PoliticaColumnasUsuario(bool ProtegerRegistroAccesos, bool SoloBasesAutorizadas, std::function<void()> Refusado = {});
 
 // The text with the trailing comma of its last line removed: when the
 // character before the last one of that line is "," (insertions end with ", ").

@@ -659,7 +659,7 @@ void TfGENECSQL::EjecutarConsulta()
         QryConsultasSQL->SetReadOnlyRun(!Modificacion);
         QryConsultasSQL->SetReadOnly(!Modificacion);
         QryConsultasSQL->SetColumnPolicy(
-            PoliticaColumnasUsuario(Modificacion, [this] { registroAccesosRechazado_ = true; }));
+            PoliticaColumnasUsuario(Modificacion, !EsConfigurador(), [this] { registroAccesosRechazado_ = true; }));
         try {
             PrepararConsultaParametros(*QryConsultasSQL, Sentencia, Parametros, ValoresParametros(Parametros, Textos));
             Correcta = EjecutarQuery(*QryConsultasSQL, {});
@@ -721,17 +721,10 @@ void TfGENECSQL::pbDatabase_CambiarClick(TComponent *)
     Nombre = Nombre.trimmed();
     if (Nombre.isEmpty() || Nombre == NombreBaseDatos)
         return;
-    // Outside the configurators, only the databases of the user's own companies.
-    if (!EsConfigurador()) {
-        const QString Modelo = ParametrosAplicacion.AliasBaseDatosModelo;
-        bool EsEmpresa = false;
-        const int Empresa =
-            Nombre.startsWith(Modelo, Qt::CaseInsensitive) ? Nombre.mid(Modelo.size()).toInt(&EsEmpresa) : 0;
-        if (!EsEmpresa || Empresa <= 0 || !ModuloDatos ||
-            !ModuloDatos->AccesoEmpresaAutorizado(SesionAplicacion.CodigoUsuario, Empresa)) {
-            MensajeAviso(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
-            return;
-        }
+    // Outside the configurators, only the general database and those of the user's own companies.
+    if (!EsConfigurador() && !BaseDatosAutorizada(SesionAplicacion.CodigoUsuario, Nombre)) {
+        MensajeAviso(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
+        return;
     }
     NombreBaseDatos = Nombre;
     ConectarBaseDatos();

@@ -83,7 +83,7 @@ bool IsWrite(int action)
     }
 }
 
-int Authorize(void *data, int action, const char *first, const char *second, const char *, const char *)
+int Authorize(void *data, int action, const char *first, const char *second, const char *database, const char *)
 {
     auto &session = *static_cast<Session *>(data);
     if (session.ReadOnlyRun() && IsWrite(action)) {
@@ -98,6 +98,11 @@ int Authorize(void *data, int action, const char *first, const char *second, con
     const QString table = QString::fromUtf8(first);
     if (policy->refused && policy->refused(table)) {
         session.RefusedTable() = table;
+        return SQLITE_DENY;
+    }
+    if (policy->refusedDatabase && database && qstricmp(database, "main") != 0 && qstricmp(database, "temp") != 0 &&
+        policy->refusedDatabase(QString::fromUtf8(database))) {
+        session.RefusedTable() = QString::fromUtf8(database) + QStringLiteral(".dbo.") + table;
         return SQLITE_DENY;
     }
     if (action == SQLITE_READ && second && *second && policy->hidden &&

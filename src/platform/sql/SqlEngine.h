@@ -104,6 +104,8 @@ struct ColumnPolicy
 {
     std::function<bool(const QString &table, const QString &column)> hidden;
     std::function<bool(const QString &table)> refused;
+    // Another database the text names (Db.dbo.T): true refuses every table of it.
+    std::function<bool(const QString &database)> refusedDatabase;
 };
 
 class Statement;

@@ -45,6 +45,7 @@ protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
+        ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
         Modulo();
         Empresa("CREATE TABLE FILTRO (NombreTabla VARCHAR(100) NOT NULL, Descripcion VARCHAR(100) NOT NULL, "
                 "Filtro TEXT NULL, Instrucciones TEXT NULL, CONSTRAINT FILTRO_Clave1 PRIMARY KEY (NombreTabla, "
@@ -405,6 +406,11 @@ TEST_F(Consultas, TheFirstRunAfterASwitchReadsTheNewDatabase)
     EXPECT_TRUE(mensajes.Textos().contains(QString::fromUtf8("¡Ud. no tiene acceso a esta empresa!")));
     Ejecutar("SELECT NumeroPedido FROM PEDIDO ORDER BY NumeroPedido");
     EXPECT_EQ(Rejilla(), "1|2|3");
+    // Nor is the company reached by a three-part name; the general database is.
+    Ejecutar("SELECT NumeroPedido FROM QVNMODELO2.dbo.PEDIDO");
+    EXPECT_FALSE(F.QryConsultasSQL->Active());
+    Ejecutar("SELECT Codigo FROM QVNGENERAL.dbo.USUARIO WHERE Codigo = 'ANA'");
+    EXPECT_EQ(Rejilla(), "ANA");
     General("UPDATE USUARIO SET Empresas = '1\r\n2' WHERE Codigo = 'ANA'");
     mensajes.Respuestas = {"QVNMODELO2"};
     F.pbDatabase_Cambiar->Click();

@@ -308,6 +308,29 @@ TEST_F(ColumnPolicyTest, ARefusedTableIsFoundThroughViewsAndPartsBeforeAnythingR
     EXPECT_EQ(Rows(QStringLiteral("SELECT Programa FROM vwAccesos")), QStringLiteral("fGENECSQL"));
 }
 
+TEST_F(ColumnPolicyTest, ARefusedDatabaseIsReachedByNoThreePartName)
+{
+    auto policy = std::make_shared<ColumnPolicy>();
+    policy->refusedDatabase = [](const QString &database) {
+        return database.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+    };
+    for (const char *text : {"SELECT * FROM General.dbo.USUARIO", "SELECT COUNT(*) FROM General..CLAVESG",
+                             "SELECT Codigo FROM CLIENTE WHERE Codigo IN (SELECT Codigo FROM General.dbo.USUARIO)"}) {
+        try {
+            auto s = c_->Prepare(QString::fromUtf8(text), {.readOnly = true, .policy = policy});
+            s->Execute();
+            ADD_FAILURE() << text << ": ran";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::ReadOnly) << text << ": " << e.what();
+            EXPECT_TRUE(e.text().contains(QLatin1String("General"))) << text << ": " << e.what();
+        }
+    }
+    auto s = c_->Prepare(QStringLiteral("SELECT COUNT(*) FROM CLIENTE"), {.readOnly = true, .policy = policy});
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    EXPECT_EQ(s->Value(0).toInt(), 2);
+}
+
 struct KindCase
 {
     const char *sql;
