@@ -596,8 +596,12 @@ void TfGENECSQL::ConfigurarColumnas()
             Campo->SetDisplayWidth(13);
             break;
         case TFieldType::ftDateTime:
-            if (Campo->FieldName().toUpper().contains(QLatin1String("HORA")))
+            if (Campo->FieldName().toUpper().contains(QLatin1String("HORA"))) {
                 Campo->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
+                Campo->SetOnGetText(GetTextHora);
+            } else {
+                Campo->SetOnGetText(GetTextFecha);
+            }
             Campo->SetDisplayWidth(10);
             break;
         case TFieldType::ftMemo:
