@@ -572,6 +572,41 @@ TEST_F(Consultas, AMemoIsShownOnOneLineAndOpensInTheViewerWhileTheGridIsReadOnly
     Visor = Previo;
 }
 
+TEST_F(Consultas, SearchingAValueMovesToItsRowAndCancellingTheOrderRunsWithoutIt)
+{
+    TfGENECSQL &F = Herramienta("ANA");
+    Ejecutar("SELECT NumeroPedido, Serie FROM PEDIDO ORDER BY NumeroPedido");
+    F.DBGrid1->SetSelectedIndex(1);
+    mensajes.Respuestas = {"B"};
+    F.BuscarRegistroconValorIguala1Click(nullptr);
+    EXPECT_EQ(F.QryConsultasSQL->FieldByName("NumeroPedido")->AsInteger(), 2);
+    EXPECT_TRUE(mensajes.Textos("P").contains("Introduzca el valor a buscar en el campo Serie"));
+    mensajes.Respuestas = {"Z"};
+    F.BuscarRegistroconValorIguala1Click(nullptr);
+    EXPECT_TRUE(mensajes.Textos("I").contains("No se ha encontrado ninguna coincidencia"));
+    F.CancelarOrdenadoPor1Click(nullptr);
+    EXPECT_EQ(F.SentenciaSQL->Text(), "SELECT NumeroPedido, Serie FROM PEDIDO");
+    EXPECT_TRUE(F.QryConsultasSQL->Active());
+}
+
+TEST_F(Consultas, TheAssistantsStatementReplacesTheEditorAndRunsWithoutChanges)
+{
+    TfGENECSQL &F = Herramienta("CONF");
+    F.pbEditar->SetDown(true);
+    F.pbEditar->Click();
+    auto &IA = GanchosConsultasSQL().ConsultarIA;
+    const auto Previa = IA;
+    IA = [](const QString &) { return QStringLiteral("SELECT COUNT(*) AS Pedidos FROM PEDIDO"); };
+    F.pbIAG->Click();
+    EXPECT_FALSE(F.pbEditar->Down());
+    EXPECT_EQ(Rejilla(), "3");
+    EXPECT_TRUE(F.DBGrid1->ReadOnly());
+    IA = Previa; // no assistant: an empty answer empties the editor and runs nothing
+    F.pbIAG->Click();
+    EXPECT_TRUE(F.SentenciaSQL->Text().isEmpty());
+    EXPECT_EQ(Rejilla(), "3");
+}
+
 TEST_F(Consultas, ATitleClickOrdersByThatColumn)
 {
     TfGENECSQL &F = Herramienta("ANA");
