@@ -35,7 +35,6 @@
 #include <QFontDialog>
 #include <QMouseEvent>
 #include <QScopeGuard>
-#include <memory>
 
 namespace qvn {
 
@@ -979,10 +978,10 @@ void TfGENECSQL::pbCopiar_ConfiguracionClick(TComponent *)
     if (!ModuloDatos || !ModuloDatos->EsUsuarioConfigurador(SesionAplicacion.CodigoUsuario))
         return;
     const QString Texto = ListaInstrucciones.join(QStringLiteral("\r\n"));
-    const QStringList Elegidas_ = Elegidas(GanchosConsultasSQL().SeleccionOpciones(
+    const QStringList Consultas = Elegidas(GanchosConsultasSQL().SeleccionOpciones(
         QStringLiteral("Titulo=Selección de Consultas SQL\r\nFormato=0,0,300,0\r\nModo=Multiple"),
         LineasDe(ModuloDatos->GetFormatosPersonalizados({}, {}, QStringLiteral("ConsultasSQL")))));
-    if (Elegidas_.isEmpty())
+    if (Consultas.isEmpty())
         return;
     Esperar(500);
     QString Respuesta;
@@ -992,7 +991,7 @@ void TfGENECSQL::pbCopiar_ConfiguracionClick(TComponent *)
         return;
     if (const auto Conexion = ConexionEmpresa()) {
         TCursorGuard Cursor(crSQLWait);
-        for (const QString &D : Elegidas_)
+        for (const QString &D : Consultas)
             try {
                 Conexion->Execute(
                     QStringLiteral("UPDATE FILTRO SET Instrucciones = ? WHERE NombreTabla = ? AND Descripcion = ?"),
