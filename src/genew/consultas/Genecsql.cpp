@@ -24,6 +24,7 @@
 #include <genew/menu/FiltroValor.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/data/DataSource.h>
 #include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
@@ -1074,8 +1075,34 @@ void TfGENECSQL::BuscarRegistroconValorIguala1Click(TComponent *)
 
 void TfGENECSQL::pbExportarClick(TComponent *)
 {
-    if (GanchosConsultaSQL().ExportarRegistros)
+    if (!GanchosConsultaSQL().ExportarRegistros || !QryConsultasSQL->Active())
+        return;
+    QList<TField *> Visibles;
+    for (int i = 0; i < QryConsultasSQL->FieldCount(); ++i)
+        if (!CampoOculto(QryConsultasSQL->Fields(i)->FieldName()))
+            Visibles << QryConsultasSQL->Fields(i);
+    if (Visibles.size() == QryConsultasSQL->FieldCount()) {
         GanchosConsultaSQL().ExportarRegistros(QryConsultasSQL, QStringLiteral("SQL.TXT"));
+        return;
+    }
+    // The file leaves the hidden columns out by name: the rows go through a copy of the others.
+    TClientDataSet Copia(nullptr);
+    for (const TField *Campo : Visibles)
+        Copia.AddFieldDef(Campo->FieldName(), Campo->DataType(), Campo->Size());
+    Copia.CreateDataSet();
+    const TBookmark Marca = QryConsultasSQL->GetBookmark();
+    QryConsultasSQL->DisableControls();
+    for (QryConsultasSQL->First(); !QryConsultasSQL->Eof(); QryConsultasSQL->Next()) {
+        Copia.Append();
+        for (int i = 0; i < Visibles.size(); ++i)
+            Copia.Fields(i)->SetValue(Visibles[i]->Value());
+        Copia.Post();
+    }
+    if (QryConsultasSQL->BookmarkValid(Marca))
+        QryConsultasSQL->GotoBookmark(Marca);
+    QryConsultasSQL->EnableControls();
+    Copia.First();
+    GanchosConsultaSQL().ExportarRegistros(&Copia, QStringLiteral("SQL.TXT"));
 }
 
 void TfGENECSQL::pbImportarClick(TComponent *)

@@ -292,6 +292,8 @@ TEST_F(Consultas, TheWrittenTextFileAndWorkbookHoldNoAccessKey)
     const QByteArray Bytes = Texto.readAll();
     EXPECT_TRUE(Bytes.contains("ANA"));
     EXPECT_FALSE(Bytes.toLower().contains(Clave.toUtf8()));
+    EXPECT_FALSE(Bytes.contains("ClaveAcceso"));
+    EXPECT_EQ(Bytes.split('\n').first().count('|'), 2) << Bytes.toStdString(); // "ANA|<empty>|"
     F.pbExcel->Click();
     ASSERT_TRUE(Destino.endsWith(".xlsx")) << Destino.toStdString();
     int Salida = -1;
