@@ -1,5 +1,7 @@
 #include <genew/consultas/ConsultasSQL.h>
 
+#include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -8,7 +10,6 @@
 #include <platform/rtl/Formatting.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QHash>
 #include <QRegularExpression>
 
 namespace qvn {
@@ -116,16 +117,17 @@ bool UsuarioAutorizadoConsulta(const QString &UsuariosAutorizados, const QString
     return Codigos.isEmpty() || Codigos.contains(CodigoUsuario.trimmed(), Qt::CaseInsensitive);
 }
 
-bool BaseDatosAutorizada(const QString &CodigoUsuario, const QString &BaseDatos)
+QStringList BasesDatosAutorizadas(const QString &CodigoUsuario)
 {
-    if (BaseDatos.compare(ParametrosAplicacion.AliasBaseDatosGeneral, Qt::CaseInsensitive) == 0)
-        return true;
-    const QString &Modelo = ParametrosAplicacion.AliasBaseDatosModelo;
-    bool EsEmpresa = false;
-    const int Empresa =
-        BaseDatos.startsWith(Modelo, Qt::CaseInsensitive) ? BaseDatos.mid(Modelo.size()).toInt(&EsEmpresa) : 0;
-    return EsEmpresa && Empresa > 0 && !Modelo.isEmpty() && ModuloDatos &&
-           ModuloDatos->AccesoEmpresaAutorizado(CodigoUsuario, Empresa);
+    QStringList Bases{ParametrosAplicacion.AliasBaseDatosGeneral};
+    const QString Empresas = EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM EMPRESA ORDER BY Codigo"),
+                                                  QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+    if (!ModuloDatos || Empresas.startsWith(QLatin1String("Error")))
+        return Bases;
+    for (const QString &Codigo : Empresas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (ModuloDatos->AccesoEmpresaAutorizado(CodigoUsuario, Codigo.toInt()))
+            Bases << DatabaseNameEmpresa(Codigo.toInt());
+    return Bases;
 }
 
 std::shared_ptr<const sql::ColumnPolicy>
@@ -142,14 +144,12 @@ PoliticaColumnasUsuario(bool ProtegerRegistroAccesos, bool SoloBasesAutorizadas,
                 Refusado();
             return Rechazada;
         };
+    // Known before the run: the engine asks while it prepares, when no statement may run.
     if (SoloBasesAutorizadas)
-        Politica->refusedDatabase = [Usuario = SesionAplicacion.CodigoUsuario,
-                                     Vistas = std::make_shared<QHash<QString, bool>>()](const QString &BaseDatos) {
-            const QString Clave = BaseDatos.toUpper();
-            if (!Vistas->contains(Clave))
-                Vistas->insert(Clave, BaseDatosAutorizada(Usuario, BaseDatos));
-            return !Vistas->value(Clave);
-        };
+        Politica->refusedDatabase =
+            [Bases = BasesDatosAutorizadas(SesionAplicacion.CodigoUsuario)](const QString &BaseDatos) {
+                return !Bases.contains(BaseDatos, Qt::CaseInsensitive);
+            };
     return Politica;
 }
 

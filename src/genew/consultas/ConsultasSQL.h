@@ -21,14 +21,14 @@ inline const QString TablaRegistroAccesos = QStringLiteral("REGACCES");
 // True when the "," list of user codes is empty or holds the code.
 bool UsuarioAutorizadoConsulta(const QString &UsuariosAutorizados, const QString &CodigoUsuario);
 
-// Whether a user who is no configurator may reach the database: the general
-// one, or the database of a company of his (AccesoEmpresaAutorizado).
-bool BaseDatosAutorizada(const QString &CodigoUsuario, const QString &BaseDatos);
+// The databases a user who is no configurator may reach: the general one and
+// those of the companies he may enter (AccesoEmpresaAutorizado).
+QStringList BasesDatosAutorizadas(const QString &CodigoUsuario);
 
 // The columns the signed-in user may not see (EsCampoNoVisibleUsuarioActual)
 // read as NULL; with ProtegerRegistroAccesos the access history is refused
 // however the statement reaches it (Refusado, when given, learns of it); with
-// SoloBasesAutorizadas no other database outside BaseDatosAutorizada is reached.
+// SoloBasesAutorizadas no database outside BasesDatosAutorizadas is reached.
 std::shared_ptr<const sql::ColumnPolicy>
 PoliticaColumnasUsuario(bool ProtegerRegistroAccesos, bool SoloBasesAutorizadas, std::function<void()> Refusado = {});
 

@@ -726,7 +726,8 @@ void TfGENECSQL::pbDatabase_CambiarClick(TComponent *)
     if (Nombre.isEmpty() || Nombre == NombreBaseDatos)
         return;
     // Outside the configurators, only the general database and those of the user's own companies.
-    if (!EsConfigurador() && !BaseDatosAutorizada(SesionAplicacion.CodigoUsuario, Nombre)) {
+    if (!EsConfigurador() &&
+        !BasesDatosAutorizadas(SesionAplicacion.CodigoUsuario).contains(Nombre, Qt::CaseInsensitive)) {
         MensajeAviso(QStringLiteral("¡Ud. no tiene acceso a esta empresa!"));
         return;
     }

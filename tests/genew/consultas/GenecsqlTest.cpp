@@ -401,6 +401,8 @@ TEST_F(Consultas, TheFirstRunAfterASwitchReadsTheNewDatabase)
     sql::Engine::Instance()
         .Open("QVNMODELO2")
         ->Execute("CREATE TABLE PEDIDO (NumeroPedido INTEGER NOT NULL) INSERT INTO PEDIDO VALUES (42)");
+    if (!EscalarGeneral("SELECT COUNT(*) FROM EMPRESA WHERE Codigo = 2").toInt())
+        General("INSERT INTO EMPRESA (Codigo) VALUES (2)");
     General("UPDATE USUARIO SET Empresas = '1' WHERE Codigo = 'ANA'");
     TfGENECSQL &F = Herramienta("ANA");
     mensajes.Respuestas = {"QVNMODELO2"};
