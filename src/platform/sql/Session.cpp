@@ -1,10 +1,9 @@
 #include "Session.h"
 
-#include "Limits.h"
-
 #include "Catalogue.h"
 #include "Collation.h"
 #include "EngineImpl.h"
+#include "Limits.h"
 #include "RegistryStore.h"
 #include "SessionRegister.h"
 #include "SqlDate.h"

@@ -151,7 +151,7 @@ private:
     bool readOnlyRun_ = false;
     QString refusedTable_;
     bool refusedWrite_ = false;
-    QSet<sqlite3_stmt *> underPolicy_; // prepared under a policy: finalized on release
+    QSet<sqlite3_stmt *> underPolicy_; // prepared under a guard: finalized on release
     quint64 registryGeneration_ = 0;
     NamedLocks locks_;
 };
