@@ -245,6 +245,12 @@ TEST_F(Consultas, AConfiguratorWithEditingOnChangesDataButNotTheAccessHistory)
     F.QryConsultasSQL->FieldByName("Serie")->SetAsString("C");
     F.QryConsultasSQL->Post();
     EXPECT_EQ(EscalarEmpresa("SELECT Serie FROM PEDIDO WHERE NumeroPedido = 2").toString(), "C");
+    // Releasing the button takes the import and the editing away at once.
+    F.pbEditar->SetDown(false);
+    F.pbEditar->Click();
+    EXPECT_FALSE(F.pbImportar->isEnabled());
+    EXPECT_TRUE(F.DBGrid1->ReadOnly());
+    EXPECT_ANY_THROW(F.QryConsultasSQL->Edit());
 }
 
 TEST_F(Consultas, TheAccessKeyReachesNoGridExportPrintOrChart)
