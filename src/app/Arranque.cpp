@@ -1,5 +1,6 @@
 #include "Arranque.h"
 
+#include <genew/consultas/RegistroConsultas.h>
 #include <genew/copia/RegistroCopia.h>
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/InicializacionParametros.h>
@@ -179,6 +180,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarDialogosListas();
     RegistrarInformesPersonalizados();
     RegistrarDocumentacionElectronica();
+    RegistrarConsultasSQL();
     RegistrarFormsMaestros();
     RegistrarResponsabilidadDocumental();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));

@@ -416,21 +416,25 @@ void TfGENEUSQL::pbExcel_ExportarClick(TComponent *)
         GanchosConsultaSQL().ExportarRegistrosAExcel(ClientDataSet1, QStringLiteral("SQL.XLS"));
 }
 
-void TfGENEUSQL::Imprimir(bool Apaisado)
+void ImprimirResultadoConsulta(TDataSet &Datos, const QString &Titulo, bool Apaisado, const QFont &Fuente)
 {
-    if (!ClientDataSet1->Active())
-        return;
     std::unique_ptr<TfGENELPRO> Listado(TForm::Create<TfGENELPRO>(nullptr));
-    Listado->QuickReport->SetDataSet(ClientDataSet1);
-    Listado->QuickReport->SetReportTitle(Caption());
+    Listado->QuickReport->SetDataSet(&Datos);
+    Listado->QuickReport->SetReportTitle(Titulo);
     Listado->QuickReport->Page().Orientation =
         Apaisado ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
     Listado->TieneWordWrap = true;
     Listado->ColumnasConTotales = QStringLiteral("Todas");
-    Listado->LBFont = FuenteListado(DBGrid1->font());
+    Listado->LBFont = FuenteListado(Fuente);
     QString Respuesta;
     MensajeConfirmacion(QStringLiteral("¿Desea realizar una visualización previa?"), QStringLiteral("NO"), Respuesta);
     EmitirListadoInforme(*Listado, Respuesta == QLatin1String("SI"));
+}
+
+void TfGENEUSQL::Imprimir(bool Apaisado)
+{
+    if (ClientDataSet1->Active())
+        ImprimirResultadoConsulta(*ClientDataSet1, Caption(), Apaisado, DBGrid1->font());
 }
 
 void TfGENEUSQL::pbImprimirClick(TComponent *)

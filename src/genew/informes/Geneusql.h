@@ -9,6 +9,7 @@
 #include <genew/informes/ParametrosConsulta.h>
 #include <platform/ui/TForm.h>
 
+#include <QFont>
 #include <functional>
 
 namespace qvn {
@@ -36,6 +37,11 @@ bool EsSentenciaConsulta(const QString &Sentencia);
 // Changed rows can be written back only when every column comes from one
 // table and that table's key columns (CamposClave, ";"-separated) are among them.
 bool ResultadoModificable(const std::vector<TFieldDef> &Campos, const QString &CamposClave);
+
+// A query's rows as a listing (TfGENELPRO: wrapped text, totals of every
+// column, the grid's font), previewed when the user asks so; fields tagged
+// TfGENELPRO::TagOculto stay out.
+void ImprimirResultadoConsulta(TDataSet &Datos, const QString &Titulo, bool Apaisado, const QFont &Fuente);
 
 class TfGENEUSQL : public TForm
 {

@@ -170,6 +170,12 @@ void TADOQuery::SetReadOnlyRun(bool Value)
     readOnlyRun_ = Value;
 }
 
+void TADOQuery::SetColumnPolicy(std::shared_ptr<const sql::ColumnPolicy> Value)
+{
+    columnPolicy_ = std::move(Value);
+    preparedStatement_.reset();
+}
+
 void TADOQuery::SetPrepared(bool Value)
 {
     prepared_ = Value;
@@ -217,7 +223,7 @@ void TADOQuery::InternalOpen()
     std::unique_ptr<sql::Statement> owned;
     sql::Statement *statement = preparedStatement_.get();
     if (!statement) {
-        owned = PrepareStatement(sql_, {.oneStatement = true, .readOnly = readOnlyRun_});
+        owned = PrepareStatement(sql_, {.oneStatement = true, .readOnly = readOnlyRun_, .policy = columnPolicy_});
         statement = owned.get();
     }
     BindParameters(*statement);
@@ -273,7 +279,7 @@ void TADOQuery::InternalClose()
 int TADOQuery::ExecSQL()
 {
     std::unique_ptr<sql::Statement> statement =
-        PrepareStatement(sql_, {.oneStatement = readOnlyRun_, .readOnly = readOnlyRun_});
+        PrepareStatement(sql_, {.oneStatement = readOnlyRun_, .readOnly = readOnlyRun_, .policy = columnPolicy_});
     BindParameters(*statement);
     TimeoutScope timeout(CheckConnection(), commandTimeout_);
     EngineCall([&] { statement->Execute(); });

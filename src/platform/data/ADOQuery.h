@@ -17,6 +17,7 @@ class Connection;
 class Statement;
 class Transaction;
 struct RunLimits;
+struct ColumnPolicy;
 } // namespace qvn::sql
 
 namespace qvn {
@@ -54,6 +55,9 @@ public:
     // writes nothing, any write refused by the engine (SqlError ReadOnly).
     bool ReadOnlyRun() const { return readOnlyRun_; }
     void SetReadOnlyRun(bool Value);
+    // The columns and tables the runs of the text may reach (SqlEngine.h); none: all.
+    const std::shared_ptr<const sql::ColumnPolicy> &ColumnPolicy() const { return columnPolicy_; }
+    void SetColumnPolicy(std::shared_ptr<const sql::ColumnPolicy> Value);
     int RowsAffected() const { return rowsAffected_; }
 
     // Seconds; 0 (the default) waits without limit.
@@ -105,6 +109,7 @@ private:
     TLockType lockType_ = TLockType::ltOptimistic;
     bool prepared_ = false;
     bool readOnlyRun_ = false;
+    std::shared_ptr<const sql::ColumnPolicy> columnPolicy_;
     std::unique_ptr<sql::Statement> preparedStatement_;
     TADOQuery *takeOverSource_ = nullptr;
     std::unique_ptr<sql::Transaction> resolving_; // the transaction this query began for ApplyUpdates

@@ -105,6 +105,7 @@ public:
         if (prepared_->translation->readsProcesses)
             session_->RefreshProcesses();
         const auto sinLimite = OnScopeExit([this] { session_->SetCommandTimeout(0); });
+        PolicyScope policy(*session_, limits_.policy.get());
         ReadOnlyScope readOnly(*session_, limits_.readOnly);
         Run(prepared_->translation->steps, true);
     }
@@ -121,6 +122,10 @@ public:
         }
         if (!stmt_)
             return false;
+        if (!pendingRow_ && !onRow_) { // a query without rows is done: stepping again would rerun it
+            Finish();
+            return false;
+        }
         if (pendingRow_) {
             pendingRow_ = false;
             onRow_ = true;
@@ -484,7 +489,8 @@ private:
     void RunDynamic(const Step &step, bool keepOpen)
     {
         const QVariantList row = Row(step.sql);
-        auto child = connection_.Prepare(row.value(0).toString(), {.readOnly = limits_.readOnly});
+        auto child =
+            connection_.Prepare(row.value(0).toString(), {.readOnly = limits_.readOnly, .policy = limits_.policy});
         const QStringList defined = DefinedParameters(row.value(1).toString());
         for (int k = 2; k < row.size(); ++k) {
             const QString named = step.procedureArgs[k - 2];
@@ -586,6 +592,11 @@ private:
         for (int i = 0; i < count; ++i) {
             ColumnInfo &c = (*columns)[i];
             c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            // A column a policy reads as NULL is no column for SQLite: it is named by the translated
+            // text, a quoted (perhaps qualified) name, which the server would name by the column.
+            static const QRegularExpression quotedColumn(QStringLiteral("^(?:\"[^\"]+\"\\.)*\"([^\"]+)\"$"));
+            if (const auto match = quotedColumn.match(c.name); match.hasMatch())
+                c.name = match.captured(1);
             const char *decl = sqlite3_column_decltype(stmt_, i);
             TypeInfo type;
             if (decl)

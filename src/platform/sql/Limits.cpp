@@ -32,6 +32,97 @@ bool Writes(Session &session, const QString &sql)
     return writes;
 }
 
+// Compiles every statement of a step's SQL under the guard in force: a refusal throws. Other
+// failures are left to the run (a table the text itself creates does not exist yet).
+void PrepareUnderPolicy(Session &session, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char *next = utf8.constData();
+    const char *end = next + utf8.size();
+    while (next < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        session.RefusedTable().clear();
+        session.RefusedWrite() = false;
+        const int rc = sqlite3_prepare_v2(session.Handle(), next, int(end - next), &stmt, &tail);
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_AUTH)
+            ThrowRefusal(session, sql);
+        if (rc != SQLITE_OK || !tail || tail == next)
+            return;
+        next = tail;
+    }
+}
+
+void CheckPolicy(Session &session, const std::vector<Step> &steps)
+{
+    for (const Step &step : steps) {
+        for (const QString &db : step.attach)
+            session.EnsureAttached(db);
+        if (!step.sql.isEmpty())
+            PrepareUnderPolicy(session, step.sql);
+        CheckPolicy(session, step.thenSteps);
+        CheckPolicy(session, step.elseSteps);
+    }
+}
+
+bool IsWrite(int action)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return true;
+    default:
+        return action >= SQLITE_CREATE_INDEX && action <= SQLITE_DROP_VIEW;
+    }
+}
+
+int Authorize(void *data, int action, const char *first, const char *second, const char *database, const char *)
+{
+    auto &session = *static_cast<Session *>(data);
+    if (session.ReadOnlyRun() && IsWrite(action)) {
+        session.RefusedWrite() = true;
+        return SQLITE_DENY;
+    }
+    const ColumnPolicy *policy = session.Policy();
+    if (!policy || !first || qstrnicmp(first, "sqlite_", 7) == 0)
+        return SQLITE_OK;
+    if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)
+        return SQLITE_OK;
+    const QString table = QString::fromUtf8(first);
+    if (policy->refused && policy->refused(table)) {
+        session.RefusedTable() = table;
+        return SQLITE_DENY;
+    }
+    if (policy->refusedDatabase && database && qstricmp(database, "main") != 0 && qstricmp(database, "temp") != 0 &&
+        policy->refusedDatabase(QString::fromUtf8(database))) {
+        session.RefusedTable() = QString::fromUtf8(database) + QStringLiteral(".dbo.") + table;
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_READ && second && *second && policy->hidden &&
+        policy->hidden(table, QString::fromUtf8(second)))
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
+}
+
+// The authorizer is installed only while a guard is in force: installing it expires the session's
+// prepared statements (those running finish first), so plain runs keep their cache.
+void InstallGuard(Session &session)
+{
+    if (session.Closed())
+        return;
+    if (session.Guarded())
+        sqlite3_set_authorizer(session.Handle(), Authorize, &session);
+    else
+        sqlite3_set_authorizer(session.Handle(), nullptr, nullptr);
+}
+
 void CheckReadOnly(Session &session, const QString &tsql, const std::vector<Step> &steps)
 {
     for (const Step &step : steps) {
@@ -103,30 +194,59 @@ void CheckLimits(Session &session, const QString &tsql, const Translation &trans
                                           "nothing was run. Stopped at: \"%1\"")
                                .arg(Source(tsql, translation.steps[0])));
     }
+    if (limits.policy) {
+        PolicyScope scope(session, limits.policy.get());
+        CheckPolicy(session, translation.steps);
+    }
     if (limits.readOnly)
         CheckReadOnly(session, tsql, translation.steps);
 }
 
+void ThrowRefusal(Session &session, const QString &sql)
+{
+    if (!session.RefusedTable().isEmpty())
+        throw SqlError(
+            SqlError::Kind::ReadOnly,
+            QStringLiteral("This run may not use the table %1; nothing was run.").arg(session.RefusedTable()));
+    if (session.RefusedWrite())
+        throw SqlError(SqlError::Kind::ReadOnly,
+                       QStringLiteral("This run is read-only and a statement it runs changes the database: \"%1\"")
+                           .arg(sql.left(200)));
+    session.Fail(SQLITE_AUTH, sql);
+}
+
+PolicyScope::PolicyScope(Session &session, const ColumnPolicy *policy)
+{
+    if (!policy || session.Policy())
+        return;
+    session.SetPolicy(policy);
+    InstallGuard(session);
+    session_ = &session;
+}
+
+PolicyScope::~PolicyScope()
+{
+    if (!session_)
+        return;
+    session_->SetPolicy(nullptr);
+    InstallGuard(*session_);
+}
+
 ReadOnlyScope::ReadOnlyScope(Session &session, bool active)
 {
-    if (!active)
+    if (!active || session.ReadOnlyRun())
         return;
-    sqlite3_stmt *stmt = nullptr;
-    bool already = false;
-    if (sqlite3_prepare_v2(session.Handle(), "PRAGMA query_only", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        already = sqlite3_column_int(stmt, 0) != 0;
-    sqlite3_finalize(stmt);
-    if (already)
-        return;
-    session.Exec(QStringLiteral("PRAGMA query_only = 1"));
+    session.SetReadOnlyRun(true);
+    InstallGuard(session);
     session_ = &session;
 }
 
 ReadOnlyScope::~ReadOnlyScope()
 {
-    if (session_ && !session_->Closed())
-        sqlite3_exec(session_->Handle(), "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+    if (!session_)
+        return;
+    session_->SetReadOnlyRun(false);
+    InstallGuard(*session_);
 }
 
 } // namespace qvn::sql

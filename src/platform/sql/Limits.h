@@ -13,7 +13,25 @@ class Session;
 // the message quotes the statement of the text that breaks it.
 void CheckLimits(Session &session, const QString &tsql, const Translation &translation, RunLimits limits);
 
-// While it lives, the session refuses every write (a read-only run's second guard).
+// The refusal of the run's guard for a statement it did not let SQLite prepare (SQLITE_AUTH).
+[[noreturn]] void ThrowRefusal(Session &session, const QString &sql);
+
+// While it lives, statements the session prepares obey the policy (none: the scope does nothing, and a
+// policy already in force stays).
+class PolicyScope
+{
+public:
+    PolicyScope(Session &session, const ColumnPolicy *policy);
+    ~PolicyScope();
+    PolicyScope(const PolicyScope &) = delete;
+    PolicyScope &operator=(const PolicyScope &) = delete;
+
+private:
+    Session *session_ = nullptr;
+};
+
+// While it lives, the session refuses every statement that writes (a read-only run's second guard,
+// for the statements the run prepares itself: procedures, dynamic texts, functions that read).
 class ReadOnlyScope
 {
 public:

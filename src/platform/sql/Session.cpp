@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Collation.h"
 #include "EngineImpl.h"
+#include "Limits.h"
 #include "RegistryStore.h"
 #include "SessionRegister.h"
 #include "SqlDate.h"
@@ -521,7 +522,7 @@ void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const S
 
 sqlite3_stmt *Session::Acquire(const QString &sql)
 {
-    auto it = statements_.find(sql);
+    auto it = Guarded() ? statements_.end() : statements_.find(sql);
     if (it != statements_.end() && !it->empty()) {
         sqlite3_stmt *stmt = it->back();
         it->pop_back();
@@ -529,18 +530,25 @@ sqlite3_stmt *Session::Acquire(const QString &sql)
     }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = Utf8(sql);
+    refusedTable_.clear();
+    refusedWrite_ = false;
     const int rc =
         sqlite3_prepare_v3(Handle(), utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
+        if (rc == SQLITE_AUTH)
+            ThrowRefusal(*this, sql);
         Fail(rc, sql);
     }
+    if (Guarded())
+        underPolicy_.insert(stmt);
     return stmt;
 }
 
 void Session::Release(const QString &sql, sqlite3_stmt *stmt)
 {
-    if (!db_) {
+    if (!db_ || underPolicy_.remove(stmt)) {
+        described_.remove(stmt);
         sqlite3_finalize(stmt);
         return;
     }

@@ -66,8 +66,18 @@ public:
     void SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
                       std::shared_ptr<std::vector<ColumnInfo>> columns);
 
+    // While a run's guard is in force (a read-only run, a column policy: Limits.h), statements are
+    // prepared under it and never shared with other runs through the cache.
     sqlite3_stmt *Acquire(const QString &sql);
     void Release(const QString &sql, sqlite3_stmt *stmt);
+    const ColumnPolicy *Policy() const { return policy_; }
+    void SetPolicy(const ColumnPolicy *policy) { policy_ = policy; }
+    bool ReadOnlyRun() const { return readOnlyRun_; }
+    void SetReadOnlyRun(bool readOnly) { readOnlyRun_ = readOnly; }
+    bool Guarded() const { return policy_ || readOnlyRun_; }
+    // What the guard refused while the last statement was prepared: a table, or a write.
+    QString &RefusedTable() { return refusedTable_; }
+    bool &RefusedWrite() { return refusedWrite_; }
 
     void AddRead(OpenRead *read) { reads_.insert(read); }
     void RemoveRead(OpenRead *read) { reads_.remove(read); }
@@ -137,6 +147,11 @@ private:
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
     QStringList attached_;                                              // most recently used last
     QSet<OpenRead *> reads_;
+    const ColumnPolicy *policy_ = nullptr;
+    bool readOnlyRun_ = false;
+    QString refusedTable_;
+    bool refusedWrite_ = false;
+    QSet<sqlite3_stmt *> underPolicy_; // prepared under a guard: finalized on release
     quint64 registryGeneration_ = 0;
     NamedLocks locks_;
 };

@@ -37,7 +37,7 @@ public:
         Syntax,        // a text the engine cannot read, or a construct it does not offer
         Conversion,    // "Conversion failed when converting ...", text too long for its column
         Arithmetic,    // "Divide by zero error encountered.", "Arithmetic overflow ..."
-        ReadOnly,      // a write refused by a read-only run
+        ReadOnly,      // a write refused by a read-only run, or a table refused by the run's ColumnPolicy
         Terminated     // the program is ending: no further changes are accepted
     };
     SqlError(Kind kind, const QString &text) : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
@@ -85,10 +85,27 @@ struct ConnectionOptions
 // refused (SqlError::Kind::ReadOnly) before any of it runs. Both limits are
 // checked when the text is prepared; a read-only run is also kept from writing
 // while it runs.
+struct ColumnPolicy;
 struct RunLimits
 {
     bool oneStatement = false;
     bool readOnly = false;
+    std::shared_ptr<const ColumnPolicy> policy = nullptr; // none: every column and table may be used
+};
+
+// What the statements of a text users type may reach, asked as each of them
+// is prepared (the text's others included, before any of it runs) for every
+// table column it reads, also through views, sub-queries and triggers, and
+// for every table it reads or writes. A hidden column reads as NULL wherever
+// the statement uses it (result, expression, WHERE, join); a statement that
+// reaches a refused table is refused (SqlError::Kind::ReadOnly). Tables of
+// the engine's own (sqlite_...) are never asked about.
+struct ColumnPolicy
+{
+    std::function<bool(const QString &table, const QString &column)> hidden;
+    std::function<bool(const QString &table)> refused;
+    // Another database the text names (Db.dbo.T): true refuses every table of it.
+    std::function<bool(const QString &database)> refusedDatabase;
 };
 
 class Statement;

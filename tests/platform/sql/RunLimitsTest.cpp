@@ -1,7 +1,8 @@
 // What a caller may rely on when a text fails or is refused: the kind of every
 // failure, a read-only run that refuses every writing form before anything runs
-// (the files stay as they were), and a one-statement run that refuses a second
-// statement spliced into a condition.
+// (the files stay as they were), a one-statement run that refuses a second
+// statement spliced into a condition, and a column policy that hides columns
+// and refuses tables however a statement reaches them.
 #include <platform/sql/SqlEngine.h>
 #include <support/TempFolder.h>
 
@@ -128,6 +129,38 @@ TEST_F(RunLimitsTest, ReadOnlyRunReadsBatchesAndOtherDatabases)
     EXPECT_EQ(Rows(QStringLiteral("SELECT Codigo FROM CLIENTE")), QStringLiteral("1"));
 }
 
+TEST_F(RunLimitsTest, ReadOnlyRunReadsEveryRowOfACompoundQuery)
+{
+    // The second part opens its table after the run's guard has been lifted.
+    auto s = c_->Prepare(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = 1 UNION ALL SELECT Nombre FROM "
+                                        "General.dbo.USUARIO UNION ALL SELECT Nombre FROM CLIENTE WHERE Codigo = 2"),
+                         {.readOnly = true});
+    s->Execute();
+    QStringList rows;
+    while (s->Next())
+        rows << s->Value(0).toString();
+    EXPECT_EQ(rows.join(QLatin1Char(',')), QStringLiteral("Uno,Ana,Dos"));
+}
+
+TEST_F(RunLimitsTest, ReadOnlyRunRefusesAWriteMadeWhileItRuns)
+{
+    // A function whose body writes on the calling statement's connection: no check can see it beforehand.
+    Registry::RegisterReadingScalarFunction(QStringLiteral("fnPrueba_Borra"), 0,
+                                            [](Connection &c, const QVariantList &) {
+                                                c.Execute(QStringLiteral("DELETE FROM CLIENTE"));
+                                                return QVariant(1);
+                                            });
+    const QByteArray before = Files();
+    try {
+        c_->Execute(QStringLiteral("SELECT dbo.fnPrueba_Borra()"), {}, {.readOnly = true});
+        ADD_FAILURE() << "ran";
+    } catch (const SqlError &e) {
+        EXPECT_TRUE(e.text().contains(QLatin1String("read-only"))) << e.what();
+    }
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringLiteral("2"));
+}
+
 TEST_F(RunLimitsTest, RefusalQuotesTheWritingStatementOfThisText)
 {
     // The second text shares the first one's translation; its message quotes its own values.
@@ -161,6 +194,141 @@ TEST_F(RunLimitsTest, OneStatementRunRefusesASpliceAndRunsNothing)
         EXPECT_THROW(c_->Prepare(QString::fromUtf8(text), {.oneStatement = true}), SqlError) << text;
     EXPECT_EQ(Rows(QStringLiteral("SELECT Codigo FROM CLIENTE ORDER BY Codigo")), QStringLiteral("1,2"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT Codigo FROM CLIENTE WHERE Codigo > 1;")), QStringLiteral("2"));
+}
+
+// The policy of a user who may not see access keys and may not touch the access history.
+std::shared_ptr<const ColumnPolicy> PolicyOfUser()
+{
+    auto policy = std::make_shared<ColumnPolicy>();
+    policy->hidden = [](const QString &, const QString &column) {
+        return column.contains(QLatin1String("ClaveAcceso"), Qt::CaseInsensitive);
+    };
+    policy->refused = [](const QString &table) {
+        return table.compare(QLatin1String("REGACCES"), Qt::CaseInsensitive) == 0;
+    };
+    return policy;
+}
+
+class ColumnPolicyTest : public RunLimitsTest
+{
+protected:
+    void SetUp() override
+    {
+        RunLimitsTest::SetUp();
+        c_->Execute(
+            QStringLiteral("CREATE TABLE CLAVES (Codigo INTEGER NOT NULL, ClaveAcceso VARCHAR(20) NULL, "
+                           "CONSTRAINT CLAVES_Clave1 PRIMARY KEY (Codigo)) "
+                           "INSERT INTO CLAVES (Codigo, ClaveAcceso) VALUES (1, 'secreta') "
+                           "CREATE TABLE General.dbo.CLAVESG (Codigo INTEGER NOT NULL, ClaveAcceso VARCHAR(20) NULL) "
+                           "INSERT INTO General.dbo.CLAVESG (Codigo, ClaveAcceso) VALUES (1, 'secreta') "
+                           "CREATE TABLE REGACCES (Numero INTEGER NOT NULL, Programa VARCHAR(20) NULL, "
+                           "CONSTRAINT REGACCES_Clave1 PRIMARY KEY (Numero)) "
+                           "INSERT INTO REGACCES (Numero, Programa) VALUES (1, 'fGENECSQL')"));
+        c_->Execute(QStringLiteral("CREATE VIEW vwClaves AS SELECT Codigo, ClaveAcceso AS K FROM CLAVES"));
+        c_->Execute(QStringLiteral("CREATE VIEW vwAccesos AS SELECT Numero, Programa FROM REGACCES"));
+    }
+
+    // Every value of every row of the text run under the policy, joined.
+    QString Run(const QString &sql)
+    {
+        auto s = c_->Prepare(sql, {.oneStatement = true, .readOnly = true, .policy = PolicyOfUser()});
+        s->Execute();
+        QStringList values;
+        while (s->Next())
+            for (int i = 0; i < s->ColumnCount(); ++i)
+                values << (s->Value(i).isNull() ? QStringLiteral("NULL") : s->Value(i).toString());
+        return values.join(QLatin1Char(','));
+    }
+};
+
+TEST_F(ColumnPolicyTest, AHiddenColumnReadsAsNullWhereverTheStatementUsesIt)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *values;
+    } cases[] = {
+        {"SELECT * FROM CLAVES", "1,NULL"},
+        {"SELECT * FROM General.dbo.CLAVESG", "1,NULL"},
+        {"SELECT ClaveAcceso AS Nada FROM CLAVES", "NULL"},
+        {"SELECT UPPER(ClaveAcceso), LEN(ClaveAcceso) FROM CLAVES", "NULL,NULL"},
+        {"SELECT Codigo FROM CLAVES WHERE ClaveAcceso = 'secreta'", ""},
+        {"SELECT Codigo FROM CLAVES WHERE ClaveAcceso LIKE 's%'", ""},
+        {"SELECT (SELECT MAX(ClaveAcceso) FROM CLAVES)", "NULL"},
+        {"SELECT K FROM vwClaves", "NULL"},
+        {"SELECT C.Nombre, K.ClaveAcceso FROM CLIENTE C JOIN CLAVES K ON K.Codigo = C.Codigo", "Uno,NULL"},
+        {"WITH T AS (SELECT ClaveAcceso AS X FROM CLAVES) SELECT X FROM T", "NULL"},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo = 1 UNION ALL SELECT ClaveAcceso FROM CLAVES", "Uno,NULL"},
+        {"SELECT CASE WHEN ClaveAcceso IS NULL THEN 'oculta' ELSE 'vista' END FROM CLAVES", "oculta"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Run(QString::fromUtf8(c.sql)), QString::fromUtf8(c.values)) << c.sql;
+    }
+    // A column read as NULL keeps its column's name.
+    auto s = c_->Prepare(QStringLiteral("SELECT ClaveAcceso, K.ClaveAcceso FROM CLAVES K"), {.policy = PolicyOfUser()});
+    s->Execute();
+    EXPECT_EQ(s->Column(0).name, QStringLiteral("ClaveAcceso"));
+    EXPECT_EQ(s->Column(1).name, QStringLiteral("ClaveAcceso"));
+    // Outside the policy the column reads as stored, from the same texts' cached statements too.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ClaveAcceso FROM CLAVES")), QStringLiteral("secreta"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT ClaveAcceso FROM CLAVES")), QStringLiteral("NULL"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ClaveAcceso FROM CLAVES")), QStringLiteral("secreta"));
+}
+
+TEST_F(ColumnPolicyTest, ARefusedTableIsFoundThroughViewsAndPartsBeforeAnythingRuns)
+{
+    const char *refused[] = {
+        "SELECT * FROM REGACCES",
+        "SELECT COUNT(*) FROM REGACCES",
+        "SELECT Programa FROM vwAccesos",
+        "SELECT Codigo FROM CLIENTE WHERE EXISTS (SELECT 1 FROM Empresa.dbo.REGACCES)",
+        "DELETE FROM REGACCES",
+        "UPDATE REGACCES SET Programa = 'otro'",
+        "INSERT INTO CLIENTE (Codigo) VALUES (3); DELETE FROM REGACCES",
+        "INSERT INTO CLIENTE (Codigo) SELECT Numero + 10 FROM vwAccesos",
+        "EXEC ('DELETE FROM REGACCES')",
+    };
+    const QByteArray before = Files();
+    for (const char *text : refused) {
+        try {
+            auto s = c_->Prepare(QString::fromUtf8(text), {.policy = PolicyOfUser()});
+            s->Execute();
+            ADD_FAILURE() << text << ": ran";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::ReadOnly) << text << ": " << e.what();
+            EXPECT_TRUE(e.text().contains(QLatin1String("REGACCES"))) << text << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(Files(), before);
+    // The name in a literal or a comment is no use of the table; other tables are written.
+    EXPECT_EQ(Run(QStringLiteral("SELECT 'REGACCES' /* REGACCES */")), QStringLiteral("REGACCES"));
+    c_->Execute(QStringLiteral("UPDATE CLIENTE SET Nombre = 'Otro' WHERE Codigo = 1 -- REGACCES"), {},
+                {.policy = PolicyOfUser()});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = 1")), QStringLiteral("Otro"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Programa FROM vwAccesos")), QStringLiteral("fGENECSQL"));
+}
+
+TEST_F(ColumnPolicyTest, ARefusedDatabaseIsReachedByNoThreePartName)
+{
+    auto policy = std::make_shared<ColumnPolicy>();
+    policy->refusedDatabase = [](const QString &database) {
+        return database.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+    };
+    for (const char *text : {"SELECT * FROM General.dbo.USUARIO", "SELECT COUNT(*) FROM General..CLAVESG",
+                             "SELECT Codigo FROM CLIENTE WHERE Codigo IN (SELECT Codigo FROM General.dbo.USUARIO)"}) {
+        try {
+            auto s = c_->Prepare(QString::fromUtf8(text), {.readOnly = true, .policy = policy});
+            s->Execute();
+            ADD_FAILURE() << text << ": ran";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::ReadOnly) << text << ": " << e.what();
+            EXPECT_TRUE(e.text().contains(QLatin1String("General"))) << text << ": " << e.what();
+        }
+    }
+    auto s = c_->Prepare(QStringLiteral("SELECT COUNT(*) FROM CLIENTE"), {.readOnly = true, .policy = policy});
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    EXPECT_EQ(s->Value(0).toInt(), 2);
 }
 
 struct KindCase
