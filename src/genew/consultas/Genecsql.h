@@ -41,7 +41,7 @@ struct TGanchosConsultasSQL
     // The memo viewer, and the memo editor answering the text left in it.
     std::function<void(TDataSet *DataSet, const QString &Titulo, const QString &Campo)> VisorCampoTexto;
     std::function<QString(TDataSet *DataSet, const QString &Titulo, const QString &Campo)> VisualizarAsignarCampoTexto;
-    // The copy of the saved queries shown to the user to other companies (not built yet: nothing).
+    // The copy of the saved queries shown to the user to other companies (the copy unit fills it).
     std::function<void(const QStringList &Descripciones)> CopiarConsultasAOtrasEmpresas;
 };
 TGanchosConsultasSQL &GanchosConsultasSQL();

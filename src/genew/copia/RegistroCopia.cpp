@@ -2,7 +2,9 @@
 
 #include "Genecopi.h"
 
+#include <genew/consultas/Genecsql.h>
 #include <genew/core/AperturaTablas.h>
+#include <genew/data/Funciones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/informes/Genecinf.h>
 #include <genew/maestros/FormMaestro.h>
@@ -26,6 +28,25 @@ void CopiarInformeAOtrasEmpresas(const QString &NombreTabla, const QString &Desc
     fGENECOPI->CopiarRegistrosAOtrasEmpresas(&filtro, QStringLiteral("SinPreguntar"));
 }
 
+// The saved queries the query tool shows: the "SQL" rows of FILTRO of those
+// descriptions; the copy asks its own questions.
+void CopiarConsultasAOtrasEmpresas(const QStringList &Descripciones)
+{
+    if (!fGENECOPI || Descripciones.isEmpty())
+        return;
+    TQVNTable filtro;
+    filtro.SetTableName(QStringLiteral("FILTRO"));
+    if (!AperturaTablaOK(filtro))
+        return;
+    filtro.SetRange({QStringLiteral("SQL")}, {QStringLiteral("SQL")});
+    QStringList literales;
+    for (const QString &descripcion : Descripciones)
+        literales << Entrecomillar(descripcion);
+    filtro.SetFilter(QStringLiteral("Descripcion IN (") + literales.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    filtro.SetFiltered(true);
+    fGENECOPI->CopiarRegistrosAOtrasEmpresas(&filtro, {});
+}
+
 } // namespace
 
 void RegistrarCopiaRegistros()
@@ -37,6 +58,7 @@ void RegistrarCopiaRegistros()
             fGENECOPI->CopiarRegistrosAOtrasEmpresas(Tabla, Opciones);
     };
     GanchosDisenador().CopiarRegistrosAOtrasEmpresas = &CopiarInformeAOtrasEmpresas;
+    GanchosConsultasSQL().CopiarConsultasAOtrasEmpresas = &CopiarConsultasAOtrasEmpresas;
 }
 
 } // namespace qvn

@@ -264,10 +264,14 @@ void TDataSet::SetFieldValue(TField *Field, const QVariant &Value)
         slot = coerced;
         return;
     }
-    QScopedValueRollback<QVariant> previous(slot, coerced);
-    if (Field->onValidate_)
-        Field->onValidate_(Field);
-    previous.commit();
+    {
+        // The rollback writes the slot back when it goes, so it goes before the
+        // change event, which may recalculate (and reallocate) the record's slots.
+        QScopedValueRollback<QVariant> previous(slot, coerced);
+        if (Field->onValidate_)
+            Field->onValidate_(Field);
+        previous.commit();
+    }
     DataEvent(TDataEvent::deFieldChange, Field);
 }
 

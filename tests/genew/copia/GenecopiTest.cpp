@@ -4,6 +4,7 @@
 // the chooser of companies to consolidate.
 #include "CopiaFixture.h"
 
+#include <genew/consultas/Genecsql.h>
 #include <genew/copia/RegistroCopia.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/informes/Genecinf.h>
@@ -248,6 +249,31 @@ TEST_F(Copia, TheMastersAndTheReportDesignerCopyThroughTheDialog)
     EXPECT_FALSE(consulta->Next());
     ServiciosMaestro().CopiarRegistrosAOtrasEmpresas = nullptr;
     GanchosDisenador().CopiarRegistrosAOtrasEmpresas = [](const QString &, const QString &) {};
+}
+
+TEST_F(Copia, TheQueryToolCopiesTheSavedQueriesItShowsAfterTheQuestions)
+{
+    RegistrarCopiaRegistros();
+    ASSERT_TRUE(GanchosConsultasSQL().CopiarConsultasAOtrasEmpresas);
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FILTRO")}));
+    for (const auto &[tabla, descripcion] :
+         {std::pair{"SQL", "Clientes de O'Neil"}, {"SQL", "Oculta"}, {"GeneradorInformes", "Clientes de O'Neil"}})
+        Empresa(QStringLiteral("INSERT INTO FILTRO (NombreTabla, Descripcion, Filtro) VALUES (?, ?, 'x')"),
+                {QLatin1String(tabla), QString::fromUtf8(descripcion)});
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI")};
+    TModalScript guion;
+    guion.Answer(Elegir({QStringLiteral("Dos")}));
+    GanchosConsultasSQL().CopiarConsultasAOtrasEmpresas({QStringLiteral("Clientes de O'Neil")});
+    EXPECT_EQ(guion.Shown().size(), 1u);
+    auto consulta = Compania(2)->Prepare(QStringLiteral("SELECT NombreTabla, Descripcion FROM QVNMODELO2.dbo.FILTRO"));
+    consulta->Execute();
+    ASSERT_TRUE(consulta->Next());
+    EXPECT_EQ(consulta->Value(0).toString(), QStringLiteral("SQL"));
+    EXPECT_EQ(consulta->Value(1).toString(), QStringLiteral("Clientes de O'Neil"));
+    EXPECT_FALSE(consulta->Next());
+    ServiciosMaestro().CopiarRegistrosAOtrasEmpresas = nullptr;
+    GanchosDisenador().CopiarRegistrosAOtrasEmpresas = [](const QString &, const QString &) {};
+    GanchosConsultasSQL().CopiarConsultasAOtrasEmpresas = nullptr;
 }
 
 TEST_F(Copia, OnlyTheActiveRowsOfTheHeaderAndOfItsLinesAreCopied)
