@@ -1,5 +1,6 @@
 #include "Arranque.h"
 
+#include <genew/configuracion/RegistroConfiguracion.h>
 #include <genew/copia/RegistroCopia.h>
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/InicializacionParametros.h>
@@ -181,6 +182,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarDocumentacionElectronica();
     RegistrarFormsMaestros();
     RegistrarResponsabilidadDocumental();
+    RegistrarConfiguracion();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
