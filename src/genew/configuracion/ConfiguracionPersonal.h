@@ -40,7 +40,8 @@ struct TGanchosConfiguracion
     // Starts the program again and ends this run; empty until the shell has
     // its restart, and the form then only closes.
     std::function<void(const QString &Programa, const QStringList &Argumentos)> ReiniciarAplicacion;
-    // The names of the program's style files.
+    // The names of the program's styles; when empty, the style files
+    // "Styles/*.qss" beside the program.
     std::function<QStringList()> ListaEstilos;
 };
 TGanchosConfiguracion &GanchosConfiguracion();

@@ -11,6 +11,8 @@
 #include <platform/rtl/Exceptions.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace qvn {
 
@@ -203,6 +205,10 @@ void TfGENECUSR::CargarConfiguracion()
     QStringList estilos{QStringLiteral("Windows"), QStringLiteral("Basic")};
     if (GanchosConfiguracion().ListaEstilos)
         estilos << GanchosConfiguracion().ListaEstilos();
+    else
+        for (const QFileInfo &estilo : QDir(ParametrosAplicacion.DirectorioAplicacion + QStringLiteral("Styles"))
+                                           .entryInfoList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name))
+            estilos << estilo.completeBaseName();
     EditAspectoAplicacion->SetItems(estilos);
     EditMagnificacionAplicacion->SetItems(ParametrosAplicacion.OpcionesMagnificacion.split(u','));
     EditDimensionesVentanaPrincipal->SetItems(kOpcionesDimensionesVentana.split(u','));

@@ -43,6 +43,8 @@ QStringList BasesDatosConfiguradas()
     return bases;
 }
 
+// The program's own backups are named "dbb_" + database + "_" + time stamp;
+// copies made by other tools, database + "_*".
 QString LineasCopiasSeguridad()
 {
     const QString carpeta = ValorINI(QStringLiteral("UbicacionArchivosCopia"));
@@ -52,8 +54,10 @@ QString LineasCopiasSeguridad()
     QString lineas;
     for (const QString &base : BasesDatosConfiguradas()) {
         QDateTime ultima(QDate(1899, 12, 30), QTime(0, 0));
-        for (const QFileInfo &copia :
-             QDir(PortablePath(carpeta)).entryInfoList({base + QStringLiteral("_*.bak")}, QDir::Files))
+        for (const QFileInfo &copia : QDir(PortablePath(carpeta))
+                                          .entryInfoList({base + QStringLiteral("_*.bak"),
+                                                          QStringLiteral("dbb_") + base + QStringLiteral("_*.bak")},
+                                                         QDir::Files))
             ultima = qMax(ultima, copia.lastModified());
         const double dias = ultima.msecsTo(ahora) / 86400000.0;
         if (dias > 1)

@@ -251,9 +251,14 @@ TEST_F(Diagnostico, CopiaDeHoyParaUnaBaseYNingunaParaOtraDanUnaLinea)
     QFile copia(copias + QStringLiteral("/QVNMODELO1_lunes.bak"));
     ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
     copia.close();
+    // The program's own backup of yesterday, 20 hours ago, counts as well.
+    QFile propia(copias + QStringLiteral("/dbb_QVNTERCERA_20260101000000.bak"));
+    ASSERT_TRUE(propia.open(QIODevice::WriteOnly));
+    propia.setFileTime(QDateTime::currentDateTime().addSecs(-20 * 3600), QFileDevice::FileModificationTime);
+    propia.close();
     GrabarValorArchivoINI({}, QStringLiteral("Configuración"), QStringLiteral("UbicacionArchivosCopia"), copias);
     GrabarValorArchivoINI({}, QStringLiteral("Configuración"), QStringLiteral("BasesDatos"),
-                          QStringLiteral("QVNMODELO1·QVNOTRA"));
+                          QStringLiteral("QVNMODELO1·QVNOTRA·QVNTERCERA"));
     const QStringList antes = Disco();
     EXPECT_FALSE(DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos")));
     ASSERT_EQ(Mostrados.size(), 1);
