@@ -1,5 +1,6 @@
 #include "Arranque.h"
 
+#include <genew/configuracion/RegistroConfiguracion.h>
 #include <genew/consultas/RegistroConsultas.h>
 #include <genew/copia/RegistroCopia.h>
 #include <genew/core/ConexionesEmpresa.h>
@@ -183,6 +184,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarConsultasSQL();
     RegistrarFormsMaestros();
     RegistrarResponsabilidadDocumental();
+    RegistrarConfiguracion();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);

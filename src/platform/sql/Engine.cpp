@@ -882,6 +882,36 @@ bool EngineImpl::DatabaseExists(const QString &database) const
     return QFileInfo::exists(PathOf(database));
 }
 
+QStringList EngineImpl::CheckIntegrity(const QString &database) const
+{
+    sqlite3 *db = nullptr;
+    // A read-only handle on a database in WAL mode that nobody has open leaves
+    // its log and shared-memory files behind; a read-write handle that writes
+    // nothing removes them on closing, so the folder is left as it was.
+    int rc = sqlite3_open_v2(PathOf(database).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    QStringList problems;
+    sqlite3_stmt *statement = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        rc = sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+            if (line != u"ok")
+                problems << line;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        problems << (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+    return problems;
+}
+
 void EngineImpl::CreateDatabase(const QString &database)
 {
     const QString path = PathOf(database);

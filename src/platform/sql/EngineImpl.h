@@ -27,7 +27,8 @@ public:
 
     // A handle on a session already open: the calling connection of a reading scalar function.
     std::shared_ptr<Connection> ConnectionOf(const Session &session);
-    QString PathOf(const QString &database) const;
+    QString PathOf(const QString &database) const override;
+    QStringList CheckIntegrity(const QString &database) const override;
     // Replaces the contents of a database (created when missing) by those of a backup file.
     void Restore(const QString &database, const QString &file);
 

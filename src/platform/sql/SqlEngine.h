@@ -173,6 +173,13 @@ public:
     virtual QString DataFolder() const = 0;
     virtual bool DatabaseExists(const QString &database) const = 0;
     virtual void CreateDatabase(const QString &database) = 0;
+    // The file that holds a database.
+    virtual QString PathOf(const QString &database) const = 0;
+    // The problems the engine's own integrity check finds in a database, read
+    // on a handle of its own that writes nothing and leaves no file behind:
+    // none when the file is sound; a file that cannot be read gives its error
+    // as the one problem.
+    virtual QStringList CheckIntegrity(const QString &database) const = 0;
     // Opens a handle; the database must exist (MissingObject otherwise).
     virtual std::shared_ptr<Connection> Open(const QString &database, const ConnectionOptions &options = {}) = 0;
     // Closes every session (tests, and the end of the run).

@@ -1,0 +1,20 @@
+#include "RegistroConfiguracion.h"
+
+#include "Genecusr.h"
+#include "Genediag.h"
+
+#include <genew/forms/Lanzador.h>
+#include <genew/menu/ArranqueMenu.h>
+
+namespace qvn {
+
+void RegistrarConfiguracion()
+{
+    RegistrarClaseForm(QStringLiteral("fGENECUSR"), ClaseForm<TfGENECUSR>());
+    RegistrarClaseForm(QStringLiteral("fGENEDIAG"), ClaseForm<TfGENEDIAG>());
+    GanchosArranque().DiagnosticoInstalacionOK = [](const QString &Opciones) {
+        return DiagnosticoInstalacionOK(Opciones);
+    };
+}
+
+} // namespace qvn
