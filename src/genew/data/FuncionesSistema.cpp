@@ -49,11 +49,15 @@ int EjecutarMSDOS(const QString &lineaComando, int estadoVentana)
     return EjecutarYEsperar(lineaComando, estadoVentana, QStringLiteral("MSDOS"));
 }
 
-bool EjecutarPrograma(const QString &lineaComando, const QString &opciones)
+namespace {
+
+// Starts the program; on failure, unless the options hold "SinMensaje", says
+// why, naming the program by the command line the caller knows.
+bool IniciarPrograma(const QString &programa, const QStringList &argumentos, const QString &opciones,
+                     const QString &lineaComando)
 {
-    QStringList argumentos = SplitCommandLine(lineaComando);
-    const QString programa = argumentos.isEmpty() ? QString() : PortablePath(argumentos.takeFirst());
-    const StartResult resultado = programa.isEmpty() ? StartResult::FileNotFound : StartDetached(programa, argumentos);
+    const QString ruta = PortablePath(programa);
+    const StartResult resultado = ruta.isEmpty() ? StartResult::FileNotFound : StartDetached(ruta, argumentos);
     if (resultado == StartResult::Started)
         return true;
     if (opciones.contains(QLatin1String("SinMensaje")))
@@ -76,6 +80,20 @@ bool EjecutarPrograma(const QString &lineaComando, const QString &opciones)
         break;
     }
     return false;
+}
+
+} // namespace
+
+bool EjecutarPrograma(const QString &lineaComando, const QString &opciones)
+{
+    QStringList argumentos = SplitCommandLine(lineaComando);
+    const QString programa = argumentos.isEmpty() ? QString() : argumentos.takeFirst();
+    return IniciarPrograma(programa, argumentos, opciones, lineaComando);
+}
+
+bool EjecutarPrograma(const QString &programa, const QStringList &argumentos, const QString &opciones)
+{
+    return IniciarPrograma(programa, argumentos, opciones, (QStringList{programa} + argumentos).join(QLatin1Char(' ')));
 }
 
 bool EsAplicacion(const QString &nombreEjecutable)

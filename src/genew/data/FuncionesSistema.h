@@ -21,6 +21,8 @@ int EjecutarMSDOS(const QString &lineaComando, int estadoVentana = 1);
 // Starts the command line without waiting; on failure, unless the options hold
 // "SinMensaje", says why. True when the program started.
 bool EjecutarPrograma(const QString &lineaComando, const QString &opciones);
+// The same for a program and its arguments as they are, none of them split.
+bool EjecutarPrograma(const QString &programa, const QStringList &argumentos, const QString &opciones);
 bool EsAplicacion(const QString &nombreEjecutable);
 
 // The files matching the masks (one per line, searched in sub-folders too)

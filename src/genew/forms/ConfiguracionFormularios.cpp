@@ -335,6 +335,20 @@ TResultadoApertura AbrirTablaForm(TQVNTable &Tabla)
     return TResultadoApertura::NoAbierta;
 }
 
+// Under the "Coat" look the window menu is filled by the service form each
+// time it opens, instead of by the form itself.
+void MenuVentanas(TForm *Form)
+{
+    const QString &aspecto = ParametrosAplicacion.AspectoAplicacion;
+    auto *ventanas = dynamic_cast<TMenuItem *>(Form->WindowMenu());
+    if (!ventanas || !ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat")) ||
+        aspecto == u"Windows" || aspecto == u"Basic")
+        return;
+    ventanas->SetOnClick(
+        [Form](TComponent *Sender) { EjecutarGancho(QStringLiteral("OnClickWindowMenu"), Form, Sender); });
+    Form->SetWindowMenu(nullptr);
+}
+
 } // namespace
 
 QString TipoAccesoForm(TForm *Form)
@@ -404,6 +418,7 @@ void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
         form->SetOnResize([form, redimensionar](TComponent *) { redimensionar(form, form); });
     if (ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat")))
         EjecutarGancho(QStringLiteral("AsignarDrawItem"), form);
+    MenuVentanas(form);
     InstalarManejadoresControles(form);
     ModalidadInterfaz(form);
     ConfigurarFormFinal(form);

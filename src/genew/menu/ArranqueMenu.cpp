@@ -1,5 +1,6 @@
 #include "ArranqueMenu.h"
 
+#include "AyudaWeb.h"
 #include "DialogosDocumentos.h"
 #include "Pedimenu.h"
 #include "SeleccionOpciones.h"
@@ -46,6 +47,7 @@ void RegistrarGanchosPrograma()
     GanchosBusqueda().SeleccionOpciones = [](const QString &Parametros, const QStringList &Opciones) {
         return SeleccionOpciones(Parametros, Opciones);
     };
+    GanchosBusqueda().MostrarVideoAyuda = [](const QString &Video) { AbrirVideoAyuda(Video); };
     GanchosFormularios().insert(QStringLiteral("AsignarDrawItem"), [](TForm *Form, TComponent *) {
         for (int i = 0; Form && i < Form->ComponentCount(); ++i) {
             if (auto *menu = dynamic_cast<TMainMenu *>(Form->Components(i)))

@@ -5,6 +5,7 @@
 #include "AspectoFormularios.h"
 #include "BusquedaControl.h"
 #include "MenuLateral.h"
+#include "MenuVentanas.h"
 #include "RutinasServicio.h"
 #include "ServiciosRejilla.h"
 #include <genew/forms/MarcoFormularios.h>
@@ -199,6 +200,7 @@ void InstalarServiciosFormularios()
     ganchos[QStringLiteral("CreacionMenuLateral")] = [](TForm *Form, TComponent *) { CreacionMenuLateral(Form); };
     ganchos[QStringLiteral("RebuildMainMenu")] = [](TForm *, TComponent *) { RebuildMainMenu(nullptr); };
     ganchos[QStringLiteral("pbBuscarOpcionMenu")] = [](TForm *, TComponent *Sender) { pbBuscarOpcionMenu(Sender); };
+    ganchos[QStringLiteral("OnClickWindowMenu")] = [](TForm *, TComponent *Sender) { OnClickWindowMenu(Sender); };
     if (!Application().OnMessage())
         Application().SetOnMessage(&ApplicationOnMessage);
     Application().SetOnFormRelease([](TComponent *Sender) { RegistrarLiberacionForm(dynamic_cast<TForm *>(Sender)); });

@@ -2,6 +2,7 @@
 
 #include "ArranqueMenu.h"
 #include "Geneacer.h"
+#include "LogoEmpresa.h"
 #include "MenuUsuario.h"
 #include "ServiciosPrograma.h"
 #include <genew/forms/Lanzador.h>
@@ -497,7 +498,12 @@ void TfPEDIMENU::FormActivate(TComponent *)
     IrAPaginaWeb->SetCaption(ParametrosAplicacion.URLAccesoMenuWebDistribuidor);
     IrAPaginaWeb->setVisible(!IrAPaginaWeb->Caption().isEmpty());
     FormResize(nullptr);
-    Gancho(QStringLiteral("AsignarLogoEmpresa"), this);
+    // An unreadable logo must not keep the menu from being set up.
+    try {
+        AsignarLogoEmpresa(ImagenLogotipo, SesionAplicacion.LogotipoEmpresa);
+    } catch (const std::exception &error) {
+        MensajeError(QString::fromUtf8(error.what()));
+    }
     MainFormActivateStandard();
 }
 

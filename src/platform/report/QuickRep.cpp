@@ -242,6 +242,14 @@ void TQRCustomLabel::Render(TQRGeneration &Gen, TQRBandOutput &Out)
         Fill.Brush = {Color(), Qt::SolidPattern};
         Out.Items.push_back(Fill);
     }
+    if (FFrame) {
+        TQRItem Marco;
+        Marco.Kind = TQRItem::TKind::Rectangle;
+        Marco.Rect = R;
+        Marco.Pen.Color = Font().Color;
+        Marco.Brush.Style = Qt::NoBrush;
+        Out.Items.push_back(Marco);
+    }
     const int Cell = Out.Cell++;
     for (int i = 0; i < Lines.size(); ++i) {
         TQRItem Item;

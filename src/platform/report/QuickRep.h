@@ -122,6 +122,9 @@ public:
     void SetAutoStretch(bool Value) { FAutoStretch = Value; }
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value) { FWordWrap = Value; }
+    // A line in the font's colour along the four edges.
+    bool Frame() const { return FFrame; }
+    void SetFrame(bool Value) { FFrame = Value; }
     // May change the text about to be printed.
     QVN_EVENT(TQRLabelOnPrintEvent, OnPrint)
 
@@ -136,6 +139,7 @@ private:
     bool FAutoSize = false;
     bool FAutoStretch = false;
     bool FWordWrap = false;
+    bool FFrame = false;
 };
 
 class TQRLabel : public TQRCustomLabel

@@ -119,6 +119,8 @@ void TMenuItem::Add(TMenuItem *Item)
     if (!subMenu_) {
         subMenu_ = new QMenu();
         action_->setMenu(subMenu_);
+        // An item with sub-items is clicked as they open, so it can refill them.
+        QObject::connect(subMenu_, &QMenu::aboutToShow, action_, [this] { Click(); });
     }
     Item->parent_ = this;
     items_.push_back(Item);

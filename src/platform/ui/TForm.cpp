@@ -444,6 +444,8 @@ void TForm::Notification(TComponent *AComponent, TOperation Operation)
     TComponent::Notification(AComponent, Operation);
     if (Operation == TOperation::opRemove && AComponent == activeControl_)
         activeControl_ = nullptr;
+    if (Operation == TOperation::opRemove && AComponent == windowMenu_)
+        windowMenu_ = nullptr;
 }
 
 TButton *TForm::FindButton(bool (TButton::*flag)() const) const

@@ -173,6 +173,9 @@ public:
     TForm *MDIChildren(int Index) const;
     TForm *ActiveMDIChild() const;
     QMdiSubWindow *MdiSubWindow() const;
+    // The menu item that lists the open MDI windows (none by default).
+    TComponent *WindowMenu() const { return windowMenu_; }
+    void SetWindowMenu(TComponent *Value) { windowMenu_ = Value; }
 
     QVN_EVENT(TNotifyEvent, OnCreate)
     QVN_EVENT(TNotifyEvent, OnShow)
@@ -258,6 +261,7 @@ private:
     TPosition position_ = TPosition::poDesigned;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TControl *activeControl_ = nullptr;
+    TComponent *windowMenu_ = nullptr;
     QMdiArea *mdiArea_ = nullptr;
 };
 

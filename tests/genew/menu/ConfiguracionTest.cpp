@@ -15,6 +15,7 @@
 #include <genew/menu/GanchosServicios.h>
 #include <platform/base/Exception.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/TForm.h>
 
 #include <QAbstractItemModel>
@@ -614,4 +615,34 @@ TEST_F(Configuracion, AtTheEndTheAdministratorGivesTheHiddenControlsToTheUsersHe
     mensajes.Respuestas = {QStringLiteral("NO"), QString()};
     AsignarControlesNoVisibles(*modulo);
     EXPECT_EQ(guardado("U1").count(QLatin1Char(',')), 2);
+}
+
+TEST_F(Configuracion, UnderTheCoatLookTheWindowMenuIsFilledByTheServiceFormAsItOpens)
+{
+    QStringList vistos;
+    GanchosFormularios()[QStringLiteral("OnClickWindowMenu")] = [&vistos](TForm *Form, TComponent *Sender) {
+        vistos << Form->Name() + QLatin1Char('@') + Sender->Name();
+    };
+    struct Caso
+    {
+        const char *modalidades;
+        const char *aspecto;
+        bool instalado;
+    };
+    for (const Caso &c : {Caso{"Coat", "Donostia", true}, Caso{"Coat", "Windows", false}, Caso{"Coat", "Basic", false},
+                          Caso{"", "Donostia", false}}) {
+        SCOPED_TRACE(c.aspecto);
+        ParametrosAplicacion.ModalidadesInterfaz = QString::fromUtf8(c.modalidades);
+        ParametrosAplicacion.AspectoAplicacion = QString::fromUtf8(c.aspecto);
+        vistos.clear();
+        Crear();
+        auto *ventanas = new TMenuItem(form);
+        ventanas->SetName(QStringLiteral("Ventana1"));
+        form->SetWindowMenu(ventanas);
+        ConfigurarForm(form);
+        ventanas->Click();
+        EXPECT_EQ(vistos, c.instalado ? QStringList{"fPRUEBA@Ventana1"} : QStringList());
+        EXPECT_EQ(form->WindowMenu() == nullptr, c.instalado);
+        form->Free();
+    }
 }
