@@ -3,21 +3,13 @@
 // the many keys over the time with the few (counter "grande/pequena"; target
 // at most 1.5). Half the keys have a linked document, the other half an
 // attached file, so every step looks in both tables.
+#include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
-#include <genew/core/ServicioSQL.h>
-#include <genew/data/Mensajes.h>
-#include <genew/data/ParametrosAplicacion.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDatabase.h>
 #include <genew/documentacion/DatosDocumentacion.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/sql/Transaction.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using namespace qvn;
@@ -32,29 +24,12 @@ QString Clave(int i)
     return QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0'));
 }
 
-struct Entorno
+struct Entorno : bench::EntornoModulo
 {
-    Entorno(const QString &carpeta, int Claves)
+    Entorno(const QString &carpeta, int Claves) : EntornoModulo(carpeta)
     {
-        ParametrosAplicacion.PathBaseDatosGeneral =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../share/qvnpedidos"));
-        ParametrosAplicacion.DirectorioTrabajo = carpeta + QLatin1Char('/');
-        sql::Engine &engine = sql::Engine::Instance();
-        engine.SetDataFolder(carpeta);
-        for (const QString &base : {QStringLiteral("QVNGENERAL"), QStringLiteral("QVNMODELO1")})
-            if (!engine.DatabaseExists(base))
-                engine.CreateDatabase(base);
-        servicio.SetName(QStringLiteral("fGENEINIC"));
-        for (const auto &[nombre, base] : {std::pair{QStringLiteral("Database"), QStringLiteral("QVNMODELO1")},
-                                           {QStringLiteral("DatabaseGeneral"), QStringLiteral("QVNGENERAL")}}) {
-            auto *conexion = new TQVNDatabase(&servicio);
-            conexion->SetName(nombre);
-            conexion->SetDatabaseName(base);
-            conexion->Open();
-        }
-        RegistrarFormularioServicio(&servicio);
         ExistenciaTablasOK({QStringLiteral("DOCUTRON"), QStringLiteral("BLOBTAB")});
-        const auto empresa = ConexionServicio(QStringLiteral("Database"))->Conexion();
+        const auto empresa = Empresa();
         sql::Transaction transaccion(*empresa);
         for (int i = 0; i < Claves; ++i)
             empresa->Execute(i % 2 ? QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre) "
@@ -63,11 +38,6 @@ struct Entorno
                                                     "VALUES ('PEDIDO', ?, 'x')"),
                              {Clave(i)});
         transaccion.Commit();
-    }
-    ~Entorno()
-    {
-        RegistrarFormularioServicio(nullptr);
-        sql::Engine::Instance().CloseAll();
     }
     // Nanoseconds per step of the walk from the first key on.
     static double Recorrer()
@@ -84,15 +54,7 @@ struct Entorno
         }
         return double(reloj.nsecsElapsed()) / kPasos;
     }
-
-    TComponent servicio;
 };
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Siguiente(benchmark::State &state)
 {
@@ -109,19 +71,11 @@ void Siguiente(benchmark::State &state)
             }
         }
     }
-    state.counters["pequena ns/paso"] = Mediana(pequena);
-    state.counters["grande ns/paso"] = Mediana(grande);
-    state.counters["grande/pequena"] = Mediana(grande) / Mediana(pequena);
+    state.counters["pequena ns/paso"] = bench::Mediana(pequena);
+    state.counters["grande ns/paso"] = bench::Mediana(grande);
+    state.counters["grande/pequena"] = bench::Mediana(grande) / bench::Mediana(pequena);
 }
 
 } // namespace
 
 BENCHMARK(Siguiente)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

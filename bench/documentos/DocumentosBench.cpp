@@ -3,19 +3,13 @@
 // file and hashing it with SHA-256 (target <= 1.5). "excel": the data
 // module's spreadsheet export of a 100,000-row dataset against bcExcel fed the
 // same cells from texts already made (target <= 1.5).
-#include <genew/core/ConexionInicial.h>
-#include <genew/data/Mensajes.h>
-#include <genew/data/ParametrosAplicacion.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/db/QVNDatabase.h>
+#include <bench/support/EntornoBench.h>
 #include <genew/db/SuiteCOM.h>
-#include <genew/modulo/ModuloDatos.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/suite/FirmaPDF.h>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,15 +22,6 @@
 using namespace qvn;
 
 namespace {
-
-class Silencio : public IServicioMensajes
-{
-public:
-    void Mensaje(const QString &, const QString &, QString &, const QString &) override {}
-    QString GradoSilencioProceso() const override { return {}; }
-    QString MensajeProceso() const override { return {}; }
-    void SetMensajeProceso(const QString &) override {}
-};
 
 // A one-page PDF carrying a stream of Megas megabytes of random bytes.
 void PdfGrande(const QString &Ruta, int Megas)
@@ -85,9 +70,9 @@ TCertificadoDigital Certificado(const QString &Carpeta)
     c.close();
     TAlmacenCertificados store(Carpeta + QStringLiteral("/almacen"), [](const QString &, bool) { return QString(); });
     QProcess huella;
-    huella.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"),
-                                             Carpeta + QStringLiteral("/almacen/c.pem"), QStringLiteral("-noout"),
-                                             QStringLiteral("-fingerprint")});
+    huella.start(QStringLiteral("openssl"),
+                 {QStringLiteral("x509"), QStringLiteral("-in"), Carpeta + QStringLiteral("/almacen/c.pem"),
+                  QStringLiteral("-noout"), QStringLiteral("-fingerprint")});
     huella.waitForFinished();
     return *store.Buscar(QString::fromLatin1(huella.readAllStandardOutput()).section(u'=', 1).trimmed());
 }
@@ -102,7 +87,8 @@ void Firma(benchmark::State &State)
     for (auto _ : State) {
         QElapsedTimer reloj;
         reloj.start();
-        FirmarArchivoPDF(origen, dir.filePath(QStringLiteral("firmado.pdf")), certificado, {}, QDateTime::currentDateTime());
+        FirmarArchivoPDF(origen, dir.filePath(QStringLiteral("firmado.pdf")), certificado, {},
+                         QDateTime::currentDateTime());
         firmar += double(reloj.nsecsElapsed());
         reloj.restart();
         QFile f(origen);
@@ -118,29 +104,8 @@ void Firma(benchmark::State &State)
 void Excel(benchmark::State &State)
 {
     QTemporaryDir dir;
-    Silencio silencio;
-    TComponent servicio;
-    ParametrosAplicacion.PathBaseDatosGeneral =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../share/qvnpedidos"));
-    ParametrosAplicacion.DirectorioTrabajo = dir.path() + QLatin1Char('/');
-    ParametrosAplicacion.AliasBaseDatosModelo = QStringLiteral("QVNMODELO");
-    sql::Engine &engine = sql::Engine::Instance();
-    engine.SetDataFolder(dir.path());
-    for (const QString &base : {QStringLiteral("QVNGENERAL"), QStringLiteral("QVNMODELO1")})
-        engine.CreateDatabase(base);
-    servicio.SetName(QStringLiteral("fGENEINIC"));
-    for (const auto &[nombre, base] : {std::pair{QStringLiteral("Database"), QStringLiteral("QVNMODELO1")},
-                                       {QStringLiteral("DatabaseGeneral"), QStringLiteral("QVNGENERAL")}}) {
-        auto *conexion = new TQVNDatabase(&servicio);
-        conexion->SetName(nombre);
-        conexion->SetDatabaseName(base);
-        conexion->Open();
-    }
-    RegistrarFormularioServicio(&servicio);
-    RegistrarServicioMensajes(&silencio);
-    ParametrosAplicacion.ParametroUsuario = QStringLiteral("ADMIN");
-    ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-admin");
-    auto modulo = std::make_unique<TModuloDatos>();
+    bench::EntornoModulo entorno(dir.path());
+    TModuloDatos *modulo = &entorno.Modulo();
 
     constexpr int kFilas = 100000;
     TClientDataSet datos;
@@ -192,22 +157,9 @@ void Excel(benchmark::State &State)
         directo += double(reloj.nsecsElapsed());
     }
     State.counters["ratio"] = exportar / directo;
-    modulo.reset();
-    RegistrarServicioMensajes(nullptr);
-    RegistrarFormularioServicio(nullptr);
-    engine.CloseAll();
 }
 
 BENCHMARK(Firma)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Excel)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication aplicacion(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
