@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -906,80 +907,86 @@ void IsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // ---- CAST and CONVERT ----
 
-QString Pad2(int v)
+// The text of a date in a CONVERT style, written into out (at least 32 bytes); answers its length.
+// Formatted without QString: a search converts a date column of every row it reads.
+int FormatDate(char *out, int year, int month, int day, int ms, int style)
 {
-    return QString::number(v).rightJustified(2, QLatin1Char('0'));
-}
-
-QString FormatDate(const SqlDate &d, int style)
-{
-    const QDate &date = d.date;
-    const int ms = d.msecs;
-    const QString yyyy = QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
-    const QString yy = yyyy.right(2);
-    const QString mm = Pad2(date.month()), dd = Pad2(date.day());
-    const QString hms =
-        Pad2(ms / 3600000) + QLatin1Char(':') + Pad2(ms / 60000 % 60) + QLatin1Char(':') + Pad2(ms / 1000 % 60);
-    const QString msec = QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'));
-    const QString mon = QString::fromLatin1(kMonthNames[date.month() - 1]).left(3);
+    const int yy = year % 100, h = ms / 3600000, mi = ms / 60000 % 60, ss = ms / 1000 % 60, mmm = ms % 1000;
+    const char *mon = kMonthNames[month - 1];
     switch (style) {
     case 1:
-        return mm + QLatin1Char('/') + dd + QLatin1Char('/') + yy;
+        return std::snprintf(out, 32, "%02d/%02d/%02d", month, day, yy);
     case 101:
-        return mm + QLatin1Char('/') + dd + QLatin1Char('/') + yyyy;
+        return std::snprintf(out, 32, "%02d/%02d/%04d", month, day, year);
     case 2:
-        return yy + QLatin1Char('.') + mm + QLatin1Char('.') + dd;
+        return std::snprintf(out, 32, "%02d.%02d.%02d", yy, month, day);
     case 102:
-        return yyyy + QLatin1Char('.') + mm + QLatin1Char('.') + dd;
+        return std::snprintf(out, 32, "%04d.%02d.%02d", year, month, day);
     case 3:
-        return dd + QLatin1Char('/') + mm + QLatin1Char('/') + yy;
+        return std::snprintf(out, 32, "%02d/%02d/%02d", day, month, yy);
     case 103:
-        return dd + QLatin1Char('/') + mm + QLatin1Char('/') + yyyy;
+        return std::snprintf(out, 32, "%02d/%02d/%04d", day, month, year);
     case 4:
-        return dd + QLatin1Char('.') + mm + QLatin1Char('.') + yy;
+        return std::snprintf(out, 32, "%02d.%02d.%02d", day, month, yy);
     case 104:
-        return dd + QLatin1Char('.') + mm + QLatin1Char('.') + yyyy;
+        return std::snprintf(out, 32, "%02d.%02d.%04d", day, month, year);
     case 5:
-        return dd + QLatin1Char('-') + mm + QLatin1Char('-') + yy;
+        return std::snprintf(out, 32, "%02d-%02d-%02d", day, month, yy);
     case 105:
-        return dd + QLatin1Char('-') + mm + QLatin1Char('-') + yyyy;
+        return std::snprintf(out, 32, "%02d-%02d-%04d", day, month, year);
     case 106:
-        return dd + QLatin1Char(' ') + mon + QLatin1Char(' ') + yyyy;
+        return std::snprintf(out, 32, "%02d %.3s %04d", day, mon, year);
     case 8:
     case 108:
-        return hms;
+        return std::snprintf(out, 32, "%02d:%02d:%02d", h, mi, ss);
     case 10:
-        return mm + QLatin1Char('-') + dd + QLatin1Char('-') + yy;
+        return std::snprintf(out, 32, "%02d-%02d-%02d", month, day, yy);
     case 110:
-        return mm + QLatin1Char('-') + dd + QLatin1Char('-') + yyyy;
+        return std::snprintf(out, 32, "%02d-%02d-%04d", month, day, year);
     case 111:
-        return yyyy + QLatin1Char('/') + mm + QLatin1Char('/') + dd;
+        return std::snprintf(out, 32, "%04d/%02d/%02d", year, month, day);
     case 12:
-        return yy + mm + dd;
+        return std::snprintf(out, 32, "%02d%02d%02d", yy, month, day);
     case 112:
-        return yyyy + mm + dd;
+        return std::snprintf(out, 32, "%04d%02d%02d", year, month, day);
     case 14:
     case 114:
-        return hms + QLatin1Char(':') + msec;
+        return std::snprintf(out, 32, "%02d:%02d:%02d:%03d", h, mi, ss, mmm);
     case 20:
     case 120:
-        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd + QLatin1Char(' ') + hms;
+        return std::snprintf(out, 32, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, h, mi, ss);
     case 21:
     case 25:
     case 121:
-        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd + QLatin1Char(' ') + hms + QLatin1Char('.') + msec;
+        return std::snprintf(out, 32, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, h, mi, ss, mmm);
     case 23:
-        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd;
+        return std::snprintf(out, 32, "%04d-%02d-%02d", year, month, day);
     case 126:
-        return yyyy + QLatin1Char('-') + mm + QLatin1Char('-') + dd + QLatin1Char('T') + hms + QLatin1Char('.') + msec;
-    default: {
-        const int h = ms / 3600000;
-        const int h12 = h % 12 == 0 ? 12 : h % 12;
-        return mon + QLatin1Char(' ') + QString::number(date.day()).rightJustified(2, QLatin1Char(' ')) +
-               QLatin1Char(' ') + yyyy + QLatin1Char(' ') + QString::number(h12).rightJustified(2, QLatin1Char(' ')) +
-               QLatin1Char(':') + Pad2(ms / 60000 % 60) + (h < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+        return std::snprintf(out, 32, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", year, month, day, h, mi, ss, mmm);
+    default:
+        return std::snprintf(out, 32, "%.3s %2d %04d %2d:%02d%s", mon, day, year, h % 12 == 0 ? 12 : h % 12, mi,
+                             h < 12 ? "AM" : "PM");
     }
-    }
+}
+
+// A stored date ("yyyy-mm-dd hh:mi:ss.mmm") as a CONVERT style's text, cut to size; false when the text only
+// looks like one (a digit out of place or a day that does not exist): it is then converted as text.
+bool ResultStoredDate(sqlite3_context *ctx, const unsigned char *p, int style, int size)
+{
+    int v[7] = {};
+    const int at[7] = {0, 5, 8, 11, 14, 17, 20}, width[7] = {4, 2, 2, 2, 2, 2, 3};
+    for (int i = 0; i < 7; ++i)
+        for (int k = at[i]; k < at[i] + width[i]; ++k) {
+            if (p[k] < '0' || p[k] > '9')
+                return false;
+            v[i] = v[i] * 10 + (p[k] - '0');
+        }
+    if (!QDate::isValid(v[0], v[1], v[2]) || v[3] > 23 || v[4] > 59 || v[5] > 59)
+        return false;
+    char text[40];
+    const int length = FormatDate(text, v[0], v[1], v[2], ((v[3] * 60 + v[4]) * 60 + v[5]) * 1000 + v[6], style);
+    sqlite3_result_text(ctx, text, size > 0 ? std::min(length, size) : length, SQLITE_TRANSIENT);
+    return true;
 }
 
 std::optional<SqlDate> ParseStyled(const QString &text, int style, const QString &dateFormat)
@@ -1035,12 +1042,9 @@ bool IntegerFits(qint64 value, const QString &typeName)
 }
 
 // qvn_convert(type name, value, style, size, scale, the value's own decimal scale or -1)
-void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
+void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
 {
     sqlite3_value *value = argv[1];
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const TypeInfo type = ParseDeclaredType(Text(argv[0]));
     const bool styled = sqlite3_value_type(argv[2]) != SQLITE_NULL;
     const int style = styled ? sqlite3_value_int(argv[2]) : 0;
     const int size = sqlite3_value_int(argv[3]);
@@ -1049,10 +1053,20 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int valueType = sqlite3_value_type(value);
     switch (type.valueClass) {
     case ValueClass::Text: {
+        // A search casts every column of every row to text: a text that fits, or an integer, is
+        // answered without going through QString.
+        if (valueType == SQLITE_TEXT && (size <= 0 || sqlite3_value_bytes(value) <= size) && !IsStoredDate(value))
+            return sqlite3_result_value(ctx, value);
+        if (valueType == SQLITE_INTEGER && sourceScale < 0) {
+            char digits[24];
+            const int length = std::snprintf(digits, sizeof digits, "%lld", sqlite3_value_int64(value));
+            if (size <= 0 || length <= size)
+                return sqlite3_result_text(ctx, digits, length, SQLITE_TRANSIENT);
+        }
+        if (IsStoredDate(value) && ResultStoredDate(ctx, sqlite3_value_text(value), style, size))
+            return;
         QString text;
-        if (IsStoredDate(value))
-            text = FormatDate(*SqlDate::FromStored(Text(value)), style);
-        else if ((valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT) && sourceScale >= 0)
+        if ((valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT) && sourceScale >= 0)
             text = QString::number(RoundSignificant(sqlite3_value_double(value)), 'f', sourceScale);
         else if (valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT)
             text = NumberText(value);
@@ -1131,6 +1145,18 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
         break;
     }
     sqlite3_result_value(ctx, value);
+}
+
+// The target type is a literal of the statement: read once, kept with it.
+void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (const auto *kept = static_cast<const TypeInfo *>(sqlite3_get_auxdata(ctx, 0)))
+        return ConvertTo(ctx, *kept, argv);
+    auto type = std::make_unique<TypeInfo>(ParseDeclaredType(Text(argv[0])));
+    ConvertTo(ctx, *type, argv);
+    sqlite3_set_auxdata(ctx, 0, type.release(), [](void *p) { delete static_cast<TypeInfo *>(p); });
 }
 
 // qvn_column_check(value, type name, characters): the failure of a column's value check, worded as

@@ -10,6 +10,11 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/report/QuickRep.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/StdCtrls.h>
+#include <support/Programas.h>
+
+#include <QFileInfo>
 
 #include <QPointer>
 
@@ -251,6 +256,34 @@ TEST_F(EjecucionInformes, ModificationNeedsANewRunAndSavesAllOrNothing)
     D.Post();
     F.pbGuardar_CambiosClick(nullptr);
     EXPECT_EQ(EscalarEmpresa("SELECT Serie FROM PEDIDO WHERE NumeroPedido = 1").toString(), "Z");
+}
+
+TEST_F(EjecucionInformes, TheWorkbookHoldsNoHiddenField)
+{
+    Modulo();
+    SesionAplicacion.CamposNoVisiblesUsuario = "Cliente,";
+    const auto Restaurar = OnScopeExit([] { SesionAplicacion.CamposNoVisiblesUsuario.clear(); });
+    QString Destino;
+    TModuloDatos::DialogosArchivo().Guardar = [&](const QString &, const QString &, const QString &Propuesto) {
+        return Destino = folder.File(QFileInfo(Propuesto).fileName());
+    };
+    const auto SinDialogo = OnScopeExit([] { TModuloDatos::DialogosArchivo() = {}; });
+    Fila(GrupoConsultasSQL, "Clientes", "SELECT NumeroPedido, Cliente, Importe FROM PEDIDO ORDER BY NumeroPedido");
+    TfGENEUSQL &F = Consultar("Clientes");
+    ASSERT_TRUE(F.ClientDataSet1->Active()) << mensajes.Lineas().join("\n").toStdString();
+    F.pbExcel_Exportar->Click();
+    ASSERT_FALSE(Destino.isEmpty());
+    int Salida = -1;
+    const QString Celdas = SalidaPrograma("/usr/bin/python3",
+                                          {"-c",
+                                           "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                           "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))\n",
+                                           Destino},
+                                          &Salida);
+    ASSERT_EQ(Salida, 0) << Celdas.toStdString();
+    EXPECT_TRUE(Celdas.startsWith("Numero Pedido|Importe|1|10|2|20|3|30")) << Celdas.toStdString();
+    EXPECT_FALSE(Celdas.contains("Cliente")) << Celdas.toStdString();
+    EXPECT_FALSE(Celdas.contains("Brien")) << Celdas.toStdString();
 }
 
 } // namespace qvn::test
