@@ -282,9 +282,12 @@ TAlmacenCertificados &TModuloDatos::AlmacenCertificados()
                     if (!guardada.isEmpty())
                         return DescifrarSecretoInstalacion(guardada);
                 }
-                QString frase;
+                // Asked masked: the message service hides an answer that comes in as "Password".
+                QString frase = QStringLiteral("Password");
                 MensajePedirTexto(
                     QStringLiteral("Introduzca la clave del certificado ") + QFileInfo(Archivo).fileName(), frase);
+                if (frase == u"Password")
+                    frase.clear();
                 if (!frase.isEmpty())
                     GrabarValorArchivoINI(QString(), seccionUsuario, clave, CifrarSecretoInstalacion(frase));
                 return frase;

@@ -219,7 +219,10 @@ TEST_F(Blobtab, TheCertificateIndexFindsTheSerialInEitherByteOrder)
     EXPECT_EQ(modulo->GetIndiceCertificadoDigital(lista, sha1), 1) << "the entry written most significant byte first";
     EXPECT_EQ(modulo->GetIndiceCertificadoDigital({QStringLiteral("0E0D0C0B0A")}, sha1), 0);
     EXPECT_EQ(modulo->GetIndiceCertificadoDigital(lista, QStringLiteral("0011")), -1);
-    EXPECT_EQ(mensajes.Textos(QStringLiteral("P")).size(), 1);
+    ASSERT_EQ(mensajes.Textos(QStringLiteral("P")).size(), 1);
+    const auto pregunta = std::find_if(mensajes.Mostrados.begin(), mensajes.Mostrados.end(),
+                                       [](const auto &m) { return m.Tipo == u"P"; });
+    EXPECT_EQ(pregunta->Entrada, QStringLiteral("Password")) << "the passphrase is typed masked";
     QFile ini(ParametrosAplicacion.ArchivoINI);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray textoINI = ini.readAll();
