@@ -580,40 +580,20 @@ bool TfGENECSQL::CampoOculto(const QString &Campo) const
 
 void TfGENECSQL::ConfigurarColumnas()
 {
+    ConfigurarCamposResultado(*QryConsultasSQL);
     for (int i = 0; i < QryConsultasSQL->FieldCount(); ++i) {
         TField *Campo = QryConsultasSQL->Fields(i);
-        // Its values are already NULL; the column stays out of grid, spreadsheet and print by name too.
-        if (CampoOculto(Campo->FieldName())) {
-            Campo->SetVisible(false);
-            Campo->SetTag(TfGENELPRO::TagOculto);
-        }
-        Campo->SetDisplayLabel(AbreviarTexto(Campo->FieldName(), 1));
         switch (Campo->DataType()) {
         case TFieldType::ftFloat:
         case TFieldType::ftBCD:
         case TFieldType::ftFMTBcd:
-            Campo->SetDisplayFormat(ReasignaPlantilla(Campo->FieldName()));
             Campo->SetDisplayWidth(13);
             break;
         case TFieldType::ftDateTime:
-            if (Campo->FieldName().toUpper().contains(QLatin1String("HORA"))) {
-                Campo->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
-                Campo->SetOnGetText(GetTextHora);
-            } else {
-                Campo->SetOnGetText(GetTextFecha);
-            }
             Campo->SetDisplayWidth(10);
             break;
         case TFieldType::ftMemo:
-            // Drawn on one line: its line breaks as blanks.
             Campo->SetDisplayWidth(30);
-            Campo->SetOnGetText([](TField *Sender, QString &Texto, bool Mostrado) {
-                Texto = Sender->AsString();
-                if (Mostrado)
-                    Texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-                        .replace(u'\n', u' ')
-                        .replace(u'\r', u' ');
-            });
             break;
         default:
             break;

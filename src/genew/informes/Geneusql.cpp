@@ -7,13 +7,18 @@
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/informes/AlmacenInformes.h>
 #include <genew/informes/DefinicionInforme.h>
 #include <genew/informes/Geneuinf.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
+#include <genew/menu/FiltroValor.h>
+#include <genew/menu/GanchosServicios.h>
+#include <genew/menu/ServiciosRejilla.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/ClientDataSet.h>
@@ -21,8 +26,12 @@
 #include <platform/data/Field.h>
 #include <platform/data/Provider.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 
+#include <QMdiSubWindow>
+
+#include <algorithm>
 #include <memory>
 
 namespace qvn {
@@ -154,11 +163,33 @@ TfGENEUSQL::TfGENEUSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     DataSource1 =
         Add<TDataSource>(QStringLiteral("DataSource1"), [this](TDataSource &d) { d.SetDataSet(ClientDataSet1); });
     DBGrid1->SetDataSource(DataSource1);
+    PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
+    const auto Item = [this](const char *Nombre, const char *Texto, std::function<void(TComponent *)> Accion) {
+        auto *I = Add<TMenuItem>(QString::fromLatin1(Nombre), [&](TMenuItem &m) {
+            m.SetCaption(QString::fromUtf8(Texto));
+            if (Accion)
+                m.SetOnClick(std::move(Accion));
+        });
+        PopupMenu1->Add(I);
+        return I;
+    };
+    const auto Filtrar = [this](TComponent *S) { FiltrarRegistrosporValorClick(S); };
+    FiltrarRegistrosporValorIgualA =
+        Item("FiltrarRegistrosporValorIgualA", "Filtrar Registros por Valor &Igual a...", Filtrar);
+    FiltrarRegistrosporValorDesde =
+        Item("FiltrarRegistrosporValorDesde", "Filtrar Registros por Valor &Desde...", Filtrar);
+    FiltrarRegistrosporValorHasta =
+        Item("FiltrarRegistrosporValorHasta", "Filtrar Registros por Valor &Hasta...", Filtrar);
+    Item("N1", "-", nullptr);
+    CancelarFiltros1 =
+        Item("CancelarFiltros1", "&Cancelar Filtros", [this](TComponent *S) { CancelarFiltrosClick(S); });
+    DBGrid1->SetPopupMenu(PopupMenu1);
 
     pbEditar->SetOnClick([this](TComponent *S) { pbEditarClick(S); });
     pbEjecutar->SetOnClick([this](TComponent *S) { pbEjecutarClick(S); });
     pbAplicar->SetOnClick([this](TComponent *S) { pbEjecutarClick(S); });
     pbGuardar_Cambios->SetOnClick([this](TComponent *S) { pbGuardar_CambiosClick(S); });
+    pbFont->SetOnClick([this](TComponent *S) { pbFontClick(S); });
     pbImportar->SetOnClick([this](TComponent *S) { pbImportarClick(S); });
     pbExportar->SetOnClick([this](TComponent *S) { pbExportarClick(S); });
     pbExcel_Exportar->SetOnClick([this](TComponent *S) { pbExcel_ExportarClick(S); });
@@ -307,6 +338,7 @@ QString TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &)
                     pbGuardar_Cambios->setEnabled(Modificacion);
                     DBGrid1->SetReadOnly(!Modificacion);
                     ConfigurarGrid();
+                    AjustarAnchos();
                     SetWindowState(TWindowState::wsNormal);
                 } else {
                     MensajeInformacion(QStringLiteral("El proceso ha finalizado correctamente"));
@@ -345,15 +377,32 @@ void TfGENEUSQL::ConfigurarGrid()
             F.setPointSize(Tamano);
         DBGrid1->setFont(F);
     }
-    for (int i = 0; i < ClientDataSet1->FieldCount(); ++i) {
-        TField *Campo = ClientDataSet1->Fields(i);
-        // Fields hidden from the user stay out of the grid, the exports and the print.
-        if (ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(Campo->FieldName())) {
-            Campo->SetVisible(false);
-            Campo->SetTag(TfGENELPRO::TagOculto);
-        }
-        Campo->SetDisplayLabel(AbreviarTexto(Campo->FieldName(), 1));
+    DBGrid1->setStyleSheet(QStringLiteral("QHeaderView::section { color: navy; }"));
+    ConfigurarCamposResultado(*ClientDataSet1);
+    const int AnchoLetra = DBGrid1->fontMetrics().horizontalAdvance(u'A');
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
+        TColumn *Columna = DBGrid1->Columns().Items(i);
+        if (const TField *Campo = Columna->Field())
+            Columna->SetWidth(Campo->DataType() == TFieldType::ftMemo ? Escala(200)
+                                                                      : AnchoCampo(Campo) * AnchoLetra + 2);
     }
+}
+
+// The first rows shown widen the form to its columns (within the standard
+// width and the prompts'); the columns then fill a wider grid.
+void TfGENEUSQL::AjustarAnchos()
+{
+    const int Columnas = GeTQVNDBGridColumnsSize(DBGrid1);
+    if (EsPrimeraConsulta && Columnas < width()) {
+        const int Ancho = std::max({Columnas + Escala(40), Escala(640), PanelInterior->width() + Escala(40)});
+        resize(Ancho, height());
+        if (!EsConsultaInteractiva)
+            if (QWidget *Marco = MdiSubWindow(); Marco && Marco->parentWidget())
+                Marco->move((Marco->parentWidget()->width() - Marco->width()) / 2,
+                            (Marco->parentWidget()->height() - Marco->height()) / 2);
+    }
+    if (Columnas < width())
+        RedimensionarDBGrid(DBGrid1);
 }
 
 void TfGENEUSQL::pbEditarClick(TComponent *)
@@ -416,6 +465,46 @@ void TfGENEUSQL::pbExcel_ExportarClick(TComponent *)
         GanchosConsultaSQL().ExportarRegistrosAExcel(ClientDataSet1, QStringLiteral("SQL.XLS"));
 }
 
+void ConfigurarCamposResultado(TDataSet &Datos)
+{
+    for (int i = 0; i < Datos.FieldCount(); ++i) {
+        TField *Campo = Datos.Fields(i);
+        // Its values may already be NULL; the column stays out of grid, spreadsheet and print by name too.
+        if (ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(Campo->FieldName())) {
+            Campo->SetVisible(false);
+            Campo->SetTag(TfGENELPRO::TagOculto);
+        }
+        Campo->SetDisplayLabel(AbreviarTexto(Campo->FieldName(), 1));
+        switch (Campo->DataType()) {
+        case TFieldType::ftFloat:
+        case TFieldType::ftBCD:
+        case TFieldType::ftFMTBcd:
+            Campo->SetDisplayFormat(ReasignaPlantilla(Campo->FieldName()));
+            break;
+        case TFieldType::ftDateTime:
+            if (Campo->FieldName().toUpper().contains(QLatin1String("HORA"))) {
+                Campo->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
+                Campo->SetOnGetText(GetTextHora);
+            } else {
+                Campo->SetOnGetText(GetTextFecha);
+            }
+            break;
+        case TFieldType::ftMemo:
+            // Drawn on one line: its line breaks as blanks.
+            Campo->SetOnGetText([](TField *Sender, QString &Texto, bool Mostrado) {
+                Texto = Sender->AsString();
+                if (Mostrado)
+                    Texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                        .replace(u'\n', u' ')
+                        .replace(u'\r', u' ');
+            });
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void ImprimirResultadoConsulta(TDataSet &Datos, const QString &Titulo, bool Apaisado, const QFont &Fuente)
 {
     std::unique_ptr<TfGENELPRO> Listado(TForm::Create<TfGENELPRO>(nullptr));
@@ -445,6 +534,18 @@ void TfGENEUSQL::pbImprimirClick(TComponent *)
 void TfGENEUSQL::pbSalirClick(TComponent *)
 {
     Close();
+}
+
+void TfGENEUSQL::pbFontClick(TComponent *)
+{
+    QFont Fuente = DBGrid1->font();
+    if (DialogoFuente && DialogoFuente(Fuente))
+        DBGrid1->setFont(Fuente);
+}
+
+void TfGENEUSQL::FiltrarRegistrosporValorClick(TComponent *Sender)
+{
+    qvn::FiltrarRegistrosporValorClick(Sender, DBGrid1);
 }
 
 void TfGENEUSQL::CancelarFiltrosClick(TComponent *)

@@ -18,6 +18,8 @@ class TClientDataSet;
 class TDataSet;
 class TDataSetProvider;
 class TDataSource;
+class TMenuItem;
+class TPopupMenu;
 class TQVNDBGrid;
 class TQVNQuery;
 struct TFieldDef;
@@ -37,6 +39,12 @@ bool EsSentenciaConsulta(const QString &Sentencia);
 // Changed rows can be written back only when every column comes from one
 // table and that table's key columns (CamposClave, ";"-separated) are among them.
 bool ResultadoModificable(const std::vector<TFieldDef> &Campos, const QString &CamposClave);
+
+// The result columns of a user's query, as the SQL tools show them: fields the
+// user may not see hidden (and tagged TfGENELPRO::TagOculto), titles abridged,
+// amounts with the program's mask, dates and times as the program writes them,
+// memos on one line.
+void ConfigurarCamposResultado(TDataSet &Datos);
 
 // A query's rows as a listing (TfGENELPRO: wrapped text, totals of every
 // column, the grid's font), previewed when the user asks so; fields tagged
@@ -65,6 +73,8 @@ public:
     void pbExcel_ExportarClick(TComponent *Sender);
     void pbImprimirClick(TComponent *Sender);
     void pbSalirClick(TComponent *Sender);
+    void pbFontClick(TComponent *Sender);
+    void FiltrarRegistrosporValorClick(TComponent *Sender);
     void CancelarFiltrosClick(TComponent *Sender);
 
     QString SentenciaSQL;
@@ -91,6 +101,11 @@ public:
     TPanel *PanelInterior;
     TButton *pbAplicar;
     TQVNDBGrid *DBGrid1;
+    TPopupMenu *PopupMenu1;
+    TMenuItem *FiltrarRegistrosporValorIgualA;
+    TMenuItem *FiltrarRegistrosporValorDesde;
+    TMenuItem *FiltrarRegistrosporValorHasta;
+    TMenuItem *CancelarFiltros1;
     TDataSource *DataSource1;
     TStatusBar *StatusBar1;
     TQVNQuery *QryConsultasSQL;
@@ -101,6 +116,7 @@ private:
     bool TieneAccesoTotal() const;
     QStringList TextosParametros() const;
     void Imprimir(bool Apaisado);
+    void AjustarAnchos();
     // The modification state the rows in the grid were fetched with.
     bool modificacionEjecutada_ = false;
 };

@@ -66,11 +66,12 @@ QString CampoAFiltrar(const TQVNDBGrid &Grid, const QString &Opciones)
 
 QString OperadorFiltroValor(const QString &NombreItem)
 {
-    if (NombreItem == u"FiltrarRegistrosporValorIgualA")
+    // Forms name their items with a case or a number of their own ("...Iguala1"): the name's start decides.
+    if (NombreItem.startsWith(u"FiltrarRegistrosporValorIgual", Qt::CaseInsensitive))
         return QStringLiteral("=");
-    if (NombreItem == u"FiltrarRegistrosporContieneA")
+    if (NombreItem.startsWith(u"FiltrarRegistrosporContiene", Qt::CaseInsensitive))
         return QStringLiteral("LIKE");
-    if (NombreItem == u"FiltrarRegistrosporValorDesde")
+    if (NombreItem.startsWith(u"FiltrarRegistrosporValorDesde", Qt::CaseInsensitive))
         return QStringLiteral(">=");
     return QStringLiteral("<=");
 }

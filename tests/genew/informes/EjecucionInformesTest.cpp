@@ -3,6 +3,7 @@
 // configuration, processes and rights, saving edited rows.
 #include "InformesFixture.h"
 
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/informes/DefinicionInforme.h>
 #include <genew/informes/Geneuinf.h>
 #include <genew/informes/Geneusql.h>
@@ -11,6 +12,7 @@
 #include <platform/data/Field.h>
 #include <platform/report/QuickRep.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <support/Programas.h>
 
@@ -284,6 +286,31 @@ TEST_F(EjecucionInformes, TheWorkbookHoldsNoHiddenField)
     EXPECT_TRUE(Celdas.startsWith("Numero Pedido|Importe|1|10|2|20|3|30")) << Celdas.toStdString();
     EXPECT_FALSE(Celdas.contains("Cliente")) << Celdas.toStdString();
     EXPECT_FALSE(Celdas.contains("Brien")) << Celdas.toStdString();
+}
+
+TEST_F(EjecucionInformes, TheGridFiltersByValueAndSizesItsColumns)
+{
+    Modulo();
+    Fila(GrupoConsultasSQL, "Pedidos", "SELECT NumeroPedido, Serie FROM PEDIDO ORDER BY NumeroPedido");
+    TfGENEUSQL &F = Consultar("Pedidos");
+    ASSERT_TRUE(F.ClientDataSet1->Active()) << mensajes.Lineas().join("\n").toStdString();
+    QStringList Items;
+    for (int i = 0; i < F.PopupMenu1->Count(); ++i)
+        Items << F.PopupMenu1->Items(i)->Caption();
+    // The program adds its own entries in front of the form's.
+    EXPECT_EQ(Items.mid(Items.size() - 5),
+              QStringList({"Filtrar Registros por Valor &Igual a...", "Filtrar Registros por Valor &Desde...",
+                           "Filtrar Registros por Valor &Hasta...", "-", "&Cancelar Filtros"}));
+    // The first column's value is asked; "Desde" 2 keeps orders 2 and 3, "Igual a" 3 then keeps one.
+    mensajes.Respuestas = {"2", "3"};
+    F.FiltrarRegistrosporValorDesde->Click();
+    EXPECT_EQ(F.ClientDataSet1->RecordCount(), 2);
+    F.FiltrarRegistrosporValorIgualA->Click();
+    EXPECT_EQ(F.ClientDataSet1->RecordCount(), 1);
+    F.CancelarFiltros1->Click();
+    EXPECT_EQ(F.ClientDataSet1->RecordCount(), 3);
+    // The columns fill the form's standard width at least.
+    EXPECT_GE(F.width(), ServiciosFormularios().ScaleValue(640));
 }
 
 } // namespace qvn::test

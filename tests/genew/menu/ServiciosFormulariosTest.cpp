@@ -380,6 +380,10 @@ TEST(CondicionFiltroValor, ByOperatorAndFieldType)
     EXPECT_EQ(OperadorFiltroValor(QStringLiteral("FiltrarRegistrosporContieneA")), QStringLiteral("LIKE"));
     EXPECT_EQ(OperadorFiltroValor(QStringLiteral("FiltrarRegistrosporValorDesde")), QStringLiteral(">="));
     EXPECT_EQ(OperadorFiltroValor(QStringLiteral("FiltrarRegistrosporValorHasta")), QStringLiteral("<="));
+    // The query tool's items carry a number and a lower-case "a".
+    EXPECT_EQ(OperadorFiltroValor(QStringLiteral("FiltrarRegistrosporValorIguala1")), QStringLiteral("="));
+    EXPECT_EQ(OperadorFiltroValor(QStringLiteral("FiltrarRegistrosporValorDesde1")), QStringLiteral(">="));
+    EXPECT_EQ(OperadorFiltroValor(QStringLiteral("FiltrarRegistrosporValorHasta1")), QStringLiteral("<="));
 }
 
 TEST_F(ServiciosFormularios, FilterByValueOnAGrid)
