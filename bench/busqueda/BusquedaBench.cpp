@@ -214,7 +214,10 @@ void Busqueda(benchmark::State &state)
         state.counters["ms_like_sqlite_1M"] = 1000 * propio / n;
     }
 }
-BENCHMARK(Busqueda)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The scan of every row (case b) takes seconds: three rounds; the others take milliseconds, where
+// a few rounds would measure the machine's noise.
+BENCHMARK(Busqueda)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(Busqueda)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
