@@ -1002,20 +1002,8 @@ void TfGENECSQL::DBGrid1TitleClick(TColumn *Column)
 
 void TfGENECSQL::DBGrid1EditButtonClick(TComponent *)
 {
-    TField *Campo = DBGrid1->SelectedField();
-    if (!Campo || Campo->DataType() != TFieldType::ftMemo || !QryConsultasSQL->Active())
-        return;
-    const QString Titulo = QStringLiteral("Consultas SQL; Campo ") + Campo->FieldName();
-    try {
-        if (DBGrid1->ReadOnly()) {
-            GanchosConsultasSQL().VisorCampoTexto(QryConsultasSQL, Titulo, Campo->FieldName());
-            return;
-        }
-        QryConsultasSQL->Edit();
-        Campo->SetAsString(
-            GanchosConsultasSQL().VisualizarAsignarCampoTexto(QryConsultasSQL, Titulo, Campo->FieldName()));
-    } catch (const std::exception &) {
-    }
+    EditarMemoRejilla(*DBGrid1, *QryConsultasSQL, GanchosConsultasSQL().VisorCampoTexto,
+                      GanchosConsultasSQL().VisualizarAsignarCampoTexto);
 }
 
 void TfGENECSQL::CancelarOrdenadoPor1Click(TComponent *)

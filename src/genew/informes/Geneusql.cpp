@@ -16,6 +16,7 @@
 #include <genew/informes/Geneuinf.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/menu/FiltroValor.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/menu/ServiciosRejilla.h>
@@ -98,6 +99,7 @@ const TMetaClass &TfGENEUSQL::StaticMetaClass()
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TfGENEUSQL"), &TForm::StaticMetaClass())
             .Method(QStringLiteral("pbEditarClick"), &TfGENEUSQL::pbEditarClick)
+            .Method(QStringLiteral("DBGrid1EditButtonClick"), &TfGENEUSQL::DBGrid1EditButtonClick)
             .Method(QStringLiteral("pbEjecutarClick"), &TfGENEUSQL::pbEjecutarClick)
             .Method(QStringLiteral("pbGuardar_CambiosClick"), &TfGENEUSQL::pbGuardar_CambiosClick)
             .Method(QStringLiteral("pbImportarClick"), &TfGENEUSQL::pbImportarClick)
@@ -184,6 +186,8 @@ TfGENEUSQL::TfGENEUSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     CancelarFiltros1 =
         Item("CancelarFiltros1", "&Cancelar Filtros", [this](TComponent *S) { CancelarFiltrosClick(S); });
     DBGrid1->SetPopupMenu(PopupMenu1);
+    // The memo cell's text viewer, as its ellipsis button would open it.
+    DBGrid1->SetOnDblClick([this](TComponent *S) { DBGrid1EditButtonClick(S); });
 
     pbEditar->SetOnClick([this](TComponent *S) { pbEditarClick(S); });
     pbEjecutar->SetOnClick([this](TComponent *S) { pbEjecutarClick(S); });
@@ -465,6 +469,25 @@ void TfGENEUSQL::pbExcel_ExportarClick(TComponent *)
         GanchosConsultaSQL().ExportarRegistrosAExcel(ClientDataSet1, QStringLiteral("SQL.XLS"));
 }
 
+void EditarMemoRejilla(TQVNDBGrid &Rejilla, TDataSet &Datos,
+                       const std::function<void(TDataSet *, const QString &, const QString &)> &Visor,
+                       const std::function<QString(TDataSet *, const QString &, const QString &)> &Editor)
+{
+    TField *Campo = Rejilla.SelectedField();
+    if (!Campo || Campo->DataType() != TFieldType::ftMemo || !Datos.Active())
+        return;
+    const QString Titulo = QStringLiteral("Consultas SQL; Campo ") + Campo->FieldName();
+    try {
+        if (Rejilla.ReadOnly()) {
+            Visor(&Datos, Titulo, Campo->FieldName());
+            return;
+        }
+        Datos.Edit();
+        Campo->SetAsString(Editor(&Datos, Titulo, Campo->FieldName()));
+    } catch (const std::exception &) {
+    }
+}
+
 void ConfigurarCamposResultado(TDataSet &Datos)
 {
     for (int i = 0; i < Datos.FieldCount(); ++i) {
@@ -534,6 +557,13 @@ void TfGENEUSQL::pbImprimirClick(TComponent *)
 void TfGENEUSQL::pbSalirClick(TComponent *)
 {
     Close();
+}
+
+void TfGENEUSQL::DBGrid1EditButtonClick(TComponent *)
+{
+    EditarMemoRejilla(*DBGrid1, *ClientDataSet1, &VisorCampoTexto, [](TDataSet *D, const QString &T, const QString &C) {
+        return VisualizarAsignarCampoTexto(D, T, C);
+    });
 }
 
 void TfGENEUSQL::pbFontClick(TComponent *)

@@ -46,6 +46,12 @@ bool ResultadoModificable(const std::vector<TFieldDef> &Campos, const QString &C
 // memos on one line.
 void ConfigurarCamposResultado(TDataSet &Datos);
 
+// The text of the grid's memo cell, as its ellipsis button shows it: viewed on
+// a read-only grid, else edited and stored back in the field (errors ignored).
+void EditarMemoRejilla(TQVNDBGrid &Rejilla, TDataSet &Datos,
+                       const std::function<void(TDataSet *, const QString &, const QString &)> &Visor,
+                       const std::function<QString(TDataSet *, const QString &, const QString &)> &Editor);
+
 // A query's rows as a listing (TfGENELPRO: wrapped text, totals of every
 // column, the grid's font), previewed when the user asks so; fields tagged
 // TfGENELPRO::TagOculto stay out.
@@ -74,6 +80,7 @@ public:
     void pbImprimirClick(TComponent *Sender);
     void pbSalirClick(TComponent *Sender);
     void pbFontClick(TComponent *Sender);
+    void DBGrid1EditButtonClick(TComponent *Sender);
     void FiltrarRegistrosporValorClick(TComponent *Sender);
     void CancelarFiltrosClick(TComponent *Sender);
 

@@ -1,15 +1,19 @@
 #include "RegistroDialogos.h"
 
 #include "DialogosGenericos.h"
+#include "GanchosListas.h"
 #include "Genebopc.h"
 #include "Genedeta.h"
+#include "Genevmem.h"
 #include "VisoresRegistro.h"
 
 #include <genew/data/Funciones.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/listados/ListadosModulo.h>
 #include <genew/menu/MenuLateral.h>
 #include <genew/menu/SeleccionOpciones.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/GanchosBusqueda.h>
 #include <platform/data/DataSet.h>
 
 #include <genew/menu/ArranqueMenu.h>
@@ -33,6 +37,20 @@ void RegistrarDialogosListas()
     TModuloDatos::Ganchos().MantenimientoLista = &TDialogosGenericos::MantenimientoLista;
     TModuloDatos::Ganchos().VisorCampos = &TDialogosGenericos::VisorCampos;
     TModuloDatos::Ganchos().EditorRegistroINI = &TDialogosGenericos::EditorRegistroINI;
+    // The list and search dialogs list their rows through the programmable listing; the search
+    // dialogs' memo viewer and configuration editor are this library's.
+    GanchosListas().ListadoProgramableDataSet = &ListadoProgramableDataSet;
+    GanchosBusqueda().ListadoProgramableDataSet = &ListadoProgramableDataSet;
+    GanchosBusqueda().VisorCampoTexto = [](TDataSet *DataSet, const QString &Campo, const QString &Titulo) {
+        VisorCampoTexto(DataSet, Titulo, Campo);
+    };
+    GanchosBusqueda().EditarRegistroINI = [](const QString &LineasPorDefecto, const QString &Lineas,
+                                             const QString &Titulo, const QString &TituloColumnas,
+                                             const QString &OpcionesLineas, const QString &Parametros) {
+        return ModuloDatos ? ModuloDatos->EditarRegistroINI(LineasPorDefecto, Lineas, Titulo, TituloColumnas,
+                                                            OpcionesLineas, Parametros)
+                           : QStringLiteral("Cancelada");
+    };
     QHash<QString, TGanchoFormulario> &ganchos = GanchosFormularios();
     ganchos[QStringLiteral("Calculadora")] = [](TForm *, TComponent *Sender) {
         TDialogosGenericos::CalculadoraCampo(Sender);
