@@ -3,7 +3,9 @@
 // 10,000, in one run: the search's time with the big owner table over its
 // time with the small one (counter "grande/pequena"; target at most 1.5).
 // Both runs search the same attachments: nine in ten name an existing
-// record, the rest none.
+// record, the rest none. Times are the process's CPU time (the machine is
+// shared, so wall time mostly measures the neighbours); the wall-time ratio
+// is reported beside it.
 #include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/irregularidades/IrregularidadesGlobales.h>
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace qvn;
 
@@ -19,7 +22,7 @@ namespace {
 
 constexpr int kAdjuntos = 100000;
 constexpr int kPropietariosPequena = 10000;
-constexpr int kRondas = 3;
+constexpr int kRondas = 9;
 constexpr int kHuerfanos = kAdjuntos / 10;
 
 struct Entorno : bench::EntornoModulo
@@ -48,37 +51,50 @@ struct Entorno : bench::EntornoModulo
         }
         transaccion.Commit();
     }
-    // Milliseconds of one search; -1 when it missed an orphan.
-    double Buscar()
+    static double CPUms()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    // CPU and wall milliseconds of one search; false when it missed an orphan.
+    bool Buscar(double &CPU, double &Pared)
     {
         TIrregularidadesGlobales busqueda(Empresa());
         QElapsedTimer reloj;
         reloj.start();
+        const double inicio = CPUms();
         const TResultadoHuerfanos r = busqueda.BuscarHuerfanos(AdjuntosDocumentacion(), {});
-        const double ms = double(reloj.nsecsElapsed()) / 1e6;
-        return r.Huerfanos.size() == kHuerfanos && r.Error.isEmpty() ? ms : -1;
+        CPU = CPUms() - inicio;
+        Pared = double(reloj.nsecsElapsed()) / 1e6;
+        return r.Huerfanos.size() == kHuerfanos && r.Error.isEmpty();
     }
 };
 
 void BusquedaHuerfanos(benchmark::State &state)
 {
-    std::vector<double> pequena, grande;
+    struct Tiempos
+    {
+        std::vector<double> CPU, Pared;
+    } pequena, grande;
     for (auto _ : state) {
         for (const auto &[propietarios, tiempos] :
              {std::pair{kPropietariosPequena, &pequena}, {100 * kPropietariosPequena, &grande}}) {
             QTemporaryDir carpeta;
             Entorno e(carpeta.path(), propietarios);
             for (int ronda = 0; ronda < kRondas; ++ronda) {
-                const double t = e.Buscar();
-                if (t < 0)
+                double cpu = 0, pared = 0;
+                if (!e.Buscar(cpu, pared))
                     state.SkipWithError("the search missed an orphan");
-                tiempos->push_back(t);
+                tiempos->CPU.push_back(cpu);
+                tiempos->Pared.push_back(pared);
             }
         }
     }
-    state.counters["pequena ms"] = bench::Mediana(pequena);
-    state.counters["grande ms"] = bench::Mediana(grande);
-    state.counters["grande/pequena"] = bench::Mediana(grande) / bench::Mediana(pequena);
+    state.counters["pequena ms"] = bench::Mediana(pequena.CPU);
+    state.counters["grande ms"] = bench::Mediana(grande.CPU);
+    state.counters["grande/pequena"] = bench::Mediana(grande.CPU) / bench::Mediana(pequena.CPU);
+    state.counters["grande/pequena pared"] = bench::Mediana(grande.Pared) / bench::Mediana(pequena.Pared);
 }
 
 } // namespace
