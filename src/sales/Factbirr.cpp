@@ -8,6 +8,7 @@ const TMetaClass &TfFACTBIRR::StaticMetaClass()
 {
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TfFACTBIRR"), &TFormIrregularidades::StaticMetaClass())
+            .Method(QStringLiteral("pbActivar_OpcionesComercialClick"), &TfFACTBIRR::pbActivar_OpcionesClick)
             .Method(QStringLiteral("CorregirIrregularidadesClick"), &TfFACTBIRR::CorregirIrregularidadesClick)
             .Method(QStringLiteral("cbBuscarLineasAlbaranSinMovimientoClick"),
                     &TfFACTBIRR::cbBuscarLineasAlbaranSinMovimientoClick)

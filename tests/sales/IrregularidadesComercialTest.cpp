@@ -129,6 +129,23 @@ TEST_F(IrregularidadesComercialTest, AnEmptyCompanyGivesTheFirstLineAndTenNoHayS
     }
 }
 
+TEST_F(IrregularidadesComercialTest, WithoutTheReportNothingIsShownButCorrectionsStillHappen)
+{
+    Empresa(QStringLiteral("INSERT INTO OFERTA (NumeroOferta, FechaOferta) VALUES (5, ?)"), {Dia(2026, 1, 1)});
+    std::unique_ptr<TfFACTBIRR> form(TForm::Create<TfFACTBIRR>(nullptr));
+    form->DesdeFecha->SetText(QStringLiteral("01/01/2025"));
+    form->EmitirInforme->SetChecked(false);
+    form->CorregirIrregularidades->SetChecked(true);
+    bool Mostrado = false;
+    form->Visualizar = [&](const QString &, const QString &, const QString &) { Mostrado = true; };
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbProcesar->click();
+    EXPECT_FALSE(Mostrado);
+    EXPECT_EQ(Cuenta(QStringLiteral("OFERTA")), 0);
+    EXPECT_TRUE(form->InformeGlobal.Texto().contains(
+        QStringLiteral("Todas las ofertas sin líneas han sido corregidas (eliminadas).")));
+}
+
 TEST_F(IrregularidadesComercialTest, TheLinkedBoxesFollowTheCorrectionAndTheSlowSearch)
 {
     std::unique_ptr<TfFACTBIRR> form(TForm::Create<TfFACTBIRR>(nullptr));
