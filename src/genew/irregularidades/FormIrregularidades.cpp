@@ -9,6 +9,7 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/lists/Genedeta.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -111,7 +112,10 @@ TCheckBox *TFormIrregularidades::Casilla(const QString &Nombre, const QString &T
 
 std::shared_ptr<sql::Connection> TFormIrregularidades::ConexionEmpresa()
 {
-    return ConexionServicio(QStringLiteral("Database"))->Conexion();
+    TQVNDatabase *Database = ConexionServicio(QStringLiteral("Database"));
+    if (!Database)
+        throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos de la empresa."));
+    return Database->Conexion();
 }
 
 void TFormIrregularidades::FormCreate(TComponent *)
