@@ -23,6 +23,7 @@ TfFACTBIRR::TfFACTBIRR(TComponent *AOwner)
                            QStringLiteral("Informe de Búsqueda de Irregularidades de Comercial"))
 {
     using C = TComprobacionComercial;
+    SetClientSize(420, 460);
     Grupo(QStringLiteral("Label3"), QStringLiteral("Procesos habituales"), QStringLiteral("navy"), 40);
     cbBuscarOfertasSinCabecera = Casilla(C::OfertasSinCabecera);
     cbBuscarOfertasSinLineas = Casilla(C::OfertasSinLineas);

@@ -15,6 +15,7 @@ TfGENEBIRR::TfGENEBIRR(TComponent *AOwner)
     : TFormIrregularidades(AOwner, QStringLiteral("fGENEBIRR"), QStringLiteral("Búsqueda de Irregularidades Globales"),
                            QStringLiteral("Informe de Búsqueda de Irregularidades Globales"))
 {
+    SetClientSize(420, 300);
     Grupo(QStringLiteral("Label3"), QStringLiteral("Procesos habituales"), QStringLiteral("navy"), 40);
     cbBuscarRegistrosDocumentacionElectronicaHuerfanos =
         Casilla(QStringLiteral("cbBuscarRegistrosDocumentacionElectronicaHuerfanos"),
