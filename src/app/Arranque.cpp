@@ -11,6 +11,7 @@
 #include <genew/documentacion/Genedoce.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/informes/RegistroInformes.h>
+#include <genew/irregularidades/RegistroIrregularidades.h>
 #include <genew/lists/RegistroDialogos.h>
 #include <genew/menu/ArranqueMenu.h>
 #include <genew/menu/Pedimenu.h>
@@ -24,6 +25,7 @@
 #include <platform/os/Identity.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
+#include <sales/RegistroVentas.h>
 
 #include <QApplication>
 #include <QDir>
@@ -185,6 +187,8 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsMaestros();
     RegistrarResponsabilidadDocumental();
     RegistrarConfiguracion();
+    RegistrarIrregularidadesGlobales();
+    RegistrarFormsVentas();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
