@@ -324,8 +324,13 @@ QString TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &)
     QString Resultado;
     {
         TCursorGuard Cursor(crSQLWait);
-        MensajeStatusBar(StatusBar1, Consulta ? QStringLiteral("Ejecutando la consulta...")
-                                              : QStringLiteral("Procesando datos..."));
+        // A query with prompts says it in the status bar; one without, in the progress window.
+        const QString Aviso =
+            Consulta ? QStringLiteral("Ejecutando la consulta...") : QStringLiteral("Procesando datos...");
+        if (EsConsultaInteractiva)
+            MensajeStatusBar(StatusBar1, Aviso);
+        else if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Consulta SQL"), Aviso);
         try {
             PrepararConsultaParametros(*QryConsultasSQL, Sentencia, Parametros,
                                        ValoresParametros(Parametros, TextosParametros()));
@@ -358,7 +363,10 @@ QString TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &)
         QryConsultasSQL->Close();
         for (TSpeedButton *B : {pbExcel_Exportar, pbImprimir, pbImprimir2_Apaisado})
             B->setEnabled(pbExportar->isEnabled());
-        MensajeStatusBar(StatusBar1, {});
+        if (EsConsultaInteractiva)
+            MensajeStatusBar(StatusBar1, {});
+        else if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
     }
     ServiciosFormularios().SetInternacionalizacion(*this);
     return Resultado;
