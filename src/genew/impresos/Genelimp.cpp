@@ -1,6 +1,11 @@
 #include <genew/impresos/Genelimp.h>
 
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/impresos/TablasImpreso.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/printing/TablaImpresos.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QFileDialog>
 #include <QPainter>
@@ -16,6 +21,10 @@ QString FormatoImpreso;
 bool ImpresionDirectaImpreso = false;
 QString FormularioSimulacionImpreso;
 QString MarcaAguaImpreso;
+
+std::function<QString(const QString &Columna)> ParametroGeneralImpreso = [](const QString &Columna) {
+    return ModuloDatos ? ModuloDatos->CampoParamGenerales(Columna) : QString();
+};
 
 TSpinEditImpreso::TSpinEditImpreso(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {}
@@ -112,6 +121,21 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             Archivo.chop(4);
         return Archivo;
     };
+    FmtVisualizacionPrevia = ParametroGeneralImpreso(QStringLiteral("FmtVisualizacionPrevia"));
+    PrevisualizacionSinRegla = ParametroGeneralImpreso(QStringLiteral("PrevisualizacionSinRegla")) == u"SI";
+    const int Resolucion = ParametroGeneralImpreso(QStringLiteral("ResolucionImpresosPDF")).toInt();
+    Trabajo.ResolucionPDF = Resolucion > 0 ? Resolucion : 150;
+    // The formats of the active company; callers without a data module set their own.
+    if (ModuloDatos)
+        Trabajo.Composicion.Servicios.BuscarImpreso = [](const QString &Codigo, TDefinicionImpreso &Definicion) {
+            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+            try {
+                return Base && Base->Conexion() && LeerImpreso(*Base->Conexion(), Codigo, Definicion);
+            } catch (const sql::SqlError &E) {
+                MensajeAviso(E.text());
+                return false;
+            }
+        };
     Trabajo.Composicion.FormatoImpreso = FormatoImpreso;
     Trabajo.Composicion.MarcaAguaImpreso = MarcaAguaImpreso;
     Trabajo.Composicion.ImpresionDirecta = ImpresionDirectaImpreso;
