@@ -255,6 +255,15 @@ void TfGENEIMPR::CrearHistorial()
         t.SetMasterFields(QStringLiteral("Codigo"));
         t.SetReadOnly(true);
     });
+    // Persistent fields, so that the form's templates show the time of Hora only.
+    const std::tuple<const char *, TFieldType, int> campos[] = {
+        {"Id", TFieldType::ftInteger, 0},           {"CodigoImpreso", TFieldType::ftString, 30},
+        {"NombreTabla", TFieldType::ftString, 40},  {"ClaveRegistro", TFieldType::ftString, 255},
+        {"Fecha", TFieldType::ftDateTime, 0},       {"Hora", TFieldType::ftDateTime, 0},
+        {"CodigoUsuario", TFieldType::ftString, 50}};
+    for (const auto &[nombre, tipo, longitud] : campos)
+        (new TField(this, Historial, QString::fromUtf8(nombre), tipo, longitud))
+            ->SetName(QStringLiteral("Historial") + QString::fromUtf8(nombre));
     DSHistorial =
         Add<TQVNDataSource>(QStringLiteral("DSHistorial"), [this](TQVNDataSource &d) { d.SetDataSet(Historial); });
     DBGridHistorial =

@@ -2,8 +2,11 @@
 
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNDatabase.h>
+#include <genew/forms/MarcoFormularios.h>
 #include <genew/impresos/TablasImpreso.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/printing/ControlImpresion.h>
 #include <genew/printing/TablaImpresos.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -125,8 +128,8 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     PrevisualizacionSinRegla = ParametroGeneralImpreso(QStringLiteral("PrevisualizacionSinRegla")) == u"SI";
     const int Resolucion = ParametroGeneralImpreso(QStringLiteral("ResolucionImpresosPDF")).toInt();
     Trabajo.ResolucionPDF = Resolucion > 0 ? Resolucion : 150;
-    // The formats of the active company; callers without a data module set their own.
-    if (ModuloDatos)
+    // The formats and the print history of the active company; callers without a data module set their own.
+    if (ModuloDatos) {
         Trabajo.Composicion.Servicios.BuscarImpreso = [](const QString &Codigo, TDefinicionImpreso &Definicion) {
             TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
             try {
@@ -136,6 +139,16 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
                 return false;
             }
         };
+        Trabajo.Composicion.Servicios.ControlImpresionOK = [this](const TDefinicionImpreso &Formato,
+                                                                  const TTablaImpreso &Cabecera, int Fila) {
+            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+            if (!Base || !Base->Conexion())
+                return true;
+            TControlImpresion Control(Base->Conexion(), SesionAplicacion.CodigoUsuario);
+            return Control.ControlImpresionOK(GetControlImpresionEfectivo(Formato.TablaControlImpresion), Formato,
+                                              Cabecera, Fila, Trabajo.Composicion.CamposClave);
+        };
+    }
     Trabajo.Composicion.FormatoImpreso = FormatoImpreso;
     Trabajo.Composicion.MarcaAguaImpreso = MarcaAguaImpreso;
     Trabajo.Composicion.ImpresionDirecta = ImpresionDirectaImpreso;

@@ -150,6 +150,21 @@ TEST_F(Geneimpr, OpensOnTheChosenCompanyWithItsPagesAndLists)
     };
     for (const auto &b : botones)
         EXPECT_EQ(b.boton->Hint(), QString::fromUtf8(b.hint));
+    // The editor's font is the user's choice for this window only.
+    form->ElegirFuente = [](QFont &Fuente) {
+        Fuente = QFont(QStringLiteral("Liberation Serif"), 14);
+        return true;
+    };
+    form->pbFont->Click();
+    EXPECT_EQ(form->MemoInstrucciones->font().family(), QStringLiteral("Liberation Serif"));
+    // F1: the topic of the caption without the company's abbreviation.
+    SesionAplicacion.MapaQVNWIN = {QStringLiteral("Configuración de Impresos=512")};
+    QString tema;
+    const auto lanzador = LanzadorAyuda;
+    LanzadorAyuda = [&tema](const QString &Tema) { tema = Tema; };
+    Tecla(form, vk::VK_F1);
+    LanzadorAyuda = lanzador;
+    EXPECT_EQ(tema, QStringLiteral("512"));
     EXPECT_TRUE(mensajes.Mostrados.empty()) << mensajes.Textos().join(u'|').toStdString();
 }
 
@@ -437,6 +452,7 @@ TEST_F(Geneimpr, TheHistoryShowsThePrintsOfTheCurrentFormatOnly)
     for (form->Historial->First(); !form->Historial->Eof(); form->Historial->Next())
         claves << form->Historial->FieldByName(QStringLiteral("ClaveRegistro"))->AsString();
     EXPECT_EQ(claves, (QStringList{QStringLiteral("1|2024"), QStringLiteral("2|2024")}));
+    EXPECT_EQ(form->Historial->FieldByName(QStringLiteral("Hora"))->DisplayText(), QStringLiteral("10:00:00"));
     QStringList titulosGrid;
     for (int i = 0; i < form->DBGridHistorial->Columns().Count(); ++i)
         titulosGrid << form->DBGridHistorial->Columns().Items(i)->Title().Caption();
@@ -473,4 +489,36 @@ TEST_F(Geneimpr, CtrlPInContextShowsTheSelectedFormatModally)
     EXPECT_EQ(opciones, QStringLiteral("Contexto"));
     EXPECT_TRUE(OpcionesGENEIMPR.isEmpty());
     EXPECT_TRUE(GanchosFormularios().contains(QStringLiteral("FormatosImpreso")));
+}
+
+// The print form of a company run: formats found in the company, the print
+// control of the general parameters checked and recorded once per document.
+TEST_F(Geneimpr, ThePrintFormKeepsThePrintControlOfTheCompany)
+{
+    ControlGeneral(QStringLiteral("Bloqueo"));
+    Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, ImpresoraPorDefecto, "
+                           "ControlImpresion, TablaControlImpresion, Instrucciones) VALUES ('FAC', 'Factura', "
+                           "'Grafico', 'A4', 'Predeterminada', 'Bloqueo', 'FACTURA', ?)"),
+            {QStringLiteral("[CABECERA]\r\nCamp=20;20;0;Numero")});
+    FormatoImpreso = QStringLiteral("FAC");
+    VisualizacionPreviaImpreso = false;
+    for (int vez : {1, 2}) {
+        TfGENELIMP impresion(nullptr);
+        TComposicionImpreso &c = impresion.Trabajo.Composicion;
+        c.Cabecera.AgregarColumna(QStringLiteral("Numero"), TFieldType::ftInteger);
+        c.Cabecera.AgregarFila({{QStringLiteral("Numero"), 7}});
+        c.CamposClave = {QStringLiteral("Numero")};
+        impresion.ImpresoraIncondicional = QStringLiteral("PDF:") + folder.File(QStringLiteral("f%1.pdf").arg(vez));
+        impresion.ImprimirDocumento();
+    }
+    FormatoImpreso.clear();
+    EXPECT_TRUE(QFile::exists(folder.File(QStringLiteral("f1.pdf"))));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM CTRLIMPR WHERE CodigoImpreso = 'FAC' AND "
+                                            "ClaveRegistro = '7' AND CodigoUsuario = 'ADMIN'"))
+                  .toInt(),
+              1);
+    const QStringList informados = mensajes.Textos(QStringLiteral("I"));
+    ASSERT_FALSE(informados.isEmpty());
+    EXPECT_TRUE(informados.first().startsWith(QStringLiteral("El documento actual N.7 ya ha sido impreso el ")))
+        << informados.first().toStdString();
 }
