@@ -463,6 +463,8 @@ TEST_F(Geneimpr, TheHistoryShowsThePrintsOfTheCurrentFormatOnly)
     if (qEnvironmentVariableIsSet("QVN_CAPTURAS")) {
         form->PageControl1->SetActivePage(form->TabHistorial);
         form->grab().save(QDir(qEnvironmentVariable("QVN_CAPTURAS")).filePath("geneimpr-historial.png"));
+        form->PageControl1->SetActivePage(form->TabAdicional);
+        form->grab().save(QDir(qEnvironmentVariable("QVN_CAPTURAS")).filePath("geneimpr-adicional.png"));
         form->PageControl1->SetActivePage(form->TabInstrucciones);
         form->grab().save(QDir(qEnvironmentVariable("QVN_CAPTURAS")).filePath("geneimpr.png"));
     }
