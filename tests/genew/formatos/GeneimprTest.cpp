@@ -11,6 +11,7 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/impresos/Genelimp.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
@@ -490,7 +491,33 @@ TEST_F(Geneimpr, CtrlPInContextShowsTheSelectedFormatModally)
     EXPECT_EQ(titulo, QStringLiteral("Configuración de Impresos"));
     EXPECT_EQ(opciones, QStringLiteral("Contexto"));
     EXPECT_TRUE(OpcionesGENEIMPR.isEmpty());
-    EXPECT_TRUE(GanchosFormularios().contains(QStringLiteral("FormatosImpreso")));
+
+    // Ctrl+P's hook takes the key of the print-format list's selected row.
+    TForm listado(nullptr);
+    auto *formatos = listado.Add<TClientDataSet>(QStringLiteral("Formatos"));
+    formatos->AddFieldDef(QStringLiteral("Codigo"), TFieldType::ftString, 20, true);
+    formatos->AddFieldDef(QStringLiteral("Descripcion"), TFieldType::ftString, 40);
+    formatos->CreateDataSet();
+    for (const char *fila : {"ALB", "FAC"}) {
+        formatos->Append();
+        formatos->FieldByName(QStringLiteral("Codigo"))->SetAsString(QString::fromUtf8(fila));
+        formatos->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QString::fromUtf8(fila));
+        formatos->Post();
+    }
+    auto *fuente = listado.Add<TDataSource>(QStringLiteral("DSFormatos"));
+    fuente->SetDataSet(formatos);
+    auto *lista = listado.Add<TDBLookupComboBox>(&listado, QStringLiteral("EditFormatoImpreso"), TBounds{0, 0, 100, 21},
+                                                 [fuente](TDBLookupComboBox &c) {
+                                                     c.SetListSource(fuente);
+                                                     c.SetKeyField(QStringLiteral("Codigo"));
+                                                     c.SetListField(QStringLiteral("Descripcion"));
+                                                 });
+    // Not the first row, which the window shows when nothing positions it.
+    lista->setCurrentIndex(1);
+    codigo.clear();
+    guion.Answer([&](TForm &Form) { codigo = Campo(dynamic_cast<TfGENEIMPR *>(&Form), "Codigo"); });
+    GanchosFormularios().value(QStringLiteral("FormatosImpreso"))(&listado, lista);
+    EXPECT_EQ(codigo, QStringLiteral("FAC"));
 }
 
 // The print form of a company run: formats found in the company, the print
