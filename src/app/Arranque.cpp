@@ -9,6 +9,7 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/documentacion/Genedoce.h>
+#include <genew/formatos/Geneimpr.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/informes/RegistroInformes.h>
 #include <genew/irregularidades/RegistroIrregularidades.h>
@@ -185,6 +186,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarDocumentacionElectronica();
     RegistrarConsultasSQL();
     RegistrarFormsMaestros();
+    RegistrarConfiguracionImpresos();
     RegistrarResponsabilidadDocumental();
     RegistrarConfiguracion();
     RegistrarIrregularidadesGlobales();

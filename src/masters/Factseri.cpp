@@ -15,20 +15,10 @@ namespace qvn {
 
 namespace {
 
-TColumnaMaestro Columna(const char *campo, const char *titulo, QStringList valores = {}, bool comprobada = false)
-{
-    TColumnaMaestro c;
-    c.Campo = QString::fromUtf8(campo);
-    c.Titulo = QString::fromUtf8(titulo);
-    c.Valores = valores;
-    c.Comprobada = comprobada;
-    return c;
-}
-
 TColumnaMaestro Lookup(const char *campo, const char *titulo, const char *tabla, const char *resultado,
                        const char *local)
 {
-    TColumnaMaestro c = Columna(campo, titulo);
+    TColumnaMaestro c = ColumnaMaestro(campo, titulo);
     c.TablaLookup = QString::fromUtf8(tabla);
     c.ClaveLookup = QStringLiteral("Codigo");
     c.ResultadoLookup = QString::fromUtf8(resultado);
@@ -56,27 +46,28 @@ TDeclaracionMaestro DeclaracionSeries()
                 {QStringLiteral("Funcion"), TFieldType::ftString, 50},
                 {QStringLiteral("EmpresaContable"), TFieldType::ftSmallint, 0},
                 {QStringLiteral("CodigoCuentaContable"), TFieldType::ftString, 10}};
-    TColumnaMaestro codigo = Columna("Codigo", "Código");
+    TColumnaMaestro codigo = ColumnaMaestro("Codigo", "Código");
     codigo.Formato = QStringLiteral("0");
     TColumnaMaestro formaPago = Lookup("DescripcionFormaPago", "Forma Pago", "FPAGO", "Descripcion", "FormaPago");
-    TColumnaMaestro descripcion = Columna("Descripcion", "Descripción");
+    TColumnaMaestro descripcion = ColumnaMaestro("Descripcion", "Descripción");
     descripcion.Ancho = 28;
     formaPago.Ancho = 20;
-    d.Columnas = {codigo,
-                  descripcion,
-                  formaPago,
-                  Columna("ModalidadIVA", "IVA", TfFACTSERI::ModalidadesIVA(), true),
-                  Columna("NumeroDigitos", "Nº Dig",
-                          {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
-                           QStringLiteral("8"), QStringLiteral("9")}),
-                  Columna("Funcion", "Función",
-                          {QStringLiteral("Facturas Normales"), QStringLiteral("Facturas Rectificativas"),
-                           QStringLiteral("Facturas de Terceros"), QStringLiteral("Facturas Proforma"),
-                           QStringLiteral("Facturas sin Encadenamiento"), QStringLiteral("Facturas Autoencadenadas"),
-                           QStringLiteral("Facturas Simplificadas"), QStringLiteral("Facturas Art.17 TBAI"),
-                           QStringLiteral("Facturas Clave R.Especial 15")}),
-                  Columna("CodigoCuentaContable", "Cuenta Contable"),
-                  Lookup("NombreEmpresaContable", "Empresa Contable", "EMPRESA", "Nombre", "EmpresaContable")};
+    d.Columnas = {
+        codigo,
+        descripcion,
+        formaPago,
+        ColumnaMaestro("ModalidadIVA", "IVA", TfFACTSERI::ModalidadesIVA(), true),
+        ColumnaMaestro("NumeroDigitos", "Nº Dig",
+                       {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                        QStringLiteral("8"), QStringLiteral("9")}),
+        ColumnaMaestro("Funcion", "Función",
+                       {QStringLiteral("Facturas Normales"), QStringLiteral("Facturas Rectificativas"),
+                        QStringLiteral("Facturas de Terceros"), QStringLiteral("Facturas Proforma"),
+                        QStringLiteral("Facturas sin Encadenamiento"), QStringLiteral("Facturas Autoencadenadas"),
+                        QStringLiteral("Facturas Simplificadas"), QStringLiteral("Facturas Art.17 TBAI"),
+                        QStringLiteral("Facturas Clave R.Especial 15")}),
+        ColumnaMaestro("CodigoCuentaContable", "Cuenta Contable"),
+        Lookup("NombreEmpresaContable", "Empresa Contable", "EMPRESA", "Nombre", "EmpresaContable")};
     d.Columnas[5].Ancho = 26; // Función
     d.Columnas[7].Ancho = 24; // Empresa Contable
     d.Defectos = {{QStringLiteral("ModalidadIVA"), QStringLiteral("Normal")}};

@@ -13,6 +13,7 @@
 // output) or "CRUDO:" + a file path (the raw bytes a printer would get).
 // The exit code is 0 when the documents were composed and written.
 #include <genew/data/FuncionesTipos.h>
+#include <genew/printing/TablaImpresos.h>
 #include <genew/printing/TrabajoImpreso.h>
 
 #include <platform/sql/SqlEngine.h>
@@ -120,17 +121,7 @@ int main(int argc, char **argv)
     }
     C.Servicios.BuscarImpreso = [&](const QString &Codigo, TDefinicionImpreso &D) {
         try {
-            auto Consulta = Conexion->Prepare(
-                QStringLiteral("SELECT Codigo, Descripcion, Modo, Formato, ImpresoraPorDefecto, ControlImpresion, "
-                               "TablaControlImpresion, Instrucciones FROM IMPRESO WHERE Codigo = ?"));
-            Consulta->Bind(0, Codigo);
-            Consulta->Execute();
-            if (!Consulta->Next())
-                return false;
-            D = {Consulta->Value(0).toString(), Consulta->Value(1).toString(), Consulta->Value(2).toString(),
-                 Consulta->Value(3).toString(), Consulta->Value(4).toString(), Consulta->Value(5).toString(),
-                 Consulta->Value(6).toString(), Consulta->Value(7).toString()};
-            return true;
+            return LeerImpreso(*Conexion, Codigo, D);
         } catch (const sql::SqlError &E) {
             std::fprintf(stderr, "%s\n", qPrintable(E.text()));
             return false;

@@ -1,6 +1,14 @@
 #include <genew/impresos/Genelimp.h>
 
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/forms/MarcoFormularios.h>
 #include <genew/impresos/TablasImpreso.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/printing/ControlImpresion.h>
+#include <genew/printing/TablaImpresos.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QFileDialog>
 #include <QPainter>
@@ -16,6 +24,10 @@ QString FormatoImpreso;
 bool ImpresionDirectaImpreso = false;
 QString FormularioSimulacionImpreso;
 QString MarcaAguaImpreso;
+
+std::function<QString(const QString &Columna)> ParametroGeneralImpreso = [](const QString &Columna) {
+    return ModuloDatos ? ModuloDatos->CampoParamGenerales(Columna) : QString();
+};
 
 TSpinEditImpreso::TSpinEditImpreso(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {}
@@ -112,6 +124,31 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             Archivo.chop(4);
         return Archivo;
     };
+    FmtVisualizacionPrevia = ParametroGeneralImpreso(QStringLiteral("FmtVisualizacionPrevia"));
+    PrevisualizacionSinRegla = ParametroGeneralImpreso(QStringLiteral("PrevisualizacionSinRegla")) == u"SI";
+    const int Resolucion = ParametroGeneralImpreso(QStringLiteral("ResolucionImpresosPDF")).toInt();
+    Trabajo.ResolucionPDF = Resolucion > 0 ? Resolucion : 150;
+    // The formats and the print history of the active company; callers without a data module set their own.
+    if (ModuloDatos) {
+        Trabajo.Composicion.Servicios.BuscarImpreso = [](const QString &Codigo, TDefinicionImpreso &Definicion) {
+            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+            try {
+                return Base && Base->Conexion() && LeerImpreso(*Base->Conexion(), Codigo, Definicion);
+            } catch (const sql::SqlError &E) {
+                MensajeAviso(E.text());
+                return false;
+            }
+        };
+        Trabajo.Composicion.Servicios.ControlImpresionOK = [this](const TDefinicionImpreso &Formato,
+                                                                  const TTablaImpreso &Cabecera, int Fila) {
+            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+            if (!Base || !Base->Conexion())
+                return true;
+            TControlImpresion Control(Base->Conexion(), SesionAplicacion.CodigoUsuario);
+            return Control.ControlImpresionOK(GetControlImpresionEfectivo(Formato.TablaControlImpresion), Formato,
+                                              Cabecera, Fila, Trabajo.Composicion.CamposClave);
+        };
+    }
     Trabajo.Composicion.FormatoImpreso = FormatoImpreso;
     Trabajo.Composicion.MarcaAguaImpreso = MarcaAguaImpreso;
     Trabajo.Composicion.ImpresionDirecta = ImpresionDirectaImpreso;

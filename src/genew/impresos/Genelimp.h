@@ -28,6 +28,11 @@ extern bool ImpresionDirectaImpreso;
 extern QString FormularioSimulacionImpreso;
 extern QString MarcaAguaImpreso;
 
+// A general parameter of the company as text (PARAGENE through the data
+// module; empty without one). The form reads its zoom, ruler and PDF
+// resolution here when it is created.
+extern std::function<QString(const QString &Columna)> ParametroGeneralImpreso;
+
 // A number selector of the window (page and zoom).
 class TSpinEditImpreso : public TWidgetControl<QSpinBox>
 {

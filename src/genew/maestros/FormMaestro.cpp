@@ -58,6 +58,16 @@ QPixmap Glifo(QStyle::StandardPixmap Icono)
 
 } // namespace
 
+TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores, bool Comprobada)
+{
+    TColumnaMaestro c;
+    c.Campo = QString::fromUtf8(Campo);
+    c.Titulo = QString::fromUtf8(Titulo);
+    c.Valores = std::move(Valores);
+    c.Comprobada = Comprobada;
+    return c;
+}
+
 TServiciosMaestro &ServiciosMaestro()
 {
     static TServiciosMaestro servicios = [] {
@@ -304,15 +314,7 @@ int TFormMaestro::CrearFicha()
     int y = 10;
     for (const TColumnaMaestro &c : declaracion_.Columnas) {
         const QString sufijo = c.Campo;
-        Add<TLabel>(Panel2, QStringLiteral("Label") + sufijo, TBounds{10, y + 3, 170, 17}, [&c](TLabel &l) {
-            l.SetCaption(c.Titulo);
-            QFont fuente = l.Font();
-            fuente.setBold(true);
-            l.SetFont(fuente);
-            QPalette paleta = l.palette();
-            paleta.setColor(QPalette::WindowText, QColor(0, 0, 128));
-            l.setPalette(paleta);
-        });
+        Etiqueta(Panel2, sufijo, TBounds{10, y + 3, 170, 17}, c.Titulo);
         if (c.Alto > 0) {
             Add<TDBMemo>(Panel2, QStringLiteral("Memo") + sufijo, TBounds{185, y, 360, c.Alto}, [&c, this](TDBMemo &m) {
                 m.SetDataSource(DataSource1);
@@ -341,6 +343,19 @@ int TFormMaestro::CrearFicha()
         }
     }
     return y + 8;
+}
+
+TLabel *TFormMaestro::Etiqueta(QWidget *Padre, const QString &Sufijo, const TBounds &Posicion, const QString &Titulo)
+{
+    return Add<TLabel>(Padre, QStringLiteral("Label") + Sufijo, Posicion, [&Titulo](TLabel &l) {
+        l.SetCaption(Titulo);
+        QFont fuente = l.Font();
+        fuente.setBold(true);
+        l.SetFont(fuente);
+        QPalette paleta = l.palette();
+        paleta.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        l.setPalette(paleta);
+    });
 }
 
 void TFormMaestro::CrearRejilla()

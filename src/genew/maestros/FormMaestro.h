@@ -92,6 +92,10 @@ struct TColumnaMaestro
     QString TablaLookup, ClaveLookup, ResultadoLookup, CampoLookup;
 };
 
+// A column by its field, title and value list, as masters declare them.
+TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores = {},
+                               bool Comprobada = false);
+
 // A memo column of Key=Value lines and the keys the editor offers.
 struct TEditorINI
 {
@@ -259,6 +263,8 @@ protected:
     bool ValorEnLista(const TColumn *Columna) const;
     // True while the focus is on the cancel button (checks do not apply).
     bool SaliendoPorCancelar() const;
+    // The label of a field ("Label" + Sufijo): bold navy, as the field layout's.
+    TLabel *Etiqueta(QWidget *Padre, const QString &Sufijo, const TBounds &Posicion, const QString &Titulo);
 
 private:
     void CrearPiezas(int &Alto);
