@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QThread>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -167,7 +169,7 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     sqlite3_progress_handler(
         db_, 10000, [](void *self) { return static_cast<Session *>(self)->deadline_.hasExpired() ? 1 : 0; }, this);
     Exec(QStringLiteral(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
+        "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
     CreateCatalogue();
     spid_ = SessionRegister::Allocate(QFileInfo(path_).path());
@@ -211,10 +213,24 @@ void Session::Close()
 
 void Session::SetBusyTimeout(int ms)
 {
-    if (ms != busyTimeout_ && db_) {
-        sqlite3_busy_timeout(db_, ms);
-        busyTimeout_ = ms;
-    }
+    if (ms == busyTimeout_ || !db_)
+        return;
+    busyTimeout_ = ms;
+    // With a rollback journal a writer holds the file only while it writes: SQLite's own handler sleeps
+    // longer and longer and keeps missing the short gaps between another program's writes, so a busy
+    // writer could wait out its whole time-out. Trying again every millisecond or two finds a gap.
+    sqlite3_busy_handler(
+        db_,
+        [](void *self, int count) -> int {
+            auto *session = static_cast<Session *>(self);
+            if (count == 0)
+                session->busySince_.start();
+            if (session->busySince_.elapsed() >= session->busyTimeout_)
+                return 0;
+            QThread::usleep(500 + QRandomGenerator::global()->bounded(1500));
+            return 1;
+        },
+        this);
 }
 
 void Session::RefreshProcesses()
@@ -290,6 +306,7 @@ void Session::Commit()
         --txDepth_;
         return;
     }
+    engine_.ParkReadsOfOtherSessions(this);
     Exec(QStringLiteral("COMMIT"));
     txDepth_ = 0;
 }
@@ -360,13 +377,43 @@ void Session::EnsureAttached(const QString &database)
     if (rc != SQLITE_DONE)
         Fail(rc);
     attached_ << database;
+    // Each file keeps its own journal: a transaction over several commits all of them or none (SqlEngine.h).
+    Exec(QStringLiteral("PRAGMA %1.journal_mode=TRUNCATE; PRAGMA %1.synchronous=NORMAL; PRAGMA %1.cache_size=-32000")
+             .arg(QuoteName(database)));
 }
 
 // ---- schema and translation caches ----
 
+void Session::AddRead(OpenRead *read)
+{
+    QMutexLocker lock(&readsMutex_);
+    reads_.insert(read, QThread::currentThreadId());
+}
+
+void Session::RemoveRead(OpenRead *read)
+{
+    QMutexLocker lock(&readsMutex_);
+    reads_.remove(read);
+}
+
 void Session::ParkReads()
 {
-    const QSet<OpenRead *> reads = reads_; // each one leaves the set as it parks
+    QList<OpenRead *> reads;
+    {
+        QMutexLocker lock(&readsMutex_);
+        reads = reads_.keys(); // each one leaves the set as it parks
+    }
+    for (OpenRead *read : reads)
+        read->Park();
+}
+
+void Session::ParkReadsOfThisThread()
+{
+    QList<OpenRead *> reads;
+    {
+        QMutexLocker lock(&readsMutex_);
+        reads = reads_.keys(QThread::currentThreadId());
+    }
     for (OpenRead *read : reads)
         read->Park();
 }
@@ -526,6 +573,7 @@ sqlite3_stmt *Session::Acquire(const QString &sql)
     if (it != statements_.end() && !it->empty()) {
         sqlite3_stmt *stmt = it->back();
         it->pop_back();
+        BeforeWriting(stmt);
         return stmt;
     }
     sqlite3_stmt *stmt = nullptr;
@@ -542,7 +590,14 @@ sqlite3_stmt *Session::Acquire(const QString &sql)
     }
     if (Guarded())
         underPolicy_.insert(stmt);
+    BeforeWriting(stmt);
     return stmt;
+}
+
+void Session::BeforeWriting(sqlite3_stmt *stmt)
+{
+    if (!sqlite3_stmt_readonly(stmt))
+        engine_.ParkReadsOfOtherSessions(this);
 }
 
 void Session::Release(const QString &sql, sqlite3_stmt *stmt)

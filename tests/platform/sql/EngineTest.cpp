@@ -516,3 +516,57 @@ TEST_F(EngineTest, ChangesToATableMissingHereNeverReachAnotherDatabasesTable)
         EXPECT_EQ(filas(), 2);
     }
 }
+
+// Each file keeps a rollback journal, where a statement still being read holds its file: a statement of the
+// program left part-read must never keep another of its sessions from writing that file. The writer waits for
+// no busy file at all here, so any wait would fail it.
+TEST_F(EngineTest, AReadLeftOpenNeverKeepsAnotherSessionFromWriting)
+{
+    Engine::Instance().CreateDatabase(QStringLiteral("General"));
+    ConnectionOptions impaciente;
+    impaciente.busyTimeoutMs = 0;
+    auto general = Engine::Instance().Open(QStringLiteral("General"), impaciente);
+    general->Execute(QStringLiteral("CREATE TABLE G (K INTEGER NOT NULL, CONSTRAINT G_Clave1 PRIMARY KEY (K)) "
+                                    "INSERT INTO G (K) VALUES (1), (2), (3)"));
+    a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (1), (2), (3)"));
+    struct Caso
+    {
+        const char *lectura;   // read on the company's session
+        const char *escritura; // written on the general database's session
+        bool transaccion;
+        QList<int> antes, despues; // what the read gives, and what it gives after the write
+    };
+    const Caso casos[] = {
+        {"SELECT K FROM General.dbo.G ORDER BY K", "INSERT INTO G (K) VALUES (101)", false, {1, 2, 3}, {1, 2, 3, 101}},
+        {"SELECT K FROM General.dbo.G ORDER BY K",
+         "UPDATE G SET K = 102 WHERE K = 1",
+         true,
+         {1, 2, 3, 101},
+         {2, 3, 101, 102}},
+        {"SELECT K FROM T ORDER BY K", "INSERT INTO Empresa.dbo.T (K) VALUES (103)", false, {1, 2, 3}, {1, 2, 3, 103}},
+        {"SELECT K FROM T ORDER BY K", "DELETE FROM Empresa.dbo.T WHERE K = 2", true, {1, 2, 3, 103}, {1, 3, 103}},
+    };
+    auto leer = [](Statement &lectura, QList<int> filas) {
+        while (lectura.Next())
+            filas << lectura.Value(0).toInt();
+        return filas;
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.escritura);
+        auto lectura = a_->Prepare(QString::fromLatin1(caso.lectura));
+        lectura->Execute();
+        ASSERT_TRUE(lectura->Next());
+        const QList<int> primera{lectura->Value(0).toInt()};
+        EXPECT_NO_THROW({
+            if (caso.transaccion)
+                general->BeginTransaction();
+            general->Execute(QString::fromLatin1(caso.escritura));
+            if (caso.transaccion)
+                general->Commit();
+        });
+        EXPECT_EQ(leer(*lectura, primera), caso.antes); // read on as it stood before the write
+        auto otra = a_->Prepare(QString::fromLatin1(caso.lectura));
+        otra->Execute();
+        EXPECT_EQ(leer(*otra, {}), caso.despues);
+    }
+}
