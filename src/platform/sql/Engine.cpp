@@ -135,7 +135,9 @@ public:
             onRow_ = true;
             return true;
         }
+        stepping_ = true;
         const int rc = sqlite3_step(stmt_);
+        stepping_ = false;
         if (rc == SQLITE_ROW) {
             onRow_ = true;
             return true;
@@ -190,6 +192,7 @@ private:
     QString stmtSql_;
     bool pendingRow_ = false;
     bool onRow_ = false;
+    bool stepping_ = false;
     int rowsAffected_ = 0;
     std::shared_ptr<const std::vector<ColumnInfo>> columns_;
     // The rows left to read once a schema change made the statement let go of SQLite.
@@ -233,7 +236,7 @@ private:
     // The caller keeps its position: the row it stands on (or the one read ahead) and the rest.
     void Park() override
     {
-        if (!stmt_)
+        if (!stmt_ || stepping_) // a function the step calls writes: this read cannot let go before it ends
             return;
         std::vector<std::vector<QVariant>> rows;
         int rc = SQLITE_DONE; // a query without rows is already done: stepping again would rerun it
