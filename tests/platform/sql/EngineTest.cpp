@@ -570,3 +570,34 @@ TEST_F(EngineTest, AReadLeftOpenNeverKeepsAnotherSessionFromWriting)
         EXPECT_EQ(leer(*otra, {}), caso.despues);
     }
 }
+
+// SQLite looks a bare name up in every database the session has attached: a read of a table missing here must
+// not find another company's table of that name.
+TEST_F(EngineTest, ReadsOfATableMissingHereNeverFindAnotherDatabasesTable)
+{
+    Engine::Instance().CreateDatabase(QStringLiteral("Origen"));
+    auto origen = Engine::Instance().Open(QStringLiteral("Origen"));
+    origen->Execute(QStringLiteral("CREATE TABLE SERIE (Codigo INTEGER NOT NULL, CONSTRAINT SERIE_Clave1 PRIMARY KEY "
+                                   "(Codigo)) INSERT INTO SERIE (Codigo) VALUES (1), (2)"));
+    EXPECT_EQ(a_->Execute(QStringLiteral("INSERT INTO T (K) SELECT Codigo FROM Origen.dbo.SERIE")), 2);
+    for (const char *lectura :
+         {"SELECT COUNT(*) FROM SERIE", "SELECT K FROM T WHERE K IN (SELECT Codigo FROM dbo.SERIE)",
+          "SELECT T.K FROM T JOIN SERIE S ON S.Codigo = T.K", "INSERT INTO T (K) SELECT Codigo + 10 FROM SERIE"}) {
+        SCOPED_TRACE(lectura);
+        try {
+            auto s = a_->Prepare(QString::fromLatin1(lectura));
+            s->Execute();
+            ADD_FAILURE() << "read another database's table";
+        } catch (const SqlError &error) {
+            EXPECT_EQ(error.kind(), SqlError::Kind::MissingObject);
+            EXPECT_TRUE(error.text().contains(QLatin1String("Invalid object name 'SERIE'"))) << error.what();
+        }
+    }
+    EXPECT_EQ(Count(*a_), 2);
+    // A view of this database reads its own tables where the other session attaches it too.
+    a_->Execute(QStringLiteral("CREATE VIEW VT AS SELECT K FROM T WHERE K > 1"));
+    auto vista = origen->Prepare(QStringLiteral("SELECT COUNT(*) FROM Empresa.dbo.VT"));
+    vista->Execute();
+    ASSERT_TRUE(vista->Next());
+    EXPECT_EQ(vista->Value(0).toInt(), 1);
+}
