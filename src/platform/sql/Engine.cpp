@@ -538,6 +538,7 @@ private:
         RefuseWhenTerminated();
         // Several SQLite statements of one T-SQL statement succeed or fail together.
         const bool inTransaction = session_->InTransaction();
+        session_->ParkReadsOfOtherSessions();
         session_->Exec(inTransaction ? QStringLiteral("SAVEPOINT qvn_part") : QStringLiteral("BEGIN IMMEDIATE"));
         try {
             session_->Exec(step.sql);
@@ -734,6 +735,7 @@ private:
         }
         Finish();
         const bool temp = step.name.startsWith(QLatin1String("temp."));
+        session_->ParkReadsOfOtherSessions();
         session_->Exec(QStringLiteral("CREATE %1TABLE %2 (%3)")
                            .arg(temp ? QStringLiteral("TEMP ") : QString(), temp ? step.name.mid(5) : step.name,
                                 columns.join(QStringLiteral(", "))));

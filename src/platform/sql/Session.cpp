@@ -306,7 +306,7 @@ void Session::Commit()
         --txDepth_;
         return;
     }
-    engine_.ParkReadsOfOtherSessions(this);
+    ParkReadsOfOtherSessions();
     Exec(QStringLiteral("COMMIT"));
     txDepth_ = 0;
 }
@@ -597,7 +597,12 @@ sqlite3_stmt *Session::Acquire(const QString &sql)
 void Session::BeforeWriting(sqlite3_stmt *stmt)
 {
     if (!sqlite3_stmt_readonly(stmt))
-        engine_.ParkReadsOfOtherSessions(this);
+        ParkReadsOfOtherSessions();
+}
+
+void Session::ParkReadsOfOtherSessions()
+{
+    engine_.ParkReadsOfOtherSessions(this);
 }
 
 void Session::Release(const QString &sql, sqlite3_stmt *stmt)

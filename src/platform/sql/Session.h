@@ -89,6 +89,8 @@ public:
     // Before another session of the process writes: the reads this thread left open let go of their
     // files (a read of another thread ends on its own, so the writer waits for it).
     void ParkReadsOfThisThread();
+    // Before the session writes through Exec: the other sessions' reads this thread left open let go.
+    void ParkReadsOfOtherSessions();
 
     void Begin();
     void Commit();

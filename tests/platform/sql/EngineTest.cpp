@@ -545,6 +545,17 @@ TEST_F(EngineTest, AReadLeftOpenNeverKeepsAnotherSessionFromWriting)
          {2, 3, 101, 102}},
         {"SELECT K FROM T ORDER BY K", "INSERT INTO Empresa.dbo.T (K) VALUES (103)", false, {1, 2, 3}, {1, 2, 3, 103}},
         {"SELECT K FROM T ORDER BY K", "DELETE FROM Empresa.dbo.T WHERE K = 2", true, {1, 2, 3, 103}, {1, 3, 103}},
+        // a statement the engine writes as several (a table and its triggers) in one transaction of its own
+        {"SELECT K FROM T ORDER BY K",
+         "CREATE TABLE Empresa.dbo.N (K INTEGER IDENTITY(1,1) NOT NULL)",
+         false,
+         {1, 3, 103},
+         {1, 3, 103}},
+        {"SELECT K FROM T ORDER BY K",
+         "SELECT K INTO Empresa.dbo.COPIA FROM Empresa.dbo.T",
+         false,
+         {1, 3, 103},
+         {1, 3, 103}},
     };
     auto leer = [](Statement &lectura, QList<int> filas) {
         while (lectura.Next())
