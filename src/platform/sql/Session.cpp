@@ -168,8 +168,9 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     InstallFunctions(db_, &host_);
     sqlite3_progress_handler(
         db_, 10000, [](void *self) { return static_cast<Session *>(self)->deadline_.hasExpired() ? 1 : 0; }, this);
+    KeepRollbackJournal(QStringLiteral("main"));
     Exec(QStringLiteral(
-        "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
+        "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
     CreateCatalogue();
     spid_ = SessionRegister::Allocate(QFileInfo(path_).path());
@@ -270,6 +271,17 @@ void Session::Exec(const QString &sql)
     sqlite3_free(error);
     if (rc != SQLITE_OK)
         Fail(rc, sql);
+}
+
+// Each file keeps its own rollback journal, so a transaction over several commits all of them or none
+// (SqlEngine.h). A file in WAL mode (written by an earlier version) leaves it only when no other connection
+// holds it; until then it is used as it is, and its commits do not join other files' commits.
+void Session::KeepRollbackJournal(const QString &schema)
+{
+    const QByteArray sql = Utf8(QStringLiteral("PRAGMA %1.journal_mode=TRUNCATE").arg(schema));
+    const int rc = sqlite3_exec(Handle(), sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+        Fail(rc, QString::fromUtf8(sql));
 }
 
 void Session::Fail(int rc, const QString &sql)
@@ -377,9 +389,8 @@ void Session::EnsureAttached(const QString &database)
     if (rc != SQLITE_DONE)
         Fail(rc);
     attached_ << database;
-    // Each file keeps its own journal: a transaction over several commits all of them or none (SqlEngine.h).
-    Exec(QStringLiteral("PRAGMA %1.journal_mode=TRUNCATE; PRAGMA %1.synchronous=NORMAL; PRAGMA %1.cache_size=-32000")
-             .arg(QuoteName(database)));
+    KeepRollbackJournal(QuoteName(database));
+    Exec(QStringLiteral("PRAGMA %1.synchronous=NORMAL; PRAGMA %1.cache_size=-32000").arg(QuoteName(database)));
 }
 
 // ---- schema and translation caches ----

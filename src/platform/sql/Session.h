@@ -124,6 +124,7 @@ private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
     void DropStatements();
     void BeforeWriting(sqlite3_stmt *stmt);
+    void KeepRollbackJournal(const QString &schema);
     void CreateCatalogue();
 
     EngineImpl &engine_;

@@ -612,3 +612,35 @@ TEST_F(EngineTest, ReadsOfATableMissingHereNeverFindAnotherDatabasesTable)
     ASSERT_TRUE(vista->Next());
     EXPECT_EQ(vista->Value(0).toInt(), 1);
 }
+
+// Files an earlier version wrote in WAL mode: one nobody else holds leaves it when opened; one another program
+// still holds in WAL mode opens as it is instead of failing.
+TEST_F(EngineTest, FilesInWalModeLeaveItWhenNobodyElseHoldsThem)
+{
+    auto enWal = [&](const QString &database) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(Engine::Instance().PathOf(database).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS W (N INTEGER)", nullptr, nullptr,
+                     nullptr);
+        return db;
+    };
+    for (const char *name : {"Antigua", "Retenida"}) {
+        Engine::Instance().CreateDatabase(QString::fromLatin1(name));
+        sqlite3_close_v2(enWal(QString::fromLatin1(name)));
+    }
+    sqlite3 *otro = enWal(QStringLiteral("Retenida")); // another program holds it
+    auto antigua = Engine::Instance().Open(QStringLiteral("Antigua"));
+    auto retenida = Engine::Instance().Open(QStringLiteral("Retenida"));
+    EXPECT_EQ(retenida->Execute(QStringLiteral("INSERT INTO W (N) VALUES (1)")), 1);
+    EXPECT_EQ(antigua->Execute(QStringLiteral("INSERT INTO W (N) VALUES (1)")), 1);
+    sqlite3 *lector = nullptr;
+    sqlite3_open_v2(Engine::Instance().PathOf(QStringLiteral("Antigua")).toUtf8().constData(), &lector,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(lector, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STRNE(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(lector);
+    sqlite3_close_v2(otro);
+}
