@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include <QSet>
+
 namespace qvn::sql {
 
 namespace {
@@ -103,6 +105,17 @@ QStringList CatalogueViews()
     for (QString &view : v)
         view += QStringLiteral(" LIMIT -1");
     return v;
+}
+
+bool IsSessionObject(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set{QStringLiteral("sysprocesses")};
+        for (const QString &view : CatalogueViews())
+            set << view.section(QLatin1Char(' '), 3, 3); // CREATE TEMP VIEW <name> AS
+        return set;
+    }();
+    return names.contains(name.toLower()) || name.startsWith(QLatin1String("sqlite_temp_"), Qt::CaseInsensitive);
 }
 
 QString HelpIndexSql(const QString &tableExpression)

@@ -11,6 +11,9 @@ namespace qvn::sql {
 
 // Statements that create the views on a fresh session.
 QStringList CatalogueViews();
+// Whether a bare name is one of the temporary objects every session has: these
+// views, its sysprocesses table and SQLite's temporary schema.
+bool IsSessionObject(const QString &name);
 // The query sp_helpindex answers with, for a table name given as an SQL expression.
 QString HelpIndexSql(const QString &tableExpression);
 

@@ -116,8 +116,12 @@ public:
             return child_->Next();
         if (parked_) {
             onRow_ = ++parkedAt_ < static_cast<int>(parkedRows_.size());
-            if (!onRow_)
+            if (!onRow_) {
+                const std::optional<SqlError> failure = std::move(parkedFailure_);
                 Finish();
+                if (failure)
+                    throw *failure;
+            }
             return onRow_;
         }
         if (!stmt_)
@@ -131,7 +135,9 @@ public:
             onRow_ = true;
             return true;
         }
+        stepping_ = true;
         const int rc = sqlite3_step(stmt_);
+        stepping_ = false;
         if (rc == SQLITE_ROW) {
             onRow_ = true;
             return true;
@@ -186,12 +192,14 @@ private:
     QString stmtSql_;
     bool pendingRow_ = false;
     bool onRow_ = false;
+    bool stepping_ = false;
     int rowsAffected_ = 0;
     std::shared_ptr<const std::vector<ColumnInfo>> columns_;
     // The rows left to read once a schema change made the statement let go of SQLite.
     bool parked_ = false;
     std::vector<std::vector<QVariant>> parkedRows_;
-    int parkedAt_ = -1; // the current row of parkedRows_
+    int parkedAt_ = -1;                     // the current row of parkedRows_
+    std::optional<SqlError> parkedFailure_; // what stopped the reading ahead
     // A batch's variables and the error its CATCH block caught.
     std::vector<QVariant> variables_;
     std::optional<RaisedError> caught_;
@@ -204,6 +212,7 @@ private:
         ReleaseStatement();
         pendingRow_ = onRow_ = parked_ = false;
         parkedRows_.clear();
+        parkedFailure_.reset();
         parkedAt_ = -1;
     }
 
@@ -227,7 +236,7 @@ private:
     // The caller keeps its position: the row it stands on (or the one read ahead) and the rest.
     void Park() override
     {
-        if (!stmt_)
+        if (!stmt_ || stepping_) // a function the step calls writes: this read cannot let go before it ends
             return;
         std::vector<std::vector<QVariant>> rows;
         int rc = SQLITE_DONE; // a query without rows is already done: stepping again would rerun it
@@ -236,13 +245,17 @@ private:
             while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW)
                 rows.push_back(CurrentRow());
         }
+        // A failure reading ahead belongs to the reader (the one parking may be another session's
+        // writer): it meets it after the rows read before it.
+        std::optional<SqlError> failure;
+        if (rc != SQLITE_DONE)
+            failure = MakeError(rc, QString::fromUtf8(sqlite3_errmsg(session_->Handle())), stmtSql_);
         parkedAt_ = onRow_ ? 0 : -1;
         pendingRow_ = false;
         ReleaseStatement();
         parked_ = true;
         parkedRows_ = std::move(rows);
-        if (rc != SQLITE_DONE)
-            session_->Fail(rc);
+        parkedFailure_ = std::move(failure);
     }
 
     // Schema changes of the session wait for no statement that is still being read.
@@ -525,6 +538,7 @@ private:
         RefuseWhenTerminated();
         // Several SQLite statements of one T-SQL statement succeed or fail together.
         const bool inTransaction = session_->InTransaction();
+        session_->ParkReadsOfOtherSessions();
         session_->Exec(inTransaction ? QStringLiteral("SAVEPOINT qvn_part") : QStringLiteral("BEGIN IMMEDIATE"));
         try {
             session_->Exec(step.sql);
@@ -721,6 +735,7 @@ private:
         }
         Finish();
         const bool temp = step.name.startsWith(QLatin1String("temp."));
+        session_->ParkReadsOfOtherSessions();
         session_->Exec(QStringLiteral("CREATE %1TABLE %2 (%3)")
                            .arg(temp ? QStringLiteral("TEMP ") : QString(), temp ? step.name.mid(5) : step.name,
                                 columns.join(QStringLiteral(", "))));
@@ -885,9 +900,10 @@ bool EngineImpl::DatabaseExists(const QString &database) const
 QStringList EngineImpl::CheckIntegrity(const QString &database) const
 {
     sqlite3 *db = nullptr;
-    // A read-only handle on a database in WAL mode that nobody has open leaves
-    // its log and shared-memory files behind; a read-write handle that writes
-    // nothing removes them on closing, so the folder is left as it was.
+    // A read-only handle on a database still in WAL mode (written before the
+    // engine kept rollback journals) that nobody has open leaves its log and
+    // shared-memory files behind; a read-write handle that writes nothing
+    // removes them on closing, so the folder is left as it was.
     int rc = sqlite3_open_v2(PathOf(database).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     QStringList problems;
     sqlite3_stmt *statement = nullptr;
@@ -928,7 +944,7 @@ void EngineImpl::CreateDatabase(const QString &database)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(
             db,
-            "PRAGMA journal_mode=WAL;"
+            "PRAGMA journal_mode=TRUNCATE;"
             "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)",
             nullptr, nullptr, nullptr);
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
@@ -1015,6 +1031,7 @@ void EngineImpl::Restore(const QString &database, const QString &file)
                        QStringLiteral("RESTORE DATABASE is terminating abnormally. (%1)").arg(message));
     }
     sqlite3_busy_timeout(target, 5000);
+    ParkReadsOfOtherSessions(nullptr);
     // The copy goes through SQLite's locks, so no process reads a half-written file.
     sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
     if (backup) {
@@ -1029,6 +1046,19 @@ void EngineImpl::Restore(const QString &database, const QString &file)
     QMutexLocker lock(&mutex_);
     if (auto session = sessions_.value(database.toLower()))
         session->SchemaChanged();
+}
+
+void EngineImpl::ParkReadsOfOtherSessions(const Session *writer)
+{
+    QList<std::shared_ptr<Session>> others;
+    {
+        QMutexLocker lock(&mutex_);
+        for (const auto &session : std::as_const(sessions_))
+            if (session.get() != writer)
+                others << session;
+    }
+    for (const auto &session : std::as_const(others))
+        session->ParkReadsOfThisThread();
 }
 
 void EngineImpl::Terminate()

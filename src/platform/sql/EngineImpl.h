@@ -31,6 +31,9 @@ public:
     QStringList CheckIntegrity(const QString &database) const override;
     // Replaces the contents of a database (created when missing) by those of a backup file.
     void Restore(const QString &database, const QString &file);
+    // Before a session writes or commits (nullptr: a restore): the other sessions' reads this thread left
+    // open take their rows into memory, so their locks never keep the writer waiting on a file (SqlEngine.h).
+    void ParkReadsOfOtherSessions(const Session *writer);
 
 private:
     mutable QMutex mutex_;

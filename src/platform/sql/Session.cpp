@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QThread>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -166,8 +168,9 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     InstallFunctions(db_, &host_);
     sqlite3_progress_handler(
         db_, 10000, [](void *self) { return static_cast<Session *>(self)->deadline_.hasExpired() ? 1 : 0; }, this);
+    KeepRollbackJournal(QStringLiteral("main"));
     Exec(QStringLiteral(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
+        "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
     CreateCatalogue();
     spid_ = SessionRegister::Allocate(QFileInfo(path_).path());
@@ -211,10 +214,24 @@ void Session::Close()
 
 void Session::SetBusyTimeout(int ms)
 {
-    if (ms != busyTimeout_ && db_) {
-        sqlite3_busy_timeout(db_, ms);
-        busyTimeout_ = ms;
-    }
+    if (ms == busyTimeout_ || !db_)
+        return;
+    busyTimeout_ = ms;
+    // With a rollback journal a writer holds the file only while it writes: SQLite's own handler sleeps
+    // longer and longer and keeps missing the short gaps between another program's writes, so a busy
+    // writer could wait out its whole time-out. Trying again every millisecond or two finds a gap.
+    sqlite3_busy_handler(
+        db_,
+        [](void *self, int count) -> int {
+            auto *session = static_cast<Session *>(self);
+            if (count == 0)
+                session->busySince_.start();
+            if (session->busySince_.elapsed() >= session->busyTimeout_)
+                return 0;
+            QThread::usleep(500 + QRandomGenerator::global()->bounded(1500));
+            return 1;
+        },
+        this);
 }
 
 void Session::RefreshProcesses()
@@ -256,6 +273,17 @@ void Session::Exec(const QString &sql)
         Fail(rc, sql);
 }
 
+// Each file keeps its own rollback journal, so a transaction over several commits all of them or none
+// (SqlEngine.h). A file in WAL mode (written by an earlier version) leaves it only when no other connection
+// holds it; until then it is used as it is, and its commits do not join other files' commits.
+void Session::KeepRollbackJournal(const QString &schema)
+{
+    const QByteArray sql = Utf8(QStringLiteral("PRAGMA %1.journal_mode=TRUNCATE").arg(schema));
+    const int rc = sqlite3_exec(Handle(), sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+        Fail(rc, QString::fromUtf8(sql));
+}
+
 void Session::Fail(int rc, const QString &sql)
 {
     SyncTransactionState();
@@ -290,6 +318,7 @@ void Session::Commit()
         --txDepth_;
         return;
     }
+    ParkReadsOfOtherSessions();
     Exec(QStringLiteral("COMMIT"));
     txDepth_ = 0;
 }
@@ -360,13 +389,42 @@ void Session::EnsureAttached(const QString &database)
     if (rc != SQLITE_DONE)
         Fail(rc);
     attached_ << database;
+    KeepRollbackJournal(QuoteName(database));
+    Exec(QStringLiteral("PRAGMA %1.synchronous=NORMAL; PRAGMA %1.cache_size=-32000").arg(QuoteName(database)));
 }
 
 // ---- schema and translation caches ----
 
+void Session::AddRead(OpenRead *read)
+{
+    QMutexLocker lock(&readsMutex_);
+    reads_.insert(read, QThread::currentThreadId());
+}
+
+void Session::RemoveRead(OpenRead *read)
+{
+    QMutexLocker lock(&readsMutex_);
+    reads_.remove(read);
+}
+
 void Session::ParkReads()
 {
-    const QSet<OpenRead *> reads = reads_; // each one leaves the set as it parks
+    QList<OpenRead *> reads;
+    {
+        QMutexLocker lock(&readsMutex_);
+        reads = reads_.keys(); // each one leaves the set as it parks
+    }
+    for (OpenRead *read : reads)
+        read->Park();
+}
+
+void Session::ParkReadsOfThisThread()
+{
+    QList<OpenRead *> reads;
+    {
+        QMutexLocker lock(&readsMutex_);
+        reads = reads_.keys(QThread::currentThreadId());
+    }
     for (OpenRead *read : reads)
         read->Park();
 }
@@ -526,6 +584,7 @@ sqlite3_stmt *Session::Acquire(const QString &sql)
     if (it != statements_.end() && !it->empty()) {
         sqlite3_stmt *stmt = it->back();
         it->pop_back();
+        BeforeWriting(stmt);
         return stmt;
     }
     sqlite3_stmt *stmt = nullptr;
@@ -542,7 +601,19 @@ sqlite3_stmt *Session::Acquire(const QString &sql)
     }
     if (Guarded())
         underPolicy_.insert(stmt);
+    BeforeWriting(stmt);
     return stmt;
+}
+
+void Session::BeforeWriting(sqlite3_stmt *stmt)
+{
+    if (!sqlite3_stmt_readonly(stmt))
+        ParkReadsOfOtherSessions();
+}
+
+void Session::ParkReadsOfOtherSessions()
+{
+    engine_.ParkReadsOfOtherSessions(this);
 }
 
 void Session::Release(const QString &sql, sqlite3_stmt *stmt)

@@ -10,7 +10,9 @@
 #include "Translator.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <memory>
 
@@ -22,7 +24,8 @@ namespace qvn::sql {
 class EngineImpl;
 
 // A statement whose result rows are still being read. A schema change cannot run while SQLite
-// holds such a read open, so the session asks each to take its remaining rows into memory first.
+// holds such a read open, and under a rollback journal another session cannot commit to the file
+// it reads, so the read is asked to take its remaining rows into memory first.
 class OpenRead
 {
 public:
@@ -79,10 +82,15 @@ public:
     QString &RefusedTable() { return refusedTable_; }
     bool &RefusedWrite() { return refusedWrite_; }
 
-    void AddRead(OpenRead *read) { reads_.insert(read); }
-    void RemoveRead(OpenRead *read) { reads_.remove(read); }
+    void AddRead(OpenRead *read);
+    void RemoveRead(OpenRead *read);
     // Before a schema change: no statement of the session keeps a read open.
     void ParkReads();
+    // Before another session of the process writes: the reads this thread left open let go of their
+    // files (a read of another thread ends on its own, so the writer waits for it).
+    void ParkReadsOfThisThread();
+    // Before the session writes through Exec: the other sessions' reads this thread left open let go.
+    void ParkReadsOfOtherSessions();
 
     void Begin();
     void Commit();
@@ -115,6 +123,8 @@ public:
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
     void DropStatements();
+    void BeforeWriting(sqlite3_stmt *stmt);
+    void KeepRollbackJournal(const QString &schema);
     void CreateCatalogue();
 
     EngineImpl &engine_;
@@ -124,6 +134,7 @@ private:
     int spid_ = 0;
     int txDepth_ = 0;
     int busyTimeout_ = -1;
+    QElapsedTimer busySince_; // the current wait for a busy file
     QDeadlineTimer deadline_ = QDeadlineTimer::Forever;
     QString dateFormat_ = QStringLiteral("mm/dd/yyyy");
     FunctionHost host_;
@@ -146,7 +157,8 @@ private:
     QHash<QString, std::vector<sqlite3_stmt *>> statements_;            // idle prepared statements by SQL text
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
     QStringList attached_;                                              // most recently used last
-    QSet<OpenRead *> reads_;
+    mutable QMutex readsMutex_;                                         // other sessions park this one's reads
+    QHash<OpenRead *, Qt::HANDLE> reads_;                               // each with the thread that opened it
     const ColumnPolicy *policy_ = nullptr;
     bool readOnlyRun_ = false;
     QString refusedTable_;

@@ -8,6 +8,21 @@
 // (Functions.h); text parameters that meet a date are read in the
 // connection's dateFormat. A connection and its statements are used by one
 // thread at a time.
+//
+// Files and transactions: each database file keeps a rollback journal
+// (journal_mode TRUNCATE, synchronous NORMAL), not a write-ahead log. A
+// transaction that writes several files (a database and those its statements
+// name, attached to its session) then commits through SQLite's super-journal:
+// after a crash or a killed process every file holds all of the transaction or
+// none of it; a write-ahead log commits each file on its own. Writers of one file
+// take turns (a busy writer tries again every millisecond or two until its busy
+// time-out, then fails as Locked); readers wait while a writer commits. A
+// statement still being read holds its files: before a session of the process
+// writes or commits, the statements of its other sessions that the same thread
+// left part-read take their remaining rows into memory (they read on unchanged,
+// as of before the write), so a reader of the own program never keeps a writer
+// waiting. A transaction holds every file of its session (BEGIN IMMEDIATE), so
+// another session that writes one of them waits until it ends, as before.
 #pragma once
 
 #include <QString>

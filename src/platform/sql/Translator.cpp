@@ -7,6 +7,7 @@
 #include "Translator.h"
 
 #include "Batch.h"
+#include "Catalogue.h"
 #include "Collation.h"
 #include "SqlDate.h"
 #include "SqlEngine.h"
@@ -163,6 +164,13 @@ struct Expr
     bool numberLiteral = false;
     bool null = false;
     bool collated = false; // carries its own COLLATE
+};
+
+// An item of a select list: its alias (if any) and its expression.
+struct SelectItem
+{
+    QString alias;
+    QString sql;
 };
 
 struct Source
@@ -377,6 +385,7 @@ private:
     int literalCount_ = 0;
     QHash<QString, QString> substitutions_;
     bool inlineAll_ = false;
+    bool inView_ = false; // translating the query a CREATE VIEW keeps
     bool inlineNumbers_ = false;
     QStringList attach_;
     QHash<int, int> unnamedOrdinal_;    // token position of each '?' -> its place among the '?' of the text
@@ -760,6 +769,7 @@ private:
     }
 
     std::vector<TypeInfo> lastResultTypes_;
+    std::vector<SelectItem> lastItems_; // of the select list read last
     QHash<QString, TypeInfo> lastNamedTypes_;
 
     // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
@@ -776,6 +786,7 @@ private:
                 first = false;
                 const QString name = Name();
                 sql += QuoteName(name);
+                ctes_ << name; // before its body, which may name it (a recursive one)
                 if (AcceptPunct('(')) {
                     QStringList cols;
                     do
@@ -790,7 +801,6 @@ private:
                 inner.parent = scope;
                 sql += QStringLiteral(" AS (") + Query(&inner, nullptr) + QLatin1Char(')');
                 ExpectPunct(')');
-                ctes_ << name;
             } while (AcceptPunct(','));
             sql += QLatin1Char(' ');
         }
@@ -828,11 +838,11 @@ private:
         } else {
             sql += first;
         }
-        QString order;
+        QString order, rankOrder;
         if (Cur().Is("ORDER")) {
             ++p_;
             Expect("BY");
-            order = OrderList(scope);
+            order = OrderList(scope, ties.on && !compound ? &ties : nullptr, &rankOrder);
         }
         if (!compound && !catalogueOrder.isEmpty())
             order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
@@ -842,7 +852,7 @@ private:
                 Fail(QStringLiteral("TOP WITH TIES needs an ORDER BY"));
             limit = QStringLiteral("(SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %1) AS \"__qvn_rank\"%2) "
                                    "WHERE \"__qvn_rank\" <= %3)")
-                        .arg(order, ties.source, ties.top);
+                        .arg(rankOrder, ties.source, ties.top);
         }
         if (!order.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + order;
@@ -857,7 +867,21 @@ private:
     {
         bool on = false;
         QString top;
-        QString source; // FROM ... WHERE ... GROUP BY ... HAVING ...
+        QString source;                // FROM ... WHERE ... GROUP BY ... HAVING ...
+        std::vector<SelectItem> items; // none when the list has a *
+        // The item an ORDER BY term names by its position or by its alias (the name as one token).
+        const SelectItem *Item(const Expr &term, const Token &name) const
+        {
+            if (term.numberLiteral) {
+                const int position = term.sql.toInt();
+                return position >= 1 && position <= static_cast<int>(items.size()) ? &items[position - 1] : nullptr;
+            }
+            if (name.kind == Token::Word || name.kind == Token::QuotedName)
+                for (const SelectItem &item : items)
+                    if (item.alias.compare(name.text, Qt::CaseInsensitive) == 0)
+                        return &item;
+            return nullptr;
+        }
     };
     Ties ties_;
 
@@ -873,24 +897,37 @@ private:
         return QString();
     }
 
-    QString OrderList(const Scope *scope)
+    // The ORDER BY of a query; for TOP ... WITH TIES also the same order where the ties are counted,
+    // a window of the query's rows that knows neither the select list's aliases nor its positions:
+    // those stand for their expressions there.
+    QString OrderList(const Scope *scope, const Ties *ties = nullptr, QString *rankOrder = nullptr)
     {
-        QStringList items;
+        QStringList items, rankItems;
         do {
+            const size_t start = p_;
             const bool saved = inlineNumbers_;
             inlineNumbers_ = true;
             Expr e = Expression(scope);
             inlineNumbers_ = saved;
             QString item = e.sql;
+            QString rankItem = e.sql;
+            if (ties) {
+                if (const SelectItem *named = ties->Item(e, p_ == start + 1 ? t_[start] : Token()))
+                    rankItem = named->sql;
+            }
+            QString suffix;
             if (!e.column && !e.numberLiteral && !e.collated &&
                 (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
-                item += kCollate;
+                suffix = kCollate;
             if (Accept("DESC"))
-                item += QStringLiteral(" DESC");
+                suffix += QStringLiteral(" DESC");
             else if (Accept("ASC"))
-                item += QStringLiteral(" ASC");
-            items << item;
+                suffix += QStringLiteral(" ASC");
+            items << item + suffix;
+            rankItems << rankItem + suffix;
         } while (AcceptPunct(','));
+        if (rankOrder)
+            *rankOrder = rankItems.join(QStringLiteral(", "));
         return items.join(QStringLiteral(", "));
     }
 
@@ -968,7 +1005,7 @@ private:
         if (into)
             *into = intoName;
         sql += from + where + rest;
-        ties_ = Ties{ties && !percent, top, from + where + rest};
+        ties_ = Ties{ties && !percent, top, from + where + rest, lastItems_};
         if (!top.isEmpty()) {
             if (!percent)
                 *limit = top;
@@ -986,6 +1023,7 @@ private:
     QString SelectList(const Scope *scope)
     {
         QStringList items;
+        std::vector<SelectItem> listed;
         lastResultTypes_.clear();
         lastNamedTypes_.clear();
         bool star = false;
@@ -1010,6 +1048,7 @@ private:
                                                       QStringLiteral("(?!\\d)"))))
                     accumulates_ = true;
                 items << value + QStringLiteral(" AS \"\"");
+                listed.push_back({QString(), value});
                 assigned_.push_back(slot);
                 continue;
             }
@@ -1037,12 +1076,16 @@ private:
             else if (!e.column)
                 item += QStringLiteral(" AS \"\"");
             items << item;
+            listed.push_back({alias, QLatin1Char('(') + e.sql + QLatin1Char(')')});
             lastResultTypes_.push_back(e.column ? TypeInfo() : e.type);
             if (!e.column && !alias.isEmpty())
                 lastNamedTypes_.insert(alias.toLower(), e.type);
         } while (AcceptPunct(','));
-        if (star)
+        if (star) {
             lastResultTypes_.clear();
+            listed.clear();
+        }
+        lastItems_ = std::move(listed);
         return items.join(QStringLiteral(", "));
     }
 
@@ -1160,6 +1203,8 @@ private:
             out_.readsProcesses = true;
         if (o.name.startsWith(QLatin1Char('#')))
             item.sql = QStringLiteral("temp.") + item.sql;
+        else if (OwnTable(o))
+            item.sql = QStringLiteral("main.") + item.sql;
         Hints();
         const QString alias = Alias();
         Hints();
@@ -1194,6 +1239,7 @@ private:
         Translation inner;
         Parser parser(tokens, ctx_, inner);
         parser.depth_ = depth_; // a view naming views nests too
+        parser.inView_ = inView_;
         parser.SetSubstitutions(substitutions);
         const QString sql = parser.DerivedSelect(scope);
         for (const QString &db : parser.attach_)
@@ -2153,6 +2199,15 @@ private:
 
     // A changed table of the own database is named with its schema: SQLite looks a bare name up in
     // the databases the session has attached too, so a table missing here would be another file's.
+    // A table read by a bare name is the own database's too, for the same reason. A common table
+    // expression, the session's own catalogue and a view's kept text (read wherever its database
+    // is attached) name theirs bare.
+    bool OwnTable(const ObjectName &o) const
+    {
+        return o.database.isEmpty() && !o.catalogue && !inView_ && !ctes_.contains(o.name, Qt::CaseInsensitive) &&
+               !IsSessionObject(o.name);
+    }
+
     QString TargetSql(const ObjectName &o)
     {
         if (o.name.startsWith(QLatin1Char('#')))
@@ -2500,16 +2555,30 @@ private:
         return sql;
     }
 
-    // DECIMAL(p,s) values are kept rounded to s places as the server keeps them; the trigger
-    // writes only when a value has more places than its column.
+    // Columns whose values the decimal triggers keep in their column's shape.
+    static bool Shaped(const TypeInfo &type)
+    {
+        return type.valueClass == ValueClass::Decimal ||
+               ((type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0);
+    }
+
+    // DECIMAL(p,s) values are kept rounded to s places and CHAR(n) values padded with blanks to n
+    // characters (the blanks past n the column accepts are dropped), as the server keeps them; the
+    // trigger writes only when a value is out of its column's shape.
     static QStringList DecimalSql(const QString &schema, const QString &table, const std::vector<ColumnDef> &columns)
     {
         const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
         QStringList names, sets, differs;
         for (const ColumnDef &c : columns) {
-            const int scale = c.type.name == QLatin1String("money") ? 4 : c.type.scale;
             const QString name = QuoteName(c.name);
             names << name;
+            if (c.type.valueClass != ValueClass::Decimal) {
+                const int n = c.type.size;
+                sets << QStringLiteral("%1 = substr(%1 || %2, 1, %3)").arg(name, QuoteLiteral(QString(n, u' '))).arg(n);
+                differs << QStringLiteral("length(NEW.%1) <> %2").arg(name).arg(n);
+                continue;
+            }
+            const int scale = c.type.name == QLatin1String("money") ? 4 : c.type.scale;
             sets << QStringLiteral("%1 = round(%1, %2)").arg(name).arg(scale);
             differs << QStringLiteral("NEW.%1 IS NOT round(NEW.%1, %2)").arg(name).arg(scale);
         }
@@ -2556,7 +2625,7 @@ private:
                     ColumnDef c = Column();
                     if (c.identity)
                         identities.push_back(c);
-                    if (c.type.valueClass == ValueClass::Decimal)
+                    if (Shaped(c.type))
                         decimals.push_back(c);
                     defs << c.sql;
                 }
@@ -2609,9 +2678,10 @@ private:
             Scope scope;
             // a view's text is kept by SQLite, so its literals stay in it instead of being bound
             const bool inlined = inlineAll_;
-            inlineAll_ = true;
+            inlineAll_ = inView_ = true;
             const QString query = Query(&scope, nullptr);
             inlineAll_ = inlined;
+            inView_ = false;
             Step s = SqlStep(QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") + query);
             s.schemaChange = true;
             steps.push_back(s);
@@ -2654,7 +2724,8 @@ private:
         Fail(QStringLiteral("DROP near %1").arg(Here()));
     }
 
-    // The decimal triggers of a table made again for its DECIMAL columns, less those dropped, plus those added.
+    // The decimal triggers of a table made again for its DECIMAL and CHAR columns, less those dropped, plus those
+    // added.
     QStringList DecimalTriggers(const ObjectName &o, const QStringList &dropped, const std::vector<ColumnDef> &added)
     {
         const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
@@ -2662,7 +2733,7 @@ private:
         if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
             for (const QString &name : columns->names) {
                 const TypeInfo type = columns->types.value(name.toLower());
-                if (type.valueClass != ValueClass::Decimal || dropped.contains(name, Qt::CaseInsensitive))
+                if (!Shaped(type) || dropped.contains(name, Qt::CaseInsensitive))
                     continue;
                 ColumnDef c;
                 c.name = name;
@@ -2702,7 +2773,7 @@ private:
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
                 if (c.identity)
                     Fail(QStringLiteral("ALTER TABLE ADD of an IDENTITY column is not available"));
-                if (c.type.valueClass == ValueClass::Decimal)
+                if (Shaped(c.type))
                     added.push_back(c);
             } while (AcceptPunct(','));
             if (!added.empty())

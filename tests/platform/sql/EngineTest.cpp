@@ -516,3 +516,131 @@ TEST_F(EngineTest, ChangesToATableMissingHereNeverReachAnotherDatabasesTable)
         EXPECT_EQ(filas(), 2);
     }
 }
+
+// Each file keeps a rollback journal, where a statement still being read holds its file: a statement of the
+// program left part-read must never keep another of its sessions from writing that file. The writer waits for
+// no busy file at all here, so any wait would fail it.
+TEST_F(EngineTest, AReadLeftOpenNeverKeepsAnotherSessionFromWriting)
+{
+    Engine::Instance().CreateDatabase(QStringLiteral("General"));
+    ConnectionOptions impaciente;
+    impaciente.busyTimeoutMs = 0;
+    auto general = Engine::Instance().Open(QStringLiteral("General"), impaciente);
+    general->Execute(QStringLiteral("CREATE TABLE G (K INTEGER NOT NULL, CONSTRAINT G_Clave1 PRIMARY KEY (K)) "
+                                    "INSERT INTO G (K) VALUES (1), (2), (3)"));
+    a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (1), (2), (3)"));
+    struct Caso
+    {
+        const char *lectura;   // read on the company's session
+        const char *escritura; // written on the general database's session
+        bool transaccion;
+        QList<int> antes, despues; // what the read gives, and what it gives after the write
+    };
+    const Caso casos[] = {
+        {"SELECT K FROM General.dbo.G ORDER BY K", "INSERT INTO G (K) VALUES (101)", false, {1, 2, 3}, {1, 2, 3, 101}},
+        {"SELECT K FROM General.dbo.G ORDER BY K",
+         "UPDATE G SET K = 102 WHERE K = 1",
+         true,
+         {1, 2, 3, 101},
+         {2, 3, 101, 102}},
+        {"SELECT K FROM T ORDER BY K", "INSERT INTO Empresa.dbo.T (K) VALUES (103)", false, {1, 2, 3}, {1, 2, 3, 103}},
+        {"SELECT K FROM T ORDER BY K", "DELETE FROM Empresa.dbo.T WHERE K = 2", true, {1, 2, 3, 103}, {1, 3, 103}},
+        // a statement the engine writes as several (a table and its triggers) in one transaction of its own
+        {"SELECT K FROM T ORDER BY K",
+         "CREATE TABLE Empresa.dbo.N (K INTEGER IDENTITY(1,1) NOT NULL)",
+         false,
+         {1, 3, 103},
+         {1, 3, 103}},
+        {"SELECT K FROM T ORDER BY K",
+         "SELECT K INTO Empresa.dbo.COPIA FROM Empresa.dbo.T",
+         false,
+         {1, 3, 103},
+         {1, 3, 103}},
+    };
+    auto leer = [](Statement &lectura, QList<int> filas) {
+        while (lectura.Next())
+            filas << lectura.Value(0).toInt();
+        return filas;
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.escritura);
+        auto lectura = a_->Prepare(QString::fromLatin1(caso.lectura));
+        lectura->Execute();
+        ASSERT_TRUE(lectura->Next());
+        const QList<int> primera{lectura->Value(0).toInt()};
+        EXPECT_NO_THROW({
+            if (caso.transaccion)
+                general->BeginTransaction();
+            general->Execute(QString::fromLatin1(caso.escritura));
+            if (caso.transaccion)
+                general->Commit();
+        });
+        EXPECT_EQ(leer(*lectura, primera), caso.antes); // read on as it stood before the write
+        auto otra = a_->Prepare(QString::fromLatin1(caso.lectura));
+        otra->Execute();
+        EXPECT_EQ(leer(*otra, {}), caso.despues);
+    }
+}
+
+// SQLite looks a bare name up in every database the session has attached: a read of a table missing here must
+// not find another company's table of that name.
+TEST_F(EngineTest, ReadsOfATableMissingHereNeverFindAnotherDatabasesTable)
+{
+    Engine::Instance().CreateDatabase(QStringLiteral("Origen"));
+    auto origen = Engine::Instance().Open(QStringLiteral("Origen"));
+    origen->Execute(QStringLiteral("CREATE TABLE SERIE (Codigo INTEGER NOT NULL, CONSTRAINT SERIE_Clave1 PRIMARY KEY "
+                                   "(Codigo)) INSERT INTO SERIE (Codigo) VALUES (1), (2)"));
+    EXPECT_EQ(a_->Execute(QStringLiteral("INSERT INTO T (K) SELECT Codigo FROM Origen.dbo.SERIE")), 2);
+    for (const char *lectura :
+         {"SELECT COUNT(*) FROM SERIE", "SELECT K FROM T WHERE K IN (SELECT Codigo FROM dbo.SERIE)",
+          "SELECT T.K FROM T JOIN SERIE S ON S.Codigo = T.K", "INSERT INTO T (K) SELECT Codigo + 10 FROM SERIE"}) {
+        SCOPED_TRACE(lectura);
+        try {
+            auto s = a_->Prepare(QString::fromLatin1(lectura));
+            s->Execute();
+            ADD_FAILURE() << "read another database's table";
+        } catch (const SqlError &error) {
+            EXPECT_EQ(error.kind(), SqlError::Kind::MissingObject);
+            EXPECT_TRUE(error.text().contains(QLatin1String("Invalid object name 'SERIE'"))) << error.what();
+        }
+    }
+    EXPECT_EQ(Count(*a_), 2);
+    // A view of this database reads its own tables where the other session attaches it too.
+    a_->Execute(QStringLiteral("CREATE VIEW VT AS SELECT K FROM T WHERE K > 1"));
+    auto vista = origen->Prepare(QStringLiteral("SELECT COUNT(*) FROM Empresa.dbo.VT"));
+    vista->Execute();
+    ASSERT_TRUE(vista->Next());
+    EXPECT_EQ(vista->Value(0).toInt(), 1);
+}
+
+// Files an earlier version wrote in WAL mode: one nobody else holds leaves it when opened; one another program
+// still holds in WAL mode opens as it is instead of failing.
+TEST_F(EngineTest, FilesInWalModeLeaveItWhenNobodyElseHoldsThem)
+{
+    auto enWal = [&](const QString &database) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(Engine::Instance().PathOf(database).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS W (N INTEGER)", nullptr, nullptr,
+                     nullptr);
+        return db;
+    };
+    for (const char *name : {"Antigua", "Retenida"}) {
+        Engine::Instance().CreateDatabase(QString::fromLatin1(name));
+        sqlite3_close_v2(enWal(QString::fromLatin1(name)));
+    }
+    sqlite3 *otro = enWal(QStringLiteral("Retenida")); // another program holds it
+    auto antigua = Engine::Instance().Open(QStringLiteral("Antigua"));
+    auto retenida = Engine::Instance().Open(QStringLiteral("Retenida"));
+    EXPECT_EQ(retenida->Execute(QStringLiteral("INSERT INTO W (N) VALUES (1)")), 1);
+    EXPECT_EQ(antigua->Execute(QStringLiteral("INSERT INTO W (N) VALUES (1)")), 1);
+    sqlite3 *lector = nullptr;
+    sqlite3_open_v2(Engine::Instance().PathOf(QStringLiteral("Antigua")).toUtf8().constData(), &lector,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(lector, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STRNE(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(lector);
+    sqlite3_close_v2(otro);
+}

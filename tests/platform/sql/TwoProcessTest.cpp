@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,20 @@ TEST(TwoProcessChild, Run)
     options.busyTimeoutMs = mode == QLatin1String("locked") ? 200 : 5000;
     auto c = engine.Open(QStringLiteral("Empresa"), options);
     printf("SPID %d\n", c->Spid());
+    if (mode == QLatin1String("twofiles")) {
+        // Writes both files in each transaction until it is killed (or its parent is gone for long).
+        CountRows(*c, QStringLiteral("SELECT COUNT(*) FROM General.dbo.G"));
+        printf("READY\n");
+        fflush(stdout);
+        QElapsedTimer alive;
+        alive.start();
+        while (alive.elapsed() < 60000) {
+            c->BeginTransaction();
+            c->Execute(QStringLiteral("UPDATE C SET N = N + 1"));
+            c->Execute(QStringLiteral("UPDATE General.dbo.G SET N = N + 1"));
+            c->Commit();
+        }
+    }
     if (mode == QLatin1String("write")) {
         WriteRows(*c, QStringLiteral("C"), 300);
     } else if (mode == QLatin1String("locked")) {
@@ -145,6 +161,36 @@ TEST_F(TwoProcess, WriterBlockedPastTheBusyTimeoutIsToldTheRecordIsLocked)
     const int waited = output.mid(at + 6).section(QLatin1Char(' '), 0, 0).toInt();
     EXPECT_GE(waited, 150);
     EXPECT_LT(waited, 3000);
+}
+
+// A transaction that writes two database files, its process killed at random points of it: each time the
+// files hold both changes or neither.
+TEST_F(TwoProcess, TransactionOverTwoFilesSurvivesAKillWhole)
+{
+    Engine::Instance().CreateDatabase(QStringLiteral("General"));
+    connection_->Execute(QStringLiteral("CREATE TABLE C (N INTEGER NOT NULL) INSERT INTO C (N) VALUES (0) "
+                                        "CREATE TABLE General.dbo.G (N INTEGER NOT NULL) "
+                                        "INSERT INTO General.dbo.G (N) VALUES (0)"));
+    // About 70 s for 200 rounds; QVN_SQL_KILL_ROUNDS runs fewer (or more) of them.
+    bool given = false;
+    const int asked = qEnvironmentVariableIntValue("QVN_SQL_KILL_ROUNDS", &given);
+    const int rounds = given ? asked : 200;
+    int previous = 0, advanced = 0;
+    for (int round = 0; round < rounds; ++round) {
+        auto child = StartChild(QStringLiteral("twofiles"), folder_.Path());
+        while (!child->readAllStandardOutput().contains("READY") && child->state() == QProcess::Running)
+            child->waitForReadyRead(5000);
+        QThread::usleep(QRandomGenerator::global()->bounded(200, 60000));
+        child->kill();
+        child->waitForFinished(5000);
+        const int company = CountRows(*connection_, QStringLiteral("SELECT N FROM C"));
+        const int general = CountRows(*connection_, QStringLiteral("SELECT N FROM General.dbo.G"));
+        ASSERT_EQ(company, general) << "round " << round;
+        advanced += company > previous ? 1 : 0;
+        previous = company;
+    }
+    // kills fell after commits too, not only inside the first transaction
+    EXPECT_GE(advanced, std::min(10, rounds / 20));
 }
 
 TEST_F(TwoProcess, TerminateRollsBackAndRefusesLaterWrites)
