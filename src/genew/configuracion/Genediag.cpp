@@ -102,8 +102,9 @@ QString LineasPermisos()
     QFileInfoList archivos;
     const QString carpeta = sql::Engine::Instance().DataFolder();
     if (!carpeta.isEmpty())
-        archivos = QDir(carpeta).entryInfoList(
-            {QStringLiteral("*.db"), QStringLiteral("*.db-wal"), QStringLiteral("*.db-shm")}, QDir::Files, QDir::Name);
+        archivos = QDir(carpeta).entryInfoList({QStringLiteral("*.db"), QStringLiteral("*.db-journal"),
+                                                QStringLiteral("*.db-wal"), QStringLiteral("*.db-shm")},
+                                               QDir::Files, QDir::Name);
     if (!ParametrosAplicacion.ArchivoINI.isEmpty() && QFileInfo::exists(ParametrosAplicacion.ArchivoINI))
         archivos << QFileInfo(ParametrosAplicacion.ArchivoINI);
     QString lineas;
