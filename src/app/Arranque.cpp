@@ -6,6 +6,7 @@
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/ParametrosArranque.h>
+#include <genew/dashboard/RegistroDashboard.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/documentacion/Genedoce.h>
@@ -185,6 +186,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsMaestros();
     RegistrarResponsabilidadDocumental();
     RegistrarConfiguracion();
+    RegistrarDashboard();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
