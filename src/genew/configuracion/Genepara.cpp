@@ -260,8 +260,8 @@ TfGENEPARA::TfGENEPARA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         TTabSheet *tab = Pestana(pestana);
         const QString campo = QString::fromUtf8(c.Campo);
         const int x = 8 + columna * 368;
-        const int anchoEtiqueta = dosColumnas ? 170 : 300;
-        const int anchoControl = dosColumnas ? 180 : 420;
+        const int anchoEtiqueta = dosColumnas ? 184 : 384;
+        const int anchoControl = dosColumnas ? 172 : 336;
         const bool mismaFila = c.Tipo >= 'a' && c.Tipo <= 'z';
         if (mismaFila)
             --fila;
@@ -272,6 +272,7 @@ TfGENEPARA::TfGENEPARA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
                             (campo.isEmpty() ? NombreComponente(pestana) + QString::number(columna) : campo),
                         {x, y + 3, anchoEtiqueta, 16}, [&](TLabel &l) {
                             l.SetCaption(QString::fromUtf8(c.Titulo));
+                            l.SetHint(l.Caption()); // the whole of a caption the column cuts
                             if (c.Tipo == 'G') {
                                 QFont f = l.font();
                                 f.setBold(true);
@@ -344,13 +345,13 @@ TfGENEPARA::TfGENEPARA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
 
     EditOrganismoTributario = Add<TComboBox>(
         Pestana(QStringLiteral("General")), QStringLiteral("EditOrganismoTributario"),
-        {312, 8 + 12 * kAlto + 4, 420, 21}, [](TComboBox &l) {
+        {396, 8 + 12 * kAlto + 4, 336, 21}, [](TComboBox &l) {
             l.SetItems({QStringLiteral("Araba"), QStringLiteral("Bizkaia-240"), QStringLiteral("Bizkaia-240 (T)"),
                         QStringLiteral("Bizkaia-140"), QStringLiteral("Bizkaia-140 (T)"), QStringLiteral("Gipuzkoa"),
                         QStringLiteral("AEAT"), QStringLiteral("SDH"), QString()});
         });
     Add<TLabel>(Pestana(QStringLiteral("General")), QStringLiteral("LabelOrganismoTributario"),
-                {8, 8 + 12 * kAlto + 7, 300, 16},
+                {8, 8 + 12 * kAlto + 7, 384, 16},
                 [](TLabel &l) { l.SetCaption(QStringLiteral("Organismo Tributario")); });
 
     EditTipoLetraListados = dynamic_cast<TDBComboBox *>(FindComponent(QStringLiteral("EditTipoLetraListados")));

@@ -163,11 +163,15 @@ void TfGENEDASH::ConstruirPaneles()
             MainDockSite->addDockWidget(Qt::TopDockWidgetArea, panel, Qt::Horizontal);
         restaurada = MainDockSite->restoreState(guardada, kVersionDisposicion);
     }
-    if (!restaurada)
+    if (!restaurada) {
         for (QDockWidget *panel : VParts) {
             MainDockSite->addDockWidget(Qt::TopDockWidgetArea, panel, Qt::Horizontal);
             panel->show(); // made after the site was shown
         }
+        const QList<QDockWidget *> paneles(VParts.begin(), VParts.end());
+        MainDockSite->resizeDocks(paneles, QList<int>(paneles.size(), MainDockSite->width() / int(paneles.size())),
+                                  Qt::Horizontal);
+    }
     for (int i = 0; i < static_cast<int>(VParts.size()); ++i)
         if (!VParts[i]->isHidden())
             CargarPanel(i);

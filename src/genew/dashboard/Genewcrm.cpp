@@ -59,8 +59,7 @@ void TfGENEWCRM::FormShow(TComponent *)
     // Only an http or https address opens: "file:" or "javascript:" is no page.
     if (DireccionNavegable(direccion).isEmpty()) {
         MensajeAviso(QStringLiteral("¡ La Url no es correcta !"));
-        SetModalResult(mrAbort);
-        Close();
+        SetModalResult(mrAbort); // ends the modal showing
         return;
     }
     urlWeb_ = direccion;

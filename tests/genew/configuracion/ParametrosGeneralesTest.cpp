@@ -18,6 +18,7 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 
@@ -230,6 +231,25 @@ TEST_F(Parametros, MargenesSoloEnModoSimple)
         form->EditModoMargenBeneficio->setCurrentText(QString::fromLatin1(modo));
         form->EditModoMargenBeneficioClick(nullptr);
         EXPECT_EQ(form->EditMargenBeneficioMaterial->isEnabled(), QByteArray(modo) == "Simple") << modo;
+    }
+}
+
+// Pictures of some tabs for a person to look at, into the folder QVN_CAPTURAS names.
+TEST_F(Parametros, Capturas)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Abrir();
+    EditorPone({{QStringLiteral("ClaveAccesoSMTP"), QStringLiteral("secreta")},
+                {QStringLiteral("ServidorSMTP"), QStringLiteral("smtp.example.org")}});
+    form->BuscarDatosDBEdit(form->EditCfgCorreoElectronico);
+    form->show();
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
+        form->PageControl1->SetActivePage(form->PageControl1->Pages(i));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(carpeta + QStringLiteral("/parametros-") + form->PageControl1->Pages(i)->Name() +
+                                      QStringLiteral(".png")));
     }
 }
 

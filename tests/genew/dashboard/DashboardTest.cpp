@@ -264,4 +264,22 @@ TEST_F(Dashboard, VistaDeTextoEnriquecidoMuestraLaDireccionComoEnlace)
     EXPECT_EQ(externas, QStringList{QStringLiteral("http://ventas.example/a")});
 }
 
+// A picture of the dashboard on the rich-text view, into the folder QVN_CAPTURAS names.
+TEST_F(Dashboard, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    FabricaVistasWeb() = fabricaOriginal;
+    GrabarConfiguracionPersonal(QStringLiteral("CfgMiDashboardDefault"),
+                                kPaneles + QStringLiteral("·Soporte|www.example.org/soporte"));
+    TfGENEDASH &d = Abrir();
+    d.resize(987, 683);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(carpeta + QStringLiteral("/dashboard.png")));
+    d.MainDockSite->addDockWidget(Qt::LeftDockWidgetArea, d.VParts[2]);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(carpeta + QStringLiteral("/dashboard-movido.png")));
+}
+
 } // namespace
