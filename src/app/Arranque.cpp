@@ -186,13 +186,13 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsMaestros();
     RegistrarResponsabilidadDocumental();
     RegistrarConfiguracion();
-    RegistrarDashboard();
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);
     enlace = std::make_unique<TEnlaceServicios>(servicio->Servicios());
     CrearFormulariosBusqueda();
     RegistrarCopiaRegistros();
+    RegistrarDashboard();
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);
