@@ -270,7 +270,8 @@ TfGENEPARA::TfGENEPARA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             Add<TLabel>(tab,
                         QStringLiteral("Label") +
                             (campo.isEmpty() ? NombreComponente(pestana) + QString::number(columna) : campo),
-                        {x, y + 3, anchoEtiqueta, 16}, [&](TLabel &l) {
+                        {x, y + 3, c.Tipo == 'G' ? anchoEtiqueta + 4 + anchoControl : anchoEtiqueta, 16},
+                        [&](TLabel &l) {
                             l.SetCaption(QString::fromUtf8(c.Titulo));
                             l.SetHint(l.Caption()); // the whole of a caption the column cuts
                             if (c.Tipo == 'G') {
