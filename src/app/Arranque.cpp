@@ -6,6 +6,7 @@
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/ParametrosArranque.h>
+#include <genew/dashboard/RegistroDashboard.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/documentacion/Genedoce.h>
@@ -197,6 +198,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     enlace = std::make_unique<TEnlaceServicios>(servicio->Servicios());
     CrearFormulariosBusqueda();
     RegistrarCopiaRegistros();
+    RegistrarDashboard();
     servicio->Servicios().SetNivelCapturaIncidencias(P.NivelCapturaIncidencias);
     for (const QString &aviso : inicio.Avisos)
         servicio->ShowMessage(aviso);

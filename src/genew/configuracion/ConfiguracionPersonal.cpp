@@ -7,6 +7,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Identity.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace qvn {
@@ -110,6 +111,16 @@ QStringList ArgumentosReinicio()
     const TParametrosAplicacion &P = ParametrosAplicacion;
     return {QStringLiteral("U=") + SesionAplicacion.CodigoUsuario, QStringLiteral("I=") + P.ParametroArchivoINI,
             QStringLiteral("T=") + P.ParametroIdioma};
+}
+
+bool ReiniciarSiSeDesea(const QString &Pregunta)
+{
+    QString respuesta = QStringLiteral("NO");
+    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI" || !GanchosConfiguracion().ReiniciarAplicacion)
+        return false;
+    GanchosConfiguracion().ReiniciarAplicacion(QCoreApplication::applicationFilePath(), ArgumentosReinicio());
+    return true;
 }
 
 } // namespace qvn

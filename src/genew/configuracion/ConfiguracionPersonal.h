@@ -50,4 +50,8 @@ TGanchosConfiguracion &GanchosConfiguracion();
 // on a command line, which every local user can read.
 QStringList ArgumentosReinicio();
 
+// Asks Pregunta (default "NO"); on "SI" starts the program again through the
+// hook. True when the restart was started (the caller's form stays as it is).
+bool ReiniciarSiSeDesea(const QString &Pregunta);
+
 } // namespace qvn

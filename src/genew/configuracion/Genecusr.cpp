@@ -284,15 +284,9 @@ void TfGENECUSR::pbAplicarClick(TComponent *)
         return;
     }
 
-    QString respuesta = QStringLiteral("NO");
-    MensajeConfirmacion(QStringLiteral("Para hacer efectivos los cambios realizados es necesario reiniciar la "
-                                       "aplicación. ¿Desea hacerlo ahora?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta == u"SI" && GanchosConfiguracion().ReiniciarAplicacion) {
-        GanchosConfiguracion().ReiniciarAplicacion(QCoreApplication::applicationFilePath(), ArgumentosReinicio());
-        return;
-    }
-    Close();
+    if (!ReiniciarSiSeDesea(QStringLiteral("Para hacer efectivos los cambios realizados es necesario reiniciar la "
+                                           "aplicación. ¿Desea hacerlo ahora?")))
+        Close();
 }
 
 void TfGENECUSR::pbCancelarClick(TComponent *)

@@ -2,6 +2,7 @@
 
 #include "Genecusr.h"
 #include "Genediag.h"
+#include "Genepara.h"
 
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/ArranqueMenu.h>
@@ -12,6 +13,7 @@ void RegistrarConfiguracion()
 {
     RegistrarClaseForm(QStringLiteral("fGENECUSR"), ClaseForm<TfGENECUSR>());
     RegistrarClaseForm(QStringLiteral("fGENEDIAG"), ClaseForm<TfGENEDIAG>());
+    RegistrarClaseForm(QStringLiteral("fGENEPARA"), ClaseForm<TfGENEPARA>());
     GanchosArranque().DiagnosticoInstalacionOK = [](const QString &Opciones) {
         return DiagnosticoInstalacionOK(Opciones);
     };

@@ -115,4 +115,10 @@ bool CifrarSecretosMemo(QString &Memo, const QStringList &Claves)
     return cambiado;
 }
 
+const QStringList &ClavesSecretasIAG()
+{
+    static const QStringList claves{QStringLiteral("ChatGPTAPIKey")};
+    return claves;
+}
+
 } // namespace qvn

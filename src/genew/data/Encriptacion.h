@@ -33,5 +33,7 @@ QString DescifrarSecretoInstalacion(const QString &Valor);
 // Every key of Claves of a Name=Value memo whose value is still in the clear
 // is encrypted in place; true when the memo changed.
 bool CifrarSecretosMemo(QString &Memo, const QStringList &Claves);
+// The keys of the assistant's record (PARAGENE.CfgIAG) that hold secrets.
+const QStringList &ClavesSecretasIAG();
 
 } // namespace qvn

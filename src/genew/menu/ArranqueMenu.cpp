@@ -6,6 +6,7 @@
 #include "SeleccionOpciones.h"
 #include <genew/forms/MarcoFormularios.h>
 
+#include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesSistema.h>
 #include <genew/data/Mensajes.h>
@@ -146,7 +147,8 @@ std::optional<TCalentamientoAsistente> PrepararCalentamientoAsistente(const QStr
     if (NivelAccesoIA == u"Ninguno")
         return std::nullopt;
     TCalentamientoAsistente c;
-    c.ClaveAPI = ValorParametro(QStringLiteral("ChatGPTAPIKey"), CfgIAG);
+    // Stored encrypted; a key an older installation left in the clear reads as it is.
+    c.ClaveAPI = DescifrarSecretoInstalacion(ValorParametro(QStringLiteral("ChatGPTAPIKey"), CfgIAG));
     c.Modelo = ValorParametro(QStringLiteral("LangModel"), CfgIAG);
     if (c.ClaveAPI.trimmed().isEmpty())
         return std::nullopt;

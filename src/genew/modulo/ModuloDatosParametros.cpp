@@ -76,6 +76,67 @@ constexpr TCampoParamGenerales CamposParamGenerales[] = {
     {"HuellaDigitalCertificado", TFieldType::ftString, 255},
     {"HuellaDigitalCertifSII", TFieldType::ftString, 255},
     {"HuellaDigitalCertifTrans", TFieldType::ftString, 255},
+    {"ListarRestricciones", TFieldType::ftString, 2},
+    {"FmtVisualizacionPrevia", TFieldType::ftString, 15},
+    {"ValidarEntidadSucursal", TFieldType::ftString, 2},
+    {"CalendarioDiasFestivos", TFieldType::ftMemo, 0},
+    {"CodigoPlaza", TFieldType::ftString, 9},
+    {"CodigoProvincia", TFieldType::ftString, 2},
+    {"NombreRepresentante", TFieldType::ftString, 40},
+    {"CIFRepresentante", TFieldType::ftString, 15},
+    {"TituloRepresentante", TFieldType::ftString, 40},
+    {"DatosRegistroMercantil", TFieldType::ftString, 255},
+    {"DirecCorreoElectronico", TFieldType::ftString, 100},
+    {"CodigoEpigrafe", TFieldType::ftString, 7},
+    {"PrevisualizacionSinRegla", TFieldType::ftString, 2},
+    {"ResolucionImpresosPDF", TFieldType::ftInteger, 0},
+    {"DtosCascadaVenta", TFieldType::ftString, 2},
+    {"IVARgoFinanciacionVenta", TFieldType::ftString, 2},
+    {"TipoIVAPortesVenta", TFieldType::ftSmallint, 0},
+    {"PrioridadDtosLineaVenta", TFieldType::ftString, 10},
+    {"NumeroDtosLineaVenta", TFieldType::ftSmallint, 0},
+    {"IncorporarDAmpliadaVenta", TFieldType::ftString, 2},
+    {"TipoPortesVenta", TFieldType::ftString, 10},
+    {"PortesPagadosDesdeVenta", TFieldType::ftFloat, 0},
+    {"IncluirPortesEnDtosVenta", TFieldType::ftString, 2},
+    {"TarifaEnMonedaOriginal", TFieldType::ftString, 2},
+    {"TipoComision", TFieldType::ftString, 20},
+    {"CantidadUdAltVenta", TFieldType::ftString, 2},
+    {"UdAltVentaEnPedido", TFieldType::ftString, 2},
+    {"DtosCascadaCompra", TFieldType::ftString, 2},
+    {"IVARgoFinanciacionCompra", TFieldType::ftString, 2},
+    {"TipoIVAPortesCompra", TFieldType::ftSmallint, 0},
+    {"PrioridadDtosLineaCompra", TFieldType::ftString, 10},
+    {"NumeroDtosLineaCompra", TFieldType::ftSmallint, 0},
+    {"IncorporarDAmpliadaCompra", TFieldType::ftString, 2},
+    {"CantidadUdAltCompra", TFieldType::ftString, 2},
+    {"CodigoMonedaEuro", TFieldType::ftSmallint, 0},
+    {"CodigoMonedaNacional", TFieldType::ftSmallint, 0},
+    {"Idiomas", TFieldType::ftMemo, 0},
+    {"NombreTercero", TFieldType::ftString, 40},
+    {"CIFTercero", TFieldType::ftString, 15},
+    {"DireccionTercero", TFieldType::ftString, 100},
+    {"CodigoPostalTercero", TFieldType::ftString, 20},
+    {"PoblacionTercero", TFieldType::ftString, 40},
+    {"ProvinciaTercero", TFieldType::ftString, 40},
+    {"NombreOfIntrastat", TFieldType::ftString, 40},
+    {"CodigoOfIntrastat", TFieldType::ftString, 8},
+    {"DireccionOfIntrastat", TFieldType::ftString, 100},
+    {"CodigoPostalOfIntrastat", TFieldType::ftString, 20},
+    {"PoblacionOfIntrastat", TFieldType::ftString, 40},
+    {"ProvinciaOfIntrastat", TFieldType::ftString, 40},
+    {"IntrastatActivado", TFieldType::ftString, 2},
+    {"ModoAplicHuellaDigital", TFieldType::ftString, 30},
+    {"RangoOfertasWebDesde", TFieldType::ftInteger, 0},
+    {"RangoOfertasWebHasta", TFieldType::ftInteger, 0},
+    {"RangoClientesWebDesde", TFieldType::ftInteger, 0},
+    {"RangoClientesWebHasta", TFieldType::ftInteger, 0},
+    {"RangoClientesPWebDesde", TFieldType::ftInteger, 0},
+    {"RangoClientesPWebHasta", TFieldType::ftInteger, 0},
+    {"MargenBeneficioManoObra", TFieldType::ftFloat, 0},
+    {"MargenBeneficioMaterial", TFieldType::ftFloat, 0},
+    {"MargenBeneficioExternos", TFieldType::ftFloat, 0},
+    {"ModoMargenBeneficio", TFieldType::ftString, 15},
 };
 
 // The calculated fields: the tax authority and its regimes.
@@ -185,12 +246,18 @@ void TModuloDatos::CrearParamGenerales()
     for (const TCampoParamGenerales &c : CamposCalculadosParamGenerales)
         crear(c, TFieldKind::fkCalculated);
     ParamGenerales->SetBeforePost([](TDataSet *DataSet) {
-        // The company's SMTP passwords are stored encrypted, also those an
-        // older installation left in the clear.
-        if (TField *campo = DataSet->FindField(QStringLiteral("CfgCorreoElectronico"))) {
-            QString memo = campo->AsString();
-            if (CifrarSecretosMemo(memo, ClavesSecretasCorreo()))
-                campo->SetAsString(memo);
+        // The company's SMTP passwords and the assistant's key are stored
+        // encrypted, also those an older installation left in the clear.
+        const std::pair<QString, const QStringList *> memos[] = {
+            {QStringLiteral("CfgCorreoElectronico"), &ClavesSecretasCorreo()},
+            {QStringLiteral("CfgIAG"), &ClavesSecretasIAG()},
+        };
+        for (const auto &[nombre, claves] : memos) {
+            if (TField *campo = DataSet->FindField(nombre)) {
+                QString memo = campo->AsString();
+                if (CifrarSecretosMemo(memo, *claves))
+                    campo->SetAsString(memo);
+            }
         }
     });
     ParamGenerales->SetAfterPost([this](TDataSet *) { ParamGeneralesAfterPost(); });

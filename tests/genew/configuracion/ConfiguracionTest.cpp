@@ -32,10 +32,7 @@ protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
-        ParametrosAplicacion.ArchivoINI = Carpeta() + QStringLiteral("/QVNWIN.INI");
-        QFile ini(ParametrosAplicacion.ArchivoINI);
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ArchivoINIPropio();
     }
     void TearDown() override
     {

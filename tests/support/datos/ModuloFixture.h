@@ -16,6 +16,7 @@
 #include <support/datos/MensajesGuionados.h>
 
 #include <QDir>
+#include <QFile>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,16 @@ protected:
             mensajes.Mostrados.clear();
         }
         return *modulo;
+    }
+
+    // An empty INI file of the test's own, readable by its owner only; the
+    // installation's secrets key is made beside it.
+    void ArchivoINIPropio()
+    {
+        qvn::ParametrosAplicacion.ArchivoINI = Carpeta() + QStringLiteral("/QVNWIN.INI");
+        QFile ini(qvn::ParametrosAplicacion.ArchivoINI);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void General(const QString &sentencia, const QVariantList &valores = {})
