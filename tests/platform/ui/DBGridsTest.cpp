@@ -301,3 +301,69 @@ TEST_F(GridForm, DownOnTheLastRowAppendsOnceAndPickListsEditInADropDown)
     EXPECT_TRUE(Grid->SetCellText(lista, QStringLiteral("NO")));
     EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("NO"));
 }
+
+// The pixels of the cell at (row, col) of what the grid shows.
+QImage Celda(TDBGrid *Grid, int row, int col)
+{
+    const QImage imagen = Grid->View()->viewport()->grab().toImage();
+    const QRect rect = Grid->View()->visualRect(Grid->View()->model()->index(row, col));
+    return imagen.copy(rect.adjusted(1, 1, -1, -1));
+}
+
+int PixelesDeColor(const QImage &imagen, const QColor &color)
+{
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            n += QColor(imagen.pixel(x, y)) == color;
+    return n;
+}
+
+TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
+{
+    struct Dibujada
+    {
+        int fila, codigo, columna;
+        TGridDrawState estado;
+    };
+    QList<Dibujada> dibujadas;
+    Grid->SetOnDrawColumnCell(
+        [&](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            auto *grid = static_cast<TDBGrid *>(Sender);
+            const int codigo = Table1->FieldByName("Codigo")->AsInteger();
+            dibujadas.append({Rect.top() / 18, codigo, DataCol, State});
+            // Even rows on yellow with blue text, drawn again by the standard drawing.
+            if (codigo % 2 == 0 && !(State & gdSelected)) {
+                grid->Canvas().Brush().SetColor(Qt::yellow);
+                grid->Canvas().Font().SetColor(Qt::blue);
+                grid->Canvas().Font().SetStyle(fsBold);
+                grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+            }
+        });
+    Table1->SetRecNo(3);
+    Grid->View()->viewport()->grab();
+    ASSERT_FALSE(dibujadas.isEmpty());
+    for (const Dibujada &d : dibujadas) {
+        EXPECT_EQ(d.codigo, d.fila + 1) << "the fields read the row being drawn";
+        EXPECT_EQ(bool(d.estado & gdSelected), d.codigo == 3 && d.columna == Grid->SelectedIndex()) << d.codigo;
+    }
+    EXPECT_TRUE(std::any_of(dibujadas.begin(), dibujadas.end(), [](const Dibujada &d) { return d.columna == 1; }));
+
+    const QImage par = Celda(Grid, 1, 1);   // N2: yellow, blue text
+    const QImage impar = Celda(Grid, 0, 1); // N1: as the grid draws it
+    EXPECT_EQ(QColor(par.pixel(par.width() - 2, par.height() / 2)), QColor(Qt::yellow));
+    EXPECT_GT(PixelesDeColor(par, Qt::blue), 0);
+    EXPECT_NE(QColor(impar.pixel(impar.width() - 2, impar.height() / 2)), QColor(Qt::yellow));
+    EXPECT_EQ(PixelesDeColor(impar, Qt::blue), 0);
+
+    // Without the default drawing the handler's cells are all there is.
+    Grid->SetDefaultDrawing(false);
+    Grid->SetOnDrawColumnCell([](TComponent *Sender, const QRect &Rect, int, TColumn *, TGridDrawState) {
+        auto *grid = static_cast<TDBGrid *>(Sender);
+        grid->Canvas().Brush().SetColor(Qt::green);
+        grid->Canvas().FillRect(Rect);
+    });
+    Grid->View()->viewport()->grab();
+    const QImage verde = Celda(Grid, 0, 1);
+    EXPECT_EQ(PixelesDeColor(verde, Qt::green), verde.width() * verde.height());
+}
