@@ -2,6 +2,7 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/TForm.h>
+#include <support/ventanas/PixelesRejilla.h>
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace qvn;
+using namespace qvn::test;
 
 namespace {
 
@@ -302,23 +304,6 @@ TEST_F(GridForm, DownOnTheLastRowAppendsOnceAndPickListsEditInADropDown)
     EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("NO"));
 }
 
-// The pixels of the cell at (row, col) of what the grid shows.
-QImage Celda(TDBGrid *Grid, int row, int col)
-{
-    const QImage imagen = Grid->View()->viewport()->grab().toImage();
-    const QRect rect = Grid->View()->visualRect(Grid->View()->model()->index(row, col));
-    return imagen.copy(rect.adjusted(1, 1, -1, -1));
-}
-
-int PixelesDeColor(const QImage &imagen, const QColor &color)
-{
-    int n = 0;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x)
-            n += QColor(imagen.pixel(x, y)) == color;
-    return n;
-}
-
 TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
 {
     struct Dibujada
@@ -341,7 +326,8 @@ TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
             }
         });
     Table1->SetRecNo(3);
-    Grid->View()->viewport()->grab();
+    const QImage par = CeldaRejilla(*Grid, 1, 1);   // N2: yellow, blue text
+    const QImage impar = CeldaRejilla(*Grid, 0, 1); // N1: as the grid draws it
     ASSERT_FALSE(dibujadas.isEmpty());
     for (const Dibujada &d : dibujadas) {
         EXPECT_EQ(d.codigo, d.fila + 1) << "the fields read the row being drawn";
@@ -349,12 +335,11 @@ TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
     }
     EXPECT_TRUE(std::any_of(dibujadas.begin(), dibujadas.end(), [](const Dibujada &d) { return d.columna == 1; }));
 
-    const QImage par = Celda(Grid, 1, 1);   // N2: yellow, blue text
-    const QImage impar = Celda(Grid, 0, 1); // N1: as the grid draws it
-    EXPECT_EQ(QColor(par.pixel(par.width() - 2, par.height() / 2)), QColor(Qt::yellow));
-    EXPECT_GT(PixelesDeColor(par, Qt::blue), 0);
-    EXPECT_NE(QColor(impar.pixel(impar.width() - 2, impar.height() / 2)), QColor(Qt::yellow));
-    EXPECT_EQ(PixelesDeColor(impar, Qt::blue), 0);
+    const auto azul = [](const QColor &c) { return c == QColor(Qt::blue); };
+    EXPECT_EQ(FondoCelda(par), QColor(Qt::yellow));
+    EXPECT_GT(PixelesQue(par, azul), 0);
+    EXPECT_NE(FondoCelda(impar), QColor(Qt::yellow));
+    EXPECT_EQ(PixelesQue(impar, azul), 0);
 
     // Without the default drawing the handler's cells are all there is.
     Grid->SetDefaultDrawing(false);
@@ -363,7 +348,7 @@ TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
         grid->Canvas().Brush().SetColor(Qt::green);
         grid->Canvas().FillRect(Rect);
     });
-    Grid->View()->viewport()->grab();
-    const QImage verde = Celda(Grid, 0, 1);
-    EXPECT_EQ(PixelesDeColor(verde, Qt::green), verde.width() * verde.height());
+    const QImage verde = CeldaRejilla(*Grid, 0, 1);
+    EXPECT_EQ(PixelesQue(verde, [](const QColor &c) { return c == QColor(Qt::green); }),
+              verde.width() * verde.height());
 }
