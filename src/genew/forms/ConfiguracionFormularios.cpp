@@ -1,5 +1,6 @@
 #include "ConfiguracionFormularios.h"
 
+#include "DibujoEstandar.h"
 #include "Internacionalizacion.h"
 #include "Lanzador.h"
 #include "MarcoFormularios.h"
@@ -399,9 +400,11 @@ void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
             campo->SetAlignment(TAlignment::taLeftJustify);
         else if (auto *cliente = dynamic_cast<TClientDataSet *>(form->Components(i)))
             cliente->SetFilterOptions(cliente->FilterOptions() | foCaseInsensitive);
-        else if (auto *grid = dynamic_cast<TQVNDBGrid *>(form->Components(i));
-                 grid && dynamic_cast<TClientDataSet *>(grid->DataSet()))
-            grid->SetOptions(grid->Options() | dgTitleClick);
+        else if (auto *grid = dynamic_cast<TQVNDBGrid *>(form->Components(i))) {
+            if (dynamic_cast<TClientDataSet *>(grid->DataSet()))
+                grid->SetOptions(grid->Options() | dgTitleClick);
+            InstalarDibujoEstandar(grid);
+        }
     }
     EjecutarGancho(QStringLiteral("OcultarCamposNoVisiblesUsuario"), form);
     if (ModuloDatos)

@@ -14,7 +14,8 @@
 // "AsignarDrawItem" (the "Coat" menus), "CrearBarraPestanas" (the tabs bar of
 // the main form), "OnMouseMoveStandard" (installed as the form's OnMouseMove
 // when registered), "OnDblClick" (a plain edit's double click, Sender the
-// edit). Grids over a client dataset get the title-click option. The look and the translation of the form go
+// edit). Grids over a client dataset get the title-click option; grids
+// without their own cell drawing get the standard one (DibujoEstandar.h). The look and the translation of the form go
 // through the service form (ServiciosFormularios.h).
 #pragma once
 

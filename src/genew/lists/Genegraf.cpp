@@ -249,9 +249,12 @@ void TfGENEGRAF::FormShow(TComponent *)
         grafico->addSeries(serie);
         tabla->append(serie);
         const bool enLeyenda = Valor(QStringLiteral("IncluirEnLeyenda"), linea) == u"SI";
+        // One legend entry per series, under the series' title, whatever the points drawn.
         const QList<QLegendMarker *> marcadores = grafico->legend()->markers(serie);
         for (int i = 0; i < marcadores.size(); ++i)
-            marcadores[i]->setVisible(enLeyenda && (tipo == u"Tarta" || i == 0));
+            marcadores[i]->setVisible(enLeyenda && i == 0);
+        if (!marcadores.isEmpty())
+            marcadores.front()->setLabel(serie->name());
     }
     grafico->createDefaultAxes();
     for (auto [eje, series, alineacion] : {std::tuple{categorias, &BarSeries, Qt::AlignBottom},

@@ -13,6 +13,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/menu/FiltroValor.h>
 #include <genew/menu/SeleccionOpciones.h>
@@ -182,6 +183,10 @@ TfGENEMLIS::TfGENEMLIS(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     DBGrid1->SetPopupMenu(PopupMenu1);
 
     DBGrid1->SetOnDblClick([this](TComponent *Sender) { DBGrid1DblClick(Sender); });
+    DBGrid1->SetOnDrawColumnCell(
+        [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            DBGrid1DrawColumnCell(Sender, Rect, DataCol, Column, State);
+        });
     pbRestablecer->SetOnClick([this](TComponent *Sender) { pbRestablecerClick(Sender); });
     Temporal->SetBeforePost([this](TDataSet *DataSet) { TemporalBeforePost(DataSet); });
     Temporal->SetBeforeInsert([this](TDataSet *DataSet) { TemporalBeforeInsert(DataSet); });
@@ -211,6 +216,8 @@ void TfGENEMLIS::FormShow(TComponent *)
     } else {
         PanelTotales->SetVisible(!CamposATotalizar.isEmpty());
     }
+    // The row style is never a column of its own.
+    DBGrid1->Columns().SetFieldHidden(QStringLiteral("EstiloLinea"), true);
     if (SinRedimensionarRejilla) {
         const QFontMetrics medidas(DBGrid1->font());
         for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
@@ -584,6 +591,26 @@ void TfGENEMLIS::ListadoProgramableClick(TComponent *)
 {
     if (const auto &listado = GanchosListas().ListadoProgramableDataSet)
         listado(Temporal, Name(), Caption());
+}
+
+void TfGENEMLIS::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int DataCol, TColumn *Column,
+                                       TGridDrawState State)
+{
+    const TField *campo = Temporal->FindField(QStringLiteral("EstiloLinea"));
+    if (!campo || campo->AsString().isEmpty())
+        return;
+    const TEstiloFila estilo = EstiloDeLinea(campo->AsString());
+    TCanvas &canvas = DBGrid1->Canvas();
+    if (estilo.ColorFuente.isValid())
+        canvas.Font().SetColor(ColorMejorado(estilo.ColorFuente));
+    const TFontStyles forma = (estilo.Negrita ? fsBold : 0) | (estilo.Cursiva ? fsItalic : 0) |
+                              (estilo.Subrayado ? fsUnderline : 0) | (estilo.Tachado ? fsStrikeOut : 0);
+    if (forma)
+        canvas.Font().SetStyle(forma);
+    // The current cell keeps the selection's background so that the user still sees where he is.
+    if (estilo.ColorFondo.isValid() && !(State & gdSelected))
+        canvas.Brush().SetColor(ColorMejorado(estilo.ColorFondo));
+    DBGrid1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
 }
 
 TfGENEMLIS::TEstiloFila TfGENEMLIS::EstiloDeLinea(const QString &EstiloLinea)

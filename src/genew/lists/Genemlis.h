@@ -12,6 +12,7 @@
 
 #include "UtilidadesDialogos.h"
 
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/TForm.h>
 
 namespace qvn {
@@ -38,6 +39,9 @@ public:
     void FormShow(qvn::TComponent *Sender);
     void FormResize(qvn::TComponent *Sender);
     void DBGrid1DblClick(qvn::TComponent *Sender);
+    // A row with an "EstiloLinea" text is drawn in its colours and style.
+    void DBGrid1DrawColumnCell(qvn::TComponent *Sender, const QRect &Rect, int DataCol, qvn::TColumn *Column,
+                               qvn::TGridDrawState State);
     // Leaving a column or the grid: false keeps the user where he is.
     bool DBGrid1ColExit();
     bool DBGrid1Exit();

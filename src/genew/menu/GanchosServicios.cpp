@@ -8,6 +8,7 @@
 #include "MenuVentanas.h"
 #include "RutinasServicio.h"
 #include "ServiciosRejilla.h"
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 
 #include <genew/data/Funciones.h>
@@ -187,6 +188,7 @@ void InstalarServiciosFormularios()
             grid->SetOptions(grid->Options() ^ dgMultiSelect);
     };
     ganchos[QStringLiteral("FuenteControl")] = [](TForm *, TComponent *Sender) { FuenteControl(Sender); };
+    ganchos[QStringLiteral("OnDrawItemStandard")] = [](TForm *Form, TComponent *) { OnDrawItemStandard(Form); };
     ganchos[QStringLiteral("TextoRapido")] = [](TForm *, TComponent *Sender) { TextoRapido(Sender); };
     ganchos[QStringLiteral("OcultarCamposNoVisiblesUsuario")] = [](TForm *Form, TComponent *) {
         OcultarCamposNoVisiblesUsuario(Form);

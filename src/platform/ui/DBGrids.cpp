@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -161,6 +162,14 @@ class TDBGrid::TGridDelegate : public QStyledItemDelegate
 {
 public:
     TGridDelegate(TDBGrid &grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (grid_.OnDrawColumnCell())
+            grid_.DrawCell(*painter, option, index);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -821,6 +830,54 @@ bool TDBGrid::ColExit()
         return false;
     }
     return true;
+}
+
+void TDBGrid::DrawCell(QPainter &Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index)
+{
+    TColumn *columna = model_->ShownColumn(Index.column());
+    if (!columna)
+        return;
+    const bool seleccionada = Option.state & QStyle::State_Selected;
+    const TGridDrawState estado =
+        (seleccionada ? gdSelected : 0) | (Option.state & QStyle::State_HasFocus ? gdFocused : 0);
+    const QPalette::ColorGroup grupo = Option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    canvas_.Begin(&Painter, Option.font,
+                  Option.palette.color(grupo, seleccionada ? QPalette::HighlightedText : QPalette::Text),
+                  Option.palette.color(grupo, seleccionada ? QPalette::Highlight : QPalette::Base));
+    const int indice = columna->Index();
+    const auto dibujar = [&] {
+        if (defaultDrawing_)
+            DefaultDrawColumnCell(Option.rect, indice, columna, estado);
+        OnDrawColumnCell()(this, Option.rect, indice, columna, estado);
+    };
+    Painter.save();
+    // A fault while painting cannot be reported from inside the paint: the cell stays as drawn so far.
+    try {
+        TDataSet *ds = DataSet();
+        if (ds && ds->Active() && Index.row() != LineaActual(ds) && Index.row() < Lineas(ds))
+            ds->ReadRecordAt(RegistroDeLinea(ds, Index.row()), dibujar);
+        else
+            dibujar();
+    } catch (...) {
+    }
+    Painter.restore();
+    canvas_.End();
+}
+
+void TDBGrid::DefaultDrawColumnCell(const QRect &Rect, int, TColumn *Column, TGridDrawState)
+{
+    canvas_.FillRect(Rect);
+    TField *campo = Column ? Column->Field() : nullptr;
+    QPainter *pintor = canvas_.Painter();
+    if (!campo || !pintor)
+        return;
+    pintor->save();
+    pintor->setFont(canvas_.Font().Font());
+    pintor->setPen(canvas_.Font().Color());
+    pintor->setClipRect(Rect, Qt::IntersectClip);
+    pintor->drawText(Rect.adjusted(2, 0, -2, 0), int(QtAlignment(Column->Alignment())) | Qt::TextSingleLine,
+                     campo->DisplayText());
+    pintor->restore();
 }
 
 bool TDBGrid::CanAppend() const

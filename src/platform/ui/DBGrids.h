@@ -16,8 +16,15 @@
 // key. Leaving a column fires OnColExit, which keeps the cell where it was by
 // raising EAbort. Down on the last row appends a row (not while a new row is
 // still untouched).
+//
+// OnDrawColumnCell draws a cell on the grid's Canvas, which holds the grid's
+// font and the cell's colours (the selection's when selected); while it runs
+// the dataset's fields read the cell's row. With DefaultDrawing the grid has
+// drawn the cell already; the handler may draw it again after changing the
+// font or brush (DefaultDrawColumnCell) or write over it.
 #pragma once
 
+#include "Canvas.h"
 #include "Menus.h"
 #include "TControl.h"
 
@@ -28,7 +35,9 @@
 #include <vector>
 
 class QModelIndex;
+class QPainter;
 class QScrollBar;
+class QStyleOptionViewItem;
 class QTableView;
 
 namespace qvn {
@@ -158,6 +167,18 @@ private:
 };
 
 using TDBGridClickEvent = std::function<void(TColumn *Column)>;
+
+enum TGridDrawStateItem
+{
+    gdSelected = 0x1,
+    gdFocused = 0x2,
+    gdFixed = 0x4
+};
+// A set of TGridDrawStateItem bits.
+using TGridDrawState = unsigned;
+// DataCol is the column's index among the grid's columns.
+using TDrawColumnCellEvent =
+    std::function<void(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State)>;
 // A column dragged by its title (with dgColumnResize), as indexes among all the columns.
 using TMovedEvent = std::function<void(TComponent *Sender, int FromIndex, int ToIndex)>;
 
@@ -197,6 +218,16 @@ public:
     QVN_EVENT(TNotifyEvent, OnColEnter)
     QVN_EVENT(TDBGridClickEvent, OnTitleClick)
     QVN_EVENT(TMovedEvent, OnColumnMoved)
+    QVN_EVENT(TDrawColumnCellEvent, OnDrawColumnCell)
+
+    // Whether the grid draws each cell before OnDrawColumnCell (true by default).
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool Value) { defaultDrawing_ = Value; }
+    // The canvas OnDrawColumnCell draws on; it paints only while the handler runs.
+    TCanvas &Canvas() { return canvas_; }
+    // The standard drawing of a cell with the canvas's font and brush: the
+    // rectangle filled and the field's text written 2 pixels in, by the column's alignment.
+    void DefaultDrawColumnCell(const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State);
 
     // Row heights in pixels: the default for new rows and each row's own.
     int DefaultRowHeight() const;
@@ -278,6 +309,8 @@ private:
     // OnColExit; false when it refused to let the column go.
     bool ColExit();
     void MoveBy(int Distance);
+    // Paints a cell through OnDrawColumnCell with the cell's row current for the fields.
+    void DrawCell(QPainter &Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index);
 
     TGridDataLink link_;
     TDBGridColumns columns_;
@@ -293,6 +326,8 @@ private:
     int columnaSaliente_ = -1; // the column being left while OnColExit runs
     int columnaActual_ = 0;    // the current cell's column, kept across resets of the rows
     QList<int> selectedRows_;
+    TCanvas canvas_;
+    bool defaultDrawing_ = true;
 };
 
 } // namespace qvn

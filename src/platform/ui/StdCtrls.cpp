@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qvn {
 
@@ -427,6 +428,30 @@ TListView::TListView(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwn
     QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange(), this); });
 }
 
+// A panel that the bar's OnDrawPanel paints when it has one.
+class TStatusBar::TPanelEstado : public QLabel
+{
+public:
+    TPanelEstado(TStatusBar &Bar) : QLabel(&Bar), bar_(Bar) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!bar_.OnDrawPanel()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const auto it = std::find(bar_.panels_.begin(), bar_.panels_.end(), this);
+        QPainter pintor(this);
+        bar_.canvas_.Begin(&pintor, font(), palette().color(QPalette::WindowText), palette().color(QPalette::Window));
+        bar_.OnDrawPanel()(&bar_, int(it - bar_.panels_.begin()), rect());
+        bar_.canvas_.End();
+    }
+
+private:
+    TStatusBar &bar_;
+};
+
 TStatusBar::TStatusBar(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setSizeGripEnabled(false);
@@ -438,7 +463,7 @@ void TStatusBar::SetPanels(const std::vector<int> &Widths)
         delete panel;
     panels_.clear();
     for (int width : Widths) {
-        auto *panel = new QLabel(this);
+        auto *panel = new TPanelEstado(*this);
         if (width >= 0)
             panel->setFixedWidth(width);
         addWidget(panel, width < 0 ? 1 : 0);

@@ -5,6 +5,7 @@
 // status bars. A control is created by its form's designer builder (TForm.h).
 #pragma once
 
+#include "Canvas.h"
 #include "TControl.h"
 
 #include <QCheckBox>
@@ -337,11 +338,19 @@ public:
     QVN_EVENT(TNotifyEvent, OnChange)
 };
 
+class TStatusBar;
+// Rect is the panel's own rectangle (its top-left corner at 0, 0).
+using TDrawPanelEvent = std::function<void(TStatusBar *StatusBar, int Panel, const QRect &Rect)>;
+
+// With OnDrawPanel the panels are owner-drawn: the handler paints each one on the bar's Canvas.
 class TStatusBar : public TWidgetControl<QStatusBar>
 {
     QVN_PUBLISHED
 public:
     TStatusBar(TComponent *AOwner, QWidget *AParent);
+    QVN_EVENT(TDrawPanelEvent, OnDrawPanel)
+    // The canvas OnDrawPanel paints on, set to the bar's font and colours for each panel.
+    TCanvas &Canvas() { return canvas_; }
     QString SimpleText() const { return currentMessage(); }
     void SetSimpleText(const QString &Value) { showMessage(Value); }
     // Panels of the given widths (the last one -1 takes the rest).
@@ -355,8 +364,10 @@ public:
     void SetSimplePanel(bool Value) { simplePanel_ = Value; }
 
 private:
+    class TPanelEstado;
     std::vector<QLabel *> panels_;
     bool simplePanel_ = false;
+    TCanvas canvas_;
 };
 
 } // namespace qvn

@@ -6,6 +6,7 @@
 
 #include <QBarSet>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrinter>
@@ -48,6 +49,29 @@ TEST(Grafico, APieWithTwoSlicesTakesTheFirstAutomaticColoursAndShowsTheLegendBut
                 g.pbEtiqueta2_Marcas->click(); // as the user presses it: the toggle goes down
                 EXPECT_TRUE(tarta->slices()[0]->isLabelVisible());
                 EXPECT_EQ(tarta->slices()[1]->label(), "Sur 75% de 40");
+            });
+}
+
+// Each series' legend entry: the label of its first marker.
+QStringList Leyenda(TfGENEGRAF &g)
+{
+    QStringList entradas;
+    for (QAbstractSeries *serie : g.Chart1->chart()->series())
+        if (const QList<QLegendMarker *> marcadores = g.Chart1->chart()->legend()->markers(serie);
+            !marcadores.isEmpty())
+            entradas << marcadores.front()->label();
+    return entradas;
+}
+
+TEST(Grafico, TheLegendNamesEachSeriesByItsTitle)
+{
+    Grafico("Leyenda=SI;",
+            "Tipo=Tarta;IncluirEnLeyenda=SI;Titulo=Zonas;Valores=1:10:Norte/2:30:Sur/\r\n"
+            "Tipo=Barras;IncluirEnLeyenda=SI;Titulo=Ventas;Valores=1:1:A/2:2:B/\r\n"
+            "Tipo=Barras;IncluirEnLeyenda=NO;Titulo=Oculta;Valores=1:3:A/2:4:B/\r\n"
+            "Tipo=Lineas;IncluirEnLeyenda=SI;Titulo=Tendencia;Valores=1:3:A/2:4:B/",
+            [](TfGENEGRAF &g) {
+                EXPECT_EQ(Leyenda(g), (QStringList{"Zonas", "Ventas", "Oculta", "Tendencia"}));
             });
 }
 

@@ -1,5 +1,7 @@
 #include "ListaFixture.h"
 
+#include <support/ventanas/PixelesRejilla.h>
+
 #include <platform/rtl/FormatSettings.h>
 #include <platform/ui/DBGrids.h>
 
@@ -8,6 +10,7 @@
 
 using namespace qvn;
 using qvn::test::ListaFixture;
+using namespace qvn::test;
 
 namespace {
 
@@ -182,6 +185,34 @@ TEST_F(ListaFixture, AMemoWithALineBreakSurvivesRestoringAndComesBackOnOneLine)
         EXPECT_EQ(form->Temporal->RecordCount(), 1);
         EXPECT_EQ(Campo("Nota")->AsString(), "uno\r\ndos");
         EXPECT_EQ(LineaDeFila(*form->Temporal, 1, 2, false), "1|uno·dos");
+    });
+}
+
+TEST_F(ListaFixture, EstiloLineaIsHiddenYetStylesItsRow)
+{
+    Crear({"Nombre,ftString,20", "EstiloLinea,ftString,40"},
+          {"Ana|clRed,fsBold,clYellow", "Luis|", "Eva|,,clAqua", "Pablo|clBlue"});
+    Mostrar([&] {
+        QStringList visibles;
+        for (int i = 0; i < form->DBGrid1->Columns().Count(); ++i)
+            if (form->DBGrid1->Columns().Items(i)->Visible())
+                visibles << form->DBGrid1->Columns().Items(i)->FieldName();
+        EXPECT_EQ(visibles, QStringList{"Nombre"});
+        // The current row is the last one, so every styled row shows its own background.
+        form->Temporal->Last();
+        const auto rojo = [](const QColor &c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+        const auto azul = [](const QColor &c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+        const QImage ana = CeldaRejilla(*form->DBGrid1, 0, 0);
+        EXPECT_EQ(FondoCelda(ana), QColor(Qt::yellow));
+        EXPECT_GT(PixelesQue(ana, rojo), 0) << "red text on yellow";
+        const QImage luis = CeldaRejilla(*form->DBGrid1, 1, 0);
+        EXPECT_NE(FondoCelda(luis), QColor(Qt::yellow));
+        EXPECT_EQ(PixelesQue(luis, rojo), 0) << "a row without a style is drawn as the grid draws it";
+        const QImage eva = CeldaRejilla(*form->DBGrid1, 2, 0);
+        EXPECT_EQ(FondoCelda(eva), QColor(Qt::cyan)) << "background alone";
+        const QImage pablo = CeldaRejilla(*form->DBGrid1, 3, 0);
+        EXPECT_GT(PixelesQue(pablo, azul), 0) << "the selected row keeps the style's font";
+        EXPECT_NE(FondoCelda(pablo), QColor(Qt::cyan));
     });
 }
 

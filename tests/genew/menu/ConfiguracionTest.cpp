@@ -271,8 +271,8 @@ TEST_F(Configuracion, TheUsersHiddenGridColumnsStayHiddenOnceTheTablesOpen)
         QStringLiteral("U1"), QStringLiteral("ControlesNoVisibles"),
         QStringLiteral("fPRUEBA.DBGrid1.Table1Descripcion,fPRUEBA.DBGrid2.Table1Codigo,fOTRO.DBGrid1.Table1Codigo,"));
     ASSERT_TRUE(AbrirTablasForm(Crear()));
-    EXPECT_EQ(Visibles(form->DBGrid1), (QStringList{"Codigo", "Abreviatura", "Cambio", "Redondeo", "Decimales",
-                                                    "AbreviaturaInternacional"}));
+    EXPECT_EQ(Visibles(form->DBGrid1),
+              (QStringList{"Codigo", "Abreviatura", "Cambio", "Redondeo", "Decimales", "AbreviaturaInternacional"}));
     EXPECT_EQ(form->DBGrid1->View()->model()->columnCount(), 6);
     EXPECT_EQ(Visibles(form->DBGrid2), QStringList{"Descripcion"});
     form->Free();
@@ -645,4 +645,18 @@ TEST_F(Configuracion, UnderTheCoatLookTheWindowMenuIsFilledByTheServiceFormAsItO
         EXPECT_EQ(form->WindowMenu() == nullptr, c.instalado);
         form->Free();
     }
+}
+
+TEST_F(Configuracion, GridsWithoutTheirOwnCellDrawingGetTheStandardOne)
+{
+    Crear();
+    bool propio = false;
+    form->DBGrid2->SetOnDrawColumnCell(
+        [&](TComponent *, const QRect &, int, TColumn *, TGridDrawState) { propio = true; });
+    ConfigurarForm(form);
+    ASSERT_TRUE(form->DBGrid1->OnDrawColumnCell());
+    ASSERT_TRUE(form->DBGrid2->OnDrawColumnCell());
+    form->DBGrid2->OnDrawColumnCell()(form->DBGrid2, {}, 0, nullptr, 0);
+    EXPECT_TRUE(propio) << "the form's own drawing stays";
+    form->Free();
 }

@@ -32,6 +32,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <cmath>
@@ -849,6 +850,38 @@ TEST_F(ServiciosFormularios, CaptionsHintsAndGridTitlesAreTranslated)
     f.form->SetCaption(QStringLiteral("Maestro de Clientes"));
     SetInternacionalizacion(f.form);
     EXPECT_EQ(f.form->Caption(), QStringLiteral("Maestro de Clientes"));
+}
+
+TEST_F(ServiciosFormularios, ListItemsAreShownInTheRunsLanguage)
+{
+    Modulo();
+    General(QStringLiteral("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES ('EN', 'Lunes', 'Monday')"));
+    SesionAplicacion.IdiomaAplicacion = QStringLiteral("EN");
+    FormConsulta f;
+    auto *lista = f.form->Add<TListBox>(f.form, QStringLiteral("ListBox1"), TBounds{0, 210, 100, 60}, [](TListBox &l) {
+        l.SetItems({QStringLiteral("Lunes"), QStringLiteral("Otro")});
+    });
+    auto *combo =
+        f.form->Add<TComboBox>(f.form, QStringLiteral("ComboBox1"), TBounds{0, 280, 100, 20}, [](TComboBox &c) {
+            c.SetStyle(TComboBoxStyle::csDropDownList);
+            c.SetItems({QStringLiteral("Lunes")});
+        });
+    auto *editable = f.form->Add<TComboBox>(f.form, QStringLiteral("ComboBox2"), TBounds{0, 300, 100, 20},
+                                            [](TComboBox &c) { c.SetItems({QStringLiteral("Lunes")}); });
+    InstalarServiciosFormularios();
+    EjecutarGancho(QStringLiteral("OnDrawItemStandard"), f.form);
+    const auto mostrado = [](QAbstractItemView *Vista, int Fila) {
+        auto *delegado = qobject_cast<QStyledItemDelegate *>(Vista->itemDelegate());
+        const QModelIndex indice = Vista->model()->index(Fila, 0);
+        return delegado ? delegado->displayText(indice.data(), QLocale()) : QString();
+    };
+    EXPECT_EQ(mostrado(lista, 0), QStringLiteral("Monday"));
+    EXPECT_EQ(mostrado(lista, 1), QStringLiteral("Otro"));
+    EXPECT_EQ(lista->Items().value(0), QStringLiteral("Lunes")) << "the items themselves stay";
+    EXPECT_EQ(mostrado(combo->view(), 0), QStringLiteral("Monday"));
+    EXPECT_EQ(combo->ItemHeight(), 15);
+    EXPECT_NE(mostrado(editable->view(), 0), QStringLiteral("Monday")) << "an editable box is left as it is";
+    SesionAplicacion.IdiomaAplicacion.clear();
 }
 
 TEST(OnGetTextFloat, NotANumberShowsAsZeroInTheMask)

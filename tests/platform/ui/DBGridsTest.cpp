@@ -2,6 +2,7 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/TForm.h>
+#include <support/ventanas/PixelesRejilla.h>
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace qvn;
+using namespace qvn::test;
 
 namespace {
 
@@ -300,4 +302,53 @@ TEST_F(GridForm, DownOnTheLastRowAppendsOnceAndPickListsEditInADropDown)
     EXPECT_TRUE(combo->isEditable());
     EXPECT_TRUE(Grid->SetCellText(lista, QStringLiteral("NO")));
     EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("NO"));
+}
+
+TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
+{
+    struct Dibujada
+    {
+        int fila, codigo, columna;
+        TGridDrawState estado;
+    };
+    QList<Dibujada> dibujadas;
+    Grid->SetOnDrawColumnCell(
+        [&](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            auto *grid = static_cast<TDBGrid *>(Sender);
+            const int codigo = Table1->FieldByName("Codigo")->AsInteger();
+            dibujadas.append({Rect.top() / 18, codigo, DataCol, State});
+            // Even rows on yellow with blue text, drawn again by the standard drawing.
+            if (codigo % 2 == 0 && !(State & gdSelected)) {
+                grid->Canvas().Brush().SetColor(Qt::yellow);
+                grid->Canvas().Font().SetColor(Qt::blue);
+                grid->Canvas().Font().SetStyle(fsBold);
+                grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+            }
+        });
+    Table1->SetRecNo(3);
+    const QImage par = CeldaRejilla(*Grid, 1, 1);   // N2: yellow, blue text
+    const QImage impar = CeldaRejilla(*Grid, 0, 1); // N1: as the grid draws it
+    ASSERT_FALSE(dibujadas.isEmpty());
+    for (const Dibujada &d : dibujadas) {
+        EXPECT_EQ(d.codigo, d.fila + 1) << "the fields read the row being drawn";
+        EXPECT_EQ(bool(d.estado & gdSelected), d.codigo == 3 && d.columna == Grid->SelectedIndex()) << d.codigo;
+    }
+    EXPECT_TRUE(std::any_of(dibujadas.begin(), dibujadas.end(), [](const Dibujada &d) { return d.columna == 1; }));
+
+    const auto azul = [](const QColor &c) { return c == QColor(Qt::blue); };
+    EXPECT_EQ(FondoCelda(par), QColor(Qt::yellow));
+    EXPECT_GT(PixelesQue(par, azul), 0);
+    EXPECT_NE(FondoCelda(impar), QColor(Qt::yellow));
+    EXPECT_EQ(PixelesQue(impar, azul), 0);
+
+    // Without the default drawing the handler's cells are all there is.
+    Grid->SetDefaultDrawing(false);
+    Grid->SetOnDrawColumnCell([](TComponent *Sender, const QRect &Rect, int, TColumn *, TGridDrawState) {
+        auto *grid = static_cast<TDBGrid *>(Sender);
+        grid->Canvas().Brush().SetColor(Qt::green);
+        grid->Canvas().FillRect(Rect);
+    });
+    const QImage verde = CeldaRejilla(*Grid, 0, 1);
+    EXPECT_EQ(PixelesQue(verde, [](const QColor &c) { return c == QColor(Qt::green); }),
+              verde.width() * verde.height());
 }

@@ -1,0 +1,43 @@
+// The program's standard draw handlers: the marks of memo cells that every
+// data grid adds to its own drawing (" ->" with text, " ..." without), the
+// owner-drawn status panels on the background of their form's kind, and the
+// theme's mapping of a standard colour, which those handlers and the forms'
+// own cell drawing pass their colours through.
+#pragma once
+
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/StdCtrls.h>
+
+#include <QColor>
+#include <functional>
+
+namespace qvn {
+class TForm;
+
+// The look's better colour for a standard one (GetBetterColor of the
+// theme): the theme fills the hook; until it does a colour stands as it is.
+extern std::function<QColor(const QColor &Color)> GanchoGetBetterColor;
+QColor ColorMejorado(const QColor &Color);
+
+// The memo marks, drawn over the cell after the grid's default drawing
+// (Sender: the grid). The canvas's font colour is left as it was.
+void DBGridDrawColumnCellStandard(qvn::TComponent *Sender, const QRect &Rect, int DataCol, qvn::TColumn *Column,
+                                  qvn::TGridDrawState State);
+// A grid without its own cell drawing gets the standard one.
+void InstalarDibujoEstandar(qvn::TDBGrid *Grid);
+
+// The background of a form of that kind (MDI child or any other); the look
+// fills the hook with its form-kind colours, the button face until then.
+extern std::function<QColor(bool MDIChild)> GanchoColorTipoFormulario;
+// A status panel: nothing in the "Coat" look; otherwise the rectangle filled
+// with its form's kind colour and the panel's text at its top-left corner.
+void OnStatusBarDrawPanel(qvn::TStatusBar *StatusBar, int Panel, const QRect &Rect);
+// A simple bar becomes one panel holding its text; every panel is drawn by OnStatusBarDrawPanel.
+void InstalarDibujoBarraEstado(qvn::TStatusBar *StatusBar);
+
+// The items of the form's list boxes and non-editable combo boxes (fixed item
+// height 15) drawn with their text translated into the run's language
+// (GetCamposIdioma).
+void OnDrawItemStandard(qvn::TForm *Form);
+
+} // namespace qvn
