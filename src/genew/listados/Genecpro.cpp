@@ -131,11 +131,12 @@ TfGENECPRO::TfGENECPRO(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     });
     QObject::connect(NombreFormato, &QComboBox::activated, NombreFormato,
                      [this](int) { NombreFormatoChange(NombreFormato); });
-    DBNavigator1 =
-        Add<TDBNavigator>(PanelFormato, QStringLiteral("DBNavigator1"), {264, 6, 120, 24}, [this](TDBNavigator &N) {
-            N.SetDataSource(DataSource1);
-            N.SetHint(QStringLiteral("Navegador de Formatos"));
-        });
+    DBNavigator1 = Add<
+        TDBNavigator>(PanelFormato, QStringLiteral("DBNavigator1"), {264, 6, 120, 24}, [this](TDBNavigator &N) {
+        N.SetDataSource(DataSource1);
+        N.SetVisibleButtons({TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext, TNavigateBtn::nbLast});
+        N.SetHint(QStringLiteral("Navegador de Formatos"));
+    });
     auto Boton = [this](const QString &Nombre, int X, const QString &Texto, const QString &Pista) {
         return Add<TSpeedButton>(PanelFormato, Nombre, {X, 6, 28, 24}, [&](TSpeedButton &B) {
             B.SetCaption(Texto);
@@ -572,12 +573,19 @@ void TfGENECPRO::CargarFormato(bool Estandar)
     StringGrid->SetCells(0, 0, QStringLiteral("Campo"));
     StringGrid->SetCells(1, 0, QStringLiteral("Desde Valor"));
     StringGrid->SetCells(2, 0, QStringLiteral("Hasta Valor"));
-    StringGrid->SetColWidths(0, 120);
-    const int Ancho = (StringGrid->width() - 127) / 2 - (StringGrid->RowCount() > 10 ? 8 : 0);
-    StringGrid->SetColWidths(1, std::max(40, Ancho));
-    StringGrid->SetColWidths(2, std::max(40, Ancho));
+    AjustarColumnasRango();
     for (int i = 0; i < ListaCampos.size(); ++i)
         StringGrid->SetCells(0, i + 1, ListaCampos[i]);
+}
+
+void TfGENECPRO::AjustarColumnasRango()
+{
+    // A grid on a page never shown yet has no width of its own: the pages' width stands for it.
+    const int Ancho = StringGrid->isVisible() ? StringGrid->width() : PageControl1->width() - 8;
+    const int Valores = (Ancho - 127) / 2 - (StringGrid->RowCount() > 10 ? 8 : 0);
+    StringGrid->SetColWidths(0, 120);
+    StringGrid->SetColWidths(1, std::max(40, Valores));
+    StringGrid->SetColWidths(2, std::max(40, Valores));
 }
 
 void TfGENECPRO::StringGridDrawCell(TComponent *, int ACol, int ARow, TEstiloCelda &Estilo)
@@ -749,6 +757,8 @@ void TfGENECPRO::PageControl1Change(TComponent *)
     else if (FPaginaAnterior == PagAjustar)
         SincronizarSeleccion(DeRejillaALista);
     FPaginaAnterior = Nueva;
+    if (Nueva == PagDesdeHasta)
+        AjustarColumnasRango();
     if (Nueva != PagAjustar)
         return;
     DBGrid1->SetDataSource(DSAjustar);

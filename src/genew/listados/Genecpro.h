@@ -163,6 +163,7 @@ private:
     void SoltarTemporal();
     void RestaurarTablaOrigen();
     void RellenarNombresFormato();
+    void AjustarColumnasRango();
     // Saves the title, selection and filters in the current format, or in a
     // new one of that name; false when the row could not be written.
     bool GrabarFormato(const QString &NombreNuevo);

@@ -12,6 +12,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/ModalScript.h>
 
 using namespace qvn;
@@ -214,7 +215,8 @@ TEST_F(Genecpro, ElevenSelectedFieldsSortByTheFirstTen)
 TEST_F(Genecpro, AStoredFormatLosesVanishedAndHiddenFields)
 {
     Empresa("INSERT INTO FORMLIST (Prefijo, Nombre, Titulo, ListaSeleccionado, ListaFiltrosSQL) VALUES "
-            "('CLIENTE', 'Contactos', 'Mis contactos', ?, '(Codigo > 60)')",
+            "('CLIENTE', 'Contactos', 'Mis contactos', ?, '(Codigo > 60)'), "
+            "('CLIENTE', 'Nombres', 'Solo nombres', 'Nombre', ''), ('PEDIDO', 'Otro', 'Otro', 'Numero', '')",
             {QStringLiteral("Nombre\r\nYaNoExiste\r\nPersonaContacto\r\nCodigo\r\n")});
     SesionAplicacion.CamposNoVisiblesUsuario = QStringLiteral("PersonaContacto");
     Disenar(TablaEmpresa(QStringLiteral("CLIENTE")), false, [&](TfGENECPRO &D) {
@@ -223,6 +225,15 @@ TEST_F(Genecpro, AStoredFormatLosesVanishedAndHiddenFields)
         EXPECT_FALSE(D.LBDisponible->Items().contains(QStringLiteral("PersonaContacto")));
         EXPECT_EQ(D.LBSeleccionado->Items(), (QStringList{QStringLiteral("Nombre"), QStringLiteral("Codigo")}));
         EXPECT_EQ(D.MemoFiltros->Text(), QStringLiteral("(Codigo > 60)"));
+        // The table's formats only, by name; the navigator loads the one it moves to.
+        EXPECT_EQ(D.NombreFormato->Items(), (QStringList{QStringLiteral("Contactos"), QStringLiteral("Nombres")}));
+        EXPECT_FALSE(D.DBNavigator1->ButtonVisible(TNavigateBtn::nbInsert));
+        D.DBNavigator1->BtnClick(TNavigateBtn::nbNext);
+        EXPECT_EQ(D.NombreFormato->Text(), QStringLiteral("Nombres"));
+        EXPECT_EQ(D.LBSeleccionado->Items(), QStringList{QStringLiteral("Nombre")});
+        D.NombreFormato->SetItemIndex(0);
+        D.NombreFormatoChange(D.NombreFormato);
+        EXPECT_EQ(D.Titulo->Text(), QStringLiteral("Mis contactos"));
         D.pbConforme->Click();
         // The standard format brings every visible field back.
         D.pbRestablecer_Standard->Click();
