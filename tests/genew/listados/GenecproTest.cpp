@@ -5,6 +5,8 @@
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/TablasTemporales.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/listados/Genecpro.h>
 #include <genew/listados/Genelpro.h>
@@ -119,6 +121,13 @@ protected:
         EXPECT_EQ(D.StringGrid->Cells(0, Fila), Campo);
         D.StringGrid->SetCells(1, Fila, Desde);
         D.StringGrid->SetCells(2, Fila, Hasta);
+    }
+    // Whether a table of the general database (where temporary tables live) exists.
+    int Tablas(const QString &Nombre)
+    {
+        return EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name = ?"),
+                              {NombreTablaOriginal(Nombre)})
+            .toInt();
     }
     int Formatos() { return EscalarEmpresa("SELECT COUNT(*) FROM FORMLIST").toInt(); }
 
@@ -306,11 +315,12 @@ TEST_F(Genecpro, TheSortedCopyIsKeyedByTenSelectedFieldsAndTheCounter)
     for (int i = 1; i <= 12; ++i)
         Columnas.append(QStringLiteral("C%1 VARCHAR(5)").arg(i, 2, 10, QLatin1Char('0')));
     Empresa(QStringLiteral("CREATE TABLE DOCE (Id INT NOT NULL PRIMARY KEY, %1)").arg(Columnas.join(", ")));
-    for (const char *Fila : {"(1, 'b', 'x')", "(2, 'a', 'y')", "(3, 'b', 'x')", "(4, 'a', 'z')"}) {
+    for (const char *Fila : {"(1, 'b', 'x')", "(2, 'a', 'y')", "(3, 'b', 'x')", "(4, 'a', 'z')", "(5, NULL, NULL)"}) {
         Empresa(QStringLiteral("INSERT INTO DOCE (Id, C02, C01) VALUES %1").arg(QLatin1String(Fila)));
     }
     Empresa("UPDATE DOCE SET C03 = 'v', C04 = 'v', C05 = 'v', C06 = 'v', C07 = 'v', C08 = 'v', C09 = 'v', "
             "C10 = 'v', C11 = 'v', C12 = 'v'");
+    QString Copia;
     Disenar(TablaEmpresa(QStringLiteral("DOCE")), true, [&](TfGENECPRO &D) {
         QStringList Orden{QStringLiteral("C02"), QStringLiteral("C01")};
         for (int i = 3; i <= 12; ++i)
@@ -318,7 +328,8 @@ TEST_F(Genecpro, TheSortedCopyIsKeyedByTenSelectedFieldsAndTheCounter)
         Elegir(D, Orden);
         D.cbClasificado->SetChecked(true);
         D.pbConforme->Click();
-        EXPECT_FALSE(D.Temporal->TableName().isEmpty());
+        Copia = D.Temporal->TableName();
+        EXPECT_EQ(Tablas(Copia), 1);
     });
     QStringList Clave{QStringLiteral("C02"), QStringLiteral("C01")};
     for (int i = 3; i <= 10; ++i)
@@ -327,9 +338,10 @@ TEST_F(Genecpro, TheSortedCopyIsKeyedByTenSelectedFieldsAndTheCounter)
     EXPECT_EQ(recibido.Clave, Clave);
     // Sorted by C02 then C01, then by arrival; the counter numbers the rows as they came.
     EXPECT_EQ(recibido.Columnas.first(), QStringLiteral("C02"));
-    EXPECT_EQ(recibido.Contadores,
-              (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("3")}));
+    // A row without values in its sort fields is kept, ahead of the others.
+    EXPECT_EQ(recibido.Contadores.join(QLatin1Char('|')).toStdString(), "5|2|4|1|3");
     EXPECT_FALSE(fGENECPRO->Temporal->Active()); // dropped on closing
+    EXPECT_EQ(Tablas(Copia), 0);
 }
 
 TEST_F(Genecpro, AFilterMemoThatIsNotOneConditionIsRefusedAndNothingChanges)
@@ -354,6 +366,37 @@ TEST_F(Genecpro, AFilterMemoThatIsNotOneConditionIsRefusedAndNothingChanges)
         EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM CLIENTE").toInt(), 4);
         EXPECT_FALSE(Clientes->Filtered());
     }
+}
+
+TEST_F(Genecpro, AQueryIsListedFromItsTemporaryCopyUnderItsMainTablesTitle)
+{
+    auto *Consulta = new TQVNQuery(&dueno);
+    Consulta->SetDatabaseName(NombreConexionSQL({}));
+    Consulta->SetSQL(QStringLiteral("SELECT Nombre, Codigo FROM CLIENTE WHERE Codigo >= 100"));
+    Consulta->Open();
+    QString Temporal;
+    TModalScript Guion;
+    Guion.Answer([&](TForm &F) {
+        auto &D = static_cast<TfGENECPRO &>(F);
+        EXPECT_TRUE(D.ModoTabla());
+        EXPECT_FALSE(D.pbDatabase_TablaLogica->isEnabled());
+        EXPECT_EQ(D.Titulo->Text(), QStringLiteral("Listado programable de la tabla CLIENTE"));
+        // The query's own order, not alphabetical.
+        EXPECT_EQ(D.LBDisponible->Items(), (QStringList{QStringLiteral("Nombre"), QStringLiteral("Codigo")}));
+        Temporal = D.TablaOrigen->TableName();
+        EXPECT_EQ(Tablas(Temporal), 1);
+        D.cbClasificado->SetChecked(false);
+        D.pbConforme->Click();
+        D.pbSalir->Click();
+    });
+    ListadoProgramableDataSet(Consulta, {}, {});
+    ASSERT_EQ(Guion.Shown().size(), 1u);
+    EXPECT_EQ(recibido.Filas, (QStringList{QStringLiteral("100"), QStringLiteral("150"), QStringLiteral("200")}));
+    // The copy is gone and the toggle released.
+    ASSERT_FALSE(Temporal.isEmpty());
+    EXPECT_EQ(Tablas(Temporal), 0);
+    EXPECT_FALSE(fGENECPRO->ModoTabla());
+    EXPECT_TRUE(fGENECPRO->pbDatabase_TablaLogica->isEnabled());
 }
 
 } // namespace
