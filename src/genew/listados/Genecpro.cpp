@@ -12,6 +12,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -321,7 +322,12 @@ TfGENECPRO::TfGENECPRO(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             ModuloDatos->ExportarRegistrosAExcel(DataSet, nullptr, NombreFichero, {});
     };
 
+    ServiciosFormularios().ConfigurarForm(*this, {});
     SetOnShow([this](TComponent *S) { FormShow(S); });
+    SetOnKeyDown([this](TComponent *, Word &Key, TShiftState Shift) {
+        ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+    });
+    SetOnKeyPress([this](TComponent *, QChar &Key) { ServiciosFormularios().FormKeyPressStandard(*this, Key); });
     SetOnClose([this](TComponent *S, TCloseAction &A) { FormClose(S, A); });
     pbConforme->SetOnClick([this](TComponent *S) { pbConformeClick(S); });
     pbGuardar->SetOnClick([this](TComponent *S) { pbGuardarClick(S); });
@@ -433,6 +439,7 @@ void TfGENECPRO::FormShow(TComponent *)
 {
     ActivarPagina(PagSeleccionCampos);
     CargarFormato();
+    ServiciosFormularios().SetInternacionalizacion(*this);
 }
 
 void TfGENECPRO::FormClose(TComponent *, TCloseAction &Action)
@@ -686,9 +693,19 @@ bool TfGENECPRO::EjecutarConsultaListado()
     }
     for (int i = 0; i < Query1->FieldCount(); ++i) {
         TField *F = Query1->Fields(i);
-        if (F->DataType() == TFieldType::ftDateTime || F->DataType() == TFieldType::ftDate)
-            F->SetDisplayWidth(10);
+        if (F->DataType() != TFieldType::ftDateTime && F->DataType() != TFieldType::ftDate)
+            continue;
+        if (F->FieldName().contains(QStringLiteral("HORA"), Qt::CaseInsensitive)) {
+            F->SetEditMask({});
+            F->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
+        }
+        F->SetDisplayWidth(10);
     }
+    if (PageControl1->ActivePage() == PagAjustar)
+        for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
+            TColumn *C = DBGrid1->Columns().Items(i);
+            C->Title().SetCaption(AbreviarTexto(C->FieldName(), 1));
+        }
     return true;
 }
 
