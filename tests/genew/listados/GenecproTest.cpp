@@ -14,6 +14,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
+#include <platform/report/QuickRep.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/ModalScript.h>
 
@@ -31,6 +32,7 @@ struct TInformeRecibido
     TDataSet *Datos = nullptr;
     QStringList Clave; // the key of a sorted copy
     QStringList Contadores;
+    QString Disposicion;
 };
 
 class Genecpro : public ModuloFixture
@@ -56,6 +58,16 @@ protected:
         D.MostrarInforme = [this](TfGENELPRO &Informe, bool) {
             TDataSet *Datos = Informe.QuickReport->DataSet();
             recibido.Titulo = Informe.QuickReport->ReportTitle();
+            recibido.Disposicion =
+                QStringLiteral("ficha=%1 columnas=%2 lineas=%3 separar=%4 papel=%5 apaisado=%6 ajuste=%7 totales=%8")
+                    .arg(Informe.EsFormatoFicha)
+                    .arg(Informe.NumeroColumnasFicha)
+                    .arg(Informe.NumeroLineasMemoFicha)
+                    .arg(Informe.SepararPorPaginas)
+                    .arg(Informe.TamanioPagina)
+                    .arg(Informe.QuickReport->Page().Orientation == TPrinterOrientation::poLandscape)
+                    .arg(Informe.TieneWordWrap)
+                    .arg(Informe.ColumnasConTotales);
             recibido.Datos = Datos;
             for (int i = 0; i < Datos->FieldCount(); ++i)
                 if (Datos->Fields(i)->Tag() != TfGENELPRO::TagOculto)
@@ -397,6 +409,40 @@ TEST_F(Genecpro, AQueryIsListedFromItsTemporaryCopyUnderItsMainTablesTitle)
     EXPECT_EQ(Tablas(Temporal), 0);
     EXPECT_FALSE(fGENECPRO->ModoTabla());
     EXPECT_TRUE(fGENECPRO->pbDatabase_TablaLogica->isEnabled());
+}
+
+TEST_F(Genecpro, LayoutChoicesReachTheReportAndTheSpreadsheetToggleExports)
+{
+    QString Exportado;
+    TfGENECPRO::Instancia().ExportarRegistrosAExcel = [&](TDataSet *Datos, const QString &Nombre) {
+        Exportado = Nombre + QStringLiteral(" %1").arg(Datos->RecordCount());
+    };
+    Disenar(TablaEmpresa(QStringLiteral("CLIENTE")), false, [&](TfGENECPRO &D) {
+        EXPECT_FALSE(D.NumeroColumnasFicha->isEnabled());
+        D.FormatoFicha->SetChecked(true);
+        D.FormatoFichaClick(D.FormatoFicha);
+        EXPECT_TRUE(D.NumeroColumnasFicha->isEnabled());
+        EXPECT_TRUE(D.SepararPorPaginas->Checked());
+        D.NumeroColumnasFicha->SetValue(3);
+        D.NumeroLineasMemoFicha->SetValue(60); // kept within 1..50
+        D.cbTamanio->SetText(QStringLiteral("A3"));
+        D.cbApaisado->SetChecked(true);
+        D.LimitarPalabras->SetChecked(true);
+        D.pbConforme->Click();
+        EXPECT_EQ(recibido.Disposicion.toStdString(),
+                  "ficha=1 columnas=3 lineas=50 separar=1 papel=A3 apaisado=1 ajuste=0 totales=Todas");
+        // Off again: one column and three memo lines.
+        D.FormatoFicha->SetChecked(false);
+        D.FormatoFichaClick(D.FormatoFicha);
+        EXPECT_EQ(D.NumeroColumnasFicha->Value(), 1);
+        EXPECT_EQ(D.NumeroLineasMemoFicha->Value(), 3);
+        recibido = {};
+        D.pbExcel_Exportar->SetDown(true);
+        D.pbConforme->Click();
+        D.pbExcel_Exportar->SetDown(false);
+    });
+    EXPECT_EQ(Exportado, QStringLiteral("LISTPRG.XLS 4"));
+    EXPECT_TRUE(recibido.Disposicion.isEmpty()); // exported, not printed
 }
 
 } // namespace
