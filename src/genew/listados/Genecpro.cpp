@@ -406,6 +406,7 @@ void TfGENECPRO::ListadoProgramable(TQVNTable *Tabla, const QString &NombreTabla
         FiltrosAnteriores = Tabla->Filter();
         FiltrosAnterioresCalculados = Tabla->FiltroCalculado();
         FilteredAnterior = Tabla->Filtered();
+        FFiltrosGuardados = true;
         DBGrid1->Columns().Clear();
         DSAjustar->SetDataSet(Tabla);
     } else {
@@ -452,17 +453,23 @@ void TfGENECPRO::RestaurarTablaOrigen()
     DBGrid1->SetDataSource(nullptr);
     DSAjustar->SetDataSet(nullptr);
     Query1->Close();
-    if (ModoTabla() && TablaOrigen) {
-        try {
-            TablaOrigen->SetFiltered(false);
-            TablaOrigen->SetFiltroCalculado(FiltrosAnterioresCalculados);
-            TablaOrigen->SetFilter(FiltrosAnteriores);
-            TablaOrigen->SetFiltered(FilteredAnterior);
-        } catch (const std::exception &) {
-            MensajeAviso(QStringLiteral("¡No ha sido posible restaurar los filtros de la tabla!"));
-        }
-    }
+    RestaurarFiltrosOrigen();
     SoltarTemporal();
+}
+
+void TfGENECPRO::RestaurarFiltrosOrigen()
+{
+    if (!FFiltrosGuardados || !TablaOrigen)
+        return;
+    FFiltrosGuardados = false;
+    try {
+        TablaOrigen->SetFiltered(false);
+        TablaOrigen->SetFiltroCalculado(FiltrosAnterioresCalculados);
+        TablaOrigen->SetFilter(FiltrosAnteriores);
+        TablaOrigen->SetFiltered(FilteredAnterior);
+    } catch (const std::exception &) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible restaurar los filtros de la tabla!"));
+    }
 }
 
 void TfGENECPRO::SoltarTemporal()
@@ -1014,6 +1021,9 @@ void TfGENECPRO::pbDatabase_TablaLogicaClick(TComponent *)
 {
     if (!TablaOrigen)
         return;
+    // Leaving table mode gives the caller's table its filter back at once, not at closing.
+    RestaurarFiltrosOrigen();
+    SoltarTemporal();
     ListadoProgramable(TablaOrigen, {}, {}, {});
     CargarFormato();
 }

@@ -162,6 +162,7 @@ private:
     void AplicarFiltrosA(TQVNTable &Tabla, const QString &Filtro);
     void SoltarTemporal();
     void RestaurarTablaOrigen();
+    void RestaurarFiltrosOrigen();
     void RellenarNombresFormato();
     void AjustarColumnasRango();
     // Saves the title, selection and filters in the current format, or in a
@@ -172,6 +173,8 @@ private:
     bool FCambiandoPagina = false;
     // The report keeps its own face until the user picks one for the grid.
     bool FFuenteElegida = false;
+    // The caller's filters are saved (table mode) and not yet given back.
+    bool FFiltrosGuardados = false;
     QString FOpciones;
 };
 

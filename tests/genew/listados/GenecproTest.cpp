@@ -311,8 +311,19 @@ TEST_F(Genecpro, TableModeFiltersTheCallersTableAndGivesItsFilterBack)
         Rango(D, QStringLiteral("Codigo"), {}, QStringLiteral("199"));
         D.pbConforme->Click();
         EXPECT_EQ(Clientes->Filter(), QStringLiteral("((Nombre > 'B')) AND ((Codigo <= '199'))"));
+        EXPECT_EQ(recibido.Filas, (QStringList{QStringLiteral("50"), QStringLiteral("150")}));
+        // Switching to query mode gives the table its filter back there and then.
+        D.pbDatabase_TablaLogica->click();
+        EXPECT_FALSE(D.ModoTabla());
+        EXPECT_EQ(Clientes->Filter(), QStringLiteral("Codigo <> 200"));
+        EXPECT_TRUE(D.LBDisponible->Items().contains(QStringLiteral("GA_ZONA")));
+        D.pbDatabase_TablaLogica->click();
+        EXPECT_TRUE(D.ModoTabla());
+        // The format loaded again cleared the memo and the ranges: every row.
+        recibido = {};
+        D.pbConforme->Click();
+        EXPECT_EQ(recibido.Filas.size(), 4);
     });
-    EXPECT_EQ(recibido.Filas, (QStringList{QStringLiteral("50"), QStringLiteral("150")}));
     EXPECT_EQ(Clientes->Filter(), QStringLiteral("Codigo <> 200"));
     EXPECT_TRUE(Clientes->Filtered());
     QStringList Codigos;
