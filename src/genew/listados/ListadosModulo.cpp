@@ -10,7 +10,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
-#include <genew/listados/Genelpro.h>
+#include <genew/listados/Genecpro.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -29,16 +29,15 @@
 namespace qvn {
 
 std::function<void(TQVNTable *, const QString &, const QString &, const QString &)> ListadoProgramable =
-    [](TQVNTable *Tabla, const QString &, const QString &TituloListado, const QString &) {
-        std::unique_ptr<TfGENELPRO> Informe(TForm::Create<TfGENELPRO>(nullptr));
-        Informe->QuickReport->SetDataSet(Tabla);
-        Informe->QuickReport->SetReportTitle(TituloListado);
-        Informe->TieneWordWrap = true;
-        Informe->ColumnasConTotales = QStringLiteral("Todas");
-        Informe->QuickReport->Preview();
+    [](TQVNTable *Tabla, const QString &NombreTablaAlt, const QString &TituloListado, const QString &Opciones) {
+        TfGENECPRO::Instancia().ListadoProgramable(Tabla, NombreTablaAlt, TituloListado, Opciones);
     };
 
-std::function<void(bool, bool)> ModoTablaLogicaListado = [](bool, bool) {};
+std::function<void(bool, bool)> ModoTablaLogicaListado = [](bool Pulsado, bool Activo) {
+    TSpeedButton *Boton = TfGENECPRO::Instancia().pbDatabase_TablaLogica;
+    Boton->SetDown(Pulsado);
+    Boton->SetEnabled(Activo);
+};
 
 void ListadoProgramableTabla(TDataSet *DataSet)
 {

@@ -16,8 +16,7 @@ class TQVNTable;
 
 // The designer's entry (TfGENECPRO.ListadoProgramable): the table, the
 // alternative name formats are stored under, the default title and options
-// ("CamposOrdenadosOFF"). Until the designer is installed the table is
-// listed straight away with every field and its sums.
+// ("CamposOrdenadosOFF"). By default the run's designer (fGENECPRO).
 extern std::function<void(TQVNTable *Tabla, const QString &NombreTablaAlt, const QString &TituloListado,
                           const QString &Opciones)>
     ListadoProgramable;

@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QStyle>
+#include <algorithm>
 
 namespace qvn {
 
@@ -283,6 +284,18 @@ void TDBNavigator::BtnClick(TNavigateBtn Button)
         data->Refresh();
         break;
     }
+}
+
+void TDBNavigator::SetVisibleButtons(const std::vector<TNavigateBtn> &Buttons)
+{
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setVisible(std::find(Buttons.begin(), Buttons.end(), TNavigateBtn(i)) != Buttons.end());
+}
+
+bool TDBNavigator::ButtonVisible(TNavigateBtn Button) const
+{
+    const auto i = size_t(Button);
+    return i < buttons_.size() && !buttons_[i]->isHidden();
 }
 
 bool TDBNavigator::ButtonEnabled(TNavigateBtn Button) const

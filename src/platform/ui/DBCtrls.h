@@ -172,6 +172,9 @@ public:
     void SetDataSource(TDataSource *Value) { link_.SetDataSource(Value); }
     void BtnClick(TNavigateBtn Button);
     bool ButtonEnabled(TNavigateBtn Button) const;
+    // Only these buttons are shown (all of them until set).
+    void SetVisibleButtons(const std::vector<TNavigateBtn> &Buttons);
+    bool ButtonVisible(TNavigateBtn Button) const;
 
 private:
     class TNavLink : public TDataLink

@@ -3,9 +3,14 @@
 #include "TForm.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -298,6 +303,7 @@ void TPanel::mouseReleaseEvent(QMouseEvent *event)
 
 TListBox::TListBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
+    setAcceptDrops(true);
     QObject::connect(this, &QListWidget::itemClicked, [this] { Fire(OnClick(), this); });
 }
 
@@ -350,6 +356,89 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QListWidget::mouseDoubleClickEvent(event);
     Fire(OnDblClick(), this);
+}
+
+namespace {
+
+// The list box a drag of this process started from (the drag's data names no widget).
+QPointer<TListBox> origenArrastre;
+const QString FormatoArrastre = QStringLiteral("application/x-qvn-listbox");
+
+} // namespace
+
+bool TListBox::AceptaArrastre(TListBox *Source, QPoint At)
+{
+    bool aceptar = false;
+    if (OnDragOver())
+        OnDragOver()(this, Source, At.x(), At.y(), aceptar);
+    return aceptar;
+}
+
+bool TListBox::DragTo(TListBox *Target, QPoint At)
+{
+    const bool tomado = Target && Target->AceptaArrastre(this, At);
+    if (tomado && Target->OnDragDrop())
+        Target->OnDragDrop()(Target, this, At.x(), At.y());
+    if (OnEndDrag())
+        OnEndDrag()(this, tomado ? Target : nullptr, At.x(), At.y());
+    return tomado;
+}
+
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    inicioArrastre_ = event->position().toPoint();
+    QListWidget::mousePressEvent(event);
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragMode_ != TDragMode::dmAutomatic || !(event->buttons() & Qt::LeftButton) || SelCount() == 0 ||
+        (event->position().toPoint() - inicioArrastre_).manhattanLength() < QApplication::startDragDistance()) {
+        QListWidget::mouseMoveEvent(event);
+        return;
+    }
+    origenArrastre = this;
+    auto *datos = new QMimeData;
+    datos->setData(FormatoArrastre, objectName().toUtf8());
+    auto *arrastre = new QDrag(this);
+    arrastre->setMimeData(datos);
+    arrastre->exec(Qt::MoveAction);
+    // A drop on a list box ends the drag itself (dropEvent); anywhere else it ends with no target.
+    if (origenArrastre == this) {
+        origenArrastre = nullptr;
+        if (OnEndDrag())
+            OnEndDrag()(this, nullptr, 0, 0);
+    }
+}
+
+void TListBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(FormatoArrastre) && origenArrastre &&
+        AceptaArrastre(origenArrastre, event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TListBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(FormatoArrastre) && origenArrastre &&
+        AceptaArrastre(origenArrastre, event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TListBox::dropEvent(QDropEvent *event)
+{
+    TListBox *origen = origenArrastre;
+    origenArrastre = nullptr;
+    if (!event->mimeData()->hasFormat(FormatoArrastre) || !origen) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    origen->DragTo(this, event->position().toPoint());
 }
 
 TGroupBox::TGroupBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)

@@ -237,7 +237,21 @@ private:
     QString caption_;
 };
 
+// Dragging between controls: the control under the pointer says whether it
+// accepts what is dragged (OnDragOver), takes the drop (OnDragDrop), and the
+// control the drag started from hears where it ended (OnEndDrag; Target null
+// when nothing took it).
+enum class TDragMode
+{
+    dmManual,
+    dmAutomatic
+};
+using TDragOverEvent = std::function<void(TComponent *Sender, TComponent *Source, int X, int Y, bool &Accept)>;
+using TDragDropEvent = std::function<void(TComponent *Sender, TComponent *Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TComponent *Sender, TComponent *Target, int X, int Y)>;
+
 // A list of texts: Items in order (sorted with Sorted), one or several selected.
+// With DragMode dmAutomatic the user drags its selection onto another list box.
 class TListBox : public TWidgetControl<QListWidget>
 {
     QVN_PUBLISHED
@@ -256,11 +270,36 @@ public:
     int SelCount() const { return static_cast<int>(selectedItems().size()); }
     int ItemIndex() const { return currentRow(); }
     void SetItemIndex(int Value);
+    TDragMode DragMode() const { return dragMode_; }
+    // Automatic dragging keeps a multiple selection when an item of it is pressed.
+    void SetDragMode(TDragMode Value)
+    {
+        dragMode_ = Value;
+        setDragEnabled(Value == TDragMode::dmAutomatic);
+    }
+    // A whole drag of this list's selection onto Target at the point At of
+    // Target, as the mouse does it: Target's OnDragOver decides, its
+    // OnDragDrop takes the drop, then this list's OnEndDrag. True when taken.
+    bool DragTo(TListBox *Target, QPoint At = {});
     QVN_EVENT(TNotifyEvent, OnClick)
     QVN_EVENT(TNotifyEvent, OnDblClick)
+    QVN_EVENT(TDragOverEvent, OnDragOver)
+    QVN_EVENT(TDragDropEvent, OnDragDrop)
+    QVN_EVENT(TEndDragEvent, OnEndDrag)
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool AceptaArrastre(TListBox *Source, QPoint At);
+
+    TDragMode dragMode_ = TDragMode::dmManual;
+    QPoint inicioArrastre_;
 };
 
 class TGroupBox : public TWidgetControl<QGroupBox>

@@ -148,6 +148,16 @@ TEST_F(DataForm, CheckBoxAndLookupWriteTheirFields)
     EXPECT_EQ(Table1->FieldByName("Baja")->AsString(), "S");
 }
 
+TEST_F(DataForm, NavigatorShowsTheButtonsAsked)
+{
+    EXPECT_TRUE(Navegador->ButtonVisible(TNavigateBtn::nbInsert));
+    Navegador->SetVisibleButtons({TNavigateBtn::nbFirst, TNavigateBtn::nbLast});
+    EXPECT_TRUE(Navegador->ButtonVisible(TNavigateBtn::nbFirst));
+    EXPECT_TRUE(Navegador->ButtonVisible(TNavigateBtn::nbLast));
+    EXPECT_FALSE(Navegador->ButtonVisible(TNavigateBtn::nbNext));
+    EXPECT_FALSE(Navegador->ButtonVisible(TNavigateBtn::nbInsert));
+}
+
 TEST_F(DataForm, NavigatorMovesAndEnablesByState)
 {
     EXPECT_FALSE(Navegador->ButtonEnabled(TNavigateBtn::nbPrior));
