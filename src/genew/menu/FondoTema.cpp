@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImageReader>
 #include <QMdiArea>
+#include <QPointer>
 #include <QStyle>
 
 namespace qvn {
@@ -25,6 +27,7 @@ namespace qvn {
 namespace {
 
 const QString kInfoTheme = QStringLiteral("InfoTheme");
+const QString kAjusteFondo = QStringLiteral("AjusteFondoTema");
 
 bool Legible(const QString &Ruta)
 {
@@ -42,6 +45,23 @@ TImage *Componente(TForm *Form, const QString &Nombre)
 {
     return dynamic_cast<TImage *>(Form->FindComponent(Nombre));
 }
+
+// Fits the background again whenever the MDI area changes size (the side
+// panel or the tab bar take their room after the picture is assigned).
+class AjusteFondo : public QObject
+{
+public:
+    AjusteFondo(TForm *Form, QObject *Padre) : QObject(Padre), form_(Form) {}
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        if (Evento->type() == QEvent::Resize && form_)
+            AjustarFondoTema(form_);
+        return false;
+    }
+
+private:
+    QPointer<TForm> form_;
+};
 
 } // namespace
 
@@ -97,6 +117,11 @@ void AsignarBackgroundTema(TForm *AForm)
         icono->setVisible(!hint.isEmpty());
         AsignarClic(icono, [icono] { OnImagenQVNClick(icono); });
     }
+    if (QMdiArea *area = AForm->MdiArea(); area && !area->findChild<QObject *>(kAjusteFondo)) {
+        auto *ajuste = new AjusteFondo(AForm, area);
+        ajuste->setObjectName(kAjusteFondo);
+        area->viewport()->installEventFilter(ajuste);
+    }
     AjustarFondoTema(AForm);
 }
 
@@ -105,9 +130,14 @@ void AjustarFondoTema(TForm *AForm)
     QMdiArea *area = AForm ? AForm->MdiArea() : nullptr;
     if (!area)
         return;
-    if (TImage *fondo = Componente(AForm, QStringLiteral("Image1")); fondo && fondo->Picture().height() > 1)
-        area->setBackground(
-            fondo->Picture().scaled(area->viewport()->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (TImage *fondo = Componente(AForm, QStringLiteral("Image1")); fondo && fondo->Picture().height() > 1) {
+        // The picture covers the area without being distorted: its middle part shows.
+        const QSize tamano = area->viewport()->size();
+        const QPixmap cubierta =
+            fondo->Picture().scaled(tamano, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        area->setBackground(cubierta.copy((cubierta.width() - tamano.width()) / 2,
+                                          (cubierta.height() - tamano.height()) / 2, tamano.width(), tamano.height()));
+    }
     if (TImage *icono = Componente(AForm, kInfoTheme)) {
         const QString modo = ParametrosAplicacion.ModalidadInterfazOperativa;
         const int arriba = 24 + (modo == u"Tabulada" || modo == u"Auto" ? ScaleValue(AltoBarraPestanas) : 0);

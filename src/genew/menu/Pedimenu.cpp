@@ -544,7 +544,6 @@ void TfPEDIMENU::FormResize(TComponent *)
 {
     if (!IrAPaginaWeb || !MdiArea())
         return;
-    AjustarFondoTema(this);
     const int ancho = ServiciosFormularios().ScaleValue(500);
     IrAPaginaWeb->setGeometry((MdiArea()->width() - ancho) / 2, IrAPaginaWeb->y(), ancho, IrAPaginaWeb->height());
 }
