@@ -7,9 +7,11 @@
 // installation's.
 #include <app/Arranque.h>
 
+#include <genew/core/InicializacionParametros.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/menu/Pedimenu.h>
+#include <platform/os/Identity.h>
 #include <platform/ui/Application.h>
 
 #include <QDir>
@@ -29,6 +31,12 @@ void Arranque(benchmark::State &state, const char *Modalidad)
     QTemporaryDir datos;
     QDir::setCurrent(datos.path());
     int codigo = 0;
+    // The user has seen the notice of the new look, which would wait for an answer.
+    const QString usuario = qvn::LoginUserName();
+    qvn::GrabarValorArchivoINI(QDir(datos.path()).filePath(QStringLiteral("QVNWIN.INI")),
+                               QStringLiteral("Configuración ") +
+                                   (usuario.isEmpty() ? QStringLiteral("Unknown") : usuario),
+                               qvn::ClaveNotificacionesVersion(), QStringLiteral("Tema,"));
     qvn::app::Arrancar(Argumentos(), codigo); // the first run
     qvn::app::Terminar();
     qvn::GrabarValorArchivoINI(QDir(datos.path()).filePath(QStringLiteral("QVNWIN.INI")),

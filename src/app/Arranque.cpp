@@ -1,5 +1,6 @@
 #include "Arranque.h"
 
+#include <genew/configuracion/ConfiguracionPersonal.h>
 #include <genew/configuracion/RegistroConfiguracion.h>
 #include <genew/consultas/RegistroConsultas.h>
 #include <genew/copia/RegistroCopia.h>
@@ -22,6 +23,7 @@
 #include <genew/responsabilidad/RegistroResponsabilidad.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
+#include <genew/shell/Temas.h>
 #include <masters/RegistroMaestros.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
@@ -66,10 +68,9 @@ QStringList Existentes(const QStringList &Bases)
     return existentes;
 }
 
-// The visual style and the magnification of the run. Qt offers a style by
-// name and the application font: a style Qt knows is used as it is, any other
-// through its style sheet Styles/<style>.qss beside the program when there is
-// one; the magnification is computed here and applied by each form's
+// The visual style and the magnification of the run: a style Qt knows is
+// used as it is, any other through its sheet in the styles folder (Temas.h);
+// the magnification is computed here and applied by each form's
 // configuration. Returns the style applied.
 QString AplicarAspecto()
 {
@@ -78,18 +79,8 @@ QString AplicarAspecto()
         return {};
     QString aplicado;
     const QString estilo = P.AspectoAplicacion;
-    if (estilo != QLatin1String("Windows") && estilo != QLatin1String("Basic") && !estilo.isEmpty()) {
-        if (QStyleFactory::keys().contains(estilo, Qt::CaseInsensitive) && QApplication::setStyle(estilo)) {
-            aplicado = estilo;
-        } else {
-            QFile hoja(
-                QDir(P.DirectorioAplicacion).filePath(QStringLiteral("Styles/") + estilo + QStringLiteral(".qss")));
-            if (hoja.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                qApp->setStyleSheet(QString::fromUtf8(hoja.readAll()));
-                aplicado = estilo;
-            }
-        }
-    }
+    if (estilo != QLatin1String("Windows") && estilo != QLatin1String("Basic") && AplicarEstilo(estilo))
+        aplicado = estilo;
     const QScreen *pantalla = QGuiApplication::primaryScreen();
     CalcularMagnificacion(P.MagnificacionAplicacion, P.DimensionesVentanaPrincipal,
                           pantalla ? pantalla->geometry().width() : 0);
@@ -192,6 +183,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarConfiguracion();
     RegistrarIrregularidadesGlobales();
     RegistrarFormsVentas();
+    GanchosConfiguracion().ListaEstilos = [] { return GetListaEstilos(); };
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);

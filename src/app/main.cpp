@@ -4,19 +4,33 @@
 // With "--screenshot FILE" it saves a picture of the main window once a
 // company is active, writes the window's caption (a virtual display has no
 // title bar) as the last line and ends (scripts/run uses it under a virtual
-// display).
+// display). A message box the start raises meanwhile is answered as Enter
+// would, its text written as a "message: " line. "--abrir WHAT" (with
+// --screenshot) first opens a window, a menu item's name or keys such as
+// "Alt+F11", and the picture is of the window that opens.
+// "--modalidad MODE" stores the interface mode to start in as the user's
+// choice (the user's section of the INI file), as the personal
+// configuration does; a first run of an installation uses "Tabulada".
 //
 // "--desbloquear CODIGO [I=archivo]" clears the failed-login count of a user
 // locked out by wrong keys, in the installation of the INI file (QVNWIN.INI
 // of the working folder by default), and ends; it needs no display.
 #include "Arranque.h"
 
+#include <genew/core/InstalacionInicial.h>
 #include <genew/core/ParametrosArranque.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/dialogs/Genemens.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/DesbloqueoUsuario.h>
+#include <platform/os/Identity.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QTextStream>
 #include <QTimer>
 
@@ -42,6 +56,63 @@ int Desbloquear(int argc, char **argv)
     return resultado.Ok ? 0 : 1;
 }
 
+// The value after Opcion, both taken out of Argumentos; empty without it.
+QString TomarOpcion(QStringList &Argumentos, const QString &Opcion)
+{
+    const int indice = Argumentos.indexOf(Opcion);
+    if (indice < 0)
+        return {};
+    const QString valor = Argumentos.value(indice + 1);
+    Argumentos.remove(indice, qMin(2, Argumentos.size() - indice));
+    return valor;
+}
+
+void EscribirLinea(const QString &Linea)
+{
+    QTextStream(stdout) << Linea << '\n' << Qt::flush;
+}
+
+void GrabarModalidad(const QStringList &Argumentos, const QString &Modalidad)
+{
+    const QString ini =
+        qvn::RutaArchivoINI(qvn::LeerLineaComandos(Argumentos).ParametroArchivoINI, QDir::currentPath() + u'/');
+    const QString usuario = qvn::LoginUserName();
+    qvn::GrabarValorArchivoINI(ini, qvn::SeccionConfiguracion + u' ' + (usuario.isEmpty() ? "Unknown" : usuario),
+                               QStringLiteral("ModalidadInterfazOperativa"), Modalidad);
+}
+
+// While a picture is awaited, a message box is answered as Enter would.
+void ContestarMensajes(QObject *Contexto)
+{
+    auto *reloj = new QTimer(Contexto);
+    QObject::connect(reloj, &QTimer::timeout, [] {
+        auto *caja = dynamic_cast<qvn::TfGENEMENS *>(QApplication::activeModalWidget());
+        if (!caja || !caja->isVisible())
+            return;
+        EscribirLinea(QStringLiteral("message: ") + qvn::MensajeTexto);
+        caja->SetModalResult(qvn::mrOk);
+    });
+    reloj->start(300);
+}
+
+// Opens what --abrir names: a menu item of the main window by its name, or keys.
+void Abrir(qvn::TfPEDIMENU *Principal, const QString &Que)
+{
+    if (auto *item = dynamic_cast<qvn::TMenuItem *>(Principal->FindComponent(Que)); item && item->OnClick()) {
+        item->OnClick()(item);
+        return;
+    }
+    const QKeySequence teclas(Que);
+    if (teclas.isEmpty())
+        return;
+    const QKeyCombination tecla = teclas[0];
+    QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : Principal;
+    QKeyEvent pulsar(QEvent::KeyPress, tecla.key(), tecla.keyboardModifiers());
+    QKeyEvent soltar(QEvent::KeyRelease, tecla.key(), tecla.keyboardModifiers());
+    QApplication::sendEvent(destino, &pulsar);
+    QApplication::sendEvent(destino, &soltar);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,25 +125,35 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QVN_VERSION));
 
     QStringList argumentos = QApplication::arguments().mid(1);
-    QString captura;
-    const int opcion = argumentos.indexOf(QStringLiteral("--screenshot"));
-    if (opcion >= 0) {
-        captura = argumentos.value(opcion + 1);
-        argumentos.remove(opcion, qMin(2, argumentos.size() - opcion));
-    }
+    const QString captura = TomarOpcion(argumentos, QStringLiteral("--screenshot"));
+    const QString abrir = TomarOpcion(argumentos, QStringLiteral("--abrir"));
+    const QString modalidad = TomarOpcion(argumentos, QStringLiteral("--modalidad"));
+    if (!modalidad.isEmpty())
+        GrabarModalidad(argumentos, modalidad);
+    if (!captura.isEmpty())
+        ContestarMensajes(&app);
 
     int codigo = 0;
     // Each line is written when the start learns it: a dialog may block the start, or the run end there.
-    qvn::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, nullptr, [](const QString &linea) {
-        QTextStream(stdout) << linea << '\n' << Qt::flush;
-    });
+    qvn::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, nullptr, EscribirLinea);
     if (principal) {
-        if (!captura.isEmpty())
-            QTimer::singleShot(1500, principal, [principal, captura, &codigo] {
-                codigo = principal->grab().save(captura) ? 0 : 2;
-                QTextStream(stdout) << principal->Caption() << '\n';
-                QApplication::quit();
+        if (!captura.isEmpty()) {
+            const auto fotografiar = [principal, captura, &codigo] {
+                QWidget *ventana = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : principal;
+                codigo = ventana->grab().save(captura) ? 0 : 2;
+                EscribirLinea(ventana->windowTitle());
+                QApplication::exit(0);
+            };
+            QTimer::singleShot(1500, principal, [principal, abrir, fotografiar] {
+                if (abrir.isEmpty()) {
+                    fotografiar();
+                    return;
+                }
+                // The window opened may be modal: the picture is taken from within its loop.
+                QTimer::singleShot(1500, principal, fotografiar);
+                Abrir(principal, abrir);
             });
+        }
         const int resultado = app.exec();
         if (captura.isEmpty())
             codigo = principal->CodigoSalida() != 0 ? principal->CodigoSalida() : resultado;

@@ -26,6 +26,7 @@
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>
+#include <genew/shell/Temas.h>
 #include <platform/data/DataSource.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
@@ -86,10 +87,13 @@ protected:
             guion.Answer([this](TForm &f) {
                 auto *caja = dynamic_cast<TfGENEMENS *>(&f);
                 auto *texto = dynamic_cast<TLabel *>(f.FindComponent(QStringLiteral("Message"))); // a plain box
-                mostrados << f.Name() + QStringLiteral(": ") +
-                                 (caja    ? caja->TextoMensaje->Caption()
-                                  : texto ? texto->Caption()
-                                          : f.Caption());
+                const QString mostrado = caja ? caja->TextoMensaje->Caption() : texto ? texto->Caption() : f.Caption();
+                // The notice of the new look belongs to a first start; its own test counts it.
+                if (mostrado.contains(QStringLiteral(" tiene ahora un nuevo aspecto (tema "))) {
+                    avisosTema << mostrado;
+                    return;
+                }
+                mostrados << f.Name() + QStringLiteral(": ") + mostrado;
                 escritasAlMostrar << escritas.size();
             });
     }
@@ -104,6 +108,7 @@ protected:
     {
         app::Terminar();
         mostrados.clear();
+        avisosTema.clear();
         escritas.clear();
         escritasAlMostrar.clear();
         return app::Arrancar(argumentos, codigo, &resumen, [this](const QString &linea) { escritas << linea; });
@@ -211,6 +216,7 @@ protected:
     QString anterior;
     TModalScript guion;
     QStringList mostrados;
+    QStringList avisosTema;
     QStringList escritas;               // the start-up lines as the start wrote them
     QList<qsizetype> escritasAlMostrar; // how many had been written when each box showed
     int codigo = -1;
@@ -253,6 +259,20 @@ TEST_F(ArranquePrograma, FirstStartOnAnEmptyFolderCreatesEverythingAndTheSecondC
     EXPECT_EQ(EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM USUARIO"), QStringLiteral("DatabaseGeneral")),
               QStringLiteral("1"));
     EXPECT_EQ(resumen.CodigoEmpresa, 1);
+}
+
+TEST_F(ArranquePrograma, TheFirstStartWearsDonostiaAndTellsOfTheNewLookOnce)
+{
+    qvn::TfPEDIMENU *principal = Arrancar(Administrador());
+    ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+    EXPECT_EQ(ParametrosAplicacion.AspectoAplicacion, QStringLiteral("Donostia"));
+    EXPECT_EQ(avisosTema.size(), 1);
+    EXPECT_TRUE(avisosTema.value(0).contains(QStringLiteral("(tema Donostia)"))) << avisosTema.value(0).toStdString();
+    EXPECT_FALSE(TemaAplicacion().ThemeIcons.isNull()) << "the service form loaded the theme";
+    EXPECT_TRUE(principal->FindComponent(QStringLiteral("InfoTheme"))) << "the theme's information icon";
+    ASSERT_NE(Arrancar(Administrador()), nullptr) << mostrados.join(u'\n').toStdString();
+    EXPECT_TRUE(avisosTema.isEmpty());
+    EXPECT_EQ(ParametrosAplicacion.AspectoAplicacion, QStringLiteral("Donostia")) << "the style the notice recorded";
 }
 
 TEST_F(ArranquePrograma, ATableComponentOnAMissingTableIsCreatedAndOpenedInOneCall)

@@ -132,10 +132,12 @@ void LeerInterfaz(const LectorINI &Ini, const QString &Opciones, const EntornoAr
     if (P.AspectoAplicacion.isEmpty() ||
         QStringList({"Clasico", "Windows", "evo", "evo+"}).contains(P.AspectoAplicacion))
         P.AspectoAplicacion = QStringLiteral("Windows");
-    // The notices list would turn the style into "Donostia" until the user has
-    // seen the theme notice; that notice comes with the themes, so until then
-    // the style the INI file names is applied ("Donostia" is the first run's).
+    // Until the user has seen the notice of the new look ("Tema" among the
+    // notices of this version) the look is "Donostia"; the notice then
+    // records the style, and from the next start the INI's style applies.
     P.NotificacionesVersion = Ini.SoloUsuario(ClaveNotificacionesVersion());
+    if (!(u',' + P.NotificacionesVersion + u',').contains(QStringLiteral(",Tema,")))
+        P.AspectoAplicacion = QStringLiteral("Donostia");
 
     P.MagnificacionAplicacion = Ini.UsuarioOGeneral(QStringLiteral("MagnificacionAplicacion"), QStringLiteral("Auto"));
     P.DimensionesVentanaPrincipal =

@@ -13,8 +13,6 @@
 
 namespace qvn {
 
-QString ThemeFeatures;
-
 bool Coat()
 {
     return ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat"));
@@ -101,9 +99,15 @@ void AsignarGlifosBotones(TForm *Form)
     if (!Form)
         return;
     for (int i = 0; i < Form->ComponentCount(); ++i)
-        if (auto *boton = dynamic_cast<TSpeedButton *>(Form->Components(i));
-            boton && boton->Name().startsWith(QLatin1String("pb_")))
-            boton->SetGlyph(QPixmap());
+        if (auto *boton = dynamic_cast<TSpeedButton *>(Form->Components(i))) {
+            if (boton->Name().startsWith(QLatin1String("pb_"))) {
+                boton->SetGlyph(QPixmap());
+            } else if (!boton->Name().startsWith(QLatin1String("pbx_"))) {
+                QPixmap icono;
+                if (AsignarIcono(boton->Name(), icono))
+                    boton->SetGlyph(icono);
+            }
+        }
 }
 
 void ConfigurarAspecto(TForm *Form)

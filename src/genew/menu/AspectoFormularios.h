@@ -4,9 +4,10 @@
 // once, here), and the look the configuration gives each form: the main
 // form's web link, the application font for the old designer fonts, owner
 // kinds of status bars, the buttons' glyphs by name and the narrower lookup
-// combos. Theme icons and the style's colour mapping are not built: a button
-// without its own glyph keeps what it has and colours stay as designed.
+// combos. The theme itself (icons, colours, features) is genew/shell/Temas.h.
 #pragma once
+
+#include <genew/shell/Temas.h>
 
 #include <QString>
 
@@ -15,10 +16,6 @@ class TForm;
 }
 
 namespace qvn {
-
-// The features of the active theme ("Dark", "BackgroundFontColor=n", ...,
-// comma-separated); empty while no theme sets them.
-extern QString ThemeFeatures;
 
 // Whether the run shows the "Coat" interface (setting ModalidadesInterfaz).
 bool Coat();
@@ -32,7 +29,7 @@ int UnscaleValue(int Valor);
 void EscalaFormulario(qvn::TForm *Form);
 void ConfigurarAspecto(qvn::TForm *Form);
 // "pbx_" buttons keep their glyphs, "pb_" buttons lose them; the others take
-// their theme icon (none while themes are not built).
+// their theme icon when the theme has one.
 void AsignarGlifosBotones(qvn::TForm *Form);
 
 } // namespace qvn

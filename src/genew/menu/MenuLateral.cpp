@@ -274,7 +274,9 @@ TDialogosMenuLateral &DialogosMenuLateral()
 
 std::function<void(const QString &Nombre, QPixmap &Glifo)> &AsignarIconoBoton()
 {
-    static std::function<void(const QString &, QPixmap &)> asignar = [](const QString &, QPixmap &) {};
+    static std::function<void(const QString &, QPixmap &)> asignar = [](const QString &Nombre, QPixmap &Glifo) {
+        AsignarIcono(Nombre, Glifo);
+    };
     return asignar;
 }
 

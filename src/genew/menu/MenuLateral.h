@@ -34,8 +34,8 @@ struct TDialogosMenuLateral
 };
 TDialogosMenuLateral &DialogosMenuLateral();
 
-// The glyph of a tool-bar button by its name (the theme's icon set); the
-// default leaves the glyph empty, so the button shows its caption.
+// The glyph of a tool-bar button by its name (the theme's icon set); a
+// button the theme has no icon for keeps an empty glyph and shows its caption.
 std::function<void(const QString &Nombre, QPixmap &Glifo)> &AsignarIconoBoton();
 
 // The side menu's width is twice this: the scaled 100 pixels in "Lateral", else 0.

@@ -11,6 +11,7 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 
+#include <QAction>
 #include <QPointer>
 
 namespace qvn {
@@ -92,7 +93,11 @@ TForm *CrearForm(const QString &NombreForm, const QString &Caption)
 
 std::function<void(TMenuItem *Item, const QString &Icono)> &AsignarIcono()
 {
-    static std::function<void(TMenuItem *, const QString &)> asignar = [](TMenuItem *, const QString &) {};
+    static std::function<void(TMenuItem *, const QString &)> asignar = [](TMenuItem *Item, const QString &Icono) {
+        QPixmap glifo;
+        if (auto *accion = qobject_cast<QAction *>(Item->AssociatedObject()); accion && AsignarIcono(Icono, glifo))
+            accion->setIcon(glifo);
+    };
     return asignar;
 }
 

@@ -35,8 +35,8 @@ void ItemConfiguracionInformesPersonalizadosOnClick(qvn::TComponent *Sender);
 // whose index is a positive multiple of the rows starts a column with a bar.
 void DividirMenusEnColumnas(qvn::TMainMenu *MenuPrincipal);
 
-// Draws an item's icon in the "Coat" interface ("mbSQL2", "mbConfigurar",
-// "mbImprimir2"); does nothing until the theme icons are built.
+// Gives an item the theme's icon of a button name in the "Coat" interface
+// ("mbSQL2", "mbConfigurar", "mbImprimir2"); tests replace it.
 std::function<void(qvn::TMenuItem *Item, const QString &Icono)> &AsignarIcono();
 
 } // namespace qvn

@@ -1,6 +1,7 @@
 #include "Pedimenu.h"
 
 #include "ArranqueMenu.h"
+#include "FondoTema.h"
 #include "Geneacer.h"
 #include "LogoEmpresa.h"
 #include "MenuUsuario.h"
@@ -21,9 +22,11 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/shell/Geneinic.h>
+#include <genew/shell/Temas.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Clic.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -90,6 +93,9 @@ void AsignarDrawItem(TMenuItem *Item)
         if (sub->Caption() == u"--") {
             sub->SetEnabled(false);
             sub->SetSeparator(true);
+        } else if (const QPixmap icono = IconoMenu(sub->Name()); !icono.isNull()) {
+            if (auto *accion = qobject_cast<QAction *>(sub->AssociatedObject()))
+                accion->setIcon(icono);
         }
         AsignarDrawItem(sub);
     }
@@ -135,6 +141,8 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         i.SetStretch(true);
         i.hide();
     });
+    // The theme's information icon, placed and shown by the theme.
+    Add<TImage>(MdiArea(), QStringLiteral("ImagenQVN"), TBounds{0, 0, 32, 32}, [](TImage &i) { i.hide(); });
     ImagenLogotipo = Add<TImage>(MdiArea(), QStringLiteral("ImagenLogotipo"), TBounds{8, 8, 100, 75}, [](TImage &i) {
         i.SetStretch(true);
         i.hide();
@@ -485,7 +493,7 @@ void TfPEDIMENU::FormActivate(TComponent *)
     update();
     if (Image1->Picture().isNull()) {
         Gancho(QStringLiteral("AbrirMiDashboard"), this);
-        Gancho(QStringLiteral("AsignarBackgroundTema"), this);
+        AsignarBackgroundTema(this);
     }
     if (activarProgramasIniciales_) {
         activarProgramasIniciales_ = false;
@@ -509,7 +517,7 @@ void TfPEDIMENU::FormActivate(TComponent *)
 
 void TfPEDIMENU::MainFormActivateStandard()
 {
-    // The theme notice of a new version waits for the themes themselves.
+    AvisoTema();
     if (mainFormActivated_)
         return;
     if (ParametrosAplicacion.ModalidadInterfazOperativa != u"Lateral") {

@@ -1,6 +1,7 @@
 #include "Geneinic.h"
 
 #include "EnvioCorreo.h"
+#include "Temas.h"
 #include <genew/data/TextoHtml.h>
 
 #include "TraduccionExcepciones.h"
@@ -86,6 +87,12 @@ TfGENEINIC::TfGENEINIC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     IServiciosFormularios::Registrar(this);
     Application().SetOnException(
         [this](TComponent *Sender, const QString &Mensaje) { GestionExcepciones(Sender, Mensaje); });
+    // The theme's failure ends the start, with its message, before any connection.
+    try {
+        InicializarTema();
+    } catch (const std::exception &error) {
+        errorTema_ = QString::fromUtf8(error.what());
+    }
 }
 
 TfGENEINIC::~TfGENEINIC()
@@ -116,6 +123,11 @@ bool TfGENEINIC::ConectarBasesDatos()
                          ParametrosAplicacion.ArchivoINI);
         }
     };
+    if (!errorTema_.isEmpty()) {
+        MensajeError(QStringLiteral("¡Imposible iniciar la aplicación!. Motivo: ") + errorTema_);
+        Application().Terminate();
+        return false;
+    }
     // The connection and the start-up tables show their own failure.
     if (!ConectarBasesDatosServicio(grabarClave, servidor_) || !TablasArranqueOK()) {
         Application().Terminate();

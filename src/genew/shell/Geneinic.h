@@ -30,6 +30,8 @@ public:
 
     TServiciosAplicacion &Servicios() { return servicios_; }
 
+    // The creation loads the run's theme (Temas.h); a theme that cannot be
+    // loaded makes ConectarBasesDatos fail with its reason.
     // The start-up connection, after the run-time settings are read:
     // Database on the model database and DatabaseGeneral on the general one
     // (each created when missing; a refused SQL password is asked for and
@@ -114,6 +116,8 @@ private:
     MapaClavesForaneas clavesForaneas_;
     QPointer<qvn::TForm> mdiChildForm_;
     bool principalActivado_ = false;
+    // Why the theme (Temas.h) could not be loaded at the creation.
+    QString errorTema_;
 };
 
 extern TfGENEINIC *fGENEINIC;

@@ -1,9 +1,9 @@
 #include <genew/core/InicializacionParametros.h>
 
-#include <support/ImprimirQString.h>
 #include "ParametrosPrueba.h"
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
+#include <support/ImprimirQString.h>
 #include <support/TempFolder.h>
 
 #include <QDir>
@@ -107,27 +107,36 @@ TEST(InicializacionParametros, KeysDefaultsAndUserSection)
     EXPECT_EQ(p->NivelAccesoIA, "Ninguno");
 }
 
-TEST(InicializacionParametros, TheStyleTheIniNamesIsAppliedAfterTheFirstRun)
+TEST(InicializacionParametros, TheStyleTheIniNamesIsAppliedOnceTheThemeNoticeWasSeen)
 {
     const struct
     {
         const char *general;
         const char *usuario;
+        const char *avisos;
         const char *aplicado;
     } casos[] = {
-        {"Fusion", "", "Fusion"},    // no notices key: the style stays
-        {"Tema9", "Tema7", "Tema7"}, // the user's key wins
-        {"", "", "Windows"},         {"evo", "", "Windows"}, {"Basic", "", "Basic"},
+        {"Fusion", "", "", "Donostia"},       // no notices key: the new look
+        {"Fusion", "", "Inicio", "Donostia"}, // the theme notice not seen yet
+        {"Fusion", "", "Tema", "Fusion"},     // seen: the style stays
+        {"Fusion", "", "Inicio,Tema,", "Fusion"},
+        {"Tema9", "Tema7", "Tema", "Tema7"}, // the user's key wins
+        {"", "", "Tema", "Windows"},
+        {"evo", "", "Tema", "Windows"},
+        {"Basic", "", "Tema", "Basic"},
+        {"Basic", "", "", "Donostia"},
     };
     for (const auto &caso : casos) {
         ParametrosPrueba p;
         Instalacion inst;
         inst.raiz.Write("trabajo/QVNWIN.INI",
                         QByteArray("[Configuración]\r\nAnularModalidadCoat=NO\r\nAspectoAplicacion=") + caso.general +
-                            "\r\n[Configuración ana]\r\nAspectoAplicacion=" + caso.usuario + "\r\n");
+                            "\r\n[Configuración ana]\r\nAspectoAplicacion=" + caso.usuario +
+                            "\r\nNotificaciones_v26_DeCA=" + caso.avisos + "\r\n");
         const ResultadoInicializacion r = InicializarParametrosAplicacion("", inst.Entorno());
         EXPECT_FALSE(r.PrimeraEjecucion);
-        EXPECT_EQ(p->AspectoAplicacion, QString::fromUtf8(caso.aplicado)) << caso.general << '/' << caso.usuario;
+        EXPECT_EQ(p->AspectoAplicacion, QString::fromUtf8(caso.aplicado))
+            << caso.general << '/' << caso.usuario << '/' << caso.avisos;
     }
 }
 
