@@ -4,7 +4,10 @@
 #include "DialogosDocumentos.h"
 #include "Pedimenu.h"
 #include "SeleccionOpciones.h"
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/shell/Temas.h>
+#include <platform/ui/Canvas.h>
 
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
@@ -41,6 +44,8 @@ TGanchosArranque &GanchosArranque()
 void RegistrarGanchosPrograma()
 {
     RegistrarDialogosDocumentos();
+    // The standard drawing takes the theme's colours.
+    GanchoGetBetterColor = [](const QColor &Color) { return QColorDeTColor(GetBetterColor(TColorDeQColor(Color))); };
     TModuloDatos::Ganchos().VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
         if (GanchosArranque().VisualizarDetalle)
             GanchosArranque().VisualizarDetalle(Titulo, Texto);

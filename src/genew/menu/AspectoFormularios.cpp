@@ -2,6 +2,7 @@
 
 #include <genew/core/InicializacionParametros.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
@@ -134,6 +135,10 @@ void ConfigurarAspecto(TForm *Form)
             fuente.setFamily(aplicacion.family());
             w->setFont(fuente);
         }
+    // Status panels are drawn by the program (nothing under "Coat", the form kind's colour otherwise).
+    for (int i = 0; i < Form->ComponentCount(); ++i)
+        if (auto *barra = dynamic_cast<TStatusBar *>(Form->Components(i)))
+            InstalarDibujoBarraEstado(barra);
     if (!Coat())
         return;
     AsignarGlifosBotones(Form);

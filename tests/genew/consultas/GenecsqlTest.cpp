@@ -638,4 +638,18 @@ TEST_F(Consultas, TheChartLeavesHiddenColumnsOut)
                        "Color=;Marcas=SI;IncluirEnLeyenda=SI;Valores=1:10:A:/2:20:B:/3:30:Otros:/\r\n");
 }
 
+// The tool after a run as a user sees it: statement, toolbar, rows. With
+// QVN_CAPTURAS set the picture is saved there to be looked at.
+TEST_F(Consultas, TheToolAsTheUserSeesIt)
+{
+    TfGENECSQL &F = Herramienta("CONF");
+    Ejecutar("SELECT NumeroPedido, Serie, Cliente, Importe FROM PEDIDO ORDER BY NumeroPedido");
+    ASSERT_TRUE(F.QryConsultasSQL->Active());
+    F.resize(900, 560);
+    const QPixmap Imagen = F.grab();
+    EXPECT_FALSE(Imagen.isNull());
+    if (const QString Carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !Carpeta.isEmpty())
+        Imagen.save(Carpeta + QStringLiteral("/fGENECSQL.png"));
+}
+
 } // namespace qvn::test
