@@ -15,10 +15,13 @@
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/informes/RegistroInformes.h>
 #include <genew/irregularidades/RegistroIrregularidades.h>
+#include <genew/listados/ListadosModulo.h>
+#include <genew/lists/Genedeta.h>
 #include <genew/lists/RegistroDialogos.h>
 #include <genew/menu/ArranqueMenu.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/menu/ServiciosPrograma.h>
+#include <genew/menu/ServiciosSoporte.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/responsabilidad/RegistroResponsabilidad.h>
 #include <genew/search/BusquedaRegistros.h>
@@ -184,6 +187,16 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarIrregularidadesGlobales();
     RegistrarFormsVentas();
     GanchosConfiguracion().ListaEstilos = [] { return GetListaEstilos(); };
+    GanchosConfiguracion().ReiniciarAplicacion = [](const QString &Programa, const QStringList &Argumentos) {
+        ReiniciarAplicacion(Programa, Argumentos);
+    };
+    GanchosArranque().VisualizarDetalleOpciones = [](const QString &Texto, const QString &Titulo,
+                                                     const QString &Opciones) {
+        VisualizarDetalle(Texto, Titulo, Opciones);
+    };
+    GanchosArranque().ImprimirTexto = [](const QString &Texto, const QString &Titulo, const QString &Opciones) {
+        ImprimirTexto(Texto, Titulo, Opciones);
+    };
     const QStringList antes = Existentes(BasesArranque() << DatabaseNameEmpresa(1));
     TComponent *aplicacion = &TApplicationRegistry::Instance();
     auto *servicio = TForm::Create<TfGENEINIC>(aplicacion);

@@ -4,6 +4,7 @@
 #include "DialogosDocumentos.h"
 #include "Pedimenu.h"
 #include "SeleccionOpciones.h"
+#include "ServiciosSoporte.h"
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/shell/Temas.h>
@@ -19,6 +20,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/GanchosBusqueda.h>
 #include <platform/report/QuickRep.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 
@@ -36,6 +38,7 @@ TGanchosArranque &GanchosArranque()
         g.VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
             MensajeInformacion(Titulo + QStringLiteral(":\r\n") + Texto);
         };
+        g.TerminarAplicacion = [] { Application().Terminate(); };
         return g;
     }();
     return ganchos;
@@ -54,6 +57,7 @@ void RegistrarGanchosPrograma()
         return SeleccionOpciones(Parametros, Opciones);
     };
     GanchosBusqueda().MostrarVideoAyuda = [](const QString &Video) { AbrirVideoAyuda(Video); };
+    THintAppEvent::Instalar();
     GanchosFormularios().insert(QStringLiteral("AsignarDrawItem"), [](TForm *Form, TComponent *) {
         for (int i = 0; Form && i < Form->ComponentCount(); ++i) {
             if (auto *menu = dynamic_cast<TMainMenu *>(Form->Components(i)))
@@ -125,9 +129,7 @@ bool AccesoMensajeriaInterna(const QString &Parametros)
 
 QString GetParametrosEntrada()
 {
-    const TParametrosAplicacion &P = ParametrosAplicacion;
-    return QStringLiteral(" U=") + SesionAplicacion.CodigoUsuario + QStringLiteral(" I=") + P.ParametroArchivoINI +
-           QStringLiteral(" T=") + P.ParametroIdioma + QStringLiteral(" P=@0");
+    return u' ' + ArgumentosEntrada().join(u' ') + QStringLiteral(" P=@0");
 }
 
 bool EjecutarProgramaSuite(const QString &Programa, const QString &Titulo)

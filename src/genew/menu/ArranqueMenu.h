@@ -28,6 +28,12 @@ struct TGanchosArranque
         WarmUpCoreVectorStore;
     // Shows a long text under a title (the detail viewer).
     std::function<void(const QString &Titulo, const QString &Texto)> VisualizarDetalle;
+    // The same with the viewer's options ("Interprete=HTML", "Formato=w,h").
+    std::function<void(const QString &Texto, const QString &Titulo, const QString &Opciones)> VisualizarDetalleOpciones;
+    // Ends the run after the current event (a restart); tests replace it.
+    std::function<void()> TerminarAplicacion;
+    // Prints a text as a listing under a title ("Margen=n").
+    std::function<void(const QString &Texto, const QString &Titulo, const QString &Opciones)> ImprimirTexto;
     // Starts a program without waiting, Entrada on its standard input (tests replace it).
     std::function<qvn::StartResult(const QString &Programa, const QStringList &Argumentos, const QByteArray &Entrada)>
         IniciarPrograma = [](const QString &Programa, const QStringList &Argumentos, const QByteArray &Entrada) {

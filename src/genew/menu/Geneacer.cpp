@@ -1,5 +1,7 @@
 #include "Geneacer.h"
 
+#include "ServiciosSoporte.h"
+
 #include "AspectoFormularios.h"
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Internacionalizacion.h>
@@ -65,8 +67,13 @@ TDatosFabricante DatosFabricante()
                    ? QString()
                    : LeerValorArchivoINI(archivo, QStringLiteral("Fabricante"), QString::fromUtf8(Clave), QString());
     };
-    return {leer("Nombre"),        leer("NIF"),      leer("EMailSoporte"),
-            leer("URLFabricante"), leer("URLSuite"), leer("URLSoporteRemoto")};
+    return {leer("Nombre"),
+            leer("NIF"),
+            leer("EMailSoporte"),
+            leer("URLFabricante"),
+            leer("URLSuite"),
+            leer("URLSoporteRemoto"),
+            leer("ProgramaSoporteRemoto")};
 }
 
 QString TextoVersion(const QString &RutaEjecutable)
@@ -210,7 +217,7 @@ void TfGENEACER::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
 void TfGENEACER::DireccionEMailClick(TComponent *)
 {
     if (!datos_.EMailSoporte.isEmpty())
-        TModuloDatos::AbrirCorreoElectronico(datos_.EMailSoporte);
+        EnviarEMailASoporte(datos_);
 }
 
 void TfGENEACER::LogoZembroERPClick(TComponent *)

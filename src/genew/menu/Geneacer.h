@@ -19,6 +19,8 @@ struct TDatosFabricante
     QString URLFabricante;
     QString URLSuite;
     QString URLSoporteRemoto;
+    // The remote-support client's file name in DirectorioAplicacion.
+    QString ProgramaSoporteRemoto;
 };
 // Read from section [Fabricante] of FABRICANTE.INI in the installation folder.
 TDatosFabricante DatosFabricante();

@@ -6,6 +6,7 @@
 #include "LogoEmpresa.h"
 #include "MenuUsuario.h"
 #include "ServiciosPrograma.h"
+#include "ServiciosSoporte.h"
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/RegistroModulos.h>
@@ -330,9 +331,9 @@ void TfPEDIMENU::CrearMenu()
     Separador(ayuda);
     const QString noDisponible = QStringLiteral("¡El servicio %1 no está disponible en esta versión!");
     Item(ayuda, QStringLiteral("AccesoaSoporteRemoto1"), QStringLiteral("Acceso a Soporte Remoto"),
-         [noDisponible] { MensajeInformacion(noDisponible.arg(QStringLiteral("Acceso a Soporte Remoto"))); });
+         [] { AccesoSoporteRemotoClick(nullptr); });
     Item(ayuda, QStringLiteral("EnvioEMailASoporte"), QStringLiteral("Envío de e-Mail a Soporte"),
-         [noDisponible] { MensajeInformacion(noDisponible.arg(QStringLiteral("Envío de e-Mail a Soporte"))); });
+         [] { EnviarEMailASoporte(nullptr); });
     Separador(ayuda);
     Item(ayuda, QStringLiteral("LoNuevoDeMenu"), QStringLiteral("Lo Nuevo de ..."),
          [noDisponible] { MensajeInformacion(noDisponible.arg(QStringLiteral("Lo Nuevo"))); });

@@ -1,0 +1,45 @@
+// Small presentation services of the service form: HTML formatting of a
+// text, the HTML view of a list of errors and warnings, printing a web view,
+// and printing and searching a tree view.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QPrinter;
+
+namespace qvn {
+
+class TTreeView;
+class TWebBrowser;
+
+// Each attribute of the comma list, in order, wraps the text: "Color=Rojo",
+// "Azul", "Verde", "Amarillo", "Cyan", "Magenta", "Morado" in a font of that
+// colour, "Negrita" in bold; other attributes are ignored.
+QString FmtTextoHTML(const QString &Atributos, const QString &Texto);
+
+// The HTML page of the "$Error$" and "$Warning$" lines of the list (others
+// ignored, repeated lines once) under the title; "" when there is none.
+QString TextoDetalleListaErrores(const QString &ListaErrores, const QString &Titulo);
+// Shows that page in the detail viewer; nothing when there is no error or warning.
+void VerDetalleListaErrores(const QString &ListaErrores, const QString &Titulo);
+
+// Prints the web view's document after the print dialog (nothing when
+// cancelled). Opciones is not read.
+void ImprimirWebBrowser(TWebBrowser *WebBrowser, const QString &Opciones);
+
+// The tree as text: an empty line before each top-level node, then 5 blanks
+// per level + " - " + the node's text ("|" as ", ").
+QString TextoTreeView(TTreeView *TreeView);
+// Asks whether to print only the visible area; after the print dialog, that
+// area scaled onto one page, or the whole tree as text under the title of
+// "Titulo=" in Parametros.
+void ImprimirTreeView(TTreeView *TreeView, const QString &Parametros);
+// Selects, shows and focuses the first node (in index order) whose text equals
+// Texto, else begins with it, else contains it, ignoring ASCII case.
+bool BuscarNodoTreeView(TTreeView *TW, const QString &Texto);
+
+// The print dialog of these services: true to print on the printer. Tests replace it.
+std::function<bool(QPrinter &Impresora)> &DialogoImpresionServicios();
+
+} // namespace qvn
