@@ -5,10 +5,6 @@
 #include "Pedimenu.h"
 #include "SeleccionOpciones.h"
 #include "ServiciosSoporte.h"
-#include <genew/forms/DibujoEstandar.h>
-#include <genew/forms/MarcoFormularios.h>
-#include <genew/shell/Temas.h>
-#include <platform/ui/Canvas.h>
 
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
@@ -16,11 +12,15 @@
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/GanchosBusqueda.h>
+#include <genew/shell/Temas.h>
 #include <platform/report/QuickRep.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Canvas.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 
