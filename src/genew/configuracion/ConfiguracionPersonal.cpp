@@ -3,6 +3,7 @@
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/menu/ServiciosSoporte.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Identity.h>
@@ -106,20 +107,13 @@ TGanchosConfiguracion &GanchosConfiguracion()
     return ganchos;
 }
 
-QStringList ArgumentosReinicio()
-{
-    const TParametrosAplicacion &P = ParametrosAplicacion;
-    return {QStringLiteral("U=") + SesionAplicacion.CodigoUsuario, QStringLiteral("I=") + P.ParametroArchivoINI,
-            QStringLiteral("T=") + P.ParametroIdioma};
-}
-
 bool ReiniciarSiSeDesea(const QString &Pregunta)
 {
     QString respuesta = QStringLiteral("NO");
     MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
     if (respuesta != u"SI" || !GanchosConfiguracion().ReiniciarAplicacion)
         return false;
-    GanchosConfiguracion().ReiniciarAplicacion(QCoreApplication::applicationFilePath(), ArgumentosReinicio());
+    GanchosConfiguracion().ReiniciarAplicacion(QCoreApplication::applicationFilePath(), ArgumentosEntrada());
     return true;
 }
 

@@ -46,10 +46,6 @@ struct TGanchosConfiguracion
 };
 TGanchosConfiguracion &GanchosConfiguracion();
 
-// The running program's input parameters "U=", "I=", "T=": the key is never
-// on a command line, which every local user can read.
-QStringList ArgumentosReinicio();
-
 // Asks Pregunta (default "NO"); on "SI" starts the program again through the
 // hook. True when the restart was started (the caller's form stays as it is).
 bool ReiniciarSiSeDesea(const QString &Pregunta);

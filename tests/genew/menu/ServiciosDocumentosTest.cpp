@@ -5,7 +5,10 @@
 #include <support/ServidorSMTPPrueba.h>
 #include <support/datos/ModuloFixture.h>
 
+#include <genew/core/ConexionInicial.h>
+#include <genew/db/QVNTable.h>
 #include <genew/db/SuiteCOM.h>
+#include <genew/menu/RevisionDocumentoWord.h>
 #include <genew/menu/ServiciosDocumentos.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/rtl/Registry.h>
@@ -296,4 +299,43 @@ TEST_F(Documentos, APdfPrintsPageByPageAndALandscapePageIsTurned)
 }
 
 } // namespace
+// The word processor is only started: what it saved goes back to the header's
+// row when the user answers the question "SI", and "NO" keeps the stored one.
+TEST_F(Documentos, TheRevisedWordDocumentIsStoredBackOnlyAfterTheUserSaysSo)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("BLOBTAB")}));
+    Empresa("CREATE TABLE DOCUWORD (Numero INTEGER NOT NULL, CONSTRAINT DOCUWORD_Clave1 PRIMARY KEY (Numero))");
+    Empresa("INSERT INTO DOCUWORD VALUES (7)");
+    ASSERT_TRUE(Modulo().SetArchivoEnBLOBTAB(QStringLiteral("DOCUWORD"), QStringLiteral("7"),
+                                             QStringLiteral("DocumentoWord"), QStringLiteral("DOC"),
+                                             carpeta.Write(QStringLiteral("v1.docx"), "version 1")));
+    // The external program "edits" the document it is given.
+    EjecutorDocumentosExternos() = [](const QString &, const QStringList &Argumentos) {
+        QFile ini(Argumentos.value(1));
+        ini.open(QIODevice::ReadOnly);
+        for (const QString &linea : QString::fromUtf8(ini.readAll()).split(QStringLiteral("\r\n")))
+            if (linea.startsWith(QStringLiteral("PathDocumento="))) {
+                QFile documento(linea.mid(14));
+                documento.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                documento.write("version 2");
+            }
+        return true;
+    };
+    TQVNTable cabecera(nullptr);
+    cabecera.SetDatabaseName(QStringLiteral("Database"));
+    cabecera.SetTableName(QStringLiteral("DOCUWORD"));
+    cabecera.Open();
+    const auto Guardado = [this] {
+        return Modulo().GetObjetoEnBLOBTAB(QStringLiteral("DOCUWORD"), QStringLiteral("7"),
+                                           QStringLiteral("DocumentoWord"));
+    };
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    CreacionRevisionDocumentoWord(Modulo(), &cabecera, nullptr);
+    EXPECT_EQ(Guardado(), "version 1");
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("C")).contains(PreguntaDocumentoWordTerminado));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    CreacionRevisionDocumentoWord(Modulo(), &cabecera, nullptr);
+    EXPECT_EQ(Guardado(), "version 2");
+}
+
 } // namespace qvn::test
