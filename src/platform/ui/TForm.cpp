@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScreen>
+#include <optional>
 #include <utility>
 
 namespace qvn {
@@ -235,10 +236,14 @@ void TForm::PlaceOnShow()
 
 void TForm::Show()
 {
+    // A form lays its controls out itself and has no size hint, which a new
+    // sub-window would take: it takes the form's designed size instead.
+    std::optional<QSize> disenado;
     if (formStyle_ == TFormStyle::fsMDIChild && !MdiSubWindow()) {
         TForm *main = Application().MainForm();
         if (!main || !main->MdiArea())
             throw EComponentError(QStringLiteral("Cannot create form. No MDI forms are currently active"));
+        disenado = size();
         QMdiSubWindow *sub = main->MdiArea()->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setWindowTitle(Caption());
@@ -246,6 +251,8 @@ void TForm::Show()
     if (QMdiSubWindow *sub = MdiSubWindow()) {
         show();
         sub->show();
+        if (disenado)
+            sub->resize(*disenado + sub->size() - size());
         sub->raise();
         Application().MainForm()->MdiArea()->setActiveSubWindow(sub);
         if (!active_)

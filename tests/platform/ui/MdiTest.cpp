@@ -84,3 +84,15 @@ TEST_F(MdiFixture, ChildWithoutMainFormIsRefused)
     EXPECT_THROW(child->Show(), Exception);
     child->Free();
 }
+
+// A form lays its controls out itself: its sub-window opens at the form's
+// designed size, never at the size of an empty frame.
+TEST_F(MdiFixture, AChildOpensAtItsDesignedSize)
+{
+    TForm *child = Child("fGENECSQL");
+    child->SetClientSize(520, 340);
+    child->Show();
+    EXPECT_EQ(child->size(), QSize(520, 340));
+    EXPECT_GT(child->MdiSubWindow()->height(), 340);
+    child->Free();
+}
