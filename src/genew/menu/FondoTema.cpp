@@ -141,8 +141,7 @@ void AjustarFondoTema(TForm *AForm)
     if (TImage *icono = Componente(AForm, kInfoTheme)) {
         const QString modo = ParametrosAplicacion.ModalidadInterfazOperativa;
         const int arriba = 24 + (modo == u"Tabulada" || modo == u"Auto" ? ScaleValue(AltoBarraPestanas) : 0);
-        icono->move(area->width() - icono->width() - 24, arriba);
-        icono->raise();
+        icono->move(area->viewport()->width() - icono->width() - 24, arriba);
     }
 }
 

@@ -138,18 +138,20 @@ TfPEDIMENU::TfPEDIMENU(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     SetCaption(kTitulo);
     SetFormStyle(TFormStyle::fsMDIForm);
     SetClientSize(1024, 700);
-    Image1 = Add<TImage>(MdiArea(), QStringLiteral("Image1"), TBounds{0, 0, 0, 0}, [](TImage &i) {
+    // The decorations live on the windows' background: the open windows stay above them.
+    QWidget *fondo = MdiArea()->viewport();
+    Image1 = Add<TImage>(fondo, QStringLiteral("Image1"), TBounds{0, 0, 0, 0}, [](TImage &i) {
         i.SetStretch(true);
         i.hide();
     });
     // The theme's information icon, placed and shown by the theme.
-    Add<TImage>(MdiArea(), QStringLiteral("ImagenQVN"), TBounds{0, 0, 32, 32}, [](TImage &i) { i.hide(); });
-    ImagenLogotipo = Add<TImage>(MdiArea(), QStringLiteral("ImagenLogotipo"), TBounds{8, 8, 100, 75}, [](TImage &i) {
+    Add<TImage>(fondo, QStringLiteral("ImagenQVN"), TBounds{0, 0, 32, 32}, [](TImage &i) { i.hide(); });
+    ImagenLogotipo = Add<TImage>(fondo, QStringLiteral("ImagenLogotipo"), TBounds{8, 8, 100, 75}, [](TImage &i) {
         i.SetStretch(true);
         i.hide();
     });
     // The address itself comes from the settings at the first activation.
-    IrAPaginaWeb = Add<TLabel>(MdiArea(), QStringLiteral("IrAPaginaWeb"), TBounds{0, 8, 500, 20}, [](TLabel &l) {
+    IrAPaginaWeb = Add<TLabel>(fondo, QStringLiteral("IrAPaginaWeb"), TBounds{0, 8, 500, 20}, [](TLabel &l) {
         l.SetCaption(ParametrosAplicacion.URLWebSuite);
         l.SetAlignment(Qt::AlignCenter);
         QFont fuente = l.font();
@@ -546,7 +548,8 @@ void TfPEDIMENU::FormResize(TComponent *)
     if (!IrAPaginaWeb || !MdiArea())
         return;
     const int ancho = ServiciosFormularios().ScaleValue(500);
-    IrAPaginaWeb->setGeometry((MdiArea()->width() - ancho) / 2, IrAPaginaWeb->y(), ancho, IrAPaginaWeb->height());
+    IrAPaginaWeb->setGeometry((MdiArea()->viewport()->width() - ancho) / 2, IrAPaginaWeb->y(), ancho,
+                              IrAPaginaWeb->height());
 }
 
 void TfPEDIMENU::FormKeyDown(TComponent *, Word &Key, TShiftState)

@@ -378,6 +378,25 @@ TEST_F(Pedimenu, WindowMenuListsTheChildrenAndIconsLineUpAtTheBottom)
     EXPECT_EQ(primero->y() + primero->height(), principal->MdiArea()->height());
 }
 
+// The web address, the company's logo and the theme's icon lie on the
+// windows' background: an open window covers them.
+TEST_F(Pedimenu, TheBackgroundsDecorationsStayUnderTheOpenWindows)
+{
+    RegistrarClaseForm(QStringLiteral("fFACTCLIE"), ClaseForm<TfFACTCLIE>());
+    Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+    principal->FormActivate(principal);
+    Item("Clientes1")->Click();
+    ASSERT_EQ(principal->MDIChildCount(), 1);
+    const QObjectList hermanos = principal->MdiArea()->viewport()->children();
+    const qsizetype ventana = hermanos.indexOf(principal->MDIChildren(0)->MdiSubWindow());
+    ASSERT_GE(ventana, 0);
+    for (const char *nombre : {"IrAPaginaWeb", "ImagenLogotipo", "InfoTheme", "ImagenQVN"})
+        if (auto *decoracion = dynamic_cast<QWidget *>(principal->FindComponent(QString::fromLatin1(nombre)))) {
+            const qsizetype posicion = hermanos.indexOf(decoracion);
+            EXPECT_TRUE(posicion >= 0 && posicion < ventana) << nombre << " at " << posicion;
+        }
+}
+
 TEST_F(Pedimenu, ClosingTheProgramHandsTheHiddenControlsToTheUsersTyped)
 {
     Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
