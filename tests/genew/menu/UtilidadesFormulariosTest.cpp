@@ -1,6 +1,7 @@
 // The standard size and place of forms, status-bar texts, child forms by
 // name, the file picker and the help-map entries.
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/forms/RejillasTexto.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/ApplicationRegistry.h>
@@ -8,6 +9,7 @@
 #include <platform/data/DataSource.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBGrids.h>
+#include <platform/ui/Grids.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -50,6 +52,23 @@ TDimension Limites(int Izquierda, int Arriba, int Ancho, int Alto)
 }
 
 } // namespace
+
+TEST(VaciarStringGrid, EveryCellIsEmptiedAndTheGridKeepsItsShape)
+{
+    TStringGrid rejilla(nullptr, nullptr);
+    rejilla.SetColCount(3);
+    rejilla.SetRowCount(2);
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 3; ++c)
+            rejilla.SetCells(c, f, QStringLiteral("x%1%2").arg(c).arg(f));
+    VaciarStringGrid(&rejilla);
+    VaciarStringGrid(nullptr);
+    EXPECT_EQ(rejilla.ColCount(), 3);
+    EXPECT_EQ(rejilla.RowCount(), 2);
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(rejilla.Cells(c, f).isEmpty()) << c << "," << f;
+}
 
 TEST(DimensionStd, TableOfCases)
 {
