@@ -20,4 +20,14 @@ bool ProgramaDisponible(const QString &Programa)
     return !QStandardPaths::findExecutable(Programa).isEmpty();
 }
 
+QString CeldasLibro(const QString &Archivo, int *CodigoSalida)
+{
+    return SalidaPrograma(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))\n"),
+                           Archivo},
+                          CodigoSalida);
+}
+
 } // namespace qvn::test

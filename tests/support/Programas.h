@@ -11,5 +11,8 @@ namespace qvn::test {
 QString SalidaPrograma(const QString &Programa, const QStringList &Argumentos, int *CodigoSalida = nullptr);
 // Whether the program is on the path (a test whose tool is missing skips).
 bool ProgramaDisponible(const QString &Programa);
+// The cells of a workbook's active sheet as python3's openpyxl reads them,
+// row after row, joined by "|" ("None" for an empty cell).
+QString CeldasLibro(const QString &Archivo, int *CodigoSalida = nullptr);
 
 } // namespace qvn::test

@@ -303,12 +303,7 @@ TEST_F(Consultas, TheWrittenTextFileAndWorkbookHoldNoAccessKey)
     F.pbExcel->Click();
     ASSERT_TRUE(Destino.endsWith(".xlsx")) << Destino.toStdString();
     int Salida = -1;
-    const QString Celdas = SalidaPrograma("/usr/bin/python3",
-                                          {"-c",
-                                           "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                           "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))\n",
-                                           Destino},
-                                          &Salida);
+    const QString Celdas = CeldasLibro(Destino, &Salida);
     ASSERT_EQ(Salida, 0) << Celdas.toStdString();
     EXPECT_TRUE(Celdas.contains("ANA")) << Celdas.toStdString();
     EXPECT_FALSE(Celdas.contains(Clave, Qt::CaseInsensitive)) << Celdas.toStdString();

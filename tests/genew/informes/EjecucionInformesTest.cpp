@@ -276,12 +276,7 @@ TEST_F(EjecucionInformes, TheWorkbookHoldsNoHiddenField)
     F.pbExcel_Exportar->Click();
     ASSERT_FALSE(Destino.isEmpty());
     int Salida = -1;
-    const QString Celdas = SalidaPrograma("/usr/bin/python3",
-                                          {"-c",
-                                           "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                           "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))\n",
-                                           Destino},
-                                          &Salida);
+    const QString Celdas = CeldasLibro(Destino, &Salida);
     ASSERT_EQ(Salida, 0) << Celdas.toStdString();
     EXPECT_TRUE(Celdas.startsWith("Numero Pedido|Importe|1|10|2|20|3|30")) << Celdas.toStdString();
     EXPECT_FALSE(Celdas.contains("Cliente")) << Celdas.toStdString();
