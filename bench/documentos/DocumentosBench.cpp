@@ -2,7 +2,8 @@
 // incremental update and a CMS signature over every byte) against reading the
 // file and hashing it with SHA-256 (target <= 1.5). "excel": the data
 // module's spreadsheet export of a 100,000-row dataset against bcExcel fed the
-// same cells from texts already made (target <= 1.5).
+// same cells from texts already made (target <= 1.5). Each reports the ratio
+// of the sums and the smallest and median of the iterations' ratios.
 #include <bench/support/EntornoBench.h>
 #include <genew/db/SuiteCOM.h>
 #include <platform/data/ClientDataSet.h>
@@ -19,9 +20,26 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 using namespace qvn;
 
 namespace {
+
+// The ratio of the sums, and the smallest and the median of the iterations' ratios.
+void Cocientes(benchmark::State &State, const std::vector<double> &Medido, const std::vector<double> &Referencia)
+{
+    std::vector<double> cocientes;
+    for (size_t i = 0; i < Medido.size(); ++i)
+        cocientes.push_back(Medido[i] / Referencia[i]);
+    std::sort(cocientes.begin(), cocientes.end());
+    State.counters["ratio"] =
+        std::accumulate(Medido.begin(), Medido.end(), 0.0) / std::accumulate(Referencia.begin(), Referencia.end(), 0.0);
+    State.counters["ratio_min"] = cocientes.front();
+    State.counters["ratio_mediana"] = cocientes[cocientes.size() / 2];
+}
 
 // A one-page PDF carrying a stream of Megas megabytes of random bytes.
 void PdfGrande(const QString &Ruta, int Megas)
@@ -83,22 +101,22 @@ void Firma(benchmark::State &State)
     const QString origen = dir.filePath(QStringLiteral("grande.pdf"));
     PdfGrande(origen, 50);
     const TCertificadoDigital certificado = Certificado(dir.path());
-    double firmar = 0, hash = 0;
+    std::vector<double> firmar, hash;
     for (auto _ : State) {
         QElapsedTimer reloj;
         reloj.start();
         FirmarArchivoPDF(origen, dir.filePath(QStringLiteral("firmado.pdf")), certificado, {},
                          QDateTime::currentDateTime());
-        firmar += double(reloj.nsecsElapsed());
+        firmar.push_back(double(reloj.nsecsElapsed()));
         reloj.restart();
         QFile f(origen);
         f.open(QIODevice::ReadOnly);
         QCryptographicHash sha(QCryptographicHash::Sha256);
         sha.addData(&f);
         benchmark::DoNotOptimize(sha.result());
-        hash += double(reloj.nsecsElapsed());
+        hash.push_back(double(reloj.nsecsElapsed()));
     }
-    State.counters["ratio"] = firmar / hash;
+    Cocientes(State, firmar, hash);
 }
 
 void Excel(benchmark::State &State)
@@ -125,13 +143,13 @@ void Excel(benchmark::State &State)
         celdas.append({QString::number(i), QStringLiteral("Cliente %1").arg(i), QString::number(i * 1.25, 'g', 15),
                        QDate(2026, 1, 1).addDays(i % 365).toString(QStringLiteral("dd/MM/yyyy"))});
     }
-    double exportar = 0, directo = 0;
+    std::vector<double> exportar, directo;
     for (auto _ : State) {
         QElapsedTimer reloj;
         reloj.start();
         modulo->ExportarRegistrosAExcel(&datos, nullptr, dir.filePath(QStringLiteral("modulo.xlsx")),
                                         QStringLiteral("SinDialogo,Silenciosa"));
-        exportar += double(reloj.nsecsElapsed());
+        exportar.push_back(double(reloj.nsecsElapsed()));
         reloj.restart();
         bcExcel excel;
         QString error;
@@ -154,12 +172,12 @@ void Excel(benchmark::State &State)
         }
         excel.CerrarDatosHoja();
         excel.CerrarDocumentoMasivo(error);
-        directo += double(reloj.nsecsElapsed());
+        directo.push_back(double(reloj.nsecsElapsed()));
     }
-    State.counters["ratio"] = exportar / directo;
+    Cocientes(State, exportar, directo);
 }
 
-BENCHMARK(Firma)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Excel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Firma)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Excel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

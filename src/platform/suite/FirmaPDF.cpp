@@ -124,28 +124,48 @@ struct TUltimaReferencia
     bool EsTabla = true;
 };
 
-TUltimaReferencia UltimaReferencia(const QByteArray &Datos)
+QByteArray LeerEn(QFile &Archivo, qint64 Posicion, qint64 Bytes)
 {
-    TUltimaReferencia r;
-    const qsizetype pos = Datos.lastIndexOf("startxref");
-    if (pos < 0)
-        return r;
-    qsizetype i = pos + 9;
-    while (i < Datos.size() && std::isspace(static_cast<unsigned char>(Datos[i])))
+    return Archivo.seek(Posicion) ? Archivo.read(Bytes) : QByteArray();
+}
+
+qsizetype SaltarEspacios(const QByteArray &Texto, qsizetype i)
+{
+    while (i < Texto.size() && std::isspace(static_cast<unsigned char>(Texto[i])))
         ++i;
+    return i;
+}
+
+// Read from the file's end backwards: only the trailer's few bytes, never the
+// whole file. Blocks overlap by the keyword's length less one.
+TUltimaReferencia UltimaReferencia(QFile &Archivo)
+{
+    constexpr qint64 Bloque = 65536;
+    const QByteArray clave = "startxref";
+    TUltimaReferencia r;
+    const qint64 longitud = Archivo.size();
+    qint64 posicion = -1;
+    for (qint64 fin = longitud; posicion < 0 && fin > 0; fin -= Bloque) {
+        const qint64 inicio = std::max<qint64>(0, fin - Bloque);
+        const qsizetype i = LeerEn(Archivo, inicio, fin - inicio + clave.size() - 1).lastIndexOf(clave);
+        if (i >= 0)
+            posicion = inicio + i;
+    }
+    if (posicion < 0)
+        return r;
+    const QByteArray resto = LeerEn(Archivo, posicion + clave.size(), 256);
+    const qsizetype i = SaltarEspacios(resto, 0);
     qsizetype fin = i;
-    while (fin < Datos.size() && std::isdigit(static_cast<unsigned char>(Datos[fin])))
+    while (fin < resto.size() && std::isdigit(static_cast<unsigned char>(resto[fin])))
         ++fin;
     bool ok = false;
-    r.Desplazamiento = Datos.mid(i, fin - i).toLongLong(&ok);
-    if (!ok || r.Desplazamiento < 0 || r.Desplazamiento >= Datos.size()) {
+    r.Desplazamiento = resto.mid(i, fin - i).toLongLong(&ok);
+    if (!ok || r.Desplazamiento < 0 || r.Desplazamiento >= longitud) {
         r.Desplazamiento = -1;
         return r;
     }
-    qsizetype j = r.Desplazamiento;
-    while (j < Datos.size() && std::isspace(static_cast<unsigned char>(Datos[j])))
-        ++j;
-    r.EsTabla = Datos.mid(j, 4) == "xref";
+    const QByteArray seccion = LeerEn(Archivo, r.Desplazamiento, 256);
+    r.EsTabla = seccion.mid(SaltarEspacios(seccion, 0), 4) == "xref";
     return r;
 }
 
@@ -171,40 +191,54 @@ QByteArray Apariencia(const QString &Firmante, const QDateTime &Momento, int Anc
     return c + " ET Q";
 }
 
-// The detached CMS signature of the signed bytes (given in pieces), signed at Momento.
-QByteArray FirmaCMS(const QList<QByteArrayView> &Trozos, X509 *Certificado, EVP_PKEY *Clave, STACK_OF(X509) * Cadena,
-                    const QDateTime &Momento)
+// A detached CMS signature (SHA-256, a signed signing time) of bytes given in
+// pieces as they are written, so a large file is read once.
+class TFirmaCMS
 {
-    constexpr unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;
-    TPuntero<CMS_ContentInfo, CMS_ContentInfo_free> cms(CMS_sign(nullptr, nullptr, Cadena, nullptr, flags));
-    CMS_SignerInfo *firmante = cms ? CMS_add1_signer(cms.get(), Certificado, Clave, EVP_sha256(), flags) : nullptr;
-    TPuntero<ASN1_TIME, ASN1_TIME_free> momento(ASN1_TIME_set(nullptr, time_t(Momento.toSecsSinceEpoch())));
-    if (!firmante || !momento ||
-        !CMS_signed_add1_attr_by_NID(firmante, NID_pkcs9_signingTime, momento->type, momento.get(), -1))
-        throw EFirmaPDFError(QStringLiteral("No se ha podido preparar la firma: ") + ErrorOpenSSL());
-    BIO *contenido = CMS_dataInit(cms.get(), nullptr);
-    if (!contenido)
-        throw EFirmaPDFError(QStringLiteral("No se ha podido preparar la firma: ") + ErrorOpenSSL());
-    bool escrito = true;
-    for (QByteArrayView trozo : Trozos) {
-        const char *p = trozo.data();
-        for (qsizetype n = trozo.size(); escrito && n > 0;) {
+public:
+    TFirmaCMS(X509 *Certificado, EVP_PKEY *Clave, STACK_OF(X509) * Cadena, const QDateTime &Momento)
+    {
+        constexpr unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;
+        cms_.reset(CMS_sign(nullptr, nullptr, Cadena, nullptr, flags));
+        CMS_SignerInfo *firmante =
+            cms_ ? CMS_add1_signer(cms_.get(), Certificado, Clave, EVP_sha256(), flags) : nullptr;
+        TPuntero<ASN1_TIME, ASN1_TIME_free> momento(ASN1_TIME_set(nullptr, time_t(Momento.toSecsSinceEpoch())));
+        if (!firmante || !momento ||
+            !CMS_signed_add1_attr_by_NID(firmante, NID_pkcs9_signingTime, momento->type, momento.get(), -1))
+            throw EFirmaPDFError(QStringLiteral("No se ha podido preparar la firma: ") + ErrorOpenSSL());
+        contenido_.reset(CMS_dataInit(cms_.get(), nullptr));
+        if (!contenido_)
+            throw EFirmaPDFError(QStringLiteral("No se ha podido preparar la firma: ") + ErrorOpenSSL());
+    }
+
+    void Agregar(QByteArrayView Trozo)
+    {
+        const char *p = Trozo.data();
+        for (qsizetype n = Trozo.size(); n > 0;) {
             const int parte = int(std::min<qsizetype>(n, 1 << 30));
-            escrito = BIO_write(contenido, p, parte) == parte;
+            if (BIO_write(contenido_.get(), p, parte) != parte)
+                throw EFirmaPDFError(QStringLiteral("No se ha podido firmar: ") + ErrorOpenSSL());
             p += parte;
             n -= parte;
         }
     }
-    const bool final = escrito && BIO_flush(contenido) == 1 && CMS_dataFinal(cms.get(), contenido);
-    BIO_free_all(contenido);
-    if (!final)
-        throw EFirmaPDFError(QStringLiteral("No se ha podido firmar: ") + ErrorOpenSSL());
-    const int n = i2d_CMS_ContentInfo(cms.get(), nullptr);
-    QByteArray der(n, '\0');
-    auto *p = reinterpret_cast<unsigned char *>(der.data());
-    i2d_CMS_ContentInfo(cms.get(), &p);
-    return der;
-}
+
+    // The signature's DER bytes.
+    QByteArray Terminar()
+    {
+        if (BIO_flush(contenido_.get()) != 1 || !CMS_dataFinal(cms_.get(), contenido_.get()))
+            throw EFirmaPDFError(QStringLiteral("No se ha podido firmar: ") + ErrorOpenSSL());
+        const int n = i2d_CMS_ContentInfo(cms_.get(), nullptr);
+        QByteArray der(n, '\0');
+        auto *p = reinterpret_cast<unsigned char *>(der.data());
+        i2d_CMS_ContentInfo(cms_.get(), &p);
+        return der;
+    }
+
+private:
+    TPuntero<CMS_ContentInfo, CMS_ContentInfo_free> cms_;
+    TPuntero<BIO, BIO_free_all> contenido_;
+};
 
 QByteArray LeerArchivo(const QString &Archivo)
 {
@@ -215,12 +249,13 @@ QByteArray LeerArchivo(const QString &Archivo)
     return f.readAll();
 }
 
-// The PDF's object structure; encrypted files are refused.
-void AbrirPDF(QPDF &Pdf, const QString &Archivo, const QByteArray &Datos)
+// The PDF's object structure, read from the file as it is needed; encrypted
+// files are refused.
+void AbrirPDF(QPDF &Pdf, const QString &Archivo)
 {
     try {
         Pdf.setSuppressWarnings(true);
-        Pdf.processMemoryFile(Archivo.toStdString().c_str(), Datos.constData(), size_t(Datos.size()));
+        Pdf.processFile(QFile::encodeName(Archivo).constData());
     } catch (const QPDFExc &e) {
         if (e.getErrorCode() == qpdf_e_password)
             throw EFirmaPDFError(QStringLiteral("El archivo PDF está cifrado y no se puede firmar."));
@@ -230,6 +265,37 @@ void AbrirPDF(QPDF &Pdf, const QString &Archivo, const QByteArray &Datos)
     }
     if (Pdf.isEncrypted())
         throw EFirmaPDFError(QStringLiteral("El archivo PDF está cifrado y no se puede firmar."));
+}
+
+QString ErrorEscritura(const QString &Destino, const QFileDevice &Salida)
+{
+    return QStringLiteral("No se puede escribir el archivo ") + Destino + QStringLiteral(": ") + Salida.errorString();
+}
+
+// Copies the source into the output and into the signature in one pass
+// through one reused buffer: no copy of the whole file in memory, whose fresh
+// pages cost more than the hash. The source must keep the length its update
+// was made for.
+void CopiarFirmando(QFile &Origen, qint64 Longitud, QSaveFile &Salida, const QString &Destino, TFirmaCMS &Firma)
+{
+    constexpr qint64 Trozo = 1 << 20;
+    QByteArray bufer(Trozo, Qt::Uninitialized);
+    qint64 copiados = 0;
+    if (!Origen.seek(0))
+        throw EFirmaPDFError(QStringLiteral("No se puede leer el archivo ") + Origen.fileName() + QStringLiteral(": ") +
+                             Origen.errorString());
+    while (copiados < Longitud) {
+        const qint64 n = Origen.read(bufer.data(), std::min(Trozo, Longitud - copiados));
+        if (n <= 0)
+            break;
+        Firma.Agregar(QByteArrayView(bufer.constData(), n));
+        if (Salida.write(bufer.constData(), n) != n)
+            throw EFirmaPDFError(ErrorEscritura(Destino, Salida));
+        copiados += n;
+    }
+    if (copiados != Longitud || Origen.size() != Longitud)
+        throw EFirmaPDFError(QStringLiteral("El archivo ") + Origen.fileName() +
+                             QStringLiteral(" ha cambiado mientras se firmaba."));
 }
 
 } // namespace
@@ -252,11 +318,14 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
             sk_X509_push(cadena.get(), emisor);
     const QString firmante = NombreComun(X509_get_subject_name(x509.get()));
 
-    const QByteArray datos = LeerArchivo(Origen);
-    const qsizetype longitudOrigen = datos.size();
+    QFile fuente(Origen);
+    if (!fuente.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EFirmaPDFError(QStringLiteral("No se puede leer el archivo ") + Origen + QStringLiteral(": ") +
+                             fuente.errorString());
+    const qint64 longitudOrigen = fuente.size();
     QPDF pdf;
-    AbrirPDF(pdf, Origen, datos);
-    const TUltimaReferencia ultima = UltimaReferencia(datos);
+    AbrirPDF(pdf, Origen);
+    const TUltimaReferencia ultima = UltimaReferencia(fuente);
     if (ultima.Desplazamiento < 0)
         throw EFirmaPDFError(QStringLiteral("El archivo PDF no tiene una tabla de referencias válida."));
 
@@ -266,7 +335,7 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
         desplazamientos[Numero_] = {Generacion, longitudOrigen + actualizacion.size()};
         actualizacion += Numero(Numero_) + ' ' + Numero(Generacion) + " obj\n" + Cuerpo + "\nendobj\n";
     };
-    if (!datos.endsWith('\n') && !datos.endsWith('\r'))
+    if (const QByteArray ultimo = LeerEn(fuente, longitudOrigen - 1, 1); ultimo != "\n" && ultimo != "\r")
         actualizacion += '\n';
 
     QPDFObjectHandle trailer = pdf.getTrailer();
@@ -393,20 +462,21 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
                              QByteArray::number(total - finContenido).rightJustified(10, '0') + ']';
     Q_ASSERT(rango.size() == rangoVacio.size());
     actualizacion.replace(posRango - longitudOrigen, rango.size(), rango);
-    const QByteArrayView vista(actualizacion);
-    const QByteArray cms = FirmaCMS({QByteArrayView(datos), vista.first(inicioContenido - longitudOrigen),
-                                     vista.sliced(finContenido - longitudOrigen)},
-                                    x509.get(), clave.get(), cadena.get(), Momento);
-    if (cms.size() > BytesFirmaReservados)
-        throw EFirmaPDFError(QStringLiteral("La firma no cabe en el espacio reservado del archivo PDF."));
-    const QByteArray hex = cms.toHex().toUpper();
-    actualizacion.replace(inicioContenido - longitudOrigen + 1, hex.size(), hex);
-
+    TFirmaCMS cms(x509.get(), clave.get(), cadena.get(), Momento);
     QSaveFile salida(Destino);
-    if (!salida.open(QIODevice::WriteOnly) || salida.write(datos) != longitudOrigen ||
-        salida.write(actualizacion) != actualizacion.size() || !salida.commit())
-        throw EFirmaPDFError(QStringLiteral("No se puede escribir el archivo ") + Destino + QStringLiteral(": ") +
-                             salida.errorString());
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EFirmaPDFError(ErrorEscritura(Destino, salida));
+    CopiarFirmando(fuente, longitudOrigen, salida, Destino, cms);
+    const QByteArrayView vista(actualizacion);
+    cms.Agregar(vista.first(inicioContenido - longitudOrigen));
+    cms.Agregar(vista.sliced(finContenido - longitudOrigen));
+    const QByteArray der = cms.Terminar();
+    if (der.size() > BytesFirmaReservados)
+        throw EFirmaPDFError(QStringLiteral("La firma no cabe en el espacio reservado del archivo PDF."));
+    const QByteArray hex = der.toHex().toUpper();
+    actualizacion.replace(inicioContenido - longitudOrigen + 1, hex.size(), hex);
+    if (salida.write(actualizacion) != actualizacion.size() || !salida.commit())
+        throw EFirmaPDFError(ErrorEscritura(Destino, salida));
 }
 
 QList<TVerificacionFirmaPDF> VerificarFirmasPDF(const QString &Archivo)

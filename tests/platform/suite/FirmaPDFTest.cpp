@@ -141,6 +141,28 @@ TEST_F(FirmaPDF, ReadersVerifyTheSignatureOfATableAndAnObjectStreamFile)
     }
 }
 
+// The signer reads the trailer from the file's end backwards in blocks: the
+// last "startxref" is found across a block boundary and far from the end.
+TEST_F(FirmaPDF, TheLastStartxrefIsFoundBehindTrailingBytes)
+{
+    const QByteArray pdf = PdfSencillo("Factura 1234");
+    const qsizetype hastaFin = pdf.size() - pdf.lastIndexOf("startxref");
+    for (const qsizetype relleno : {qsizetype(65540) - hastaFin, qsizetype(200000)}) {
+        SCOPED_TRACE(relleno);
+        const QString fuente = carpeta.Write(QStringLiteral("relleno.pdf"), pdf + QByteArray(relleno, ' '));
+        const QString firmado = Firmar(fuente);
+        const QString informe = SalidaPrograma(QStringLiteral("pdfsig"), {firmado});
+        EXPECT_TRUE(informe.contains(QLatin1String("Signature is Valid."))) << informe.toStdString();
+        EXPECT_TRUE(Leer(firmado).startsWith(Leer(fuente)));
+        const QList<TVerificacionFirmaPDF> firmas = VerificarFirmasPDF(firmado);
+        ASSERT_EQ(firmas.size(), 1);
+        EXPECT_TRUE(firmas[0].Integra) << firmas[0].Error.toStdString();
+        EXPECT_TRUE(firmas[0].CubreDocumento);
+        // The update points back to the source's own cross-reference table.
+        EXPECT_TRUE(Leer(firmado).contains("/Prev " + QByteArray::number(pdf.indexOf("xref\n0 "))));
+    }
+}
+
 TEST_F(FirmaPDF, OneFlippedSignedByteMakesTheSignatureInvalid)
 {
     QByteArray firmado = Leer(Firmar(origen));
