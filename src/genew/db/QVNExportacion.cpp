@@ -7,6 +7,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 namespace qvn {
 
@@ -51,9 +56,48 @@ TipoCelda TipoDeCelda(const TField *campo)
     }
 }
 
-bool FechaCero(const TField *campo)
+// The field's date; none for a null or the zero date. The zero date is made
+// once: a local date-time costs a time zone look-up, per cell.
+std::optional<QDate> FechaDe(const TField *campo)
 {
-    return campo->IsNull() || campo->AsDateTime() == TField::EmptyDate();
+    static const QDateTime cero = TField::EmptyDate();
+    if (campo->IsNull())
+        return std::nullopt;
+    const QDateTime momento = campo->AsDateTime();
+    if (momento == cero)
+        return std::nullopt;
+    return momento.date();
+}
+
+// The number of a decimal cell. The field's text has 15 significant digits
+// and the cell reads it back; when the shortest text that reads back as the
+// value has no more digits, that is the value itself, found without the much
+// slower rounding to text. Other values, nulls and infinities take the text.
+std::optional<double> NumeroCelda(const TField *campo)
+{
+    const QVariant valor = campo->Value();
+    if (!valor.isValid() || valor.isNull())
+        return std::nullopt;
+    const double numero = valor.toDouble();
+    if (numero == 0)
+        return 0.0;
+    if (!std::isfinite(numero))
+        return std::nullopt;
+    std::array<char, 32> texto;
+    const char *fin = std::to_chars(texto.begin(), texto.end(), numero, std::chars_format::scientific).ptr;
+    const auto digitos =
+        std::count_if(texto.cbegin(), std::find(texto.cbegin(), fin, 'e'), [](char c) { return c >= '0' && c <= '9'; });
+    return digitos <= 15 ? std::optional<double>(numero) : std::nullopt;
+}
+
+QString TextoFecha(std::optional<QDate> fecha)
+{
+    return fecha ? fecha->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString TextoHora(const TField *campo)
+{
+    return campo->IsNull() ? QString() : campo->AsDateTime().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 struct Exportada
@@ -97,14 +141,20 @@ void AsignarCeldaExcel(bcExcel &Excel, int Fila, int Columna, const TField *Camp
 {
     switch (TipoDeCelda(Campo)) {
     case TipoCelda::Hora:
-        Excel.AsignarValorCeldaHoraMasivo(Fila, Columna, TextoExportacion(Campo));
+        Excel.AsignarValorCeldaHoraMasivo(Fila, Columna, TextoHora(Campo));
         break;
     case TipoCelda::Fecha:
-        if (!FechaCero(Campo))
-            Excel.AsignarValorCeldaFechaMasivo(Fila, Columna, TextoExportacion(Campo));
+        // Years the text form cannot carry stay text cells.
+        if (const std::optional<QDate> fecha = FechaDe(Campo); fecha && fecha->year() >= 1 && fecha->year() <= 9999)
+            Excel.AsignarValorCeldaFechaMasivo(Fila, Columna, *fecha);
+        else if (fecha)
+            Excel.AsignarValorCeldaFechaMasivo(Fila, Columna, TextoFecha(fecha));
         break;
     case TipoCelda::Decimal:
-        Excel.AsignarValorCeldaDecimalMasivo(Fila, Columna, Campo->AsString().replace(u',', u'.'));
+        if (const std::optional<double> numero = NumeroCelda(Campo))
+            Excel.AsignarValorCeldaNumeroMasivo(Fila, Columna, *numero);
+        else
+            Excel.AsignarValorCeldaDecimalMasivo(Fila, Columna, Campo->AsString().replace(u',', u'.'));
         break;
     case TipoCelda::Entero:
         Excel.AsignarValorCeldaIntegerMasivo(Fila, Columna, Campo->AsString());
@@ -124,9 +174,9 @@ QString TextoExportacion(const TField *campo)
 {
     const TFieldType tipo = campo->DataType();
     if (EsHoraEnFecha(campo) || tipo == TFieldType::ftTime)
-        return campo->IsNull() ? QString() : campo->AsDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+        return TextoHora(campo);
     if (tipo == TFieldType::ftDate || tipo == TFieldType::ftDateTime)
-        return FechaCero(campo) ? QString() : campo->AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        return TextoFecha(FechaDe(campo));
     if (tipo == TFieldType::ftMemo || tipo == TFieldType::ftWideMemo)
         return campo->AsString()
             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))

@@ -153,10 +153,7 @@ bool bcExcel::AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna, 
     const qlonglong numero = Valor.trimmed().toLongLong(&ok);
     if (!ok)
         return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
-    if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
-        return false;
-    return worksheet_write_number(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1),
-                                  double(numero), nullptr) == LXW_NO_ERROR;
+    return AsignarValorCeldaNumeroMasivo(IndiceFila, IndiceColumna, double(numero));
 }
 
 bool bcExcel::AsignarValorCeldaDecimalMasivo(int IndiceFila, int IndiceColumna, const QString &Valor)
@@ -165,9 +162,14 @@ bool bcExcel::AsignarValorCeldaDecimalMasivo(int IndiceFila, int IndiceColumna, 
     const double numero = Valor.trimmed().toDouble(&ok);
     if (!ok)
         return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
+    return AsignarValorCeldaNumeroMasivo(IndiceFila, IndiceColumna, numero);
+}
+
+bool bcExcel::AsignarValorCeldaNumeroMasivo(int IndiceFila, int IndiceColumna, double Valor)
+{
     if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
         return false;
-    return worksheet_write_number(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1), numero,
+    return worksheet_write_number(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1), Valor,
                                   nullptr) == LXW_NO_ERROR;
 }
 
@@ -176,9 +178,14 @@ bool bcExcel::AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, co
     const QDate fecha = QDate::fromString(Valor.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!fecha.isValid())
         return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
-    if (!libro_ || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
+    return AsignarValorCeldaFechaMasivo(IndiceFila, IndiceColumna, fecha);
+}
+
+bool bcExcel::AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, QDate Valor)
+{
+    if (!libro_ || !Valor.isValid() || !Celda(libro_->worksheet, IndiceFila, IndiceColumna))
         return false;
-    lxw_datetime valor = FechaHora(fecha, QTime(0, 0));
+    lxw_datetime valor = FechaHora(Valor, QTime(0, 0));
     return worksheet_write_datetime(libro_->worksheet, lxw_row_t(IndiceFila - 1), lxw_col_t(IndiceColumna - 1), &valor,
                                     libro_->fecha) == LXW_NO_ERROR;
 }

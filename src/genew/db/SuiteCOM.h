@@ -6,6 +6,7 @@
 
 #include <platform/suite/AlmacenCertificados.h>
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -34,11 +35,15 @@ public:
     bool AsignarValorCeldaStringMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
     int TextosRecortados() const { return recortados_; }
     static constexpr int MaxCaracteresCelda = 32767;
+    // A text that is not a number is written as text.
     bool AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
     // Decimal point ".".
     bool AsignarValorCeldaDecimalMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
-    // "dd/mm/yyyy".
+    bool AsignarValorCeldaNumeroMasivo(int IndiceFila, int IndiceColumna, double Valor);
+    // "dd/mm/yyyy"; a text that is not a date is written as text.
     bool AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
+    // A valid date, without the text's round trip.
+    bool AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, QDate Valor);
     // "hh:nn:ss".
     bool AsignarValorCeldaHoraMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
     bool CerrarFilaMasivo();

@@ -1,7 +1,10 @@
-#include <support/datos/QVNFixture.h>
 #include <genew/db/QVNExportacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/db/SuiteCOM.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+#include <support/datos/QVNFixture.h>
 
 #include <QFile>
 #include <QProcess>
@@ -100,6 +103,35 @@ TEST_F(ExportacionTest, WorkbookReadsBackWithWidthsAndTypedValues)
               "('B', 'dice \"sí\"; luego', datetime.datetime(2024, 3, 25, 0, 0), None, 1234.75, -7, "
               "'dos\\nlíneas')\n"
               "('C', 'llano', datetime.datetime(2024, 12, 1, 0, 0), datetime.time(17, 30, 15), 0, 0, None)\n");
+}
+
+// A decimal cell holds the number the field's text (15 significant digits)
+// reads back as, whichever way the cell is made.
+TEST_F(ExportacionTest, DecimalCellsHoldTheNumberOfTheFieldsText)
+{
+    const std::vector<double> valores{1.25,    0.1 + 0.2,          1e20,  1e-5,       -2.5, 123456789012345.6,
+                                      1.0 / 3, 1000000000000005.0, 1e300, 2.0 / 3e-7, 0.0,  -0.0};
+    TClientDataSet datos;
+    datos.AddFieldDef("Importe", TFieldType::ftFloat);
+    datos.CreateDataSet();
+    const QString fichero = folder.File("decimales.xlsx");
+    bcExcel excel;
+    QString error;
+    ASSERT_TRUE(excel.CrearDocumentoMasivo(fichero, error));
+    for (size_t i = 0; i < valores.size(); ++i) {
+        datos.Append();
+        datos.Fields(0)->SetValue(valores[i]);
+        datos.Post();
+        const int fila = int(i) + 1;
+        excel.IniciarFilaMasivo(fila);
+        AsignarCeldaExcel(excel, fila, 1, datos.Fields(0));
+        excel.AsignarValorCeldaDecimalMasivo(fila, 2, FloatToStr(valores[i]).replace(u',', u'.'));
+        excel.CerrarFilaMasivo();
+    }
+    ASSERT_TRUE(excel.CerrarDocumentoMasivo(error));
+    EXPECT_EQ(LeerLibro(fichero, "print(all(r[0] == r[1] for r in ws.iter_rows(values_only=True)), ws.max_row)\n"
+                                 "print(ws['A2'].value, ws['A6'].value, ws['A8'].value)\n"),
+              "True 12\n0.3 123456789012346 1000000000000010\n");
 }
 
 TEST_F(ExportacionTest, LongTextsAreCutToOneCellWithOneWarningAndEscapesReadBackAsTyped)
