@@ -466,7 +466,10 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
     QSaveFile salida(Destino);
     if (!salida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFirmaPDFError(ErrorEscritura(Destino, salida));
+    // Nothing keeps the source open when the output takes its name.
+    pdf.closeInputSource();
     CopiarFirmando(fuente, longitudOrigen, salida, Destino, cms);
+    fuente.close();
     const QByteArrayView vista(actualizacion);
     cms.Agregar(vista.first(inicioContenido - longitudOrigen));
     cms.Agregar(vista.sliced(finContenido - longitudOrigen));

@@ -163,6 +163,17 @@ TEST_F(FirmaPDF, TheLastStartxrefIsFoundBehindTrailingBytes)
     }
 }
 
+TEST_F(FirmaPDF, TheSamePathSignsInPlace)
+{
+    const QByteArray antes = Leer(origen);
+    FirmarArchivoPDF(origen, origen, certificado, {}, QDateTime::currentDateTime());
+    const QByteArray despues = Leer(origen);
+    EXPECT_GT(despues.size(), antes.size());
+    EXPECT_TRUE(despues.startsWith(antes));
+    const QString informe = SalidaPrograma(QStringLiteral("pdfsig"), {origen});
+    EXPECT_TRUE(informe.contains(QLatin1String("Signature is Valid."))) << informe.toStdString();
+}
+
 TEST_F(FirmaPDF, OneFlippedSignedByteMakesTheSignatureInvalid)
 {
     QByteArray firmado = Leer(Firmar(origen));
