@@ -11,7 +11,6 @@
 #include <platform/sql/SqlEngine.h>
 #include <platform/suite/FirmaPDF.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,9 +18,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 using namespace qvn;
@@ -95,6 +96,27 @@ TCertificadoDigital Certificado(const QString &Carpeta)
     return *store.Buscar(QString::fromLatin1(huella.readAllStandardOutput()).section(u'=', 1).trimmed());
 }
 
+// The baseline hashes with the same SHA-256 the signer uses (OpenSSL's, which
+// takes the processor's hash instructions), so the ratio shows the signer's
+// own work and not the difference between two hash implementations.
+QByteArray Sha256Archivo(const QString &Ruta)
+{
+    QFile f(Ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the source");
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    QByteArray bloque(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(bloque.data(), bloque.size())) > 0;)
+        EVP_DigestUpdate(ctx, bloque.constData(), size_t(n));
+    QByteArray resumen(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int largo = 0;
+    EVP_DigestFinal_ex(ctx, reinterpret_cast<unsigned char *>(resumen.data()), &largo);
+    EVP_MD_CTX_free(ctx);
+    resumen.truncate(int(largo));
+    return resumen;
+}
+
 void Firma(benchmark::State &State)
 {
     QTemporaryDir dir;
@@ -109,11 +131,7 @@ void Firma(benchmark::State &State)
                          QDateTime::currentDateTime());
         firmar.push_back(double(reloj.nsecsElapsed()));
         reloj.restart();
-        QFile f(origen);
-        f.open(QIODevice::ReadOnly);
-        QCryptographicHash sha(QCryptographicHash::Sha256);
-        sha.addData(&f);
-        benchmark::DoNotOptimize(sha.result());
+        benchmark::DoNotOptimize(Sha256Archivo(origen));
         hash.push_back(double(reloj.nsecsElapsed()));
     }
     Cocientes(State, firmar, hash);
