@@ -209,4 +209,9 @@ private:
     QStringList FPieSumaYSigueCargado;
 };
 
+// A value of a print table as a field shows it as text: dates and times as the
+// system writes them, numbers with the system's decimal separator, nothing for
+// null or binary values.
+QString TextoValorImpreso(const TTablaImpreso &Tabla, int Fila, int Columna);
+
 } // namespace qvn

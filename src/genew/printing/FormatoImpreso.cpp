@@ -129,10 +129,14 @@ QString TFormatoImpreso::ValorNombre(const QStringList &Lineas, const QString &N
     return {};
 }
 
+QString TFormatoImpreso::ValorTexto(const QString &Texto, const QString &Nombre)
+{
+    return ValorNombre(QString(Texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n'), Nombre);
+}
+
 QString TFormatoImpreso::DocumentosAdjuntos() const
 {
-    return ValorNombre(QString(Texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n'),
-                       QStringLiteral("DocumentosAdjuntos"));
+    return ValorTexto(Texto, QStringLiteral("DocumentosAdjuntos"));
 }
 
 QSizeF TamanoDeFormato(const QString &Formato)

@@ -55,6 +55,8 @@ public:
     bool TieneInstrucciones() const;
     // The value of the first line "Nombre=..." of a list; empty when none.
     static QString ValorNombre(const QStringList &Lineas, const QString &Nombre);
+    // The same over a whole instruction text (lines separated by CR LF).
+    static QString ValorTexto(const QString &Texto, const QString &Nombre);
     // "DocumentosAdjuntos" is read anywhere in the text, "Directiva" in [SISTEMA].
     QString DocumentosAdjuntos() const;
     QString Directiva() const { return ValorNombre(InstrucSis, QStringLiteral("Directiva")); }
