@@ -601,9 +601,21 @@ double TComposicionImpreso::AnchoDispositivo(double U) const
 
 // Instructions ---------------------------------------------------------------------
 
+TInstruccion TComposicionImpreso::InstruccionDividida(const QString &Linea)
+{
+    if (FDelimitadorDivididas != Instrucciones.Delimitador || FInstruccionesDivididas.size() > 4096) {
+        FInstruccionesDivididas.clear();
+        FDelimitadorDivididas = Instrucciones.Delimitador;
+    }
+    auto Dividida = FInstruccionesDivididas.constFind(Linea);
+    if (Dividida == FInstruccionesDivididas.constEnd())
+        Dividida = FInstruccionesDivididas.insert(Linea, DividirInstruccion(Linea, Instrucciones.Delimitador));
+    return *Dividida;
+}
+
 void TComposicionImpreso::EjecutarInstruccion(const QString &Linea)
 {
-    const TInstruccion I = DividirInstruccion(Linea, Instrucciones.Delimitador);
+    const TInstruccion I = InstruccionDividida(Linea);
     FInstruccion = I.Clave;
     const QString &K = I.Clave;
     if (K == QLatin1String("Margenes")) {
