@@ -61,8 +61,10 @@ int TLienzoImpreso::PixelesY(double MM) const
 
 void TLienzoImpreso::SetFuente(const TFuenteImpreso &Fuente)
 {
+    // The colour does not change what a text measures.
+    if (Fuente.Nombre != FFuente.Nombre || Fuente.Tamano != FFuente.Tamano || Fuente.Estilo != FFuente.Estilo)
+        FMedidasActuales = nullptr;
     FFuente = Fuente;
-    FMedidasActuales = nullptr;
 }
 
 const TLienzoImpreso::TMedidas &TLienzoImpreso::Medidas() const

@@ -34,12 +34,13 @@ bool TTrabajoImpreso::UnirArchivosPDF(const QStringList &Piezas, const QString &
     return false;
 }
 
-bool TTrabajoImpreso::SalidaPropia(bool Pdf, const QString &Destino, bool &Hecho)
+bool TTrabajoImpreso::SalidaPropia(bool Pdf, const QString &Destino, bool &Hecho, QString &Adjuntos)
 {
     TDefinicionImpreso Formato;
     if (!Composicion.Servicios.BuscarImpreso ||
         !Composicion.Servicios.BuscarImpreso(Composicion.FormatoImpreso, Formato))
         return false;
+    Adjuntos = TFormatoImpreso::ValorTexto(Formato.Instrucciones, QStringLiteral("DocumentosAdjuntos"));
     if (Formato.Modo == QLatin1String("MSWord")) {
         TTempJobFolder Carpeta(QStringLiteral("Impresion"));
         if (!Carpeta.IsValid()) {
@@ -59,8 +60,7 @@ bool TTrabajoImpreso::SalidaPropia(bool Pdf, const QString &Destino, bool &Hecho
         Hecho = !Pdf && EnviarStreamASCII(Destino);
         return true;
     }
-    if (TFormatoImpreso::ValorTexto(Formato.Instrucciones, QStringLiteral("DocumentosAdjuntos")) ==
-        QLatin1String("Auto")) {
+    if (Adjuntos == QLatin1String("Auto")) {
         Hecho = ImprimirConAdjuntos(Formato, Pdf, Destino);
         return true;
     }
@@ -88,8 +88,12 @@ bool TTrabajoImpreso::ComponerPDF(const QString &Pieza)
 bool TTrabajoImpreso::ImprimirPDF(const QString &Destino)
 {
     bool Hecho = false;
-    if (SalidaPropia(true, Destino, Hecho))
+    QString Adjuntos;
+    if (SalidaPropia(true, Destino, Hecho, Adjuntos))
         return Hecho;
+    // The composed pages alone are written straight to the target (whole or not at all).
+    if (PiezasAdicionales.isEmpty() && Adjuntos.isEmpty())
+        return ComponerPDF(Destino);
     TTempJobFolder Carpeta(QStringLiteral("Impresion"));
     if (!Carpeta.IsValid()) {
         MensajeAviso(kErrorPDF + Carpeta.ErrorString());
@@ -101,7 +105,7 @@ bool TTrabajoImpreso::ImprimirPDF(const QString &Destino)
     // The attached Word documents follow the composed pages.
     TSalidaWord Word(Carpeta.Path(), true, QString());
     Word.Piezas.append(Pieza);
-    Word.ImprimirDocumentosWord(Composicion.Instrucciones.DocumentosAdjuntos(), Composicion.Cabecera);
+    Word.ImprimirDocumentosWord(Adjuntos, Composicion.Cabecera);
     return UnirArchivosPDF(Word.Piezas + PiezasAdicionales, Destino);
 }
 
@@ -254,12 +258,12 @@ bool TTrabajoImpreso::EnviarStreamASCII(const QString &Impresora)
 bool TTrabajoImpreso::ImprimirImpresora(const QString &Impresora)
 {
     bool Hecho = false;
-    if (SalidaPropia(false, Impresora, Hecho))
+    QString Lista;
+    if (SalidaPropia(false, Impresora, Hecho, Lista))
         return Hecho;
     if (!ComponerEnImpresora(Impresora))
         return false;
     // The attached Word documents follow on the same printer.
-    const QString Lista = Composicion.Instrucciones.DocumentosAdjuntos();
     if (Lista.isEmpty())
         return true;
     TTempJobFolder Carpeta(QStringLiteral("Impresion"));

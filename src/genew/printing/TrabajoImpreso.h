@@ -67,8 +67,9 @@ private:
     TPageSetup Papel() const;
     // Modes "ASCII" and "MSWord" and the per-document run with attachments are
     // outputs of their own: true when the format asks for one, with the outcome
-    // in Hecho. Destino is the PDF file or the printer.
-    bool SalidaPropia(bool Pdf, const QString &Destino, bool &Hecho);
+    // in Hecho. Destino is the PDF file or the printer; Adjuntos gets the
+    // format's "DocumentosAdjuntos".
+    bool SalidaPropia(bool Pdf, const QString &Destino, bool &Hecho, QString &Adjuntos);
     // The documents one by one ("DocumentosAdjuntos" = "Auto"), each followed by its stored files.
     bool ImprimirConAdjuntos(const TDefinicionImpreso &Formato, bool Pdf, const QString &Destino);
     // The documents composed into a PDF piece; false (warned) when not written.
