@@ -2,7 +2,8 @@
 // a page, a carry-over footer with two sums, a page footer) composed to
 // "PDF:", as a ratio to drawing the same texts and lines straight into the
 // PDF writer and saving it, in the same run. Peak memory (resident set) is
-// reported after the 100-page and after the 1,000-page runs.
+// reported after the 100-page and after the 1,000-page runs. Times are the
+// thread's CPU time.
 #include <genew/printing/TrabajoImpreso.h>
 
 #include <platform/rtl/Formatting.h>
@@ -12,7 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <ctime>
 
 using namespace qvn;
 
@@ -105,9 +106,12 @@ void Directo(int Paginas, const QString &Ruta)
     W.SaveToFile(Ruta);
 }
 
-double Segundos(std::chrono::steady_clock::time_point Desde)
+// CPU seconds of this thread: on a shared machine the wall clock measures the neighbours too.
+double AhoraCPU()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Desde).count();
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) / 1e9;
 }
 
 double PicoMB()
@@ -126,13 +130,13 @@ void BM_ImpresoAPdf(benchmark::State &State)
     for (auto _ : State) {
         TTrabajoImpreso Trabajo;
         Preparar(Trabajo.Composicion, Paginas);
-        auto Inicio = std::chrono::steady_clock::now();
+        double Inicio = AhoraCPU();
         if (!Trabajo.ImprimirPDF(Carpeta.filePath("motor.pdf")))
             State.SkipWithError("el motor no escribió el PDF");
-        Motor += Segundos(Inicio);
-        Inicio = std::chrono::steady_clock::now();
+        Motor += AhoraCPU() - Inicio;
+        Inicio = AhoraCPU();
         Directo(Paginas, Carpeta.filePath("directo.pdf"));
-        Escritor += Segundos(Inicio);
+        Escritor += AhoraCPU() - Inicio;
     }
     const double Vueltas = double(State.iterations());
     State.counters["paginas_s_motor"] = Paginas * Vueltas / Motor;
@@ -143,5 +147,6 @@ void BM_ImpresoAPdf(benchmark::State &State)
 
 } // namespace
 
-// 100 pages first, so the process's peak after it is the 100-page peak.
-BENCHMARK(BM_ImpresoAPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 100 pages first, so the process's peak after it is the 100-page peak; each
+// size three times, the two paths in turn, so neither always finds the heap the other left.
+BENCHMARK(BM_ImpresoAPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,5 +1,7 @@
 #include "Programas.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -28,6 +30,62 @@ QString CeldasLibro(const QString &Archivo, int *CodigoSalida)
                                           "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))\n"),
                            Archivo},
                           CodigoSalida);
+}
+
+ConversorSimulado::ConversorSimulado(const QString &PdfResultado) : path_(qgetenv("PATH"))
+{
+    QDir(carpeta_.path()).mkpath(QStringLiteral("bin"));
+    QDir(carpeta_.path()).mkpath(QStringLiteral("entradas"));
+    const QString cap = carpeta_.path();
+    const QString guion = QStringLiteral(R"SH(#!/bin/sh
+set -e
+[ -e "@CAP@/lento" ] && exec sleep 60
+printf '%s\n' "$*" >> "@CAP@/argumentos.txt"
+n=$(ls "@CAP@/entradas" | wc -l)
+for a in "$@"; do
+  [ "$prev" = "--outdir" ] && out="$a"
+  [ "$prev" = "--convert-to" ] && fmt="$a"
+  prev="$a"; doc="$a"
+done
+cp "$doc" "@CAP@/entradas/$(printf '%03d' $n)-$(basename "$doc")"
+base=$(basename "$doc"); base="${base%.*}"
+if [ "$fmt" = "pdf" ]; then cp "@PDF@" "$out/$base.pdf"; else cp "$doc" "$out/$base.$fmt"; fi
+)SH")
+                              .replace(QStringLiteral("@CAP@"), cap)
+                              .replace(QStringLiteral("@PDF@"), PdfResultado);
+    QFile programa(cap + QStringLiteral("/bin/soffice"));
+    programa.open(QIODevice::WriteOnly);
+    programa.write(guion.toUtf8());
+    programa.close();
+    programa.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (cap + QStringLiteral("/bin:")).toUtf8() + path_);
+}
+
+ConversorSimulado::~ConversorSimulado()
+{
+    qputenv("PATH", path_);
+}
+
+QStringList ConversorSimulado::Argumentos() const
+{
+    QFile f(carpeta_.filePath(QStringLiteral("argumentos.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList ConversorSimulado::Entradas() const
+{
+    const QDir dir(carpeta_.filePath(QStringLiteral("entradas")));
+    QStringList entradas;
+    for (const QString &nombre : dir.entryList(QDir::Files, QDir::Name))
+        entradas.append(dir.filePath(nombre));
+    return entradas;
+}
+
+void ConversorSimulado::Lento()
+{
+    QFile(carpeta_.filePath(QStringLiteral("lento"))).open(QIODevice::WriteOnly);
 }
 
 } // namespace qvn::test

@@ -2,8 +2,10 @@
 // pdfsig, pdftotext): standard output and error of a finished run.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace qvn::test {
 
@@ -14,5 +16,27 @@ bool ProgramaDisponible(const QString &Programa);
 // The cells of a workbook's active sheet as python3's openpyxl reads them,
 // row after row, joined by "|" ("None" for an empty cell).
 QString CeldasLibro(const QString &Archivo, int *CodigoSalida = nullptr);
+
+// An office-suite converter ("soffice") put first on the path for the
+// test's lifetime: each run records its arguments (one line each, in
+// Argumentos()) and keeps a copy of the document it was given (Entradas(), in
+// order); "--convert-to pdf" writes the file PdfResultado, any other format a
+// copy of the document. Lento() makes every later run hang (for time-outs).
+class ConversorSimulado
+{
+public:
+    explicit ConversorSimulado(const QString &PdfResultado);
+    ~ConversorSimulado();
+    ConversorSimulado(const ConversorSimulado &) = delete;
+    ConversorSimulado &operator=(const ConversorSimulado &) = delete;
+
+    QStringList Argumentos() const;
+    QStringList Entradas() const;
+    void Lento();
+
+private:
+    QTemporaryDir carpeta_;
+    QByteArray path_;
+};
 
 } // namespace qvn::test

@@ -4,14 +4,18 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/impresos/TablasImpreso.h>
+#include <genew/menu/ServiciosDocumentos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/printing/ControlImpresion.h>
 #include <genew/printing/TablaImpresos.h>
+#include <platform/os/Paths.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <QFileDialog>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -52,6 +56,39 @@ void Etiqueta(TfGENELIMP &F, const QString &Nombre, int X, const QString &Texto)
         L.setFont(Letra);
         L.setStyleSheet(QStringLiteral("color: navy"));
     });
+}
+
+// The files stored in the company's BLOBTAB for a record, each written into the job's folder.
+QList<TTrabajoImpreso::TArchivoAdjunto> ArchivosDocumentoEnBLOBTAB(const QString &Tabla, const QString &Clave,
+                                                                   const QString &Carpeta)
+{
+    QList<TTrabajoImpreso::TArchivoAdjunto> Archivos;
+    TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+    if (!Base || !Base->Conexion())
+        return Archivos;
+    try {
+        auto Consulta = Base->Conexion()->Prepare(
+            QStringLiteral("SELECT IdObjeto FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ? ORDER BY IdObjeto"));
+        Consulta->Bind(0, Tabla);
+        Consulta->Bind(1, Clave);
+        Consulta->Execute();
+        QStringList Objetos;
+        while (Consulta->Next())
+            Objetos.append(Consulta->Value(0).toString());
+        for (const QString &Objeto : Objetos) {
+            const QString Tipo = ModuloDatos->GetTipoObjetoEnBLOBTAB(Tabla, Clave, Objeto);
+            const QString Extension = Tipo.toLower().remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
+            const QString Archivo = ModuloDatos->GetArchivoEnBLOBTAB(
+                Tabla, Clave, Objeto,
+                JoinPath(Carpeta, QStringLiteral("adjunto%1.%2").arg(Archivos.size()).arg(Extension)));
+            Archivos.append({Tipo, Archivo});
+        }
+    } catch (const sql::SqlError &E) {
+        MensajeAviso(E.text());
+    } catch (const Exception &E) {
+        MensajeAviso(E.Message());
+    }
+    return Archivos;
 }
 
 } // namespace
@@ -148,6 +185,10 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             return Control.ControlImpresionOK(GetControlImpresionEfectivo(Formato.TablaControlImpresion), Formato,
                                               Cabecera, Fila, Trabajo.Composicion.CamposClave);
         };
+    }
+    if (ModuloDatos) {
+        Trabajo.ArchivosEnBLOBTAB = ArchivosDocumentoEnBLOBTAB;
+        Trabajo.ImprimirDocumentoExt = ImprimirDocumentoExt;
     }
     Trabajo.Composicion.FormatoImpreso = FormatoImpreso;
     Trabajo.Composicion.MarcaAguaImpreso = MarcaAguaImpreso;

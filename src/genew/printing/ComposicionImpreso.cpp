@@ -116,6 +116,15 @@ TDateTime AFechaHora(const QVariant &Valor)
 }
 
 // A number of a value: numbers as they are, texts with the user's decimal separator.
+// A date or date-time as the system writes it; empty for an empty date.
+QString TextoFecha(TFieldType Tipo, const QVariant &Valor)
+{
+    const TDateTime Fecha = AFechaHora(Valor);
+    if (Fecha.IsEmpty())
+        return {};
+    return Tipo == TFieldType::ftDate ? DateToStr(Fecha) : DateTimeToStr(Fecha);
+}
+
 bool ANumero(const QVariant &Valor, double &Numero)
 {
     if (Valor.isNull() || !Valor.isValid())
@@ -592,9 +601,21 @@ double TComposicionImpreso::AnchoDispositivo(double U) const
 
 // Instructions ---------------------------------------------------------------------
 
+TInstruccion TComposicionImpreso::InstruccionDividida(const QString &Linea)
+{
+    if (FDelimitadorDivididas != Instrucciones.Delimitador || FInstruccionesDivididas.size() > 4096) {
+        FInstruccionesDivididas.clear();
+        FDelimitadorDivididas = Instrucciones.Delimitador;
+    }
+    auto Dividida = FInstruccionesDivididas.constFind(Linea);
+    if (Dividida == FInstruccionesDivididas.constEnd())
+        Dividida = FInstruccionesDivididas.insert(Linea, DividirInstruccion(Linea, Instrucciones.Delimitador));
+    return *Dividida;
+}
+
 void TComposicionImpreso::EjecutarInstruccion(const QString &Linea)
 {
-    const TInstruccion I = DividirInstruccion(Linea, Instrucciones.Delimitador);
+    const TInstruccion I = InstruccionDividida(Linea);
     FInstruccion = I.Clave;
     const QString &K = I.Clave;
     if (K == QLatin1String("Margenes")) {
@@ -739,12 +760,8 @@ QString TComposicionImpreso::TextoColumna(const TRegistro &R, const QString &Col
         const TDateTime Hora = AFechaHora(V);
         return V.isNull() ? QString() : FormatDateTime(QStringLiteral("hh:nn:ss"), Hora);
     }
-    if (EsFecha(Tipo)) {
-        const TDateTime Fecha = AFechaHora(V);
-        if (Fecha.IsEmpty())
-            return {};
-        return Tipo == TFieldType::ftDate ? DateToStr(Fecha) : DateTimeToStr(Fecha);
-    }
+    if (EsFecha(Tipo))
+        return TextoFecha(Tipo, V);
     double Numero = 0;
     if ((EsReal(Tipo) || (EsEntero(Tipo) && ConMascara)) && ANumero(V, Numero))
         return FormatFloat(Mascara, Numero);
@@ -1410,6 +1427,22 @@ void TComposicionImpreso::BloqueTicketBAI()
                             .arg(Centrado ? QStringLiteral("C") : QStringLiteral("D")));
     const int X = Centrado ? B / 2 - 15 : Limite - 35;
     EjecutarInstruccion(QStringLiteral("QRCd=%1;%2;%3;%4;QRTicketBAI").arg(X).arg(A - 30).arg(X + 30).arg(A));
+}
+
+QString TextoValorImpreso(const TTablaImpreso &Tabla, int Fila, int Columna)
+{
+    const QVariant V = Tabla.Filas[Fila][Columna];
+    const TFieldType Tipo = Tabla.Columnas[Columna].Tipo;
+    if (V.isNull() || EsBinario(Tipo))
+        return {};
+    if (Tipo == TFieldType::ftTime)
+        return FormatDateTime(QStringLiteral("hh:nn:ss"), AFechaHora(V));
+    if (EsFecha(Tipo))
+        return TextoFecha(Tipo, V);
+    double Numero = 0;
+    if (EsReal(Tipo) && ANumero(V, Numero))
+        return FloatToStr(Numero);
+    return V.toString();
 }
 
 } // namespace qvn

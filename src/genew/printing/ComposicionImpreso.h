@@ -207,6 +207,15 @@ private:
     bool FAvisoContestado = false;
     QString FInstruccion;
     QStringList FPieSumaYSigueCargado;
+    // Instruction lines repeat on every line and page: each is split once (per delimiter).
+    TInstruccion InstruccionDividida(const QString &Linea);
+    QHash<QString, TInstruccion> FInstruccionesDivididas;
+    QChar FDelimitadorDivididas;
 };
+
+// A value of a print table as a field shows it as text: dates and times as the
+// system writes them, numbers with the system's decimal separator, nothing for
+// null or binary values.
+QString TextoValorImpreso(const TTablaImpreso &Tabla, int Fila, int Columna);
 
 } // namespace qvn

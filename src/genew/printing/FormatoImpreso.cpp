@@ -6,7 +6,21 @@ namespace qvn {
 
 double TInstruccion::Real(int N, double Defecto) const
 {
-    return StrToFloatDef(Campo(N).trimmed(), Defecto);
+    if (N < 0 || N >= Campos.size())
+        return Defecto;
+    TReales &R = *FReales;
+    const QChar Separador = FormatSettings().DecimalSeparator;
+    if (R.Separador != Separador || R.Textos.size() != Campos.size()) {
+        R.Separador = Separador;
+        R.Textos = QStringList(Campos.size(), QString());
+        R.Valores = QList<std::optional<double>>(Campos.size());
+    }
+    if (R.Textos[N].isNull() || R.Textos[N] != Campos[N]) {
+        double Valor = 0;
+        R.Valores[N] = TryStrToFloat(Campos[N].trimmed(), Valor) ? std::optional<double>(Valor) : std::nullopt;
+        R.Textos[N] = Campos[N].isNull() ? QStringLiteral("") : Campos[N];
+    }
+    return R.Valores[N].value_or(Defecto);
 }
 
 int TInstruccion::Entero(int N, int Defecto) const
@@ -129,10 +143,14 @@ QString TFormatoImpreso::ValorNombre(const QStringList &Lineas, const QString &N
     return {};
 }
 
+QString TFormatoImpreso::ValorTexto(const QString &Texto, const QString &Nombre)
+{
+    return ValorNombre(QString(Texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n'), Nombre);
+}
+
 QString TFormatoImpreso::DocumentosAdjuntos() const
 {
-    return ValorNombre(QString(Texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n'),
-                       QStringLiteral("DocumentosAdjuntos"));
+    return ValorTexto(Texto, QStringLiteral("DocumentosAdjuntos"));
 }
 
 QSizeF TamanoDeFormato(const QString &Formato)

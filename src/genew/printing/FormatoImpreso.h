@@ -13,6 +13,9 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 namespace qvn {
 
 // One instruction line, split.
@@ -26,6 +29,17 @@ struct TInstruccion
     // A field as a number with the user's decimal separator; Defecto when empty or unreadable.
     double Real(int N, double Defecto = 0) const;
     int Entero(int N, int Defecto = 0) const;
+
+private:
+    // The fields read as numbers, shared by the copies of one split line (a
+    // composer runs the same line on every page), for one decimal separator.
+    struct TReales
+    {
+        QChar Separador;
+        QStringList Textos;                   // the fields as read (a copy may change its own)
+        QList<std::optional<double>> Valores; // per field: the number, or none when unreadable
+    };
+    std::shared_ptr<TReales> FReales = std::make_shared<TReales>();
 };
 
 // The substitute of "|" for a format's text.
@@ -55,6 +69,8 @@ public:
     bool TieneInstrucciones() const;
     // The value of the first line "Nombre=..." of a list; empty when none.
     static QString ValorNombre(const QStringList &Lineas, const QString &Nombre);
+    // The same over a whole instruction text (lines separated by CR LF).
+    static QString ValorTexto(const QString &Texto, const QString &Nombre);
     // "DocumentosAdjuntos" is read anywhere in the text, "Directiva" in [SISTEMA].
     QString DocumentosAdjuntos() const;
     QString Directiva() const { return ValorNombre(InstrucSis, QStringLiteral("Directiva")); }

@@ -61,17 +61,42 @@ int TLienzoImpreso::PixelesY(double MM) const
 
 void TLienzoImpreso::SetFuente(const TFuenteImpreso &Fuente)
 {
+    // The colour does not change what a text measures.
+    if (Fuente.Nombre != FFuente.Nombre || Fuente.Tamano != FFuente.Tamano || Fuente.Estilo != FFuente.Estilo)
+        FMedidasActuales = nullptr;
     FFuente = Fuente;
+}
+
+const TLienzoImpreso::TMedidas &TLienzoImpreso::Medidas() const
+{
+    if (!FMedidasActuales) {
+        const QFont Fuente = FuenteQt(FFuente);
+        if (FMedidas.size() > 64) // a format names a few fonts; a mistyped one may name many
+            FMedidas.clear();
+        FMedidasActuales =
+            &FMedidas.try_emplace(Fuente.key(), TMedidas{QFontMetricsF(Fuente, &FMedidor), {}}).first->second;
+    }
+    return *FMedidasActuales;
 }
 
 double TLienzoImpreso::AnchoTexto(const QString &Texto) const
 {
-    return QFontMetricsF(FuenteQt(FFuente), &FMedidor).horizontalAdvance(Texto);
+    const TMedidas &M = Medidas();
+    if (!AnchoPorCaracteres)
+        return M.Metricas.horizontalAdvance(Texto);
+    double Ancho = 0;
+    for (const QChar C : Texto) {
+        auto Avance = FMedidasActuales->Avances.constFind(C.unicode());
+        if (Avance == FMedidasActuales->Avances.constEnd())
+            Avance = FMedidasActuales->Avances.insert(C.unicode(), M.Metricas.horizontalAdvance(C));
+        Ancho += *Avance;
+    }
+    return Ancho;
 }
 
 double TLienzoImpreso::AltoTexto(const QString &) const
 {
-    return QFontMetricsF(FuenteQt(FFuente), &FMedidor).height();
+    return Medidas().Metricas.height();
 }
 
 void TLienzoImpreso::Crudo(const QByteArray &)
@@ -264,7 +289,9 @@ void TLienzoImpresora::Crudo(const QByteArray &Bytes)
 // PDF writer -------------------------------------------------------------------
 
 TLienzoPdf::TLienzoPdf(TPdfVectorialWriter &Escritor, int DPI) : TLienzoImpreso(DPI), FEscritor(Escritor)
-{}
+{
+    AnchoPorCaracteres = true;
+}
 
 void TLienzoPdf::NuevaPagina(const QSizeF &PaginaMM)
 {

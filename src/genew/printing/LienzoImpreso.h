@@ -14,11 +14,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -93,6 +96,10 @@ public:
     virtual void Crudo(const QByteArray &Bytes);
 
 protected:
+    // The PDF writer places each glyph by its advance, without kerning: its
+    // surface measures texts the same way (and, cached per character, faster).
+    bool AnchoPorCaracteres = false;
+
     void EmpezarPagina(const QSizeF &PaginaMM);
     // Device pixels of a rectangle in millimetres.
     QRect RectanguloPixeles(const QRectF &MM) const;
@@ -108,6 +115,15 @@ private:
     QSizeF FPaginaMM;
     TFuenteImpreso FFuente;
     QImage FMedidor; // a 1×1 device at the resolution, for font metrics only
+    struct TMedidas
+    {
+        QFontMetricsF Metricas;
+        QHash<char16_t, qreal> Avances;
+    };
+    // The metrics of the current font, kept per font for the whole run.
+    const TMedidas &Medidas() const;
+    mutable std::map<QString, TMedidas> FMedidas;
+    mutable TMedidas *FMedidasActuales = nullptr;
 };
 
 // The preview's pages: one bitmap per page at the resolution.

@@ -1,5 +1,6 @@
 #include "PdfVectorialWriter.h"
 
+#include <platform/os/TempFolders.h>
 #include <platform/os/TextEncoding.h>
 
 #include <QPainter>
@@ -114,10 +115,35 @@ void TPdfVectorialWriter::Clear()
 {
     FPages.clear();
     FCurrentPage = nullptr;
+    FSpill.reset();
+}
+
+void TPdfVectorialWriter::SpillCurrentPage()
+{
+    if (!FSpill) {
+        const QString Folder = RunTempFolder();
+        FSpill = Folder.isEmpty() ? std::make_unique<QTemporaryFile>()
+                                  : std::make_unique<QTemporaryFile>(Folder + QStringLiteral("/paginas-XXXXXX"));
+        if (!FSpill->open()) {
+            FSpill.reset();
+            return;
+        }
+    }
+    QByteArray bytes;
+    for (const QByteArray &linea : FCurrentPage->Content)
+        bytes += linea + "\r\n";
+    const qint64 offset = FSpill->size();
+    if (!FSpill->seek(offset) || FSpill->write(bytes) != bytes.size())
+        return;
+    FCurrentPage->SpillOffset = offset;
+    FCurrentPage->SpillLength = bytes.size();
+    FCurrentPage->Content = {};
 }
 
 void TPdfVectorialWriter::BeginPage(double PageWidthMM, double PageHeightMM)
 {
+    if (FCurrentPage)
+        SpillCurrentPage();
     auto page = std::make_unique<TPdfVectorialPage>();
     page->WidthPt = MMToPt(PageWidthMM);
     page->HeightPt = MMToPt(PageHeightMM);
@@ -239,11 +265,18 @@ void TPdfVectorialWriter::SaveToFile(const QString &FileName)
                    << qint64(imagen->Data.size()) << " >>\nstream\n"
                    << imagen->Data << "\nendstream" << cerrar;
         }
-        qint64 longitud = 0;
+        QByteArray guardado;
+        if (page->SpillOffset >= 0) {
+            FSpill->flush();
+            if (!FSpill->seek(page->SpillOffset) ||
+                (guardado = FSpill->read(page->SpillLength)).size() != page->SpillLength)
+                throw EPdfFileError(QStringLiteral("%1: %2").arg(FileName, FSpill->errorString()).toStdString());
+        }
+        qint64 longitud = guardado.size();
         for (const QByteArray &linea : page->Content)
             longitud += linea.size() + 2;
         abrir(page->ContentObjectID);
-        salida << "<< /Length " << longitud << " >>\nstream\n";
+        salida << "<< /Length " << longitud << " >>\nstream\n" << guardado;
         for (const QByteArray &linea : page->Content)
             salida << linea << "\r\n";
         salida << "endstream" << cerrar;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <stdexcept>
@@ -44,6 +45,10 @@ struct TPdfVectorialPage
     std::vector<std::unique_ptr<TPdfVectorialImage>> Images;
     qint32 ContentObjectID = 0;
     qint32 PageObjectID = 0;
+    // Once the next page begins, the content lies in the writer's spill file
+    // (Content is then empty): a long document's memory stays flat.
+    qint64 SpillOffset = -1;
+    qint64 SpillLength = 0;
 };
 
 class TPdfVectorialWriter
@@ -64,7 +69,7 @@ public:
                   const QColor &PenColor, Qt::PenStyle PenStyle, const QColor &BrushColor, Qt::BrushStyle BrushStyle);
     // A null or empty picture draws nothing.
     void DrawGraphic(double X1MM, double Y1MM, double X2MM, double Y2MM, const QImage &Graphic);
-    // Writes every page; they stay in memory. Throws EPdfFileError.
+    // Writes every page; they stay recorded. Throws EPdfFileError.
     void SaveToFile(const QString &FileName);
 
     const std::vector<std::unique_ptr<TPdfVectorialPage>> &Pages() const { return FPages; }
@@ -84,8 +89,12 @@ private:
     static double LineWidth(int WidthPx, int DPI);
     void AddDash(Qt::PenStyle Style);
 
+    // Moves the current page's content to the spill file (kept in memory when it cannot be written).
+    void SpillCurrentPage();
+
     std::vector<std::unique_ptr<TPdfVectorialPage>> FPages;
     TPdfVectorialPage *FCurrentPage = nullptr;
+    std::unique_ptr<QTemporaryFile> FSpill;
     QString FCurrentFontName;
     int FCurrentFontSize = 10;
     TFontStyles FCurrentFontStyle = 0;

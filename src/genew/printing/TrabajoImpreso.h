@@ -3,7 +3,10 @@
 // result on. "PDF:" + path writes a PDF file (pieces joined into the target,
 // which is written whole or not at all); a printer name prints through the
 // print system (a page job, or one raw job in text mode); the preview keeps
-// page bitmaps. Temporary pieces live in a private folder of the job, removed
+// page bitmaps. A format's Word model (mode "MSWord") and attached Word
+// documents ("DocumentosAdjuntos") are filled and printed or added as PDF
+// pieces; "DocumentosAdjuntos" = "Auto" runs document by document, each
+// followed by the files stored for it in BLOBTAB. Temporary pieces live in a private folder of the job, removed
 // when the job ends, so two jobs of one user never mix their files.
 #pragma once
 
@@ -13,6 +16,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <vector>
 
 namespace qvn {
@@ -25,6 +29,19 @@ public:
     int ResolucionPDF = 150;
     // PDF pieces to add after the composed document (attached documents), in order.
     QStringList PiezasAdicionales;
+
+    // A file stored for a document (BLOBTAB), written into the job's folder.
+    struct TArchivoAdjunto
+    {
+        QString Tipo; // "PDF", "DOC", "XLS" ...
+        QString Archivo;
+    };
+    // The files stored under a table name and record key (the "Auto" run's
+    // attachments), written into Carpeta, in order. None when unset.
+    std::function<QList<TArchivoAdjunto>(const QString &NombreTabla, const QString &ClaveTabla, const QString &Carpeta)>
+        ArchivosEnBLOBTAB;
+    // Prints a stored file of type "DOC" or "PDF" on a printer (the "Auto" run on a printer).
+    std::function<void(const QString &Archivo, const QString &Impresora, const QString &Tipo)> ImprimirDocumentoExt;
 
     // The destination as the caller gives it: "PDF:" + path.
     static bool EsDestinoPDF(const QString &ImpresoraIncondicional);
@@ -48,9 +65,17 @@ public:
 
 private:
     TPageSetup Papel() const;
-    // Modes "ASCII" and "MSWord" are outputs of their own, not compositions: true when the
-    // format is one of them, with the outcome in Hecho.
-    bool ModoSinComposicion(bool Pdf, const QString &Impresora, bool &Hecho);
+    // Modes "ASCII" and "MSWord" and the per-document run with attachments are
+    // outputs of their own: true when the format asks for one, with the outcome
+    // in Hecho. Destino is the PDF file or the printer; Adjuntos gets the
+    // format's "DocumentosAdjuntos".
+    bool SalidaPropia(bool Pdf, const QString &Destino, bool &Hecho, QString &Adjuntos);
+    // The documents one by one ("DocumentosAdjuntos" = "Auto"), each followed by its stored files.
+    bool ImprimirConAdjuntos(const TDefinicionImpreso &Formato, bool Pdf, const QString &Destino);
+    // The documents composed into a PDF piece; false (warned) when not written.
+    bool ComponerPDF(const QString &Pieza);
+    // The documents composed on the printer as one job.
+    bool ComponerEnImpresora(const QString &Impresora);
     TComposicionImpreso::TResultado FResultado = TComposicionImpreso::TResultado::Compuesto;
 };
 

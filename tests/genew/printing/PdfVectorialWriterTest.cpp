@@ -148,6 +148,24 @@ TEST(PdfVectorialWriter, ContentLinesOfTheDrawingCalls)
     EXPECT_TRUE(w.Pages().empty());
 }
 
+TEST(PdfVectorialWriter, EarlierPagesLeaveMemoryAndAreWrittenBack)
+{
+    TPdfVectorialWriter w;
+    for (int pagina = 1; pagina <= 3; ++pagina) {
+        w.BeginPage(210, 297);
+        w.DrawText(10, 10, QStringLiteral("Página %1").arg(pagina));
+    }
+    EXPECT_TRUE(w.Pages()[0]->Content.isEmpty());
+    EXPECT_GE(w.Pages()[1]->SpillOffset, 0);
+    EXPECT_EQ(w.Pages()[2]->Content.size(), 1) << "the current page is still being drawn";
+    qvn::test::TempFolder carpeta;
+    w.SaveToFile(carpeta.File("tres.pdf"));
+    QProcess texto;
+    texto.start("pdftotext", {carpeta.File("tres.pdf"), "-"});
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(texto.readAllStandardOutput()).simplified(), "Página 1 Página 2 Página 3");
+}
+
 TEST(PdfVectorialWriter, NumbersAndStrings)
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));

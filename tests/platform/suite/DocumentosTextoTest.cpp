@@ -7,6 +7,10 @@
 #include <support/Programas.h>
 #include <support/TempFolder.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -109,6 +113,77 @@ print('texto', [p.text for p in docx.Document(sys.argv[1]).paragraphs][-2])
     // Filling again replaces the values in place.
     AsignarVariablesDocumentoWord(docx, {{QStringLiteral("cliente"), QStringLiteral("Otro")}});
     EXPECT_TRUE(TextoDocumentoWord(docx).contains(QStringLiteral("Cliente: Otro\r\n")));
+}
+
+// A model with placeholders: one whole, one split over three runs (the middle
+// one bold), one in lower case, one unknown, one in a table cell, one in the
+// header, and a paragraph for a value with line breaks.
+const QString GuionModelo = QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document()
+d.sections[0].header.paragraphs[0].text = 'Factura $Numero$'
+d.add_paragraph('Cliente: $Cliente$.')
+p = d.add_paragraph('Total: $Im')
+p.add_run('por').bold = True
+p.add_run('te$ euros, $nada$ y $5 de $cliente$')
+d.add_paragraph('$Direccion$')
+d.add_table(rows=1, cols=1).cell(0, 0).text = '[$Numero$]'
+d.add_paragraph('Fin')
+d.save(sys.argv[1])
+)PY");
+
+TEST(DocumentoWord, PlaceholdersAreFilledAcrossRunsEscapedAndBrokenIntoParagraphs)
+{
+    TempFolder carpeta;
+    const QString docx = carpeta.File(QStringLiteral("modelo.docx"));
+    Python(GuionModelo, {docx});
+    RellenarDocumentoWord(docx, {{QStringLiteral("Numero"), QStringLiteral("A-7")},
+                                 {QStringLiteral("Cliente"), QStringLiteral("Año & <Cía> \"S.L.\"")},
+                                 {QStringLiteral("Importe"), QStringLiteral(" 1.234,50 ")},
+                                 {QStringLiteral("Direccion"), QStringLiteral("Calle 1\r\nMadrid\x01\tEspaña")}});
+    const QString leido = Python(QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document(sys.argv[1])
+print(d.sections[0].header.paragraphs[0].text)
+for p in d.paragraphs: print(repr(p.text), [r.bold for r in p.runs if r.text])
+print(d.tables[0].cell(0, 0).text)
+)PY"),
+                                 {docx});
+    EXPECT_EQ(leido.toStdString(), "Factura A-7\n"
+                                   "'Cliente: Año & <Cía> \"S.L.\".' [None]\n"
+                                   "'Total:  1.234,50  euros, $nada$ y $5 de Año & <Cía> \"S.L.\"' [None, None]\n"
+                                   "'Calle 1' [None]\n"
+                                   "'Madrid\\tEspaña' [None]\n"
+                                   "'Fin' [None]\n"
+                                   "[A-7]\n");
+    EXPECT_THROW(RellenarDocumentoWord(carpeta.Write(QStringLiteral("no.docx"), "no"), {}), EDocumentoWordError);
+}
+
+TEST(DocumentoWord, TheConverterRunsHeadlessWithAProfileOfItsOwnAndIsStoppedWhenItHangs)
+{
+    TempFolder carpeta;
+    const QString pdf = carpeta.Write(QStringLiteral("resultado.pdf"), "%PDF-1.4 prueba");
+    ConversorSimulado conversor(pdf);
+    const QString docx = carpeta.Write(QStringLiteral("carta.docx"), "x");
+    QDir(carpeta.Path()).mkdir(QStringLiteral("salida"));
+    const QString convertido = ConvertirDocumento(docx, QStringLiteral("pdf"), carpeta.File(QStringLiteral("salida")));
+    EXPECT_EQ(convertido, carpeta.File(QStringLiteral("salida/carta.pdf")));
+    ASSERT_EQ(conversor.Argumentos().size(), 1);
+    const QStringList argumentos = conversor.Argumentos()[0].split(u' ');
+    ASSERT_GE(argumentos.size(), 2);
+    EXPECT_TRUE(argumentos[0].startsWith(QLatin1String("-env:UserInstallation=file:///")));
+    EXPECT_FALSE(QFileInfo::exists(QUrl(argumentos[0].section(u'=', 1)).toLocalFile())) << "the profile is removed";
+    EXPECT_TRUE(argumentos.contains(QStringLiteral("--headless")));
+    EXPECT_EQ(argumentos.last(), docx);
+
+    conversor.Lento();
+    try {
+        ConvertirDocumento(docx, QStringLiteral("pdf"), carpeta.File(QStringLiteral("salida")), 1);
+        ADD_FAILURE() << "a hanging converter must raise";
+    } catch (const EDocumentoWordError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("no ha terminado en 1 segundos"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(convertido)) << "nothing half-written is left";
 }
 
 } // namespace
