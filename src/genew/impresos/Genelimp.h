@@ -7,6 +7,7 @@
 // (TTrabajoImpreso); this form only chooses the device and shows pages.
 #pragma once
 
+#include <genew/impresos/ConexionesImpreso.h>
 #include <genew/printing/TrabajoImpreso.h>
 
 #include <platform/ui/TForm.h>
@@ -20,6 +21,8 @@ class QScrollArea;
 namespace qvn {
 
 class TDataSet;
+class TQVNDataSource;
+class TQVNTable;
 
 // The caller's globals, cleared again when the form is destroyed.
 extern bool VisualizacionPreviaImpreso;
@@ -48,10 +51,15 @@ public:
 
     // The job: its composer holds the header and lines tables and the services.
     TTrabajoImpreso Trabajo;
-    // The caller's temporary tables; when set, ImprimirDocumento reads them
-    // into the composer (the lines' master fields go in Trabajo.Composicion.CamposMaestros).
-    TDataSet *Temporal = nullptr;
-    TDataSet *LTemporal = nullptr;
+    // The header and lines temporary tables: the caller creates them
+    // (CreacionTablaOK) and fills them; ImprimirDocumento reads every row into
+    // the composer (the lines' MasterFields name the document key, the
+    // header's key the pages' documents). The form drops both when destroyed.
+    TQVNTable *Temporal;
+    TQVNTable *LTemporal;
+    TQVNDataSource *DataSource1;
+    // The format's connected tables, opened once per run on the company database.
+    TConexionesImpreso Conexiones;
     // Empty: the format's default printer; a printer name; "PDF:" + a file path.
     QString ImpresoraIncondicional;
     // General parameters the window reads.
@@ -75,6 +83,7 @@ public:
     void pbImprimirClick();
     void pbImprimir2_PaginaClick();
     void pbPDF_ExportarClick();
+    void pbExcel_ExportarClick();
     // The wheel over the page: Ctrl alone zooms, anything else turns pages.
     void RuedaRaton(bool Arriba, Qt::KeyboardModifiers Teclas);
     // The PDF export's proposed file name, made of the format's description.
@@ -95,6 +104,7 @@ public:
     TSpeedButton *pbAjustar2_ZoomToWidth;
     TSpeedButton *pbImprimir;
     TSpeedButton *pbImprimir2_Pagina;
+    TSpeedButton *pbExcel_Exportar;
     TSpeedButton *pbPDF_Exportar;
     TButton *pbSalir;
     QScrollArea *ScrollBox1;

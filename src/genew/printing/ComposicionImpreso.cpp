@@ -198,6 +198,7 @@ TComposicionImpreso::TComposicionImpreso() : Sumas(TFormatoImpreso::MaxSumas, 0.
     Servicios.ControlImpresionOK = [](const TDefinicionImpreso &, const TTablaImpreso &, int) { return true; };
     Servicios.Plantilla = [](const QString &) { return QStringLiteral("#,##0.00"); };
     Servicios.ValorCampoConexion = [](const QString &, const TTablaImpreso &, int) { return QString(); };
+    Servicios.GrupoAnalisisDelDato = [](const QString &, const QString &, const QString &) { return QString(); };
     Servicios.Traducir = [](const QString &Texto, const QString &) { return Texto; };
 }
 
@@ -216,6 +217,8 @@ void TComposicionImpreso::CargarFormato(const TDefinicionImpreso &Definicion)
     MedidasX = MedidasY = 0;
     AlturaLinea = 0;
     PosicionContadorImpresosPorHoja = 1;
+    ListaConexion.clear();
+    ListaGruposAnalisis.clear();
     for (qsizetype I = 1; I < Instrucciones.InstrucSis.size(); ++I)
         EjecutarInstruccion(Instrucciones.InstrucSis[I]);
     NumeroLineasMax = FinLineas == 9999 ? 9999 : AlturaLinea != 0 ? (FinLineas - InicioLineas) / AlturaLinea : 0;
@@ -224,6 +227,28 @@ void TComposicionImpreso::CargarFormato(const TDefinicionImpreso &Definicion)
                                                         : 0;
     NumeroImpresosPorHoja = NumColumnasX * NumColumnasY;
     ContadorImpresosPorHoja = NumeroImpresosPorHoja + 1;
+}
+
+bool TComposicionImpreso::EsGrupoAnalisis(const QString &Nombre)
+{
+    static const QRegularExpression Forma(QStringLiteral("^GrupoAnalisis(\\d{1,2})$"));
+    const QRegularExpressionMatch M = Forma.match(Nombre);
+    return M.hasMatch() && M.captured(1).toInt() != 0;
+}
+
+QString TComposicionImpreso::ValorGrupoAnalisis(const QString &Nombre, const TTablaImpreso &Tabla, int Fila) const
+{
+    for (const QString &Entrada : ListaGruposAnalisis) {
+        if (Entrada.section(QLatin1Char(';'), 0, 0) != Nombre)
+            continue;
+        const QStringList Partes = Entrada.section(QLatin1Char(';'), 1).split(QLatin1Char(','));
+        const int Columna = Tabla.Columna(Partes.value(2).trimmed());
+        if (Columna < 0 || Fila < 0 || Fila >= Tabla.Filas.size())
+            return {};
+        return Servicios.GrupoAnalisisDelDato(Partes.value(0).trimmed(), Partes.value(1).trimmed(),
+                                              Tabla.Filas[Fila][Columna].toString());
+    }
+    return {};
 }
 
 QString TComposicionImpreso::ClaveDocumento(int Fila) const
@@ -640,6 +665,13 @@ void TComposicionImpreso::EjecutarInstruccion(const QString &Linea)
         FinLineas = StrToIntDef(I.Valor.trimmed(), 0);
     } else if (K == QLatin1String("FinLineasContinuo")) {
         FinLineasContinuo = StrToIntDef(I.Valor.trimmed(), 0);
+    } else if (K == QLatin1String("Conexion") || EsGrupoAnalisis(K)) {
+        // The value as written: its key specifications keep their ";" and a "|" of joined columns.
+        const QString Valor = I.Campos.join(QLatin1Char(';')).replace(Instrucciones.Delimitador, QLatin1Char('|'));
+        QStringList &Lista = K == QLatin1String("Conexion") ? ListaConexion : ListaGruposAnalisis;
+        const QString Entrada = K == QLatin1String("Conexion") ? Valor : K + QLatin1Char(';') + Valor;
+        if (!Valor.isEmpty() && !Lista.contains(Entrada))
+            Lista.append(Entrada);
     } else if (K == QLatin1String("DriverAlternativo")) {
         // Copying any file over any other at each load is not offered.
         MensajeAviso(QStringLiteral("¡Imposible copiar el Driver Alternativo!"));
@@ -946,6 +978,10 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
     const int Memo = LineaMemoActual();
     if (Simulacion) {
         ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), AbreviarTexto(Campo, 1), I.Campo(4));
+        return;
+    }
+    if (EsGrupoAnalisis(Campo)) {
+        ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), ValorGrupoAnalisis(Campo, *R.Tabla, R.Fila), I.Campo(4));
         return;
     }
     if (!TieneColumna(R, Campo))

@@ -67,6 +67,9 @@ struct TServiciosComposicion
     std::function<QString(const QString &NombreCampo)> Plantilla;
     // "Tabla.Campo" or "Tabla.Relacion.Campo" of a connected table for the record.
     std::function<QString(const QString &Referencia, const TTablaImpreso &Tabla, int Fila)> ValorCampoConexion;
+    // The analysis group of a row (its key ClaveTabla) of a table in a category; empty when none.
+    std::function<QString(const QString &NombreTabla, const QString &CategoriaGrupo, const QString &ClaveTabla)>
+        GrupoAnalisisDelDato;
     // A text in another language.
     std::function<QString(const QString &Texto, const QString &Idioma)> Traducir;
     QString NombreEmpresa;
@@ -129,6 +132,16 @@ public:
     void EjecutarInstruccion(const QString &Linea);
     // The document key of a header row, its key columns' texts joined by "|".
     QString ClaveDocumento(int Fila) const;
+
+    // The format's connected tables ("Conexion" lines: table, optionally "."
+    // and a relation, ">" and up to four key specifications) and analysis
+    // groups (name ";" table "," category "," key field), in format order.
+    QStringList ListaConexion;
+    QStringList ListaGruposAnalisis;
+    // "GrupoAnalisis" followed by one or two digits, not 0.
+    static bool EsGrupoAnalisis(const QString &Nombre);
+    // The group of a row for the format's analysis group of that name; empty when none.
+    QString ValorGrupoAnalisis(const QString &Nombre, const TTablaImpreso &Tabla, int Fila) const;
 
     // Layout state (public for the form and tests).
     double MargenX = 0, MargenY = 0, CompresionX = 1, CompresionY = 1;
