@@ -1,10 +1,11 @@
 // The document print form: what a calling form sets (the caller globals, the
-// two temporary tables through the job's composer, ImpresoraIncondicional)
-// before it calls ImprimirDocumento, and the preview window the run shows
-// when previewing: page selector, zoom, the ruler combined with the page by
-// AND, printing everything or only the document of the current page, and the
-// PDF export. Composition and print control live in the widget-free job
-// (TTrabajoImpreso); this form only chooses the device and shows pages.
+// form's two temporary tables, ImpresoraIncondicional) before it calls
+// ImprimirDocumento, and the preview window the run shows when previewing:
+// page selector, zoom, the ruler combined with the page by AND, printing
+// everything or only the document of the current page, the spreadsheet export
+// of the tables and the PDF export. Composition and print control live in the
+// widget-free job (TTrabajoImpreso); this form only chooses the device, reads
+// the company's formats, connected tables and dialogs, and shows pages.
 #pragma once
 
 #include <genew/impresos/ConexionesImpreso.h>
