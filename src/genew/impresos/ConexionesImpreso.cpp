@@ -103,33 +103,27 @@ bool TConexionesImpreso::PosicionarTablaConexion(TQVNTable &T, const QString &No
     return Encontrado;
 }
 
-QString TConexionesImpreso::ValorCampoConexion(const QString &Referencia, const TTablaImpreso &Tabla, int Fila)
+bool TConexionesImpreso::RegistroConexion(const QString &Referencia, const TTablaImpreso &Tabla, int Fila,
+                                          TTablaImpreso &Conectado)
 {
-    QString Nombre = Referencia.trimmed();
-    int Parte = 0;
-    const qsizetype Coma = Nombre.indexOf(QLatin1Char(','));
-    if (Coma >= 0) {
-        Parte = Nombre.mid(Coma + 1).trimmed().toInt();
-        Nombre = Nombre.left(Coma);
-    }
-    const QStringList Partes = Nombre.split(QLatin1Char('.'));
+    const QStringList Partes = Referencia.split(QLatin1Char('.'));
     if (Partes.size() < 2 || Partes.size() > 3)
-        return {};
+        return false;
     const QString NombreTabla = TablaReal(Partes.front());
     const QString Relacion = Partes.size() == 3 ? Partes[1].trimmed() : QString();
     try {
         TQVNTable *T = TablaConexion(NombreTabla);
         if (!T || !PosicionarTablaConexion(*T, NombreTabla, Relacion, Tabla, Fila))
-            return {};
-        TField *Campo = T->FindField(Partes.back().trimmed());
+            return false;
+        const TField *Campo = T->FindField(Partes.back().trimmed());
         if (!Campo)
-            return {};
-        QString Texto = Campo->AsString();
-        if (Parte > 0)
-            Texto = Texto.replace(QStringLiteral("\r\n"), QStringLiteral(";")).split(QLatin1Char(';')).value(Parte - 1);
-        return Texto;
+            return false;
+        Conectado = {};
+        Conectado.AgregarColumna(Campo->FieldName(), Campo->DataType());
+        Conectado.Filas.append({Campo->IsNull() ? QVariant() : Campo->Value()});
+        return true;
     } catch (const std::exception &) {
-        return {};
+        return false;
     }
 }
 

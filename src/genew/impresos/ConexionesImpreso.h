@@ -1,8 +1,8 @@
-// The connected tables of a print run: the values that format elements name
-// as "Tabla.Campo" or "Tabla.Relacion.Campo" (an optional ",n" takes the n-th
-// ";"-part), read from the company table the format's "Conexion" lines join
-// to the current record, and the analysis groups of its "GrupoAnalisis"
-// lines. Each connected table is opened once per run and kept in the pool.
+// The connected tables of a print run: the columns that format elements name
+// as "Tabla.Campo" or "Tabla.Relacion.Campo", read from the row of the company
+// table that the format's "Conexion" lines join to the current record (key
+// values from its columns, literals or its analysis groups). Each connected
+// table is opened once per run and kept in the pool.
 #pragma once
 
 #include <genew/printing/ComposicionImpreso.h>
@@ -20,8 +20,8 @@ public:
     explicit TConexionesImpreso(const TComposicionImpreso &Composicion);
     ~TConexionesImpreso();
 
-    // The text of the field of the connected row; empty when no row is found or on error.
-    QString ValorCampoConexion(const QString &Referencia, const TTablaImpreso &Tabla, int Fila);
+    // The connected row as one row holding the named column; false when no row is found or on error.
+    bool RegistroConexion(const QString &Referencia, const TTablaImpreso &Tabla, int Fila, TTablaImpreso &Conectado);
     // Closes the pooled tables, the last first.
     void Liberar();
     int TablasAbiertas() const { return int(FPool.size()); }

@@ -196,9 +196,9 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             return Control.ControlImpresionOK(GetControlImpresionEfectivo(Formato.TablaControlImpresion), Formato,
                                               Cabecera, Fila, Trabajo.Composicion.CamposClave);
         };
-        Trabajo.Composicion.Servicios.ValorCampoConexion = [this](const QString &Referencia, const TTablaImpreso &Tabla,
-                                                                  int Fila) {
-            return Conexiones.ValorCampoConexion(Referencia, Tabla, Fila);
+        Trabajo.Composicion.Servicios.RegistroConexion = [this](const QString &Referencia, const TTablaImpreso &Tabla,
+                                                                int Fila, TTablaImpreso &Conectado) {
+            return Conexiones.RegistroConexion(Referencia, Tabla, Fila, Conectado);
         };
         Trabajo.Composicion.Servicios.GrupoAnalisisDelDato = [](const QString &NombreTabla, const QString &Categoria,
                                                                 const QString &Clave) {

@@ -197,7 +197,7 @@ TComposicionImpreso::TComposicionImpreso() : Sumas(TFormatoImpreso::MaxSumas, 0.
     Servicios.BuscarImpreso = [](const QString &, TDefinicionImpreso &) { return false; };
     Servicios.ControlImpresionOK = [](const TDefinicionImpreso &, const TTablaImpreso &, int) { return true; };
     Servicios.Plantilla = [](const QString &) { return QStringLiteral("#,##0.00"); };
-    Servicios.ValorCampoConexion = [](const QString &, const TTablaImpreso &, int) { return QString(); };
+    Servicios.RegistroConexion = [](const QString &, const TTablaImpreso &, int, TTablaImpreso &) { return false; };
     Servicios.GrupoAnalisisDelDato = [](const QString &, const QString &, const QString &) { return QString(); };
     Servicios.Traducir = [](const QString &Texto, const QString &) { return Texto; };
 }
@@ -797,7 +797,7 @@ QString TComposicionImpreso::EvaluarConcatenacion(const QString &Texto, const TR
             Parte.remove(QLatin1Char('"'));
             Resultado += Parte == QLatin1String("CHR(13)CHR(10)") ? QStringLiteral("\r\n") : Parte;
         } else if (Parte.contains(QLatin1Char('.'))) {
-            Resultado += Servicios.ValorCampoConexion(Parte, *R.Tabla, R.Fila);
+            Resultado += ValorConexion(Parte, R).toString();
         } else if (TieneColumna(R, Parte)) {
             Resultado += Valor(R, Parte).toString();
         } else if (Falta) {
@@ -962,11 +962,7 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
     QString Campo = I.Campo(3);
     const TRegistro R = Actual();
     if (Campo.contains(QLatin1Char('.'))) {
-        if (LineaMemoActual() != 0)
-            return;
-        const QString Texto =
-            Simulacion ? AbreviarTexto(Campo, 1) : Servicios.ValorCampoConexion(Campo, *R.Tabla, R.Fila);
-        ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), Texto, I.Campo(4));
+        ImprimirCampoConexion(I, R);
         return;
     }
     int Parte = 0;
@@ -994,20 +990,69 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
         ImprimirMemo(I.Real(0), I.Real(1), I.Real(2), Texto, I.Entero(4), I.Campo(5), Campo, R.Tabla == &Lineas);
         return;
     }
-    QString Texto;
-    if (EsReal(Tipo))
-        Texto =
-            TextoColumna(R, Campo, MascaraReal(I.Campo(5), I.Campo(6), I.Campo(7), Servicios.Plantilla(Campo)), true);
-    else if (EsEntero(Tipo) && !I.Campo(5).isEmpty())
-        Texto =
-            TextoColumna(R, Campo, I.Campo(5) + QLatin1Char(';') + I.Campo(6) + QLatin1Char(';') + I.Campo(7), true);
-    else
-        Texto = TextoColumna(R, Campo, QString(), false);
+    QString Texto = TextoCampo(I, R, Campo);
     if (Parte > 0)
         Texto = Texto.split(QLatin1Char(';')).value(Parte - 1);
     if (!I.Campo(8).isEmpty())
         Texto = Servicios.Traducir(Texto, I.Campo(8));
     ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), Texto, EsMemo(Tipo) ? I.Campo(5) : I.Campo(4));
+}
+
+QString TComposicionImpreso::TextoCampo(const TInstruccion &I, const TRegistro &R, const QString &Columna) const
+{
+    const TFieldType Tipo = R.Tabla->Columnas[R.Tabla->Columna(Columna)].Tipo;
+    if (EsReal(Tipo))
+        return TextoColumna(R, Columna, MascaraReal(I.Campo(5), I.Campo(6), I.Campo(7), Servicios.Plantilla(Columna)),
+                            true);
+    if (EsEntero(Tipo) && !I.Campo(5).isEmpty())
+        return TextoColumna(R, Columna, I.Campo(5) + QLatin1Char(';') + I.Campo(6) + QLatin1Char(';') + I.Campo(7),
+                            true);
+    return TextoColumna(R, Columna, QString(), false);
+}
+
+QVariant TComposicionImpreso::ValorConexion(const QString &Referencia, const TRegistro &R,
+                                            TTablaImpreso *Conectado) const
+{
+    const qsizetype Coma = Referencia.indexOf(QLatin1Char(','));
+    const int Parte = Coma >= 0 ? StrToIntDef(Referencia.mid(Coma + 1).trimmed(), 0) : 0;
+    TTablaImpreso Fila;
+    if (!Servicios.RegistroConexion(Referencia.left(Coma).trimmed(), *R.Tabla, R.Fila, Fila) ||
+        Fila.Columnas.isEmpty() || Fila.Filas.isEmpty())
+        return {};
+    QVariant Valor = Fila.Filas[0].value(0);
+    if (Parte > 0)
+        Valor = Valor.toString()
+                    .replace(QStringLiteral("\r\n"), QStringLiteral(";"))
+                    .split(QLatin1Char(';'))
+                    .value(Parte - 1);
+    if (Conectado)
+        *Conectado = Fila;
+    return Valor;
+}
+
+// A column of a connected table: formatted as a column of the document, a memo wrapped; nothing on
+// continuation rows.
+void TComposicionImpreso::ImprimirCampoConexion(const TInstruccion &I, const TRegistro &R)
+{
+    const QString Campo = I.Campo(3);
+    if (LineaMemoActual() != 0)
+        return;
+    if (Simulacion) {
+        ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), AbreviarTexto(Campo, 1), I.Campo(4));
+        return;
+    }
+    TTablaImpreso Conectado;
+    const QVariant Valor = ValorConexion(Campo, R, &Conectado);
+    if (Conectado.Columnas.isEmpty())
+        return;
+    const TColumnaImpreso Columna = Conectado.Columnas.front();
+    if (EsMemo(Columna.Tipo)) {
+        ImprimirMemo(I.Real(0), I.Real(1), I.Real(2), Valor.toString(), I.Entero(4), I.Campo(5), Columna.Nombre, false);
+        return;
+    }
+    const bool EnParte = Campo.contains(QLatin1Char(','));
+    const QString Texto = EnParte ? Valor.toString() : TextoCampo(I, TRegistro{&Conectado, 0}, Columna.Nombre);
+    ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), Texto, I.Campo(4));
 }
 
 void TComposicionImpreso::ImprimirMemo(double X, double Y, double Ancho, const QString &Texto, int Maximo,
@@ -1154,7 +1199,7 @@ void TComposicionImpreso::ImprimirExpresion(const TInstruccion &I)
         if (TryStrToFloat(Operando, Numero))
             return Numero;
         if (Operando.contains(QLatin1Char('.')))
-            return TextoAFloat(Servicios.ValorCampoConexion(Operando, *R.Tabla, R.Fila));
+            return ANumero(ValorConexion(Operando, R), Numero) ? Numero : 0.0;
         return ANumero(Valor(R, Operando), Numero) ? Numero : 0.0;
     };
     double Resultado = ValorOperando(Operandos.first());
@@ -1273,7 +1318,7 @@ void TComposicionImpreso::DibujarGrafico(const TInstruccion &I)
         Fuente.remove(QStringLiteral("Camp:"));
         const TRegistro R = Actual();
         if (Fuente.contains(QLatin1Char('.'))) {
-            Ruta = Servicios.ValorCampoConexion(Fuente, *R.Tabla, R.Fila);
+            Ruta = ValorConexion(Fuente, R).toString();
             if (Fuente.contains(QLatin1String("BLOBTAB"), Qt::CaseInsensitive)) {
                 Imagen.loadFromData(Ruta.toLatin1());
                 Ruta.clear();

@@ -65,8 +65,10 @@ struct TServiciosComposicion
     std::function<bool(const TDefinicionImpreso &Formato, const TTablaImpreso &Cabecera, int Fila)> ControlImpresionOK;
     // The standard number mask of a field name.
     std::function<QString(const QString &NombreCampo)> Plantilla;
-    // "Tabla.Campo" or "Tabla.Relacion.Campo" of a connected table for the record.
-    std::function<QString(const QString &Referencia, const TTablaImpreso &Tabla, int Fila)> ValorCampoConexion;
+    // The row of a connected table for a record, as one row holding the column a reference names
+    // ("Tabla.Campo" or "Tabla.Relacion.Campo") with its type; false when no row is found.
+    std::function<bool(const QString &Referencia, const TTablaImpreso &Tabla, int Fila, TTablaImpreso &Conectado)>
+        RegistroConexion;
     // The analysis group of a row (its key ClaveTabla) of a table in a category; empty when none.
     std::function<QString(const QString &NombreTabla, const QString &CategoriaGrupo, const QString &ClaveTabla)>
         GrupoAnalisisDelDato;
@@ -202,6 +204,11 @@ private:
     bool TieneColumna(const TRegistro &R, const QString &Columna) const;
     QVariant Valor(const TRegistro &R, const QString &Columna) const;
     QString TextoColumna(const TRegistro &R, const QString &Columna, const QString &Mascara, bool ConMascara) const;
+    // A column's text as a Camp element formats it (masks of fields 5 to 7).
+    QString TextoCampo(const TInstruccion &I, const TRegistro &R, const QString &Columna) const;
+    // A connected column's value (",n" takes its n-th ";"-part); empty when no row is found.
+    QVariant ValorConexion(const QString &Referencia, const TRegistro &R, TTablaImpreso *Conectado = nullptr) const;
+    void ImprimirCampoConexion(const TInstruccion &I, const TRegistro &R);
     QString EvaluarConcatenacion(const QString &Texto, const TRegistro &R, bool *Falta = nullptr) const;
     int LineaMemoActual() const;
 

@@ -381,7 +381,8 @@ TEST_F(ComposicionImpreso, AnalysisGroupsAndConnectedFieldsAskTheirServices)
              "Conexion=DOCUTRON>\"F\";Serie+\"|\"+Numero", "GrupoAnalisis1=CLIENTE,ZONAS,CodigoCliente",
              "GrupoAnalisis12=CLIENTE,RUTA,CodigoCliente", "GrupoAnalisis0=CLIENTE,RUTA,CodigoCliente", "[CABECERA]",
              "Camp=10;10;0;GrupoAnalisis1", "Camp=10;20;0;GrupoAnalisis12", "Camp=10;30;0;GrupoAnalisis0",
-             "Camp=10;40;0;CLIENTE.Nombre"});
+             "Camp=10;40;0;CLIENTE.Nombre", "Camp=10;50;0;CLIENTE.ENVIO.Nombre,2",
+             "Camp=10;60;0;CLIENTE.Riesgo;;#,##0.00", "Expr=10;70;0;CLIENTE.Riesgo * 2;;0.0"});
     Documento(1, {{"CodigoCliente", "C'1"}, {"GrupoAnalisis0", "columna"}});
     QStringList Pedidos;
     Composicion.Servicios.GrupoAnalisisDelDato = [&](const QString &Tabla, const QString &Categoria,
@@ -389,8 +390,14 @@ TEST_F(ComposicionImpreso, AnalysisGroupsAndConnectedFieldsAskTheirServices)
         Pedidos << Tabla + "/" + Categoria + "/" + Clave;
         return Categoria == "ZONAS" ? QString("NORTE") : QString("R1");
     };
-    Composicion.Servicios.ValorCampoConexion = [&](const QString &Referencia, const TTablaImpreso &Tabla, int Fila) {
-        return Referencia + "@" + Tabla.Filas[Fila][Tabla.Columna("CodigoCliente")].toString();
+    QStringList Referencias;
+    Composicion.Servicios.RegistroConexion = [&](const QString &Referencia, const TTablaImpreso &Tabla, int Fila,
+                                                 TTablaImpreso &Conectado) {
+        Referencias << Referencia + "@" + Tabla.Filas[Fila][Tabla.Columna("CodigoCliente")].toString();
+        const bool Real = Referencia.endsWith("Riesgo");
+        Conectado.AgregarColumna(Referencia.section('.', -1), Real ? TFieldType::ftFloat : TFieldType::ftString);
+        Conectado.Filas.append({Real ? QVariant(1234.5) : QVariant("uno;dos")});
+        return true;
     };
     TLienzoGrabacion Lienzo;
     ASSERT_EQ(Componer(Lienzo), TResultado::Compuesto);
@@ -398,7 +405,10 @@ TEST_F(ComposicionImpreso, AnalysisGroupsAndConnectedFieldsAskTheirServices)
                                                       "DOCUTRON>\"F\";Serie+\"|\"+Numero"}));
     EXPECT_EQ(Composicion.ListaGruposAnalisis, QStringList({"GrupoAnalisis1;CLIENTE,ZONAS,CodigoCliente",
                                                             "GrupoAnalisis12;CLIENTE,RUTA,CodigoCliente"}));
-    EXPECT_EQ(Lienzo.Textos(), QStringList({"NORTE", "R1", "columna", "CLIENTE.Nombre@C'1"}));
+    // A connected number takes the element's mask with the system's separators, as a column of the document.
+    EXPECT_EQ(Lienzo.Textos(), QStringList({"NORTE", "R1", "columna", "uno;dos", "dos", "1.234,50", "2469,0"}));
+    EXPECT_EQ(Referencias, QStringList({"CLIENTE.Nombre@C'1", "CLIENTE.ENVIO.Nombre@C'1", "CLIENTE.Riesgo@C'1",
+                                        "CLIENTE.Riesgo@C'1"}));
     EXPECT_EQ(Pedidos, QStringList({"CLIENTE/ZONAS/C'1", "CLIENTE/RUTA/C'1"}));
     EXPECT_FALSE(TComposicionImpreso::EsGrupoAnalisis("GrupoAnalisis"));
     EXPECT_FALSE(TComposicionImpreso::EsGrupoAnalisis("GrupoAnalisis123"));
