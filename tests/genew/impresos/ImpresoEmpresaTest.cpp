@@ -132,9 +132,14 @@ TEST_F(ImpresoEmpresa, ConnectedTablesAndAnalysisGroupsAreReadFromTheCompany)
 {
     Formato.Instrucciones =
         QStringLiteral("[SISTEMA]\r\nConexion=CLIENTE>CodigoCliente\r\nConexion=CLIENTE.FIJO>\"2\"\r\n"
+                       "Conexion=ART2>\"L'ALBA\";CodigoCliente\r\n"
                        "GrupoAnalisis1=CLIENTE,ZONAS,CodigoCliente\r\n[CABECERA]\r\nCamp=10;10;0;CLIENTE.Nombre\r\n"
                        "Camp=10;20;0;GrupoAnalisis1\r\nCamp=10;30;0;CLIENTE.FIJO.Nombre\r\n"
-                       "Expr=10;40;0;CLIENTE.Codigo + 10;0");
+                       "Expr=10;40;0;CLIENTE.Codigo + 10;0\r\nCamp=10;50;0;ART2.Descripcion");
+    // A key of two columns, text and number, one part a literal.
+    Empresa("CREATE TABLE ART2 (Codigo VARCHAR(20) NOT NULL, Talla INT NOT NULL, Descripcion VARCHAR(40), "
+            "CONSTRAINT ART2_Clave1 PRIMARY KEY (Codigo, Talla))");
+    Empresa("INSERT INTO ART2 VALUES ('L''ALBA', 2, 'Alba dos'), ('L''ALBA', 3, 'Alba tres'), ('Z', 1, 'Zeta')");
     auto F = Crear();
     Llenar(*F, 3);
     F->ImpresoraIncondicional = "PDF:" + folder.File("clientes.pdf");
@@ -143,8 +148,9 @@ TEST_F(ImpresoEmpresa, ConnectedTablesAndAnalysisGroupsAreReadFromTheCompany)
     TLienzoGrabacion Lienzo;
     F->Trabajo.Composicion.Componer(Lienzo);
     // Customer 1 (group N1), customer 2 (no group), customer 0 (none: nothing found, the expression's operand 0).
-    EXPECT_EQ(Lienzo.Textos(), QStringList({"Uno", "N1", "D'os", "11,00", "D'os", "D'os", "12,00", "D'os", "10,00"}));
-    EXPECT_EQ(F->Conexiones.TablasAbiertas(), 1); // one table per name, whatever the relations
+    EXPECT_EQ(Lienzo.Textos(),
+              QStringList({"Uno", "N1", "D'os", "11,00", "D'os", "D'os", "12,00", "Alba dos", "D'os", "10,00"}));
+    EXPECT_EQ(F->Conexiones.TablasAbiertas(), 2); // one table per name, whatever the relations
 }
 
 TEST_F(ImpresoEmpresa, ThePrinterAndPdfDialogsAreTheDataModules)
