@@ -25,7 +25,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QSaveFile>
 
 namespace qvn {
@@ -153,12 +152,15 @@ TfGENEIMPR::TfGENEIMPR(TComponent *AOwner)
         OpcionesGENEIMPR.clear();
         Action = TCloseAction::caFree;
     });
-    ElegirFuente = [this](QFont &Fuente) {
-        bool ok = false;
-        const QFont elegida = QFontDialog::getFont(&ok, Fuente, this);
-        if (ok)
-            Fuente = elegida;
-        return ok;
+    ElegirFuente = [](QFont &Fuente) {
+        if (!ModuloDatos)
+            return false;
+        TFontDialog &dialogo = ModuloDatos->FontDialog1;
+        dialogo.Font = Fuente;
+        if (!dialogo.Execute())
+            return false;
+        Fuente = dialogo.Font;
+        return true;
     };
 }
 

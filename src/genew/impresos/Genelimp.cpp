@@ -1,7 +1,9 @@
 #include <genew/impresos/Genelimp.h>
 
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/impresos/TablasImpreso.h>
 #include <genew/menu/ServiciosDocumentos.h>
@@ -10,10 +12,11 @@
 #include <genew/printing/ControlImpresion.h>
 #include <genew/printing/TablaImpresos.h>
 #include <platform/os/Paths.h>
+#include <platform/report/PrintSystem.h>
 #include <platform/rtl/Exceptions.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QFileDialog>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -91,9 +94,21 @@ QList<TTrabajoImpreso::TArchivoAdjunto> ArchivosDocumentoEnBLOBTAB(const QString
     return Archivos;
 }
 
+// Closes and drops a temporary table the caller created; errors are ignored.
+void SoltarTemporal(TQVNTable &Tabla)
+{
+    if (Tabla.TableName().isEmpty())
+        return;
+    try {
+        Tabla.Close();
+        Tabla.DeleteTable();
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
 
-TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENELIMP"))
+TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENELIMP")), Conexiones(Trabajo.Composicion)
 {
     SetCaption(QStringLiteral("-"));
     SetClientSize(787, 551);
@@ -120,13 +135,20 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     pbImprimir = Boton(*this, QStringLiteral("pbImprimir"), 486, "Imprimir todo", "Todo");
     pbImprimir2_Pagina = Boton(*this, QStringLiteral("pbImprimir2_Pagina"), 520,
                                "Imprimir solo el Documento Asociado a la página actual", "Pág");
-    Etiqueta(*this, QStringLiteral("Label4"), 566, QStringLiteral("Exportar"));
+    Etiqueta(*this, QStringLiteral("Label4"), 560, QStringLiteral("Exportar"));
+    pbExcel_Exportar = Boton(*this, QStringLiteral("pbExcel_Exportar"), 626,
+                             "Exportar los registros base de este impreso a Excel", "XLS");
     pbPDF_Exportar =
-        Boton(*this, QStringLiteral("pbPDF_Exportar"), 634, "Exportar los datos del informe a formato PDF", "PDF");
+        Boton(*this, QStringLiteral("pbPDF_Exportar"), 660, "Exportar los datos del informe a formato PDF", "PDF");
     pbSalir = Add<TButton>(Panel1, QStringLiteral("pbSalir"), {700, 8, 75, 25}, [](TButton &B) {
         B.SetCaption(QStringLiteral("&Salir"));
         B.setDefault(true);
     });
+
+    Temporal = Add<TQVNTable>(QStringLiteral("Temporal"));
+    LTemporal = Add<TQVNTable>(QStringLiteral("LTemporal"));
+    DataSource1 = Add<TQVNDataSource>(QStringLiteral("DataSource1"));
+    DataSource1->SetDataSet(Temporal);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -151,12 +173,38 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     QObject::connect(pbImprimir, &QToolButton::clicked, this, [this] { pbImprimirClick(); });
     QObject::connect(pbImprimir2_Pagina, &QToolButton::clicked, this, [this] { pbImprimir2_PaginaClick(); });
     QObject::connect(pbPDF_Exportar, &QToolButton::clicked, this, [this] { pbPDF_ExportarClick(); });
+    QObject::connect(pbExcel_Exportar, &QToolButton::clicked, this, [this] { pbExcel_ExportarClick(); });
     QObject::connect(pbSalir, &QPushButton::clicked, this, [this] { Close(); });
 
-    PedirImpresora = [](QString &) { return true; };
-    PedirArchivoPDF = [this](const QString &Propuesto) {
-        QString Archivo = QFileDialog::getSaveFileName(this, QStringLiteral("Introducir el Nombre del Fichero PDF"),
-                                                       Propuesto, QStringLiteral("Archivos PDF (*.PDF)"));
+    // The data module's shared dialogs; without a data module the default printer is used and nothing is saved.
+    PedirImpresora = [](QString &Impresora) {
+        if (!ModuloDatos)
+            return true;
+        TPrintDialog &Dialogo = ModuloDatos->PrintDialog1;
+        Dialogo.PrinterName = Impresora.isEmpty() ? PrintSystem().DefaultPrinter() : Impresora;
+        if (!Dialogo.Execute())
+            return false;
+        Impresora = Dialogo.PrinterName;
+        return true;
+    };
+    PedirArchivoPDF = [](const QString &Propuesto) {
+        if (!ModuloDatos)
+            return QString();
+        TFileDialog &Dialogo = ModuloDatos->SaveDialog1;
+        const auto Restaurar =
+            OnScopeExit([&Dialogo, Filtro = Dialogo.Filter, Indice = Dialogo.FilterIndex, Titulo = Dialogo.Title] {
+                Dialogo.Filter = Filtro;
+                Dialogo.FilterIndex = Indice;
+                Dialogo.Title = Titulo;
+            });
+        Dialogo.Title = QStringLiteral("Introducir el Nombre del Fichero PDF");
+        Dialogo.FileName = Propuesto;
+        Dialogo.Filter = QStringLiteral("Archivos PDF (*.PDF)|*.PDF");
+        Dialogo.FilterIndex = 1;
+        if (!Dialogo.Execute())
+            return QString();
+        QString Archivo = Dialogo.FileName;
+        // The extension is appended to the chosen name: one typed in is not doubled.
         if (Archivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             Archivo.chop(4);
         return Archivo;
@@ -185,6 +233,14 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             return Control.ControlImpresionOK(GetControlImpresionEfectivo(Formato.TablaControlImpresion), Formato,
                                               Cabecera, Fila, Trabajo.Composicion.CamposClave);
         };
+        Trabajo.Composicion.Servicios.RegistroConexion = [this](const QString &Referencia, const TTablaImpreso &Tabla,
+                                                                int Fila, TTablaImpreso &Conectado) {
+            return Conexiones.RegistroConexion(Referencia, Tabla, Fila, Conectado);
+        };
+        Trabajo.Composicion.Servicios.GrupoAnalisisDelDato = [](const QString &NombreTabla, const QString &Categoria,
+                                                                const QString &Clave) {
+            return ModuloDatos ? ModuloDatos->GrupoAnalisisDelDato(NombreTabla, Categoria, Clave) : QString();
+        };
     }
     if (ModuloDatos) {
         Trabajo.ArchivosEnBLOBTAB = ArchivosDocumentoEnBLOBTAB;
@@ -198,6 +254,9 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
 
 TfGENELIMP::~TfGENELIMP()
 {
+    SoltarTemporal(*Temporal);
+    if (LTemporal->Active())
+        SoltarTemporal(*LTemporal);
     ImpresionDirectaImpreso = false;
     FormularioSimulacionImpreso.clear();
     MarcaAguaImpreso.clear();
@@ -216,10 +275,18 @@ int TfGENELIMP::AltoVisible() const
 void TfGENELIMP::ImprimirDocumento()
 {
     TComposicionImpreso &C = Trabajo.Composicion;
-    if (Temporal)
+    // The connected tables stay open for the run and the prints asked from the preview.
+    const auto CerrarConexiones = OnScopeExit([this] { Conexiones.Liberar(); });
+    if (Temporal->Active()) {
         C.Cabecera = TablaImpresoDeDataSet(*Temporal);
-    if (LTemporal)
+        if (C.CamposClave.isEmpty())
+            C.CamposClave = Temporal->CamposIndice();
+    }
+    if (LTemporal->Active()) {
         C.Lineas = TablaImpresoDeDataSet(*LTemporal);
+        if (!LTemporal->MasterFields().isEmpty())
+            C.CamposMaestros = LTemporal->MasterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
     if (TTrabajoImpreso::EsDestinoPDF(ImpresoraIncondicional)) {
         Trabajo.ImprimirPDF(ImpresoraIncondicional.mid(4));
         return;
@@ -368,6 +435,12 @@ void TfGENELIMP::pbPDF_ExportarClick()
         return;
     // The export composes the run again, straight into the PDF writer, which tells its own failures.
     Trabajo.ImprimirPDF(Archivo + QStringLiteral(".pdf"));
+}
+
+void TfGENELIMP::pbExcel_ExportarClick()
+{
+    if (ModuloDatos)
+        ModuloDatos->ExportarRegistrosAExcel(Temporal, LTemporal, {}, {});
 }
 
 void TfGENELIMP::RuedaRaton(bool Arriba, Qt::KeyboardModifiers Teclas)

@@ -1,12 +1,14 @@
 // The document print form: what a calling form sets (the caller globals, the
-// two temporary tables through the job's composer, ImpresoraIncondicional)
-// before it calls ImprimirDocumento, and the preview window the run shows
-// when previewing: page selector, zoom, the ruler combined with the page by
-// AND, printing everything or only the document of the current page, and the
-// PDF export. Composition and print control live in the widget-free job
-// (TTrabajoImpreso); this form only chooses the device and shows pages.
+// form's two temporary tables, ImpresoraIncondicional) before it calls
+// ImprimirDocumento, and the preview window the run shows when previewing:
+// page selector, zoom, the ruler combined with the page by AND, printing
+// everything or only the document of the current page, the spreadsheet export
+// of the tables and the PDF export. Composition and print control live in the
+// widget-free job (TTrabajoImpreso); this form only chooses the device, reads
+// the company's formats, connected tables and dialogs, and shows pages.
 #pragma once
 
+#include <genew/impresos/ConexionesImpreso.h>
 #include <genew/printing/TrabajoImpreso.h>
 
 #include <platform/ui/TForm.h>
@@ -20,6 +22,8 @@ class QScrollArea;
 namespace qvn {
 
 class TDataSet;
+class TQVNDataSource;
+class TQVNTable;
 
 // The caller's globals, cleared again when the form is destroyed.
 extern bool VisualizacionPreviaImpreso;
@@ -48,10 +52,15 @@ public:
 
     // The job: its composer holds the header and lines tables and the services.
     TTrabajoImpreso Trabajo;
-    // The caller's temporary tables; when set, ImprimirDocumento reads them
-    // into the composer (the lines' master fields go in Trabajo.Composicion.CamposMaestros).
-    TDataSet *Temporal = nullptr;
-    TDataSet *LTemporal = nullptr;
+    // The header and lines temporary tables: the caller creates them
+    // (CreacionTablaOK) and fills them; ImprimirDocumento reads every row into
+    // the composer (the lines' MasterFields name the document key, the
+    // header's key the pages' documents). The form drops both when destroyed.
+    TQVNTable *Temporal;
+    TQVNTable *LTemporal;
+    TQVNDataSource *DataSource1;
+    // The format's connected tables, opened once per run on the company database.
+    TConexionesImpreso Conexiones;
     // Empty: the format's default printer; a printer name; "PDF:" + a file path.
     QString ImpresoraIncondicional;
     // General parameters the window reads.
@@ -75,6 +84,7 @@ public:
     void pbImprimirClick();
     void pbImprimir2_PaginaClick();
     void pbPDF_ExportarClick();
+    void pbExcel_ExportarClick();
     // The wheel over the page: Ctrl alone zooms, anything else turns pages.
     void RuedaRaton(bool Arriba, Qt::KeyboardModifiers Teclas);
     // The PDF export's proposed file name, made of the format's description.
@@ -95,6 +105,7 @@ public:
     TSpeedButton *pbAjustar2_ZoomToWidth;
     TSpeedButton *pbImprimir;
     TSpeedButton *pbImprimir2_Pagina;
+    TSpeedButton *pbExcel_Exportar;
     TSpeedButton *pbPDF_Exportar;
     TButton *pbSalir;
     QScrollArea *ScrollBox1;

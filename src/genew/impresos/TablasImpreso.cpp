@@ -1,29 +1,66 @@
 #include <genew/impresos/TablasImpreso.h>
 
+#include <genew/db/QVNTable.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 
 namespace qvn {
 
-TTablaImpreso TablaImpresoDeDataSet(TDataSet &DataSet)
+namespace {
+
+TTablaImpreso Columnas(const TDataSet &DataSet)
 {
     TTablaImpreso Tabla;
-    if (!DataSet.Active())
-        return Tabla;
     for (int C = 0; C < DataSet.FieldCount(); ++C)
         Tabla.AgregarColumna(DataSet.Fields(C)->FieldName(), DataSet.Fields(C)->DataType());
-    const TBookmark Posicion = DataSet.GetBookmark();
-    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
-        QVariantList Fila;
-        for (int C = 0; C < DataSet.FieldCount(); ++C) {
-            const TField *Campo = DataSet.Fields(C);
-            Fila.append(Campo->IsNull() ? QVariant() : Campo->Value());
-        }
-        Tabla.Filas.append(Fila);
+    return Tabla;
+}
+
+QVariantList Fila(const TDataSet &DataSet)
+{
+    QVariantList Valores;
+    for (int C = 0; C < DataSet.FieldCount(); ++C) {
+        const TField *Campo = DataSet.Fields(C);
+        Valores.append(Campo->IsNull() ? QVariant() : Campo->Value());
     }
+    return Valores;
+}
+
+// Every row; a table component's own navigation (it hides the dataset's) reads past its loaded block.
+template <class T> TTablaImpreso Filas(T &DataSet)
+{
+    TTablaImpreso Tabla = Columnas(DataSet);
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next())
+        Tabla.Filas.append(Fila(DataSet));
+    return Tabla;
+}
+
+} // namespace
+
+TTablaImpreso TablaImpresoDeDataSet(TDataSet &DataSet)
+{
+    if (!DataSet.Active())
+        return {};
+    const TBookmark Posicion = DataSet.GetBookmark();
+    TTablaImpreso Tabla = Filas(DataSet);
     if (DataSet.BookmarkValid(Posicion))
         DataSet.GotoBookmark(Posicion);
     return Tabla;
+}
+
+TTablaImpreso TablaImpresoDeDataSet(TQVNTable &Tabla)
+{
+    if (!Tabla.Active())
+        return {};
+    const QByteArray Posicion = Tabla.GetBookmark();
+    TTablaImpreso Copia = Filas(Tabla);
+    try {
+        if (!Posicion.isEmpty())
+            Tabla.GotoBookmark(Posicion);
+    } catch (const std::exception &) {
+        Tabla.First(); // the row it stood on went meanwhile
+    }
+    return Copia;
 }
 
 } // namespace qvn

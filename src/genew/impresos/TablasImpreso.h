@@ -8,7 +8,10 @@
 namespace qvn {
 
 class TDataSet;
+class TQVNTable;
 
 TTablaImpreso TablaImpresoDeDataSet(TDataSet &DataSet);
+// A table component reads block by block: every row of the table, not only the loaded block.
+TTablaImpreso TablaImpresoDeDataSet(TQVNTable &Tabla);
 
 } // namespace qvn

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace qvn {
 
@@ -38,6 +41,32 @@ void RegistrarDialogosDocumentos()
                                             FiltrosDialogoArchivo(Filtro).join(QStringLiteral(";;")));
     };
     dialogos.AbrirConAplicacion = [](const QString &Fichero) { return OpenLocalFile(Fichero) == OpenResult::Opened; };
+    TPrintDialog::Mostrar = [](TPrintDialog &Dialogo) {
+        QPrinter impresora;
+        if (!Dialogo.PrinterName.isEmpty())
+            impresora.setPrinterName(Dialogo.PrinterName);
+        impresora.setCopyCount(Dialogo.Copies);
+        QPrintDialog dialogo(&impresora, QApplication::activeWindow());
+        dialogo.setOption(QAbstractPrintDialog::PrintToFile, Dialogo.OpcionImprimirAArchivo);
+        dialogo.setOption(QAbstractPrintDialog::PrintPageRange, Dialogo.OpcionPaginas);
+        dialogo.setMinMax(Dialogo.MinPage, Dialogo.MaxPage);
+        if (dialogo.exec() != QDialog::Accepted)
+            return false;
+        Dialogo.PrinterName = impresora.printerName();
+        Dialogo.Copies = impresora.copyCount();
+        Dialogo.PrintToFile = !impresora.outputFileName().isEmpty();
+        const bool rango = impresora.printRange() == QPrinter::PageRange;
+        Dialogo.FromPage = rango ? impresora.fromPage() : 0;
+        Dialogo.ToPage = rango ? impresora.toPage() : 0;
+        return true;
+    };
+    TFontDialog::Mostrar = [](TFontDialog &Dialogo) {
+        bool aceptada = false;
+        const QFont fuente = QFontDialog::getFont(&aceptada, Dialogo.Font, QApplication::activeWindow());
+        if (aceptada)
+            Dialogo.Font = fuente;
+        return aceptada;
+    };
     bcQVNPDFCreator::BuscadorCertificados() = [](const QString &Huella) -> std::optional<TCertificadoDigital> {
         if (!ModuloDatos)
             return std::nullopt;

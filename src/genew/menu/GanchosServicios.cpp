@@ -25,18 +25,21 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 
-#include <QFontDialog>
 #include <QHeaderView>
 #include <QTableView>
 
 namespace qvn {
 
+// The data module's font dialog, starting from the control's font.
 std::function<bool(QFont &Fuente)> DialogoFuente = [](QFont &Fuente) {
-    bool aceptado = false;
-    const QFont elegida = QFontDialog::getFont(&aceptado, Fuente);
-    if (aceptado)
-        Fuente = elegida;
-    return aceptado;
+    if (!ModuloDatos)
+        return false;
+    TFontDialog &dialogo = ModuloDatos->FontDialog1;
+    dialogo.Font = Fuente;
+    if (!dialogo.Execute())
+        return false;
+    Fuente = dialogo.Font;
+    return true;
 };
 
 namespace {

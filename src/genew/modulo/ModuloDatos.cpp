@@ -17,6 +17,8 @@
 #include <platform/sql/SqlEngine.h>
 #include <platform/suite/AlmacenCertificados.h>
 
+#include <QGuiApplication>
+
 namespace qvn {
 
 TModuloDatos *ModuloDatos = nullptr;
@@ -203,6 +205,7 @@ bool TModuloDatos::ModuloDatosCreate()
     BufferActivado = false;
     EsEliminacionMultiple = false;
     SesionAplicacion.PlantillaNumerica = QStringLiteral("#,###.##");
+    FontDialog1.Font = QGuiApplication::font();
 
     ExistenciaTablasOK(
         {QStringLiteral("USUARIO"), QStringLiteral("INCAPLIC"), QStringLiteral("EMPRESA"), QStringLiteral("TXIDIOMA")});

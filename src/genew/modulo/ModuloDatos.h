@@ -11,6 +11,7 @@
 // "Database" (the active company) and "DatabaseGeneral".
 #pragma once
 
+#include "DialogosComunes.h"
 #include "PeticionesDialogos.h"
 #include "SesionAplicacion.h"
 
@@ -748,6 +749,11 @@ public:
         std::function<bool(const QString &Fichero)> AbrirConAplicacion;
     };
     static TDialogosArchivo &DialogosArchivo();
+    // The dialogs the forms share; the font dialog starts with the application's font.
+    qvn::TPrintDialog PrintDialog1;
+    qvn::TFileDialog OpenDialog1{qvn::TFileDialog::TTipo::Abrir, QStringLiteral("Abrir Archivo")};
+    qvn::TFileDialog SaveDialog1{qvn::TFileDialog::TTipo::Guardar};
+    qvn::TFontDialog FontDialog1;
 
 private:
     struct TFilaUsuario;

@@ -206,7 +206,8 @@ TComposicionImpreso::TComposicionImpreso() : Sumas(TFormatoImpreso::MaxSumas, 0.
     Servicios.BuscarImpreso = [](const QString &, TDefinicionImpreso &) { return false; };
     Servicios.ControlImpresionOK = [](const TDefinicionImpreso &, const TTablaImpreso &, int) { return true; };
     Servicios.Plantilla = [](const QString &) { return QStringLiteral("#,##0.00"); };
-    Servicios.ValorCampoConexion = [](const QString &, const TTablaImpreso &, int) { return QString(); };
+    Servicios.RegistroConexion = [](const QString &, const TTablaImpreso &, int, TTablaImpreso &) { return false; };
+    Servicios.GrupoAnalisisDelDato = [](const QString &, const QString &, const QString &) { return QString(); };
     Servicios.Traducir = [](const QString &Texto, const QString &) { return Texto; };
 }
 
@@ -225,6 +226,8 @@ void TComposicionImpreso::CargarFormato(const TDefinicionImpreso &Definicion)
     MedidasX = MedidasY = 0;
     AlturaLinea = 0;
     PosicionContadorImpresosPorHoja = 1;
+    ListaConexion.clear();
+    ListaGruposAnalisis.clear();
     for (qsizetype I = 1; I < Instrucciones.InstrucSis.size(); ++I)
         EjecutarInstruccion(Instrucciones.InstrucSis[I]);
     NumeroLineasMax = FinLineas == 9999 ? 9999 : AlturaLinea != 0 ? (FinLineas - InicioLineas) / AlturaLinea : 0;
@@ -233,6 +236,28 @@ void TComposicionImpreso::CargarFormato(const TDefinicionImpreso &Definicion)
                                                         : 0;
     NumeroImpresosPorHoja = NumColumnasX * NumColumnasY;
     ContadorImpresosPorHoja = NumeroImpresosPorHoja + 1;
+}
+
+bool TComposicionImpreso::EsGrupoAnalisis(const QString &Nombre)
+{
+    static const QRegularExpression Forma(QStringLiteral("^GrupoAnalisis(\\d{1,2})$"));
+    const QRegularExpressionMatch M = Forma.match(Nombre);
+    return M.hasMatch() && M.captured(1).toInt() != 0;
+}
+
+QString TComposicionImpreso::ValorGrupoAnalisis(const QString &Nombre, const TTablaImpreso &Tabla, int Fila) const
+{
+    for (const QString &Entrada : ListaGruposAnalisis) {
+        if (Entrada.section(QLatin1Char(';'), 0, 0) != Nombre)
+            continue;
+        const QStringList Partes = Entrada.section(QLatin1Char(';'), 1).split(QLatin1Char(','));
+        const int Columna = Tabla.Columna(Partes.value(2).trimmed());
+        if (Columna < 0 || Fila < 0 || Fila >= Tabla.Filas.size())
+            return {};
+        return Servicios.GrupoAnalisisDelDato(Partes.value(0).trimmed(), Partes.value(1).trimmed(),
+                                              Tabla.Filas[Fila][Columna].toString());
+    }
+    return {};
 }
 
 QString TComposicionImpreso::ClaveDocumento(int Fila) const
@@ -661,6 +686,13 @@ void TComposicionImpreso::EjecutarInstruccion(const QString &Linea)
         FinLineas = StrToIntDef(I.Valor.trimmed(), 0);
     } else if (K == QLatin1String("FinLineasContinuo")) {
         FinLineasContinuo = StrToIntDef(I.Valor.trimmed(), 0);
+    } else if (K == QLatin1String("Conexion") || EsGrupoAnalisis(K)) {
+        // The value as written: its key specifications keep their ";" and a "|" of joined columns.
+        const QString Valor = I.Campos.join(QLatin1Char(';')).replace(Instrucciones.Delimitador, QLatin1Char('|'));
+        QStringList &Lista = K == QLatin1String("Conexion") ? ListaConexion : ListaGruposAnalisis;
+        const QString Entrada = K == QLatin1String("Conexion") ? Valor : K + QLatin1Char(';') + Valor;
+        if (!Valor.isEmpty() && !Lista.contains(Entrada))
+            Lista.append(Entrada);
     } else if (K == QLatin1String("DriverAlternativo")) {
         // Copying any file over any other at each load is not offered.
         MensajeAviso(QStringLiteral("¡Imposible copiar el Driver Alternativo!"));
@@ -782,7 +814,7 @@ QString TComposicionImpreso::EvaluarConcatenacion(const QString &Texto, const TR
             Parte.remove(QLatin1Char('"'));
             Resultado += Parte == QLatin1String("CHR(13)CHR(10)") ? QStringLiteral("\r\n") : Parte;
         } else if (Parte.contains(QLatin1Char('.'))) {
-            Resultado += Servicios.ValorCampoConexion(Parte, *R.Tabla, R.Fila);
+            Resultado += ValorConexion(Parte, R).toString();
         } else if (TieneColumna(R, Parte)) {
             Resultado += Valor(R, Parte).toString();
         } else if (Falta) {
@@ -947,11 +979,7 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
     QString Campo = I.Campo(3);
     const TRegistro R = Actual();
     if (Campo.contains(QLatin1Char('.'))) {
-        if (LineaMemoActual() != 0)
-            return;
-        const QString Texto =
-            Simulacion ? AbreviarTexto(Campo, 1) : Servicios.ValorCampoConexion(Campo, *R.Tabla, R.Fila);
-        ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), Texto, I.Campo(4));
+        ImprimirCampoConexion(I, R);
         return;
     }
     int Parte = 0;
@@ -965,6 +993,10 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
         ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), AbreviarTexto(Campo, 1), I.Campo(4));
         return;
     }
+    if (EsGrupoAnalisis(Campo)) {
+        ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), ValorGrupoAnalisis(Campo, *R.Tabla, R.Fila), I.Campo(4));
+        return;
+    }
     if (!TieneColumna(R, Campo))
         return;
     const TFieldType Tipo = R.Tabla->Columnas[R.Tabla->Columna(Campo)].Tipo;
@@ -975,20 +1007,69 @@ void TComposicionImpreso::ImprimirCampo(const TInstruccion &I)
         ImprimirMemo(I.Real(0), I.Real(1), I.Real(2), Texto, I.Entero(4), I.Campo(5), Campo, R.Tabla == &Lineas);
         return;
     }
-    QString Texto;
-    if (EsReal(Tipo))
-        Texto =
-            TextoColumna(R, Campo, MascaraReal(I.Campo(5), I.Campo(6), I.Campo(7), Servicios.Plantilla(Campo)), true);
-    else if (EsEntero(Tipo) && !I.Campo(5).isEmpty())
-        Texto =
-            TextoColumna(R, Campo, I.Campo(5) + QLatin1Char(';') + I.Campo(6) + QLatin1Char(';') + I.Campo(7), true);
-    else
-        Texto = TextoColumna(R, Campo, QString(), false);
+    QString Texto = TextoCampo(I, R, Campo);
     if (Parte > 0)
         Texto = Texto.split(QLatin1Char(';')).value(Parte - 1);
     if (!I.Campo(8).isEmpty())
         Texto = Servicios.Traducir(Texto, I.Campo(8));
     ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), Texto, EsMemo(Tipo) ? I.Campo(5) : I.Campo(4));
+}
+
+QString TComposicionImpreso::TextoCampo(const TInstruccion &I, const TRegistro &R, const QString &Columna) const
+{
+    const TFieldType Tipo = R.Tabla->Columnas[R.Tabla->Columna(Columna)].Tipo;
+    if (EsReal(Tipo))
+        return TextoColumna(R, Columna, MascaraReal(I.Campo(5), I.Campo(6), I.Campo(7), Servicios.Plantilla(Columna)),
+                            true);
+    if (EsEntero(Tipo) && !I.Campo(5).isEmpty())
+        return TextoColumna(R, Columna, I.Campo(5) + QLatin1Char(';') + I.Campo(6) + QLatin1Char(';') + I.Campo(7),
+                            true);
+    return TextoColumna(R, Columna, QString(), false);
+}
+
+QVariant TComposicionImpreso::ValorConexion(const QString &Referencia, const TRegistro &R,
+                                            TTablaImpreso *Conectado) const
+{
+    const qsizetype Coma = Referencia.indexOf(QLatin1Char(','));
+    const int Parte = Coma >= 0 ? StrToIntDef(Referencia.mid(Coma + 1).trimmed(), 0) : 0;
+    TTablaImpreso Fila;
+    if (!Servicios.RegistroConexion(Referencia.left(Coma).trimmed(), *R.Tabla, R.Fila, Fila) ||
+        Fila.Columnas.isEmpty() || Fila.Filas.isEmpty())
+        return {};
+    QVariant Valor = Fila.Filas[0].value(0);
+    if (Parte > 0)
+        Valor = Valor.toString()
+                    .replace(QStringLiteral("\r\n"), QStringLiteral(";"))
+                    .split(QLatin1Char(';'))
+                    .value(Parte - 1);
+    if (Conectado)
+        *Conectado = Fila;
+    return Valor;
+}
+
+// A column of a connected table: formatted as a column of the document, a memo wrapped; nothing on
+// continuation rows.
+void TComposicionImpreso::ImprimirCampoConexion(const TInstruccion &I, const TRegistro &R)
+{
+    const QString Campo = I.Campo(3);
+    if (LineaMemoActual() != 0)
+        return;
+    if (Simulacion) {
+        ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), AbreviarTexto(Campo, 1), I.Campo(4));
+        return;
+    }
+    TTablaImpreso Conectado;
+    const QVariant Valor = ValorConexion(Campo, R, &Conectado);
+    if (Conectado.Columnas.isEmpty())
+        return;
+    const TColumnaImpreso Columna = Conectado.Columnas.front();
+    if (EsMemo(Columna.Tipo)) {
+        ImprimirMemo(I.Real(0), I.Real(1), I.Real(2), Valor.toString(), I.Entero(4), I.Campo(5), Columna.Nombre, false);
+        return;
+    }
+    const bool EnParte = Campo.contains(QLatin1Char(','));
+    const QString Texto = EnParte ? Valor.toString() : TextoCampo(I, TRegistro{&Conectado, 0}, Columna.Nombre);
+    ImprimirTexto(I.Real(0), I.Real(1), I.Real(2), Texto, I.Campo(4));
 }
 
 void TComposicionImpreso::ImprimirMemo(double X, double Y, double Ancho, const QString &Texto, int Maximo,
@@ -1135,7 +1216,7 @@ void TComposicionImpreso::ImprimirExpresion(const TInstruccion &I)
         if (TryStrToFloat(Operando, Numero))
             return Numero;
         if (Operando.contains(QLatin1Char('.')))
-            return TextoAFloat(Servicios.ValorCampoConexion(Operando, *R.Tabla, R.Fila));
+            return ANumero(ValorConexion(Operando, R), Numero) ? Numero : 0.0;
         return ANumero(Valor(R, Operando), Numero) ? Numero : 0.0;
     };
     double Resultado = ValorOperando(Operandos.first());
@@ -1254,7 +1335,7 @@ void TComposicionImpreso::DibujarGrafico(const TInstruccion &I)
         Fuente.remove(QStringLiteral("Camp:"));
         const TRegistro R = Actual();
         if (Fuente.contains(QLatin1Char('.'))) {
-            Ruta = Servicios.ValorCampoConexion(Fuente, *R.Tabla, R.Fila);
+            Ruta = ValorConexion(Fuente, R).toString();
             if (Fuente.contains(QLatin1String("BLOBTAB"), Qt::CaseInsensitive)) {
                 Imagen.loadFromData(Ruta.toLatin1());
                 Ruta.clear();

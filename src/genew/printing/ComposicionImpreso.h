@@ -65,8 +65,13 @@ struct TServiciosComposicion
     std::function<bool(const TDefinicionImpreso &Formato, const TTablaImpreso &Cabecera, int Fila)> ControlImpresionOK;
     // The standard number mask of a field name.
     std::function<QString(const QString &NombreCampo)> Plantilla;
-    // "Tabla.Campo" or "Tabla.Relacion.Campo" of a connected table for the record.
-    std::function<QString(const QString &Referencia, const TTablaImpreso &Tabla, int Fila)> ValorCampoConexion;
+    // The row of a connected table for a record, as one row holding the column a reference names
+    // ("Tabla.Campo" or "Tabla.Relacion.Campo") with its type; false when no row is found.
+    std::function<bool(const QString &Referencia, const TTablaImpreso &Tabla, int Fila, TTablaImpreso &Conectado)>
+        RegistroConexion;
+    // The analysis group of a row (its key ClaveTabla) of a table in a category; empty when none.
+    std::function<QString(const QString &NombreTabla, const QString &CategoriaGrupo, const QString &ClaveTabla)>
+        GrupoAnalisisDelDato;
     // A text in another language.
     std::function<QString(const QString &Texto, const QString &Idioma)> Traducir;
     QString NombreEmpresa;
@@ -130,6 +135,16 @@ public:
     // The document key of a header row, its key columns' texts joined by "|".
     QString ClaveDocumento(int Fila) const;
 
+    // The format's connected tables ("Conexion" lines: table, optionally "."
+    // and a relation, ">" and up to four key specifications) and analysis
+    // groups (name ";" table "," category "," key field), in format order.
+    QStringList ListaConexion;
+    QStringList ListaGruposAnalisis;
+    // "GrupoAnalisis" followed by one or two digits, not 0.
+    static bool EsGrupoAnalisis(const QString &Nombre);
+    // The group of a row for the format's analysis group of that name; empty when none.
+    QString ValorGrupoAnalisis(const QString &Nombre, const TTablaImpreso &Tabla, int Fila) const;
+
     // Layout state (public for the form and tests).
     double MargenX = 0, MargenY = 0, CompresionX = 1, CompresionY = 1;
     int InicioLineas = 0, FinLineas = 0, FinLineasContinuo = 9999, AlturaLinea = 0;
@@ -189,6 +204,11 @@ private:
     bool TieneColumna(const TRegistro &R, const QString &Columna) const;
     QVariant Valor(const TRegistro &R, const QString &Columna) const;
     QString TextoColumna(const TRegistro &R, const QString &Columna, const QString &Mascara, bool ConMascara) const;
+    // A column's text as a Camp element formats it (masks of fields 5 to 7).
+    QString TextoCampo(const TInstruccion &I, const TRegistro &R, const QString &Columna) const;
+    // A connected column's value (",n" takes its n-th ";"-part); empty when no row is found.
+    QVariant ValorConexion(const QString &Referencia, const TRegistro &R, TTablaImpreso *Conectado = nullptr) const;
+    void ImprimirCampoConexion(const TInstruccion &I, const TRegistro &R);
     QString EvaluarConcatenacion(const QString &Texto, const TRegistro &R, bool *Falta = nullptr) const;
     int LineaMemoActual() const;
 

@@ -1,8 +1,6 @@
 #include <genew/data/Mensajes.h>
 #include <genew/impresos/Genelimp.h>
 
-#include <platform/data/ClientDataSet.h>
-#include <platform/data/Field.h>
 #include <platform/report/ArchivosPDF.h>
 #include <platform/ui/ModalScript.h>
 
@@ -211,30 +209,6 @@ TEST_F(Genelimp, AnAsciiFormatIsNeverPreviewedButSent)
     EXPECT_TRUE(Guion.Shown().empty());
     ASSERT_EQ(Impresoras.Jobs.size(), 1);
     EXPECT_EQ(Impresoras.Jobs[0].Data, QByteArray("uno\r\ndos\f"));
-}
-
-TEST_F(Genelimp, TheCallersTemporaryTablesAreReadWithTheirTypes)
-{
-    TClientDataSet Cabecera;
-    Cabecera.AddFieldDef("Numero", TFieldType::ftInteger);
-    Cabecera.AddFieldDef("Total", TFieldType::ftFloat);
-    Cabecera.CreateDataSet();
-    for (int N = 1; N <= 2; ++N) {
-        Cabecera.Append();
-        Cabecera.FieldByName("Numero")->SetValue(N);
-        Cabecera.FieldByName("Total")->SetValue(1234.5 * N);
-        Cabecera.Post();
-    }
-    Formato.Instrucciones = "[CABECERA]\r\nCamp=10;10;0;Total;;#,##0.00";
-    auto F = Crear();
-    F->Temporal = &Cabecera;
-    F->ImpresoraIncondicional = "PDF:" + Carpeta.File("tablas.pdf");
-    F->ImprimirDocumento();
-    const TTablaImpreso &T = F->Trabajo.Composicion.Cabecera;
-    ASSERT_EQ(T.Columnas.size(), 2);
-    EXPECT_EQ(T.Columnas[1].Tipo, TFieldType::ftFloat);
-    EXPECT_EQ(T.Filas.size(), 2);
-    EXPECT_EQ(PaginasPDF(Carpeta.File("tablas.pdf")), 2);
 }
 
 } // namespace

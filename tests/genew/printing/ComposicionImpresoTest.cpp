@@ -371,6 +371,50 @@ TEST_F(ComposicionImpreso, SimulationPrintsFieldNamesAndNoPictures)
     EXPECT_TRUE(Lienzo.Filtrar("Imagen").isEmpty());
 }
 
+// Connections and analysis groups come from the system section; a group name prints the row's group
+// through the data module, a dotted name the connected value, and a group number 0 is an ordinary column.
+TEST_F(ComposicionImpreso, AnalysisGroupsAndConnectedFieldsAskTheirServices)
+{
+    Composicion.Cabecera.AgregarColumna("CodigoCliente", TFieldType::ftString);
+    Composicion.Cabecera.AgregarColumna("GrupoAnalisis0", TFieldType::ftString);
+    Formato({"[SISTEMA]", "Conexion=CLIENTE>CodigoCliente", "Conexion=CLIENTE.ENVIO>CodigoCliente;\"E\"",
+             "Conexion=DOCUTRON>\"F\";Serie+\"|\"+Numero", "GrupoAnalisis1=CLIENTE,ZONAS,CodigoCliente",
+             "GrupoAnalisis12=CLIENTE,RUTA,CodigoCliente", "GrupoAnalisis0=CLIENTE,RUTA,CodigoCliente", "[CABECERA]",
+             "Camp=10;10;0;GrupoAnalisis1", "Camp=10;20;0;GrupoAnalisis12", "Camp=10;30;0;GrupoAnalisis0",
+             "Camp=10;40;0;CLIENTE.Nombre", "Camp=10;50;0;CLIENTE.ENVIO.Nombre,2",
+             "Camp=10;60;0;CLIENTE.Riesgo;;#,##0.00", "Expr=10;70;0;CLIENTE.Riesgo * 2;;0.0"});
+    Documento(1, {{"CodigoCliente", "C'1"}, {"GrupoAnalisis0", "columna"}});
+    QStringList Pedidos;
+    Composicion.Servicios.GrupoAnalisisDelDato = [&](const QString &Tabla, const QString &Categoria,
+                                                     const QString &Clave) {
+        Pedidos << Tabla + "/" + Categoria + "/" + Clave;
+        return Categoria == "ZONAS" ? QString("NORTE") : QString("R1");
+    };
+    QStringList Referencias;
+    Composicion.Servicios.RegistroConexion = [&](const QString &Referencia, const TTablaImpreso &Tabla, int Fila,
+                                                 TTablaImpreso &Conectado) {
+        Referencias << Referencia + "@" + Tabla.Filas[Fila][Tabla.Columna("CodigoCliente")].toString();
+        const bool Real = Referencia.endsWith("Riesgo");
+        Conectado.AgregarColumna(Referencia.section('.', -1), Real ? TFieldType::ftFloat : TFieldType::ftString);
+        Conectado.Filas.append({Real ? QVariant(1234.5) : QVariant("uno;dos")});
+        return true;
+    };
+    TLienzoGrabacion Lienzo;
+    ASSERT_EQ(Componer(Lienzo), TResultado::Compuesto);
+    EXPECT_EQ(Composicion.ListaConexion, QStringList({"CLIENTE>CodigoCliente", "CLIENTE.ENVIO>CodigoCliente;\"E\"",
+                                                      "DOCUTRON>\"F\";Serie+\"|\"+Numero"}));
+    EXPECT_EQ(Composicion.ListaGruposAnalisis, QStringList({"GrupoAnalisis1;CLIENTE,ZONAS,CodigoCliente",
+                                                            "GrupoAnalisis12;CLIENTE,RUTA,CodigoCliente"}));
+    // A connected number takes the element's mask with the system's separators, as a column of the document.
+    EXPECT_EQ(Lienzo.Textos(), QStringList({"NORTE", "R1", "columna", "uno;dos", "dos", "1.234,50", "2469,0"}));
+    EXPECT_EQ(Referencias, QStringList({"CLIENTE.Nombre@C'1", "CLIENTE.ENVIO.Nombre@C'1", "CLIENTE.Riesgo@C'1",
+                                        "CLIENTE.Riesgo@C'1"}));
+    EXPECT_EQ(Pedidos, QStringList({"CLIENTE/ZONAS/C'1", "CLIENTE/RUTA/C'1"}));
+    EXPECT_FALSE(TComposicionImpreso::EsGrupoAnalisis("GrupoAnalisis"));
+    EXPECT_FALSE(TComposicionImpreso::EsGrupoAnalisis("GrupoAnalisis123"));
+    EXPECT_FALSE(TComposicionImpreso::EsGrupoAnalisis("GrupoAnalisis00"));
+}
+
 // Mutated formats (lines dropped, doubled, cut, digits changed) compose without a crash.
 TEST_F(ComposicionImpreso, MutatedFormatsComposeWithoutACrash)
 {
@@ -384,7 +428,11 @@ TEST_F(ComposicionImpreso, MutatedFormatsComposeWithoutACrash)
                            "FormatoEtiqueta=2;2;100;140;3",
                            "Compresion=1;1",
                            "Margenes=5;5",
+                           "Conexion=CLIENTE>Numero",
+                           "GrupoAnalisis1=CLIENTE,ZONAS,Numero",
                            "[CABECERA]",
+                           "Camp=10;5;0;GrupoAnalisis1",
+                           "Camp=10;5;0;CLIENTE.Nombre,2",
                            "Font=Arial;12;Rojo;Negrita",
                            "Rect=10;10;200;50;2;Rojo;Puntos;Amarillo;Solido;3;3",
                            "Line=10;60;200;60",
