@@ -292,6 +292,10 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             g.SetRowCount(3);
             g.SetColCount(0);
             g.horizontalHeader()->setSectionsMovable(true);
+            g.SetOnDrawCell([&g](TComponent *, int, int, TEstiloCelda &Estilo) {
+                Estilo.ColorFondo = g.palette().color(QPalette::Base);
+                Estilo.Negrita = true;
+            });
         });
     pbAutoajuste->SetOnClick([this](TComponent *S) { pbAutoajusteClick(S); });
     QObject::connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionResized,

@@ -333,6 +333,10 @@ TEST_F(Genecinf, TheRulerDrawsTheMillimetresOfThePage)
     EXPECT_EQ(Pixel(700, Abajo), Boton); // beyond 210 mm
     F.OrientacionApaisada->SetChecked(true);
     EXPECT_EQ(Pixel(700, Abajo), Ventana); // within 297 mm
+    // The width grid's cells: bold on the window colour.
+    ASSERT_GT(F.SGFormatoColumnas->ColCount(), 0);
+    EXPECT_TRUE(F.SGFormatoColumnas->EstiloCelda(0, 1).Negrita);
+    EXPECT_EQ(F.SGFormatoColumnas->EstiloCelda(0, 1).ColorFondo, Ventana);
 }
 
 TEST_F(Genecinf, ContainerProgramsAlsoOfferTheRightsGroups)
