@@ -315,7 +315,7 @@ public:
             return;
         }
         const bool Seleccionado = option.state & QStyle::State_Selected;
-        TOwnerDrawState Estado = Seleccionado ? odSelected : 0;
+        TOwnerDrawState Estado = Seleccionado ? TOwnerDrawState(odSelected) : TOwnerDrawState(0);
         if (option.state & QStyle::State_HasFocus)
             Estado |= odFocused;
         const QPalette &Paleta = lista_.palette();
