@@ -938,11 +938,9 @@ void TfGENECSQL::pbConfigurar_PersonalizarMenuClick(TComponent *)
     if (!EsConfigurador())
         return;
     const QStringList Actuales = ElementosLista(ValorInstruccion(QStringLiteral("AplicacionesContenedoras")));
-    // This program is none of the suite's container programs: the help map's entries are the candidates.
     QStringList Aplicaciones;
-    for (int Id = 100; Id <= 9900; Id += 100)
-        if (const QString Nombre = GetEntradaQVNWINMAP(Id); !Nombre.isEmpty())
-            Aplicaciones << (Actuales.contains(Nombre) ? Nombre + u'*' : Nombre);
+    for (const QString &Nombre : AplicacionesMenusPublicables())
+        Aplicaciones << (Actuales.contains(Nombre) ? Nombre + u'*' : Nombre);
     const QStringList Elegidos = Elegidas(GanchosConsultasSQL().SeleccionOpciones(
         QStringLiteral("Titulo=Seleccion de Aplicaciones Contenedoras\r\nFormato=0,0,300,0\r\nModo=Multiple\r\n"
                        "Opciones=Ordenada"),

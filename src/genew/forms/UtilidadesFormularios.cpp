@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -307,6 +308,24 @@ QString EntradaMapa(const QStringList &Mapa, int Id)
 QString GetEntradaQVNWINMAP(int Id)
 {
     return EntradaMapa(SesionAplicacion.MapaQVNWIN, Id);
+}
+
+QStringList AplicacionesMenusPublicables(const QString &Programa)
+{
+    // The suite's programs whose menus are built from the rights groups; the
+    // name is compared without its extension, as the program runs with or without ".EXE".
+    static const QStringList ProgramasContenedores{QStringLiteral("ZEMBROERP")};
+    QStringList Aplicaciones;
+    for (int Id = 100; Id <= 9900; Id += 100)
+        if (const QString Nombre = GetEntradaQVNWINMAP(Id); !Nombre.isEmpty())
+            Aplicaciones << Nombre;
+    const QString Ejecutable = Programa.isEmpty() ? QCoreApplication::applicationFilePath() : Programa;
+    if (!ProgramasContenedores.contains(QFileInfo(Ejecutable).completeBaseName().toUpper()))
+        return Aplicaciones;
+    for (const QString &Linea : SesionAplicacion.MapaZembroERP)
+        if (const qsizetype Igual = Linea.indexOf(u'='); Igual > 0 && Linea.indexOf(u',', Igual) > Igual)
+            Aplicaciones << Linea.left(Igual);
+    return Aplicaciones;
 }
 
 } // namespace qvn

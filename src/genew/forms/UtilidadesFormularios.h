@@ -100,5 +100,11 @@ extern std::function<bool(QFileDialog &Dialogo)> EjecutarDialogoArchivo;
 // The name of the help-map line (name=number) whose number is Id; empty when none.
 QString GetEntradaQVNWINMAP(int Id);
 QString EntradaMapa(const QStringList &Mapa, int Id);
+// The application menus a stored query or report can be published in: the
+// help map's entries numbered 100, 200, ... 9900, in that order, and, when
+// Programa (the running program's file name when empty) is one of the suite's
+// container programs, the rights groups of ZembroERP.MAP (its lines whose
+// value holds ","). A missing map offers nothing more.
+QStringList AplicacionesMenusPublicables(const QString &Programa = {});
 
 } // namespace qvn

@@ -7,6 +7,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/informes/AlmacenInformes.h>
 #include <genew/informes/Geneuinf.h>
@@ -22,6 +23,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QPainter>
 
 namespace qvn {
 
@@ -179,8 +181,20 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             l.SetCaption(QStringLiteral("<b>%1</b> <font color=\"gray\">%2</font>")
                              .arg(QString::fromUtf8(Listas[i].Titulo), QString::fromLatin1(Listas[i].Clausula)));
         });
-        *Cajas[i] = Add<TListBox>(TabConfiguracion, QStringLiteral("LB") + Nombre, {X, Y + 18, 180, 120},
-                                  [&](TListBox &l) { l.SetHint(QString::fromUtf8(Listas[i].Pista)); });
+        *Cajas[i] =
+            Add<TListBox>(TabConfiguracion, QStringLiteral("LB") + Nombre, {X, Y + 18, 180, 120}, [&](TListBox &l) {
+                l.SetHint(QString::fromUtf8(Listas[i].Pista));
+                l.SetOnDrawItem([this](TComponent *C, int Indice, const QRect &R, TOwnerDrawState E) {
+                    ListaDrawItem(C, Indice, R, E);
+                });
+                l.setContextMenuPolicy(Qt::CustomContextMenu);
+            });
+        QObject::connect(*Cajas[i], &QWidget::customContextMenuRequested, [this, Caja = *Cajas[i]](const QPoint &P) {
+            Caja->SetFocus();
+            PopupListas->SetPopupComponent(Caja);
+            const QPoint Global = Caja->viewport()->mapToGlobal(P);
+            PopupListas->Popup(Global.x(), Global.y());
+        });
         const struct
         {
             const char *Prefijo;
@@ -201,6 +215,29 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             ++B;
         }
     }
+    // One pop-up menu for every list: it acts on the list that has the focus, as that list's buttons do.
+    PopupListas = Add<TPopupMenu>(QStringLiteral("PopupListas"));
+    const auto Elemento = [this](const char *Nombre, const char *Texto, std::function<void(const QString &)> Accion) {
+        auto *I = Add<TMenuItem>(QString::fromLatin1(Nombre), [&](TMenuItem &m) {
+            m.SetCaption(QString::fromUtf8(Texto));
+            if (Accion)
+                m.SetOnClick([this, Accion](TComponent *) {
+                    if (const QString Lista = ListaEnfocada(); !Lista.isEmpty())
+                        Accion(Lista);
+                });
+        });
+        PopupListas->Add(I);
+        return I;
+    };
+    SubirElemento1 = Elemento("SubirElemento1", "Subir el elemento seleccionado de la lista",
+                              [this](const QString &Lista) { Mover(Lista, -1); });
+    BajarElemento1 = Elemento("BajarElemento1", "Bajar el elemento seleccionado de la lista",
+                              [this](const QString &Lista) { Mover(Lista, 1); });
+    Elemento("N1", "-", nullptr);
+    AgregarElemento1 = Elemento("AgregarElemento1", "Agregar un elemento a la lista",
+                                [this](const QString &Lista) { Agregar(Lista); });
+    EliminarElemento1 = Elemento("EliminarElemento1", "Eliminar el elemento seleccionado de la lista",
+                                 [this](const QString &Lista) { Eliminar(Lista); });
     LBColumnas->SetOnDblClick([this](TComponent *S) { LBColumnasDblClick(S); });
     LBOrdenacion->SetOnDblClick([this](TComponent *S) { LBOrdenacionDblClick(S); });
     Add<TLabel>(TabConfiguracion, QStringLiteral("LBSentenciaSQL"), {4, 346, 200, 16},
@@ -248,12 +285,17 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     PanelColumnas = Add<TPanel>(TabFormato, QStringLiteral("PanelColumnas"), {0, 60, 750, 200});
     pbAutoajuste = Add<TButton>(PanelColumnas, QStringLiteral("pbAutoajuste"), {4, 4, 90, 25},
                                 [](TButton &b) { b.SetCaption(QStringLiteral("Autoajuste")); });
+    ImgRegla = Add<TImage>(PanelColumnas, QStringLiteral("ImgRegla"), {4, 34, 740, 22});
     SGFormatoColumnas =
-        Add<TStringGrid>(PanelColumnas, QStringLiteral("SGFormatoColumnas"), {4, 34, 740, 90}, [](TStringGrid &g) {
+        Add<TStringGrid>(PanelColumnas, QStringLiteral("SGFormatoColumnas"), {4, 58, 740, 90}, [](TStringGrid &g) {
             g.SetHint(QStringLiteral("Mueva o cambie el tamaño de las columnas utilizando el ratón"));
             g.SetRowCount(3);
             g.SetColCount(0);
             g.horizontalHeader()->setSectionsMovable(true);
+            g.SetOnDrawCell([&g](TComponent *, int, int, TEstiloCelda &Estilo) {
+                Estilo.ColorFondo = g.palette().color(QPalette::Base);
+                Estilo.Negrita = true;
+            });
         });
     pbAutoajuste->SetOnClick([this](TComponent *S) { pbAutoajusteClick(S); });
     QObject::connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionResized,
@@ -277,6 +319,7 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             if (!actualizando_) {
                 LeerControlesFormato();
                 MostrarControlesFormato();
+                DibujarRegla();
             }
         });
     for (TSpinEdit *S : {NumeroColumnasFicha, NumeroLineasMemoFicha})
@@ -341,15 +384,36 @@ void TfGENECINF::RefrescarListas()
         TListBox *Caja = ListaDe(Nombre);
         const int Indice = Caja->ItemIndex();
         Caja->SetItems(ElementosDe(Nombre));
-        for (int i = 0; i < Caja->count(); ++i) {
-            QListWidgetItem *Item = Caja->item(i);
-            if (Nombre == QLatin1String("Columnas") && Diseno.EsColumnaGrupo(Item->text()))
-                Item->setForeground(Caja->palette().color(QPalette::Disabled, QPalette::WindowText));
-            else if (Nombre == QLatin1String("Ordenacion") && Item->text().contains(QLatin1String(" DESC")))
-                Item->setForeground(Qt::blue);
-        }
         Caja->SetItemIndex(std::min(Indice, Caja->Count() - 1));
     }
+}
+
+QString TfGENECINF::ListaEnfocada() const
+{
+    for (const QString &Nombre : NombresListas)
+        if (ListaDe(Nombre)->Focused())
+            return Nombre;
+    return {};
+}
+
+void TfGENECINF::ListaDrawItem(TComponent *Control, int Index, const QRect &Rect, TOwnerDrawState State)
+{
+    auto *Caja = static_cast<TListBox *>(Control);
+    const QString Texto = Caja->item(Index)->text();
+    const QPalette &Paleta = Caja->palette();
+    QColor Color = Paleta.color((State & odSelected) ? QPalette::Base : QPalette::Text);
+    if (Caja == LBColumnas && Diseno.EsColumnaGrupo(Texto))
+        Color = Paleta.color(QPalette::Disabled, QPalette::WindowText);
+    else if (Caja == LBOrdenacion && Texto.contains(QLatin1String(" DESC")))
+        Color = ColorMejorado(Qt::blue);
+    TCanvas &Canvas = Caja->Canvas();
+    QFont Fuente = Caja->font();
+    if (Fuente.pointSizeF() > 1)
+        Fuente.setPointSizeF(Fuente.pointSizeF() - 1);
+    Canvas.Font().SetFont(Fuente);
+    Canvas.Font().SetColor(Color);
+    Canvas.FillRect(Rect);
+    Canvas.TextOut(Rect.left() + 2, Rect.top(), Texto);
 }
 
 void TfGENECINF::Mover(const QString &Lista, int Desplazamiento)
@@ -657,6 +721,35 @@ void TfGENECINF::MostrarControlesFormato()
     PanelColumnas->setVisible(!Diseno.Opciones.FormatoFicha);
 }
 
+void TfGENECINF::DibujarRegla()
+{
+    const int Ppm = std::max(1, Diseno.PixelesPorMilimetro);
+    const int AnchoPagina = (OrientacionApaisada->Checked() ? 297 : 210) * Ppm;
+    const QPalette &Paleta = ImgRegla->palette();
+    const QColor Ventana = Paleta.color(QPalette::Base);
+    const QColor Boton = Paleta.color(QPalette::Button);
+    const QColor Texto = Paleta.color(QPalette::Text);
+    QPixmap Regla(ImgRegla->size());
+    Regla.fill(Boton);
+    QPainter Pintor(&Regla);
+    Pintor.fillRect(QRect(0, 0, std::min(AnchoPagina, Regla.width()), Regla.height()), Ventana);
+    QFont Fuente(QStringLiteral("Small Fonts"));
+    Fuente.setPointSize(ServiciosFormularios().ScaleValue(7));
+    Pintor.setFont(Fuente);
+    const int Largo = ServiciosFormularios().ScaleValue(13);
+    for (int Mm = 0; Mm <= 400 && Mm * Ppm < Regla.width(); ++Mm) {
+        const int X = Mm * Ppm;
+        const int Alto = Mm % 10 == 0 ? Largo : Mm % 5 == 0 ? 5 : 2;
+        Pintor.fillRect(QRect(X, 0, 1, Alto), X > AnchoPagina ? Boton : Texto);
+        if (Mm % 10 == 0) {
+            Pintor.setPen(Texto);
+            Pintor.drawText(X + 2, Largo, Mm == 0 ? QStringLiteral("cm") : QString::number(Mm / 10));
+        }
+    }
+    Pintor.end();
+    ImgRegla->SetPicture(Regla);
+}
+
 void TfGENECINF::pbAutoajusteClick(TComponent *)
 {
     const QString Respuesta =
@@ -690,6 +783,7 @@ void TfGENECINF::CargarInforme(const QString &Nombre)
     RellenarFormato();
     ActualizarSentenciaSQL({});
     MostrarControlesFormato();
+    DibujarRegla();
 }
 
 QString TfGENECINF::ConstruirInstrucciones()
@@ -927,11 +1021,8 @@ void TfGENECINF::pbConfigurar_PersonalizarMenuClick(TComponent *)
 {
     const QStringList Contenedoras = Diseno.Listas.AplicacionesContenedoras.split(u',', Qt::SkipEmptyParts);
     QStringList Opciones;
-    for (int Id = 100; Id <= 9900; Id += 100) {
-        const QString Entrada = GetEntradaQVNWINMAP(Id);
-        if (!Entrada.isEmpty())
-            Opciones << Entrada + (Contenedoras.contains(Entrada) ? QStringLiteral("*") : QString());
-    }
+    for (const QString &Entrada : AplicacionesMenusPublicables())
+        Opciones << Entrada + (Contenedoras.contains(Entrada) ? QStringLiteral("*") : QString());
     const auto Elegidas = Seleccionar(QStringLiteral("Seleccion de Aplicaciones Contenedoras"), Opciones, true);
     if (!Elegidas)
         return;

@@ -63,6 +63,13 @@ public:
     void Mover(const QString &Lista, int Desplazamiento);
     void LBColumnasDblClick(TComponent *Sender);
     void LBOrdenacionDblClick(TComponent *Sender);
+    // The list that has the focus, tried in the page's order ("" when none):
+    // the one the shared pop-up menu acts on.
+    QString ListaEnfocada() const;
+    void ListaDrawItem(TComponent *Control, int Index, const QRect &Rect, TOwnerDrawState State);
+    // The millimetre ruler over the width grid, at PixelesPorMilimetro, the
+    // page (210 or 297 mm) on the window colour and the rest on the button face.
+    void DibujarRegla();
 
     // Toolbar.
     void pbBuscarClick(TComponent *Sender);
@@ -112,6 +119,11 @@ public:
     TListBox *LBVinculos;
     TListBox *LBGrupos;
     TListBox *LBSumatorios;
+    TPopupMenu *PopupListas;
+    TMenuItem *SubirElemento1;
+    TMenuItem *BajarElemento1;
+    TMenuItem *AgregarElemento1;
+    TMenuItem *EliminarElemento1;
     TMemo *MemoSentenciaSQL;
     TWebBrowser *WebBrowserSentencia;
     TRadioButton *FormatoColumnar;
@@ -122,6 +134,7 @@ public:
     TCheckBox *OrientacionApaisada;
     TPanel *PanelColumnas;
     TButton *pbAutoajuste;
+    TImage *ImgRegla;
     TStringGrid *SGFormatoColumnas;
 
 private:

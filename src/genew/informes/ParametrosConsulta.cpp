@@ -109,7 +109,7 @@ void PrepararConsultaParametros(TADOQuery &Query, const QString &Sentencia,
 {
     Query.SetParamCheck(true);
     Query.SetSQL(Sentencia);
-    TModuloDatos::AsignaParametrosQuery(&Query, Valores.join(u'|') + u'|');
+    TModuloDatos::AsignaParametrosQuery(&Query, Valores);
     // The lists go into the text after the binding: a typed value can then
     // never be read as a parameter of the statement.
     QString Texto = Query.SQL();

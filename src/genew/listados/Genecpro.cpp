@@ -13,8 +13,11 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
+#include <genew/menu/GanchosServicios.h>
+#include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
@@ -23,8 +26,9 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/VirtualKeys.h>
 
-#include <QFontDialog>
+#include <QHeaderView>
 
 namespace qvn {
 
@@ -90,6 +94,7 @@ const TMetaClass &TfGENECPRO::StaticMetaClass()
             .Method(QStringLiteral("pbRestablecer_StandardClick"), &TfGENECPRO::pbRestablecer_StandardClick)
             .Method(QStringLiteral("pbAgregarClick"), &TfGENECPRO::pbAgregarClick)
             .Method(QStringLiteral("pbFontClick"), &TfGENECPRO::pbFontClick)
+            .Method(QStringLiteral("pbAyudaClick"), &TfGENECPRO::pbAyudaClick)
             .Method(QStringLiteral("pbDatabase_TablaLogicaClick"), &TfGENECPRO::pbDatabase_TablaLogicaClick)
             .Method(QStringLiteral("NombreFormatoChange"), &TfGENECPRO::NombreFormatoChange)
             .Method(QStringLiteral("DBNavigator1Click"), &TfGENECPRO::DBNavigator1Click)
@@ -324,9 +329,19 @@ TfGENECPRO::TfGENECPRO(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
 
     ServiciosFormularios().ConfigurarForm(*this, {});
     SetOnShow([this](TComponent *S) { FormShow(S); });
-    SetOnKeyDown([this](TComponent *, Word &Key, TShiftState Shift) {
+    SetOnKeyDown([this](TComponent *S, Word &Key, TShiftState Shift) {
+        if (Key == vk::VK_F1 && Shift == TShiftState()) {
+            Key = 0;
+            pbAyudaClick(S);
+            return;
+        }
         ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
     });
+    // The grid starts in the report's own face, which the listing takes from it.
+    QFont FuenteRejilla = DBGrid1->Font();
+    FuenteRejilla.setFamily(TQRFont().Name);
+    DBGrid1->SetFont(FuenteRejilla);
+    DBGrid1->View()->horizontalHeader()->viewport()->installEventFilter(this);
     SetOnKeyPress([this](TComponent *, QChar &Key) { ServiciosFormularios().FormKeyPressStandard(*this, Key); });
     SetOnClose([this](TComponent *S, TCloseAction &A) { FormClose(S, A); });
     pbConforme->SetOnClick([this](TComponent *S) { pbConformeClick(S); });
@@ -512,6 +527,7 @@ void TfGENECPRO::RellenarNombresFormato()
 
 void TfGENECPRO::CargarFormato(bool Estandar)
 {
+    FAnchosCampos.clear();
     RellenarNombresFormato();
     ListaCampos.clear();
     ListaCamposGA.clear();
@@ -708,6 +724,7 @@ bool TfGENECPRO::EjecutarConsultaListado()
         }
         F->SetDisplayWidth(10);
     }
+    AplicarAnchosCampos(*Query1);
     if (PageControl1->ActivePage() == PagAjustar)
         for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
             TColumn *C = DBGrid1->Columns().Items(i);
@@ -901,11 +918,9 @@ void TfGENECPRO::pbConformeClick(TComponent *)
     Informe->QuickReport->Page().Orientation =
         cbApaisado->Checked() ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
     Informe->TamanioPagina = cbTamanio->Text();
-    if (FFuenteElegida) {
-        TQRFont Fuente;
-        Fuente.Name = DBGrid1->Font().family();
-        Informe->LBFont = Fuente;
-    }
+    TQRFont Fuente;
+    Fuente.Name = DBGrid1->Font().family();
+    Informe->LBFont = Fuente;
     if (MostrarInforme)
         MostrarInforme(*Informe, VisualizacionPrevia->Checked());
 }
@@ -1009,12 +1024,58 @@ void TfGENECPRO::DBNavigator1Click(TComponent *)
 
 void TfGENECPRO::pbFontClick(TComponent *)
 {
-    bool Elegida = false;
-    const QFont Fuente = QFontDialog::getFont(&Elegida, DBGrid1->Font(), this);
-    if (!Elegida)
+    QFont Fuente = DBGrid1->Font();
+    if (!DialogoFuente || !DialogoFuente(Fuente))
         return;
     DBGrid1->SetFont(Fuente);
-    FFuenteElegida = true;
+    DBGrid1->View()->horizontalHeader()->setFont(Fuente);
+    QPalette Titulos = DBGrid1->View()->horizontalHeader()->palette();
+    Titulos.setColor(QPalette::ButtonText, ColorMejorado(QColor(0, 0, 128)));
+    DBGrid1->View()->horizontalHeader()->setPalette(Titulos);
+}
+
+void TfGENECPRO::pbAyudaClick(TComponent *)
+{
+    const QString Tema = ValorLista(Caption(), SesionAplicacion.MapaQVNWIN);
+    LanzadorAyuda(Tema.isEmpty() ? QStringLiteral("0") : Tema);
+}
+
+bool TfGENECPRO::eventFilter(QObject *Objeto, QEvent *Evento)
+{
+    if (Objeto == DBGrid1->View()->horizontalHeader()->viewport()) {
+        if (Evento->type() == QEvent::MouseButtonPress) {
+            FAnchosPulsacion.clear();
+            for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
+                if (const TColumn *C = DBGrid1->Columns().Items(i); C->Visible())
+                    FAnchosPulsacion.insert(C->FieldName(), C->Width());
+        } else if (Evento->type() == QEvent::MouseButtonRelease) {
+            CopiarAnchosRejilla();
+        }
+    }
+    return TForm::eventFilter(Objeto, Evento);
+}
+
+void TfGENECPRO::CopiarAnchosRejilla()
+{
+    // The inverse of the grid's own width for a field: characters of the average width plus 8 pixels.
+    const int Caracter = std::max(1, DBGrid1->fontMetrics().averageCharWidth());
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
+        TColumn *C = DBGrid1->Columns().Items(i);
+        TField *Campo = C->Field();
+        if (!Campo || !C->Visible() || FAnchosPulsacion.value(C->FieldName(), -1) == C->Width())
+            continue;
+        const int Ancho = std::max(1, (C->Width() - 8 + Caracter / 2) / Caracter);
+        FAnchosCampos.insert(C->FieldName(), Ancho);
+        Campo->SetDisplayWidth(Ancho);
+    }
+    FAnchosPulsacion.clear();
+}
+
+void TfGENECPRO::AplicarAnchosCampos(TDataSet &Datos) const
+{
+    for (auto It = FAnchosCampos.cbegin(); It != FAnchosCampos.cend(); ++It)
+        if (TField *Campo = Datos.FindField(It.key()))
+            Campo->SetDisplayWidth(It.value());
 }
 
 void TfGENECPRO::pbDatabase_TablaLogicaClick(TComponent *)

@@ -15,6 +15,8 @@
 #include <platform/ui/Spin.h>
 #include <platform/ui/TForm.h>
 
+#include <QHash>
+
 #include <functional>
 
 namespace qvn {
@@ -124,6 +126,8 @@ public:
     void pbRestablecer_StandardClick(TComponent *Sender);
     void pbAgregarClick(TComponent *Sender);
     void pbFontClick(TComponent *Sender);
+    // F1: the help topic mapped to the form's caption (0 when none).
+    void pbAyudaClick(TComponent *Sender);
     void pbDatabase_TablaLogicaClick(TComponent *Sender);
     void NombreFormatoChange(TComponent *Sender);
     void DBNavigator1Click(TComponent *Sender);
@@ -151,8 +155,15 @@ public:
     // The sorted copy of the listed table in Temporal.
     void ClasificarEnTablaTemporal();
 
+protected:
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override;
+
 private:
     TDataSet *DataSetListado() const;
+    // The widths the user dragged in the adjust grid become the display
+    // widths of their fields, which the report's columns are proportioned by.
+    void CopiarAnchosRejilla();
+    void AplicarAnchosCampos(TDataSet &Datos) const;
     QString NombreTablaSinPropietario() const;
     QString PrefijoFormatos() const;
     std::vector<TCampoListado> CamposListado() const;
@@ -171,8 +182,10 @@ private:
 
     TTabSheet *FPaginaAnterior = nullptr;
     bool FCambiandoPagina = false;
-    // The report keeps its own face until the user picks one for the grid.
-    bool FFuenteElegida = false;
+    // Display widths by field name, set in the adjust grid: they outlive the
+    // listing query's reopening; a format's load forgets them.
+    QHash<QString, int> FAnchosCampos;
+    QHash<QString, int> FAnchosPulsacion;
     // The caller's filters are saved (table mode) and not yet given back.
     bool FFiltrosGuardados = false;
     QString FOpciones;

@@ -620,6 +620,9 @@ public:
     // "$" text; "#" an integer when whole, else a float; "&" a date in the
     // short date format. A value that does not convert raises EConvertError.
     static void AsignaParametrosQuery(qvn::TADOQuery *Query, const QString &Valores);
+    // The same with one value per listed name, so a typed value holding "|"
+    // reaches its parameter whole.
+    static void AsignaParametrosQuery(qvn::TADOQuery *Query, const QStringList &Valores);
     // The stored queries ("ConsultasSQL": FILTRO group "SQL") or reports (any
     // other Tipo: that group) the user's profile may run in one of the
     // applications (a "," list), one per line in Descripcion order; all of

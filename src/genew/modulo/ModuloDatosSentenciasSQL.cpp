@@ -113,6 +113,11 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString &SentenciaSQL, con
 
 void TModuloDatos::AsignaParametrosQuery(TADOQuery *Query, const QString &Valores)
 {
+    AsignaParametrosQuery(Query, Valores.split(u'|'));
+}
+
+void TModuloDatos::AsignaParametrosQuery(TADOQuery *Query, const QStringList &valores)
+{
     if (!Query)
         return;
     QString sentencia = Query->SQL();
@@ -126,7 +131,6 @@ void TModuloDatos::AsignaParametrosQuery(TADOQuery *Query, const QString &Valore
     Query->SetSQL(sentencia);
     TParameters &parametros = Query->Parameters();
     parametros.Clear();
-    const QStringList valores = Valores.split(u'|');
     for (int i = 0; i < nombres.size(); ++i) {
         const QString &nombre = nombres[i];
         const QString valor = valores.value(i);

@@ -71,12 +71,13 @@ public:
         L->SetCaption(Caption);
         return L;
     }
-    // A field of the report's dataset (or of DataSet when given).
+    // A field of the report's dataset, of a sub-detail band's own, or of DataSet when given.
     TQRDBText *Field(TQRCustomBand *Band, const QString &Name, const QRectF &Rect, const QString &DataField,
                      Qt::Alignment Alignment = Qt::AlignLeft, const QString &Mask = {}, TDataSet *DataSet = nullptr)
     {
         auto *T = Place(new TQRDBText(Band, FOwner), Name, Rect, Alignment);
-        T->SetDataSet(DataSet ? DataSet : FReport.DataSet());
+        const auto *Sub = dynamic_cast<TQRSubDetail *>(Band);
+        T->SetDataSet(DataSet ? DataSet : Sub ? Sub->DataSet() : FReport.DataSet());
         T->SetDataField(DataField);
         T->SetMask(Mask);
         return T;

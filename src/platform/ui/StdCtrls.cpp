@@ -301,8 +301,42 @@ void TPanel::mouseReleaseEvent(QMouseEvent *event)
         Click();
 }
 
+namespace {
+
+// Hands each item's painting to the list's OnDrawItem when it has one.
+class TListBoxDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TListBoxDelegate(TListBox &Lista) : QStyledItemDelegate(&Lista), lista_(Lista) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!lista_.OnDrawItem()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const bool Seleccionado = option.state & QStyle::State_Selected;
+        TOwnerDrawState Estado = Seleccionado ? TOwnerDrawState(odSelected) : TOwnerDrawState(0);
+        if (option.state & QStyle::State_HasFocus)
+            Estado |= odFocused;
+        const QPalette &Paleta = lista_.palette();
+        TCanvas &Canvas = lista_.Canvas();
+        painter->save();
+        Canvas.Begin(painter, lista_.font(), Paleta.color(Seleccionado ? QPalette::HighlightedText : QPalette::Text),
+                     Paleta.color(Seleccionado ? QPalette::Highlight : QPalette::Base));
+        lista_.OnDrawItem()(&lista_, index.row(), option.rect, Estado);
+        Canvas.End();
+        painter->restore();
+    }
+
+private:
+    TListBox &lista_;
+};
+
+} // namespace
+
 TListBox::TListBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
+    setItemDelegate(new TListBoxDelegate(*this));
     setAcceptDrops(true);
     QObject::connect(this, &QListWidget::itemClicked, [this] { Fire(OnClick(), this); });
 }

@@ -252,6 +252,18 @@ using TEndDragEvent = std::function<void(TComponent *Sender, TComponent *Target,
 
 // A list of texts: Items in order (sorted with Sorted), one or several selected.
 // With DragMode dmAutomatic the user drags its selection onto another list box.
+// What an owner-drawn list item is drawn in: a set of these bits.
+enum TOwnerDrawStateItem : unsigned
+{
+    odSelected = 1,
+    odFocused = 2
+};
+using TOwnerDrawState = unsigned;
+using TDrawItemEvent = std::function<void(TComponent *Control, int Index, const QRect &Rect, TOwnerDrawState State)>;
+
+// With OnDrawItem the list is owner-drawn: the handler paints each item on
+// the list's Canvas, which comes with the list's font and, for a selected
+// item, the highlight colours.
 class TListBox : public TWidgetControl<QListWidget>
 {
     QVN_PUBLISHED
@@ -286,6 +298,8 @@ public:
     QVN_EVENT(TDragOverEvent, OnDragOver)
     QVN_EVENT(TDragDropEvent, OnDragDrop)
     QVN_EVENT(TEndDragEvent, OnEndDrag)
+    QVN_EVENT(TDrawItemEvent, OnDrawItem)
+    TCanvas &Canvas() { return canvas_; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -300,6 +314,7 @@ private:
 
     TDragMode dragMode_ = TDragMode::dmManual;
     QPoint inicioArrastre_;
+    TCanvas canvas_;
 };
 
 class TGroupBox : public TWidgetControl<QGroupBox>

@@ -158,6 +158,20 @@ TEST_F(EjecucionInformes, ParametersArePromptedOnceAndChecked)
     EXPECT_EQ(Filas, 2);
 }
 
+TEST_F(EjecucionInformes, ATypedValueHoldingABarReachesItsParameterWhole)
+{
+    Empresa("INSERT INTO PEDIDO VALUES (4, 'C', 'A|B', 40)");
+    Fila(GrupoGeneradorInformes, "Por cliente",
+         "SELECT PEDIDO.NumeroPedido FROM PEDIDO WHERE PEDIDO.Cliente = :$Cliente AND PEDIDO.Importe > :#Minimo");
+    TfGENEUINF &F = Informe("Por cliente");
+    ASSERT_EQ(F.edParametros.size(), 2u);
+    F.edParametros[0]->SetText("A|B");
+    F.edParametros[1]->SetText("5");
+    F.pbListar->Click();
+    ASSERT_EQ(Listados, 1) << mensajes.Lineas().join("\n").toStdString();
+    EXPECT_EQ(Filas, 1);
+}
+
 TEST_F(EjecucionInformes, AStoredStatementThatWritesIsRefused)
 {
     Fila(GrupoGeneradorInformes, "Borrar", "DELETE FROM PEDIDO");

@@ -3,10 +3,15 @@
 // cascade and the access lists.
 #include "InformesFixture.h"
 
+#include <genew/forms/UtilidadesFormularios.h>
 #include <genew/informes/AlmacenInformes.h>
 #include <genew/informes/DefinicionInforme.h>
 #include <genew/informes/Genecinf.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/Grids.h>
+
+#include <QImage>
 
 #include <deque>
 
@@ -48,6 +53,10 @@ protected:
     void TearDown() override
     {
         delete Form;
+        if (Principal) {
+            Application().SetMainForm(nullptr);
+            Principal->Free();
+        }
         GanchosDisenador() = Previos;
         InformesFixture::TearDown();
     }
@@ -71,12 +80,37 @@ protected:
         Form = TForm::Create<TfGENECINF>(nullptr);
         return *Form;
     }
+    // Shown as the program shows it: a child of the main MDI form.
+    TfGENECINF &Mostrar()
+    {
+        Principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+        Principal->SetFormStyle(TFormStyle::fsMDIForm);
+        Application().SetMainForm(Principal);
+        Principal->Show();
+        TfGENECINF &F = Abrir();
+        F.Show();
+        F.activateWindow();
+        QApplication::processEvents();
+        return F;
+    }
+    // Pixels of a clear blue, as the descending order items are written.
+    static int PixelesAzules(const QImage &Imagen)
+    {
+        int Azules = 0;
+        for (int y = 0; y < Imagen.height(); ++y)
+            for (int x = 0; x < Imagen.width(); ++x) {
+                const QColor C = Imagen.pixelColor(x, y);
+                Azules += C.blue() >= 150 && C.red() <= 90 && C.green() <= 90 ? 1 : 0;
+            }
+        return Azules;
+    }
 
     TGanchosDisenador Previos;
     std::deque<QStringList> Elecciones;
     QStringList Dialogos;
     QStringList Visor;
     TfGENECINF *Form = nullptr;
+    TForm *Principal = nullptr;
 };
 
 } // namespace
@@ -234,6 +268,89 @@ TEST_F(Genecinf, WidthsAndLayoutAreStoredWithTheReport)
     const QStringList Anchos = Guardada.FormatoColumnas.split('|', Qt::SkipEmptyParts);
     ASSERT_EQ(Anchos.size(), 2);
     EXPECT_TRUE(Anchos[0].startsWith("23,569")) << Anchos[0].toStdString(); // 210 px of 297 mm at 3 px/mm
+}
+
+TEST_F(Genecinf, TheSharedPopupMenuActsOnTheFocusedList)
+{
+    Informe("Alfa", Pedidos());
+    TfGENECINF &F = Mostrar();
+    F.LBTablas->SetItemIndex(0);
+    F.LBTablas->SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(F.ListaEnfocada(), "Tablas");
+    F.BajarElemento1->Click();
+    EXPECT_EQ(F.Diseno.Listas.Tablas, (QStringList{"LPEDIDO", "PEDIDO"}));
+    EXPECT_EQ(F.LBTablas->ItemIndex(), 1);
+
+    F.LBRestricciones->SetItemIndex(1);
+    F.LBRestricciones->SetFocus();
+    QApplication::processEvents();
+    F.EliminarElemento1->Click(); // no question outside tables and columns
+    EXPECT_EQ(F.Diseno.Listas.Restricciones, QStringList{"PEDIDO.NumeroPedido = LPEDIDO.Linea"});
+    EXPECT_TRUE(mensajes.Textos().isEmpty()) << mensajes.Lineas().join("\n").toStdString();
+
+    // With the focus outside the lists the menu does nothing.
+    F.edNombreInforme->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(F.ListaEnfocada(), "");
+    F.SubirElemento1->Click();
+    F.EliminarElemento1->Click();
+    EXPECT_EQ(F.Diseno.Listas.Tablas, (QStringList{"LPEDIDO", "PEDIDO"}));
+    EXPECT_EQ(F.Diseno.Listas.Restricciones.size(), 1);
+}
+
+TEST_F(Genecinf, DescendingOrderItemsAreDrawnInBlue)
+{
+    TDefinicionInforme D = Pedidos();
+    D.Ordenacion = {"PEDIDO.NumeroPedido"};
+    Informe("Alfa", D);
+    TfGENECINF &F = Mostrar();
+    F.LBOrdenacion->SetItemIndex(-1);
+    EXPECT_EQ(PixelesAzules(F.LBOrdenacion->grab().toImage()), 0);
+    F.LBOrdenacion->SetItemIndex(0);
+    F.LBOrdenacionDblClick(F.LBOrdenacion);
+    ASSERT_EQ(F.Diseno.Listas.Ordenacion, QStringList{"PEDIDO.NumeroPedido DESC"});
+    F.LBOrdenacion->SetItemIndex(-1);
+    EXPECT_GT(PixelesAzules(F.LBOrdenacion->grab().toImage()), 0);
+    EXPECT_EQ(PixelesAzules(F.LBColumnas->grab().toImage()), 0);
+}
+
+TEST_F(Genecinf, TheRulerDrawsTheMillimetresOfThePage)
+{
+    Informe("Alfa", Pedidos());
+    TfGENECINF &F = Mostrar();
+    ASSERT_EQ(F.Diseno.PixelesPorMilimetro, 3);
+    const QPalette &P = F.ImgRegla->palette();
+    const QColor Ventana = P.color(QPalette::Base), Boton = P.color(QPalette::Button), Texto = P.color(QPalette::Text);
+    ASSERT_NE(Ventana, Boton);
+    const auto Pixel = [&](int X, int Y) { return F.ImgRegla->Picture().toImage().pixelColor(X, Y); };
+    const int Abajo = F.ImgRegla->height() - 1;
+    EXPECT_EQ(Pixel(30, 10), Texto); // a centimetre: the long tick
+    EXPECT_EQ(Pixel(45, 4), Texto);  // half a centimetre: 5 pixels
+    EXPECT_EQ(Pixel(45, 8), Ventana);
+    EXPECT_EQ(Pixel(81, 1), Texto); // a millimetre: 2 pixels
+    EXPECT_EQ(Pixel(81, 3), Ventana);
+    EXPECT_EQ(Pixel(700, Abajo), Boton); // beyond 210 mm
+    F.OrientacionApaisada->SetChecked(true);
+    EXPECT_EQ(Pixel(700, Abajo), Ventana); // within 297 mm
+    // The width grid's cells: bold on the window colour.
+    ASSERT_GT(F.SGFormatoColumnas->ColCount(), 0);
+    EXPECT_TRUE(F.SGFormatoColumnas->EstiloCelda(0, 1).Negrita);
+    EXPECT_EQ(F.SGFormatoColumnas->EstiloCelda(0, 1).ColorFondo, Ventana);
+}
+
+TEST_F(Genecinf, ContainerProgramsAlsoOfferTheRightsGroups)
+{
+    const QStringList Ayuda = SesionAplicacion.MapaQVNWIN, Grupos = SesionAplicacion.MapaZembroERP;
+    SesionAplicacion.MapaQVNWIN = {"Ventas=100", "Intermedio=150", "Compras=300"};
+    SesionAplicacion.MapaZembroERP = {QString::fromUtf8("Almacén=ADMIN,JUAN"), "Solo=ADMIN"};
+    EXPECT_EQ(AplicacionesMenusPublicables("qvn"), (QStringList{"Ventas", "Compras"}));
+    EXPECT_EQ(AplicacionesMenusPublicables("C:/Programas/ZembroERP.EXE"),
+              (QStringList{"Ventas", "Compras", QString::fromUtf8("Almacén")}));
+    SesionAplicacion.MapaZembroERP.clear(); // no map file in the working folder
+    EXPECT_EQ(AplicacionesMenusPublicables("ZembroERP"), (QStringList{"Ventas", "Compras"}));
+    SesionAplicacion.MapaQVNWIN = Ayuda;
+    SesionAplicacion.MapaZembroERP = Grupos;
 }
 
 } // namespace qvn::test

@@ -8,6 +8,7 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporales.h>
 #include <genew/db/QVNQuery.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/listados/Genecpro.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ListadosModulo.h>
@@ -15,8 +16,17 @@
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
 #include <platform/report/QuickRep.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/ModalScript.h>
+#include <platform/ui/VirtualKeys.h>
+
+#include <genew/menu/GanchosServicios.h>
+#include <genew/menu/Pedimenu.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -33,6 +43,8 @@ struct TInformeRecibido
     QStringList Clave; // the key of a sorted copy
     QStringList Contadores;
     QString Disposicion;
+    QString Fuente;             // the face handed for the labels
+    QHash<QString, int> Anchos; // display widths of the listed fields
 };
 
 class Genecpro : public ModuloFixture
@@ -69,6 +81,9 @@ protected:
                     .arg(Informe.TieneWordWrap)
                     .arg(Informe.ColumnasConTotales);
             recibido.Datos = Datos;
+            recibido.Fuente = Informe.LBFont ? Informe.LBFont->Name : QString();
+            for (int i = 0; i < Datos->FieldCount(); ++i)
+                recibido.Anchos.insert(Datos->Fields(i)->FieldName(), Datos->Fields(i)->DisplayWidth());
             for (int i = 0; i < Datos->FieldCount(); ++i)
                 if (Datos->Fields(i)->Tag() != TfGENELPRO::TagOculto)
                     recibido.Columnas.append(Datos->Fields(i)->FieldName());
@@ -454,6 +469,64 @@ TEST_F(Genecpro, LayoutChoicesReachTheReportAndTheSpreadsheetToggleExports)
     });
     EXPECT_EQ(Exportado, QStringLiteral("LISTPRG.XLS 4"));
     EXPECT_TRUE(recibido.Disposicion.isEmpty()); // exported, not printed
+}
+
+TEST_F(Genecpro, TheGridsFaceHelpAndDraggedWidthsReachTheReport)
+{
+    const auto Lanzador = LanzadorAyuda;
+    const auto Dialogo = DialogoFuente;
+    const QStringList Mapa = SesionAplicacion.MapaQVNWIN;
+    auto Restaurar = OnScopeExit([&] {
+        LanzadorAyuda = Lanzador;
+        DialogoFuente = Dialogo;
+        SesionAplicacion.MapaQVNWIN = Mapa;
+    });
+    QStringList Temas;
+    LanzadorAyuda = [&](const QString &Tema) { Temas << Tema; };
+    DialogoFuente = [](QFont &Fuente) {
+        Fuente.setFamily(QStringLiteral("Courier New"));
+        return true;
+    };
+    Disenar(TablaEmpresa(QStringLiteral("CLIENTE")), false, [&](TfGENECPRO &D) {
+        Word Tecla = vk::VK_F1;
+        SesionAplicacion.MapaQVNWIN = {QStringLiteral("Listado Programable=512")};
+        D.OnKeyDown()(&D, Tecla, TShiftState());
+        SesionAplicacion.MapaQVNWIN = {};
+        D.pbAyudaClick(nullptr);
+        EXPECT_EQ(Temas, (QStringList{QStringLiteral("512"), QStringLiteral("0")}));
+        EXPECT_EQ(Tecla, 0);
+
+        Elegir(D, {QStringLiteral("Codigo"), QStringLiteral("Nombre")});
+        D.pbConforme->Click();
+        EXPECT_EQ(recibido.Fuente, QStringLiteral("Arial")); // the report's own face until another is chosen
+        const auto Antes = recibido.Anchos;
+
+        // Widening Nombre by 20 characters with the mouse on the adjust grid.
+        D.PageControl1->SetActivePage(D.PagAjustar);
+        ASSERT_EQ(D.PageControl1->ActivePage(), D.PagAjustar);
+        QHeaderView *Cabecera = D.DBGrid1->View()->horizontalHeader();
+        const int Caracter = D.DBGrid1->fontMetrics().averageCharWidth();
+        const auto Raton = [&](QEvent::Type Tipo) {
+            QMouseEvent Evento(Tipo, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                               Tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(Cabecera->viewport(), &Evento);
+        };
+        int Seccion = -1;
+        for (int i = 0; i < D.DBGrid1->Columns().Count(); ++i)
+            if (D.DBGrid1->Columns().Items(i)->FieldName() == QStringLiteral("Nombre"))
+                Seccion = i;
+        ASSERT_GE(Seccion, 0);
+        Raton(QEvent::MouseButtonPress);
+        Cabecera->resizeSection(Seccion, Cabecera->sectionSize(Seccion) + 20 * Caracter);
+        Raton(QEvent::MouseButtonRelease);
+
+        D.pbFontClick(nullptr);
+        recibido = {};
+        D.pbConforme->Click(); // the query runs again: the dragged width stays
+        EXPECT_EQ(recibido.Anchos.value(QStringLiteral("Nombre")), Antes.value(QStringLiteral("Nombre")) + 20);
+        EXPECT_EQ(recibido.Anchos.value(QStringLiteral("Codigo")), Antes.value(QStringLiteral("Codigo")));
+        EXPECT_EQ(recibido.Fuente, QStringLiteral("Courier New"));
+    });
 }
 
 } // namespace

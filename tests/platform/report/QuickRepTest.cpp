@@ -251,6 +251,70 @@ TEST_F(ListadoFixture, ExportsTextCsvHtmlSpreadsheetAndPdf)
     EXPECT_TRUE(Text.contains(Importe(1404)));
 }
 
+// Orders with their lines as a sub-detail (header, footer with the order's
+// sum, the lines of each order through a filter set as the order prints), a
+// child band under each order, and a second sub-detail, empty but asked to print.
+TEST_F(ListadoFixture, SubDetailsPrintEachMastersRowsWithHeaderFooterAndChild)
+{
+    TComponent Duenno;
+    auto *Pedidos = new TClientDataSet(&Duenno);
+    Pedidos->SetName(QStringLiteral("Pedidos"));
+    Pedidos->AddFieldDef(QStringLiteral("Numero"), TFieldType::ftInteger);
+    Pedidos->CreateDataSet();
+    auto *Lineas = new TClientDataSet(&Duenno);
+    Lineas->SetName(QStringLiteral("LineasPedido"));
+    Lineas->AddFieldDef(QStringLiteral("Pedido"), TFieldType::ftInteger);
+    Lineas->AddFieldDef(QStringLiteral("Importe"), TFieldType::ftFloat);
+    Lineas->CreateDataSet();
+    auto *Notas = new TClientDataSet(&Duenno);
+    Notas->SetName(QStringLiteral("Notas"));
+    Notas->AddFieldDef(QStringLiteral("Texto"), TFieldType::ftString, 20);
+    Notas->CreateDataSet();
+    for (int Numero : {1, 2}) {
+        Pedidos->Append();
+        Pedidos->Fields(0)->SetAsInteger(Numero);
+        Pedidos->Post();
+    }
+    for (const auto &[Pedido, Valor] : {std::pair{1, 10.5}, std::pair{1, 2.0}, std::pair{2, 7.0}}) {
+        Lineas->Append();
+        Lineas->Fields(0)->SetAsInteger(Pedido);
+        Lineas->Fields(1)->SetAsFloat(Valor);
+        Lineas->Post();
+    }
+    Pedidos->First();
+
+    auto *Informe = new TQuickRep(&Duenno);
+    Informe->SetDataSet(Pedidos);
+    TQRBuilder B(*Informe, &Duenno);
+    auto *Cabecera = B.Band(TQRBandType::rbDetail, QStringLiteral("DetallePedido"), 20);
+    B.Field(Cabecera, QStringLiteral("QRNumero"), {0, 0, 100, 17}, QStringLiteral("Numero"));
+    Cabecera->SetBeforePrint([&](TQRCustomBand *, bool &) {
+        Lineas->SetFilter(QStringLiteral("Pedido = ") + Pedidos->Fields(0)->AsString());
+        Lineas->SetFiltered(true);
+    });
+    B.Label(B.Child(Cabecera, QStringLiteral("Hijo"), 18), QStringLiteral("LBHijo"), {0, 0, 100, 17},
+            QStringLiteral("Lineas:"));
+    auto *Sub = B.SubDetail(QStringLiteral("SubLineas"), 18, Lineas);
+    B.Field(Sub, QStringLiteral("QRImporte"), {200, 0, 100, 17}, QStringLiteral("Importe"), Qt::AlignRight,
+            QStringLiteral("#,##0.00"));
+    B.Label(B.SubDetailHeader(Sub, QStringLiteral("CabLineas"), 18), QStringLiteral("LBCab"), {0, 0, 100, 17},
+            QStringLiteral("Importe"));
+    B.Sum(B.SubDetailFooter(Sub, QStringLiteral("PieLineas"), 18), QStringLiteral("SumaLineas"), {200, 0, 100, 17},
+          QStringLiteral("Importe"), QStringLiteral("#,##0.00"));
+    auto *SubNotas = B.SubDetail(QStringLiteral("SubNotas"), 18, Notas);
+    SubNotas->SetPrintIfEmpty(true);
+    B.Label(B.SubDetailHeader(SubNotas, QStringLiteral("CabNotas"), 18), QStringLiteral("LBNotas"), {0, 0, 100, 17},
+            QStringLiteral("Sin notas"));
+
+    ASSERT_TRUE(Informe->Prepare());
+    ASSERT_EQ(Informe->PageCount(), 1);
+    EXPECT_EQ(Rows(*Informe->Pages()[0]),
+              (QStringList{QStringLiteral("1"), QStringLiteral("Lineas:"), QStringLiteral("Importe"), Importe(10.5),
+                           Importe(2), Importe(12.5), QStringLiteral("Sin notas"), QStringLiteral("2"),
+                           QStringLiteral("Lineas:"), QStringLiteral("Importe"), Importe(7), Importe(7),
+                           QStringLiteral("Sin notas")}));
+}
+
 TEST(QRExprTest, EvaluatesFieldsLiteralsAndAggregates)
 {
     TComponent Form;

@@ -70,3 +70,31 @@ TEST_F(Arrastre, AutomaticDraggingKeepsTheMultipleSelection)
 }
 
 } // namespace
+
+// An owner-drawn list hands each item to its handler with the selection's
+// state and colours; the handler's painting is what shows.
+TEST(ListaDibujada, TheHandlerPaintsEachItemWithItsState)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fLISTA"));
+    TListBox *Lista = form->Add<TListBox>(form, QStringLiteral("Lista"), {0, 0, 120, 80});
+    Lista->SetItems({QStringLiteral("uno"), QStringLiteral("dos")});
+    Lista->SetItemIndex(1);
+    QStringList Llamadas;
+    Lista->SetOnDrawItem([&](TComponent *C, int Indice, const QRect &R, TOwnerDrawState Estado) {
+        TCanvas &Canvas = static_cast<TListBox *>(C)->Canvas();
+        const bool Seleccionado = Estado & odSelected;
+        Llamadas.append(QStringLiteral("%1 %2 %3")
+                            .arg(Indice)
+                            .arg(Seleccionado)
+                            .arg(Canvas.Brush().Color() == Lista->palette().color(QPalette::Highlight)));
+        Canvas.Brush().SetColor(Qt::green);
+        Canvas.FillRect(R);
+    });
+    const QImage Imagen = Lista->grab().toImage();
+    Llamadas.removeDuplicates();
+    Llamadas.sort();
+    EXPECT_EQ(Llamadas, (QStringList{QStringLiteral("0 0 0"), QStringLiteral("1 1 1")}));
+    const QRect Primero = Lista->visualItemRect(Lista->item(0));
+    EXPECT_EQ(Imagen.pixelColor(Lista->viewport()->mapTo(Lista, Primero.center())), QColor(Qt::green));
+    delete form;
+}
