@@ -19,7 +19,33 @@ QVariant GetToken(const QVariantList &args)
     return index >= 0 && index < items.size() ? items[index] : QString();
 }
 
+QString WithoutAt(const QString &name)
+{
+    return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
+}
+
+std::vector<ParameterDecl> ReadDecls(const QStringList &parameters)
+{
+    std::vector<ParameterDecl> decls;
+    for (const QString &p : parameters)
+        decls.push_back(ReadParameterDecl(p));
+    return decls;
+}
+
 } // namespace
+
+ParameterDecl ReadParameterDecl(const QString &declaration)
+{
+    // "@Name [type] [= default]"
+    const int equals = declaration.indexOf(QLatin1Char('='));
+    ParameterDecl decl;
+    decl.name = declaration.left(equals < 0 ? declaration.size() : equals).trimmed().section(QLatin1Char(' '), 0, 0);
+    if (equals >= 0)
+        decl.defaultValue = declaration.mid(equals + 1).trimmed();
+    return decl;
+}
+
+namespace {} // namespace
 
 RegistryStore &RegistryStore::Instance()
 {
@@ -55,9 +81,11 @@ void Registry::RegisterTableFunction(const QString &name, const QStringList &par
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
     QStringList names;
-    for (const QString &p : parameters)
-        names << (p.startsWith(QLatin1Char('@')) ? p.mid(1) : p);
+    std::vector<ParameterDecl> decls = ReadDecls(parameters);
+    for (const ParameterDecl &decl : decls)
+        names << WithoutAt(decl.name);
     store.tables.insert(name.toLower(), {names, select, false});
+    store.parameters.insert(name.toLower(), std::move(decls));
     ++store.generation;
 }
 
@@ -87,13 +115,25 @@ void Registry::RegisterRowProcedure(const QString &name, RowProcedure procedure)
     ++store.generation;
 }
 
+void Registry::DeclareParameters(const QString &name, const QStringList &parameters)
+{
+    RegistryStore &store = RegistryStore::Instance();
+    QMutexLocker lock(&store.mutex);
+    store.parameters.insert(name.toLower(), ReadDecls(parameters));
+    ++store.generation;
+}
+
 void Registry::RegisterProcedure(const QString &name, const QStringList &parameters, const QString &tsql)
 {
-    RegisterRowProcedure(name, [parameters, tsql](Connection &connection, const QVariantList &args) {
+    DeclareParameters(name, parameters);
+    QStringList declared;
+    for (const QString &p : parameters)
+        declared << WithoutAt(ReadParameterDecl(p).name);
+    RegisterRowProcedure(name, [declared, tsql](Connection &connection, const QVariantList &args) {
         auto statement = connection.Prepare(tsql);
         const QStringList names = statement->ParameterNames();
-        for (int i = 0; i < parameters.size() && i < args.size(); ++i) {
-            const QString parameter = parameters[i].startsWith(QLatin1Char('@')) ? parameters[i].mid(1) : parameters[i];
+        for (int i = 0; i < declared.size() && i < args.size(); ++i) {
+            const QString &parameter = declared[i];
             if (names.contains(parameter, Qt::CaseInsensitive))
                 statement->Bind(parameter, args[i]);
         }

@@ -514,6 +514,11 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
                 return std::nullopt;
             return *it;
         };
+        context.parameters = [](const QString &name) {
+            RegistryStore &store = RegistryStore::Instance();
+            QMutexLocker lock(&store.mutex);
+            return store.parameters.value(name.toLower());
+        };
         context.database = name_;
         context.dateFormat = dateFormat;
         auto made = std::make_shared<Translation>(Translate(tokens, context));

@@ -307,6 +307,15 @@ public:
         }
     }
 
+    // A text that is one expression, as a registered parameter's default.
+    QString WholeExpression(const Scope *scope)
+    {
+        QString sql = Expression(scope).sql;
+        if (!AtEnd())
+            Fail(QStringLiteral("near %1").arg(Here()));
+        return sql;
+    }
+
     QString DerivedSelect(const Scope *parent)
     {
         Scope scope;
@@ -1189,7 +1198,7 @@ private:
         ObjectName o = Object();
         if (ctx_.tableFunction) {
             if (auto fn = ctx_.tableFunction(o.name); fn && (fn->view || Cur().IsPunct('('))) {
-                item.sql = TableFunction(scope, *fn);
+                item.sql = TableFunction(scope, o.name, *fn);
                 item.source.alias = Alias();
                 if (item.source.alias.isEmpty())
                     item.source.alias = o.name;
@@ -1219,7 +1228,7 @@ private:
         return item;
     }
 
-    QString TableFunction(const Scope *scope, const TableFunctionText &fn)
+    QString TableFunction(const Scope *scope, const QString &name, const TableFunctionText &fn)
     {
         QHash<QString, QString> substitutions;
         if (!fn.view) {
@@ -1227,9 +1236,10 @@ private:
             int i = 0;
             if (!Cur().IsPunct(')')) {
                 do {
-                    const Expr arg = Expression(scope);
+                    const std::optional<QString> given = DefaultArgument(name, i, scope);
+                    const QString arg = given ? *given : Expression(scope).sql;
                     if (i < fn.parameters.size())
-                        substitutions.insert(fn.parameters[i].toLower(), arg.sql);
+                        substitutions.insert(fn.parameters[i].toLower(), arg);
                     ++i;
                 } while (AcceptPunct(','));
             }
@@ -1246,6 +1256,38 @@ private:
             if (!attach_.contains(db, Qt::CaseInsensitive))
                 attach_ << db;
         return QLatin1Char('(') + sql + QLatin1Char(')');
+    }
+
+    // An argument written `default`: the declared default of the routine's parameter at that position,
+    // translated in place.
+    std::optional<QString> DefaultArgument(const QString &routine, int position, const Scope *scope)
+    {
+        if (!Cur().Is("DEFAULT") || !(Peek().IsPunct(',') || Peek().IsPunct(')') || Peek().IsPunct(';') ||
+                                      Peek().kind == Token::End || IsStatementStart(Peek())))
+            return std::nullopt;
+        ++p_;
+        return DeclaredDefault(routine, position, scope);
+    }
+
+    std::vector<ParameterDecl> Declared(const QString &routine) const
+    {
+        return ctx_.parameters ? ctx_.parameters(routine) : std::vector<ParameterDecl>();
+    }
+
+    QString DeclaredDefault(const QString &routine, int position, const Scope *scope)
+    {
+        const std::vector<ParameterDecl> decls = Declared(routine);
+        if (position >= static_cast<int>(decls.size()) || decls[position].defaultValue.isNull())
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
+                               .arg(routine, position < static_cast<int>(decls.size())
+                                                 ? decls[position].name
+                                                 : QStringLiteral("#%1").arg(position + 1)));
+        const std::vector<Token> tokens = Tokenize(decls[position].defaultValue);
+        Translation inner;
+        Parser parser(tokens, ctx_, inner);
+        parser.SetSubstitutions({});
+        return QLatin1Char('(') + parser.WholeExpression(scope) + QLatin1Char(')');
     }
 
     // ---- column resolution ----
@@ -1970,9 +2012,12 @@ private:
         std::vector<Expr> args;
         if (!Cur().IsPunct(')')) {
             distinct = Accept("DISTINCT");
-            do
-                args.push_back(Expression(scope));
-            while (AcceptPunct(','));
+            do {
+                if (auto given = DefaultArgument(rawName, static_cast<int>(args.size()), scope))
+                    args.push_back(Plain(*given, TypeInfo()));
+                else
+                    args.push_back(Expression(scope));
+            } while (AcceptPunct(','));
         }
         ExpectPunct(')');
         Expr call = Function(name, rawName, args, distinct);
@@ -3123,6 +3168,11 @@ private:
             do {
                 if (Cur().kind == Token::Parameter && Peek().IsOp("="))
                     p_ += 2; // @Name = value: arguments are taken by position
+                const int position = static_cast<int>(s.procedureArgs.size());
+                if (auto given = DefaultArgument(s.name, position, &scope)) {
+                    s.procedureArgs.push_back(*given);
+                    continue;
+                }
                 if (IsName(Cur()) && (Peek().IsPunct(',') || Peek().IsPunct(';') || Peek().kind == Token::End ||
                                       IsStatementStart(Peek()))) {
                     s.procedureArgs.push_back(QuoteLiteral(t_[p_++].text)); // a bare name passes as text
@@ -3131,6 +3181,10 @@ private:
                 s.procedureArgs.push_back(Expression(&scope).sql);
             } while (AcceptPunct(','));
         }
+        // trailing arguments left out take their declared defaults
+        const std::vector<ParameterDecl> decls = Declared(s.name);
+        for (size_t i = s.procedureArgs.size(); i < decls.size(); ++i)
+            s.procedureArgs.push_back(DeclaredDefault(s.name, static_cast<int>(i), &scope));
         s.attach = attach_;
         attach_.clear();
         return s;

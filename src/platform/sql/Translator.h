@@ -97,11 +97,21 @@ struct TableFunctionText
     bool view = false; // named without arguments
 };
 using TableFunctionLookup = std::function<std::optional<TableFunctionText>(const QString &name)>;
+// A parameter of a registered function or procedure as declared ("@Programa = NULL"): its name and
+// the T-SQL text of its default, null when it has none. An argument written `default` takes it.
+struct ParameterDecl
+{
+    QString name;
+    QString defaultValue;
+};
+ParameterDecl ReadParameterDecl(const QString &declaration);
+using ParameterLookup = std::function<std::vector<ParameterDecl>(const QString &routine)>;
 
 struct TranslatorContext
 {
     SchemaLookup schema;
     TableFunctionLookup tableFunction;
+    ParameterLookup parameters;
     QString database;   // the session's own database
     QString dateFormat; // for literals inlined into DDL
 };
