@@ -45,14 +45,13 @@ ParameterDecl ReadParameterDecl(const QString &declaration)
     return decl;
 }
 
-namespace {} // namespace
-
 RegistryStore &RegistryStore::Instance()
 {
     static RegistryStore store;
     static const bool builtIns = [] {
         store.scalars.insert(QStringLiteral("fnzembro_gettoken"),
                              {QStringLiteral("fnZembro_GetToken"), 3, GetToken, {}, nullptr});
+        store.spelled.insert(QStringLiteral("fnzembro_gettoken"), QStringLiteral("fnZembro_GetToken"));
         store.generation = 1;
         return true;
     }();
@@ -64,6 +63,7 @@ void Registry::RegisterScalarFunction(const QString &name, int argCount, Scalar 
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.scalars.insert(name.toLower(), {name, argCount, std::move(function), {}, nullptr});
     ++store.generation;
 }
@@ -72,6 +72,7 @@ void Registry::RegisterReadingScalarFunction(const QString &name, int argCount, 
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.scalars.insert(name.toLower(), {name, argCount, {}, std::move(function), nullptr});
     ++store.generation;
 }
@@ -80,6 +81,7 @@ void Registry::RegisterTableFunction(const QString &name, const QStringList &par
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     QStringList names;
     std::vector<ParameterDecl> decls = ReadDecls(parameters);
     for (const ParameterDecl &decl : decls)
@@ -93,6 +95,7 @@ void Registry::RegisterView(const QString &name, const QString &select)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.tables.insert(name.toLower(), {{}, select, true});
     ++store.generation;
 }
@@ -101,6 +104,7 @@ void Registry::RegisterProcedure(const QString &name, Procedure procedure)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.rowProcedures.remove(name.toLower());
     store.procedures.insert(name.toLower(), std::move(procedure));
     ++store.generation;
@@ -110,6 +114,7 @@ void Registry::RegisterRowProcedure(const QString &name, RowProcedure procedure)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.procedures.remove(name.toLower());
     store.rowProcedures.insert(name.toLower(), std::move(procedure));
     ++store.generation;

@@ -31,6 +31,7 @@ struct RegistryStore
     QHash<QString, Registry::Procedure> procedures; // by lower-case name
     QHash<QString, Registry::RowProcedure> rowProcedures;
     QHash<QString, std::vector<ParameterDecl>> parameters; // as declared, by lower-case routine name
+    QHash<QString, QString> spelled;                       // each registered name as written, by lower-case name
 
     static RegistryStore &Instance();
 };
