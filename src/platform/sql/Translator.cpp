@@ -2807,12 +2807,23 @@ private:
         }
         Expect("TABLE");
         const ObjectName o = Object();
+        if (Accept("WITH") && !Accept("CHECK"))
+            Expect("NOCHECK"); // rows already there are checked either way: they are copied into the new table
+        if (Accept("ALTER")) {
+            Expect("COLUMN");
+            steps.push_back(AlterColumn(o));
+            return;
+        }
         if (Accept("ADD")) {
             QStringList parts;
             std::vector<ColumnDef> added;
+            auto change = std::make_shared<TableChange>();
+            QStringList indexes;
             do {
-                if (Cur().Is("CONSTRAINT") || Cur().Is("PRIMARY"))
-                    Fail(QStringLiteral("ALTER TABLE ADD CONSTRAINT is not available"));
+                if (IsTableConstraint()) {
+                    TableConstraint(o, *change, indexes);
+                    continue;
+                }
                 Accept("COLUMN");
                 ColumnDef c = Column();
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
@@ -2823,10 +2834,26 @@ private:
             } while (AcceptPunct(','));
             if (!added.empty())
                 parts << DecimalTriggers(o, {}, added);
-            Step s = SqlStep(parts.join(QStringLiteral(";\n")));
-            s.schemaChange = true;
-            s.multiPart = parts.size() > 1;
-            steps.push_back(s);
+            const QStringList attach = attach_;
+            if (!parts.isEmpty()) {
+                Step s = SqlStep(parts.join(QStringLiteral(";\n")));
+                s.schemaChange = true;
+                s.multiPart = parts.size() > 1;
+                steps.push_back(s);
+            }
+            if (!change->defaults.isEmpty() || !change->constraints.isEmpty()) {
+                change->database = o.database;
+                change->table = o.name;
+                Step s = RebuildStep(change, attach);
+                steps.push_back(s);
+            }
+            if (!indexes.isEmpty()) {
+                Step s = SqlStep(indexes.join(QStringLiteral(";\n")));
+                s.attach = attach;
+                s.schemaChange = true;
+                s.multiPart = indexes.size() > 1;
+                steps.push_back(s);
+            }
             return;
         }
         if (Accept("DROP")) {
@@ -2846,6 +2873,155 @@ private:
             return;
         }
         Fail(QStringLiteral("ALTER TABLE near %1").arg(Here()));
+    }
+
+    Step RebuildStep(const std::shared_ptr<TableChange> &change, const QStringList &attach, const QString &sql = {})
+    {
+        Step s;
+        s.kind = Step::Rebuild;
+        s.change = change;
+        s.sql = sql;
+        s.attach = attach;
+        attach_.clear();
+        s.schemaChange = true;
+        return s;
+    }
+
+    // ALTER TABLE T ALTER COLUMN c type [NULL | NOT NULL] [COLLATE c]: the column takes its new
+    // definition and keeps its default; values are converted as CAST converts them, and a value
+    // the new definition refuses (too long, no number, NULL) fails the change, leaving the table as it was.
+    Step AlterColumn(const ObjectName &o)
+    {
+        ColumnDef c = Column();
+        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        if (!columns)
+            throw SqlError(SqlError::Kind::MissingObject,
+                           QStringLiteral("Cannot find the object \"%1\" because it does not exist.").arg(o.name));
+        if (!columns->types.contains(c.name.toLower()))
+            throw SqlError(SqlError::Kind::MissingObject,
+                           QStringLiteral("ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in "
+                                          "table '%2'.")
+                               .arg(c.name, o.name));
+        const TypeInfo old = columns->types.value(c.name.toLower());
+        if (c.identity || old.identity)
+            Fail(QStringLiteral("ALTER COLUMN of an IDENTITY column is not available"));
+        auto change = std::make_shared<TableChange>();
+        change->database = o.database;
+        change->table = o.name;
+        change->column = c.name;
+        change->columnSql = c.sql;
+        Expr value = Plain(QuoteName(c.name), old);
+        value.column = true;
+        // values of the same kind are kept as they are: the new column's checks refuse what no longer fits
+        change->copySql = old.valueClass == c.type.valueClass && old.valueClass != ValueClass::Decimal
+                              ? value.sql
+                              : CastTo(c.type, value, QString());
+        change->reshaped = true;
+        std::vector<ColumnDef> shaped;
+        if (Shaped(c.type))
+            shaped.push_back(c);
+        const QStringList attach = attach_;
+        return RebuildStep(change, attach, DecimalTriggers(o, {c.name}, shaped).join(QStringLiteral(";\n")));
+    }
+
+    bool IsTableConstraint() const
+    {
+        return Cur().Is("CONSTRAINT") || Cur().Is("PRIMARY") || Cur().Is("UNIQUE") || Cur().Is("CHECK") ||
+               Cur().Is("FOREIGN") || Cur().Is("DEFAULT");
+    }
+
+    // [CONSTRAINT name] PRIMARY KEY [CLUSTERED] (cols) | UNIQUE (cols) | CHECK (condition) |
+    // FOREIGN KEY (cols) REFERENCES T [(cols)] [ON DELETE | ON UPDATE action] | DEFAULT x FOR column.
+    // A unique constraint is a unique index of its name, as the server keeps it.
+    void TableConstraint(const ObjectName &o, TableChange &change, QStringList &indexes)
+    {
+        QString name;
+        if (Accept("CONSTRAINT"))
+            name = Name();
+        const QString named =
+            name.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + QuoteName(name) + QLatin1Char(' ');
+        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        if (Accept("PRIMARY")) {
+            Expect("KEY");
+            Accept("CLUSTERED") || Accept("NONCLUSTERED");
+            change.constraints << named + QStringLiteral("PRIMARY KEY ") + KeyColumns();
+            change.primaryKey = true;
+        } else if (Accept("UNIQUE")) {
+            Accept("CLUSTERED") || Accept("NONCLUSTERED");
+            const QString keys = KeyColumns();
+            if (name.isEmpty())
+                name = QStringLiteral("UQ_") + o.name + QLatin1Char('_') + QString::number(indexes.size() + 1);
+            const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+            indexes << QStringLiteral("CREATE UNIQUE INDEX %1%2 ON %3 %4")
+                           .arg(prefix, QuoteName(name), QuoteName(o.name), keys);
+        } else if (Accept("CHECK")) {
+            NotForReplication();
+            ExpectPunct('(');
+            Scope scope;
+            Source source;
+            source.table = source.alias = o.name;
+            source.database = o.database;
+            source.columns = columns;
+            scope.sources.push_back(source);
+            const bool inlined = inlineAll_;
+            inlineAll_ = true; // the condition is kept in the table's definition
+            const QString condition = Expression(&scope).sql;
+            inlineAll_ = inlined;
+            ExpectPunct(')');
+            change.constraints << named + QStringLiteral("CHECK (") + condition + QLatin1Char(')');
+        } else if (Accept("FOREIGN")) {
+            Expect("KEY");
+            QString sql = named + QStringLiteral("FOREIGN KEY ") + KeyColumns();
+            Expect("REFERENCES");
+            const ObjectName referenced = Object();
+            sql += QStringLiteral(" REFERENCES ") + QuoteName(referenced.name);
+            if (Cur().IsPunct('('))
+                sql += QLatin1Char(' ') + KeyColumns();
+            while (Accept("ON")) {
+                if (!Accept("DELETE"))
+                    Expect("UPDATE");
+                sql += QStringLiteral(" ON ") + t_[p_ - 1].text.toUpper() + QLatin1Char(' ');
+                if (Accept("CASCADE")) {
+                    sql += QStringLiteral("CASCADE");
+                } else if (Accept("SET")) {
+                    if (!Accept("NULL"))
+                        Expect("DEFAULT");
+                    sql += QStringLiteral("SET ") + t_[p_ - 1].text.toUpper();
+                } else {
+                    Expect("NO");
+                    Expect("ACTION");
+                    sql += QStringLiteral("NO ACTION");
+                }
+            }
+            NotForReplication();
+            change.constraints << sql;
+        } else {
+            // the value is read once its column is known: a date default is stored as a date
+            Expect("DEFAULT");
+            const size_t value = p_;
+            int depth = 0;
+            while (!AtEnd() && !(depth == 0 && Cur().Is("FOR"))) {
+                depth += Cur().IsPunct('(') ? 1 : Cur().IsPunct(')') ? -1 : 0;
+                ++p_;
+            }
+            Expect("FOR");
+            const QString column = Name();
+            if (!columns || !columns->types.contains(column.toLower()))
+                throw SqlError(SqlError::Kind::MissingObject, QStringLiteral("Invalid column name '%1'.").arg(column));
+            const size_t end = p_;
+            p_ = value;
+            change.defaults.append({column, DefaultValue(columns->types.value(column.toLower()))});
+            Expect("FOR");
+            p_ = end;
+        }
+    }
+
+    void NotForReplication()
+    {
+        if (Accept("NOT")) {
+            Expect("FOR");
+            Expect("REPLICATION");
+        }
     }
 
     // ---- backups ----

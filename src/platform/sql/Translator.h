@@ -9,6 +9,7 @@
 #include "Tokenizer.h"
 
 #include <QHash>
+#include <QPair>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,22 @@ enum class LiteralUse
     AsIs,
     Date,
     NumberIfNumeric
+};
+
+// A change SQLite's ALTER TABLE cannot make (Rebuild.h): the table is made again from its
+// definition as it stands, with one column's definition replaced, defaults given to columns or
+// table constraints added, and its rows copied over.
+struct TableChange
+{
+    QString database; // empty: the session's own
+    QString table;
+    QString column;                          // ALTER COLUMN: the column whose definition is replaced ...
+    QString columnSql;                       // ... by this one,
+    QString copySql;                         // ... its old value copied as this expression
+    QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, SQLite default
+    QStringList constraints;                 // table constraints added
+    bool primaryKey = false;                 // one of them is the table's primary key
+    bool reshaped = false;                   // sql makes the table's shaping triggers again
 };
 
 struct Step
@@ -47,10 +64,11 @@ struct Step
         Break,
         Continue,
         Return,
-        Try,       // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
-        Raise,     // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
-        Dynamic,   // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
-        DateFormat // SET DATEFORMAT: name the connection's new date format ("dd/mm/yyyy")
+        Try,        // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
+        Raise,      // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
+        Dynamic,    // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
+        DateFormat, // SET DATEFORMAT: name the connection's new date format ("dd/mm/yyyy")
+        Rebuild     // change: the table made again; sql runs after it is made, before its rows come back
     };
     Kind kind = Sql;
     int from = 0, to = 0;      // tokens of the T-SQL statement it comes from, for messages
@@ -61,6 +79,7 @@ struct Step
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
     std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::shared_ptr<const TableChange> change; // Rebuild
     std::vector<int> variables;                // SetVariables: the variable each column of sql's row goes to
     std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
     QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
