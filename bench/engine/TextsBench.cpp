@@ -5,12 +5,10 @@
 // nine text columns, IN lists of 1,000 to 100,000 literals never seen before,
 // and translation cost against statement length. Each benchmark reports the
 // min and median of both sides and their ratios (engine / SQLite).
-#include "Alternate.h"
+#include "BenchSides.h"
 
 #include <platform/sql/SqlEngine.h>
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -21,28 +19,17 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr int kColumns = 9;
 
-QTemporaryDir *folder = nullptr;
-std::shared_ptr<Connection> connection;
-sqlite3 *raw = nullptr;
-
 void Setup()
 {
-    folder = new QTemporaryDir;
+    OpenBench();
     Engine &engine = Engine::Instance();
-    engine.SetDataFolder(folder->path());
-    engine.CreateDatabase(QStringLiteral("Bench"));
-    connection = engine.Open(QStringLiteral("Bench"));
     QStringList columns;
     for (int c = 1; c <= kColumns; ++c)
         columns << QStringLiteral("C%1 VARCHAR(40) DEFAULT '' NULL").arg(c);
     connection->Execute(QStringLiteral("CREATE TABLE dbo.TEXTO (Id INTEGER DEFAULT 0 NULL, %1, "
                                        "CONSTRAINT TEXTO_Clave1 PRIMARY KEY (Id))")
                             .arg(columns.join(QStringLiteral(", "))));
-    // The raw side: SQLite's own LIKE, the same file and the engine's page cache.
-    sqlite3_open_v2((folder->path() + QStringLiteral("/bench.db")).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_exec(raw, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(raw, 5000);
+    // The raw side: SQLite's own LIKE on the same file.
     // The filling goes through SQLite: the checks of the engine's columns are not what is measured.
     sqlite3_exec(raw,
                  "DROP TABLE TEXTO; CREATE TABLE TEXTO (Id INTEGER PRIMARY KEY, C1 TEXT, C2 TEXT, C3 TEXT, "
@@ -174,14 +161,5 @@ BENCHMARK(InsertManyColumns)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Setup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    connection.reset();
-    Engine::Instance().CloseAll();
-    sqlite3_close_v2(raw);
-    delete folder;
-    return 0;
+    return RunBenchmarks(argc, argv, Setup);
 }

@@ -4,12 +4,10 @@
 // INSERT ... VALUES in one transaction, and an UPDATE ... FROM joining
 // 100,000 rows. And a registered scalar function called per row over 100,000
 // rows against a built-in function of the same work (both through the engine).
-#include "Alternate.h"
+#include "BenchSides.h"
 
 #include <platform/sql/SqlEngine.h>
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -19,10 +17,6 @@ namespace {
 
 constexpr int kBatch = 10000;
 constexpr int kRows = 100000;
-
-QTemporaryDir *folder = nullptr;
-std::shared_ptr<Connection> connection;
-sqlite3 *raw = nullptr;
 
 void RawExec(const char *sql)
 {
@@ -36,11 +30,8 @@ void RawExec(const char *sql)
 
 void Setup()
 {
-    folder = new QTemporaryDir;
+    OpenBench();
     Engine &engine = Engine::Instance();
-    engine.SetDataFolder(folder->path());
-    engine.CreateDatabase(QStringLiteral("Bench"));
-    connection = engine.Open(QStringLiteral("Bench"));
     connection->Execute(
         QStringLiteral("CREATE TABLE LINEA (Id INTEGER NOT NULL, Pedido INTEGER NULL, Articulo VARCHAR(20) NULL, "
                        "Cantidad DECIMAL(28,8) NULL, CONSTRAINT LINEA_Clave1 PRIMARY KEY (Id)) "
@@ -48,12 +39,8 @@ void Setup()
                        "CONSTRAINT PEDIDO_Clave1 PRIMARY KEY (Numero)) "
                        "CREATE TABLE IMPORTE (Numero INTEGER NOT NULL, Importe DECIMAL(28,8) NULL, "
                        "CONSTRAINT IMPORTE_Clave1 PRIMARY KEY (Numero))"));
-    // The raw side: the same file, the engine's cache and journal settings, tables of plain types.
-    sqlite3_open_v2((folder->path() + QStringLiteral("/bench.db")).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_busy_timeout(raw, 5000);
-    RawExec("PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL; PRAGMA journal_mode=TRUNCATE; "
-            "CREATE TABLE RLINEA (Id INTEGER PRIMARY KEY, Pedido INTEGER, Articulo TEXT, Cantidad NUMERIC); "
+    // The raw side: tables of plain types in the same file.
+    RawExec("CREATE TABLE RLINEA (Id INTEGER PRIMARY KEY, Pedido INTEGER, Articulo TEXT, Cantidad NUMERIC); "
             "CREATE TABLE RPEDIDO (Numero INTEGER PRIMARY KEY, Total NUMERIC DEFAULT 0); "
             "CREATE TABLE RIMPORTE (Numero INTEGER PRIMARY KEY, Importe NUMERIC); BEGIN");
     const QByteArray fill =
@@ -158,14 +145,5 @@ BENCHMARK(ScalarPerRow)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Setup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    connection.reset();
-    Engine::Instance().CloseAll();
-    sqlite3_close_v2(raw);
-    delete folder;
-    return 0;
+    return RunBenchmarks(argc, argv, Setup);
 }
