@@ -966,11 +966,14 @@ void EngineImpl::CreateDatabase(const QString &database)
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(
-            db,
-            "PRAGMA journal_mode=TRUNCATE;"
-            "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)",
-            nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db,
+                          QStringLiteral("PRAGMA journal_mode=TRUNCATE; BEGIN;"
+                                         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq "
+                                         "INTEGER, incr INTEGER); PRAGMA user_version = %1; COMMIT")
+                              .arg(Session::kFileVersion)
+                              .toUtf8()
+                              .constData(),
+                          nullptr, nullptr, nullptr);
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)

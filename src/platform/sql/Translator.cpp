@@ -2773,9 +2773,19 @@ private:
     // added.
     QStringList DecimalTriggers(const ObjectName &o, const QStringList &dropped, const std::vector<ColumnDef> &added)
     {
-        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        return ShapingTriggers(o.database, o.name, columns.get(), dropped, added);
+    }
+
+public:
+    // The triggers that keep a table's values in their columns' shape, made again: those of the
+    // columns it has (less the dropped ones) and of the added ones.
+    static QStringList ShapingTriggers(const QString &database, const QString &table, const TableColumns *columns,
+                                       const QStringList &dropped, const std::vector<ColumnDef> &added)
+    {
+        const QString prefix = database.isEmpty() ? QString() : QuoteName(database) + QLatin1Char('.');
         std::vector<ColumnDef> decimals;
-        if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+        if (columns)
             for (const QString &name : columns->names) {
                 const TypeInfo type = columns->types.value(name.toLower());
                 if (!Shaped(type) || dropped.contains(name, Qt::CaseInsensitive))
@@ -2788,13 +2798,14 @@ private:
         decimals.insert(decimals.end(), added.begin(), added.end());
         QStringList sql;
         sql << QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
-                   .arg(prefix, QuoteName(o.name + QStringLiteral("__decimals_insert")),
-                        QuoteName(o.name + QStringLiteral("__decimals_update")));
+                   .arg(prefix, QuoteName(table + QStringLiteral("__decimals_insert")),
+                        QuoteName(table + QStringLiteral("__decimals_update")));
         if (!decimals.empty())
-            sql << DecimalSql(o.database.isEmpty() ? QString() : QuoteName(o.database), o.name, decimals);
+            sql << DecimalSql(database.isEmpty() ? QString() : QuoteName(database), table, decimals);
         return sql;
     }
 
+private:
     void Alter(std::vector<Step> &steps)
     {
         Expect("ALTER");
@@ -3368,6 +3379,11 @@ private:
 };
 
 } // namespace
+
+QStringList ShapingTriggers(const QString &table, const TableColumns &columns)
+{
+    return Parser::ShapingTriggers(QString(), table, &columns, {}, {});
+}
 
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context)
 {

@@ -146,6 +146,10 @@ QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to = 
 // Throws SqlError(Syntax) on what it cannot read, quoting where it stopped.
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context);
 
+// The statements that make again the triggers keeping a table's DECIMAL values to their scale and
+// its CHAR(n) values padded to n, for the columns it has.
+QStringList ShapingTriggers(const QString &table, const TableColumns &columns);
+
 // Quotes a value as an SQL text literal, inner quotes doubled.
 QString QuoteLiteral(const QString &value);
 // Quotes a name for SQLite.

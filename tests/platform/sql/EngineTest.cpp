@@ -318,6 +318,31 @@ TEST_F(EngineTest, TheCatalogueListsTheRegistrysObjects)
     }
 }
 
+// A table made before CHAR(n) values were padded: its values as written, no check, no trigger to pad them.
+TEST_F(EngineTest, CharValuesOfTablesMadeBeforeArePaddedOnceWhenTheFileOpens)
+{
+    a_.reset();
+    b_.reset();
+    Engine::Instance().CloseAll();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.Path() + QStringLiteral("/empresa.db")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE FIJO (\"Codigo\" CHAR(4), \"Importe\" DECIMAL(10,2), \"Nota\" VARCHAR(4)); "
+                           "INSERT INTO FIJO VALUES ('AB', 1.5, 'AB'); PRAGMA user_version = 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    a_->Execute(QStringLiteral("INSERT INTO FIJO VALUES ('C', 2.555, 'C')"));
+    auto s = a_->Prepare(QStringLiteral("SELECT REPLACE(Codigo, ' ', '.'), Importe, Nota FROM FIJO ORDER BY Codigo"));
+    s->Execute();
+    QStringList rows;
+    while (s->Next())
+        rows << s->Value(0).toString() + QLatin1Char('|') + s->Value(1).toString() + QLatin1Char('|') +
+                    s->Value(2).toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("AB..|1.5|AB"), QStringLiteral("C...|2.56|C")}));
+}
+
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
 {
     const QVariantList results = {QVariant::fromValue<short>(-7), QVariant::fromValue<ushort>(7),
