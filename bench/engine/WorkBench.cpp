@@ -60,6 +60,27 @@ void Setup()
                                      [](const QVariantList &args) { return QVariant(args[0].toLongLong() * 2); });
 }
 
+// The raw side of both insert batches: one prepared statement, its values bound.
+void RawInsertBatch(qint64 first)
+{
+    RawExec("BEGIN IMMEDIATE");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO RLINEA (Id, Pedido, Articulo, Cantidad) VALUES (?1, ?2, ?3, ?4)", -1, &insert,
+                       nullptr);
+    for (int i = 0; i < kBatch; ++i) {
+        const qint64 id = first + i;
+        const QByteArray article = QStringLiteral("ART%1").arg(id % 1000).toUtf8();
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_int64(insert, 2, id / 10);
+        sqlite3_bind_text(insert, 3, article.constData(), article.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 4, i % 50 + 0.25);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    RawExec("COMMIT");
+}
+
 // 10,000 INSERT ... VALUES texts, each with its own values, in one transaction; the raw side binds
 // the same values to one prepared statement.
 void InsertBatch(benchmark::State &state)
@@ -79,24 +100,30 @@ void InsertBatch(benchmark::State &state)
             }
             connection->Commit();
         },
+        [](int64_t round) { RawInsertBatch(round * kBatch); });
+}
+
+// The same batch through one prepared engine statement with its values bound: what the texts cost
+// apart from the engine's work on each row (the columns' checks and shaping triggers).
+void InsertBatchBound(benchmark::State &state)
+{
+    Alternate(
+        state,
         [](int64_t round) {
-            RawExec("BEGIN IMMEDIATE");
-            sqlite3_stmt *insert = nullptr;
-            sqlite3_prepare_v2(raw, "INSERT INTO RLINEA (Id, Pedido, Articulo, Cantidad) VALUES (?1, ?2, ?3, ?4)", -1,
-                               &insert, nullptr);
+            connection->BeginTransaction();
+            auto insert = connection->Prepare(QStringLiteral(
+                "INSERT INTO LINEA (Id, Pedido, Articulo, Cantidad) VALUES (:Id, :Pedido, :Articulo, :Cantidad)"));
             for (int i = 0; i < kBatch; ++i) {
-                const qint64 id = round * kBatch + i;
-                const QByteArray article = QStringLiteral("ART%1").arg(id % 1000).toUtf8();
-                sqlite3_bind_int64(insert, 1, id);
-                sqlite3_bind_int64(insert, 2, id / 10);
-                sqlite3_bind_text(insert, 3, article.constData(), article.size(), SQLITE_TRANSIENT);
-                sqlite3_bind_double(insert, 4, i % 50 + 0.25);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
+                const qint64 id = (round + 100) * kBatch + i;
+                insert->Bind(0, id);
+                insert->Bind(1, id / 10);
+                insert->Bind(2, QStringLiteral("ART%1").arg(id % 1000));
+                insert->Bind(3, i % 50 + 0.25);
+                insert->Execute();
             }
-            sqlite3_finalize(insert);
-            RawExec("COMMIT");
-        });
+            connection->Commit();
+        },
+        [](int64_t round) { RawInsertBatch((round + 100) * kBatch); });
 }
 
 // Every order's total from its amount: 100,000 rows joined and written.
@@ -138,6 +165,7 @@ void ScalarPerRow(benchmark::State &state)
 }
 
 BENCHMARK(InsertBatch)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertBatchBound)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdateFrom)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScalarPerRow)->Iterations(10)->Unit(benchmark::kMillisecond);
 
