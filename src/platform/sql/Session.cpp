@@ -709,6 +709,7 @@ void CallScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const auto *entry = static_cast<const RegistryStore::ScalarEntry *>(sqlite3_user_data(ctx));
     QVariantList args;
+    args.reserve(argc);
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_INTEGER:
