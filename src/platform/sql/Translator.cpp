@@ -2655,9 +2655,16 @@ private:
             QStringList defs;
             std::vector<ColumnDef> identities, decimals;
             do {
-                if (Accept("CONSTRAINT")) {
-                    const QString constraint = Name();
-                    Q_UNUSED(constraint);
+                const size_t item = p_;
+                if (Accept("CONSTRAINT"))
+                    Name();
+                if (Cur().Is("CHECK") || Cur().Is("FOREIGN")) {
+                    p_ = item;
+                    TableChange checks;
+                    QStringList indexes;
+                    TableConstraint(o, checks, indexes);
+                    defs << checks.constraints;
+                    continue;
                 }
                 if (Accept("PRIMARY")) {
                     Expect("KEY");
