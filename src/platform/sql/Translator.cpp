@@ -1269,6 +1269,16 @@ private:
         return DeclaredDefault(routine, position, scope);
     }
 
+    static int DeclaredPosition(const QString &routine, const std::vector<ParameterDecl> &decls, const QString &name)
+    {
+        for (size_t i = 0; i < decls.size(); ++i)
+            if (decls[i].name.compare(QLatin1Char('@') + name, Qt::CaseInsensitive) == 0 ||
+                decls[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("@%1 is not a parameter for procedure %2.").arg(name, routine));
+    }
+
     std::vector<ParameterDecl> Declared(const QString &routine) const
     {
         return ctx_.parameters ? ctx_.parameters(routine) : std::vector<ParameterDecl>();
@@ -3358,27 +3368,32 @@ private:
         if (Eq(s.name, "sp_executesql"))
             return ExecuteSql();
         Scope scope;
+        // Arguments go by position; "@Name = value" goes to the declared parameter of that name (by position
+        // when the procedure declares none). Those left out take their declared defaults.
+        const std::vector<ParameterDecl> decls = Declared(s.name);
+        std::vector<std::optional<QString>> args(decls.size());
+        int next = 0;
         if (!AtEnd() && !Cur().IsPunct(';') && !IsStatementStart(Cur())) {
             do {
-                if (Cur().kind == Token::Parameter && Peek().IsOp("="))
-                    p_ += 2; // @Name = value: arguments are taken by position
-                const int position = static_cast<int>(s.procedureArgs.size());
-                if (auto given = DefaultArgument(s.name, position, &scope)) {
-                    s.procedureArgs.push_back(*given);
-                    continue;
+                int position = next++;
+                if (Cur().kind == Token::Parameter && Peek().IsOp("=")) {
+                    if (!decls.empty())
+                        position = DeclaredPosition(s.name, decls, Cur().text);
+                    p_ += 2;
                 }
-                if (IsName(Cur()) && (Peek().IsPunct(',') || Peek().IsPunct(';') || Peek().kind == Token::End ||
-                                      IsStatementStart(Peek()))) {
-                    s.procedureArgs.push_back(QuoteLiteral(t_[p_++].text)); // a bare name passes as text
-                    continue;
-                }
-                s.procedureArgs.push_back(Expression(&scope).sql);
+                if (position >= static_cast<int>(args.size()))
+                    args.resize(position + 1);
+                if (auto given = DefaultArgument(s.name, position, &scope))
+                    args[position] = *given;
+                else if (IsName(Cur()) && (Peek().IsPunct(',') || Peek().IsPunct(';') || Peek().kind == Token::End ||
+                                           IsStatementStart(Peek())))
+                    args[position] = QuoteLiteral(t_[p_++].text); // a bare name passes as text
+                else
+                    args[position] = Expression(&scope).sql;
             } while (AcceptPunct(','));
         }
-        // trailing arguments left out take their declared defaults
-        const std::vector<ParameterDecl> decls = Declared(s.name);
-        for (size_t i = s.procedureArgs.size(); i < decls.size(); ++i)
-            s.procedureArgs.push_back(DeclaredDefault(s.name, static_cast<int>(i), &scope));
+        for (size_t i = 0; i < args.size(); ++i)
+            s.procedureArgs.push_back(args[i] ? *args[i] : DeclaredDefault(s.name, static_cast<int>(i), &scope));
         s.attach = attach_;
         attach_.clear();
         return s;

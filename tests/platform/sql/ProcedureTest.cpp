@@ -146,15 +146,27 @@ TEST_F(ProcedureTest, ArgumentsWrittenDefaultTakeTheDeclaredDefaults)
         {"EXEC spPrueba_PedidosDesde default, 125", "125"},
         {"EXEC spPrueba_PedidosDesde 'A'", "123,124"}, // trailing arguments left out
         {"EXEC spPrueba_PedidosDesde", "125"},
+        {"EXEC spPrueba_PedidosDesde @Desde = 124, @Cliente = 'A'", "124"}, // named: by their declared places
+        {"EXEC spPrueba_PedidosDesde @Desde = 125", "125"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows)) << c.sql;
-    // A parameter declared without a default refuses `default`, naming it.
-    try {
-        Rows(QStringLiteral("SELECT dbo.fnPrueba_UltimaOperacion(default, 'X')"));
-        ADD_FAILURE() << "no error";
-    } catch (const SqlError &e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("expects parameter '@Numero'"))) << e.what();
+    // A parameter declared without a default refuses `default`, naming it; a name not declared is refused.
+    const struct
+    {
+        const char *sql;
+        const char *error;
+    } refused[] = {
+        {"SELECT dbo.fnPrueba_UltimaOperacion(default, 'X')", "expects parameter '@Numero'"},
+        {"EXEC spPrueba_PedidosDesde @Hasta = 1", "@Hasta is not a parameter for procedure spPrueba_PedidosDesde"},
+    };
+    for (const auto &c : refused) {
+        try {
+            Rows(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error: " << c.sql;
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.error))) << e.what();
+        }
     }
 }
 
