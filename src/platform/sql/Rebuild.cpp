@@ -141,7 +141,6 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
                            .arg(change.table));
     const QString table = found[0][0];
     QStringList items = DefinitionItems(found[0][1]);
-    QStringList defaults; // by item
     const QList<QStringList> columns =
         Rows(session, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1, ?2) ORDER BY cid"),
              {table, schemaName});
