@@ -123,6 +123,49 @@ bool ShapingTrigger(const QString &trigger, const QString &table)
            trigger.compare(table + QStringLiteral("__decimals_update"), Qt::CaseInsensitive) == 0;
 }
 
+// Drops a constraint by name: a unique index of the table, a named table constraint, a named default
+// (written last in its column's definition), or the primary key by the name the catalogue gives it.
+bool DropConstraint(Session &session, const QString &schema, const QString &table, const QString &name,
+                    QStringList &items)
+{
+    const QList<QStringList> index =
+        Rows(session,
+             QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'index' AND sql IS NOT NULL "
+                            "AND tbl_name = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE")
+                 .arg(schema),
+             {table, name});
+    if (!index.isEmpty()) {
+        session.Exec(QStringLiteral("DROP INDEX %1.%2").arg(schema, QuoteName(index[0][0])));
+        return true;
+    }
+    const QString named = QStringLiteral("CONSTRAINT ") + QuoteName(name);
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].startsWith(named + QLatin1Char(' '), Qt::CaseInsensitive)) {
+            items.removeAt(i);
+            return true;
+        }
+        if (const int at =
+                items[i].indexOf(QLatin1Char(' ') + named + QStringLiteral(" DEFAULT "), 0, Qt::CaseInsensitive);
+            at > 0) {
+            items[i].truncate(at);
+            return true;
+        }
+    }
+    if (name.compare(table + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i].startsWith(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
+                items.removeAt(i);
+                return true;
+            }
+            if (const int at = items[i].indexOf(QLatin1String(" PRIMARY KEY"));
+                at > 0 && !ItemColumn(items[i]).isEmpty()) {
+                items[i].remove(at, 12);
+                return true;
+            }
+        }
+    return false;
+}
+
 } // namespace
 
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate)
@@ -173,8 +216,15 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
                            QStringLiteral("Column already has a DEFAULT bound to it. Could not create constraint. "
                                           "(column '%1' of table '%2')")
                                .arg(column, table));
-        items[at] += QStringLiteral(" DEFAULT ") + value;
+        items[at] += QLatin1Char(' ') + value;
     }
+    for (const QString &name : change.dropped)
+        if (!DropConstraint(session, schema, table, name, items))
+            throw SqlError(SqlError::Kind::MissingObject,
+                           QStringLiteral("'%1' is not a constraint. Could not drop constraint.").arg(name));
+    if (change.column.isEmpty() && change.defaults.isEmpty() && change.constraints.isEmpty() &&
+        items == DefinitionItems(found[0][1]))
+        return; // only unique indexes were dropped
     if (change.primaryKey)
         for (const QString &item : items)
             if (item.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))

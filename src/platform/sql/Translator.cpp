@@ -2885,6 +2885,17 @@ private:
             return;
         }
         if (Accept("DROP")) {
+            if (Accept("CONSTRAINT")) {
+                auto change = std::make_shared<TableChange>();
+                change->database = o.database;
+                change->table = o.name;
+                do {
+                    Accept("CONSTRAINT");
+                    change->dropped << Name();
+                } while (AcceptPunct(','));
+                steps.push_back(RebuildStep(change, attach_));
+                return;
+            }
             QStringList parts, dropped;
             Expect("COLUMN");
             do
@@ -3038,7 +3049,8 @@ private:
                 throw SqlError(SqlError::Kind::MissingObject, QStringLiteral("Invalid column name '%1'.").arg(column));
             const size_t end = p_;
             p_ = value;
-            change.defaults.append({column, DefaultValue(columns->types.value(column.toLower()))});
+            change.defaults.append(
+                {column, named + QStringLiteral("DEFAULT ") + DefaultValue(columns->types.value(column.toLower()))});
             Expect("FOR");
             p_ = end;
         }

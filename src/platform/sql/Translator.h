@@ -36,8 +36,9 @@ struct TableChange
     QString column;                          // ALTER COLUMN: the column whose definition is replaced ...
     QString columnSql;                       // ... by this one,
     QString copySql;                         // ... its old value copied as this expression
-    QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, SQLite default
+    QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, "[CONSTRAINT n] DEFAULT x"
     QStringList constraints;                 // table constraints added
+    QStringList dropped;                     // constraints dropped, by name
     bool primaryKey = false;                 // one of them is the table's primary key
     bool reshaped = false;                   // sql makes the table's shaping triggers again
 };

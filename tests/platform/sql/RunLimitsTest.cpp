@@ -86,6 +86,7 @@ TEST_F(RunLimitsTest, ReadOnlyRunRefusesEveryWritingFormBeforeAnythingRuns)
         "ALTER TABLE CLIENTE ALTER COLUMN Nombre VARCHAR(20) NULL",
         "ALTER TABLE CLIENTE ADD CONSTRAINT DF_CLIENTE_Nombre DEFAULT '' FOR Nombre",
         "ALTER TABLE CLIENTE ADD CONSTRAINT UQ_CLIENTE_Nombre UNIQUE (Nombre)",
+        "ALTER TABLE CLIENTE DROP CONSTRAINT CLIENTE_Clave1",
         "EXEC sp_rename 'CLIENTE.Nombre', 'RazonSocial', 'COLUMN'",
         "CREATE VIEW vwClientes AS SELECT Codigo FROM CLIENTE",
         "SELECT Codigo INTO COPIA FROM CLIENTE",
