@@ -2,11 +2,11 @@
 // key lookups, through the engine (T-SQL as the table component writes it)
 // and by hand through the raw SQLite API on the same file and schema, both
 // reading into the same QVariant rows. The ratios are printed at the end.
+#include "BenchSides.h"
+
 #include <platform/sql/Collation.h>
 #include <platform/sql/SqlEngine.h>
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <sqlite3.h>
@@ -18,10 +18,6 @@ namespace {
 constexpr int kGroups = 1000;   // values of K1
 constexpr int kPerGroup = 1000; // values of K2 per K1
 constexpr int kBlock = 1000;
-
-QTemporaryDir *folder = nullptr;
-std::shared_ptr<Connection> connection;
-sqlite3 *raw = nullptr;
 
 QString GroupName(int g)
 {
@@ -35,21 +31,12 @@ int CompareCollation(void *, int la, const void *a, int lb, const void *b)
 
 void Setup()
 {
-    folder = new QTemporaryDir;
-    Engine &engine = Engine::Instance();
-    engine.SetDataFolder(folder->path());
-    engine.CreateDatabase(QStringLiteral("Bench"));
-    connection = engine.Open(QStringLiteral("Bench"));
+    OpenBench();
     connection->Execute(
         QStringLiteral("CREATE TABLE dbo.PAGINA (K1 VARCHAR(10) DEFAULT '' NULL, K2 INTEGER DEFAULT 0 NULL, "
                        "Valor VARCHAR(20) DEFAULT '' NULL, Importe DECIMAL(28,8) DEFAULT 0 NULL, "
                        "CONSTRAINT PAGINA_Clave1 PRIMARY KEY (K1, K2))"));
-    sqlite3_open_v2((folder->path() + QStringLiteral("/bench.db")).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE,
-                    nullptr);
     sqlite3_create_collation_v2(raw, kCollationName, SQLITE_UTF8, nullptr, CompareCollation, nullptr);
-    sqlite3_busy_timeout(raw, 5000);
-    // the engine's settings: the same page cache on both sides
-    sqlite3_exec(raw, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(raw, "INSERT INTO PAGINA (K1, K2, Valor, Importe) VALUES (?1, ?2, ?3, ?4)", -1, &insert,
@@ -303,9 +290,6 @@ int main(int argc, char **argv)
     ratio("LayerMixedFresh/999000", "LayerMixedFresh/1000");
     ratio("LayerLookupFresh", "RawLookupFresh");
     ratio("LayerLookupCached", "RawLookupCached");
-    connection.reset();
-    Engine::Instance().CloseAll();
-    sqlite3_close_v2(raw);
-    delete folder;
+    CloseBench();
     return 0;
 }

@@ -5,14 +5,11 @@
 // nine text columns, IN lists of 1,000 to 100,000 literals never seen before,
 // and translation cost against statement length. Each benchmark reports the
 // min and median of both sides and their ratios (engine / SQLite).
+#include "BenchSides.h"
+
 #include <platform/sql/SqlEngine.h>
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <functional>
 #include <sqlite3.h>
 
 using namespace qvn::sql;
@@ -22,28 +19,17 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr int kColumns = 9;
 
-QTemporaryDir *folder = nullptr;
-std::shared_ptr<Connection> connection;
-sqlite3 *raw = nullptr;
-
 void Setup()
 {
-    folder = new QTemporaryDir;
+    OpenBench();
     Engine &engine = Engine::Instance();
-    engine.SetDataFolder(folder->path());
-    engine.CreateDatabase(QStringLiteral("Bench"));
-    connection = engine.Open(QStringLiteral("Bench"));
     QStringList columns;
     for (int c = 1; c <= kColumns; ++c)
         columns << QStringLiteral("C%1 VARCHAR(40) DEFAULT '' NULL").arg(c);
     connection->Execute(QStringLiteral("CREATE TABLE dbo.TEXTO (Id INTEGER DEFAULT 0 NULL, %1, "
                                        "CONSTRAINT TEXTO_Clave1 PRIMARY KEY (Id))")
                             .arg(columns.join(QStringLiteral(", "))));
-    // The raw side: SQLite's own LIKE, the same file and the engine's page cache.
-    sqlite3_open_v2((folder->path() + QStringLiteral("/bench.db")).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_exec(raw, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(raw, 5000);
+    // The raw side: SQLite's own LIKE on the same file.
     // The filling goes through SQLite: the checks of the engine's columns are not what is measured.
     sqlite3_exec(raw,
                  "DROP TABLE TEXTO; CREATE TABLE TEXTO (Id INTEGER PRIMARY KEY, C1 TEXT, C2 TEXT, C3 TEXT, "
@@ -71,44 +57,6 @@ void Setup()
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     Engine::Instance().CloseAll(); // the engine reads the table as it is now
     connection = engine.Open(QStringLiteral("Bench"));
-}
-
-double Seconds(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs both sides once per iteration, the first side alternating, and reports min and median of each.
-void Alternate(benchmark::State &state, const std::function<void(int64_t)> &engineSide,
-               const std::function<void(int64_t)> &sqliteSide)
-{
-    std::vector<double> engineTimes, sqliteTimes;
-    int64_t round = 0;
-    for (auto _ : state) {
-        if (round % 2 == 0) {
-            engineTimes.push_back(Seconds([&] { engineSide(round); }));
-            sqliteTimes.push_back(Seconds([&] { sqliteSide(round); }));
-        } else {
-            sqliteTimes.push_back(Seconds([&] { sqliteSide(round); }));
-            engineTimes.push_back(Seconds([&] { engineSide(round); }));
-        }
-        ++round;
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double engineMin = *std::min_element(engineTimes.begin(), engineTimes.end());
-    const double sqliteMin = *std::min_element(sqliteTimes.begin(), sqliteTimes.end());
-    const double engineMedian = median(engineTimes), sqliteMedian = median(sqliteTimes);
-    state.counters["engine_min_ms"] = engineMin * 1000;
-    state.counters["sqlite_min_ms"] = sqliteMin * 1000;
-    state.counters["engine_median_ms"] = engineMedian * 1000;
-    state.counters["sqlite_median_ms"] = sqliteMedian * 1000;
-    state.counters["ratio_min"] = engineMin / sqliteMin;
-    state.counters["ratio_median"] = engineMedian / sqliteMedian;
 }
 
 qint64 EngineCount(const QString &sql)
@@ -213,14 +161,5 @@ BENCHMARK(InsertManyColumns)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    Setup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    connection.reset();
-    Engine::Instance().CloseAll();
-    sqlite3_close_v2(raw);
-    delete folder;
-    return 0;
+    return RunBenchmarks(argc, argv, Setup);
 }

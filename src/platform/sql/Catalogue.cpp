@@ -1,5 +1,9 @@
 #include "Catalogue.h"
+#include "RegistryStore.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
 #include <QSet>
 
 namespace qvn::sql {
@@ -27,7 +31,53 @@ QString IndexId()
 const char *const kRowIdKey =
     " AND pk.pk = 1 AND NOT EXISTS (SELECT 1 FROM pragma_index_list(m.name, 'main') x WHERE x.origin = 'pk')";
 
+// The registry's objects as rows r.name, r.xtype (json_each of qvn_registered()).
+const char *const kRegistered = " FROM json_each(qvn_registered()) r";
+const char *const kRegisteredName = "json_extract(r.value, '$[0]')";
+const char *const kRegisteredType = "json_extract(r.value, '$[1]')";
+
+QString TypeDesc(const QString &xtype)
+{
+    return QStringLiteral("(CASE %1 WHEN 'U' THEN 'USER_TABLE' WHEN 'V' THEN 'VIEW' "
+                          "WHEN 'IF' THEN 'SQL_INLINE_TABLE_VALUED_FUNCTION' WHEN 'FN' THEN 'SQL_SCALAR_FUNCTION' "
+                          "ELSE 'SQL_STORED_PROCEDURE' END)")
+        .arg(xtype);
+}
+
 } // namespace
+
+QString RegisteredType(const QString &name)
+{
+    const QString key = name.toLower();
+    RegistryStore &store = RegistryStore::Instance();
+    QMutexLocker lock(&store.mutex);
+    if (auto it = store.tables.constFind(key); it != store.tables.constEnd())
+        return it->view ? QStringLiteral("V") : QStringLiteral("IF");
+    if (store.scalars.contains(key))
+        return QStringLiteral("FN");
+    if (store.procedures.contains(key) || store.rowProcedures.contains(key))
+        return QStringLiteral("P");
+    return QString();
+}
+
+QString RegisteredObjectsJson()
+{
+    RegistryStore &store = RegistryStore::Instance();
+    QMutexLocker lock(&store.mutex);
+    QJsonArray objects;
+    auto add = [&](const QString &key, const char *xtype) {
+        objects.append(QJsonArray{store.spelled.value(key, key), QLatin1String(xtype)});
+    };
+    for (auto it = store.tables.constBegin(); it != store.tables.constEnd(); ++it)
+        add(it.key(), it->view ? "V" : "IF");
+    for (auto it = store.scalars.constBegin(); it != store.scalars.constEnd(); ++it)
+        add(it.key(), "FN");
+    for (auto it = store.procedures.constBegin(); it != store.procedures.constEnd(); ++it)
+        add(it.key(), "P");
+    for (auto it = store.rowProcedures.constBegin(); it != store.rowProcedures.constEnd(); ++it)
+        add(it.key(), "P");
+    return QString::fromUtf8(QJsonDocument(objects).toJson(QJsonDocument::Compact));
+}
 
 QStringList CatalogueViews()
 {
@@ -36,8 +86,10 @@ QStringList CatalogueViews()
     v << QStringLiteral("CREATE TEMP VIEW sysobjects AS SELECT m.name%1 AS name, qvn_objid(m.name) AS id, "
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS xtype, "
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, 1 AS uid, 0 AS parent_obj, "
-                        "NULL AS crdate FROM main.sqlite_schema m%2")
-             .arg(ci, QLatin1String(kObjects));
+                        "NULL AS crdate FROM main.sqlite_schema m%2 "
+                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %4, 1, 0, NULL%5")
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredName), QLatin1String(kRegisteredType),
+                  QLatin1String(kRegistered));
     v << QStringLiteral(
              "CREATE TEMP VIEW syscolumns AS SELECT qvn_objid(m.name) AS id, c.name%1 AS name, c.cid + 1 AS colid, "
              "c.cid + 1 AS colorder, qvn_type(c.type, 'xtype') AS xtype, qvn_type(c.type, 'xtype') AS xusertype, "
@@ -85,13 +137,17 @@ QStringList CatalogueViews()
     v << QStringLiteral(
              "CREATE TEMP VIEW information_schema_tables AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
              "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, "
-             "(CASE m.type WHEN 'table' THEN 'BASE TABLE' ELSE 'VIEW' END)%1 AS TABLE_TYPE FROM main.sqlite_schema m%2")
-             .arg(ci, QLatin1String(kObjects));
+             "(CASE m.type WHEN 'table' THEN 'BASE TABLE' ELSE 'VIEW' END)%1 AS TABLE_TYPE FROM main.sqlite_schema m%2 "
+             "UNION ALL SELECT qvn_db_name(), 'dbo', %3, 'VIEW'%4 WHERE %5 = 'V'")
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredName), QLatin1String(kRegistered),
+                  QLatin1String(kRegisteredType));
     v << QStringLiteral("CREATE TEMP VIEW sys_objects AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, "
                         "(CASE m.type WHEN 'table' THEN 'USER_TABLE' ELSE 'VIEW' END)%1 AS type_desc, "
-                        "1 AS schema_id FROM main.sqlite_schema m%2")
-             .arg(ci, QLatin1String(kObjects));
+                        "1 AS schema_id FROM main.sqlite_schema m%2 "
+                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %5, 1%6")
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredName), QLatin1String(kRegisteredType),
+                  TypeDesc(QLatin1String(kRegisteredType)), QLatin1String(kRegistered));
     v << QStringLiteral("CREATE TEMP VIEW sys_tables AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "'U'%1 AS type, 'USER_TABLE'%1 AS type_desc, 1 AS schema_id FROM main.sqlite_schema m%2")
              .arg(ci, QLatin1String(kTables));

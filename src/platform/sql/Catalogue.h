@@ -2,7 +2,9 @@
 // SYSINDEXES, SYSINDEXKEYS, SYSTYPES, INFORMATION_SCHEMA.COLUMNS/TABLES and
 // sys.objects/sys.tables as temporary views of every session, and the result
 // of sp_helpindex. The primary key of table T reads as index T_Clave1; types,
-// lengths and xtype codes are the server's (see SqlTypes.h).
+// lengths and xtype codes are the server's (see SqlTypes.h). The registry's
+// views, functions and procedures are listed beside the file's own objects
+// (SYSOBJECTS, sys.objects, OBJECT_ID; views also in INFORMATION_SCHEMA.TABLES).
 #pragma once
 
 #include <QStringList>
@@ -14,6 +16,11 @@ QStringList CatalogueViews();
 // Whether a bare name is one of the temporary objects every session has: these
 // views, its sysprocesses table and SQLite's temporary schema.
 bool IsSessionObject(const QString &name);
+// The registry's objects as a JSON array of [name, xtype] pairs (xtype "V",
+// "IF", "FN" or "P"), read by the catalogue views through json_each.
+QString RegisteredObjectsJson();
+// The xtype of a registered object, empty when no object has that name.
+QString RegisteredType(const QString &name);
 // The query sp_helpindex answers with, for a table name given as an SQL expression.
 QString HelpIndexSql(const QString &tableExpression);
 

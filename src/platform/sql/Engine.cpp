@@ -3,6 +3,7 @@
 #include "Collation.h"
 #include "EngineImpl.h"
 #include "Limits.h"
+#include "Rebuild.h"
 #include "RegistryStore.h"
 #include "Session.h"
 #include "SqlDate.h"
@@ -383,6 +384,10 @@ private:
             case Step::Dynamic:
                 RunDynamic(step, isLast);
                 break;
+            case Step::Rebuild:
+                Atomically([&] { RebuildTable(*session_, *step.change, step.sql); });
+                session_->SchemaChanged();
+                break;
             case Step::DateFormat: {
                 ConnectionOptions options = connection_.Options();
                 options.dateFormat = step.name;
@@ -535,13 +540,18 @@ private:
 
     void RunMultiPart(const Step &step)
     {
+        Atomically([&] { session_->Exec(step.sql); });
+    }
+
+    // Several SQLite statements of one T-SQL statement succeed or fail together.
+    void Atomically(const std::function<void()> &work)
+    {
         RefuseWhenTerminated();
-        // Several SQLite statements of one T-SQL statement succeed or fail together.
         const bool inTransaction = session_->InTransaction();
         session_->ParkReadsOfOtherSessions();
         session_->Exec(inTransaction ? QStringLiteral("SAVEPOINT qvn_part") : QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            session_->Exec(step.sql);
+            work();
         } catch (...) {
             if (inTransaction)
                 sqlite3_exec(session_->Handle(), "ROLLBACK TO qvn_part; RELEASE qvn_part", nullptr, nullptr, nullptr);
@@ -753,6 +763,20 @@ private:
         }
         if (name == QLatin1String("sp_dbcmptlevel"))
             return;
+        if (name == QLatin1String("sp_rename")) {
+            const QVariantList args =
+                step.procedureArgs.size() >= 2
+                    ? Row(QStringLiteral("SELECT ") +
+                          QStringList(step.procedureArgs.begin(), step.procedureArgs.end()).join(QStringLiteral(", ")))
+                    : QVariantList();
+            if (args.size() < 2)
+                throw SqlError(SqlError::Kind::General,
+                               QStringLiteral("sp_rename needs the object's name and its new name."));
+            session_->ParkReads();
+            Atomically([&] { Rename(*session_, args[0].toString(), args[1].toString(), args.value(2).toString()); });
+            session_->SchemaChanged();
+            return;
+        }
         Registry::Procedure procedure;
         Registry::RowProcedure rowProcedure;
         {
@@ -942,11 +966,14 @@ void EngineImpl::CreateDatabase(const QString &database)
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(
-            db,
-            "PRAGMA journal_mode=TRUNCATE;"
-            "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)",
-            nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db,
+                          QStringLiteral("PRAGMA journal_mode=TRUNCATE; BEGIN;"
+                                         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq "
+                                         "INTEGER, incr INTEGER); PRAGMA user_version = %1; COMMIT")
+                              .arg(Session::kFileVersion)
+                              .toUtf8()
+                              .constData(),
+                          nullptr, nullptr, nullptr);
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)

@@ -1,5 +1,6 @@
 #include "Functions.h"
 
+#include "Catalogue.h"
 #include "Collation.h"
 #include "SqlDate.h"
 #include "SqlTypes.h"
@@ -1262,6 +1263,11 @@ std::optional<qint64> QueryInt(sqlite3 *db, const char *sql, const QString &arg)
     return result;
 }
 
+void Registered(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ResultText(ctx, RegisteredObjectsJson());
+}
+
 void ObjectIdFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
@@ -1280,8 +1286,12 @@ void ObjectIdFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             ? "SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE"
             : "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view','index') AND name = ?1 COLLATE NOCASE "
               "UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE";
-    if (!QueryInt(sqlite3_context_db_handle(ctx), sql, name))
-        return sqlite3_result_null(ctx);
+    if (!QueryInt(sqlite3_context_db_handle(ctx), sql, name)) {
+        // the registry's views, functions and procedures
+        const QString registered = name.startsWith(QLatin1Char('#')) ? QString() : RegisteredType(name);
+        if (registered.isEmpty() || (!kind.isEmpty() && kind != registered))
+            return sqlite3_result_null(ctx);
+    }
     sqlite3_result_int64(ctx, ObjectId(name));
 }
 
@@ -1405,6 +1415,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_host_name", 0, HostName, false},
         {"qvn_newid", 0, NewId, false},
         {"qvn_objid", 1, ObjId, true},
+        {"qvn_registered", 0, Registered, false},
         {"qvn_object_id", 1, ObjectIdFunction, false},
         {"qvn_object_id", 2, ObjectIdFunction, false},
         {"qvn_ident_current", 1, IdentCurrent, false},

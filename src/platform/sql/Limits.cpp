@@ -170,6 +170,7 @@ void CheckReadOnly(Session &session, const QString &tsql, const std::vector<Step
         case Step::SelectInto:
         case Step::Backup:
         case Step::Restore:
+        case Step::Rebuild:
             RefuseWrite(tsql, step);
         }
     }

@@ -19,7 +19,31 @@ QVariant GetToken(const QVariantList &args)
     return index >= 0 && index < items.size() ? items[index] : QString();
 }
 
+QString WithoutAt(const QString &name)
+{
+    return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
+}
+
+std::vector<ParameterDecl> ReadDecls(const QStringList &parameters)
+{
+    std::vector<ParameterDecl> decls;
+    for (const QString &p : parameters)
+        decls.push_back(ReadParameterDecl(p));
+    return decls;
+}
+
 } // namespace
+
+ParameterDecl ReadParameterDecl(const QString &declaration)
+{
+    // "@Name [type] [= default]"
+    const int equals = declaration.indexOf(QLatin1Char('='));
+    ParameterDecl decl;
+    decl.name = declaration.left(equals < 0 ? declaration.size() : equals).trimmed().section(QLatin1Char(' '), 0, 0);
+    if (equals >= 0)
+        decl.defaultValue = declaration.mid(equals + 1).trimmed();
+    return decl;
+}
 
 RegistryStore &RegistryStore::Instance()
 {
@@ -27,6 +51,7 @@ RegistryStore &RegistryStore::Instance()
     static const bool builtIns = [] {
         store.scalars.insert(QStringLiteral("fnzembro_gettoken"),
                              {QStringLiteral("fnZembro_GetToken"), 3, GetToken, {}, nullptr});
+        store.spelled.insert(QStringLiteral("fnzembro_gettoken"), QStringLiteral("fnZembro_GetToken"));
         store.generation = 1;
         return true;
     }();
@@ -38,6 +63,7 @@ void Registry::RegisterScalarFunction(const QString &name, int argCount, Scalar 
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.scalars.insert(name.toLower(), {name, argCount, std::move(function), {}, nullptr});
     ++store.generation;
 }
@@ -46,6 +72,7 @@ void Registry::RegisterReadingScalarFunction(const QString &name, int argCount, 
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.scalars.insert(name.toLower(), {name, argCount, {}, std::move(function), nullptr});
     ++store.generation;
 }
@@ -54,10 +81,13 @@ void Registry::RegisterTableFunction(const QString &name, const QStringList &par
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     QStringList names;
-    for (const QString &p : parameters)
-        names << (p.startsWith(QLatin1Char('@')) ? p.mid(1) : p);
+    std::vector<ParameterDecl> decls = ReadDecls(parameters);
+    for (const ParameterDecl &decl : decls)
+        names << WithoutAt(decl.name);
     store.tables.insert(name.toLower(), {names, select, false});
+    store.parameters.insert(name.toLower(), std::move(decls));
     ++store.generation;
 }
 
@@ -65,6 +95,7 @@ void Registry::RegisterView(const QString &name, const QString &select)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.tables.insert(name.toLower(), {{}, select, true});
     ++store.generation;
 }
@@ -73,6 +104,7 @@ void Registry::RegisterProcedure(const QString &name, Procedure procedure)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.rowProcedures.remove(name.toLower());
     store.procedures.insert(name.toLower(), std::move(procedure));
     ++store.generation;
@@ -82,18 +114,31 @@ void Registry::RegisterRowProcedure(const QString &name, RowProcedure procedure)
 {
     RegistryStore &store = RegistryStore::Instance();
     QMutexLocker lock(&store.mutex);
+    store.spelled.insert(name.toLower(), name);
     store.procedures.remove(name.toLower());
     store.rowProcedures.insert(name.toLower(), std::move(procedure));
     ++store.generation;
 }
 
+void Registry::DeclareParameters(const QString &name, const QStringList &parameters)
+{
+    RegistryStore &store = RegistryStore::Instance();
+    QMutexLocker lock(&store.mutex);
+    store.parameters.insert(name.toLower(), ReadDecls(parameters));
+    ++store.generation;
+}
+
 void Registry::RegisterProcedure(const QString &name, const QStringList &parameters, const QString &tsql)
 {
-    RegisterRowProcedure(name, [parameters, tsql](Connection &connection, const QVariantList &args) {
+    DeclareParameters(name, parameters);
+    QStringList declared;
+    for (const QString &p : parameters)
+        declared << WithoutAt(ReadParameterDecl(p).name);
+    RegisterRowProcedure(name, [declared, tsql](Connection &connection, const QVariantList &args) {
         auto statement = connection.Prepare(tsql);
         const QStringList names = statement->ParameterNames();
-        for (int i = 0; i < parameters.size() && i < args.size(); ++i) {
-            const QString parameter = parameters[i].startsWith(QLatin1Char('@')) ? parameters[i].mid(1) : parameters[i];
+        for (int i = 0; i < declared.size() && i < args.size(); ++i) {
+            const QString &parameter = declared[i];
             if (names.contains(parameter, Qt::CaseInsensitive))
                 statement->Bind(parameter, args[i]);
         }

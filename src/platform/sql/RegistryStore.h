@@ -30,6 +30,8 @@ struct RegistryStore
     QHash<QString, TableFunctionText> tables;       // by lower-case name
     QHash<QString, Registry::Procedure> procedures; // by lower-case name
     QHash<QString, Registry::RowProcedure> rowProcedures;
+    QHash<QString, std::vector<ParameterDecl>> parameters; // as declared, by lower-case routine name
+    QHash<QString, QString> spelled;                       // each registered name as written, by lower-case name
 
     static RegistryStore &Instance();
 };

@@ -172,6 +172,7 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     Exec(QStringLiteral(
         "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
+    PadEarlierCharColumns();
     CreateCatalogue();
     spid_ = SessionRegister::Allocate(QFileInfo(path_).path());
 }
@@ -288,6 +289,61 @@ void Session::Fail(int rc, const QString &sql)
 {
     SyncTransactionState();
     throw MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql);
+}
+
+// Tables made before CHAR(n) values were padded hold them as they were written. Once per file their
+// values are padded and the triggers that keep their columns' shape made again, as for tables made
+// since; the file's user_version records it. A file another program is writing is left for a later
+// opening, and a file that cannot be written is read as it is.
+void Session::PadEarlierCharColumns()
+{
+    auto version = [this] {
+        int value = 0;
+        sqlite3_exec(
+            db_, "PRAGMA main.user_version",
+            [](void *out, int, char **values, char **) {
+                *static_cast<int *>(out) = values[0] ? atoi(values[0]) : 0;
+                return 0;
+            },
+            &value, nullptr);
+        return value;
+    };
+    if (version() >= kFileVersion || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    try {
+        QStringList tables;
+        sqlite3_exec(
+            db_,
+            "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_' "
+            "AND substr(name, 1, 6) <> '__qvn_'",
+            [](void *out, int, char **values, char **) {
+                *static_cast<QStringList *>(out) << QString::fromUtf8(values[0]);
+                return 0;
+            },
+            &tables, nullptr);
+        for (const QString &table : tables) {
+            const auto columns = Columns(QString(), table);
+            if (!columns)
+                continue;
+            bool padded = false;
+            for (const QString &name : columns->names) {
+                const TypeInfo type = columns->types.value(name.toLower());
+                if ((type.name != QLatin1String("char") && type.name != QLatin1String("nchar")) || type.size <= 0)
+                    continue;
+                Exec(QStringLiteral("UPDATE main.%1 SET %2 = substr(%2 || %3, 1, %4) WHERE length(%2) < %4")
+                         .arg(QuoteName(table), QuoteName(name), QuoteLiteral(QString(type.size, u' ')))
+                         .arg(type.size));
+                padded = true;
+            }
+            if (padded)
+                Exec(ShapingTriggers(table, *columns).join(QStringLiteral(";\n")));
+        }
+        Exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kFileVersion));
+        Exec(QStringLiteral("COMMIT"));
+    } catch (const SqlError &) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    columns_.clear();
 }
 
 void Session::CreateCatalogue()
@@ -514,6 +570,11 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
                 return std::nullopt;
             return *it;
         };
+        context.parameters = [](const QString &name) {
+            RegistryStore &store = RegistryStore::Instance();
+            QMutexLocker lock(&store.mutex);
+            return store.parameters.value(name.toLower());
+        };
         context.database = name_;
         context.dateFormat = dateFormat;
         auto made = std::make_shared<Translation>(Translate(tokens, context));
@@ -648,6 +709,7 @@ void CallScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const auto *entry = static_cast<const RegistryStore::ScalarEntry *>(sqlite3_user_data(ctx));
     QVariantList args;
+    args.reserve(argc);
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_INTEGER:

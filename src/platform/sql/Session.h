@@ -46,6 +46,10 @@ using PreparedTextPtr = std::shared_ptr<const PreparedText>;
 class Session
 {
 public:
+    // The file's user_version once the engine's own changes to files made by earlier versions are
+    // done (1: CHAR(n) values padded).
+    static constexpr int kFileVersion = 1;
+
     Session(EngineImpl &engine, const QString &name, const QString &path);
     ~Session();
     Session(const Session &) = delete;
@@ -126,6 +130,7 @@ private:
     void BeforeWriting(sqlite3_stmt *stmt);
     void KeepRollbackJournal(const QString &schema);
     void CreateCatalogue();
+    void PadEarlierCharColumns();
 
     EngineImpl &engine_;
     QString name_;

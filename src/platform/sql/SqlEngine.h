@@ -220,7 +220,10 @@ public:
     // A procedure that returns rows: the executed statement whose rows the caller reads.
     using RowProcedure = std::function<std::unique_ptr<Statement>(Connection &connection, const QVariantList &args)>;
 
-    // argCount -1 takes any number of arguments.
+    // argCount -1 takes any number of arguments. Parameters are declared as the
+    // server declares them, "@Name" or "@Name = <T-SQL constant>": an argument
+    // written `default` takes the declared default, and EXEC may leave out
+    // trailing arguments that have one.
     static void RegisterScalarFunction(const QString &name, int argCount, Scalar function);
     static void RegisterReadingScalarFunction(const QString &name, int argCount, ReadingScalar function);
     // A table-valued function: a T-SQL SELECT whose @parameters take the call's arguments.
@@ -228,6 +231,9 @@ public:
     static void RegisterView(const QString &name, const QString &select);
     static void RegisterProcedure(const QString &name, Procedure procedure);
     static void RegisterRowProcedure(const QString &name, RowProcedure procedure);
+    // The parameters of a function or procedure whose body is C++ (or a table function's
+    // or a T-SQL procedure's, which are declared with their registration).
+    static void DeclareParameters(const QString &name, const QStringList &parameters);
     // A procedure written in T-SQL: a batch whose @parameters take the call's arguments in order;
     // the rows of its last statement are the call's rows ("INSERT INTO T EXEC spX ..." inserts them).
     static void RegisterProcedure(const QString &name, const QStringList &parameters, const QString &tsql);

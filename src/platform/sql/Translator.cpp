@@ -307,6 +307,15 @@ public:
         }
     }
 
+    // A text that is one expression, as a registered parameter's default.
+    QString WholeExpression(const Scope *scope)
+    {
+        QString sql = Expression(scope).sql;
+        if (!AtEnd())
+            Fail(QStringLiteral("near %1").arg(Here()));
+        return sql;
+    }
+
     QString DerivedSelect(const Scope *parent)
     {
         Scope scope;
@@ -1189,7 +1198,7 @@ private:
         ObjectName o = Object();
         if (ctx_.tableFunction) {
             if (auto fn = ctx_.tableFunction(o.name); fn && (fn->view || Cur().IsPunct('('))) {
-                item.sql = TableFunction(scope, *fn);
+                item.sql = TableFunction(scope, o.name, *fn);
                 item.source.alias = Alias();
                 if (item.source.alias.isEmpty())
                     item.source.alias = o.name;
@@ -1219,7 +1228,7 @@ private:
         return item;
     }
 
-    QString TableFunction(const Scope *scope, const TableFunctionText &fn)
+    QString TableFunction(const Scope *scope, const QString &name, const TableFunctionText &fn)
     {
         QHash<QString, QString> substitutions;
         if (!fn.view) {
@@ -1227,9 +1236,10 @@ private:
             int i = 0;
             if (!Cur().IsPunct(')')) {
                 do {
-                    const Expr arg = Expression(scope);
+                    const std::optional<QString> given = DefaultArgument(name, i, scope);
+                    const QString arg = given ? *given : Expression(scope).sql;
                     if (i < fn.parameters.size())
-                        substitutions.insert(fn.parameters[i].toLower(), arg.sql);
+                        substitutions.insert(fn.parameters[i].toLower(), arg);
                     ++i;
                 } while (AcceptPunct(','));
             }
@@ -1246,6 +1256,48 @@ private:
             if (!attach_.contains(db, Qt::CaseInsensitive))
                 attach_ << db;
         return QLatin1Char('(') + sql + QLatin1Char(')');
+    }
+
+    // An argument written `default`: the declared default of the routine's parameter at that position,
+    // translated in place.
+    std::optional<QString> DefaultArgument(const QString &routine, int position, const Scope *scope)
+    {
+        if (!Cur().Is("DEFAULT") || !(Peek().IsPunct(',') || Peek().IsPunct(')') || Peek().IsPunct(';') ||
+                                      Peek().kind == Token::End || IsStatementStart(Peek())))
+            return std::nullopt;
+        ++p_;
+        return DeclaredDefault(routine, position, scope);
+    }
+
+    static int DeclaredPosition(const QString &routine, const std::vector<ParameterDecl> &decls, const QString &name)
+    {
+        for (size_t i = 0; i < decls.size(); ++i)
+            if (decls[i].name.compare(QLatin1Char('@') + name, Qt::CaseInsensitive) == 0 ||
+                decls[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        throw SqlError(SqlError::Kind::General,
+                       QStringLiteral("@%1 is not a parameter for procedure %2.").arg(name, routine));
+    }
+
+    std::vector<ParameterDecl> Declared(const QString &routine) const
+    {
+        return ctx_.parameters ? ctx_.parameters(routine) : std::vector<ParameterDecl>();
+    }
+
+    QString DeclaredDefault(const QString &routine, int position, const Scope *scope)
+    {
+        const std::vector<ParameterDecl> decls = Declared(routine);
+        if (position >= static_cast<int>(decls.size()) || decls[position].defaultValue.isNull())
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
+                               .arg(routine, position < static_cast<int>(decls.size())
+                                                 ? decls[position].name
+                                                 : QStringLiteral("#%1").arg(position + 1)));
+        const std::vector<Token> tokens = Tokenize(decls[position].defaultValue);
+        Translation inner;
+        Parser parser(tokens, ctx_, inner);
+        parser.SetSubstitutions({});
+        return QLatin1Char('(') + parser.WholeExpression(scope) + QLatin1Char(')');
     }
 
     // ---- column resolution ----
@@ -1970,9 +2022,12 @@ private:
         std::vector<Expr> args;
         if (!Cur().IsPunct(')')) {
             distinct = Accept("DISTINCT");
-            do
-                args.push_back(Expression(scope));
-            while (AcceptPunct(','));
+            do {
+                if (auto given = DefaultArgument(rawName, static_cast<int>(args.size()), scope))
+                    args.push_back(Plain(*given, TypeInfo()));
+                else
+                    args.push_back(Expression(scope));
+            } while (AcceptPunct(','));
         }
         ExpectPunct(')');
         Expr call = Function(name, rawName, args, distinct);
@@ -2610,9 +2665,16 @@ private:
             QStringList defs;
             std::vector<ColumnDef> identities, decimals;
             do {
-                if (Accept("CONSTRAINT")) {
-                    const QString constraint = Name();
-                    Q_UNUSED(constraint);
+                const size_t item = p_;
+                if (Accept("CONSTRAINT"))
+                    Name();
+                if (Cur().Is("CHECK") || Cur().Is("FOREIGN")) {
+                    p_ = item;
+                    TableChange checks;
+                    QStringList indexes;
+                    TableConstraint(o, checks, indexes);
+                    defs << checks.constraints;
+                    continue;
                 }
                 if (Accept("PRIMARY")) {
                     Expect("KEY");
@@ -2728,9 +2790,19 @@ private:
     // added.
     QStringList DecimalTriggers(const ObjectName &o, const QStringList &dropped, const std::vector<ColumnDef> &added)
     {
-        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        return ShapingTriggers(o.database, o.name, columns.get(), dropped, added);
+    }
+
+public:
+    // The triggers that keep a table's values in their columns' shape, made again: those of the
+    // columns it has (less the dropped ones) and of the added ones.
+    static QStringList ShapingTriggers(const QString &database, const QString &table, const TableColumns *columns,
+                                       const QStringList &dropped, const std::vector<ColumnDef> &added)
+    {
+        const QString prefix = database.isEmpty() ? QString() : QuoteName(database) + QLatin1Char('.');
         std::vector<ColumnDef> decimals;
-        if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+        if (columns)
             for (const QString &name : columns->names) {
                 const TypeInfo type = columns->types.value(name.toLower());
                 if (!Shaped(type) || dropped.contains(name, Qt::CaseInsensitive))
@@ -2743,13 +2815,14 @@ private:
         decimals.insert(decimals.end(), added.begin(), added.end());
         QStringList sql;
         sql << QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
-                   .arg(prefix, QuoteName(o.name + QStringLiteral("__decimals_insert")),
-                        QuoteName(o.name + QStringLiteral("__decimals_update")));
+                   .arg(prefix, QuoteName(table + QStringLiteral("__decimals_insert")),
+                        QuoteName(table + QStringLiteral("__decimals_update")));
         if (!decimals.empty())
-            sql << DecimalSql(o.database.isEmpty() ? QString() : QuoteName(o.database), o.name, decimals);
+            sql << DecimalSql(database.isEmpty() ? QString() : QuoteName(database), table, decimals);
         return sql;
     }
 
+private:
     void Alter(std::vector<Step> &steps)
     {
         Expect("ALTER");
@@ -2762,12 +2835,23 @@ private:
         }
         Expect("TABLE");
         const ObjectName o = Object();
+        if (Accept("WITH") && !Accept("CHECK"))
+            Expect("NOCHECK"); // rows already there are checked either way: they are copied into the new table
+        if (Accept("ALTER")) {
+            Expect("COLUMN");
+            steps.push_back(AlterColumn(o));
+            return;
+        }
         if (Accept("ADD")) {
             QStringList parts;
             std::vector<ColumnDef> added;
+            auto change = std::make_shared<TableChange>();
+            QStringList indexes;
             do {
-                if (Cur().Is("CONSTRAINT") || Cur().Is("PRIMARY"))
-                    Fail(QStringLiteral("ALTER TABLE ADD CONSTRAINT is not available"));
+                if (IsTableConstraint()) {
+                    TableConstraint(o, *change, indexes);
+                    continue;
+                }
                 Accept("COLUMN");
                 ColumnDef c = Column();
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
@@ -2778,13 +2862,40 @@ private:
             } while (AcceptPunct(','));
             if (!added.empty())
                 parts << DecimalTriggers(o, {}, added);
-            Step s = SqlStep(parts.join(QStringLiteral(";\n")));
-            s.schemaChange = true;
-            s.multiPart = parts.size() > 1;
-            steps.push_back(s);
+            const QStringList attach = attach_;
+            if (!parts.isEmpty()) {
+                Step s = SqlStep(parts.join(QStringLiteral(";\n")));
+                s.schemaChange = true;
+                s.multiPart = parts.size() > 1;
+                steps.push_back(s);
+            }
+            if (!change->defaults.isEmpty() || !change->constraints.isEmpty()) {
+                change->database = o.database;
+                change->table = o.name;
+                Step s = RebuildStep(change, attach);
+                steps.push_back(s);
+            }
+            if (!indexes.isEmpty()) {
+                Step s = SqlStep(indexes.join(QStringLiteral(";\n")));
+                s.attach = attach;
+                s.schemaChange = true;
+                s.multiPart = indexes.size() > 1;
+                steps.push_back(s);
+            }
             return;
         }
         if (Accept("DROP")) {
+            if (Accept("CONSTRAINT")) {
+                auto change = std::make_shared<TableChange>();
+                change->database = o.database;
+                change->table = o.name;
+                do {
+                    Accept("CONSTRAINT");
+                    change->dropped << Name();
+                } while (AcceptPunct(','));
+                steps.push_back(RebuildStep(change, attach_));
+                return;
+            }
             QStringList parts, dropped;
             Expect("COLUMN");
             do
@@ -2801,6 +2912,156 @@ private:
             return;
         }
         Fail(QStringLiteral("ALTER TABLE near %1").arg(Here()));
+    }
+
+    Step RebuildStep(const std::shared_ptr<TableChange> &change, const QStringList &attach, const QString &sql = {})
+    {
+        Step s;
+        s.kind = Step::Rebuild;
+        s.change = change;
+        s.sql = sql;
+        s.attach = attach;
+        attach_.clear();
+        s.schemaChange = true;
+        return s;
+    }
+
+    // ALTER TABLE T ALTER COLUMN c type [NULL | NOT NULL] [COLLATE c]: the column takes its new
+    // definition and keeps its default; values are converted as CAST converts them, and a value
+    // the new definition refuses (too long, no number, NULL) fails the change, leaving the table as it was.
+    Step AlterColumn(const ObjectName &o)
+    {
+        ColumnDef c = Column();
+        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        if (!columns)
+            throw SqlError(SqlError::Kind::MissingObject,
+                           QStringLiteral("Cannot find the object \"%1\" because it does not exist.").arg(o.name));
+        if (!columns->types.contains(c.name.toLower()))
+            throw SqlError(SqlError::Kind::MissingObject,
+                           QStringLiteral("ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in "
+                                          "table '%2'.")
+                               .arg(c.name, o.name));
+        const TypeInfo old = columns->types.value(c.name.toLower());
+        if (c.identity || old.identity)
+            Fail(QStringLiteral("ALTER COLUMN of an IDENTITY column is not available"));
+        auto change = std::make_shared<TableChange>();
+        change->database = o.database;
+        change->table = o.name;
+        change->column = c.name;
+        change->columnSql = c.sql;
+        Expr value = Plain(QuoteName(c.name), old);
+        value.column = true;
+        // values of the same kind are kept as they are: the new column's checks refuse what no longer fits
+        change->copySql = old.valueClass == c.type.valueClass && old.valueClass != ValueClass::Decimal
+                              ? value.sql
+                              : CastTo(c.type, value, QString());
+        change->reshaped = true;
+        std::vector<ColumnDef> shaped;
+        if (Shaped(c.type))
+            shaped.push_back(c);
+        const QStringList attach = attach_;
+        return RebuildStep(change, attach, DecimalTriggers(o, {c.name}, shaped).join(QStringLiteral(";\n")));
+    }
+
+    bool IsTableConstraint() const
+    {
+        return Cur().Is("CONSTRAINT") || Cur().Is("PRIMARY") || Cur().Is("UNIQUE") || Cur().Is("CHECK") ||
+               Cur().Is("FOREIGN") || Cur().Is("DEFAULT");
+    }
+
+    // [CONSTRAINT name] PRIMARY KEY [CLUSTERED] (cols) | UNIQUE (cols) | CHECK (condition) |
+    // FOREIGN KEY (cols) REFERENCES T [(cols)] [ON DELETE | ON UPDATE action] | DEFAULT x FOR column.
+    // A unique constraint is a unique index of its name, as the server keeps it.
+    void TableConstraint(const ObjectName &o, TableChange &change, QStringList &indexes)
+    {
+        QString name;
+        if (Accept("CONSTRAINT"))
+            name = Name();
+        const QString named =
+            name.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + QuoteName(name) + QLatin1Char(' ');
+        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        if (Accept("PRIMARY")) {
+            Expect("KEY");
+            Accept("CLUSTERED") || Accept("NONCLUSTERED");
+            change.constraints << named + QStringLiteral("PRIMARY KEY ") + KeyColumns();
+            change.primaryKey = true;
+        } else if (Accept("UNIQUE")) {
+            Accept("CLUSTERED") || Accept("NONCLUSTERED");
+            const QString keys = KeyColumns();
+            if (name.isEmpty())
+                name = QStringLiteral("UQ_") + o.name + QLatin1Char('_') + QString::number(indexes.size() + 1);
+            const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+            indexes << QStringLiteral("CREATE UNIQUE INDEX %1%2 ON %3 %4")
+                           .arg(prefix, QuoteName(name), QuoteName(o.name), keys);
+        } else if (Accept("CHECK")) {
+            NotForReplication();
+            ExpectPunct('(');
+            Scope scope;
+            Source source;
+            source.table = source.alias = o.name;
+            source.database = o.database;
+            source.columns = columns;
+            scope.sources.push_back(source);
+            const bool inlined = inlineAll_;
+            inlineAll_ = true; // the condition is kept in the table's definition
+            const QString condition = Expression(&scope).sql;
+            inlineAll_ = inlined;
+            ExpectPunct(')');
+            change.constraints << named + QStringLiteral("CHECK (") + condition + QLatin1Char(')');
+        } else if (Accept("FOREIGN")) {
+            Expect("KEY");
+            QString sql = named + QStringLiteral("FOREIGN KEY ") + KeyColumns();
+            Expect("REFERENCES");
+            const ObjectName referenced = Object();
+            sql += QStringLiteral(" REFERENCES ") + QuoteName(referenced.name);
+            if (Cur().IsPunct('('))
+                sql += QLatin1Char(' ') + KeyColumns();
+            while (Accept("ON")) {
+                if (!Accept("DELETE"))
+                    Expect("UPDATE");
+                sql += QStringLiteral(" ON ") + t_[p_ - 1].text.toUpper() + QLatin1Char(' ');
+                if (Accept("CASCADE")) {
+                    sql += QStringLiteral("CASCADE");
+                } else if (Accept("SET")) {
+                    if (!Accept("NULL"))
+                        Expect("DEFAULT");
+                    sql += QStringLiteral("SET ") + t_[p_ - 1].text.toUpper();
+                } else {
+                    Expect("NO");
+                    Expect("ACTION");
+                    sql += QStringLiteral("NO ACTION");
+                }
+            }
+            NotForReplication();
+            change.constraints << sql;
+        } else {
+            // the value is read once its column is known: a date default is stored as a date
+            Expect("DEFAULT");
+            const size_t value = p_;
+            int depth = 0;
+            while (!AtEnd() && !(depth == 0 && Cur().Is("FOR"))) {
+                depth += Cur().IsPunct('(') ? 1 : Cur().IsPunct(')') ? -1 : 0;
+                ++p_;
+            }
+            Expect("FOR");
+            const QString column = Name();
+            if (!columns || !columns->types.contains(column.toLower()))
+                throw SqlError(SqlError::Kind::MissingObject, QStringLiteral("Invalid column name '%1'.").arg(column));
+            const size_t end = p_;
+            p_ = value;
+            change.defaults.append(
+                {column, named + QStringLiteral("DEFAULT ") + DefaultValue(columns->types.value(column.toLower()))});
+            Expect("FOR");
+            p_ = end;
+        }
+    }
+
+    void NotForReplication()
+    {
+        if (Accept("NOT")) {
+            Expect("FOR");
+            Expect("REPLICATION");
+        }
     }
 
     // ---- backups ----
@@ -3119,18 +3380,32 @@ private:
         if (Eq(s.name, "sp_executesql"))
             return ExecuteSql();
         Scope scope;
+        // Arguments go by position; "@Name = value" goes to the declared parameter of that name (by position
+        // when the procedure declares none). Those left out take their declared defaults.
+        const std::vector<ParameterDecl> decls = Declared(s.name);
+        std::vector<std::optional<QString>> args(decls.size());
+        int next = 0;
         if (!AtEnd() && !Cur().IsPunct(';') && !IsStatementStart(Cur())) {
             do {
-                if (Cur().kind == Token::Parameter && Peek().IsOp("="))
-                    p_ += 2; // @Name = value: arguments are taken by position
-                if (IsName(Cur()) && (Peek().IsPunct(',') || Peek().IsPunct(';') || Peek().kind == Token::End ||
-                                      IsStatementStart(Peek()))) {
-                    s.procedureArgs.push_back(QuoteLiteral(t_[p_++].text)); // a bare name passes as text
-                    continue;
+                int position = next++;
+                if (Cur().kind == Token::Parameter && Peek().IsOp("=")) {
+                    if (!decls.empty())
+                        position = DeclaredPosition(s.name, decls, Cur().text);
+                    p_ += 2;
                 }
-                s.procedureArgs.push_back(Expression(&scope).sql);
+                if (position >= static_cast<int>(args.size()))
+                    args.resize(position + 1);
+                if (auto given = DefaultArgument(s.name, position, &scope))
+                    args[position] = *given;
+                else if (IsName(Cur()) && (Peek().IsPunct(',') || Peek().IsPunct(';') || Peek().kind == Token::End ||
+                                           IsStatementStart(Peek())))
+                    args[position] = QuoteLiteral(t_[p_++].text); // a bare name passes as text
+                else
+                    args[position] = Expression(&scope).sql;
             } while (AcceptPunct(','));
         }
+        for (size_t i = 0; i < args.size(); ++i)
+            s.procedureArgs.push_back(args[i] ? *args[i] : DeclaredDefault(s.name, static_cast<int>(i), &scope));
         s.attach = attach_;
         attach_.clear();
         return s;
@@ -3138,6 +3413,11 @@ private:
 };
 
 } // namespace
+
+QStringList ShapingTriggers(const QString &table, const TableColumns &columns)
+{
+    return Parser::ShapingTriggers(QString(), table, &columns, {}, {});
+}
 
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context)
 {

@@ -9,6 +9,7 @@
 #include "Tokenizer.h"
 
 #include <QHash>
+#include <QPair>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,23 @@ enum class LiteralUse
     AsIs,
     Date,
     NumberIfNumeric
+};
+
+// A change SQLite's ALTER TABLE cannot make (Rebuild.h): the table is made again from its
+// definition as it stands, with one column's definition replaced, defaults given to columns or
+// table constraints added, and its rows copied over.
+struct TableChange
+{
+    QString database; // empty: the session's own
+    QString table;
+    QString column;                          // ALTER COLUMN: the column whose definition is replaced ...
+    QString columnSql;                       // ... by this one,
+    QString copySql;                         // ... its old value copied as this expression
+    QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, "[CONSTRAINT n] DEFAULT x"
+    QStringList constraints;                 // table constraints added
+    QStringList dropped;                     // constraints dropped, by name
+    bool primaryKey = false;                 // one of them is the table's primary key
+    bool reshaped = false;                   // sql makes the table's shaping triggers again
 };
 
 struct Step
@@ -47,10 +65,11 @@ struct Step
         Break,
         Continue,
         Return,
-        Try,       // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
-        Raise,     // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
-        Dynamic,   // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
-        DateFormat // SET DATEFORMAT: name the connection's new date format ("dd/mm/yyyy")
+        Try,        // BEGIN TRY thenSteps END TRY BEGIN CATCH elseSteps END CATCH
+        Raise,      // RAISERROR (msg, severity, state, args...) / THROW n, msg, state / THROW: sql gives the values
+        Dynamic,    // EXEC (text) / sp_executesql text, definitions, values: sql gives text, definitions, values
+        DateFormat, // SET DATEFORMAT: name the connection's new date format ("dd/mm/yyyy")
+        Rebuild     // change: the table made again; sql runs after it is made, before its rows come back
     };
     Kind kind = Sql;
     int from = 0, to = 0;      // tokens of the T-SQL statement it comes from, for messages
@@ -61,6 +80,7 @@ struct Step
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
     std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::shared_ptr<const TableChange> change; // Rebuild
     std::vector<int> variables;                // SetVariables: the variable each column of sql's row goes to
     std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
     QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
@@ -97,11 +117,21 @@ struct TableFunctionText
     bool view = false; // named without arguments
 };
 using TableFunctionLookup = std::function<std::optional<TableFunctionText>(const QString &name)>;
+// A parameter of a registered function or procedure as declared ("@Programa = NULL"): its name and
+// the T-SQL text of its default, null when it has none. An argument written `default` takes it.
+struct ParameterDecl
+{
+    QString name;
+    QString defaultValue;
+};
+ParameterDecl ReadParameterDecl(const QString &declaration);
+using ParameterLookup = std::function<std::vector<ParameterDecl>(const QString &routine)>;
 
 struct TranslatorContext
 {
     SchemaLookup schema;
     TableFunctionLookup tableFunction;
+    ParameterLookup parameters;
     QString database;   // the session's own database
     QString dateFormat; // for literals inlined into DDL
 };
@@ -116,6 +146,10 @@ QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to = 
 
 // Throws SqlError(Syntax) on what it cannot read, quoting where it stopped.
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context);
+
+// The statements that make again the triggers keeping a table's DECIMAL values to their scale and
+// its CHAR(n) values padded to n, for the columns it has.
+QStringList ShapingTriggers(const QString &table, const TableColumns &columns);
 
 // Quotes a value as an SQL text literal, inner quotes doubled.
 QString QuoteLiteral(const QString &value);

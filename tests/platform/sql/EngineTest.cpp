@@ -284,6 +284,65 @@ TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
     EXPECT_THROW(a_->Execute(QStringLiteral("EXEC spNoExiste")), SqlError);
 }
 
+TEST_F(EngineTest, TheCatalogueListsTheRegistrysObjects)
+{
+    Registry::RegisterView(QStringLiteral("vwPrueba_Catalogo"), QStringLiteral("SELECT K FROM T"));
+    Registry::RegisterTableFunction(QStringLiteral("fnPrueba_CatalogoTabla"), {QStringLiteral("@K")},
+                                    QStringLiteral("SELECT K FROM T WHERE K = @K"));
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_CatalogoValor"), 0,
+                                     [](const QVariantList &) { return QVariant(1); });
+    Registry::RegisterProcedure(QStringLiteral("spPrueba_Catalogo"), [](Connection &, const QVariantList &) {});
+    const struct
+    {
+        const char *sql;
+        const char *value;
+    } cases[] = {
+        {"SELECT xtype FROM SYSOBJECTS WHERE name = 'VWPRUEBA_CATALOGO'", "V"},
+        {"SELECT name FROM sysobjects WHERE id = OBJECT_ID('dbo.fnPrueba_CatalogoTabla')", "fnPrueba_CatalogoTabla"},
+        {"SELECT type_desc FROM sys.objects WHERE name = 'fnPrueba_CatalogoTabla'", "SQL_INLINE_TABLE_VALUED_FUNCTION"},
+        {"SELECT type FROM sys.objects WHERE name = 'fnPrueba_CatalogoValor'", "FN"},
+        {"SELECT COUNT(*) FROM sysobjects WHERE name = 'spPrueba_Catalogo' AND type = 'P'", "1"},
+        {"SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = 'vwPrueba_Catalogo'", "VIEW"},
+        {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME LIKE 'fnPrueba_Catalogo%'", "0"},
+        {"SELECT CASE WHEN OBJECT_ID('vwPrueba_Catalogo', 'V') IS NOT NULL THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN OBJECT_ID('dbo.spPrueba_Catalogo') = OBJECT_ID('spPrueba_Catalogo', 'P') THEN 1 END", "1"},
+        {"SELECT CASE WHEN OBJECT_ID('vwPrueba_Catalogo', 'U') IS NULL THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN OBJECT_ID('vwPrueba_NoExiste') IS NULL THEN 1 ELSE 0 END", "1"},
+        {"IF EXISTS (SELECT * FROM sysobjects WHERE name = 'fnPrueba_CatalogoValor') SELECT 'S' ELSE SELECT 'N'", "S"},
+    };
+    for (const auto &c : cases) {
+        auto s = a_->Prepare(QString::fromUtf8(c.sql));
+        s->Execute();
+        ASSERT_TRUE(s->Next()) << c.sql;
+        EXPECT_EQ(s->Value(0).toString(), QString::fromUtf8(c.value)) << c.sql;
+    }
+}
+
+// A table made before CHAR(n) values were padded: its values as written, no check, no trigger to pad them.
+TEST_F(EngineTest, CharValuesOfTablesMadeBeforeArePaddedOnceWhenTheFileOpens)
+{
+    a_.reset();
+    b_.reset();
+    Engine::Instance().CloseAll();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.Path() + QStringLiteral("/empresa.db")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE FIJO (\"Codigo\" CHAR(4), \"Importe\" DECIMAL(10,2), \"Nota\" VARCHAR(4)); "
+                           "INSERT INTO FIJO VALUES ('AB', 1.5, 'AB'); PRAGMA user_version = 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    a_->Execute(QStringLiteral("INSERT INTO FIJO VALUES ('C', 2.555, 'C')"));
+    auto s = a_->Prepare(QStringLiteral("SELECT REPLACE(Codigo, ' ', '.'), Importe, Nota FROM FIJO ORDER BY Codigo"));
+    s->Execute();
+    QStringList rows;
+    while (s->Next())
+        rows << s->Value(0).toString() + QLatin1Char('|') + s->Value(1).toString() + QLatin1Char('|') +
+                    s->Value(2).toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("AB..|1.5|AB"), QStringLiteral("C...|2.56|C")}));
+}
+
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
 {
     const QVariantList results = {QVariant::fromValue<short>(-7), QVariant::fromValue<ushort>(7),

@@ -114,4 +114,60 @@ TEST_F(ProcedureTest, RowProcedureOfCppReturnsItsStatement)
     EXPECT_EQ(Rows(QStringLiteral("SET NOCOUNT ON EXEC spPrueba_Cuenta 'A'")), QStringLiteral("2"));
 }
 
+TEST_F(ProcedureTest, ArgumentsWrittenDefaultTakeTheDeclaredDefaults)
+{
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_UltimaOperacion"), 2, [](const QVariantList &args) {
+        return QVariant(args[0].toString() + QLatin1Char('/') +
+                        (args[1].isNull() ? QStringLiteral("NULL") : args[1].toString()));
+    });
+    Registry::DeclareParameters(QStringLiteral("fnPrueba_UltimaOperacion"),
+                                {QStringLiteral("@Numero INT"), QStringLiteral("@Programa VARCHAR(10) = 'GEN'")});
+    Registry::RegisterTableFunction(QStringLiteral("fnPrueba_PedidosDesde"),
+                                    {QStringLiteral("@Cliente"), QStringLiteral("@Desde = 124")},
+                                    QStringLiteral("SELECT NumeroPedido FROM PEDIDOC WHERE Cliente = @Cliente "
+                                                   "AND NumeroPedido >= @Desde"));
+    Registry::RegisterProcedure(QStringLiteral("spPrueba_PedidosDesde"),
+                                {QStringLiteral("@Cliente = 'B'"), QStringLiteral("@Desde INT = NULL")},
+                                QStringLiteral("SELECT NumeroPedido FROM PEDIDOC WHERE Cliente = @Cliente "
+                                               "AND NumeroPedido >= ISNULL(@Desde, 0) ORDER BY NumeroPedido"));
+    const struct
+    {
+        const char *sql;
+        const char *rows;
+    } cases[] = {
+        {"SELECT dbo.fnPrueba_UltimaOperacion(7, default)", "7/GEN"},
+        {"SELECT dbo.fnPrueba_UltimaOperacion(7, 'OBRAS')", "7/OBRAS"},
+        {"SELECT dbo.fnPrueba_UltimaOperacion(NumeroPedido, DEFAULT) FROM PEDIDOC WHERE Cliente = 'B'", "125/GEN"},
+        {"SELECT NumeroPedido FROM dbo.fnPrueba_PedidosDesde('A', default)", "124"},
+        {"SELECT COUNT(*) FROM PEDIDOC WHERE NumeroPedido IN (SELECT NumeroPedido FROM "
+         "dbo.fnPrueba_PedidosDesde('A', 0))",
+         "2"},
+        {"EXEC spPrueba_PedidosDesde 'A', default", "123,124"},
+        {"EXEC spPrueba_PedidosDesde default, 125", "125"},
+        {"EXEC spPrueba_PedidosDesde 'A'", "123,124"}, // trailing arguments left out
+        {"EXEC spPrueba_PedidosDesde", "125"},
+        {"EXEC spPrueba_PedidosDesde @Desde = 124, @Cliente = 'A'", "124"}, // named: by their declared places
+        {"EXEC spPrueba_PedidosDesde @Desde = 125", "125"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows)) << c.sql;
+    // A parameter declared without a default refuses `default`, naming it; a name not declared is refused.
+    const struct
+    {
+        const char *sql;
+        const char *error;
+    } refused[] = {
+        {"SELECT dbo.fnPrueba_UltimaOperacion(default, 'X')", "expects parameter '@Numero'"},
+        {"EXEC spPrueba_PedidosDesde @Hasta = 1", "@Hasta is not a parameter for procedure spPrueba_PedidosDesde"},
+    };
+    for (const auto &c : refused) {
+        try {
+            Rows(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error: " << c.sql;
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.error))) << e.what();
+        }
+    }
+}
+
 } // namespace

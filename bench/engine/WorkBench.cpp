@@ -1,0 +1,177 @@
+// The work the business modules give the engine against the same work written
+// directly for SQLite through its C API, in one run with both sides taking
+// turns on the same file with the same cache and settings: a batch of 10,000
+// INSERT ... VALUES in one transaction, and an UPDATE ... FROM joining
+// 100,000 rows. And a registered scalar function called per row over 100,000
+// rows against a built-in function of the same work (both through the engine).
+#include "BenchSides.h"
+
+#include <platform/sql/SqlEngine.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace qvn::sql;
+
+namespace {
+
+constexpr int kBatch = 10000;
+constexpr int kRows = 100000;
+
+void RawExec(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(raw, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        fprintf(stderr, "%s: %s\n", sql, error);
+        sqlite3_free(error);
+        std::abort();
+    }
+}
+
+void Setup()
+{
+    OpenBench();
+    Engine &engine = Engine::Instance();
+    connection->Execute(
+        QStringLiteral("CREATE TABLE LINEA (Id INTEGER NOT NULL, Pedido INTEGER NULL, Articulo VARCHAR(20) NULL, "
+                       "Cantidad DECIMAL(28,8) NULL, CONSTRAINT LINEA_Clave1 PRIMARY KEY (Id)) "
+                       "CREATE TABLE PEDIDO (Numero INTEGER NOT NULL, Total DECIMAL(28,8) DEFAULT 0 NULL, "
+                       "CONSTRAINT PEDIDO_Clave1 PRIMARY KEY (Numero)) "
+                       "CREATE TABLE IMPORTE (Numero INTEGER NOT NULL, Importe DECIMAL(28,8) NULL, "
+                       "CONSTRAINT IMPORTE_Clave1 PRIMARY KEY (Numero))"));
+    // The raw side: tables of plain types in the same file.
+    RawExec("CREATE TABLE RLINEA (Id INTEGER PRIMARY KEY, Pedido INTEGER, Articulo TEXT, Cantidad NUMERIC); "
+            "CREATE TABLE RPEDIDO (Numero INTEGER PRIMARY KEY, Total NUMERIC DEFAULT 0); "
+            "CREATE TABLE RIMPORTE (Numero INTEGER PRIMARY KEY, Importe NUMERIC); BEGIN");
+    const QByteArray fill =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO RPEDIDO (Numero, Total) SELECT i, 0 FROM n; "
+                       "INSERT INTO RIMPORTE (Numero, Importe) SELECT Numero, Numero * 1.5 FROM RPEDIDO")
+            .arg(kRows)
+            .toUtf8();
+    RawExec(fill.constData());
+    RawExec("COMMIT");
+    Engine::Instance().CloseAll(); // the engine reads the tables as they are now
+    connection = engine.Open(QStringLiteral("Bench"));
+    // The engine's tables through the engine: their columns' checks run on every row.
+    connection->Execute(QStringLiteral("INSERT INTO PEDIDO (Numero, Total) SELECT Numero, Total FROM RPEDIDO "
+                                       "INSERT INTO IMPORTE (Numero, Importe) SELECT Numero, Importe FROM RIMPORTE"));
+    Registry::RegisterScalarFunction(QStringLiteral("fnBench_Doble"), 1,
+                                     [](const QVariantList &args) { return QVariant(args[0].toLongLong() * 2); });
+}
+
+// The raw side of both insert batches: one prepared statement, its values bound.
+void RawInsertBatch(qint64 first)
+{
+    RawExec("BEGIN IMMEDIATE");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO RLINEA (Id, Pedido, Articulo, Cantidad) VALUES (?1, ?2, ?3, ?4)", -1, &insert,
+                       nullptr);
+    for (int i = 0; i < kBatch; ++i) {
+        const qint64 id = first + i;
+        const QByteArray article = QStringLiteral("ART%1").arg(id % 1000).toUtf8();
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_int64(insert, 2, id / 10);
+        sqlite3_bind_text(insert, 3, article.constData(), article.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 4, i % 50 + 0.25);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    RawExec("COMMIT");
+}
+
+// 10,000 INSERT ... VALUES texts, each with its own values, in one transaction; the raw side binds
+// the same values to one prepared statement.
+void InsertBatch(benchmark::State &state)
+{
+    Alternate(
+        state,
+        [](int64_t round) {
+            connection->BeginTransaction();
+            for (int i = 0; i < kBatch; ++i) {
+                const qint64 id = round * kBatch + i;
+                connection->Execute(QStringLiteral("INSERT INTO LINEA (Id, Pedido, Articulo, Cantidad) "
+                                                   "VALUES (%1, %2, 'ART%3', %4.25)")
+                                        .arg(id)
+                                        .arg(id / 10)
+                                        .arg(id % 1000)
+                                        .arg(i % 50));
+            }
+            connection->Commit();
+        },
+        [](int64_t round) { RawInsertBatch(round * kBatch); });
+}
+
+// The same batch through one prepared engine statement with its values bound: what the texts cost
+// apart from the engine's work on each row (the columns' checks and shaping triggers).
+void InsertBatchBound(benchmark::State &state)
+{
+    Alternate(
+        state,
+        [](int64_t round) {
+            connection->BeginTransaction();
+            auto insert = connection->Prepare(QStringLiteral(
+                "INSERT INTO LINEA (Id, Pedido, Articulo, Cantidad) VALUES (:Id, :Pedido, :Articulo, :Cantidad)"));
+            for (int i = 0; i < kBatch; ++i) {
+                const qint64 id = (round + 100) * kBatch + i;
+                insert->Bind(0, id);
+                insert->Bind(1, id / 10);
+                insert->Bind(2, QStringLiteral("ART%1").arg(id % 1000));
+                insert->Bind(3, i % 50 + 0.25);
+                insert->Execute();
+            }
+            connection->Commit();
+        },
+        [](int64_t round) { RawInsertBatch((round + 100) * kBatch); });
+}
+
+// Every order's total from its amount: 100,000 rows joined and written.
+void UpdateFrom(benchmark::State &state)
+{
+    Alternate(
+        state,
+        [](int64_t round) {
+            connection->Execute(QStringLiteral("UPDATE P SET Total = I.Importe + %1 FROM PEDIDO P "
+                                               "JOIN IMPORTE I ON I.Numero = P.Numero")
+                                    .arg(round));
+        },
+        [](int64_t round) {
+            const QByteArray sql = QStringLiteral("UPDATE RPEDIDO SET Total = I.Importe + %1 FROM RIMPORTE I "
+                                                  "WHERE I.Numero = RPEDIDO.Numero")
+                                       .arg(round)
+                                       .toUtf8();
+            RawExec(sql.constData());
+        });
+}
+
+qint64 EngineSum(const QString &sql)
+{
+    auto statement = connection->Prepare(sql);
+    statement->Execute();
+    return statement->Next() ? statement->Value(0).toLongLong() : -1;
+}
+
+// Here "engine" is the registered function and "sqlite" the built-in one, both through the engine.
+void ScalarPerRow(benchmark::State &state)
+{
+    qint64 registered = 0, builtIn = 0;
+    Alternate(
+        state,
+        [&](int64_t) { registered = EngineSum(QStringLiteral("SELECT SUM(dbo.fnBench_Doble(Numero)) FROM PEDIDO")); },
+        [&](int64_t) { builtIn = EngineSum(QStringLiteral("SELECT SUM(ABS(Numero) * 2) FROM PEDIDO")); });
+    if (registered != builtIn || registered <= 0)
+        state.SkipWithError("the two sides summed differently");
+}
+
+BENCHMARK(InsertBatch)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertBatchBound)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(UpdateFrom)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScalarPerRow)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunBenchmarks(argc, argv, Setup);
+}

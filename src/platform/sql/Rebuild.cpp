@@ -1,0 +1,312 @@
+#include "Rebuild.h"
+
+#include "Session.h"
+#include "Translator.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace qvn::sql {
+
+namespace {
+
+// The rows of a query on the session's handle, each value as text (NULL as a null QString).
+QList<QStringList> Rows(Session &session, const QString &sql, const QStringList &args)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(session.Handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        session.Fail(sqlite3_errcode(session.Handle()), sql);
+    for (int i = 0; i < args.size(); ++i) {
+        const QByteArray arg = args[i].toUtf8();
+        sqlite3_bind_text(stmt, i + 1, arg.constData(), arg.size(), SQLITE_TRANSIENT);
+    }
+    QList<QStringList> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+            row << (text ? QString::fromUtf8(text) : QString());
+        }
+        rows << row;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        session.Fail(rc, sql);
+    return rows;
+}
+
+// The items between the outer parentheses of a CREATE TABLE text, split at its own commas.
+QStringList DefinitionItems(const QString &create)
+{
+    QStringList items;
+    QString item;
+    int depth = 0;
+    QChar quote;
+    for (const QChar ch : create) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"' || ch == u'`') {
+            quote = ch;
+        } else if (ch == u'[') {
+            quote = u']';
+        } else if (ch == u'(') {
+            if (++depth == 1)
+                continue;
+        } else if (ch == u')') {
+            if (--depth == 0)
+                break;
+        } else if (ch == u',' && depth == 1) {
+            items << item.trimmed();
+            item.clear();
+            continue;
+        }
+        if (depth >= 1)
+            item += ch;
+    }
+    items << item.trimmed();
+    return items;
+}
+
+// The column an item of a definition defines; empty for a table constraint.
+QString ItemColumn(const QString &item)
+{
+    static const QRegularExpression constraint(QStringLiteral("^(CONSTRAINT|PRIMARY|UNIQUE|CHECK|FOREIGN)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (item.startsWith(u'"')) {
+        QString name;
+        for (int i = 1; i < item.size(); ++i) {
+            if (item[i] == u'"') {
+                if (i + 1 < item.size() && item[i + 1] == u'"') {
+                    name += u'"';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += item[i];
+        }
+        return name;
+    }
+    if (constraint.match(item).hasMatch())
+        return QString();
+    if (item.startsWith(u'[') || item.startsWith(u'`'))
+        return item.mid(1, item.indexOf(item[0] == u'[' ? u']' : u'`', 1) - 1);
+    return item.section(u' ', 0, 0);
+}
+
+int ItemOf(const QStringList &items, const QString &column, const QString &table)
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (ItemColumn(items[i]).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    throw SqlError(SqlError::Kind::MissingObject,
+                   QStringLiteral("Invalid column name '%1' in table '%2'.").arg(column, table));
+}
+
+// A saved CREATE INDEX / CREATE TRIGGER text, made to create its object in the given schema.
+QString InSchema(const QString &create, const QString &schema)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^(\\s*CREATE\\s+(?:UNIQUE\\s+)?(?:INDEX|TRIGGER)\\s+"
+                       "(?:IF\\s+NOT\\s+EXISTS\\s+)?)(?:(?:\"[^\"]*\"|\\w+)\\s*\\.\\s*)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString sql = create;
+    return sql.replace(head, QStringLiteral("\\1") + schema + QLatin1Char('.'));
+}
+
+// The triggers the engine keeps on a table for its IDENTITY and the shape of its values.
+bool ShapingTrigger(const QString &trigger, const QString &table)
+{
+    return trigger.compare(table + QStringLiteral("__decimals_insert"), Qt::CaseInsensitive) == 0 ||
+           trigger.compare(table + QStringLiteral("__decimals_update"), Qt::CaseInsensitive) == 0;
+}
+
+// Drops a constraint by name: a unique index of the table, a named table constraint, a named default
+// (written last in its column's definition), or the primary key by the name the catalogue gives it.
+bool DropConstraint(Session &session, const QString &schema, const QString &table, const QString &name,
+                    QStringList &items)
+{
+    const QList<QStringList> index =
+        Rows(session,
+             QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'index' AND sql IS NOT NULL "
+                            "AND tbl_name = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE")
+                 .arg(schema),
+             {table, name});
+    if (!index.isEmpty()) {
+        session.Exec(QStringLiteral("DROP INDEX %1.%2").arg(schema, QuoteName(index[0][0])));
+        return true;
+    }
+    const QString named = QStringLiteral("CONSTRAINT ") + QuoteName(name);
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].startsWith(named + QLatin1Char(' '), Qt::CaseInsensitive)) {
+            items.removeAt(i);
+            return true;
+        }
+        if (const int at =
+                items[i].indexOf(QLatin1Char(' ') + named + QStringLiteral(" DEFAULT "), 0, Qt::CaseInsensitive);
+            at > 0) {
+            items[i].truncate(at);
+            return true;
+        }
+    }
+    if (name.compare(table + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i].startsWith(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
+                items.removeAt(i);
+                return true;
+            }
+            if (const int at = items[i].indexOf(QLatin1String(" PRIMARY KEY"));
+                at > 0 && !ItemColumn(items[i]).isEmpty()) {
+                items[i].remove(at, 12);
+                return true;
+            }
+        }
+    return false;
+}
+
+} // namespace
+
+void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate)
+{
+    const QString schemaName = change.database.isEmpty() ? QStringLiteral("main") : change.database;
+    const QString schema = QuoteName(schemaName);
+    const QList<QStringList> found =
+        Rows(session,
+             QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+                 .arg(schema),
+             {change.table});
+    if (found.isEmpty())
+        throw SqlError(SqlError::Kind::MissingObject,
+                       QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not have "
+                                      "permissions.")
+                           .arg(change.table));
+    const QString table = found[0][0];
+    QStringList items = DefinitionItems(found[0][1]);
+    const QList<QStringList> columns =
+        Rows(session, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1, ?2) ORDER BY cid"),
+             {table, schemaName});
+    QStringList names, copied;
+    for (const QStringList &c : columns) {
+        names << QuoteName(c[0]);
+        copied << (c[0].compare(change.column, Qt::CaseInsensitive) == 0 ? change.copySql : QuoteName(c[0]));
+    }
+    auto defaultOf = [&](const QString &column) {
+        for (const QStringList &c : columns)
+            if (c[0].compare(column, Qt::CaseInsensitive) == 0)
+                return c[1];
+        return QString();
+    };
+    if (!change.column.isEmpty()) {
+        const int at = ItemOf(items, change.column, table);
+        QString sql = change.columnSql;
+        // the column keeps its default and a key of its own
+        if (const QString value = defaultOf(change.column);
+            !value.isNull() && !sql.contains(QLatin1String(" DEFAULT ")))
+            sql += QStringLiteral(" DEFAULT ") + value;
+        if (items[at].contains(QLatin1String(" PRIMARY KEY")) && !sql.contains(QLatin1String(" PRIMARY KEY")))
+            sql += QStringLiteral(" PRIMARY KEY");
+        items[at] = sql;
+    }
+    for (const auto &[column, value] : change.defaults) {
+        const int at = ItemOf(items, column, table);
+        if (!defaultOf(column).isNull())
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Column already has a DEFAULT bound to it. Could not create constraint. "
+                                          "(column '%1' of table '%2')")
+                               .arg(column, table));
+        items[at] += QLatin1Char(' ') + value;
+    }
+    for (const QString &name : change.dropped)
+        if (!DropConstraint(session, schema, table, name, items))
+            throw SqlError(SqlError::Kind::MissingObject,
+                           QStringLiteral("'%1' is not a constraint. Could not drop constraint.").arg(name));
+    if (change.column.isEmpty() && change.defaults.isEmpty() && change.constraints.isEmpty() &&
+        items == DefinitionItems(found[0][1]))
+        return; // only unique indexes were dropped
+    if (change.primaryKey)
+        for (const QString &item : items)
+            if (item.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
+                throw SqlError(SqlError::Kind::General,
+                               QStringLiteral("Table '%1' already has a primary key defined on it.").arg(table));
+    items << change.constraints;
+
+    const QList<QStringList> dependents =
+        Rows(session,
+             QStringLiteral("SELECT name, sql FROM %1.sqlite_schema WHERE tbl_name = ?1 COLLATE NOCASE "
+                            "AND type IN ('index', 'trigger') AND sql IS NOT NULL")
+                 .arg(schema),
+             {table});
+    // The rows wait in a table of untyped columns, so they come back exactly as they were stored.
+    const QString held = QStringLiteral("temp.\"__qvn_rebuild\"");
+    session.Exec(
+        QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TEMP TABLE \"__qvn_rebuild\" (%2); "
+                       "INSERT INTO %1 SELECT * FROM %3.%4; DROP TABLE %3.%4; CREATE TABLE %3.%4 (%5)")
+            .arg(held, names.join(QStringLiteral(", ")), schema, QuoteName(table), items.join(QStringLiteral(", "))));
+    if (!afterCreate.isEmpty())
+        session.Exec(afterCreate);
+    session.Exec(
+        QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %5; DROP TABLE %5")
+            .arg(schema, QuoteName(table), names.join(QStringLiteral(", ")), copied.join(QStringLiteral(", ")), held));
+    for (const QStringList &dependent : dependents) {
+        if (change.reshaped && ShapingTrigger(dependent[0], table))
+            continue;
+        session.Exec(InSchema(dependent[1], schema));
+    }
+}
+
+void Rename(Session &session, const QString &object, const QString &newName, const QString &kind)
+{
+    QStringList parts;
+    for (QString part : object.split(u'.')) {
+        part = part.trimmed();
+        if (part.startsWith(u'[') && part.endsWith(u']'))
+            part = part.mid(1, part.size() - 2);
+        parts << part;
+    }
+    const QString target = newName.trimmed();
+    if (kind.trimmed().compare(QLatin1String("COLUMN"), Qt::CaseInsensitive) == 0) {
+        if (parts.size() < 2)
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype "
+                                          "(COLUMN) is wrong."));
+        session.Exec(QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
+                         .arg(QuoteName(parts[parts.size() - 2]), QuoteName(parts.last()), QuoteName(target)));
+        return;
+    }
+    if (!kind.trimmed().isEmpty() && kind.trimmed().compare(QLatin1String("OBJECT"), Qt::CaseInsensitive) != 0)
+        throw SqlError(SqlError::Kind::Syntax,
+                       QStringLiteral("sp_rename of an object of type '%1' is not available.").arg(kind));
+    const QString table = parts.last();
+    const QList<QStringList> found =
+        Rows(session,
+             QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
+             {table});
+    if (found.isEmpty())
+        throw SqlError(SqlError::Kind::MissingObject,
+                       QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype () is "
+                                      "wrong. ('%1')")
+                           .arg(object));
+    const QString old = found[0][0];
+    session.Exec(QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(QuoteName(old), QuoteName(target)));
+    // The engine's own triggers carry the table's name, and its identity counter is kept by that name.
+    const QList<QStringList> triggers =
+        Rows(session,
+             QStringLiteral(
+                 "SELECT name, sql FROM main.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?2 COLLATE NOCASE "
+                 "AND (name = ?1 || '__identity' COLLATE NOCASE OR name = ?1 || '__decimals_insert' COLLATE NOCASE "
+                 "OR name = ?1 || '__decimals_update' COLLATE NOCASE)"),
+             {old, target});
+    for (const QStringList &trigger : triggers) {
+        QString sql = InSchema(trigger[1], QStringLiteral("main"));
+        sql.replace(QuoteName(trigger[0]), QuoteName(target + trigger[0].mid(old.size())));
+        sql.replace(QLatin1String("tbl = ") + QuoteLiteral(old.toLower()),
+                    QLatin1String("tbl = ") + QuoteLiteral(target.toLower()));
+        session.Exec(QStringLiteral("DROP TRIGGER main.%1; %2").arg(QuoteName(trigger[0]), sql));
+    }
+    session.Exec(QStringLiteral("UPDATE main.\"__qvn_identity\" SET tbl = %1 WHERE tbl = %2")
+                     .arg(QuoteLiteral(target.toLower()), QuoteLiteral(old.toLower())));
+}
+
+} // namespace qvn::sql

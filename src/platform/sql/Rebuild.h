@@ -1,0 +1,22 @@
+// Changes of a table's definition that SQLite's ALTER TABLE cannot make in
+// place (a column's type, width or NULL, a default given to a column, a primary
+// key, a check or a foreign key added): the table is made again from its
+// definition as it stands, its rows copied into it and its indexes and triggers
+// made again. And sp_rename of a table or a column. Both run within the
+// caller's transaction or savepoint, so a failure leaves the table as it was.
+#pragma once
+
+#include <QString>
+
+namespace qvn::sql {
+
+class Session;
+struct TableChange;
+
+// afterCreate runs once the new table stands, before its rows come back.
+void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate);
+
+// sp_rename 'T', 'New' and sp_rename 'T.Column', 'New', 'COLUMN' (the names may carry "dbo." and brackets).
+void Rename(Session &session, const QString &object, const QString &newName, const QString &kind);
+
+} // namespace qvn::sql
