@@ -7,6 +7,7 @@
 #include <genew/core/InicializacionParametros.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/Internacionalizacion.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/ActividadAplicacion.h>
@@ -948,8 +949,10 @@ TEST(Captura, TheTestFormAtDefaultAnd150Percent)
             e.SetDataField(QStringLiteral("Nombre"));
         });
         form->Add<TDBLookupComboBox>(form, QStringLiteral("ComboCliente"), TBounds{70, 36, 250, 21});
-        form->Add<TQVNDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{8, 66, 404, 170},
-                              [fuente](TQVNDBGrid &g) { g.SetDataSource(fuente); });
+        auto *grid = form->Add<TQVNDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{8, 66, 404, 170},
+                                           [fuente](TQVNDBGrid &g) { g.SetDataSource(fuente); });
+        InstalarDibujoEstandar(grid);
+        const int anchoNombre = grid->Columns().Items(1)->Width();
         QPixmap glifo(16, 16);
         glifo.fill(Qt::darkGreen);
         for (int i = 0; i < 3; ++i)
@@ -963,6 +966,10 @@ TEST(Captura, TheTestFormAtDefaultAnd150Percent)
         QCoreApplication::processEvents();
         const QPixmap imagen = form->grab();
         tamanos << imagen.size();
+        // The columns and their titles grow with the cells.
+        EXPECT_NEAR(grid->Columns().Items(1)->Width(), ScaleValue(anchoNombre), 1);
+        EXPECT_EQ(QFontInfo(grid->View()->horizontalHeader()->font()).pixelSize(),
+                  QFontInfo(grid->View()->font()).pixelSize());
         if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
             imagen.save(carpeta + QStringLiteral("/captura-") + QString::number(ParametrosAplicacion.DPIAplicacion) +
                         QStringLiteral(".png"));
