@@ -41,10 +41,9 @@ void EscalarFuente(QWidget *Widget, double Factor)
     Widget->setFont(fuente);
 }
 
-// The rows and the column widths grow with the form (all widths read before
-// any is set: setting one recomputes the automatic ones with the new font),
-// and the titles take the size of the cells' font, which the header would
-// not inherit.
+// The rows and the widths given to columns grow with the form (the widths
+// the font measures follow it by themselves), and the titles take the size of
+// the cells' font, which the header would not inherit.
 void EscalarRejilla(TDBGrid *Grid)
 {
     Grid->SetDefaultRowHeight(ScaleValue(Grid->DefaultRowHeight()));
@@ -56,12 +55,9 @@ void EscalarRejilla(TDBGrid *Grid)
     else if (celdas.pixelSize() > 0)
         fuente.setPixelSize(celdas.pixelSize());
     titulos->setFont(fuente);
-    QList<int> anchos;
     for (int i = 0; i < Grid->Columns().Count(); ++i)
-        anchos << Grid->Columns().Items(i)->Width();
-    for (int i = 0; i < anchos.size(); ++i)
-        if (anchos[i] > 0)
-            Grid->Columns().Items(i)->SetWidth(ScaleValue(anchos[i]));
+        if (TColumn *columna = Grid->Columns().Items(i); columna->StoredWidth() > 0)
+            columna->SetWidth(ScaleValue(columna->StoredWidth()));
 }
 
 } // namespace

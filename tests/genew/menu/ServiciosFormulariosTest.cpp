@@ -624,8 +624,13 @@ struct FormAspecto
     });
     TComboBox *combo = form->Add<TComboBox>(panel, QStringLiteral("ComboBox1"), TBounds{8, 40, 120, 21},
                                             [](TComboBox &c) { c.SetItemHeight(16); });
-    TDBGrid *grid = form->Add<TDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{10, 130, 300, 150},
-                                       [](TDBGrid &g) { g.SetDefaultRowHeight(18); });
+    TDBGrid *grid = form->Add<TDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{10, 130, 300, 150}, [](TDBGrid &g) {
+        g.SetDefaultRowHeight(18);
+        // A designed width and one the font gives.
+        g.Columns().Add()->SetFieldName(QStringLiteral("Codigo"));
+        g.Columns().Items(0)->SetWidth(60);
+        g.Columns().Add()->SetFieldName(QStringLiteral("Nombre"));
+    });
     TSpeedButton *pbx = form->Add<TSpeedButton>(form, QStringLiteral("pbx_Propio"), TBounds{10, 290, 25, 25});
     TSpeedButton *pb = form->Add<TSpeedButton>(form, QStringLiteral("pb_Sin"), TBounds{40, 290, 25, 25});
     FormAspecto()
@@ -661,6 +666,8 @@ TEST(EscalaFormulario, At150PercentEverythingGrowsTogether)
     EXPECT_DOUBLE_EQ(f.form->font().pointSizeF(), fuenteForm * 1.5);
     EXPECT_EQ(f.combo->ItemHeight(), 24);
     EXPECT_EQ(f.grid->DefaultRowHeight(), 27);
+    EXPECT_EQ(f.grid->Columns().Items(0)->Width(), 90);
+    EXPECT_LE(f.grid->Columns().Items(1)->StoredWidth(), 0) << "still measured by the font";
     ParametrosAplicacion = TParametrosAplicacion();
 }
 
@@ -966,8 +973,9 @@ TEST(Captura, TheTestFormAtDefaultAnd150Percent)
         QCoreApplication::processEvents();
         const QPixmap imagen = form->grab();
         tamanos << imagen.size();
-        // The columns and their titles grow with the cells.
-        EXPECT_NEAR(grid->Columns().Items(1)->Width(), ScaleValue(anchoNombre), 1);
+        // The columns (measured by the font, which does not grow exactly as
+        // the geometry) and their titles grow with the cells.
+        EXPECT_NEAR(grid->Columns().Items(1)->Width(), ScaleValue(anchoNombre), anchoNombre / 20);
         EXPECT_EQ(QFontInfo(grid->View()->horizontalHeader()->font()).pixelSize(),
                   QFontInfo(grid->View()->font()).pixelSize());
         if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
