@@ -23,6 +23,7 @@
 #include <genew/search/GuionBusqueda.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/os/Clock.h>
+#include <platform/os/TempFolders.h>
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Registry.h>
 #include <platform/ui/Application.h>
@@ -156,6 +157,26 @@ TEST_F(ServiciosFormularios, ConsultarIAForEachLevelAndOrigin)
     OnPreguntarIA(QStringLiteral("rejilla.xlsx"), QStringLiteral("Origen:TQVNDBGrid"), respuesta);
     EXPECT_EQ(respuesta, QString());
     EXPECT_EQ(abiertos.size(), 1u);
+}
+
+TEST(ArchivoAyudaCHM, TheCopyInTheRunsOwnFolderOrTheApplicationsFile)
+{
+    QTemporaryDir aplicacion;
+    ParametrosAplicacion.DirectorioAplicacion = aplicacion.path() + QLatin1Char('/');
+    const QString original = aplicacion.filePath(QStringLiteral("QVNWIN.CHM"));
+    EXPECT_EQ(ArchivoAyudaCHM(), original) << "nothing to copy";
+    QFile archivo(original);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write("ayuda");
+    archivo.close();
+    const QString copia = ArchivoAyudaCHM();
+    EXPECT_EQ(copia, RunTempFolder() + QStringLiteral("/QVNWIN.CHM"));
+    QFile leida(copia);
+    ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
+    EXPECT_EQ(leida.readAll(), QByteArray("ayuda"));
+    EXPECT_EQ(ArchivoAyudaCHM(), copia) << "the copy is used once made";
+    QFile::remove(copia);
+    ParametrosAplicacion = TParametrosAplicacion();
 }
 
 TEST_F(ServiciosFormularios, PedirFechaAsksUntilTheDateIsValid)
