@@ -279,6 +279,33 @@ TEST_F(ServiciosFormularios, CtrlGSizesTheGridsColumns)
     EXPECT_EQ(GeTQVNDBGridColumnsSize(f.Grid), 486 + ((f.Grid->Options() & dgColLines) ? 3 : 0));
 }
 
+TEST_F(ServiciosFormularios, CtrlAltCAndVCopyARowOfTheGridIntoAnotherBeingEdited)
+{
+    Modulo();
+    InstalarServiciosFormularios();
+    FormRejilla f;
+    for (const auto &[codigo, nombre] : {std::pair{1, "Uno|dos"}, std::pair{2, "Otro"}}) {
+        f.Table1->Append();
+        f.Table1->FieldByName(QStringLiteral("Codigo"))->SetAsInteger(codigo);
+        f.Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QString::fromUtf8(nombre));
+        f.Table1->Post();
+    }
+    f.form->Show();
+    f.Grid->SetFocus();
+    f.Table1->First();
+    Word tecla = Word('C');
+    FormKeyDownStandard(f.form, tecla, ssCtrl | ssAlt);
+    f.Table1->Last();
+    tecla = Word('V');
+    FormKeyDownStandard(f.form, tecla, ssCtrl | ssAlt);
+    EXPECT_EQ(f.Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Otro"))
+        << "a row not being edited is left alone";
+    f.Table1->Edit();
+    FormKeyDownStandard(f.form, tecla, ssCtrl | ssAlt);
+    EXPECT_EQ(f.Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Uno dos"));
+    f.Table1->Cancel();
+}
+
 TEST_F(ServiciosFormularios, AgregarColumnasDBGridTitlesWidthsAndHiddenFields)
 {
     SesionAplicacion.CamposNoVisiblesUsuario = QStringLiteral("ClaveAcceso,Fecha");
