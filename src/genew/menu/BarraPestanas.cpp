@@ -134,6 +134,8 @@ void CrearBarraPestanas(TForm *Form)
     const QString &modalidad = ParametrosAplicacion.ModalidadInterfazOperativa;
     auto *barra = Form->Add<TBarraPestanas>(Form, QStringLiteral("FTabsBarMainForm"), TAlign::alTop);
     barra->setFixedHeight(ScaleValue(AltoBarraPestanas));
+    // Made on a form already on screen: shown, so the form lays it out above its windows.
+    barra->show();
     barra->Conectar(Form, modalidad == u"Auto");
     if (auto *logotipo = dynamic_cast<TControl *>(Form->FindComponent(QStringLiteral("ImagenLogotipo"))))
         logotipo->SetTop(logotipo->Top() + barra->height());

@@ -9,6 +9,7 @@
 #include <platform/ui/TForm.h>
 
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,8 @@ TEST_F(BarraPestanas, OneTabPerOpenWindowToChooseAndCloseThem)
     CrearBarraPestanas(principal);
     ASSERT_NE(Barra(), nullptr);
     EXPECT_EQ(Barra()->height(), AltoBarraPestanas);
+    EXPECT_TRUE(Barra()->isVisible());
+    EXPECT_EQ(principal->MdiArea()->geometry().top(), AltoBarraPestanas) << "the windows below the bar";
     EXPECT_EQ(logotipo->Top(), 100 + AltoBarraPestanas);
     CrearBarraPestanas(principal);
     EXPECT_EQ(logotipo->Top(), 100 + AltoBarraPestanas) << "one bar only";
@@ -79,6 +82,9 @@ TEST_F(BarraPestanas, OneTabPerOpenWindowToChooseAndCloseThem)
     EXPECT_EQ(Pestanas(), (QStringList{"Maestro de Clientes", "Pedidos de Clientes", "Maestro de Artículos"}));
     EXPECT_EQ(Barra()->currentIndex(), 2);
     EXPECT_EQ(Barra()->tabToolTip(1), QStringLiteral("Pedidos de Clientes"));
+    // With QVN_CAPTURAS set the main form is saved there to be looked at.
+    if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
+        principal->grab().save(carpeta + QStringLiteral("/barra-pestanas.png"));
 
     emit Barra()->tabBarClicked(0);
     EXPECT_EQ(principal->ActiveMDIChild(), clientes);
