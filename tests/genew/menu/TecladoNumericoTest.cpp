@@ -46,6 +46,9 @@ TEST_F(TecladoNumerico, AppearsBesideTheDialogAfterItIsShownAndTypesIntoItsFocus
     ASSERT_NE(fGENEKPAD, nullptr);
     EXPECT_TRUE(fGENEKPAD->isVisible());
     EXPECT_EQ(fGENEKPAD->Caption(), QStringLiteral("Teclado Numérico"));
+    // With QVN_CAPTURAS set the pad is saved there to be looked at.
+    if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
+        fGENEKPAD->grab().save(carpeta + QStringLiteral("/teclado-numerico.png"));
     EXPECT_EQ(fGENEKPAD->frameGeometry().left(), dialogo->frameGeometry().right() + 1 + 4);
 
     for (const char *tecla : {"1", "2", "←", "7", ",", "5", "-"})
