@@ -8,6 +8,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/informes/Genecinf.h>
 #include <genew/maestros/FormMaestro.h>
+#include <genew/modulo/EmpresasConsolidadas.h>
 #include <platform/base/ApplicationRegistry.h>
 
 namespace qvn {
@@ -59,6 +60,7 @@ void RegistrarCopiaRegistros()
     };
     GanchosDisenador().CopiarRegistrosAOtrasEmpresas = &CopiarInformeAOtrasEmpresas;
     GanchosConsultasSQL().CopiarConsultasAOtrasEmpresas = &CopiarConsultasAOtrasEmpresas;
+    GanchoSeleccionarEmpresasAConsolidar = &SeleccionarEmpresasAConsolidar;
 }
 
 } // namespace qvn

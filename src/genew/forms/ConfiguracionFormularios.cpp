@@ -360,8 +360,32 @@ QString TipoAccesoForm(TForm *Form)
                                            QStringLiteral("Silenciosa"));
 }
 
-// "ExcluirTLabelAutosize" concerns the labels of the "Coat" look, not built yet.
-void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
+namespace {
+
+// Fonts magnified under "Coat" round apart from the geometry around them, so
+// a designed label may no longer hold its caption: it takes its text's width
+// (a right-aligned one keeps its right edge). Menus measure their items
+// themselves with the magnified font.
+void EtiquetasAjustadas(TForm *Form, const QString &Opciones)
+{
+    const TParametrosAplicacion &P = ParametrosAplicacion;
+    if (!P.ModalidadesInterfaz.contains(QLatin1String("Coat")) || P.DPIAplicacion == P.DPIBase ||
+        Opciones.contains(QLatin1String("ExcluirTLabelAutosize")))
+        return;
+    for (int i = 0; i < Form->ComponentCount(); ++i) {
+        auto *etiqueta = dynamic_cast<TLabel *>(Form->Components(i));
+        if (!etiqueta || etiqueta->WordWrap())
+            continue;
+        const QRect antes = etiqueta->geometry();
+        etiqueta->resize(etiqueta->sizeHint());
+        if (etiqueta->alignment() & Qt::AlignRight)
+            etiqueta->move(antes.right() + 1 - etiqueta->width(), antes.top());
+    }
+}
+
+} // namespace
+
+void ConfigurarForm(TComponent *Sender, const QString &Opciones)
 {
     auto *form = dynamic_cast<TForm *>(Sender);
     if (!form)
@@ -419,6 +443,7 @@ void ConfigurarForm(TComponent *Sender, const QString & /*Opciones*/)
         EjecutarGancho(QStringLiteral("OnDrawItemStandard"), form);
     if (const TGanchoFormulario redimensionar = GanchosFormularios().value(QStringLiteral("OnFormResize")))
         form->SetOnResize([form, redimensionar](TComponent *) { redimensionar(form, form); });
+    EtiquetasAjustadas(form, Opciones);
     if (ParametrosAplicacion.ModalidadesInterfaz.contains(QLatin1String("Coat")))
         EjecutarGancho(QStringLiteral("AsignarDrawItem"), form);
     MenuVentanas(form);

@@ -17,6 +17,7 @@
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/PlantillasControles.h>
+#include <genew/menu/TecladoNumerico.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
@@ -229,6 +230,9 @@ QString TDialogosGenericos::MantenimientoLista(const QString &Parametros, const 
         form->DBGrid1->SetOptions(form->DBGrid1->Options() | dgMultiSelect);
     form->InsercionPermitida = !opciones.contains(QLatin1String("NoPermitirInsercion"));
     form->DBGrid1->Columns().SetFieldHidden(Linea, true);
+    if (opciones.contains(QLatin1String("ActivarKeyPadEnPantalla")))
+        ActivarKeyPad(form.get(), QStringLiteral("Posicion=Derecha"));
+    const auto sinTeclado = OnScopeExit([] { DesactivarKeyPad(); });
     QString resultado = inicial;
     if (form->ShowModal() == mrOk) {
         QStringList filas;

@@ -1,6 +1,7 @@
 #include "ArranqueMenu.h"
 
 #include "AyudaWeb.h"
+#include "BarraPestanas.h"
 #include "DialogosDocumentos.h"
 #include "Pedimenu.h"
 #include "SeleccionOpciones.h"
@@ -68,6 +69,8 @@ void RegistrarGanchosPrograma()
                     AsignarDrawItem(popup->Items(j));
         }
     });
+    GanchosFormularios().insert(QStringLiteral("CrearBarraPestanas"),
+                                [](TForm *Form, TComponent *) { CrearBarraPestanas(Form); });
     // A lookup combo box lists every row of its table, not the first page.
     TQVNTable::UsosExternos().EnBusquedas = [](const TQVNTable &Tabla) {
         TComponent *duenno = Tabla.Owner();

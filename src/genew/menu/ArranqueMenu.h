@@ -44,8 +44,9 @@ TGanchosArranque &GanchosArranque();
 
 // Registers, once at the program's start, what the built units fill in of the
 // hooks the lower layers leave open: the menu drawing of the form
-// configuration ("AsignarDrawItem" of GanchosFormularios) and the table
-// components' knowledge of the lookup combo boxes that read them whole.
+// configuration ("AsignarDrawItem" of GanchosFormularios), the main form's
+// tab bar ("CrearBarraPestanas") and the table components' knowledge of the
+// lookup combo boxes that read them whole.
 void RegistrarGanchosPrograma();
 
 // The program files of the suite started from here, in DirectorioAplicacion.

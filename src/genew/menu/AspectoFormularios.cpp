@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 
 namespace qvn {
 
@@ -37,6 +39,25 @@ void EscalarFuente(QWidget *Widget, double Factor)
     else if (fuente.pixelSize() > 0)
         fuente.setPixelSize(qRound(fuente.pixelSize() * Factor));
     Widget->setFont(fuente);
+}
+
+// The rows and the widths given to columns grow with the form (the widths
+// the font measures follow it by themselves), and the titles take the size of
+// the cells' font, which the header would not inherit.
+void EscalarRejilla(TDBGrid *Grid)
+{
+    Grid->SetDefaultRowHeight(ScaleValue(Grid->DefaultRowHeight()));
+    QHeaderView *titulos = Grid->View()->horizontalHeader();
+    QFont fuente = titulos->font();
+    const QFont celdas = Grid->View()->font();
+    if (celdas.pointSizeF() > 0)
+        fuente.setPointSizeF(celdas.pointSizeF());
+    else if (celdas.pixelSize() > 0)
+        fuente.setPixelSize(celdas.pixelSize());
+    titulos->setFont(fuente);
+    for (int i = 0; i < Grid->Columns().Count(); ++i)
+        if (TColumn *columna = Grid->Columns().Items(i); columna->StoredWidth() > 0)
+            columna->SetWidth(ScaleValue(columna->StoredWidth()));
 }
 
 } // namespace
@@ -89,7 +110,7 @@ void EscalaFormulario(TForm *Form)
     for (int i = 0; i < Form->ComponentCount(); ++i) {
         TComponent *componente = Form->Components(i);
         if (auto *grid = dynamic_cast<TDBGrid *>(componente))
-            grid->SetDefaultRowHeight(escala(grid->DefaultRowHeight()));
+            EscalarRejilla(grid);
         else if (auto *combo = dynamic_cast<QComboBox *>(componente->AssociatedObject()))
             SetComboItemHeight(combo, escala(ComboItemHeight(combo)));
     }

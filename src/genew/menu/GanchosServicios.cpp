@@ -171,6 +171,15 @@ void InstalarServiciosFormularios()
             ModuloDatos->DuplicarValorCampo(tabla, grid->SelectedField()->FieldName(),
                                             ModuloDatos->PosicionUltima(tabla));
     };
+    // Ctrl+Alt+C and Ctrl+Alt+V: the record clipboard of the grid's dataset.
+    ganchos[QStringLiteral("CopiarRegistroAlBuffer")] = [](TForm *, TComponent *Sender) {
+        if (auto *grid = dynamic_cast<TDBGrid *>(Sender); grid && ModuloDatos)
+            ModuloDatos->CopiarRegistroAlBuffer(grid->DataSet());
+    };
+    ganchos[QStringLiteral("PegarRegistroDelBuffer")] = [](TForm *, TComponent *Sender) {
+        if (auto *grid = dynamic_cast<TDBGrid *>(Sender); grid && ModuloDatos)
+            ModuloDatos->PegarRegistroDelBuffer(grid->DataSet(), QStringLiteral("SinIndices"));
+    };
     TModuloDatos::LectorValoresPermitidos() = &ValoresPermitidos;
     ganchos[QStringLiteral("EscalaFormulario")] = [](TForm *Form, TComponent *) { EscalaFormulario(Form); };
     ganchos[QStringLiteral("OnFormResize")] = [](TForm *Form, TComponent *) {

@@ -10,10 +10,11 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Identity.h>
 #include <platform/os/Process.h>
-#include <platform/rtl/Registry.h>
+#include <platform/os/TempFolders.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Exceptions.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/Registry.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 
@@ -168,6 +169,19 @@ void OcultarCamposNoVisiblesUsuario(TComponent *Componente)
 QString GetNombreEquipo()
 {
     return HostName();
+}
+
+QString ArchivoAyudaCHM()
+{
+    const QString original = ParametrosAplicacion.DirectorioAplicacion + QStringLiteral("QVNWIN.CHM");
+    const QString carpeta = RunTempFolder();
+    if (carpeta.isEmpty())
+        return original;
+    // A folder of the run's own: no other user can have put a link under this name.
+    const QString copia = carpeta + QStringLiteral("/QVNWIN.CHM");
+    if (QFileInfo::exists(copia))
+        return copia;
+    return QFile::copy(original, copia) ? copia : original;
 }
 
 void EjecutarProcesoOculto(const QString &Programa, const QString &Parametros)

@@ -32,6 +32,10 @@ void EscribirValorRegistroWindows(const QString &RootKey, const QString &Clave, 
 void OcultarCamposNoVisiblesUsuario(qvn::TComponent *Componente);
 
 QString GetNombreEquipo();
+// The help file: its copy in the run's private temporary folder, made from
+// QVNWIN.CHM of the application folder when missing; the application folder's
+// file when it cannot be copied.
+QString ArchivoAyudaCHM();
 // Starts the program with its arguments (a command line split at blanks,
 // never through a shell) and waits, processing events, until it ends.
 void EjecutarProcesoOculto(const QString &Programa, const QString &Parametros);

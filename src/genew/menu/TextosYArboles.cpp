@@ -168,4 +168,46 @@ bool BuscarNodoTreeView(TTreeView *TW, const QString &Texto)
     return false;
 }
 
+namespace {
+
+void Niveles(QTreeWidgetItem *Item, int Nivel, int &Maximo)
+{
+    Maximo = std::max(Maximo, Nivel);
+    for (int i = 0; i < Item->childCount(); ++i)
+        Niveles(Item->child(i), Nivel + 1, Maximo);
+}
+
+void EnOrden(QTreeWidgetItem *Item, QList<QTreeWidgetItem *> &Items)
+{
+    Items.append(Item);
+    for (int i = 0; i < Item->childCount(); ++i)
+        EnOrden(Item->child(i), Items);
+}
+
+} // namespace
+
+int MaxNivelOutline(TTreeView *Outline)
+{
+    int maximo = 0;
+    for (int i = 0; Outline && i < Outline->topLevelItemCount(); ++i)
+        Niveles(Outline->topLevelItem(i), 1, maximo);
+    return maximo;
+}
+
+void EliminaHojasOutline(TTreeView *Outline)
+{
+    if (!Outline)
+        return;
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < Outline->topLevelItemCount(); ++i)
+        EnOrden(Outline->topLevelItem(i), items);
+    for (QTreeWidgetItem *item : std::as_const(items))
+        if (item->childCount() == 0)
+            item->setText(0, QStringLiteral("hoja"));
+    // Backwards, an item's sub-items are visited before it: none is reached once deleted.
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        if (items[i]->text(0) == u"hoja")
+            delete items[i];
+}
+
 } // namespace qvn

@@ -1055,4 +1055,12 @@ void TDBGrid::resizeEvent(QResizeEvent *event)
     ShowCursor();
 }
 
+void TDBGrid::changeEvent(QEvent *event)
+{
+    TWidgetControl::changeEvent(event);
+    // The widths the font measures follow it (a magnified form, the user's font).
+    if (event->type() == QEvent::FontChange && model_ && view_)
+        ColumnsChanged();
+}
+
 } // namespace qvn

@@ -116,6 +116,8 @@ public:
     void SetAlignment(TAlignment Value);
     int Width() const;
     void SetWidth(int Value);
+    // The width given to the column; 0 or less while its field and the font measure it.
+    int StoredWidth() const { return width_; }
     bool Visible() const { return visible_; }
     void SetVisible(bool Value);
     int Index() const;
@@ -270,6 +272,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:

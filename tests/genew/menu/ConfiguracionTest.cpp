@@ -660,3 +660,46 @@ TEST_F(Configuracion, GridsWithoutTheirOwnCellDrawingGetTheStandardOne)
     EXPECT_TRUE(propio) << "the form's own drawing stays";
     form->Free();
 }
+
+TEST_F(Configuracion, MagnifiedCoatLabelsTakeTheirTextsWidthUnlessTheFormExcludesThem)
+{
+    struct Caso
+    {
+        const char *modalidades;
+        int dpi;
+        const char *opciones;
+        bool ajustadas;
+    };
+    for (const Caso &c : {Caso{"ADO,Coat", 144, "", true}, Caso{"ADO,Coat", 96, "", false}, Caso{"ADO", 144, "", false},
+                          Caso{"ADO,Coat", 144, "ExcluirTLabelAutosize", false}}) {
+        SCOPED_TRACE(std::string(c.modalidades) + " " + std::to_string(c.dpi) + " " + c.opciones);
+        ParametrosAplicacion.ModalidadesInterfaz = QString::fromUtf8(c.modalidades);
+        ParametrosAplicacion.DPIBase = 96;
+        ParametrosAplicacion.DPIAplicacion = c.dpi;
+        Crear();
+        const QString texto = QStringLiteral("Fecha de Entrega Prevista:");
+        auto *izquierda = form->Add<TLabel>(form, QStringLiteral("Label1"), TBounds{10, 300, 30, 15},
+                                            [&](TLabel &l) { l.SetCaption(texto); });
+        auto *derecha = form->Add<TLabel>(form, QStringLiteral("Label2"), TBounds{100, 320, 30, 15}, [&](TLabel &l) {
+            l.SetCaption(texto);
+            l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        });
+        auto *varias = form->Add<TLabel>(form, QStringLiteral("Label3"), TBounds{10, 340, 30, 15}, [&](TLabel &l) {
+            l.SetCaption(texto);
+            l.SetWordWrap(true);
+        });
+        ConfigurarForm(form, QString::fromUtf8(c.opciones));
+        const int ancho = izquierda->fontMetrics().horizontalAdvance(texto);
+        if (c.ajustadas) {
+            EXPECT_EQ(izquierda->x(), 10);
+            EXPECT_GE(izquierda->width(), ancho);
+            EXPECT_GE(derecha->width(), ancho);
+            EXPECT_EQ(derecha->geometry().right(), 129) << "a right-aligned label keeps its right edge";
+        } else {
+            EXPECT_EQ(izquierda->geometry(), QRect(10, 300, 30, 15));
+            EXPECT_EQ(derecha->geometry(), QRect(100, 320, 30, 15));
+        }
+        EXPECT_EQ(varias->geometry(), QRect(10, 340, 30, 15)) << "a word-wrapped label keeps its box";
+        form->Free();
+    }
+}

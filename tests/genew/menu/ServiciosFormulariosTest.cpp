@@ -7,6 +7,7 @@
 #include <genew/core/InicializacionParametros.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/Internacionalizacion.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/ActividadAplicacion.h>
@@ -22,6 +23,7 @@
 #include <genew/search/GuionBusqueda.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/os/Clock.h>
+#include <platform/os/TempFolders.h>
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Registry.h>
 #include <platform/ui/Application.h>
@@ -157,6 +159,26 @@ TEST_F(ServiciosFormularios, ConsultarIAForEachLevelAndOrigin)
     EXPECT_EQ(abiertos.size(), 1u);
 }
 
+TEST(ArchivoAyudaCHM, TheCopyInTheRunsOwnFolderOrTheApplicationsFile)
+{
+    QTemporaryDir aplicacion;
+    ParametrosAplicacion.DirectorioAplicacion = aplicacion.path() + QLatin1Char('/');
+    const QString original = aplicacion.filePath(QStringLiteral("QVNWIN.CHM"));
+    EXPECT_EQ(ArchivoAyudaCHM(), original) << "nothing to copy";
+    QFile archivo(original);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write("ayuda");
+    archivo.close();
+    const QString copia = ArchivoAyudaCHM();
+    EXPECT_EQ(copia, RunTempFolder() + QStringLiteral("/QVNWIN.CHM"));
+    QFile leida(copia);
+    ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
+    EXPECT_EQ(leida.readAll(), QByteArray("ayuda"));
+    EXPECT_EQ(ArchivoAyudaCHM(), copia) << "the copy is used once made";
+    QFile::remove(copia);
+    ParametrosAplicacion = TParametrosAplicacion();
+}
+
 TEST_F(ServiciosFormularios, PedirFechaAsksUntilTheDateIsValid)
 {
     mensajes.Respuestas = {QStringLiteral("31/02/2024"), QStringLiteral("29/02/2024")};
@@ -255,6 +277,33 @@ TEST_F(ServiciosFormularios, CtrlGSizesTheGridsColumns)
     // 13, 26 and 10 characters over the grid's 490 px.
     EXPECT_EQ(f.Anchos(), (QList<int>{130, 260, 96}));
     EXPECT_EQ(GeTQVNDBGridColumnsSize(f.Grid), 486 + ((f.Grid->Options() & dgColLines) ? 3 : 0));
+}
+
+TEST_F(ServiciosFormularios, CtrlAltCAndVCopyARowOfTheGridIntoAnotherBeingEdited)
+{
+    Modulo();
+    InstalarServiciosFormularios();
+    FormRejilla f;
+    for (const auto &[codigo, nombre] : {std::pair{1, "Uno|dos"}, std::pair{2, "Otro"}}) {
+        f.Table1->Append();
+        f.Table1->FieldByName(QStringLiteral("Codigo"))->SetAsInteger(codigo);
+        f.Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QString::fromUtf8(nombre));
+        f.Table1->Post();
+    }
+    f.form->Show();
+    f.Grid->SetFocus();
+    f.Table1->First();
+    Word tecla = Word('C');
+    FormKeyDownStandard(f.form, tecla, ssCtrl | ssAlt);
+    f.Table1->Last();
+    tecla = Word('V');
+    FormKeyDownStandard(f.form, tecla, ssCtrl | ssAlt);
+    EXPECT_EQ(f.Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Otro"))
+        << "a row not being edited is left alone";
+    f.Table1->Edit();
+    FormKeyDownStandard(f.form, tecla, ssCtrl | ssAlt);
+    EXPECT_EQ(f.Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Uno dos"));
+    f.Table1->Cancel();
 }
 
 TEST_F(ServiciosFormularios, AgregarColumnasDBGridTitlesWidthsAndHiddenFields)
@@ -623,8 +672,13 @@ struct FormAspecto
     });
     TComboBox *combo = form->Add<TComboBox>(panel, QStringLiteral("ComboBox1"), TBounds{8, 40, 120, 21},
                                             [](TComboBox &c) { c.SetItemHeight(16); });
-    TDBGrid *grid = form->Add<TDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{10, 130, 300, 150},
-                                       [](TDBGrid &g) { g.SetDefaultRowHeight(18); });
+    TDBGrid *grid = form->Add<TDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{10, 130, 300, 150}, [](TDBGrid &g) {
+        g.SetDefaultRowHeight(18);
+        // A designed width and one the font gives.
+        g.Columns().Add()->SetFieldName(QStringLiteral("Codigo"));
+        g.Columns().Items(0)->SetWidth(60);
+        g.Columns().Add()->SetFieldName(QStringLiteral("Nombre"));
+    });
     TSpeedButton *pbx = form->Add<TSpeedButton>(form, QStringLiteral("pbx_Propio"), TBounds{10, 290, 25, 25});
     TSpeedButton *pb = form->Add<TSpeedButton>(form, QStringLiteral("pb_Sin"), TBounds{40, 290, 25, 25});
     FormAspecto()
@@ -660,6 +714,8 @@ TEST(EscalaFormulario, At150PercentEverythingGrowsTogether)
     EXPECT_DOUBLE_EQ(f.form->font().pointSizeF(), fuenteForm * 1.5);
     EXPECT_EQ(f.combo->ItemHeight(), 24);
     EXPECT_EQ(f.grid->DefaultRowHeight(), 27);
+    EXPECT_EQ(f.grid->Columns().Items(0)->Width(), 90);
+    EXPECT_LE(f.grid->Columns().Items(1)->StoredWidth(), 0) << "still measured by the font";
     ParametrosAplicacion = TParametrosAplicacion();
 }
 
@@ -948,8 +1004,10 @@ TEST(Captura, TheTestFormAtDefaultAnd150Percent)
             e.SetDataField(QStringLiteral("Nombre"));
         });
         form->Add<TDBLookupComboBox>(form, QStringLiteral("ComboCliente"), TBounds{70, 36, 250, 21});
-        form->Add<TQVNDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{8, 66, 404, 170},
-                              [fuente](TQVNDBGrid &g) { g.SetDataSource(fuente); });
+        auto *grid = form->Add<TQVNDBGrid>(form, QStringLiteral("DBGrid1"), TBounds{8, 66, 404, 170},
+                                           [fuente](TQVNDBGrid &g) { g.SetDataSource(fuente); });
+        InstalarDibujoEstandar(grid);
+        const int anchoNombre = grid->Columns().Items(1)->Width();
         QPixmap glifo(16, 16);
         glifo.fill(Qt::darkGreen);
         for (int i = 0; i < 3; ++i)
@@ -963,6 +1021,11 @@ TEST(Captura, TheTestFormAtDefaultAnd150Percent)
         QCoreApplication::processEvents();
         const QPixmap imagen = form->grab();
         tamanos << imagen.size();
+        // The columns (measured by the font, which does not grow exactly as
+        // the geometry) and their titles grow with the cells.
+        EXPECT_NEAR(grid->Columns().Items(1)->Width(), ScaleValue(anchoNombre), anchoNombre / 20);
+        EXPECT_EQ(QFontInfo(grid->View()->horizontalHeader()->font()).pixelSize(),
+                  QFontInfo(grid->View()->font()).pixelSize());
         if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
             imagen.save(carpeta + QStringLiteral("/captura-") + QString::number(ParametrosAplicacion.DPIAplicacion) +
                         QStringLiteral(".png"));

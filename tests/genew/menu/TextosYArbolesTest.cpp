@@ -129,3 +129,23 @@ TEST_F(ArbolImpresion, AMissingWebViewIsSaid)
     ImprimirWebBrowser(&navegador, {});
     EXPECT_EQ(mensajes.Mostrados.size(), 1);
 }
+
+TEST(Outline, TheDeepestLevelAndOnePassOverTheLeaves)
+{
+    TTreeView arbol(nullptr, nullptr);
+    EXPECT_EQ(MaxNivelOutline(&arbol), 0);
+    const auto nodo = [](QTreeWidgetItem *padre, const char *texto) {
+        return new QTreeWidgetItem(padre, QStringList{QString::fromUtf8(texto)});
+    };
+    auto *a = new QTreeWidgetItem(&arbol, QStringList{QStringLiteral("Almacenes")});
+    nodo(a, "Central");
+    nodo(nodo(a, "Norte"), "Muelle 1");
+    new QTreeWidgetItem(&arbol, QStringList{QStringLiteral("Clientes")});
+    nodo(new QTreeWidgetItem(&arbol, QStringList{QStringLiteral("Series")}), "A");
+    EXPECT_EQ(MaxNivelOutline(&arbol), 3);
+
+    EliminaHojasOutline(&arbol);
+    EXPECT_EQ(TextoTreeView(&arbol), QStringLiteral("\r\n - Almacenes\r\n      - Norte\r\n\r\n - Series\r\n"))
+        << TextoTreeView(&arbol).toStdString();
+    EXPECT_EQ(MaxNivelOutline(&arbol), 2);
+}

@@ -1,0 +1,119 @@
+// The main form's tab bar follows its program windows: a tab per open window
+// in opening order, choosing and closing through the tabs, and in the "Auto"
+// interface a single window left open.
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/menu/BarraPestanas.h>
+#include <genew/shell/Temas.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/TForm.h>
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+class BarraPestanas : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPRINCIPAL"));
+        principal->SetFormStyle(TFormStyle::fsMDIForm);
+        principal->SetClientSize(800, 600);
+        logotipo = principal->Add<TPanel>(principal, QStringLiteral("ImagenLogotipo"), TBounds{10, 100, 50, 50});
+        Application().SetMainForm(principal);
+        principal->Show();
+    }
+    void TearDown() override
+    {
+        Application().SetMainForm(nullptr);
+        principal->Free();
+        ParametrosAplicacion = TParametrosAplicacion();
+    }
+    TForm *Abrir(const QString &Titulo)
+    {
+        auto *hijo = TForm::Create<TForm>(principal, QStringLiteral("fHIJO"));
+        hijo->SetFormStyle(TFormStyle::fsMDIChild);
+        hijo->SetCaption(Titulo);
+        hijo->SetClientSize(200, 150);
+        hijo->SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+        hijo->Show();
+        QCoreApplication::processEvents();
+        return hijo;
+    }
+    TBarraPestanas *Barra() const
+    {
+        return dynamic_cast<TBarraPestanas *>(principal->FindComponent(QStringLiteral("FTabsBarMainForm")));
+    }
+    QStringList Pestanas() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QStringList textos;
+        for (int i = 0; i < Barra()->count(); ++i)
+            textos << Barra()->tabText(i);
+        return textos;
+    }
+
+    TForm *principal = nullptr;
+    TPanel *logotipo = nullptr;
+};
+
+TEST_F(BarraPestanas, OneTabPerOpenWindowToChooseAndCloseThem)
+{
+    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Tabulada");
+    CrearBarraPestanas(principal);
+    ASSERT_NE(Barra(), nullptr);
+    EXPECT_EQ(Barra()->height(), AltoBarraPestanas);
+    EXPECT_TRUE(Barra()->isVisible());
+    EXPECT_EQ(principal->MdiArea()->geometry().top(), AltoBarraPestanas) << "the windows below the bar";
+    EXPECT_EQ(logotipo->Top(), 100 + AltoBarraPestanas);
+    CrearBarraPestanas(principal);
+    EXPECT_EQ(logotipo->Top(), 100 + AltoBarraPestanas) << "one bar only";
+
+    TForm *clientes = Abrir(QStringLiteral("Maestro de Clientes"));
+    Abrir(QStringLiteral("Pedidos de Clientes"));
+    TForm *articulos = Abrir(QStringLiteral("Maestro de Artículos"));
+    EXPECT_EQ(Pestanas(), (QStringList{"Maestro de Clientes", "Pedidos de Clientes", "Maestro de Artículos"}));
+    EXPECT_EQ(Barra()->currentIndex(), 2);
+    EXPECT_EQ(Barra()->tabToolTip(1), QStringLiteral("Pedidos de Clientes"));
+    // With QVN_CAPTURAS set the main form is saved there to be looked at.
+    if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
+        principal->grab().save(carpeta + QStringLiteral("/barra-pestanas.png"));
+
+    emit Barra()->tabBarClicked(0);
+    EXPECT_EQ(principal->ActiveMDIChild(), clientes);
+    Pestanas();
+    EXPECT_EQ(Barra()->currentIndex(), 0);
+    EXPECT_EQ(Barra()->FormularioPestana(2), articulos);
+
+    // A minimised window keeps its tab and comes back through it.
+    articulos->MdiSubWindow()->showMinimized();
+    EXPECT_EQ(Pestanas().size(), 3);
+    emit Barra()->tabBarClicked(2);
+    EXPECT_FALSE(articulos->MdiSubWindow()->isMinimized());
+
+    emit Barra()->tabCloseRequested(1);
+    EXPECT_EQ(Pestanas(), (QStringList{"Maestro de Clientes", "Maestro de Artículos"}));
+    clientes->SetCaption(QStringLiteral("Clientes"));
+    clientes->MdiSubWindow()->setWindowTitle(QStringLiteral("Clientes"));
+    EXPECT_EQ(Pestanas().value(0), QStringLiteral("Clientes"));
+}
+
+TEST_F(BarraPestanas, InTheAutoInterfaceOnlyTheWindowInUseIsOpen)
+{
+    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Auto");
+    CrearBarraPestanas(principal);
+    TForm *clientes = Abrir(QStringLiteral("Maestro de Clientes"));
+    TForm *pedidos = Abrir(QStringLiteral("Pedidos de Clientes"));
+    EXPECT_EQ(Pestanas(), QStringList{"Pedidos de Clientes"});
+    EXPECT_TRUE(clientes->MdiSubWindow()->isMinimized());
+    EXPECT_FALSE(pedidos->MdiSubWindow()->isMinimized());
+}
+
+} // namespace
