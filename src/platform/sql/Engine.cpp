@@ -725,8 +725,11 @@ private:
                 if (c.declaredType != QLatin1String("text") && c.declaredType != QLatin1String("ntext") &&
                     c.declaredType != QLatin1String("image"))
                     decl += QStringLiteral("(%1)").arg(c.size);
-            } else if (type.valueClass == ValueClass::Decimal && c.declaredType != QLatin1String("money")) {
-                decl += QStringLiteral("(%1,%2)").arg(c.size).arg(c.scale);
+            } else if (type.valueClass == ValueClass::Decimal) {
+                TypeInfo exact = type;
+                exact.size = c.size;
+                exact.scale = c.scale;
+                decl = StoredDeclaration(exact);
             }
             QString column = QuoteName(c.name) + QLatin1Char(' ') + decl;
             if (type.IsText())

@@ -1,5 +1,7 @@
 #include "SqlTypes.h"
 
+#include "Collation.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -82,7 +84,7 @@ TypeInfo ReadDeclaredType(const QString &declared)
 {
     static const QRegularExpression shape(
         QStringLiteral(
-            R"(^\s*([A-Za-z]+)(?:\s+IDENTITY)?\s*(?:\(\s*(MAX|-1|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*(IDENTITY.*)?$)"),
+            R"(^\s*([A-Za-z]+)(?:\s+(?:IDENTITY|TEXT))?\s*(?:\(\s*(MAX|-1|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*(IDENTITY.*)?$)"),
         QRegularExpression::CaseInsensitiveOption);
     TypeInfo info;
     const auto match = shape.match(declared);
@@ -120,6 +122,17 @@ TypeInfo ReadDeclaredType(const QString &declared)
 }
 
 } // namespace
+
+QString StoredDeclaration(const TypeInfo &type)
+{
+    QString decl = type.name.toUpper();
+    if (type.valueClass != ValueClass::Decimal)
+        return decl;
+    decl += QStringLiteral(" TEXT");
+    if (type.name != QLatin1String("money"))
+        decl += QStringLiteral("(%1,%2)").arg(type.size).arg(type.scale);
+    return decl + QStringLiteral(" COLLATE ") + QLatin1String(kDecimalCollationName);
+}
 
 TypeInfo ParseDeclaredType(const QString &declared)
 {

@@ -47,10 +47,33 @@ bool IsInteger(const QVariant &value)
 
 } // namespace
 
+bool HeldByDouble(const Decimal &value)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : value.Normalized().ToString()) {
+        if (!c.isDigit() || (leading && c == u'0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits <= 15;
+}
+
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(stmt, index);
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        const Decimal d = value.value<Decimal>();
+        if (HeldByDouble(d))
+            sqlite3_bind_double(stmt, index, d.ToDouble());
+        else {
+            const QByteArray utf8 = d.Normalized().ToString().toLatin1();
+            sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        }
         return;
     }
     if (IsInteger(value)) {
@@ -79,6 +102,13 @@ void BindResult(sqlite3_context *ctx, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_result_null(ctx);
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        const Decimal d = value.value<Decimal>();
+        if (HeldByDouble(d))
+            return sqlite3_result_double(ctx, d.ToDouble());
+        const QByteArray utf8 = d.Normalized().ToString().toLatin1();
+        return sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
     if (IsInteger(value))
         return sqlite3_result_int64(ctx, value.toLongLong());
     switch (value.typeId()) {
