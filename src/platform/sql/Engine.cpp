@@ -175,7 +175,7 @@ public:
             return parkedRows_[parkedAt_][index];
         if (!stmt_)
             return QVariant();
-        return ReadValue(stmt_, index, (*columns_)[index].type);
+        return ReadValue(stmt_, index, (*columns_)[index].type, (*columns_)[index].scale);
     }
 
     int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
@@ -229,7 +229,7 @@ private:
     {
         std::vector<QVariant> row(ColumnCount());
         for (int i = 0; i < ColumnCount(); ++i)
-            row[i] = ReadValue(stmt_, i, (*columns_)[i].type);
+            row[i] = ReadValue(stmt_, i, (*columns_)[i].type, (*columns_)[i].scale);
         return row;
     }
 

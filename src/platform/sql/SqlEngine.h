@@ -71,7 +71,7 @@ struct ColumnInfo
 {
     QString name;         // name of the result column
     QString declaredType; // the server's type name: "int", "smallint", "decimal", "varchar", "datetime", ...
-    QMetaType::Type type = QMetaType::UnknownType; // type of the QVariant values read
+    QMetaType::Type type = QMetaType::UnknownType; // type of the QVariant values read (qvn::Decimal for decimals)
     int size = 0;                                  // characters of a text column (-1 for MAX), precision of a decimal
     int scale = 0;                                 // decimals of a decimal
     QString table;                                 // origin table (empty for an expression)

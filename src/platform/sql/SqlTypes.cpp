@@ -1,6 +1,7 @@
 #include "SqlTypes.h"
 
 #include "Collation.h"
+#include <platform/rtl/Decimal.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -62,6 +63,7 @@ QMetaType::Type TypeInfo::MetaType() const
     case ValueClass::Integer:
         return name == QLatin1String("bigint") ? QMetaType::LongLong : QMetaType::Int;
     case ValueClass::Decimal:
+        return static_cast<QMetaType::Type>(qMetaTypeId<Decimal>());
     case ValueClass::Float:
         return QMetaType::Double;
     case ValueClass::Text:
@@ -109,6 +111,10 @@ TypeInfo ReadDeclaredType(const QString &declared)
         info.size = size.isEmpty() ? 18 : size.toInt();
         info.scale = match.captured(3).toInt();
         info.storageLength = DecimalBytes(info.size);
+    } else if (info.name == QLatin1String("money")) {
+        info.size = 19;
+        info.scale = 4;
+        info.storageLength = it->length;
     } else if (it->xtype == 167 || it->xtype == 175 || it->xtype == 231 || it->xtype == 239 || it->xtype == 165 ||
                it->xtype == 173) {
         info.size = max ? -1 : size.isEmpty() ? 1 : size.toInt();

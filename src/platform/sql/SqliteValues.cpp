@@ -126,11 +126,38 @@ void BindResult(sqlite3_context *ctx, const QVariant &value)
     }
 }
 
-QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type)
+namespace {
+
+// A stored decimal (its exact text, or a REAL or an integer of a computed value) as a Decimal.
+QVariant ReadDecimal(sqlite3_stmt *stmt, int i, int storage, int scale)
+{
+    std::optional<Decimal> value;
+    if (storage == SQLITE_INTEGER)
+        value = Decimal(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+    else if (storage == SQLITE_FLOAT)
+        value = Decimal::FromVariant(sqlite3_column_double(stmt, i));
+    else
+        value = Decimal::Parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                 sqlite3_column_bytes(stmt, i)));
+    if (!value) // no number: the text as it is, never another number
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    try {
+        return (scale >= 0 ? value->Rescaled(scale) : *value).ToVariant();
+    } catch (const EBcdOverflowException &) {
+        return value->ToVariant(); // its scale cannot be padded within 38 digits
+    }
+}
+
+} // namespace
+
+QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
 {
     const int storage = sqlite3_column_type(stmt, i);
     if (storage == SQLITE_NULL)
         return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));
+    if (type == qMetaTypeId<Decimal>())
+        return ReadDecimal(stmt, i, storage, scale);
     switch (type) {
     case QMetaType::Int:
         if (storage == SQLITE_FLOAT)
