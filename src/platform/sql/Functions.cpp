@@ -159,18 +159,6 @@ void ResultNumber(sqlite3_context *ctx, const Number &n)
 
 // ---- exact decimals ----
 
-// A decimal written in ASCII read without building a QString (a collation compares row after row).
-std::optional<Decimal> ParseDecimal(const char *text, int length)
-{
-    constexpr int kShort = 96;
-    if (length > kShort)
-        return Decimal::Parse(QString::fromUtf8(text, length));
-    char16_t wide[kShort];
-    for (int i = 0; i < length; ++i)
-        wide[i] = static_cast<unsigned char>(text[i]);
-    return Decimal::Parse(QStringView(wide, length));
-}
-
 // The exact value of an operand: integers and decimal texts as they are, a REAL through its 15
 // significant digits (the decimal it was made from). std::nullopt for NULL and for what is no number.
 std::optional<Decimal> DecimalOf(sqlite3_value *v)

@@ -47,6 +47,17 @@ bool IsInteger(const QVariant &value)
 
 } // namespace
 
+std::optional<Decimal> ParseDecimal(const char *text, int length)
+{
+    constexpr int kShort = 96;
+    if (length > kShort)
+        return Decimal::Parse(QString::fromUtf8(text, length));
+    char16_t wide[kShort];
+    for (int i = 0; i < length; ++i)
+        wide[i] = static_cast<unsigned char>(text[i]);
+    return Decimal::Parse(QStringView(wide, length));
+}
+
 bool HeldByDouble(const Decimal &value)
 {
     int digits = 0;
@@ -137,8 +148,8 @@ QVariant ReadDecimal(sqlite3_stmt *stmt, int i, int storage, int scale)
     else if (storage == SQLITE_FLOAT)
         value = Decimal::FromVariant(sqlite3_column_double(stmt, i));
     else
-        value = Decimal::Parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                                 sqlite3_column_bytes(stmt, i)));
+        value =
+            ParseDecimal(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
     if (!value) // no number: the text as it is, never another number
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
                                  sqlite3_column_bytes(stmt, i));

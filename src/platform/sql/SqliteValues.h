@@ -6,6 +6,8 @@
 #include "SqlTypes.h"
 #include <platform/rtl/Decimal.h>
 
+#include <optional>
+
 struct sqlite3_stmt;
 struct sqlite3_context;
 
@@ -17,6 +19,8 @@ void BindResult(sqlite3_context *ctx, const QVariant &value);
 // Reads column i of the current row as a value of the column's type; a decimal as a Decimal at scale
 // decimals (-1: the decimals the value has).
 QVariant ReadValue(sqlite3_stmt *stmt, int index, QMetaType::Type type, int scale = -1);
+// A decimal written in ASCII ("-12.5", a stored decimal's text) read without building a QString.
+std::optional<Decimal> ParseDecimal(const char *text, int length);
 // Whether 15 significant digits hold a decimal: the double read back through them is that decimal again.
 bool HeldByDouble(const Decimal &value);
 // The error of an SQLite result code with SQLite's message, worded as the server would.
