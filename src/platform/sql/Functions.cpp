@@ -284,6 +284,28 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int, sqlite3_value
     }
 }
 
+Decimal Absolute(const Decimal &d)
+{
+    return d.Abs();
+}
+Decimal Floor(const Decimal &d)
+{
+    return d.Rescaled(0, Rounding::Floor);
+}
+Decimal Ceiling(const Decimal &d)
+{
+    return d.Rescaled(0, Rounding::Ceiling);
+}
+
+// qvn_dabs, qvn_dfloor, qvn_dceiling: exact functions of one decimal.
+template <Decimal (*F)(const Decimal &)> void DecimalFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (const auto d = DecimalOperand(ctx, argv[0]))
+        ResultDecimal(ctx, F(*d));
+}
+
 // qvn_dcmp(a, b): -1, 0 or 1 as the decimals compare; NULL when either is NULL.
 void DecimalCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -1596,6 +1618,9 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dmul", 3, DecimalOperator<'*'>, true},
         {"qvn_ddiv", 3, DecimalOperator<'/'>, true},
         {"qvn_dcmp", 2, DecimalCompare, true},
+        {"qvn_dabs", 1, DecimalFunction<Absolute>, true},
+        {"qvn_dfloor", 1, DecimalFunction<Floor>, true},
+        {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},
         {"qvn_decimal", 3, StoredDecimal, true},
         {"like", 2, Like, true},
         {"like", 3, Like, true},

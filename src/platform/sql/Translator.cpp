@@ -1640,6 +1640,7 @@ private:
             r.sql = op == QLatin1String("-") && e.type.valueClass == ValueClass::Decimal && !e.numberLiteral
                         ? QStringLiteral("qvn_dsub(0, %1, -1)").arg(e.sql)
                         : op + e.sql;
+            r.scaled = e.scaled || (e.column && e.type.valueClass == ValueClass::Decimal);
             r.column = false;
             if (e.numberLiteral && e.lifted < 0)
                 r.numberLiteral = true;
@@ -2270,7 +2271,12 @@ private:
                  name == QLatin1String("EOMONTH")) &&
                 !args.empty())
                 UseLiteralAs(args[0], LiteralUse::Date);
-            Expr e = Plain(list(QString::fromLatin1(m.sqlite)), type);
+            // ABS, FLOOR and CEILING of a decimal stay exact
+            const bool exact =
+                type.valueClass == ValueClass::Decimal &&
+                (name == QLatin1String("ABS") || name == QLatin1String("FLOOR") || name == QLatin1String("CEILING"));
+            Expr e =
+                Plain(list(exact ? QStringLiteral("qvn_d") + name.toLower() : QString::fromLatin1(m.sqlite)), type);
             e.scaled = scaled;
             return e;
         }
