@@ -31,10 +31,13 @@ QString NombreTablaOriginalDe(const QString &NombreTabla)
     return NombreTabla.section(QLatin1Char('.'), -1);
 }
 
-// A rate read exactly; 0 when the value is empty or not a number.
-qvn::Decimal ComoDecimal(const QVariant &valor)
+// A rate of the general parameters exactly as the engine hands it over (a float field would show it as a
+// double), as written; 0 when it is empty, missing or not a number.
+qvn::Decimal Tasa(const TDataSet *parametros, const QString &campo)
 {
-    return qvn::Decimal::FromVariant(valor).value_or(qvn::Decimal());
+    const TField *f =
+        parametros && parametros->Active() && !parametros->IsEmpty() ? parametros->FindField(campo) : nullptr;
+    return f ? qvn::Decimal::FromVariant(f->StoredValue()).value_or(qvn::Decimal()).Normalized() : qvn::Decimal();
 }
 
 } // namespace
@@ -300,8 +303,8 @@ void TModuloDatos::CargarParametrosEmpresa()
     PorcentajeIVA.fill(qvn::Decimal());
     PorcentajeRgo.fill(qvn::Decimal());
     for (int i = 1; i <= 5; ++i) {
-        PorcentajeIVA[i] = ComoDecimal(ValorParamGenerales(QStringLiteral("IVA") + QString::number(i)));
-        PorcentajeRgo[i] = ComoDecimal(ValorParamGenerales(QStringLiteral("Recargo") + QString::number(i)));
+        PorcentajeIVA[i] = Tasa(ParamGenerales, QStringLiteral("IVA") + QString::number(i));
+        PorcentajeRgo[i] = Tasa(ParamGenerales, QStringLiteral("Recargo") + QString::number(i));
     }
     const std::pair<TQVNTable *, const char *> tablas[] = {
         {Responsabilidad, "RESPDOC"},  {GATablas, "GRANTAB"}, {GAnalisis, "GRANALIS"},

@@ -605,6 +605,12 @@ int TDataSet::CompareValues(const QVariant &A, const QVariant &B, bool CaseInsen
     const bool aNull = IsNullValue(A), bNull = IsNullValue(B);
     if (aNull || bNull)
         return aNull == bNull ? 0 : aNull ? -1 : 1;
+    if (A.metaType() == QMetaType::fromType<Decimal>() || B.metaType() == QMetaType::fromType<Decimal>()) {
+        // exact amounts compare exactly with each other and with plain numbers
+        const std::optional<Decimal> a = Decimal::FromVariant(A), b = Decimal::FromVariant(B);
+        if (a && b)
+            return *a < *b ? -1 : *a == *b ? 0 : 1;
+    }
     if (IsNumberType(A) && IsNumberType(B)) {
         const double a = A.toDouble(), b = B.toDouble();
         return a < b ? -1 : a > b ? 1 : 0;

@@ -336,10 +336,19 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
+    case TFieldType::ftFMTBcd: {
         if (fromText && text.trimmed().isEmpty())
             return {};
-        return VarToFloat(Value);
+        // An exact amount stays exact; currency and BCD fields make every number one (a text is read in
+        // the user's format first). Only a float field keeps a double.
+        if (Value.metaType() == QMetaType::fromType<Decimal>())
+            return Value;
+        const QVariant number = fromText ? QVariant(VarToFloat(Value)) : Value;
+        if (dataType_ != TFieldType::ftFloat)
+            if (std::optional<Decimal> exact = Decimal::FromVariant(number))
+                return exact->ToVariant();
+        return VarToFloat(number);
+    }
     case TFieldType::ftBoolean:
         if (fromText) {
             if (text.trimmed().isEmpty())
@@ -397,6 +406,16 @@ QVariant TField::CoerceTo(TFieldType dataType_, int size_, const QString &name, 
 }
 
 QVariant TField::Value() const
+{
+    const QVariant v = StoredValue();
+    // A float field shows its value as a double, as it always has; AsBCD and AsCurrency read the exact
+    // amount a DECIMAL column handed over.
+    if (dataType_ == TFieldType::ftFloat && v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().ToDouble();
+    return v;
+}
+
+QVariant TField::StoredValue() const
 {
     if (!dataSet_)
         DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
@@ -473,7 +492,7 @@ Decimal TField::AsCurrency() const
 
 Decimal TField::AsBCD() const
 {
-    const QVariant v = Value();
+    const QVariant v = StoredValue();
     if (!v.isValid() || v.isNull())
         return {};
     std::optional<Decimal> exacto = Decimal::FromVariant(v);

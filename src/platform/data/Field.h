@@ -119,7 +119,9 @@ public:
     // Exact amounts: the value as a Decimal, at 4 decimals for AsCurrency
     // (the platform's currency) and at the field's Size decimals for a BCD
     // field's AsBCD (other fields: the decimals the value has). Null reads 0.
-    // Writing goes through the field's type like any value.
+    // A DECIMAL column's value is held as the engine hands it over (a Decimal,
+    // never a double on the way): currency and BCD fields show it as their
+    // Value, a float field as a double, and writing a Decimal keeps it exact.
     Decimal AsCurrency() const;
     void SetAsCurrency(const Decimal &Value) { SetValue(Value.ToVariant()); }
     Decimal AsBCD() const;
@@ -131,6 +133,8 @@ public:
     bool IsNull() const;
     void Clear() { SetValue(QVariant()); }
     QVariant OldValue() const;
+    // The value as the dataset holds it (a float field's Decimal included).
+    QVariant StoredValue() const;
 
     // Edit text and display text, through OnGetText when it is set.
     QString Text() const { return GetText(false); }

@@ -12,6 +12,8 @@ namespace qvn::sql {
 
 // The name under which the collation is installed on every session.
 inline constexpr const char *kCollationName = "QVN_CI_AI";
+// The collation of DECIMAL columns, whose exact texts compare as numbers (Functions.h).
+inline constexpr const char *kDecimalCollationName = "QVN_DECIMAL";
 
 // Compares two UTF-8 texts; < 0, 0 or > 0.
 int CompareCiAi(const char *a, int lengthA, const char *b, int lengthB);

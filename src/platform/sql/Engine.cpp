@@ -176,7 +176,7 @@ public:
             return parkedRows_[parkedAt_][index];
         if (!stmt_)
             return QVariant();
-        return ReadValue(stmt_, index, (*columns_)[index].type);
+        return ReadValue(stmt_, index, (*columns_)[index].type, (*columns_)[index].scale);
     }
 
     int RowsAffected() const override { return child_ ? child_->RowsAffected() : rowsAffected_; }
@@ -230,7 +230,7 @@ private:
     {
         std::vector<QVariant> row(ColumnCount());
         for (int i = 0; i < ColumnCount(); ++i)
-            row[i] = ReadValue(stmt_, i, (*columns_)[i].type);
+            row[i] = ReadValue(stmt_, i, (*columns_)[i].type, (*columns_)[i].scale);
         return row;
     }
 
@@ -735,8 +735,11 @@ private:
                 if (c.declaredType != QLatin1String("text") && c.declaredType != QLatin1String("ntext") &&
                     c.declaredType != QLatin1String("image"))
                     decl += QStringLiteral("(%1)").arg(c.size);
-            } else if (type.valueClass == ValueClass::Decimal && c.declaredType != QLatin1String("money")) {
-                decl += QStringLiteral("(%1,%2)").arg(c.size).arg(c.scale);
+            } else if (type.valueClass == ValueClass::Decimal) {
+                TypeInfo exact = type;
+                exact.size = c.size;
+                exact.scale = c.scale;
+                decl = StoredDeclaration(exact);
             }
             QString column = QuoteName(c.name) + QLatin1Char(' ') + decl;
             if (type.IsText())

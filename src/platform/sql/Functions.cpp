@@ -4,12 +4,15 @@
 #include "Collation.h"
 #include "SqlDate.h"
 #include "SqlTypes.h"
+#include "SqliteValues.h"
 #include <platform/os/Clock.h>
+#include <platform/rtl/Decimal.h>
 
 #include <QSysInfo>
 #include <QUuid>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -155,6 +158,179 @@ void ResultNumber(sqlite3_context *ctx, const Number &n)
         sqlite3_result_double(ctx, RoundSignificant(n.d));
 }
 
+// ---- exact decimals ----
+
+// The exact value of an operand: integers and decimal texts as they are, a REAL through its 15
+// significant digits (the decimal it was made from). std::nullopt for NULL and for what is no number.
+std::optional<Decimal> DecimalOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal(static_cast<qint64>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d))
+            return std::nullopt;
+        char digits[32];
+        const int length = std::snprintf(digits, sizeof digits, "%.15g", d);
+        if (auto value = ParseDecimal(digits, length))
+            return value->Normalized();
+        return std::nullopt;
+    }
+    case SQLITE_TEXT:
+        if (auto value = ParseDecimal(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)))
+            return value->Normalized();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// DecimalOf, with the server's error for an operand that is no number.
+std::optional<Decimal> DecimalOperand(sqlite3_context *ctx, sqlite3_value *v)
+{
+    auto value = DecimalOf(v);
+    if (!value)
+        ResultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+    return value;
+}
+
+// Digits of the integer part (0 for a value below 1).
+int IntegerDigits(const Decimal &value)
+{
+    const Decimal integer = value.Abs().Rescaled(0, Rounding::TowardZero);
+    return integer.IsZero() ? 0 : static_cast<int>(integer.ToString().size());
+}
+
+// A decimal result: a REAL when 15 significant digits hold it (a double read back through 15 digits
+// is that decimal again, and SQLite compares and sorts it as a number), its exact text otherwise.
+void ResultDecimal(sqlite3_context *ctx, const Decimal &value)
+{
+    const Decimal normalized = value.Normalized();
+    if (HeldByDouble(normalized))
+        return sqlite3_result_double(ctx, normalized.ToDouble());
+    ResultText(ctx, normalized.ToString());
+}
+
+void ResultOverflow(sqlite3_context *ctx)
+{
+    ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
+}
+
+// qvn_decimal(value, precision, scale): a value in the shape a DECIMAL(p,s) column keeps it, its exact
+// text rounded to s decimals, trailing zeros dropped; too many integer digits fail as on the server.
+void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto value = DecimalOperand(ctx, argv[0]);
+    if (!value)
+        return;
+    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    try {
+        const Decimal rounded = value->Rescaled(scale);
+        if (IntegerDigits(rounded) > precision - scale)
+            return ResultError(ctx,
+                               QStringLiteral("Arithmetic overflow error converting numeric to data type numeric."));
+        ResultText(ctx, rounded.Normalized().ToString());
+    } catch (const EBcdOverflowException &) {
+        ResultOverflow(ctx);
+    }
+}
+
+// Both operands of a decimal operator; std::nullopt when the result is already given (NULL or an error).
+std::optional<std::pair<Decimal, Decimal>> DecimalOperands(sqlite3_context *ctx, sqlite3_value **argv)
+{
+    if (AnyNull(2, argv)) {
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
+    const auto a = DecimalOperand(ctx, argv[0]);
+    if (!a)
+        return std::nullopt;
+    const auto b = DecimalOperand(ctx, argv[1]);
+    if (!b)
+        return std::nullopt;
+    return std::pair(*a, *b);
+}
+
+// qvn_dadd/qvn_dsub/qvn_dmul/qvn_ddiv(a, b, scale): exact arithmetic of decimals, the result at the
+// scale the server's rules give the expression (-1: the exact result). Division truncates, as the
+// server does.
+template <char Op> void DecimalOperator(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto operands = DecimalOperands(ctx, argv);
+    if (!operands)
+        return;
+    const auto &[a, b] = *operands;
+    const int scale = sqlite3_value_int(argv[2]);
+    try {
+        Decimal r;
+        if constexpr (Op == '+')
+            r = a + b;
+        else if constexpr (Op == '-')
+            r = a - b;
+        else if constexpr (Op == '*')
+            r = a * b;
+        else {
+            if (b.IsZero())
+                return ResultError(ctx, QStringLiteral("Divide by zero error encountered."));
+            r = a.Divided(b, scale < 0 ? 6 : scale, Rounding::TowardZero);
+        }
+        if (scale >= 0 && r.Scale() > scale)
+            r = r.Rescaled(scale);
+        ResultDecimal(ctx, r);
+    } catch (const EBcdOverflowException &) {
+        ResultOverflow(ctx);
+    }
+}
+
+Decimal Absolute(const Decimal &d)
+{
+    return d.Abs();
+}
+Decimal Floor(const Decimal &d)
+{
+    return d.Rescaled(0, Rounding::Floor);
+}
+Decimal Ceiling(const Decimal &d)
+{
+    return d.Rescaled(0, Rounding::Ceiling);
+}
+
+// qvn_dabs, qvn_dfloor, qvn_dceiling: exact functions of one decimal.
+template <Decimal (*F)(const Decimal &)> void DecimalFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (const auto d = DecimalOperand(ctx, argv[0]))
+        ResultDecimal(ctx, F(*d));
+}
+
+// qvn_dcmp(a, b): -1, 0 or 1 as the decimals compare; NULL when either is NULL.
+void DecimalCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto operands = DecimalOperands(ctx, argv);
+    if (!operands)
+        return;
+    const auto &[a, b] = *operands;
+    sqlite3_result_int(ctx, a < b ? -1 : a == b ? 0 : 1);
+}
+
+// The collation of DECIMAL columns: their texts compare as numbers; a text that is no number (never
+// stored by the engine) sorts after the numbers, by its bytes.
+int DecimalCollationCompare(void *, int la, const void *a, int lb, const void *b)
+{
+    const auto da = ParseDecimal(static_cast<const char *>(a), la);
+    const auto db = ParseDecimal(static_cast<const char *>(b), lb);
+    if (da && db)
+        return *da < *db ? -1 : *da == *db ? 0 : 1;
+    if (da || db)
+        return da ? -1 : 1;
+    const int common = std::memcmp(a, b, static_cast<size_t>(std::min(la, lb)));
+    return common != 0 ? common : la - lb;
+}
+
 // ---- operators ----
 
 void Add(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -254,15 +430,29 @@ void Divide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_double(ctx, a->AsDouble() / b->AsDouble());
 }
 
-// ---- SUM and AVG with exact-looking results ----
+// ---- SUM and AVG ----
 
+// Integers add as integers and decimals (texts) exactly; REALs (FLOAT columns) add with compensation and
+// round to 15 significant digits, so 10,000 times 0.1 is 1000. The state lives in SQLite's zeroed
+// aggregate memory, which guarantees only 8-byte alignment: the exact sum is kept as bytes.
 struct SumState
 {
     qint64 integerSum = 0;
     double sum = 0, compensation = 0;
     qint64 count = 0;
     bool real = false;
+    bool decimals = false;
     bool failed = false;
+    int averageScale = 0; // the decimals of an average of decimals plus one; 0: the argument is no decimal
+    unsigned char exactBytes[sizeof(Decimal)]; // zero bytes are Decimal 0
+
+    Decimal Exact() const
+    {
+        Decimal d;
+        std::memcpy(static_cast<void *>(&d), exactBytes, sizeof d);
+        return d;
+    }
+    void SetExact(const Decimal &d) { std::memcpy(exactBytes, static_cast<const void *>(&d), sizeof d); }
 
     void Add(double v)
     {
@@ -274,13 +464,13 @@ struct SumState
     void Step(sqlite3_context *ctx, sqlite3_value *v, int sign)
     {
         const int type = sqlite3_value_type(v);
-        if (type == SQLITE_NULL)
+        if (type == SQLITE_NULL || failed)
             return;
         count += sign;
         if (type == SQLITE_INTEGER) {
             const qint64 i = sqlite3_value_int64(v);
             qint64 r;
-            if (!real && !__builtin_add_overflow(integerSum, sign * i, &r)) {
+            if (!__builtin_add_overflow(integerSum, sign * i, &r)) {
                 integerSum = r;
                 return;
             }
@@ -288,30 +478,45 @@ struct SumState
             real = true;
             return;
         }
-        double d;
         if (type == SQLITE_FLOAT) {
-            d = sqlite3_value_double(v);
-        } else {
-            const auto n = ParseNumber(Text(v));
-            if (!n) {
-                failed = true;
-                ResultError(ctx, QStringLiteral("Operand data type varchar is invalid for sum operator."));
-                return;
-            }
-            d = *n;
+            real = true;
+            Add(sign * sqlite3_value_double(v));
+            return;
         }
-        real = true;
-        Add(sign * d);
+        const auto n = DecimalOf(v);
+        if (!n) {
+            failed = true;
+            ResultError(ctx, QStringLiteral("Operand data type varchar is invalid for sum operator."));
+            return;
+        }
+        try {
+            SetExact(sign > 0 ? Exact() + *n : Exact() - *n);
+            decimals = true;
+        } catch (const EBcdOverflowException &) {
+            failed = true;
+            ResultOverflow(ctx);
+        }
     }
-    void Result(sqlite3_context *ctx, bool average) const
+    void Result(sqlite3_context *ctx, bool average, int scale) const
     {
         if (failed)
             return;
         if (count == 0)
             return sqlite3_result_null(ctx);
-        if (!real)
+        if (!real && !decimals)
             return sqlite3_result_int64(ctx, average ? integerSum / count : integerSum);
-        const double total = sum + static_cast<double>(integerSum);
+        if (!real) {
+            try {
+                const Decimal total = Exact() + Decimal(integerSum);
+                if (!average)
+                    return ResultDecimal(ctx, total);
+                return ResultDecimal(ctx, total.Divided(Decimal(count), scale < 0 ? std::max(total.Scale(), 6) : scale,
+                                                        Rounding::TowardZero));
+            } catch (const EBcdOverflowException &) {
+                return ResultOverflow(ctx);
+            }
+        }
+        const double total = sum + static_cast<double>(integerSum) + (decimals ? Exact().ToDouble() : 0.0);
         sqlite3_result_double(ctx, RoundSignificant(average ? total / static_cast<double>(count) : total));
     }
 };
@@ -336,14 +541,24 @@ void SumValue(sqlite3_context *ctx)
     SumState *s = State(ctx, false);
     if (!s)
         return sqlite3_result_null(ctx);
-    s->Result(ctx, false);
+    s->Result(ctx, false, -1);
+}
+// qvn_avg(x[, scale]): the scale of an average of decimals travels as a second argument, read by each
+// step (the value has no arguments of its own).
+void AvgStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (SumState *s = State(ctx, true)) {
+        s->Step(ctx, argv[0], 1);
+        if (argc > 1)
+            s->averageScale = sqlite3_value_int(argv[1]) + 1;
+    }
 }
 void AvgValue(sqlite3_context *ctx)
 {
     SumState *s = State(ctx, false);
     if (!s)
         return sqlite3_result_null(ctx);
-    s->Result(ctx, true);
+    s->Result(ctx, true, s->averageScale - 1);
 }
 
 // ---- texts ----
@@ -602,6 +817,8 @@ void Str(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // ---- numbers ----
 
+// ROUND(x, n[, truncate]) on the exact value: the decimals past n become zeros (n < 0: the digits left
+// of the point), half away from zero, as the server rounds.
 void Round(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
@@ -610,15 +827,24 @@ void Round(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
-    const auto n = NumberOf(ctx, argv[0]);
+    const auto n = DecimalOperand(ctx, argv[0]);
     if (!n)
         return;
-    const double scale = std::pow(10.0, digits);
-    const double scaled = RoundSignificant(n->AsDouble() * scale);
-    const double rounded = (truncate ? std::trunc(scaled) : std::round(scaled)) / scale;
-    if (n->integer)
-        return sqlite3_result_int64(ctx, static_cast<qint64>(rounded));
-    sqlite3_result_double(ctx, RoundSignificant(rounded));
+    const Rounding rounding = truncate ? Rounding::TowardZero : Rounding::HalfAwayFromZero;
+    try {
+        Decimal rounded = *n;
+        if (digits >= 0 && digits < n->Scale())
+            rounded = n->Rescaled(digits, rounding);
+        else if (digits < 0) {
+            const Decimal unit = Decimal::FromString(QStringLiteral("1e%1").arg(std::min(-digits, 37)));
+            rounded = n->Divided(unit, 0, rounding) * unit;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+            return sqlite3_result_int64(ctx, rounded.ToInt64());
+        ResultDecimal(ctx, rounded);
+    } catch (const EBcdOverflowException &) {
+        ResultOverflow(ctx);
+    }
 }
 
 template <double (*F)(double)> void MathFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -1042,7 +1268,8 @@ bool IntegerFits(qint64 value, const QString &typeName)
     return true;
 }
 
-// qvn_convert(type name, value, style, size, scale, the value's own decimal scale or -1)
+// qvn_convert(type name, value, style, size, scale, the value's own decimal scale; -2 for a decimal of
+// unknown scale, -1 for no decimal)
 void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
 {
     sqlite3_value *value = argv[1];
@@ -1056,7 +1283,8 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
     case ValueClass::Text: {
         // A search casts every column of every row to text: a text that fits, or an integer, is
         // answered without going through QString.
-        if (valueType == SQLITE_TEXT && (size <= 0 || sqlite3_value_bytes(value) <= size) && !IsStoredDate(value))
+        if (valueType == SQLITE_TEXT && sourceScale < 0 && (size <= 0 || sqlite3_value_bytes(value) <= size) &&
+            !IsStoredDate(value))
             return sqlite3_result_value(ctx, value);
         if (valueType == SQLITE_INTEGER && sourceScale < 0) {
             char digits[24];
@@ -1067,9 +1295,14 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
         if (IsStoredDate(value) && ResultStoredDate(ctx, sqlite3_value_text(value), style, size))
             return;
         QString text;
-        if ((valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT) && sourceScale >= 0)
-            text = QString::number(RoundSignificant(sqlite3_value_double(value)), 'f', sourceScale);
-        else if (valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT)
+        const auto exact = sourceScale >= 0 ? DecimalOf(value) : std::nullopt;
+        if (exact) {
+            try {
+                text = exact->Rescaled(sourceScale).ToString();
+            } catch (const EBcdOverflowException &) {
+                return ResultOverflow(ctx);
+            }
+        } else if (valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT)
             text = NumberText(value);
         else
             text = Text(value);
@@ -1096,6 +1329,17 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
         qint64 i = 0;
         if (IsStoredDate(value)) {
             i = std::llround(SqlDate::FromStored(Text(value))->DayNumber());
+        } else if (valueType == SQLITE_TEXT && sourceScale != -1) {
+            const auto exact = DecimalOf(value); // a decimal's exact text: its integer part
+            if (!exact)
+                return ResultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+            try {
+                i = exact->ToInt64();
+            } catch (const EBcdOverflowException &) {
+                return ResultError(
+                    ctx,
+                    QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type.name));
+            }
         } else if (valueType == SQLITE_TEXT) {
             bool integral = false;
             const QString t = Text(value);
@@ -1122,7 +1366,27 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
                 ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type.name));
         return sqlite3_result_int64(ctx, i);
     }
-    case ValueClass::Decimal:
+    case ValueClass::Decimal: {
+        std::optional<Decimal> d;
+        if (IsStoredDate(value))
+            d = Decimal::FromDouble(SqlDate::FromStored(Text(value))->DayNumber(), 8);
+        else
+            d = DecimalOf(value);
+        if (!d)
+            return ResultError(ctx, QStringLiteral("Error converting data type varchar to %1.").arg(type.name));
+        const bool money = type.name == QLatin1String("money");
+        const int decimals = money ? 4 : scale, precision = money ? 19 : size;
+        try {
+            const Decimal rounded = d->Rescaled(decimals);
+            if (IntegerDigits(rounded) > precision - decimals)
+                return ResultError(
+                    ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
+                             .arg(valueType == SQLITE_TEXT ? QStringLiteral("varchar") : QStringLiteral("numeric")));
+            return ResultDecimal(ctx, rounded);
+        } catch (const EBcdOverflowException &) {
+            return ResultOverflow(ctx);
+        }
+    }
     case ValueClass::Float: {
         double d;
         if (IsStoredDate(value))
@@ -1134,10 +1398,6 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
             d = *n;
         } else {
             d = sqlite3_value_double(value);
-        }
-        if (type.valueClass == ValueClass::Decimal) {
-            const double factor = std::pow(10.0, type.name == QLatin1String("money") ? 4 : scale);
-            d = RoundSignificant(std::round(RoundSignificant(d * factor)) / factor);
         }
         return sqlite3_result_double(ctx, d);
     }
@@ -1363,6 +1623,15 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_sub", 2, Subtract, true},
         {"qvn_mul", 2, Multiply, true},
         {"qvn_div", 2, Divide, true},
+        {"qvn_dadd", 3, DecimalOperator<'+'>, true},
+        {"qvn_dsub", 3, DecimalOperator<'-'>, true},
+        {"qvn_dmul", 3, DecimalOperator<'*'>, true},
+        {"qvn_ddiv", 3, DecimalOperator<'/'>, true},
+        {"qvn_dcmp", 2, DecimalCompare, true},
+        {"qvn_dabs", 1, DecimalFunction<Absolute>, true},
+        {"qvn_dfloor", 1, DecimalFunction<Floor>, true},
+        {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},
+        {"qvn_decimal", 3, StoredDecimal, true},
         {"like", 2, Like, true},
         {"like", 3, Like, true},
         {"upper", 1, TextFunction<ToUpper>, true},
@@ -1431,9 +1700,11 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
                                    f.fn, nullptr, nullptr, nullptr);
     sqlite3_create_window_function(db, "qvn_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, host, SumStep, SumValue,
                                    SumValue, SumInverse, nullptr);
-    sqlite3_create_window_function(db, "qvn_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, host, SumStep, AvgValue,
-                                   AvgValue, SumInverse, nullptr);
+    for (int args = 1; args <= 2; ++args)
+        sqlite3_create_window_function(db, "qvn_avg", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, host, AvgStep, AvgValue,
+                                       AvgValue, SumInverse, nullptr);
     sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, CollationCompare, nullptr);
+    sqlite3_create_collation_v2(db, kDecimalCollationName, SQLITE_UTF8, nullptr, DecimalCollationCompare, nullptr);
 }
 
 } // namespace qvn::sql

@@ -2,12 +2,21 @@
 // functions, '+' and the other operators with the server's meaning, the
 // collation, LIKE and exact sums, installed on every SQLite session.
 //
-// DECIMAL decision: DECIMAL(p,s) values are stored as SQLite REAL (a double;
-// 15 significant digits, more than the 28,8 values the system keeps in
-// practice). What drifts in binary arithmetic is mended where the server is
-// exact: +, -, * of non-integers round their result to 15 significant digits,
-// so 0.3 - 0.1 - 0.2 is 0; SUM and AVG add with compensation and round the same
-// way, so 10,000 times 0.1 is 1000; CAST/CONVERT to DECIMAL(p,s) round to s.
+// Decimals: DECIMAL, NUMERIC and MONEY columns are declared with TEXT affinity
+// and the QVN_DECIMAL collation ("DECIMAL TEXT(28,8) COLLATE QVN_DECIMAL", see
+// SqlTypes.h). A stored value is its exact text rounded to the column's scale
+// (half away from zero), trailing zeros dropped ("1234567890.12345678", "-0.5",
+// "12"); a value with more integer digits than the column allows is refused.
+// The collation compares these texts as numbers, so comparisons with literals
+// and parameters, indexes, ORDER BY, GROUP BY, DISTINCT, MIN and MAX of the
+// column are numeric and exact. Computed decimals travel as a REAL when 15
+// significant digits hold them (read back through 15 digits they are the same
+// decimal, and SQLite compares them as numbers) and as their exact text
+// otherwise. The translator routes decimal-typed + - * / to qvn_dadd, qvn_dsub,
+// qvn_dmul and qvn_ddiv with the result scale of the server's rules, comparisons
+// of computed decimals to qvn_dcmp, and SUM/AVG/ROUND/CAST compute exactly.
+// FLOAT stays a double; +, -, * of doubles round their result to 15 significant
+// digits, so 0.3 - 0.1 - 0.2 is 0, and SUM adds doubles with compensation.
 #pragma once
 
 #include <QString>

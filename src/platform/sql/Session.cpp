@@ -35,6 +35,15 @@ QByteArray Utf8(const QString &s)
     return s.toUtf8();
 }
 
+// A number literal with more significant digits than a double holds, kept exact.
+std::optional<QVariant> ExactNumber(const QString &text)
+{
+    const auto d = Decimal::Parse(text);
+    if (!d || HeldByDouble(*d))
+        return std::nullopt;
+    return d->ToVariant();
+}
+
 QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFormat)
 {
     if (token.kind == Token::Number && use == LiteralUse::Date) // days since the base date, as the server counts
@@ -44,7 +53,7 @@ QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFor
         const qlonglong i = token.text.toLongLong(&ok);
         if (ok)
             return i;
-        return token.text.toDouble();
+        return ExactNumber(token.text).value_or(token.text.toDouble());
     }
     switch (use) {
     case LiteralUse::Date:
@@ -62,6 +71,8 @@ QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFor
         const qlonglong i = t.toLongLong(&ok);
         if (ok)
             return i;
+        if (auto exact = ExactNumber(t))
+            return *exact;
         const double d = t.toDouble(&ok);
         if (ok)
             return d;

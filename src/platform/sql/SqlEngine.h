@@ -4,8 +4,9 @@
 // added behind the same interface.
 //
 // Values: DATETIME columns read as QDateTime and are stored as ISO text
-// (SqlDate.h); DECIMAL columns read as double, kept rounded to their scale
-// (Functions.h); text parameters that meet a date are read in the
+// (SqlDate.h); DECIMAL(p,s), NUMERIC and MONEY values are exact to their
+// declared precision: stored as their exact text, compared and computed
+// exactly (Functions.h holds the rule); text parameters that meet a date are read in the
 // connection's dateFormat. A connection and its statements are used by one
 // thread at a time.
 //
@@ -70,7 +71,7 @@ struct ColumnInfo
 {
     QString name;         // name of the result column
     QString declaredType; // the server's type name: "int", "smallint", "decimal", "varchar", "datetime", ...
-    QMetaType::Type type = QMetaType::UnknownType; // type of the QVariant values read
+    QMetaType::Type type = QMetaType::UnknownType; // type of the QVariant values read (qvn::Decimal for decimals)
     int size = 0;                                  // characters of a text column (-1 for MAX), precision of a decimal
     int scale = 0;                                 // decimals of a decimal
     QString table;                                 // origin table (empty for an expression)

@@ -1,5 +1,8 @@
 #include "SqlTypes.h"
 
+#include "Collation.h"
+#include <platform/rtl/Decimal.h>
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -60,6 +63,7 @@ QMetaType::Type TypeInfo::MetaType() const
     case ValueClass::Integer:
         return name == QLatin1String("bigint") ? QMetaType::LongLong : QMetaType::Int;
     case ValueClass::Decimal:
+        return static_cast<QMetaType::Type>(qMetaTypeId<Decimal>());
     case ValueClass::Float:
         return QMetaType::Double;
     case ValueClass::Text:
@@ -82,7 +86,7 @@ TypeInfo ReadDeclaredType(const QString &declared)
 {
     static const QRegularExpression shape(
         QStringLiteral(
-            R"(^\s*([A-Za-z]+)(?:\s+IDENTITY)?\s*(?:\(\s*(MAX|-1|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*(IDENTITY.*)?$)"),
+            R"(^\s*([A-Za-z]+)(?:\s+(?:IDENTITY|TEXT))?\s*(?:\(\s*(MAX|-1|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*(IDENTITY.*)?$)"),
         QRegularExpression::CaseInsensitiveOption);
     TypeInfo info;
     const auto match = shape.match(declared);
@@ -107,6 +111,10 @@ TypeInfo ReadDeclaredType(const QString &declared)
         info.size = size.isEmpty() ? 18 : size.toInt();
         info.scale = match.captured(3).toInt();
         info.storageLength = DecimalBytes(info.size);
+    } else if (info.name == QLatin1String("money")) {
+        info.size = 19;
+        info.scale = 4;
+        info.storageLength = it->length;
     } else if (it->xtype == 167 || it->xtype == 175 || it->xtype == 231 || it->xtype == 239 || it->xtype == 165 ||
                it->xtype == 173) {
         info.size = max ? -1 : size.isEmpty() ? 1 : size.toInt();
@@ -120,6 +128,17 @@ TypeInfo ReadDeclaredType(const QString &declared)
 }
 
 } // namespace
+
+QString StoredDeclaration(const TypeInfo &type)
+{
+    QString decl = type.name.toUpper();
+    if (type.valueClass != ValueClass::Decimal)
+        return decl;
+    decl += QStringLiteral(" TEXT");
+    if (type.name != QLatin1String("money"))
+        decl += QStringLiteral("(%1,%2)").arg(type.size).arg(type.scale);
+    return decl + QStringLiteral(" COLLATE ") + QLatin1String(kDecimalCollationName);
+}
 
 TypeInfo ParseDeclaredType(const QString &declared)
 {

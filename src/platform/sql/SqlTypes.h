@@ -38,4 +38,9 @@ struct TypeInfo
 // Reads a declared type; an unknown or empty text gives ValueClass::Unknown.
 TypeInfo ParseDeclaredType(const QString &declared);
 
+// The column declaration SQLite is given for a DECIMAL, NUMERIC or MONEY column: its exact text kept
+// with TEXT affinity ("DECIMAL TEXT(28,8) COLLATE QVN_DECIMAL"), read back by ParseDeclaredType as the
+// server's type. Other types are declared by their name.
+QString StoredDeclaration(const TypeInfo &type);
+
 } // namespace qvn::sql

@@ -47,10 +47,44 @@ bool IsInteger(const QVariant &value)
 
 } // namespace
 
+std::optional<Decimal> ParseDecimal(const char *text, int length)
+{
+    constexpr int kShort = 96;
+    if (length > kShort)
+        return Decimal::Parse(QString::fromUtf8(text, length));
+    char16_t wide[kShort];
+    for (int i = 0; i < length; ++i)
+        wide[i] = static_cast<unsigned char>(text[i]);
+    return Decimal::Parse(QStringView(wide, length));
+}
+
+bool HeldByDouble(const Decimal &value)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : value.Normalized().ToString()) {
+        if (!c.isDigit() || (leading && c == u'0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits <= 15;
+}
+
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(stmt, index);
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        const Decimal d = value.value<Decimal>();
+        if (HeldByDouble(d))
+            sqlite3_bind_double(stmt, index, d.ToDouble());
+        else {
+            const QByteArray utf8 = d.Normalized().ToString().toLatin1();
+            sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        }
         return;
     }
     if (IsInteger(value)) {
@@ -79,6 +113,13 @@ void BindResult(sqlite3_context *ctx, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_result_null(ctx);
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        const Decimal d = value.value<Decimal>();
+        if (HeldByDouble(d))
+            return sqlite3_result_double(ctx, d.ToDouble());
+        const QByteArray utf8 = d.Normalized().ToString().toLatin1();
+        return sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
     if (IsInteger(value))
         return sqlite3_result_int64(ctx, value.toLongLong());
     switch (value.typeId()) {
@@ -96,11 +137,38 @@ void BindResult(sqlite3_context *ctx, const QVariant &value)
     }
 }
 
-QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type)
+namespace {
+
+// A stored decimal (its exact text, or a REAL or an integer of a computed value) as a Decimal.
+QVariant ReadDecimal(sqlite3_stmt *stmt, int i, int storage, int scale)
+{
+    std::optional<Decimal> value;
+    if (storage == SQLITE_INTEGER)
+        value = Decimal(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+    else if (storage == SQLITE_FLOAT)
+        value = Decimal::FromVariant(sqlite3_column_double(stmt, i));
+    else
+        value =
+            ParseDecimal(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+    if (!value) // no number: the text as it is, never another number
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    try {
+        return (scale >= 0 ? value->Rescaled(scale) : *value).ToVariant();
+    } catch (const EBcdOverflowException &) {
+        return value->ToVariant(); // its scale cannot be padded within 38 digits
+    }
+}
+
+} // namespace
+
+QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
 {
     const int storage = sqlite3_column_type(stmt, i);
     if (storage == SQLITE_NULL)
         return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));
+    if (type == qMetaTypeId<Decimal>())
+        return ReadDecimal(stmt, i, storage, scale);
     switch (type) {
     case QMetaType::Int:
         if (storage == SQLITE_FLOAT)

@@ -4,16 +4,25 @@
 
 #include "SqlEngine.h"
 #include "SqlTypes.h"
+#include <platform/rtl/Decimal.h>
+
+#include <optional>
 
 struct sqlite3_stmt;
 struct sqlite3_context;
 
 namespace qvn::sql {
 
+// A Decimal is handed to SQLite as a REAL when HeldByDouble, else as its exact text.
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 void BindResult(sqlite3_context *ctx, const QVariant &value);
-// Reads column i of the current row as a value of the column's type.
-QVariant ReadValue(sqlite3_stmt *stmt, int index, QMetaType::Type type);
+// Reads column i of the current row as a value of the column's type; a decimal as a Decimal at scale
+// decimals (-1: the decimals the value has).
+QVariant ReadValue(sqlite3_stmt *stmt, int index, QMetaType::Type type, int scale = -1);
+// A decimal written in ASCII ("-12.5", a stored decimal's text) read without building a QString.
+std::optional<Decimal> ParseDecimal(const char *text, int length);
+// Whether 15 significant digits hold a decimal: the double read back through them is that decimal again.
+bool HeldByDouble(const Decimal &value);
 // The error of an SQLite result code with SQLite's message, worded as the server would.
 SqlError MakeError(int rc, const QString &message, const QString &sql = QString());
 

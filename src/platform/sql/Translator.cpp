@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 namespace qvn::sql {
 
@@ -40,6 +41,23 @@ std::vector<int> LiteralPositions(const std::vector<Token> &tokens)
     return positions;
 }
 
+namespace {
+
+// Precision and scale of a literal written with a point and no exponent ("12.50": 4, 2).
+std::optional<std::pair<int, int>> DecimalLiteralShape(const QString &text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+        return std::nullopt;
+    qsizetype first = 0;
+    while (first < point && text[first] == QLatin1Char('0'))
+        ++first;
+    const int scale = static_cast<int>(text.size() - point - 1);
+    return std::pair(std::max(1, static_cast<int>(point - first) + scale), scale);
+}
+
+} // namespace
+
 QString TemplateKey(const std::vector<Token> &tokens)
 {
     // Literal values are left out, but which literals repeat an earlier one is kept:
@@ -55,8 +73,11 @@ QString TemplateKey(const std::vector<Token> &tokens)
             if (t.kind == Token::String)
                 key += t.national ? QLatin1String("N") : QLatin1String("S");
             else if (t.text.contains(QLatin1Char('.')) || t.text.contains(QLatin1Char('e')) ||
-                     t.text.contains(QLatin1Char('E')))
-                key += QLatin1Char('D');
+                     t.text.contains(QLatin1Char('E'))) {
+                // and its precision and scale, the type of decimal arithmetic it enters
+                const auto shape = DecimalLiteralShape(t.text);
+                key += shape ? QStringLiteral("D%1,%2").arg(shape->first).arg(shape->second) : QStringLiteral("D");
+            }
             const QString value = QChar(u'0' + t.kind) + t.text;
             auto it = firstOccurrence.constFind(value);
             if (it != firstOccurrence.constEnd())
@@ -153,6 +174,19 @@ bool IsNumeric(const TypeInfo &t)
            t.valueClass == ValueClass::Float || t.valueClass == ValueClass::Boolean;
 }
 
+// The type the server gives a number literal: 2 is an int, 12.50 a decimal(4,2); 1e3 stays a decimal(28,8).
+TypeInfo LiteralType(const QString &text)
+{
+    const auto shape = DecimalLiteralShape(text);
+    if (!shape)
+        return TypeOf(text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')) ? ValueClass::Decimal
+                                                                                         : ValueClass::Integer);
+    TypeInfo t = TypeOf(ValueClass::Decimal);
+    t.size = shape->first;
+    t.scale = shape->second;
+    return t;
+}
+
 struct Expr
 {
     QString sql;
@@ -164,7 +198,15 @@ struct Expr
     bool numberLiteral = false;
     bool null = false;
     bool collated = false; // carries its own COLLATE
+    bool scaled = false;   // a decimal whose type has the server's scale (not only a column's)
 };
+
+// An expression whose decimal type carries the server's scale: a CAST writes it out with its decimals.
+Expr Scaled(Expr e)
+{
+    e.scaled = e.type.valueClass == ValueClass::Decimal;
+    return e;
+}
 
 // An item of a select list: its alias (if any) and its expression.
 struct SelectItem
@@ -503,8 +545,11 @@ private:
     {
         const Token &tok = t_[index];
         if (inlineIt || inlineAll_) {
-            if (tok.kind == Token::Number)
-                return tok.text;
+            // SQLite would read a number of more than 15 digits as a double: its exact text goes instead
+            if (tok.kind == Token::Number) {
+                const auto shape = DecimalLiteralShape(tok.text);
+                return shape && shape->first > 15 ? QuoteLiteral(tok.text) : tok.text;
+            }
             QString value = tok.text;
             if (use == LiteralUse::Date)
                 if (auto d = SqlDate::Parse(value, ctx_.dateFormat))
@@ -1402,6 +1447,18 @@ private:
         return QLatin1Char('(') + left.sql + QLatin1Char(')') + kCollate;
     }
 
+    // A DECIMAL column compares as a number through its collation (and its index serves); a computed
+    // decimal, which may be an exact text, compares as a number through qvn_dcmp.
+    static bool ExactComparison(const Expr &left, const Expr &right)
+    {
+        const auto decimal = [](const Expr &e) { return e.type.valueClass == ValueClass::Decimal; };
+        if (!decimal(left) && !decimal(right))
+            return false;
+        if ((decimal(left) && left.column) || (decimal(right) && right.column))
+            return false;
+        return IsNumeric(left.type) && IsNumeric(right.type) && !left.null && !right.null;
+    }
+
     Expr Predicate(const Scope *scope, Expr left, const Token &op)
     {
         const TypeInfo boolean = TypeOf(ValueClass::Integer);
@@ -1483,13 +1540,93 @@ private:
         };
         numbered(left, right);
         numbered(right, left);
+        if (ExactComparison(left, right))
+            return Plain(QStringLiteral("qvn_dcmp(%1, %2) %3 0").arg(left.sql, right.sql, o), boolean);
         return Plain(Collated(left, right) + QLatin1Char(' ') + o + QLatin1Char(' ') + right.sql, boolean);
+    }
+
+    // Precision and scale of a number type in decimal arithmetic; std::nullopt for what is none.
+    static std::optional<std::pair<int, int>> DecimalShape(const TypeInfo &t)
+    {
+        switch (t.valueClass) {
+        case ValueClass::Decimal:
+            if (t.name == QLatin1String("money"))
+                return std::pair(19, 4);
+            return std::pair(t.size > 0 ? t.size : 18, t.scale);
+        case ValueClass::Integer:
+            return std::pair(t.name == QLatin1String("bigint")     ? 19
+                             : t.name == QLatin1String("smallint") ? 5
+                             : t.name == QLatin1String("tinyint")  ? 3
+                                                                   : 10,
+                             0);
+        case ValueClass::Boolean:
+            return std::pair(1, 0);
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // Decimal arithmetic is exact, its result typed by the server's rules: a + b keeps the larger scale,
+    // a * b adds the scales, a / b has max(6, s1 + p2 + 1) decimals; past 38 digits the scale gives way
+    // to the integer part (down to 6 decimals). An operand of unknown type (a parameter) keeps the
+    // exact result. std::nullopt where no decimal enters or another type decides (float, text, date).
+    static std::optional<Expr> DecimalArithmetic(QChar op, const Expr &l, const Expr &r)
+    {
+        const ValueClass a = l.type.valueClass, b = r.type.valueClass;
+        if (a != ValueClass::Decimal && b != ValueClass::Decimal)
+            return std::nullopt;
+        const auto fits = [](ValueClass c) {
+            return c == ValueClass::Decimal || c == ValueClass::Integer || c == ValueClass::Boolean ||
+                   c == ValueClass::Unknown;
+        };
+        if (!fits(a) || !fits(b))
+            return std::nullopt;
+        auto left = DecimalShape(l.type), right = DecimalShape(r.type);
+        TypeInfo type = a == ValueClass::Decimal ? l.type : r.type;
+        int scale = -1;
+        if (op == u'/') {
+            left = left.value_or(std::pair(18, 0));
+            right = right.value_or(std::pair(18, 0));
+        }
+        if (left && right) {
+            const auto [p1, s1] = *left;
+            const auto [p2, s2] = *right;
+            int p = 0, s = 0;
+            if (op == u'*') {
+                p = p1 + p2 + 1;
+                s = s1 + s2;
+            } else if (op == u'/') {
+                s = std::max(6, s1 + p2 + 1);
+                p = p1 - s1 + s2 + s;
+            } else {
+                s = std::max(s1, s2);
+                p = std::max(p1 - s1, p2 - s2) + s + 1;
+            }
+            if (p > 38) {
+                const int integral = p - s;
+                s = integral <= 32 ? std::min(s, 38 - integral) : std::min(s, 6);
+                p = 38;
+            }
+            type = TypeOf(ValueClass::Decimal);
+            type.name = QStringLiteral("decimal");
+            type.size = p;
+            type.scale = s;
+            scale = s;
+        }
+        const char *fn = op == u'+' ? "qvn_dadd" : op == u'-' ? "qvn_dsub" : op == u'*' ? "qvn_dmul" : "qvn_ddiv";
+        Expr e = Plain(QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn), l.sql, r.sql).arg(scale), type);
+        e.scaled = scale >= 0 && (l.column || l.scaled || l.type.valueClass != ValueClass::Decimal) &&
+                   (r.column || r.scaled || r.type.valueClass != ValueClass::Decimal);
+        return e;
     }
 
     Expr Arithmetic(const QString &op, const Expr &l, const Expr &r)
     {
         const ValueClass a = l.type.valueClass, b = r.type.valueClass;
         const bool ints = a == ValueClass::Integer && b == ValueClass::Integer;
+        if (op.size() == 1 && QStringLiteral("+-*/").contains(op))
+            if (auto exact = DecimalArithmetic(op[0], l, r))
+                return *exact;
         if (op == QLatin1String("+")) {
             if (a == ValueClass::Text && b == ValueClass::Text)
                 return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" || ") + r.sql + QLatin1Char(')'), l.type);
@@ -1552,7 +1689,10 @@ private:
             if (op == QLatin1String("+"))
                 return e;
             Expr r = e;
-            r.sql = op + e.sql;
+            r.sql = op == QLatin1String("-") && e.type.valueClass == ValueClass::Decimal && !e.numberLiteral
+                        ? QStringLiteral("qvn_dsub(0, %1, -1)").arg(e.sql)
+                        : op + e.sql;
+            r.scaled = e.scaled || (e.column && e.type.valueClass == ValueClass::Decimal);
             r.column = false;
             if (e.numberLiteral && e.lifted < 0)
                 r.numberLiteral = true;
@@ -1584,9 +1724,8 @@ private:
             Expr e;
             e.numberLiteral = true;
             e.sql = Literal(at, LiteralUse::AsIs, inlineNumbers_, &e.lifted);
-            const bool decimal = tok.text.contains(QLatin1Char('.')) || tok.text.contains(QLatin1Char('e')) ||
-                                 tok.text.contains(QLatin1Char('E'));
-            e.type = TypeOf(decimal ? ValueClass::Decimal : ValueClass::Integer);
+            e.type = LiteralType(tok.text);
+            e.scaled = DecimalLiteralShape(tok.text).has_value();
             return e;
         }
         case Token::String: {
@@ -1959,12 +2098,15 @@ private:
         return type;
     }
 
-    // The value's own scale travels along: a DECIMAL written as text keeps its decimals, as on the server.
+    // The value's own scale travels along: a DECIMAL written as text keeps its decimals, as on the server
+    // (-2: a decimal of unknown scale, whose exact text is still a number).
     QString CastTo(const TypeInfo &type, const Expr &value, const QString &style)
     {
-        const int sourceScale = value.type.valueClass == ValueClass::Decimal && value.column
+        const bool decimal = value.type.valueClass == ValueClass::Decimal;
+        const int sourceScale = decimal && (value.column || value.scaled)
                                     ? (value.type.name == QLatin1String("money") ? 4 : value.type.scale)
-                                    : -1;
+                                : decimal ? -2
+                                          : -1;
         return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5, %6)")
             .arg(QuoteLiteral(type.name), value.sql, style.isEmpty() ? QStringLiteral("NULL") : style)
             .arg(type.size)
@@ -1984,7 +2126,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral)
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value, QString()), type);
+            return Scaled(Plain(CastTo(type, value, QString()), type));
         }
         if (name == QLatin1String("CONVERT")) {
             QString text;
@@ -1997,7 +2139,7 @@ private:
             ExpectPunct(')');
             if (type.valueClass == ValueClass::Date && value.stringLiteral && style.isEmpty())
                 UseLiteralAs(value, LiteralUse::Date);
-            return Plain(CastTo(type, value, style), type);
+            return Scaled(Plain(CastTo(type, value, style), type));
         }
         if (name == QLatin1String("DATEADD") || name == QLatin1String("DATEDIFF") ||
             name == QLatin1String("DATEPART") || name == QLatin1String("DATENAME")) {
@@ -2159,6 +2301,23 @@ private:
             default:
                 break;
             }
+            if ((name == QLatin1String("SUM") || name == QLatin1String("AVG")) &&
+                type.valueClass == ValueClass::Decimal) {
+                // the server sums decimals into decimal(38, s) and averages them with at least 6 decimals
+                const int scale = type.name == QLatin1String("money") ? 4 : type.scale;
+                type = TypeOf(ValueClass::Decimal);
+                type.size = 38;
+                type.scale = name == QLatin1String("AVG") ? std::max(scale, 6) : scale;
+            }
+            // MIN, MAX, ROUND, ISNULL, SUM, AVG... of a decimal of known scale have a known scale
+            const bool scaled = m.result == 3 && type.valueClass == ValueClass::Decimal && !args.empty() &&
+                                args[0].type.valueClass == ValueClass::Decimal && (args[0].column || args[0].scaled);
+            if (name == QLatin1String("AVG") && type.valueClass == ValueClass::Decimal && !distinct &&
+                args.size() == 1) {
+                Expr e = Plain(QStringLiteral("qvn_avg(%1, %2)").arg(args[0].sql).arg(type.scale), type);
+                e.scaled = scaled;
+                return e;
+            }
             if (name == QLatin1String("ISNULL") && args.size() == 2) {
                 Meet(args[0], args[1]);
                 Meet(args[1], args[0]);
@@ -2167,7 +2326,14 @@ private:
                  name == QLatin1String("EOMONTH")) &&
                 !args.empty())
                 UseLiteralAs(args[0], LiteralUse::Date);
-            return Plain(list(QString::fromLatin1(m.sqlite)), type);
+            // ABS, FLOOR and CEILING of a decimal stay exact
+            const bool exact =
+                type.valueClass == ValueClass::Decimal &&
+                (name == QLatin1String("ABS") || name == QLatin1String("FLOOR") || name == QLatin1String("CEILING"));
+            Expr e =
+                Plain(list(exact ? QStringLiteral("qvn_d") + name.toLower() : QString::fromLatin1(m.sqlite)), type);
+            e.scaled = scaled;
+            return e;
         }
         if (name == QLatin1String("IIF")) {
             if (args.size() != 3)
@@ -2500,7 +2666,9 @@ private:
         c.type = ParseDeclaredType(typeText);
         if (c.type.valueClass == ValueClass::Unknown)
             Fail(QStringLiteral("unknown type '%1'").arg(typeText));
-        c.sql = QuoteName(c.name) + QLatin1Char(' ') + typeText;
+        // A DECIMAL keeps its exact text (an IDENTITY's whole numbers are exact as they are)
+        const bool exact = c.type.valueClass == ValueClass::Decimal && !c.identity;
+        c.sql = QuoteName(c.name) + QLatin1Char(' ') + (exact ? StoredDeclaration(c.type) : typeText);
         if (c.type.IsText())
             c.sql += collate;
         constraints << ValueCheck(c);
@@ -2617,7 +2785,7 @@ private:
                ((type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0);
     }
 
-    // DECIMAL(p,s) values are kept rounded to s places and CHAR(n) values padded with blanks to n
+    // DECIMAL(p,s) values are kept as their exact text rounded to s places and CHAR(n) values padded with blanks to n
     // characters (the blanks past n the column accepts are dropped), as the server keeps them; the
     // trigger writes only when a value is out of its column's shape.
     static QStringList DecimalSql(const QString &schema, const QString &table, const std::vector<ColumnDef> &columns)
@@ -2633,9 +2801,14 @@ private:
                 differs << QStringLiteral("length(NEW.%1) <> %2").arg(name).arg(n);
                 continue;
             }
-            const int scale = c.type.name == QLatin1String("money") ? 4 : c.type.scale;
-            sets << QStringLiteral("%1 = round(%1, %2)").arg(name).arg(scale);
-            differs << QStringLiteral("NEW.%1 IS NOT round(NEW.%1, %2)").arg(name).arg(scale);
+            const bool money = c.type.name == QLatin1String("money");
+            const QString shape = QStringLiteral("qvn_decimal(%1, %2, %3)")
+                                      .arg(QStringLiteral("NEW.") + name)
+                                      .arg(money ? 19 : c.type.size)
+                                      .arg(money ? 4 : c.type.scale);
+            sets << name + QStringLiteral(" = ") + shape;
+            // the column's own collation would find 0.10 equal to 0.1: the stored text is compared
+            differs << QStringLiteral("NEW.%1 COLLATE BINARY IS NOT %2").arg(name, shape);
         }
         const QString body =
             QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")

@@ -118,7 +118,7 @@ TEST_F(Exportacion, ADocumentSurvivesTheRoundTripWithItsLineBreak)
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Observaciones FROM CABEZA WHERE Numero = 7")).toString(),
               QStringLiteral("uno\r\ndos"));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Importe FROM CABEZA WHERE Numero = 7")).toString(),
-              QStringLiteral("10.5"));
+              QStringLiteral("10.50")); // the exact amount at its column's scale
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT HoraPedido FROM CABEZA WHERE Numero = 7")).toString().mid(11, 8),
               QStringLiteral("10:11:12"));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Texto FROM LINEAS WHERE Numero = 7 AND Linea = 2")).toString(),

@@ -185,6 +185,35 @@ TEST_F(QueryTest, PostsChangedAndNewRowsAndDeletes)
     q->Cancel();
 }
 
+// A DECIMAL(28,8) holds 28 digits: they reach AsBCD without a double on the way, and an exact amount
+// written back (and the row found again by its values as read) keeps every digit.
+TEST_F(QueryTest, ExactAmountsFromTheEngineToTheFieldsAndBack)
+{
+    db->Execute("CREATE TABLE IMPORTE (Codigo VARCHAR(5) NOT NULL, Cantidad DECIMAL(28,8) NULL, Precio MONEY NULL, "
+                "CONSTRAINT IMPORTE_Clave1 PRIMARY KEY (Codigo))");
+    const Decimal large = Decimal::FromString(u"12345678901234567890.12345678");
+    db->Execute("INSERT INTO IMPORTE (Codigo, Cantidad, Precio) VALUES ('A', ?, ?)",
+                {large.ToVariant(), Decimal::FromString(u"1.2345").ToVariant()});
+    TADOQuery *q = Query("SELECT Codigo, Cantidad, Precio FROM IMPORTE");
+    q->Open();
+    TField *cantidad = q->FieldByName("Cantidad");
+    TField *precio = q->FieldByName("Precio");
+    EXPECT_EQ(cantidad->DataType(), TFieldType::ftFloat);
+    EXPECT_EQ(precio->DataType(), TFieldType::ftCurrency);
+    EXPECT_EQ(cantidad->AsBCD().ToString(), "12345678901234567890.12345678");
+    EXPECT_EQ(cantidad->Value().typeId(), QMetaType::Double); // a float field's face stays a double
+    EXPECT_EQ(precio->Value().metaType(), QMetaType::fromType<Decimal>());
+    EXPECT_EQ(precio->AsCurrency().ToString(), "1.2345");
+
+    q->Edit();
+    cantidad->SetAsBCD(cantidad->AsBCD() + Decimal::FromString(u"0.00000001"));
+    precio->SetAsString("2,5");
+    q->Post();
+    EXPECT_EQ(Scalar("SELECT CAST(Cantidad AS VARCHAR(40)) FROM IMPORTE").toString(), "12345678901234567890.12345679");
+    EXPECT_EQ(Scalar("SELECT Precio FROM IMPORTE").value<Decimal>().ToString(), "2.5000");
+    EXPECT_EQ(precio->Value().metaType(), QMetaType::fromType<Decimal>());
+}
+
 TEST_F(QueryTest, ChangedKeyIsFoundByItsOriginalValue)
 {
     TADOQuery *q = Query("SELECT Codigo, Descripcion FROM ARTICULO WHERE Codigo = 'C3'");

@@ -1,6 +1,7 @@
 // Runs the statement corpus: each file of corpus/ against a fresh data folder
 // (the file format is in CorpusFile.h).
 #include "CorpusFile.h"
+#include <platform/rtl/Decimal.h>
 #include <platform/sql/SqlEngine.h>
 #include <support/TempFolder.h>
 
@@ -29,6 +30,9 @@ QString Render(const QVariant &v)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:
+        // a decimal as its exact value, trailing zeros aside ("scale n" checks the decimals)
+        if (v.metaType() == QMetaType::fromType<qvn::Decimal>())
+            return v.value<qvn::Decimal>().Normalized().ToString();
         return v.toString();
     }
 }

@@ -1,6 +1,7 @@
 // The engine's contract beyond single statements: shared sessions and their
 // transactions, parameters, column metadata and the registry.
 #include <platform/os/Clock.h>
+#include <platform/rtl/Decimal.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/SqliteValues.h>
 #include <platform/sql/Transaction.h>
@@ -238,7 +239,7 @@ TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
         {"Serie", "varchar", QMetaType::QString, 3, true, false},
         {"Numero", "int", QMetaType::Int, 0, true, false},
         {"Id", "int", QMetaType::Int, 0, false, true},
-        {"Importe", "decimal", QMetaType::Double, 18, false, false},
+        {"Importe", "decimal", static_cast<QMetaType::Type>(qMetaTypeId<qvn::Decimal>()), 18, false, false},
         {"Fecha", "datetime", QMetaType::QDateTime, 0, false, false},
         {"Notas", "text", QMetaType::QString, 2147483647, false, false},
         {"Largo", "varchar", QMetaType::QString, -1, false, false},
@@ -256,6 +257,36 @@ TEST_F(EngineTest, ColumnMetadataForTheDatasetLayer)
     EXPECT_EQ(s->Column(0).table, QStringLiteral("M"));
     EXPECT_EQ(s->Column(3).scale, 4);
     EXPECT_TRUE(s->Column(7).table.isEmpty());
+}
+
+// Decimals reach the caller as exact Decimals at their column's scale, and Decimal parameters are
+// written exactly: 28 digits go through, where a double keeps 15.
+TEST_F(EngineTest, DecimalsTravelExactly)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE D (K INT NULL, Cantidad DECIMAL(28,8) NULL, Precio MONEY NULL)"));
+    const qvn::Decimal large = qvn::Decimal::FromString(u"12345678901234567890.12345678");
+    a_->Execute(QStringLiteral("INSERT INTO D (K, Cantidad, Precio) VALUES (1, :C, :P), (2, 0.1, 2)"),
+                {large.ToVariant(), qvn::Decimal::FromString(u"1.2345").ToVariant()});
+    auto s = a_->Prepare(QStringLiteral("SELECT Cantidad, Precio, Cantidad * 2, SUM(Cantidad) OVER () FROM D "
+                                        "WHERE Cantidad = :C OR K = 2 ORDER BY K"));
+    s->Bind(0, large.ToVariant());
+    s->Execute();
+    const struct
+    {
+        const char *cantidad, *precio, *doble, *suma;
+    } expected[] = {
+        {"12345678901234567890.12345678", "1.2345", "24691357802469135780.2469136", "12345678901234567890.22345678"},
+        {"0.10000000", "2.0000", "0.2000000", "12345678901234567890.22345678"}};
+    for (const auto &row : expected) {
+        ASSERT_TRUE(s->Next());
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(s->Value(i).metaType(), QMetaType::fromType<qvn::Decimal>()) << i;
+        EXPECT_EQ(s->Value(0).value<qvn::Decimal>().ToString(), QLatin1String(row.cantidad));
+        EXPECT_EQ(s->Value(1).value<qvn::Decimal>().ToString(), QLatin1String(row.precio));
+        EXPECT_EQ(s->Value(2).value<qvn::Decimal>().ToString(), QLatin1String(row.doble));
+        EXPECT_EQ(s->Value(3).value<qvn::Decimal>().ToString(), QLatin1String(row.suma));
+    }
+    EXPECT_FALSE(s->Next());
 }
 
 TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
