@@ -4,6 +4,7 @@
 #include "EngineImpl.h"
 #include "Limits.h"
 #include "RegistryStore.h"
+#include "SchemaVersion.h"
 #include "Session.h"
 #include "SqlDate.h"
 #include "SqliteValues.h"
@@ -848,12 +849,29 @@ public:
     void GetLock(const QString &name) override { session_->Locks().Acquire(name, options_.busyTimeoutMs); }
     bool ReleaseLock(const QString &name) override { return session_->Locks().Release(name); }
 
+    qint64 SchemaVersion() const
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(session_->Handle(), "PRAGMA main.schema_version", -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return -1;
+        }
+        const auto finalizar = OnScopeExit([stmt] { sqlite3_finalize(stmt); });
+        return sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    }
+
 private:
     std::shared_ptr<Session> session_;
     ConnectionOptions options_;
 };
 
 } // namespace
+
+qint64 SchemaVersion(Connection &connection)
+{
+    const auto *impl = dynamic_cast<const ConnectionImpl *>(&connection);
+    return impl ? impl->SchemaVersion() : -1;
+}
 
 // ---- the engine ----
 
