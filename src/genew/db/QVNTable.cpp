@@ -84,12 +84,12 @@ bool EsNulo(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// What was read of a table's schema through one connection: its indexes and
-// the types of its columns, kept while the database's schema version stays
-// (any table, column or index created, altered or dropped reads them again).
+// What was read of a table's schema: its indexes and the types of its
+// columns, kept per database while its schema version stays (any table,
+// column or index created, altered or dropped reads them again).
 struct TEsquemaTabla
 {
-    std::weak_ptr<sql::Connection> conexion;
+    std::weak_ptr<const void> baseDatos;
     qint64 version = -1;
     std::optional<QStringList> indices;
     std::optional<QHash<QString, QString>> tipos;
@@ -98,7 +98,7 @@ struct TEsquemaTabla
 struct TEsquemasTablas
 {
     QMutex mutex;
-    QHash<QString, TEsquemaTabla> tablas; // by connection and table name
+    QHash<QString, TEsquemaTabla> tablas; // by database and table name
 };
 
 TEsquemasTablas &EsquemasTablas()
@@ -107,8 +107,8 @@ TEsquemasTablas &EsquemasTablas()
     return esquemas;
 }
 
-// The schema read of a table on the connection, when still valid; and the
-// key and version to keep a new one under.
+// The schema kept of a table of the component's database, when still
+// valid, and where to keep a new reading.
 class TEsquemaGuardado
 {
 public:
@@ -116,13 +116,11 @@ public:
     {
         if (!database || !database->Connected() || tabla.contains(u'.'))
             return;
-        enlace_ = database->Conexion();
-        version_ = enlace_ ? sql::SchemaVersion(*enlace_) : -1;
-        if (version_ < 0)
-            return;
-        clave_ = QString::number(quintptr(enlace_.get()), 16) + u'|' + tabla;
+        if (const std::shared_ptr<sql::Connection> enlace = database->Conexion())
+            esquema_ = sql::SchemaVersionOf(*enlace);
+        if (esquema_.version >= 0)
+            clave_ = QString::number(quintptr(esquema_.database.get()), 16) + u'|' + tabla;
     }
-    // The entry kept for the table, or nullptr.
     std::optional<TEsquemaTabla> Leer() const
     {
         if (clave_.isEmpty())
@@ -130,7 +128,7 @@ public:
         TEsquemasTablas &esquemas = EsquemasTablas();
         QMutexLocker bloqueo(&esquemas.mutex);
         const auto it = esquemas.tablas.constFind(clave_);
-        if (it == esquemas.tablas.cend() || it->version != version_ || it->conexion.lock() != enlace_)
+        if (it == esquemas.tablas.cend() || !Vigente(*it))
             return std::nullopt;
         return *it;
     }
@@ -140,15 +138,18 @@ public:
             return;
         TEsquemasTablas &esquemas = EsquemasTablas();
         QMutexLocker bloqueo(&esquemas.mutex);
-        TEsquemaTabla &esquema = esquemas.tablas[clave_];
-        if (esquema.version != version_ || esquema.conexion.lock() != enlace_)
-            esquema = TEsquemaTabla{enlace_, version_, std::nullopt, std::nullopt};
-        Cambiar(esquema);
+        TEsquemaTabla &guardado = esquemas.tablas[clave_];
+        if (!Vigente(guardado))
+            guardado = TEsquemaTabla{esquema_.database, esquema_.version, std::nullopt, std::nullopt};
+        Cambiar(guardado);
     }
 
 private:
-    std::shared_ptr<sql::Connection> enlace_;
-    qint64 version_ = -1;
+    bool Vigente(const TEsquemaTabla &guardado) const
+    {
+        return guardado.version == esquema_.version && guardado.baseDatos.lock() == esquema_.database;
+    }
+    sql::SchemaVersion esquema_;
     QString clave_;
 };
 
@@ -393,8 +394,11 @@ void TQVNTable::SetTableName(const QString &Value)
 {
     if (Value == fTableName)
         return;
+    // The same table under its owner's name keeps the indexes just read.
+    const bool mismaTabla = !ListaCamposIndices.isEmpty() && QuitarPropietario(Value) == QuitarPropietario(fTableName);
     fTableName = Value;
-    DescubrirIndices();
+    if (!mismaTabla)
+        DescubrirIndices();
     VaciarSQL();
     SetIndexName(QString());
 }

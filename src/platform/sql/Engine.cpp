@@ -849,15 +849,15 @@ public:
     void GetLock(const QString &name) override { session_->Locks().Acquire(name, options_.busyTimeoutMs); }
     bool ReleaseLock(const QString &name) override { return session_->Locks().Release(name); }
 
-    qint64 SchemaVersion() const
+    SchemaVersion Schema() const
     {
+        SchemaVersion schema{session_, -1};
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(session_->Handle(), "PRAGMA main.schema_version", -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return -1;
-        }
-        const auto finalizar = OnScopeExit([stmt] { sqlite3_finalize(stmt); });
-        return sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        if (sqlite3_prepare_v2(session_->Handle(), "PRAGMA main.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            schema.version = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return schema;
     }
 
 private:
@@ -867,10 +867,10 @@ private:
 
 } // namespace
 
-qint64 SchemaVersion(Connection &connection)
+SchemaVersion SchemaVersionOf(Connection &connection)
 {
     const auto *impl = dynamic_cast<const ConnectionImpl *>(&connection);
-    return impl ? impl->SchemaVersion() : -1;
+    return impl ? impl->Schema() : SchemaVersion{};
 }
 
 // ---- the engine ----

@@ -6,10 +6,19 @@
 
 #include "SqlEngine.h"
 
+#include <memory>
+
 namespace qvn::sql {
 
-// The version of the connection's own database (not of those it attaches);
-// -1 when it cannot be read, and then nothing read of the schema may be kept.
-qint64 SchemaVersion(Connection &connection);
+struct SchemaVersion
+{
+    // The database as the process holds it, the same for every handle on it.
+    std::shared_ptr<const void> database;
+    // -1 when it cannot be read: then nothing read of the schema may be kept.
+    qint64 version = -1;
+};
+
+// The version of the connection's own database (not of those it attaches).
+SchemaVersion SchemaVersionOf(Connection &connection);
 
 } // namespace qvn::sql
