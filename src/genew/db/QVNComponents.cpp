@@ -138,7 +138,11 @@ std::shared_ptr<sql::Connection> AbrirCadenaConexion(const QString &cadena, cons
     });
 }
 
-QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QString &cadenaConexion)
+namespace {
+
+// The engine connection a component reads through; none while the database
+// component is not connected or the connection string names no server.
+std::shared_ptr<sql::Connection> EnlaceConsulta(TQVNDatabase *conexion, const QString &cadenaConexion)
 {
     if (!conexion && cadenaConexion.isEmpty())
         return {};
@@ -146,8 +150,38 @@ QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QStr
         return {};
     if (!cadenaConexion.isEmpty() && ValorCadenaConexion(cadenaConexion, QStringLiteral("Data Source")).isEmpty())
         return {};
-    std::shared_ptr<sql::Connection> enlace =
-        conexion ? conexion->Conexion() : AbrirCadenaConexion(cadenaConexion, FormatoFechaSQLActual());
+    return conexion ? conexion->Conexion() : AbrirCadenaConexion(cadenaConexion, FormatoFechaSQLActual());
+}
+
+} // namespace
+
+QHash<QString, QString> TiposColumnasTabla(const QString &tabla, TQVNDatabase *conexion, const QString &cadenaConexion)
+{
+    const std::shared_ptr<sql::Connection> enlace = EnlaceConsulta(conexion, cadenaConexion);
+    QHash<QString, QString> tipos;
+    if (!enlace)
+        return tipos;
+    // Only the statement's description is read: no row, no catalogue of other tables.
+    try {
+        EngineCall([&] {
+            std::unique_ptr<sql::Statement> consulta = enlace->Prepare(
+                QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE 1=0"), {.oneStatement = true});
+            consulta->Execute();
+            for (int i = 0; i < consulta->ColumnCount(); ++i)
+                tipos.insert(consulta->Column(i).name, consulta->Column(i).declaredType);
+        });
+    } catch (const EDatabaseError &e) {
+        if (e.ErrorKind() != EDatabaseError::Kind::MissingObject)
+            throw;
+    }
+    return tipos;
+}
+
+QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QString &cadenaConexion)
+{
+    const std::shared_ptr<sql::Connection> enlace = EnlaceConsulta(conexion, cadenaConexion);
+    if (!enlace)
+        return {};
     QStringList lineas;
     EngineCall([&] {
         std::unique_ptr<sql::Statement> consulta = enlace->Prepare(sql, {.oneStatement = true});

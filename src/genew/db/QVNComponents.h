@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +25,10 @@ class TQVNDatabase;
 // "|", line breaks inside a value turned into blanks. Empty without a
 // connected connection or a connection string naming a server.
 QString ConsultaSQLATexto(const QString &sql, TQVNDatabase *conexion, const QString &cadenaConexion);
+// The server type name of every column of a table ("int", "varchar", ...)
+// by column name, read from the table's description alone; empty without a
+// connection as above or when the table does not exist.
+QHash<QString, QString> TiposColumnasTabla(const QString &tabla, TQVNDatabase *conexion, const QString &cadenaConexion);
 // The ADO-style connection string of a list of "KEY=value" lines.
 QString CadenaConexionParametros(const QStringList &parametros);
 // An element of an open array as the variant the key routines compare:

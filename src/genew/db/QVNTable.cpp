@@ -9,9 +9,13 @@
 #include <platform/data/DatabaseError.h>
 
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SchemaVersion.h>
 
+#include <QHash>
+#include <QMutex>
 #include <QScopedValueRollback>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace qvn {
@@ -80,19 +84,74 @@ bool EsNulo(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// The LIKE pattern of a table's index names: its name, "_" and anything,
-// with the wildcard characters of the name taken literally.
-QString PatronIndices(const QString &tabla)
+// What was read of a table's schema: its indexes and the types of its
+// columns, kept per database while its schema version stays (any table,
+// column or index created, altered or dropped reads them again).
+struct TEsquemaTabla
 {
-    QString patron;
-    for (QChar c : tabla + u'_') {
-        if (c == u'_' || c == u'%' || c == u'[')
-            patron += u'[' + QString(c) + u']';
-        else
-            patron += c;
-    }
-    return patron + u'%';
+    std::weak_ptr<const void> baseDatos;
+    qint64 version = -1;
+    std::optional<QStringList> indices;
+    std::optional<QHash<QString, QString>> tipos;
+};
+
+struct TEsquemasTablas
+{
+    QMutex mutex;
+    QHash<QString, TEsquemaTabla> tablas; // by database and table name
+};
+
+TEsquemasTablas &EsquemasTablas()
+{
+    static TEsquemasTablas esquemas;
+    return esquemas;
 }
+
+// The schema kept of a table of the component's database, when still
+// valid, and where to keep a new reading.
+class TEsquemaGuardado
+{
+public:
+    TEsquemaGuardado(TQVNDatabase *database, const QString &tabla)
+    {
+        if (!database || !database->Connected() || tabla.contains(u'.'))
+            return;
+        if (const std::shared_ptr<sql::Connection> enlace = database->Conexion())
+            esquema_ = sql::SchemaVersionOf(*enlace);
+        if (esquema_.version >= 0)
+            clave_ = QString::number(quintptr(esquema_.database.get()), 16) + u'|' + tabla;
+    }
+    std::optional<TEsquemaTabla> Leer() const
+    {
+        if (clave_.isEmpty())
+            return std::nullopt;
+        TEsquemasTablas &esquemas = EsquemasTablas();
+        QMutexLocker bloqueo(&esquemas.mutex);
+        const auto it = esquemas.tablas.constFind(clave_);
+        if (it == esquemas.tablas.cend() || !Vigente(*it))
+            return std::nullopt;
+        return *it;
+    }
+    void Guardar(const std::function<void(TEsquemaTabla &)> &Cambiar)
+    {
+        if (clave_.isEmpty())
+            return;
+        TEsquemasTablas &esquemas = EsquemasTablas();
+        QMutexLocker bloqueo(&esquemas.mutex);
+        TEsquemaTabla &guardado = esquemas.tablas[clave_];
+        if (!Vigente(guardado))
+            guardado = TEsquemaTabla{esquema_.database, esquema_.version, std::nullopt, std::nullopt};
+        Cambiar(guardado);
+    }
+
+private:
+    bool Vigente(const TEsquemaTabla &guardado) const
+    {
+        return guardado.version == esquema_.version && guardado.baseDatos.lock() == esquema_.database;
+    }
+    sql::SchemaVersion esquema_;
+    QString clave_;
+};
 
 bool EsCampoFecha(TFieldType tipo)
 {
@@ -236,6 +295,8 @@ void TQVNTable::AbrirAux(const QString &sql)
 
 // ---- index catalogue and key -----------------------------------------------------
 
+// The indexes named after the table ("SERIE_Clave1", ...) with their key
+// columns in key order, asked of the table alone (its own index list).
 void TQVNTable::DescubrirIndices()
 {
     ListaCamposIndices.clear();
@@ -245,21 +306,26 @@ void TQVNTable::DescubrirIndices()
     const int dbo = tabla.indexOf(QLatin1String("dbo."));
     if (dbo >= 0)
         tabla.remove(dbo, 4);
-    const QString sql = QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I "
-                                       "JOIN SYSINDEXKEYS K ON I.id = K.id AND I.indid = K.indid "
-                                       "JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid WHERE I.Name LIKE ") +
-                        Entrecomillar(PatronIndices(tabla)) + QStringLiteral(" ORDER BY I.name, K.KeyNo");
-    const QString resultado = ConsultaSQLATexto(sql, database_, database_ ? QString() : connectionString_);
-    QString anterior = QStringLiteral("Ninguno");
-    for (const QString &fila : Lineas(resultado)) {
-        const QString indice = fila.section(u'|', 0, 0);
-        const QString columna = fila.section(u'|', 1);
-        if (indice != anterior)
-            ListaCamposIndices.append(indice + u'=' + columna);
-        else
-            ListaCamposIndices.last() += u'|' + columna;
-        anterior = indice;
+    TEsquemaGuardado guardado(database_, tabla);
+    if (const auto esquema = guardado.Leer(); esquema && esquema->indices) {
+        ListaCamposIndices = *esquema->indices;
+        return;
     }
+    const QString resultado = ConsultaSQLATexto(QStringLiteral("EXEC sp_helpindex ") + Entrecomillar(tabla), database_,
+                                                database_ ? QString() : connectionString_);
+    const QString prefijo = tabla + u'_';
+    for (const QString &fila : Lineas(resultado)) {
+        // index_name|index_description|index_keys ("A, B(-)")
+        const QString indice = fila.section(u'|', 0, 0);
+        if (!indice.startsWith(prefijo, Qt::CaseInsensitive))
+            continue;
+        QStringList columnas = fila.section(u'|', 2).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        for (QString &columna : columnas)
+            if (columna.endsWith(QLatin1String("(-)")))
+                columna.chop(3);
+        ListaCamposIndices.append(indice + u'=' + columnas.join(u'|'));
+    }
+    guardado.Guardar([this](TEsquemaTabla &esquema) { esquema.indices = ListaCamposIndices; });
 }
 
 void TQVNTable::CargarClaveIndice(const QString &nombre)
@@ -285,21 +351,16 @@ void TQVNTable::TiposCamposClave()
     TiposCamposIndice.clear();
     if (NombresCamposIndice.isEmpty())
         return;
-    const QString resultado =
-        ConsultaSQLATexto(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
-                                         "table_name = ") +
-                              Entrecomillar(QuitarPropietario(fTableName)),
-                          database_, database_ ? QString() : connectionString_);
-    const QStringList filas = Lineas(resultado);
-    for (const QString &campo : NombresCamposIndice) {
-        QString tipo;
-        for (const QString &fila : filas)
-            if (fila.section(u'|', 0, 0) == campo) {
-                tipo = fila.section(u'|', 1);
-                break;
-            }
-        TiposCamposIndice.append(tipo);
-    }
+    const QString tabla = QuitarPropietario(fTableName);
+    TEsquemaGuardado guardado(database_, tabla);
+    const std::optional<TEsquemaTabla> esquema = guardado.Leer();
+    const QHash<QString, QString> tipos =
+        esquema && esquema->tipos ? *esquema->tipos
+                                  : TiposColumnasTabla(tabla, database_, database_ ? QString() : connectionString_);
+    if (!esquema || !esquema->tipos)
+        guardado.Guardar([&tipos](TEsquemaTabla &e) { e.tipos = tipos; });
+    for (const QString &campo : NombresCamposIndice)
+        TiposCamposIndice.append(tipos.value(campo));
 }
 
 void TQVNTable::CalcularIndiceUnico(const QString &nombre, const QStringList &columnas)
@@ -333,8 +394,11 @@ void TQVNTable::SetTableName(const QString &Value)
 {
     if (Value == fTableName)
         return;
+    // The same table under its owner's name keeps the indexes just read.
+    const bool mismaTabla = !ListaCamposIndices.isEmpty() && QuitarPropietario(Value) == QuitarPropietario(fTableName);
     fTableName = Value;
-    DescubrirIndices();
+    if (!mismaTabla)
+        DescubrirIndices();
     VaciarSQL();
     SetIndexName(QString());
 }

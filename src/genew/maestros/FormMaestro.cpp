@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPixmapCache>
 #include <QStyle>
 
 namespace qvn {
@@ -51,12 +52,21 @@ bool EsEntero(TFieldType Tipo)
            Tipo == TFieldType::ftAutoInc;
 }
 
-QPixmap Glifo(QStyle::StandardPixmap Icono)
-{
-    return QApplication::style()->standardIcon(Icono).pixmap(16, 16);
-}
-
 } // namespace
+
+// The style reads a standard icon from its image files each time it is asked
+// for one: the glyphs of every master window are kept, per style.
+QPixmap TFormMaestro::Glifo(QStyle::StandardPixmap Icono)
+{
+    QStyle *estilo = QApplication::style();
+    const QString clave = QStringLiteral("qvn-glifo-%1-%2").arg(estilo->name()).arg(int(Icono));
+    QPixmap glifo;
+    if (!QPixmapCache::find(clave, &glifo)) {
+        glifo = estilo->standardIcon(Icono).pixmap(16, 16);
+        QPixmapCache::insert(clave, glifo);
+    }
+    return glifo;
+}
 
 TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores, bool Comprobada)
 {
@@ -126,7 +136,13 @@ const TMetaClass &TFormMaestro::StaticMetaClass()
             .Method(QStringLiteral("Table1BeforeDelete"), &TFormMaestro::Table1BeforeDelete)
             .Method(QStringLiteral("Examinar1Click"), &TFormMaestro::Examinar1Click)
             .Method(QStringLiteral("BorrarlaImgen1Click"), &TFormMaestro::BorrarlaImgen1Click)
-            .Method(QStringLiteral("EditCIFExit"), &TFormMaestro::EditCIFExit);
+            .Method(QStringLiteral("EditCIFExit"), &TFormMaestro::EditCIFExit)
+            .Method(QStringLiteral("pbUsuario_OtrasPersonasContactoClick"),
+                    &TFormMaestro::pbUsuario_OtrasPersonasContactoClick)
+            .Method(QStringLiteral("pbUsuarios_DatosWebClick"), &TFormMaestro::pbUsuarios_DatosWebClick)
+            .Method(QStringLiteral("pbIrA_AbrirCorreoElectronicoClick"),
+                    &TFormMaestro::pbIrA_AbrirCorreoElectronicoClick)
+            .Method(QStringLiteral("DBGridGADblClick"), &TFormMaestro::DBGridGADblClick);
         return m;
     }();
     return meta;
@@ -213,7 +229,11 @@ TFormMaestro::~TFormMaestro()
 
 void TFormMaestro::CrearMenu()
 {
-    TMenuItem *ficha = Add<TMenuItem>(QStringLiteral("Ficha1"), [](TMenuItem &i) { i.SetCaption("&Ficha"); });
+    // Merged into the main menu between the program menus and the help.
+    TMenuItem *ficha = Add<TMenuItem>(QStringLiteral("Ficha1"), [](TMenuItem &i) {
+        i.SetCaption("&Ficha");
+        i.SetGroupIndex(2);
+    });
     MainMenu1->Add(ficha);
     int separadores = 0;
     const struct

@@ -28,12 +28,14 @@
 
 #include <QList>
 #include <QPair>
+#include <QStyle>
 #include <functional>
 #include <optional>
 
 namespace qvn {
 
 class TColumn;
+class TDataSource;
 class TDataSet;
 class TImage;
 class TDBComboBox;
@@ -115,7 +117,26 @@ struct TPiezasMaestro
     // The ledger-account rule on CuentaContable.
     bool CuentaContable = false;
     QList<TEditorINI> EditoresINI;
+    // The contact persons (CONTACTO): the button that maintains them and the grid of the record's.
+    bool Contactos = false;
+    // The web user: the button, and the owner prefix of the user's code ("AG"); empty: no button.
+    QString PrefijoUsuarioWeb;
+    // The button beside DirecCorreoElectronico that opens the mail client on it.
+    bool CorreoElectronico = false;
+    // The analysis groups (GRANTAB): the grid of the record's groups, offered
+    // among the groups of this profile ("Agente"); empty: no grid.
+    QString PerfilGrupoAnalisis;
 };
+
+// Whose contact persons and web user the windows a master opens for them
+// show: the master's buttons set it, those windows read it at their creation.
+struct TPropietarioFicha
+{
+    QString Tabla;            // the master's table, without database or owner
+    QString Clave;            // the record's key as text
+    QString CodigoUsuarioWeb; // the owner prefix followed by the key ("AG12")
+};
+TPropietarioFicha &PropietarioFicha();
 
 struct TDeclaracionMaestro
 {
@@ -192,6 +213,11 @@ public:
     TQVNTable *TablaDetalle = nullptr;
     TQVNDataSource *DSDetalle = nullptr;
     TQVNDBGrid *DBGridDetalle = nullptr;
+    TSpeedButton *pbUsuario_OtrasPersonasContacto = nullptr, *pbUsuarios_DatosWeb = nullptr,
+                 *pbIrA_AbrirCorreoElectronico = nullptr;
+    TQVNTable *TablaContacto = nullptr, *GATablas = nullptr;
+    TQVNDataSource *DSContacto = nullptr, *DSGATablas = nullptr;
+    TQVNDBGrid *DBGridContacto = nullptr, *DBGridGA = nullptr;
     bool EstaBorrandoDatos = false;
     int IndiceBusqueda = 0;
     QString PosicionRegistroDuplicacion;
@@ -244,6 +270,14 @@ public:
     bool ValidacionWinControl(TComponent *Sender);
     // The photo's key: the key values joined by '|'.
     QString ClaveFoto() const;
+    void pbUsuario_OtrasPersonasContactoClick(TComponent *Sender);
+    void pbUsuarios_DatosWebClick(TComponent *Sender);
+    void pbIrA_AbrirCorreoElectronicoClick(TComponent *Sender);
+    // The detail grids follow the current record and its key.
+    void DataSource1DataChange(TDataSource *Sender, TField *Field);
+    void GATablasNewRecord(TDataSet *DataSet);
+    void GATablasCalcFields(TDataSet *DataSet);
+    void DBGridGADblClick(TComponent *Sender);
 
 protected:
     // A master's own checks. Each fails by raising the silent abort (Abort()).
@@ -263,11 +297,19 @@ protected:
     bool ValorEnLista(const TColumn *Columna) const;
     // True while the focus is on the cancel button (checks do not apply).
     bool SaliendoPorCancelar() const;
+    // A standard glyph of the style, as the buttons of the window show it.
+    static QPixmap Glifo(QStyle::StandardPixmap Icono);
     // The label of a field ("Label" + Sufijo): bold navy, as the field layout's.
     TLabel *Etiqueta(QWidget *Padre, const QString &Sufijo, const TBounds &Posicion, const QString &Titulo);
 
 private:
     void CrearPiezas(int &Alto);
+    void CrearBotonesPropietario();
+    void CrearRejillaContactos(int &Alto);
+    void CrearRejillaGrupos(int &Alto);
+    // Opens a window of the owner's records modally, then refreshes this one's tables.
+    void AbrirVentanaPropietario(const QString &NombreForm, const QString &Titulo);
+    QString TextoClave() const;
     void ComprobarPiezas();
     void LimpiarDetalle(bool Todo);
     void CrearNavegador();

@@ -4,16 +4,22 @@
 // Key=Value editor of settings memos.
 #include "FormMaestro.h"
 
+#include <genew/core/TablasTemporales.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <platform/base/ApplicationRegistry.h>
 #include <platform/base/Exception.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 
@@ -21,6 +27,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QStyle>
 
 namespace qvn {
 
@@ -107,6 +114,12 @@ void TFormMaestro::CrearPiezas(int &Alto)
             w->installEventFilter(soltar);
         }
     }
+    CrearBotonesPropietario();
+    CrearRejillaContactos(Alto);
+    CrearRejillaGrupos(Alto);
+    if (TablaContacto || GATablas)
+        DataSource1->SetOnDataChange(
+            [this](TDataSource *Sender, TField *Field) { DataSource1DataChange(Sender, Field); });
     if (!p.TablaDetalle.isEmpty()) {
         TablaDetalle = Add<TQVNTable>(QStringLiteral("TablaDetalle"), [&p, this](TQVNTable &t) {
             t.SetDatabaseName(QStringLiteral("QVNPDX"));
@@ -129,6 +142,214 @@ void TFormMaestro::CrearPiezas(int &Alto)
     }
 }
 
+// ---- contact persons, web user, mail and analysis groups ---------------------------------
+
+TPropietarioFicha &PropietarioFicha()
+{
+    static TPropietarioFicha propietario;
+    return propietario;
+}
+
+void TFormMaestro::CrearBotonesPropietario()
+{
+    const TPiezasMaestro &p = declaracion_.Piezas;
+    // The owner's buttons sit on the control panel, right of the navigator.
+    int x = PanelNavegador->Left() + PanelNavegador->Width() + 8;
+    const auto boton = [&](const char *Nombre, const QString &Caption, const char *Hint, int Ancho,
+                           void (TFormMaestro::*Click)(TComponent *)) {
+        auto *b =
+            Add<TSpeedButton>(PanelControl, QString::fromUtf8(Nombre), TBounds{x, 4, Ancho, 25}, [&](TSpeedButton &s) {
+                s.SetCaption(Caption);
+                s.SetHint(QString::fromUtf8(Hint));
+                s.SetOnClick([this, Click](TComponent *Sender) { (this->*Click)(Sender); });
+            });
+        x += Ancho + 4;
+        return b;
+    };
+    if (p.Contactos)
+        pbUsuario_OtrasPersonasContacto =
+            boton("pbUsuario_OtrasPersonasContacto", QStringLiteral("Personas de Contacto"),
+                  "Agregar o Modificar Datos de Personas de Contacto", 130,
+                  &TFormMaestro::pbUsuario_OtrasPersonasContactoClick);
+    if (!p.PrefijoUsuarioWeb.isEmpty())
+        pbUsuarios_DatosWeb =
+            boton("pbUsuarios_DatosWeb", QStringLiteral("Datos de Usuario Web"),
+                  "Agregar o Modificar Datos de Usuario Web", 130, &TFormMaestro::pbUsuarios_DatosWebClick);
+    if (!p.CorreoElectronico)
+        return;
+    // Beside the mail address's edit, as tall as it.
+    TControl *correo = ControlCampo(QStringLiteral("DirecCorreoElectronico"));
+    QWidget *padre = correo ? correo->Widget()->parentWidget() : PanelControl;
+    const TBounds sitio =
+        correo ? TBounds{correo->Left() + correo->Width() + 2, correo->Top(), correo->Height(), correo->Height()}
+               : TBounds{x, 4, 25, 25};
+    pbIrA_AbrirCorreoElectronico =
+        Add<TSpeedButton>(padre, QStringLiteral("pbIrA_AbrirCorreoElectronico"), sitio, [this](TSpeedButton &s) {
+            s.SetHint(QStringLiteral("Abrir el Correo Electrónico"));
+            s.SetGlyph(Glifo(QStyle::SP_FileDialogContentsView));
+            s.SetOnClick([this](TComponent *Sender) { pbIrA_AbrirCorreoElectronicoClick(Sender); });
+        });
+}
+
+namespace {
+
+// A detail grid under the record's fields: its columns by field and title.
+TQVNDBGrid *RejillaDetalle(TFormMaestro &Form, const QString &Nombre, TQVNDataSource *Fuente, int &Alto,
+                           std::initializer_list<std::pair<const char *, const char *>> Columnas)
+{
+    return Form.Add<TQVNDBGrid>(Form.Panel2, Nombre, TBounds{10, Alto, Form.Declaracion().Ancho - 20, 100},
+                                [&](TQVNDBGrid &g) {
+                                    g.SetDataSource(Fuente);
+                                    for (const auto &[campo, titulo] : Columnas) {
+                                        TColumn *columna = g.Columns().Add();
+                                        columna->SetFieldName(QString::fromUtf8(campo));
+                                        columna->Title().SetCaption(QString::fromUtf8(titulo));
+                                    }
+                                    Alto += 108;
+                                });
+}
+
+} // namespace
+
+void TFormMaestro::CrearRejillaContactos(int &Alto)
+{
+    if (!declaracion_.Piezas.Contactos)
+        return;
+    TablaContacto = Add<TQVNTable>(QStringLiteral("TablaContacto"), [](TQVNTable &t) {
+        t.SetDatabaseName(QStringLiteral("QVNPDX"));
+        t.SetTableName(QStringLiteral("CONTACTO"));
+        t.SetReadOnly(true);
+    });
+    DSContacto =
+        Add<TQVNDataSource>(QStringLiteral("DSContacto"), [this](TQVNDataSource &d) { d.SetDataSet(TablaContacto); });
+    DBGridContacto = RejillaDetalle(*this, QStringLiteral("DBGridContacto"), DSContacto, Alto,
+                                    {{"Nombre", "Nombre"}, {"Telefono", "Teléfono"}, {"Cargo", "Cargo/Ocupación"}});
+    DBGridContacto->SetReadOnly(true);
+    DBGridContacto->SetColor(QColor::fromRgb(SesionAplicacion.ColorRejillaDetalle));
+}
+
+void TFormMaestro::CrearRejillaGrupos(int &Alto)
+{
+    if (declaracion_.Piezas.PerfilGrupoAnalisis.isEmpty())
+        return;
+    GATablas = Add<TQVNTable>(QStringLiteral("GATablas"), [](TQVNTable &t) {
+        t.SetDatabaseName(QStringLiteral("QVNPDX"));
+        t.SetTableName(QStringLiteral("GRANTAB"));
+    });
+    for (const char *campo : {"NombreTabla", "ClaveTabla", "GrupoAnalisis"})
+        new TField(this, GATablas, QString::fromUtf8(campo), TFieldType::ftString, 136);
+    new TField(this, GATablas, QStringLiteral("CategoriaGA"), TFieldType::ftString, 30, TFieldKind::fkCalculated);
+    new TField(this, GATablas, QStringLiteral("DescripcionGA"), TFieldType::ftString, 100, TFieldKind::fkCalculated);
+    GATablas->SetOnNewRecord([this](TDataSet *DataSet) { GATablasNewRecord(DataSet); });
+    GATablas->SetOnCalcFields([this](TDataSet *DataSet) { GATablasCalcFields(DataSet); });
+    DSGATablas =
+        Add<TQVNDataSource>(QStringLiteral("DSGATablas"), [this](TQVNDataSource &d) { d.SetDataSet(GATablas); });
+    DBGridGA =
+        RejillaDetalle(*this, QStringLiteral("DBGridGA"), DSGATablas, Alto,
+                       {{"GrupoAnalisis", "G.A."}, {"CategoriaGA", "Categoría"}, {"DescripcionGA", "Descripción"}});
+    DBGridGA->SetHint(QStringLiteral("Pulsar FLECHA ABAJO para agregar registros aquí"));
+    DBGridGA->SetOnDblClick([this](TComponent *Sender) { DBGridGADblClick(Sender); });
+}
+
+QString TFormMaestro::TextoClave() const
+{
+    TField *clave = CampoClave();
+    return clave ? clave->AsString() : QString();
+}
+
+void TFormMaestro::AbrirVentanaPropietario(const QString &NombreForm, const QString &Titulo)
+{
+    const TFormClass clase = ClaseFormRegistrada(NombreForm);
+    if (!clase) {
+        MensajeInformacion(QStringLiteral("¡El programa ") + Titulo +
+                           QStringLiteral(" no está disponible en esta versión!"));
+        return;
+    }
+    TForm *form = clase(&TApplicationRegistry::Instance());
+    if (ModuloDatos)
+        ModuloDatos->RegistrarAccesoAPrograma(form->Name(), form->Caption(), QStringLiteral("Create"));
+    {
+        auto liberar = OnScopeExit([form] { form->Free(); });
+        form->ShowModal();
+    }
+    RefrescarTablasForm(this);
+}
+
+void TFormMaestro::pbUsuario_OtrasPersonasContactoClick(TComponent *)
+{
+    // A record not saved yet has no contacts of its own.
+    if (Table1->State() == TDataSetState::dsInsert)
+        return;
+    PropietarioFicha().Tabla = NombreTablaOriginal(Table1->TableName());
+    PropietarioFicha().Clave = TextoClave();
+    const QString titulo = QStringLiteral("Personas de Contacto");
+    if (ModuloDatos && ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, titulo))
+        AbrirVentanaPropietario(QStringLiteral("fGENECONT"), titulo);
+}
+
+void TFormMaestro::pbUsuarios_DatosWebClick(TComponent *)
+{
+    const QString titulo = QStringLiteral("Maestro de Usuarios Web");
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, titulo))
+        return;
+    PropietarioFicha().CodigoUsuarioWeb = declaracion_.Piezas.PrefijoUsuarioWeb + TextoClave();
+    AbrirVentanaPropietario(QStringLiteral("fGENEWUSR"), titulo);
+}
+
+void TFormMaestro::pbIrA_AbrirCorreoElectronicoClick(TComponent *)
+{
+    TField *correo = Table1->FindField(QStringLiteral("DirecCorreoElectronico"));
+    TModuloDatos::AbrirCorreoElectronico(correo ? correo->AsString() : QString());
+}
+
+void TFormMaestro::DataSource1DataChange(TDataSource *, TField *Field)
+{
+    if (Field && Field != CampoClave())
+        return;
+    const QString tabla = NombreTablaOriginal(Table1->TableName());
+    const QString clave = TextoClave();
+    for (TQVNTable *detalle : {TablaContacto, GATablas})
+        if (detalle && detalle->Active())
+            detalle->SetRange({tabla, clave}, {tabla, clave});
+}
+
+void TFormMaestro::GATablasNewRecord(TDataSet *DataSet)
+{
+    if (DBGridGA)
+        DBGridGA->SetSelectedIndex(0);
+    DataSet->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(NombreTablaOriginal(Table1->TableName()));
+    DataSet->FieldByName(QStringLiteral("ClaveTabla"))->SetAsString(TextoClave());
+}
+
+void TFormMaestro::GATablasCalcFields(TDataSet *DataSet)
+{
+    const QString grupo = DataSet->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString();
+    QStringList valores;
+    if (!grupo.isEmpty() && ModuloDatos) {
+        const QVariant fila = ModuloDatos->MirarRegistroSinTabla(QStringLiteral("GRANALIS"), grupo,
+                                                                 QStringLiteral("CategoriaGrupo;Descripcion"));
+        valores = fila.toStringList();
+    }
+    DataSet->FieldByName(QStringLiteral("CategoriaGA"))->SetAsString(valores.value(0));
+    DataSet->FieldByName(QStringLiteral("DescripcionGA"))->SetAsString(valores.value(1));
+}
+
+void TFormMaestro::DBGridGADblClick(TComponent *)
+{
+    try {
+        GATablas->Edit();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!DBGridGA->SelectedField() || DBGridGA->SelectedField()->FieldName() != QLatin1String("GrupoAnalisis"))
+        return;
+    QVariantList valores;
+    const QString filtro =
+        ModuloDatos ? ModuloDatos->FiltroGrupoAnalisis(declaracion_.Piezas.PerfilGrupoAnalisis) : QString();
+    if (BuscarDatoFiltrado(QStringLiteral("GRANALIS"), 1, filtro, valores) && !valores.isEmpty())
+        GATablas->FieldByName(QStringLiteral("GrupoAnalisis"))->SetAsString(valores.first().toString());
+}
+
 // Exits and lengths bound once the tables are open.
 void TFormMaestro::ComprobarPiezas()
 {
@@ -146,6 +367,7 @@ void TFormMaestro::ComprobarPiezas()
             if (digitos > 0)
                 cuenta->setMaxLength(digitos);
         }
+    DataSource1DataChange(DataSource1, nullptr);
 }
 
 // ---- photo -------------------------------------------------------------------
@@ -300,8 +522,7 @@ void TFormMaestro::BuscarDatosEdit(TComponent *Sender)
 {
     if (declaracion_.Piezas.CuentaContable && Sender == FindComponent(QStringLiteral("EditCuentaContable"))) {
         QVariantList valores;
-        if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) &&
-            !valores.isEmpty())
+        if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) && !valores.isEmpty())
             Table1->FieldByName(QStringLiteral("CuentaContable"))->SetText(valores.first().toString());
         return;
     }

@@ -324,6 +324,10 @@ void TfPEDIMENU::CrearMenu()
     QObject::connect(ventana->Action()->menu(), &QMenu::aboutToShow, [this] { ActualizarListaVentanas(); });
 
     TMenuItem *ayuda = Item(nullptr, QStringLiteral("Ayuda1"), QStringLiteral("&Ayuda"));
+    // The menu of the active window merges between the program menus (group 1) and the help (group 9).
+    for (TMenuItem *programas : {tablas, procesos, informes, utilidades, adicional, ventana})
+        programas->SetGroupIndex(1);
+    ayuda->SetGroupIndex(9);
     Item(ayuda, QStringLiteral("IndicedeAyuda"), QStringLiteral("&Indice de Ayuda"),
          [this] { IndicedeAyudaClick(nullptr); });
     Item(ayuda, QStringLiteral("AyudadeMenu"), QStringLiteral("&Ayuda de Menu"), [this] {

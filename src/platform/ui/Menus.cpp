@@ -46,7 +46,8 @@ const TMetaClass &TMenuItem::StaticMetaClass()
             .Property(QStringLiteral("Caption"), &TMenuItem::Caption, &TMenuItem::SetCaption)
             .Property(QStringLiteral("Checked"), &TMenuItem::Checked, &TMenuItem::SetChecked)
             .Property(QStringLiteral("Enabled"), &TMenuItem::Enabled, &TMenuItem::SetEnabled)
-            .Property(QStringLiteral("Visible"), &TMenuItem::Visible, &TMenuItem::SetVisible);
+            .Property(QStringLiteral("Visible"), &TMenuItem::Visible, &TMenuItem::SetVisible)
+            .Property(QStringLiteral("GroupIndex"), &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex);
     return meta;
 }
 
@@ -202,6 +203,42 @@ void TMainMenu::Insert(int Index, TMenuItem *Item)
 int TMainMenu::IndexOf(const TMenuItem *Item) const
 {
     return IndexOfItem(items_, Item);
+}
+
+void TMainMenu::Merge(TMainMenu *Menu)
+{
+    merged_ = Menu == this ? nullptr : Menu;
+    if (!merged_) {
+        Mostrar(items_);
+        return;
+    }
+    const std::vector<TMenuItem *> &ajenos = merged_->items_;
+    std::vector<TMenuItem *> barra;
+    for (TMenuItem *propio : items_)
+        if (std::none_of(ajenos.begin(), ajenos.end(),
+                         [propio](const TMenuItem *a) { return a->GroupIndex() == propio->GroupIndex(); }))
+            barra.push_back(propio);
+    for (TMenuItem *ajeno : ajenos)
+        barra.insert(std::find_if(barra.begin(), barra.end(),
+                                  [ajeno](const TMenuItem *i) { return i->GroupIndex() > ajeno->GroupIndex(); }),
+                     ajeno);
+    Mostrar(barra);
+}
+
+void TMainMenu::Unmerge(TMainMenu *Menu)
+{
+    if (!merged_ || merged_ == Menu)
+        Merge(nullptr);
+}
+
+// The actions stay those of their items: a merged child's items keep working
+// in its own bar and leave this one when they are destroyed.
+void TMainMenu::Mostrar(const std::vector<TMenuItem *> &Items)
+{
+    for (QAction *accion : actions())
+        removeAction(accion);
+    for (TMenuItem *item : Items)
+        addAction(item->Action());
 }
 
 TPopupMenu::TPopupMenu(TComponent *AOwner) : TComponent(AOwner), menu_(new QMenu())

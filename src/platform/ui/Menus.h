@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -62,6 +63,9 @@ public:
     void SetVisible(bool Value) { action_->setVisible(Value); }
     TMenuBreak Break() const { return break_; }
     void SetBreak(TMenuBreak Value) { break_ = Value; }
+    // The merge group of a top-level item of a main menu (see TMainMenu::Merge).
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int Value) { groupIndex_ = Value; }
 
     // Sub-items, in the order added.
     void Add(TMenuItem *Item);
@@ -87,6 +91,7 @@ private:
     TPopupMenu *popup_ = nullptr;
     std::vector<TMenuItem *> items_;
     TMenuBreak break_ = TMenuBreak::mbNone;
+    int groupIndex_ = 0;
 };
 
 // The menu bar of a form; it is placed at the top of the form's client area.
@@ -101,11 +106,22 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem *Items(int Index) const { return items_.at(Index); }
 
+    // The menu of the active MDI child shown in this bar: each of its top
+    // items takes the place of this bar's items of the same merge group, or
+    // goes after the last item of a lower or equal group. Merge(nullptr) shows
+    // this bar's own items again, as does Unmerge of the menu merged (or of a
+    // menu already gone).
+    void Merge(TMainMenu *Menu);
+    void Unmerge(TMainMenu *Menu);
+    TMainMenu *Merged() const { return merged_; }
+
 protected:
     bool event(QEvent *Event) override;
 
 private:
+    void Mostrar(const std::vector<TMenuItem *> &Items);
     std::vector<TMenuItem *> items_;
+    QPointer<TMainMenu> merged_;
 };
 
 class TPopupMenu : public TComponent

@@ -155,11 +155,31 @@ void TForm::SetFormStyle(TFormStyle Value)
                 if (child->MdiSubWindow() != activated)
                     child->DoDeactivate();
             }
-            if (activated)
-                if (auto *child = dynamic_cast<TForm *>(activated->widget()))
-                    child->DoActivate();
+            TForm *activo = activated ? dynamic_cast<TForm *>(activated->widget()) : nullptr;
+            FusionarMenu(activo);
+            if (activo)
+                activo->DoActivate();
         });
     }
+}
+
+TMainMenu *TForm::Menu() const
+{
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto *menu = dynamic_cast<TMainMenu *>(Components(i)))
+            return menu;
+    return nullptr;
+}
+
+void TForm::FusionarMenu(TForm *Activo)
+{
+    TMainMenu *barra = Menu();
+    if (!barra)
+        return;
+    TMainMenu *hijo = Activo ? Activo->Menu() : nullptr;
+    if (hijo)
+        hijo->SetVisible(false);
+    barra->Merge(hijo);
 }
 
 QMdiSubWindow *TForm::MdiSubWindow() const

@@ -173,6 +173,10 @@ public:
     TForm *MDIChildren(int Index) const;
     TForm *ActiveMDIChild() const;
     QMdiSubWindow *MdiSubWindow() const;
+    // The form's main menu: the first among its components (none by default).
+    // The main form shows the active child's menu merged into its own; a
+    // child whose menu has been merged no longer shows its own bar.
+    TMainMenu *Menu() const;
     // The menu item that lists the open MDI windows (none by default).
     TComponent *WindowMenu() const { return windowMenu_; }
     void SetWindowMenu(TComponent *Value) { windowMenu_ = Value; }
@@ -246,6 +250,8 @@ private:
     }
     bool CloseModal();
     std::vector<TForm *> MDIChildList() const;
+    // Shows the active child's menu merged into the main menu (none: its own items).
+    void FusionarMenu(TForm *Activo);
     void Fire(const TNotifyEvent &event);
     TButton *FindButton(bool (TButton::*flag)() const) const;
     void PlaceOnShow();

@@ -1,7 +1,7 @@
-#include <support/datos/QVNFixture.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/DatabaseError.h>
+#include <support/datos/QVNFixture.h>
 
 using namespace qvn;
 using qvn::test::GridFalso;
@@ -90,6 +90,33 @@ TEST_F(TablaTest, IndexCatalogueReadsOnlyTheTablesOwnIndexes)
         EXPECT_EQ(t.TiposIndice(), c.tipos) << c.indice.toStdString();
         EXPECT_EQ(t.IndiceUnico(), c.unico) << c.indice.toStdString();
     }
+}
+
+// The indexes and key types are read once per connection and kept while the
+// schema stays: an index created or a column retyped afterwards, by this
+// connection or another one on the same file, is seen by the next table set.
+TEST_F(TablaTest, TheIndexCatalogueFollowsSchemaChanges)
+{
+    db->Execute("CREATE TABLE PIEZA (Codigo INT NOT NULL, Familia INT NULL, CONSTRAINT PIEZA_Clave1 PRIMARY KEY "
+                "(Codigo))");
+    const auto leer = [this](const QString &indice) {
+        TQVNTable t(&forma);
+        t.SetDatabaseName("QVNPDX");
+        t.SetTableName("dbo.PIEZA");
+        t.SetIndexName(indice);
+        return t.IndicesTabla().join(u' ') + u'/' + t.TiposIndice().join(u',');
+    };
+    EXPECT_EQ(leer(""), "PIEZA_Clave1=Codigo/int");
+    EXPECT_EQ(leer(""), "PIEZA_Clave1=Codigo/int") << "read again from what was kept";
+    db->Execute("CREATE INDEX PIEZA_Clave2 ON PIEZA (Familia, Codigo)");
+    EXPECT_EQ(leer("Clave2"), "PIEZA_Clave1=Codigo PIEZA_Clave2=Familia|Codigo/int,int");
+    db->Execute("DROP INDEX PIEZA_Clave2 ON PIEZA");
+    EXPECT_EQ(leer("Clave2"), "PIEZA_Clave1=Codigo/");
+    // Another handle on the same database changes a column's type.
+    auto otra = sql::Engine::Instance().Open(db->DatabaseName());
+    otra->Execute("DROP TABLE PIEZA");
+    otra->Execute("CREATE TABLE PIEZA (Codigo VARCHAR(8) NOT NULL, CONSTRAINT PIEZA_Clave1 PRIMARY KEY (Codigo))");
+    EXPECT_EQ(leer(""), "PIEZA_Clave1=Codigo/varchar");
 }
 
 TEST_F(TablaTest, GeneratedConditionsOfATwoFieldKey)

@@ -1,13 +1,19 @@
 // The optional pieces of the master-file window on a test master with a
 // detail table: photo, repeated tax identifier, ledger account, the clean-up
 // of an abandoned new record's detail rows and the Key=Value editor.
+#include <support/AbridorGrabador.h>
 #include <support/ventanas/MenuFixture.h>
 
+#include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/maestros/FormMaestro.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/base/Exception.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/ModalScript.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -20,7 +26,8 @@ TDeclaracionMaestro DeclaracionAgentes()
     d.Caption = QStringLiteral("Maestro de Agentes de Prueba");
     d.Tabla = QStringLiteral("AGENTEP");
     d.Alto = 600;
-    for (const char *campo : {"Codigo", "Nombre", "CIF", "Telefono", "CuentaContable", "Direccion"}) {
+    for (const char *campo :
+         {"Codigo", "Nombre", "CIF", "Telefono", "CuentaContable", "Direccion", "DirecCorreoElectronico"}) {
         TColumnaMaestro c;
         c.Campo = QString::fromUtf8(campo);
         c.Titulo = c.Campo;
@@ -38,6 +45,10 @@ TDeclaracionMaestro DeclaracionAgentes()
     d.Piezas.SiguienteCIF = QStringLiteral("EditTelefono");
     d.Piezas.CuentaContable = true;
     d.Piezas.EditoresINI = {{QStringLiteral("Instrucciones"), QStringLiteral("Ruta=\r\nDias=30"), QString()}};
+    d.Piezas.Contactos = true;
+    d.Piezas.PrefijoUsuarioWeb = QStringLiteral("AG");
+    d.Piezas.CorreoElectronico = true;
+    d.Piezas.PerfilGrupoAnalisis = QStringLiteral("Agente");
     return d;
 }
 
@@ -91,7 +102,8 @@ protected:
         ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
         Empresa(QStringLiteral("CREATE TABLE AGENTEP (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) NULL, "
                                "CIF VARCHAR(20) NULL, Telefono VARCHAR(20) NULL, CuentaContable VARCHAR(10) NULL, "
-                               "Direccion VARCHAR(40) NULL, Instrucciones TEXT NULL, "
+                               "Direccion VARCHAR(40) NULL, DirecCorreoElectronico VARCHAR(255) NULL, "
+                               "Instrucciones TEXT NULL, "
                                "CONSTRAINT AGENTEP_Clave1 PRIMARY KEY (Codigo))"));
         Empresa(
             QStringLiteral("CREATE TABLE COMISIONP (CodigoAgente SMALLINT NOT NULL, Linea SMALLINT NOT NULL, "
@@ -286,5 +298,111 @@ TEST_F(Piezas, TheSettingsMemoIsEditedAsKeyValueLines)
     EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Instrucciones"))->AsString(),
               QStringLiteral("Ruta=Norte\r\nDias=60"));
     form->pbCancelarClick(nullptr);
+    form->Free();
+}
+
+// A window of the owner's records, as the contact-person and web-user
+// windows are: it notes whose records it was opened for.
+class TfPRUEBAPROP : public TForm
+{
+public:
+    explicit TfPRUEBAPROP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPRUEBAPROP"))
+    {
+        Abiertas() << PropietarioFicha().Tabla + u'|' + PropietarioFicha().Clave + u'|' +
+                          PropietarioFicha().CodigoUsuarioWeb;
+    }
+    static QStringList &Abiertas()
+    {
+        static QStringList abiertas;
+        return abiertas;
+    }
+};
+
+TEST_F(Piezas, TheContactAndWebUserButtonsOpenTheOwnersWindowsOrSayTheyAreNotAvailable)
+{
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->pbUsuario_OtrasPersonasContacto && form->pbUsuarios_DatosWeb);
+    EXPECT_EQ(form->pbUsuarios_DatosWeb->Caption(), QStringLiteral("Datos de Usuario Web"));
+    EXPECT_EQ(form->pbUsuario_OtrasPersonasContacto->Hint(),
+              QStringLiteral("Agregar o Modificar Datos de Personas de Contacto"));
+    ASSERT_TRUE(form->Table1->FindKey({3}));
+    form->pbUsuario_OtrasPersonasContactoClick(nullptr);
+    form->pbUsuarios_DatosWebClick(nullptr);
+    EXPECT_EQ(
+        mensajes.Textos(),
+        (QStringList{QStringLiteral("¡El programa Personas de Contacto no está disponible en esta versión!"),
+                     QStringLiteral("¡El programa Maestro de Usuarios Web no está disponible en esta versión!")}));
+
+    RegistrarClaseForm(QStringLiteral("fGENECONT"), ClaseForm<TfPRUEBAPROP>());
+    RegistrarClaseForm(QStringLiteral("fGENEWUSR"), ClaseForm<TfPRUEBAPROP>());
+    auto olvidar = OnScopeExit([] {
+        RegistrarClaseForm(QStringLiteral("fGENECONT"), {});
+        RegistrarClaseForm(QStringLiteral("fGENEWUSR"), {});
+    });
+    TfPRUEBAPROP::Abiertas().clear();
+    PropietarioFicha() = {};
+    mensajes.Mostrados.clear();
+    TModalScript guion;
+    form->pbUsuario_OtrasPersonasContactoClick(nullptr);
+    form->pbUsuarios_DatosWebClick(nullptr);
+    EXPECT_EQ(TfPRUEBAPROP::Abiertas(), (QStringList{"AGENTEP|3|", "AGENTEP|3|AG3"}));
+    EXPECT_EQ(guion.Shown().size(), 2u) << "both shown modally";
+    EXPECT_TRUE(mensajes.Mostrados.empty());
+    // A record not saved yet has no contacts: the button does nothing.
+    form->AgregarClick(nullptr);
+    form->pbUsuario_OtrasPersonasContactoClick(nullptr);
+    EXPECT_EQ(TfPRUEBAPROP::Abiertas().size(), 2);
+    form->pbCancelarClick(nullptr);
+    form->Free();
+}
+
+TEST_F(Piezas, TheMailButtonOpensTheRecordsAddress)
+{
+    Empresa(QStringLiteral("UPDATE AGENTEP SET DirecCorreoElectronico = 'tres@x.es' WHERE Codigo = 3"));
+    AbridorGrabador abridor;
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->pbIrA_AbrirCorreoElectronico);
+    EXPECT_EQ(form->pbIrA_AbrirCorreoElectronico->Hint(), QStringLiteral("Abrir el Correo Electrónico"));
+    ASSERT_TRUE(form->Table1->FindKey({3}));
+    form->pbIrA_AbrirCorreoElectronicoClick(nullptr);
+    EXPECT_EQ(abridor.Recibidos(1), QStringList{"mailto:tres@x.es"});
+    form->Free();
+}
+
+// The contact persons and the analysis groups shown are the current record's
+// and follow it; a group's category and description are read from its master.
+TEST_F(Piezas, TheContactAndAnalysisGroupGridsFollowTheCurrentRecord)
+{
+    ASSERT_TRUE(
+        ExistenciaTablasOK({QStringLiteral("CONTACTO"), QStringLiteral("GRANTAB"), QStringLiteral("GRANALIS")}));
+    Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto, Nombre, Telefono, Cargo) "
+                           "VALUES ('AGENTEP', '1', 'A', 'Ana', '111', 'Jefa'), ('AGENTEP', '3', 'B', 'Blas', '333', "
+                           "'Chófer'), ('CLIENTE', '1', 'C', 'Otro', '', '')"));
+    Empresa(QStringLiteral("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('ZN', 'Zona', "
+                           "'Zona Norte')"));
+    Empresa(QStringLiteral("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('AGENTEP', '3', "
+                           "'ZN'), ('AGENTEP', '3', 'XX')"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->DBGridContacto && form->DBGridGA);
+    const auto nombres = [](TQVNTable *Tabla, const char *Campo) {
+        QStringList valores;
+        for (Tabla->First(); !Tabla->Eof(); Tabla->Next())
+            valores << Tabla->FieldByName(QString::fromUtf8(Campo))->AsString();
+        return valores;
+    };
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    EXPECT_EQ(nombres(form->TablaContacto, "Nombre"), QStringList{"Ana"});
+    EXPECT_TRUE(nombres(form->GATablas, "GrupoAnalisis").isEmpty());
+    ASSERT_TRUE(form->Table1->FindKey({3}));
+    EXPECT_EQ(nombres(form->TablaContacto, "Cargo"), QStringList{"Chófer"});
+    EXPECT_EQ(nombres(form->GATablas, "GrupoAnalisis"), (QStringList{"XX", "ZN"}));
+    EXPECT_EQ(nombres(form->GATablas, "DescripcionGA"), (QStringList{"", "Zona Norte"})) << "a missing group: empty";
+    EXPECT_EQ(form->DBGridContacto->Columns().Items(2)->Title().Caption(), QStringLiteral("Cargo/Ocupación"));
+
+    // A new group row belongs to the record.
+    form->GATablas->Append();
+    EXPECT_EQ(form->GATablas->FieldByName(QStringLiteral("NombreTabla"))->AsString(), QStringLiteral("AGENTEP"));
+    EXPECT_EQ(form->GATablas->FieldByName(QStringLiteral("ClaveTabla"))->AsString(), QStringLiteral("3"));
+    form->GATablas->Cancel();
     form->Free();
 }

@@ -2,6 +2,7 @@
 // transactions, parameters, column metadata and the registry.
 #include <platform/os/Clock.h>
 #include <platform/rtl/Decimal.h>
+#include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/SqliteValues.h>
 #include <platform/sql/Transaction.h>
@@ -58,6 +59,26 @@ TEST_F(EngineTest, TwinsShareOneTransaction)
     a_->Rollback();
     EXPECT_FALSE(b_->InTransaction());
     EXPECT_EQ(Count(*a_), 0);
+}
+
+// Twins are one database with one schema version; any DDL moves it, rows do not.
+TEST_F(EngineTest, TheSchemaVersionMovesWithEveryChangeOfTheSchemaOnly)
+{
+    const SchemaVersion antes = SchemaVersionOf(*a_);
+    ASSERT_GE(antes.version, 0);
+    EXPECT_EQ(SchemaVersionOf(*b_).database, antes.database);
+    a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (1)"));
+    EXPECT_EQ(SchemaVersionOf(*b_).version, antes.version);
+    qint64 anterior = antes.version;
+    for (const char *ddl : {"CREATE INDEX T_Clave2 ON T (V)", "ALTER TABLE T ADD W INT NULL",
+                            "DROP INDEX T_Clave2 ON T", "CREATE TABLE U (K INT NULL)"}) {
+        b_->Execute(QString::fromUtf8(ddl));
+        const qint64 ahora = SchemaVersionOf(*a_).version;
+        EXPECT_NE(ahora, anterior) << ddl;
+        anterior = ahora;
+    }
+    Engine::Instance().CreateDatabase(QStringLiteral("Otra"));
+    EXPECT_NE(SchemaVersionOf(*Engine::Instance().Open(QStringLiteral("Otra"))).database, antes.database);
 }
 
 TEST_F(EngineTest, AScopedTransactionRollsBackUnlessCommitted)

@@ -96,3 +96,63 @@ TEST_F(MdiFixture, AChildOpensAtItsDesignedSize)
     EXPECT_GT(child->MdiSubWindow()->height(), 340);
     child->Free();
 }
+
+namespace {
+
+// A menu bar of top items "caption:group".
+TMainMenu *Barra(TForm *Form, const QStringList &Items)
+{
+    auto *barra = Form->Add<TMainMenu>(Form, QStringLiteral("MainMenu1"), TAlign::alTop);
+    for (const QString &texto : Items) {
+        auto *item = Form->Add<TMenuItem>(texto.section(u':', 0, 0));
+        item->SetCaption(texto.section(u':', 0, 0));
+        item->SetGroupIndex(texto.section(u':', 1).toInt());
+        barra->Add(item);
+    }
+    return barra;
+}
+
+QStringList Mostrados(const TMainMenu *Barra)
+{
+    QStringList textos;
+    for (const QAction *accion : Barra->actions())
+        textos << accion->text();
+    return textos;
+}
+
+} // namespace
+
+// The active child's menu shows in the main menu by merge groups: between
+// lower and higher groups, in place of the items of its own group; the main
+// menu's own items come back when no child with a menu is active.
+TEST_F(MdiFixture, TheActiveChildsMenuMergesIntoTheMainMenu)
+{
+    TMainMenu *principal = Barra(main, {"Aplicacion:0", "Tablas:1", "Ventana:1", "Ayuda:9"});
+    TForm *ficha = Child("fFICHA");
+    TMainMenu *menuFicha = Barra(ficha, {"Ficha:2"});
+    TForm *otra = Child("fOTRA");
+    Barra(otra, {"Archivo:0", "Edicion:1"});
+    TForm *sinMenu = Child("fSINMENU");
+    ficha->Show();
+    EXPECT_EQ(Mostrados(principal), QStringList({"Aplicacion", "Tablas", "Ventana", "Ficha", "Ayuda"}));
+    EXPECT_FALSE(menuFicha->isVisible()) << "a merged child shows no bar of its own";
+    otra->Show();
+    EXPECT_EQ(Mostrados(principal), QStringList({"Archivo", "Edicion", "Ayuda"}));
+    ficha->BringToFront();
+    EXPECT_EQ(Mostrados(principal), QStringList({"Aplicacion", "Tablas", "Ventana", "Ficha", "Ayuda"}));
+    sinMenu->Show();
+    EXPECT_EQ(Mostrados(principal), QStringList({"Aplicacion", "Tablas", "Ventana", "Ayuda"}));
+
+    // A merged item is the child's own: clicking it in the main menu runs the child's handler.
+    ficha->BringToFront();
+    int clics = 0;
+    static_cast<TMenuItem *>(ficha->FindComponent(QStringLiteral("Ficha")))->SetOnClick([&](TComponent *) { ++clics; });
+    principal->actions().at(3)->trigger();
+    EXPECT_EQ(clics, 1);
+    // A child freed while merged leaves the main menu.
+    ficha->Free();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Mostrados(principal).contains("Ficha"));
+    otra->Free();
+    sinMenu->Free();
+}
