@@ -112,10 +112,10 @@ TEST_F(Parametros, TablaVaciaRecibeLosValoresPorDefecto)
         {"UdAltVentaEnPedido", "NO"},
         {"NumeroDtosLineaCompra", "1"},
         {"TipoPortesVenta", "Debidos"},
-        {"PortesPagadosDesdeVenta", "0"},
+        {"PortesPagadosDesdeVenta", "0.00000000"},
         {"ControlImpresionGeneral", "Ninguno"},
         {"TipoLetraListados", "Por Defecto"},
-        {"FCompresionTLetraListados", "1"},
+        {"FCompresionTLetraListados", "1.00000000"},
         {"PlantillaNumericaStd", "#,###.###"},
         {"ModoMargenBeneficio", "Simple"},
     };

@@ -130,7 +130,7 @@ protected:
         QCryptographicHash Hash(QCryptographicHash::Sha256);
         for (const auto &Conexion : {Conexion(QStringLiteral("Database")), general->Conexion()}) {
             QStringList Tablas;
-            auto Lista = Conexion->Prepare(QStringLiteral("SELECT name FROM sysobjects ORDER BY name"));
+            auto Lista = Conexion->Prepare(QStringLiteral("SELECT name FROM sysobjects WHERE xtype = 'U' ORDER BY name"));
             Lista->Execute();
             while (Lista->Next())
                 Tablas << Lista->Value(0).toString();

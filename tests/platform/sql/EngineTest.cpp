@@ -392,7 +392,7 @@ TEST_F(EngineTest, CharValuesOfTablesMadeBeforeArePaddedOnceWhenTheFileOpens)
     while (s->Next())
         rows << s->Value(0).toString() + QLatin1Char('|') + s->Value(1).toString() + QLatin1Char('|') +
                     s->Value(2).toString();
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("AB..|1.5|AB"), QStringLiteral("C...|2.56|C")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("AB..|1.50|AB"), QStringLiteral("C...|2.56|C")}));
 }
 
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
