@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 
 namespace qvn {
 
@@ -104,6 +105,16 @@ void TBarraPestanas::Elegir(int Indice)
     ActualizarLuego();
 }
 
+void TBarraPestanas::LlenarMenuPestanas(QMenu *Menu)
+{
+    Menu->clear();
+    for (int i = 0; i < count(); ++i) {
+        QAction *accion = Menu->addAction(tabText(i), this, [this, i] { Elegir(i); });
+        accion->setCheckable(true);
+        accion->setChecked(i == currentIndex());
+    }
+}
+
 void TBarraPestanas::MenuVentana(const QPoint &Punto)
 {
     QMdiSubWindow *ventana = ventanas_.value(tabAt(Punto));
@@ -131,12 +142,31 @@ void CrearBarraPestanas(TForm *Form)
 {
     if (!Form || Form->FindComponent(QStringLiteral("FTabsBarMainForm")))
         return;
-    const QString &modalidad = ParametrosAplicacion.ModalidadInterfazOperativa;
-    auto *barra = Form->Add<TBarraPestanas>(Form, QStringLiteral("FTabsBarMainForm"), TAlign::alTop);
-    barra->setFixedHeight(ScaleValue(AltoBarraPestanas));
+    const bool Auto = ParametrosAplicacion.ModalidadInterfazOperativa == u"Auto";
+    const int alto = ScaleValue(AltoBarraPestanas);
+    // The strip holds the menu button at its right end and the bar in the rest.
+    auto *franja = new QWidget(Form);
+    franja->setObjectName(QStringLiteral("FranjaPestanas"));
+    franja->setFixedHeight(alto);
+    SetWidgetAlign(franja, TAlign::alTop);
+    auto *barra = Form->Add<TBarraPestanas>(franja, QStringLiteral("FTabsBarMainForm"), TAlign::alClient);
+    barra->botonMenu_ = new QToolButton(franja);
+    QToolButton *boton = barra->botonMenu_;
+    boton->setObjectName(QStringLiteral("BotonMenuPestanas"));
+    boton->setArrowType(Qt::DownArrow);
+    boton->setAutoRaise(true);
+    boton->setFocusPolicy(Qt::NoFocus);
+    boton->setPopupMode(QToolButton::InstantPopup);
+    boton->setFixedWidth(alto);
+    boton->setMenu(new QMenu(boton));
+    QObject::connect(boton->menu(), &QMenu::aboutToShow, barra,
+                     [barra, boton] { barra->LlenarMenuPestanas(boton->menu()); });
+    SetWidgetAlign(boton, TAlign::alRight);
+    boton->setVisible(!Auto);
     // Made on a form already on screen: shown, so the form lays it out above its windows.
+    franja->show();
     barra->show();
-    barra->Conectar(Form, modalidad == u"Auto");
+    barra->Conectar(Form, Auto);
     if (auto *logotipo = dynamic_cast<TControl *>(Form->FindComponent(QStringLiteral("ImagenLogotipo"))))
         logotipo->SetTop(logotipo->Top() + barra->height());
 }

@@ -8,9 +8,12 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/TForm.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -86,6 +89,20 @@ TEST_F(BarraPestanas, OneTabPerOpenWindowToChooseAndCloseThem)
     if (const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS"); !carpeta.isEmpty())
         principal->grab().save(carpeta + QStringLiteral("/barra-pestanas.png"));
 
+    // The tabs menu button at the bar's right end lists every tab, the current one checked, and chooses one.
+    QToolButton *boton = Barra()->BotonMenuPestanas();
+    ASSERT_NE(boton, nullptr);
+    EXPECT_TRUE(boton->isVisible());
+    EXPECT_EQ(boton->geometry().right(), principal->MdiArea()->geometry().right());
+    EXPECT_EQ(Barra()->geometry().right() + 1, boton->geometry().left()) << "tabs never run under the button";
+    emit boton->menu()->aboutToShow();
+    QStringList elementos;
+    for (QAction *accion : boton->menu()->actions())
+        elementos << accion->text() + (accion->isChecked() ? QStringLiteral("*") : QString());
+    EXPECT_EQ(elementos, (QStringList{"Maestro de Clientes", "Pedidos de Clientes", "Maestro de Artículos*"}));
+    boton->menu()->actions().value(1)->trigger();
+    EXPECT_EQ(principal->ActiveMDIChild()->Caption(), QStringLiteral("Pedidos de Clientes"));
+
     emit Barra()->tabBarClicked(0);
     EXPECT_EQ(principal->ActiveMDIChild(), clientes);
     Pestanas();
@@ -109,6 +126,7 @@ TEST_F(BarraPestanas, InTheAutoInterfaceOnlyTheWindowInUseIsOpen)
 {
     ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Auto");
     CrearBarraPestanas(principal);
+    EXPECT_FALSE(Barra()->BotonMenuPestanas()->isVisible());
     TForm *clientes = Abrir(QStringLiteral("Maestro de Clientes"));
     TForm *pedidos = Abrir(QStringLiteral("Pedidos de Clientes"));
     EXPECT_EQ(Pestanas(), QStringList{"Pedidos de Clientes"});
