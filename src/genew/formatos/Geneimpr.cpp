@@ -11,6 +11,7 @@
 #include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/impresos/Genelimp.h>
+#include <genew/menu/GanchosServicios.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -152,16 +153,7 @@ TfGENEIMPR::TfGENEIMPR(TComponent *AOwner)
         OpcionesGENEIMPR.clear();
         Action = TCloseAction::caFree;
     });
-    ElegirFuente = [](QFont &Fuente) {
-        if (!ModuloDatos)
-            return false;
-        TFontDialog &dialogo = ModuloDatos->FontDialog1;
-        dialogo.Font = Fuente;
-        if (!dialogo.Execute())
-            return false;
-        Fuente = dialogo.Font;
-        return true;
-    };
+    ElegirFuente = [](QFont &Fuente) { return DialogoFuente(Fuente); };
 }
 
 TfGENEIMPR::~TfGENEIMPR()
