@@ -31,12 +31,8 @@ protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
-        ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
-        ParametrosAplicacion.PathBaseDatos = folder.Path();
-        ASSERT_TRUE(
-            ExistenciaTablasOK({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("GRANTAB"),
-                                QStringLiteral("GRANALIS"), QStringLiteral("CLIENTE")}));
-        SesionAplicacion.CodigoEmpresa = 1;
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("GRANTAB"),
+                                      QStringLiteral("GRANALIS"), QStringLiteral("CLIENTE")}));
         Empresa("INSERT INTO PARAGENE (IdRegistro, PerfilesCategoriasGA) VALUES (1, 'Cliente=ZONAS')");
         Empresa("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('N1', 'ZONAS', 'Norte')");
         Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno'), (2, 'D''os')");

@@ -53,12 +53,9 @@ protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
-        ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
-        ParametrosAplicacion.PathBaseDatos = folder.Path();
         ASSERT_TRUE(
-            ExistenciaTablasOK({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("GRANTAB"),
-                                QStringLiteral("GRANALIS"), QStringLiteral("CLIENTE"), QStringLiteral("FORMLIST")}));
-        SesionAplicacion.CodigoEmpresa = 1;
+            EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("GRANTAB"),
+                              QStringLiteral("GRANALIS"), QStringLiteral("CLIENTE"), QStringLiteral("FORMLIST")}));
         Empresa("INSERT INTO PARAGENE (IdRegistro, PerfilesCategoriasGA) VALUES (1, 'Cliente=ZONA')");
         Empresa("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('N', 'ZONA', 'Norte')");
         Empresa("INSERT INTO CLIENTE (Codigo, Nombre, PersonaContacto) VALUES (50, 'Zeta', 'Ana'), "

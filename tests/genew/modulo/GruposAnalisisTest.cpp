@@ -21,12 +21,8 @@ protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
-        ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
-        ParametrosAplicacion.PathBaseDatos = folder.Path();
-        ASSERT_TRUE(
-            ExistenciaTablasOK({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("GRANTAB"),
-                                QStringLiteral("GRANALIS"), QStringLiteral("CLIENTE")}));
-        SesionAplicacion.CodigoEmpresa = 1;
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("GRANTAB"),
+                                      QStringLiteral("GRANALIS"), QStringLiteral("CLIENTE")}));
         Empresa("INSERT INTO PARAGENE (IdRegistro, PerfilesCategoriasGA) VALUES (1, ?)", {Perfiles});
         Empresa("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('N1', 'ZONAS', 'Norte'), "
                 "('S1', 'ZONAS', 'Sur'), ('R1', 'RUTA', 'Ruta 1'), ('R2', 'RUTA', 'Ruta 2'), "

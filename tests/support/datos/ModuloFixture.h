@@ -5,6 +5,7 @@
 
 #include <genew/modulo/ModuloDatos.h>
 
+#include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -51,6 +52,18 @@ protected:
         qvn::RegistrarServicioMensajes(nullptr);
         qvn::RegistrarFormularioServicio(nullptr);
         qvn::sql::Engine::Instance().CloseAll();
+    }
+
+    // Company 1 active, with the tables a test needs made in its database (and
+    // the general ones in QVNGENERAL) from the structure file.
+    bool EmpresaConTablas(const QStringList &tablas)
+    {
+        qvn::ParametrosAplicacion.AliasBaseDatosGeneral = QStringLiteral("QVNGENERAL");
+        qvn::ParametrosAplicacion.PathBaseDatos = folder.Path();
+        if (!qvn::ExistenciaTablasOK(tablas))
+            return false;
+        SesionAplicacion.CodigoEmpresa = 1;
+        return true;
     }
 
     // The data folder: the test's own, or in a second process of a test the first one's.
