@@ -1,6 +1,8 @@
 #include "FirmaPDF.h"
 
+#include <platform/os/CopiaArchivos.h>
 #include <platform/os/TextEncoding.h>
+#include <platform/rtl/ScopeGuard.h>
 
 #include <QFile>
 #include <QSaveFile>
@@ -19,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace qvn {
 
@@ -272,28 +275,71 @@ QString ErrorEscritura(const QString &Destino, const QFileDevice &Salida)
     return QStringLiteral("No se puede escribir el archivo ") + Destino + QStringLiteral(": ") + Salida.errorString();
 }
 
-// Copies the source into the output and into the signature in one pass
-// through one reused buffer: no copy of the whole file in memory, whose fresh
-// pages cost more than the hash. The source must keep the length its update
-// was made for.
-void CopiarFirmando(QFile &Origen, qint64 Longitud, QSaveFile &Salida, const QString &Destino, TFirmaCMS &Firma)
+QString ErrorLectura(const QFile &Origen)
+{
+    return QStringLiteral("No se puede leer el archivo ") + Origen.fileName() + QStringLiteral(": ") +
+           Origen.errorString();
+}
+
+// Reads the source from Desde to Hasta through one reused buffer into the
+// signature and into the output at the same offsets (either may be absent),
+// starting the write-back of each piece written.
+void Recorrer(QFile &Origen, qint64 Desde, qint64 Hasta, TFirmaCMS *Firma, QSaveFile *Salida, const QString &Destino)
 {
     constexpr qint64 Trozo = 1 << 20;
     QByteArray bufer(Trozo, Qt::Uninitialized);
-    qint64 copiados = 0;
-    if (!Origen.seek(0))
-        throw EFirmaPDFError(QStringLiteral("No se puede leer el archivo ") + Origen.fileName() + QStringLiteral(": ") +
-                             Origen.errorString());
-    while (copiados < Longitud) {
-        const qint64 n = Origen.read(bufer.data(), std::min(Trozo, Longitud - copiados));
-        if (n <= 0)
+    if (!Origen.seek(Desde))
+        throw EFirmaPDFError(ErrorLectura(Origen));
+    if (Salida && !Salida->seek(Desde))
+        throw EFirmaPDFError(ErrorEscritura(Destino, *Salida));
+    for (qint64 posicion = Desde; posicion < Hasta;) {
+        const qint64 n = Origen.read(bufer.data(), std::min(Trozo, Hasta - posicion));
+        if (n < 0)
+            throw EFirmaPDFError(ErrorLectura(Origen));
+        if (n == 0)
             break;
-        Firma.Agregar(QByteArrayView(bufer.constData(), n));
-        if (Salida.write(bufer.constData(), n) != n)
-            throw EFirmaPDFError(ErrorEscritura(Destino, Salida));
-        copiados += n;
+        if (Firma)
+            Firma->Agregar(QByteArrayView(bufer.constData(), n));
+        if (Salida) {
+            if (Salida->write(bufer.constData(), n) != n)
+                throw EFirmaPDFError(ErrorEscritura(Destino, *Salida));
+            AdelantarEscritura(Salida->handle(), posicion, n);
+        }
+        posicion += n;
     }
-    if (copiados != Longitud || Origen.size() != Longitud)
+}
+
+// The source's bytes into the output and into the signature. Where the
+// kernel copies between the two files, it does so on a second thread (no
+// pass through this process; a reflink where the file system shares blocks)
+// while this one reads and hashes; otherwise one pass through one buffer both
+// hashes and writes. The source must keep the length its update was made for.
+void CopiarFirmando(QFile &Origen, qint64 Longitud, QSaveFile &Salida, const QString &Destino, TFirmaCMS &Firma,
+                    TCopiaFirma Copia)
+{
+    constexpr qint64 Sonda = 1 << 20;
+    const int entrada = Origen.handle(), salida = Salida.handle();
+    qint64 enNucleo = 0;
+    QString error;
+    if (Copia == TCopiaFirma::Automatica)
+        enNucleo = CopiarEnNucleo(entrada, salida, 0, std::min(Sonda, Longitud), error);
+    if (enNucleo == 0 && error.isEmpty()) {
+        Recorrer(Origen, 0, Longitud, &Firma, &Salida, Destino);
+    } else if (error.isEmpty()) {
+        std::thread copia([&] { enNucleo += CopiarEnNucleo(entrada, salida, enNucleo, Longitud - enNucleo, error); });
+        // Joined also when hashing fails.
+        const auto esperar = OnScopeExit([&] { copia.join(); });
+        Recorrer(Origen, 0, Longitud, &Firma, nullptr, Destino);
+    }
+    if (!error.isEmpty())
+        throw EFirmaPDFError(QStringLiteral("No se puede escribir el archivo ") + Destino + QStringLiteral(": ") +
+                             error);
+    // The kernel stopped short: the rest by reading.
+    if (enNucleo > 0 && enNucleo < Longitud)
+        Recorrer(Origen, enNucleo, Longitud, nullptr, &Salida, Destino);
+    if (!Salida.seek(Longitud))
+        throw EFirmaPDFError(ErrorEscritura(Destino, Salida));
+    if (Salida.size() != Longitud || Origen.size() != Longitud)
         throw EFirmaPDFError(QStringLiteral("El archivo ") + Origen.fileName() +
                              QStringLiteral(" ha cambiado mientras se firmaba."));
 }
@@ -301,7 +347,7 @@ void CopiarFirmando(QFile &Origen, qint64 Longitud, QSaveFile &Salida, const QSt
 } // namespace
 
 void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCertificadoDigital &Certificado,
-                      const TRectanguloFirma &Rectangulo, const QDateTime &Momento)
+                      const TRectanguloFirma &Rectangulo, const QDateTime &Momento, TCopiaFirma Copia)
 {
     if (Certificado.ClavePrivadaPEM.isEmpty())
         throw EFirmaPDFError(QStringLiteral("El certificado ") + Certificado.Sujeto +
@@ -468,7 +514,7 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
         throw EFirmaPDFError(ErrorEscritura(Destino, salida));
     // Nothing keeps the source open when the output takes its name.
     pdf.closeInputSource();
-    CopiarFirmando(fuente, longitudOrigen, salida, Destino, cms);
+    CopiarFirmando(fuente, longitudOrigen, salida, Destino, cms, Copia);
     fuente.close();
     const QByteArrayView vista(actualizacion);
     cms.Agregar(vista.first(inicioContenido - longitudOrigen));
@@ -478,6 +524,8 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
         throw EFirmaPDFError(QStringLiteral("La firma no cabe en el espacio reservado del archivo PDF."));
     const QByteArray hex = der.toHex().toUpper();
     actualizacion.replace(inicioContenido - longitudOrigen + 1, hex.size(), hex);
+    // The file replaced, if any, is freed after this returns.
+    const TArchivoReemplazado anterior(Destino);
     if (salida.write(actualizacion) != actualizacion.size() || !salida.commit())
         throw EFirmaPDFError(ErrorEscritura(Destino, salida));
 }

@@ -29,12 +29,21 @@ struct TRectanguloFirma
     int X1 = 20, Y1 = 0, X2 = 100, Y2 = 100;
 };
 
-// Signs Origen into Destino, written beside and renamed when whole (the
-// same path signs in place). The certificate must carry its private key.
+// How the source's bytes reach the signed file: copied by the kernel where it
+// can (by reading where it cannot), or always by reading.
+enum class TCopiaFirma
+{
+    Automatica,
+    Lectura
+};
+
+// Signs Origen into Destino, written beside, synced to the disk and renamed
+// when whole (the same path signs in place). The certificate must carry its private key.
 // Raises EFirmaPDFError with the reason (an encrypted or damaged source, a
 // certificate without key, a file that cannot be written).
 void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCertificadoDigital &Certificado,
-                      const TRectanguloFirma &Rectangulo, const QDateTime &Momento);
+                      const TRectanguloFirma &Rectangulo, const QDateTime &Momento,
+                      TCopiaFirma Copia = TCopiaFirma::Automatica);
 
 struct TVerificacionFirmaPDF
 {

@@ -18,8 +18,9 @@ using namespace qvn::test;
 
 namespace {
 
-// A one-page PDF with a classic cross-reference table and a line of text.
-QByteArray PdfSencillo(const QByteArray &Texto)
+// A one-page PDF with a classic cross-reference table and a line of text;
+// Relleno bytes of a comment after the header make it as large as wanted.
+QByteArray PdfSencillo(const QByteArray &Texto, qsizetype Relleno = 0)
 {
     const QByteArray contenido = "BT /F1 18 Tf 72 720 Td (" + Texto + ") Tj ET";
     const QList<QByteArray> objetos{
@@ -31,6 +32,12 @@ QByteArray PdfSencillo(const QByteArray &Texto)
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "<< /Producer (prueba) >>"};
     QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    if (Relleno > 0) {
+        QByteArray comentario(Relleno, Qt::Uninitialized);
+        for (qsizetype i = 0; i < Relleno; ++i)
+            comentario[i] = char(' ' + (i * 7919) % 95);
+        pdf += '%' + comentario + '\n';
+    }
     QList<qsizetype> desplazamientos;
     for (int i = 0; i < objetos.size(); ++i) {
         desplazamientos.append(pdf.size());
@@ -163,15 +170,44 @@ TEST_F(FirmaPDF, TheLastStartxrefIsFoundBehindTrailingBytes)
     }
 }
 
+// Past the kernel's first piece and its next: the copy made by the kernel and
+// the one made by reading give the same file but for the signature's value
+// (ECDSA signs with a random nonce).
+TEST_F(FirmaPDF, TheKernelCopyAndTheReadingCopyGiveTheSameFile)
+{
+    const QString fuente =
+        carpeta.Write(QStringLiteral("grande.pdf"), PdfSencillo("Factura 1234", (qsizetype(9) << 20) + 321));
+    const QDateTime momento(QDate(2026, 3, 4), QTime(10, 20, 30));
+    QList<QByteArray> firmados;
+    for (const TCopiaFirma copia : {TCopiaFirma::Automatica, TCopiaFirma::Lectura}) {
+        SCOPED_TRACE(int(copia));
+        const QString destino = carpeta.File(QStringLiteral("firmado%1.pdf").arg(firmados.size()));
+        FirmarArchivoPDF(fuente, destino, certificado, {}, momento, copia);
+        const QList<TVerificacionFirmaPDF> firmas = VerificarFirmasPDF(destino);
+        ASSERT_EQ(firmas.size(), 1);
+        EXPECT_TRUE(firmas[0].Integra) << firmas[0].Error.toStdString();
+        EXPECT_TRUE(firmas[0].CubreDocumento);
+        QByteArray firmado = Leer(destino);
+        EXPECT_TRUE(firmado.startsWith(Leer(fuente)));
+        const qsizetype valor = firmado.lastIndexOf("/Contents <") + 11;
+        firmados.append(firmado.left(valor) + firmado.mid(firmado.indexOf('>', valor)));
+    }
+    EXPECT_TRUE(firmados[0] == firmados[1]);
+}
+
 TEST_F(FirmaPDF, TheSamePathSignsInPlace)
 {
-    const QByteArray antes = Leer(origen);
-    FirmarArchivoPDF(origen, origen, certificado, {}, QDateTime::currentDateTime());
-    const QByteArray despues = Leer(origen);
-    EXPECT_GT(despues.size(), antes.size());
-    EXPECT_TRUE(despues.startsWith(antes));
-    const QString informe = SalidaPrograma(QStringLiteral("pdfsig"), {origen});
-    EXPECT_TRUE(informe.contains(QLatin1String("Signature is Valid."))) << informe.toStdString();
+    for (const TCopiaFirma copia : {TCopiaFirma::Automatica, TCopiaFirma::Lectura}) {
+        SCOPED_TRACE(int(copia));
+        const QString fuente = carpeta.Write(QStringLiteral("sitio.pdf"), PdfSencillo("Factura 1234"));
+        const QByteArray antes = Leer(fuente);
+        FirmarArchivoPDF(fuente, fuente, certificado, {}, QDateTime::currentDateTime(), copia);
+        const QByteArray despues = Leer(fuente);
+        EXPECT_GT(despues.size(), antes.size());
+        EXPECT_TRUE(despues.startsWith(antes));
+        const QString informe = SalidaPrograma(QStringLiteral("pdfsig"), {fuente});
+        EXPECT_TRUE(informe.contains(QLatin1String("Signature is Valid."))) << informe.toStdString();
+    }
 }
 
 TEST_F(FirmaPDF, OneFlippedSignedByteMakesTheSignatureInvalid)
