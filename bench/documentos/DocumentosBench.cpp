@@ -3,9 +3,7 @@
 // file and hashing it with SHA-256 (target <= 1.5). "excel": the data
 // module's spreadsheet export of a 100,000-row dataset against bcExcel fed the
 // same cells from texts already made (target <= 1.5). Each reports the ratio
-// of the sums and the smallest and median of the iterations' ratios; "firma"
-// also its ratio to a plain durable copy of the file (ratio_copia), the disk's
-// share that no signer avoids.
+// of the sums and the smallest and median of the iterations' ratios.
 #include <bench/support/EntornoBench.h>
 #include <genew/db/SuiteCOM.h>
 #include <platform/data/ClientDataSet.h>
@@ -22,9 +20,6 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <numeric>
@@ -123,51 +118,27 @@ QByteArray Sha256Archivo(const QString &Ruta)
     return resumen;
 }
 
-// Not the target, the floor the signer cannot go under: the file's bytes
-// copied by the kernel into a new file and made durable, with no hash.
-void CopiaDuradera(const QString &Origen, const QString &Destino)
-{
-    QFile entrada(Origen), salida(Destino);
-    if (!entrada.open(QIODevice::ReadOnly) || !salida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot open the copy");
-    off_t desde = 0;
-    for (qint64 falta = entrada.size(); falta > 0;) {
-        const ssize_t n = ::copy_file_range(entrada.handle(), &desde, salida.handle(), nullptr, size_t(falta), 0);
-        if (n <= 0)
-            throw std::runtime_error("the kernel did not copy");
-        falta -= n;
-    }
-    ::fdatasync(salida.handle());
-}
-
 void Firma(benchmark::State &State)
 {
     QTemporaryDir dir;
     const QString origen = dir.filePath(QStringLiteral("grande.pdf"));
-    const QString firmado = dir.filePath(QStringLiteral("firmado.pdf"));
-    const QString copia = dir.filePath(QStringLiteral("copia.pdf"));
     PdfGrande(origen, 50);
     const TCertificadoDigital certificado = Certificado(dir.path());
-    std::vector<double> firmar, hash, copiar;
+    std::vector<double> firmar, hash;
     for (auto _ : State) {
         QElapsedTimer reloj;
         reloj.start();
-        FirmarArchivoPDF(origen, firmado, certificado, {}, QDateTime::currentDateTime());
+        FirmarArchivoPDF(origen, dir.filePath(QStringLiteral("firmado.pdf")), certificado, {},
+                         QDateTime::currentDateTime());
         firmar.push_back(double(reloj.nsecsElapsed()));
         // The signer frees the file it replaced on a pool thread: done before
-        // the baseline runs, so that it has the machine as the signer had it.
+        // the baseline runs, so that it finds the machine as the signer did.
         QThreadPool::globalInstance()->waitForDone();
         reloj.restart();
         benchmark::DoNotOptimize(Sha256Archivo(origen));
         hash.push_back(double(reloj.nsecsElapsed()));
-        QFile::remove(copia);
-        reloj.restart();
-        CopiaDuradera(origen, copia);
-        copiar.push_back(double(reloj.nsecsElapsed()));
     }
     Cocientes(State, firmar, hash);
-    State.counters["ratio_copia"] =
-        std::accumulate(firmar.begin(), firmar.end(), 0.0) / std::accumulate(copiar.begin(), copiar.end(), 0.0);
 }
 
 void Excel(benchmark::State &State)
