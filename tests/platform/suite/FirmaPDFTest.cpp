@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -193,6 +195,26 @@ TEST_F(FirmaPDF, TheKernelCopyAndTheReadingCopyGiveTheSameFile)
         firmados.append(firmado.left(valor) + firmado.mid(firmado.indexOf('>', valor)));
     }
     EXPECT_TRUE(firmados[0] == firmados[1]);
+}
+
+// From one file system to another the kernel does not copy (EXDEV): the
+// signer reads instead, and the file is the same.
+TEST_F(FirmaPDF, ASourceOnAnotherFileSystemIsCopiedByReading)
+{
+    QTemporaryDir memoria(QStringLiteral("/dev/shm/firmapdf-XXXXXX"));
+    if (!memoria.isValid() || QStorageInfo(memoria.path()).device() == QStorageInfo(carpeta.Path()).device())
+        GTEST_SKIP() << "no second file system";
+    const QString fuente = memoria.filePath(QStringLiteral("origen.pdf"));
+    QFile archivo(fuente);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write(PdfSencillo("Factura 1234", qsizetype(3) << 20));
+    archivo.close();
+    const QString firmado = Firmar(fuente);
+    EXPECT_TRUE(Leer(firmado).startsWith(Leer(fuente)));
+    const QList<TVerificacionFirmaPDF> firmas = VerificarFirmasPDF(firmado);
+    ASSERT_EQ(firmas.size(), 1);
+    EXPECT_TRUE(firmas[0].Integra) << firmas[0].Error.toStdString();
+    EXPECT_TRUE(firmas[0].CubreDocumento);
 }
 
 TEST_F(FirmaPDF, TheSamePathSignsInPlace)
