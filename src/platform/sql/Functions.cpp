@@ -317,6 +317,19 @@ void DecimalCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, a < b ? -1 : a == b ? 0 : 1);
 }
 
+// qvn_dkey(x): a number as its exact text, which the QVN_DECIMAL collation compares as a number. Computed
+// decimals travel as a REAL or as a text, and SQLite puts every REAL before every text; where SQLite
+// compares values itself (IN lists, CASE x WHEN, BETWEEN, MIN, MAX, ORDER BY) both sides go through this.
+// A text that is no number stays as it is (the collation sorts it after the numbers).
+void DecimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (const auto d = DecimalOf(argv[0]))
+        return ResultText(ctx, d->ToString());
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // The collation of DECIMAL columns: their texts compare as numbers; a text that is no number (never
 // stored by the engine) sorts after the numbers, by its bytes.
 int DecimalCollationCompare(void *, int la, const void *a, int lb, const void *b)
@@ -1628,6 +1641,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dmul", 3, DecimalOperator<'*'>, true},
         {"qvn_ddiv", 3, DecimalOperator<'/'>, true},
         {"qvn_dcmp", 2, DecimalCompare, true},
+        {"qvn_dkey", 1, DecimalKey, true},
         {"qvn_dabs", 1, DecimalFunction<Absolute>, true},
         {"qvn_dfloor", 1, DecimalFunction<Floor>, true},
         {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},

@@ -896,7 +896,8 @@ private:
         if (Cur().Is("ORDER")) {
             ++p_;
             Expect("BY");
-            order = OrderList(scope, ties.on && !compound ? &ties : nullptr, &rankOrder);
+            order = OrderList(scope, compound ? Ordering::Compound : Ordering::Query,
+                              ties.on && !compound ? &ties : nullptr, &rankOrder);
         }
         if (!compound && !catalogueOrder.isEmpty())
             order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
@@ -951,10 +952,44 @@ private:
         return QString();
     }
 
+    enum class Ordering
+    {
+        Window,  // within OVER (...)
+        Query,   // after a select list, whose aliases and positions it may name
+        Compound // after a UNION, EXCEPT or INTERSECT: it may only name the columns as they are
+    };
+
+    // A computed decimal orders by its exact text under the decimal collation (KeyedComparison); empty
+    // for another term. A query's ORDER BY also finds one by the alias or the position of its select item.
+    QString DecimalOrder(const Expr &e, const Token &name, Ordering ordering) const
+    {
+        if (ordering == Ordering::Compound)
+            return QString();
+        const bool decimal = e.type.valueClass == ValueClass::Decimal;
+        if (decimal && !e.column && !e.numberLiteral && !e.collated)
+            return KeyedFirst(e);
+        if (ordering != Ordering::Query || lastItems_.size() != lastResultTypes_.size())
+            return QString();
+        if (e.numberLiteral && e.lifted < 0) {
+            const int position = e.sql.toInt();
+            if (position < 1 || position > static_cast<int>(lastResultTypes_.size()) ||
+                lastResultTypes_[position - 1].valueClass != ValueClass::Decimal)
+                return QString();
+            const SelectItem &item = lastItems_[position - 1];
+            return KeyedFirst(Plain(item.alias.isEmpty() ? item.sql : QuoteName(item.alias), TypeInfo()));
+        }
+        if (!decimal && (name.kind == Token::Word || name.kind == Token::QuotedName)) {
+            const auto it = lastNamedTypes_.constFind(name.text.toLower());
+            if (it != lastNamedTypes_.constEnd() && it->valueClass == ValueClass::Decimal)
+                return KeyedFirst(Plain(QuoteName(name.text), TypeInfo()));
+        }
+        return QString();
+    }
+
     // The ORDER BY of a query; for TOP ... WITH TIES also the same order where the ties are counted,
     // a window of the query's rows that knows neither the select list's aliases nor its positions:
     // those stand for their expressions there.
-    QString OrderList(const Scope *scope, const Ties *ties = nullptr, QString *rankOrder = nullptr)
+    QString OrderList(const Scope *scope, Ordering ordering, const Ties *ties = nullptr, QString *rankOrder = nullptr)
     {
         QStringList items, rankItems;
         do {
@@ -970,8 +1005,11 @@ private:
                     rankItem = named->sql;
             }
             QString suffix;
-            if (!e.column && !e.numberLiteral && !e.collated &&
-                (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
+            if (const QString keyed = DecimalOrder(e, p_ == start + 1 ? t_[start] : Token(), ordering);
+                !keyed.isEmpty())
+                item = rankItem = keyed;
+            else if (!e.column && !e.numberLiteral && !e.collated &&
+                     (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
                 suffix = kCollate;
             if (Accept("DESC"))
                 suffix += QStringLiteral(" DESC");
@@ -1078,8 +1116,9 @@ private:
     {
         QStringList items;
         std::vector<SelectItem> listed;
-        lastResultTypes_.clear();
-        lastNamedTypes_.clear();
+        // kept apart until the list ends: a subquery within it reads a select list of its own
+        std::vector<TypeInfo> types;
+        QHash<QString, TypeInfo> named;
         bool star = false;
         do {
             if (Cur().IsOp("*")) {
@@ -1131,14 +1170,16 @@ private:
                 item += QStringLiteral(" AS \"\"");
             items << item;
             listed.push_back({alias, QLatin1Char('(') + e.sql + QLatin1Char(')')});
-            lastResultTypes_.push_back(e.column ? TypeInfo() : e.type);
+            types.push_back(e.column ? TypeInfo() : e.type);
             if (!e.column && !alias.isEmpty())
-                lastNamedTypes_.insert(alias.toLower(), e.type);
+                named.insert(alias.toLower(), e.type);
         } while (AcceptPunct(','));
         if (star) {
-            lastResultTypes_.clear();
+            types.clear();
             listed.clear();
         }
+        lastResultTypes_ = std::move(types);
+        lastNamedTypes_ = std::move(named);
         lastItems_ = std::move(listed);
         return items.join(QStringLiteral(", "));
     }
@@ -1459,6 +1500,30 @@ private:
         return IsNumeric(left.type) && IsNumeric(right.type) && !left.null && !right.null;
     }
 
+    // Where SQLite compares values itself (IN lists, CASE x WHEN, BETWEEN), a computed decimal, a REAL or
+    // past 15 digits its exact text, would compare as text with the numbers, or be made a double by a
+    // column's affinity: when a decimal enters and the first side is no DECIMAL column (whose collation
+    // and affinity already compare exactly, and whose index serves), every side goes as its exact text
+    // under the decimal collation (qvn_dkey).
+    static bool KeyedComparison(const Expr &first, const std::vector<const Expr *> &others)
+    {
+        const auto decimal = [](const Expr &e) { return e.type.valueClass == ValueClass::Decimal; };
+        if (decimal(first) && first.column)
+            return false;
+        bool entered = decimal(first);
+        for (const Expr *e : others) {
+            if (!e->null && !IsNumeric(e->type))
+                return false;
+            entered = entered || decimal(*e);
+        }
+        return entered && IsNumeric(first.type) && !first.null;
+    }
+    static QString DecimalKey(const Expr &e) { return e.null ? e.sql : QStringLiteral("qvn_dkey(%1)").arg(e.sql); }
+    static QString KeyedFirst(const Expr &e)
+    {
+        return DecimalKey(e) + QStringLiteral(" COLLATE ") + QLatin1String(kDecimalCollationName);
+    }
+
     Expr Predicate(const Scope *scope, Expr left, const Token &op)
     {
         const TypeInfo boolean = TypeOf(ValueClass::Integer);
@@ -1489,6 +1554,10 @@ private:
             Meet(left, low);
             Meet(left, high);
             Meet(low, left);
+            if (KeyedComparison(left, {&low, &high}))
+                return Plain(KeyedFirst(left) + notText + QStringLiteral(" BETWEEN ") + DecimalKey(low) +
+                                 QStringLiteral(" AND ") + DecimalKey(high),
+                             boolean);
             return Plain(Collated(left, low) + notText + QStringLiteral(" BETWEEN ") + low.sql +
                              QStringLiteral(" AND ") + high.sql,
                          boolean);
@@ -1502,15 +1571,25 @@ private:
                 inner.parent = scope;
                 list = Query(&inner, nullptr);
             } else {
-                QStringList items;
+                std::vector<Expr> items;
                 do {
-                    Expr item = Expression(scope);
-                    Meet(left, item);
-                    if (items.isEmpty())
-                        first = item;
-                    items << item.sql;
+                    items.push_back(Expression(scope));
+                    Meet(left, items.back());
                 } while (AcceptPunct(','));
-                list = items.join(QStringLiteral(", "));
+                first = items.front();
+                std::vector<const Expr *> others;
+                for (const Expr &item : items)
+                    others.push_back(&item);
+                const bool keyed = KeyedComparison(left, others);
+                QStringList sqls;
+                for (const Expr &item : items)
+                    sqls << (keyed ? DecimalKey(item) : item.sql);
+                list = sqls.join(QStringLiteral(", "));
+                if (keyed) {
+                    ExpectPunct(')');
+                    return Plain(KeyedFirst(left) + notText + QStringLiteral(" IN (") + list + QLatin1Char(')'),
+                                 boolean);
+                }
             }
             ExpectPunct(')');
             return Plain(Collated(left, first) + notText + QStringLiteral(" IN (") + list + QLatin1Char(')'), boolean);
@@ -2041,11 +2120,10 @@ private:
         Expect("CASE");
         QString sql = QStringLiteral("CASE");
         Expr subject;
-        if (!Cur().Is("WHEN")) {
+        if (!Cur().Is("WHEN"))
             subject = Expression(scope);
-            sql += QLatin1Char(' ') + subject.sql;
-        }
         TypeInfo type;
+        std::vector<std::pair<Expr, QString>> branches; // WHEN value, THEN sql
         while (Accept("WHEN")) {
             Expr when = Expression(scope);
             if (!subject.sql.isEmpty()) {
@@ -2056,8 +2134,16 @@ private:
             Expr then = Expression(scope);
             if (type.valueClass == ValueClass::Unknown)
                 type = then.type;
-            sql += QStringLiteral(" WHEN ") + when.sql + QStringLiteral(" THEN ") + then.sql;
+            branches.emplace_back(std::move(when), then.sql);
         }
+        std::vector<const Expr *> whens;
+        for (const auto &branch : branches)
+            whens.push_back(&branch.first);
+        const bool keyed = !subject.sql.isEmpty() && KeyedComparison(subject, whens);
+        if (!subject.sql.isEmpty())
+            sql += QLatin1Char(' ') + (keyed ? KeyedFirst(subject) : subject.sql);
+        for (const auto &[when, then] : branches)
+            sql += QStringLiteral(" WHEN ") + (keyed ? DecimalKey(when) : when.sql) + QStringLiteral(" THEN ") + then;
         if (Accept("ELSE")) {
             Expr otherwise = Expression(scope);
             if (type.valueClass == ValueClass::Unknown)
@@ -2186,7 +2272,7 @@ private:
             }
             if (Accept("ORDER")) {
                 Expect("BY");
-                window += QStringLiteral(" ORDER BY ") + OrderList(scope);
+                window += QStringLiteral(" ORDER BY ") + OrderList(scope, Ordering::Window);
             }
             ExpectPunct(')');
             call.sql += QStringLiteral(" OVER (") + window + QLatin1Char(')');
@@ -2315,6 +2401,16 @@ private:
             if (name == QLatin1String("AVG") && type.valueClass == ValueClass::Decimal && !distinct &&
                 args.size() == 1) {
                 Expr e = Plain(QStringLiteral("qvn_avg(%1, %2)").arg(args[0].sql).arg(type.scale), type);
+                e.scaled = scaled;
+                return e;
+            }
+            // MIN and MAX of a computed decimal compare its exact texts as numbers (KeyedComparison)
+            if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1 &&
+                type.valueClass == ValueClass::Decimal && !args[0].column) {
+                Expr e = Plain(QStringLiteral("%1(%2%3)")
+                                   .arg(QLatin1String(m.sqlite), distinct ? QStringLiteral("DISTINCT ") : QString(),
+                                        KeyedFirst(args[0])),
+                               type);
                 e.scaled = scaled;
                 return e;
             }
