@@ -2280,6 +2280,56 @@ private:
         return call;
     }
 
+    // The math functions whose result type the server takes from a number argument: FLOOR and CEILING of
+    // a decimal(p,s) are a decimal(p,0) (money stays money), ROUND keeps the type and fails past its
+    // integer digits, POWER of a decimal(p,s) is a decimal(38,s) computed exactly for a whole exponent and
+    // POWER of an integer an integer (SQRT, and POWER of a float or a text, stay float). std::nullopt for
+    // the others, which the function table types.
+    std::optional<Expr> DecimalMath(const QString &name, const std::vector<Expr> &args, TypeInfo type, bool scaled)
+    {
+        if (args.empty())
+            return std::nullopt;
+        const Expr &x = args[0];
+        const bool decimal = x.type.valueClass == ValueClass::Decimal;
+        const bool money = x.type.name == QLatin1String("money");
+        if ((name == QLatin1String("FLOOR") || name == QLatin1String("CEILING")) && decimal) {
+            if (!money)
+                type.scale = 0;
+            Expr e = Plain(QStringLiteral("qvn_d%1(%2)").arg(name.toLower(), x.sql), type);
+            e.scaled = scaled;
+            return e;
+        }
+        if (name == QLatin1String("ROUND") && decimal && (x.column || x.scaled) && args.size() >= 2 &&
+            args.size() <= 3) {
+            const auto [precision, scale] = *DecimalShape(x.type);
+            Expr e = Plain(QStringLiteral("qvn_round(%1, %2, %3, %4)")
+                               .arg(x.sql, args[1].sql, args.size() > 2 ? args[2].sql : QStringLiteral("0"))
+                               .arg(precision - scale),
+                           type);
+            e.scaled = scaled;
+            return e;
+        }
+        if (name != QLatin1String("POWER") || args.size() != 2)
+            return std::nullopt;
+        if (decimal) {
+            type = x.type;
+            if (!money)
+                type.size = 38;
+            Expr e = Plain(QStringLiteral("qvn_dpower(%1, %2, %3)").arg(x.sql, args[1].sql).arg(type.scale), type);
+            e.scaled = x.column || x.scaled;
+            return e;
+        }
+        if (x.type.valueClass != ValueClass::Integer)
+            return std::nullopt;
+        // an integer power is the float result made the integer's type (truncated; out of range, an overflow)
+        const TypeInfo integer = x.type.name == QLatin1String("bigint") ? x.type : TypeOf(ValueClass::Integer);
+        return Plain(
+            CastTo(integer,
+                   Plain(QStringLiteral("qvn_power(%1, %2)").arg(x.sql, args[1].sql), TypeOf(ValueClass::Float)),
+                   QString()),
+            integer);
+    }
+
     Expr Function(const QString &name, const QString &rawName, const std::vector<Expr> &args, bool distinct)
     {
         if (auto caught = Caught(name))
@@ -2422,12 +2472,11 @@ private:
                  name == QLatin1String("EOMONTH")) &&
                 !args.empty())
                 UseLiteralAs(args[0], LiteralUse::Date);
-            // ABS, FLOOR and CEILING of a decimal stay exact
-            const bool exact =
-                type.valueClass == ValueClass::Decimal &&
-                (name == QLatin1String("ABS") || name == QLatin1String("FLOOR") || name == QLatin1String("CEILING"));
-            Expr e =
-                Plain(list(exact ? QStringLiteral("qvn_d") + name.toLower() : QString::fromLatin1(m.sqlite)), type);
+            if (auto math = DecimalMath(name, args, type, scaled))
+                return *math;
+            // ABS of a decimal stays exact
+            const bool exact = type.valueClass == ValueClass::Decimal && name == QLatin1String("ABS");
+            Expr e = Plain(list(exact ? QStringLiteral("qvn_dabs") : QString::fromLatin1(m.sqlite)), type);
             e.scaled = scaled;
             return e;
         }
