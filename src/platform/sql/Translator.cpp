@@ -960,29 +960,27 @@ private:
     };
 
     // A computed decimal orders by its exact text under the decimal collation (KeyedComparison); empty
-    // for another term. A query's ORDER BY also finds one by the alias or the position of its select item.
+    // for another term. In a query's ORDER BY the alias or the position of a select item stands for the
+    // item (before a column of the same name, as on the server), whose expression is then ordered so.
     QString DecimalOrder(const Expr &e, const Token &name, Ordering ordering) const
     {
         if (ordering == Ordering::Compound)
             return QString();
-        const bool decimal = e.type.valueClass == ValueClass::Decimal;
-        if (decimal && !e.column && !e.numberLiteral && !e.collated)
+        if (ordering == Ordering::Query && lastItems_.size() == lastResultTypes_.size()) {
+            int at = -1;
+            if (e.numberLiteral && e.lifted < 0)
+                at = e.sql.toInt() - 1;
+            else if (name.kind == Token::Word || name.kind == Token::QuotedName)
+                for (size_t i = 0; i < lastItems_.size() && at < 0; ++i)
+                    if (lastItems_[i].alias.compare(name.text, Qt::CaseInsensitive) == 0)
+                        at = static_cast<int>(i);
+            if (at >= 0 && at < static_cast<int>(lastItems_.size()))
+                return lastResultTypes_[at].valueClass == ValueClass::Decimal
+                           ? KeyedFirst(Plain(lastItems_[at].sql, lastResultTypes_[at]))
+                           : QString();
+        }
+        if (e.type.valueClass == ValueClass::Decimal && !e.column && !e.numberLiteral && !e.collated)
             return KeyedFirst(e);
-        if (ordering != Ordering::Query || lastItems_.size() != lastResultTypes_.size())
-            return QString();
-        if (e.numberLiteral && e.lifted < 0) {
-            const int position = e.sql.toInt();
-            if (position < 1 || position > static_cast<int>(lastResultTypes_.size()) ||
-                lastResultTypes_[position - 1].valueClass != ValueClass::Decimal)
-                return QString();
-            const SelectItem &item = lastItems_[position - 1];
-            return KeyedFirst(Plain(item.alias.isEmpty() ? item.sql : QuoteName(item.alias), TypeInfo()));
-        }
-        if (!decimal && (name.kind == Token::Word || name.kind == Token::QuotedName)) {
-            const auto it = lastNamedTypes_.constFind(name.text.toLower());
-            if (it != lastNamedTypes_.constEnd() && it->valueClass == ValueClass::Decimal)
-                return KeyedFirst(Plain(QuoteName(name.text), TypeInfo()));
-        }
         return QString();
     }
 
