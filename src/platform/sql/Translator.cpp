@@ -199,7 +199,14 @@ struct Expr
     bool null = false;
     bool collated = false; // carries its own COLLATE
     bool scaled = false;   // a decimal whose type has the server's scale (not only a column's)
+    bool derived = false;  // a column of a derived table that a computed decimal fills: no affinity, no collation
 };
+
+// A DECIMAL column as stored: its collation and affinity compare it exactly, and its index serves.
+bool StoredDecimal(const Expr &e)
+{
+    return e.column && !e.derived && e.type.valueClass == ValueClass::Decimal;
+}
 
 // An expression whose decimal type carries the server's scale: a CAST writes it out with its decimals.
 Expr Scaled(Expr e)
@@ -213,12 +220,14 @@ struct SelectItem
 {
     QString alias;
     QString sql;
+    bool exactDecimal = false; // a computed decimal of known scale, whose type a derived table's column keeps
 };
 
 struct Source
 {
-    QString alias;    // name by which columns are qualified (the alias or the table)
-    QString database; // empty: the session's own
+    bool derived = false; // a derived table: columns holds the types of its computed decimals
+    QString alias;        // name by which columns are qualified (the alias or the table)
+    QString database;     // empty: the session's own
     QString table;
     std::shared_ptr<const TableColumns> columns;
 };
@@ -841,7 +850,8 @@ private:
                 const QString name = Name();
                 sql += QuoteName(name);
                 ctes_ << name; // before its body, which may name it (a recursive one)
-                if (AcceptPunct('(')) {
+                const bool named = AcceptPunct('(');
+                if (named) {
                     QStringList cols;
                     do
                         cols << QuoteName(Name());
@@ -854,6 +864,8 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 sql += QStringLiteral(" AS (") + Query(&inner, nullptr) + QLatin1Char(')');
+                if (!named) // a column list renames the columns: their types are not followed
+                    cteDecimals_.insert(name.toLower(), DerivedDecimals());
                 ExpectPunct(')');
             } while (AcceptPunct(','));
             sql += QLatin1Char(' ');
@@ -863,6 +875,7 @@ private:
         const Ties ties = ties_;
         const std::vector<TypeInfo> firstTypes = lastResultTypes_;
         const QHash<QString, TypeInfo> firstNamedTypes = lastNamedTypes_;
+        const std::vector<SelectItem> firstItems = lastItems_;
         const QString catalogueOrder = CatalogueOrder(*scope);
         // The TOP of a branch of a UNION limits that branch alone; the ORDER BY after the last one sorts the whole.
         auto branch = [](const QString &core, const QString &top) {
@@ -889,6 +902,7 @@ private:
             limit.clear();
             lastResultTypes_ = firstTypes; // the first branch names and types the columns
             lastNamedTypes_ = firstNamedTypes;
+            lastItems_ = firstItems;
         } else {
             sql += first;
         }
@@ -917,6 +931,7 @@ private:
     }
 
     QStringList ctes_;
+    QHash<QString, std::shared_ptr<const TableColumns>> cteDecimals_; // DerivedDecimals of each CTE
     // The TOP ... WITH TIES of the query block read last, for the ORDER BY that follows it.
     struct Ties
     {
@@ -979,7 +994,7 @@ private:
                            ? KeyedFirst(Plain(lastItems_[at].sql, lastResultTypes_[at]))
                            : QString();
         }
-        if (e.type.valueClass == ValueClass::Decimal && !e.column && !e.numberLiteral && !e.collated)
+        if (e.type.valueClass == ValueClass::Decimal && !StoredDecimal(e) && !e.numberLiteral && !e.collated)
             return KeyedFirst(e);
         return QString();
     }
@@ -1167,9 +1182,11 @@ private:
             else if (!e.column)
                 item += QStringLiteral(" AS \"\"");
             items << item;
-            listed.push_back({alias, QLatin1Char('(') + e.sql + QLatin1Char(')')});
-            types.push_back(e.column ? TypeInfo() : e.type);
-            if (!e.column && !alias.isEmpty())
+            const bool computed = !e.column || e.derived;
+            listed.push_back({alias, QLatin1Char('(') + e.sql + QLatin1Char(')'),
+                              computed && e.type.valueClass == ValueClass::Decimal && (e.scaled || e.derived)});
+            types.push_back(computed ? e.type : TypeInfo());
+            if (computed && !alias.isEmpty())
                 named.insert(alias.toLower(), e.type);
         } while (AcceptPunct(','));
         if (star) {
@@ -1259,6 +1276,21 @@ private:
         return QString();
     }
 
+    // The computed decimals of the select list read last, by alias: the columns of a derived table that
+    // keep their type (and are compared and ordered exactly, KeyedComparison); nullptr for none.
+    std::shared_ptr<const TableColumns> DerivedDecimals() const
+    {
+        if (lastItems_.size() != lastResultTypes_.size())
+            return nullptr;
+        auto columns = std::make_shared<TableColumns>();
+        for (size_t i = 0; i < lastItems_.size(); ++i)
+            if (lastItems_[i].exactDecimal && !lastItems_[i].alias.isEmpty()) {
+                columns->names << lastItems_[i].alias;
+                columns->types.insert(lastItems_[i].alias.toLower(), lastResultTypes_[i]);
+            }
+        return columns->names.isEmpty() ? nullptr : columns;
+    }
+
     FromItem TableRef(Scope *scope, const QString &join)
     {
         const Nesting nesting(*this);
@@ -1269,6 +1301,8 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 item.sql = QLatin1Char('(') + Query(&inner, nullptr) + QLatin1Char(')');
+                item.source.columns = DerivedDecimals();
+                item.source.derived = true;
             } else {
                 item.sql = QLatin1Char('(') + FromSql(FromList(scope)) + QLatin1Char(')');
             }
@@ -1304,8 +1338,12 @@ private:
         item.source.table = o.name;
         item.source.database = o.database;
         item.source.alias = alias.isEmpty() ? o.name : alias;
-        if (ctx_.schema && !ctes_.contains(o.name, Qt::CaseInsensitive))
+        if (ctes_.contains(o.name, Qt::CaseInsensitive)) {
+            item.source.columns = cteDecimals_.value(o.name.toLower());
+            item.source.derived = true;
+        } else if (ctx_.schema) {
             item.source.columns = ctx_.schema(o.database, o.name);
+        }
         if (!alias.isEmpty())
             item.sql += QStringLiteral(" AS ") + QuoteName(alias);
         scope->sources.push_back(item.source);
@@ -1385,7 +1423,8 @@ private:
     }
 
     // ---- column resolution ----
-    static const TypeInfo *FindColumn(const Scope *scope, const QString &qualifier, const QString &column)
+    static const TypeInfo *FindColumn(const Scope *scope, const QString &qualifier, const QString &column,
+                                      bool *derived = nullptr)
     {
         const QString key = column.toLower();
         for (const Scope *s = scope; s; s = s->parent) {
@@ -1396,8 +1435,11 @@ private:
                 if (!src.columns)
                     continue;
                 auto it = src.columns->types.constFind(key);
-                if (it != src.columns->types.constEnd())
+                if (it != src.columns->types.constEnd()) {
+                    if (derived)
+                        *derived = src.derived;
                     return &*it;
+                }
             }
         }
         return nullptr;
@@ -1493,7 +1535,7 @@ private:
         const auto decimal = [](const Expr &e) { return e.type.valueClass == ValueClass::Decimal; };
         if (!decimal(left) && !decimal(right))
             return false;
-        if ((decimal(left) && left.column) || (decimal(right) && right.column))
+        if (StoredDecimal(left) || StoredDecimal(right))
             return false;
         return IsNumeric(left.type) && IsNumeric(right.type) && !left.null && !right.null;
     }
@@ -1506,7 +1548,7 @@ private:
     static bool KeyedComparison(const Expr &first, const std::vector<const Expr *> &others)
     {
         const auto decimal = [](const Expr &e) { return e.type.valueClass == ValueClass::Decimal; };
-        if (decimal(first) && first.column)
+        if (StoredDecimal(first))
             return false;
         bool entered = decimal(first);
         for (const Expr *e : others) {
@@ -1766,13 +1808,15 @@ private:
             if (op == QLatin1String("+"))
                 return e;
             Expr r = e;
-            r.sql = op == QLatin1String("-") && e.type.valueClass == ValueClass::Decimal && !e.numberLiteral
-                        ? QStringLiteral("qvn_dsub(0, %1, -1)").arg(e.sql)
-                        : op + e.sql;
+            // SQLite negates a decimal's exact text as a double: a literal past 15 digits (held as its
+            // text) and a computed decimal are negated exactly
+            const bool exact = op == QLatin1String("-") && e.type.valueClass == ValueClass::Decimal &&
+                               (!e.numberLiteral || e.type.size > 15);
+            r.sql = exact ? QStringLiteral("qvn_dsub(0, %1, -1)").arg(e.sql) : op + e.sql;
             r.scaled = e.scaled || (e.column && e.type.valueClass == ValueClass::Decimal);
             r.column = false;
-            if (e.numberLiteral && e.lifted < 0)
-                r.numberLiteral = true;
+            r.derived = false;
+            r.numberLiteral = e.numberLiteral && !exact;
             return r;
         }
         if (Accept("EXISTS")) {
@@ -2099,17 +2143,20 @@ private:
         }
         if (Cur().IsPunct('(') && parts.size() <= 3 && t_[p_ - 1].kind == Token::Word)
             return Call(scope, parts.last());
+        bool derived = false;
         if (parts.size() == 1) {
-            const TypeInfo *type = FindColumn(scope, QString(), parts[0]);
+            const TypeInfo *type = FindColumn(scope, QString(), parts[0], &derived);
             Expr e = Plain(QuoteName(parts[0]), type ? *type : TypeInfo());
             e.column = true;
+            e.derived = derived;
             return e;
         }
         const QString column = parts.last();
         const QString qualifier = parts[parts.size() - 2];
-        const TypeInfo *type = FindColumn(scope, qualifier, column);
+        const TypeInfo *type = FindColumn(scope, qualifier, column, &derived);
         Expr e = Plain(QuoteName(qualifier) + QLatin1Char('.') + QuoteName(column), type ? *type : TypeInfo());
         e.column = true;
+        e.derived = derived;
         return e;
     }
 
@@ -2454,7 +2501,7 @@ private:
             }
             // MIN and MAX of a computed decimal compare its exact texts as numbers (KeyedComparison)
             if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1 &&
-                type.valueClass == ValueClass::Decimal && !args[0].column) {
+                type.valueClass == ValueClass::Decimal && !StoredDecimal(args[0])) {
                 Expr e = Plain(QStringLiteral("%1(%2%3)")
                                    .arg(QLatin1String(m.sqlite), distinct ? QStringLiteral("DISTINCT ") : QString(),
                                         KeyedFirst(args[0])),
