@@ -897,6 +897,7 @@ private:
             const QString core = Core(&other, nullptr, &top);
             rest += QLatin1Char(' ') + branch(core, top);
         }
+        const qsizetype compoundAt = sql.size(); // after the WITH
         if (compound) {
             sql += branch(first, limit) + rest;
             limit.clear();
@@ -910,8 +911,12 @@ private:
         if (Cur().Is("ORDER")) {
             ++p_;
             Expect("BY");
+            compoundKeyed_ = false;
             order = OrderList(scope, compound ? Ordering::Compound : Ordering::Query,
                               ties.on && !compound ? &ties : nullptr, &rankOrder);
+            // SQLite orders a UNION only by its columns as they are: a keyed one orders the UNION's rows
+            if (compoundKeyed_)
+                sql = sql.left(compoundAt) + QStringLiteral("SELECT * FROM (") + sql.mid(compoundAt) + QLatin1Char(')');
         }
         if (!compound && !catalogueOrder.isEmpty())
             order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
@@ -977,19 +982,26 @@ private:
     // A computed decimal orders by its exact text under the decimal collation (KeyedComparison); empty
     // for another term. In a query's ORDER BY the alias or the position of a select item stands for the
     // item (before a column of the same name, as on the server), whose expression is then ordered so.
-    QString DecimalOrder(const Expr &e, const Token &name, Ordering ordering) const
+    // The select item an ORDER BY term names by its position or by its alias (the name as one token); -1 for none.
+    int NamedItem(const Expr &e, const Token &name) const
+    {
+        if (e.numberLiteral && e.lifted < 0) {
+            const int at = e.sql.toInt() - 1;
+            return at >= 0 && at < static_cast<int>(lastItems_.size()) ? at : -1;
+        }
+        if (name.kind == Token::Word || name.kind == Token::QuotedName)
+            for (size_t i = 0; i < lastItems_.size(); ++i)
+                if (lastItems_[i].alias.compare(name.text, Qt::CaseInsensitive) == 0)
+                    return static_cast<int>(i);
+        return -1;
+    }
+
+    QString DecimalOrder(const Expr &e, const Token &name, Ordering ordering)
     {
         if (ordering == Ordering::Compound)
-            return QString();
+            return CompoundDecimalOrder(e, name);
         if (ordering == Ordering::Query && lastItems_.size() == lastResultTypes_.size()) {
-            int at = -1;
-            if (e.numberLiteral && e.lifted < 0)
-                at = e.sql.toInt() - 1;
-            else if (name.kind == Token::Word || name.kind == Token::QuotedName)
-                for (size_t i = 0; i < lastItems_.size() && at < 0; ++i)
-                    if (lastItems_[i].alias.compare(name.text, Qt::CaseInsensitive) == 0)
-                        at = static_cast<int>(i);
-            if (at >= 0 && at < static_cast<int>(lastItems_.size()))
+            if (const int at = NamedItem(e, name); at >= 0)
                 return lastResultTypes_[at].valueClass == ValueClass::Decimal
                            ? KeyedFirst(Plain(lastItems_[at].sql, lastResultTypes_[at]))
                            : QString();
@@ -998,6 +1010,28 @@ private:
             return KeyedFirst(e);
         return QString();
     }
+
+    // The ORDER BY of a UNION, EXCEPT or INTERSECT names a computed decimal column of the first branch by
+    // its alias or position: that column, keyed, orders the compound's rows taken as a derived table
+    // (compoundKeyed_), when every column has a name of its own, so that the derived table names them the same.
+    QString CompoundDecimalOrder(const Expr &e, const Token &name)
+    {
+        if (lastItems_.size() != lastResultTypes_.size())
+            return QString();
+        QSet<QString> names;
+        for (const SelectItem &item : lastItems_) {
+            const QString key = item.alias.toLower();
+            if (key.isEmpty() || names.contains(key))
+                return QString();
+            names.insert(key);
+        }
+        const int at = NamedItem(e, name);
+        if (at < 0 || lastResultTypes_[at].valueClass != ValueClass::Decimal)
+            return QString();
+        compoundKeyed_ = true;
+        return KeyedFirst(Plain(QuoteName(lastItems_[at].alias), lastResultTypes_[at]));
+    }
+    bool compoundKeyed_ = false;
 
     // The ORDER BY of a query; for TOP ... WITH TIES also the same order where the ties are counted,
     // a window of the query's rows that knows neither the select list's aliases nor its positions:
