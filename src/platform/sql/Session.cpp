@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <charconv>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -309,17 +310,18 @@ void Session::Fail(int rc, const QString &sql)
 namespace {
 
 // qvn_double_text(x): a REAL as the shortest text that reads back as the same double, the number that was
-// written (2.675, not the 2.67499999999999982... the double holds); other values as they are.
+// written (2.675, not the 2.67499999999999982... the double holds), without an exponent; other values as
+// they are.
 void DoubleText(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT)
         return sqlite3_result_value(ctx, argv[0]);
-    const auto exact =
-        Decimal::Parse(QString::number(sqlite3_value_double(argv[0]), 'g', QLocale::FloatingPointShortest));
-    if (!exact)
+    char text[400]; // the longest fixed form of a double: 309 digits, a sign and a point
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, sqlite3_value_double(argv[0]), std::chars_format::fixed);
+    if (error != std::errc())
         return sqlite3_result_value(ctx, argv[0]);
-    const QByteArray text = exact->Normalized().ToString().toUtf8();
-    sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text(ctx, text, static_cast<int>(end - text), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -328,7 +330,7 @@ void DoubleText(sqlite3_context *ctx, int, sqlite3_value **argv)
 // transaction; the file's user_version records it. Version 1: CHAR(n) values written before they were
 // padded are padded. Version 2: DECIMAL, NUMERIC and MONEY columns made before their values were kept
 // exact (numeric affinity, doubles rounded by a trigger) become exact text columns (SqlTypes.h), each value
-// the double's shortest text rounded to the column's scale; the table is made again for each such column,
+// the double's shortest text rounded to the column's scale; the table is made again once with all of them,
 // keeping its rows, keys, defaults and indexes. Both make the tables' shaping triggers again. A file
 // another program is writing is left for a later opening (the opening does not wait for it), and a file
 // that cannot be written, or whose values do not fit their columns, is used as it is.
@@ -428,21 +430,23 @@ bool Session::MakeDecimalColumnsExact(const QString &table)
                                sqlite3_column_int(stmt, 2) != 0});
     }
     sqlite3_finalize(stmt);
+    if (earlier.empty())
+        return false;
+    TableChange change;
+    change.table = table;
+    change.reshaped = true;
     for (const Earlier &column : earlier) {
         const bool money = column.type.name == QLatin1String("money");
-        TableChange change;
-        change.table = table;
-        change.column = column.name;
-        change.columnSql = QuoteName(column.name) + QLatin1Char(' ') + StoredDeclaration(column.type) +
-                           (column.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"));
-        change.copySql = QStringLiteral("qvn_decimal(qvn_double_text(%1), %2, %3)")
-                             .arg(QuoteName(column.name))
-                             .arg(money ? 19 : column.type.size)
-                             .arg(money ? 4 : column.type.scale);
-        change.reshaped = true;
-        RebuildTable(*this, change, QString());
+        change.moreColumns.push_back({column.name,
+                                      QuoteName(column.name) + QLatin1Char(' ') + StoredDeclaration(column.type) +
+                                          (column.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL")),
+                                      QStringLiteral("qvn_decimal(qvn_double_text(%1), %2, %3)")
+                                          .arg(QuoteName(column.name))
+                                          .arg(money ? 19 : column.type.size)
+                                          .arg(money ? 4 : column.type.scale)});
     }
-    return !earlier.empty();
+    RebuildTable(*this, change, QString());
+    return true;
 }
 
 void Session::CreateCatalogue()
