@@ -317,17 +317,26 @@ void DecimalCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, a < b ? -1 : a == b ? 0 : 1);
 }
 
-// qvn_dkey(x): a number as its exact text, which the QVN_DECIMAL collation compares as a number. Computed
-// decimals travel as a REAL or as a text, and SQLite puts every REAL before every text; where SQLite
-// compares values itself (IN lists, CASE x WHEN, BETWEEN, MIN, MAX, ORDER BY) both sides go through this.
-// A text that is no number stays as it is (the collation sorts it after the numbers).
+// qvn_dkey(x): a number as a text, which the QVN_DECIMAL collation compares as a number: an integer's
+// digits, a REAL's 15 significant digits (the decimal it stands for, as DecimalOf reads it); a text as it
+// is (a decimal's exact text; what is no number the collation sorts after the numbers). Computed decimals
+// travel as a REAL or as a text, and SQLite puts every REAL before every text; where SQLite compares
+// values itself (IN lists, CASE x WHEN, BETWEEN, MIN, MAX, ORDER BY) both sides go through this.
 void DecimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    if (const auto d = DecimalOf(argv[0]))
-        return ResultText(ctx, d->ToString());
-    sqlite3_result_value(ctx, argv[0]);
+    char digits[32];
+    int length = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
+        break;
+    case SQLITE_FLOAT:
+        length = std::snprintf(digits, sizeof digits, "%.15g", sqlite3_value_double(argv[0]));
+        break;
+    default:
+        return sqlite3_result_value(ctx, argv[0]);
+    }
+    sqlite3_result_text(ctx, digits, length, SQLITE_TRANSIENT);
 }
 
 // The collation of DECIMAL columns: their texts compare as numbers; a text that is no number (never
