@@ -1159,6 +1159,24 @@ private:
         return sql;
     }
 
+    // The computed decimals of the derived tables a '*' (or 'alias.*') lists, for the result's types by name.
+    static void StarDecimals(const Scope *scope, const QString &qualifier, QHash<QString, TypeInfo> &named)
+    {
+        for (const Source &src : scope->sources)
+            if (src.derived && src.columns &&
+                (qualifier.isEmpty() || src.alias.compare(qualifier, Qt::CaseInsensitive) == 0))
+                for (auto it = src.columns->types.constBegin(); it != src.columns->types.constEnd(); ++it)
+                    named.insert(it.key(), it.value());
+    }
+
+    // The column a (perhaps qualified) quoted column reference names: "D"."N" is N.
+    static QString ColumnNameOf(const QString &sql)
+    {
+        static const QRegularExpression last(QStringLiteral("\"((?:[^\"]|\"\")*)\"$"));
+        const auto match = last.match(sql);
+        return match.hasMatch() ? match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : QString();
+    }
+
     QString SelectList(const Scope *scope)
     {
         QStringList items;
@@ -1172,10 +1190,12 @@ private:
                 ++p_;
                 items << QStringLiteral("*");
                 star = true;
+                StarDecimals(scope, QString(), named);
                 continue;
             }
             if (IsName(Cur()) && Peek().IsPunct('.') && Peek(2).IsOp("*")) {
                 items << QuoteName(Cur().text) + QStringLiteral(".*");
+                StarDecimals(scope, Cur().text, named);
                 p_ += 3;
                 star = true;
                 continue;
@@ -1217,7 +1237,9 @@ private:
                 item += QStringLiteral(" AS \"\"");
             items << item;
             const bool computed = !e.column || e.derived;
-            listed.push_back({alias, QLatin1Char('(') + e.sql + QLatin1Char(')'),
+            // a derived table's column is named by its column (and passes its type on to a derived table around)
+            listed.push_back({alias.isEmpty() && e.derived ? ColumnNameOf(e.sql) : alias,
+                              QLatin1Char('(') + e.sql + QLatin1Char(')'),
                               computed && e.type.valueClass == ValueClass::Decimal && (e.scaled || e.derived)});
             types.push_back(computed ? e.type : TypeInfo());
             if (computed && !alias.isEmpty())
