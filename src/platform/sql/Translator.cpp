@@ -1372,7 +1372,8 @@ private:
         ObjectName o = Object();
         if (ctx_.tableFunction) {
             if (auto fn = ctx_.tableFunction(o.name); fn && (fn->view || Cur().IsPunct('('))) {
-                item.sql = TableFunction(scope, o.name, *fn);
+                item.sql = TableFunction(scope, o.name, *fn, &item.source.columns);
+                item.source.derived = true;
                 item.source.alias = Alias();
                 if (item.source.alias.isEmpty())
                     item.source.alias = o.name;
@@ -1406,7 +1407,10 @@ private:
         return item;
     }
 
-    QString TableFunction(const Scope *scope, const QString &name, const TableFunctionText &fn)
+    // A registered table-valued function or view read in place as a derived table; decimals: the
+    // computed decimals of its result (DerivedDecimals).
+    QString TableFunction(const Scope *scope, const QString &name, const TableFunctionText &fn,
+                          std::shared_ptr<const TableColumns> *decimals)
     {
         QHash<QString, QString> substitutions;
         if (!fn.view) {
@@ -1430,6 +1434,7 @@ private:
         parser.inView_ = inView_;
         parser.SetSubstitutions(substitutions);
         const QString sql = parser.DerivedSelect(scope);
+        *decimals = parser.DerivedDecimals();
         for (const QString &db : parser.attach_)
             if (!attach_.contains(db, Qt::CaseInsensitive))
                 attach_ << db;

@@ -337,6 +337,25 @@ TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
     EXPECT_THROW(a_->Execute(QStringLiteral("EXEC spNoExiste")), SqlError);
 }
 
+// A registered view is read in place as a derived table: its computed decimals keep their type, whatever
+// the storage of the first row read (a REAL up to 15 digits, the exact text past them).
+TEST_F(EngineTest, RegisteredViewsKeepTheirComputedDecimalsExact)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, '0.5'), (2, ''), (3, '-7')"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Importes"),
+                           QStringLiteral("SELECT K, CAST(CASE K WHEN 2 THEN '1234567890.12345678' ELSE V END "
+                                          "AS DECIMAL(28,8)) + 0 AS Importe FROM T"));
+    auto s = a_->Prepare(
+        QStringLiteral("SELECT K, Importe FROM vwPrueba_Importes WHERE Importe > -1 ORDER BY Importe DESC"));
+    s->Execute();
+    QStringList rows;
+    while (s->Next()) {
+        EXPECT_EQ(s->Value(1).metaType(), QMetaType::fromType<qvn::Decimal>());
+        rows << s->Value(0).toString() + QLatin1Char('|') + s->Value(1).value<qvn::Decimal>().ToString();
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("2|1234567890.12345678"), QStringLiteral("1|0.50000000")}));
+}
+
 TEST_F(EngineTest, TheCatalogueListsTheRegistrysObjects)
 {
     Registry::RegisterView(QStringLiteral("vwPrueba_Catalogo"), QStringLiteral("SELECT K FROM T"));
