@@ -979,9 +979,6 @@ private:
         Compound // after a UNION, EXCEPT or INTERSECT: it may only name the columns as they are
     };
 
-    // A computed decimal orders by its exact text under the decimal collation (KeyedComparison); empty
-    // for another term. In a query's ORDER BY the alias or the position of a select item stands for the
-    // item (before a column of the same name, as on the server), whose expression is then ordered so.
     // The select item an ORDER BY term names by its position or by its alias (the name as one token); -1 for none.
     int NamedItem(const Expr &e, const Token &name) const
     {
@@ -996,6 +993,9 @@ private:
         return -1;
     }
 
+    // A computed decimal orders by its exact text under the decimal collation (KeyedComparison); empty
+    // for another term. In a query's ORDER BY the alias or the position of a select item stands for the
+    // item (before a column of the same name, as on the server), whose expression is then ordered so.
     QString DecimalOrder(const Expr &e, const Token &name, Ordering ordering)
     {
         if (ordering == Ordering::Compound)
@@ -1333,17 +1333,24 @@ private:
     }
 
     // The computed decimals of the select list read last, by alias: the columns of a derived table that
-    // keep their type (and are compared and ordered exactly, KeyedComparison); nullptr for none.
+    // keep their type (and are compared and ordered exactly, KeyedComparison); nullptr for none. A list
+    // with a '*' passes on those it named by alias and those of the derived tables the '*' lists.
     std::shared_ptr<const TableColumns> DerivedDecimals() const
     {
-        if (lastItems_.size() != lastResultTypes_.size())
-            return nullptr;
         auto columns = std::make_shared<TableColumns>();
-        for (size_t i = 0; i < lastItems_.size(); ++i)
-            if (lastItems_[i].exactDecimal && !lastItems_[i].alias.isEmpty()) {
-                columns->names << lastItems_[i].alias;
-                columns->types.insert(lastItems_[i].alias.toLower(), lastResultTypes_[i]);
-            }
+        if (lastItems_.empty()) {
+            for (auto it = lastNamedTypes_.constBegin(); it != lastNamedTypes_.constEnd(); ++it)
+                if (it.value().valueClass == ValueClass::Decimal) {
+                    columns->names << it.key();
+                    columns->types.insert(it.key(), it.value());
+                }
+        } else if (lastItems_.size() == lastResultTypes_.size()) {
+            for (size_t i = 0; i < lastItems_.size(); ++i)
+                if (lastItems_[i].exactDecimal && !lastItems_[i].alias.isEmpty()) {
+                    columns->names << lastItems_[i].alias;
+                    columns->types.insert(lastItems_[i].alias.toLower(), lastResultTypes_[i]);
+                }
+        }
         return columns->names.isEmpty() ? nullptr : columns;
     }
 
