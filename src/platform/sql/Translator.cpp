@@ -1678,6 +1678,15 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 list = Query(&inner, nullptr);
+                // the subquery's one column keyed too, named by a CTE of its own
+                const Expr column = Plain(QString(), lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo());
+                if (KeyedComparison(left, {&column})) {
+                    ExpectPunct(')');
+                    return Plain(
+                        QStringLiteral("%1%2 IN (WITH \"__qvn_in\"(v) AS (%3) SELECT qvn_dkey(v) FROM \"__qvn_in\")")
+                            .arg(KeyedFirst(left), notText, list),
+                        boolean);
+                }
             } else {
                 std::vector<Expr> items;
                 do {
