@@ -2576,13 +2576,17 @@ private:
                 e.scaled = scaled;
                 return e;
             }
-            // MIN and MAX of a computed decimal compare its exact texts as numbers (KeyedComparison)
+            // MIN and MAX of a computed decimal compare its exact texts as numbers (KeyedComparison); the
+            // text found goes back to the form a computed decimal travels in (+ 0, exactly), so that it
+            // groups and unites with the others, unless a window (OVER) follows the call
             if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1 &&
                 type.valueClass == ValueClass::Decimal && !StoredDecimal(args[0])) {
-                Expr e = Plain(QStringLiteral("%1(%2%3)")
-                                   .arg(QLatin1String(m.sqlite), distinct ? QStringLiteral("DISTINCT ") : QString(),
-                                        KeyedFirst(args[0])),
-                               type);
+                QString sql = QStringLiteral("%1(%2%3)")
+                                  .arg(QLatin1String(m.sqlite), distinct ? QStringLiteral("DISTINCT ") : QString(),
+                                       KeyedFirst(args[0]));
+                if (!Cur().Is("OVER"))
+                    sql = QStringLiteral("qvn_dadd(%1, 0, -1)").arg(sql);
+                Expr e = Plain(sql, type);
                 e.scaled = scaled;
                 return e;
             }
