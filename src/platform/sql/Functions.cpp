@@ -317,6 +317,28 @@ void DecimalCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, a < b ? -1 : a == b ? 0 : 1);
 }
 
+// qvn_dkey(x): a number as a text, which the QVN_DECIMAL collation compares as a number: an integer's
+// digits, a REAL's 15 significant digits (the decimal it stands for, as DecimalOf reads it); a text as it
+// is (a decimal's exact text; what is no number the collation sorts after the numbers). Computed decimals
+// travel as a REAL or as a text, and SQLite puts every REAL before every text; where SQLite compares
+// values itself (IN lists, CASE x WHEN, BETWEEN, MIN, MAX, ORDER BY) both sides go through this.
+void DecimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    char digits[32];
+    int length = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
+        break;
+    case SQLITE_FLOAT:
+        length = std::snprintf(digits, sizeof digits, "%.15g", sqlite3_value_double(argv[0]));
+        break;
+    default:
+        return sqlite3_result_value(ctx, argv[0]);
+    }
+    sqlite3_result_text(ctx, digits, length, SQLITE_TRANSIENT);
+}
+
 // The collation of DECIMAL columns: their texts compare as numbers; a text that is no number (never
 // stored by the engine) sorts after the numbers, by its bytes.
 int DecimalCollationCompare(void *, int la, const void *a, int lb, const void *b)
@@ -817,14 +839,17 @@ void Str(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // ---- numbers ----
 
-// ROUND(x, n[, truncate]) on the exact value: the decimals past n become zeros (n < 0: the digits left
-// of the point), half away from zero, as the server rounds.
+// ROUND(x, n[, truncate[, integer digits]]) on the exact value: the decimals past n become zeros (n < 0:
+// the digits left of the point), half away from zero, as the server rounds. The result keeps the type
+// of x: a decimal(p,s) rounded up past its p - s integer digits (ROUND(0.5, 0), ROUND(999.99, 1)) fails,
+// as on the server; the translator gives those digits as the fourth argument.
 void Round(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const int digits = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
     const bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    const int integerDigits = argc > 3 ? sqlite3_value_int(argv[3]) : Decimal::MaxDigits;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && digits >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     const auto n = DecimalOperand(ctx, argv[0]);
@@ -841,10 +866,17 @@ void Round(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
             return sqlite3_result_int64(ctx, rounded.ToInt64());
+        if (IntegerDigits(rounded) > integerDigits)
+            return ResultOverflow(ctx);
         ResultDecimal(ctx, rounded);
     } catch (const EBcdOverflowException &) {
         ResultOverflow(ctx);
     }
+}
+
+void ResultInvalidFloat(sqlite3_context *ctx)
+{
+    ResultError(ctx, QStringLiteral("An invalid floating point operation occurred."));
 }
 
 template <double (*F)(double)> void MathFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -857,7 +889,10 @@ template <double (*F)(double)> void MathFunction(sqlite3_context *ctx, int argc,
     const auto n = NumberOf(ctx, argv[0]);
     if (!n)
         return;
-    sqlite3_result_double(ctx, F(n->AsDouble()));
+    const double result = F(n->AsDouble());
+    if (std::isnan(result)) // SQRT(-1): the server fails where SQLite would give NULL
+        return ResultInvalidFloat(ctx);
+    sqlite3_result_double(ctx, result);
 }
 
 double Sign(double v)
@@ -865,11 +900,71 @@ double Sign(double v)
     return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
 }
 
+// POWER(x, y) of a float (and of an integer, which the translator makes an integer again).
 void Power(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    sqlite3_result_double(ctx, std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+    const auto x = NumberOf(ctx, argv[0]);
+    const auto y = x ? NumberOf(ctx, argv[1]) : std::nullopt;
+    if (!y)
+        return;
+    const double result = std::pow(x->AsDouble(), y->AsDouble());
+    if (!std::isfinite(result))
+        return ResultInvalidFloat(ctx);
+    sqlite3_result_double(ctx, result);
+}
+
+// x^n for a whole n >= 0, exact while 38 digits hold every step; std::nullopt past them.
+std::optional<Decimal> ExactPower(Decimal x, qint64 n)
+{
+    Decimal result(1);
+    try {
+        for (; n > 0; n >>= 1) {
+            if (n & 1)
+                result = result * x;
+            if (n > 1)
+                x = x * x;
+        }
+    } catch (const EBcdOverflowException &) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+// qvn_dpower(x, y, scale): POWER of a decimal, a decimal(38, scale) as the server types it. A whole
+// exponent is computed exactly (a negative one as the quotient 1 / x^-y), then rounded to the scale;
+// another exponent goes through a double, as the server computes every POWER. More integer digits than
+// 38 - scale fail as on the server.
+void DecimalPower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (AnyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    const auto x = DecimalOperand(ctx, argv[0]);
+    const auto y = x ? DecimalOperand(ctx, argv[1]) : std::nullopt;
+    if (!y)
+        return;
+    const int scale = sqlite3_value_int(argv[2]);
+    try {
+        std::optional<Decimal> result;
+        const bool whole = y->Rescaled(0, Rounding::TowardZero) == *y && y->Abs() <= Decimal(qint64(1) << 20);
+        if (whole && !(x->IsZero() && y->Sign() < 0))
+            if (const auto power = ExactPower(*x, y->Abs().ToInt64()))
+                result = y->Sign() < 0 ? Decimal(1).Divided(*power, scale) : power->Rescaled(scale);
+        if (!result) {
+            const double value = std::pow(x->ToDouble(), y->ToDouble());
+            if (!std::isfinite(value))
+                return ResultInvalidFloat(ctx);
+            if (std::abs(value) >= 1e38)
+                return ResultOverflow(ctx);
+            result = Decimal::FromDouble(value, scale);
+        }
+        if (IntegerDigits(*result) > Decimal::MaxDigits - scale)
+            return ResultOverflow(ctx);
+        ResultDecimal(ctx, *result);
+    } catch (const EBcdOverflowException &) {
+        ResultOverflow(ctx);
+    }
 }
 
 // ---- dates ----
@@ -1628,6 +1723,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dmul", 3, DecimalOperator<'*'>, true},
         {"qvn_ddiv", 3, DecimalOperator<'/'>, true},
         {"qvn_dcmp", 2, DecimalCompare, true},
+        {"qvn_dkey", 1, DecimalKey, true},
         {"qvn_dabs", 1, DecimalFunction<Absolute>, true},
         {"qvn_dfloor", 1, DecimalFunction<Floor>, true},
         {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},
@@ -1660,11 +1756,13 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_round", 1, Round, true},
         {"qvn_round", 2, Round, true},
         {"qvn_round", 3, Round, true},
+        {"qvn_round", 4, Round, true},
         {"qvn_floor", 1, MathFunction<std::floor>, true},
         {"qvn_ceiling", 1, MathFunction<std::ceil>, true},
         {"qvn_sign", 1, MathFunction<Sign>, true},
         {"qvn_sqrt", 1, MathFunction<std::sqrt>, true},
         {"qvn_power", 2, Power, true},
+        {"qvn_dpower", 3, DecimalPower, true},
         {"qvn_getdate", 0, GetDate, false},
         {"qvn_dateadd", 3, DateAdd, true},
         {"qvn_datediff", 3, DateDiff, true},

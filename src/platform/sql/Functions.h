@@ -15,6 +15,13 @@
 // otherwise. The translator routes decimal-typed + - * / to qvn_dadd, qvn_dsub,
 // qvn_dmul and qvn_ddiv with the result scale of the server's rules, comparisons
 // of computed decimals to qvn_dcmp, and SUM/AVG/ROUND/CAST compute exactly.
+// Where SQLite compares values itself (IN lists, CASE x WHEN, BETWEEN, MIN,
+// MAX, ORDER BY of computed decimals) every side goes as its exact text
+// (qvn_dkey) under the collation, since SQLite puts every REAL before any text.
+// ABS, SIGN, FLOOR, CEILING and ROUND of a decimal are exact and typed as the
+// server types them; POWER of a decimal is exact for a whole exponent (the
+// server computes it through a float: past 15 digits the two may differ), SQRT
+// is a float.
 // FLOAT stays a double; +, -, * of doubles round their result to 15 significant
 // digits, so 0.3 - 0.1 - 0.2 is 0, and SUM adds doubles with compensation.
 #pragma once

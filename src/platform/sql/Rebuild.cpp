@@ -187,10 +187,17 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
     const QList<QStringList> columns =
         Rows(session, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1, ?2) ORDER BY cid"),
              {table, schemaName});
+    std::vector<ColumnChange> replaced = change.moreColumns;
+    if (!change.column.isEmpty())
+        replaced.insert(replaced.begin(), {change.column, change.columnSql, change.copySql});
     QStringList names, copied;
     for (const QStringList &c : columns) {
         names << QuoteName(c[0]);
-        copied << (c[0].compare(change.column, Qt::CaseInsensitive) == 0 ? change.copySql : QuoteName(c[0]));
+        QString copy = QuoteName(c[0]);
+        for (const ColumnChange &r : replaced)
+            if (c[0].compare(r.column, Qt::CaseInsensitive) == 0)
+                copy = r.copySql;
+        copied << copy;
     }
     auto defaultOf = [&](const QString &column) {
         for (const QStringList &c : columns)
@@ -198,12 +205,11 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
                 return c[1];
         return QString();
     };
-    if (!change.column.isEmpty()) {
-        const int at = ItemOf(items, change.column, table);
-        QString sql = change.columnSql;
+    for (const ColumnChange &r : replaced) {
+        const int at = ItemOf(items, r.column, table);
+        QString sql = r.columnSql;
         // the column keeps its default and a key of its own
-        if (const QString value = defaultOf(change.column);
-            !value.isNull() && !sql.contains(QLatin1String(" DEFAULT ")))
+        if (const QString value = defaultOf(r.column); !value.isNull() && !sql.contains(QLatin1String(" DEFAULT ")))
             sql += QStringLiteral(" DEFAULT ") + value;
         if (items[at].contains(QLatin1String(" PRIMARY KEY")) && !sql.contains(QLatin1String(" PRIMARY KEY")))
             sql += QStringLiteral(" PRIMARY KEY");
@@ -222,7 +228,7 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
         if (!DropConstraint(session, schema, table, name, items))
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("'%1' is not a constraint. Could not drop constraint.").arg(name));
-    if (change.column.isEmpty() && change.defaults.isEmpty() && change.constraints.isEmpty() &&
+    if (replaced.empty() && change.defaults.isEmpty() && change.constraints.isEmpty() &&
         items == DefinitionItems(found[0][1]))
         return; // only unique indexes were dropped
     if (change.primaryKey)

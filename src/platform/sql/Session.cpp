@@ -4,15 +4,20 @@
 #include "Collation.h"
 #include "EngineImpl.h"
 #include "Limits.h"
+#include "Rebuild.h"
 #include "RegistryStore.h"
 #include "SessionRegister.h"
 #include "SqlDate.h"
 #include "SqliteValues.h"
 
+#include <platform/rtl/ScopeGuard.h>
+
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
+#include <charconv>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -183,7 +188,7 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     Exec(QStringLiteral(
         "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
-    PadEarlierCharColumns();
+    UpgradeEarlierFile();
     CreateCatalogue();
     spid_ = SessionRegister::Allocate(QFileInfo(path_).path());
 }
@@ -302,25 +307,55 @@ void Session::Fail(int rc, const QString &sql)
     throw MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql);
 }
 
-// Tables made before CHAR(n) values were padded hold them as they were written. Once per file their
-// values are padded and the triggers that keep their columns' shape made again, as for tables made
-// since; the file's user_version records it. A file another program is writing is left for a later
-// opening, and a file that cannot be written is read as it is.
-void Session::PadEarlierCharColumns()
+namespace {
+
+// qvn_double_text(x): a REAL as the shortest text that reads back as the same double, the number that was
+// written (2.675, not the 2.67499999999999982... the double holds), without an exponent; other values as
+// they are.
+void DoubleText(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto version = [this] {
-        int value = 0;
-        sqlite3_exec(
-            db_, "PRAGMA main.user_version",
-            [](void *out, int, char **values, char **) {
-                *static_cast<int *>(out) = values[0] ? atoi(values[0]) : 0;
-                return 0;
-            },
-            &value, nullptr);
-        return value;
-    };
-    if (version() >= kFileVersion || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT)
+        return sqlite3_result_value(ctx, argv[0]);
+    char text[400]; // the longest fixed form of a double: 309 digits, a sign and a point
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, sqlite3_value_double(argv[0]), std::chars_format::fixed);
+    if (error != std::errc())
+        return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_text(ctx, text, static_cast<int>(end - text), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+// Files made by earlier versions of the engine are brought up to date once, when they open, in one
+// transaction; the file's user_version records it. Version 1: CHAR(n) values written before they were
+// padded are padded. Version 2: DECIMAL, NUMERIC and MONEY columns made before their values were kept
+// exact (numeric affinity, doubles rounded by a trigger) become exact text columns (SqlTypes.h), each value
+// the double's shortest text rounded to the column's scale; the table is made again once with all of them,
+// keeping its rows, keys, defaults and indexes. Both make the tables' shaping triggers again. A file
+// another program is writing is left for a later opening (the opening does not wait for it), and a file
+// that cannot be written, or whose values do not fit their columns, is used as it is.
+void Session::UpgradeEarlierFile()
+{
+    int version = 0;
+    sqlite3_exec(
+        db_, "PRAGMA main.user_version",
+        [](void *out, int, char **values, char **) {
+            *static_cast<int *>(out) = values[0] ? atoi(values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+    if (version >= kFileVersion)
         return;
+    const int busyTimeout = busyTimeout_;
+    SetBusyTimeout(250);
+    const auto restore = OnScopeExit([&] {
+        SetBusyTimeout(busyTimeout);
+        columns_.clear();
+    });
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_create_function_v2(db_, "qvn_double_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DoubleText,
+                               nullptr, nullptr, nullptr);
     try {
         QStringList tables;
         sqlite3_exec(
@@ -333,28 +368,85 @@ void Session::PadEarlierCharColumns()
             },
             &tables, nullptr);
         for (const QString &table : tables) {
-            const auto columns = Columns(QString(), table);
-            if (!columns)
-                continue;
-            bool padded = false;
-            for (const QString &name : columns->names) {
-                const TypeInfo type = columns->types.value(name.toLower());
-                if ((type.name != QLatin1String("char") && type.name != QLatin1String("nchar")) || type.size <= 0)
-                    continue;
-                Exec(QStringLiteral("UPDATE main.%1 SET %2 = substr(%2 || %3, 1, %4) WHERE length(%2) < %4")
-                         .arg(QuoteName(table), QuoteName(name), QuoteLiteral(QString(type.size, u' ')))
-                         .arg(type.size));
-                padded = true;
+            bool reshaped = false;
+            if (version < 1)
+                reshaped = PadCharColumns(table);
+            if (version < 2)
+                reshaped = MakeDecimalColumnsExact(table) || reshaped;
+            if (reshaped) {
+                columns_.clear();
+                if (const auto columns = Columns(QString(), table))
+                    Exec(ShapingTriggers(table, *columns).join(QStringLiteral(";\n")));
             }
-            if (padded)
-                Exec(ShapingTriggers(table, *columns).join(QStringLiteral(";\n")));
         }
         Exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kFileVersion));
         Exec(QStringLiteral("COMMIT"));
     } catch (const SqlError &) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    columns_.clear();
+    sqlite3_create_function_v2(db_, "qvn_double_text", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool Session::PadCharColumns(const QString &table)
+{
+    const auto columns = Columns(QString(), table);
+    if (!columns)
+        return false;
+    bool padded = false;
+    for (const QString &name : columns->names) {
+        const TypeInfo type = columns->types.value(name.toLower());
+        if ((type.name != QLatin1String("char") && type.name != QLatin1String("nchar")) || type.size <= 0)
+            continue;
+        Exec(QStringLiteral("UPDATE main.%1 SET %2 = substr(%2 || %3, 1, %4) WHERE length(%2) < %4")
+                 .arg(QuoteName(table), QuoteName(name), QuoteLiteral(QString(type.size, u' ')))
+                 .arg(type.size));
+        padded = true;
+    }
+    return padded;
+}
+
+bool Session::MakeDecimalColumnsExact(const QString &table)
+{
+    struct Earlier
+    {
+        QString name;
+        TypeInfo type;
+        bool notNull = false;
+    };
+    std::vector<Earlier> earlier;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray name = Utf8(table);
+    if (sqlite3_prepare_v2(db_, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, 'main')", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        Fail(sqlite3_errcode(db_));
+    sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    static const QRegularExpression exact(QStringLiteral("^\\s*\\w+\\s+TEXT\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const QString declared = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        const TypeInfo type = ParseDeclaredType(declared);
+        if (type.valueClass == ValueClass::Decimal && !type.identity && !exact.match(declared).hasMatch())
+            earlier.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))), type,
+                               sqlite3_column_int(stmt, 2) != 0});
+    }
+    sqlite3_finalize(stmt);
+    if (earlier.empty())
+        return false;
+    TableChange change;
+    change.table = table;
+    change.reshaped = true;
+    for (const Earlier &column : earlier) {
+        const bool money = column.type.name == QLatin1String("money");
+        change.moreColumns.push_back({column.name,
+                                      QuoteName(column.name) + QLatin1Char(' ') + StoredDeclaration(column.type) +
+                                          (column.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL")),
+                                      QStringLiteral("qvn_decimal(qvn_double_text(%1), %2, %3)")
+                                          .arg(QuoteName(column.name))
+                                          .arg(money ? 19 : column.type.size)
+                                          .arg(money ? 4 : column.type.scale)});
+    }
+    RebuildTable(*this, change, QString());
+    return true;
 }
 
 void Session::CreateCatalogue()

@@ -47,8 +47,8 @@ class Session
 {
 public:
     // The file's user_version once the engine's own changes to files made by earlier versions are
-    // done (1: CHAR(n) values padded).
-    static constexpr int kFileVersion = 1;
+    // done (1: CHAR(n) values padded; 2: DECIMAL columns exact).
+    static constexpr int kFileVersion = 2;
 
     Session(EngineImpl &engine, const QString &name, const QString &path);
     ~Session();
@@ -130,7 +130,10 @@ private:
     void BeforeWriting(sqlite3_stmt *stmt);
     void KeepRollbackJournal(const QString &schema);
     void CreateCatalogue();
-    void PadEarlierCharColumns();
+    void UpgradeEarlierFile();
+    // Steps of UpgradeEarlierFile on one table; true when it changed its columns.
+    bool PadCharColumns(const QString &table);
+    bool MakeDecimalColumnsExact(const QString &table);
 
     EngineImpl &engine_;
     QString name_;

@@ -6,9 +6,11 @@
 // Values: DATETIME columns read as QDateTime and are stored as ISO text
 // (SqlDate.h); DECIMAL(p,s), NUMERIC and MONEY values are exact to their
 // declared precision: stored as their exact text, compared and computed
-// exactly (Functions.h holds the rule); text parameters that meet a date are read in the
-// connection's dateFormat. A connection and its statements are used by one
-// thread at a time.
+// exactly (Functions.h holds the rule; a file made before, whose decimals are
+// doubles, has its decimal columns made exact once when it opens, each value
+// the double's shortest text rounded to the column's scale); text parameters
+// that meet a date are read in the connection's dateFormat. A connection and
+// its statements are used by one thread at a time.
 //
 // Files and transactions: each database file keeps a rollback journal
 // (journal_mode TRUNCATE, synchronous NORMAL), not a write-ahead log. A

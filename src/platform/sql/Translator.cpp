@@ -199,7 +199,14 @@ struct Expr
     bool null = false;
     bool collated = false; // carries its own COLLATE
     bool scaled = false;   // a decimal whose type has the server's scale (not only a column's)
+    bool derived = false;  // a column of a derived table that a computed decimal fills: no affinity, no collation
 };
+
+// A DECIMAL column as stored: its collation and affinity compare it exactly, and its index serves.
+bool StoredDecimal(const Expr &e)
+{
+    return e.column && !e.derived && e.type.valueClass == ValueClass::Decimal;
+}
 
 // An expression whose decimal type carries the server's scale: a CAST writes it out with its decimals.
 Expr Scaled(Expr e)
@@ -213,12 +220,14 @@ struct SelectItem
 {
     QString alias;
     QString sql;
+    bool exactDecimal = false; // a computed decimal of known scale, whose type a derived table's column keeps
 };
 
 struct Source
 {
-    QString alias;    // name by which columns are qualified (the alias or the table)
-    QString database; // empty: the session's own
+    bool derived = false; // a derived table: columns holds the types of its computed decimals
+    QString alias;        // name by which columns are qualified (the alias or the table)
+    QString database;     // empty: the session's own
     QString table;
     std::shared_ptr<const TableColumns> columns;
 };
@@ -841,7 +850,8 @@ private:
                 const QString name = Name();
                 sql += QuoteName(name);
                 ctes_ << name; // before its body, which may name it (a recursive one)
-                if (AcceptPunct('(')) {
+                const bool named = AcceptPunct('(');
+                if (named) {
                     QStringList cols;
                     do
                         cols << QuoteName(Name());
@@ -854,6 +864,8 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 sql += QStringLiteral(" AS (") + Query(&inner, nullptr) + QLatin1Char(')');
+                if (!named) // a column list renames the columns: their types are not followed
+                    cteDecimals_.insert(name.toLower(), DerivedDecimals());
                 ExpectPunct(')');
             } while (AcceptPunct(','));
             sql += QLatin1Char(' ');
@@ -863,6 +875,7 @@ private:
         const Ties ties = ties_;
         const std::vector<TypeInfo> firstTypes = lastResultTypes_;
         const QHash<QString, TypeInfo> firstNamedTypes = lastNamedTypes_;
+        const std::vector<SelectItem> firstItems = lastItems_;
         const QString catalogueOrder = CatalogueOrder(*scope);
         // The TOP of a branch of a UNION limits that branch alone; the ORDER BY after the last one sorts the whole.
         auto branch = [](const QString &core, const QString &top) {
@@ -884,11 +897,13 @@ private:
             const QString core = Core(&other, nullptr, &top);
             rest += QLatin1Char(' ') + branch(core, top);
         }
+        const qsizetype compoundAt = sql.size(); // after the WITH
         if (compound) {
             sql += branch(first, limit) + rest;
             limit.clear();
             lastResultTypes_ = firstTypes; // the first branch names and types the columns
             lastNamedTypes_ = firstNamedTypes;
+            lastItems_ = firstItems;
         } else {
             sql += first;
         }
@@ -896,7 +911,12 @@ private:
         if (Cur().Is("ORDER")) {
             ++p_;
             Expect("BY");
-            order = OrderList(scope, ties.on && !compound ? &ties : nullptr, &rankOrder);
+            compoundKeyed_ = false;
+            order = OrderList(scope, compound ? Ordering::Compound : Ordering::Query,
+                              ties.on && !compound ? &ties : nullptr, &rankOrder);
+            // SQLite orders a UNION only by its columns as they are: a keyed one orders the UNION's rows
+            if (compoundKeyed_)
+                sql = sql.left(compoundAt) + QStringLiteral("SELECT * FROM (") + sql.mid(compoundAt) + QLatin1Char(')');
         }
         if (!compound && !catalogueOrder.isEmpty())
             order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
@@ -916,6 +936,7 @@ private:
     }
 
     QStringList ctes_;
+    QHash<QString, std::shared_ptr<const TableColumns>> cteDecimals_; // DerivedDecimals of each CTE
     // The TOP ... WITH TIES of the query block read last, for the ORDER BY that follows it.
     struct Ties
     {
@@ -951,10 +972,71 @@ private:
         return QString();
     }
 
+    enum class Ordering
+    {
+        Window,  // within OVER (...)
+        Query,   // after a select list, whose aliases and positions it may name
+        Compound // after a UNION, EXCEPT or INTERSECT: it may only name the columns as they are
+    };
+
+    // The select item an ORDER BY term names by its position or by its alias (the name as one token); -1 for none.
+    int NamedItem(const Expr &e, const Token &name) const
+    {
+        if (e.numberLiteral && e.lifted < 0) {
+            const int at = e.sql.toInt() - 1;
+            return at >= 0 && at < static_cast<int>(lastItems_.size()) ? at : -1;
+        }
+        if (name.kind == Token::Word || name.kind == Token::QuotedName)
+            for (size_t i = 0; i < lastItems_.size(); ++i)
+                if (lastItems_[i].alias.compare(name.text, Qt::CaseInsensitive) == 0)
+                    return static_cast<int>(i);
+        return -1;
+    }
+
+    // A computed decimal orders by its exact text under the decimal collation (KeyedComparison); empty
+    // for another term. In a query's ORDER BY the alias or the position of a select item stands for the
+    // item (before a column of the same name, as on the server), whose expression is then ordered so.
+    QString DecimalOrder(const Expr &e, const Token &name, Ordering ordering)
+    {
+        if (ordering == Ordering::Compound)
+            return CompoundDecimalOrder(e, name);
+        if (ordering == Ordering::Query && lastItems_.size() == lastResultTypes_.size()) {
+            if (const int at = NamedItem(e, name); at >= 0)
+                return lastResultTypes_[at].valueClass == ValueClass::Decimal
+                           ? KeyedFirst(Plain(lastItems_[at].sql, lastResultTypes_[at]))
+                           : QString();
+        }
+        if (e.type.valueClass == ValueClass::Decimal && !StoredDecimal(e) && !e.numberLiteral && !e.collated)
+            return KeyedFirst(e);
+        return QString();
+    }
+
+    // The ORDER BY of a UNION, EXCEPT or INTERSECT names a computed decimal column of the first branch by
+    // its alias or position: that column, keyed, orders the compound's rows taken as a derived table
+    // (compoundKeyed_), when every column has a name of its own, so that the derived table names them the same.
+    QString CompoundDecimalOrder(const Expr &e, const Token &name)
+    {
+        if (lastItems_.size() != lastResultTypes_.size())
+            return QString();
+        QSet<QString> names;
+        for (const SelectItem &item : lastItems_) {
+            const QString key = item.alias.toLower();
+            if (key.isEmpty() || names.contains(key))
+                return QString();
+            names.insert(key);
+        }
+        const int at = NamedItem(e, name);
+        if (at < 0 || lastResultTypes_[at].valueClass != ValueClass::Decimal)
+            return QString();
+        compoundKeyed_ = true;
+        return KeyedFirst(Plain(QuoteName(lastItems_[at].alias), lastResultTypes_[at]));
+    }
+    bool compoundKeyed_ = false;
+
     // The ORDER BY of a query; for TOP ... WITH TIES also the same order where the ties are counted,
     // a window of the query's rows that knows neither the select list's aliases nor its positions:
     // those stand for their expressions there.
-    QString OrderList(const Scope *scope, const Ties *ties = nullptr, QString *rankOrder = nullptr)
+    QString OrderList(const Scope *scope, Ordering ordering, const Ties *ties = nullptr, QString *rankOrder = nullptr)
     {
         QStringList items, rankItems;
         do {
@@ -970,8 +1052,11 @@ private:
                     rankItem = named->sql;
             }
             QString suffix;
-            if (!e.column && !e.numberLiteral && !e.collated &&
-                (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
+            if (const QString keyed = DecimalOrder(e, p_ == start + 1 ? t_[start] : Token(), ordering);
+                !keyed.isEmpty())
+                item = rankItem = keyed;
+            else if (!e.column && !e.numberLiteral && !e.collated &&
+                     (e.type.valueClass == ValueClass::Text || e.type.valueClass == ValueClass::Unknown))
                 suffix = kCollate;
             if (Accept("DESC"))
                 suffix += QStringLiteral(" DESC");
@@ -1074,22 +1159,43 @@ private:
         return sql;
     }
 
+    // The computed decimals of the derived tables a '*' (or 'alias.*') lists, for the result's types by name.
+    static void StarDecimals(const Scope *scope, const QString &qualifier, QHash<QString, TypeInfo> &named)
+    {
+        for (const Source &src : scope->sources)
+            if (src.derived && src.columns &&
+                (qualifier.isEmpty() || src.alias.compare(qualifier, Qt::CaseInsensitive) == 0))
+                for (auto it = src.columns->types.constBegin(); it != src.columns->types.constEnd(); ++it)
+                    named.insert(it.key(), it.value());
+    }
+
+    // The column a (perhaps qualified) quoted column reference names: "D"."N" is N.
+    static QString ColumnNameOf(const QString &sql)
+    {
+        static const QRegularExpression last(QStringLiteral("\"((?:[^\"]|\"\")*)\"$"));
+        const auto match = last.match(sql);
+        return match.hasMatch() ? match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : QString();
+    }
+
     QString SelectList(const Scope *scope)
     {
         QStringList items;
         std::vector<SelectItem> listed;
-        lastResultTypes_.clear();
-        lastNamedTypes_.clear();
+        // kept apart until the list ends: a subquery within it reads a select list of its own
+        std::vector<TypeInfo> types;
+        QHash<QString, TypeInfo> named;
         bool star = false;
         do {
             if (Cur().IsOp("*")) {
                 ++p_;
                 items << QStringLiteral("*");
                 star = true;
+                StarDecimals(scope, QString(), named);
                 continue;
             }
             if (IsName(Cur()) && Peek().IsPunct('.') && Peek(2).IsOp("*")) {
                 items << QuoteName(Cur().text) + QStringLiteral(".*");
+                StarDecimals(scope, Cur().text, named);
                 p_ += 3;
                 star = true;
                 continue;
@@ -1130,15 +1236,21 @@ private:
             else if (!e.column)
                 item += QStringLiteral(" AS \"\"");
             items << item;
-            listed.push_back({alias, QLatin1Char('(') + e.sql + QLatin1Char(')')});
-            lastResultTypes_.push_back(e.column ? TypeInfo() : e.type);
-            if (!e.column && !alias.isEmpty())
-                lastNamedTypes_.insert(alias.toLower(), e.type);
+            const bool computed = !e.column || e.derived;
+            // a derived table's column is named by its column (and passes its type on to a derived table around)
+            listed.push_back({alias.isEmpty() && e.derived ? ColumnNameOf(e.sql) : alias,
+                              QLatin1Char('(') + e.sql + QLatin1Char(')'),
+                              computed && e.type.valueClass == ValueClass::Decimal && (e.scaled || e.derived)});
+            types.push_back(computed ? e.type : TypeInfo());
+            if (computed && !alias.isEmpty())
+                named.insert(alias.toLower(), e.type);
         } while (AcceptPunct(','));
         if (star) {
-            lastResultTypes_.clear();
+            types.clear();
             listed.clear();
         }
+        lastResultTypes_ = std::move(types);
+        lastNamedTypes_ = std::move(named);
         lastItems_ = std::move(listed);
         return items.join(QStringLiteral(", "));
     }
@@ -1220,6 +1332,28 @@ private:
         return QString();
     }
 
+    // The computed decimals of the select list read last, by alias: the columns of a derived table that
+    // keep their type (and are compared and ordered exactly, KeyedComparison); nullptr for none. A list
+    // with a '*' passes on those it named by alias and those of the derived tables the '*' lists.
+    std::shared_ptr<const TableColumns> DerivedDecimals() const
+    {
+        auto columns = std::make_shared<TableColumns>();
+        if (lastItems_.empty()) {
+            for (auto it = lastNamedTypes_.constBegin(); it != lastNamedTypes_.constEnd(); ++it)
+                if (it.value().valueClass == ValueClass::Decimal) {
+                    columns->names << it.key();
+                    columns->types.insert(it.key(), it.value());
+                }
+        } else if (lastItems_.size() == lastResultTypes_.size()) {
+            for (size_t i = 0; i < lastItems_.size(); ++i)
+                if (lastItems_[i].exactDecimal && !lastItems_[i].alias.isEmpty()) {
+                    columns->names << lastItems_[i].alias;
+                    columns->types.insert(lastItems_[i].alias.toLower(), lastResultTypes_[i]);
+                }
+        }
+        return columns->names.isEmpty() ? nullptr : columns;
+    }
+
     FromItem TableRef(Scope *scope, const QString &join)
     {
         const Nesting nesting(*this);
@@ -1230,6 +1364,8 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 item.sql = QLatin1Char('(') + Query(&inner, nullptr) + QLatin1Char(')');
+                item.source.columns = DerivedDecimals();
+                item.source.derived = true;
             } else {
                 item.sql = QLatin1Char('(') + FromSql(FromList(scope)) + QLatin1Char(')');
             }
@@ -1243,7 +1379,8 @@ private:
         ObjectName o = Object();
         if (ctx_.tableFunction) {
             if (auto fn = ctx_.tableFunction(o.name); fn && (fn->view || Cur().IsPunct('('))) {
-                item.sql = TableFunction(scope, o.name, *fn);
+                item.sql = TableFunction(scope, o.name, *fn, &item.source.columns);
+                item.source.derived = true;
                 item.source.alias = Alias();
                 if (item.source.alias.isEmpty())
                     item.source.alias = o.name;
@@ -1265,15 +1402,22 @@ private:
         item.source.table = o.name;
         item.source.database = o.database;
         item.source.alias = alias.isEmpty() ? o.name : alias;
-        if (ctx_.schema && !ctes_.contains(o.name, Qt::CaseInsensitive))
+        if (ctes_.contains(o.name, Qt::CaseInsensitive)) {
+            item.source.columns = cteDecimals_.value(o.name.toLower());
+            item.source.derived = true;
+        } else if (ctx_.schema) {
             item.source.columns = ctx_.schema(o.database, o.name);
+        }
         if (!alias.isEmpty())
             item.sql += QStringLiteral(" AS ") + QuoteName(alias);
         scope->sources.push_back(item.source);
         return item;
     }
 
-    QString TableFunction(const Scope *scope, const QString &name, const TableFunctionText &fn)
+    // A registered table-valued function or view read in place as a derived table; decimals: the
+    // computed decimals of its result (DerivedDecimals).
+    QString TableFunction(const Scope *scope, const QString &name, const TableFunctionText &fn,
+                          std::shared_ptr<const TableColumns> *decimals)
     {
         QHash<QString, QString> substitutions;
         if (!fn.view) {
@@ -1297,6 +1441,7 @@ private:
         parser.inView_ = inView_;
         parser.SetSubstitutions(substitutions);
         const QString sql = parser.DerivedSelect(scope);
+        *decimals = parser.DerivedDecimals();
         for (const QString &db : parser.attach_)
             if (!attach_.contains(db, Qt::CaseInsensitive))
                 attach_ << db;
@@ -1346,7 +1491,8 @@ private:
     }
 
     // ---- column resolution ----
-    static const TypeInfo *FindColumn(const Scope *scope, const QString &qualifier, const QString &column)
+    static const TypeInfo *FindColumn(const Scope *scope, const QString &qualifier, const QString &column,
+                                      bool *derived = nullptr)
     {
         const QString key = column.toLower();
         for (const Scope *s = scope; s; s = s->parent) {
@@ -1357,8 +1503,11 @@ private:
                 if (!src.columns)
                     continue;
                 auto it = src.columns->types.constFind(key);
-                if (it != src.columns->types.constEnd())
+                if (it != src.columns->types.constEnd()) {
+                    if (derived)
+                        *derived = src.derived;
                     return &*it;
+                }
             }
         }
         return nullptr;
@@ -1454,9 +1603,33 @@ private:
         const auto decimal = [](const Expr &e) { return e.type.valueClass == ValueClass::Decimal; };
         if (!decimal(left) && !decimal(right))
             return false;
-        if ((decimal(left) && left.column) || (decimal(right) && right.column))
+        if (StoredDecimal(left) || StoredDecimal(right))
             return false;
         return IsNumeric(left.type) && IsNumeric(right.type) && !left.null && !right.null;
+    }
+
+    // Where SQLite compares values itself (IN lists, CASE x WHEN, BETWEEN), a computed decimal, a REAL or
+    // past 15 digits its exact text, would compare as text with the numbers, or be made a double by a
+    // column's affinity: when a decimal enters and the first side is no DECIMAL column (whose collation
+    // and affinity already compare exactly, and whose index serves), every side goes as its exact text
+    // under the decimal collation (qvn_dkey).
+    static bool KeyedComparison(const Expr &first, const std::vector<const Expr *> &others)
+    {
+        const auto decimal = [](const Expr &e) { return e.type.valueClass == ValueClass::Decimal; };
+        if (StoredDecimal(first))
+            return false;
+        bool entered = decimal(first);
+        for (const Expr *e : others) {
+            if (!e->null && !IsNumeric(e->type))
+                return false;
+            entered = entered || decimal(*e);
+        }
+        return entered && IsNumeric(first.type) && !first.null;
+    }
+    static QString DecimalKey(const Expr &e) { return e.null ? e.sql : QStringLiteral("qvn_dkey(%1)").arg(e.sql); }
+    static QString KeyedFirst(const Expr &e)
+    {
+        return DecimalKey(e) + QStringLiteral(" COLLATE ") + QLatin1String(kDecimalCollationName);
     }
 
     Expr Predicate(const Scope *scope, Expr left, const Token &op)
@@ -1489,6 +1662,10 @@ private:
             Meet(left, low);
             Meet(left, high);
             Meet(low, left);
+            if (KeyedComparison(left, {&low, &high}))
+                return Plain(KeyedFirst(left) + notText + QStringLiteral(" BETWEEN ") + DecimalKey(low) +
+                                 QStringLiteral(" AND ") + DecimalKey(high),
+                             boolean);
             return Plain(Collated(left, low) + notText + QStringLiteral(" BETWEEN ") + low.sql +
                              QStringLiteral(" AND ") + high.sql,
                          boolean);
@@ -1501,16 +1678,35 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 list = Query(&inner, nullptr);
+                // the subquery's one column keyed too, named by a CTE of its own
+                const Expr column = Plain(QString(), lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo());
+                if (KeyedComparison(left, {&column})) {
+                    ExpectPunct(')');
+                    return Plain(
+                        QStringLiteral("%1%2 IN (WITH \"__qvn_in\"(v) AS (%3) SELECT qvn_dkey(v) FROM \"__qvn_in\")")
+                            .arg(KeyedFirst(left), notText, list),
+                        boolean);
+                }
             } else {
-                QStringList items;
+                std::vector<Expr> items;
                 do {
-                    Expr item = Expression(scope);
-                    Meet(left, item);
-                    if (items.isEmpty())
-                        first = item;
-                    items << item.sql;
+                    items.push_back(Expression(scope));
+                    Meet(left, items.back());
                 } while (AcceptPunct(','));
-                list = items.join(QStringLiteral(", "));
+                first = items.front();
+                std::vector<const Expr *> others;
+                for (const Expr &item : items)
+                    others.push_back(&item);
+                const bool keyed = KeyedComparison(left, others);
+                QStringList sqls;
+                for (const Expr &item : items)
+                    sqls << (keyed ? DecimalKey(item) : item.sql);
+                list = sqls.join(QStringLiteral(", "));
+                if (keyed) {
+                    ExpectPunct(')');
+                    return Plain(KeyedFirst(left) + notText + QStringLiteral(" IN (") + list + QLatin1Char(')'),
+                                 boolean);
+                }
             }
             ExpectPunct(')');
             return Plain(Collated(left, first) + notText + QStringLiteral(" IN (") + list + QLatin1Char(')'), boolean);
@@ -1689,13 +1885,15 @@ private:
             if (op == QLatin1String("+"))
                 return e;
             Expr r = e;
-            r.sql = op == QLatin1String("-") && e.type.valueClass == ValueClass::Decimal && !e.numberLiteral
-                        ? QStringLiteral("qvn_dsub(0, %1, -1)").arg(e.sql)
-                        : op + e.sql;
+            // SQLite negates a decimal's exact text as a double: a literal past 15 digits (held as its
+            // text) and a computed decimal are negated exactly
+            const bool exact = op == QLatin1String("-") && e.type.valueClass == ValueClass::Decimal &&
+                               (!e.numberLiteral || e.type.size > 15);
+            r.sql = exact ? QStringLiteral("qvn_dsub(0, %1, -1)").arg(e.sql) : op + e.sql;
             r.scaled = e.scaled || (e.column && e.type.valueClass == ValueClass::Decimal);
             r.column = false;
-            if (e.numberLiteral && e.lifted < 0)
-                r.numberLiteral = true;
+            r.derived = false;
+            r.numberLiteral = e.numberLiteral && !exact;
             return r;
         }
         if (Accept("EXISTS")) {
@@ -2022,17 +2220,20 @@ private:
         }
         if (Cur().IsPunct('(') && parts.size() <= 3 && t_[p_ - 1].kind == Token::Word)
             return Call(scope, parts.last());
+        bool derived = false;
         if (parts.size() == 1) {
-            const TypeInfo *type = FindColumn(scope, QString(), parts[0]);
+            const TypeInfo *type = FindColumn(scope, QString(), parts[0], &derived);
             Expr e = Plain(QuoteName(parts[0]), type ? *type : TypeInfo());
             e.column = true;
+            e.derived = derived;
             return e;
         }
         const QString column = parts.last();
         const QString qualifier = parts[parts.size() - 2];
-        const TypeInfo *type = FindColumn(scope, qualifier, column);
+        const TypeInfo *type = FindColumn(scope, qualifier, column, &derived);
         Expr e = Plain(QuoteName(qualifier) + QLatin1Char('.') + QuoteName(column), type ? *type : TypeInfo());
         e.column = true;
+        e.derived = derived;
         return e;
     }
 
@@ -2041,11 +2242,10 @@ private:
         Expect("CASE");
         QString sql = QStringLiteral("CASE");
         Expr subject;
-        if (!Cur().Is("WHEN")) {
+        if (!Cur().Is("WHEN"))
             subject = Expression(scope);
-            sql += QLatin1Char(' ') + subject.sql;
-        }
         TypeInfo type;
+        std::vector<std::pair<Expr, QString>> branches; // WHEN value, THEN sql
         while (Accept("WHEN")) {
             Expr when = Expression(scope);
             if (!subject.sql.isEmpty()) {
@@ -2056,8 +2256,16 @@ private:
             Expr then = Expression(scope);
             if (type.valueClass == ValueClass::Unknown)
                 type = then.type;
-            sql += QStringLiteral(" WHEN ") + when.sql + QStringLiteral(" THEN ") + then.sql;
+            branches.emplace_back(std::move(when), then.sql);
         }
+        std::vector<const Expr *> whens;
+        for (const auto &branch : branches)
+            whens.push_back(&branch.first);
+        const bool keyed = !subject.sql.isEmpty() && KeyedComparison(subject, whens);
+        if (!subject.sql.isEmpty())
+            sql += QLatin1Char(' ') + (keyed ? KeyedFirst(subject) : subject.sql);
+        for (const auto &[when, then] : branches)
+            sql += QStringLiteral(" WHEN ") + (keyed ? DecimalKey(when) : when.sql) + QStringLiteral(" THEN ") + then;
         if (Accept("ELSE")) {
             Expr otherwise = Expression(scope);
             if (type.valueClass == ValueClass::Unknown)
@@ -2186,12 +2394,62 @@ private:
             }
             if (Accept("ORDER")) {
                 Expect("BY");
-                window += QStringLiteral(" ORDER BY ") + OrderList(scope);
+                window += QStringLiteral(" ORDER BY ") + OrderList(scope, Ordering::Window);
             }
             ExpectPunct(')');
             call.sql += QStringLiteral(" OVER (") + window + QLatin1Char(')');
         }
         return call;
+    }
+
+    // The math functions whose result type the server takes from a number argument: FLOOR and CEILING of
+    // a decimal(p,s) are a decimal(p,0) (money stays money), ROUND keeps the type and fails past its
+    // integer digits, POWER of a decimal(p,s) is a decimal(38,s) computed exactly for a whole exponent and
+    // POWER of an integer an integer (SQRT, and POWER of a float or a text, stay float). std::nullopt for
+    // the others, which the function table types.
+    std::optional<Expr> DecimalMath(const QString &name, const std::vector<Expr> &args, TypeInfo type, bool scaled)
+    {
+        if (args.empty())
+            return std::nullopt;
+        const Expr &x = args[0];
+        const bool decimal = x.type.valueClass == ValueClass::Decimal;
+        const bool money = x.type.name == QLatin1String("money");
+        if ((name == QLatin1String("FLOOR") || name == QLatin1String("CEILING")) && decimal) {
+            if (!money)
+                type.scale = 0;
+            Expr e = Plain(QStringLiteral("qvn_d%1(%2)").arg(name.toLower(), x.sql), type);
+            e.scaled = scaled;
+            return e;
+        }
+        if (name == QLatin1String("ROUND") && decimal && (x.column || x.scaled) && args.size() >= 2 &&
+            args.size() <= 3) {
+            const auto [precision, scale] = *DecimalShape(x.type);
+            Expr e = Plain(QStringLiteral("qvn_round(%1, %2, %3, %4)")
+                               .arg(x.sql, args[1].sql, args.size() > 2 ? args[2].sql : QStringLiteral("0"))
+                               .arg(precision - scale),
+                           type);
+            e.scaled = scaled;
+            return e;
+        }
+        if (name != QLatin1String("POWER") || args.size() != 2)
+            return std::nullopt;
+        if (decimal) {
+            type = x.type;
+            if (!money)
+                type.size = 38;
+            Expr e = Plain(QStringLiteral("qvn_dpower(%1, %2, %3)").arg(x.sql, args[1].sql).arg(type.scale), type);
+            e.scaled = x.column || x.scaled;
+            return e;
+        }
+        if (x.type.valueClass != ValueClass::Integer)
+            return std::nullopt;
+        // an integer power is the float result made the integer's type (truncated; out of range, an overflow)
+        const TypeInfo integer = x.type.name == QLatin1String("bigint") ? x.type : TypeOf(ValueClass::Integer);
+        return Plain(
+            CastTo(integer,
+                   Plain(QStringLiteral("qvn_power(%1, %2)").arg(x.sql, args[1].sql), TypeOf(ValueClass::Float)),
+                   QString()),
+            integer);
     }
 
     Expr Function(const QString &name, const QString &rawName, const std::vector<Expr> &args, bool distinct)
@@ -2318,6 +2576,20 @@ private:
                 e.scaled = scaled;
                 return e;
             }
+            // MIN and MAX of a computed decimal compare its exact texts as numbers (KeyedComparison); the
+            // text found goes back to the form a computed decimal travels in (+ 0, exactly), so that it
+            // groups and unites with the others, unless a window (OVER) follows the call
+            if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1 &&
+                type.valueClass == ValueClass::Decimal && !StoredDecimal(args[0])) {
+                QString sql = QStringLiteral("%1(%2%3)")
+                                  .arg(QLatin1String(m.sqlite), distinct ? QStringLiteral("DISTINCT ") : QString(),
+                                       KeyedFirst(args[0]));
+                if (!Cur().Is("OVER"))
+                    sql = QStringLiteral("qvn_dadd(%1, 0, -1)").arg(sql);
+                Expr e = Plain(sql, type);
+                e.scaled = scaled;
+                return e;
+            }
             if (name == QLatin1String("ISNULL") && args.size() == 2) {
                 Meet(args[0], args[1]);
                 Meet(args[1], args[0]);
@@ -2326,12 +2598,11 @@ private:
                  name == QLatin1String("EOMONTH")) &&
                 !args.empty())
                 UseLiteralAs(args[0], LiteralUse::Date);
-            // ABS, FLOOR and CEILING of a decimal stay exact
-            const bool exact =
-                type.valueClass == ValueClass::Decimal &&
-                (name == QLatin1String("ABS") || name == QLatin1String("FLOOR") || name == QLatin1String("CEILING"));
-            Expr e =
-                Plain(list(exact ? QStringLiteral("qvn_d") + name.toLower() : QString::fromLatin1(m.sqlite)), type);
+            if (auto math = DecimalMath(name, args, type, scaled))
+                return *math;
+            // ABS of a decimal stays exact
+            const bool exact = type.valueClass == ValueClass::Decimal && name == QLatin1String("ABS");
+            Expr e = Plain(list(exact ? QStringLiteral("qvn_dabs") : QString::fromLatin1(m.sqlite)), type);
             e.scaled = scaled;
             return e;
         }

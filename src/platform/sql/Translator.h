@@ -26,6 +26,14 @@ enum class LiteralUse
     NumberIfNumeric
 };
 
+// A column's definition replaced in a TableChange.
+struct ColumnChange
+{
+    QString column;    // the column whose definition is replaced ...
+    QString columnSql; // ... by this one,
+    QString copySql;   // ... its old value copied as this expression
+};
+
 // A change SQLite's ALTER TABLE cannot make (Rebuild.h): the table is made again from its
 // definition as it stands, with one column's definition replaced, defaults given to columns or
 // table constraints added, and its rows copied over.
@@ -36,6 +44,7 @@ struct TableChange
     QString column;                          // ALTER COLUMN: the column whose definition is replaced ...
     QString columnSql;                       // ... by this one,
     QString copySql;                         // ... its old value copied as this expression
+    std::vector<ColumnChange> moreColumns;   // further columns replaced alike, in the same remaking
     QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, "[CONSTRAINT n] DEFAULT x"
     QStringList constraints;                 // table constraints added
     QStringList dropped;                     // constraints dropped, by name

@@ -8,6 +8,7 @@
 #include <platform/sql/Transaction.h>
 #include <support/TempFolder.h>
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -336,6 +337,25 @@ TEST_F(EngineTest, RegisteredFunctionsViewsAndProcedures)
     EXPECT_THROW(a_->Execute(QStringLiteral("EXEC spNoExiste")), SqlError);
 }
 
+// A registered view is read in place as a derived table: its computed decimals keep their type, whatever
+// the storage of the first row read (a REAL up to 15 digits, the exact text past them).
+TEST_F(EngineTest, RegisteredViewsKeepTheirComputedDecimalsExact)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, '0.5'), (2, ''), (3, '-7')"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Importes"),
+                           QStringLiteral("SELECT K, CAST(CASE K WHEN 2 THEN '1234567890.12345678' ELSE V END "
+                                          "AS DECIMAL(28,8)) + 0 AS Importe FROM T"));
+    auto s = a_->Prepare(
+        QStringLiteral("SELECT K, Importe FROM vwPrueba_Importes WHERE Importe > -1 ORDER BY Importe DESC"));
+    s->Execute();
+    QStringList rows;
+    while (s->Next()) {
+        EXPECT_EQ(s->Value(1).metaType(), QMetaType::fromType<qvn::Decimal>());
+        rows << s->Value(0).toString() + QLatin1Char('|') + s->Value(1).value<qvn::Decimal>().ToString();
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("2|1234567890.12345678"), QStringLiteral("1|0.50000000")}));
+}
+
 TEST_F(EngineTest, TheCatalogueListsTheRegistrysObjects)
 {
     Registry::RegisterView(QStringLiteral("vwPrueba_Catalogo"), QStringLiteral("SELECT K FROM T"));
@@ -393,6 +413,136 @@ TEST_F(EngineTest, CharValuesOfTablesMadeBeforeArePaddedOnceWhenTheFileOpens)
         rows << s->Value(0).toString() + QLatin1Char('|') + s->Value(1).toString() + QLatin1Char('|') +
                     s->Value(2).toString();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("AB..|1.50|AB"), QStringLiteral("C...|2.56|C")}));
+}
+
+// A file made before DECIMAL values were kept exact: NUMERIC affinity, doubles, triggers that round them.
+class EarlierDecimalsTest : public EngineTest
+{
+protected:
+    QString Path() const { return folder_.Path() + QStringLiteral("/empresa.db"); }
+    // Closes the engine's sessions and writes the earlier file over the fixture's one.
+    void MakeEarlierFile(const char *moreSql = "")
+    {
+        a_.reset();
+        b_.reset();
+        Engine::Instance().CloseAll();
+        QFile::remove(Path());
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql =
+            QByteArray("CREATE TABLE \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER); "
+                       "CREATE TABLE \"LINEA\" (\"Id\" INTEGER NOT NULL, \"Cantidad\" DECIMAL(28,8) DEFAULT 0 NULL, "
+                       "\"Precio\" MONEY NULL, \"Importe\" NUMERIC(10,2) DEFAULT 0 NOT NULL, "
+                       "CONSTRAINT \"LINEA_Clave1\" PRIMARY KEY (\"Id\")); "
+                       "CREATE INDEX \"IX_LINEA_Cantidad\" ON \"LINEA\" (\"Cantidad\"); "
+                       "INSERT INTO LINEA VALUES (1, 0.1, 1.5, 2.675), (2, 12345678.12345678, 0.0001, -1.005), "
+                       "(3, -0.5, NULL, 0), (4, 1e-9, 3, 7); "
+                       "CREATE TRIGGER \"LINEA__decimals_insert\" AFTER INSERT ON \"LINEA\" FOR EACH ROW "
+                       "WHEN NEW.\"Cantidad\" IS NOT round(NEW.\"Cantidad\", 8) BEGIN UPDATE \"LINEA\" "
+                       "SET \"Cantidad\" = round(\"Cantidad\", 8) WHERE rowid = NEW.rowid; END; ") +
+            moreSql + " PRAGMA user_version = 1";
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    // What plain SQLite finds in the file: each column's declared type, then the storage of every value.
+    QStringList Stored()
+    {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+        QStringList found;
+        auto collect = [](void *out, int count, char **values, char **) {
+            QStringList row;
+            for (int i = 0; i < count; ++i)
+                row << QString::fromUtf8(values[i] ? values[i] : "NULL");
+            *static_cast<QStringList *>(out) << row.join(QLatin1Char('|'));
+            return 0;
+        };
+        sqlite3_exec(db,
+                     "SELECT group_concat(type, ',') FROM pragma_table_info('LINEA'); "
+                     "SELECT Id, typeof(Cantidad), Cantidad, typeof(Precio), typeof(Importe), Importe FROM LINEA "
+                     "ORDER BY Id; PRAGMA user_version",
+                     collect, &found, nullptr);
+        sqlite3_close(db);
+        return found;
+    }
+    QStringList Rows(const QString &sql)
+    {
+        auto s = a_->Prepare(sql);
+        s->Execute();
+        QStringList rows;
+        while (s->Next()) {
+            QStringList row;
+            for (int i = 0; i < s->ColumnCount(); ++i)
+                row << (s->Value(i).isNull() ? QStringLiteral("NULL") : s->Value(i).toString());
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+};
+
+// Once, when the file opens: the columns become exact text columns, each value the double's shortest text
+// rounded to the column's scale (2.675 is 2.68, 12345678.12345678 keeps its 16 digits), keys, defaults,
+// NOT NULL, the index and the rounding triggers made as for a table made now.
+TEST_F(EarlierDecimalsTest, DecimalColumnsBecomeExactOnceWhenTheFileOpens)
+{
+    MakeEarlierFile();
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT Id, CAST(Cantidad AS VARCHAR(40)), Precio, CAST(Importe AS VARCHAR(20)) "
+                            "FROM LINEA ORDER BY Id")),
+        (QStringList{QStringLiteral("1|0.10000000|1.5000|2.68"), QStringLiteral("2|12345678.12345678|0.0001|-1.01"),
+                     QStringLiteral("3|-0.50000000|NULL|0.00"), QStringLiteral("4|0.00000000|3.0000|7.00")}));
+    a_->Execute(QStringLiteral("INSERT INTO LINEA (Id, Cantidad, Precio) VALUES (5, '12345678901234567890.123456789', "
+                               "1.23456)"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Id, CAST(Cantidad AS VARCHAR(40)), Precio, Importe FROM LINEA "
+                                  "WHERE Cantidad > 12345678 ORDER BY Cantidad DESC")),
+              (QStringList{QStringLiteral("5|12345678901234567890.12345679|1.2346|0.00"),
+                           QStringLiteral("2|12345678.12345678|0.0001|-1.01")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Id FROM LINEA ORDER BY Cantidad")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("5")}));
+    EXPECT_THROW(a_->Execute(QStringLiteral("INSERT INTO LINEA (Id, Importe) VALUES (6, NULL)")), SqlError);
+    EXPECT_THROW(a_->Execute(QStringLiteral("INSERT INTO LINEA (Id) VALUES (5)")), SqlError);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_LINEA_Cantidad'")),
+              QStringList{QStringLiteral("1")});
+    a_.reset();
+    Engine::Instance().CloseAll();
+    EXPECT_EQ(Stored(),
+              (QStringList{QStringLiteral("INTEGER,DECIMAL TEXT(28,8),MONEY TEXT,NUMERIC TEXT(10,2)"),
+                           QStringLiteral("1|text|0.1|text|text|2.68"),
+                           QStringLiteral("2|text|12345678.12345678|text|text|-1.01"),
+                           QStringLiteral("3|text|-0.5|null|text|0"), QStringLiteral("4|text|0|text|text|7"),
+                           QStringLiteral("5|text|12345678901234567890.12345679|text|text|0"), QStringLiteral("2")}));
+}
+
+// A file another program is writing is left for a later opening; one whose values do not fit their columns
+// (written before the engine refused them) is used as it is, unchanged.
+TEST_F(EarlierDecimalsTest, FilesThatCannotChangeNowAreUsedAsTheyAre)
+{
+    MakeEarlierFile();
+    const QStringList before = Stored();
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Importe FROM LINEA WHERE Id = 2")), QStringList{QStringLiteral("-1.01")});
+    a_.reset();
+    Engine::Instance().CloseAll();
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(Stored(), before);
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    a_.reset();
+    Engine::Instance().CloseAll();
+    EXPECT_EQ(Stored().last(), QStringLiteral("2")); // once free, the file changed
+
+    MakeEarlierFile("CREATE TABLE \"ANCHO\" (\"Importe\" DECIMAL(5,2) NULL); INSERT INTO ANCHO VALUES (12345.5);");
+    const QStringList wide = Stored();
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Importe FROM ANCHO")), QStringList{QStringLiteral("12345.50")});
+    a_.reset();
+    Engine::Instance().CloseAll();
+    EXPECT_EQ(Stored(), wide);
 }
 
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
