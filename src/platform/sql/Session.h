@@ -126,6 +126,7 @@ public:
 
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
+    std::shared_ptr<const Translation> Translate(const QString &tsql, const QString &dateFormat);
     void DropStatements();
     void BeforeWriting(sqlite3_stmt *stmt);
     void KeepRollbackJournal(const QString &schema);
@@ -155,6 +156,7 @@ private:
     struct Variant
     {
         QStringList inlined; // values of the literals the translation kept in its text
+        bool inlinesNone;    // it kept none: texts of its shape share it whatever their values
         QString dateFormat;
         std::shared_ptr<const Translation> translation;
     };

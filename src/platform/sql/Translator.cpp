@@ -32,19 +32,10 @@ QString QuoteName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-std::vector<int> LiteralPositions(const std::vector<Token> &tokens)
-{
-    std::vector<int> positions;
-    for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
-        if (tokens[i].kind == Token::String || tokens[i].kind == Token::Number)
-            positions.push_back(i);
-    return positions;
-}
-
 namespace {
 
 // Precision and scale of a literal written with a point and no exponent ("12.50": 4, 2).
-std::optional<std::pair<int, int>> DecimalLiteralShape(const QString &text)
+std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
 {
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point < 0 || text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
@@ -56,41 +47,80 @@ std::optional<std::pair<int, int>> DecimalLiteralShape(const QString &text)
     return std::pair(std::max(1, static_cast<int>(point - first) + scale), scale);
 }
 
+void AppendNumber(QString &out, qsizetype n)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (count > 0)
+        out += QLatin1Char(digits[--count]);
+}
+
+QStringView ValueOf(QStringView text, const Lexeme &lexeme)
+{
+    return text.sliced(lexeme.valueFrom, lexeme.valueTo - lexeme.valueFrom);
+}
+
 } // namespace
 
-QString TemplateKey(const std::vector<Token> &tokens)
+void ReadShape(QStringView text, TextShape &shape)
 {
-    // Literal values are left out, but which literals repeat an earlier one is kept:
-    // a translation may rely on two occurrences being the same value (key conditions).
-    QString key;
-    key.reserve(static_cast<int>(tokens.size()) * 8);
-    QHash<QString, int> firstOccurrence;
-    int literal = 0;
-    for (const Token &t : tokens) {
-        key += QChar(u'0' + t.kind);
-        if (t.kind == Token::String || t.kind == Token::Number) {
-            // The kind of a literal decides the type of what it enters: 2 is an int, 1.5 a decimal.
-            if (t.kind == Token::String)
-                key += t.national ? QLatin1String("N") : QLatin1String("S");
-            else if (t.text.contains(QLatin1Char('.')) || t.text.contains(QLatin1Char('e')) ||
-                     t.text.contains(QLatin1Char('E'))) {
-                // and its precision and scale, the type of decimal arithmetic it enters
-                const auto shape = DecimalLiteralShape(t.text);
-                key += shape ? QStringLiteral("D%1,%2").arg(shape->first).arg(shape->second) : QStringLiteral("D");
-            }
-            const QString value = QChar(u'0' + t.kind) + t.text;
-            auto it = firstOccurrence.constFind(value);
-            if (it != firstOccurrence.constEnd())
-                key += QLatin1Char('=') + QString::number(*it);
-            else
-                firstOccurrence.insert(value, literal);
-            ++literal;
-        } else {
-            key += t.text;
+    // Repeats are looked for among the earlier literals of the same kind by their inside as written
+    // (equal insides, doubled quotes included, are equal values); past a few, through a hash.
+    constexpr size_t kScanned = 32;
+    QHash<QStringView, qsizetype> firstOf[2]; // strings, numbers
+    shape.key.reserve(text.size());
+    qsizetype at = 0;
+    for (;;) {
+        const Lexeme lexeme = NextLexeme(text, at);
+        if (lexeme.kind == Token::End)
+            return;
+        shape.key += QChar(u'0' + lexeme.kind);
+        if (lexeme.kind != Token::String && lexeme.kind != Token::Number) {
+            // written as it stands, after its length: no two token lists give one key
+            AppendNumber(shape.key, lexeme.to - lexeme.from);
+            shape.key += QLatin1Char(':');
+            shape.key += text.sliced(lexeme.from, lexeme.to - lexeme.from);
+            continue;
         }
-        key += QChar(u'\x1f');
+        const QStringView value = ValueOf(text, lexeme);
+        if (lexeme.kind == Token::String) {
+            shape.key += lexeme.national ? QLatin1Char('N') : QLatin1Char('S');
+        } else if (value.contains(QLatin1Char('.')) || value.contains(QLatin1Char('e')) ||
+                   value.contains(QLatin1Char('E'))) {
+            shape.key += QLatin1Char('D');
+            if (const auto decimal = DecimalLiteralShape(value)) {
+                AppendNumber(shape.key, decimal->first);
+                shape.key += QLatin1Char(',');
+                AppendNumber(shape.key, decimal->second);
+            }
+        }
+        const qsizetype index = static_cast<qsizetype>(shape.literals.size());
+        QHash<QStringView, qsizetype> &hashed = firstOf[lexeme.kind == Token::String ? 0 : 1];
+        qsizetype first = -1;
+        if (shape.literals.size() < kScanned) {
+            for (qsizetype k = 0; k < index && first < 0; ++k)
+                if (shape.literals[k].kind == lexeme.kind && ValueOf(text, shape.literals[k]) == value)
+                    first = k;
+        } else {
+            if (shape.literals.size() == kScanned) // the ones scanned so far join the hash
+                for (qsizetype k = kScanned - 1; k >= 0; --k)
+                    firstOf[shape.literals[k].kind == Token::String ? 0 : 1].insert(ValueOf(text, shape.literals[k]),
+                                                                                    k);
+            first = hashed.value(value, -1);
+            if (first < 0)
+                hashed.insert(value, index);
+        }
+        if (first >= 0) {
+            shape.key += QLatin1Char('=');
+            AppendNumber(shape.key, first);
+        }
+        shape.key += QLatin1Char(';');
+        shape.literals.push_back(lexeme);
     }
-    return key;
 }
 
 QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)
