@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QThread>
+#include <charconv>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -57,6 +58,26 @@ std::optional<QVariant> ExactNumber(QStringView text)
     return d->ToVariant();
 }
 
+// A number literal's double, read without the locale machinery of QString::toDouble (both round
+// correctly, so the value is the same); what from_chars does not read whole goes to toDouble.
+double LiteralDouble(QStringView text)
+{
+    char ascii[64];
+    if (text.size() < static_cast<qsizetype>(sizeof ascii)) {
+        qsizetype n = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return text.toDouble();
+            ascii[n++] = static_cast<char>(c.unicode());
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(ascii, ascii + n, value);
+        if (error == std::errc() && end == ascii + n)
+            return value;
+    }
+    return text.toDouble();
+}
+
 // A literal's value: a number's text, or a string's with its quotes undone.
 QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const QString &dateFormat)
 {
@@ -67,7 +88,9 @@ QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const 
         const qlonglong i = text.toLongLong(&ok);
         if (ok)
             return i;
-        return ExactNumber(text).value_or(text.toDouble());
+        if (auto exact = ExactNumber(text))
+            return *exact;
+        return LiteralDouble(text);
     }
     switch (use) {
     case LiteralUse::Date:
@@ -493,13 +516,16 @@ void Session::EnsureAttached(const QString &database)
 void Session::AddRead(OpenRead *read)
 {
     QMutexLocker lock(&readsMutex_);
+    if (!reads_.contains(read))
+        engine_.ReadOpened();
     reads_.insert(read, QThread::currentThreadId());
 }
 
 void Session::RemoveRead(OpenRead *read)
 {
     QMutexLocker lock(&readsMutex_);
-    reads_.remove(read);
+    if (reads_.remove(read))
+        engine_.ReadClosed();
 }
 
 void Session::ParkReads()
@@ -588,7 +614,8 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
                 break;
             }
     }
-    if (!translation) {
+    const bool translated = !translation;
+    if (translated) {
         translation = Translate(tsql, dateFormat);
         if (templates_.size() > kMaxCachedTexts || templateBytes_ + Bytes(shape.key) > kMaxCachedBytes) {
             templates_.clear();
@@ -625,13 +652,24 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         prepared->translation = inlined;
         prepared->literals.clear();
     }
-    if (exact_.size() >= kMaxCachedTexts || exactBytes_ + Bytes(tsql) > kMaxCachedBytes) {
-        exact_.clear();
-        exactBytes_ = 0;
+    if (translated || SeenBefore(tsql)) {
+        if (exact_.size() >= kMaxCachedTexts || exactBytes_ + Bytes(tsql) > kMaxCachedBytes) {
+            exact_.clear();
+            exactBytes_ = 0;
+        }
+        exactBytes_ += Bytes(tsql);
+        exact_.insert(tsql, prepared);
     }
-    exactBytes_ += Bytes(tsql);
-    exact_.insert(tsql, prepared);
     return prepared;
+}
+
+bool Session::SeenBefore(const QString &tsql)
+{
+    const size_t hash = qHash(tsql);
+    size_t &slot = sightings_[hash % sightings_.size()];
+    const bool seen = slot == hash;
+    slot = hash;
+    return seen;
 }
 
 std::shared_ptr<const Translation> Session::Translate(const QString &tsql, const QString &dateFormat)

@@ -2,6 +2,8 @@
 
 #include "SqlEngine.h"
 
+#include <array>
+
 namespace qvn::sql {
 
 bool Token::Is(const char *word) const
@@ -11,13 +13,54 @@ bool Token::Is(const char *word) const
 
 namespace {
 
+// Classes of the ASCII characters, looked up: every text is read once per statement run.
+enum : quint8
+{
+    kWordStart = 1,
+    kWordChar = 2,
+    kOperator = 4
+};
+
+constexpr std::array<quint8, 128> kAscii = [] {
+    std::array<quint8, 128> classes{};
+    for (char c = 'A'; c <= 'Z'; ++c)
+        classes[c] = classes[c + ('a' - 'A')] = kWordStart | kWordChar;
+    for (char c = '0'; c <= '9'; ++c)
+        classes[c] = kWordChar;
+    classes['_'] = classes['#'] = kWordStart | kWordChar;
+    classes['$'] = kWordChar;
+    for (char c : {'+', '-', '*', '/', '%', '=', '<', '>', '&', '|', '^', '~'})
+        classes[c] = kOperator;
+    return classes;
+}();
+
 bool IsWordStart(QChar c)
 {
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#');
+    return c.unicode() < 128 ? (kAscii[c.unicode()] & kWordStart) != 0 : c.isLetter();
 }
 bool IsWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$');
+    return c.unicode() < 128 ? (kAscii[c.unicode()] & kWordChar) != 0 : c.isLetterOrNumber();
+}
+bool IsOperator(QChar c)
+{
+    return c.unicode() < 128 && (kAscii[c.unicode()] & kOperator) != 0;
+}
+// "<>", "!=", "<=", ">=", "!<", "!>", "||"
+bool IsTwoCharOperator(QChar c, QChar next)
+{
+    switch (c.unicode()) {
+    case u'<':
+        return next == u'>' || next == u'=';
+    case u'!':
+        return next == u'=' || next == u'<' || next == u'>';
+    case u'>':
+        return next == u'=';
+    case u'|':
+        return next == u'|';
+    default:
+        return false;
+    }
 }
 
 [[noreturn]] void Fail(const QString &what)
@@ -125,11 +168,9 @@ Lexeme NextLexeme(QStringView text, qsizetype &at)
                 ++j;
             return done(Token::Word, j, i, j);
         }
-        static const char *const twoChar[] = {"<>", "!=", "<=", ">=", "!<", "!>", "||"};
-        for (const char *op : twoChar)
-            if (i + 1 < n && text[i] == QLatin1Char(op[0]) && text[i + 1] == QLatin1Char(op[1]))
-                return done(Token::Operator, i + 2, i, i + 2);
-        return done(QStringView(u"+-*/%=<>&|^~").contains(c) ? Token::Operator : Token::Punct, i + 1, i, i + 1);
+        if (i + 1 < n && IsTwoCharOperator(c, text[i + 1]))
+            return done(Token::Operator, i + 2, i, i + 2);
+        return done(IsOperator(c) ? Token::Operator : Token::Punct, i + 1, i, i + 1);
     }
     return done(Token::End, n, n, n);
 }

@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <optional>
 
 namespace qvn::sql {
@@ -47,16 +49,24 @@ std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
     return std::pair(std::max(1, static_cast<int>(point - first) + scale), scale);
 }
 
-void AppendNumber(QString &out, qsizetype n)
+// The key is written into a buffer on the stack and becomes a QString once.
+using KeyBuffer = QVarLengthArray<char16_t, 512>;
+
+void AppendNumber(KeyBuffer &out, qsizetype n)
 {
-    char digits[24];
+    char16_t digits[24];
     int count = 0;
     do {
-        digits[count++] = static_cast<char>('0' + n % 10);
+        digits[count++] = static_cast<char16_t>(u'0' + n % 10);
         n /= 10;
     } while (n > 0);
     while (count > 0)
-        out += QLatin1Char(digits[--count]);
+        out.append(digits[--count]);
+}
+
+void Append(KeyBuffer &out, QStringView text)
+{
+    out.append(reinterpret_cast<const char16_t *>(text.data()), text.size());
 }
 
 QStringView ValueOf(QStringView text, const Lexeme &lexeme)
@@ -72,39 +82,42 @@ void ReadShape(QStringView text, TextShape &shape)
     // (equal insides, doubled quotes included, are equal values); past a few, through a hash.
     constexpr size_t kScanned = 32;
     QHash<QStringView, qsizetype> firstOf[2]; // strings, numbers
-    shape.key.reserve(text.size());
+    KeyBuffer key;
     qsizetype at = 0;
     for (;;) {
         const Lexeme lexeme = NextLexeme(text, at);
         if (lexeme.kind == Token::End)
-            return;
-        shape.key += QChar(u'0' + lexeme.kind);
+            break;
+        key.append(static_cast<char16_t>(u'0' + lexeme.kind));
         if (lexeme.kind != Token::String && lexeme.kind != Token::Number) {
             // written as it stands, after its length: no two token lists give one key
-            AppendNumber(shape.key, lexeme.to - lexeme.from);
-            shape.key += QLatin1Char(':');
-            shape.key += text.sliced(lexeme.from, lexeme.to - lexeme.from);
+            AppendNumber(key, lexeme.to - lexeme.from);
+            key.append(u':');
+            Append(key, text.sliced(lexeme.from, lexeme.to - lexeme.from));
             continue;
         }
         const QStringView value = ValueOf(text, lexeme);
         if (lexeme.kind == Token::String) {
-            shape.key += lexeme.national ? QLatin1Char('N') : QLatin1Char('S');
-        } else if (value.contains(QLatin1Char('.')) || value.contains(QLatin1Char('e')) ||
-                   value.contains(QLatin1Char('E'))) {
-            shape.key += QLatin1Char('D');
+            key.append(lexeme.national ? u'N' : u'S');
+        } else if (std::any_of(value.begin(), value.end(),
+                               [](QChar c) { return c == u'.' || c == u'e' || c == u'E'; })) {
+            key.append(u'D');
             if (const auto decimal = DecimalLiteralShape(value)) {
-                AppendNumber(shape.key, decimal->first);
-                shape.key += QLatin1Char(',');
-                AppendNumber(shape.key, decimal->second);
+                AppendNumber(key, decimal->first);
+                key.append(u',');
+                AppendNumber(key, decimal->second);
             }
         }
         const qsizetype index = static_cast<qsizetype>(shape.literals.size());
         QHash<QStringView, qsizetype> &hashed = firstOf[lexeme.kind == Token::String ? 0 : 1];
         qsizetype first = -1;
         if (shape.literals.size() < kScanned) {
-            for (qsizetype k = 0; k < index && first < 0; ++k)
-                if (shape.literals[k].kind == lexeme.kind && ValueOf(text, shape.literals[k]) == value)
+            for (qsizetype k = 0; k < index && first < 0; ++k) {
+                const Lexeme &earlier = shape.literals[k];
+                if (earlier.kind == lexeme.kind && earlier.valueTo - earlier.valueFrom == value.size() &&
+                    ValueOf(text, earlier) == value)
                     first = k;
+            }
         } else {
             if (shape.literals.size() == kScanned) // the ones scanned so far join the hash
                 for (qsizetype k = kScanned - 1; k >= 0; --k)
@@ -115,12 +128,13 @@ void ReadShape(QStringView text, TextShape &shape)
                 hashed.insert(value, index);
         }
         if (first >= 0) {
-            shape.key += QLatin1Char('=');
-            AppendNumber(shape.key, first);
+            key.append(u'=');
+            AppendNumber(key, first);
         }
-        shape.key += QLatin1Char(';');
+        key.append(u';');
         shape.literals.push_back(lexeme);
     }
+    shape.key = QString(reinterpret_cast<const QChar *>(key.constData()), key.size());
 }
 
 QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)
