@@ -83,6 +83,7 @@ void ReadShape(QStringView text, TextShape &shape)
     constexpr size_t kScanned = 32;
     QHash<QStringView, qsizetype> firstOf[2]; // strings, numbers
     KeyBuffer key;
+    shape.literals.reserve(16);
     qsizetype at = 0;
     for (;;) {
         const Lexeme lexeme = NextLexeme(text, at);
@@ -90,10 +91,12 @@ void ReadShape(QStringView text, TextShape &shape)
             break;
         key.append(static_cast<char16_t>(u'0' + lexeme.kind));
         if (lexeme.kind != Token::String && lexeme.kind != Token::Number) {
-            // written as it stands, after its length: no two token lists give one key
-            AppendNumber(key, lexeme.to - lexeme.from);
-            key.append(u':');
+            // Written as it stands after its kind, so no two token lists give one key: a quoted name
+            // ends at its closing character, an operator or a punctuation mark is one or two characters
+            // that are no digits, and the names of words, parameters and variables end at a blank.
             Append(key, text.sliced(lexeme.from, lexeme.to - lexeme.from));
+            if (lexeme.kind == Token::Word || lexeme.kind == Token::Parameter || lexeme.kind == Token::Variable)
+                key.append(u' ');
             continue;
         }
         const QStringView value = ValueOf(text, lexeme);
