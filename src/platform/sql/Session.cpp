@@ -40,18 +40,17 @@ QByteArray Utf8(const QString &s)
 std::optional<QVariant> ExactNumber(QStringView text)
 {
     // Without an exponent, the digits written (leading zeros aside) bound the significant ones.
-    if (!text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
-        int digits = 0;
-        bool leading = true;
-        for (const QChar c : text) {
-            if (!c.isDigit() || (leading && c == u'0'))
-                continue;
-            leading = false;
-            ++digits;
-        }
-        if (digits <= 15)
-            return std::nullopt;
+    int digits = 0;
+    bool leading = true, exponent = false;
+    for (const QChar c : text) {
+        exponent = exponent || c == u'e' || c == u'E';
+        if (!c.isDigit() || (leading && c == u'0'))
+            continue;
+        leading = false;
+        ++digits;
     }
+    if (!exponent && digits <= 15)
+        return std::nullopt;
     const auto d = Decimal::Parse(text);
     if (!d || HeldByDouble(*d))
         return std::nullopt;

@@ -34,11 +34,11 @@ constexpr std::array<quint8, 128> kAscii = [] {
     return classes;
 }();
 
-bool IsWordStart(QChar c)
+Q_ALWAYS_INLINE bool IsWordStart(QChar c)
 {
     return c.unicode() < 128 ? (kAscii[c.unicode()] & kWordStart) != 0 : c.isLetter();
 }
-bool IsWordChar(QChar c)
+Q_ALWAYS_INLINE bool IsWordChar(QChar c)
 {
     return c.unicode() < 128 ? (kAscii[c.unicode()] & kWordChar) != 0 : c.isLetterOrNumber();
 }

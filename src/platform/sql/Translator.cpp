@@ -39,8 +39,15 @@ namespace {
 // Precision and scale of a literal written with a point and no exponent ("12.50": 4, 2).
 std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
 {
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point < 0 || text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'e' || c == u'E')
+            return std::nullopt;
+        if (c == u'.' && point < 0)
+            point = i;
+    }
+    if (point < 0)
         return std::nullopt;
     qsizetype first = 0;
     while (first < point && text[first] == QLatin1Char('0'))
