@@ -599,9 +599,18 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
 PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
 {
     InstallRegistry();
-    auto exact = exact_.constFind(tsql);
-    if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
-        return *exact;
+    // The cache of exact texts holds the texts translated here and those that came again soon after:
+    // the table of recent sightings tells which are worth looking for there, so a batch of texts used
+    // once neither looks in the cache nor churns it.
+    const size_t hash = qHash(tsql);
+    size_t &sighting = sightings_[hash % sightings_.size()];
+    const bool seen = sighting == hash;
+    sighting = hash;
+    if (seen) {
+        auto exact = exact_.constFind(tsql);
+        if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
+            return *exact;
+    }
 
     TextShape shape;
     ReadShape(tsql, shape);
@@ -651,7 +660,7 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         prepared->translation = inlined;
         prepared->literals.clear();
     }
-    if (translated || SeenBefore(tsql)) {
+    if (translated || seen) {
         if (exact_.size() >= kMaxCachedTexts || exactBytes_ + Bytes(tsql) > kMaxCachedBytes) {
             exact_.clear();
             exactBytes_ = 0;
@@ -660,15 +669,6 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         exact_.insert(tsql, prepared);
     }
     return prepared;
-}
-
-bool Session::SeenBefore(const QString &tsql)
-{
-    const size_t hash = qHash(tsql);
-    size_t &slot = sightings_[hash % sightings_.size()];
-    const bool seen = slot == hash;
-    slot = hash;
-    return seen;
 }
 
 std::shared_ptr<const Translation> Session::Translate(const QString &tsql, const QString &dateFormat)

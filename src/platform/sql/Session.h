@@ -128,9 +128,6 @@ public:
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
     std::shared_ptr<const Translation> Translate(const QString &tsql, const QString &dateFormat);
-    // Whether the text came lately: a text whose shape is known enters the cache of exact texts only
-    // when it comes again, so batches of texts that are each used once do not churn it.
-    bool SeenBefore(const QString &tsql);
     void DropStatements();
     void BeforeWriting(sqlite3_stmt *stmt);
     void KeepRollbackJournal(const QString &schema);
@@ -150,7 +147,7 @@ private:
     FunctionHost host_;
     QHash<QString, std::shared_ptr<const TableColumns>> columns_;
     QHash<QString, PreparedTextPtr> exact_;
-    std::array<size_t, 1024> sightings_{}; // hashes of texts lately prepared through their shape
+    std::array<size_t, 1024> sightings_{}; // hashes of the texts lately prepared, by hash
     struct Description
     {
         std::weak_ptr<const Translation> translation; // compared by owner: never confused with a later one
