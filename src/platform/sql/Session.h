@@ -157,8 +157,8 @@ private:
     QHash<sqlite3_stmt *, Description> described_;
     struct Variant
     {
-        QStringList inlined; // values of the literals the translation kept in its text
-        bool inlinesNone;    // it kept none: texts of its shape share it whatever their values
+        QStringList inlined;      // values of the literals the translation kept in its text
+        bool inlinesNone = false; // it kept none: texts of its shape share it whatever their values
         QString dateFormat;
         std::shared_ptr<const Translation> translation;
     };
