@@ -1098,6 +1098,8 @@ void EngineImpl::Restore(const QString &database, const QString &file)
 
 void EngineImpl::ParkReadsOfOtherSessions(const Session *writer)
 {
+    if (openReads_.load() == 0) // the reads this thread opened are counted before it writes
+        return;
     QList<std::shared_ptr<Session>> others;
     {
         QMutexLocker lock(&mutex_);

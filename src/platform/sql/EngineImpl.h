@@ -34,12 +34,16 @@ public:
     // Before a session writes or commits (nullptr: a restore): the other sessions' reads this thread left
     // open take their rows into memory, so their locks never keep the writer waiting on a file (SqlEngine.h).
     void ParkReadsOfOtherSessions(const Session *writer);
+    // Reads kept open by the sessions, counted so that a writer finds none to park without a look.
+    void ReadOpened() { ++openReads_; }
+    void ReadClosed() { --openReads_; }
 
 private:
     mutable QMutex mutex_;
     QString folder_;
     QHash<QString, std::shared_ptr<Session>> sessions_; // by lower-case name
     std::atomic<bool> terminated_{false};
+    std::atomic<int> openReads_{0};
 };
 
 // A database name is a plain identifier: nothing else ever becomes a path.

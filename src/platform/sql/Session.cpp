@@ -41,37 +41,72 @@ QByteArray Utf8(const QString &s)
 }
 
 // A number literal with more significant digits than a double holds, kept exact.
-std::optional<QVariant> ExactNumber(const QString &text)
+std::optional<QVariant> ExactNumber(QStringView text)
 {
+    // Without an exponent, the digits written (leading zeros aside) bound the significant ones.
+    int digits = 0;
+    bool leading = true, exponent = false;
+    for (const QChar c : text) {
+        exponent = exponent || c == u'e' || c == u'E';
+        if (!c.isDigit() || (leading && c == u'0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    if (!exponent && digits <= 15)
+        return std::nullopt;
     const auto d = Decimal::Parse(text);
     if (!d || HeldByDouble(*d))
         return std::nullopt;
     return d->ToVariant();
 }
 
-QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFormat)
+// A number literal's double, read without the locale machinery of QString::toDouble (both round
+// correctly, so the value is the same); what from_chars does not read whole goes to toDouble.
+double LiteralDouble(QStringView text)
 {
-    if (token.kind == Token::Number && use == LiteralUse::Date) // days since the base date, as the server counts
-        return SqlDate::FromDayNumber(token.text.toDouble()).ToStored();
-    if (token.kind == Token::Number) {
+    char ascii[64];
+    if (text.size() < static_cast<qsizetype>(sizeof ascii)) {
+        qsizetype n = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return text.toDouble();
+            ascii[n++] = static_cast<char>(c.unicode());
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(ascii, ascii + n, value);
+        if (error == std::errc() && end == ascii + n)
+            return value;
+    }
+    return text.toDouble();
+}
+
+// A literal's value: a number's text, or a string's with its quotes undone.
+QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const QString &dateFormat)
+{
+    if (kind == Token::Number && use == LiteralUse::Date) // days since the base date, as the server counts
+        return SqlDate::FromDayNumber(text.toDouble()).ToStored();
+    if (kind == Token::Number) {
         bool ok = false;
-        const qlonglong i = token.text.toLongLong(&ok);
+        const qlonglong i = text.toLongLong(&ok);
         if (ok)
             return i;
-        return ExactNumber(token.text).value_or(token.text.toDouble());
+        if (auto exact = ExactNumber(text))
+            return *exact;
+        return LiteralDouble(text);
     }
     switch (use) {
     case LiteralUse::Date:
         // As on the server: a blank text is the base date, anything else must read as a date.
-        if (token.text.trimmed().isEmpty())
+        if (text.trimmed().isEmpty())
             return SqlDate{QDate(1900, 1, 1), 0}.ToStored();
-        if (auto d = SqlDate::Parse(token.text, dateFormat))
+        if (auto d = SqlDate::Parse(text.toString(), dateFormat))
             return d->ToStored();
-        throw SqlError(SqlError::Kind::Conversion,
-                       QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
-                           .arg(token.text));
+        throw SqlError(
+            SqlError::Kind::Conversion,
+            QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.").arg(text));
     case LiteralUse::NumberIfNumeric: {
-        const QString t = token.text.trimmed();
+        const QStringView t = text.trimmed();
         bool ok = false;
         const qlonglong i = t.toLongLong(&ok);
         if (ok)
@@ -86,7 +121,7 @@ QVariant LiteralValue(const Token &token, LiteralUse use, const QString &dateFor
     case LiteralUse::AsIs:
         break;
     }
-    return token.text;
+    return text.toString();
 }
 
 // The value as an SQL literal, of the same SQLite type as the value bound would be.
@@ -158,6 +193,20 @@ void InlineLiterals(std::vector<Step> &steps, int parameterCount, const std::vec
 qsizetype Bytes(const QString &text)
 {
     return text.size() * static_cast<qsizetype>(sizeof(QChar));
+}
+
+// The values of the literals a translation kept in its text: another text of the same shape shares
+// the translation only with the same values there.
+QStringList Inlined(QStringView tsql, const TextShape &shape, const Translation &translation)
+{
+    QStringList inlined;
+    std::vector<bool> lifted(shape.literals.size(), false);
+    for (int k : translation.liftedLiterals)
+        lifted[k] = true;
+    for (size_t i = 0; i < shape.literals.size(); ++i)
+        if (!lifted[i])
+            inlined << shape.LiteralText(tsql, i);
+    return inlined;
 }
 
 } // namespace
@@ -557,13 +606,16 @@ void Session::EnsureAttached(const QString &database)
 void Session::AddRead(OpenRead *read)
 {
     QMutexLocker lock(&readsMutex_);
+    if (!reads_.contains(read))
+        engine_.ReadOpened();
     reads_.insert(read, QThread::currentThreadId());
 }
 
 void Session::RemoveRead(OpenRead *read)
 {
     QMutexLocker lock(&readsMutex_);
-    reads_.remove(read);
+    if (reads_.remove(read))
+        engine_.ReadClosed();
 }
 
 void Session::ParkReads()
@@ -638,77 +690,59 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
 PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
 {
     InstallRegistry();
-    auto exact = exact_.constFind(tsql);
-    if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
-        return *exact;
-
-    const std::vector<Token> tokens = Tokenize(tsql);
-    const std::vector<int> literalPositions = LiteralPositions(tokens);
-    const QString key = TemplateKey(tokens);
-    std::shared_ptr<const Translation> translation;
-    auto &variants = templates_[key];
-    for (const Variant &v : variants) {
-        if (v.dateFormat != dateFormat)
-            continue;
-        QStringList inlined;
-        std::vector<bool> lifted(literalPositions.size(), false);
-        for (int k : v.translation->liftedLiterals)
-            lifted[k] = true;
-        for (size_t i = 0; i < literalPositions.size(); ++i)
-            if (!lifted[i])
-                inlined << tokens[literalPositions[i]].text;
-        if (inlined == v.inlined) {
-            translation = v.translation;
-            break;
-        }
+    // The cache of exact texts holds the texts translated here and those that came again soon after:
+    // the table of recent sightings tells which are worth looking for there, so a batch of texts used
+    // once neither looks in the cache nor churns it.
+    const size_t hash = qHash(tsql);
+    size_t &sighting = sightings_[hash % sightings_.size()];
+    const bool seen = sighting == hash;
+    sighting = hash;
+    if (seen) {
+        auto exact = exact_.constFind(tsql);
+        if (exact != exact_.constEnd() && (*exact)->dateFormat == dateFormat)
+            return *exact;
     }
-    if (!translation) {
-        TranslatorContext context;
-        context.schema = [this](const QString &db, const QString &table) { return Columns(db, table); };
-        context.tableFunction = [](const QString &name) -> std::optional<TableFunctionText> {
-            RegistryStore &store = RegistryStore::Instance();
-            QMutexLocker lock(&store.mutex);
-            auto it = store.tables.constFind(name.toLower());
-            if (it == store.tables.constEnd())
-                return std::nullopt;
-            return *it;
-        };
-        context.parameters = [](const QString &name) {
-            RegistryStore &store = RegistryStore::Instance();
-            QMutexLocker lock(&store.mutex);
-            return store.parameters.value(name.toLower());
-        };
-        context.database = name_;
-        context.dateFormat = dateFormat;
-        auto made = std::make_shared<Translation>(Translate(tokens, context));
-        Variant v;
-        v.dateFormat = dateFormat;
-        std::vector<bool> lifted(literalPositions.size(), false);
-        for (int k : made->liftedLiterals)
-            lifted[k] = true;
-        for (size_t i = 0; i < literalPositions.size(); ++i)
-            if (!lifted[i])
-                v.inlined << tokens[literalPositions[i]].text;
-        v.translation = made;
-        translation = made;
-        if (templates_.size() > kMaxCachedTexts || templateBytes_ + Bytes(key) > kMaxCachedBytes) {
-            templates_.clear(); // also drops the list looked up above: look it up again
+
+    TextShape shape;
+    ReadShape(tsql, shape);
+    std::shared_ptr<const Translation> translation;
+    if (auto variants = templates_.constFind(shape.key); variants != templates_.constEnd()) {
+        for (const Variant &v : *variants)
+            if (v.dateFormat == dateFormat && (v.inlinesNone || v.inlined == Inlined(tsql, shape, *v.translation))) {
+                translation = v.translation;
+                break;
+            }
+    }
+    const bool translated = !translation;
+    if (translated) {
+        translation = Translate(tsql, dateFormat);
+        if (templates_.size() > kMaxCachedTexts || templateBytes_ + Bytes(shape.key) > kMaxCachedBytes) {
+            templates_.clear();
             templateBytes_ = 0;
         }
-        if (!templates_.contains(key))
-            templateBytes_ += Bytes(key);
-        auto &kept = templates_[key];
-        if (kept.size() >= kMaxVariants)
-            kept.erase(kept.begin());
-        kept.push_back(v);
+        auto kept = templates_.find(shape.key);
+        if (kept == templates_.end()) {
+            templateBytes_ += Bytes(shape.key);
+            kept = templates_.insert(shape.key, {});
+        }
+        if (kept->size() >= kMaxVariants)
+            kept->erase(kept->begin());
+        QStringList inlined = Inlined(tsql, shape, *translation);
+        const bool inlinesNone = inlined.isEmpty(); // the same literals are lifted from every text of the shape
+        kept->push_back(Variant{std::move(inlined), inlinesNone, dateFormat, translation});
     }
     auto prepared = std::make_shared<PreparedText>();
     prepared->translation = translation;
     prepared->dateFormat = dateFormat;
     prepared->literals.reserve(translation->liftedLiterals.size());
-    for (size_t k = 0; k < translation->liftedLiterals.size(); ++k)
-        prepared->literals.push_back(LiteralValue(tokens[literalPositions[translation->liftedLiterals[k]]],
-                                                  translation->literalUses[k], dateFormat));
+    for (size_t k = 0; k < translation->liftedLiterals.size(); ++k) {
+        const Lexeme &literal = shape.literals[translation->liftedLiterals[k]];
+        const QString unquoted = literal.doubledQuotes ? LexemeText(tsql, literal) : QString();
+        const QStringView value =
+            literal.doubledQuotes ? QStringView(unquoted)
+                                  : QStringView(tsql).sliced(literal.valueFrom, literal.valueTo - literal.valueFrom);
+        prepared->literals.push_back(LiteralValue(literal.kind, value, translation->literalUses[k], dateFormat));
+    }
     if (prepared->literals.size() > kMaxBoundLiterals) {
         auto inlined = std::make_shared<Translation>(*translation);
         InlineLiterals(inlined->steps, static_cast<int>(inlined->parameterNames.size()), prepared->literals);
@@ -717,13 +751,37 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         prepared->translation = inlined;
         prepared->literals.clear();
     }
-    if (exact_.size() >= kMaxCachedTexts || exactBytes_ + Bytes(tsql) > kMaxCachedBytes) {
-        exact_.clear();
-        exactBytes_ = 0;
+    if (translated || seen) {
+        if (exact_.size() >= kMaxCachedTexts || exactBytes_ + Bytes(tsql) > kMaxCachedBytes) {
+            exact_.clear();
+            exactBytes_ = 0;
+        }
+        exactBytes_ += Bytes(tsql);
+        exact_.insert(tsql, prepared);
     }
-    exactBytes_ += Bytes(tsql);
-    exact_.insert(tsql, prepared);
     return prepared;
+}
+
+std::shared_ptr<const Translation> Session::Translate(const QString &tsql, const QString &dateFormat)
+{
+    TranslatorContext context;
+    context.schema = [this](const QString &db, const QString &table) { return Columns(db, table); };
+    context.tableFunction = [](const QString &name) -> std::optional<TableFunctionText> {
+        RegistryStore &store = RegistryStore::Instance();
+        QMutexLocker lock(&store.mutex);
+        auto it = store.tables.constFind(name.toLower());
+        if (it == store.tables.constEnd())
+            return std::nullopt;
+        return *it;
+    };
+    context.parameters = [](const QString &name) {
+        RegistryStore &store = RegistryStore::Instance();
+        QMutexLocker lock(&store.mutex);
+        return store.parameters.value(name.toLower());
+    };
+    context.database = name_;
+    context.dateFormat = dateFormat;
+    return std::make_shared<const Translation>(sql::Translate(Tokenize(tsql), context));
 }
 
 std::shared_ptr<std::vector<ColumnInfo>> Session::Described(sqlite3_stmt *stmt, const PreparedText &text,

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <array>
 #include <memory>
 
 struct sqlite3;
@@ -126,6 +127,7 @@ public:
 
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
+    std::shared_ptr<const Translation> Translate(const QString &tsql, const QString &dateFormat);
     void DropStatements();
     void BeforeWriting(sqlite3_stmt *stmt);
     void KeepRollbackJournal(const QString &schema);
@@ -148,6 +150,7 @@ private:
     FunctionHost host_;
     QHash<QString, std::shared_ptr<const TableColumns>> columns_;
     QHash<QString, PreparedTextPtr> exact_;
+    std::array<size_t, 1024> sightings_{}; // hashes of the texts lately prepared, by hash
     struct Description
     {
         std::weak_ptr<const Translation> translation; // compared by owner: never confused with a later one
@@ -157,7 +160,8 @@ private:
     QHash<sqlite3_stmt *, Description> described_;
     struct Variant
     {
-        QStringList inlined; // values of the literals the translation kept in its text
+        QStringList inlined;      // values of the literals the translation kept in its text
+        bool inlinesNone = false; // it kept none: texts of its shape share it whatever their values
         QString dateFormat;
         std::shared_ptr<const Translation> translation;
     };

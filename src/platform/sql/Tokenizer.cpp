@@ -2,6 +2,8 @@
 
 #include "SqlEngine.h"
 
+#include <array>
+
 namespace qvn::sql {
 
 bool Token::Is(const char *word) const
@@ -11,13 +13,54 @@ bool Token::Is(const char *word) const
 
 namespace {
 
-bool IsWordStart(QChar c)
+// Classes of the ASCII characters, looked up: every text is read once per statement run.
+enum : quint8
 {
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#');
+    kWordStart = 1,
+    kWordChar = 2,
+    kOperator = 4
+};
+
+constexpr std::array<quint8, 128> kAscii = [] {
+    std::array<quint8, 128> classes{};
+    for (char c = 'A'; c <= 'Z'; ++c)
+        classes[c] = classes[c + ('a' - 'A')] = kWordStart | kWordChar;
+    for (char c = '0'; c <= '9'; ++c)
+        classes[c] = kWordChar;
+    classes['_'] = classes['#'] = kWordStart | kWordChar;
+    classes['$'] = kWordChar;
+    for (char c : {'+', '-', '*', '/', '%', '=', '<', '>', '&', '|', '^', '~'})
+        classes[c] = kOperator;
+    return classes;
+}();
+
+Q_ALWAYS_INLINE bool IsWordStart(QChar c)
+{
+    return c.unicode() < 128 ? (kAscii[c.unicode()] & kWordStart) != 0 : c.isLetter();
 }
-bool IsWordChar(QChar c)
+Q_ALWAYS_INLINE bool IsWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$');
+    return c.unicode() < 128 ? (kAscii[c.unicode()] & kWordChar) != 0 : c.isLetterOrNumber();
+}
+bool IsOperator(QChar c)
+{
+    return c.unicode() < 128 && (kAscii[c.unicode()] & kOperator) != 0;
+}
+// "<>", "!=", "<=", ">=", "!<", "!>", "||"
+bool IsTwoCharOperator(QChar c, QChar next)
+{
+    switch (c.unicode()) {
+    case u'<':
+        return next == u'>' || next == u'=';
+    case u'!':
+        return next == u'=' || next == u'<' || next == u'>';
+    case u'>':
+        return next == u'=';
+    case u'|':
+        return next == u'|';
+    default:
+        return false;
+    }
 }
 
 [[noreturn]] void Fail(const QString &what)
@@ -27,17 +70,19 @@ bool IsWordChar(QChar c)
 
 } // namespace
 
-std::vector<Token> Tokenize(const QString &text)
+Lexeme NextLexeme(QStringView text, qsizetype &at)
 {
-    std::vector<Token> tokens;
-    const int n = text.size();
-    int i = 0;
-    auto push = [&](Token::Kind kind, QString value, bool national = false) {
-        Token t;
-        t.kind = kind;
-        t.text = std::move(value);
-        t.national = national;
-        tokens.push_back(std::move(t));
+    const qsizetype n = text.size();
+    qsizetype i = at;
+    Lexeme lex;
+    auto done = [&](Token::Kind kind, qsizetype to, qsizetype valueFrom, qsizetype valueTo) {
+        lex.kind = kind;
+        lex.from = i;
+        lex.to = to;
+        lex.valueFrom = valueFrom;
+        lex.valueTo = valueTo;
+        at = to;
+        return lex;
     };
     while (i < n) {
         const QChar c = text[i];
@@ -51,43 +96,40 @@ std::vector<Token> Tokenize(const QString &text)
             continue;
         }
         if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
             continue;
         }
         const bool national =
             (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && text[i + 1] == QLatin1Char('\'');
         if (c == QLatin1Char('\'') || national) {
-            int j = i + (national ? 2 : 1);
-            QString value;
+            const qsizetype start = i + (national ? 2 : 1);
+            qsizetype j = start;
             for (;;) {
                 if (j >= n)
                     Fail(QStringLiteral("unclosed quotation mark"));
                 if (text[j] == QLatin1Char('\'')) {
                     if (j + 1 < n && text[j + 1] == QLatin1Char('\'')) {
-                        value += QLatin1Char('\'');
+                        lex.doubledQuotes = true;
                         j += 2;
                         continue;
                     }
                     break;
                 }
-                value += text[j++];
+                ++j;
             }
-            push(Token::String, value, national);
-            i = j + 1;
-            continue;
+            lex.national = national;
+            return done(Token::String, j + 1, start, j);
         }
         if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-            const int end = text.indexOf(close, i + 1);
+            const qsizetype end = text.indexOf(close, i + 1);
             if (end < 0)
                 Fail(QStringLiteral("unclosed quoted name"));
-            push(Token::QuotedName, text.mid(i + 1, end - i - 1));
-            i = end + 1;
-            continue;
+            return done(Token::QuotedName, end + 1, i + 1, end);
         }
         if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && text[i + 1].isDigit())) {
-            int j = i;
+            qsizetype j = i;
             while (j < n && (text[j].isDigit() || text[j] == QLatin1Char('.')))
                 ++j;
             if (j < n && (text[j] == QLatin1Char('e') || text[j] == QLatin1Char('E')) && j + 1 < n &&
@@ -97,18 +139,14 @@ std::vector<Token> Tokenize(const QString &text)
                 while (j < n && text[j].isDigit())
                     ++j;
             }
-            push(Token::Number, text.mid(i, j - i));
-            i = j;
-            continue;
+            return done(Token::Number, j, i, j);
         }
         if ((c == QLatin1Char('@') || c == QLatin1Char(':')) && i + 1 < n) {
             if (c == QLatin1Char('@') && text[i + 1] == QLatin1Char('@')) {
-                int j = i + 2;
+                qsizetype j = i + 2;
                 while (j < n && IsWordChar(text[j]))
                     ++j;
-                push(Token::Variable, text.mid(i + 2, j - i - 2).toUpper());
-                i = j;
-                continue;
+                return done(Token::Variable, j, i + 2, j);
             }
             // Typed parameters of stored queries keep their type character in
             // their name: ":$Nombre" (text), ":&Fecha" (date), ":#Cant" (number).
@@ -116,49 +154,52 @@ std::vector<Token> Tokenize(const QString &text)
                                 (text[i + 1] == QLatin1Char('$') || text[i + 1] == QLatin1Char('&')) &&
                                 IsWordChar(text[i + 2]);
             if (tipado || IsWordStart(text[i + 1]) || text[i + 1].isDigit()) {
-                int j = tipado ? i + 2 : i + 1;
+                qsizetype j = tipado ? i + 2 : i + 1;
                 while (j < n && IsWordChar(text[j]))
                     ++j;
-                push(Token::Parameter, text.mid(i + 1, j - i - 1));
-                i = j;
-                continue;
+                return done(Token::Parameter, j, i + 1, j);
             }
         }
-        if (c == QLatin1Char('?')) {
-            push(Token::Parameter, QString());
-            ++i;
-            continue;
-        }
+        if (c == QLatin1Char('?'))
+            return done(Token::Parameter, i + 1, i + 1, i + 1);
         if (IsWordStart(c)) {
-            int j = i;
+            qsizetype j = i;
             while (j < n && IsWordChar(text[j]))
                 ++j;
-            push(Token::Word, text.mid(i, j - i));
-            i = j;
-            continue;
+            return done(Token::Word, j, i, j);
         }
-        static const char *const twoChar[] = {"<>", "!=", "<=", ">=", "!<", "!>", "||"};
-        bool matched = false;
-        for (const char *op : twoChar) {
-            if (i + 1 < n && text[i] == QLatin1Char(op[0]) && text[i + 1] == QLatin1Char(op[1])) {
-                push(Token::Operator, QString::fromLatin1(op, 2));
-                i += 2;
-                matched = true;
-                break;
-            }
-        }
-        if (matched)
-            continue;
-        if (QStringLiteral("+-*/%=<>&|^~").contains(c))
-            push(Token::Operator, QString(c));
-        else
-            push(Token::Punct, QString(c));
-        ++i;
+        if (i + 1 < n && IsTwoCharOperator(c, text[i + 1]))
+            return done(Token::Operator, i + 2, i, i + 2);
+        return done(IsOperator(c) ? Token::Operator : Token::Punct, i + 1, i, i + 1);
     }
-    Token end;
-    end.kind = Token::End;
-    tokens.push_back(end);
-    return tokens;
+    return done(Token::End, n, n, n);
+}
+
+QString LexemeText(QStringView text, const Lexeme &lexeme)
+{
+    const QStringView value = text.sliced(lexeme.valueFrom, lexeme.valueTo - lexeme.valueFrom);
+    if (lexeme.kind == Token::Variable)
+        return value.toString().toUpper();
+    if (lexeme.doubledQuotes)
+        return value.toString().replace(QLatin1String("''"), QLatin1String("'"));
+    return value.toString();
+}
+
+std::vector<Token> Tokenize(const QString &text)
+{
+    std::vector<Token> tokens;
+    qsizetype at = 0;
+    for (;;) {
+        const Lexeme lexeme = NextLexeme(text, at);
+        Token t;
+        t.kind = lexeme.kind;
+        t.national = lexeme.national;
+        if (lexeme.kind != Token::End)
+            t.text = LexemeText(text, lexeme);
+        tokens.push_back(std::move(t));
+        if (lexeme.kind == Token::End)
+            return tokens;
+    }
 }
 
 } // namespace qvn::sql

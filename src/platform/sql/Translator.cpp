@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <optional>
 
 namespace qvn::sql {
@@ -32,22 +34,20 @@ QString QuoteName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-std::vector<int> LiteralPositions(const std::vector<Token> &tokens)
-{
-    std::vector<int> positions;
-    for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
-        if (tokens[i].kind == Token::String || tokens[i].kind == Token::Number)
-            positions.push_back(i);
-    return positions;
-}
-
 namespace {
 
 // Precision and scale of a literal written with a point and no exponent ("12.50": 4, 2).
-std::optional<std::pair<int, int>> DecimalLiteralShape(const QString &text)
+std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
 {
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point < 0 || text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'e' || c == u'E')
+            return std::nullopt;
+        if (c == u'.' && point < 0)
+            point = i;
+    }
+    if (point < 0)
         return std::nullopt;
     qsizetype first = 0;
     while (first < point && text[first] == QLatin1Char('0'))
@@ -56,41 +56,95 @@ std::optional<std::pair<int, int>> DecimalLiteralShape(const QString &text)
     return std::pair(std::max(1, static_cast<int>(point - first) + scale), scale);
 }
 
+// The key is written into a buffer on the stack and becomes a QString once.
+using KeyBuffer = QVarLengthArray<char16_t, 512>;
+
+void AppendNumber(KeyBuffer &out, qsizetype n)
+{
+    char16_t digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (count > 0)
+        out.append(digits[--count]);
+}
+
+void Append(KeyBuffer &out, QStringView text)
+{
+    out.append(reinterpret_cast<const char16_t *>(text.data()), text.size());
+}
+
+QStringView ValueOf(QStringView text, const Lexeme &lexeme)
+{
+    return text.sliced(lexeme.valueFrom, lexeme.valueTo - lexeme.valueFrom);
+}
+
 } // namespace
 
-QString TemplateKey(const std::vector<Token> &tokens)
+void ReadShape(QStringView text, TextShape &shape)
 {
-    // Literal values are left out, but which literals repeat an earlier one is kept:
-    // a translation may rely on two occurrences being the same value (key conditions).
-    QString key;
-    key.reserve(static_cast<int>(tokens.size()) * 8);
-    QHash<QString, int> firstOccurrence;
-    int literal = 0;
-    for (const Token &t : tokens) {
-        key += QChar(u'0' + t.kind);
-        if (t.kind == Token::String || t.kind == Token::Number) {
-            // The kind of a literal decides the type of what it enters: 2 is an int, 1.5 a decimal.
-            if (t.kind == Token::String)
-                key += t.national ? QLatin1String("N") : QLatin1String("S");
-            else if (t.text.contains(QLatin1Char('.')) || t.text.contains(QLatin1Char('e')) ||
-                     t.text.contains(QLatin1Char('E'))) {
-                // and its precision and scale, the type of decimal arithmetic it enters
-                const auto shape = DecimalLiteralShape(t.text);
-                key += shape ? QStringLiteral("D%1,%2").arg(shape->first).arg(shape->second) : QStringLiteral("D");
-            }
-            const QString value = QChar(u'0' + t.kind) + t.text;
-            auto it = firstOccurrence.constFind(value);
-            if (it != firstOccurrence.constEnd())
-                key += QLatin1Char('=') + QString::number(*it);
-            else
-                firstOccurrence.insert(value, literal);
-            ++literal;
-        } else {
-            key += t.text;
+    // Repeats are looked for among the earlier literals of the same kind by their inside as written
+    // (equal insides, doubled quotes included, are equal values); past a few, through a hash.
+    constexpr size_t kScanned = 32;
+    QHash<QStringView, qsizetype> firstOf[2]; // strings, numbers
+    KeyBuffer key;
+    shape.literals.reserve(16);
+    qsizetype at = 0;
+    for (;;) {
+        const Lexeme lexeme = NextLexeme(text, at);
+        if (lexeme.kind == Token::End)
+            break;
+        key.append(static_cast<char16_t>(u'0' + lexeme.kind));
+        if (lexeme.kind != Token::String && lexeme.kind != Token::Number) {
+            // Written as it stands after its kind, so no two token lists give one key: a quoted name
+            // ends at its closing character, an operator or a punctuation mark is one or two characters
+            // that are no digits, and the names of words, parameters and variables end at a blank.
+            Append(key, text.sliced(lexeme.from, lexeme.to - lexeme.from));
+            if (lexeme.kind == Token::Word || lexeme.kind == Token::Parameter || lexeme.kind == Token::Variable)
+                key.append(u' ');
+            continue;
         }
-        key += QChar(u'\x1f');
+        const QStringView value = ValueOf(text, lexeme);
+        if (lexeme.kind == Token::String) {
+            key.append(lexeme.national ? u'N' : u'S');
+        } else if (std::any_of(value.begin(), value.end(),
+                               [](QChar c) { return c == u'.' || c == u'e' || c == u'E'; })) {
+            key.append(u'D');
+            if (const auto decimal = DecimalLiteralShape(value)) {
+                AppendNumber(key, decimal->first);
+                key.append(u',');
+                AppendNumber(key, decimal->second);
+            }
+        }
+        const qsizetype index = static_cast<qsizetype>(shape.literals.size());
+        QHash<QStringView, qsizetype> &hashed = firstOf[lexeme.kind == Token::String ? 0 : 1];
+        qsizetype first = -1;
+        if (shape.literals.size() < kScanned) {
+            for (qsizetype k = 0; k < index && first < 0; ++k) {
+                const Lexeme &earlier = shape.literals[k];
+                if (earlier.kind == lexeme.kind && earlier.valueTo - earlier.valueFrom == value.size() &&
+                    ValueOf(text, earlier) == value)
+                    first = k;
+            }
+        } else {
+            if (shape.literals.size() == kScanned) // the ones scanned so far join the hash
+                for (qsizetype k = kScanned - 1; k >= 0; --k)
+                    firstOf[shape.literals[k].kind == Token::String ? 0 : 1].insert(ValueOf(text, shape.literals[k]),
+                                                                                    k);
+            first = hashed.value(value, -1);
+            if (first < 0)
+                hashed.insert(value, index);
+        }
+        if (first >= 0) {
+            key.append(u'=');
+            AppendNumber(key, first);
+        }
+        key.append(u';');
+        shape.literals.push_back(lexeme);
     }
-    return key;
+    shape.key = QString(reinterpret_cast<const QChar *>(key.constData()), key.size());
 }
 
 QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)

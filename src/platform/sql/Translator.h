@@ -145,10 +145,21 @@ struct TranslatorContext
     QString dateFormat; // for literals inlined into DDL
 };
 
-// The literals of a token list, in order (strings and numbers).
-std::vector<int> LiteralPositions(const std::vector<Token> &tokens);
-// The cache key of a text: its tokens with literal values left out.
-QString TemplateKey(const std::vector<Token> &tokens);
+// A text read for the translation cache in one pass, without making its tokens: the key, and its
+// literals (strings and numbers) in order. Texts of one key have the same tokens but for the values
+// of their literals. The key keeps each literal's kind (2 is an int, 1.5 a decimal of its precision
+// and scale, N'x' national) and which literals repeat an earlier one: a translation may rely on two
+// occurrences being the same value (key conditions).
+struct TextShape
+{
+    QString key;
+    std::vector<Lexeme> literals;
+
+    // Literal k's text as its token holds it.
+    QString LiteralText(QStringView text, size_t k) const { return LexemeText(text, literals[k]); }
+};
+// Throws SqlError(Syntax) where Tokenize would.
+void ReadShape(QStringView text, TextShape &shape);
 
 // The text of a few tokens from..to, as written, for messages.
 QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to = SIZE_MAX);

@@ -585,6 +585,30 @@ TEST_F(EngineTest, TextsWithManyLiteralsRunWithTheirValues)
               0);
 }
 
+// Texts of one shape past the bounds of the session's caches (texts lately seen, exact texts): each runs
+// with its own values, one that comes again gives the same answer, and a literal of another kind in the
+// same place makes a shape of its own.
+TEST_F(EngineTest, TextsOfOneShapeRunWithTheirOwnValues)
+{
+    constexpr int kTexts = 5000;
+    a_->BeginTransaction();
+    for (int k = 1; k <= kTexts; ++k)
+        a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (%1, 'v''%2')").arg(k).arg(k % 97));
+    a_->Commit();
+    auto value = [&](const QString &sql) {
+        auto s = a_->Prepare(sql);
+        s->Execute();
+        return s->Next() ? s->Value(0) : QVariant();
+    };
+    for (int k : {1, 2, 1000, 4999, 5000, 2, 2, 1000})
+        EXPECT_EQ(value(QStringLiteral("SELECT V FROM T WHERE K = %1").arg(k)).toString(),
+                  QStringLiteral("v'%1").arg(k % 97))
+            << k;
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(K) FROM T")).toLongLong(), qint64(kTexts) * (kTexts + 1) / 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T WHERE V = 'v''5'")).toInt(), 52);
+    EXPECT_EQ(value(QStringLiteral("SELECT V FROM T WHERE K = '17'")).toString(), QStringLiteral("v'17"));
+}
+
 TEST_F(EngineTest, SetDateFormatHoldsForTheConnection)
 {
     auto month = [](Connection &c) {
