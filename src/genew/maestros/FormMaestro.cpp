@@ -382,6 +382,8 @@ void TFormMaestro::CrearRejilla()
 {
     DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TAlign::alClient, [this](TQVNDBGrid &g) {
         g.SetDataSource(DataSource1);
+        g.Columns().BeginUpdate();
+        const auto fin = OnScopeExit([&g] { g.Columns().EndUpdate(); });
         for (const TColumnaMaestro &c : declaracion_.Columnas) {
             TColumn *columna = g.Columns().Add();
             columna->SetFieldName(c.Campo);
