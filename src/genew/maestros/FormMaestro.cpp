@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
-#include <QPixmapCache>
 #include <QStyle>
 
 namespace qvn {
@@ -56,16 +55,10 @@ bool EsEntero(TFieldType Tipo)
 
 // The style reads a standard icon from its image files each time it is asked
 // for one: the glyphs of every master window are kept, per style.
+// The program's style keeps its standard icons once read (UsarEstiloConCache).
 QPixmap TFormMaestro::Glifo(QStyle::StandardPixmap Icono)
 {
-    QStyle *estilo = QApplication::style();
-    const QString clave = QStringLiteral("qvn-glifo-%1-%2").arg(estilo->name()).arg(int(Icono));
-    QPixmap glifo;
-    if (!QPixmapCache::find(clave, &glifo)) {
-        glifo = estilo->standardIcon(Icono).pixmap(16, 16);
-        QPixmapCache::insert(clave, glifo);
-    }
-    return glifo;
+    return QApplication::style()->standardIcon(Icono).pixmap(16, 16);
 }
 
 TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores, bool Comprobada)
