@@ -520,24 +520,24 @@ QColor ColorQt(TColor Color)
     return EsColorSistema(color) ? ColorPaleta(color) : DeTColor(color);
 }
 
-void UsarEstiloConCache(const QString &Estilo)
+bool UsarEstiloConCache(const QString &Estilo)
 {
-    const QString nombre = Estilo.isEmpty() ? QApplication::style()->name() : Estilo;
     if (Estilo.isEmpty() && dynamic_cast<TEstiloConCache *>(QApplication::style()))
-        return;
+        return true;
     // The wrapped style must be a new one: the application deletes the style it replaces.
-    if (QStyle *base = QStyleFactory::create(nombre))
-        QApplication::setStyle(new TEstiloConCache(base));
+    QStyle *base = QStyleFactory::create(Estilo.isEmpty() ? QApplication::style()->name() : Estilo);
+    if (!base)
+        return false;
+    QApplication::setStyle(new TEstiloConCache(base));
+    return true;
 }
 
 bool AplicarEstilo(const QString &Estilo)
 {
     if (Estilo.isEmpty())
         return false;
-    if (QStyleFactory::keys().contains(Estilo, Qt::CaseInsensitive)) {
-        UsarEstiloConCache(Estilo);
-        return true;
-    }
+    if (QStyleFactory::keys().contains(Estilo, Qt::CaseInsensitive))
+        return UsarEstiloConCache(Estilo);
     const QString hoja = HojaEstilo(Estilo);
     if (hoja.isEmpty())
         return false;

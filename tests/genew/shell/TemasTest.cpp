@@ -284,8 +284,9 @@ TEST(Temas, TheProgramsStyleReadsEachStandardIconOnce)
                   cierre.cacheKey());
         const QPixmap glifo = QApplication::style()->standardPixmap(QStyle::SP_TrashIcon);
         EXPECT_EQ(QApplication::style()->standardPixmap(QStyle::SP_TrashIcon).cacheKey(), glifo.cacheKey());
-        // Applying the style again keeps one wrapping.
+        // Wrapping again keeps the wrapped style; a style Qt lacks changes nothing.
         UsarEstiloConCache();
+        EXPECT_FALSE(UsarEstiloConCache(QStringLiteral("NoExiste")));
         EXPECT_EQ(QApplication::style()->standardPixmap(QStyle::SP_TrashIcon).cacheKey(), glifo.cacheKey());
     }
 }
