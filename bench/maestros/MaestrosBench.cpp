@@ -1,16 +1,22 @@
 // Opening the series master (1,000 series, 100 payment methods, 10
-// companies) through the launcher, shown and painted, against an empty
-// registered form opened the same way, timed alternately in one run. Cold is
+// companies) through the launcher, shown and painted by the event loop,
+// against an empty registered form opened the same way, timed alternately in
+// one run under the program's style and theme (a fresh install's). Cold is
 // the first opening after a company activation (a fresh data module, whose
-// catalogue caches are empty); warm is the next one. The counters "ratio_frio"
-// and "ratio_caliente" are (series time / empty form time).
+// catalogue caches are empty); warm is the next one. The counters are
+// medians; "ratio_frio" and "ratio_caliente" are (series time / empty form
+// time). The first opening of each form in the process also pays the
+// process's own first-time work (fonts, glyphs, image plugins); it is
+// reported apart ("ms_..._primera") and left out of the cold times.
 #include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Temas.h>
 #include <masters/Factseri.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
@@ -19,6 +25,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <optional>
+#include <vector>
 
 using namespace qvn;
 
@@ -53,6 +61,8 @@ struct Datos
     }
 };
 
+// What every form of the program pays and no more: an MDI child configured
+// at its creation (access right, the user's settings, context menu, theme).
 class TfVACIO : public TForm
 {
 public:
@@ -60,54 +70,94 @@ public:
     {
         SetFormStyle(TFormStyle::fsMDIChild);
         SetCaption(QStringLiteral("Vacío"));
+        SetOnCreate([this](TComponent *) { AbrirTablasForm(this); });
         SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
     }
 };
 
-double Abrir(const QString &NombreForm)
+// Counts the paint events the opened form gets.
+class ContadorPintura : public QObject
+{
+public:
+    int Pinturas = 0;
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        Pinturas += Evento->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Opens the form as the menu does and lets the event loop show and paint it,
+// as the program does. Null when the form was not painted.
+std::optional<double> Abrir(const QString &NombreForm)
 {
     const auto inicio = std::chrono::steady_clock::now();
     TForm *form = nullptr;
     LlamarPrograma(ClaseFormRegistrada(NombreForm), form, NombreForm);
-    form->repaint();
+    ContadorPintura contador;
+    form->installEventFilter(&contador);
     QCoreApplication::processEvents();
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    form->removeEventFilter(&contador);
     form->Free();
     QCoreApplication::processEvents();
-    return segundos;
+    return contador.Pinturas > 0 ? std::optional<double>(segundos) : std::nullopt;
 }
 
 void AbrirSeries(benchmark::State &state)
 {
+    // The program's look: a fresh install's style, then the theme the service form loads.
+    ParametrosAplicacion.AspectoAplicacion = QStringLiteral("Donostia");
+    if (!AplicarEstilo(ParametrosAplicacion.AspectoAplicacion)) {
+        state.SkipWithError("the style is not installed");
+        return;
+    }
+    InicializarTema();
     Datos datos;
-    // The MDI frame the masters open in, as the main window is.
+    // The MDI frame the masters open in, as the main window is, already painted.
     TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPRINCIPAL"));
     principal->SetFormStyle(TFormStyle::fsMDIForm);
     Application().SetMainForm(principal);
     principal->Show();
+    QCoreApplication::processEvents();
     TServiciosFormulariosPrograma servicios;
     InstalarServiciosFormularios();
     RegistrarClaseForm(QStringLiteral("fFACTSERI"), ClaseForm<TfFACTSERI>());
     RegistrarClaseForm(QStringLiteral("fVACIO"), ClaseForm<TfVACIO>());
-    double serieFrio = 0, vacioFrio = 0, serieCaliente = 0, vacioCaliente = 0;
+    std::vector<double> serieFrio, vacioFrio, serieCaliente, vacioCaliente;
+    std::optional<double> seriePrimera, vacioPrimera;
+    const auto medir = [&state](std::vector<double> *Tiempos, const QString &NombreForm) {
+        const std::optional<double> segundos = Abrir(NombreForm);
+        if (!segundos)
+            state.SkipWithError("the form was not painted");
+        else if (Tiempos)
+            Tiempos->push_back(*segundos);
+        return segundos;
+    };
+    datos.Activar();
+    seriePrimera = medir(nullptr, QStringLiteral("fFACTSERI"));
+    vacioPrimera = medir(nullptr, QStringLiteral("fVACIO"));
     for (auto _ : state) {
         datos.Activar();
-        serieFrio += Abrir(QStringLiteral("fFACTSERI"));
-        serieCaliente += Abrir(QStringLiteral("fFACTSERI"));
+        medir(&serieFrio, QStringLiteral("fFACTSERI"));
+        medir(&serieCaliente, QStringLiteral("fFACTSERI"));
         datos.Activar();
-        vacioFrio += Abrir(QStringLiteral("fVACIO"));
-        vacioCaliente += Abrir(QStringLiteral("fVACIO"));
+        medir(&vacioFrio, QStringLiteral("fVACIO"));
+        medir(&vacioCaliente, QStringLiteral("fVACIO"));
     }
-    const double n = double(state.iterations());
-    state.counters["ms_serie_frio"] = 1000 * serieFrio / n;
-    state.counters["ms_serie_caliente"] = 1000 * serieCaliente / n;
-    state.counters["ms_vacio_frio"] = 1000 * vacioFrio / n;
-    state.counters["ms_vacio_caliente"] = 1000 * vacioCaliente / n;
-    state.counters["ratio_frio"] = serieFrio / vacioFrio;
-    state.counters["ratio_caliente"] = serieCaliente / vacioCaliente;
+    const double sf = bench::Mediana(serieFrio), sc = bench::Mediana(serieCaliente), vf = bench::Mediana(vacioFrio),
+                 vc = bench::Mediana(vacioCaliente);
+    state.counters["ms_serie_primera"] = 1000 * seriePrimera.value_or(0);
+    state.counters["ms_vacio_primera"] = 1000 * vacioPrimera.value_or(0);
+    state.counters["ms_serie_frio"] = 1000 * sf;
+    state.counters["ms_serie_caliente"] = 1000 * sc;
+    state.counters["ms_vacio_frio"] = 1000 * vf;
+    state.counters["ms_vacio_caliente"] = 1000 * vc;
+    state.counters["ratio_frio"] = vf > 0 ? sf / vf : 0;
+    state.counters["ratio_caliente"] = vc > 0 ? sc / vc : 0;
     Application().SetMainForm(nullptr);
     principal->Free();
 }
-BENCHMARK(AbrirSeries)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(AbrirSeries)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -77,6 +77,8 @@ QStringList Existentes(const QStringList &Bases)
 // configuration. Returns the style applied.
 QString AplicarAspecto()
 {
+    // Every look, the platform's own too, reads its style's standard icons once.
+    UsarEstiloConCache();
     TParametrosAplicacion &P = ParametrosAplicacion;
     if (!P.ModalidadesInterfaz.contains(QStringLiteral("Coat")))
         return {};

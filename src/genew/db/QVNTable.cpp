@@ -400,6 +400,9 @@ void TQVNTable::SetTableName(const QString &Value)
     if (!mismaTabla)
         DescubrirIndices();
     VaciarSQL();
+    // On its primary key already, the same table keeps the key just read.
+    if (mismaTabla && fIndexName.isEmpty() && fIndexFieldNames.isEmpty() && !TiposCamposIndice.isEmpty())
+        return;
     SetIndexName(QString());
 }
 

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
-#include <QPixmapCache>
 #include <QStyle>
 
 namespace qvn {
@@ -56,16 +55,10 @@ bool EsEntero(TFieldType Tipo)
 
 // The style reads a standard icon from its image files each time it is asked
 // for one: the glyphs of every master window are kept, per style.
+// The program's style keeps its standard icons once read (UsarEstiloConCache).
 QPixmap TFormMaestro::Glifo(QStyle::StandardPixmap Icono)
 {
-    QStyle *estilo = QApplication::style();
-    const QString clave = QStringLiteral("qvn-glifo-%1-%2").arg(estilo->name()).arg(int(Icono));
-    QPixmap glifo;
-    if (!QPixmapCache::find(clave, &glifo)) {
-        glifo = estilo->standardIcon(Icono).pixmap(16, 16);
-        QPixmapCache::insert(clave, glifo);
-    }
-    return glifo;
+    return QApplication::style()->standardIcon(Icono).pixmap(16, 16);
 }
 
 TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores, bool Comprobada)
@@ -382,6 +375,8 @@ void TFormMaestro::CrearRejilla()
 {
     DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TAlign::alClient, [this](TQVNDBGrid &g) {
         g.SetDataSource(DataSource1);
+        g.Columns().BeginUpdate();
+        const auto fin = OnScopeExit([&g] { g.Columns().EndUpdate(); });
         for (const TColumnaMaestro &c : declaracion_.Columnas) {
             TColumn *columna = g.Columns().Add();
             columna->SetFieldName(c.Campo);

@@ -16,8 +16,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyleFactory>
+#include <QWidget>
 #include <algorithm>
 
 #include <cmath>
@@ -29,6 +31,49 @@ QString ThemeFeatures;
 namespace {
 
 const QString kConfiguracion = QStringLiteral("ThemesConfig.ini");
+
+// Qt's styles read a standard icon's image files each time one is asked for:
+// every MDI window's title bar and every menu bar's extension button. The
+// icons do not change while the style lives, so each is read once.
+class TEstiloConCache : public QProxyStyle
+{
+public:
+    explicit TEstiloConCache(QStyle *Base) : QProxyStyle(Base) {}
+
+    QIcon standardIcon(StandardPixmap Icono, const QStyleOption *Opcion, const QWidget *Widget) const override
+    {
+        if (Opcion)
+            return QProxyStyle::standardIcon(Icono, Opcion, Widget);
+        return Guardado(iconos_, Icono, Widget, [&] { return QProxyStyle::standardIcon(Icono, nullptr, Widget); });
+    }
+
+    QPixmap standardPixmap(StandardPixmap Icono, const QStyleOption *Opcion, const QWidget *Widget) const override
+    {
+        if (Opcion)
+            return QProxyStyle::standardPixmap(Icono, Opcion, Widget);
+        return Guardado(pixmaps_, Icono, Widget, [&] { return QProxyStyle::standardPixmap(Icono, nullptr, Widget); });
+    }
+
+private:
+    using TClave = QPair<int, int>;
+
+    // Arrows mirror right to left and pixmaps follow the screen's pixel ratio.
+    template <typename T, typename Leer>
+    static T Guardado(QHash<TClave, T> &Guardados, StandardPixmap Icono, const QWidget *Widget, Leer Leido)
+    {
+        const bool derechaAIzquierda =
+            (Widget ? Widget->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+        const int ratio = qRound(100 * (Widget ? Widget->devicePixelRatio() : qApp->devicePixelRatio()));
+        const TClave clave{int(Icono) * 2 + int(derechaAIzquierda), ratio};
+        auto it = Guardados.constFind(clave);
+        if (it == Guardados.cend())
+            it = Guardados.insert(clave, Leido());
+        return *it;
+    }
+
+    mutable QHash<TClave, QIcon> iconos_;
+    mutable QHash<TClave, QPixmap> pixmaps_;
+};
 
 bool ConCoat()
 {
@@ -475,16 +520,28 @@ QColor ColorQt(TColor Color)
     return EsColorSistema(color) ? ColorPaleta(color) : DeTColor(color);
 }
 
+bool UsarEstiloConCache(const QString &Estilo)
+{
+    if (Estilo.isEmpty() && dynamic_cast<TEstiloConCache *>(QApplication::style()))
+        return true;
+    // The wrapped style must be a new one: the application deletes the style it replaces.
+    QStyle *base = QStyleFactory::create(Estilo.isEmpty() ? QApplication::style()->name() : Estilo);
+    if (!base)
+        return false;
+    QApplication::setStyle(new TEstiloConCache(base));
+    return true;
+}
+
 bool AplicarEstilo(const QString &Estilo)
 {
     if (Estilo.isEmpty())
         return false;
     if (QStyleFactory::keys().contains(Estilo, Qt::CaseInsensitive))
-        return QApplication::setStyle(Estilo) != nullptr;
+        return UsarEstiloConCache(Estilo);
     const QString hoja = HojaEstilo(Estilo);
     if (hoja.isEmpty())
         return false;
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    UsarEstiloConCache(QStringLiteral("Fusion"));
     QPalette paleta = QApplication::style()->standardPalette();
     const auto colores = ColoresSistemaDeHoja(hoja);
     const auto poner = [&](TColor Sistema, std::initializer_list<QPalette::ColorRole> Roles) {

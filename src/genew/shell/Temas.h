@@ -126,5 +126,10 @@ QColor ColorQt(TColor Color);
 // sheet's system colours as the palette and the sheet itself. False when
 // there is no such style.
 bool AplicarEstilo(const QString &Estilo);
+// Makes Qt's style of that name (empty: the application's current one,
+// unless it is wrapped already) the application's style, wrapped so that its
+// standard icons and pixmaps are read once, not on every window and menu
+// bar; AplicarEstilo goes through it. False when Qt has no such style.
+bool UsarEstiloConCache(const QString &Estilo = {});
 
 } // namespace qvn

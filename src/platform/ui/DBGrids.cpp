@@ -422,6 +422,14 @@ void TDBGridColumns::SetFieldHidden(const QString &FieldName, bool Hidden)
     grid_.ColumnsChanged();
 }
 
+void TDBGridColumns::EndUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0 && changed_) {
+        changed_ = false;
+        grid_.ColumnsChanged();
+    }
+}
+
 void TDBGridColumns::Rebuild(TDataSet *DataSet)
 {
     items_.clear();
@@ -661,6 +669,10 @@ void TDBGrid::LayoutFromDataSet()
 
 void TDBGrid::ColumnsChanged()
 {
+    if (columns_.updating_ > 0) {
+        columns_.changed_ = true;
+        return;
+    }
     model_->Reset();
     const std::vector<TColumn *> shown = model_->Shown();
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -680,6 +692,10 @@ void TDBGrid::ColumnsChanged()
 
 void TDBGrid::TitlesChanged()
 {
+    if (columns_.updating_ > 0) {
+        columns_.changed_ = true;
+        return;
+    }
     if (model_->columnCount() > 0)
         emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
 }

@@ -157,6 +157,11 @@ public:
     // The dataset's own column of that field stays hidden (or shown again)
     // each time the columns are rebuilt, also when the dataset opens later.
     void SetFieldHidden(const QString &FieldName, bool Hidden);
+    // Changes to the columns between BeginUpdate and the matching EndUpdate
+    // lay the grid out once, at the end (until then the grid shows the
+    // columns as they were).
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
 
 private:
     friend class TDBGrid;
@@ -166,6 +171,8 @@ private:
     std::vector<std::unique_ptr<TColumn>> items_;
     bool default_ = true;
     QSet<QString> hiddenFields_;
+    int updating_ = 0;
+    bool changed_ = false;
 };
 
 using TDBGridClickEvent = std::function<void(TColumn *Column)>;

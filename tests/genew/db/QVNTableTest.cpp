@@ -92,6 +92,29 @@ TEST_F(TablaTest, IndexCatalogueReadsOnlyTheTablesOwnIndexes)
     }
 }
 
+// A form's configuration sets each table again under its owner's name: on
+// the primary key the key stays as read, on another index it goes back to
+// the primary key, as for any table set.
+TEST_F(TablaTest, TheSameTableUnderItsOwnersNameKeepsItsPrimaryKey)
+{
+    db->Execute("CREATE TABLE PIEZA (Codigo VARCHAR(8) NOT NULL, Familia INT NULL, CONSTRAINT PIEZA_Clave1 PRIMARY "
+                "KEY (Codigo))");
+    db->Execute("CREATE INDEX PIEZA_Clave2 ON PIEZA (Familia, Codigo)");
+    TQVNTable t(&forma);
+    t.SetDatabaseName("QVNPDX");
+    const auto clave = [&t] { return t.CamposIndice().join(u',') + u'/' + t.TiposIndice().join(u','); };
+    t.SetTableName("PIEZA");
+    EXPECT_EQ(clave(), "Codigo/varchar");
+    t.SetTableName("dbo.PIEZA");
+    EXPECT_EQ(clave(), "Codigo/varchar");
+    EXPECT_TRUE(t.IndiceUnico());
+    t.SetIndexName("Clave2");
+    EXPECT_EQ(clave(), "Familia,Codigo/int,varchar");
+    t.SetTableName("PIEZA");
+    EXPECT_EQ(clave(), "Codigo/varchar");
+    EXPECT_EQ(t.IndexName(), "");
+}
+
 // The indexes and key types are read once per connection and kept while the
 // schema stays: an index created or a column retyped afterwards, by this
 // connection or another one on the same file, is seen by the next table set.

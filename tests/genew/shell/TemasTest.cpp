@@ -4,10 +4,14 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/shell/Temas.h>
 #include <platform/rtl/Exceptions.h>
+#include <platform/rtl/ScopeGuard.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -253,4 +257,36 @@ TEST(Temas, EveryInstalledStyleHasItsSectionIconSetAndBackground)
         }
     }
     EXPECT_TRUE(oscuro) << "a dark theme is installed";
+}
+
+// Qt's style reads a standard icon's files on every request (every MDI
+// window, every menu bar); the program's style keeps each one once read.
+TEST(Temas, TheProgramsStyleReadsEachStandardIconOnce)
+{
+    TemaPrueba prueba;
+    const QString anterior = QApplication::style()->name();
+    const auto restaurar = OnScopeExit([&anterior] {
+        qApp->setStyleSheet({});
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        QApplication::setStyle(anterior);
+    });
+    for (const QString &estilo : {QStringLiteral("Fusion"), QStringLiteral("Donostia")}) {
+        SCOPED_TRACE(estilo.toStdString());
+        ParametrosAplicacion.DirectorioAplicacion = qvn::test::SourceDir() + QStringLiteral("/data/");
+        ASSERT_TRUE(AplicarEstilo(estilo));
+        EXPECT_EQ(estilo == u"Donostia", !qApp->styleSheet().isEmpty());
+        QWidget ventana;
+        const QIcon cierre = ventana.style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, &ventana);
+        EXPECT_FALSE(cierre.isNull());
+        EXPECT_EQ(ventana.style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, &ventana).cacheKey(),
+                  cierre.cacheKey());
+        EXPECT_NE(ventana.style()->standardIcon(QStyle::SP_TitleBarMaxButton, nullptr, &ventana).cacheKey(),
+                  cierre.cacheKey());
+        const QPixmap glifo = QApplication::style()->standardPixmap(QStyle::SP_TrashIcon);
+        EXPECT_EQ(QApplication::style()->standardPixmap(QStyle::SP_TrashIcon).cacheKey(), glifo.cacheKey());
+        // Wrapping again keeps the wrapped style; a style Qt lacks changes nothing.
+        UsarEstiloConCache();
+        EXPECT_FALSE(UsarEstiloConCache(QStringLiteral("NoExiste")));
+        EXPECT_EQ(QApplication::style()->standardPixmap(QStyle::SP_TrashIcon).cacheKey(), glifo.cacheKey());
+    }
 }

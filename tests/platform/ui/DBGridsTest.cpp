@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -81,6 +82,35 @@ TEST_F(GridForm, ShowsTheVisibleFieldsOfTheLoadedRows)
     Grid->Columns().Add()->SetFieldName("Codigo");
     Grid->Columns().Items(1)->SetVisible(false);
     EXPECT_EQ(Grid->View()->model()->columnCount(), 1);
+}
+
+// Declaring many columns lays the grid out once: a window with a grid of
+// eight columns would otherwise reset the view some twenty times.
+TEST_F(GridForm, ColumnsDeclaredInAnUpdateLayTheGridOutOnceAtTheEnd)
+{
+    QSignalSpy reinicios(Grid->View()->model(), &QAbstractItemModel::modelReset);
+    Grid->Columns().BeginUpdate();
+    Grid->Columns().BeginUpdate();
+    TColumn *nombre = Grid->Columns().Add();
+    nombre->SetFieldName("Nombre");
+    nombre->Title().SetCaption("Cliente");
+    nombre->SetWidth(90);
+    TColumn *codigo = Grid->Columns().Add();
+    codigo->SetFieldName("Codigo");
+    Grid->Columns().EndUpdate();
+    EXPECT_EQ(reinicios.count(), 0);
+    EXPECT_EQ(Grid->View()->model()->columnCount(), 2) << "the dataset's own columns until the update ends";
+    Grid->Columns().EndUpdate();
+    EXPECT_EQ(reinicios.count(), 1);
+    ASSERT_EQ(Grid->View()->model()->columnCount(), 2);
+    EXPECT_EQ(Grid->View()->model()->headerData(0, Qt::Horizontal).toString(), "Cliente");
+    EXPECT_EQ(Shown(0, 1), "1");
+    EXPECT_EQ(Grid->View()->columnWidth(0), 90);
+    EXPECT_EQ(nombre->Width(), 90);
+    // An update that changed nothing lays nothing out.
+    Grid->Columns().BeginUpdate();
+    Grid->Columns().EndUpdate();
+    EXPECT_EQ(reinicios.count(), 1);
 }
 
 TEST_F(GridForm, KeysMoveTheDatasetAndTheScreenFollows)
