@@ -410,6 +410,63 @@ TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
     }
 }
 
+// A function's argument list is reused from row to row: what a call kept of its arguments, and
+// the arguments of a call whose own SQL calls the same function again, stay as they were.
+TEST_F(EngineTest, RegisteredFunctionsKeepEachCallsArguments)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, NULL), (3, 'tres')"));
+    std::vector<QVariantList> kept;
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Guarda"), 2, [&](const QVariantList &args) {
+        kept.push_back(args);
+        return QVariant(args[1]);
+    });
+    auto s = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Guarda(V, K) FROM T ORDER BY K"));
+    s->Execute();
+    while (s->Next()) {
+    }
+    const std::vector<QVariantList> expected = {
+        {QStringLiteral("uno"), 1LL}, {QVariant(), 2LL}, {QStringLiteral("tres"), 3LL}};
+    EXPECT_EQ(kept, expected);
+
+    // n * 10 + the same function of n - 1, read through SQL on the calling connection
+    Registry::RegisterReadingScalarFunction(
+        QStringLiteral("fnPrueba_Anidada"), 1, [](Connection &c, const QVariantList &args) -> QVariant {
+            const qlonglong n = args[0].toLongLong();
+            if (n <= 0)
+                return 0;
+            auto inner = c.Prepare(QStringLiteral("SELECT dbo.fnPrueba_Anidada(:N)"));
+            inner->Bind(0, n - 1);
+            inner->Execute();
+            const qlonglong below = inner->Next() ? inner->Value(0).toLongLong() : -1000;
+            return args[0].toLongLong() * 10 + below;
+        });
+    auto nested = a_->Prepare(QStringLiteral("SELECT K, dbo.fnPrueba_Anidada(K) FROM T ORDER BY K"));
+    nested->Execute();
+    for (const qlonglong sum : {10, 30, 60}) {
+        ASSERT_TRUE(nested->Next());
+        EXPECT_EQ(nested->Value(1).toLongLong(), sum) << nested->Value(0).toInt();
+    }
+
+    // a failing call leaves the list free for the next statement
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Falla"), 1, [](const QVariantList &args) -> QVariant {
+        if (args[0].toLongLong() == 2)
+            throw std::runtime_error("falla");
+        return args[0];
+    });
+    EXPECT_THROW(
+        {
+            auto f = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Falla(K) FROM T ORDER BY K"));
+            f->Execute();
+            while (f->Next()) {
+            }
+        },
+        SqlError);
+    auto again = a_->Prepare(QStringLiteral("SELECT SUM(dbo.fnPrueba_Falla(K)) FROM T WHERE K <> 2"));
+    again->Execute();
+    ASSERT_TRUE(again->Next());
+    EXPECT_EQ(again->Value(0).toLongLong(), 4);
+}
+
 // Past SQLite's limit of bound values, and where binding them all would cost time quadratic in their number.
 TEST_F(EngineTest, TextsWithManyLiteralsRunWithTheirValues)
 {
