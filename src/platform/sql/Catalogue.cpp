@@ -1,9 +1,12 @@
 #include "Catalogue.h"
 #include "RegistryStore.h"
 
+#include <platform/sql/SqlEngine.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace qvn::sql {
@@ -35,6 +38,26 @@ const char *const kRowIdKey =
 const char *const kRegistered = " FROM json_each(qvn_registered()) r";
 const char *const kRegisteredName = "json_extract(r.value, '$[0]')";
 const char *const kRegisteredType = "json_extract(r.value, '$[1]')";
+
+// The registry's views' and table functions' columns as rows c.obj, c.xtype, c.name, c.ord, c.type,
+// c.nullable (json_each of qvn_registered_columns()).
+const char *const kRegisteredColumns =
+    " FROM (SELECT json_extract(r.value, '$[0]') AS obj, json_extract(r.value, '$[1]') AS xtype, "
+    "json_extract(r.value, '$[2]') AS name, json_extract(r.value, '$[3]') AS ord, "
+    "json_extract(r.value, '$[4]') AS type, json_extract(r.value, '$[5]') AS nullable "
+    "FROM json_each(qvn_registered_columns()) r) c";
+
+// A result column's type as a declared type the catalogue reads back ("varchar(20)", "decimal(28,8)").
+QString DeclaredText(const ColumnInfo &column)
+{
+    static const QStringList sized = {QStringLiteral("varchar"), QStringLiteral("char"),   QStringLiteral("nvarchar"),
+                                      QStringLiteral("nchar"),   QStringLiteral("binary"), QStringLiteral("varbinary")};
+    if (sized.contains(column.declaredType))
+        return QStringLiteral("%1(%2)").arg(column.declaredType).arg(column.size);
+    if (column.declaredType == QLatin1String("decimal") || column.declaredType == QLatin1String("numeric"))
+        return QStringLiteral("%1(%2,%3)").arg(column.declaredType).arg(column.size).arg(column.scale);
+    return column.declaredType;
+}
 
 QString TypeDesc(const QString &xtype)
 {
@@ -79,6 +102,45 @@ QString RegisteredObjectsJson()
     return QString::fromUtf8(QJsonDocument(objects).toJson(QJsonDocument::Compact));
 }
 
+QString RegisteredColumnsJson(Connection &connection)
+{
+    struct Object
+    {
+        QString name;
+        QString select;
+        bool view;
+    };
+    std::vector<Object> objects;
+    {
+        RegistryStore &store = RegistryStore::Instance();
+        QMutexLocker lock(&store.mutex);
+        for (auto it = store.tables.constBegin(); it != store.tables.constEnd(); ++it)
+            objects.push_back({store.spelled.value(it.key(), it.key()), it->select, it->view});
+    }
+    // The object's own query describes its columns (a SELECT * over it would lose the types of
+    // computed ones); TOP 0 spares reading its rows, and a function's parameters stay NULL.
+    static const QRegularExpression head(QStringLiteral(R"(^\s*SELECT\s+(?:(?:DISTINCT|ALL)\s+)?(?!TOP\b))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QJsonArray rows;
+    for (const Object &object : objects) {
+        QString select = object.select;
+        if (const auto match = head.match(select); match.hasMatch())
+            select.insert(match.capturedEnd(), QStringLiteral("TOP 0 "));
+        try {
+            auto statement = connection.Prepare(select);
+            statement->Execute();
+            for (int i = 0; i < statement->ColumnCount(); ++i) {
+                const ColumnInfo &column = statement->Column(i);
+                rows.append(QJsonArray{object.name, object.view ? QStringLiteral("V") : QStringLiteral("IF"),
+                                       column.name, i + 1, DeclaredText(column), column.nullable ? 1 : 0});
+            }
+        } catch (const SqlError &) {
+            // an object whose text no longer reads (a table it names is gone) has no columns to show
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+}
+
 QStringList CatalogueViews()
 {
     const QString ci = QStringLiteral(" COLLATE QVN_CI_AI");
@@ -97,8 +159,11 @@ QStringList CatalogueViews()
              "qvn_type(c.type, 'precision') AS prec, qvn_type(c.type, 'scale') AS scale, "
              "1 - c.\"notnull\" AS isnullable, qvn_type(c.type, 'identity') AS colstat, "
              "0 AS iscomputed, NULL AS collation "
-             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2")
-             .arg(ci, QLatin1String(kObjects));
+             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2 "
+             "UNION ALL SELECT qvn_objid(c.obj), c.name, c.ord, c.ord, qvn_type(c.type, 'xtype'), "
+             "qvn_type(c.type, 'xtype'), qvn_type(c.type, 'xtype'), qvn_type(c.type, 'length'), "
+             "qvn_type(c.type, 'precision'), qvn_type(c.type, 'scale'), c.nullable, 0, 0, NULL%3")
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns));
     v << QStringLiteral("CREATE TEMP VIEW sysindexes AS SELECT qvn_objid(m.name) AS id, %2 AS indid, %3%1 AS name, "
                         "(SELECT COUNT(*) FROM pragma_index_info(il.name, 'main')) AS keycnt, "
                         "(CASE WHEN il.\"unique\" THEN 2 ELSE 0 END) AS status "
@@ -132,8 +197,13 @@ QStringList CatalogueViews()
              "qvn_type(c.type, 'precision') AS NUMERIC_PRECISION, qvn_type(c.type, 'scale') AS NUMERIC_SCALE, "
              "(CASE WHEN qvn_type(c.type, 'chars') IS NOT NULL AND qvn_type(c.type, 'xtype') NOT IN (165, 173, 34) "
              "THEN 'SQL_Latin1_General_CP1_CI_AI' END) AS COLLATION_NAME "
-             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2")
-             .arg(ci, QLatin1String(kObjects));
+             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2 "
+             "UNION ALL SELECT qvn_db_name(), 'dbo', c.obj, c.name, c.ord, NULL, "
+             "(CASE WHEN c.nullable THEN 'YES' ELSE 'NO' END), qvn_type(c.type, 'name'), qvn_type(c.type, 'chars'), "
+             "qvn_type(c.type, 'length'), qvn_type(c.type, 'precision'), qvn_type(c.type, 'scale'), "
+             "(CASE WHEN qvn_type(c.type, 'chars') IS NOT NULL AND qvn_type(c.type, 'xtype') NOT IN (165, 173, 34) "
+             "THEN 'SQL_Latin1_General_CP1_CI_AI' END)%3 WHERE c.xtype = 'V'")
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns));
     v << QStringLiteral(
              "CREATE TEMP VIEW information_schema_tables AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
              "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, "

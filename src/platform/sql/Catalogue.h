@@ -4,12 +4,16 @@
 // of sp_helpindex. The primary key of table T reads as index T_Clave1; types,
 // lengths and xtype codes are the server's (see SqlTypes.h). The registry's
 // views, functions and procedures are listed beside the file's own objects
-// (SYSOBJECTS, sys.objects, OBJECT_ID; views also in INFORMATION_SCHEMA.TABLES).
+// (SYSOBJECTS, sys.objects, OBJECT_ID; views also in INFORMATION_SCHEMA.TABLES),
+// and the columns of its views and table functions as their queries describe
+// them (SYSCOLUMNS; views' also in INFORMATION_SCHEMA.COLUMNS).
 #pragma once
 
 #include <QStringList>
 
 namespace qvn::sql {
+
+class Connection;
 
 // Statements that create the views on a fresh session.
 QStringList CatalogueViews();
@@ -19,6 +23,10 @@ bool IsSessionObject(const QString &name);
 // The registry's objects as a JSON array of [name, xtype] pairs (xtype "V",
 // "IF", "FN" or "P"), read by the catalogue views through json_each.
 QString RegisteredObjectsJson();
+// The registry's views' and table functions' result columns as a JSON array of
+// [object, xtype, column, ordinal, declared type, nullable] rows, each object
+// described by a query on the connection; one that fails to read has none.
+QString RegisteredColumnsJson(Connection &connection);
 // The xtype of a registered object, empty when no object has that name.
 QString RegisteredType(const QString &name);
 // The query sp_helpindex answers with, for a table name given as an SQL expression.

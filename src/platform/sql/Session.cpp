@@ -787,6 +787,52 @@ void DeleteEntry(void *p)
     delete static_cast<InstalledScalar *>(p);
 }
 
+// The registry's views' and table functions' columns for the catalogue, described again only when
+// the registry (a new installation) or the database's schema has changed since.
+struct RegisteredColumns
+{
+    Session *session = nullptr;
+    qint64 schemaVersion = -1;
+    QByteArray json;
+    bool reading = false; // a registered view naming the catalogue reads no columns of itself
+};
+
+qint64 MainSchemaVersion(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
+void ReadRegisteredColumns(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    auto *columns = static_cast<RegisteredColumns *>(sqlite3_user_data(ctx));
+    const qint64 version = MainSchemaVersion(sqlite3_context_db_handle(ctx));
+    if (columns->reading)
+        return sqlite3_result_text(ctx, "[]", 2, SQLITE_STATIC);
+    if (version < 0 || version != columns->schemaVersion) {
+        columns->reading = true;
+        try {
+            columns->json = RegisteredColumnsJson(*columns->session->Engine().ConnectionOf(*columns->session)).toUtf8();
+        } catch (const std::exception &e) {
+            columns->reading = false;
+            return sqlite3_result_error(ctx, e.what(), -1);
+        }
+        columns->reading = false;
+        columns->schemaVersion = version;
+    }
+    sqlite3_result_text(ctx, columns->json.constData(), static_cast<int>(columns->json.size()), SQLITE_TRANSIENT);
+}
+
+void DeleteRegisteredColumns(void *p)
+{
+    delete static_cast<RegisteredColumns *>(p);
+}
+
 } // namespace
 
 void Session::InstallRegistry()
@@ -803,6 +849,9 @@ void Session::InstallRegistry()
         sqlite3_create_function_v2(Handle(), name.constData(), entry.argCount, SQLITE_UTF8, installed, CallScalar,
                                    nullptr, nullptr, DeleteEntry);
     }
+    sqlite3_create_function_v2(Handle(), "qvn_registered_columns", 0, SQLITE_UTF8,
+                               new RegisteredColumns{this, -1, {}, false}, ReadRegisteredColumns, nullptr, nullptr,
+                               DeleteRegisteredColumns);
     SchemaChanged();
 }
 

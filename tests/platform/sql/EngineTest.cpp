@@ -370,6 +370,51 @@ TEST_F(EngineTest, TheCatalogueListsTheRegistrysObjects)
     }
 }
 
+// The columns of registered views and table functions, as their queries give them, follow the tables they read.
+TEST_F(EngineTest, TheCatalogueListsTheColumnsOfRegisteredViewsAndFunctions)
+{
+    Registry::RegisterView(QStringLiteral("vwPrueba_Columnas"),
+                           QStringLiteral("SELECT K, V AS Nombre, K * 2 AS Doble, CAST(K AS DECIMAL(10,2)) AS Importe "
+                                          "FROM T"));
+    Registry::RegisterTableFunction(QStringLiteral("fnPrueba_ColumnasTabla"), {QStringLiteral("@K")},
+                                    QStringLiteral("SELECT V FROM T WHERE K = @K"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Rota"), QStringLiteral("SELECT X FROM NOEXISTE"));
+    auto rows = [&](const char *sql) {
+        auto s = a_->Prepare(QString::fromUtf8(sql));
+        s->Execute();
+        QStringList read;
+        while (s->Next()) {
+            QStringList row;
+            for (int i = 0; i < s->ColumnCount(); ++i)
+                row << (s->Value(i).isNull() ? QStringLiteral("NULL") : s->Value(i).toString());
+            read << row.join(QLatin1Char('|'));
+        }
+        return read.join(QLatin1Char('/')).toStdString();
+    };
+    const char *const columns = "SELECT C.name, T.name, C.length, C.prec, C.scale FROM SYSCOLUMNS C JOIN SYSOBJECTS O "
+                                "ON C.id = O.id JOIN SYSTYPES T ON C.xtype = T.xtype WHERE O.name = "
+                                "'vwPrueba_Columnas' ORDER BY C.colid";
+    EXPECT_EQ(rows(columns), "K|int|4|10|0/Nombre|varchar|10|NULL|NULL/Doble|int|4|10|0/Importe|decimal|9|10|2");
+    // as the table's own column reads
+    EXPECT_EQ(rows("SELECT C.name, T.name, C.length, C.prec, C.scale FROM SYSCOLUMNS C JOIN SYSTYPES T ON C.xtype = "
+                   "T.xtype WHERE C.id = OBJECT_ID('T') AND C.name = 'V'"),
+              "V|varchar|10|NULL|NULL");
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE FROM "
+                   "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'vwPrueba_Columnas' AND ORDINAL_POSITION = 2"),
+              "Nombre|varchar|10|YES");
+    EXPECT_EQ(rows("SELECT C.name FROM SYSCOLUMNS C JOIN SYSOBJECTS O ON C.id = O.id "
+                   "WHERE O.name = 'fnPrueba_ColumnasTabla'"),
+              "V");
+    // a table function's columns are no table's columns
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'fnPrueba_ColumnasTabla'"), "0");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SYSCOLUMNS WHERE id = OBJECT_ID('vwPrueba_Rota')"), "0");
+    // the view reads the table in its new shape
+    a_->Execute(QStringLiteral("ALTER TABLE T ALTER COLUMN V VARCHAR(30) NULL"));
+    EXPECT_EQ(rows("SELECT C.length FROM SYSCOLUMNS C WHERE C.id = OBJECT_ID('vwPrueba_Columnas') AND C.name = "
+                   "'Nombre'"),
+              "30");
+}
+
 // A table made before CHAR(n) values were padded: its values as written, no check, no trigger to pad them.
 TEST_F(EngineTest, CharValuesOfTablesMadeBeforeArePaddedOnceWhenTheFileOpens)
 {
