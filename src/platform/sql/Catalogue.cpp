@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "Rebuild.h"
 #include "RegistryStore.h"
 
 #include <platform/sql/SqlEngine.h>
@@ -8,6 +9,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <sqlite3.h>
 
 namespace qvn::sql {
 
@@ -21,7 +23,7 @@ const char *const kTables =
 
 QString IndexName()
 {
-    return QStringLiteral("(CASE WHEN il.origin = 'pk' THEN m.name || '_Clave1' ELSE il.name END)");
+    return QStringLiteral("(CASE WHEN il.origin = 'pk' THEN qvn_key_name(m.name, m.sql) ELSE il.name END)");
 }
 QString IndexId()
 {
@@ -102,6 +104,21 @@ QString RegisteredObjectsJson()
     return QString::fromUtf8(QJsonDocument(objects).toJson(QJsonDocument::Compact));
 }
 
+void InstallCatalogueFunctions(sqlite3 *db)
+{
+    sqlite3_create_function_v2(
+        db, "qvn_key_name", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+            auto text = [&](int i) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                         sqlite3_value_bytes(argv[i]));
+            };
+            const QByteArray name = PrimaryKeyName(text(0), text(1)).toUtf8();
+            sqlite3_result_text(ctx, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+}
+
 QString RegisteredColumnsJson(Connection &connection)
 {
     struct Object
@@ -168,7 +185,7 @@ QStringList CatalogueViews()
                         "(SELECT COUNT(*) FROM pragma_index_info(il.name, 'main')) AS keycnt, "
                         "(CASE WHEN il.\"unique\" THEN 2 ELSE 0 END) AS status "
                         "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%4 "
-                        "UNION ALL SELECT qvn_objid(m.name), 1, m.name || '_Clave1'%1, 1, 2 "
+                        "UNION ALL SELECT qvn_objid(m.name), 1, qvn_key_name(m.name, m.sql)%1, 1, 2 "
                         "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') pk%4%5")
              .arg(ci, IndexId(), IndexName(), QLatin1String(kTables), QLatin1String(kRowIdKey));
     v << QStringLiteral(
@@ -254,7 +271,8 @@ QString HelpIndexSql(const QString &tableExpression)
                "(CASE WHEN x.desc THEN '(-)' ELSE '' END) AS k FROM pragma_index_xinfo(il.name, 'main') x "
                "WHERE x.key ORDER BY x.seqno)) AS index_keys "
                "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%2 AND m.name = (%3) COLLATE NOCASE "
-               "UNION ALL SELECT m.name || '_Clave1', 'clustered, unique, primary key located on PRIMARY', pk.name "
+               "UNION ALL SELECT qvn_key_name(m.name, m.sql), 'clustered, unique, primary key located on PRIMARY', "
+               "pk.name "
                "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') pk%2%4 AND m.name = (%3) COLLATE "
                "NOCASE "
                "ORDER BY 1")

@@ -1,7 +1,8 @@
 // The server's catalogue over SQLite's schema: SYSOBJECTS, SYSCOLUMNS,
 // SYSINDEXES, SYSINDEXKEYS, SYSTYPES, INFORMATION_SCHEMA.COLUMNS/TABLES and
 // sys.objects/sys.tables as temporary views of every session, and the result
-// of sp_helpindex. The primary key of table T reads as index T_Clave1; types,
+// of sp_helpindex. The primary key of table T reads as an index of the name its
+// definition gives it, or T_Clave1 when it has none; types,
 // lengths and xtype codes are the server's (see SqlTypes.h). The registry's
 // views, functions and procedures are listed beside the file's own objects
 // (SYSOBJECTS, sys.objects, OBJECT_ID; views also in INFORMATION_SCHEMA.TABLES),
@@ -11,10 +12,14 @@
 
 #include <QStringList>
 
+struct sqlite3;
+
 namespace qvn::sql {
 
 class Connection;
 
+// The functions the views call that read the file's own definitions.
+void InstallCatalogueFunctions(sqlite3 *db);
 // Statements that create the views on a fresh session.
 QStringList CatalogueViews();
 // Whether a bare name is one of the temporary objects every session has: these

@@ -123,8 +123,67 @@ bool ShapingTrigger(const QString &trigger, const QString &table)
            trigger.compare(table + QStringLiteral("__decimals_update"), Qt::CaseInsensitive) == 0;
 }
 
-// Drops a constraint by name: a unique index of the table, a named table constraint, a named default
-// (written last in its column's definition), or the primary key by the name the catalogue gives it.
+// Where the column constraint starting at `from` ends: before the next constraint's keyword outside
+// quotes and parentheses, or at the end of the column's definition.
+int ConstraintEnd(const QString &item, int from)
+{
+    static const QRegularExpression next(
+        QStringLiteral(R"(\s+(?:CONSTRAINT|NOT\s+NULL|DEFAULT|PRIMARY|UNIQUE|CHECK|COLLATE|REFERENCES)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    QChar quote;
+    for (int i = from; i < item.size(); ++i) {
+        const QChar ch = item[i];
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')') {
+            --depth;
+        } else if (depth == 0 && ch.isSpace() &&
+                   next.match(item, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                       .hasMatch()) {
+            return i;
+        }
+    }
+    return item.size();
+}
+
+// The named constraints of a column's definition (" CONSTRAINT "DF_T_X" DEFAULT 0"), each with its
+// leading blank, in order.
+QStringList NamedColumnConstraints(const QString &item)
+{
+    QStringList named;
+    static const QRegularExpression start(QStringLiteral(R"re(\s+CONSTRAINT\s+"(?:[^"]|"")*"\s+\w+)re"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    int from = 0;
+    for (auto match = start.match(item, from); match.hasMatch(); match = start.match(item, from)) {
+        from = ConstraintEnd(item, match.capturedEnd());
+        named << item.mid(match.capturedStart(), from - match.capturedStart());
+    }
+    return named;
+}
+
+// The name a table's primary key goes by, read from its definition's items.
+QString KeyNameOf(const QString &table, const QStringList &items)
+{
+    static const QRegularExpression key(QStringLiteral(R"re(^CONSTRAINT\s+"((?:[^"]|"")*)"\s+PRIMARY\s+KEY\b)re"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &item : items) {
+        const QStringList constraints = ItemColumn(item).isEmpty() ? QStringList{item} : NamedColumnConstraints(item);
+        for (const QString &constraint : constraints)
+            if (const auto match = key.match(constraint.trimmed()); match.hasMatch())
+                return match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+    return table + QStringLiteral("_Clave1");
+}
+
+// Drops a constraint by name: a unique index of the table, a named table constraint, a named column
+// constraint (a default, key or unique constraint written in its column's definition), or the
+// primary key by the name the catalogue gives it.
 bool DropConstraint(Session &session, const QString &schema, const QString &table, const QString &name,
                     QStringList &items)
 {
@@ -144,14 +203,15 @@ bool DropConstraint(Session &session, const QString &schema, const QString &tabl
             items.removeAt(i);
             return true;
         }
-        if (const int at =
-                items[i].indexOf(QLatin1Char(' ') + named + QStringLiteral(" DEFAULT "), 0, Qt::CaseInsensitive);
-            at > 0) {
-            items[i].truncate(at);
-            return true;
-        }
+        if (ItemColumn(items[i]).isEmpty())
+            continue;
+        for (const QString &constraint : NamedColumnConstraints(items[i]))
+            if (constraint.trimmed().startsWith(named + QLatin1Char(' '), Qt::CaseInsensitive)) {
+                items[i].remove(constraint);
+                return true;
+            }
     }
-    if (name.compare(table + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
+    if (name.compare(KeyNameOf(table, items), Qt::CaseInsensitive) == 0)
         for (int i = 0; i < items.size(); ++i) {
             if (items[i].startsWith(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
                 items.removeAt(i);
@@ -167,6 +227,11 @@ bool DropConstraint(Session &session, const QString &schema, const QString &tabl
 }
 
 } // namespace
+
+QString PrimaryKeyName(const QString &table, const QString &createSql)
+{
+    return KeyNameOf(table, DefinitionItems(createSql));
+}
 
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate)
 {
@@ -201,7 +266,9 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
     if (!change.column.isEmpty()) {
         const int at = ItemOf(items, change.column, table);
         QString sql = change.columnSql;
-        // the column keeps its default and a key of its own
+        // the column keeps its named constraints, its default and a key of its own
+        for (const QString &constraint : NamedColumnConstraints(items[at]))
+            sql += constraint;
         if (const QString value = defaultOf(change.column);
             !value.isNull() && !sql.contains(QLatin1String(" DEFAULT ")))
             sql += QStringLiteral(" DEFAULT ") + value;

@@ -2,7 +2,7 @@
 // place (a column's type, width or NULL, a default given to a column, a primary
 // key, a check or a foreign key added): the table is made again from its
 // definition as it stands, its rows copied into it and its indexes and triggers
-// made again. And sp_rename of a table or a column. Both run within the
+// made again. And sp_rename of a table, a column or an index. Both run within the
 // caller's transaction or savepoint, so a failure leaves the table as it was.
 #pragma once
 
@@ -12,6 +12,10 @@ namespace qvn::sql {
 
 class Session;
 struct TableChange;
+
+// The name a table's primary key goes by: the one its definition gives it, else T_Clave1, the name
+// an unnamed key has always had here.
+QString PrimaryKeyName(const QString &table, const QString &createSql);
 
 // afterCreate runs once the new table stands, before its rows come back.
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate);

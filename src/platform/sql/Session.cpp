@@ -359,6 +359,7 @@ void Session::PadEarlierCharColumns()
 
 void Session::CreateCatalogue()
 {
+    InstallCatalogueFunctions(db_);
     for (const QString &sql : CatalogueViews())
         Exec(sql);
 }

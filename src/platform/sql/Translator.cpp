@@ -2606,6 +2606,8 @@ private:
         TypeInfo type;
         bool identity = false;
         qint64 seed = 1, increment = 1;
+        bool unique = false; // UNIQUE: an index made after the table, as a table's unique constraint
+        QString uniqueName;  // the constraint's name when one was given
     };
 
     // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [DEFAULT x] [PRIMARY KEY] [COLLATE c]...
@@ -2627,6 +2629,7 @@ private:
         QStringList constraints;
         bool notNull = false;
         QString collate = kCollate;
+        QString name, named; // the name of the constraint that follows; "CONSTRAINT name " kept in the definition
         for (;;) {
             if (Accept("IDENTITY")) {
                 c.identity = true;
@@ -2643,21 +2646,27 @@ private:
                 p_ += 2;
                 notNull = true;
             } else if (Accept("CONSTRAINT")) {
-                Name();
+                name = Name();
+                named = QStringLiteral("CONSTRAINT ") + QuoteName(name) + QLatin1Char(' ');
+                continue;
             } else if (Accept("DEFAULT")) {
-                constraints << QStringLiteral("DEFAULT ") + DefaultValue(ParseDeclaredType(typeText));
+                constraints << named + QStringLiteral("DEFAULT ") + DefaultValue(ParseDeclaredType(typeText));
             } else if (Accept("PRIMARY")) {
                 Expect("KEY");
                 Accept("CLUSTERED") || Accept("NONCLUSTERED");
-                constraints << QStringLiteral("PRIMARY KEY");
+                constraints << named + QStringLiteral("PRIMARY KEY");
             } else if (Accept("UNIQUE")) {
-                constraints << QStringLiteral("UNIQUE");
+                Accept("CLUSTERED") || Accept("NONCLUSTERED");
+                c.unique = true;
+                c.uniqueName = name;
             } else if (Accept("COLLATE")) {
                 collate = CollateClause(Name());
             } else if (Accept("ROWGUIDCOL")) {
             } else {
                 break;
             }
+            name.clear();
+            named.clear();
         }
         // An IDENTITY column is written NULL and takes its value from the trigger after the insert,
         // so SQLite must not refuse that NULL; the column is still never NULL once the row is in.
@@ -2837,31 +2846,20 @@ private:
             ExpectPunct('(');
             QStringList defs;
             std::vector<ColumnDef> identities, decimals;
+            QStringList uniques; // unique constraints: indexes of their names, as ALTER TABLE ADD makes them
             do {
-                const size_t item = p_;
-                if (Accept("CONSTRAINT"))
-                    Name();
-                if (Cur().Is("CHECK") || Cur().Is("FOREIGN")) {
-                    p_ = item;
-                    TableChange checks;
-                    QStringList indexes;
-                    TableConstraint(o, checks, indexes);
-                    defs << checks.constraints;
-                    continue;
-                }
-                if (Accept("PRIMARY")) {
-                    Expect("KEY");
-                    Accept("CLUSTERED") || Accept("NONCLUSTERED");
-                    defs << QStringLiteral("PRIMARY KEY ") + KeyColumns();
-                } else if (Accept("UNIQUE")) {
-                    Accept("CLUSTERED") || Accept("NONCLUSTERED");
-                    defs << QStringLiteral("UNIQUE ") + KeyColumns();
+                if (IsTableConstraint() && !Cur().Is("DEFAULT")) {
+                    TableChange change;
+                    TableConstraint(o, change, uniques);
+                    defs << change.constraints;
                 } else {
                     ColumnDef c = Column();
                     if (c.identity)
                         identities.push_back(c);
                     if (Shaped(c.type))
                         decimals.push_back(c);
+                    if (c.unique)
+                        uniques << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), uniques);
                     defs << c.sql;
                 }
             } while (AcceptPunct(','));
@@ -2880,6 +2878,7 @@ private:
                 parts << IdentitySql(schema, o.name, c);
             if (!decimals.empty())
                 parts << DecimalSql(schema, o.name, decimals);
+            parts << uniques;
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
@@ -3028,6 +3027,8 @@ private:
                 Accept("COLUMN");
                 ColumnDef c = Column();
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
+                if (c.unique)
+                    indexes << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), indexes);
                 if (c.identity)
                     Fail(QStringLiteral("ALTER TABLE ADD of an IDENTITY column is not available"));
                 if (Shaped(c.type))
@@ -3160,12 +3161,7 @@ private:
             change.primaryKey = true;
         } else if (Accept("UNIQUE")) {
             Accept("CLUSTERED") || Accept("NONCLUSTERED");
-            const QString keys = KeyColumns();
-            if (name.isEmpty())
-                name = QStringLiteral("UQ_") + o.name + QLatin1Char('_') + QString::number(indexes.size() + 1);
-            const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
-            indexes << QStringLiteral("CREATE UNIQUE INDEX %1%2 ON %3 %4")
-                           .arg(prefix, QuoteName(name), QuoteName(o.name), keys);
+            indexes << UniqueIndex(o, name, KeyColumns(), indexes);
         } else if (Accept("CHECK")) {
             NotForReplication();
             ExpectPunct('(');
@@ -3227,6 +3223,16 @@ private:
             Expect("FOR");
             p_ = end;
         }
+    }
+
+    // The index a unique constraint is kept as; one without a name takes UQ_<table>_<n>.
+    static QString UniqueIndex(const ObjectName &o, QString name, const QString &keys, const QStringList &indexes)
+    {
+        if (name.isEmpty())
+            name = QStringLiteral("UQ_") + o.name + QLatin1Char('_') + QString::number(indexes.size() + 1);
+        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+        return QStringLiteral("CREATE UNIQUE INDEX %1%2 ON %3 %4")
+            .arg(prefix, QuoteName(name), QuoteName(o.name), keys);
     }
 
     void NotForReplication()
