@@ -226,6 +226,49 @@ bool DropConstraint(Session &session, const QString &schema, const QString &tabl
     return false;
 }
 
+// sp_rename 'T.Index', 'New', 'INDEX': an index is made again under the new name from its saved
+// definition; the primary key (an index of the table's definition here) takes the new name as a
+// named key, the table made again around it.
+void RenameIndex(Session &session, const QString &tableName, const QString &index, const QString &newName)
+{
+    const QList<QStringList> tables = Rows(
+        session,
+        QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
+        {tableName});
+    const QList<QStringList> indexes =
+        Rows(session,
+             QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'index' AND sql IS NOT NULL "
+                            "AND tbl_name = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE"),
+             {tableName, index});
+    if (!indexes.isEmpty()) {
+        static const QRegularExpression name(
+            QStringLiteral(
+                R"re(^(\s*CREATE\s+(?:UNIQUE\s+)?INDEX\s+(?:IF\s+NOT\s+EXISTS\s+)?)(?:(?:"[^"]*"|\w+)\s*\.\s*)?(?:"(?:[^"]|"")*"|\[[^\]]*\]|\w+))re"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString sql = indexes[0][1];
+        sql.replace(name, QStringLiteral("\\1main.") + QuoteName(newName));
+        session.Exec(QStringLiteral("DROP INDEX main.%1; %2").arg(QuoteName(indexes[0][0]), sql));
+        return;
+    }
+    if (tables.isEmpty() || PrimaryKeyName(tables[0][0], tables[0][1]).compare(index, Qt::CaseInsensitive) != 0)
+        throw SqlError(SqlError::Kind::MissingObject,
+                       QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype (INDEX) is "
+                                      "wrong. ('%1.%2')")
+                           .arg(tableName, index));
+    QStringList keys;
+    for (const QStringList &column :
+         Rows(session, QStringLiteral("SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0 ORDER BY pk"),
+              {tables[0][0]}))
+        keys << QuoteName(column[0]);
+    TableChange change;
+    change.table = tables[0][0];
+    change.dropped << index;
+    change.constraints
+        << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(QuoteName(newName), keys.join(QStringLiteral(", ")));
+    change.primaryKey = true;
+    RebuildTable(session, change, QString());
+}
+
 } // namespace
 
 QString PrimaryKeyName(const QString &table, const QString &createSql)
@@ -340,6 +383,14 @@ void Rename(Session &session, const QString &object, const QString &newName, con
                                           "(COLUMN) is wrong."));
         session.Exec(QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
                          .arg(QuoteName(parts[parts.size() - 2]), QuoteName(parts.last()), QuoteName(target)));
+        return;
+    }
+    if (kind.trimmed().compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0) {
+        if (parts.size() < 2)
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype "
+                                          "(INDEX) is wrong."));
+        RenameIndex(session, parts[parts.size() - 2], parts.last(), target);
         return;
     }
     if (!kind.trimmed().isEmpty() && kind.trimmed().compare(QLatin1String("OBJECT"), Qt::CaseInsensitive) != 0)
