@@ -2611,7 +2611,9 @@ private:
     };
 
     // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [DEFAULT x] [PRIMARY KEY] [COLLATE c]...
-    ColumnDef Column()
+    // In ALTER COLUMN (altered: the column as it stands) IDENTITY cannot be written, and an IDENTITY
+    // column keeps its identity.
+    ColumnDef Column(const TypeInfo *altered = nullptr)
     {
         ColumnDef c;
         c.name = Name();
@@ -2630,7 +2632,10 @@ private:
         bool notNull = false;
         QString collate = kCollate;
         QString name, named; // the name of the constraint that follows; "CONSTRAINT name " kept in the definition
+        bool nullable = false;
         for (;;) {
+            if (altered && Cur().Is("IDENTITY"))
+                throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax near the keyword 'IDENTITY'."));
             if (Accept("IDENTITY")) {
                 c.identity = true;
                 if (AcceptPunct('(')) {
@@ -2642,6 +2647,7 @@ private:
                 // the seed stays in the declared type: TRUNCATE TABLE starts again from it
                 typeText += QStringLiteral(" IDENTITY(%1,%2)").arg(c.seed).arg(c.increment);
             } else if (Accept("NULL")) {
+                nullable = true;
             } else if (Cur().Is("NOT") && Peek().Is("NULL")) {
                 p_ += 2;
                 notNull = true;
@@ -2668,6 +2674,8 @@ private:
             name.clear();
             named.clear();
         }
+        if (altered && altered->identity)
+            KeepIdentity(c, *altered, typeText, nullable);
         // An IDENTITY column is written NULL and takes its value from the trigger after the insert,
         // so SQLite must not refuse that NULL; the column is still never NULL once the row is in.
         if (notNull && !c.identity)
@@ -2684,6 +2692,30 @@ private:
         if (!constraints.isEmpty())
             c.sql += QLatin1Char(' ') + constraints.join(QLatin1Char(' '));
         return c;
+    }
+
+    // An IDENTITY column given a new type keeps its identity, its seed and its step (the counter
+    // and its trigger stay as they are); as on the server, the type must hold whole numbers and the
+    // column cannot take NULL.
+    void KeepIdentity(ColumnDef &c, const TypeInfo &altered, QString &typeText, bool nullable) const
+    {
+        const TypeInfo type = ParseDeclaredType(typeText);
+        if (nullable)
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Could not create IDENTITY attribute on nullable column '%1'.").arg(c.name));
+        if (type.valueClass != ValueClass::Integer &&
+            !(type.valueClass == ValueClass::Decimal && type.name != QLatin1String("money") && type.scale == 0))
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Identity column '%1' must be of data type int, bigint, smallint, tinyint, "
+                                          "or decimal or numeric with a scale of 0, and constrained to be nonnullable.")
+                               .arg(c.name));
+        // the file declares a sized type and its identity in one type name, which holds two numbers only
+        if (type.valueClass == ValueClass::Decimal)
+            Fail(QStringLiteral("ALTER COLUMN of an IDENTITY column to DECIMAL or NUMERIC is not available"));
+        c.identity = true;
+        c.seed = altered.seed;
+        c.increment = altered.increment;
+        typeText += QStringLiteral(" IDENTITY(%1,%2)").arg(c.seed).arg(c.increment);
     }
 
     // What the server refuses to store in a column, refused here too instead of kept as other data: a text
@@ -3105,19 +3137,20 @@ private:
     // the new definition refuses (too long, no number, NULL) fails the change, leaving the table as it was.
     Step AlterColumn(const ObjectName &o)
     {
-        ColumnDef c = Column();
         const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
         if (!columns)
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("Cannot find the object \"%1\" because it does not exist.").arg(o.name));
-        if (!columns->types.contains(c.name.toLower()))
+        const size_t at = p_;
+        const QString column = Name();
+        p_ = at;
+        if (!columns->types.contains(column.toLower()))
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in "
                                           "table '%2'.")
-                               .arg(c.name, o.name));
-        const TypeInfo old = columns->types.value(c.name.toLower());
-        if (c.identity || old.identity)
-            Fail(QStringLiteral("ALTER COLUMN of an IDENTITY column is not available"));
+                               .arg(column, o.name));
+        const TypeInfo old = columns->types.value(column.toLower());
+        ColumnDef c = Column(&old);
         auto change = std::make_shared<TableChange>();
         change->database = o.database;
         change->table = o.name;
