@@ -65,9 +65,17 @@ QString TypeDesc(const QString &xtype)
 {
     return QStringLiteral("(CASE %1 WHEN 'U' THEN 'USER_TABLE' WHEN 'V' THEN 'VIEW' "
                           "WHEN 'IF' THEN 'SQL_INLINE_TABLE_VALUED_FUNCTION' WHEN 'FN' THEN 'SQL_SCALAR_FUNCTION' "
-                          "ELSE 'SQL_STORED_PROCEDURE' END)")
+                          "WHEN 'PK' THEN 'PRIMARY_KEY_CONSTRAINT' WHEN 'UQ' THEN 'UNIQUE_CONSTRAINT' "
+                          "WHEN 'C' THEN 'CHECK_CONSTRAINT' WHEN 'D' THEN 'DEFAULT_CONSTRAINT' "
+                          "WHEN 'F' THEN 'FOREIGN_KEY_CONSTRAINT' ELSE 'SQL_STORED_PROCEDURE' END)")
         .arg(xtype);
 }
+
+// The tables' constraints as rows of their table m and k (json_each of qvn_constraints()); joined
+// before the tables' filter.
+const char *const kConstraints = " FROM main.sqlite_schema m JOIN json_each(qvn_constraints(m.name, m.sql)) k";
+const char *const kConstraintName = "json_extract(k.value, '$[0]')";
+const char *const kConstraintType = "json_extract(k.value, '$[1]')";
 
 } // namespace
 
@@ -115,6 +123,21 @@ void InstallCatalogueFunctions(sqlite3 *db)
             };
             const QByteArray name = PrimaryKeyName(text(0), text(1)).toUtf8();
             sqlite3_result_text(ctx, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+    // qvn_constraints(table, definition): a JSON array of [name, xtype] pairs
+    sqlite3_create_function_v2(
+        db, "qvn_constraints", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+            auto text = [&](int i) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                         sqlite3_value_bytes(argv[i]));
+            };
+            QJsonArray constraints;
+            for (const auto &[name, xtype] : TableConstraints(text(0), text(1)))
+                constraints.append(QJsonArray{name, xtype});
+            const QByteArray json = QJsonDocument(constraints).toJson(QJsonDocument::Compact);
+            sqlite3_result_text(ctx, json.constData(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
         },
         nullptr, nullptr, nullptr);
 }
@@ -166,16 +189,18 @@ QStringList CatalogueViews()
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS xtype, "
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, 1 AS uid, 0 AS parent_obj, "
                         "NULL AS crdate FROM main.sqlite_schema m%2 "
-                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %4, 1, 0, NULL%5")
+                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %4, 1, 0, NULL%5 "
+                        "UNION ALL SELECT %6, qvn_objid(%6), %7, %7, 1, qvn_objid(m.name), NULL%8%9")
              .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredName), QLatin1String(kRegisteredType),
-                  QLatin1String(kRegistered));
+                  QLatin1String(kRegistered), QLatin1String(kConstraintName), QLatin1String(kConstraintType),
+                  QLatin1String(kConstraints), QLatin1String(kTables));
     v << QStringLiteral(
              "CREATE TEMP VIEW syscolumns AS SELECT qvn_objid(m.name) AS id, c.name%1 AS name, c.cid + 1 AS colid, "
              "c.cid + 1 AS colorder, qvn_type(c.type, 'xtype') AS xtype, qvn_type(c.type, 'xtype') AS xusertype, "
              "qvn_type(c.type, 'xtype') AS usertype, qvn_type(c.type, 'length') AS length, "
              "qvn_type(c.type, 'precision') AS prec, qvn_type(c.type, 'scale') AS scale, "
              "(CASE WHEN c.\"notnull\" OR qvn_type(c.type, 'identity') THEN 0 ELSE 1 END) AS isnullable, "
-             " qvn_type(c.type, 'identity') AS colstat, "
+             "qvn_type(c.type, 'identity') AS colstat, "
              "0 AS iscomputed, NULL AS collation "
              "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2 "
              "UNION ALL SELECT qvn_objid(c.obj), c.name, c.ord, c.ord, qvn_type(c.type, 'xtype'), "
@@ -232,10 +257,13 @@ QStringList CatalogueViews()
     v << QStringLiteral("CREATE TEMP VIEW sys_objects AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, "
                         "(CASE m.type WHEN 'table' THEN 'USER_TABLE' ELSE 'VIEW' END)%1 AS type_desc, "
-                        "1 AS schema_id FROM main.sqlite_schema m%2 "
-                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %5, 1%6")
+                        "1 AS schema_id, 0 AS parent_object_id FROM main.sqlite_schema m%2 "
+                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %5, 1, 0%6 "
+                        "UNION ALL SELECT %7, qvn_objid(%7), %8, %9, 1, qvn_objid(m.name)%10%11")
              .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredName), QLatin1String(kRegisteredType),
-                  TypeDesc(QLatin1String(kRegisteredType)), QLatin1String(kRegistered));
+                  TypeDesc(QLatin1String(kRegisteredType)), QLatin1String(kRegistered), QLatin1String(kConstraintName),
+                  QLatin1String(kConstraintType), TypeDesc(QLatin1String(kConstraintType)), QLatin1String(kConstraints),
+                  QLatin1String(kTables));
     v << QStringLiteral("CREATE TEMP VIEW sys_tables AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "'U'%1 AS type, 'USER_TABLE'%1 AS type_desc, 1 AS schema_id FROM main.sqlite_schema m%2")
              .arg(ci, QLatin1String(kTables));

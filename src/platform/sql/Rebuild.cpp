@@ -167,17 +167,37 @@ QStringList NamedColumnConstraints(const QString &item)
     return named;
 }
 
+// The named constraints of a definition's items, with the server's xtype of each.
+QList<QPair<QString, QString>> NamedConstraintsOf(const QStringList &items)
+{
+    static const QRegularExpression named(
+        QStringLiteral(R"re(^CONSTRAINT\s+"((?:[^"]|"")*)"\s+(PRIMARY|UNIQUE|CHECK|FOREIGN|REFERENCES|DEFAULT)\b)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<QPair<QString, QString>> found;
+    for (const QString &item : items) {
+        const QStringList constraints = ItemColumn(item).isEmpty() ? QStringList{item} : NamedColumnConstraints(item);
+        for (const QString &constraint : constraints) {
+            const auto match = named.match(constraint.trimmed());
+            if (!match.hasMatch())
+                continue;
+            const QString kind = match.captured(2).toUpper();
+            found.append({match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")),
+                          kind == QLatin1String("PRIMARY")   ? QStringLiteral("PK")
+                          : kind == QLatin1String("UNIQUE")  ? QStringLiteral("UQ")
+                          : kind == QLatin1String("CHECK")   ? QStringLiteral("C")
+                          : kind == QLatin1String("DEFAULT") ? QStringLiteral("D")
+                                                             : QStringLiteral("F")});
+        }
+    }
+    return found;
+}
+
 // The name a table's primary key goes by, read from its definition's items.
 QString KeyNameOf(const QString &table, const QStringList &items)
 {
-    static const QRegularExpression key(QStringLiteral(R"re(^CONSTRAINT\s+"((?:[^"]|"")*)"\s+PRIMARY\s+KEY\b)re"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    for (const QString &item : items) {
-        const QStringList constraints = ItemColumn(item).isEmpty() ? QStringList{item} : NamedColumnConstraints(item);
-        for (const QString &constraint : constraints)
-            if (const auto match = key.match(constraint.trimmed()); match.hasMatch())
-                return match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    }
+    for (const auto &[name, xtype] : NamedConstraintsOf(items))
+        if (xtype == QLatin1String("PK"))
+            return name;
     return table + QStringLiteral("_Clave1");
 }
 
@@ -274,6 +294,20 @@ void RenameIndex(Session &session, const QString &tableName, const QString &inde
 QString PrimaryKeyName(const QString &table, const QString &createSql)
 {
     return KeyNameOf(table, DefinitionItems(createSql));
+}
+
+QList<QPair<QString, QString>> TableConstraints(const QString &table, const QString &createSql)
+{
+    const QStringList items = DefinitionItems(createSql);
+    QList<QPair<QString, QString>> constraints = NamedConstraintsOf(items);
+    const bool named = std::any_of(constraints.begin(), constraints.end(),
+                                   [](const auto &constraint) { return constraint.second == QLatin1String("PK"); });
+    const bool keyed = std::any_of(items.begin(), items.end(), [](const QString &item) {
+        return item.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive);
+    });
+    if (keyed && !named)
+        constraints.prepend({KeyNameOf(table, items), QStringLiteral("PK")});
+    return constraints;
 }
 
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate)

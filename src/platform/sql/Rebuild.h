@@ -6,6 +6,8 @@
 // caller's transaction or savepoint, so a failure leaves the table as it was.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace qvn::sql {
@@ -16,6 +18,10 @@ struct TableChange;
 // The name a table's primary key goes by: the one its definition gives it, else T_Clave1, the name
 // an unnamed key has always had here.
 QString PrimaryKeyName(const QString &table, const QString &createSql);
+
+// The constraints of a table the catalogue lists as objects, with their xtypes ("PK", "UQ", "C",
+// "D", "F"): those its definition names, and its primary key by the name it goes by.
+QList<QPair<QString, QString>> TableConstraints(const QString &table, const QString &createSql);
 
 // afterCreate runs once the new table stands, before its rows come back.
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate);
