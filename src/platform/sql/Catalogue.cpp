@@ -114,32 +114,28 @@ QString RegisteredObjectsJson()
 
 void InstallCatalogueFunctions(sqlite3 *db)
 {
-    sqlite3_create_function_v2(
-        db, "qvn_key_name", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
-            auto text = [&](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                                         sqlite3_value_bytes(argv[i]));
-            };
-            const QByteArray name = PrimaryKeyName(text(0), text(1)).toUtf8();
-            sqlite3_result_text(ctx, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        },
-        nullptr, nullptr, nullptr);
-    // qvn_constraints(table, definition): a JSON array of [name, xtype] pairs
-    sqlite3_create_function_v2(
-        db, "qvn_constraints", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
-            auto text = [&](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                                         sqlite3_value_bytes(argv[i]));
-            };
-            QJsonArray constraints;
-            for (const auto &[name, xtype] : TableConstraints(text(0), text(1)))
-                constraints.append(QJsonArray{name, xtype});
-            const QByteArray json = QJsonDocument(constraints).toJson(QJsonDocument::Compact);
-            sqlite3_result_text(ctx, json.constData(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
-        },
-        nullptr, nullptr, nullptr);
+    // Both read a table's name and its definition and answer a text.
+    using Reader = QString (*)(const QString &table, const QString &definition);
+    static const Reader keyName = PrimaryKeyName;
+    // a JSON array of [name, xtype] pairs
+    static const Reader constraints = [](const QString &table, const QString &definition) {
+        QJsonArray found;
+        for (const auto &[name, xtype] : TableConstraints(table, definition))
+            found.append(QJsonArray{name, xtype});
+        return QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact));
+    };
+    const auto call = [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+        auto text = [&](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                     sqlite3_value_bytes(argv[i]));
+        };
+        const QByteArray answer = (*static_cast<const Reader *>(sqlite3_user_data(ctx)))(text(0), text(1)).toUtf8();
+        sqlite3_result_text(ctx, answer.constData(), static_cast<int>(answer.size()), SQLITE_TRANSIENT);
+    };
+    sqlite3_create_function_v2(db, "qvn_key_name", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               const_cast<Reader *>(&keyName), call, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "qvn_constraints", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               const_cast<Reader *>(&constraints), call, nullptr, nullptr, nullptr);
 }
 
 QString RegisteredColumnsJson(Connection &connection)
