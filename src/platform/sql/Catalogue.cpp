@@ -138,8 +138,9 @@ void InstallCatalogueFunctions(sqlite3 *db)
                                const_cast<Reader *>(&constraints), call, nullptr, nullptr, nullptr);
 }
 
-QString RegisteredColumnsJson(Connection &connection)
+QString RegisteredColumnsJson(Connection &connection, bool &complete)
 {
+    complete = true;
     struct Object
     {
         QString name;
@@ -170,8 +171,11 @@ QString RegisteredColumnsJson(Connection &connection)
                 rows.append(QJsonArray{object.name, object.view ? QStringLiteral("V") : QStringLiteral("IF"),
                                        column.name, i + 1, DeclaredText(column), column.nullable ? 1 : 0});
             }
-        } catch (const SqlError &) {
-            // an object whose text no longer reads (a table it names is gone) has no columns to show
+        } catch (const SqlError &e) {
+            // an object whose text no longer reads (a table it names is gone) has no columns to show;
+            // one that cannot be read now (a database out of reach, a lock) is not known yet
+            if (e.kind() != SqlError::Kind::MissingObject && e.kind() != SqlError::Kind::Syntax)
+                complete = false;
         }
     }
     return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));

@@ -30,8 +30,10 @@ bool IsSessionObject(const QString &name);
 QString RegisteredObjectsJson();
 // The registry's views' and table functions' result columns as a JSON array of
 // [object, xtype, column, ordinal, declared type, nullable] rows, each object
-// described by a query on the connection; one that fails to read has none.
-QString RegisteredColumnsJson(Connection &connection);
+// described by a query on the connection; one that fails to read has none, and
+// when it may read later (not a missing object or a syntax error) the answer is
+// not complete.
+QString RegisteredColumnsJson(Connection &connection, bool &complete);
 // The xtype of a registered object, empty when no object has that name.
 QString RegisteredType(const QString &name);
 // The query sp_helpindex answers with, for a table name given as an SQL expression.

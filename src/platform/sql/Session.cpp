@@ -789,7 +789,8 @@ void DeleteEntry(void *p)
 }
 
 // The registry's views' and table functions' columns for the catalogue, described again only when
-// the registry (a new installation) or the database's schema has changed since.
+// the registry (a new installation) or the database's schema has changed since, or when one of
+// them failed to read.
 struct RegisteredColumns
 {
     Session *session = nullptr;
@@ -817,14 +818,17 @@ void ReadRegisteredColumns(sqlite3_context *ctx, int, sqlite3_value **)
         return sqlite3_result_text(ctx, "[]", 2, SQLITE_STATIC);
     if (version < 0 || version != columns->schemaVersion) {
         columns->reading = true;
+        bool complete = false;
         try {
-            columns->json = RegisteredColumnsJson(*columns->session->Engine().ConnectionOf(*columns->session)).toUtf8();
+            columns->json =
+                RegisteredColumnsJson(*columns->session->Engine().ConnectionOf(*columns->session), complete).toUtf8();
         } catch (const std::exception &e) {
             columns->reading = false;
             return sqlite3_result_error(ctx, e.what(), -1);
         }
         columns->reading = false;
-        columns->schemaVersion = version;
+        // an object that failed to read (a database it names out of reach now) is tried again next time
+        columns->schemaVersion = complete ? version : -1;
     }
     sqlite3_result_text(ctx, columns->json.constData(), static_cast<int>(columns->json.size()), SQLITE_TRANSIENT);
 }

@@ -408,6 +408,16 @@ TEST_F(EngineTest, TheCatalogueListsTheColumnsOfRegisteredViewsAndFunctions)
     // a table function's columns are no table's columns
     EXPECT_EQ(rows("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'fnPrueba_ColumnasTabla'"), "0");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM SYSCOLUMNS WHERE id = OBJECT_ID('vwPrueba_Rota')"), "0");
+    // a view over another database's table, first asked for inside a transaction (where that database
+    // cannot be reached for the first time), shows its columns once it can be read
+    Engine::Instance().CreateDatabase(QStringLiteral("Otra"));
+    Engine::Instance().Open(QStringLiteral("Otra"))->Execute(QStringLiteral("CREATE TABLE G (A INT NULL)"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Otra"), QStringLiteral("SELECT A FROM Otra.dbo.G"));
+    const char *const other = "SELECT C.name FROM SYSCOLUMNS C WHERE C.id = OBJECT_ID('vwPrueba_Otra')";
+    a_->BeginTransaction();
+    EXPECT_EQ(rows(other), "");
+    a_->Rollback();
+    EXPECT_EQ(rows(other), "A");
     // the view reads the table in its new shape
     a_->Execute(QStringLiteral("ALTER TABLE T ALTER COLUMN V VARCHAR(30) NULL"));
     EXPECT_EQ(rows("SELECT C.length FROM SYSCOLUMNS C WHERE C.id = OBJECT_ID('vwPrueba_Columnas') AND C.name = "
