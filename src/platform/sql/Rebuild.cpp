@@ -289,6 +289,31 @@ void RenameIndex(Session &session, const QString &tableName, const QString &inde
     RebuildTable(session, change, QString());
 }
 
+// sp_rename of a constraint, an object of its table: a key or a unique constraint through its index,
+// another named constraint in its table's definition. False when no table has one of that name.
+bool RenameConstraint(Session &session, const QString &name, const QString &newName)
+{
+    const QList<QStringList> owners =
+        Rows(session,
+             QStringLiteral("SELECT m.name, json_extract(k.value, '$[1]') FROM main.sqlite_schema m "
+                            "JOIN json_each(qvn_constraints(m.name, m.sql)) k WHERE m.type = 'table' "
+                            "AND json_extract(k.value, '$[0]') = ?1 COLLATE NOCASE "
+                            "UNION ALL SELECT tbl_name, 'UQ' FROM main.sqlite_schema WHERE type = 'index' "
+                            "AND sql IS NOT NULL AND name = ?1 COLLATE NOCASE"),
+             {name});
+    if (owners.isEmpty())
+        return false;
+    if (owners[0][1] == QLatin1String("PK") || owners[0][1] == QLatin1String("UQ")) {
+        RenameIndex(session, owners[0][0], name, newName);
+        return true;
+    }
+    TableChange change;
+    change.table = owners[0][0];
+    change.renamed.append({name, newName});
+    RebuildTable(session, change, QString());
+    return true;
+}
+
 } // namespace
 
 QString PrimaryKeyName(const QString &table, const QString &createSql)
@@ -361,6 +386,13 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
                                           "(column '%1' of table '%2')")
                                .arg(column, table));
         items[at] += QLatin1Char(' ') + value;
+    }
+    for (const auto &[name, newName] : change.renamed) {
+        const QRegularExpression named(QRegularExpression::escape(QStringLiteral("CONSTRAINT ") + QuoteName(name)) +
+                                           QStringLiteral("(?= )"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        for (QString &item : items)
+            item.replace(named, QStringLiteral("CONSTRAINT ") + QuoteName(newName));
     }
     for (const QString &name : change.dropped)
         if (!DropConstraint(session, schema, table, name, items))
@@ -435,11 +467,14 @@ void Rename(Session &session, const QString &object, const QString &newName, con
         Rows(session,
              QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
              {table});
-    if (found.isEmpty())
+    if (found.isEmpty()) {
+        if (RenameConstraint(session, table, target))
+            return;
         throw SqlError(SqlError::Kind::MissingObject,
                        QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype () is "
                                       "wrong. ('%1')")
                            .arg(object));
+    }
     const QString old = found[0][0];
     session.Exec(QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(QuoteName(old), QuoteName(target)));
     // The engine's own triggers carry the table's name, and its identity counter is kept by that name.

@@ -2,7 +2,7 @@
 // place (a column's type, width or NULL, a default given to a column, a primary
 // key, a check or a foreign key added): the table is made again from its
 // definition as it stands, its rows copied into it and its indexes and triggers
-// made again. And sp_rename of a table, a column or an index. Both run within the
+// made again. And sp_rename of a table, a column, an index or a constraint. Both run within the
 // caller's transaction or savepoint, so a failure leaves the table as it was.
 #pragma once
 
@@ -26,7 +26,8 @@ QList<QPair<QString, QString>> TableConstraints(const QString &table, const QStr
 // afterCreate runs once the new table stands, before its rows come back.
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate);
 
-// sp_rename 'T', 'New' and sp_rename 'T.Column', 'New', 'COLUMN' (the names may carry "dbo." and brackets).
+// sp_rename 'T', 'New' (a table or a constraint), sp_rename 'T.Column', 'New', 'COLUMN' and
+// sp_rename 'T.Index', 'New', 'INDEX' (the names may carry "dbo." and brackets).
 void Rename(Session &session, const QString &object, const QString &newName, const QString &kind);
 
 } // namespace qvn::sql
