@@ -132,33 +132,6 @@ void InstallCatalogueFunctions(sqlite3 *db)
         const QByteArray answer = (*static_cast<const Reader *>(sqlite3_user_data(ctx)))(text(0), text(1)).toUtf8();
         sqlite3_result_text(ctx, answer.constData(), static_cast<int>(answer.size()), SQLITE_TRANSIENT);
     };
-    // qvn_unique_names(table): fails when a constraint of the table has the name of another object (the
-    // server refuses the table's own name too; tables made here so are let be)
-    sqlite3_create_function_v2(
-        db, "qvn_unique_names", 1, SQLITE_UTF8, nullptr,
-        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
-            static const char *const sql =
-                "SELECT json_extract(k.value, '$[0]') FROM main.sqlite_schema m "
-                "JOIN json_each(qvn_constraints(m.name, m.sql)) k WHERE m.type = 'table' AND m.name = ?1 "
-                "COLLATE NOCASE AND ((SELECT COUNT(*) FROM main.sqlite_schema o JOIN json_each(qvn_constraints(o.name, "
-                "o.sql)) c WHERE o.type = 'table' AND json_extract(c.value, '$[0]') = json_extract(k.value, '$[0]') "
-                "COLLATE NOCASE) > 1 OR EXISTS (SELECT 1 FROM main.sqlite_schema o WHERE o.type IN ('table', 'view') "
-                "AND o.name = json_extract(k.value, '$[0]') COLLATE NOCASE AND o.name <> m.name)) LIMIT 1";
-            sqlite3_stmt *stmt = nullptr;
-            if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql, -1, &stmt, nullptr) != SQLITE_OK)
-                return sqlite3_result_error(ctx, sqlite3_errmsg(sqlite3_context_db_handle(ctx)), -1);
-            sqlite3_bind_value(stmt, 1, argv[0]);
-            QByteArray taken;
-            if (sqlite3_step(stmt) == SQLITE_ROW)
-                taken = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-            sqlite3_finalize(stmt);
-            if (taken.isEmpty())
-                return sqlite3_result_int(ctx, 1);
-            const QByteArray message = "There is already an object named '" + taken +
-                                       "' in the database. Could not create constraint or index.";
-            sqlite3_result_error(ctx, message.constData(), static_cast<int>(message.size()));
-        },
-        nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "qvn_key_name", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                const_cast<Reader *>(&keyName), call, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "qvn_constraints", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,

@@ -430,8 +430,6 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
             continue;
         session.Exec(InSchema(dependent[1], schema));
     }
-    if (schemaName == QLatin1String("main"))
-        session.Exec(QStringLiteral("SELECT qvn_unique_names(%1)").arg(QuoteLiteral(table)));
 }
 
 void Rename(Session &session, const QString &object, const QString &newName, const QString &kind)

@@ -2911,9 +2911,6 @@ private:
             if (!decimals.empty())
                 parts << DecimalSql(schema, o.name, decimals);
             parts << uniques;
-            // constraint names are the database's object names: one already taken fails the creation
-            if (!temp && o.database.isEmpty() && parts[0].contains(QLatin1String(" CONSTRAINT ")))
-                parts << QStringLiteral("SELECT qvn_unique_names(%1)").arg(QuoteLiteral(o.name));
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
