@@ -156,7 +156,7 @@ QString RegisteredColumnsJson(Connection &connection, bool &complete)
     }
     // The object's own query describes its columns (a SELECT * over it would lose the types of
     // computed ones); TOP 0 spares reading its rows, and a function's parameters stay NULL.
-    static const QRegularExpression head(QStringLiteral(R"(^\s*SELECT\s+(?:(?:DISTINCT|ALL)\s+)?(?!TOP\b))"),
+    static const QRegularExpression head(QStringLiteral(R"(^\s*SELECT\s+(?:(?:DISTINCT|ALL)\s+)?+(?!TOP\b))"),
                                          QRegularExpression::CaseInsensitiveOption);
     QJsonArray rows;
     for (const Object &object : objects) {

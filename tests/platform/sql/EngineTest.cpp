@@ -379,6 +379,7 @@ TEST_F(EngineTest, TheCatalogueListsTheColumnsOfRegisteredViewsAndFunctions)
     Registry::RegisterTableFunction(QStringLiteral("fnPrueba_ColumnasTabla"), {QStringLiteral("@K")},
                                     QStringLiteral("SELECT V FROM T WHERE K = @K"));
     Registry::RegisterView(QStringLiteral("vwPrueba_Rota"), QStringLiteral("SELECT X FROM NOEXISTE"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Primeras"), QStringLiteral("SELECT DISTINCT TOP 5 V FROM T"));
     auto rows = [&](const char *sql) {
         auto s = a_->Prepare(QString::fromUtf8(sql));
         s->Execute();
@@ -408,6 +409,7 @@ TEST_F(EngineTest, TheCatalogueListsTheColumnsOfRegisteredViewsAndFunctions)
     // a table function's columns are no table's columns
     EXPECT_EQ(rows("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'fnPrueba_ColumnasTabla'"), "0");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM SYSCOLUMNS WHERE id = OBJECT_ID('vwPrueba_Rota')"), "0");
+    EXPECT_EQ(rows("SELECT name FROM SYSCOLUMNS WHERE id = OBJECT_ID('vwPrueba_Primeras')"), "V");
     // a view over another database's table, first asked for inside a transaction (where that database
     // cannot be reached for the first time), shows its columns once it can be read
     Engine::Instance().CreateDatabase(QStringLiteral("Otra"));
