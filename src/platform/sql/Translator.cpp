@@ -2613,7 +2613,7 @@ private:
     // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [DEFAULT x] [PRIMARY KEY] [COLLATE c]...
     // In ALTER COLUMN (altered: the column as it stands) IDENTITY cannot be written, and an IDENTITY
     // column keeps its identity.
-    ColumnDef Column(const TypeInfo *altered = nullptr)
+    ColumnDef Column(const ObjectName &o, const TypeInfo *altered = nullptr)
     {
         ColumnDef c;
         c.name = Name();
@@ -2665,6 +2665,8 @@ private:
                 Accept("CLUSTERED") || Accept("NONCLUSTERED");
                 c.unique = true;
                 c.uniqueName = name;
+            } else if (Accept("CHECK")) {
+                constraints << named + QStringLiteral("CHECK (") + CheckCondition(o) + QLatin1Char(')');
             } else if (Accept("COLLATE")) {
                 collate = CollateClause(Name());
             } else if (Accept("ROWGUIDCOL")) {
@@ -2885,7 +2887,7 @@ private:
                     TableConstraint(o, change, uniques);
                     defs << change.constraints;
                 } else {
-                    ColumnDef c = Column();
+                    ColumnDef c = Column(o);
                     if (c.identity)
                         identities.push_back(c);
                     if (Shaped(c.type))
@@ -3057,7 +3059,7 @@ private:
                     continue;
                 }
                 Accept("COLUMN");
-                ColumnDef c = Column();
+                ColumnDef c = Column(o);
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
                 if (c.unique)
                     indexes << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), indexes);
@@ -3150,7 +3152,7 @@ private:
                                           "table '%2'.")
                                .arg(column, o.name));
         const TypeInfo old = columns->types.value(column.toLower());
-        ColumnDef c = Column(&old);
+        ColumnDef c = Column(o, &old);
         auto change = std::make_shared<TableChange>();
         change->database = o.database;
         change->table = o.name;
@@ -3196,20 +3198,7 @@ private:
             Accept("CLUSTERED") || Accept("NONCLUSTERED");
             indexes << UniqueIndex(o, name, KeyColumns(), indexes);
         } else if (Accept("CHECK")) {
-            NotForReplication();
-            ExpectPunct('(');
-            Scope scope;
-            Source source;
-            source.table = source.alias = o.name;
-            source.database = o.database;
-            source.columns = columns;
-            scope.sources.push_back(source);
-            const bool inlined = inlineAll_;
-            inlineAll_ = true; // the condition is kept in the table's definition
-            const QString condition = Expression(&scope).sql;
-            inlineAll_ = inlined;
-            ExpectPunct(')');
-            change.constraints << named + QStringLiteral("CHECK (") + condition + QLatin1Char(')');
+            change.constraints << named + QStringLiteral("CHECK (") + CheckCondition(o) + QLatin1Char(')');
         } else if (Accept("FOREIGN")) {
             Expect("KEY");
             QString sql = named + QStringLiteral("FOREIGN KEY ") + KeyColumns();
@@ -3256,6 +3245,25 @@ private:
             Expect("FOR");
             p_ = end;
         }
+    }
+
+    // [NOT FOR REPLICATION] (condition) of a CHECK constraint of the table, as SQLite keeps it.
+    QString CheckCondition(const ObjectName &o)
+    {
+        NotForReplication();
+        ExpectPunct('(');
+        Scope scope;
+        Source source;
+        source.table = source.alias = o.name;
+        source.database = o.database;
+        source.columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        scope.sources.push_back(source);
+        const bool inlined = inlineAll_;
+        inlineAll_ = true; // the condition is kept in the table's definition
+        const QString condition = Expression(&scope).sql;
+        inlineAll_ = inlined;
+        ExpectPunct(')');
+        return condition;
     }
 
     // The index a unique constraint is kept as; one without a name takes UQ_<table>_<n>.
