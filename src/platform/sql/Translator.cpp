@@ -2667,6 +2667,11 @@ private:
                 c.uniqueName = name;
             } else if (Accept("CHECK")) {
                 constraints << named + QStringLiteral("CHECK (") + CheckCondition(o) + QLatin1Char(')');
+            } else if (Cur().Is("FOREIGN") || Cur().Is("REFERENCES")) {
+                if (Accept("FOREIGN"))
+                    Expect("KEY");
+                Expect("REFERENCES");
+                constraints << named + References().mid(1);
             } else if (Accept("COLLATE")) {
                 collate = CollateClause(Name());
             } else if (Accept("ROWGUIDCOL")) {
@@ -3201,30 +3206,9 @@ private:
             change.constraints << named + QStringLiteral("CHECK (") + CheckCondition(o) + QLatin1Char(')');
         } else if (Accept("FOREIGN")) {
             Expect("KEY");
-            QString sql = named + QStringLiteral("FOREIGN KEY ") + KeyColumns();
+            const QString keys = KeyColumns();
             Expect("REFERENCES");
-            const ObjectName referenced = Object();
-            sql += QStringLiteral(" REFERENCES ") + QuoteName(referenced.name);
-            if (Cur().IsPunct('('))
-                sql += QLatin1Char(' ') + KeyColumns();
-            while (Accept("ON")) {
-                if (!Accept("DELETE"))
-                    Expect("UPDATE");
-                sql += QStringLiteral(" ON ") + t_[p_ - 1].text.toUpper() + QLatin1Char(' ');
-                if (Accept("CASCADE")) {
-                    sql += QStringLiteral("CASCADE");
-                } else if (Accept("SET")) {
-                    if (!Accept("NULL"))
-                        Expect("DEFAULT");
-                    sql += QStringLiteral("SET ") + t_[p_ - 1].text.toUpper();
-                } else {
-                    Expect("NO");
-                    Expect("ACTION");
-                    sql += QStringLiteral("NO ACTION");
-                }
-            }
-            NotForReplication();
-            change.constraints << sql;
+            change.constraints << named + QStringLiteral("FOREIGN KEY ") + keys + References();
         } else {
             // the value is read once its column is known: a date default is stored as a date
             Expect("DEFAULT");
@@ -3245,6 +3229,33 @@ private:
             Expect("FOR");
             p_ = end;
         }
+    }
+
+    // T [(cols)] [ON DELETE | ON UPDATE action] [NOT FOR REPLICATION] after REFERENCES, as SQLite keeps it.
+    QString References()
+    {
+        const ObjectName referenced = Object();
+        QString sql = QStringLiteral(" REFERENCES ") + QuoteName(referenced.name);
+        if (Cur().IsPunct('('))
+            sql += QLatin1Char(' ') + KeyColumns();
+        while (Accept("ON")) {
+            if (!Accept("DELETE"))
+                Expect("UPDATE");
+            sql += QStringLiteral(" ON ") + t_[p_ - 1].text.toUpper() + QLatin1Char(' ');
+            if (Accept("CASCADE")) {
+                sql += QStringLiteral("CASCADE");
+            } else if (Accept("SET")) {
+                if (!Accept("NULL"))
+                    Expect("DEFAULT");
+                sql += QStringLiteral("SET ") + t_[p_ - 1].text.toUpper();
+            } else {
+                Expect("NO");
+                Expect("ACTION");
+                sql += QStringLiteral("NO ACTION");
+            }
+        }
+        NotForReplication();
+        return sql;
     }
 
     // [NOT FOR REPLICATION] (condition) of a CHECK constraint of the table, as SQLite keeps it.
