@@ -2610,9 +2610,10 @@ private:
         QString uniqueName;  // the constraint's name when one was given
     };
 
-    // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [DEFAULT x] [PRIMARY KEY] [COLLATE c]...
-    // In ALTER COLUMN (altered: the column as it stands) IDENTITY cannot be written, and an IDENTITY
-    // column keeps its identity.
+    // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [COLLATE c] and constraints, each
+    // [CONSTRAINT n] DEFAULT x | PRIMARY KEY | UNIQUE | CHECK (c) | [FOREIGN KEY] REFERENCES T (c), the
+    // names kept in the definition (a UNIQUE is made as an index of its name). In ALTER COLUMN (altered: the column as
+    // it stands) IDENTITY cannot be written, and an IDENTITY column keeps its identity.
     ColumnDef Column(const ObjectName &o, const TypeInfo *altered = nullptr)
     {
         ColumnDef c;
