@@ -1,10 +1,15 @@
 #include "Catalogue.h"
+#include "Rebuild.h"
 #include "RegistryStore.h"
+
+#include <platform/sql/SqlEngine.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSet>
+#include <sqlite3.h>
 
 namespace qvn::sql {
 
@@ -18,7 +23,7 @@ const char *const kTables =
 
 QString IndexName()
 {
-    return QStringLiteral("(CASE WHEN il.origin = 'pk' THEN m.name || '_Clave1' ELSE il.name END)");
+    return QStringLiteral("(CASE WHEN il.origin = 'pk' THEN qvn_key_name(m.name, m.sql) ELSE il.name END)");
 }
 QString IndexId()
 {
@@ -36,13 +41,41 @@ const char *const kRegistered = " FROM json_each(qvn_registered()) r";
 const char *const kRegisteredName = "json_extract(r.value, '$[0]')";
 const char *const kRegisteredType = "json_extract(r.value, '$[1]')";
 
+// The registry's views' and table functions' columns as rows c.obj, c.xtype, c.name, c.ord, c.type,
+// c.nullable (json_each of qvn_registered_columns()).
+const char *const kRegisteredColumns =
+    " FROM (SELECT json_extract(r.value, '$[0]') AS obj, json_extract(r.value, '$[1]') AS xtype, "
+    "json_extract(r.value, '$[2]') AS name, json_extract(r.value, '$[3]') AS ord, "
+    "json_extract(r.value, '$[4]') AS type, json_extract(r.value, '$[5]') AS nullable "
+    "FROM json_each(qvn_registered_columns()) r) c";
+
+// A result column's type as a declared type the catalogue reads back ("varchar(20)", "decimal(28,8)").
+QString DeclaredText(const ColumnInfo &column)
+{
+    static const QStringList sized = {QStringLiteral("varchar"), QStringLiteral("char"),   QStringLiteral("nvarchar"),
+                                      QStringLiteral("nchar"),   QStringLiteral("binary"), QStringLiteral("varbinary")};
+    if (sized.contains(column.declaredType))
+        return QStringLiteral("%1(%2)").arg(column.declaredType).arg(column.size);
+    if (column.declaredType == QLatin1String("decimal") || column.declaredType == QLatin1String("numeric"))
+        return QStringLiteral("%1(%2,%3)").arg(column.declaredType).arg(column.size).arg(column.scale);
+    return column.declaredType;
+}
+
 QString TypeDesc(const QString &xtype)
 {
     return QStringLiteral("(CASE %1 WHEN 'U' THEN 'USER_TABLE' WHEN 'V' THEN 'VIEW' "
                           "WHEN 'IF' THEN 'SQL_INLINE_TABLE_VALUED_FUNCTION' WHEN 'FN' THEN 'SQL_SCALAR_FUNCTION' "
-                          "ELSE 'SQL_STORED_PROCEDURE' END)")
+                          "WHEN 'PK' THEN 'PRIMARY_KEY_CONSTRAINT' WHEN 'UQ' THEN 'UNIQUE_CONSTRAINT' "
+                          "WHEN 'C' THEN 'CHECK_CONSTRAINT' WHEN 'D' THEN 'DEFAULT_CONSTRAINT' "
+                          "WHEN 'F' THEN 'FOREIGN_KEY_CONSTRAINT' ELSE 'SQL_STORED_PROCEDURE' END)")
         .arg(xtype);
 }
+
+// The tables' constraints as rows of their table m and k (json_each of qvn_constraints()); joined
+// before the tables' filter.
+const char *const kConstraints = " FROM main.sqlite_schema m JOIN json_each(qvn_constraints(m.name, m.sql)) k";
+const char *const kConstraintName = "json_extract(k.value, '$[0]')";
+const char *const kConstraintType = "json_extract(k.value, '$[1]')";
 
 } // namespace
 
@@ -79,6 +112,75 @@ QString RegisteredObjectsJson()
     return QString::fromUtf8(QJsonDocument(objects).toJson(QJsonDocument::Compact));
 }
 
+void InstallCatalogueFunctions(sqlite3 *db)
+{
+    // Both read a table's name and its definition and answer a text.
+    using Reader = QString (*)(const QString &table, const QString &definition);
+    static const Reader keyName = PrimaryKeyName;
+    // a JSON array of [name, xtype] pairs
+    static const Reader constraints = [](const QString &table, const QString &definition) {
+        QJsonArray found;
+        for (const auto &[name, xtype] : TableConstraints(table, definition))
+            found.append(QJsonArray{name, xtype});
+        return QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact));
+    };
+    const auto call = [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+        auto text = [&](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                     sqlite3_value_bytes(argv[i]));
+        };
+        const QByteArray answer = (*static_cast<const Reader *>(sqlite3_user_data(ctx)))(text(0), text(1)).toUtf8();
+        sqlite3_result_text(ctx, answer.constData(), static_cast<int>(answer.size()), SQLITE_TRANSIENT);
+    };
+    sqlite3_create_function_v2(db, "qvn_key_name", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               const_cast<Reader *>(&keyName), call, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "qvn_constraints", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               const_cast<Reader *>(&constraints), call, nullptr, nullptr, nullptr);
+}
+
+QString RegisteredColumnsJson(Connection &connection, bool &complete)
+{
+    complete = true;
+    struct Object
+    {
+        QString name;
+        QString select;
+        bool view;
+    };
+    std::vector<Object> objects;
+    {
+        RegistryStore &store = RegistryStore::Instance();
+        QMutexLocker lock(&store.mutex);
+        for (auto it = store.tables.constBegin(); it != store.tables.constEnd(); ++it)
+            objects.push_back({store.spelled.value(it.key(), it.key()), it->select, it->view});
+    }
+    // The object's own query describes its columns (a SELECT * over it would lose the types of
+    // computed ones); TOP 0 spares reading its rows, and a function's parameters stay NULL.
+    static const QRegularExpression head(QStringLiteral(R"(^\s*SELECT\s+(?:(?:DISTINCT|ALL)\s+)?+(?!TOP\b))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QJsonArray rows;
+    for (const Object &object : objects) {
+        QString select = object.select;
+        if (const auto match = head.match(select); match.hasMatch())
+            select.insert(match.capturedEnd(), QStringLiteral("TOP 0 "));
+        try {
+            auto statement = connection.Prepare(select);
+            statement->Execute();
+            for (int i = 0; i < statement->ColumnCount(); ++i) {
+                const ColumnInfo &column = statement->Column(i);
+                rows.append(QJsonArray{object.name, object.view ? QStringLiteral("V") : QStringLiteral("IF"),
+                                       column.name, i + 1, DeclaredText(column), column.nullable ? 1 : 0});
+            }
+        } catch (const SqlError &e) {
+            // an object whose text no longer reads (a table it names is gone) has no columns to show;
+            // one that cannot be read now (a database out of reach, a lock) is not known yet
+            if (e.kind() != SqlError::Kind::MissingObject && e.kind() != SqlError::Kind::Syntax)
+                complete = false;
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+}
+
 QStringList CatalogueViews()
 {
     const QString ci = QStringLiteral(" COLLATE QVN_CI_AI");
@@ -87,23 +189,29 @@ QStringList CatalogueViews()
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS xtype, "
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, 1 AS uid, 0 AS parent_obj, "
                         "NULL AS crdate FROM main.sqlite_schema m%2 "
-                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %4, 1, 0, NULL%5")
+                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %4, 1, 0, NULL%5 "
+                        "UNION ALL SELECT %6, qvn_objid(%6), %7, %7, 1, qvn_objid(m.name), NULL%8%9")
              .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredName), QLatin1String(kRegisteredType),
-                  QLatin1String(kRegistered));
+                  QLatin1String(kRegistered), QLatin1String(kConstraintName), QLatin1String(kConstraintType),
+                  QLatin1String(kConstraints), QLatin1String(kTables));
     v << QStringLiteral(
              "CREATE TEMP VIEW syscolumns AS SELECT qvn_objid(m.name) AS id, c.name%1 AS name, c.cid + 1 AS colid, "
              "c.cid + 1 AS colorder, qvn_type(c.type, 'xtype') AS xtype, qvn_type(c.type, 'xtype') AS xusertype, "
              "qvn_type(c.type, 'xtype') AS usertype, qvn_type(c.type, 'length') AS length, "
              "qvn_type(c.type, 'precision') AS prec, qvn_type(c.type, 'scale') AS scale, "
-             "1 - c.\"notnull\" AS isnullable, qvn_type(c.type, 'identity') AS colstat, "
+             "(CASE WHEN c.\"notnull\" OR qvn_type(c.type, 'identity') THEN 0 ELSE 1 END) AS isnullable, "
+             "qvn_type(c.type, 'identity') AS colstat, "
              "0 AS iscomputed, NULL AS collation "
-             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2")
-             .arg(ci, QLatin1String(kObjects));
+             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2 "
+             "UNION ALL SELECT qvn_objid(c.obj), c.name, c.ord, c.ord, qvn_type(c.type, 'xtype'), "
+             "qvn_type(c.type, 'xtype'), qvn_type(c.type, 'xtype'), qvn_type(c.type, 'length'), "
+             "qvn_type(c.type, 'precision'), qvn_type(c.type, 'scale'), c.nullable, 0, 0, NULL%3")
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns));
     v << QStringLiteral("CREATE TEMP VIEW sysindexes AS SELECT qvn_objid(m.name) AS id, %2 AS indid, %3%1 AS name, "
                         "(SELECT COUNT(*) FROM pragma_index_info(il.name, 'main')) AS keycnt, "
                         "(CASE WHEN il.\"unique\" THEN 2 ELSE 0 END) AS status "
                         "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%4 "
-                        "UNION ALL SELECT qvn_objid(m.name), 1, m.name || '_Clave1'%1, 1, 2 "
+                        "UNION ALL SELECT qvn_objid(m.name), 1, qvn_key_name(m.name, m.sql)%1, 1, 2 "
                         "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') pk%4%5")
              .arg(ci, IndexId(), IndexName(), QLatin1String(kTables), QLatin1String(kRowIdKey));
     v << QStringLiteral(
@@ -126,14 +234,19 @@ QStringList CatalogueViews()
              "CREATE TEMP VIEW information_schema_columns AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
              "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, c.name%1 AS COLUMN_NAME, "
              "c.cid + 1 AS ORDINAL_POSITION, c.dflt_value AS COLUMN_DEFAULT, "
-             "(CASE WHEN c.\"notnull\" THEN 'NO' ELSE 'YES' END)%1 AS IS_NULLABLE, "
+             "(CASE WHEN c.\"notnull\" OR qvn_type(c.type, 'identity') THEN 'NO' ELSE 'YES' END)%1 AS IS_NULLABLE, "
              "qvn_type(c.type, 'name')%1 AS DATA_TYPE, qvn_type(c.type, 'chars') AS CHARACTER_MAXIMUM_LENGTH, "
              "qvn_type(c.type, 'length') AS CHARACTER_OCTET_LENGTH, "
              "qvn_type(c.type, 'precision') AS NUMERIC_PRECISION, qvn_type(c.type, 'scale') AS NUMERIC_SCALE, "
              "(CASE WHEN qvn_type(c.type, 'chars') IS NOT NULL AND qvn_type(c.type, 'xtype') NOT IN (165, 173, 34) "
              "THEN 'SQL_Latin1_General_CP1_CI_AI' END) AS COLLATION_NAME "
-             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2")
-             .arg(ci, QLatin1String(kObjects));
+             "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2 "
+             "UNION ALL SELECT qvn_db_name(), 'dbo', c.obj, c.name, c.ord, NULL, "
+             "(CASE WHEN c.nullable THEN 'YES' ELSE 'NO' END), qvn_type(c.type, 'name'), qvn_type(c.type, 'chars'), "
+             "qvn_type(c.type, 'length'), qvn_type(c.type, 'precision'), qvn_type(c.type, 'scale'), "
+             "(CASE WHEN qvn_type(c.type, 'chars') IS NOT NULL AND qvn_type(c.type, 'xtype') NOT IN (165, 173, 34) "
+             "THEN 'SQL_Latin1_General_CP1_CI_AI' END)%3 WHERE c.xtype = 'V'")
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns));
     v << QStringLiteral(
              "CREATE TEMP VIEW information_schema_tables AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
              "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, "
@@ -144,10 +257,13 @@ QStringList CatalogueViews()
     v << QStringLiteral("CREATE TEMP VIEW sys_objects AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "(CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END)%1 AS type, "
                         "(CASE m.type WHEN 'table' THEN 'USER_TABLE' ELSE 'VIEW' END)%1 AS type_desc, "
-                        "1 AS schema_id FROM main.sqlite_schema m%2 "
-                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %5, 1%6")
+                        "1 AS schema_id, 0 AS parent_object_id FROM main.sqlite_schema m%2 "
+                        "UNION ALL SELECT %3, qvn_objid(%3), %4, %5, 1, 0%6 "
+                        "UNION ALL SELECT %7, qvn_objid(%7), %8, %9, 1, qvn_objid(m.name)%10%11")
              .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredName), QLatin1String(kRegisteredType),
-                  TypeDesc(QLatin1String(kRegisteredType)), QLatin1String(kRegistered));
+                  TypeDesc(QLatin1String(kRegisteredType)), QLatin1String(kRegistered), QLatin1String(kConstraintName),
+                  QLatin1String(kConstraintType), TypeDesc(QLatin1String(kConstraintType)), QLatin1String(kConstraints),
+                  QLatin1String(kTables));
     v << QStringLiteral("CREATE TEMP VIEW sys_tables AS SELECT m.name%1 AS name, qvn_objid(m.name) AS object_id, "
                         "'U'%1 AS type, 'USER_TABLE'%1 AS type_desc, 1 AS schema_id FROM main.sqlite_schema m%2")
              .arg(ci, QLatin1String(kTables));
@@ -184,7 +300,8 @@ QString HelpIndexSql(const QString &tableExpression)
                "(CASE WHEN x.desc THEN '(-)' ELSE '' END) AS k FROM pragma_index_xinfo(il.name, 'main') x "
                "WHERE x.key ORDER BY x.seqno)) AS index_keys "
                "FROM main.sqlite_schema m JOIN pragma_index_list(m.name, 'main') il%2 AND m.name = (%3) COLLATE NOCASE "
-               "UNION ALL SELECT m.name || '_Clave1', 'clustered, unique, primary key located on PRIMARY', pk.name "
+               "UNION ALL SELECT qvn_key_name(m.name, m.sql), 'clustered, unique, primary key located on PRIMARY', "
+               "pk.name "
                "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') pk%2%4 AND m.name = (%3) COLLATE "
                "NOCASE "
                "ORDER BY 1")

@@ -1641,9 +1641,20 @@ void ObjectIdFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             ? "SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE"
             : "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view','index') AND name = ?1 COLLATE NOCASE "
               "UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE";
-    if (!QueryInt(sqlite3_context_db_handle(ctx), sql, name)) {
+    // a table's constraints (as the catalogue lists them), of the kind asked for
+    static const QStringList constraintKinds = {QStringLiteral("PK"), QStringLiteral("UQ"), QStringLiteral("C"),
+                                                QStringLiteral("D"), QStringLiteral("F")};
+    const bool constraintKind = constraintKinds.contains(kind);
+    const QByteArray constraints =
+        QByteArrayLiteral("SELECT 1 FROM sqlite_schema m JOIN json_each(qvn_constraints(m.name, m.sql)) k "
+                          "WHERE m.type = 'table' AND json_extract(k.value, '$[0]') = ?1 COLLATE NOCASE") +
+        (constraintKind ? " AND json_extract(k.value, '$[1]') = '" + kind.toLatin1() + '\'' : QByteArray());
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    const bool temp = name.startsWith(QLatin1Char('#'));
+    if ((constraintKind || !QueryInt(db, sql, name)) &&
+        (temp || !(constraintKind || kind.isEmpty()) || !QueryInt(db, constraints.constData(), name))) {
         // the registry's views, functions and procedures
-        const QString registered = name.startsWith(QLatin1Char('#')) ? QString() : RegisteredType(name);
+        const QString registered = temp ? QString() : RegisteredType(name);
         if (registered.isEmpty() || (!kind.isEmpty() && kind != registered))
             return sqlite3_result_null(ctx);
     }

@@ -123,8 +123,87 @@ bool ShapingTrigger(const QString &trigger, const QString &table)
            trigger.compare(table + QStringLiteral("__decimals_update"), Qt::CaseInsensitive) == 0;
 }
 
-// Drops a constraint by name: a unique index of the table, a named table constraint, a named default
-// (written last in its column's definition), or the primary key by the name the catalogue gives it.
+// Where the column constraint starting at `from` ends: before the next constraint's keyword outside
+// quotes and parentheses, or at the end of the column's definition.
+int ConstraintEnd(const QString &item, int from)
+{
+    static const QRegularExpression next(
+        QStringLiteral(R"(\s+(?:CONSTRAINT|NOT\s+NULL|DEFAULT|PRIMARY|UNIQUE|CHECK|COLLATE|REFERENCES)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    QChar quote;
+    for (int i = from; i < item.size(); ++i) {
+        const QChar ch = item[i];
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')') {
+            --depth;
+        } else if (depth == 0 && ch.isSpace() &&
+                   next.match(item, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                       .hasMatch()) {
+            return i;
+        }
+    }
+    return item.size();
+}
+
+// The named constraints of a column's definition (" CONSTRAINT "DF_T_X" DEFAULT 0"), each with its
+// leading blank, in order.
+QStringList NamedColumnConstraints(const QString &item)
+{
+    QStringList named;
+    static const QRegularExpression start(QStringLiteral(R"re(\s+CONSTRAINT\s+"(?:[^"]|"")*"\s+\w+)re"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    int from = 0;
+    for (auto match = start.match(item, from); match.hasMatch(); match = start.match(item, from)) {
+        from = ConstraintEnd(item, match.capturedEnd());
+        named << item.mid(match.capturedStart(), from - match.capturedStart());
+    }
+    return named;
+}
+
+// The named constraints of a definition's items, with the server's xtype of each.
+QList<QPair<QString, QString>> NamedConstraintsOf(const QStringList &items)
+{
+    static const QRegularExpression named(
+        QStringLiteral(R"re(^CONSTRAINT\s+"((?:[^"]|"")*)"\s+(PRIMARY|UNIQUE|CHECK|FOREIGN|REFERENCES|DEFAULT)\b)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<QPair<QString, QString>> found;
+    for (const QString &item : items) {
+        const QStringList constraints = ItemColumn(item).isEmpty() ? QStringList{item} : NamedColumnConstraints(item);
+        for (const QString &constraint : constraints) {
+            const auto match = named.match(constraint.trimmed());
+            if (!match.hasMatch())
+                continue;
+            const QString kind = match.captured(2).toUpper();
+            found.append({match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")),
+                          kind == QLatin1String("PRIMARY")   ? QStringLiteral("PK")
+                          : kind == QLatin1String("UNIQUE")  ? QStringLiteral("UQ")
+                          : kind == QLatin1String("CHECK")   ? QStringLiteral("C")
+                          : kind == QLatin1String("DEFAULT") ? QStringLiteral("D")
+                                                             : QStringLiteral("F")});
+        }
+    }
+    return found;
+}
+
+// The name a table's primary key goes by, read from its definition's items.
+QString KeyNameOf(const QString &table, const QStringList &items)
+{
+    for (const auto &[name, xtype] : NamedConstraintsOf(items))
+        if (xtype == QLatin1String("PK"))
+            return name;
+    return table + QStringLiteral("_Clave1");
+}
+
+// Drops a constraint by name: a unique index of the table, a named table constraint, a named column
+// constraint (a default, key or unique constraint written in its column's definition), or the
+// primary key by the name the catalogue gives it.
 bool DropConstraint(Session &session, const QString &schema, const QString &table, const QString &name,
                     QStringList &items)
 {
@@ -144,14 +223,15 @@ bool DropConstraint(Session &session, const QString &schema, const QString &tabl
             items.removeAt(i);
             return true;
         }
-        if (const int at =
-                items[i].indexOf(QLatin1Char(' ') + named + QStringLiteral(" DEFAULT "), 0, Qt::CaseInsensitive);
-            at > 0) {
-            items[i].truncate(at);
-            return true;
-        }
+        if (ItemColumn(items[i]).isEmpty())
+            continue;
+        for (const QString &constraint : NamedColumnConstraints(items[i]))
+            if (constraint.trimmed().startsWith(named + QLatin1Char(' '), Qt::CaseInsensitive)) {
+                items[i].remove(constraint);
+                return true;
+            }
     }
-    if (name.compare(table + QStringLiteral("_Clave1"), Qt::CaseInsensitive) == 0)
+    if (name.compare(KeyNameOf(table, items), Qt::CaseInsensitive) == 0)
         for (int i = 0; i < items.size(); ++i) {
             if (items[i].startsWith(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
                 items.removeAt(i);
@@ -166,7 +246,94 @@ bool DropConstraint(Session &session, const QString &schema, const QString &tabl
     return false;
 }
 
+// sp_rename 'T.Index', 'New', 'INDEX': an index is made again under the new name from its saved
+// definition; the primary key (an index of the table's definition here) takes the new name as a
+// named key, the table made again around it.
+void RenameIndex(Session &session, const QString &tableName, const QString &index, const QString &newName)
+{
+    const QList<QStringList> tables = Rows(
+        session,
+        QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
+        {tableName});
+    const QList<QStringList> indexes =
+        Rows(session,
+             QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'index' AND sql IS NOT NULL "
+                            "AND tbl_name = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE"),
+             {tableName, index});
+    if (!indexes.isEmpty()) {
+        static const QRegularExpression name(
+            QStringLiteral(
+                R"re(^(\s*CREATE\s+(?:UNIQUE\s+)?INDEX\s+(?:IF\s+NOT\s+EXISTS\s+)?)(?:(?:"[^"]*"|\w+)\s*\.\s*)?(?:"(?:[^"]|"")*"|\[[^\]]*\]|\w+))re"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString sql = indexes[0][1];
+        sql.replace(name, QStringLiteral("\\1main.") + QuoteName(newName));
+        session.Exec(QStringLiteral("DROP INDEX main.%1; %2").arg(QuoteName(indexes[0][0]), sql));
+        return;
+    }
+    if (tables.isEmpty() || PrimaryKeyName(tables[0][0], tables[0][1]).compare(index, Qt::CaseInsensitive) != 0)
+        throw SqlError(SqlError::Kind::MissingObject,
+                       QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype (INDEX) is "
+                                      "wrong. ('%1.%2')")
+                           .arg(tableName, index));
+    QStringList keys;
+    for (const QStringList &column :
+         Rows(session, QStringLiteral("SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0 ORDER BY pk"),
+              {tables[0][0]}))
+        keys << QuoteName(column[0]);
+    TableChange change;
+    change.table = tables[0][0];
+    change.dropped << index;
+    change.constraints
+        << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(QuoteName(newName), keys.join(QStringLiteral(", ")));
+    change.primaryKey = true;
+    RebuildTable(session, change, QString());
+}
+
+// sp_rename of a constraint, an object of its table: a key or a unique constraint through its index,
+// another named constraint in its table's definition. False when no table has one of that name.
+bool RenameConstraint(Session &session, const QString &name, const QString &newName)
+{
+    const QList<QStringList> owners =
+        Rows(session,
+             QStringLiteral("SELECT m.name, json_extract(k.value, '$[1]') FROM main.sqlite_schema m "
+                            "JOIN json_each(qvn_constraints(m.name, m.sql)) k WHERE m.type = 'table' "
+                            "AND json_extract(k.value, '$[0]') = ?1 COLLATE NOCASE "
+                            "UNION ALL SELECT tbl_name, 'UQ' FROM main.sqlite_schema WHERE type = 'index' "
+                            "AND sql IS NOT NULL AND name = ?1 COLLATE NOCASE"),
+             {name});
+    if (owners.isEmpty())
+        return false;
+    if (owners[0][1] == QLatin1String("PK") || owners[0][1] == QLatin1String("UQ")) {
+        RenameIndex(session, owners[0][0], name, newName);
+        return true;
+    }
+    TableChange change;
+    change.table = owners[0][0];
+    change.renamed.append({name, newName});
+    RebuildTable(session, change, QString());
+    return true;
+}
+
 } // namespace
+
+QString PrimaryKeyName(const QString &table, const QString &createSql)
+{
+    return KeyNameOf(table, DefinitionItems(createSql));
+}
+
+QList<QPair<QString, QString>> TableConstraints(const QString &table, const QString &createSql)
+{
+    const QStringList items = DefinitionItems(createSql);
+    QList<QPair<QString, QString>> constraints = NamedConstraintsOf(items);
+    const bool named = std::any_of(constraints.begin(), constraints.end(),
+                                   [](const auto &constraint) { return constraint.second == QLatin1String("PK"); });
+    const bool keyed = std::any_of(items.begin(), items.end(), [](const QString &item) {
+        return item.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive);
+    });
+    if (keyed && !named)
+        constraints.prepend({KeyNameOf(table, items), QStringLiteral("PK")});
+    return constraints;
+}
 
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate)
 {
@@ -208,7 +375,9 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
     for (const ColumnChange &r : replaced) {
         const int at = ItemOf(items, r.column, table);
         QString sql = r.columnSql;
-        // the column keeps its default and a key of its own
+        // the column keeps its named constraints, its default and a key of its own
+        for (const QString &constraint : NamedColumnConstraints(items[at]))
+            sql += constraint;
         if (const QString value = defaultOf(r.column); !value.isNull() && !sql.contains(QLatin1String(" DEFAULT ")))
             sql += QStringLiteral(" DEFAULT ") + value;
         if (items[at].contains(QLatin1String(" PRIMARY KEY")) && !sql.contains(QLatin1String(" PRIMARY KEY")))
@@ -223,6 +392,13 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
                                           "(column '%1' of table '%2')")
                                .arg(column, table));
         items[at] += QLatin1Char(' ') + value;
+    }
+    for (const auto &[name, newName] : change.renamed) {
+        const QRegularExpression named(QRegularExpression::escape(QStringLiteral("CONSTRAINT ") + QuoteName(name)) +
+                                           QStringLiteral("(?= )"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        for (QString &item : items)
+            item.replace(named, QStringLiteral("CONSTRAINT ") + QuoteName(newName));
     }
     for (const QString &name : change.dropped)
         if (!DropConstraint(session, schema, table, name, items))
@@ -281,6 +457,14 @@ void Rename(Session &session, const QString &object, const QString &newName, con
                          .arg(QuoteName(parts[parts.size() - 2]), QuoteName(parts.last()), QuoteName(target)));
         return;
     }
+    if (kind.trimmed().compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0) {
+        if (parts.size() < 2)
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype "
+                                          "(INDEX) is wrong."));
+        RenameIndex(session, parts[parts.size() - 2], parts.last(), target);
+        return;
+    }
     if (!kind.trimmed().isEmpty() && kind.trimmed().compare(QLatin1String("OBJECT"), Qt::CaseInsensitive) != 0)
         throw SqlError(SqlError::Kind::Syntax,
                        QStringLiteral("sp_rename of an object of type '%1' is not available.").arg(kind));
@@ -289,11 +473,14 @@ void Rename(Session &session, const QString &object, const QString &newName, con
         Rows(session,
              QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
              {table});
-    if (found.isEmpty())
+    if (found.isEmpty()) {
+        if (RenameConstraint(session, table, target))
+            return;
         throw SqlError(SqlError::Kind::MissingObject,
                        QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype () is "
                                       "wrong. ('%1')")
                            .arg(object));
+    }
     const QString old = found[0][0];
     session.Exec(QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(QuoteName(old), QuoteName(target)));
     // The engine's own triggers carry the table's name, and its identity counter is kept by that name.

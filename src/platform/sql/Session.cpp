@@ -500,6 +500,7 @@ bool Session::MakeDecimalColumnsExact(const QString &table)
 
 void Session::CreateCatalogue()
 {
+    InstallCatalogueFunctions(db_);
     for (const QString &sql : CatalogueViews())
         Exec(sql);
 }
@@ -866,44 +867,125 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
 
 namespace {
 
-void CallScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// A registered function as installed on one session. Its argument list is kept
+// between calls, so a call per row allocates nothing for numbers; a call made
+// while the list is in use (a reading function's own SQL calling it again)
+// reads into a list of its own.
+struct InstalledScalar
 {
-    const auto *entry = static_cast<const RegistryStore::ScalarEntry *>(sqlite3_user_data(ctx));
+    RegistryStore::ScalarEntry entry;
     QVariantList args;
-    args.reserve(argc);
+    bool inUse = false;
+};
+
+// The arguments as the function receives them; true when one holds text or bytes.
+bool ReadArguments(QVariantList &args, int argc, sqlite3_value **argv)
+{
+    bool held = false;
+    args.resize(argc);
+    QVariant *out = args.data();
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_INTEGER:
-            args << QVariant(sqlite3_value_int64(argv[i]));
+            out[i].setValue(static_cast<qlonglong>(sqlite3_value_int64(argv[i])));
             break;
         case SQLITE_FLOAT:
-            args << QVariant(sqlite3_value_double(argv[i]));
+            out[i].setValue(sqlite3_value_double(argv[i]));
             break;
         case SQLITE_NULL:
-            args << QVariant();
+            out[i] = QVariant();
             break;
         case SQLITE_BLOB:
-            args << QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i]));
+            out[i].setValue(
+                QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i])));
+            held = true;
             break;
         default:
-            args << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                                      sqlite3_value_bytes(argv[i]));
+            out[i].setValue(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                              sqlite3_value_bytes(argv[i])));
+            held = true;
         }
     }
-    QVariant result;
+    return held;
+}
+
+void CallScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *installed = static_cast<InstalledScalar *>(sqlite3_user_data(ctx));
+    const RegistryStore::ScalarEntry &entry = installed->entry;
+    const bool reentered = installed->inUse;
+    QVariantList own;
+    QVariantList &args = reentered ? own : installed->args;
     try {
-        result = entry->reading ? entry->reading(*entry->session->Engine().ConnectionOf(*entry->session), args)
-                                : entry->function(args);
+        const bool held = ReadArguments(args, argc, argv);
+        installed->inUse = true;
+        const QVariant result = entry.reading
+                                    ? entry.reading(*entry.session->Engine().ConnectionOf(*entry.session), args)
+                                    : entry.function(args);
+        installed->inUse = reentered;
+        if (held) // texts and bytes are not kept past the call
+            args.clear();
+        BindResult(ctx, result);
     } catch (const std::exception &e) {
+        installed->inUse = reentered;
+        args.clear();
         sqlite3_result_error(ctx, e.what(), -1);
-        return;
     }
-    BindResult(ctx, result);
 }
 
 void DeleteEntry(void *p)
 {
-    delete static_cast<RegistryStore::ScalarEntry *>(p);
+    delete static_cast<InstalledScalar *>(p);
+}
+
+// The registry's views' and table functions' columns for the catalogue, described again only when
+// the registry (a new installation) or the database's schema has changed since, or when one of
+// them failed to read.
+struct RegisteredColumns
+{
+    Session *session = nullptr;
+    qint64 schemaVersion = -1;
+    QByteArray json;
+    bool reading = false; // a registered view naming the catalogue reads no columns of itself
+};
+
+qint64 MainSchemaVersion(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
+void ReadRegisteredColumns(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    auto *columns = static_cast<RegisteredColumns *>(sqlite3_user_data(ctx));
+    const qint64 version = MainSchemaVersion(sqlite3_context_db_handle(ctx));
+    if (columns->reading)
+        return sqlite3_result_text(ctx, "[]", 2, SQLITE_STATIC);
+    if (version < 0 || version != columns->schemaVersion) {
+        columns->reading = true;
+        bool complete = false;
+        try {
+            columns->json =
+                RegisteredColumnsJson(*columns->session->Engine().ConnectionOf(*columns->session), complete).toUtf8();
+        } catch (const std::exception &e) {
+            columns->reading = false;
+            return sqlite3_result_error(ctx, e.what(), -1);
+        }
+        columns->reading = false;
+        // an object that failed to read (a database it names out of reach now) is tried again next time
+        columns->schemaVersion = complete ? version : -1;
+    }
+    sqlite3_result_text(ctx, columns->json.constData(), static_cast<int>(columns->json.size()), SQLITE_TRANSIENT);
+}
+
+void DeleteRegisteredColumns(void *p)
+{
+    delete static_cast<RegisteredColumns *>(p);
 }
 
 } // namespace
@@ -917,11 +999,14 @@ void Session::InstallRegistry()
     registryGeneration_ = store.generation;
     for (const auto &entry : store.scalars) {
         const QByteArray name = Utf8(entry.name);
-        auto *installed = new RegistryStore::ScalarEntry(entry);
-        installed->session = this;
+        auto *installed = new InstalledScalar{entry, {}, false};
+        installed->entry.session = this;
         sqlite3_create_function_v2(Handle(), name.constData(), entry.argCount, SQLITE_UTF8, installed, CallScalar,
                                    nullptr, nullptr, DeleteEntry);
     }
+    sqlite3_create_function_v2(Handle(), "qvn_registered_columns", 0, SQLITE_UTF8,
+                               new RegisteredColumns{this, -1, {}, false}, ReadRegisteredColumns, nullptr, nullptr,
+                               DeleteRegisteredColumns);
     SchemaChanged();
 }
 

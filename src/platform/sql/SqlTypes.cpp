@@ -100,10 +100,13 @@ TypeInfo ReadDeclaredType(const QString &declared)
     info.xtype = it->xtype;
     info.identity = declared.contains(QLatin1String("IDENTITY"), Qt::CaseInsensitive);
     if (info.identity) {
-        static const QRegularExpression seed(QStringLiteral(R"(IDENTITY\s*\(\s*(-?\d+))"),
+        static const QRegularExpression seed(QStringLiteral(R"(IDENTITY\s*\(\s*(-?\d+)(?:\s*,\s*(-?\d+))?)"),
                                              QRegularExpression::CaseInsensitiveOption);
-        if (const auto m = seed.match(declared); m.hasMatch())
+        if (const auto m = seed.match(declared); m.hasMatch()) {
             info.seed = m.captured(1).toLongLong();
+            if (m.hasCaptured(2))
+                info.increment = m.captured(2).toLongLong();
+        }
     }
     const QString size = match.captured(2);
     const bool max = size.compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0 || size == QLatin1String("-1");

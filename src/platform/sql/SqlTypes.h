@@ -28,6 +28,7 @@ struct TypeInfo
     int scale = 0;
     bool identity = false;
     qint64 seed = 1;       // an IDENTITY column's first value
+    qint64 increment = 1;  // and the step between its values
     int xtype = 0;         // the server's catalogue type code
     int storageLength = 0; // bytes, as the catalogue's length column reports (-1 for MAX)
 

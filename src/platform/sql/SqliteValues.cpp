@@ -111,8 +111,23 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 void BindResult(sqlite3_context *ctx, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (value.isNull())
         return sqlite3_result_null(ctx);
+    // what a function called per row returns most often, read in place
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return sqlite3_result_int64(ctx, *static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::Int:
+        return sqlite3_result_int64(ctx, *static_cast<const int *>(value.constData()));
+    case QMetaType::Double:
+        return sqlite3_result_double(ctx, *static_cast<const double *>(value.constData()));
+    case QMetaType::QString: {
+        const QByteArray utf8 = static_cast<const QString *>(value.constData())->toUtf8();
+        return sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    default:
+        break;
+    }
     if (value.metaType() == QMetaType::fromType<Decimal>()) {
         const Decimal d = value.value<Decimal>();
         if (HeldByDouble(d))

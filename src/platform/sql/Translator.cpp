@@ -2931,10 +2931,15 @@ private:
         TypeInfo type;
         bool identity = false;
         qint64 seed = 1, increment = 1;
+        bool unique = false; // UNIQUE: an index made after the table, as a table's unique constraint
+        QString uniqueName;  // the constraint's name when one was given
     };
 
-    // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [DEFAULT x] [PRIMARY KEY] [COLLATE c]...
-    ColumnDef Column()
+    // name type [(n[,m]|MAX)] [IDENTITY[(s,i)]] [NULL|NOT NULL] [COLLATE c] and constraints, each
+    // [CONSTRAINT n] DEFAULT x | PRIMARY KEY | UNIQUE | CHECK (c) | [FOREIGN KEY] REFERENCES T (c), the
+    // names kept in the definition (a UNIQUE is made as an index of its name). In ALTER COLUMN (altered: the column as
+    // it stands) IDENTITY cannot be written, and an IDENTITY column keeps its identity.
+    ColumnDef Column(const ObjectName &o, const TypeInfo *altered = nullptr)
     {
         ColumnDef c;
         c.name = Name();
@@ -2952,7 +2957,11 @@ private:
         QStringList constraints;
         bool notNull = false;
         QString collate = kCollate;
+        QString name, named; // the name of the constraint that follows; "CONSTRAINT name " kept in the definition
+        bool nullable = false;
         for (;;) {
+            if (altered && Cur().Is("IDENTITY"))
+                throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax near the keyword 'IDENTITY'."));
             if (Accept("IDENTITY")) {
                 c.identity = true;
                 if (AcceptPunct('(')) {
@@ -2964,26 +2973,42 @@ private:
                 // the seed stays in the declared type: TRUNCATE TABLE starts again from it
                 typeText += QStringLiteral(" IDENTITY(%1,%2)").arg(c.seed).arg(c.increment);
             } else if (Accept("NULL")) {
+                nullable = true;
             } else if (Cur().Is("NOT") && Peek().Is("NULL")) {
                 p_ += 2;
                 notNull = true;
             } else if (Accept("CONSTRAINT")) {
-                Name();
+                name = Name();
+                named = QStringLiteral("CONSTRAINT ") + QuoteName(name) + QLatin1Char(' ');
+                continue;
             } else if (Accept("DEFAULT")) {
-                constraints << QStringLiteral("DEFAULT ") + DefaultValue(ParseDeclaredType(typeText));
+                constraints << named + QStringLiteral("DEFAULT ") + DefaultValue(ParseDeclaredType(typeText));
             } else if (Accept("PRIMARY")) {
                 Expect("KEY");
                 Accept("CLUSTERED") || Accept("NONCLUSTERED");
-                constraints << QStringLiteral("PRIMARY KEY");
+                constraints << named + QStringLiteral("PRIMARY KEY");
             } else if (Accept("UNIQUE")) {
-                constraints << QStringLiteral("UNIQUE");
+                Accept("CLUSTERED") || Accept("NONCLUSTERED");
+                c.unique = true;
+                c.uniqueName = name;
+            } else if (Accept("CHECK")) {
+                constraints << named + QStringLiteral("CHECK (") + CheckCondition(o) + QLatin1Char(')');
+            } else if (Cur().Is("FOREIGN") || Cur().Is("REFERENCES")) {
+                if (Accept("FOREIGN"))
+                    Expect("KEY");
+                Expect("REFERENCES");
+                constraints << named + References().mid(1);
             } else if (Accept("COLLATE")) {
                 collate = CollateClause(Name());
             } else if (Accept("ROWGUIDCOL")) {
             } else {
                 break;
             }
+            name.clear();
+            named.clear();
         }
+        if (altered && altered->identity)
+            KeepIdentity(c, *altered, typeText, nullable);
         // An IDENTITY column is written NULL and takes its value from the trigger after the insert,
         // so SQLite must not refuse that NULL; the column is still never NULL once the row is in.
         if (notNull && !c.identity)
@@ -3000,6 +3025,30 @@ private:
         if (!constraints.isEmpty())
             c.sql += QLatin1Char(' ') + constraints.join(QLatin1Char(' '));
         return c;
+    }
+
+    // An IDENTITY column given a new type keeps its identity, its seed and its step (the counter
+    // and its trigger stay as they are); as on the server, the type must hold whole numbers and the
+    // column cannot take NULL.
+    void KeepIdentity(ColumnDef &c, const TypeInfo &altered, QString &typeText, bool nullable) const
+    {
+        const TypeInfo type = ParseDeclaredType(typeText);
+        if (nullable)
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Could not create IDENTITY attribute on nullable column '%1'.").arg(c.name));
+        if (type.valueClass != ValueClass::Integer &&
+            !(type.valueClass == ValueClass::Decimal && type.name != QLatin1String("money") && type.scale == 0))
+            throw SqlError(SqlError::Kind::General,
+                           QStringLiteral("Identity column '%1' must be of data type int, bigint, smallint, tinyint, "
+                                          "or decimal or numeric with a scale of 0, and constrained to be nonnullable.")
+                               .arg(c.name));
+        // the file declares a sized type and its identity in one type name, which holds two numbers only
+        if (type.valueClass == ValueClass::Decimal)
+            Fail(QStringLiteral("ALTER COLUMN of an IDENTITY column to DECIMAL or NUMERIC is not available"));
+        c.identity = true;
+        c.seed = altered.seed;
+        c.increment = altered.increment;
+        typeText += QStringLiteral(" IDENTITY(%1,%2)").arg(c.seed).arg(c.increment);
     }
 
     // What the server refuses to store in a column, refused here too instead of kept as other data: a text
@@ -3162,31 +3211,20 @@ private:
             ExpectPunct('(');
             QStringList defs;
             std::vector<ColumnDef> identities, decimals;
+            QStringList uniques; // unique constraints: indexes of their names, as ALTER TABLE ADD makes them
             do {
-                const size_t item = p_;
-                if (Accept("CONSTRAINT"))
-                    Name();
-                if (Cur().Is("CHECK") || Cur().Is("FOREIGN")) {
-                    p_ = item;
-                    TableChange checks;
-                    QStringList indexes;
-                    TableConstraint(o, checks, indexes);
-                    defs << checks.constraints;
-                    continue;
-                }
-                if (Accept("PRIMARY")) {
-                    Expect("KEY");
-                    Accept("CLUSTERED") || Accept("NONCLUSTERED");
-                    defs << QStringLiteral("PRIMARY KEY ") + KeyColumns();
-                } else if (Accept("UNIQUE")) {
-                    Accept("CLUSTERED") || Accept("NONCLUSTERED");
-                    defs << QStringLiteral("UNIQUE ") + KeyColumns();
+                if (IsTableConstraint() && !Cur().Is("DEFAULT")) {
+                    TableChange change;
+                    TableConstraint(o, change, uniques);
+                    defs << change.constraints;
                 } else {
-                    ColumnDef c = Column();
+                    ColumnDef c = Column(o);
                     if (c.identity)
                         identities.push_back(c);
                     if (Shaped(c.type))
                         decimals.push_back(c);
+                    if (c.unique)
+                        uniques << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), uniques);
                     defs << c.sql;
                 }
             } while (AcceptPunct(','));
@@ -3205,6 +3243,7 @@ private:
                 parts << IdentitySql(schema, o.name, c);
             if (!decimals.empty())
                 parts << DecimalSql(schema, o.name, decimals);
+            parts << uniques;
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
@@ -3351,8 +3390,10 @@ private:
                     continue;
                 }
                 Accept("COLUMN");
-                ColumnDef c = Column();
+                ColumnDef c = Column(o);
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
+                if (c.unique)
+                    indexes << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), indexes);
                 if (c.identity)
                     Fail(QStringLiteral("ALTER TABLE ADD of an IDENTITY column is not available"));
                 if (Shaped(c.type))
@@ -3429,19 +3470,20 @@ private:
     // the new definition refuses (too long, no number, NULL) fails the change, leaving the table as it was.
     Step AlterColumn(const ObjectName &o)
     {
-        ColumnDef c = Column();
         const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
         if (!columns)
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("Cannot find the object \"%1\" because it does not exist.").arg(o.name));
-        if (!columns->types.contains(c.name.toLower()))
+        const size_t at = p_;
+        const QString column = Name();
+        p_ = at;
+        if (!columns->types.contains(column.toLower()))
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in "
                                           "table '%2'.")
-                               .arg(c.name, o.name));
-        const TypeInfo old = columns->types.value(c.name.toLower());
-        if (c.identity || old.identity)
-            Fail(QStringLiteral("ALTER COLUMN of an IDENTITY column is not available"));
+                               .arg(column, o.name));
+        const TypeInfo old = columns->types.value(column.toLower());
+        ColumnDef c = Column(o, &old);
         auto change = std::make_shared<TableChange>();
         change->database = o.database;
         change->table = o.name;
@@ -3485,53 +3527,14 @@ private:
             change.primaryKey = true;
         } else if (Accept("UNIQUE")) {
             Accept("CLUSTERED") || Accept("NONCLUSTERED");
-            const QString keys = KeyColumns();
-            if (name.isEmpty())
-                name = QStringLiteral("UQ_") + o.name + QLatin1Char('_') + QString::number(indexes.size() + 1);
-            const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
-            indexes << QStringLiteral("CREATE UNIQUE INDEX %1%2 ON %3 %4")
-                           .arg(prefix, QuoteName(name), QuoteName(o.name), keys);
+            indexes << UniqueIndex(o, name, KeyColumns(), indexes);
         } else if (Accept("CHECK")) {
-            NotForReplication();
-            ExpectPunct('(');
-            Scope scope;
-            Source source;
-            source.table = source.alias = o.name;
-            source.database = o.database;
-            source.columns = columns;
-            scope.sources.push_back(source);
-            const bool inlined = inlineAll_;
-            inlineAll_ = true; // the condition is kept in the table's definition
-            const QString condition = Expression(&scope).sql;
-            inlineAll_ = inlined;
-            ExpectPunct(')');
-            change.constraints << named + QStringLiteral("CHECK (") + condition + QLatin1Char(')');
+            change.constraints << named + QStringLiteral("CHECK (") + CheckCondition(o) + QLatin1Char(')');
         } else if (Accept("FOREIGN")) {
             Expect("KEY");
-            QString sql = named + QStringLiteral("FOREIGN KEY ") + KeyColumns();
+            const QString keys = KeyColumns();
             Expect("REFERENCES");
-            const ObjectName referenced = Object();
-            sql += QStringLiteral(" REFERENCES ") + QuoteName(referenced.name);
-            if (Cur().IsPunct('('))
-                sql += QLatin1Char(' ') + KeyColumns();
-            while (Accept("ON")) {
-                if (!Accept("DELETE"))
-                    Expect("UPDATE");
-                sql += QStringLiteral(" ON ") + t_[p_ - 1].text.toUpper() + QLatin1Char(' ');
-                if (Accept("CASCADE")) {
-                    sql += QStringLiteral("CASCADE");
-                } else if (Accept("SET")) {
-                    if (!Accept("NULL"))
-                        Expect("DEFAULT");
-                    sql += QStringLiteral("SET ") + t_[p_ - 1].text.toUpper();
-                } else {
-                    Expect("NO");
-                    Expect("ACTION");
-                    sql += QStringLiteral("NO ACTION");
-                }
-            }
-            NotForReplication();
-            change.constraints << sql;
+            change.constraints << named + QStringLiteral("FOREIGN KEY ") + keys + References();
         } else {
             // the value is read once its column is known: a date default is stored as a date
             Expect("DEFAULT");
@@ -3552,6 +3555,62 @@ private:
             Expect("FOR");
             p_ = end;
         }
+    }
+
+    // T [(cols)] [ON DELETE | ON UPDATE action] [NOT FOR REPLICATION] after REFERENCES, as SQLite keeps it.
+    QString References()
+    {
+        const ObjectName referenced = Object();
+        QString sql = QStringLiteral(" REFERENCES ") + QuoteName(referenced.name);
+        if (Cur().IsPunct('('))
+            sql += QLatin1Char(' ') + KeyColumns();
+        while (Accept("ON")) {
+            if (!Accept("DELETE"))
+                Expect("UPDATE");
+            sql += QStringLiteral(" ON ") + t_[p_ - 1].text.toUpper() + QLatin1Char(' ');
+            if (Accept("CASCADE")) {
+                sql += QStringLiteral("CASCADE");
+            } else if (Accept("SET")) {
+                if (!Accept("NULL"))
+                    Expect("DEFAULT");
+                sql += QStringLiteral("SET ") + t_[p_ - 1].text.toUpper();
+            } else {
+                Expect("NO");
+                Expect("ACTION");
+                sql += QStringLiteral("NO ACTION");
+            }
+        }
+        NotForReplication();
+        return sql;
+    }
+
+    // [NOT FOR REPLICATION] (condition) of a CHECK constraint of the table, as SQLite keeps it.
+    QString CheckCondition(const ObjectName &o)
+    {
+        NotForReplication();
+        ExpectPunct('(');
+        Scope scope;
+        Source source;
+        source.table = source.alias = o.name;
+        source.database = o.database;
+        source.columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        scope.sources.push_back(source);
+        const bool inlined = inlineAll_;
+        inlineAll_ = true; // the condition is kept in the table's definition
+        const QString condition = Expression(&scope).sql;
+        inlineAll_ = inlined;
+        ExpectPunct(')');
+        return condition;
+    }
+
+    // The index a unique constraint is kept as; one without a name takes UQ_<table>_<n>.
+    static QString UniqueIndex(const ObjectName &o, QString name, const QString &keys, const QStringList &indexes)
+    {
+        if (name.isEmpty())
+            name = QStringLiteral("UQ_") + o.name + QLatin1Char('_') + QString::number(indexes.size() + 1);
+        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+        return QStringLiteral("CREATE UNIQUE INDEX %1%2 ON %3 %4")
+            .arg(prefix, QuoteName(name), QuoteName(o.name), keys);
     }
 
     void NotForReplication()

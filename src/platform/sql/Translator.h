@@ -48,6 +48,7 @@ struct TableChange
     QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, "[CONSTRAINT n] DEFAULT x"
     QStringList constraints;                 // table constraints added
     QStringList dropped;                     // constraints dropped, by name
+    QList<QPair<QString, QString>> renamed;  // named constraints given a new name: old name, new name
     bool primaryKey = false;                 // one of them is the table's primary key
     bool reshaped = false;                   // sql makes the table's shaping triggers again
 };

@@ -390,6 +390,63 @@ TEST_F(EngineTest, TheCatalogueListsTheRegistrysObjects)
     }
 }
 
+// The columns of registered views and table functions, as their queries give them, follow the tables they read.
+TEST_F(EngineTest, TheCatalogueListsTheColumnsOfRegisteredViewsAndFunctions)
+{
+    Registry::RegisterView(QStringLiteral("vwPrueba_Columnas"),
+                           QStringLiteral("SELECT K, V AS Nombre, K * 2 AS Doble, CAST(K AS DECIMAL(10,2)) AS Importe "
+                                          "FROM T"));
+    Registry::RegisterTableFunction(QStringLiteral("fnPrueba_ColumnasTabla"), {QStringLiteral("@K")},
+                                    QStringLiteral("SELECT V FROM T WHERE K = @K"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Rota"), QStringLiteral("SELECT X FROM NOEXISTE"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Primeras"), QStringLiteral("SELECT DISTINCT TOP 5 V FROM T"));
+    auto rows = [&](const char *sql) {
+        auto s = a_->Prepare(QString::fromUtf8(sql));
+        s->Execute();
+        QStringList read;
+        while (s->Next()) {
+            QStringList row;
+            for (int i = 0; i < s->ColumnCount(); ++i)
+                row << (s->Value(i).isNull() ? QStringLiteral("NULL") : s->Value(i).toString());
+            read << row.join(QLatin1Char('|'));
+        }
+        return read.join(QLatin1Char('/')).toStdString();
+    };
+    const char *const columns = "SELECT C.name, T.name, C.length, C.prec, C.scale FROM SYSCOLUMNS C JOIN SYSOBJECTS O "
+                                "ON C.id = O.id JOIN SYSTYPES T ON C.xtype = T.xtype WHERE O.name = "
+                                "'vwPrueba_Columnas' ORDER BY C.colid";
+    EXPECT_EQ(rows(columns), "K|int|4|10|0/Nombre|varchar|10|NULL|NULL/Doble|int|4|10|0/Importe|decimal|9|10|2");
+    // as the table's own column reads
+    EXPECT_EQ(rows("SELECT C.name, T.name, C.length, C.prec, C.scale FROM SYSCOLUMNS C JOIN SYSTYPES T ON C.xtype = "
+                   "T.xtype WHERE C.id = OBJECT_ID('T') AND C.name = 'V'"),
+              "V|varchar|10|NULL|NULL");
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE FROM "
+                   "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'vwPrueba_Columnas' AND ORDINAL_POSITION = 2"),
+              "Nombre|varchar|10|YES");
+    EXPECT_EQ(rows("SELECT C.name FROM SYSCOLUMNS C JOIN SYSOBJECTS O ON C.id = O.id "
+                   "WHERE O.name = 'fnPrueba_ColumnasTabla'"),
+              "V");
+    // a table function's columns are no table's columns
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'fnPrueba_ColumnasTabla'"), "0");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SYSCOLUMNS WHERE id = OBJECT_ID('vwPrueba_Rota')"), "0");
+    EXPECT_EQ(rows("SELECT name FROM SYSCOLUMNS WHERE id = OBJECT_ID('vwPrueba_Primeras')"), "V");
+    // a view over another database's table, first asked for inside a transaction (where that database
+    // cannot be reached for the first time), shows its columns once it can be read
+    Engine::Instance().CreateDatabase(QStringLiteral("Otra"));
+    Engine::Instance().Open(QStringLiteral("Otra"))->Execute(QStringLiteral("CREATE TABLE G (A INT NULL)"));
+    Registry::RegisterView(QStringLiteral("vwPrueba_Otra"), QStringLiteral("SELECT A FROM Otra.dbo.G"));
+    const char *const other = "SELECT C.name FROM SYSCOLUMNS C WHERE C.id = OBJECT_ID('vwPrueba_Otra')";
+    a_->BeginTransaction();
+    EXPECT_EQ(rows(other), "");
+    a_->Rollback();
+    EXPECT_EQ(rows(other), "A");
+    // the view reads the table in its new shape
+    a_->Execute(QStringLiteral("ALTER TABLE T ALTER COLUMN V VARCHAR(30) NULL"));
+    EXPECT_EQ(rows("SELECT C.length FROM SYSCOLUMNS C WHERE C.id = OBJECT_ID('vwPrueba_Columnas') AND C.name = "
+                   "'Nombre'"),
+              "30");
+}
+
 // A table made before CHAR(n) values were padded: its values as written, no check, no trigger to pad them.
 TEST_F(EngineTest, CharValuesOfTablesMadeBeforeArePaddedOnceWhenTheFileOpens)
 {
@@ -558,6 +615,63 @@ TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
         EXPECT_EQ(s->Value(0).toLongLong(), result.toLongLong() + 1) << result.typeName();
         EXPECT_EQ(s->Column(0).type, QMetaType::Int) << result.typeName();
     }
+}
+
+// A function's argument list is reused from row to row: what a call kept of its arguments, and
+// the arguments of a call whose own SQL calls the same function again, stay as they were.
+TEST_F(EngineTest, RegisteredFunctionsKeepEachCallsArguments)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, NULL), (3, 'tres')"));
+    std::vector<QVariantList> kept;
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Guarda"), 2, [&](const QVariantList &args) {
+        kept.push_back(args);
+        return QVariant(args[1]);
+    });
+    auto s = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Guarda(V, K) FROM T ORDER BY K"));
+    s->Execute();
+    while (s->Next()) {
+    }
+    const std::vector<QVariantList> expected = {
+        {QStringLiteral("uno"), 1LL}, {QVariant(), 2LL}, {QStringLiteral("tres"), 3LL}};
+    EXPECT_EQ(kept, expected);
+
+    // n * 10 + the same function of n - 1, read through SQL on the calling connection
+    Registry::RegisterReadingScalarFunction(
+        QStringLiteral("fnPrueba_Anidada"), 1, [](Connection &c, const QVariantList &args) -> QVariant {
+            const qlonglong n = args[0].toLongLong();
+            if (n <= 0)
+                return 0;
+            auto inner = c.Prepare(QStringLiteral("SELECT dbo.fnPrueba_Anidada(:N)"));
+            inner->Bind(0, n - 1);
+            inner->Execute();
+            const qlonglong below = inner->Next() ? inner->Value(0).toLongLong() : -1000;
+            return args[0].toLongLong() * 10 + below;
+        });
+    auto nested = a_->Prepare(QStringLiteral("SELECT K, dbo.fnPrueba_Anidada(K) FROM T ORDER BY K"));
+    nested->Execute();
+    for (const qlonglong sum : {10, 30, 60}) {
+        ASSERT_TRUE(nested->Next());
+        EXPECT_EQ(nested->Value(1).toLongLong(), sum) << nested->Value(0).toInt();
+    }
+
+    // a failing call leaves the list free for the next statement
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Falla"), 1, [](const QVariantList &args) -> QVariant {
+        if (args[0].toLongLong() == 2)
+            throw std::runtime_error("falla");
+        return args[0];
+    });
+    EXPECT_THROW(
+        {
+            auto f = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Falla(K) FROM T ORDER BY K"));
+            f->Execute();
+            while (f->Next()) {
+            }
+        },
+        SqlError);
+    auto again = a_->Prepare(QStringLiteral("SELECT SUM(dbo.fnPrueba_Falla(K)) FROM T WHERE K <> 2"));
+    again->Execute();
+    ASSERT_TRUE(again->Next());
+    EXPECT_EQ(again->Value(0).toLongLong(), 4);
 }
 
 // Past SQLite's limit of bound values, and where binding them all would cost time quadratic in their number.
