@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Collation.h"
+#include "ShortDecimal.h"
 #include "SqlDate.h"
 #include "SqlTypes.h"
 #include "SqliteValues.h"
@@ -10,6 +11,7 @@
 
 #include <QSysInfo>
 #include <QUuid>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -171,9 +173,10 @@ std::optional<Decimal> DecimalOf(sqlite3_value *v)
         const double d = sqlite3_value_double(v);
         if (!std::isfinite(d))
             return std::nullopt;
+        // "%.15g" whatever the process's locale (a desktop's may write a decimal comma)
         char digits[32];
-        const int length = std::snprintf(digits, sizeof digits, "%.15g", d);
-        if (auto value = ParseDecimal(digits, length))
+        const auto written = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 15);
+        if (auto value = ParseDecimal(digits, static_cast<int>(written.ptr - digits)))
             return value->Normalized();
         return std::nullopt;
     }
@@ -217,18 +220,12 @@ void ResultOverflow(sqlite3_context *ctx)
     ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
 }
 
-// qvn_decimal(value, precision, scale): a value in the shape a DECIMAL(p,s) column keeps it, its exact
-// text rounded to s decimals, trailing zeros dropped; too many integer digits fail as on the server.
-void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+// A value in the shape a DECIMAL(precision, scale) column keeps it: its exact text rounded to scale decimals,
+// trailing zeros dropped; too many integer digits fail as on the server.
+void ResultStored(sqlite3_context *ctx, const Decimal &value, int precision, int scale)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const auto value = DecimalOperand(ctx, argv[0]);
-    if (!value)
-        return;
-    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
     try {
-        const Decimal rounded = value->Rescaled(scale);
+        const Decimal rounded = value.Rescaled(scale);
         if (IntegerDigits(rounded) > precision - scale)
             return ResultError(ctx,
                                QStringLiteral("Arithmetic overflow error converting numeric to data type numeric."));
@@ -236,6 +233,41 @@ void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
     } catch (const EBcdOverflowException &) {
         ResultOverflow(ctx);
     }
+}
+
+// The same for a short decimal, written from the stack; false when the general path must decide.
+bool ResultStoredShort(sqlite3_context *ctx, ShortDecimal value, int precision, int scale)
+{
+    const auto shaped = ShapedForColumn(value, precision, scale);
+    if (!shaped)
+        return false;
+    char text[ShortDecimal::TextSize];
+    sqlite3_result_text(ctx, text, shaped->Write(text), SQLITE_TRANSIENT);
+    return true;
+}
+
+// A computed short decimal as ResultDecimal gives it.
+void ResultShort(sqlite3_context *ctx, ShortDecimal value)
+{
+    const ShortDecimal normalized = value.Normalized();
+    if (normalized.Digits() <= 15)
+        return sqlite3_result_double(ctx, normalized.ToDouble());
+    char text[ShortDecimal::TextSize];
+    sqlite3_result_text(ctx, text, normalized.Write(text), SQLITE_TRANSIENT);
+}
+
+// qvn_decimal(value, precision, scale): value in its DECIMAL(precision, scale) column's shape. The
+// shaping trigger's test runs it on every row written, and the translator wraps values going to such
+// a column in it, so short values take the path without allocation.
+void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    if (const auto value = ShortDecimal::Of(argv[0]); value && ResultStoredShort(ctx, *value, precision, scale))
+        return;
+    if (const auto value = DecimalOperand(ctx, argv[0]))
+        ResultStored(ctx, *value, precision, scale);
 }
 
 // Both operands of a decimal operator; std::nullopt when the result is already given (NULL or an error).
@@ -254,16 +286,49 @@ std::optional<std::pair<Decimal, Decimal>> DecimalOperands(sqlite3_context *ctx,
     return std::pair(*a, *b);
 }
 
+// The operation on short operands at the result's scale; std::nullopt when the general path must decide.
+template <char Op> std::optional<ShortDecimal> ShortOperation(ShortDecimal a, ShortDecimal b, int scale)
+{
+    std::optional<ShortDecimal> r;
+    if constexpr (Op == '+')
+        r = a.Plus(b);
+    else if constexpr (Op == '-')
+        r = a.Plus(ShortDecimal{-b.units, b.scale});
+    else if constexpr (Op == '*')
+        r = a.Times(b);
+    else
+        r = a.Divided(b, scale < 0 ? 6 : scale);
+    if (r && scale >= 0 && r->scale > scale)
+        r = r->Rounded(scale);
+    return r;
+}
+
 // qvn_dadd/qvn_dsub/qvn_dmul/qvn_ddiv(a, b, scale): exact arithmetic of decimals, the result at the
 // scale the server's rules give the expression (-1: the exact result). Division truncates, as the
-// server does.
-template <char Op> void DecimalOperator(sqlite3_context *ctx, int, sqlite3_value **argv)
+// server does. With two more arguments (precision, s) the result comes in the shape a DECIMAL(precision, s)
+// column keeps it: the translator's form for a value written to such a column.
+template <char Op> void DecimalOperator(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    const int scale = sqlite3_value_int(argv[2]);
+    const bool stored = argc == 5;
+    const int columnPrecision = stored ? sqlite3_value_int(argv[3]) : 0;
+    const int columnScale = stored ? sqlite3_value_int(argv[4]) : 0;
+    if (AnyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    if (const auto a = ShortDecimal::Of(argv[0])) {
+        if (const auto b = ShortDecimal::Of(argv[1])) {
+            if (const auto r = ShortOperation<Op>(*a, *b, scale)) {
+                if (!stored)
+                    return ResultShort(ctx, *r);
+                if (ResultStoredShort(ctx, *r, columnPrecision, columnScale))
+                    return;
+            }
+        }
+    }
     const auto operands = DecimalOperands(ctx, argv);
     if (!operands)
         return;
     const auto &[a, b] = *operands;
-    const int scale = sqlite3_value_int(argv[2]);
     try {
         Decimal r;
         if constexpr (Op == '+')
@@ -279,6 +344,8 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int, sqlite3_value
         }
         if (scale >= 0 && r.Scale() > scale)
             r = r.Rescaled(scale);
+        if (stored)
+            return ResultStored(ctx, r.Normalized(), columnPrecision, columnScale);
         ResultDecimal(ctx, r);
     } catch (const EBcdOverflowException &) {
         ResultOverflow(ctx);
@@ -1627,6 +1694,10 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dsub", 3, DecimalOperator<'-'>, true},
         {"qvn_dmul", 3, DecimalOperator<'*'>, true},
         {"qvn_ddiv", 3, DecimalOperator<'/'>, true},
+        {"qvn_dadd", 5, DecimalOperator<'+'>, true},
+        {"qvn_dsub", 5, DecimalOperator<'-'>, true},
+        {"qvn_dmul", 5, DecimalOperator<'*'>, true},
+        {"qvn_ddiv", 5, DecimalOperator<'/'>, true},
         {"qvn_dcmp", 2, DecimalCompare, true},
         {"qvn_dabs", 1, DecimalFunction<Absolute>, true},
         {"qvn_dfloor", 1, DecimalFunction<Floor>, true},

@@ -199,6 +199,7 @@ struct Expr
     bool null = false;
     bool collated = false; // carries its own COLLATE
     bool scaled = false;   // a decimal whose type has the server's scale (not only a column's)
+    QString decimalCall;   // sql is this exact decimal operation, "qvn_dadd(a, b, 8)", when equal to it
 };
 
 // An expression whose decimal type carries the server's scale: a CAST writes it out with its decimals.
@@ -1615,6 +1616,7 @@ private:
         }
         const char *fn = op == u'+' ? "qvn_dadd" : op == u'-' ? "qvn_dsub" : op == u'*' ? "qvn_dmul" : "qvn_ddiv";
         Expr e = Plain(QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn), l.sql, r.sql).arg(scale), type);
+        e.decimalCall = e.sql;
         e.scaled = scale >= 0 && (l.column || l.scaled || l.type.valueClass != ValueClass::Decimal) &&
                    (r.column || r.scaled || r.type.valueClass != ValueClass::Decimal);
         return e;
@@ -1980,6 +1982,8 @@ private:
             return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
                              QLatin1Char(')'),
                          TypeInfo());
+        if (!e.decimalCall.isEmpty() && e.sql == e.decimalCall)
+            return e; // a call needs no parentheses, and a column it is written to takes its shape from it
         Expr r = e;
         r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
         return r;
@@ -2397,12 +2401,14 @@ private:
                 int i = 0;
                 do {
                     Expr e = Expression(&scope);
+                    QString value = e.sql;
                     if (columns && i < names.size()) {
                         Expr column;
                         column.type = columns->types.value(names[i].toLower());
                         Meet(column, e);
+                        value = InColumnShape(e, column.type);
                     }
-                    values << e.sql;
+                    values << value;
                     ++i;
                 } while (AcceptPunct(','));
                 ExpectPunct(')');
@@ -2416,6 +2422,22 @@ private:
             sql += QLatin1Char(' ') + Query(&scope, nullptr);
         }
         return SqlStep(sql);
+    }
+
+    // A value written to an exact DECIMAL column, given the column's shape before it is written, so the
+    // shaping trigger finds it shaped and the row is written once; a decimal operation gives its result
+    // in that shape itself. Integers and values of a column of the same shape are in it already.
+    static QString InColumnShape(const Expr &e, const TypeInfo &column)
+    {
+        if (!column.storedExact || column.identity || e.null || e.type.valueClass == ValueClass::Integer)
+            return e.sql;
+        const auto shape = DecimalShape(column);
+        if (e.column && e.type.storedExact && DecimalShape(e.type) == shape)
+            return e.sql;
+        const QString tail = QStringLiteral(", %1, %2)").arg(shape->first).arg(shape->second);
+        if (!e.decimalCall.isEmpty() && e.sql == e.decimalCall)
+            return e.sql.chopped(1) + tail;
+        return QStringLiteral("qvn_decimal(") + e.sql + tail;
     }
 
     // A changed table of the own database is named with its schema: SQLite looks a bare name up in
@@ -2521,7 +2543,7 @@ private:
                     FindColumn(&scope, parts.size() > 1 ? parts[parts.size() - 2] : QString(), parts.last()))
                 column.type = *type;
             Meet(column, value);
-            sets << QuoteName(parts.last()) + QStringLiteral(" = ") + value.sql;
+            sets << QuoteName(parts.last()) + QStringLiteral(" = ") + InColumnShape(value, column.type);
         } while (AcceptPunct(','));
         p_ = end;
         const ObjectName real =
