@@ -62,26 +62,6 @@ std::optional<qint64> Scaled(qint64 units, int n)
     return r;
 }
 
-// A double through its 15 significant digits: the decimal of at most 15 digits whose nearest double it is.
-// Such a decimal is the one "%.15g" writes (fifteen digits survive the trip to a double and back), and
-// there is at most one; the search declines what needs more digits or decimals.
-std::optional<ShortDecimal> FromDouble(double d)
-{
-    if (!std::isfinite(d))
-        return std::nullopt;
-    if (d == 0)
-        return ShortDecimal{};
-    for (int k = 0; k <= kDoubleDigits; ++k) {
-        const double shifted = d * kDoublePowers[k];
-        if (std::fabs(shifted) >= kDoublePowers[kDoubleDigits])
-            return std::nullopt;
-        const qint64 units = std::llround(shifted);
-        if (Magnitude(units) < kPowers[kDoubleDigits] && static_cast<double>(units) / kDoublePowers[k] == d)
-            return ShortDecimal{units, k}.Normalized();
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
@@ -113,6 +93,26 @@ std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
     if (!any)
         return std::nullopt;
     return ShortDecimal{negative ? -units : units, decimals};
+}
+
+// A double through its 15 significant digits: the decimal of at most 15 digits whose nearest double it is.
+// Such a decimal is the one "%.15g" writes (fifteen digits survive the trip to a double and back), and
+// there is at most one; the search declines what needs more digits or decimals.
+std::optional<ShortDecimal> ShortDecimal::FromDouble(double d)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    if (d == 0)
+        return ShortDecimal{};
+    for (int k = 0; k <= kDoubleDigits; ++k) {
+        const double shifted = d * kDoublePowers[k];
+        if (std::fabs(shifted) >= kDoublePowers[kDoubleDigits])
+            return std::nullopt;
+        const qint64 units = std::llround(shifted);
+        if (Magnitude(units) < kPowers[kDoubleDigits] && static_cast<double>(units) / kDoublePowers[k] == d)
+            return ShortDecimal{units, k}.Normalized();
+    }
+    return std::nullopt;
 }
 
 std::optional<ShortDecimal> ShortDecimal::Of(sqlite3_value *value)

@@ -24,8 +24,9 @@ struct ShortDecimal
 
     // "-12.50", "+7", ".5", "5.": sign, digits and a point; no blanks, no exponent.
     static std::optional<ShortDecimal> Parse(const char *text, int length);
-    // An INTEGER, a plain TEXT, or a REAL through its 15 significant digits (what "%.15g" writes);
-    // std::nullopt for NULL and the rest.
+    // The decimal of at most 15 significant digits a double stands for (what "%.15g" writes), normalized.
+    static std::optional<ShortDecimal> FromDouble(double value);
+    // An INTEGER, a plain TEXT (normalized), or a REAL through FromDouble; std::nullopt for NULL and the rest.
     static std::optional<ShortDecimal> Of(sqlite3_value *value);
 
     // Trailing decimal zeros dropped.
