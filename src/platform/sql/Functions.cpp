@@ -388,6 +388,9 @@ void DecimalCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
 // stored by the engine) sorts after the numbers, by its bytes.
 int DecimalCollationCompare(void *, int la, const void *a, int lb, const void *b)
 {
+    if (const auto sa = ShortDecimal::Parse(static_cast<const char *>(a), la))
+        if (const auto sb = ShortDecimal::Parse(static_cast<const char *>(b), lb))
+            return sa->Compare(*sb);
     const auto da = ParseDecimal(static_cast<const char *>(a), la);
     const auto db = ParseDecimal(static_cast<const char *>(b), lb);
     if (da && db)

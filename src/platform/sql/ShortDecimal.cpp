@@ -202,6 +202,14 @@ std::optional<ShortDecimal> ShortDecimal::Divided(ShortDecimal other, int decima
     return ShortDecimal{static_cast<qint64>(quotient), decimals};
 }
 
+int ShortDecimal::Compare(ShortDecimal other) const
+{
+    const int s = std::max(scale, other.scale);
+    const __int128 a = static_cast<__int128>(units) * kPowers[s - scale];
+    const __int128 b = static_cast<__int128>(other.units) * kPowers[s - other.scale];
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 int ShortDecimal::Write(char (&text)[TextSize]) const
 {
     char digits[MaxDigits + 1];

@@ -1,6 +1,6 @@
 // The per-row path of exact decimals: values of at most 18 digits held in a
-// 64-bit integer, read straight from SQLite's bytes, shaped, added, subtracted,
-// multiplied and divided, and written into a buffer on the stack, with no
+// 64-bit integer, read straight from SQLite's bytes, compared, shaped, added,
+// subtracted, multiplied and divided, and written into a buffer on the stack, with no
 // 128-bit Decimal and no allocation. Each operation either gives exactly what
 // the general path (qvn::Decimal) gives or declines with std::nullopt — on
 // anything longer, any written form but the plain one, and any failure — and
@@ -42,6 +42,9 @@ struct ShortDecimal
     std::optional<ShortDecimal> Times(ShortDecimal other) const;
     // Quotient at scale decimals, truncated; std::nullopt for a zero divisor too.
     std::optional<ShortDecimal> Divided(ShortDecimal other, int scale) const;
+
+    // -1, 0 or 1 as the values compare, whatever their scales.
+    int Compare(ShortDecimal other) const;
 
     // The value as the stored form writes it (every decimal of the scale); returns its length.
     int Write(char (&text)[TextSize]) const;

@@ -96,7 +96,7 @@ TEST(ShortDecimal, ReadsADoubleAsItsFifteenDigits)
     }
 }
 
-TEST(ShortDecimal, ArithmeticAndRoundingGiveTheGeneralPathsResults)
+TEST(ShortDecimal, ArithmeticRoundingAndOrderAreTheGeneralPaths)
 {
     Texts texts;
     for (int i = 0; i < 100000; ++i) {
@@ -115,11 +115,17 @@ TEST(ShortDecimal, ArithmeticAndRoundingGiveTheGeneralPathsResults)
         if (const auto quotient = a.Divided(b, scale)) {
             ASSERT_EQ(Written(*quotient), Written(ga.Divided(gb, scale, Rounding::TowardZero)));
         }
+        const int order = ga < gb ? -1 : ga == gb ? 0 : 1;
+        ASSERT_EQ(a.Compare(b), order);
+        ASSERT_EQ(a.Normalized().Compare(b), order);
         if (scale < a.scale) {
             ASSERT_EQ(Written(a.Rounded(scale)), Written(ga.Rescaled(scale)));
             ASSERT_EQ(Written(a.Rounded(scale, true)), Written(ga.Rescaled(scale, Rounding::TowardZero)));
         }
     }
+    EXPECT_EQ((ShortDecimal{150, 2}.Compare(ShortDecimal{15, 1})), 0);
+    EXPECT_EQ((ShortDecimal{-5, 1}.Compare(ShortDecimal{-49, 2})), -1);
+    EXPECT_EQ((ShortDecimal{999999999999999999, 0}.Compare(ShortDecimal{1, 18})), 1);
     // what passes 18 digits goes to the general path
     const ShortDecimal large{999999999999999999, 0}, one{1, 0};
     EXPECT_FALSE(large.Plus(one));
