@@ -264,6 +264,10 @@ void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+        InColumnShape(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]),
+                      precision, scale))
+        return sqlite3_result_value(ctx, argv[0]);
     if (const auto value = ShortDecimal::Of(argv[0]); value && ResultStoredShort(ctx, *value, precision, scale))
         return;
     if (const auto value = DecimalOperand(ctx, argv[0]))

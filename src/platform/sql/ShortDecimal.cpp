@@ -249,4 +249,34 @@ std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, i
     return rounded.Normalized();
 }
 
+bool InColumnShape(const char *text, int length, int precision, int scale)
+{
+    if (scale < 0 || precision > 38)
+        return false;
+    int i = length > 0 && text[0] == '-' ? 1 : 0;
+    const int integerStart = i;
+    while (i < length && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    const int integerDigits = i - integerStart;
+    if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == '0'))
+        return false; // no integer part, or leading zeros
+    const bool zeroInteger = integerDigits == 1 && text[integerStart] == '0';
+    if ((zeroInteger ? 0 : integerDigits) > precision - scale)
+        return false;
+    int decimals = 0;
+    if (i < length) {
+        if (text[i++] != '.')
+            return false;
+        const int decimalStart = i;
+        while (i < length && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        decimals = i - decimalStart;
+        if (i < length || decimals == 0 || decimals > scale || text[i - 1] == '0')
+            return false;
+    }
+    // "-0" is written "0"; the general path decides what passes 18 digits
+    return !(zeroInteger && decimals == 0 && integerStart == 1) &&
+           (zeroInteger ? 0 : integerDigits) + decimals <= ShortDecimal::MaxDigits;
+}
+
 } // namespace qvn::sql

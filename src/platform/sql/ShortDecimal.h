@@ -52,6 +52,10 @@ struct ShortDecimal
     double ToDouble() const;
 };
 
+// Whether a text is already what ShapedForColumn writes for it: the shaping trigger's test of a shaped row
+// without reading the value.
+bool InColumnShape(const char *text, int length, int precision, int scale);
+
 // The value a DECIMAL(precision, scale) column keeps: rounded to scale decimals, trailing zeros dropped;
 // std::nullopt when it has too many integer digits for the column (the general path words that).
 std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, int scale);

@@ -5,6 +5,7 @@
 #include <platform/rtl/Decimal.h>
 #include <platform/sql/ShortDecimal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <gtest/gtest.h>
 #include <random>
@@ -134,6 +135,14 @@ TEST(ShortDecimal, ArithmeticRoundingAndOrderAreTheGeneralPaths)
     EXPECT_FALSE((ShortDecimal{1, 10}.Times(ShortDecimal{1, 10})));
 }
 
+// Digits a stored text writes, the zero before the point of a value below 1 left out.
+int Digits(const std::string &stored)
+{
+    const int zero = stored.rfind("0.", 0) == 0 || stored.rfind("-0.", 0) == 0 ? 1 : 0;
+    return static_cast<int>(std::count_if(stored.begin(), stored.end(), [](char c) { return c >= '0' && c <= '9'; })) -
+           zero;
+}
+
 // The general path's shaping for a column: the stored text, or "error".
 std::string GeneralShape(const Decimal &value, int precision, int scale)
 {
@@ -151,6 +160,9 @@ std::string GeneralShape(const Decimal &value, int precision, int scale)
 
 TEST(ShortDecimal, ShapesForAColumnExactlyAndDeclinesOnlyWhatTheColumnRefuses)
 {
+    const char *const unshaped[] = {"", "-", "-0", "00", "01", "1.", ".5", "1.50", "0.0", "+1", " 1", "1e2", "1.2.3"};
+    for (const char *text : unshaped)
+        EXPECT_FALSE(InColumnShape(text, static_cast<int>(strlen(text)), 28, 8)) << text;
     Texts texts;
     const int shapes[][2] = {{28, 8}, {10, 2}, {19, 4}, {5, 1}, {38, 38}, {38, 0}, {18, 0}, {3, 3}, {38, 30}, {4, 6}};
     for (int i = 0; i < 100000; ++i) {
@@ -158,8 +170,13 @@ TEST(ShortDecimal, ShapesForAColumnExactlyAndDeclinesOnlyWhatTheColumnRefuses)
         const ShortDecimal value = *ShortDecimal::Parse(text.data(), static_cast<int>(text.size()));
         for (const auto &[precision, scale] : shapes) {
             const auto fast = ShapedForColumn(value.Normalized(), precision, scale);
-            ASSERT_EQ(fast ? Written(*fast) : "error", GeneralShape(General(value), precision, scale))
-                << text << " in (" << precision << "," << scale << ")";
+            const std::string general = GeneralShape(General(value), precision, scale);
+            ASSERT_EQ(fast ? Written(*fast) : "error", general) << text << " in (" << precision << "," << scale << ")";
+            // the test of a shaped text: the texts the column keeps, and no other
+            for (const std::string &candidate : {text, general, fast ? Written(fast->Normalized()) : text})
+                ASSERT_EQ(InColumnShape(candidate.data(), static_cast<int>(candidate.size()), precision, scale),
+                          candidate == general && general != "error" && Digits(general) <= ShortDecimal::MaxDigits)
+                    << candidate << " in (" << precision << "," << scale << ")";
         }
     }
 }
