@@ -115,6 +115,20 @@ std::optional<ShortDecimal> ShortDecimal::FromDouble(double d)
     return std::nullopt;
 }
 
+std::optional<ShortDecimal> ShortDecimal::FromDecimal(const Decimal &value)
+{
+    if (value.Scale() > MaxDigits)
+        return std::nullopt;
+    try {
+        const qint64 units = value.Units();
+        if (!InRange(units))
+            return std::nullopt;
+        return ShortDecimal{units, value.Scale()}.Normalized();
+    } catch (const EBcdOverflowException &) { // past 64 bits: rare, and the general path's
+        return std::nullopt;
+    }
+}
+
 std::optional<ShortDecimal> ShortDecimal::Of(sqlite3_value *value)
 {
     switch (sqlite3_value_type(value)) {

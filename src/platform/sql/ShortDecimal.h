@@ -7,6 +7,8 @@
 // the caller then takes the general path, which also words the errors.
 #pragma once
 
+#include <platform/rtl/Decimal.h>
+
 #include <QtGlobal>
 #include <optional>
 
@@ -26,6 +28,8 @@ struct ShortDecimal
     static std::optional<ShortDecimal> Parse(const char *text, int length);
     // The decimal of at most 15 significant digits a double stands for (what "%.15g" writes), normalized.
     static std::optional<ShortDecimal> FromDouble(double value);
+    // A Decimal of at most 18 digits and 18 decimals, normalized.
+    static std::optional<ShortDecimal> FromDecimal(const Decimal &value);
     // An INTEGER, a plain TEXT (normalized), or a REAL through FromDouble; std::nullopt for NULL and the rest.
     static std::optional<ShortDecimal> Of(sqlite3_value *value);
 

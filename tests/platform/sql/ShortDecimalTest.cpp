@@ -68,7 +68,12 @@ TEST(ShortDecimal, ReadsAndWritesPlainTextsAsTheGeneralPathDoes)
         ASSERT_TRUE(fast) << text;
         ASSERT_EQ(Written(*fast), Written(*general)) << text;
         ASSERT_EQ(Written(fast->Normalized()), Written(general->Normalized())) << text;
+        const auto fromDecimal = ShortDecimal::FromDecimal(*general);
+        ASSERT_TRUE(fromDecimal) << text;
+        ASSERT_EQ(Written(*fromDecimal), Written(general->Normalized())) << text;
     }
+    for (const char16_t *longer : {u"1234567890123456789", u"-0.0000000000000000001", u"99999999999999999999.5"})
+        EXPECT_FALSE(ShortDecimal::FromDecimal(Decimal::FromString(longer)));
 }
 
 TEST(ShortDecimal, ReadsADoubleAsItsFifteenDigits)
