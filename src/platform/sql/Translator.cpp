@@ -825,11 +825,19 @@ private:
 
     std::vector<TypeInfo> lastResultTypes_;
     std::vector<SelectItem> lastItems_; // of the select list read last
+    // INSERT ... SELECT: the columns written, by position, for the query's first select list; its items
+    // going to exact DECIMAL columns are marked, and the statement gives them their column's shape when the
+    // query allows it (no DISTINCT, UNION or ORDER BY: those would meet the shaped texts).
+    const std::vector<TypeInfo> *insertColumns_ = nullptr, *listColumns_ = nullptr;
+    std::vector<std::pair<QString, QString>> markedItems_; // as written and in the column's shape
+    bool shapeMarkedItems_ = false;
+    static QString ItemMarker(size_t index) { return QStringLiteral("\x01qvn_item%1\x01").arg(index); }
     QHash<QString, TypeInfo> lastNamedTypes_;
 
     // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
     QString Query(Scope *scope, QString *into)
     {
+        const std::vector<TypeInfo> *insertColumns = std::exchange(insertColumns_, nullptr);
         const Nesting nesting(*this);
         QString sql;
         if (Accept("WITH")) {
@@ -860,7 +868,9 @@ private:
             sql += QLatin1Char(' ');
         }
         QString limit;
+        insertColumns_ = insertColumns;
         const QString first = Core(scope, into, &limit);
+        insertColumns_ = nullptr;
         const Ties ties = ties_;
         const std::vector<TypeInfo> firstTypes = lastResultTypes_;
         const QHash<QString, TypeInfo> firstNamedTypes = lastNamedTypes_;
@@ -913,6 +923,8 @@ private:
             sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
+        if (insertColumns)
+            shapeMarkedItems_ = !compound && order.isEmpty();
         return sql;
     }
 
@@ -989,6 +1001,7 @@ private:
     // SELECT [DISTINCT] [TOP n [PERCENT]] list [INTO t] [FROM ...] [WHERE] [GROUP BY] [HAVING]
     QString Core(Scope *scope, QString *into, QString *limit)
     {
+        const std::vector<TypeInfo> *insertColumns = std::exchange(insertColumns_, nullptr);
         if (AcceptPunct('(')) {
             QString inner = Query(scope, into);
             ExpectPunct(')');
@@ -1053,6 +1066,7 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
+        listColumns_ = distinct ? nullptr : insertColumns;
         sql += SelectList(scope);
         if (p_ != listEnd)
             Fail(QStringLiteral("near %1").arg(Here()));
@@ -1077,6 +1091,7 @@ private:
 
     QString SelectList(const Scope *scope)
     {
+        const std::vector<TypeInfo> *columns = std::exchange(listColumns_, nullptr);
         QStringList items;
         std::vector<SelectItem> listed;
         lastResultTypes_.clear();
@@ -1122,6 +1137,13 @@ private:
                     alias = t_[p_++].text;
             }
             QString item = e.sql;
+            if (columns && !star && static_cast<size_t>(items.size()) < columns->size()) {
+                const QString shaped = InColumnShape(e, (*columns)[items.size()]);
+                if (shaped != e.sql) {
+                    item = ItemMarker(markedItems_.size());
+                    markedItems_.emplace_back(e.sql, shaped);
+                }
+            }
             // Computed texts compare by the collation as columns do: DISTINCT, UNION, and the columns of a
             // derived table that GROUP BY or a join reads.
             if (!e.column && !e.collated && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
@@ -2419,7 +2441,16 @@ private:
             Expect("VALUES");
             sql += QStringLiteral(" DEFAULT VALUES");
         } else {
+            std::vector<TypeInfo> types;
+            if (columns)
+                for (const QString &n : names)
+                    types.push_back(columns->types.value(n.toLower()));
+            markedItems_.clear();
+            insertColumns_ = &types;
             sql += QLatin1Char(' ') + Query(&scope, nullptr);
+            for (size_t i = 0; i < markedItems_.size(); ++i)
+                sql.replace(ItemMarker(i), shapeMarkedItems_ ? markedItems_[i].second : markedItems_[i].first);
+            markedItems_.clear();
         }
         return SqlStep(sql);
     }

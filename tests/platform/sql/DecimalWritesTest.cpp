@@ -99,6 +99,14 @@ TEST_F(DecimalWritesTest, EveryFormOfAWrittenValueIsStoredInItsColumnsShapeInOne
         {"UPDATE D SET A = A + :N, B = B / 3, M = M * M WHERE K = 1", {0.004}, 1, "1.01 | 0.70781893 | 1.5242"},
         {"UPDATE D SET B = B + 0.00000001 WHERE K = 3", {}, 3, "-0.01 | 12345678901234567890.12345679 | 0.1"},
         {"UPDATE D SET A = F / 3, B = CAST(F AS DECIMAL(10,4)) WHERE K = 4", {}, 4, "0.83 | 2.5 | 12"},
+        {"INSERT INTO D (K, A, B, M) SELECT K + 10, B * 2, (A / 3), B - A FROM D WHERE K = 2",
+         {},
+         12,
+         "25.5 | 1.66666667 | 7.75"},
+        {"INSERT INTO D SELECT 13, A, B, 1.00005, NULL FROM D WHERE K = 3",
+         {},
+         13,
+         "-0.01 | 12345678901234567890.12345679 | 1.0001"},
     };
     int updates = 0;
     for (const auto &c : cases) {
@@ -109,6 +117,22 @@ TEST_F(DecimalWritesTest, EveryFormOfAWrittenValueIsStoredInItsColumnsShapeInOne
         EXPECT_EQ(Stored(c.row), c.stored);
         EXPECT_EQ(Writes(), updates) << "a row written twice";
     }
+}
+
+// Shaped values compare and sort as texts: DISTINCT, UNION and ORDER BY see the values as read.
+TEST_F(DecimalWritesTest, InsertSelectKeepsItsDistinctRowsAndItsOrder)
+{
+    c_->Execute(QStringLiteral("CREATE TABLE E (Id INT IDENTITY(1,1) NOT NULL, A DECIMAL(10,2) NULL)"));
+    c_->Execute(QStringLiteral("INSERT INTO D (K, B) VALUES (1, 1.004), (2, 1.001), (3, 10), (4, 9)"));
+    c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT DISTINCT B FROM D WHERE K <= 2"));
+    c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT B FROM D WHERE K = 1 UNION SELECT B FROM D WHERE K = 2"));
+    c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT B FROM D WHERE K >= 3 ORDER BY 1"));
+    auto s = c_->Prepare(QStringLiteral("SELECT Id, A FROM E ORDER BY Id"));
+    s->Execute();
+    QStringList rows;
+    while (s->Next())
+        rows << s->Value(0).toString() + QLatin1Char('=') + s->Value(1).toString();
+    EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), "1=1.00 2=1.00 3=1.00 4=1.00 5=9.00 6=10.00");
 }
 
 TEST_F(DecimalWritesTest, WhatAColumnCannotHoldIsRefusedAndNothingIsWritten)
