@@ -220,30 +220,46 @@ void ResultOverflow(sqlite3_context *ctx)
     ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
 }
 
-// A value in the shape a DECIMAL(precision, scale) column keeps it: its exact text rounded to scale decimals,
-// trailing zeros dropped; too many integer digits fail as on the server.
-void ResultStored(sqlite3_context *ctx, const Decimal &value, int precision, int scale)
+// A value in the shape a DECIMAL(precision, scale) column keeps it, handed to stored(text, length): its
+// exact text rounded to scale decimals, trailing zeros dropped; too many integer digits fail as on the
+// server. Short values are written from the stack.
+template <typename Stored>
+void Shape(sqlite3_context *ctx, const Decimal &value, int precision, int scale, Stored stored)
 {
     try {
         const Decimal rounded = value.Rescaled(scale);
         if (IntegerDigits(rounded) > precision - scale)
             return ResultError(ctx,
                                QStringLiteral("Arithmetic overflow error converting numeric to data type numeric."));
-        ResultText(ctx, rounded.Normalized().ToString());
+        const QByteArray text = rounded.Normalized().ToString().toLatin1();
+        stored(text.constData(), static_cast<int>(text.size()));
     } catch (const EBcdOverflowException &) {
         ResultOverflow(ctx);
     }
 }
 
-// The same for a short decimal, written from the stack; false when the general path must decide.
-bool ResultStoredShort(sqlite3_context *ctx, ShortDecimal value, int precision, int scale)
+template <typename Stored> bool ShapeShort(ShortDecimal value, int precision, int scale, Stored stored)
 {
     const auto shaped = ShapedForColumn(value, precision, scale);
     if (!shaped)
-        return false;
+        return false; // the general path decides
     char text[ShortDecimal::TextSize];
-    sqlite3_result_text(ctx, text, shaped->Write(text), SQLITE_TRANSIENT);
+    stored(text, shaped->Write(text));
     return true;
+}
+
+template <typename Stored>
+void Shape(sqlite3_context *ctx, sqlite3_value *value, int precision, int scale, Stored stored)
+{
+    if (const auto v = ShortDecimal::Of(value); v && ShapeShort(*v, precision, scale, stored))
+        return;
+    if (const auto v = DecimalOperand(ctx, value))
+        Shape(ctx, *v, precision, scale, stored);
+}
+
+auto ResultStored(sqlite3_context *ctx)
+{
+    return [ctx](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); };
 }
 
 // A computed short decimal as ResultDecimal gives it.
@@ -256,22 +272,38 @@ void ResultShort(sqlite3_context *ctx, ShortDecimal value)
     sqlite3_result_text(ctx, text, normalized.Write(text), SQLITE_TRANSIENT);
 }
 
-// qvn_decimal(value, precision, scale): value in its DECIMAL(precision, scale) column's shape. The
-// shaping trigger's test runs it on every row written, and the translator wraps values going to such
-// a column in it, so short values take the path without allocation.
+bool InItsShape(sqlite3_value *value, int precision, int scale)
+{
+    return sqlite3_value_type(value) == SQLITE_TEXT &&
+           InColumnShape(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value),
+                         precision, scale);
+}
+
+// qvn_decimal(value, precision, scale): value in its DECIMAL(precision, scale) column's shape, the form
+// the translator wraps values going to such a column in.
 void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
-        InColumnShape(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]),
-                      precision, scale))
+    if (InItsShape(argv[0], precision, scale))
         return sqlite3_result_value(ctx, argv[0]);
-    if (const auto value = ShortDecimal::Of(argv[0]); value && ResultStoredShort(ctx, *value, precision, scale))
-        return;
-    if (const auto value = DecimalOperand(ctx, argv[0]))
-        ResultStored(ctx, *value, precision, scale);
+    Shape(ctx, argv[0], precision, scale, ResultStored(ctx));
+}
+
+// qvn_shaped(value, precision, scale): the shaping trigger's test of each row written, 1 when the value is
+// NULL or stored in its column's shape, 0 when shaping changes it, and the shaping's error for what the
+// column cannot hold. An answer, not a text: nothing is allocated for a shaped row.
+void ShapedDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || InItsShape(argv[0], precision, scale))
+        return sqlite3_result_int(ctx, 1);
+    Shape(ctx, argv[0], precision, scale, [&](const char *text, int length) {
+        const bool same = sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == length &&
+                          std::memcmp(sqlite3_value_text(argv[0]), text, static_cast<size_t>(length)) == 0;
+        sqlite3_result_int(ctx, same ? 1 : 0);
+    });
 }
 
 // Both operands of a decimal operator; std::nullopt when the result is already given (NULL or an error).
@@ -324,7 +356,7 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int argc, sqlite3_
             if (const auto r = ShortOperation<Op>(*a, *b, scale)) {
                 if (!stored)
                     return ResultShort(ctx, *r);
-                if (ResultStoredShort(ctx, *r, columnPrecision, columnScale))
+                if (ShapeShort(*r, columnPrecision, columnScale, ResultStored(ctx)))
                     return;
             }
         }
@@ -349,7 +381,7 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int argc, sqlite3_
         if (scale >= 0 && r.Scale() > scale)
             r = r.Rescaled(scale);
         if (stored)
-            return ResultStored(ctx, r.Normalized(), columnPrecision, columnScale);
+            return Shape(ctx, r.Normalized(), columnPrecision, columnScale, ResultStored(ctx));
         ResultDecimal(ctx, r);
     } catch (const EBcdOverflowException &) {
         ResultOverflow(ctx);
@@ -1710,6 +1742,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dfloor", 1, DecimalFunction<Floor>, true},
         {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},
         {"qvn_decimal", 3, StoredDecimal, true},
+        {"qvn_shaped", 3, ShapedDecimal, true},
         {"like", 2, Like, true},
         {"like", 3, Like, true},
         {"upper", 1, TextFunction<ToUpper>, true},

@@ -2860,8 +2860,11 @@ private:
                                       .arg(money ? 19 : c.type.size)
                                       .arg(money ? 4 : c.type.scale);
             sets << name + QStringLiteral(" = ") + shape;
-            // the column's own collation would find 0.10 equal to 0.1: the stored text is compared
-            differs << QStringLiteral("NEW.%1 COLLATE BINARY IS NOT %2").arg(name, shape);
+            // (tables made before test "NEW.x COLLATE BINARY IS NOT qvn_decimal(NEW.x, p, s)": the same answer)
+            differs << QStringLiteral("NOT qvn_shaped(NEW.%1, %2, %3)")
+                           .arg(name)
+                           .arg(money ? 19 : c.type.size)
+                           .arg(money ? 4 : c.type.scale);
         }
         const QString body =
             QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")

@@ -149,6 +149,9 @@ TEST_F(DecimalWritesTest, WhatAColumnCannotHoldIsRefusedAndNothingIsWritten)
         {"INSERT INTO D (K, B) VALUES (2, :B)", {QStringLiteral("x")}, "Error converting data type varchar to numeric"},
         {"UPDATE D SET A = A * 100000000 WHERE K = 1", {}, "Arithmetic overflow error converting numeric"},
         {"UPDATE D SET B = B / 0 WHERE K = 1", {}, "Divide by zero error encountered."},
+        // written as it comes (the query's order decides), then shaped by the table's trigger
+        {"INSERT INTO D (K, A) SELECT 2, 123456789.5 ORDER BY 1", {}, "Arithmetic overflow error converting numeric"},
+        {"INSERT INTO D (K, B) SELECT 2, 'x' UNION SELECT 3, 'y'", {}, "Error converting data type varchar to numeric"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
