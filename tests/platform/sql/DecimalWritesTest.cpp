@@ -135,6 +135,19 @@ TEST_F(DecimalWritesTest, InsertSelectKeepsItsDistinctRowsAndItsOrder)
     EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), "1=1.00 2=1.00 3=1.00 4=1.00 5=9.00 6=10.00");
 }
 
+// Files made before keep the triggers of their time: those still shape what reaches them unshaped.
+TEST_F(DecimalWritesTest, TablesWithTheEarlierShapingTriggersStillShape)
+{
+    Raw("DROP TRIGGER D__decimals_insert; CREATE TRIGGER \"D__decimals_insert\" AFTER INSERT ON \"D\" FOR EACH ROW "
+        "WHEN NEW.\"B\" COLLATE BINARY IS NOT qvn_decimal(NEW.\"B\", 28, 8) BEGIN UPDATE \"D\" SET \"B\" = "
+        "qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END");
+    c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 1, 2.50 UNION SELECT 2, '-0.000000005'"));
+    EXPECT_EQ(Stored(1), "null | 2.5 | null");
+    EXPECT_EQ(Stored(2), "null | -0.00000001 | null");
+    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 3, 'x' UNION SELECT 4, 1")), SqlError);
+    EXPECT_EQ(Stored(3), "");
+}
+
 TEST_F(DecimalWritesTest, WhatAColumnCannotHoldIsRefusedAndNothingIsWritten)
 {
     c_->Execute(QStringLiteral("INSERT INTO D (K, A, B) VALUES (1, 1, 1)"));
