@@ -207,8 +207,19 @@ int IntegerDigits(const Decimal &value)
 
 // A decimal result: a REAL when 15 significant digits hold it (a double read back through 15 digits
 // is that decimal again, and SQLite compares and sorts it as a number), its exact text otherwise.
+void ResultShort(sqlite3_context *ctx, ShortDecimal value)
+{
+    const ShortDecimal normalized = value.Normalized();
+    if (normalized.Digits() <= 15)
+        return sqlite3_result_double(ctx, normalized.ToDouble());
+    char text[ShortDecimal::TextSize];
+    sqlite3_result_text(ctx, text, normalized.Write(text), SQLITE_TRANSIENT);
+}
+
 void ResultDecimal(sqlite3_context *ctx, const Decimal &value)
 {
+    if (const auto s = ShortDecimal::FromDecimal(value))
+        return ResultShort(ctx, *s);
     const Decimal normalized = value.Normalized();
     if (HeldByDouble(normalized))
         return sqlite3_result_double(ctx, normalized.ToDouble());
@@ -260,16 +271,6 @@ void Shape(sqlite3_context *ctx, sqlite3_value *value, int precision, int scale,
 auto ResultStored(sqlite3_context *ctx)
 {
     return [ctx](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); };
-}
-
-// A computed short decimal as ResultDecimal gives it.
-void ResultShort(sqlite3_context *ctx, ShortDecimal value)
-{
-    const ShortDecimal normalized = value.Normalized();
-    if (normalized.Digits() <= 15)
-        return sqlite3_result_double(ctx, normalized.ToDouble());
-    char text[ShortDecimal::TextSize];
-    sqlite3_result_text(ctx, text, normalized.Write(text), SQLITE_TRANSIENT);
 }
 
 bool InItsShape(sqlite3_value *value, int precision, int scale)
