@@ -301,8 +301,10 @@ void ShapedDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || InItsShape(argv[0], precision, scale))
         return sqlite3_result_int(ctx, 1);
     Shape(ctx, argv[0], precision, scale, [&](const char *text, int length) {
-        const bool same = sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == length &&
-                          std::memcmp(sqlite3_value_text(argv[0]), text, static_cast<size_t>(length)) == 0;
+        const bool isText = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
+        const unsigned char *value = isText ? sqlite3_value_text(argv[0]) : nullptr;
+        const bool same = isText && sqlite3_value_bytes(argv[0]) == length &&
+                          std::memcmp(value, text, static_cast<size_t>(length)) == 0;
         sqlite3_result_int(ctx, same ? 1 : 0);
     });
 }

@@ -1138,7 +1138,7 @@ private:
             }
             QString item = e.sql;
             if (columns && !star && static_cast<size_t>(items.size()) < columns->size()) {
-                const QString shaped = InColumnShape(e, (*columns)[items.size()]);
+                const QString shaped = ShapedValueSql(e, (*columns)[items.size()]);
                 if (shaped != e.sql) {
                     item = ItemMarker(markedItems_.size());
                     markedItems_.emplace_back(e.sql, shaped);
@@ -2428,7 +2428,7 @@ private:
                         Expr column;
                         column.type = columns->types.value(names[i].toLower());
                         Meet(column, e);
-                        value = InColumnShape(e, column.type);
+                        value = ShapedValueSql(e, column.type);
                     }
                     values << value;
                     ++i;
@@ -2458,7 +2458,7 @@ private:
     // A value written to an exact DECIMAL column, given the column's shape before it is written, so the
     // shaping trigger finds it shaped and the row is written once; a decimal operation gives its result
     // in that shape itself. Integers and values of a column of the same shape are in it already.
-    static QString InColumnShape(const Expr &e, const TypeInfo &column)
+    static QString ShapedValueSql(const Expr &e, const TypeInfo &column)
     {
         if (!column.storedExact || column.identity || e.null || e.type.valueClass == ValueClass::Integer)
             return e.sql;
@@ -2574,7 +2574,7 @@ private:
                     FindColumn(&scope, parts.size() > 1 ? parts[parts.size() - 2] : QString(), parts.last()))
                 column.type = *type;
             Meet(column, value);
-            sets << QuoteName(parts.last()) + QStringLiteral(" = ") + InColumnShape(value, column.type);
+            sets << QuoteName(parts.last()) + QStringLiteral(" = ") + ShapedValueSql(value, column.type);
         } while (AcceptPunct(','));
         p_ = end;
         const ObjectName real =
