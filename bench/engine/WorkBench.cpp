@@ -6,6 +6,7 @@
 // rows against a built-in function of the same work (both through the engine).
 #include "BenchSides.h"
 
+#include <platform/rtl/Decimal.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <benchmark/benchmark.h>
@@ -126,6 +127,25 @@ void InsertBatchBound(benchmark::State &state)
         [](int64_t round) { RawInsertBatch((round + 100) * kBatch); });
 }
 
+// Both sides hold the same totals for a few orders (the engine's exact, the raw side's a double).
+bool SameTotals()
+{
+    for (const int order : {1, 2, 49999, kRows}) {
+        auto engineTotal = connection->Prepare(QStringLiteral("SELECT Total FROM PEDIDO WHERE Numero = %1").arg(order));
+        engineTotal->Execute();
+        sqlite3_stmt *rawTotal = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT Total FROM RPEDIDO WHERE Numero = ?1", -1, &rawTotal, nullptr);
+        sqlite3_bind_int(rawTotal, 1, order);
+        const bool same = engineTotal->Next() && sqlite3_step(rawTotal) == SQLITE_ROW &&
+                          engineTotal->Value(0).value<qvn::Decimal>() ==
+                              qvn::Decimal::FromDouble(sqlite3_column_double(rawTotal, 0), 8);
+        sqlite3_finalize(rawTotal);
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 // Every order's total from its amount: 100,000 rows joined and written.
 void UpdateFrom(benchmark::State &state)
 {
@@ -143,6 +163,8 @@ void UpdateFrom(benchmark::State &state)
                                        .toUtf8();
             RawExec(sql.constData());
         });
+    if (!SameTotals())
+        state.SkipWithError("the two sides hold different totals");
 }
 
 qint64 EngineSum(const QString &sql)

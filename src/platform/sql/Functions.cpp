@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Collation.h"
+#include "ShortDecimal.h"
 #include "SqlDate.h"
 #include "SqlTypes.h"
 #include "SqliteValues.h"
@@ -10,6 +11,7 @@
 
 #include <QSysInfo>
 #include <QUuid>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -171,9 +173,10 @@ std::optional<Decimal> DecimalOf(sqlite3_value *v)
         const double d = sqlite3_value_double(v);
         if (!std::isfinite(d))
             return std::nullopt;
+        // "%.15g" whatever the process's locale (a desktop's may write a decimal comma)
         char digits[32];
-        const int length = std::snprintf(digits, sizeof digits, "%.15g", d);
-        if (auto value = ParseDecimal(digits, length))
+        const auto written = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 15);
+        if (auto value = ParseDecimal(digits, static_cast<int>(written.ptr - digits)))
             return value->Normalized();
         return std::nullopt;
     }
@@ -204,8 +207,19 @@ int IntegerDigits(const Decimal &value)
 
 // A decimal result: a REAL when 15 significant digits hold it (a double read back through 15 digits
 // is that decimal again, and SQLite compares and sorts it as a number), its exact text otherwise.
+void ResultShort(sqlite3_context *ctx, ShortDecimal value)
+{
+    const ShortDecimal normalized = value.Normalized();
+    if (normalized.Digits() <= 15)
+        return sqlite3_result_double(ctx, normalized.ToDouble());
+    char text[ShortDecimal::TextSize];
+    sqlite3_result_text(ctx, text, normalized.Write(text), SQLITE_TRANSIENT);
+}
+
 void ResultDecimal(sqlite3_context *ctx, const Decimal &value)
 {
+    if (const auto s = ShortDecimal::FromDecimal(value))
+        return ResultShort(ctx, *s);
     const Decimal normalized = value.Normalized();
     if (HeldByDouble(normalized))
         return sqlite3_result_double(ctx, normalized.ToDouble());
@@ -217,25 +231,82 @@ void ResultOverflow(sqlite3_context *ctx)
     ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
 }
 
-// qvn_decimal(value, precision, scale): a value in the shape a DECIMAL(p,s) column keeps it, its exact
-// text rounded to s decimals, trailing zeros dropped; too many integer digits fail as on the server.
+// A value in the shape a DECIMAL(precision, scale) column keeps it, handed to stored(text, length): its
+// exact text rounded to scale decimals, trailing zeros dropped; too many integer digits fail as on the
+// server. Short values are written from the stack.
+template <typename Stored>
+void Shape(sqlite3_context *ctx, const Decimal &value, int precision, int scale, Stored stored)
+{
+    try {
+        const Decimal rounded = value.Rescaled(scale);
+        if (IntegerDigits(rounded) > precision - scale)
+            return ResultError(ctx,
+                               QStringLiteral("Arithmetic overflow error converting numeric to data type numeric."));
+        const QByteArray text = rounded.Normalized().ToString().toLatin1();
+        stored(text.constData(), static_cast<int>(text.size()));
+    } catch (const EBcdOverflowException &) {
+        ResultOverflow(ctx);
+    }
+}
+
+template <typename Stored> bool ShapeShort(ShortDecimal value, int precision, int scale, Stored stored)
+{
+    const auto shaped = ShapedForColumn(value, precision, scale);
+    if (!shaped)
+        return false; // the general path decides
+    char text[ShortDecimal::TextSize];
+    stored(text, shaped->Write(text));
+    return true;
+}
+
+template <typename Stored>
+void Shape(sqlite3_context *ctx, sqlite3_value *value, int precision, int scale, Stored stored)
+{
+    if (const auto v = ShortDecimal::Of(value); v && ShapeShort(*v, precision, scale, stored))
+        return;
+    if (const auto v = DecimalOperand(ctx, value))
+        Shape(ctx, *v, precision, scale, stored);
+}
+
+auto ResultStored(sqlite3_context *ctx)
+{
+    return [ctx](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); };
+}
+
+bool InItsShape(sqlite3_value *value, int precision, int scale)
+{
+    return sqlite3_value_type(value) == SQLITE_TEXT &&
+           InColumnShape(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value),
+                         precision, scale);
+}
+
+// qvn_decimal(value, precision, scale): value in its DECIMAL(precision, scale) column's shape, the form
+// the translator wraps values going to such a column in.
 void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const auto value = DecimalOperand(ctx, argv[0]);
-    if (!value)
-        return;
     const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
-    try {
-        const Decimal rounded = value->Rescaled(scale);
-        if (IntegerDigits(rounded) > precision - scale)
-            return ResultError(ctx,
-                               QStringLiteral("Arithmetic overflow error converting numeric to data type numeric."));
-        ResultText(ctx, rounded.Normalized().ToString());
-    } catch (const EBcdOverflowException &) {
-        ResultOverflow(ctx);
-    }
+    if (InItsShape(argv[0], precision, scale))
+        return sqlite3_result_value(ctx, argv[0]);
+    Shape(ctx, argv[0], precision, scale, ResultStored(ctx));
+}
+
+// qvn_shaped(value, precision, scale): the shaping trigger's test of each row written, 1 when the value is
+// NULL or stored in its column's shape, 0 when shaping changes it, and the shaping's error for what the
+// column cannot hold. An answer, not a text: nothing is allocated for a shaped row.
+void ShapedDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || InItsShape(argv[0], precision, scale))
+        return sqlite3_result_int(ctx, 1);
+    Shape(ctx, argv[0], precision, scale, [&](const char *text, int length) {
+        const bool isText = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
+        const unsigned char *value = isText ? sqlite3_value_text(argv[0]) : nullptr;
+        const bool same = isText && sqlite3_value_bytes(argv[0]) == length &&
+                          std::memcmp(value, text, static_cast<size_t>(length)) == 0;
+        sqlite3_result_int(ctx, same ? 1 : 0);
+    });
 }
 
 // Both operands of a decimal operator; std::nullopt when the result is already given (NULL or an error).
@@ -254,16 +325,49 @@ std::optional<std::pair<Decimal, Decimal>> DecimalOperands(sqlite3_context *ctx,
     return std::pair(*a, *b);
 }
 
+// The operation on short operands at the result's scale; std::nullopt when the general path must decide.
+template <char Op> std::optional<ShortDecimal> ShortOperation(ShortDecimal a, ShortDecimal b, int scale)
+{
+    std::optional<ShortDecimal> r;
+    if constexpr (Op == '+')
+        r = a.Plus(b);
+    else if constexpr (Op == '-')
+        r = a.Plus(ShortDecimal{-b.units, b.scale});
+    else if constexpr (Op == '*')
+        r = a.Times(b);
+    else
+        r = a.Divided(b, scale < 0 ? 6 : scale);
+    if (r && scale >= 0 && r->scale > scale)
+        r = r->Rounded(scale);
+    return r;
+}
+
 // qvn_dadd/qvn_dsub/qvn_dmul/qvn_ddiv(a, b, scale): exact arithmetic of decimals, the result at the
 // scale the server's rules give the expression (-1: the exact result). Division truncates, as the
-// server does.
-template <char Op> void DecimalOperator(sqlite3_context *ctx, int, sqlite3_value **argv)
+// server does. With two more arguments (precision, s) the result comes in the shape a DECIMAL(precision, s)
+// column keeps it: the translator's form for a value written to such a column.
+template <char Op> void DecimalOperator(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    const int scale = sqlite3_value_int(argv[2]);
+    const bool stored = argc == 5;
+    const int columnPrecision = stored ? sqlite3_value_int(argv[3]) : 0;
+    const int columnScale = stored ? sqlite3_value_int(argv[4]) : 0;
+    if (AnyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    if (const auto a = ShortDecimal::Of(argv[0])) {
+        if (const auto b = ShortDecimal::Of(argv[1])) {
+            if (const auto r = ShortOperation<Op>(*a, *b, scale)) {
+                if (!stored)
+                    return ResultShort(ctx, *r);
+                if (ShapeShort(*r, columnPrecision, columnScale, ResultStored(ctx)))
+                    return;
+            }
+        }
+    }
     const auto operands = DecimalOperands(ctx, argv);
     if (!operands)
         return;
     const auto &[a, b] = *operands;
-    const int scale = sqlite3_value_int(argv[2]);
     try {
         Decimal r;
         if constexpr (Op == '+')
@@ -279,6 +383,8 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int, sqlite3_value
         }
         if (scale >= 0 && r.Scale() > scale)
             r = r.Rescaled(scale);
+        if (stored)
+            return Shape(ctx, r.Normalized(), columnPrecision, columnScale, ResultStored(ctx));
         ResultDecimal(ctx, r);
     } catch (const EBcdOverflowException &) {
         ResultOverflow(ctx);
@@ -343,6 +449,9 @@ void DecimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
 // stored by the engine) sorts after the numbers, by its bytes.
 int DecimalCollationCompare(void *, int la, const void *a, int lb, const void *b)
 {
+    if (const auto sa = ShortDecimal::Parse(static_cast<const char *>(a), la))
+        if (const auto sb = ShortDecimal::Parse(static_cast<const char *>(b), lb))
+            return sa->Compare(*sb);
     const auto da = ParseDecimal(static_cast<const char *>(a), la);
     const auto db = ParseDecimal(static_cast<const char *>(b), lb);
     if (da && db)
@@ -1733,12 +1842,17 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dsub", 3, DecimalOperator<'-'>, true},
         {"qvn_dmul", 3, DecimalOperator<'*'>, true},
         {"qvn_ddiv", 3, DecimalOperator<'/'>, true},
+        {"qvn_dadd", 5, DecimalOperator<'+'>, true},
+        {"qvn_dsub", 5, DecimalOperator<'-'>, true},
+        {"qvn_dmul", 5, DecimalOperator<'*'>, true},
+        {"qvn_ddiv", 5, DecimalOperator<'/'>, true},
         {"qvn_dcmp", 2, DecimalCompare, true},
         {"qvn_dkey", 1, DecimalKey, true},
         {"qvn_dabs", 1, DecimalFunction<Absolute>, true},
         {"qvn_dfloor", 1, DecimalFunction<Floor>, true},
         {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},
         {"qvn_decimal", 3, StoredDecimal, true},
+        {"qvn_shaped", 3, ShapedDecimal, true},
         {"like", 2, Like, true},
         {"like", 3, Like, true},
         {"upper", 1, TextFunction<ToUpper>, true},

@@ -110,6 +110,8 @@ TypeInfo ReadDeclaredType(const QString &declared)
     }
     const QString size = match.captured(2);
     const bool max = size.compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0 || size == QLatin1String("-1");
+    info.storedExact =
+        info.valueClass == ValueClass::Decimal && declared.contains(QLatin1String(" TEXT"), Qt::CaseInsensitive);
     if (info.valueClass == ValueClass::Decimal && info.name != QLatin1String("money")) {
         info.size = size.isEmpty() ? 18 : size.toInt();
         info.scale = match.captured(3).toInt();

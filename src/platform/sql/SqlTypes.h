@@ -32,6 +32,9 @@ struct TypeInfo
     int xtype = 0;         // the server's catalogue type code
     int storageLength = 0; // bytes, as the catalogue's length column reports (-1 for MAX)
 
+    // A DECIMAL column declared as StoredDeclaration writes it: its values are kept as their exact text in its shape.
+    bool storedExact = false;
+
     bool IsText() const { return valueClass == ValueClass::Text; }
     QMetaType::Type MetaType() const;
 };

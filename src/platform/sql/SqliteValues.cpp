@@ -1,5 +1,6 @@
 #include "SqliteValues.h"
 
+#include "ShortDecimal.h"
 #include "SqlDate.h"
 
 #include <QRegularExpression>
@@ -45,6 +46,24 @@ bool IsInteger(const QVariant &value)
     }
 }
 
+constexpr int kDoubleDigits = 15;
+
+// A Decimal as SQLite is given it: a REAL when HeldByDouble, its exact text otherwise; short values are
+// written from the stack.
+template <typename Real, typename Text> void HandOver(const Decimal &value, Real real, Text text)
+{
+    if (const auto s = ShortDecimal::FromDecimal(value)) {
+        if (s->Digits() <= kDoubleDigits)
+            return real(s->ToDouble());
+        char written[ShortDecimal::TextSize];
+        return text(written, s->Write(written));
+    }
+    if (HeldByDouble(value))
+        return real(value.ToDouble());
+    const QByteArray latin1 = value.Normalized().ToString().toLatin1();
+    text(latin1.constData(), static_cast<int>(latin1.size()));
+}
+
 } // namespace
 
 std::optional<Decimal> ParseDecimal(const char *text, int length)
@@ -60,6 +79,8 @@ std::optional<Decimal> ParseDecimal(const char *text, int length)
 
 bool HeldByDouble(const Decimal &value)
 {
+    if (const auto s = ShortDecimal::FromDecimal(value))
+        return s->Digits() <= kDoubleDigits;
     int digits = 0;
     bool leading = true;
     for (const QChar c : value.Normalized().ToString()) {
@@ -68,7 +89,7 @@ bool HeldByDouble(const Decimal &value)
         leading = false;
         ++digits;
     }
-    return digits <= 15;
+    return digits <= kDoubleDigits;
 }
 
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
@@ -77,16 +98,10 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         sqlite3_bind_null(stmt, index);
         return;
     }
-    if (value.metaType() == QMetaType::fromType<Decimal>()) {
-        const Decimal d = value.value<Decimal>();
-        if (HeldByDouble(d))
-            sqlite3_bind_double(stmt, index, d.ToDouble());
-        else {
-            const QByteArray utf8 = d.Normalized().ToString().toLatin1();
-            sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-        }
-        return;
-    }
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return HandOver(
+            value.value<Decimal>(), [&](double real) { sqlite3_bind_double(stmt, index, real); },
+            [&](const char *text, int length) { sqlite3_bind_text(stmt, index, text, length, SQLITE_TRANSIENT); });
     if (IsInteger(value)) {
         sqlite3_bind_int64(stmt, index, value.toLongLong());
         return;
@@ -128,17 +143,13 @@ void BindResult(sqlite3_context *ctx, const QVariant &value)
     default:
         break;
     }
-    if (value.metaType() == QMetaType::fromType<Decimal>()) {
-        const Decimal d = value.value<Decimal>();
-        if (HeldByDouble(d))
-            return sqlite3_result_double(ctx, d.ToDouble());
-        const QByteArray utf8 = d.Normalized().ToString().toLatin1();
-        return sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    }
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return HandOver(
+            value.value<Decimal>(), [&](double real) { sqlite3_result_double(ctx, real); },
+            [&](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); });
     if (IsInteger(value))
         return sqlite3_result_int64(ctx, value.toLongLong());
     switch (value.typeId()) {
-    case QMetaType::Double:
     case QMetaType::Float:
         return sqlite3_result_double(ctx, value.toDouble());
     case QMetaType::QByteArray: {

@@ -254,6 +254,7 @@ struct Expr
     bool collated = false; // carries its own COLLATE
     bool scaled = false;   // a decimal whose type has the server's scale (not only a column's)
     bool derived = false;  // a column of a derived table that a computed decimal fills: no affinity, no collation
+    QString decimalCall;   // sql is this exact decimal operation, "qvn_dadd(a, b, 8)", when equal to it
 };
 
 // A DECIMAL column as stored: its collation and affinity compare it exactly, and its index serves.
@@ -887,11 +888,19 @@ private:
 
     std::vector<TypeInfo> lastResultTypes_;
     std::vector<SelectItem> lastItems_; // of the select list read last
+    // INSERT ... SELECT: the columns written, by position, for the query's first select list; its items
+    // going to exact DECIMAL columns are marked, and the statement gives them their column's shape when the
+    // query allows it (no DISTINCT, UNION or ORDER BY: those would meet the shaped texts).
+    const std::vector<TypeInfo> *insertColumns_ = nullptr, *listColumns_ = nullptr;
+    std::vector<std::pair<QString, QString>> markedItems_; // as written and in the column's shape
+    bool shapeMarkedItems_ = false;
+    static QString ItemMarker(size_t index) { return QStringLiteral("\x01qvn_item%1\x01").arg(index); }
     QHash<QString, TypeInfo> lastNamedTypes_;
 
     // A full query: [WITH ...] core [UNION core ...] [ORDER BY ...], TOP turned into LIMIT.
     QString Query(Scope *scope, QString *into)
     {
+        const std::vector<TypeInfo> *insertColumns = std::exchange(insertColumns_, nullptr);
         const Nesting nesting(*this);
         QString sql;
         if (Accept("WITH")) {
@@ -925,7 +934,9 @@ private:
             sql += QLatin1Char(' ');
         }
         QString limit;
+        insertColumns_ = insertColumns;
         const QString first = Core(scope, into, &limit);
+        insertColumns_ = nullptr;
         const Ties ties = ties_;
         const std::vector<TypeInfo> firstTypes = lastResultTypes_;
         const QHash<QString, TypeInfo> firstNamedTypes = lastNamedTypes_;
@@ -986,6 +997,8 @@ private:
             sql += QStringLiteral(" ORDER BY ") + order;
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
+        if (insertColumns)
+            shapeMarkedItems_ = !compound && order.isEmpty();
         return sql;
     }
 
@@ -1127,6 +1140,7 @@ private:
     // SELECT [DISTINCT] [TOP n [PERCENT]] list [INTO t] [FROM ...] [WHERE] [GROUP BY] [HAVING]
     QString Core(Scope *scope, QString *into, QString *limit)
     {
+        const std::vector<TypeInfo> *insertColumns = std::exchange(insertColumns_, nullptr);
         if (AcceptPunct('(')) {
             QString inner = Query(scope, into);
             ExpectPunct(')');
@@ -1191,6 +1205,7 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
+        listColumns_ = distinct ? nullptr : insertColumns;
         sql += SelectList(scope);
         if (p_ != listEnd)
             Fail(QStringLiteral("near %1").arg(Here()));
@@ -1233,6 +1248,7 @@ private:
 
     QString SelectList(const Scope *scope)
     {
+        const std::vector<TypeInfo> *columns = std::exchange(listColumns_, nullptr);
         QStringList items;
         std::vector<SelectItem> listed;
         // kept apart until the list ends: a subquery within it reads a select list of its own
@@ -1281,6 +1297,13 @@ private:
                     alias = t_[p_++].text;
             }
             QString item = e.sql;
+            if (columns && !star && static_cast<size_t>(items.size()) < columns->size()) {
+                const QString shaped = ShapedValueSql(e, (*columns)[items.size()]);
+                if (shaped != e.sql) {
+                    item = ItemMarker(markedItems_.size());
+                    markedItems_.emplace_back(e.sql, shaped);
+                }
+            }
             // Computed texts compare by the collation as columns do: DISTINCT, UNION, and the columns of a
             // derived table that GROUP BY or a join reads.
             if (!e.column && !e.collated && (e.type.IsText() || e.type.valueClass == ValueClass::Unknown))
@@ -1865,6 +1888,7 @@ private:
         }
         const char *fn = op == u'+' ? "qvn_dadd" : op == u'-' ? "qvn_dsub" : op == u'*' ? "qvn_dmul" : "qvn_ddiv";
         Expr e = Plain(QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn), l.sql, r.sql).arg(scale), type);
+        e.decimalCall = e.sql;
         e.scaled = scale >= 0 && (l.column || l.scaled || l.type.valueClass != ValueClass::Decimal) &&
                    (r.column || r.scaled || r.type.valueClass != ValueClass::Decimal);
         return e;
@@ -2232,6 +2256,8 @@ private:
             return Plain(QLatin1Char('(') + e.sql + QStringLiteral(", ") + more.join(QStringLiteral(", ")) +
                              QLatin1Char(')'),
                          TypeInfo());
+        if (!e.decimalCall.isEmpty() && e.sql == e.decimalCall)
+            return e; // a call needs no parentheses, and a column it is written to takes its shape from it
         Expr r = e;
         r.sql = QLatin1Char('(') + e.sql + QLatin1Char(')');
         return r;
@@ -2722,12 +2748,14 @@ private:
                 int i = 0;
                 do {
                     Expr e = Expression(&scope);
+                    QString value = e.sql;
                     if (columns && i < names.size()) {
                         Expr column;
                         column.type = columns->types.value(names[i].toLower());
                         Meet(column, e);
+                        value = ShapedValueSql(e, column.type);
                     }
-                    values << e.sql;
+                    values << value;
                     ++i;
                 } while (AcceptPunct(','));
                 ExpectPunct(')');
@@ -2738,9 +2766,34 @@ private:
             Expect("VALUES");
             sql += QStringLiteral(" DEFAULT VALUES");
         } else {
+            std::vector<TypeInfo> types;
+            if (columns)
+                for (const QString &n : names)
+                    types.push_back(columns->types.value(n.toLower()));
+            markedItems_.clear();
+            insertColumns_ = &types;
             sql += QLatin1Char(' ') + Query(&scope, nullptr);
+            for (size_t i = 0; i < markedItems_.size(); ++i)
+                sql.replace(ItemMarker(i), shapeMarkedItems_ ? markedItems_[i].second : markedItems_[i].first);
+            markedItems_.clear();
         }
         return SqlStep(sql);
+    }
+
+    // A value written to an exact DECIMAL column, given the column's shape before it is written, so the
+    // shaping trigger finds it shaped and the row is written once; a decimal operation gives its result
+    // in that shape itself. Integers and values of a column of the same shape are in it already.
+    static QString ShapedValueSql(const Expr &e, const TypeInfo &column)
+    {
+        if (!column.storedExact || column.identity || e.null || e.type.valueClass == ValueClass::Integer)
+            return e.sql;
+        const auto shape = DecimalShape(column);
+        if (e.column && e.type.storedExact && DecimalShape(e.type) == shape)
+            return e.sql;
+        const QString tail = QStringLiteral(", %1, %2)").arg(shape->first).arg(shape->second);
+        if (!e.decimalCall.isEmpty() && e.sql == e.decimalCall)
+            return e.sql.chopped(1) + tail;
+        return QStringLiteral("qvn_decimal(") + e.sql + tail;
     }
 
     // A changed table of the own database is named with its schema: SQLite looks a bare name up in
@@ -2846,7 +2899,7 @@ private:
                     FindColumn(&scope, parts.size() > 1 ? parts[parts.size() - 2] : QString(), parts.last()))
                 column.type = *type;
             Meet(column, value);
-            sets << QuoteName(parts.last()) + QStringLiteral(" = ") + value.sql;
+            sets << QuoteName(parts.last()) + QStringLiteral(" = ") + ShapedValueSql(value, column.type);
         } while (AcceptPunct(','));
         p_ = end;
         const ObjectName real =
@@ -3181,8 +3234,11 @@ private:
                                       .arg(money ? 19 : c.type.size)
                                       .arg(money ? 4 : c.type.scale);
             sets << name + QStringLiteral(" = ") + shape;
-            // the column's own collation would find 0.10 equal to 0.1: the stored text is compared
-            differs << QStringLiteral("NEW.%1 COLLATE BINARY IS NOT %2").arg(name, shape);
+            // (tables made before test "NEW.x COLLATE BINARY IS NOT qvn_decimal(NEW.x, p, s)": the same answer)
+            differs << QStringLiteral("NOT qvn_shaped(NEW.%1, %2, %3)")
+                           .arg(name)
+                           .arg(money ? 19 : c.type.size)
+                           .arg(money ? 4 : c.type.scale);
         }
         const QString body =
             QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")

@@ -1,0 +1,296 @@
+#include "ShortDecimal.h"
+
+#include <cmath>
+#include <sqlite3.h>
+
+namespace qvn::sql {
+
+namespace {
+
+constexpr qint64 kLimit = 1000000000000000000; // 10^18: one past the largest magnitude
+constexpr int kDoubleDigits = 15;
+
+constexpr qint64 kPowers[] = {1,
+                              10,
+                              100,
+                              1000,
+                              10000,
+                              100000,
+                              1000000,
+                              10000000,
+                              100000000,
+                              1000000000,
+                              10000000000,
+                              100000000000,
+                              1000000000000,
+                              10000000000000,
+                              100000000000000,
+                              1000000000000000,
+                              10000000000000000,
+                              100000000000000000,
+                              1000000000000000000};
+
+constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+qint64 Magnitude(qint64 units)
+{
+    return units < 0 ? -units : units;
+}
+
+bool InRange(qint64 units)
+{
+    return units < kLimit && units > -kLimit;
+}
+
+int DigitsOf(qint64 magnitude)
+{
+    int digits = 0;
+    while (digits <= ShortDecimal::MaxDigits && magnitude >= kPowers[digits])
+        ++digits;
+    return digits;
+}
+
+// units * 10^n, std::nullopt past 18 digits.
+std::optional<qint64> Scaled(qint64 units, int n)
+{
+    if (n < 0 || n > ShortDecimal::MaxDigits)
+        return std::nullopt;
+    qint64 r;
+    if (__builtin_mul_overflow(units, kPowers[n], &r) || !InRange(r))
+        return std::nullopt;
+    return r;
+}
+
+} // namespace
+
+std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < length && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    qint64 units = 0;
+    int digits = 0, decimals = 0;
+    bool point = false, any = false;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        any = true;
+        if (units != 0 || c != '0')
+            ++digits;
+        if (digits > MaxDigits)
+            return std::nullopt;
+        units = units * 10 + (c - '0');
+        if (point && ++decimals > MaxDigits)
+            return std::nullopt;
+    }
+    if (!any)
+        return std::nullopt;
+    return ShortDecimal{negative ? -units : units, decimals};
+}
+
+// A double through its 15 significant digits: the decimal of at most 15 digits whose nearest double it is.
+// Such a decimal is the one "%.15g" writes (fifteen digits survive the trip to a double and back), and
+// there is at most one; the search declines what needs more digits or decimals.
+std::optional<ShortDecimal> ShortDecimal::FromDouble(double d)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    if (d == 0)
+        return ShortDecimal{};
+    for (int k = 0; k <= kDoubleDigits; ++k) {
+        const double shifted = d * kDoublePowers[k];
+        if (std::fabs(shifted) >= kDoublePowers[kDoubleDigits])
+            return std::nullopt;
+        const qint64 units = std::llround(shifted);
+        if (Magnitude(units) < kPowers[kDoubleDigits] && static_cast<double>(units) / kDoublePowers[k] == d)
+            return ShortDecimal{units, k}.Normalized();
+    }
+    return std::nullopt;
+}
+
+std::optional<ShortDecimal> ShortDecimal::FromDecimal(const Decimal &value)
+{
+    if (value.Scale() > MaxDigits)
+        return std::nullopt;
+    try {
+        const qint64 units = value.Units();
+        if (!InRange(units))
+            return std::nullopt;
+        return ShortDecimal{units, value.Scale()}.Normalized();
+    } catch (const EBcdOverflowException &) { // past 64 bits: rare, and the general path's
+        return std::nullopt;
+    }
+}
+
+std::optional<ShortDecimal> ShortDecimal::Of(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(value);
+        if (!InRange(i))
+            return std::nullopt;
+        return ShortDecimal{i, 0};
+    }
+    case SQLITE_FLOAT:
+        return FromDouble(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        if (auto d = Parse(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)))
+            return d->Normalized();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+ShortDecimal ShortDecimal::Normalized() const
+{
+    ShortDecimal r = *this;
+    while (r.scale > 0 && r.units % 10 == 0) {
+        r.units /= 10;
+        --r.scale;
+    }
+    return r;
+}
+
+ShortDecimal ShortDecimal::Rounded(int decimals, bool truncate) const
+{
+    if (decimals >= scale || decimals < 0)
+        return *this;
+    const qint64 divisor = kPowers[scale - decimals];
+    qint64 q = units / divisor;
+    const qint64 rest = Magnitude(units % divisor);
+    if (!truncate && rest * 2 >= divisor)
+        q += units < 0 ? -1 : 1;
+    return ShortDecimal{q, decimals};
+}
+
+int ShortDecimal::IntegerDigits() const
+{
+    return DigitsOf(Magnitude(units) / kPowers[scale]);
+}
+
+int ShortDecimal::Digits() const
+{
+    return DigitsOf(Magnitude(units));
+}
+
+std::optional<ShortDecimal> ShortDecimal::Plus(ShortDecimal other) const
+{
+    const int s = std::max(scale, other.scale);
+    const auto a = Scaled(units, s - scale), b = Scaled(other.units, s - other.scale);
+    qint64 sum;
+    if (!a || !b || __builtin_add_overflow(*a, *b, &sum) || !InRange(sum))
+        return std::nullopt;
+    return ShortDecimal{sum, s};
+}
+
+std::optional<ShortDecimal> ShortDecimal::Times(ShortDecimal other) const
+{
+    qint64 product;
+    if (scale + other.scale > MaxDigits || __builtin_mul_overflow(units, other.units, &product) || !InRange(product))
+        return std::nullopt;
+    return ShortDecimal{product, scale + other.scale};
+}
+
+std::optional<ShortDecimal> ShortDecimal::Divided(ShortDecimal other, int decimals) const
+{
+    // units / other.units * 10^(decimals + other.scale - scale), truncated
+    const int exponent = decimals + other.scale - scale;
+    if (other.units == 0 || decimals < 0 || decimals > MaxDigits || exponent > MaxDigits || exponent < -MaxDigits)
+        return std::nullopt;
+    __int128 numerator = units, denominator = other.units;
+    if (exponent >= 0)
+        numerator *= kPowers[exponent];
+    else
+        denominator *= kPowers[-exponent];
+    const __int128 quotient = numerator / denominator;
+    if (quotient >= kLimit || quotient <= -kLimit)
+        return std::nullopt;
+    return ShortDecimal{static_cast<qint64>(quotient), decimals};
+}
+
+int ShortDecimal::Compare(ShortDecimal other) const
+{
+    const int s = std::max(scale, other.scale);
+    const __int128 a = static_cast<__int128>(units) * kPowers[s - scale];
+    const __int128 b = static_cast<__int128>(other.units) * kPowers[s - other.scale];
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int ShortDecimal::Write(char (&text)[TextSize]) const
+{
+    char digits[MaxDigits + 1];
+    int count = 0;
+    qint64 magnitude = Magnitude(units);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count <= scale)
+        digits[count++] = '0';
+    int length = 0;
+    if (units < 0)
+        text[length++] = '-';
+    for (int i = count - 1; i >= 0; --i) {
+        text[length++] = digits[i];
+        if (i == scale && scale > 0)
+            text[length++] = '.';
+    }
+    return length;
+}
+
+double ShortDecimal::ToDouble() const
+{
+    // both exact below 2^53 and 10^22: the one rounding of the quotient is the nearest double
+    return static_cast<double>(units) / kDoublePowers[scale];
+}
+
+std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, int scale)
+{
+    // Widening to more decimals than 38 digits hold fails in the general path: it words that.
+    if (scale < 0 || scale > 38 || value.Digits() + std::max(0, scale - value.scale) > 38)
+        return std::nullopt;
+    const ShortDecimal rounded = value.Rounded(scale);
+    if (rounded.IntegerDigits() > precision - scale)
+        return std::nullopt;
+    return rounded.Normalized();
+}
+
+bool InColumnShape(const char *text, int length, int precision, int scale)
+{
+    if (scale < 0 || precision > 38)
+        return false;
+    int i = length > 0 && text[0] == '-' ? 1 : 0;
+    const int integerStart = i;
+    while (i < length && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    const int integerDigits = i - integerStart;
+    if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == '0'))
+        return false; // no integer part, or leading zeros
+    const bool zeroInteger = integerDigits == 1 && text[integerStart] == '0';
+    if ((zeroInteger ? 0 : integerDigits) > precision - scale)
+        return false;
+    int decimals = 0;
+    if (i < length) {
+        if (text[i++] != '.')
+            return false;
+        const int decimalStart = i;
+        while (i < length && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        decimals = i - decimalStart;
+        if (i < length || decimals == 0 || decimals > scale || text[i - 1] == '0')
+            return false;
+    }
+    // "-0" is written "0"; the general path decides what passes 18 digits
+    return !(zeroInteger && decimals == 0 && integerStart == 1) &&
+           (zeroInteger ? 0 : integerDigits) + decimals <= ShortDecimal::MaxDigits;
+}
+
+} // namespace qvn::sql

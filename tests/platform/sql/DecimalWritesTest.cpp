@@ -1,0 +1,182 @@
+// Values written to DECIMAL and MONEY columns, in every form a statement
+// writes them: each stored as its column's shape (its exact text at the
+// column's scale, trailing zeros dropped) in one write of the row, and what the
+// column cannot hold refused with the server's message and nothing written.
+#include <platform/rtl/Decimal.h>
+#include <platform/sql/SqlEngine.h>
+#include <support/TempFolder.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace qvn::sql;
+
+namespace {
+
+class DecimalWritesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Engine::Instance().SetDataFolder(folder_.Path());
+        Engine::Instance().CreateDatabase(QStringLiteral("Empresa"));
+        c_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+        c_->Execute(QStringLiteral("CREATE TABLE D (K INT NOT NULL, A DECIMAL(10,2) NULL, B DECIMAL(28,8) NULL, "
+                                   "M MONEY NULL, F FLOAT NULL, CONSTRAINT D_Clave1 PRIMARY KEY (K))"));
+        // Beside the engine: every UPDATE of a row of D counted, the shaping trigger's second writes included.
+        sqlite3_open_v2((folder_.Path() + QStringLiteral("/empresa.db")).toUtf8().constData(), &raw_,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(raw_, 5000);
+        Raw("CREATE TABLE Escrituras (n INTEGER); INSERT INTO Escrituras VALUES (0); "
+            "CREATE TRIGGER Contar AFTER UPDATE ON D BEGIN UPDATE Escrituras SET n = n + 1; END");
+    }
+    void TearDown() override
+    {
+        sqlite3_close_v2(raw_);
+        c_.reset();
+        Engine::Instance().CloseAll();
+    }
+    void Raw(const char *sql)
+    {
+        ASSERT_EQ(sqlite3_exec(raw_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw_);
+    }
+    // The stored texts of row k as the file holds them ("null" for NULL).
+    std::string Stored(int k)
+    {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(raw_, "SELECT A, B, M FROM D WHERE K = ?1", -1, &s, nullptr);
+        sqlite3_bind_int(s, 1, k);
+        std::string row;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            for (int i = 0; i < 3; ++i) {
+                row += i ? " | " : "";
+                row += sqlite3_column_type(s, i) == SQLITE_NULL ? "null"
+                       : sqlite3_column_type(s, i) == SQLITE_TEXT
+                           ? reinterpret_cast<const char *>(sqlite3_column_text(s, i))
+                           : "not text";
+            }
+        sqlite3_finalize(s);
+        return row;
+    }
+    int Writes()
+    {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(raw_, "SELECT n FROM Escrituras", -1, &s, nullptr);
+        sqlite3_step(s);
+        const int n = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return n;
+    }
+
+    qvn::test::TempFolder folder_;
+    std::shared_ptr<Connection> c_;
+    sqlite3 *raw_ = nullptr;
+};
+
+QVariant Exact(const char16_t *text)
+{
+    return qvn::Decimal::FromString(text).ToVariant();
+}
+
+TEST_F(DecimalWritesTest, EveryFormOfAWrittenValueIsStoredInItsColumnsShapeInOneWrite)
+{
+    const struct
+    {
+        const char *sql;
+        QVariantList values;
+        int row;
+        const char *stored;
+    } cases[] = {
+        {"INSERT INTO D (K, A, B, M) VALUES (1, 1.005, 2.123456789, 1.23456)", {}, 1, "1.01 | 2.12345679 | 1.2346"},
+        {"INSERT INTO D (K, A, B, M) VALUES (2, :A, :B, :M)", {4.25, 5.0, -2.675}, 2, "4.25 | 5 | -2.675"},
+        {"INSERT INTO D (K, A, B, M) VALUES (3, :A, :B, :M)",
+         {Exact(u"-0.005"), Exact(u"12345678901234567890.12345678"), Exact(u"0.10")},
+         3,
+         "-0.01 | 12345678901234567890.12345678 | 0.1"},
+        {"INSERT INTO D (K, A, B, M, F) VALUES (4, '0.50', ' 7 ', 12, 2.5)", {}, 4, "0.5 | 7 | 12"},
+        {"INSERT INTO D (K, A, B, M) VALUES (5, NULL, 1.5 + 2.25, 10 / 4.0)", {}, 5, "null | 3.75 | 2.5"},
+        {"UPDATE D SET A = B, B = A * 3, M = (B - 0.125) WHERE K = 2", {}, 2, "5 | 12.75 | 4.875"},
+        {"UPDATE D SET A = A + :N, B = B / 3, M = M * M WHERE K = 1", {0.004}, 1, "1.01 | 0.70781893 | 1.5242"},
+        {"UPDATE D SET B = B + 0.00000001 WHERE K = 3", {}, 3, "-0.01 | 12345678901234567890.12345679 | 0.1"},
+        {"UPDATE D SET A = F / 3, B = CAST(F AS DECIMAL(10,4)) WHERE K = 4", {}, 4, "0.83 | 2.5 | 12"},
+        {"INSERT INTO D (K, A, B, M) SELECT K + 10, B * 2, (A / 3), B - A FROM D WHERE K = 2",
+         {},
+         12,
+         "25.5 | 1.66666667 | 7.75"},
+        {"INSERT INTO D SELECT 13, A, B, 1.00005, NULL FROM D WHERE K = 3",
+         {},
+         13,
+         "-0.01 | 12345678901234567890.12345679 | 1.0001"},
+    };
+    int updates = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        c_->Execute(QString::fromLatin1(c.sql), c.values);
+        if (QByteArray(c.sql).startsWith("UPDATE"))
+            ++updates;
+        EXPECT_EQ(Stored(c.row), c.stored);
+        EXPECT_EQ(Writes(), updates) << "a row written twice";
+    }
+}
+
+// Shaped values compare and sort as texts: DISTINCT, UNION and ORDER BY see the values as read.
+TEST_F(DecimalWritesTest, InsertSelectKeepsItsDistinctRowsAndItsOrder)
+{
+    c_->Execute(QStringLiteral("CREATE TABLE E (Id INT IDENTITY(1,1) NOT NULL, A DECIMAL(10,2) NULL)"));
+    c_->Execute(QStringLiteral("INSERT INTO D (K, B) VALUES (1, 1.004), (2, 1.001), (3, 10), (4, 9)"));
+    c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT DISTINCT B FROM D WHERE K <= 2"));
+    c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT B FROM D WHERE K = 1 UNION SELECT B FROM D WHERE K = 2"));
+    c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT B FROM D WHERE K >= 3 ORDER BY 1"));
+    auto s = c_->Prepare(QStringLiteral("SELECT Id, A FROM E ORDER BY Id"));
+    s->Execute();
+    QStringList rows;
+    while (s->Next())
+        rows << s->Value(0).toString() + QLatin1Char('=') + s->Value(1).toString();
+    EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), "1=1.00 2=1.00 3=1.00 4=1.00 5=9.00 6=10.00");
+}
+
+// Files made before keep the triggers of their time: those still shape what reaches them unshaped.
+TEST_F(DecimalWritesTest, TablesWithTheEarlierShapingTriggersStillShape)
+{
+    Raw("DROP TRIGGER D__decimals_insert; CREATE TRIGGER \"D__decimals_insert\" AFTER INSERT ON \"D\" FOR EACH ROW "
+        "WHEN NEW.\"B\" COLLATE BINARY IS NOT qvn_decimal(NEW.\"B\", 28, 8) BEGIN UPDATE \"D\" SET \"B\" = "
+        "qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END");
+    c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 1, 2.50 UNION SELECT 2, '-0.000000005'"));
+    EXPECT_EQ(Stored(1), "null | 2.5 | null");
+    EXPECT_EQ(Stored(2), "null | -0.00000001 | null");
+    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 3, 'x' UNION SELECT 4, 1")), SqlError);
+    EXPECT_EQ(Stored(3), "");
+}
+
+TEST_F(DecimalWritesTest, WhatAColumnCannotHoldIsRefusedAndNothingIsWritten)
+{
+    c_->Execute(QStringLiteral("INSERT INTO D (K, A, B) VALUES (1, 1, 1)"));
+    const struct
+    {
+        const char *sql;
+        QVariantList values;
+        const char *message;
+    } cases[] = {
+        {"INSERT INTO D (K, A) VALUES (2, 123456789.5)", {}, "Arithmetic overflow error converting numeric"},
+        {"INSERT INTO D (K, A) VALUES (2, :A)", {Exact(u"99999999.995")}, "Arithmetic overflow error converting"},
+        {"INSERT INTO D (K, B) VALUES (2, :B)", {QStringLiteral("x")}, "Error converting data type varchar to numeric"},
+        {"UPDATE D SET A = A * 100000000 WHERE K = 1", {}, "Arithmetic overflow error converting numeric"},
+        {"UPDATE D SET B = B / 0 WHERE K = 1", {}, "Divide by zero error encountered."},
+        // written as it comes (the query's order decides), then shaped by the table's trigger
+        {"INSERT INTO D (K, A) SELECT 2, 123456789.5 ORDER BY 1", {}, "Arithmetic overflow error converting numeric"},
+        {"INSERT INTO D (K, B) SELECT 2, 'x' UNION SELECT 3, 'y'", {}, "Error converting data type varchar to numeric"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            c_->Execute(QString::fromLatin1(c.sql), c.values);
+            ADD_FAILURE() << "accepted";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.message))) << e.text().toStdString();
+        }
+        EXPECT_EQ(Stored(1), "1 | 1 | null");
+        EXPECT_EQ(Stored(2), "");
+    }
+}
+
+} // namespace
