@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "Rebuild.h"
 #include "RegistryStore.h"
+#include "Translator.h"
 
 #include <platform/sql/SqlEngine.h>
 
@@ -35,6 +36,9 @@ QString IndexId()
 // Joined after the tables' filter: pk is the column of such a key.
 const char *const kRowIdKey =
     " AND pk.pk = 1 AND NOT EXISTS (SELECT 1 FROM pragma_index_list(m.name, 'main') x WHERE x.origin = 'pk')";
+
+// The declared type of column c of object m; a view's computed decimals by the types its text notes.
+const char *const kColumnType = "qvn_view_type(m.sql, c.name, c.type)";
 
 // The registry's objects as rows r.name, r.xtype (json_each of qvn_registered()).
 const char *const kRegistered = " FROM json_each(qvn_registered()) r";
@@ -136,6 +140,19 @@ void InstallCatalogueFunctions(sqlite3 *db)
                                const_cast<Reader *>(&keyName), call, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "qvn_constraints", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                const_cast<Reader *>(&constraints), call, nullptr, nullptr, nullptr);
+    // qvn_view_type(definition, column, declared type)
+    const auto viewType = [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+        const auto text = [&](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                     sqlite3_value_bytes(argv[i]));
+        };
+        const QByteArray declared = ViewDecimals(text(0)).value(text(1).toLower()).toUtf8();
+        if (declared.isEmpty())
+            return sqlite3_result_value(ctx, argv[2]);
+        sqlite3_result_text(ctx, declared.constData(), static_cast<int>(declared.size()), SQLITE_TRANSIENT);
+    };
+    sqlite3_create_function_v2(db, "qvn_view_type", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, viewType, nullptr,
+                               nullptr, nullptr);
 }
 
 QString RegisteredColumnsJson(Connection &connection, bool &complete)
@@ -196,17 +213,17 @@ QStringList CatalogueViews()
                   QLatin1String(kConstraints), QLatin1String(kTables));
     v << QStringLiteral(
              "CREATE TEMP VIEW syscolumns AS SELECT qvn_objid(m.name) AS id, c.name%1 AS name, c.cid + 1 AS colid, "
-             "c.cid + 1 AS colorder, qvn_type(c.type, 'xtype') AS xtype, qvn_type(c.type, 'xtype') AS xusertype, "
-             "qvn_type(c.type, 'xtype') AS usertype, qvn_type(c.type, 'length') AS length, "
-             "qvn_type(c.type, 'precision') AS prec, qvn_type(c.type, 'scale') AS scale, "
-             "(CASE WHEN c.\"notnull\" OR qvn_type(c.type, 'identity') THEN 0 ELSE 1 END) AS isnullable, "
-             "qvn_type(c.type, 'identity') AS colstat, "
+             "c.cid + 1 AS colorder, qvn_type(%4, 'xtype') AS xtype, qvn_type(%4, 'xtype') AS xusertype, "
+             "qvn_type(%4, 'xtype') AS usertype, qvn_type(%4, 'length') AS length, "
+             "qvn_type(%4, 'precision') AS prec, qvn_type(%4, 'scale') AS scale, "
+             "(CASE WHEN c.\"notnull\" OR qvn_type(%4, 'identity') THEN 0 ELSE 1 END) AS isnullable, "
+             "qvn_type(%4, 'identity') AS colstat, "
              "0 AS iscomputed, NULL AS collation "
              "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2 "
              "UNION ALL SELECT qvn_objid(c.obj), c.name, c.ord, c.ord, qvn_type(c.type, 'xtype'), "
              "qvn_type(c.type, 'xtype'), qvn_type(c.type, 'xtype'), qvn_type(c.type, 'length'), "
              "qvn_type(c.type, 'precision'), qvn_type(c.type, 'scale'), c.nullable, 0, 0, NULL%3")
-             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns));
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns), QLatin1String(kColumnType));
     v << QStringLiteral("CREATE TEMP VIEW sysindexes AS SELECT qvn_objid(m.name) AS id, %2 AS indid, %3%1 AS name, "
                         "(SELECT COUNT(*) FROM pragma_index_info(il.name, 'main')) AS keycnt, "
                         "(CASE WHEN il.\"unique\" THEN 2 ELSE 0 END) AS status "
@@ -234,11 +251,11 @@ QStringList CatalogueViews()
              "CREATE TEMP VIEW information_schema_columns AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
              "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, c.name%1 AS COLUMN_NAME, "
              "c.cid + 1 AS ORDINAL_POSITION, c.dflt_value AS COLUMN_DEFAULT, "
-             "(CASE WHEN c.\"notnull\" OR qvn_type(c.type, 'identity') THEN 'NO' ELSE 'YES' END)%1 AS IS_NULLABLE, "
-             "qvn_type(c.type, 'name')%1 AS DATA_TYPE, qvn_type(c.type, 'chars') AS CHARACTER_MAXIMUM_LENGTH, "
-             "qvn_type(c.type, 'length') AS CHARACTER_OCTET_LENGTH, "
-             "qvn_type(c.type, 'precision') AS NUMERIC_PRECISION, qvn_type(c.type, 'scale') AS NUMERIC_SCALE, "
-             "(CASE WHEN qvn_type(c.type, 'chars') IS NOT NULL AND qvn_type(c.type, 'xtype') NOT IN (165, 173, 34) "
+             "(CASE WHEN c.\"notnull\" OR qvn_type(%4, 'identity') THEN 'NO' ELSE 'YES' END)%1 AS IS_NULLABLE, "
+             "qvn_type(%4, 'name')%1 AS DATA_TYPE, qvn_type(%4, 'chars') AS CHARACTER_MAXIMUM_LENGTH, "
+             "qvn_type(%4, 'length') AS CHARACTER_OCTET_LENGTH, "
+             "qvn_type(%4, 'precision') AS NUMERIC_PRECISION, qvn_type(%4, 'scale') AS NUMERIC_SCALE, "
+             "(CASE WHEN qvn_type(%4, 'chars') IS NOT NULL AND qvn_type(%4, 'xtype') NOT IN (165, 173, 34) "
              "THEN 'SQL_Latin1_General_CP1_CI_AI' END) AS COLLATION_NAME "
              "FROM main.sqlite_schema m JOIN pragma_table_info(m.name, 'main') c%2 "
              "UNION ALL SELECT qvn_db_name(), 'dbo', c.obj, c.name, c.ord, NULL, "
@@ -246,7 +263,7 @@ QStringList CatalogueViews()
              "qvn_type(c.type, 'length'), qvn_type(c.type, 'precision'), qvn_type(c.type, 'scale'), "
              "(CASE WHEN qvn_type(c.type, 'chars') IS NOT NULL AND qvn_type(c.type, 'xtype') NOT IN (165, 173, 34) "
              "THEN 'SQL_Latin1_General_CP1_CI_AI' END)%3 WHERE c.xtype = 'V'")
-             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns));
+             .arg(ci, QLatin1String(kObjects), QLatin1String(kRegisteredColumns), QLatin1String(kColumnType));
     v << QStringLiteral(
              "CREATE TEMP VIEW information_schema_tables AS SELECT qvn_db_name()%1 AS TABLE_CATALOG, "
              "'dbo'%1 AS TABLE_SCHEMA, m.name%1 AS TABLE_NAME, "

@@ -314,6 +314,25 @@ bool RenameConstraint(Session &session, const QString &name, const QString &newN
     return true;
 }
 
+// A view is made again under the new name from its definition, which keeps what it notes of its columns.
+bool RenameView(Session &session, const QString &view, const QString &target)
+{
+    const QList<QStringList> found = Rows(
+        session,
+        QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE"),
+        {view});
+    if (found.isEmpty())
+        return false;
+    static const QRegularExpression head(
+        QStringLiteral(
+            "^\\s*CREATE\\s+VIEW\\s+(?:(?:\"(?:[^\"]|\"\")*\"|\\w+)\\s*\\.\\s*)?(?:\"(?:[^\"]|\"\")*\"|\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString sql = found[0][1];
+    sql.replace(head, QStringLiteral("CREATE VIEW main.") + QuoteName(target));
+    session.Exec(QStringLiteral("DROP VIEW main.%1; %2").arg(QuoteName(found[0][0]), sql));
+    return true;
+}
+
 } // namespace
 
 QString PrimaryKeyName(const QString &table, const QString &createSql)
@@ -474,7 +493,7 @@ void Rename(Session &session, const QString &object, const QString &newName, con
              QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
              {table});
     if (found.isEmpty()) {
-        if (RenameConstraint(session, table, target))
+        if (RenameView(session, table, target) || RenameConstraint(session, table, target))
             return;
         throw SqlError(SqlError::Kind::MissingObject,
                        QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype () is "

@@ -26,7 +26,7 @@ QList<QPair<QString, QString>> TableConstraints(const QString &table, const QStr
 // afterCreate runs once the new table stands, before its rows come back.
 void RebuildTable(Session &session, const TableChange &change, const QString &afterCreate);
 
-// sp_rename 'T', 'New' (a table or a constraint), sp_rename 'T.Column', 'New', 'COLUMN' and
+// sp_rename 'T', 'New' (a table, a view or a constraint), sp_rename 'T.Column', 'New', 'COLUMN' and
 // sp_rename 'T.Index', 'New', 'INDEX' (the names may carry "dbo." and brackets).
 void Rename(Session &session, const QString &object, const QString &newName, const QString &kind);
 

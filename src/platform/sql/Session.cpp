@@ -665,8 +665,14 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
         }
     }
     sqlite3_stmt *stmt = nullptr;
-    const QString sql = database.isEmpty() ? QStringLiteral("SELECT name, type FROM pragma_table_info(?1)")
-                                           : QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2)");
+    // A view's text comes along: it notes the types of its computed decimals (ViewDecimals).
+    const QString sql =
+        database.isEmpty()
+            ? QStringLiteral("SELECT name, type, (SELECT sql FROM main.sqlite_schema WHERE type = 'view' AND name = ?1 "
+                             "COLLATE NOCASE) FROM pragma_table_info(?1)")
+            : QStringLiteral("SELECT name, type, (SELECT sql FROM %1.sqlite_schema WHERE type = 'view' AND name = ?1 "
+                             "COLLATE NOCASE) FROM pragma_table_info(?1, ?2)")
+                  .arg(QuoteName(database));
     if (sqlite3_prepare_v2(Handle(), Utf8(sql).constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return nullptr;
     const QByteArray t = Utf8(table), d = Utf8(database);
@@ -674,11 +680,20 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
     if (!database.isEmpty())
         sqlite3_bind_text(stmt, 2, d.constData(), d.size(), SQLITE_TRANSIENT);
     TableColumns columns;
+    std::optional<QHash<QString, QString>> computed;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        if (!computed)
+            computed = ViewDecimals(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))));
         columns.names << name;
-        columns.types.insert(name.toLower(), ParseDeclaredType(type));
+        const QString key = name.toLower();
+        if (const auto noted = computed->constFind(key); noted != computed->constEnd()) {
+            columns.types.insert(key, ParseDeclaredType(*noted));
+            columns.computed.insert(key);
+        } else {
+            columns.types.insert(key, ParseDeclaredType(type));
+        }
     }
     sqlite3_finalize(stmt);
     if (columns.names.isEmpty())

@@ -35,6 +35,44 @@ QString QuoteName(const QString &name)
 }
 
 namespace {
+// The note's mark; names are percent-encoded, so neither a blank, '=' nor the comment's end appears in one.
+constexpr QLatin1StringView kViewDecimals("/*qvn:decimals ");
+} // namespace
+
+QString ViewDecimalsNote(const TableColumns &decimals)
+{
+    QStringList noted;
+    for (const QString &name : decimals.names) {
+        const TypeInfo type = decimals.types.value(name.toLower());
+        QString text = type.name;
+        if (type.name != QLatin1String("money"))
+            text += QStringLiteral("(%1,%2)").arg(type.size).arg(type.scale);
+        noted << QString::fromLatin1(name.toUtf8().toPercentEncoding()) + QLatin1Char('=') + text;
+    }
+    return kViewDecimals + noted.join(QLatin1Char(' ')) + QStringLiteral("*/");
+}
+
+QHash<QString, QString> ViewDecimals(const QString &definition)
+{
+    QHash<QString, QString> types;
+    const qsizetype from = definition.indexOf(kViewDecimals);
+    if (from < 0)
+        return types;
+    const qsizetype start = from + kViewDecimals.size();
+    const qsizetype end = definition.indexOf(QLatin1String("*/"), start);
+    if (end < 0)
+        return types;
+    for (const QStringView noted : QStringView(definition).sliced(start, end - start).split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = noted.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(noted.first(eq).toLatin1()));
+        types.insert(name.toLower(), noted.sliced(eq + 1).toString());
+    }
+    return types;
+}
+
+namespace {
 
 // Precision and scale of a literal written with a point and no exponent ("12.50": 4, 2).
 std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
@@ -1228,14 +1266,15 @@ private:
         return sql;
     }
 
-    // The computed decimals of the derived tables a '*' (or 'alias.*') lists, for the result's types by name.
+    // The computed decimals of the derived tables and views a '*' (or 'alias.*') lists, for the result's types by
+    // name.
     static void StarDecimals(const Scope *scope, const QString &qualifier, QHash<QString, TypeInfo> &named)
     {
         for (const Source &src : scope->sources)
-            if (src.derived && src.columns &&
-                (qualifier.isEmpty() || src.alias.compare(qualifier, Qt::CaseInsensitive) == 0))
+            if (src.columns && (qualifier.isEmpty() || src.alias.compare(qualifier, Qt::CaseInsensitive) == 0))
                 for (auto it = src.columns->types.constBegin(); it != src.columns->types.constEnd(); ++it)
-                    named.insert(it.key(), it.value());
+                    if (src.derived || src.columns->computed.contains(it.key()))
+                        named.insert(it.key(), it.value());
     }
 
     // The column a (perhaps qualified) quoted column reference names: "D"."N" is N.
@@ -1582,7 +1621,7 @@ private:
                 auto it = src.columns->types.constFind(key);
                 if (it != src.columns->types.constEnd()) {
                     if (derived)
-                        *derived = src.derived;
+                        *derived = src.derived || src.columns->computed.contains(key);
                     return &*it;
                 }
             }
@@ -3328,21 +3367,28 @@ private:
             return;
         }
         if (Accept("VIEW")) {
-            const ObjectName o = Object();
-            Expect("AS");
-            Scope scope;
-            // a view's text is kept by SQLite, so its literals stay in it instead of being bound
-            const bool inlined = inlineAll_;
-            inlineAll_ = inView_ = true;
-            const QString query = Query(&scope, nullptr);
-            inlineAll_ = inlined;
-            inView_ = false;
-            Step s = SqlStep(QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") + query);
-            s.schemaChange = true;
-            steps.push_back(s);
+            steps.push_back(SqlStep(CreateView(Object())));
+            steps.back().schemaChange = true;
             return;
         }
         Fail(QStringLiteral("CREATE near %1").arg(Here()));
+    }
+
+    // The view's definition from its AS on.
+    QString CreateView(const ObjectName &o)
+    {
+        Expect("AS");
+        Scope scope;
+        // a view's text is kept by SQLite, so its literals stay in it instead of being bound
+        const bool inlined = inlineAll_;
+        inlineAll_ = inView_ = true;
+        const QString query = Query(&scope, nullptr);
+        inlineAll_ = inlined;
+        inView_ = false;
+        // SQLite types a computed column by its values: its decimals' types go with the view's text
+        const auto decimals = DerivedDecimals();
+        return QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") +
+               (decimals ? ViewDecimalsNote(*decimals) + QLatin1Char('\n') : QString()) + query;
     }
 
     void Drop(std::vector<Step> &steps)
@@ -3423,6 +3469,15 @@ private:
             SkipTo({});
             Step s;
             s.kind = Step::Noop;
+            steps.push_back(s);
+            return;
+        }
+        if (Accept("VIEW")) {
+            // made again: its definition, the types it notes included, is replaced whole
+            const ObjectName o = Object();
+            Step s = SqlStep(QStringLiteral("DROP VIEW %1;\n%2").arg(TargetSql(o), CreateView(o)));
+            s.schemaChange = true;
+            s.multiPart = true;
             steps.push_back(s);
             return;
         }

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,7 @@ struct TableColumns
 {
     QHash<QString, TypeInfo> types;
     QStringList names;
+    QSet<QString> computed; // a view's columns (lower-case) that a computed decimal fills: no affinity, no collation
 };
 // nullptr when the table is unknown.
 // Shared, so a translation keeps what it looked up even when the session's cache is emptied meanwhile.
@@ -171,6 +173,14 @@ Translation Translate(const std::vector<Token> &tokens, const TranslatorContext 
 // The statements that make again the triggers keeping a table's DECIMAL values to their scale and
 // its CHAR(n) values padded to n, for the columns it has.
 QStringList ShapingTriggers(const QString &table, const TableColumns &columns);
+
+// A view's computed decimal columns, which SQLite types by their values alone: kept as a note in the
+// view's stored text (so they reach every session and survive DROP and re-creation with the view),
+// written by CREATE VIEW and read back by the schema lookup and the catalogue.
+QString ViewDecimalsNote(const TableColumns &decimals);
+// The declared types ("decimal(38,8)") noted in a view's stored text, by lower-case column name; empty for a table
+// or a view without them.
+QHash<QString, QString> ViewDecimals(const QString &definition);
 
 // Quotes a value as an SQL text literal, inner quotes doubled.
 QString QuoteLiteral(const QString &value);

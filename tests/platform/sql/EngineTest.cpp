@@ -356,6 +356,29 @@ TEST_F(EngineTest, RegisteredViewsKeepTheirComputedDecimalsExact)
     EXPECT_EQ(rows, (QStringList{QStringLiteral("2|1234567890.12345678"), QStringLiteral("1|0.50000000")}));
 }
 
+// SQLite types a view's computed column by its values; the view's own decimal types are kept in the file, so a
+// later opening (another process alike) reads a long value after a short one exactly, at the view's scale.
+TEST_F(EngineTest, ViewsKeepTheirComputedDecimalsExactInTheFile)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE P (K INT NULL, Precio DECIMAL(28,8) NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO P (K, Precio) VALUES (1, 0.5), (2, '12345678901234567890.12345678')"));
+    a_->Execute(QStringLiteral("CREATE VIEW vwPrecio AS SELECT K, -Precio + 0 AS Neto FROM P"));
+    a_.reset();
+    b_.reset();
+    Engine::Instance().CloseAll();
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    auto s = a_->Prepare(QStringLiteral("SELECT * FROM vwPrecio ORDER BY K"));
+    s->Execute();
+    EXPECT_EQ(s->Column(1).declaredType, QLatin1String("decimal"));
+    EXPECT_EQ(s->Column(1).scale, 8);
+    QStringList rows;
+    while (s->Next()) {
+        EXPECT_EQ(s->Value(1).metaType(), QMetaType::fromType<qvn::Decimal>());
+        rows << s->Value(1).value<qvn::Decimal>().ToString();
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("-0.50000000"), QStringLiteral("-12345678901234567890.12345678")}));
+}
+
 TEST_F(EngineTest, TheCatalogueListsTheRegistrysObjects)
 {
     Registry::RegisterView(QStringLiteral("vwPrueba_Catalogo"), QStringLiteral("SELECT K FROM T"));
