@@ -43,12 +43,16 @@ QString ViewDecimalsNote(const TableColumns &decimals)
 {
     QStringList noted;
     for (const QString &name : decimals.names) {
+        if (!decimals.computed.contains(name.toLower()))
+            continue; // a column's declared type reaches the view's column
         const TypeInfo type = decimals.types.value(name.toLower());
         QString text = type.name;
         if (type.name != QLatin1String("money"))
             text += QStringLiteral("(%1,%2)").arg(type.size).arg(type.scale);
         noted << QString::fromLatin1(name.toUtf8().toPercentEncoding()) + QLatin1Char('=') + text;
     }
+    if (noted.isEmpty())
+        return QString();
     return kViewDecimals + noted.join(QLatin1Char(' ')) + QStringLiteral("*/");
 }
 
@@ -314,11 +318,12 @@ struct SelectItem
     QString alias;
     QString sql;
     bool exactDecimal = false; // a computed decimal of known scale, whose type a derived table's column keeps
+    TypeInfo column;           // a plain column's declared type, which its derived table's column keeps too
 };
 
 struct Source
 {
-    bool derived = false; // a derived table: columns holds the types of its computed decimals
+    bool derived = false; // a derived table: columns holds the types of its decimals (DerivedDecimals)
     QString alias;        // name by which columns are qualified (the alias or the table)
     QString database;     // empty: the session's own
     QString table;
@@ -1015,11 +1020,27 @@ private:
             ++p_;
             Expect("BY");
             compoundKeyed_ = false;
+            const std::vector<SelectItem> items = lastItems_;
             order = OrderList(scope, compound ? Ordering::Compound : Ordering::Query,
                               ties.on && !compound ? &ties : nullptr, &rankOrder);
-            // SQLite orders a UNION only by its columns as they are: a keyed one orders the UNION's rows
-            if (compoundKeyed_)
-                sql = sql.left(compoundAt) + QStringLiteral("SELECT * FROM (") + sql.mid(compoundAt) + QLatin1Char(')');
+            // SQLite orders a UNION only by its columns as they are: a keyed one orders the UNION's rows, read
+            // from a CTE that numbers its columns (their names may be empty or repeated) and names them again
+            if (compoundKeyed_) {
+                QStringList numbered, named;
+                for (size_t i = 0; i < items.size(); ++i) {
+                    numbered << CompoundColumn(i);
+                    named << CompoundColumn(i) + QStringLiteral(" AS ") + QuoteName(ResultName(items[i]));
+                }
+                const QString with =
+                    compoundAt > 0 ? sql.left(compoundAt - 1) + QStringLiteral(", ") : QStringLiteral("WITH ");
+                sql = with + QStringLiteral("\"__qvn_u\"(%1) AS (%2) SELECT %3 FROM \"__qvn_u\"")
+                                 .arg(numbered.join(QStringLiteral(", ")), sql.mid(compoundAt),
+                                      named.join(QStringLiteral(", ")));
+                // SQLite takes the CTE's declared types from its last branch: the first one's columns tell them
+                for (size_t i = 0; i < items.size() && i < lastResultTypes_.size(); ++i)
+                    if (lastResultTypes_[i].valueClass == ValueClass::Unknown)
+                        lastResultTypes_[i] = items[i].column;
+            }
         }
         if (!compound && !catalogueOrder.isEmpty())
             order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + catalogueOrder;
@@ -1117,26 +1138,31 @@ private:
     }
 
     // The ORDER BY of a UNION, EXCEPT or INTERSECT names a computed decimal column of the first branch by
-    // its alias or position: that column, keyed, orders the compound's rows taken as a derived table
-    // (compoundKeyed_), when every column has a name of its own, so that the derived table names them the same.
+    // its alias or position: that column, keyed, orders the compound's rows taken as a CTE whose columns
+    // are numbered (compoundKeyed_, CompoundColumn).
     QString CompoundDecimalOrder(const Expr &e, const Token &name)
     {
         if (lastItems_.size() != lastResultTypes_.size())
             return QString();
-        QSet<QString> names;
-        for (const SelectItem &item : lastItems_) {
-            const QString key = item.alias.toLower();
-            if (key.isEmpty() || names.contains(key))
-                return QString();
-            names.insert(key);
-        }
         const int at = NamedItem(e, name);
         if (at < 0 || lastResultTypes_[at].valueClass != ValueClass::Decimal)
             return QString();
         compoundKeyed_ = true;
-        return KeyedFirst(Plain(QuoteName(lastItems_[at].alias), lastResultTypes_[at]));
+        return KeyedFirst(Plain(CompoundColumn(at), lastResultTypes_[at]));
     }
     bool compoundKeyed_ = false;
+    static QString CompoundColumn(size_t at) { return QStringLiteral("\"__qvn_c%1\"").arg(at + 1); }
+
+    // The name SQLite gives a select item's column: its alias, a column's own name, or none for a computed value.
+    static QString ResultName(const SelectItem &item)
+    {
+        if (!item.alias.isEmpty())
+            return item.alias;
+        static const QRegularExpression column(
+            QStringLiteral("^\\((?:\"(?:[^\"]|\"\")*\"\\.)*\"((?:[^\"]|\"\")*)\"\\)$"));
+        const auto match = column.match(item.sql);
+        return match.hasMatch() ? match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : QString();
+    }
 
     // The ORDER BY of a query; for TOP ... WITH TIES also the same order where the ties are counted,
     // a window of the query's rows that knows neither the select list's aliases nor its positions:
@@ -1317,7 +1343,7 @@ private:
                                                       QStringLiteral("(?!\\d)"))))
                     accumulates_ = true;
                 items << value + QStringLiteral(" AS \"\"");
-                listed.push_back({QString(), value});
+                listed.push_back({QString(), value, false, TypeInfo()});
                 assigned_.push_back(slot);
                 continue;
             }
@@ -1356,7 +1382,8 @@ private:
             // a derived table's column is named by its column (and passes its type on to a derived table around)
             listed.push_back({alias.isEmpty() && e.derived ? ColumnNameOf(e.sql) : alias,
                               QLatin1Char('(') + e.sql + QLatin1Char(')'),
-                              computed && e.type.valueClass == ValueClass::Decimal && (e.scaled || e.derived)});
+                              computed && e.type.valueClass == ValueClass::Decimal && (e.scaled || e.derived),
+                              computed ? TypeInfo() : e.type});
             types.push_back(computed ? e.type : TypeInfo());
             if (computed && !alias.isEmpty())
                 named.insert(alias.toLower(), e.type);
@@ -1448,24 +1475,32 @@ private:
         return QString();
     }
 
-    // The computed decimals of the select list read last, by alias: the columns of a derived table that
-    // keep their type (and are compared and ordered exactly, KeyedComparison); nullptr for none. A list
-    // with a '*' passes on those it named by alias and those of the derived tables the '*' lists.
+    // The decimals of the select list read last, by name: the columns of a derived table that keep their type,
+    // the computed ones (and compared and ordered exactly, KeyedComparison) and the DECIMAL columns selected as
+    // they are; nullptr for none. A list with a '*' passes on those it named by alias and those of the derived
+    // tables and views the '*' lists.
     std::shared_ptr<const TableColumns> DerivedDecimals() const
     {
         auto columns = std::make_shared<TableColumns>();
+        const auto add = [&](const QString &name, const TypeInfo &type, bool computed) {
+            columns->names << name;
+            columns->types.insert(name.toLower(), type);
+            if (computed)
+                columns->computed.insert(name.toLower());
+        };
         if (lastItems_.empty()) {
+            // which of them a '*' passed on as stored columns is not known: all are compared as computed ones
             for (auto it = lastNamedTypes_.constBegin(); it != lastNamedTypes_.constEnd(); ++it)
-                if (it.value().valueClass == ValueClass::Decimal) {
-                    columns->names << it.key();
-                    columns->types.insert(it.key(), it.value());
-                }
+                if (it.value().valueClass == ValueClass::Decimal)
+                    add(it.key(), it.value(), true);
         } else if (lastItems_.size() == lastResultTypes_.size()) {
-            for (size_t i = 0; i < lastItems_.size(); ++i)
-                if (lastItems_[i].exactDecimal && !lastItems_[i].alias.isEmpty()) {
-                    columns->names << lastItems_[i].alias;
-                    columns->types.insert(lastItems_[i].alias.toLower(), lastResultTypes_[i]);
-                }
+            for (size_t i = 0; i < lastItems_.size(); ++i) {
+                const SelectItem &item = lastItems_[i];
+                if (item.exactDecimal && !item.alias.isEmpty())
+                    add(item.alias, lastResultTypes_[i], true);
+                else if (item.column.valueClass == ValueClass::Decimal && !ResultName(item).isEmpty())
+                    add(ResultName(item), item.column, false);
+            }
         }
         return columns->names.isEmpty() ? nullptr : columns;
     }
@@ -1621,7 +1656,7 @@ private:
                 auto it = src.columns->types.constFind(key);
                 if (it != src.columns->types.constEnd()) {
                     if (derived)
-                        *derived = src.derived || src.columns->computed.contains(key);
+                        *derived = src.columns->computed.contains(key);
                     return &*it;
                 }
             }
@@ -3387,8 +3422,9 @@ private:
         inView_ = false;
         // SQLite types a computed column by its values: its decimals' types go with the view's text
         const auto decimals = DerivedDecimals();
+        const QString note = decimals ? ViewDecimalsNote(*decimals) : QString();
         return QStringLiteral("CREATE VIEW ") + o.sql + QStringLiteral(" AS ") +
-               (decimals ? ViewDecimalsNote(*decimals) + QLatin1Char('\n') : QString()) + query;
+               (note.isEmpty() ? QString() : note + QLatin1Char('\n')) + query;
     }
 
     void Drop(std::vector<Step> &steps)

@@ -177,6 +177,7 @@ QStringList ShapingTriggers(const QString &table, const TableColumns &columns);
 // A view's computed decimal columns, which SQLite types by their values alone: kept as a note in the
 // view's stored text (so they reach every session and survive DROP and re-creation with the view),
 // written by CREATE VIEW and read back by the schema lookup and the catalogue.
+// Empty when none of the columns is computed.
 QString ViewDecimalsNote(const TableColumns &decimals);
 // The declared types ("decimal(38,8)") noted in a view's stored text, by lower-case column name; empty for a table
 // or a view without them.
