@@ -1829,8 +1829,12 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 list = Query(&inner, nullptr);
-                // the subquery's one column keyed too, named by a CTE of its own
-                const Expr column = Plain(QString(), lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo());
+                // the subquery's one column keyed too, named by a CTE of its own; a DECIMAL column selected as it
+                // is keyed as well where the first side would make its long values doubles by its affinity
+                TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
+                if (type.valueClass == ValueClass::Unknown && lastItems_.size() == 1)
+                    type = lastItems_[0].column;
+                const Expr column = Plain(QString(), type);
                 if (KeyedComparison(left, {&column})) {
                     ExpectPunct(')');
                     return Plain(
