@@ -8,9 +8,12 @@
 // declared precision: stored as their exact text, compared and computed
 // exactly (Functions.h holds the rule; a file made before, whose decimals are
 // doubles, has its decimal columns made exact once when it opens, each value
-// the double's shortest text rounded to the column's scale); text parameters
-// that meet a date are read in the connection's dateFormat. A connection and
-// its statements are used by one thread at a time.
+// the double's shortest text rounded to the column's scale), and a decimal
+// computed in a view, a derived table or a CTE reads with its type as well (a
+// view made before this rule types it by its values until it is made again,
+// ALTER VIEW included); text parameters that meet a date are read in the
+// connection's dateFormat. A connection and its statements are used by one
+// thread at a time.
 //
 // Files and transactions: each database file keeps a rollback journal
 // (journal_mode TRUNCATE, synchronous NORMAL), not a write-ahead log. A
