@@ -1012,6 +1012,17 @@ private:
             lastResultTypes_ = firstTypes; // the first branch names and types the columns
             lastNamedTypes_ = firstNamedTypes;
             lastItems_ = firstItems;
+            // a DECIMAL column of the first branch meets the other branches' values, computed ones perhaps: the
+            // compound's column is a computed decimal of the column's type
+            for (size_t i = 0; i < lastItems_.size() && i < lastResultTypes_.size(); ++i) {
+                SelectItem &item = lastItems_[i];
+                if (item.column.valueClass != ValueClass::Decimal)
+                    continue;
+                if (item.alias.isEmpty())
+                    item.alias = ResultName(item);
+                item.exactDecimal = true;
+                lastResultTypes_[i] = std::exchange(item.column, TypeInfo());
+            }
         } else {
             sql += first;
         }
