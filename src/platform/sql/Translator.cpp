@@ -956,12 +956,12 @@ private:
                 const QString name = Name();
                 sql += QuoteName(name);
                 ctes_ << name; // before its body, which may name it (a recursive one)
-                const bool named = AcceptPunct('(');
-                if (named) {
-                    QStringList cols;
-                    do
-                        cols << QuoteName(Name());
-                    while (AcceptPunct(','));
+                QStringList renamed, cols;
+                if (AcceptPunct('(')) {
+                    do {
+                        renamed << Name();
+                        cols << QuoteName(renamed.last());
+                    } while (AcceptPunct(','));
                     ExpectPunct(')');
                     sql += QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
                 }
@@ -970,8 +970,7 @@ private:
                 Scope inner;
                 inner.parent = scope;
                 sql += QStringLiteral(" AS (") + Query(&inner, nullptr) + QLatin1Char(')');
-                if (!named) // a column list renames the columns: their types are not followed
-                    cteDecimals_.insert(name.toLower(), DerivedDecimals());
+                cteDecimals_.insert(name.toLower(), DerivedDecimals(renamed));
                 ExpectPunct(')');
             } while (AcceptPunct(','));
             sql += QLatin1Char(' ');
@@ -1490,7 +1489,8 @@ private:
     // the computed ones (and compared and ordered exactly, KeyedComparison) and the DECIMAL columns selected as
     // they are; nullptr for none. A list with a '*' passes on those it named by alias and those of the derived
     // tables and views the '*' lists.
-    std::shared_ptr<const TableColumns> DerivedDecimals() const
+    // A CTE's column list (renamed) names the columns by position instead.
+    std::shared_ptr<const TableColumns> DerivedDecimals(const QStringList &renamed = {}) const
     {
         auto columns = std::make_shared<TableColumns>();
         const auto add = [&](const QString &name, const TypeInfo &type, bool computed) {
@@ -1499,7 +1499,7 @@ private:
             if (computed)
                 columns->computed.insert(name.toLower());
         };
-        if (lastItems_.empty()) {
+        if (lastItems_.empty() && renamed.isEmpty()) {
             // which of them a '*' passed on as stored columns is not known: all are compared as computed ones
             for (auto it = lastNamedTypes_.constBegin(); it != lastNamedTypes_.constEnd(); ++it)
                 if (it.value().valueClass == ValueClass::Decimal)
@@ -1507,10 +1507,13 @@ private:
         } else if (lastItems_.size() == lastResultTypes_.size()) {
             for (size_t i = 0; i < lastItems_.size(); ++i) {
                 const SelectItem &item = lastItems_[i];
-                if (item.exactDecimal && !item.alias.isEmpty())
-                    add(item.alias, lastResultTypes_[i], true);
-                else if (item.column.valueClass == ValueClass::Decimal && !ResultName(item).isEmpty())
-                    add(ResultName(item), item.column, false);
+                const QString name = renamed.isEmpty() ? ResultName(item) : renamed.value(static_cast<qsizetype>(i));
+                if (name.isEmpty())
+                    continue;
+                if (item.exactDecimal)
+                    add(name, lastResultTypes_[i], true);
+                else if (item.column.valueClass == ValueClass::Decimal)
+                    add(name, item.column, false);
             }
         }
         return columns->names.isEmpty() ? nullptr : columns;
