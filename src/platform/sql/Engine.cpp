@@ -251,7 +251,7 @@ private:
         // writer): it meets it after the rows read before it.
         std::optional<SqlError> failure;
         if (rc != SQLITE_DONE)
-            failure = MakeError(rc, QString::fromUtf8(sqlite3_errmsg(session_->Handle())), stmtSql_);
+            failure = session_->Error(rc, stmtSql_);
         parkedAt_ = onRow_ ? 0 : -1;
         pendingRow_ = false;
         ReleaseStatement();
@@ -580,7 +580,7 @@ private:
         BindAll(stmt);
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            const SqlError error = MakeError(rc, QString::fromUtf8(sqlite3_errmsg(session_->Handle())), sql);
+            const SqlError error = session_->Error(rc, sql);
             session_->Release(sql, stmt);
             session_->SyncTransactionState();
             throw error;

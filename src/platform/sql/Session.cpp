@@ -257,6 +257,9 @@ sqlite3 *Session::Handle() const
 
 void Session::DropStatements()
 {
+    sqlite3_finalize(lastStmt_);
+    lastStmt_ = nullptr;
+    lastSql_.clear();
     for (auto &list : statements_)
         for (sqlite3_stmt *stmt : list)
             sqlite3_finalize(stmt);
@@ -352,8 +355,29 @@ void Session::KeepRollbackJournal(const QString &schema)
 
 void Session::Fail(int rc, const QString &sql)
 {
+    SqlError error = Error(rc, sql);
     SyncTransactionState();
-    throw MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql);
+    throw error;
+}
+
+SqlError Session::Error(int rc, const QString &sql)
+{
+    return MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql,
+                     [this](const QString &table) { return KeyName(table); });
+}
+
+QString Session::KeyName(const QString &table)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString name;
+    if (db_ && sqlite3_prepare_v2(db_, "SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1", -1,
+                                  &stmt, nullptr) == SQLITE_OK) {
+        BindValue(stmt, 1, table);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            name = PrimaryKeyName(table, ReadValue(stmt, 0, QMetaType::QString).toString());
+    }
+    sqlite3_finalize(stmt);
+    return name;
 }
 
 namespace {
@@ -803,6 +827,12 @@ void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const S
 
 sqlite3_stmt *Session::Acquire(const QString &sql)
 {
+    if (lastStmt_ && !Guarded() && sql.size() == lastSql_.size() &&
+        (sql.constData() == lastSql_.constData() || sql == lastSql_)) {
+        sqlite3_stmt *stmt = std::exchange(lastStmt_, nullptr);
+        BeforeWriting(stmt);
+        return stmt;
+    }
     auto it = Guarded() ? statements_.end() : statements_.find(sql);
     if (it != statements_.end() && !it->empty()) {
         sqlite3_stmt *stmt = it->back();
@@ -848,6 +878,16 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (lastStmt_)
+        Keep(std::exchange(lastSql_, sql), std::exchange(lastStmt_, stmt));
+    else {
+        lastSql_ = sql;
+        lastStmt_ = stmt;
+    }
+}
+
+void Session::Keep(const QString &sql, sqlite3_stmt *stmt)
+{
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         if (statements_.size() >= kMaxCachedTexts || statementBytes_ + Bytes(sql) > kMaxCachedBytes)
