@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sqlite3.h>
@@ -38,6 +39,24 @@ constexpr int kMaxAttached = 8;     // SQLite allows 10 by default; two stay fre
 QByteArray Utf8(const QString &s)
 {
     return s.toUtf8();
+}
+
+// A number literal of digits only (the lexer's, without sign or blanks) that fits a qlonglong; up to
+// 18 digits it is read here, without QString's locale-aware conversion.
+std::optional<qlonglong> WholeNumber(QStringView text)
+{
+    constexpr qsizetype kAlwaysFits = 18;
+    if (text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return std::nullopt;
+    if (text.size() > kAlwaysFits) {
+        bool ok = false;
+        const qlonglong value = text.toLongLong(&ok);
+        return ok ? std::optional<qlonglong>(value) : std::nullopt;
+    }
+    qlonglong value = 0;
+    for (const QChar c : text)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
 }
 
 // A number literal with more significant digits than a double holds, kept exact.
@@ -87,10 +106,8 @@ QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const 
     if (kind == Token::Number && use == LiteralUse::Date) // days since the base date, as the server counts
         return SqlDate::FromDayNumber(text.toDouble()).ToStored();
     if (kind == Token::Number) {
-        bool ok = false;
-        const qlonglong i = text.toLongLong(&ok);
-        if (ok)
-            return i;
+        if (const auto whole = WholeNumber(text))
+            return *whole;
         if (auto exact = ExactNumber(text))
             return *exact;
         return LiteralDouble(text);
