@@ -4,6 +4,7 @@
 #include "SqlDate.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <sqlite3.h>
 
 namespace qvn::sql {
@@ -213,9 +214,18 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
         return ReadDecimal(stmt, i, storage, scale);
     switch (type) {
     case QMetaType::Int:
-        if (storage == SQLITE_FLOAT)
-            return static_cast<int>(sqlite3_column_double(stmt, i));
-        return static_cast<int>(sqlite3_column_int64(stmt, i));
+        // A column typed int by a guess (a literal, an expression) may hold more: never cut to 32 bits.
+        if (storage == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(stmt, i);
+            if (d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
+                return static_cast<int>(d);
+            return d;
+        }
+        if (const qint64 v = sqlite3_column_int64(stmt, i);
+            v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return static_cast<qlonglong>(v);
+        else
+            return static_cast<int>(v);
     case QMetaType::LongLong:
         return static_cast<qlonglong>(sqlite3_column_int64(stmt, i));
     case QMetaType::Bool:
