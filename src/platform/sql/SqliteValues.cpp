@@ -213,19 +213,16 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
     if (type == qMetaTypeId<Decimal>())
         return ReadDecimal(stmt, i, storage, scale);
     switch (type) {
-    case QMetaType::Int:
+    case QMetaType::Int: {
         // A column typed int by a guess (a literal, an expression) may hold more: never cut to 32 bits.
+        constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
         if (storage == SQLITE_FLOAT) {
             const double d = sqlite3_column_double(stmt, i);
-            if (d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
-                return static_cast<int>(d);
-            return d;
+            return d >= kMin && d <= kMax ? QVariant(static_cast<int>(d)) : QVariant(d);
         }
-        if (const qint64 v = sqlite3_column_int64(stmt, i);
-            v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return static_cast<qlonglong>(v);
-        else
-            return static_cast<int>(v);
+        const qint64 v = sqlite3_column_int64(stmt, i);
+        return v >= kMin && v <= kMax ? QVariant(static_cast<int>(v)) : QVariant(static_cast<qlonglong>(v));
+    }
     case QMetaType::LongLong:
         return static_cast<qlonglong>(sqlite3_column_int64(stmt, i));
     case QMetaType::Bool:
