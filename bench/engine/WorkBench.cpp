@@ -4,6 +4,14 @@
 // INSERT ... VALUES in one transaction, and an UPDATE ... FROM joining
 // 100,000 rows. And a registered scalar function called per row over 100,000
 // rows against a built-in function of the same work (both through the engine).
+//
+// The insert batches time database work only: every round's rows are made
+// before the clock starts. The raw side binds each row's id, order (id / 10),
+// article (UTF-8 bytes made beforehand) and amount (a double) to one prepared
+// statement in one transaction. InsertBatch gives the engine each row as an
+// INSERT text made beforehand (its values written as literals) through
+// Connection::Execute; InsertBatchBound binds the same values (the article a
+// QString) to one prepared engine statement. All three store the same rows.
 #include "BenchSides.h"
 
 #include <platform/rtl/Decimal.h>
@@ -61,20 +69,54 @@ void Setup()
                                      [](const QVariantList &args) { return QVariant(args[0].toLongLong() * 2); });
 }
 
+// One round's rows, made before the timed part: the values each side binds and the texts the
+// engine reads.
+struct BatchRows
+{
+    std::vector<qint64> ids;
+    std::vector<double> amounts;
+    std::vector<QString> articles;
+    std::vector<QByteArray> articlesUtf8;
+    std::vector<QString> texts;
+};
+
+std::vector<BatchRows> MakeRounds(const benchmark::State &state, qint64 firstRound, bool texts)
+{
+    std::vector<BatchRows> rounds(static_cast<size_t>(state.max_iterations));
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        BatchRows &rows = rounds[r];
+        for (int i = 0; i < kBatch; ++i) {
+            const qint64 id = (firstRound + static_cast<qint64>(r)) * kBatch + i;
+            rows.ids.push_back(id);
+            rows.amounts.push_back(i % 50 + 0.25);
+            rows.articles.push_back(QStringLiteral("ART%1").arg(id % 1000));
+            rows.articlesUtf8.push_back(rows.articles.back().toUtf8());
+            if (texts)
+                rows.texts.push_back(QStringLiteral("INSERT INTO LINEA (Id, Pedido, Articulo, Cantidad) "
+                                                    "VALUES (%1, %2, 'ART%3', %4.25)")
+                                         .arg(id)
+                                         .arg(id / 10)
+                                         .arg(id % 1000)
+                                         .arg(i % 50));
+        }
+    }
+    return rounds;
+}
+
 // The raw side of both insert batches: one prepared statement, its values bound.
-void RawInsertBatch(qint64 first)
+void RawInsertBatch(const BatchRows &rows)
 {
     RawExec("BEGIN IMMEDIATE");
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(raw, "INSERT INTO RLINEA (Id, Pedido, Articulo, Cantidad) VALUES (?1, ?2, ?3, ?4)", -1, &insert,
                        nullptr);
     for (int i = 0; i < kBatch; ++i) {
-        const qint64 id = first + i;
-        const QByteArray article = QStringLiteral("ART%1").arg(id % 1000).toUtf8();
+        const qint64 id = rows.ids[i];
+        const QByteArray &article = rows.articlesUtf8[i];
         sqlite3_bind_int64(insert, 1, id);
         sqlite3_bind_int64(insert, 2, id / 10);
-        sqlite3_bind_text(insert, 3, article.constData(), article.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 4, i % 50 + 0.25);
+        sqlite3_bind_text(insert, 3, article.constData(), article.size(), SQLITE_STATIC);
+        sqlite3_bind_double(insert, 4, rows.amounts[i]);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -86,45 +128,40 @@ void RawInsertBatch(qint64 first)
 // the same values to one prepared statement.
 void InsertBatch(benchmark::State &state)
 {
+    const std::vector<BatchRows> rounds = MakeRounds(state, 0, true);
     Alternate(
         state,
-        [](int64_t round) {
+        [&](int64_t round) {
             connection->BeginTransaction();
-            for (int i = 0; i < kBatch; ++i) {
-                const qint64 id = round * kBatch + i;
-                connection->Execute(QStringLiteral("INSERT INTO LINEA (Id, Pedido, Articulo, Cantidad) "
-                                                   "VALUES (%1, %2, 'ART%3', %4.25)")
-                                        .arg(id)
-                                        .arg(id / 10)
-                                        .arg(id % 1000)
-                                        .arg(i % 50));
-            }
+            for (const QString &text : rounds[round].texts)
+                connection->Execute(text);
             connection->Commit();
         },
-        [](int64_t round) { RawInsertBatch(round * kBatch); });
+        [&](int64_t round) { RawInsertBatch(rounds[round]); });
 }
 
 // The same batch through one prepared engine statement with its values bound: what the texts cost
 // apart from the engine's work on each row (the columns' checks and shaping triggers).
 void InsertBatchBound(benchmark::State &state)
 {
+    const std::vector<BatchRows> rounds = MakeRounds(state, 100, false);
     Alternate(
         state,
-        [](int64_t round) {
+        [&](int64_t round) {
+            const BatchRows &rows = rounds[round];
             connection->BeginTransaction();
             auto insert = connection->Prepare(QStringLiteral(
                 "INSERT INTO LINEA (Id, Pedido, Articulo, Cantidad) VALUES (:Id, :Pedido, :Articulo, :Cantidad)"));
             for (int i = 0; i < kBatch; ++i) {
-                const qint64 id = (round + 100) * kBatch + i;
-                insert->Bind(0, id);
-                insert->Bind(1, id / 10);
-                insert->Bind(2, QStringLiteral("ART%1").arg(id % 1000));
-                insert->Bind(3, i % 50 + 0.25);
+                insert->Bind(0, rows.ids[i]);
+                insert->Bind(1, rows.ids[i] / 10);
+                insert->Bind(2, rows.articles[i]);
+                insert->Bind(3, rows.amounts[i]);
                 insert->Execute();
             }
             connection->Commit();
         },
-        [](int64_t round) { RawInsertBatch((round + 100) * kBatch); });
+        [&](int64_t round) { RawInsertBatch(rounds[round]); });
 }
 
 // Both sides hold the same totals for a few orders (the engine's exact, the raw side's a double).

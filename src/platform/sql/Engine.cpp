@@ -251,7 +251,7 @@ private:
         // writer): it meets it after the rows read before it.
         std::optional<SqlError> failure;
         if (rc != SQLITE_DONE)
-            failure = MakeError(rc, QString::fromUtf8(sqlite3_errmsg(session_->Handle())), stmtSql_);
+            failure = session_->Error(rc, stmtSql_);
         parkedAt_ = onRow_ ? 0 : -1;
         pendingRow_ = false;
         ReleaseStatement();
@@ -272,35 +272,37 @@ private:
         const int count = sqlite3_bind_parameter_count(stmt);
         const int userCount = static_cast<int>(params_.size());
         const auto &uses = prepared_->translation->parameterUses;
+        QVariant converted;
         for (int i = 1; i <= count; ++i) {
             if (const char *name = sqlite3_bind_parameter_name(stmt, i); name && name[0] == ':') {
                 BindValue(stmt, i, BatchValue(name));
                 continue;
             }
             if (i <= userCount)
-                BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1]));
+                BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1], converted));
             else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
                 BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
         }
     }
 
-    // A text bound where it meets a date or a number is read as the literal would be.
-    QVariant ParameterValue(const QVariant &value, LiteralUse use) const
+    // A text bound where it meets a date or a number is read as the literal would be (into `converted`);
+    // any other value is bound as it stands, without a copy.
+    const QVariant &ParameterValue(const QVariant &value, LiteralUse use, QVariant &converted) const
     {
         if (use == LiteralUse::AsIs || value.typeId() != QMetaType::QString)
             return value;
         const QString text = value.toString();
         if (use == LiteralUse::Date) {
             if (auto d = SqlDate::Parse(text, options_.dateFormat))
-                return d->ToStored();
+                return converted = d->ToStored();
             return value;
         }
         bool ok = false;
         const qlonglong i = text.trimmed().toLongLong(&ok);
         if (ok)
-            return i;
+            return converted = i;
         const double d = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(d) : value;
+        return ok ? converted = d : value;
     }
 
     void RefuseWriteAfterTerminate(sqlite3_stmt *stmt)
@@ -580,7 +582,7 @@ private:
         BindAll(stmt);
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            const SqlError error = MakeError(rc, QString::fromUtf8(sqlite3_errmsg(session_->Handle())), sql);
+            const SqlError error = session_->Error(rc, sql);
             session_->Release(sql, stmt);
             session_->SyncTransactionState();
             throw error;

@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sqlite3.h>
@@ -38,6 +39,24 @@ constexpr int kMaxAttached = 8;     // SQLite allows 10 by default; two stay fre
 QByteArray Utf8(const QString &s)
 {
     return s.toUtf8();
+}
+
+// A number literal of digits only (the lexer's, without sign or blanks) that fits a qlonglong; up to
+// 18 digits it is read here, without QString's locale-aware conversion.
+std::optional<qlonglong> WholeNumber(QStringView text)
+{
+    constexpr qsizetype kAlwaysFits = 18;
+    if (text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return std::nullopt;
+    if (text.size() > kAlwaysFits) {
+        bool ok = false;
+        const qlonglong value = text.toLongLong(&ok);
+        return ok ? std::optional<qlonglong>(value) : std::nullopt;
+    }
+    qlonglong value = 0;
+    for (const QChar c : text)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
 }
 
 // A number literal with more significant digits than a double holds, kept exact.
@@ -87,10 +106,8 @@ QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const 
     if (kind == Token::Number && use == LiteralUse::Date) // days since the base date, as the server counts
         return SqlDate::FromDayNumber(text.toDouble()).ToStored();
     if (kind == Token::Number) {
-        bool ok = false;
-        const qlonglong i = text.toLongLong(&ok);
-        if (ok)
-            return i;
+        if (const auto whole = WholeNumber(text))
+            return *whole;
         if (auto exact = ExactNumber(text))
             return *exact;
         return LiteralDouble(text);
@@ -257,6 +274,9 @@ sqlite3 *Session::Handle() const
 
 void Session::DropStatements()
 {
+    sqlite3_finalize(lastStmt_);
+    lastStmt_ = nullptr;
+    lastSql_.clear();
     for (auto &list : statements_)
         for (sqlite3_stmt *stmt : list)
             sqlite3_finalize(stmt);
@@ -352,8 +372,29 @@ void Session::KeepRollbackJournal(const QString &schema)
 
 void Session::Fail(int rc, const QString &sql)
 {
+    SqlError error = Error(rc, sql);
     SyncTransactionState();
-    throw MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql);
+    throw error;
+}
+
+SqlError Session::Error(int rc, const QString &sql)
+{
+    return MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql,
+                     [this](const QString &table) { return KeyName(table); });
+}
+
+QString Session::KeyName(const QString &table)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString name;
+    if (db_ && sqlite3_prepare_v2(db_, "SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1", -1,
+                                  &stmt, nullptr) == SQLITE_OK) {
+        BindValue(stmt, 1, table);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            name = PrimaryKeyName(table, ReadValue(stmt, 0, QMetaType::QString).toString());
+    }
+    sqlite3_finalize(stmt);
+    return name;
 }
 
 namespace {
@@ -818,6 +859,12 @@ void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const S
 
 sqlite3_stmt *Session::Acquire(const QString &sql)
 {
+    if (lastStmt_ && !Guarded() && sql.size() == lastSql_.size() &&
+        (sql.constData() == lastSql_.constData() || sql == lastSql_)) {
+        sqlite3_stmt *stmt = std::exchange(lastStmt_, nullptr);
+        BeforeWriting(stmt);
+        return stmt;
+    }
     auto it = Guarded() ? statements_.end() : statements_.find(sql);
     if (it != statements_.end() && !it->empty()) {
         sqlite3_stmt *stmt = it->back();
@@ -863,6 +910,16 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (lastStmt_)
+        Keep(std::exchange(lastSql_, sql), std::exchange(lastStmt_, stmt));
+    else {
+        lastSql_ = sql;
+        lastStmt_ = stmt;
+    }
+}
+
+void Session::Keep(const QString &sql, sqlite3_stmt *stmt)
+{
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         if (statements_.size() >= kMaxCachedTexts || statementBytes_ + Bytes(sql) > kMaxCachedBytes)

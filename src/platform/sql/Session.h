@@ -124,11 +124,15 @@ public:
     // Runs SQL without results (several statements allowed); throws SqlError.
     void Exec(const QString &sql);
     [[noreturn]] void Fail(int rc, const QString &sql = QString());
+    // The error of the statement that failed last, worded as the server would.
+    SqlError Error(int rc, const QString &sql = QString());
 
 private:
     std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table);
     std::shared_ptr<const Translation> Translate(const QString &tsql, const QString &dateFormat);
     void DropStatements();
+    QString KeyName(const QString &table);             // of a table of the main database
+    void Keep(const QString &sql, sqlite3_stmt *stmt); // into statements_
     void BeforeWriting(sqlite3_stmt *stmt);
     void KeepRollbackJournal(const QString &schema);
     void CreateCatalogue();
@@ -166,7 +170,11 @@ private:
         std::shared_ptr<const Translation> translation;
     };
     QHash<QString, std::vector<Variant>> templates_;
-    QHash<QString, std::vector<sqlite3_stmt *>> statements_;            // idle prepared statements by SQL text
+    QHash<QString, std::vector<sqlite3_stmt *>> statements_; // idle prepared statements by SQL text
+    // The statement let go last, outside statements_: a text run again at once (each row of a batch) finds
+    // it by its text's storage, without hashing the text twice a run.
+    QString lastSql_;
+    sqlite3_stmt *lastStmt_ = nullptr;
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
     QStringList attached_;                                              // most recently used last
     mutable QMutex readsMutex_;                                         // other sessions park this one's reads

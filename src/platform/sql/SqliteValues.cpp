@@ -4,6 +4,7 @@
 #include "SqlDate.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <sqlite3.h>
 
 namespace qvn::sql {
@@ -22,6 +23,24 @@ QString StoredText(const QVariant &value)
     default:
         return value.toString();
     }
+}
+
+// Hands a text's UTF-8 bytes to `use`: a short ASCII text (most codes, names and numbers) is written
+// into a buffer on the stack, so binding it allocates nothing here; SQLite copies it.
+template <typename Use> void WithUtf8(QStringView text, Use use)
+{
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char bytes[kShort];
+        const char16_t *chars = text.utf16();
+        qsizetype i = 0;
+        for (; i < text.size() && chars[i] < 0x80; ++i)
+            bytes[i] = static_cast<char>(chars[i]);
+        if (i == text.size())
+            return use(bytes, static_cast<int>(i));
+    }
+    const QByteArray utf8 = text.toUtf8();
+    use(utf8.constData(), static_cast<int>(utf8.size()));
 }
 
 // Every integer type a caller or a registered function may hand over, whatever its width.
@@ -92,75 +111,73 @@ bool HeldByDouble(const Decimal &value)
     return digits <= kDoubleDigits;
 }
 
-void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
-{
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    if (value.metaType() == QMetaType::fromType<Decimal>())
-        return HandOver(
-            value.value<Decimal>(), [&](double real) { sqlite3_bind_double(stmt, index, real); },
-            [&](const char *text, int length) { sqlite3_bind_text(stmt, index, text, length, SQLITE_TRANSIENT); });
-    if (IsInteger(value)) {
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, value.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QByteArray utf8 = StoredText(value).toUtf8();
-        sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    }
-}
+namespace {
 
-void BindResult(sqlite3_context *ctx, const QVariant &value)
+// A value handed to SQLite, a parameter's or a function's result alike: `to` binds or returns each kind.
+template <typename To> void HandValue(const QVariant &value, const To &to)
 {
-    if (value.isNull())
-        return sqlite3_result_null(ctx);
-    // what a function called per row returns most often, read in place
+    if (value.isNull()) // an invalid QVariant too
+        return to.null();
+    // what callers bind and functions called per row return most often, read in place
     switch (value.typeId()) {
     case QMetaType::LongLong:
-        return sqlite3_result_int64(ctx, *static_cast<const qlonglong *>(value.constData()));
+        return to.integer(*static_cast<const qlonglong *>(value.constData()));
     case QMetaType::Int:
-        return sqlite3_result_int64(ctx, *static_cast<const int *>(value.constData()));
+        return to.integer(*static_cast<const int *>(value.constData()));
     case QMetaType::Double:
-        return sqlite3_result_double(ctx, *static_cast<const double *>(value.constData()));
-    case QMetaType::QString: {
-        const QByteArray utf8 = static_cast<const QString *>(value.constData())->toUtf8();
-        return sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    }
+        return to.real(*static_cast<const double *>(value.constData()));
+    case QMetaType::QString:
+        return WithUtf8(*static_cast<const QString *>(value.constData()), to.text);
     default:
         break;
     }
     if (value.metaType() == QMetaType::fromType<Decimal>())
-        return HandOver(
-            value.value<Decimal>(), [&](double real) { sqlite3_result_double(ctx, real); },
-            [&](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); });
+        return HandOver(value.value<Decimal>(), to.real, to.text);
     if (IsInteger(value))
-        return sqlite3_result_int64(ctx, value.toLongLong());
+        return to.integer(value.toLongLong());
     switch (value.typeId()) {
     case QMetaType::Float:
-        return sqlite3_result_double(ctx, value.toDouble());
+        return to.real(value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return sqlite3_result_blob(ctx, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return to.blob(bytes.constData(), static_cast<int>(bytes.size()));
     }
-    default: {
-        const QByteArray utf8 = StoredText(value).toUtf8();
-        return sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    default:
+        return WithUtf8(StoredText(value), to.text);
     }
-    }
+}
+
+template <typename Null, typename Integer, typename Real, typename Text, typename Blob> struct Handing
+{
+    Null null;
+    Integer integer;
+    Real real;
+    Text text;
+    Blob blob;
+};
+template <typename... F> Handing(F...) -> Handing<F...>;
+
+} // namespace
+
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    HandValue(
+        value,
+        Handing{
+            [&] { sqlite3_bind_null(stmt, index); }, [&](qint64 i) { sqlite3_bind_int64(stmt, index, i); },
+            [&](double d) { sqlite3_bind_double(stmt, index, d); },
+            [&](const char *text, int length) { sqlite3_bind_text(stmt, index, text, length, SQLITE_TRANSIENT); },
+            [&](const char *bytes, int length) { sqlite3_bind_blob(stmt, index, bytes, length, SQLITE_TRANSIENT); }});
+}
+
+void BindResult(sqlite3_context *ctx, const QVariant &value)
+{
+    HandValue(
+        value,
+        Handing{[&] { sqlite3_result_null(ctx); }, [&](qint64 i) { sqlite3_result_int64(ctx, i); },
+                [&](double d) { sqlite3_result_double(ctx, d); },
+                [&](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); },
+                [&](const char *bytes, int length) { sqlite3_result_blob(ctx, bytes, length, SQLITE_TRANSIENT); }});
 }
 
 namespace {
@@ -196,10 +213,16 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
     if (type == qMetaTypeId<Decimal>())
         return ReadDecimal(stmt, i, storage, scale);
     switch (type) {
-    case QMetaType::Int:
-        if (storage == SQLITE_FLOAT)
-            return static_cast<int>(sqlite3_column_double(stmt, i));
-        return static_cast<int>(sqlite3_column_int64(stmt, i));
+    case QMetaType::Int: {
+        // A column typed int by a guess (a literal, an expression) may hold more: never cut to 32 bits.
+        constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+        if (storage == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(stmt, i);
+            return d >= kMin && d <= kMax ? QVariant(static_cast<int>(d)) : QVariant(d);
+        }
+        const qint64 v = sqlite3_column_int64(stmt, i);
+        return v >= kMin && v <= kMax ? QVariant(static_cast<int>(v)) : QVariant(static_cast<qlonglong>(v));
+    }
     case QMetaType::LongLong:
         return static_cast<qlonglong>(sqlite3_column_int64(stmt, i));
     case QMetaType::Bool:
@@ -243,7 +266,7 @@ QVariant ReadValue(sqlite3_stmt *stmt, int i, QMetaType::Type type, int scale)
     }
 }
 
-SqlError MakeError(int rc, const QString &message, const QString &sql)
+SqlError MakeError(int rc, const QString &message, const QString &sql, const KeyNamer &keyName)
 {
     Q_UNUSED(sql);
     const int primary = rc & 0xFF;
@@ -251,13 +274,16 @@ SqlError MakeError(int rc, const QString &message, const QString &sql)
     if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE) {
         static const QRegularExpression failed(QStringLiteral("failed: ([^.]+)\\."));
         const QString table = failed.match(message).captured(1);
-        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-            return SqlError(
-                SqlError::Kind::KeyViolation,
-                QStringLiteral("Violation of PRIMARY KEY constraint '%1_Clave1'. Cannot insert duplicate key in "
-                               "object 'dbo.%1'. Key violation.")
-                        .arg(table) +
-                    tail);
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            QString key = keyName ? keyName(table) : QString();
+            if (key.isEmpty())
+                key = table + QStringLiteral("_Clave1");
+            return SqlError(SqlError::Kind::KeyViolation,
+                            QStringLiteral("Violation of PRIMARY KEY constraint '%1'. Cannot insert duplicate key in "
+                                           "object 'dbo.%2'. Key violation.")
+                                    .arg(key, table) +
+                                tail);
+        }
         return SqlError(
             SqlError::Kind::KeyViolation,
             QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index. Key violation.")

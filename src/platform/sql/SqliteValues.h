@@ -6,6 +6,7 @@
 #include "SqlTypes.h"
 #include <platform/rtl/Decimal.h>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3_stmt;
@@ -23,7 +24,9 @@ QVariant ReadValue(sqlite3_stmt *stmt, int index, QMetaType::Type type, int scal
 std::optional<Decimal> ParseDecimal(const char *text, int length);
 // Whether 15 significant digits hold a decimal: the double read back through them is that decimal again.
 bool HeldByDouble(const Decimal &value);
+// The name a table's primary key goes by (empty: unknown), for a duplicate key's message.
+using KeyNamer = std::function<QString(const QString &table)>;
 // The error of an SQLite result code with SQLite's message, worded as the server would.
-SqlError MakeError(int rc, const QString &message, const QString &sql = QString());
+SqlError MakeError(int rc, const QString &message, const QString &sql = QString(), const KeyNamer &keyName = {});
 
 } // namespace qvn::sql

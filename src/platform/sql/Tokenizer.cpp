@@ -18,7 +18,8 @@ enum : quint8
 {
     kWordStart = 1,
     kWordChar = 2,
-    kOperator = 4
+    kOperator = 4,
+    kBlank = 8
 };
 
 constexpr std::array<quint8, 128> kAscii = [] {
@@ -31,6 +32,8 @@ constexpr std::array<quint8, 128> kAscii = [] {
     classes['$'] = kWordChar;
     for (char c : {'+', '-', '*', '/', '%', '=', '<', '>', '&', '|', '^', '~'})
         classes[c] = kOperator;
+    for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        classes[c] = kBlank;
     return classes;
 }();
 
@@ -86,6 +89,19 @@ Lexeme NextLexeme(QStringView text, qsizetype &at)
     };
     while (i < n) {
         const QChar c = text[i];
+        // Blanks and words, most of a text, are told at once by their first character.
+        if (const char16_t u = c.unicode(); u < 128) {
+            if (kAscii[u] & kBlank) {
+                ++i;
+                continue;
+            }
+            if ((kAscii[u] & kWordStart) && !((u == u'N' || u == u'n') && i + 1 < n && text[i + 1] == u'\'')) {
+                qsizetype j = i + 1;
+                while (j < n && IsWordChar(text[j]))
+                    ++j;
+                return done(Token::Word, j, i, j);
+            }
+        }
         if (c.isSpace()) {
             ++i;
             continue;

@@ -10,8 +10,10 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sqlite3.h>
 #include <thread>
+#include <tuple>
 
 using namespace qvn::sql;
 
@@ -744,6 +746,61 @@ TEST_F(EngineTest, TextsOfOneShapeRunWithTheirOwnValues)
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(K) FROM T")).toLongLong(), qint64(kTexts) * (kTexts + 1) / 2);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T WHERE V = 'v''5'")).toInt(), 52);
     EXPECT_EQ(value(QStringLiteral("SELECT V FROM T WHERE K = '17'")).toString(), QStringLiteral("v'17"));
+}
+
+// One prepared statement run row after row binds each row's own values: texts short and long, ASCII
+// and not, empty, and numbers at the edges of their types.
+TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE B (K INTEGER NOT NULL, V NVARCHAR(MAX) NULL, N BIGINT NULL, "
+                               "D FLOAT NULL, CONSTRAINT B_Clave1 PRIMARY KEY (K))"));
+    const std::vector<std::tuple<QVariant, qint64, double>> rows = {
+        {QString(), 0, 0.0},
+        {QStringLiteral("a"), 1, 0.1},
+        {QString(256, u'x'), std::numeric_limits<qint64>::max(), -2.5},
+        {QString(257, u'y'), std::numeric_limits<qint64>::min(), 1e300},
+        {QStringLiteral("A\u00f1o \u00f1 \u20ac o'clock"), -1, 3.0},
+        {QString(255, u'z') + QStringLiteral("\u00e9"), 42, 0.25},
+        {QString::fromUtf16(u"\U0001D11E"), std::numeric_limits<int>::max(), 7.0},
+        {QVariant(), 5, 5.5},
+    };
+    auto insert = a_->Prepare(QStringLiteral("INSERT INTO B (K, V, N, D) VALUES (:K, :V, :N, :D)"));
+    for (size_t k = 0; k < rows.size(); ++k) {
+        insert->Bind(0, static_cast<int>(k));
+        insert->Bind(1, std::get<0>(rows[k]));
+        insert->Bind(2, std::get<1>(rows[k]));
+        insert->Bind(3, std::get<2>(rows[k]));
+        insert->Execute();
+    }
+    auto select = a_->Prepare(QStringLiteral("SELECT V, N, D FROM B ORDER BY K"));
+    select->Execute();
+    for (const auto &[text, number, real] : rows) {
+        ASSERT_TRUE(select->Next());
+        EXPECT_EQ(select->Value(0).isNull(), text.isNull()) << text.toString().toStdString();
+        EXPECT_EQ(select->Value(0).toString(), text.toString());
+        EXPECT_EQ(select->Value(1).toLongLong(), number);
+        EXPECT_EQ(select->Value(2).toDouble(), real);
+    }
+    EXPECT_FALSE(select->Next());
+}
+
+// Whole number literals are read as the integers they write, up to the largest, whatever type the
+// first text of their shape gave the column (an int is never cut to 32 bits).
+TEST_F(EngineTest, WholeNumberLiteralsKeepTheirValues)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("007"), QStringLiteral("7")},
+        {QStringLiteral("999999999999999999"), QStringLiteral("999999999999999999")},
+        {QStringLiteral("9223372036854775807"), QStringLiteral("9223372036854775807")},
+        {QStringLiteral("-9223372036854775807"), QStringLiteral("-9223372036854775807")},
+    };
+    for (const auto &[literal, value] : cases) {
+        auto s = a_->Prepare(QStringLiteral("SELECT ") + literal);
+        s->Execute();
+        ASSERT_TRUE(s->Next()) << literal.toStdString();
+        EXPECT_EQ(s->Value(0).toString(), value) << literal.toStdString();
+    }
 }
 
 TEST_F(EngineTest, SetDateFormatHoldsForTheConnection)
