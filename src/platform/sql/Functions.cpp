@@ -309,6 +309,29 @@ void ShapedDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// qvn_pad(value, characters): a value going to a CHAR(n) column in the column's shape, padded with blanks to n
+// characters, the blanks past n dropped. A value still longer is left for the column's check to refuse.
+void PadChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int n = sqlite3_value_int(argv[1]);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    int bytes = sqlite3_value_bytes(argv[0]), characters = 0;
+    for (int i = 0; i < bytes; ++i)
+        characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (characters < n) {
+        std::string padded(text, static_cast<size_t>(bytes));
+        padded.append(static_cast<size_t>(n - characters), ' ');
+        return sqlite3_result_text(ctx, padded.data(), static_cast<int>(padded.size()), SQLITE_TRANSIENT);
+    }
+    while (characters > n && bytes > 0 && text[bytes - 1] == ' ') {
+        --bytes;
+        --characters;
+    }
+    sqlite3_result_text(ctx, text, bytes, SQLITE_TRANSIENT);
+}
+
 // Both operands of a decimal operator; std::nullopt when the result is already given (NULL or an error).
 std::optional<std::pair<Decimal, Decimal>> DecimalOperands(sqlite3_context *ctx, sqlite3_value **argv)
 {
@@ -1853,6 +1876,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},
         {"qvn_decimal", 3, StoredDecimal, true},
         {"qvn_shaped", 3, ShapedDecimal, true},
+        {"qvn_pad", 2, PadChar, true},
         {"like", 2, Like, true},
         {"like", 3, Like, true},
         {"upper", 1, TextFunction<ToUpper>, true},

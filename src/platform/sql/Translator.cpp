@@ -889,11 +889,18 @@ private:
     std::vector<TypeInfo> lastResultTypes_;
     std::vector<SelectItem> lastItems_; // of the select list read last
     // INSERT ... SELECT: the columns written, by position, for the query's first select list; its items
-    // going to exact DECIMAL columns are marked, and the statement gives them their column's shape when the
-    // query allows it (no DISTINCT, UNION or ORDER BY: those would meet the shaped texts).
+    // going to shaped columns are marked, and the statement gives them their column's shape in the list when
+    // the query allows it, else around the query (DISTINCT, UNION and ORDER BY would meet the shaped texts).
     const std::vector<TypeInfo> *insertColumns_ = nullptr, *listColumns_ = nullptr;
-    std::vector<std::pair<QString, QString>> markedItems_; // as written and in the column's shape
-    bool shapeMarkedItems_ = false;
+    struct MarkedItem
+    {
+        QString written, shaped; // the item as written and in its column's shape
+        size_t position;         // in the select list
+        TypeInfo type, column;   // the item's and its column's
+    };
+    std::vector<MarkedItem> markedItems_;
+    bool shapeMarkedItems_ = false, insertDistinct_ = false;
+    size_t insertItems_ = 0; // items of the first select list, 0 when it has a '*'
     static QString ItemMarker(size_t index) { return QStringLiteral("\x01qvn_item%1\x01").arg(index); }
     QHash<QString, TypeInfo> lastNamedTypes_;
 
@@ -998,7 +1005,7 @@ private:
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
         if (insertColumns)
-            shapeMarkedItems_ = !compound && order.isEmpty();
+            shapeMarkedItems_ = !compound && order.isEmpty() && !insertDistinct_;
         return sql;
     }
 
@@ -1205,7 +1212,9 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
-        listColumns_ = distinct ? nullptr : insertColumns;
+        listColumns_ = insertColumns;
+        if (insertColumns)
+            insertDistinct_ = distinct;
         sql += SelectList(scope);
         if (p_ != listEnd)
             Fail(QStringLiteral("near %1").arg(Here()));
@@ -1298,10 +1307,11 @@ private:
             }
             QString item = e.sql;
             if (columns && !star && static_cast<size_t>(items.size()) < columns->size()) {
-                const QString shaped = ShapedValueSql(e, (*columns)[items.size()]);
+                const TypeInfo &column = (*columns)[items.size()];
+                const QString shaped = ShapedValueSql(e, column);
                 if (shaped != e.sql) {
                     item = ItemMarker(markedItems_.size());
-                    markedItems_.emplace_back(e.sql, shaped);
+                    markedItems_.push_back({e.sql, shaped, static_cast<size_t>(items.size()), e.type, column});
                 }
             }
             // Computed texts compare by the collation as columns do: DISTINCT, UNION, and the columns of a
@@ -1326,6 +1336,8 @@ private:
             types.clear();
             listed.clear();
         }
+        if (columns)
+            insertItems_ = star ? 0 : static_cast<size_t>(items.size());
         lastResultTypes_ = std::move(types);
         lastNamedTypes_ = std::move(named);
         lastItems_ = std::move(listed);
@@ -2771,20 +2783,47 @@ private:
                 for (const QString &n : names)
                     types.push_back(columns->types.value(n.toLower()));
             markedItems_.clear();
+            insertDistinct_ = false;
+            insertItems_ = 0;
             insertColumns_ = &types;
-            sql += QLatin1Char(' ') + Query(&scope, nullptr);
+            QString query = Query(&scope, nullptr);
             for (size_t i = 0; i < markedItems_.size(); ++i)
-                sql.replace(ItemMarker(i), shapeMarkedItems_ ? markedItems_[i].second : markedItems_[i].first);
+                query.replace(ItemMarker(i), shapeMarkedItems_ ? markedItems_[i].shaped : markedItems_[i].written);
+            sql += QLatin1Char(' ') + (shapeMarkedItems_ ? query : ShapedRows(query));
             markedItems_.clear();
         }
         return SqlStep(sql);
     }
 
-    // A value written to an exact DECIMAL column, given the column's shape before it is written, so the
-    // shaping trigger finds it shaped and the row is written once; a decimal operation gives its result
+    // The rows of an INSERT ... SELECT whose query compares or sorts its values (DISTINCT, UNION, ORDER BY),
+    // shaped once the query has them: it keeps its rows and their order as its values make them.
+    QString ShapedRows(const QString &query) const
+    {
+        if (markedItems_.empty() || insertItems_ == 0)
+            return query;
+        QStringList names, values;
+        for (size_t i = 0; i < insertItems_; ++i) {
+            names << QStringLiteral("c%1").arg(i + 1);
+            values << names.last();
+        }
+        for (const MarkedItem &m : markedItems_) {
+            Expr value = Plain(names[static_cast<qsizetype>(m.position)], m.type);
+            values[static_cast<qsizetype>(m.position)] = ShapedValueSql(value, m.column);
+        }
+        return QStringLiteral("WITH \"__qvn_rows\"(%1) AS (%2) SELECT %3 FROM \"__qvn_rows\"")
+            .arg(names.join(QStringLiteral(", ")), query, values.join(QStringLiteral(", ")));
+    }
+
+    // A value written to an exact DECIMAL or a CHAR(n) column, given the column's shape before it is written, so
+    // the shaping trigger finds it shaped and the row is written once; a decimal operation gives its result
     // in that shape itself. Integers and values of a column of the same shape are in it already.
     static QString ShapedValueSql(const Expr &e, const TypeInfo &column)
     {
+        if (Padded(column)) {
+            if (e.null || (e.column && Padded(e.type) && e.type.size == column.size))
+                return e.sql;
+            return QStringLiteral("qvn_pad(%1, %2)").arg(e.sql).arg(column.size);
+        }
         if (!column.storedExact || column.identity || e.null || e.type.valueClass == ValueClass::Integer)
             return e.sql;
         const auto shape = DecimalShape(column);
@@ -3205,12 +3244,14 @@ private:
         return sql;
     }
 
-    // Columns whose values the decimal triggers keep in their column's shape.
-    static bool Shaped(const TypeInfo &type)
+    // CHAR(n) and NCHAR(n): values kept padded with blanks to n characters.
+    static bool Padded(const TypeInfo &type)
     {
-        return type.valueClass == ValueClass::Decimal ||
-               ((type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0);
+        return (type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0;
     }
+
+    // Columns whose values the decimal triggers keep in their column's shape.
+    static bool Shaped(const TypeInfo &type) { return type.valueClass == ValueClass::Decimal || Padded(type); }
 
     // DECIMAL(p,s) values are kept as their exact text rounded to s places and CHAR(n) values padded with blanks to n
     // characters (the blanks past n the column accepts are dropped), as the server keeps them; the
