@@ -170,17 +170,54 @@ TEST_F(DecimalWritesTest, FixedTextsAreStoredPaddedInOneWrite)
     EXPECT_EQ(Stored(30, query), "");
 }
 
-// Files made before keep the triggers of their time: those still shape what reaches them unshaped.
+// Files not yet brought up to date (another program was writing them) keep the shaping triggers of their time:
+// those still shape what reaches them unshaped (here a column the writers leave as it is).
 TEST_F(DecimalWritesTest, TablesWithTheEarlierShapingTriggersStillShape)
 {
-    Raw("DROP TRIGGER D__decimals_insert; CREATE TRIGGER \"D__decimals_insert\" AFTER INSERT ON \"D\" FOR EACH ROW "
-        "WHEN NEW.\"B\" COLLATE BINARY IS NOT qvn_decimal(NEW.\"B\", 28, 8) BEGIN UPDATE \"D\" SET \"B\" = "
-        "qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END");
-    c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 1, 2.50 UNION SELECT 2, '-0.000000005'"));
-    EXPECT_EQ(Stored(1), "null | 2.5 | null");
-    EXPECT_EQ(Stored(2), "null | -0.00000001 | null");
-    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 3, 'x' UNION SELECT 4, 1")), SqlError);
-    EXPECT_EQ(Stored(3), "");
+    Raw("CREATE TABLE O (K INTEGER, B TEXT); CREATE TRIGGER \"O__decimals_insert\" AFTER INSERT ON \"O\" FOR EACH "
+        "ROW WHEN NEW.\"B\" COLLATE BINARY IS NOT qvn_decimal(NEW.\"B\", 28, 8) BEGIN UPDATE \"O\" SET \"B\" = "
+        "qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END; CREATE TRIGGER \"O__decimals_update\" AFTER "
+        "UPDATE OF \"B\" ON \"O\" FOR EACH ROW WHEN NOT qvn_shaped(NEW.\"B\", 28, 8) BEGIN UPDATE \"O\" SET "
+        "\"B\" = qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END");
+    const char *query = "SELECT B FROM O WHERE K = ?1";
+    c_->Execute(QStringLiteral("INSERT INTO O (K, B) SELECT 1, 2.50 UNION SELECT 2, '-0.000000005'"));
+    EXPECT_EQ(Stored(1, query), "2.5");
+    EXPECT_EQ(Stored(2, query), "-0.00000001");
+    c_->Execute(QStringLiteral("UPDATE O SET B = '0.10' WHERE K = 1"));
+    EXPECT_EQ(Stored(1, query), "0.1");
+    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO O (K, B) SELECT 3, 'x' UNION SELECT 4, 1")), SqlError);
+    EXPECT_EQ(Stored(3, query), "");
+}
+
+// A value a writer left out of its column's shape is refused by the column's check, never changed: with the
+// error of a value the column cannot hold.
+TEST_F(DecimalWritesTest, TheColumnsCheckRefusesAValueOutOfItsShape)
+{
+    const struct
+    {
+        const char *sql;
+        SqlError::Kind kind;
+    } cases[] = {
+        {"SELECT qvn_decimal_check('1.005', 10, 2)", SqlError::Kind::Arithmetic},
+        {"SELECT qvn_decimal_check(2.5, 10, 1)", SqlError::Kind::Arithmetic},
+        {"SELECT qvn_decimal_check('x', 10, 2)", SqlError::Kind::Conversion},
+        {"SELECT qvn_pad_check('ab', 4)", SqlError::Kind::Conversion},
+        {"SELECT qvn_pad_check('abcde', 4)", SqlError::Kind::Conversion},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            c_->Execute(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.text().toStdString();
+        }
+    }
+    auto s = c_->Prepare(QStringLiteral("SELECT qvn_decimal_check('1.01', 10, 2), qvn_decimal_check(NULL, 10, 2), "
+                                        "qvn_pad_check(NULL, 4)"));
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    EXPECT_EQ(s->Value(0).toInt() + s->Value(1).toInt() + s->Value(2).toInt(), 3);
 }
 
 TEST_F(DecimalWritesTest, WhatAColumnCannotHoldIsRefusedAndNothingIsWritten)
