@@ -3202,9 +3202,13 @@ private:
             sql =
                 Literal(p_++, type.valueClass == ValueClass::Date ? LiteralUse::Date : LiteralUse::AsIs, true, nullptr);
         } else if (Cur().kind == Token::Number || Cur().IsOp("-")) {
-            sql = QString::number(SignedNumber());
-            if (Cur().kind == Token::Number) // a decimal part after the sign
-                sql = t_[p_++].text;
+            // as written: a decimal default is no whole number
+            const bool negative = Cur().IsOp("-");
+            if (negative)
+                ++p_;
+            if (Cur().kind != Token::Number)
+                Fail(QStringLiteral("expected a number near %1").arg(Here()));
+            sql = (negative ? QStringLiteral("-") : QString()) + t_[p_++].text;
         } else if (Accept("NULL")) {
             sql = QStringLiteral("NULL");
         } else {
@@ -3231,8 +3235,10 @@ public:
         if (type.identity || !Shaped(type))
             return sql;
         const bool quoted = sql.size() >= 2 && sql.startsWith(u'\'') && sql.endsWith(u'\'');
-        if (!quoted && (sql.isEmpty() || !(sql[0].isDigit() || sql[0] == u'-' || sql[0] == u'.')))
-            return sql; // NULL, a function
+        if (sql.isEmpty() || sql == QLatin1String("NULL"))
+            return sql;
+        if (!quoted && !(sql[0].isDigit() || sql[0] == u'-' || sql[0] == u'.')) // a function: shaped as it runs
+            return QLatin1Char('(') + ShapedValueSql(Plain(sql, TypeInfo()), StoredType(type)) + QLatin1Char(')');
         QString value = quoted ? sql.mid(1, sql.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")) : sql;
         if (Padded(type)) {
             while (value.size() > type.size && value.endsWith(u' '))
@@ -3292,6 +3298,13 @@ private:
     static bool Padded(const TypeInfo &type)
     {
         return (type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0;
+    }
+
+    // A column's type as the file declares it: a DECIMAL as exact text.
+    static TypeInfo StoredType(TypeInfo type)
+    {
+        type.storedExact = type.valueClass == ValueClass::Decimal;
+        return type;
     }
 
     // Columns whose values are kept in their column's shape (ShapeCheck).
@@ -3579,9 +3592,7 @@ private:
         const QString copy = old.valueClass == c.type.valueClass && old.valueClass != ValueClass::Decimal
                                  ? value.sql
                                  : CastTo(c.type, value, QString());
-        TypeInfo stored = c.type;
-        stored.storedExact = stored.valueClass == ValueClass::Decimal;
-        change->copySql = ShapedValueSql(Plain(copy, c.type), stored);
+        change->copySql = ShapedValueSql(Plain(copy, c.type), StoredType(c.type));
         change->reshaped = true;
         const QStringList attach = attach_;
         return RebuildStep(change, attach);

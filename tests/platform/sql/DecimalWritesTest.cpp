@@ -189,6 +189,22 @@ TEST_F(DecimalWritesTest, TablesWithTheEarlierShapingTriggersStillShape)
     EXPECT_EQ(Stored(3, query), "");
 }
 
+// SQLite writes a default as it stands: each is given its column's shape when the table is made or changed.
+TEST_F(DecimalWritesTest, DefaultsAreWrittenInTheirColumnsShape)
+{
+    c_->Execute(QStringLiteral("CREATE TABLE F (K INT NOT NULL, A DECIMAL(10,2) DEFAULT 1.005 NULL, "
+                               "B DECIMAL(10,2) DEFAULT '0.50' NULL, C CHAR(4) DEFAULT 'x' NULL, "
+                               "G CHAR(30) DEFAULT GETDATE() NULL)"));
+    c_->Execute(QStringLiteral("INSERT INTO F (K) VALUES (1)"));
+    c_->Execute(QStringLiteral("ALTER TABLE F ADD D DECIMAL(10,2) DEFAULT 2.50 NULL"));
+    c_->Execute(QStringLiteral("ALTER TABLE F ADD CONSTRAINT DF_F_K DEFAULT 7 FOR K"));
+    c_->Execute(QStringLiteral("ALTER TABLE F ALTER COLUMN C CHAR(6) NULL"));
+    c_->Execute(QStringLiteral("INSERT INTO F (A) VALUES (NULL)"));
+    const char *query = "SELECT quote(A), quote(B), quote(C), CAST(length(G) AS TEXT), quote(D) FROM F WHERE K = ?1";
+    EXPECT_EQ(Stored(1, query), "'1.01' | '0.5' | 'x     ' | 30 | '2.5'");
+    EXPECT_EQ(Stored(7, query), "NULL | '0.5' | 'x     ' | 30 | '2.5'");
+}
+
 // A value a writer left out of its column's shape is refused by the column's check, never changed: with the
 // error of a value the column cannot hold.
 TEST_F(DecimalWritesTest, TheColumnsCheckRefusesAValueOutOfItsShape)
