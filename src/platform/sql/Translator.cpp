@@ -2834,7 +2834,7 @@ private:
     static QString ShapedValueSql(const Expr &e, const TypeInfo &column)
     {
         if (Padded(column)) {
-            if (e.null || (e.column && Padded(e.type) && e.type.size == column.size))
+            if (e.null || (e.column && !e.derived && Padded(e.type) && e.type.size == column.size))
                 return e.sql;
             return QStringLiteral("qvn_pad(%1, %2)").arg(e.sql).arg(column.size);
         }
