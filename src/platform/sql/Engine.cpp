@@ -813,17 +813,18 @@ private:
             InsertRows(step.sql, *rows);
     }
 
-    // INSERT INTO T [(columns)] EXEC spX: each row the procedure returns, in order.
-    void InsertRows(const QString &insert, Statement &rows)
+    // INSERT INTO T (columns) VALUES (?1, ...) EXEC spX: each row the procedure returns, in order.
+    void InsertRows(const QString &sql, Statement &rows)
     {
-        QStringList markers;
-        for (int i = 1; i <= rows.ColumnCount(); ++i)
-            markers << QStringLiteral("?%1").arg(i);
-        const QString sql =
-            insert + QStringLiteral(" VALUES (") + markers.join(QStringLiteral(", ")) + QLatin1Char(')');
         int inserted = 0;
         while (rows.Next()) {
             sqlite3_stmt *stmt = session_->Acquire(sql);
+            if (sqlite3_bind_parameter_count(stmt) != rows.ColumnCount()) {
+                session_->Release(sql, stmt);
+                throw SqlError(SqlError::Kind::General,
+                               QStringLiteral("Column name or number of supplied values does not match table "
+                                              "definition."));
+            }
             for (int i = 0; i < rows.ColumnCount(); ++i)
                 BindValue(stmt, i + 1, rows.Value(i));
             const int rc = sqlite3_step(stmt);

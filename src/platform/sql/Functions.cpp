@@ -292,10 +292,13 @@ void StoredDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
     Shape(ctx, argv[0], precision, scale, ResultStored(ctx));
 }
 
-// qvn_shaped(value, precision, scale): the shaping trigger's test of each row written, 1 when the value is
-// NULL or stored in its column's shape, 0 when shaping changes it, and the shaping's error for what the
-// column cannot hold. An answer, not a text: nothing is allocated for a shaped row.
-void ShapedDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+// qvn_shaped(value, precision, scale): the test of each row written by the shaping triggers of files made
+// before shapes were checked, 1 when the value is NULL or stored in its column's shape, 0 when shaping
+// changes it, and the shaping's error for what the column cannot hold. qvn_decimal_check(value, precision,
+// scale): a DECIMAL column's check, the same answers but an error for a value shaping would change, which
+// its writer should have shaped: refused, never changed. An answer, not a text: nothing is allocated for
+// a shaped row.
+template <bool Refuse> void ShapedDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || InItsShape(argv[0], precision, scale))
@@ -305,8 +308,37 @@ void ShapedDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
         const unsigned char *value = isText ? sqlite3_value_text(argv[0]) : nullptr;
         const bool same = isText && sqlite3_value_bytes(argv[0]) == length &&
                           std::memcmp(value, text, static_cast<size_t>(length)) == 0;
+        if (Refuse && !same)
+            return ResultError(ctx,
+                               QStringLiteral("Arithmetic overflow error converting %1 to data type numeric(%2,%3).")
+                                   .arg(isText ? QStringLiteral("varchar") : QStringLiteral("numeric"))
+                                   .arg(precision)
+                                   .arg(scale));
         sqlite3_result_int(ctx, same ? 1 : 0);
     });
+}
+
+// qvn_pad(value, characters): a value going to a CHAR(n) column in the column's shape, padded with blanks to n
+// characters, the blanks past n dropped. A value still longer is left for the column's check to refuse.
+void PadChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int n = sqlite3_value_int(argv[1]);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    int bytes = sqlite3_value_bytes(argv[0]), characters = 0;
+    for (int i = 0; i < bytes; ++i)
+        characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (characters < n) {
+        std::string padded(text, static_cast<size_t>(bytes));
+        padded.append(static_cast<size_t>(n - characters), ' ');
+        return sqlite3_result_text(ctx, padded.data(), static_cast<int>(padded.size()), SQLITE_TRANSIENT);
+    }
+    while (characters > n && bytes > 0 && text[bytes - 1] == ' ') {
+        --bytes;
+        --characters;
+    }
+    sqlite3_result_text(ctx, text, bytes, SQLITE_TRANSIENT);
 }
 
 // Both operands of a decimal operator; std::nullopt when the result is already given (NULL or an error).
@@ -1624,6 +1656,21 @@ void Convert(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_set_auxdata(ctx, 0, type.release(), [](void *p) { delete static_cast<TypeInfo *>(p); });
 }
 
+// qvn_pad_check(value, characters): a CHAR(n) column's check, called when the value is not n characters long:
+// true for NULL, else the error of a value too long or one its writer did not pad (refused, never changed).
+void PadCheck(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 1);
+    const int n = sqlite3_value_int(argv[1]);
+    const QString text = Text(argv[0]);
+    if (TrimRight(text).size() > n)
+        return ResultError(ctx, QStringLiteral("String or binary data would be truncated."));
+    ResultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type char(%2).")
+                         .arg(text)
+                         .arg(n));
+}
+
 // qvn_column_check(value, type name, characters): the failure of a column's value check, worded as
 // the server's. Only called when the cheap test failed; true where the value is acceptable after all
 // (NULL, trailing blanks past the length, a number written as text).
@@ -1852,7 +1899,10 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_dfloor", 1, DecimalFunction<Floor>, true},
         {"qvn_dceiling", 1, DecimalFunction<Ceiling>, true},
         {"qvn_decimal", 3, StoredDecimal, true},
-        {"qvn_shaped", 3, ShapedDecimal, true},
+        {"qvn_shaped", 3, ShapedDecimal<false>, true},
+        {"qvn_decimal_check", 3, ShapedDecimal<true>, true},
+        {"qvn_pad", 2, PadChar, true},
+        {"qvn_pad_check", 2, PadCheck, true},
         {"like", 2, Like, true},
         {"like", 3, Like, true},
         {"upper", 1, TextFunction<ToUpper>, true},

@@ -375,7 +375,7 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
              {table, schemaName});
     std::vector<ColumnChange> replaced = change.moreColumns;
     if (!change.column.isEmpty())
-        replaced.insert(replaced.begin(), {change.column, change.columnSql, change.copySql});
+        replaced.insert(replaced.begin(), {change.column, change.columnSql, change.copySql, change.columnType});
     QStringList names, copied;
     for (const QStringList &c : columns) {
         names << QuoteName(c[0]);
@@ -394,11 +394,17 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
     for (const ColumnChange &r : replaced) {
         const int at = ItemOf(items, r.column, table);
         QString sql = r.columnSql;
-        // the column keeps its named constraints, its default and a key of its own
-        for (const QString &constraint : NamedColumnConstraints(items[at]))
-            sql += constraint;
+        // the column keeps its named constraints, its default (in the column's new shape) and a key of its own
+        static const QRegularExpression namedDefault(
+            QStringLiteral(R"re(^(\s+CONSTRAINT\s+"(?:[^"]|"")*"\s+DEFAULT\s+)(.*)$)re"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        for (const QString &constraint : NamedColumnConstraints(items[at])) {
+            const auto match = namedDefault.match(constraint);
+            sql +=
+                match.hasMatch() ? match.captured(1) + ShapedDefault(match.captured(2).trimmed(), r.type) : constraint;
+        }
         if (const QString value = defaultOf(r.column); !value.isNull() && !sql.contains(QLatin1String(" DEFAULT ")))
-            sql += QStringLiteral(" DEFAULT ") + value;
+            sql += QStringLiteral(" DEFAULT ") + ShapedDefault(value, r.type);
         if (items[at].contains(QLatin1String(" PRIMARY KEY")) && !sql.contains(QLatin1String(" PRIMARY KEY")))
             sql += QStringLiteral(" PRIMARY KEY");
         items[at] = sql;
@@ -412,6 +418,8 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
                                .arg(column, table));
         items[at] += QLatin1Char(' ') + value;
     }
+    for (const auto &[column, check] : change.checks)
+        items[ItemOf(items, column, table)] += QLatin1Char(' ') + check;
     for (const auto &[name, newName] : change.renamed) {
         const QRegularExpression named(QRegularExpression::escape(QStringLiteral("CONSTRAINT ") + QuoteName(name)) +
                                            QStringLiteral("(?= )"),
@@ -423,7 +431,7 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
         if (!DropConstraint(session, schema, table, name, items))
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("'%1' is not a constraint. Could not drop constraint.").arg(name));
-    if (replaced.empty() && change.defaults.isEmpty() && change.constraints.isEmpty() &&
+    if (replaced.empty() && change.defaults.isEmpty() && change.constraints.isEmpty() && change.checks.isEmpty() &&
         items == DefinitionItems(found[0][1]))
         return; // only unique indexes were dropped
     if (change.primaryKey)

@@ -421,7 +421,8 @@ void DoubleText(sqlite3_context *ctx, int, sqlite3_value **argv)
 // padded are padded. Version 2: DECIMAL, NUMERIC and MONEY columns made before their values were kept
 // exact (numeric affinity, doubles rounded by a trigger) become exact text columns (SqlTypes.h), each value
 // the double's shortest text rounded to the column's scale; the table is made again once with all of them,
-// keeping its rows, keys, defaults and indexes. Both make the tables' shaping triggers again. A file
+// keeping its rows, keys, defaults and indexes. Version 3: the triggers that shaped DECIMAL and CHAR(n)
+// values after each write give way to a check per column (ShapeCheck), the table made again. A file
 // another program is writing is left for a later opening (the opening does not wait for it), and a file
 // that cannot be written, or whose values do not fit their columns, is used as it is.
 void Session::UpgradeEarlierFile()
@@ -463,11 +464,8 @@ void Session::UpgradeEarlierFile()
                 reshaped = PadCharColumns(table);
             if (version < 2)
                 reshaped = MakeDecimalColumnsExact(table) || reshaped;
-            if (reshaped) {
-                columns_.clear();
-                if (const auto columns = Columns(QString(), table))
-                    Exec(ShapingTriggers(table, *columns).join(QStringLiteral(";\n")));
-            }
+            if (version < 3)
+                CheckShapes(table, reshaped);
         }
         Exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kFileVersion));
         Exec(QStringLiteral("COMMIT"));
@@ -475,6 +473,38 @@ void Session::UpgradeEarlierFile()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db_, "qvn_double_text", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void Session::CheckShapes(const QString &table, bool reshaped)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray name = Utf8(table);
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT count(*) FROM main.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 "
+                           "AND (name = ?1 || '__decimals_insert' OR name = ?1 || '__decimals_update')",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        Fail(sqlite3_errcode(db_));
+    sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const bool triggered = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    sqlite3_finalize(stmt);
+    if (!triggered && !reshaped)
+        return;
+    columns_.clear();
+    const auto columns = Columns(QString(), table);
+    if (!columns)
+        return;
+    TableChange change;
+    change.table = table;
+    change.reshaped = true;
+    for (const QString &column : columns->names)
+        if (const QString check = ShapeCheck(column, columns->types.value(column.toLower())); !check.isEmpty())
+            change.checks.append({column, check});
+    if (change.checks.isEmpty())
+        Exec(QStringLiteral("DROP TRIGGER IF EXISTS main.%1; DROP TRIGGER IF EXISTS main.%2")
+                 .arg(QuoteName(table + QStringLiteral("__decimals_insert")),
+                      QuoteName(table + QStringLiteral("__decimals_update"))));
+    else
+        RebuildTable(*this, change, QString());
 }
 
 bool Session::PadCharColumns(const QString &table)
@@ -533,7 +563,8 @@ bool Session::MakeDecimalColumnsExact(const QString &table)
                                       QStringLiteral("qvn_decimal(qvn_double_text(%1), %2, %3)")
                                           .arg(QuoteName(column.name))
                                           .arg(money ? 19 : column.type.size)
-                                          .arg(money ? 4 : column.type.scale)});
+                                          .arg(money ? 4 : column.type.scale),
+                                      column.type});
     }
     RebuildTable(*this, change, QString());
     return true;

@@ -48,8 +48,8 @@ class Session
 {
 public:
     // The file's user_version once the engine's own changes to files made by earlier versions are
-    // done (1: CHAR(n) values padded; 2: DECIMAL columns exact).
-    static constexpr int kFileVersion = 2;
+    // done (1: CHAR(n) values padded; 2: DECIMAL columns exact; 3: shapes checked instead of reshaped).
+    static constexpr int kFileVersion = 3;
 
     Session(EngineImpl &engine, const QString &name, const QString &path);
     ~Session();
@@ -139,6 +139,8 @@ private:
     void UpgradeEarlierFile();
     // Steps of UpgradeEarlierFile on one table; true when it changed its columns.
     bool PadCharColumns(const QString &table);
+    // The table's shaping triggers (or, once reshaped, none) replaced by its columns' shape checks.
+    void CheckShapes(const QString &table, bool reshaped);
     bool MakeDecimalColumnsExact(const QString &table);
 
     EngineImpl &engine_;

@@ -12,6 +12,8 @@
 #include "SqlDate.h"
 #include "SqlEngine.h"
 
+#include <platform/rtl/Decimal.h>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QVarLengthArray>
@@ -932,11 +934,18 @@ private:
     std::vector<TypeInfo> lastResultTypes_;
     std::vector<SelectItem> lastItems_; // of the select list read last
     // INSERT ... SELECT: the columns written, by position, for the query's first select list; its items
-    // going to exact DECIMAL columns are marked, and the statement gives them their column's shape when the
-    // query allows it (no DISTINCT, UNION or ORDER BY: those would meet the shaped texts).
+    // going to shaped columns are marked, and the statement gives them their column's shape in the list when
+    // the query allows it, else around the query (DISTINCT, UNION and ORDER BY would meet the shaped texts).
     const std::vector<TypeInfo> *insertColumns_ = nullptr, *listColumns_ = nullptr;
-    std::vector<std::pair<QString, QString>> markedItems_; // as written and in the column's shape
-    bool shapeMarkedItems_ = false;
+    struct MarkedItem
+    {
+        QString written, shaped; // the item as written and in its column's shape
+        size_t position;         // in the select list
+        TypeInfo type, column;   // the item's and its column's
+    };
+    std::vector<MarkedItem> markedItems_;
+    bool shapeMarkedItems_ = false, insertDistinct_ = false;
+    size_t insertItems_ = 0; // items of the first select list, 0 when it has a '*'
     static QString ItemMarker(size_t index) { return QStringLiteral("\x01qvn_item%1\x01").arg(index); }
     QHash<QString, TypeInfo> lastNamedTypes_;
 
@@ -1067,7 +1076,7 @@ private:
         if (!limit.isEmpty())
             sql += QStringLiteral(" LIMIT ") + limit;
         if (insertColumns)
-            shapeMarkedItems_ = !compound && order.isEmpty();
+            shapeMarkedItems_ = !compound && order.isEmpty() && !insertDistinct_;
         return sql;
     }
 
@@ -1279,7 +1288,9 @@ private:
             rest += QStringLiteral(" HAVING ") + Expression(scope).sql;
         const size_t end = p_;
         p_ = listStart;
-        listColumns_ = distinct ? nullptr : insertColumns;
+        listColumns_ = insertColumns;
+        if (insertColumns)
+            insertDistinct_ = distinct;
         sql += SelectList(scope);
         if (p_ != listEnd)
             Fail(QStringLiteral("near %1").arg(Here()));
@@ -1373,10 +1384,11 @@ private:
             }
             QString item = e.sql;
             if (columns && !star && static_cast<size_t>(items.size()) < columns->size()) {
-                const QString shaped = ShapedValueSql(e, (*columns)[items.size()]);
+                const TypeInfo &column = (*columns)[items.size()];
+                const QString shaped = ShapedValueSql(e, column);
                 if (shaped != e.sql) {
                     item = ItemMarker(markedItems_.size());
-                    markedItems_.emplace_back(e.sql, shaped);
+                    markedItems_.push_back({e.sql, shaped, static_cast<size_t>(items.size()), e.type, column});
                 }
             }
             // Computed texts compare by the collation as columns do: DISTINCT, UNION, and the columns of a
@@ -1402,6 +1414,8 @@ private:
             types.clear();
             listed.clear();
         }
+        if (columns)
+            insertItems_ = star ? 0 : static_cast<size_t>(items.size());
         lastResultTypes_ = std::move(types);
         lastNamedTypes_ = std::move(named);
         lastItems_ = std::move(listed);
@@ -2824,11 +2838,16 @@ private:
             Step s = Exec();
             if (s.kind != Step::Procedure)
                 Fail(QStringLiteral("INSERT ... EXEC of a text is not available"));
-            QStringList quoted;
-            for (const QString &n : names)
+            // the procedure's rows are bound to the values, each given its column's shape
+            QStringList quoted, values;
+            for (const QString &n : names) {
                 quoted << QuoteName(n);
-            s.sql = QStringLiteral("INSERT INTO ") + TargetSql(target) + QStringLiteral(" (") +
-                    quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+                const QString marker = QStringLiteral("?%1").arg(values.size() + 1);
+                values << (columns ? ShapedValueSql(Plain(marker, TypeInfo()), columns->types.value(n.toLower()))
+                                   : marker);
+            }
+            s.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(TargetSql(target), quoted.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
             return s;
         }
         Scope scope;
@@ -2863,20 +2882,54 @@ private:
                 for (const QString &n : names)
                     types.push_back(columns->types.value(n.toLower()));
             markedItems_.clear();
+            insertDistinct_ = false;
+            insertItems_ = 0;
             insertColumns_ = &types;
-            sql += QLatin1Char(' ') + Query(&scope, nullptr);
+            QString query = Query(&scope, nullptr);
+            const bool inList = shapeMarkedItems_ && insertItems_ > 0; // else a '*' hides the items
             for (size_t i = 0; i < markedItems_.size(); ++i)
-                sql.replace(ItemMarker(i), shapeMarkedItems_ ? markedItems_[i].second : markedItems_[i].first);
+                query.replace(ItemMarker(i), inList ? markedItems_[i].shaped : markedItems_[i].written);
+            sql += QLatin1Char(' ') + (inList ? query : ShapedRows(query, types));
             markedItems_.clear();
         }
         return SqlStep(sql);
     }
 
-    // A value written to an exact DECIMAL column, given the column's shape before it is written, so the
-    // shaping trigger finds it shaped and the row is written once; a decimal operation gives its result
-    // in that shape itself. Integers and values of a column of the same shape are in it already.
+    // The rows of an INSERT ... SELECT whose query compares or sorts its values (DISTINCT, UNION, ORDER BY) or
+    // lists them by '*', shaped once the query has them: it keeps its rows and their order as its values make
+    // them. The columns written are the query's, by position.
+    QString ShapedRows(const QString &query, const std::vector<TypeInfo> &columns) const
+    {
+        QStringList names, values;
+        bool shaped = false;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            names << QStringLiteral("c%1").arg(i + 1);
+            const auto marked = std::find_if(markedItems_.begin(), markedItems_.end(),
+                                             [&](const MarkedItem &m) { return m.position == i; });
+            // an item seen in the list needs no shape unless it was marked
+            if (marked != markedItems_.end())
+                values << ShapedValueSql(Plain(names.last(), marked->type), columns[i]);
+            else
+                values << (i < insertItems_ ? names.last()
+                                            : ShapedValueSql(Plain(names.last(), TypeInfo()), columns[i]));
+            shaped = shaped || values.last() != names.last();
+        }
+        if (!shaped)
+            return query;
+        return QStringLiteral("WITH \"__qvn_rows\"(%1) AS (%2) SELECT %3 FROM \"__qvn_rows\"")
+            .arg(names.join(QStringLiteral(", ")), query, values.join(QStringLiteral(", ")));
+    }
+
+    // A value written to an exact DECIMAL or a CHAR(n) column, given the column's shape before it is written (the
+    // column's check refuses any other); a decimal operation gives its result in that shape itself. Integers
+    // and values of a column of the same shape are in it already.
     static QString ShapedValueSql(const Expr &e, const TypeInfo &column)
     {
+        if (Padded(column)) {
+            if (e.null || (e.column && !e.derived && Padded(e.type) && e.type.size == column.size))
+                return e.sql;
+            return QStringLiteral("qvn_pad(%1, %2)").arg(e.sql).arg(column.size);
+        }
         if (!column.storedExact || column.identity || e.null || e.type.valueClass == ValueClass::Integer)
             return e.sql;
         const auto shape = DecimalShape(column);
@@ -3203,6 +3256,8 @@ private:
     {
         const QString name = QuoteName(c.name);
         const TypeInfo &t = c.type;
+        if (!c.identity && Shaped(t))
+            return ShapeCheck(c.name, t);
         if (t.IsText() && t.size > 0 && t.xtype != 36)
             return QStringLiteral("CHECK (length(%1) <= %2 OR qvn_column_check(%1, '%3', %2))")
                 .arg(name)
@@ -3239,9 +3294,13 @@ private:
             sql =
                 Literal(p_++, type.valueClass == ValueClass::Date ? LiteralUse::Date : LiteralUse::AsIs, true, nullptr);
         } else if (Cur().kind == Token::Number || Cur().IsOp("-")) {
-            sql = QString::number(SignedNumber());
-            if (Cur().kind == Token::Number) // a decimal part after the sign
-                sql = t_[p_++].text;
+            // as written: a decimal default is no whole number
+            const bool negative = Cur().IsOp("-");
+            if (negative)
+                ++p_;
+            if (Cur().kind != Token::Number)
+                Fail(QStringLiteral("expected a number near %1").arg(Here()));
+            sql = (negative ? QStringLiteral("-") : QString()) + t_[p_++].text;
         } else if (Accept("NULL")) {
             sql = QStringLiteral("NULL");
         } else {
@@ -3257,9 +3316,39 @@ private:
         }
         while (depth-- > 0)
             ExpectPunct(')');
-        return sql;
+        return ShapedDefault(sql, type);
     }
 
+public:
+    // SQLite writes a default as it stands, past the writers' shaping: a literal default of a DECIMAL or
+    // CHAR(n) column is given its column's shape once, here. One out of range is left for the check to refuse.
+    static QString ShapedDefault(const QString &sql, const TypeInfo &type)
+    {
+        if (type.identity || !Shaped(type))
+            return sql;
+        const bool quoted = sql.size() >= 2 && sql.startsWith(u'\'') && sql.endsWith(u'\'');
+        if (sql.isEmpty() || sql == QLatin1String("NULL"))
+            return sql;
+        if (!quoted && !(sql[0].isDigit() || sql[0] == u'-' || sql[0] == u'.')) // a function: shaped as it runs
+            return QLatin1Char('(') + ShapedValueSql(Plain(sql, TypeInfo()), StoredType(type)) + QLatin1Char(')');
+        QString value = quoted ? sql.mid(1, sql.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")) : sql;
+        if (Padded(type)) {
+            while (value.size() > type.size && value.endsWith(u' '))
+                value.chop(1);
+            return QuoteLiteral(value.leftJustified(type.size, u' '));
+        }
+        const auto number = Decimal::Parse(value.trimmed());
+        if (!number)
+            return sql;
+        try {
+            const QString shaped = number->Rescaled(DecimalShape(type)->second).Normalized().ToString();
+            return shaped == sql ? sql : QuoteLiteral(shaped);
+        } catch (const EBcdOverflowException &) {
+            return sql;
+        }
+    }
+
+private:
     QString KeyColumns()
     {
         ExpectPunct('(');
@@ -3297,51 +3386,39 @@ private:
         return sql;
     }
 
-    // Columns whose values the decimal triggers keep in their column's shape.
-    static bool Shaped(const TypeInfo &type)
+    // CHAR(n) and NCHAR(n): values kept padded with blanks to n characters.
+    static bool Padded(const TypeInfo &type)
     {
-        return type.valueClass == ValueClass::Decimal ||
-               ((type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0);
+        return (type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0;
     }
 
-    // DECIMAL(p,s) values are kept as their exact text rounded to s places and CHAR(n) values padded with blanks to n
-    // characters (the blanks past n the column accepts are dropped), as the server keeps them; the
-    // trigger writes only when a value is out of its column's shape.
-    static QStringList DecimalSql(const QString &schema, const QString &table, const std::vector<ColumnDef> &columns)
+    // A column's type as the file declares it: a DECIMAL as exact text.
+    static TypeInfo StoredType(TypeInfo type)
     {
-        const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
-        QStringList names, sets, differs;
-        for (const ColumnDef &c : columns) {
-            const QString name = QuoteName(c.name);
-            names << name;
-            if (c.type.valueClass != ValueClass::Decimal) {
-                const int n = c.type.size;
-                sets << QStringLiteral("%1 = substr(%1 || %2, 1, %3)").arg(name, QuoteLiteral(QString(n, u' '))).arg(n);
-                differs << QStringLiteral("length(NEW.%1) <> %2").arg(name).arg(n);
-                continue;
-            }
-            const bool money = c.type.name == QLatin1String("money");
-            const QString shape = QStringLiteral("qvn_decimal(%1, %2, %3)")
-                                      .arg(QStringLiteral("NEW.") + name)
-                                      .arg(money ? 19 : c.type.size)
-                                      .arg(money ? 4 : c.type.scale);
-            sets << name + QStringLiteral(" = ") + shape;
-            // (tables made before test "NEW.x COLLATE BINARY IS NOT qvn_decimal(NEW.x, p, s)": the same answer)
-            differs << QStringLiteral("NOT qvn_shaped(NEW.%1, %2, %3)")
-                           .arg(name)
-                           .arg(money ? 19 : c.type.size)
-                           .arg(money ? 4 : c.type.scale);
-        }
-        const QString body =
-            QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")
-                .arg(differs.join(QStringLiteral(" OR ")), QuoteName(table), sets.join(QStringLiteral(", ")));
-        return {QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 %4")
-                    .arg(prefix, QuoteName(table + QStringLiteral("__decimals_insert")), QuoteName(table), body),
-                QStringLiteral("CREATE TRIGGER %1%2 AFTER UPDATE OF %3 ON %4 %5")
-                    .arg(prefix, QuoteName(table + QStringLiteral("__decimals_update")),
-                         names.join(QStringLiteral(", ")), QuoteName(table), body)};
+        type.storedExact = type.valueClass == ValueClass::Decimal;
+        return type;
     }
 
+    // Columns whose values are kept in their column's shape (ShapeCheck).
+    static bool Shaped(const TypeInfo &type) { return type.valueClass == ValueClass::Decimal || Padded(type); }
+
+public:
+    // DECIMAL(p,s) values are kept as their exact text rounded to s places and CHAR(n) values padded with blanks
+    // to n characters (the blanks past n the column accepts dropped), as the server keeps them. Every writer
+    // gives its values that shape; the column's check refuses a value out of it instead of changing it, with
+    // the error of a value the column cannot hold (a per-row trigger would cost about as much as the row).
+    static QString ShapeCheck(const QString &column, const TypeInfo &type)
+    {
+        if (type.identity || !Shaped(type))
+            return QString();
+        const QString name = QuoteName(column);
+        if (Padded(type))
+            return QStringLiteral("CHECK (length(%1) = %2 OR qvn_pad_check(%1, %2))").arg(name).arg(type.size);
+        const auto [precision, scale] = *DecimalShape(type);
+        return QStringLiteral("CHECK (qvn_decimal_check(%1, %2, %3))").arg(name).arg(precision).arg(scale);
+    }
+
+private:
     void Create(std::vector<Step> &steps)
     {
         Expect("CREATE");
@@ -3358,7 +3435,7 @@ private:
             const bool temp = o.name.startsWith(QLatin1Char('#'));
             ExpectPunct('(');
             QStringList defs;
-            std::vector<ColumnDef> identities, decimals;
+            std::vector<ColumnDef> identities;
             QStringList uniques; // unique constraints: indexes of their names, as ALTER TABLE ADD makes them
             do {
                 if (IsTableConstraint() && !Cur().Is("DEFAULT")) {
@@ -3369,8 +3446,6 @@ private:
                     ColumnDef c = Column(o);
                     if (c.identity)
                         identities.push_back(c);
-                    if (Shaped(c.type))
-                        decimals.push_back(c);
                     if (c.unique)
                         uniques << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), uniques);
                     defs << c.sql;
@@ -3389,8 +3464,6 @@ private:
                                                           : QuoteName(o.database);
             for (const ColumnDef &c : identities)
                 parts << IdentitySql(schema, o.name, c);
-            if (!decimals.empty())
-                parts << DecimalSql(schema, o.name, decimals);
             parts << uniques;
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
@@ -3479,40 +3552,13 @@ private:
         Fail(QStringLiteral("DROP near %1").arg(Here()));
     }
 
-    // The decimal triggers of a table made again for its DECIMAL and CHAR columns, less those dropped, plus those
-    // added.
-    QStringList DecimalTriggers(const ObjectName &o, const QStringList &dropped, const std::vector<ColumnDef> &added)
+    // The shaping triggers of tables made before their columns checked the shape: they name the table's columns.
+    static QString DropShapingTriggers(const ObjectName &o)
     {
-        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
-        return ShapingTriggers(o.database, o.name, columns.get(), dropped, added);
-    }
-
-public:
-    // The triggers that keep a table's values in their columns' shape, made again: those of the
-    // columns it has (less the dropped ones) and of the added ones.
-    static QStringList ShapingTriggers(const QString &database, const QString &table, const TableColumns *columns,
-                                       const QStringList &dropped, const std::vector<ColumnDef> &added)
-    {
-        const QString prefix = database.isEmpty() ? QString() : QuoteName(database) + QLatin1Char('.');
-        std::vector<ColumnDef> decimals;
-        if (columns)
-            for (const QString &name : columns->names) {
-                const TypeInfo type = columns->types.value(name.toLower());
-                if (!Shaped(type) || dropped.contains(name, Qt::CaseInsensitive))
-                    continue;
-                ColumnDef c;
-                c.name = name;
-                c.type = type;
-                decimals.push_back(c);
-            }
-        decimals.insert(decimals.end(), added.begin(), added.end());
-        QStringList sql;
-        sql << QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
-                   .arg(prefix, QuoteName(table + QStringLiteral("__decimals_insert")),
-                        QuoteName(table + QStringLiteral("__decimals_update")));
-        if (!decimals.empty())
-            sql << DecimalSql(database.isEmpty() ? QString() : QuoteName(database), table, decimals);
-        return sql;
+        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
+        return QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
+            .arg(prefix, QuoteName(o.name + QStringLiteral("__decimals_insert")),
+                 QuoteName(o.name + QStringLiteral("__decimals_update")));
     }
 
 private:
@@ -3546,7 +3592,6 @@ private:
         }
         if (Accept("ADD")) {
             QStringList parts;
-            std::vector<ColumnDef> added;
             auto change = std::make_shared<TableChange>();
             QStringList indexes;
             do {
@@ -3561,11 +3606,7 @@ private:
                     indexes << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), indexes);
                 if (c.identity)
                     Fail(QStringLiteral("ALTER TABLE ADD of an IDENTITY column is not available"));
-                if (Shaped(c.type))
-                    added.push_back(c);
             } while (AcceptPunct(','));
-            if (!added.empty())
-                parts << DecimalTriggers(o, {}, added);
             const QStringList attach = attach_;
             if (!parts.isEmpty()) {
                 Step s = SqlStep(parts.join(QStringLiteral(";\n")));
@@ -3605,8 +3646,7 @@ private:
             do
                 dropped << Name();
             while (AcceptPunct(','));
-            // the triggers that keep decimals name the columns: they are made again without the dropped ones
-            parts << DecimalTriggers(o, dropped, {});
+            parts << DropShapingTriggers(o);
             for (const QString &column : dropped)
                 parts.insert(1, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(column)));
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
@@ -3654,18 +3694,17 @@ private:
         change->table = o.name;
         change->column = c.name;
         change->columnSql = c.sql;
+        change->columnType = c.type;
         Expr value = Plain(QuoteName(c.name), old);
         value.column = true;
         // values of the same kind are kept as they are: the new column's checks refuse what no longer fits
-        change->copySql = old.valueClass == c.type.valueClass && old.valueClass != ValueClass::Decimal
-                              ? value.sql
-                              : CastTo(c.type, value, QString());
+        const QString copy = old.valueClass == c.type.valueClass && old.valueClass != ValueClass::Decimal
+                                 ? value.sql
+                                 : CastTo(c.type, value, QString());
+        change->copySql = ShapedValueSql(Plain(copy, c.type), StoredType(c.type));
         change->reshaped = true;
-        std::vector<ColumnDef> shaped;
-        if (Shaped(c.type))
-            shaped.push_back(c);
         const QStringList attach = attach_;
-        return RebuildStep(change, attach, DecimalTriggers(o, {c.name}, shaped).join(QStringLiteral(";\n")));
+        return RebuildStep(change, attach);
     }
 
     bool IsTableConstraint() const
@@ -4136,9 +4175,14 @@ private:
 
 } // namespace
 
-QStringList ShapingTriggers(const QString &table, const TableColumns &columns)
+QString ShapeCheck(const QString &column, const TypeInfo &type)
 {
-    return Parser::ShapingTriggers(QString(), table, &columns, {}, {});
+    return Parser::ShapeCheck(column, type);
+}
+
+QString ShapedDefault(const QString &sql, const TypeInfo &type)
+{
+    return Parser::ShapedDefault(sql, type);
 }
 
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context)

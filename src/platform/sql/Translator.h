@@ -32,7 +32,8 @@ struct ColumnChange
 {
     QString column;    // the column whose definition is replaced ...
     QString columnSql; // ... by this one,
-    QString copySql;   // ... its old value copied as this expression
+    QString copySql;   // ... its old value copied as this expression,
+    TypeInfo type;     // ... and its kept default given the shape of this type
 };
 
 // A change SQLite's ALTER TABLE cannot make (Rebuild.h): the table is made again from its
@@ -45,13 +46,15 @@ struct TableChange
     QString column;                          // ALTER COLUMN: the column whose definition is replaced ...
     QString columnSql;                       // ... by this one,
     QString copySql;                         // ... its old value copied as this expression
+    TypeInfo columnType;                     // ... and its kept default given the shape of this type
     std::vector<ColumnChange> moreColumns;   // further columns replaced alike, in the same remaking
     QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, "[CONSTRAINT n] DEFAULT x"
     QStringList constraints;                 // table constraints added
     QStringList dropped;                     // constraints dropped, by name
+    QList<QPair<QString, QString>> checks;   // column, check added to its definition
     QList<QPair<QString, QString>> renamed;  // named constraints given a new name: old name, new name
     bool primaryKey = false;                 // one of them is the table's primary key
-    bool reshaped = false;                   // sql makes the table's shaping triggers again
+    bool reshaped = false;                   // the table's shaping triggers are not made again
 };
 
 struct Step
@@ -170,9 +173,11 @@ QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to = 
 // Throws SqlError(Syntax) on what it cannot read, quoting where it stopped.
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context);
 
-// The statements that make again the triggers keeping a table's DECIMAL values to their scale and
-// its CHAR(n) values padded to n, for the columns it has.
-QStringList ShapingTriggers(const QString &table, const TableColumns &columns);
+// The check that refuses a value of a DECIMAL or CHAR(n) column out of its column's shape (its exact text
+// at the column's scale, padded to n), the column's definition's constraint; empty for other columns.
+QString ShapeCheck(const QString &column, const TypeInfo &type);
+// A default's SQL text given the shape of its DECIMAL or CHAR(n) column's values; other texts as they are.
+QString ShapedDefault(const QString &sql, const TypeInfo &type);
 
 // A view's computed decimal columns, which SQLite types by their values alone: kept as a note in the
 // view's stored text (so they reach every session and survive DROP and re-creation with the view),

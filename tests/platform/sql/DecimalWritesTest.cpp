@@ -40,15 +40,15 @@ protected:
     {
         ASSERT_EQ(sqlite3_exec(raw_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw_);
     }
-    // The stored texts of row k as the file holds them ("null" for NULL).
-    std::string Stored(int k)
+    // The stored texts of row k as the file holds them ("null" for NULL), read by a query of the row's key.
+    std::string Stored(int k, const char *query = "SELECT A, B, M FROM D WHERE K = ?1")
     {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(raw_, "SELECT A, B, M FROM D WHERE K = ?1", -1, &s, nullptr);
+        sqlite3_prepare_v2(raw_, query, -1, &s, nullptr);
         sqlite3_bind_int(s, 1, k);
         std::string row;
         if (sqlite3_step(s) == SQLITE_ROW)
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
                 row += i ? " | " : "";
                 row += sqlite3_column_type(s, i) == SQLITE_NULL ? "null"
                        : sqlite3_column_type(s, i) == SQLITE_TEXT
@@ -68,6 +68,27 @@ protected:
         return n;
     }
 
+    struct WriteCase
+    {
+        const char *sql;
+        QVariantList values;
+        int row;
+        const char *stored;
+    };
+    // Each statement stores its row as given and writes no row but those it updates itself.
+    void ExpectStoredInOneWrite(const std::vector<WriteCase> &cases, const char *query)
+    {
+        int updates = 0;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.sql);
+            c_->Execute(QString::fromUtf8(c.sql), c.values);
+            if (QByteArray(c.sql).startsWith("UPDATE"))
+                ++updates;
+            EXPECT_EQ(Stored(c.row, query), c.stored);
+            EXPECT_EQ(Writes(), updates) << "a row written twice";
+        }
+    }
+
     qvn::test::TempFolder folder_;
     std::shared_ptr<Connection> c_;
     sqlite3 *raw_ = nullptr;
@@ -80,43 +101,30 @@ QVariant Exact(const char16_t *text)
 
 TEST_F(DecimalWritesTest, EveryFormOfAWrittenValueIsStoredInItsColumnsShapeInOneWrite)
 {
-    const struct
-    {
-        const char *sql;
-        QVariantList values;
-        int row;
-        const char *stored;
-    } cases[] = {
-        {"INSERT INTO D (K, A, B, M) VALUES (1, 1.005, 2.123456789, 1.23456)", {}, 1, "1.01 | 2.12345679 | 1.2346"},
-        {"INSERT INTO D (K, A, B, M) VALUES (2, :A, :B, :M)", {4.25, 5.0, -2.675}, 2, "4.25 | 5 | -2.675"},
-        {"INSERT INTO D (K, A, B, M) VALUES (3, :A, :B, :M)",
-         {Exact(u"-0.005"), Exact(u"12345678901234567890.12345678"), Exact(u"0.10")},
-         3,
-         "-0.01 | 12345678901234567890.12345678 | 0.1"},
-        {"INSERT INTO D (K, A, B, M, F) VALUES (4, '0.50', ' 7 ', 12, 2.5)", {}, 4, "0.5 | 7 | 12"},
-        {"INSERT INTO D (K, A, B, M) VALUES (5, NULL, 1.5 + 2.25, 10 / 4.0)", {}, 5, "null | 3.75 | 2.5"},
-        {"UPDATE D SET A = B, B = A * 3, M = (B - 0.125) WHERE K = 2", {}, 2, "5 | 12.75 | 4.875"},
-        {"UPDATE D SET A = A + :N, B = B / 3, M = M * M WHERE K = 1", {0.004}, 1, "1.01 | 0.70781893 | 1.5242"},
-        {"UPDATE D SET B = B + 0.00000001 WHERE K = 3", {}, 3, "-0.01 | 12345678901234567890.12345679 | 0.1"},
-        {"UPDATE D SET A = F / 3, B = CAST(F AS DECIMAL(10,4)) WHERE K = 4", {}, 4, "0.83 | 2.5 | 12"},
-        {"INSERT INTO D (K, A, B, M) SELECT K + 10, B * 2, (A / 3), B - A FROM D WHERE K = 2",
-         {},
-         12,
-         "25.5 | 1.66666667 | 7.75"},
-        {"INSERT INTO D SELECT 13, A, B, 1.00005, NULL FROM D WHERE K = 3",
-         {},
-         13,
-         "-0.01 | 12345678901234567890.12345679 | 1.0001"},
-    };
-    int updates = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.sql);
-        c_->Execute(QString::fromLatin1(c.sql), c.values);
-        if (QByteArray(c.sql).startsWith("UPDATE"))
-            ++updates;
-        EXPECT_EQ(Stored(c.row), c.stored);
-        EXPECT_EQ(Writes(), updates) << "a row written twice";
-    }
+    ExpectStoredInOneWrite(
+        {
+            {"INSERT INTO D (K, A, B, M) VALUES (1, 1.005, 2.123456789, 1.23456)", {}, 1, "1.01 | 2.12345679 | 1.2346"},
+            {"INSERT INTO D (K, A, B, M) VALUES (2, :A, :B, :M)", {4.25, 5.0, -2.675}, 2, "4.25 | 5 | -2.675"},
+            {"INSERT INTO D (K, A, B, M) VALUES (3, :A, :B, :M)",
+             {Exact(u"-0.005"), Exact(u"12345678901234567890.12345678"), Exact(u"0.10")},
+             3,
+             "-0.01 | 12345678901234567890.12345678 | 0.1"},
+            {"INSERT INTO D (K, A, B, M, F) VALUES (4, '0.50', ' 7 ', 12, 2.5)", {}, 4, "0.5 | 7 | 12"},
+            {"INSERT INTO D (K, A, B, M) VALUES (5, NULL, 1.5 + 2.25, 10 / 4.0)", {}, 5, "null | 3.75 | 2.5"},
+            {"UPDATE D SET A = B, B = A * 3, M = (B - 0.125) WHERE K = 2", {}, 2, "5 | 12.75 | 4.875"},
+            {"UPDATE D SET A = A + :N, B = B / 3, M = M * M WHERE K = 1", {0.004}, 1, "1.01 | 0.70781893 | 1.5242"},
+            {"UPDATE D SET B = B + 0.00000001 WHERE K = 3", {}, 3, "-0.01 | 12345678901234567890.12345679 | 0.1"},
+            {"UPDATE D SET A = F / 3, B = CAST(F AS DECIMAL(10,4)) WHERE K = 4", {}, 4, "0.83 | 2.5 | 12"},
+            {"INSERT INTO D (K, A, B, M) SELECT K + 10, B * 2, (A / 3), B - A FROM D WHERE K = 2",
+             {},
+             12,
+             "25.5 | 1.66666667 | 7.75"},
+            {"INSERT INTO D SELECT 13, A, B, 1.00005, NULL FROM D WHERE K = 3",
+             {},
+             13,
+             "-0.01 | 12345678901234567890.12345679 | 1.0001"},
+        },
+        "SELECT A, B, M FROM D WHERE K = ?1");
 }
 
 // Shaped values compare and sort as texts: DISTINCT, UNION and ORDER BY see the values as read.
@@ -124,6 +132,8 @@ TEST_F(DecimalWritesTest, InsertSelectKeepsItsDistinctRowsAndItsOrder)
 {
     c_->Execute(QStringLiteral("CREATE TABLE E (Id INT IDENTITY(1,1) NOT NULL, A DECIMAL(10,2) NULL)"));
     c_->Execute(QStringLiteral("INSERT INTO D (K, B) VALUES (1, 1.004), (2, 1.001), (3, 10), (4, 9)"));
+    // the identity's own update left aside: only the shaping's second writes counted
+    Raw("CREATE TRIGGER ContarE AFTER UPDATE OF A ON E BEGIN UPDATE Escrituras SET n = n + 1; END");
     c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT DISTINCT B FROM D WHERE K <= 2"));
     c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT B FROM D WHERE K = 1 UNION SELECT B FROM D WHERE K = 2"));
     c_->Execute(QStringLiteral("INSERT INTO E (A) SELECT B FROM D WHERE K >= 3 ORDER BY 1"));
@@ -133,19 +143,97 @@ TEST_F(DecimalWritesTest, InsertSelectKeepsItsDistinctRowsAndItsOrder)
     while (s->Next())
         rows << s->Value(0).toString() + QLatin1Char('=') + s->Value(1).toString();
     EXPECT_EQ(rows.join(QLatin1Char(' ')).toStdString(), "1=1.00 2=1.00 3=1.00 4=1.00 5=9.00 6=10.00");
+    EXPECT_EQ(Writes(), 0) << "a row written twice";
 }
 
-// Files made before keep the triggers of their time: those still shape what reaches them unshaped.
+// CHAR(n) values are kept padded with blanks to n characters, whatever form writes them, in one write.
+TEST_F(DecimalWritesTest, FixedTextsAreStoredPaddedInOneWrite)
+{
+    c_->Execute(QStringLiteral("CREATE TABLE P (K INT NOT NULL, C CHAR(4) NULL, N NCHAR(3) NULL, V VARCHAR(10) NULL, "
+                               "CONSTRAINT P_Clave1 PRIMARY KEY (K))"));
+    Raw("CREATE TRIGGER ContarP AFTER UPDATE ON P BEGIN UPDATE Escrituras SET n = n + 1; END");
+    const char *query = "SELECT quote(C) || ' ' || quote(N) FROM P WHERE K = ?1";
+    ExpectStoredInOneWrite(
+        {
+            {"INSERT INTO P (K, C, N, V) VALUES (1, 'ab', N'ñ', 'xyz  ')", {}, 1, "'ab  ' 'ñ  '"},
+            {"INSERT INTO P (K, C, N) VALUES (2, :C, :N)", {QStringLiteral("abcd  "), 7}, 2, "'abcd' '7  '"},
+            {"INSERT INTO P (K, C, N) VALUES (3, NULL, 'abc')", {}, 3, "NULL 'abc'"},
+            {"UPDATE P SET C = V, N = C WHERE K = 1", {}, 1, "'xyz ' 'ab '"},
+            {"UPDATE P SET C = N + 'z' WHERE K = 3", {}, 3, "'abcz' 'abc'"},
+            {"INSERT INTO P (K, C, N) SELECT K + 10, N, V FROM P WHERE K = 1", {}, 11, "'ab  ' 'xyz'"},
+            {"INSERT INTO P (K, C) SELECT DISTINCT 20, 'q' FROM P", {}, 20, "'q   ' NULL"},
+            {"INSERT INTO P (K, C) SELECT 21, 'r' UNION SELECT 22, 's ' ORDER BY 1", {}, 22, "'s   ' NULL"},
+        },
+        query);
+    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO P (K, C) VALUES (30, 'abcde')")), SqlError);
+    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO P (K, C) SELECT 30, 'x' UNION SELECT 31, 'abcde'")), SqlError);
+    EXPECT_EQ(Stored(30, query), "");
+}
+
+// Files not yet brought up to date (another program was writing them) keep the shaping triggers of their time:
+// those still shape what reaches them unshaped (here a column the writers leave as it is).
 TEST_F(DecimalWritesTest, TablesWithTheEarlierShapingTriggersStillShape)
 {
-    Raw("DROP TRIGGER D__decimals_insert; CREATE TRIGGER \"D__decimals_insert\" AFTER INSERT ON \"D\" FOR EACH ROW "
-        "WHEN NEW.\"B\" COLLATE BINARY IS NOT qvn_decimal(NEW.\"B\", 28, 8) BEGIN UPDATE \"D\" SET \"B\" = "
-        "qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END");
-    c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 1, 2.50 UNION SELECT 2, '-0.000000005'"));
-    EXPECT_EQ(Stored(1), "null | 2.5 | null");
-    EXPECT_EQ(Stored(2), "null | -0.00000001 | null");
-    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO D (K, B) SELECT 3, 'x' UNION SELECT 4, 1")), SqlError);
-    EXPECT_EQ(Stored(3), "");
+    Raw("CREATE TABLE O (K INTEGER, B TEXT); CREATE TRIGGER \"O__decimals_insert\" AFTER INSERT ON \"O\" FOR EACH "
+        "ROW WHEN NEW.\"B\" COLLATE BINARY IS NOT qvn_decimal(NEW.\"B\", 28, 8) BEGIN UPDATE \"O\" SET \"B\" = "
+        "qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END; CREATE TRIGGER \"O__decimals_update\" AFTER "
+        "UPDATE OF \"B\" ON \"O\" FOR EACH ROW WHEN NOT qvn_shaped(NEW.\"B\", 28, 8) BEGIN UPDATE \"O\" SET "
+        "\"B\" = qvn_decimal(NEW.\"B\", 28, 8) WHERE rowid = NEW.rowid; END");
+    const char *query = "SELECT B FROM O WHERE K = ?1";
+    c_->Execute(QStringLiteral("INSERT INTO O (K, B) SELECT 1, 2.50 UNION SELECT 2, '-0.000000005'"));
+    EXPECT_EQ(Stored(1, query), "2.5");
+    EXPECT_EQ(Stored(2, query), "-0.00000001");
+    c_->Execute(QStringLiteral("UPDATE O SET B = '0.10' WHERE K = 1"));
+    EXPECT_EQ(Stored(1, query), "0.1");
+    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO O (K, B) SELECT 3, 'x' UNION SELECT 4, 1")), SqlError);
+    EXPECT_EQ(Stored(3, query), "");
+}
+
+// SQLite writes a default as it stands: each is given its column's shape when the table is made or changed.
+TEST_F(DecimalWritesTest, DefaultsAreWrittenInTheirColumnsShape)
+{
+    c_->Execute(QStringLiteral("CREATE TABLE F (K INT NOT NULL, A DECIMAL(10,2) DEFAULT 1.005 NULL, "
+                               "B DECIMAL(10,2) DEFAULT '0.50' NULL, C CHAR(4) DEFAULT 'x' NULL, "
+                               "G CHAR(30) DEFAULT GETDATE() NULL)"));
+    c_->Execute(QStringLiteral("INSERT INTO F (K) VALUES (1)"));
+    c_->Execute(QStringLiteral("ALTER TABLE F ADD D DECIMAL(10,2) DEFAULT 2.50 NULL"));
+    c_->Execute(QStringLiteral("ALTER TABLE F ADD CONSTRAINT DF_F_K DEFAULT 7 FOR K"));
+    c_->Execute(QStringLiteral("ALTER TABLE F ALTER COLUMN C CHAR(6) NULL"));
+    c_->Execute(QStringLiteral("INSERT INTO F (A) VALUES (NULL)"));
+    const char *query = "SELECT quote(A), quote(B), quote(C), CAST(length(G) AS TEXT), quote(D) FROM F WHERE K = ?1";
+    EXPECT_EQ(Stored(1, query), "'1.01' | '0.5' | 'x     ' | 30 | '2.5'");
+    EXPECT_EQ(Stored(7, query), "NULL | '0.5' | 'x     ' | 30 | '2.5'");
+}
+
+// A value a writer left out of its column's shape is refused by the column's check, never changed: with the
+// error of a value the column cannot hold.
+TEST_F(DecimalWritesTest, TheColumnsCheckRefusesAValueOutOfItsShape)
+{
+    const struct
+    {
+        const char *sql;
+        SqlError::Kind kind;
+    } cases[] = {
+        {"SELECT qvn_decimal_check('1.005', 10, 2)", SqlError::Kind::Arithmetic},
+        {"SELECT qvn_decimal_check(2.5, 10, 1)", SqlError::Kind::Arithmetic},
+        {"SELECT qvn_decimal_check('x', 10, 2)", SqlError::Kind::Conversion},
+        {"SELECT qvn_pad_check('ab', 4)", SqlError::Kind::Conversion},
+        {"SELECT qvn_pad_check('abcde', 4)", SqlError::Kind::Conversion},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            c_->Execute(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.text().toStdString();
+        }
+    }
+    auto s = c_->Prepare(QStringLiteral("SELECT qvn_decimal_check('1.01', 10, 2), qvn_decimal_check(NULL, 10, 2), "
+                                        "qvn_pad_check(NULL, 4)"));
+    s->Execute();
+    ASSERT_TRUE(s->Next());
+    EXPECT_EQ(s->Value(0).toInt() + s->Value(1).toInt() + s->Value(2).toInt(), 3);
 }
 
 TEST_F(DecimalWritesTest, WhatAColumnCannotHoldIsRefusedAndNothingIsWritten)

@@ -9,6 +9,8 @@
 #include <support/TempFolder.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sqlite3.h>
@@ -502,15 +504,21 @@ class EarlierDecimalsTest : public EngineTest
 {
 protected:
     QString Path() const { return folder_.Path() + QStringLiteral("/empresa.db"); }
-    // Closes the engine's sessions and writes the earlier file over the fixture's one.
-    void MakeEarlierFile(const char *moreSql = "")
+    // Closes the engine's sessions and opens a new empty file in place of the fixture's one.
+    sqlite3 *NewFile()
     {
         a_.reset();
         b_.reset();
         Engine::Instance().CloseAll();
         QFile::remove(Path());
         sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+        return db;
+    }
+    // Writes the earlier file over the fixture's one.
+    void MakeEarlierFile(const char *moreSql = "")
+    {
+        sqlite3 *db = NewFile();
         const QByteArray sql =
             QByteArray("CREATE TABLE \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER); "
                        "CREATE TABLE \"LINEA\" (\"Id\" INTEGER NOT NULL, \"Cantidad\" DECIMAL(28,8) DEFAULT 0 NULL, "
@@ -542,7 +550,9 @@ protected:
         sqlite3_exec(db,
                      "SELECT group_concat(type, ',') FROM pragma_table_info('LINEA'); "
                      "SELECT Id, typeof(Cantidad), Cantidad, typeof(Precio), typeof(Importe), Importe FROM LINEA "
-                     "ORDER BY Id; PRAGMA user_version",
+                     "ORDER BY Id; SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'), "
+                     "(length(sql) - length(replace(sql, 'qvn_decimal_check', ''))) / 17 FROM sqlite_schema "
+                     "WHERE name = 'LINEA'; PRAGMA user_version",
                      collect, &found, nullptr);
         sqlite3_close(db);
         return found;
@@ -564,7 +574,7 @@ protected:
 
 // Once, when the file opens: the columns become exact text columns, each value the double's shortest text
 // rounded to the column's scale (2.675 is 2.68, 12345678.12345678 keeps its 16 digits), keys, defaults,
-// NOT NULL, the index and the rounding triggers made as for a table made now.
+// NOT NULL and the index kept, the earlier rounding trigger replaced by the checks of a table made now.
 TEST_F(EarlierDecimalsTest, DecimalColumnsBecomeExactOnceWhenTheFileOpens)
 {
     MakeEarlierFile();
@@ -589,12 +599,12 @@ TEST_F(EarlierDecimalsTest, DecimalColumnsBecomeExactOnceWhenTheFileOpens)
               QStringList{QStringLiteral("1")});
     a_.reset();
     Engine::Instance().CloseAll();
-    EXPECT_EQ(Stored(),
-              (QStringList{QStringLiteral("INTEGER,DECIMAL TEXT(28,8),MONEY TEXT,NUMERIC TEXT(10,2)"),
-                           QStringLiteral("1|text|0.1|text|text|2.68"),
-                           QStringLiteral("2|text|12345678.12345678|text|text|-1.01"),
-                           QStringLiteral("3|text|-0.5|null|text|0"), QStringLiteral("4|text|0|text|text|7"),
-                           QStringLiteral("5|text|12345678901234567890.12345679|text|text|0"), QStringLiteral("2")}));
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("INTEGER,DECIMAL TEXT(28,8),MONEY TEXT,NUMERIC TEXT(10,2)"),
+                                     QStringLiteral("1|text|0.1|text|text|2.68"),
+                                     QStringLiteral("2|text|12345678.12345678|text|text|-1.01"),
+                                     QStringLiteral("3|text|-0.5|null|text|0"), QStringLiteral("4|text|0|text|text|7"),
+                                     QStringLiteral("5|text|12345678901234567890.12345679|text|text|0"),
+                                     QStringLiteral("0|3"), QStringLiteral("3")}));
 }
 
 // A file another program is writing is left for a later opening; one whose values do not fit their columns
@@ -616,7 +626,7 @@ TEST_F(EarlierDecimalsTest, FilesThatCannotChangeNowAreUsedAsTheyAre)
     a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
     a_.reset();
     Engine::Instance().CloseAll();
-    EXPECT_EQ(Stored().last(), QStringLiteral("2")); // once free, the file changed
+    EXPECT_EQ(Stored().last(), QStringLiteral("3")); // once free, the file changed
 
     MakeEarlierFile("CREATE TABLE \"ANCHO\" (\"Importe\" DECIMAL(5,2) NULL); INSERT INTO ANCHO VALUES (12345.5);");
     const QStringList wide = Stored();
@@ -625,6 +635,65 @@ TEST_F(EarlierDecimalsTest, FilesThatCannotChangeNowAreUsedAsTheyAre)
     a_.reset();
     Engine::Instance().CloseAll();
     EXPECT_EQ(Stored(), wide);
+}
+
+// A file whose tables kept their values' shape by triggers after each write: once, when it opens, each such
+// table is made again with a check per DECIMAL and CHAR(n) column instead (rows, defaults, index kept), and
+// the values written from then on are shaped by their writers.
+TEST_F(EarlierDecimalsTest, ShapingTriggersGiveWayToChecksOnce)
+{
+    sqlite3 *db = NewFile();
+    for (const char *collation : {"QVN_DECIMAL", "QVN_CI_AI"})
+        sqlite3_create_collation(db, collation, SQLITE_UTF8, nullptr,
+                                 [](void *, int n, const void *a, int m, const void *b) {
+                                     const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n, m)));
+                                     return c != 0 ? c : n - m;
+                                 });
+    sqlite3_create_function(
+        db, "qvn_column_check", 3, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 1); }, nullptr, nullptr);
+    const char *shape = "FOR EACH ROW WHEN NOT qvn_shaped(NEW.\"Total\", 10, 2) OR length(NEW.\"Serie\") <> 3 BEGIN "
+                        "UPDATE \"CAB\" SET \"Total\" = qvn_decimal(NEW.\"Total\", 10, 2), \"Serie\" = "
+                        "substr(\"Serie\" || '   ', 1, 3) WHERE rowid = NEW.rowid; END; ";
+    const QByteArray sql =
+        QByteArray(
+            "CREATE TABLE \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER); "
+            "CREATE TABLE \"CAB\" (\"Id\" INTEGER NOT NULL, \"Total\" DECIMAL TEXT(10,2) COLLATE QVN_DECIMAL "
+            "DEFAULT 0 NULL, \"Serie\" CHAR(3) COLLATE QVN_CI_AI DEFAULT 'A  ' NULL CHECK (length(\"Serie\") <= 3 "
+            "OR qvn_column_check(\"Serie\", 'char', 3)), CONSTRAINT \"CAB_Clave1\" PRIMARY KEY (\"Id\")); "
+            "CREATE INDEX \"IX_CAB_Total\" ON \"CAB\" (\"Total\"); "
+            "INSERT INTO CAB VALUES (1, '2.5', 'B  '), (2, '-0.01', NULL); "
+            "CREATE TRIGGER \"CAB__decimals_insert\" AFTER INSERT ON \"CAB\" ") +
+        shape + "CREATE TRIGGER \"CAB__decimals_update\" AFTER UPDATE OF \"Total\", \"Serie\" ON \"CAB\" " + shape +
+        "PRAGMA user_version = 2";
+    ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    a_->Execute(QStringLiteral("INSERT INTO CAB (Id, Total) VALUES (3, 1.005)"));
+    a_->Execute(QStringLiteral("INSERT INTO CAB (Id, Serie) VALUES (4, 'z')"));
+    a_->Execute(QStringLiteral("UPDATE CAB SET Total = Total / 3, Serie = 'y' WHERE Id = 1"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Id, Total, REPLACE(Serie, ' ', '.') FROM CAB ORDER BY Id")),
+              (QStringList{QStringLiteral("1|0.83|y.."), QStringLiteral("2|-0.01|NULL"), QStringLiteral("3|1.01|A.."),
+                           QStringLiteral("4|0.00|z..")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_CAB_Total'")),
+              QStringList{QStringLiteral("1")});
+    a_.reset();
+    Engine::Instance().CloseAll();
+    ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+    QStringList found;
+    sqlite3_exec(
+        db,
+        "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'), instr(sql, 'qvn_decimal_check') > 0, "
+        "instr(sql, 'qvn_pad_check') > 0 FROM sqlite_schema WHERE name = 'CAB'; PRAGMA user_version",
+        [](void *out, int count, char **values, char **) {
+            for (int i = 0; i < count; ++i)
+                *static_cast<QStringList *>(out) << QString::fromUtf8(values[i]);
+            return 0;
+        },
+        &found, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3")}));
 }
 
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)

@@ -103,6 +103,18 @@ TEST_F(ProcedureTest, InsertExecInsertsTheRowsAProcedureReturns)
     EXPECT_EQ(Rows(QStringLiteral("SELECT Numero, Cliente FROM COPIA ORDER BY Numero")), QStringLiteral("123|A,124|A"));
 }
 
+// The rows are written as any other values: each in its column's shape, their count the columns'.
+TEST_F(ProcedureTest, InsertExecShapesItsValuesForTheirColumns)
+{
+    c_->Execute(QStringLiteral("CREATE TABLE FORMA (Numero DECIMAL(10,2) NULL, Cliente CHAR(4) NULL)"));
+    c_->Execute(QStringLiteral("INSERT INTO FORMA (Numero, Cliente) EXEC spPrueba_PedidosCliente 'A', 0"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CAST(Numero AS VARCHAR(10)), REPLACE(Cliente, ' ', '.') FROM FORMA "
+                                  "ORDER BY Numero")),
+              QStringLiteral("123.00|A...,124.00|A..."));
+    EXPECT_THROW(c_->Execute(QStringLiteral("INSERT INTO FORMA (Numero) EXEC spPrueba_PedidosCliente 'A', 0")),
+                 SqlError);
+}
+
 TEST_F(ProcedureTest, RowProcedureOfCppReturnsItsStatement)
 {
     Registry::RegisterRowProcedure(QStringLiteral("spPrueba_Cuenta"), [](Connection &c, const QVariantList &args) {
