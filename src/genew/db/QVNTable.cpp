@@ -107,6 +107,47 @@ TEsquemasTablas &EsquemasTablas()
     return esquemas;
 }
 
+// One change of a table's name, index or key reads its database's schema
+// version once: the readings it makes (indexes, key types) belong together,
+// and each asking of the version is a statement with its own file lock.
+class TLecturaEsquema
+{
+public:
+    TLecturaEsquema() { ++Actual().abiertas; }
+    ~TLecturaEsquema()
+    {
+        if (--Actual().abiertas == 0)
+            Actual() = TEstado{};
+    }
+    TLecturaEsquema(const TLecturaEsquema &) = delete;
+    TLecturaEsquema &operator=(const TLecturaEsquema &) = delete;
+
+    static sql::SchemaVersion De(const std::shared_ptr<sql::Connection> &Conexion)
+    {
+        TEstado &estado = Actual();
+        if (estado.abiertas == 0)
+            return sql::SchemaVersionOf(*Conexion);
+        if (estado.conexion != Conexion) {
+            estado.conexion = Conexion;
+            estado.version = sql::SchemaVersionOf(*Conexion);
+        }
+        return estado.version;
+    }
+
+private:
+    struct TEstado
+    {
+        int abiertas = 0;
+        std::shared_ptr<sql::Connection> conexion;
+        sql::SchemaVersion version;
+    };
+    static TEstado &Actual()
+    {
+        static thread_local TEstado estado;
+        return estado;
+    }
+};
+
 // The schema kept of a table of the component's database, when still
 // valid, and where to keep a new reading.
 class TEsquemaGuardado
@@ -117,7 +158,7 @@ public:
         if (!database || !database->Connected() || tabla.contains(u'.'))
             return;
         if (const std::shared_ptr<sql::Connection> enlace = database->Conexion())
-            esquema_ = sql::SchemaVersionOf(*enlace);
+            esquema_ = TLecturaEsquema::De(enlace);
         if (esquema_.version >= 0)
             clave_ = QString::number(quintptr(esquema_.database.get()), 16) + u'|' + tabla;
     }
@@ -330,6 +371,7 @@ void TQVNTable::DescubrirIndices()
 
 void TQVNTable::CargarClaveIndice(const QString &nombre)
 {
+    const TLecturaEsquema lectura;
     if (ListaCamposIndices.isEmpty())
         DescubrirIndices();
     QString indice = nombre;
@@ -382,6 +424,7 @@ void TQVNTable::CalcularIndiceUnico(const QString &nombre, const QStringList &co
 
 void TQVNTable::AsegurarClave()
 {
+    const TLecturaEsquema lectura;
     if (NombresCamposIndice.isEmpty())
         CargarClaveIndice(fIndexName);
     else if (TiposCamposIndice.isEmpty())
@@ -394,6 +437,7 @@ void TQVNTable::SetTableName(const QString &Value)
 {
     if (Value == fTableName)
         return;
+    const TLecturaEsquema lectura;
     // The same table under its owner's name keeps the indexes just read.
     const bool mismaTabla = !ListaCamposIndices.isEmpty() && QuitarPropietario(Value) == QuitarPropietario(fTableName);
     fTableName = Value;
@@ -434,6 +478,7 @@ void TQVNTable::SetIndexFieldNames(const QString &Value)
 {
     if (Value.isEmpty() && fIndexFieldNames.isEmpty() && !fIndexName.isEmpty())
         return;
+    const TLecturaEsquema lectura;
     const QStringList anterior = NombresCamposIndice;
     fIndexFieldNames = Value;
     if (!Value.isEmpty()) {
