@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <charconv>
@@ -540,12 +539,10 @@ bool Session::MakeDecimalColumnsExact(const QString &table)
                            nullptr) != SQLITE_OK)
         Fail(sqlite3_errcode(db_));
     sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    static const QRegularExpression exact(QStringLiteral("^\\s*\\w+\\s+TEXT\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const QString declared = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-        const TypeInfo type = ParseDeclaredType(declared);
-        if (type.valueClass == ValueClass::Decimal && !type.identity && !exact.match(declared).hasMatch())
+        const TypeInfo type =
+            ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+        if (type.valueClass == ValueClass::Decimal && !type.identity && !type.storedExact)
             earlier.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))), type,
                                sqlite3_column_int(stmt, 2) != 0});
     }
@@ -556,14 +553,13 @@ bool Session::MakeDecimalColumnsExact(const QString &table)
     change.table = table;
     change.reshaped = true;
     for (const Earlier &column : earlier) {
-        const bool money = column.type.name == QLatin1String("money");
         change.moreColumns.push_back({column.name,
                                       QuoteName(column.name) + QLatin1Char(' ') + StoredDeclaration(column.type) +
                                           (column.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL")),
                                       QStringLiteral("qvn_decimal(qvn_double_text(%1), %2, %3)")
                                           .arg(QuoteName(column.name))
-                                          .arg(money ? 19 : column.type.size)
-                                          .arg(money ? 4 : column.type.scale),
+                                          .arg(column.type.size)
+                                          .arg(column.type.scale),
                                       column.type});
     }
     RebuildTable(*this, change, QString());
