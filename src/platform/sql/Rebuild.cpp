@@ -373,9 +373,7 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
     const QList<QStringList> columns =
         Rows(session, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1, ?2) ORDER BY cid"),
              {table, schemaName});
-    std::vector<ColumnChange> replaced = change.moreColumns;
-    if (!change.column.isEmpty())
-        replaced.insert(replaced.begin(), {change.column, change.columnSql, change.copySql, change.columnType});
+    const std::vector<ColumnChange> &replaced = change.columns;
     QStringList names, copied;
     for (const QStringList &c : columns) {
         names << QuoteName(c[0]);

@@ -553,14 +553,14 @@ bool Session::MakeDecimalColumnsExact(const QString &table)
     change.table = table;
     change.reshaped = true;
     for (const Earlier &column : earlier) {
-        change.moreColumns.push_back({column.name,
-                                      QuoteName(column.name) + QLatin1Char(' ') + StoredDeclaration(column.type) +
-                                          (column.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL")),
-                                      QStringLiteral("qvn_decimal(qvn_double_text(%1), %2, %3)")
-                                          .arg(QuoteName(column.name))
-                                          .arg(column.type.size)
-                                          .arg(column.type.scale),
-                                      column.type});
+        change.columns.push_back({column.name,
+                                  QuoteName(column.name) + QLatin1Char(' ') + StoredDeclaration(column.type) +
+                                      (column.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL")),
+                                  QStringLiteral("qvn_decimal(qvn_double_text(%1), %2, %3)")
+                                      .arg(QuoteName(column.name))
+                                      .arg(column.type.size)
+                                      .arg(column.type.scale),
+                                  column.type});
     }
     RebuildTable(*this, change, QString());
     return true;

@@ -3692,16 +3692,13 @@ private:
         auto change = std::make_shared<TableChange>();
         change->database = o.database;
         change->table = o.name;
-        change->column = c.name;
-        change->columnSql = c.sql;
-        change->columnType = c.type;
         Expr value = Plain(QuoteName(c.name), old);
         value.column = true;
         // values of the same kind are kept as they are: the new column's checks refuse what no longer fits
         const QString copy = old.valueClass == c.type.valueClass && old.valueClass != ValueClass::Decimal
                                  ? value.sql
                                  : CastTo(c.type, value, QString());
-        change->copySql = ShapedValueSql(Plain(copy, c.type), StoredType(c.type));
+        change->columns.push_back({c.name, c.sql, ShapedValueSql(Plain(copy, c.type), StoredType(c.type)), c.type});
         change->reshaped = true;
         const QStringList attach = attach_;
         return RebuildStep(change, attach);

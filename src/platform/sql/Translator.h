@@ -37,17 +37,13 @@ struct ColumnChange
 };
 
 // A change SQLite's ALTER TABLE cannot make (Rebuild.h): the table is made again from its
-// definition as it stands, with one column's definition replaced, defaults given to columns or
+// definition as it stands, with columns' definitions replaced, defaults given to columns or
 // table constraints added, and its rows copied over.
 struct TableChange
 {
     QString database; // empty: the session's own
     QString table;
-    QString column;                          // ALTER COLUMN: the column whose definition is replaced ...
-    QString columnSql;                       // ... by this one,
-    QString copySql;                         // ... its old value copied as this expression
-    TypeInfo columnType;                     // ... and its kept default given the shape of this type
-    std::vector<ColumnChange> moreColumns;   // further columns replaced alike, in the same remaking
+    std::vector<ColumnChange> columns;       // columns replaced (ALTER COLUMN: one), in the same remaking
     QList<QPair<QString, QString>> defaults; // DEFAULT x FOR column: column, "[CONSTRAINT n] DEFAULT x"
     QStringList constraints;                 // table constraints added
     QStringList dropped;                     // constraints dropped, by name
