@@ -192,10 +192,10 @@ QList<QPair<QString, QString>> NamedConstraintsOf(const QStringList &items)
     return found;
 }
 
-// The name a table's primary key goes by, read from its definition's items.
-QString KeyNameOf(const QString &table, const QStringList &items)
+// The name a table's primary key goes by, given its definition's named constraints.
+QString KeyNameOf(const QString &table, const QList<QPair<QString, QString>> &constraints)
 {
-    for (const auto &[name, xtype] : NamedConstraintsOf(items))
+    for (const auto &[name, xtype] : constraints)
         if (xtype == QLatin1String("PK"))
             return name;
     return table + QStringLiteral("_Clave1");
@@ -231,7 +231,7 @@ bool DropConstraint(Session &session, const QString &schema, const QString &tabl
                 return true;
             }
     }
-    if (name.compare(KeyNameOf(table, items), Qt::CaseInsensitive) == 0)
+    if (name.compare(KeyNameOf(table, NamedConstraintsOf(items)), Qt::CaseInsensitive) == 0)
         for (int i = 0; i < items.size(); ++i) {
             if (items[i].startsWith(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
                 items.removeAt(i);
@@ -337,7 +337,7 @@ bool RenameView(Session &session, const QString &view, const QString &target)
 
 QString PrimaryKeyName(const QString &table, const QString &createSql)
 {
-    return KeyNameOf(table, DefinitionItems(createSql));
+    return KeyNameOf(table, NamedConstraintsOf(DefinitionItems(createSql)));
 }
 
 QList<QPair<QString, QString>> TableConstraints(const QString &table, const QString &createSql)
@@ -350,7 +350,7 @@ QList<QPair<QString, QString>> TableConstraints(const QString &table, const QStr
         return item.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive);
     });
     if (keyed && !named)
-        constraints.prepend({KeyNameOf(table, items), QStringLiteral("PK")});
+        constraints.prepend({KeyNameOf(table, constraints), QStringLiteral("PK")});
     return constraints;
 }
 
