@@ -499,9 +499,7 @@ void Session::CheckShapes(const QString &table, bool reshaped)
         if (const QString check = ShapeCheck(column, columns->types.value(column.toLower())); !check.isEmpty())
             change.checks.append({column, check});
     if (change.checks.isEmpty())
-        Exec(QStringLiteral("DROP TRIGGER IF EXISTS main.%1; DROP TRIGGER IF EXISTS main.%2")
-                 .arg(QuoteName(table + QStringLiteral("__decimals_insert")),
-                      QuoteName(table + QStringLiteral("__decimals_update"))));
+        Exec(DropShapingTriggers(QStringLiteral("main"), table));
     else
         RebuildTable(*this, change, QString());
 }

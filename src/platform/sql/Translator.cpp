@@ -3553,14 +3553,6 @@ private:
     }
 
     // The shaping triggers of tables made before their columns checked the shape: they name the table's columns.
-    static QString DropShapingTriggers(const ObjectName &o)
-    {
-        const QString prefix = o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.');
-        return QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
-            .arg(prefix, QuoteName(o.name + QStringLiteral("__decimals_insert")),
-                 QuoteName(o.name + QStringLiteral("__decimals_update")));
-    }
-
 private:
     void Alter(std::vector<Step> &steps)
     {
@@ -3646,7 +3638,7 @@ private:
             do
                 dropped << Name();
             while (AcceptPunct(','));
-            parts << DropShapingTriggers(o);
+            parts << DropShapingTriggers(o.database, o.name);
             for (const QString &column : dropped)
                 parts.insert(1, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(column)));
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
@@ -4180,6 +4172,14 @@ QString ShapeCheck(const QString &column, const TypeInfo &type)
 QString ShapedDefault(const QString &sql, const TypeInfo &type)
 {
     return Parser::ShapedDefault(sql, type);
+}
+
+QString DropShapingTriggers(const QString &database, const QString &table)
+{
+    const QString prefix = database.isEmpty() ? QString() : QuoteName(database) + QLatin1Char('.');
+    return QStringLiteral("DROP TRIGGER IF EXISTS %1%2; DROP TRIGGER IF EXISTS %1%3")
+        .arg(prefix, QuoteName(table + QStringLiteral("__decimals_insert")),
+             QuoteName(table + QStringLiteral("__decimals_update")));
 }
 
 Translation Translate(const std::vector<Token> &tokens, const TranslatorContext &context)

@@ -174,6 +174,9 @@ Translation Translate(const std::vector<Token> &tokens, const TranslatorContext 
 QString ShapeCheck(const QString &column, const TypeInfo &type);
 // A default's SQL text given the shape of its DECIMAL or CHAR(n) column's values; other texts as they are.
 QString ShapedDefault(const QString &sql, const TypeInfo &type);
+// The statements that drop the triggers earlier versions shaped a table's DECIMAL and CHAR(n) values
+// with (database empty: the session's own).
+QString DropShapingTriggers(const QString &database, const QString &table);
 
 // A view's computed decimal columns, which SQLite types by their values alone: kept as a note in the
 // view's stored text (so they reach every session and survive DROP and re-creation with the view),
