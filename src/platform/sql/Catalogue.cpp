@@ -81,6 +81,12 @@ const char *const kConstraints = " FROM main.sqlite_schema m JOIN json_each(qvn_
 const char *const kConstraintName = "json_extract(k.value, '$[0]')";
 const char *const kConstraintType = "json_extract(k.value, '$[1]')";
 
+// Argument i of a function's call, as text.
+QString ArgumentText(sqlite3_value **argv, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+}
+
 } // namespace
 
 QString RegisteredType(const QString &name)
@@ -129,11 +135,9 @@ void InstallCatalogueFunctions(sqlite3 *db)
         return QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact));
     };
     const auto call = [](sqlite3_context *ctx, int, sqlite3_value **argv) {
-        auto text = [&](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                                     sqlite3_value_bytes(argv[i]));
-        };
-        const QByteArray answer = (*static_cast<const Reader *>(sqlite3_user_data(ctx)))(text(0), text(1)).toUtf8();
+        const QByteArray answer =
+            (*static_cast<const Reader *>(sqlite3_user_data(ctx)))(ArgumentText(argv, 0), ArgumentText(argv, 1))
+                .toUtf8();
         sqlite3_result_text(ctx, answer.constData(), static_cast<int>(answer.size()), SQLITE_TRANSIENT);
     };
     sqlite3_create_function_v2(db, "qvn_key_name", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
@@ -142,11 +146,7 @@ void InstallCatalogueFunctions(sqlite3 *db)
                                const_cast<Reader *>(&constraints), call, nullptr, nullptr, nullptr);
     // qvn_view_type(definition, column, declared type)
     const auto viewType = [](sqlite3_context *ctx, int, sqlite3_value **argv) {
-        const auto text = [&](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                                     sqlite3_value_bytes(argv[i]));
-        };
-        const QByteArray declared = ViewDecimals(text(0)).value(text(1).toLower()).toUtf8();
+        const QByteArray declared = ViewDecimals(ArgumentText(argv, 0)).value(ArgumentText(argv, 1).toLower()).toUtf8();
         if (declared.isEmpty())
             return sqlite3_result_value(ctx, argv[2]);
         sqlite3_result_text(ctx, declared.constData(), static_cast<int>(declared.size()), SQLITE_TRANSIENT);
