@@ -205,27 +205,6 @@ int IntegerDigits(const Decimal &value)
     return integer.IsZero() ? 0 : static_cast<int>(integer.ToString().size());
 }
 
-// A decimal result: a REAL when 15 significant digits hold it (a double read back through 15 digits
-// is that decimal again, and SQLite compares and sorts it as a number), its exact text otherwise.
-void ResultShort(sqlite3_context *ctx, ShortDecimal value)
-{
-    const ShortDecimal normalized = value.Normalized();
-    if (normalized.Digits() <= 15)
-        return sqlite3_result_double(ctx, normalized.ToDouble());
-    char text[ShortDecimal::TextSize];
-    sqlite3_result_text(ctx, text, normalized.Write(text), SQLITE_TRANSIENT);
-}
-
-void ResultDecimal(sqlite3_context *ctx, const Decimal &value)
-{
-    if (const auto s = ShortDecimal::FromDecimal(value))
-        return ResultShort(ctx, *s);
-    const Decimal normalized = value.Normalized();
-    if (HeldByDouble(normalized))
-        return sqlite3_result_double(ctx, normalized.ToDouble());
-    ResultText(ctx, normalized.ToString());
-}
-
 void ResultOverflow(sqlite3_context *ctx)
 {
     ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
@@ -390,7 +369,7 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int argc, sqlite3_
         if (const auto b = ShortDecimal::Of(argv[1])) {
             if (const auto r = ShortOperation<Op>(*a, *b, scale)) {
                 if (!stored)
-                    return ResultShort(ctx, *r);
+                    return ResultDecimal(ctx, *r);
                 if (ShapeShort(*r, columnPrecision, columnScale, ResultStored(ctx)))
                     return;
             }
