@@ -162,6 +162,14 @@ void ResultNumber(sqlite3_context *ctx, const Number &n)
 
 // ---- exact decimals ----
 
+// A double's 15 significant digits as "%.15g" writes them, whatever the process's locale (a desktop's may
+// write a decimal comma); returns their length.
+int FifteenDigits(double d, char (&digits)[32])
+{
+    return static_cast<int>(std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 15).ptr -
+                            digits);
+}
+
 // The exact value of an operand: integers and decimal texts as they are, a REAL through its 15
 // significant digits (the decimal it was made from). std::nullopt for NULL and for what is no number.
 std::optional<Decimal> DecimalOf(sqlite3_value *v)
@@ -173,10 +181,8 @@ std::optional<Decimal> DecimalOf(sqlite3_value *v)
         const double d = sqlite3_value_double(v);
         if (!std::isfinite(d))
             return std::nullopt;
-        // "%.15g" whatever the process's locale (a desktop's may write a decimal comma)
         char digits[32];
-        const auto written = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 15);
-        if (auto value = ParseDecimal(digits, static_cast<int>(written.ptr - digits)))
+        if (auto value = ParseDecimal(digits, FifteenDigits(d, digits)))
             return value->Normalized();
         return std::nullopt;
     }
@@ -448,7 +454,7 @@ void DecimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
         length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
         break;
     case SQLITE_FLOAT:
-        length = std::snprintf(digits, sizeof digits, "%.15g", sqlite3_value_double(argv[0]));
+        length = FifteenDigits(sqlite3_value_double(argv[0]), digits);
         break;
     default:
         return sqlite3_result_value(ctx, argv[0]);
