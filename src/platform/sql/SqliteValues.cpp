@@ -65,14 +65,12 @@ bool IsInteger(const QVariant &value)
     }
 }
 
-constexpr int kDoubleDigits = 15;
-
 // A decimal as SQLite is given it: a REAL when HeldByDouble, its exact text otherwise; short values are
 // written from the stack.
 template <typename Real, typename Text> void HandOver(ShortDecimal value, Real real, Text text)
 {
     const ShortDecimal normalized = value.Normalized();
-    if (normalized.Digits() <= kDoubleDigits)
+    if (normalized.Digits() <= ShortDecimal::DoubleDigits)
         return real(normalized.ToDouble());
     char written[ShortDecimal::TextSize];
     text(written, normalized.Write(written));
@@ -104,7 +102,7 @@ std::optional<Decimal> ParseDecimal(const char *text, int length)
 bool HeldByDouble(const Decimal &value)
 {
     if (const auto s = ShortDecimal::FromDecimal(value))
-        return s->Digits() <= kDoubleDigits;
+        return s->Digits() <= ShortDecimal::DoubleDigits;
     int digits = 0;
     bool leading = true;
     for (const QChar c : value.Normalized().ToString()) {
@@ -113,7 +111,7 @@ bool HeldByDouble(const Decimal &value)
         leading = false;
         ++digits;
     }
-    return digits <= kDoubleDigits;
+    return digits <= ShortDecimal::DoubleDigits;
 }
 
 namespace {
