@@ -253,7 +253,8 @@ double ShortDecimal::ToDouble() const
 std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, int scale)
 {
     // Widening to more decimals than 38 digits hold fails in the general path: it words that.
-    if (scale < 0 || scale > 38 || value.Digits() + std::max(0, scale - value.scale) > 38)
+    if (scale < 0 || scale > Decimal::MaxDigits ||
+        value.Digits() + std::max(0, scale - value.scale) > Decimal::MaxDigits)
         return std::nullopt;
     const ShortDecimal rounded = value.Rounded(scale);
     if (rounded.IntegerDigits() > precision - scale)
@@ -263,7 +264,7 @@ std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, i
 
 bool InColumnShape(const char *text, int length, int precision, int scale)
 {
-    if (scale < 0 || precision > 38)
+    if (scale < 0 || precision > Decimal::MaxDigits)
         return false;
     int i = length > 0 && text[0] == '-' ? 1 : 0;
     const int integerStart = i;
