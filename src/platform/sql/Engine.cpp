@@ -879,16 +879,7 @@ public:
     void GetLock(const QString &name) override { session_->Locks().Acquire(name, options_.busyTimeoutMs); }
     bool ReleaseLock(const QString &name) override { return session_->Locks().Release(name); }
 
-    SchemaVersion Schema() const
-    {
-        SchemaVersion schema{session_, -1};
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(session_->Handle(), "PRAGMA main.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            schema.version = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return schema;
-    }
+    SchemaVersion Schema() const { return SchemaVersion{session_, session_->MainSchemaVersion()}; }
 
 private:
     std::shared_ptr<Session> session_;

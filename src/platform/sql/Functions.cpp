@@ -162,6 +162,14 @@ void ResultNumber(sqlite3_context *ctx, const Number &n)
 
 // ---- exact decimals ----
 
+// A double's 15 significant digits as "%.15g" writes them, whatever the process's locale (a desktop's may
+// write a decimal comma); returns their length.
+int FifteenDigits(double d, char (&digits)[32])
+{
+    return static_cast<int>(std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 15).ptr -
+                            digits);
+}
+
 // The exact value of an operand: integers and decimal texts as they are, a REAL through its 15
 // significant digits (the decimal it was made from). std::nullopt for NULL and for what is no number.
 std::optional<Decimal> DecimalOf(sqlite3_value *v)
@@ -173,10 +181,8 @@ std::optional<Decimal> DecimalOf(sqlite3_value *v)
         const double d = sqlite3_value_double(v);
         if (!std::isfinite(d))
             return std::nullopt;
-        // "%.15g" whatever the process's locale (a desktop's may write a decimal comma)
         char digits[32];
-        const auto written = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 15);
-        if (auto value = ParseDecimal(digits, static_cast<int>(written.ptr - digits)))
+        if (auto value = ParseDecimal(digits, FifteenDigits(d, digits)))
             return value->Normalized();
         return std::nullopt;
     }
@@ -203,27 +209,6 @@ int IntegerDigits(const Decimal &value)
 {
     const Decimal integer = value.Abs().Rescaled(0, Rounding::TowardZero);
     return integer.IsZero() ? 0 : static_cast<int>(integer.ToString().size());
-}
-
-// A decimal result: a REAL when 15 significant digits hold it (a double read back through 15 digits
-// is that decimal again, and SQLite compares and sorts it as a number), its exact text otherwise.
-void ResultShort(sqlite3_context *ctx, ShortDecimal value)
-{
-    const ShortDecimal normalized = value.Normalized();
-    if (normalized.Digits() <= 15)
-        return sqlite3_result_double(ctx, normalized.ToDouble());
-    char text[ShortDecimal::TextSize];
-    sqlite3_result_text(ctx, text, normalized.Write(text), SQLITE_TRANSIENT);
-}
-
-void ResultDecimal(sqlite3_context *ctx, const Decimal &value)
-{
-    if (const auto s = ShortDecimal::FromDecimal(value))
-        return ResultShort(ctx, *s);
-    const Decimal normalized = value.Normalized();
-    if (HeldByDouble(normalized))
-        return sqlite3_result_double(ctx, normalized.ToDouble());
-    ResultText(ctx, normalized.ToString());
 }
 
 void ResultOverflow(sqlite3_context *ctx)
@@ -390,7 +375,7 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int argc, sqlite3_
         if (const auto b = ShortDecimal::Of(argv[1])) {
             if (const auto r = ShortOperation<Op>(*a, *b, scale)) {
                 if (!stored)
-                    return ResultShort(ctx, *r);
+                    return ResultDecimal(ctx, *r);
                 if (ShapeShort(*r, columnPrecision, columnScale, ResultStored(ctx)))
                     return;
             }
@@ -469,7 +454,7 @@ void DecimalKey(sqlite3_context *ctx, int, sqlite3_value **argv)
         length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
         break;
     case SQLITE_FLOAT:
-        length = std::snprintf(digits, sizeof digits, "%.15g", sqlite3_value_double(argv[0]));
+        length = FifteenDigits(sqlite3_value_double(argv[0]), digits);
         break;
     default:
         return sqlite3_result_value(ctx, argv[0]);

@@ -271,6 +271,17 @@ sqlite3 *Session::Handle() const
     return db_;
 }
 
+qint64 Session::MainSchemaVersion() const
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(Handle(), "PRAGMA main.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
 void Session::DropStatements()
 {
     sqlite3_finalize(lastStmt_);
@@ -1046,21 +1057,10 @@ struct RegisteredColumns
     bool reading = false; // a registered view naming the catalogue reads no columns of itself
 };
 
-qint64 MainSchemaVersion(sqlite3 *db)
-{
-    sqlite3_stmt *stmt = nullptr;
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return version;
-}
-
 void ReadRegisteredColumns(sqlite3_context *ctx, int, sqlite3_value **)
 {
     auto *columns = static_cast<RegisteredColumns *>(sqlite3_user_data(ctx));
-    const qint64 version = MainSchemaVersion(sqlite3_context_db_handle(ctx));
+    const qint64 version = columns->session->MainSchemaVersion();
     if (columns->reading)
         return sqlite3_result_text(ctx, "[]", 2, SQLITE_STATIC);
     if (version < 0 || version != columns->schemaVersion) {

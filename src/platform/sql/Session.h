@@ -58,6 +58,8 @@ public:
 
     const QString &Name() const { return name_; }
     sqlite3 *Handle() const;
+    // The main database's schema_version (-1 when it cannot be read); throws when the session is closed.
+    qint64 MainSchemaVersion() const;
     int Spid() const { return spid_; }
     FunctionHost &Host() { return host_; }
     EngineImpl &Engine() { return engine_; }

@@ -8,8 +8,6 @@ namespace qvn::sql {
 namespace {
 
 constexpr qint64 kLimit = 1000000000000000000; // 10^18: one past the largest magnitude
-constexpr int kDoubleDigits = 15;
-
 constexpr qint64 kPowers[] = {1,
                               10,
                               100,
@@ -104,12 +102,12 @@ std::optional<ShortDecimal> ShortDecimal::FromDouble(double d)
         return std::nullopt;
     if (d == 0)
         return ShortDecimal{};
-    for (int k = 0; k <= kDoubleDigits; ++k) {
+    for (int k = 0; k <= DoubleDigits; ++k) {
         const double shifted = d * kDoublePowers[k];
-        if (std::fabs(shifted) >= kDoublePowers[kDoubleDigits])
+        if (std::fabs(shifted) >= kDoublePowers[DoubleDigits])
             return std::nullopt;
         const qint64 units = std::llround(shifted);
-        if (Magnitude(units) < kPowers[kDoubleDigits] && static_cast<double>(units) / kDoublePowers[k] == d)
+        if (Magnitude(units) < kPowers[DoubleDigits] && static_cast<double>(units) / kDoublePowers[k] == d)
             return ShortDecimal{units, k}.Normalized();
     }
     return std::nullopt;
@@ -255,7 +253,8 @@ double ShortDecimal::ToDouble() const
 std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, int scale)
 {
     // Widening to more decimals than 38 digits hold fails in the general path: it words that.
-    if (scale < 0 || scale > 38 || value.Digits() + std::max(0, scale - value.scale) > 38)
+    if (scale < 0 || scale > Decimal::MaxDigits ||
+        value.Digits() + std::max(0, scale - value.scale) > Decimal::MaxDigits)
         return std::nullopt;
     const ShortDecimal rounded = value.Rounded(scale);
     if (rounded.IntegerDigits() > precision - scale)
@@ -265,7 +264,7 @@ std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, i
 
 bool InColumnShape(const char *text, int length, int precision, int scale)
 {
-    if (scale < 0 || precision > 38)
+    if (scale < 0 || precision > Decimal::MaxDigits)
         return false;
     int i = length > 0 && text[0] == '-' ? 1 : 0;
     const int integerStart = i;

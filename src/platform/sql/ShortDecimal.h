@@ -19,7 +19,8 @@ namespace qvn::sql {
 struct ShortDecimal
 {
     static constexpr int MaxDigits = 18;
-    static constexpr int TextSize = 24; // "-0." and 18 digits, with room to spare
+    static constexpr int TextSize = 24;     // "-0." and 18 digits, with room to spare
+    static constexpr int DoubleDigits = 15; // significant digits every double holds exactly
 
     qint64 units = 0; // of 10^-scale, fewer than MaxDigits + 1 digits
     int scale = 0;    // 0..MaxDigits

@@ -65,18 +65,21 @@ bool IsInteger(const QVariant &value)
     }
 }
 
-constexpr int kDoubleDigits = 15;
-
-// A Decimal as SQLite is given it: a REAL when HeldByDouble, its exact text otherwise; short values are
+// A decimal as SQLite is given it: a REAL when HeldByDouble, its exact text otherwise; short values are
 // written from the stack.
+template <typename Real, typename Text> void HandOver(ShortDecimal value, Real real, Text text)
+{
+    const ShortDecimal normalized = value.Normalized();
+    if (normalized.Digits() <= ShortDecimal::DoubleDigits)
+        return real(normalized.ToDouble());
+    char written[ShortDecimal::TextSize];
+    text(written, normalized.Write(written));
+}
+
 template <typename Real, typename Text> void HandOver(const Decimal &value, Real real, Text text)
 {
-    if (const auto s = ShortDecimal::FromDecimal(value)) {
-        if (s->Digits() <= kDoubleDigits)
-            return real(s->ToDouble());
-        char written[ShortDecimal::TextSize];
-        return text(written, s->Write(written));
-    }
+    if (const auto s = ShortDecimal::FromDecimal(value))
+        return HandOver(*s, real, text);
     if (HeldByDouble(value))
         return real(value.ToDouble());
     const QByteArray latin1 = value.Normalized().ToString().toLatin1();
@@ -99,7 +102,7 @@ std::optional<Decimal> ParseDecimal(const char *text, int length)
 bool HeldByDouble(const Decimal &value)
 {
     if (const auto s = ShortDecimal::FromDecimal(value))
-        return s->Digits() <= kDoubleDigits;
+        return s->Digits() <= ShortDecimal::DoubleDigits;
     int digits = 0;
     bool leading = true;
     for (const QChar c : value.Normalized().ToString()) {
@@ -108,7 +111,7 @@ bool HeldByDouble(const Decimal &value)
         leading = false;
         ++digits;
     }
-    return digits <= kDoubleDigits;
+    return digits <= ShortDecimal::DoubleDigits;
 }
 
 namespace {
@@ -178,6 +181,27 @@ void BindResult(sqlite3_context *ctx, const QVariant &value)
                 [&](double d) { sqlite3_result_double(ctx, d); },
                 [&](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); },
                 [&](const char *bytes, int length) { sqlite3_result_blob(ctx, bytes, length, SQLITE_TRANSIENT); }});
+}
+
+namespace {
+
+template <typename Value> void ResultOf(sqlite3_context *ctx, const Value &value)
+{
+    HandOver(
+        value, [&](double d) { sqlite3_result_double(ctx, d); },
+        [&](const char *text, int length) { sqlite3_result_text(ctx, text, length, SQLITE_TRANSIENT); });
+}
+
+} // namespace
+
+void ResultDecimal(sqlite3_context *ctx, const Decimal &value)
+{
+    ResultOf(ctx, value);
+}
+
+void ResultDecimal(sqlite3_context *ctx, ShortDecimal value)
+{
+    ResultOf(ctx, value);
 }
 
 namespace {

@@ -14,9 +14,15 @@ struct sqlite3_context;
 
 namespace qvn::sql {
 
+struct ShortDecimal;
+
 // A Decimal is handed to SQLite as a REAL when HeldByDouble, else as its exact text.
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 void BindResult(sqlite3_context *ctx, const QVariant &value);
+// A decimal function's result, handed over as BindResult hands a Decimal: a REAL where 15 significant
+// digits hold it, so that SQLite compares and sorts it as a number.
+void ResultDecimal(sqlite3_context *ctx, const Decimal &value);
+void ResultDecimal(sqlite3_context *ctx, ShortDecimal value);
 // Reads column i of the current row as a value of the column's type; a decimal as a Decimal at scale
 // decimals (-1: the decimals the value has).
 QVariant ReadValue(sqlite3_stmt *stmt, int index, QMetaType::Type type, int scale = -1);
