@@ -77,19 +77,20 @@ QStringList Existentes(const QStringList &Bases)
 // configuration. Returns the style applied.
 QString AplicarAspecto()
 {
-    // Every look, the platform's own too, reads its style's standard icons once.
-    UsarEstiloConCache();
     TParametrosAplicacion &P = ParametrosAplicacion;
-    if (!P.ModalidadesInterfaz.contains(QStringLiteral("Coat")))
-        return {};
     QString aplicado;
-    const QString estilo = P.AspectoAplicacion;
-    if (estilo != QLatin1String("Windows") && estilo != QLatin1String("Basic") && AplicarEstilo(estilo))
-        aplicado = estilo;
-    const QScreen *pantalla = QGuiApplication::primaryScreen();
-    CalcularMagnificacion(P.MagnificacionAplicacion, P.DimensionesVentanaPrincipal,
-                          pantalla ? pantalla->geometry().width() : 0);
-    // Fonts and geometry are scaled once, form by form, by the form configuration.
+    if (P.ModalidadesInterfaz.contains(QStringLiteral("Coat"))) {
+        const QString estilo = P.AspectoAplicacion;
+        if (estilo != QLatin1String("Windows") && estilo != QLatin1String("Basic") && AplicarEstilo(estilo))
+            aplicado = estilo;
+        const QScreen *pantalla = QGuiApplication::primaryScreen();
+        CalcularMagnificacion(P.MagnificacionAplicacion, P.DimensionesVentanaPrincipal,
+                              pantalla ? pantalla->geometry().width() : 0);
+        // Fonts and geometry are scaled once, form by form, by the form configuration.
+    }
+    // Every look, the platform's own too, reads its style's standard icons
+    // once; a style just applied is wrapped already and is not made again.
+    UsarEstiloConCache();
     return aplicado;
 }
 

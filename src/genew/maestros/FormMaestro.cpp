@@ -53,8 +53,6 @@ bool EsEntero(TFieldType Tipo)
 
 } // namespace
 
-// The style reads a standard icon from its image files each time it is asked
-// for one: the glyphs of every master window are kept, per style.
 // The program's style keeps its standard icons once read (UsarEstiloConCache).
 QPixmap TFormMaestro::Glifo(QStyle::StandardPixmap Icono)
 {

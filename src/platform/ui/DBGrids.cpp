@@ -430,6 +430,14 @@ void TDBGridColumns::EndUpdate()
     }
 }
 
+bool TDBGridColumns::Deferred()
+{
+    if (updating_ == 0)
+        return false;
+    changed_ = true;
+    return true;
+}
+
 void TDBGridColumns::Rebuild(TDataSet *DataSet)
 {
     items_.clear();
@@ -669,10 +677,8 @@ void TDBGrid::LayoutFromDataSet()
 
 void TDBGrid::ColumnsChanged()
 {
-    if (columns_.updating_ > 0) {
-        columns_.changed_ = true;
+    if (columns_.Deferred())
         return;
-    }
     model_->Reset();
     const std::vector<TColumn *> shown = model_->Shown();
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -692,10 +698,8 @@ void TDBGrid::ColumnsChanged()
 
 void TDBGrid::TitlesChanged()
 {
-    if (columns_.updating_ > 0) {
-        columns_.changed_ = true;
+    if (columns_.Deferred())
         return;
-    }
     if (model_->columnCount() > 0)
         emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
 }

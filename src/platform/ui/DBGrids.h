@@ -166,6 +166,8 @@ public:
 private:
     friend class TDBGrid;
     void Rebuild(TDataSet *DataSet);
+    // True while an update is open: the grid is laid out at its end instead.
+    bool Deferred();
 
     TDBGrid &grid_;
     std::vector<std::unique_ptr<TColumn>> items_;
