@@ -1,4 +1,5 @@
 #include "Canvas.h"
+#include "LineaTexto.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -58,7 +59,7 @@ void TCanvas::TextOut(int X, int Y, const QString &Text)
     const QFontMetrics medidas(font_.Font());
     const QRect caja(X, Y, medidas.horizontalAdvance(Text), medidas.height());
     FillRect(caja);
-    painter_->drawText(caja, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+    DibujarLineaTexto(*painter_, caja, Qt::AlignLeft | Qt::AlignTop, Text);
 }
 
 void TCanvas::TextRect(const QRect &Rect, int X, int Y, const QString &Text)
@@ -69,8 +70,8 @@ void TCanvas::TextRect(const QRect &Rect, int X, int Y, const QString &Text)
     Preparar();
     painter_->save();
     painter_->setClipRect(Rect, Qt::IntersectClip);
-    painter_->drawText(QRect(X, Y, std::max(Rect.right() - X + 1, 0), std::max(Rect.bottom() - Y + 1, 0)),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+    DibujarLineaTexto(*painter_, QRect(X, Y, std::max(Rect.right() - X + 1, 0), std::max(Rect.bottom() - Y + 1, 0)),
+                      Qt::AlignLeft | Qt::AlignTop, Text);
     painter_->restore();
 }
 

@@ -1,6 +1,7 @@
 #include "DBGrids.h"
 
 #include "Application.h"
+#include "LineaTexto.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -895,8 +896,7 @@ void TDBGrid::DefaultDrawColumnCell(const QRect &Rect, int, TColumn *Column, TGr
     pintor->setFont(canvas_.Font().Font());
     pintor->setPen(canvas_.Font().Color());
     pintor->setClipRect(Rect, Qt::IntersectClip);
-    pintor->drawText(Rect.adjusted(2, 0, -2, 0), int(QtAlignment(Column->Alignment())) | Qt::TextSingleLine,
-                     campo->DisplayText());
+    DibujarLineaTexto(*pintor, Rect.adjusted(2, 0, -2, 0), int(QtAlignment(Column->Alignment())), campo->DisplayText());
     pintor->restore();
 }
 
