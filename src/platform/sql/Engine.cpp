@@ -190,6 +190,9 @@ private:
     PreparedTextPtr prepared_;
     RunLimits limits_;
     std::vector<QVariant> params_;
+    // The bytes of the values BindAll binds. It binds a statement only once the one it bound before was let go
+    // (Session::Release resets it and clears its values); one kept open with its rows is let go by Finish.
+    BoundBytes bound_;
     sqlite3_stmt *stmt_ = nullptr;
     QString stmtSql_;
     bool pendingRow_ = false;
@@ -275,13 +278,13 @@ private:
         QVariant converted;
         for (int i = 1; i <= count; ++i) {
             if (const char *name = sqlite3_bind_parameter_name(stmt, i); name && name[0] == ':') {
-                BindValue(stmt, i, BatchValue(name));
+                BindValue(stmt, i, BatchValue(name), bound_);
                 continue;
             }
             if (i <= userCount)
-                BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1], converted));
+                BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1], converted), bound_);
             else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
-                BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
+                BindValue(stmt, i, prepared_->literals[i - userCount - 1], bound_);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "SqlDate.h"
 
 #include <QRegularExpression>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -171,6 +172,32 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
             [&](double d) { sqlite3_bind_double(stmt, index, d); },
             [&](const char *text, int length) { sqlite3_bind_text(stmt, index, text, length, SQLITE_TRANSIENT); },
             [&](const char *bytes, int length) { sqlite3_bind_blob(stmt, index, bytes, length, SQLITE_TRANSIENT); }});
+}
+
+std::string &BoundBytes::Of(int index)
+{
+    if (index >= static_cast<int>(bytes_.size()))
+        bytes_.resize(index + 1);
+    return bytes_[index];
+}
+
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held)
+{
+    // A text without NUL bytes goes with its terminator (a length of -1): SQLite then never copies it to add
+    // one, as length() in a text column's check would. Kept bytes are reused from run to run.
+    const auto keep = [&](const char *bytes, int length) -> const char * {
+        return held.Of(index).assign(bytes, static_cast<size_t>(length)).c_str();
+    };
+    HandValue(value,
+              Handing{[&] { sqlite3_bind_null(stmt, index); }, [&](qint64 i) { sqlite3_bind_int64(stmt, index, i); },
+                      [&](double d) { sqlite3_bind_double(stmt, index, d); },
+                      [&](const char *text, int length) {
+                          const bool plain = std::memchr(text, 0, static_cast<size_t>(length)) == nullptr;
+                          sqlite3_bind_text(stmt, index, keep(text, length), plain ? -1 : length, SQLITE_STATIC);
+                      },
+                      [&](const char *bytes, int length) {
+                          sqlite3_bind_blob(stmt, index, keep(bytes, length), length, SQLITE_STATIC);
+                      }});
 }
 
 void BindResult(sqlite3_context *ctx, const QVariant &value)

@@ -6,8 +6,10 @@
 #include "SqlTypes.h"
 #include <platform/rtl/Decimal.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 struct sqlite3_stmt;
 struct sqlite3_context;
@@ -16,8 +18,22 @@ namespace qvn::sql {
 
 struct ShortDecimal;
 
+// The texts and bytes bound to a statement, kept here for SQLite instead of copied into it (a deque: a
+// parameter's bytes stay where they are while others are added). A parameter's bytes live until it is bound
+// again, so the owner binds them only to a statement reset and cleared since it last bound it.
+class BoundBytes
+{
+public:
+    std::string &Of(int index);
+
+private:
+    std::deque<std::string> bytes_;
+};
+
 // A Decimal is handed to SQLite as a REAL when HeldByDouble, else as its exact text.
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+// The same, texts and bytes held by `held` and handed over without a copy.
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held);
 void BindResult(sqlite3_context *ctx, const QVariant &value);
 // A decimal function's result, handed over as BindResult hands a Decimal: a REAL where 15 significant
 // digits hold it, so that SQLite compares and sorts it as a number.
