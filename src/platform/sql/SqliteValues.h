@@ -34,6 +34,12 @@ private:
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 // The same, texts and bytes held by `held` and handed over without a copy.
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held);
+// Binds a value going to a DECIMAL(precision, scale) column in that column's shape, exactly what
+// qvn_decimal(value, precision, scale) gives for it once BindValue has bound it, when the per-row path of
+// ShortDecimal holds the value (NULL, a number or a text of at most 18 digits that fits); false, binding
+// nothing, when only qvn_decimal can tell (the general path, and the errors it words).
+bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int precision, int scale,
+                       BoundBytes &held);
 void BindResult(sqlite3_context *ctx, const QVariant &value);
 // A decimal function's result, handed over as BindResult hands a Decimal: a REAL where 15 significant
 // digits hold it, so that SQLite compares and sorts it as a number.
