@@ -174,26 +174,27 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
             [&](const char *bytes, int length) { sqlite3_bind_blob(stmt, index, bytes, length, SQLITE_TRANSIENT); }});
 }
 
-std::string &BoundBytes::Of(int index)
+const char *BoundBytes::Keep(int index, const char *bytes, int length)
 {
-    if (index >= static_cast<int>(bytes_.size()))
-        bytes_.resize(index + 1);
-    return bytes_[index];
+    if (index > static_cast<int>(kept_.size()))
+        kept_.resize(index);
+    Kept &kept = kept_[index - 1];
+    if (length < static_cast<int>(sizeof kept.shortBytes)) {
+        std::memcpy(kept.shortBytes, bytes, static_cast<size_t>(length));
+        kept.shortBytes[length] = '\0';
+        return kept.shortBytes;
+    }
+    return kept.longBytes.assign(bytes, static_cast<size_t>(length)).c_str();
 }
 
 namespace {
-
-const char *Kept(BoundBytes &held, int index, const char *bytes, int length)
-{
-    return held.Of(index).assign(bytes, static_cast<size_t>(length)).c_str();
-}
 
 // A text without NUL bytes goes with its terminator (a length of -1): SQLite then never copies it to add one,
 // as length() in a text column's check would. Kept bytes are reused from run to run.
 void BindKeptText(sqlite3_stmt *stmt, int index, const char *text, int length, BoundBytes &held)
 {
     const bool plain = std::memchr(text, 0, static_cast<size_t>(length)) == nullptr;
-    sqlite3_bind_text(stmt, index, Kept(held, index, text, length), plain ? -1 : length, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, index, held.Keep(index, text, length), plain ? -1 : length, SQLITE_STATIC);
 }
 
 } // namespace
@@ -205,7 +206,7 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes 
                       [&](double d) { sqlite3_bind_double(stmt, index, d); },
                       [&](const char *text, int length) { BindKeptText(stmt, index, text, length, held); },
                       [&](const char *bytes, int length) {
-                          sqlite3_bind_blob(stmt, index, Kept(held, index, bytes, length), length, SQLITE_STATIC);
+                          sqlite3_bind_blob(stmt, index, held.Keep(index, bytes, length), length, SQLITE_STATIC);
                       }});
 }
 

@@ -24,10 +24,16 @@ struct ShortDecimal;
 class BoundBytes
 {
 public:
-    std::string &Of(int index);
+    // A copy of the bytes, with a terminating NUL, kept for parameter `index` (from 1).
+    const char *Keep(int index, const char *bytes, int length);
 
 private:
-    std::deque<std::string> bytes_;
+    struct Kept
+    {
+        char shortBytes[64]; // most values: no allocation, even the first time
+        std::string longBytes;
+    };
+    std::deque<Kept> kept_;
 };
 
 // A Decimal is handed to SQLite as a REAL when HeldByDouble, else as its exact text.
