@@ -98,12 +98,13 @@ struct Step
     bool schemaChange = false; // DDL: drops cached translations of the session
     bool multiPart = false;    // several SQLite statements separated by ';' (run under a savepoint)
     std::vector<Step> thenSteps, elseSteps;
-    std::vector<QString> procedureArgs;            // SQLite expressions of EXEC's arguments
-    std::shared_ptr<const TableChange> change;     // Rebuild
-    std::vector<int> variables;                    // SetVariables: the variable each column of sql's row goes to
-    std::vector<TypeInfo> resultTypes;             // types of computed result columns, by position (may be shorter)
-    QHash<QString, TypeInfo> namedResultTypes;     // the same by lower-case alias, for lists with '*'
-    std::vector<ShapedParameter> shapedParameters; // bound in their column's shape (Sql steps)
+    std::vector<QString> procedureArgs;        // SQLite expressions of EXEC's arguments
+    std::shared_ptr<const TableChange> change; // Rebuild
+    std::vector<int> variables;                // SetVariables: the variable each column of sql's row goes to
+    std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
+    QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
+    // Sql steps: the parameters bound in their column's shape.
+    std::vector<ShapedParameter> shapedParameters;
 };
 
 struct Translation
