@@ -190,6 +190,9 @@ private:
     PreparedTextPtr prepared_;
     RunLimits limits_;
     std::vector<QVariant> params_;
+    // The bytes of the values BindAll binds. It binds a statement only once the one it bound before was let go
+    // (Session::Release resets it and clears its values); one kept open with its rows is let go by Finish.
+    BoundBytes bound_;
     sqlite3_stmt *stmt_ = nullptr;
     QString stmtSql_;
     bool pendingRow_ = false;
@@ -267,7 +270,8 @@ private:
             session_->ParkReads();
     }
 
-    void BindAll(sqlite3_stmt *stmt)
+    // The values of the step's parameters (none: a statement of its own, such as a condition's query).
+    void BindAll(sqlite3_stmt *stmt, const Step *step = nullptr)
     {
         const int count = sqlite3_bind_parameter_count(stmt);
         const int userCount = static_cast<int>(params_.size());
@@ -275,14 +279,50 @@ private:
         QVariant converted;
         for (int i = 1; i <= count; ++i) {
             if (const char *name = sqlite3_bind_parameter_name(stmt, i); name && name[0] == ':') {
-                BindValue(stmt, i, BatchValue(name));
+                BindValue(stmt, i, BatchValue(name), bound_);
                 continue;
             }
+            const QVariant *value = nullptr;
             if (i <= userCount)
-                BindValue(stmt, i, ParameterValue(params_[i - 1], uses[i - 1], converted));
+                value = &ParameterValue(params_[i - 1], uses[i - 1], converted);
             else if (i - userCount - 1 < static_cast<int>(prepared_->literals.size()))
-                BindValue(stmt, i, prepared_->literals[i - userCount - 1]);
+                value = &prepared_->literals[i - userCount - 1];
+            else
+                continue;
+            if (const ShapedParameter *shape = ShapeOf(step, i))
+                BindShaped(stmt, i, *value, *shape);
+            else
+                BindValue(stmt, i, *value, bound_);
         }
+    }
+
+    static const ShapedParameter *ShapeOf(const Step *step, int index)
+    {
+        if (step)
+            for (const ShapedParameter &shape : step->shapedParameters)
+                if (shape.index == index)
+                    return &shape;
+        return nullptr;
+    }
+
+    // A value the step takes in its DECIMAL column's shape: given it here, by qvn_decimal itself when the per-row
+    // path cannot (its general path, its errors).
+    void BindShaped(sqlite3_stmt *stmt, int index, const QVariant &value, const ShapedParameter &shape)
+    {
+        if (BindShapedDecimal(stmt, index, value, shape.precision, shape.scale, bound_))
+            return;
+        const QString sql = QStringLiteral("SELECT qvn_decimal(?1, %1, %2)").arg(shape.precision).arg(shape.scale);
+        sqlite3_stmt *shaping = session_->Acquire(sql);
+        BindValue(shaping, 1, value);
+        const int rc = sqlite3_step(shaping);
+        if (rc != SQLITE_ROW) {
+            const SqlError error = session_->Error(rc, sql);
+            session_->Release(sql, shaping);
+            throw error;
+        }
+        const QVariant shaped = ReadValue(shaping, 0, QMetaType::UnknownType);
+        session_->Release(sql, shaping);
+        BindValue(stmt, index, shaped, bound_);
     }
 
     // A text bound where it meets a date or a number is read as the literal would be (into `converted`);
@@ -578,8 +618,8 @@ private:
         {
             auto liberar = OnScopeFailure([&] { session_->Release(sql, stmt); });
             RefuseWriteAfterTerminate(stmt);
+            BindAll(stmt, &sql == &hints.sql ? &hints : nullptr); // the step's own statement, not one made of it
         }
-        BindAll(stmt);
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             const SqlError error = session_->Error(rc, sql);

@@ -4,6 +4,7 @@
 #include "SqlDate.h"
 
 #include <QRegularExpression>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -171,6 +172,78 @@ void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
             [&](double d) { sqlite3_bind_double(stmt, index, d); },
             [&](const char *text, int length) { sqlite3_bind_text(stmt, index, text, length, SQLITE_TRANSIENT); },
             [&](const char *bytes, int length) { sqlite3_bind_blob(stmt, index, bytes, length, SQLITE_TRANSIENT); }});
+}
+
+const char *BoundBytes::Keep(int index, const char *bytes, int length)
+{
+    if (index > static_cast<int>(kept_.size()))
+        kept_.resize(index);
+    Kept &kept = kept_[index - 1];
+    if (length < static_cast<int>(sizeof kept.shortBytes)) {
+        std::memcpy(kept.shortBytes, bytes, static_cast<size_t>(length));
+        kept.shortBytes[length] = '\0';
+        return kept.shortBytes;
+    }
+    return kept.longBytes.assign(bytes, static_cast<size_t>(length)).c_str();
+}
+
+namespace {
+
+// A text without NUL bytes goes with its terminator (a length of -1): SQLite then never copies it to add one,
+// as length() in a text column's check would. Kept bytes are reused from run to run.
+void BindKeptText(sqlite3_stmt *stmt, int index, const char *text, int length, BoundBytes &held)
+{
+    const bool plain = std::memchr(text, 0, static_cast<size_t>(length)) == nullptr;
+    sqlite3_bind_text(stmt, index, held.Keep(index, text, length), plain ? -1 : length, SQLITE_STATIC);
+}
+
+} // namespace
+
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held)
+{
+    HandValue(value,
+              Handing{[&] { sqlite3_bind_null(stmt, index); }, [&](qint64 i) { sqlite3_bind_int64(stmt, index, i); },
+                      [&](double d) { sqlite3_bind_double(stmt, index, d); },
+                      [&](const char *text, int length) { BindKeptText(stmt, index, text, length, held); },
+                      [&](const char *bytes, int length) {
+                          sqlite3_bind_blob(stmt, index, held.Keep(index, bytes, length), length, SQLITE_STATIC);
+                      }});
+}
+
+bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int precision, int scale, BoundBytes &held)
+{
+    bool bound = false;
+    // what qvn_decimal does with each kind of value SQLite is given (ShortDecimal::Of, then the shaping)
+    const auto shaped = [&](std::optional<ShortDecimal> number) {
+        const auto kept = number ? ShapedForColumn(*number, precision, scale) : std::nullopt;
+        if (!kept)
+            return;
+        char text[ShortDecimal::TextSize];
+        BindKeptText(stmt, index, text, kept->Write(text), held);
+        bound = true;
+    };
+    HandValue(
+        value,
+        Handing{
+            [&] {
+                sqlite3_bind_null(stmt, index);
+                bound = true;
+            },
+            [&](qint64 i) {
+                if (i != std::numeric_limits<qint64>::min() && ShortDecimal{i, 0}.Digits() <= ShortDecimal::MaxDigits)
+                    shaped(ShortDecimal{i, 0});
+            },
+            [&](double d) { shaped(ShortDecimal::FromDouble(d)); },
+            [&](const char *text, int length) {
+                if (!InColumnShape(text, length, precision, scale)) {
+                    const auto number = ShortDecimal::Parse(text, length);
+                    return shaped(number ? std::optional(number->Normalized()) : std::nullopt);
+                }
+                BindKeptText(stmt, index, text, length, held);
+                bound = true;
+            },
+            [](const char *, int) {}});
+    return bound;
 }
 
 void BindResult(sqlite3_context *ctx, const QVariant &value)

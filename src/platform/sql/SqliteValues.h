@@ -6,8 +6,10 @@
 #include "SqlTypes.h"
 #include <platform/rtl/Decimal.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 struct sqlite3_stmt;
 struct sqlite3_context;
@@ -16,8 +18,34 @@ namespace qvn::sql {
 
 struct ShortDecimal;
 
+// The texts and bytes bound to a statement, kept here for SQLite instead of copied into it (a deque: a
+// parameter's bytes stay where they are while others are added). A parameter's bytes live until it is bound
+// again, so the owner binds them only to a statement reset and cleared since it last bound it.
+class BoundBytes
+{
+public:
+    // A copy of the bytes, with a terminating NUL, kept for parameter `index` (from 1).
+    const char *Keep(int index, const char *bytes, int length);
+
+private:
+    struct Kept
+    {
+        char shortBytes[64]; // most values: no allocation, even the first time
+        std::string longBytes;
+    };
+    std::deque<Kept> kept_;
+};
+
 // A Decimal is handed to SQLite as a REAL when HeldByDouble, else as its exact text.
 void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+// The same, texts and bytes held by `held` and handed over without a copy.
+void BindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundBytes &held);
+// Binds a value going to a DECIMAL(precision, scale) column in that column's shape, exactly what
+// qvn_decimal(value, precision, scale) gives for it once BindValue has bound it, when the per-row path of
+// ShortDecimal holds the value (NULL, a number or a text of at most 18 digits that fits); false, binding
+// nothing, when only qvn_decimal can tell (the general path, and the errors it words).
+bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int precision, int scale,
+                       BoundBytes &held);
 void BindResult(sqlite3_context *ctx, const QVariant &value);
 // A decimal function's result, handed over as BindResult hands a Decimal: a REAL where 15 significant
 // digits hold it, so that SQLite compares and sorts it as a number.

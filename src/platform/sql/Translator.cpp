@@ -2851,6 +2851,7 @@ private:
             return s;
         }
         Scope scope;
+        std::vector<ShapedParameter> shapedByBinder;
         if (Accept("VALUES")) {
             QStringList rows;
             do {
@@ -2865,6 +2866,9 @@ private:
                         column.type = columns->types.value(names[i].toLower());
                         Meet(column, e);
                         value = ShapedValueSql(e, column.type);
+                        if (rows.isEmpty())
+                            if (const auto shaped = ShapedByBinder(e, column.type, value))
+                                shapedByBinder.push_back(*shaped);
                     }
                     values << value;
                     ++i;
@@ -2873,6 +2877,8 @@ private:
                 rows << QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
             } while (AcceptPunct(','));
             sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
+            if (rows.size() > 1) // each row's values are shaped as that row is written
+                shapedByBinder.clear();
         } else if (Accept("DEFAULT")) {
             Expect("VALUES");
             sql += QStringLiteral(" DEFAULT VALUES");
@@ -2892,7 +2898,34 @@ private:
             sql += QLatin1Char(' ') + (inList ? query : ShapedRows(query, types));
             markedItems_.clear();
         }
-        return SqlStep(sql);
+        Step step = SqlStep(sql);
+        for (const ShapedParameter &p : shapedByBinder) {
+            // a value used once: the statement reads it nowhere else, so it may take it in its column's shape
+            const QString marker = QStringLiteral("?%1").arg(p.index);
+            const QRegularExpression uses(QRegularExpression::escape(marker) + QStringLiteral("(?![0-9])"));
+            const QString call = QStringLiteral("qvn_decimal(%1, %2, %3)").arg(marker).arg(p.precision).arg(p.scale);
+            if (step.sql.count(uses) != 1 || step.sql.count(call) != 1)
+                continue;
+            step.sql.replace(call, marker);
+            step.shapedParameters.push_back(p);
+        }
+        return step;
+    }
+
+    // A parameter or a lifted literal written alone to an exact DECIMAL column, which the statement would shape with
+    // qvn_decimal once per run: the binder can give it that shape instead (Step::shapedParameters), sparing the
+    // statement a function call and the copies of its result.
+    static std::optional<ShapedParameter> ShapedByBinder(const Expr &e, const TypeInfo &column, const QString &shaped)
+    {
+        if ((e.parameter < 0 && e.lifted < 0) || !e.sql.startsWith(QLatin1Char('?')))
+            return std::nullopt;
+        bool ok = false;
+        const int index = e.sql.mid(1).toInt(&ok);
+        const auto shape = DecimalShape(column);
+        if (!ok || !shape ||
+            shaped != QStringLiteral("qvn_decimal(%1, %2, %3)").arg(e.sql).arg(shape->first).arg(shape->second))
+            return std::nullopt;
+        return ShapedParameter{index, shape->first, shape->second};
     }
 
     // The rows of an INSERT ... SELECT whose query compares or sorts its values (DISTINCT, UNION, ORDER BY) or

@@ -53,6 +53,15 @@ struct TableChange
     bool reshaped = false;                   // the table's shaping triggers are not made again
 };
 
+// A parameter (or lifted literal) ?index that the binder gives its DECIMAL(precision, scale) column's shape,
+// what qvn_decimal(?index, precision, scale) would give it: the statement then takes it as bound.
+struct ShapedParameter
+{
+    int index = 0;
+    int precision = 0;
+    int scale = 0;
+};
+
 struct Step
 {
     enum Kind
@@ -94,6 +103,8 @@ struct Step
     std::vector<int> variables;                // SetVariables: the variable each column of sql's row goes to
     std::vector<TypeInfo> resultTypes;         // types of computed result columns, by position (may be shorter)
     QHash<QString, TypeInfo> namedResultTypes; // the same by lower-case alias, for lists with '*'
+    // Sql steps: the parameters bound in their column's shape.
+    std::vector<ShapedParameter> shapedParameters;
 };
 
 struct Translation

@@ -127,6 +127,60 @@ TEST_F(DecimalWritesTest, EveryFormOfAWrittenValueIsStoredInItsColumnsShapeInOne
         "SELECT A, B, M FROM D WHERE K = ?1");
 }
 
+// A value bound alone to a decimal column of a one-row INSERT is stored, or refused, exactly as an UPDATE (whose
+// statement shapes it) stores or refuses it; a value bound where the statement also reads it as it is stays so there.
+TEST_F(DecimalWritesTest, BoundValuesAreStoredAsEveryStatementStoresThem)
+{
+    const QVariant values[] = {
+        4.25,
+        0.1 + 0.2,
+        -2.675,
+        1e-9,
+        5,
+        qint64(1000000000000000000),
+        std::numeric_limits<qint64>::min(),
+        Exact(u"12345678901234567890.123456789"),
+        Exact(u"0.10"),
+        QStringLiteral("4.250"),
+        QStringLiteral("12.5"),
+        QStringLiteral(" 7 "),
+        QStringLiteral("x"),
+        1e30,
+        123456789.5,
+        QVariant(),
+        QByteArray("1.5"),
+    };
+    const auto outcome = [&](const QString &sql, const QVariantList &params, int k) {
+        try {
+            c_->Execute(sql, params);
+            return Stored(k);
+        } catch (const SqlError &e) {
+            return "refused (" + std::to_string(static_cast<int>(e.kind())) + "): " + e.text().toStdString();
+        }
+    };
+    int k = 100;
+    for (const QString &column : {QStringLiteral("A"), QStringLiteral("B")})
+        for (const QVariant &value : values) {
+            SCOPED_TRACE((column + QLatin1Char(' ') + value.toString()).toStdString());
+            ++k;
+            const std::string inserted =
+                outcome(QStringLiteral("INSERT INTO D (K, %1) VALUES (:K, :V)").arg(column), {k, value}, k);
+            c_->Execute(QStringLiteral("INSERT INTO D (K) VALUES (:K)"), {++k});
+            const std::string updated =
+                outcome(QStringLiteral("UPDATE D SET %1 = :V WHERE K = :K").arg(column), {value, k}, k);
+            EXPECT_EQ(inserted, updated);
+            if (inserted.starts_with("refused")) {
+                EXPECT_EQ(Stored(k - 1), "") << "a refused row was written";
+            }
+        }
+    // the same parameter read as it is by another column, and by the rows of a VALUES of several
+    c_->Execute(QStringLiteral("INSERT INTO D (K, B, F) VALUES (1, :V, :V)"), {0.5});
+    c_->Execute(QStringLiteral("INSERT INTO D (K, B) VALUES (2, :V), (3, :W)"), {1.125, QStringLiteral("2.50")});
+    EXPECT_EQ(Stored(1, "SELECT B, typeof(F) FROM D WHERE K = ?1"), "0.5 | real");
+    EXPECT_EQ(Stored(2, "SELECT B FROM D WHERE K = ?1"), "1.125");
+    EXPECT_EQ(Stored(3, "SELECT B FROM D WHERE K = ?1"), "2.5");
+}
+
 // Shaped values compare and sort as texts: DISTINCT, UNION and ORDER BY see the values as read.
 TEST_F(DecimalWritesTest, InsertSelectKeepsItsDistinctRowsAndItsOrder)
 {

@@ -832,6 +832,8 @@ TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)
         {QString(255, u'z') + QStringLiteral("\u00e9"), 42, 0.25},
         {QString::fromUtf16(u"\U0001D11E"), std::numeric_limits<int>::max(), 7.0},
         {QVariant(), 5, 5.5},
+        {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), 6, 6.5},
+        {QString(), 7, 7.5},
     };
     auto insert = a_->Prepare(QStringLiteral("INSERT INTO B (K, V, N, D) VALUES (:K, :V, :N, :D)"));
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -851,6 +853,48 @@ TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)
         EXPECT_EQ(select->Value(2).toDouble(), real);
     }
     EXPECT_FALSE(select->Next());
+}
+
+// A text bound to a query stays its value while the query is read, whatever the statement or others bind meanwhile.
+TEST_F(EngineTest, BoundTextsHoldWhileTheirQueryIsRead)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'uno'), (2, 'dos'), (3, 'uno'), (4, 'tres')"));
+    const QString sql = QStringLiteral("SELECT K, :V FROM T WHERE V = :V ORDER BY K");
+    auto first = a_->Prepare(sql);
+    first->Bind(0, QStringLiteral("UNO"));
+    first->Execute();
+    ASSERT_TRUE(first->Next());
+    auto second = a_->Prepare(sql);
+    second->Bind(0, QStringLiteral("tres"));
+    second->Execute();
+    ASSERT_TRUE(second->Next());
+    EXPECT_EQ(second->Value(0).toInt(), 4);
+    EXPECT_EQ(second->Value(1).toString(), QStringLiteral("tres"));
+    first->Bind(0, QStringLiteral("dos")); // for its next run
+    QList<int> keys;
+    do {
+        keys << first->Value(0).toInt();
+        EXPECT_EQ(first->Value(1).toString(), QStringLiteral("UNO"));
+    } while (first->Next());
+    EXPECT_EQ(keys, (QList<int>{1, 3}));
+    first->Execute();
+    ASSERT_TRUE(first->Next());
+    EXPECT_EQ(first->Value(0).toInt(), 2);
+    EXPECT_EQ(first->Value(1).toString(), QStringLiteral("dos"));
+    EXPECT_FALSE(first->Next());
+    // A text too long for its column is refused, bound or not.
+    auto insert = a_->Prepare(QStringLiteral("INSERT INTO T (K, V) VALUES (:K, :V)"));
+    insert->Bind(0, 5);
+    insert->Bind(1, QString(11, u'x'));
+    try {
+        insert->Execute();
+        ADD_FAILURE() << "a text longer than its column was stored";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Conversion);
+    }
+    insert->Bind(1, QString(10, u'x'));
+    insert->Execute();
+    EXPECT_EQ(Count(*a_), 5);
 }
 
 // Whole number literals are read as the integers they write, up to the largest, whatever type the
