@@ -434,7 +434,9 @@ void DoubleText(sqlite3_context *ctx, int, sqlite3_value **argv)
 // keeping its rows, keys, defaults and indexes. Version 3: the triggers that shaped DECIMAL and CHAR(n)
 // values after each write give way to a check per column (ShapeCheck), the table made again. A file
 // another program is writing is left for a later opening (the opening does not wait for it), and a file
-// that cannot be written, or whose values do not fit their columns, is used as it is.
+// that cannot be written, or whose values do not fit their columns, is used as it is. Version 4: the checks
+// of DECIMAL, CHAR(n) and VARCHAR(n) columns take the form that tests a value in shape without calling a
+// function (the same values refused, with the same errors), the table made again.
 void Session::UpgradeEarlierFile()
 {
     int version = 0;
@@ -476,6 +478,8 @@ void Session::UpgradeEarlierFile()
                 reshaped = MakeDecimalColumnsExact(table) || reshaped;
             if (version < 3)
                 CheckShapes(table, reshaped);
+            if (version < 4)
+                ReformChecks(table);
         }
         Exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kFileVersion));
         Exec(QStringLiteral("COMMIT"));
@@ -483,6 +487,44 @@ void Session::UpgradeEarlierFile()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db_, "qvn_double_text", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// Each check version 3 gave a column with the one a table made now has: a DECIMAL's function alone, a
+// CHAR(n)'s and a VARCHAR(n)'s after a test of length(), where now a comparison under a collation comes first.
+QList<QPair<QString, QString>> EarlierChecks(const TableColumns &columns)
+{
+    QList<QPair<QString, QString>> checks;
+    for (const QString &column : columns.names) {
+        const TypeInfo type = columns.types.value(column.toLower());
+        const auto earlier = [&](const QString &check, const QString &test) {
+            if (!check.isEmpty())
+                checks.append({QStringLiteral("CHECK (") + test +
+                                   check.mid(check.indexOf(QLatin1String(" OR qvn_")) + 4),
+                               check});
+        };
+        const QString length = QStringLiteral("length(%1) ").arg(QuoteName(column));
+        const bool decimal = type.valueClass == ValueClass::Decimal;
+        earlier(ShapeCheck(column, type),
+                decimal ? QString() : length + QStringLiteral("= %1 OR ").arg(type.size));
+        earlier(LengthCheck(column, type), length + QStringLiteral("<= %1 OR ").arg(type.size));
+    }
+    return checks;
+}
+
+} // namespace
+
+void Session::ReformChecks(const QString &table)
+{
+    const auto columns = Columns(QString(), table);
+    if (!columns)
+        return;
+    TableChange change;
+    change.table = table;
+    change.reformed = EarlierChecks(*columns);
+    if (!change.reformed.isEmpty())
+        RebuildTable(*this, change, QString()); // made again only where an earlier check is found
 }
 
 void Session::CheckShapes(const QString &table, bool reshaped)
@@ -506,6 +548,7 @@ void Session::CheckShapes(const QString &table, bool reshaped)
     TableChange change;
     change.table = table;
     change.reshaped = true;
+    change.reformed = EarlierChecks(*columns);
     for (const QString &column : columns->names)
         if (const QString check = ShapeCheck(column, columns->types.value(column.toLower())); !check.isEmpty())
             change.checks.append({column, check});

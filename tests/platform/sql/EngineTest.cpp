@@ -604,7 +604,7 @@ TEST_F(EarlierDecimalsTest, DecimalColumnsBecomeExactOnceWhenTheFileOpens)
                                      QStringLiteral("2|text|12345678.12345678|text|text|-1.01"),
                                      QStringLiteral("3|text|-0.5|null|text|0"), QStringLiteral("4|text|0|text|text|7"),
                                      QStringLiteral("5|text|12345678901234567890.12345679|text|text|0"),
-                                     QStringLiteral("0|3"), QStringLiteral("3")}));
+                                     QStringLiteral("0|3"), QStringLiteral("4")}));
 }
 
 // A file another program is writing is left for a later opening; one whose values do not fit their columns
@@ -626,7 +626,7 @@ TEST_F(EarlierDecimalsTest, FilesThatCannotChangeNowAreUsedAsTheyAre)
     a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
     a_.reset();
     Engine::Instance().CloseAll();
-    EXPECT_EQ(Stored().last(), QStringLiteral("3")); // once free, the file changed
+    EXPECT_EQ(Stored().last(), QStringLiteral("4")); // once free, the file changed
 
     MakeEarlierFile("CREATE TABLE \"ANCHO\" (\"Importe\" DECIMAL(5,2) NULL); INSERT INTO ANCHO VALUES (12345.5);");
     const QStringList wide = Stored();
@@ -693,7 +693,7 @@ TEST_F(EarlierDecimalsTest, ShapingTriggersGiveWayToChecksOnce)
         },
         &found, nullptr);
     sqlite3_close(db);
-    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
 }
 
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
