@@ -65,31 +65,30 @@ std::optional<qint64> Scaled(qint64 units, int n)
 
 std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
 {
-    int i = 0;
+    const char *p = text, *const end = text + length;
+    const auto digit = [&] { return p < end && *p >= '0' && *p <= '9'; };
     bool negative = false;
-    if (i < length && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    const char *const integerStart = p;
+    while (p < end && *p == '0') // no significant digit
+        ++p;
     qint64 units = 0;
     int digits = 0, decimals = 0;
-    bool point = false, any = false;
-    for (; i < length; ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
+    for (; digit(); ++p) {
+        if (++digits > MaxDigits)
             return std::nullopt;
-        any = true;
-        if (units != 0 || c != '0')
-            ++digits;
-        if (digits > MaxDigits)
-            return std::nullopt;
-        units = units * 10 + (c - '0');
-        if (point && ++decimals > MaxDigits)
-            return std::nullopt;
+        units = units * 10 + (*p - '0');
     }
-    if (!any)
+    const bool integerPart = p != integerStart;
+    if (p < end && *p == '.')
+        for (++p; digit(); ++p) {
+            units = units * 10 + (*p - '0');
+            digits += units != 0; // zeros before the first significant digit are none
+            if (digits > MaxDigits || ++decimals > MaxDigits)
+                return std::nullopt;
+        }
+    if (p != end || (!integerPart && decimals == 0))
         return std::nullopt;
     return ShortDecimal{negative ? -units : units, decimals};
 }
