@@ -491,24 +491,27 @@ void Session::UpgradeEarlierFile()
 
 namespace {
 
-// Each check version 3 gave a column with the one a table made now has: a DECIMAL's function alone, a
-// CHAR(n)'s and a VARCHAR(n)'s after a test of length(), where now a comparison under a collation comes first.
+// A check as version 3 wrote it: the function's call of today's check after the test that came before it then
+// (none for a DECIMAL; length() for a CHAR(n) or VARCHAR(n)), where a comparison under a collation comes now.
+QString EarlierForm(const QString &check, const QString &earlierTest)
+{
+    return QStringLiteral("CHECK (") + earlierTest + check.mid(check.indexOf(QLatin1String(" OR qvn_")) + 4);
+}
+
+// Each check version 3 gave a column of the table, with the one a table made now has.
 QList<QPair<QString, QString>> EarlierChecks(const TableColumns &columns)
 {
     QList<QPair<QString, QString>> checks;
     for (const QString &column : columns.names) {
         const TypeInfo type = columns.types.value(column.toLower());
-        const auto earlier = [&](const QString &check, const QString &test) {
-            if (!check.isEmpty())
-                checks.append({QStringLiteral("CHECK (") + test +
-                                   check.mid(check.indexOf(QLatin1String(" OR qvn_")) + 4),
-                               check});
-        };
         const QString length = QStringLiteral("length(%1) ").arg(QuoteName(column));
-        const bool decimal = type.valueClass == ValueClass::Decimal;
-        earlier(ShapeCheck(column, type),
-                decimal ? QString() : length + QStringLiteral("= %1 OR ").arg(type.size));
-        earlier(LengthCheck(column, type), length + QStringLiteral("<= %1 OR ").arg(type.size));
+        if (const QString check = ShapeCheck(column, type); !check.isEmpty())
+            checks.append({EarlierForm(check, type.valueClass == ValueClass::Decimal
+                                                  ? QString()
+                                                  : length + QStringLiteral("= %1 OR ").arg(type.size)),
+                           check});
+        if (const QString check = LengthCheck(column, type); !check.isEmpty())
+            checks.append({EarlierForm(check, length + QStringLiteral("<= %1 OR ").arg(type.size)), check});
     }
     return checks;
 }

@@ -251,8 +251,7 @@ std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, i
     // widen by 20 decimals at least before they do).
     const int widening = scale - value.scale;
     if (scale < 0 || scale > Decimal::MaxDigits || precision < scale ||
-        (widening > Decimal::MaxDigits - ShortDecimal::MaxDigits &&
-         value.Digits() + widening > Decimal::MaxDigits))
+        (widening > Decimal::MaxDigits - ShortDecimal::MaxDigits && value.Digits() + widening > Decimal::MaxDigits))
         return std::nullopt;
     const ShortDecimal rounded = value.Rounded(scale);
     // more than precision - scale integer digits: units of at least 10^(precision - scale + its scale)

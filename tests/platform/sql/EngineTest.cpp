@@ -696,6 +696,72 @@ TEST_F(EarlierDecimalsTest, ShapingTriggersGiveWayToChecksOnce)
     EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
 }
 
+// A file whose columns' checks call their function on every row: once, when it opens, each table with such
+// checks is made again with the checks of a table made now (rows, index and the table's own checks kept),
+// which refuse the same values.
+TEST_F(EarlierDecimalsTest, ChecksThatCallAFunctionOnEveryRowGiveWayOnce)
+{
+    sqlite3 *db = NewFile();
+    for (const char *collation : {"QVN_DECIMAL", "QVN_CI_AI"})
+        sqlite3_create_collation(db, collation, SQLITE_UTF8, nullptr,
+                                 [](void *, int n, const void *a, int m, const void *b) {
+                                     const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n, m)));
+                                     return c != 0 ? c : n - m;
+                                 });
+    for (const auto &[check, arguments] :
+         {std::pair("qvn_decimal_check", 3), std::pair("qvn_column_check", 3), std::pair("qvn_pad_check", 2)})
+        sqlite3_create_function(
+            db, check, arguments, SQLITE_UTF8, nullptr,
+            [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 1); }, nullptr, nullptr);
+    const char *sql =
+        "CREATE TABLE \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER); "
+        "CREATE TABLE \"CAB\" (\"Id\" INTEGER NOT NULL CHECK (\"Id\" BETWEEN -2147483648 AND 2147483647 OR "
+        "qvn_column_check(\"Id\", 'int', 0)), \"Total\" DECIMAL TEXT(10,2) COLLATE QVN_DECIMAL DEFAULT '0' NULL "
+        "CHECK (qvn_decimal_check(\"Total\", 10, 2)), \"Serie\" CHAR(3) COLLATE QVN_CI_AI NULL "
+        "CHECK (length(\"Serie\") = 3 OR qvn_pad_check(\"Serie\", 3)), \"Nota\" VARCHAR(5) COLLATE QVN_CI_AI NULL "
+        "CHECK (length(\"Nota\") <= 5 OR qvn_column_check(\"Nota\", 'varchar', 5)) CHECK (\"Nota\" <> 'nada'), "
+        "CONSTRAINT \"CAB_Clave1\" PRIMARY KEY (\"Id\")); "
+        "CREATE INDEX \"IX_CAB_Total\" ON \"CAB\" (\"Total\"); "
+        "INSERT INTO CAB VALUES (1, '2.5', 'B  ', 'uno'), (2, '-0.01', NULL, NULL); "
+        "CREATE TABLE \"OTRA\" (\"K\" INTEGER NULL); PRAGMA user_version = 3";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    for (const char *refused :
+         {"INSERT INTO CAB (Id, Nota) VALUES (3, 'abcdef')", "INSERT INTO CAB (Id, Nota) VALUES (3, 'nada')",
+          "INSERT INTO CAB (Id, Serie) VALUES (3, 'abcd')", "UPDATE CAB SET Total = 123456789 WHERE Id = 1"})
+        EXPECT_THROW(a_->Execute(QString::fromLatin1(refused)), SqlError) << refused;
+    a_->Execute(QStringLiteral("INSERT INTO CAB (Id, Total, Serie, Nota) VALUES (3, 1.005, 'z', 'tres')"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Id, Total, REPLACE(Serie, ' ', '.'), Nota FROM CAB ORDER BY Id")),
+              (QStringList{QStringLiteral("1|2.50|B..|uno"), QStringLiteral("2|-0.01|NULL|NULL"),
+                           QStringLiteral("3|1.01|z..|tres")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_CAB_Total'")),
+              QStringList{QStringLiteral("1")});
+    a_.reset();
+    Engine::Instance().CloseAll();
+    ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+    QStringList found;
+    sqlite3_exec(
+        db,
+        "SELECT instr(sql, 'length(') > 0, "
+        "instr(sql, '\"Total\" = '''' COLLATE QVN_SHAPE_DECIMAL_10_2 OR qvn_decimal_check(\"Total\", 10, 2)') > 0, "
+        "instr(sql, '\"Serie\" = '''' COLLATE QVN_SHAPE_CHAR_3 OR qvn_pad_check(\"Serie\", 3)') > 0, "
+        "instr(sql, '\"Nota\" = '''' COLLATE QVN_SHAPE_VARCHAR_5 OR qvn_column_check(\"Nota\", ''varchar'', 5)') > 0, "
+        "instr(sql, 'CHECK (\"Nota\" <> ''nada'')') > 0 FROM sqlite_schema WHERE name = 'CAB'; "
+        "SELECT sql FROM sqlite_schema WHERE name = 'OTRA'; PRAGMA user_version",
+        [](void *out, int count, char **values, char **) {
+            for (int i = 0; i < count; ++i)
+                *static_cast<QStringList *>(out) << QString::fromUtf8(values[i]);
+            return 0;
+        },
+        &found, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                  QStringLiteral("1"), QStringLiteral("CREATE TABLE \"OTRA\" (\"K\" INTEGER NULL)"),
+                                  QStringLiteral("4")}));
+}
+
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
 {
     const QVariantList results = {QVariant::fromValue<short>(-7), QVariant::fromValue<ushort>(7),
