@@ -1258,3 +1258,23 @@ TEST_F(EngineTest, FilesInWalModeLeaveItWhenNobodyElseHoldsThem)
     sqlite3_close_v2(lector);
     sqlite3_close_v2(otro);
 }
+
+// The integrity check tests every row against its columns' checks as the engine wrote them: a sound file has
+// no problem, a value out of its column's shape written beside the engine is one.
+TEST_F(EngineTest, TheIntegrityCheckTestsTheColumnsChecks)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE C (K INT NOT NULL, Importe DECIMAL(10,2) NULL, Serie CHAR(3) NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO C VALUES (1, 2.5, 'A') INSERT INTO T (K, V) VALUES (1, 'uno')"));
+    EXPECT_EQ(Engine::Instance().CheckIntegrity(QStringLiteral("Empresa")), QStringList());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.Path() + QStringLiteral("/empresa.db")).toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA ignore_check_constraints = 1; INSERT INTO C VALUES (2, '2.50', 'B  ')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    // the check's own refusal ends the run: the value's problem is the one reported
+    EXPECT_EQ(Engine::Instance().CheckIntegrity(QStringLiteral("Empresa")),
+              QStringList{QStringLiteral("Arithmetic overflow error converting varchar to data type numeric(10,2).")});
+}
