@@ -14,6 +14,11 @@ namespace qvn::sql {
 inline constexpr const char *kCollationName = "QVN_CI_AI";
 // The collation of DECIMAL columns, whose exact texts compare as numbers (Functions.h).
 inline constexpr const char *kDecimalCollationName = "QVN_DECIMAL";
+// Collations named after a column's shape, QVN_SHAPE_DECIMAL_<precision>_<scale>, QVN_SHAPE_VARCHAR_<n> (at most
+// n characters) and QVN_SHAPE_CHAR_<n> (exactly n), that find a text in that shape equal to '' and nothing else
+// equal: "x = '' COLLATE QVN_SHAPE_CHAR_3" is the cheap first test of a column's check, a comparison SQLite
+// makes without the cost of a function call. Installed on a session as its statements name them (Functions.h).
+inline constexpr const char *kShapeCollationPrefix = "QVN_SHAPE_";
 
 // Compares two UTF-8 texts; < 0, 0 or > 0.
 int CompareCiAi(const char *a, int lengthA, const char *b, int lengthB);

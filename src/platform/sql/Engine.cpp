@@ -2,6 +2,7 @@
 #include "Catalogue.h"
 #include "Collation.h"
 #include "EngineImpl.h"
+#include "Functions.h"
 #include "Limits.h"
 #include "Rebuild.h"
 #include "RegistryStore.h"
@@ -986,7 +987,14 @@ QStringList EngineImpl::CheckIntegrity(const QString &database) const
     int rc = sqlite3_open_v2(PathOf(database).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     QStringList problems;
     sqlite3_stmt *statement = nullptr;
+    // The columns' checks are tested too: they call the engine's functions and collations.
+    FunctionHost host;
+    host.spid = [] { return 0; };
+    host.tranCount = [] { return 0; };
+    host.dateFormat = [] { return QStringLiteral("mm/dd/yyyy"); };
+    host.databaseName = [database] { return database; };
     if (rc == SQLITE_OK) {
+        InstallFunctions(db, &host);
         sqlite3_busy_timeout(db, 5000);
         rc = sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
     }

@@ -479,6 +479,90 @@ int DecimalCollationCompare(void *, int la, const void *a, int lb, const void *b
     return common != 0 ? common : la - lb;
 }
 
+// ---- shapes of columns' values ----
+
+// The shape a QVN_SHAPE_ collation tests (Collation.h).
+struct ColumnShape
+{
+    enum Kind
+    {
+        Decimal, // its exact text in shape (InColumnShape)
+        Varchar, // at most `size` characters
+        Char     // exactly `size` characters
+    } kind;
+    int size = 0, scale = 0;
+};
+
+// What SQLite's length() counts of a text: the characters before the first NUL.
+int LengthOf(const unsigned char *text, int bytes)
+{
+    int characters = 0;
+    for (int i = 0; i < bytes && text[i] != 0; ++characters)
+        if (text[i++] >= 0xC0)
+            while (i < bytes && (text[i] & 0xC0) == 0x80)
+                ++i;
+    return characters;
+}
+
+bool InShape(const ColumnShape &shape, const void *value, int bytes)
+{
+    const auto *text = static_cast<const unsigned char *>(value);
+    switch (shape.kind) {
+    case ColumnShape::Decimal:
+        return InColumnShape(static_cast<const char *>(value), bytes, shape.size, shape.scale);
+    case ColumnShape::Varchar:
+        return LengthOf(text, bytes) <= shape.size;
+    case ColumnShape::Char:
+        return LengthOf(text, bytes) == shape.size;
+    }
+    return false;
+}
+
+// Equal only when one side is '' and the other a text in the collation's shape; SQLite reaches it for two
+// texts only, so NULLs, numbers and blobs are left to the check's function. Never equal otherwise: not even
+// '' to '' for a shape '' is not in. An order of no meaning, for checks only.
+int ShapeCollationCompare(void *shape, int la, const void *a, int lb, const void *b)
+{
+    const auto &s = *static_cast<const ColumnShape *>(shape);
+    if ((lb == 0 && InShape(s, a, la)) || (la == 0 && InShape(s, b, lb)))
+        return 0;
+    return la <= lb ? -1 : 1;
+}
+
+// The shape a collation's name gives, when it is one of the QVN_SHAPE_ names.
+std::optional<ColumnShape> ShapeNamed(const char *name)
+{
+    const QString named = QString::fromUtf8(name).toUpper();
+    if (!named.startsWith(QLatin1String(kShapeCollationPrefix)))
+        return std::nullopt;
+    const QStringList parts = named.mid(static_cast<qsizetype>(std::strlen(kShapeCollationPrefix))).split(u'_');
+    std::vector<int> numbers;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        bool read = false;
+        numbers.push_back(parts[i].toInt(&read));
+        if (!read || numbers.back() < 0)
+            return std::nullopt;
+    }
+    if (parts[0] == QLatin1String("DECIMAL") && numbers.size() == 2 && numbers[1] <= numbers[0])
+        return ColumnShape{ColumnShape::Decimal, numbers[0], numbers[1]};
+    if (parts[0] == QLatin1String("VARCHAR") && numbers.size() == 1)
+        return ColumnShape{ColumnShape::Varchar, numbers[0]};
+    if (parts[0] == QLatin1String("CHAR") && numbers.size() == 1)
+        return ColumnShape{ColumnShape::Char, numbers[0]};
+    return std::nullopt;
+}
+
+void InstallShapeCollation(void *, sqlite3 *db, int, const char *name)
+{
+    const auto shape = ShapeNamed(name);
+    if (!shape)
+        return;
+    auto kept = std::make_unique<ColumnShape>(*shape);
+    if (sqlite3_create_collation_v2(db, name, SQLITE_UTF8, kept.get(), ShapeCollationCompare,
+                                    [](void *s) { delete static_cast<ColumnShape *>(s); }) == SQLITE_OK)
+        kept.release(); // the collation's now: SQLite deletes it with the collation
+}
+
 // ---- operators ----
 
 void Add(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -1648,6 +1732,8 @@ void PadCheck(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_int(ctx, 1);
     const int n = sqlite3_value_int(argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) == n)
+        return sqlite3_result_int(ctx, 1); // n long as SQLite's length() counts a blob, in bytes
     const QString text = Text(argv[0]);
     if (TrimRight(text).size() > n)
         return ResultError(ctx, QStringLiteral("String or binary data would be truncated."));
@@ -1963,6 +2049,7 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
                                        AvgValue, SumInverse, nullptr);
     sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, CollationCompare, nullptr);
     sqlite3_create_collation_v2(db, kDecimalCollationName, SQLITE_UTF8, nullptr, DecimalCollationCompare, nullptr);
+    sqlite3_collation_needed(db, nullptr, InstallShapeCollation);
 }
 
 } // namespace qvn::sql

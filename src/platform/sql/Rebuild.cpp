@@ -418,6 +418,9 @@ void RebuildTable(Session &session, const TableChange &change, const QString &af
     }
     for (const auto &[column, check] : change.checks)
         items[ItemOf(items, column, table)] += QLatin1Char(' ') + check;
+    for (const auto &[check, form] : change.reformed)
+        for (QString &item : items)
+            item.replace(check, form);
     for (const auto &[name, newName] : change.renamed) {
         const QRegularExpression named(QRegularExpression::escape(QStringLiteral("CONSTRAINT ") + QuoteName(name)) +
                                            QStringLiteral("(?= )"),

@@ -434,7 +434,9 @@ void DoubleText(sqlite3_context *ctx, int, sqlite3_value **argv)
 // keeping its rows, keys, defaults and indexes. Version 3: the triggers that shaped DECIMAL and CHAR(n)
 // values after each write give way to a check per column (ShapeCheck), the table made again. A file
 // another program is writing is left for a later opening (the opening does not wait for it), and a file
-// that cannot be written, or whose values do not fit their columns, is used as it is.
+// that cannot be written, or whose values do not fit their columns, is used as it is. Version 4: the checks
+// of DECIMAL, CHAR(n) and VARCHAR(n) columns take the form that tests a value in shape without calling a
+// function (the same values refused, with the same errors), the table made again.
 void Session::UpgradeEarlierFile()
 {
     int version = 0;
@@ -476,6 +478,8 @@ void Session::UpgradeEarlierFile()
                 reshaped = MakeDecimalColumnsExact(table) || reshaped;
             if (version < 3)
                 CheckShapes(table, reshaped);
+            if (version < 4)
+                ReformChecks(table);
         }
         Exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kFileVersion));
         Exec(QStringLiteral("COMMIT"));
@@ -483,6 +487,47 @@ void Session::UpgradeEarlierFile()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db_, "qvn_double_text", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// A check as version 3 wrote it: the function's call of today's check after the test that came before it then
+// (none for a DECIMAL; length() for a CHAR(n) or VARCHAR(n)), where a comparison under a collation comes now.
+QString EarlierForm(const QString &check, const QString &earlierTest)
+{
+    return QStringLiteral("CHECK (") + earlierTest + check.mid(check.indexOf(QLatin1String(" OR qvn_")) + 4);
+}
+
+// Each check version 3 gave a column of the table, with the one a table made now has.
+QList<QPair<QString, QString>> EarlierChecks(const TableColumns &columns)
+{
+    QList<QPair<QString, QString>> checks;
+    for (const QString &column : columns.names) {
+        const TypeInfo type = columns.types.value(column.toLower());
+        const QString length = QStringLiteral("length(%1) ").arg(QuoteName(column));
+        if (const QString check = ShapeCheck(column, type); !check.isEmpty())
+            checks.append({EarlierForm(check, type.valueClass == ValueClass::Decimal
+                                                  ? QString()
+                                                  : length + QStringLiteral("= %1 OR ").arg(type.size)),
+                           check});
+        if (const QString check = LengthCheck(column, type); !check.isEmpty())
+            checks.append({EarlierForm(check, length + QStringLiteral("<= %1 OR ").arg(type.size)), check});
+    }
+    return checks;
+}
+
+} // namespace
+
+void Session::ReformChecks(const QString &table)
+{
+    const auto columns = Columns(QString(), table);
+    if (!columns)
+        return;
+    TableChange change;
+    change.table = table;
+    change.reformed = EarlierChecks(*columns);
+    if (!change.reformed.isEmpty())
+        RebuildTable(*this, change, QString()); // made again only where an earlier check is found
 }
 
 void Session::CheckShapes(const QString &table, bool reshaped)
@@ -506,6 +551,7 @@ void Session::CheckShapes(const QString &table, bool reshaped)
     TableChange change;
     change.table = table;
     change.reshaped = true;
+    change.reformed = EarlierChecks(*columns);
     for (const QString &column : columns->names)
         if (const QString check = ShapeCheck(column, columns->types.value(column.toLower())); !check.isEmpty())
             change.checks.append({column, check});

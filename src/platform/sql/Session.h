@@ -48,8 +48,9 @@ class Session
 {
 public:
     // The file's user_version once the engine's own changes to files made by earlier versions are
-    // done (1: CHAR(n) values padded; 2: DECIMAL columns exact; 3: shapes checked instead of reshaped).
-    static constexpr int kFileVersion = 3;
+    // done (1: CHAR(n) values padded; 2: DECIMAL columns exact; 3: shapes checked instead of reshaped;
+    // 4: checks that test a value in shape without a function call).
+    static constexpr int kFileVersion = 4;
 
     Session(EngineImpl &engine, const QString &name, const QString &path);
     ~Session();
@@ -144,6 +145,8 @@ private:
     // The table's shaping triggers (or, once reshaped, none) replaced by its columns' shape checks.
     void CheckShapes(const QString &table, bool reshaped);
     bool MakeDecimalColumnsExact(const QString &table);
+    // The checks version 3 gave the table's columns given the form of a table made now.
+    void ReformChecks(const QString &table);
 
     EngineImpl &engine_;
     QString name_;

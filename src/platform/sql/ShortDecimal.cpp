@@ -1,6 +1,7 @@
 #include "ShortDecimal.h"
 
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace qvn::sql {
@@ -64,31 +65,30 @@ std::optional<qint64> Scaled(qint64 units, int n)
 
 std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
 {
-    int i = 0;
+    const char *p = text, *const end = text + length;
+    const auto digit = [&] { return p < end && *p >= '0' && *p <= '9'; };
     bool negative = false;
-    if (i < length && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    const char *const integerStart = p;
+    while (p < end && *p == '0') // no significant digit
+        ++p;
     qint64 units = 0;
     int digits = 0, decimals = 0;
-    bool point = false, any = false;
-    for (; i < length; ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
+    for (; digit(); ++p) {
+        if (++digits > MaxDigits)
             return std::nullopt;
-        any = true;
-        if (units != 0 || c != '0')
-            ++digits;
-        if (digits > MaxDigits)
-            return std::nullopt;
-        units = units * 10 + (c - '0');
-        if (point && ++decimals > MaxDigits)
-            return std::nullopt;
+        units = units * 10 + (*p - '0');
     }
-    if (!any)
+    const bool integerPart = p != integerStart;
+    if (p < end && *p == '.')
+        for (++p; digit(); ++p) {
+            units = units * 10 + (*p - '0');
+            digits += units != 0; // zeros before the first significant digit are none
+            if (digits > MaxDigits || ++decimals > MaxDigits)
+                return std::nullopt;
+        }
+    if (p != end || (!integerPart && decimals == 0))
         return std::nullopt;
     return ShortDecimal{negative ? -units : units, decimals};
 }
@@ -169,11 +169,6 @@ ShortDecimal ShortDecimal::Rounded(int decimals, bool truncate) const
     return ShortDecimal{q, decimals};
 }
 
-int ShortDecimal::IntegerDigits() const
-{
-    return DigitsOf(Magnitude(units) / kPowers[scale]);
-}
-
 int ShortDecimal::Digits() const
 {
     return DigitsOf(Magnitude(units));
@@ -224,23 +219,23 @@ int ShortDecimal::Compare(ShortDecimal other) const
 
 int ShortDecimal::Write(char (&text)[TextSize]) const
 {
-    char digits[MaxDigits + 1];
-    int count = 0;
-    qint64 magnitude = Magnitude(units);
+    // Backwards from the last digit: the scale's decimals, the point, the integer part (at least "0"), the sign.
+    char buffer[TextSize];
+    char *const end = buffer + TextSize;
+    char *at = end;
+    quint64 magnitude = static_cast<quint64>(Magnitude(units));
+    for (int i = 0; i < scale; ++i, magnitude /= 10)
+        *--at = static_cast<char>('0' + magnitude % 10);
+    if (scale > 0)
+        *--at = '.';
     do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        *--at = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    while (count <= scale)
-        digits[count++] = '0';
-    int length = 0;
     if (units < 0)
-        text[length++] = '-';
-    for (int i = count - 1; i >= 0; --i) {
-        text[length++] = digits[i];
-        if (i == scale && scale > 0)
-            text[length++] = '.';
-    }
+        *--at = '-';
+    const auto length = static_cast<int>(end - at);
+    std::memcpy(text, at, static_cast<size_t>(length));
     return length;
 }
 
@@ -252,12 +247,16 @@ double ShortDecimal::ToDouble() const
 
 std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, int scale)
 {
-    // Widening to more decimals than 38 digits hold fails in the general path: it words that.
-    if (scale < 0 || scale > Decimal::MaxDigits ||
-        value.Digits() + std::max(0, scale - value.scale) > Decimal::MaxDigits)
+    // Widening to more decimals than 38 digits hold fails in the general path: it words that (18 digits
+    // widen by 20 decimals at least before they do).
+    const int widening = scale - value.scale;
+    if (scale < 0 || scale > Decimal::MaxDigits || precision < scale ||
+        (widening > Decimal::MaxDigits - ShortDecimal::MaxDigits && value.Digits() + widening > Decimal::MaxDigits))
         return std::nullopt;
     const ShortDecimal rounded = value.Rounded(scale);
-    if (rounded.IntegerDigits() > precision - scale)
+    // more than precision - scale integer digits: units of at least 10^(precision - scale + its scale)
+    const int held = precision - scale + rounded.scale;
+    if (held <= ShortDecimal::MaxDigits && Magnitude(rounded.units) >= kPowers[held])
         return std::nullopt;
     return rounded.Normalized();
 }

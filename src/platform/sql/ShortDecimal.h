@@ -38,8 +38,6 @@ struct ShortDecimal
     ShortDecimal Normalized() const;
     // Fewer decimals, rounded half away from zero (the column's rounding) or toward zero.
     ShortDecimal Rounded(int decimals, bool truncate = false) const;
-    // Digits of the integer part (0 below 1).
-    int IntegerDigits() const;
     // Digits of units, leading zeros left out (0 for zero).
     int Digits() const;
 

@@ -3291,11 +3291,8 @@ private:
         const TypeInfo &t = c.type;
         if (!c.identity && Shaped(t))
             return ShapeCheck(c.name, t);
-        if (t.IsText() && t.size > 0 && t.xtype != 36)
-            return QStringLiteral("CHECK (length(%1) <= %2 OR qvn_column_check(%1, '%3', %2))")
-                .arg(name)
-                .arg(t.size)
-                .arg(t.name);
+        if (const QString check = LengthCheck(c.name, t); !check.isEmpty())
+            return check;
         if (t.valueClass != ValueClass::Integer)
             return QString();
         const char *range = t.name == QLatin1String("tinyint")    ? "0 AND 255"
@@ -3440,15 +3437,34 @@ public:
     // to n characters (the blanks past n the column accepts dropped), as the server keeps them. Every writer
     // gives its values that shape; the column's check refuses a value out of it instead of changing it, with
     // the error of a value the column cannot hold (a per-row trigger would cost about as much as the row).
+    // The first test of each check is a comparison under a collation named after the shape (Collation.h), which
+    // costs a row far less than a function call; the function only sees the values that fail it.
     static QString ShapeCheck(const QString &column, const TypeInfo &type)
     {
         if (type.identity || !Shaped(type))
             return QString();
         const QString name = QuoteName(column);
+        const QLatin1String shape(kShapeCollationPrefix);
         if (Padded(type))
-            return QStringLiteral("CHECK (length(%1) = %2 OR qvn_pad_check(%1, %2))").arg(name).arg(type.size);
+            return QStringLiteral("CHECK (%1 = '' COLLATE %2CHAR_%3 OR qvn_pad_check(%1, %3))")
+                .arg(name, shape)
+                .arg(type.size);
         const auto [precision, scale] = *DecimalShape(type);
-        return QStringLiteral("CHECK (qvn_decimal_check(%1, %2, %3))").arg(name).arg(precision).arg(scale);
+        return QStringLiteral("CHECK (%1 = '' COLLATE %2DECIMAL_%3_%4 OR qvn_decimal_check(%1, %3, %4))")
+            .arg(name, shape)
+            .arg(precision)
+            .arg(scale);
+    }
+
+    // A text longer than its column's n characters refused; empty for columns of no such length.
+    static QString LengthCheck(const QString &column, const TypeInfo &type)
+    {
+        if (!type.IsText() || type.size <= 0 || type.xtype == 36)
+            return QString();
+        return QStringLiteral("CHECK (%1 = '' COLLATE %2VARCHAR_%3 OR qvn_column_check(%1, '%4', %3))")
+            .arg(QuoteName(column), QLatin1String(kShapeCollationPrefix))
+            .arg(type.size)
+            .arg(type.name);
     }
 
 private:
@@ -4200,6 +4216,11 @@ private:
 QString ShapeCheck(const QString &column, const TypeInfo &type)
 {
     return Parser::ShapeCheck(column, type);
+}
+
+QString LengthCheck(const QString &column, const TypeInfo &type)
+{
+    return Parser::LengthCheck(column, type);
 }
 
 QString ShapedDefault(const QString &sql, const TypeInfo &type)

@@ -48,6 +48,7 @@ struct TableChange
     QStringList constraints;                 // table constraints added
     QStringList dropped;                     // constraints dropped, by name
     QList<QPair<QString, QString>> checks;   // column, check added to its definition
+    QList<QPair<QString, QString>> reformed; // a check of a column's definition, the form that replaces it
     QList<QPair<QString, QString>> renamed;  // named constraints given a new name: old name, new name
     bool primaryKey = false;                 // one of them is the table's primary key
     bool reshaped = false;                   // the table's shaping triggers are not made again
@@ -183,6 +184,8 @@ Translation Translate(const std::vector<Token> &tokens, const TranslatorContext 
 // The check that refuses a value of a DECIMAL or CHAR(n) column out of its column's shape (its exact text
 // at the column's scale, padded to n), the column's definition's constraint; empty for other columns.
 QString ShapeCheck(const QString &column, const TypeInfo &type);
+// The check that refuses a text longer than its column's n characters; empty for other columns.
+QString LengthCheck(const QString &column, const TypeInfo &type);
 // A default's SQL text given the shape of its DECIMAL or CHAR(n) column's values; other texts as they are.
 QString ShapedDefault(const QString &sql, const TypeInfo &type);
 // The statements that drop the triggers earlier versions shaped a table's DECIMAL and CHAR(n) values

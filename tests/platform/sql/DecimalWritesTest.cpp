@@ -3,9 +3,11 @@
 // column's scale, trailing zeros dropped) in one write of the row, and what the
 // column cannot hold refused with the server's message and nothing written.
 #include <platform/rtl/Decimal.h>
+#include <platform/sql/Functions.h>
 #include <platform/sql/SqlEngine.h>
 #include <support/TempFolder.h>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -288,6 +290,63 @@ TEST_F(DecimalWritesTest, TheColumnsCheckRefusesAValueOutOfItsShape)
     s->Execute();
     ASSERT_TRUE(s->Next());
     EXPECT_EQ(s->Value(0).toInt() + s->Value(1).toInt() + s->Value(2).toInt(), 3);
+}
+
+// The checks of a table the engine made, met by values written beside the engine without their writer's
+// shaping: a value in its column's shape passes, every other one is refused with the error of a value the
+// column cannot hold, whichever of the check's two tests decides.
+TEST_F(DecimalWritesTest, TheColumnsChecksPassValuesInShapeOnly)
+{
+    c_->Execute(QStringLiteral("CREATE TABLE S (K INT NULL, A DECIMAL(10,2) NULL, B DECIMAL(28,8) NULL, "
+                               "C CHAR(3) NULL, V VARCHAR(3) NULL)"));
+    FunctionHost host;
+    InstallFunctions(raw_, &host);
+    const char *const truncated = "String or binary data would be truncated.";
+    const struct
+    {
+        const char *column, *value, *refusal; // nullptr: stored
+    } cases[] = {
+        {"A", "'12345678.99'", nullptr},
+        {"A", "'-0.01'", nullptr},
+        {"A", "'0'", nullptr},
+        {"A", "2.5", nullptr}, // stored as the text '2.5'
+        {"A", "7", nullptr},
+        {"A", "NULL", nullptr},
+        {"A", "'1.50'", "Arithmetic overflow error converting varchar to data type numeric(10,2)."},
+        {"A", "'1.005'", "Arithmetic overflow error converting varchar to data type numeric(10,2)."},
+        {"A", "'-0'", "Arithmetic overflow error converting varchar to data type numeric(10,2)."},
+        {"A", "'007'", "Arithmetic overflow error converting varchar to data type numeric(10,2)."},
+        {"A", "'123456789.5'", "Arithmetic overflow error converting numeric to data type numeric."},
+        {"A", "'x'", "Error converting data type varchar to numeric."},
+        {"A", "''", "Error converting data type varchar to numeric."},
+        {"A", "x'31'", "Error converting data type varchar to numeric."},
+        {"B", "'12345678901234567890.12345678'", nullptr}, // past 18 digits
+        {"B", "'12345678901234567890.123456780'",
+         "Arithmetic overflow error converting varchar to data type numeric(28,8)."},
+        {"C", "'ab '", nullptr},
+        {"C", "'ñé '", nullptr},
+        {"C", "x'616263'", nullptr}, // three bytes, as length() counts a blob
+        {"C", "''", "Conversion failed when converting the varchar value '' to data type char(3)."},
+        {"C", "'ab'", "Conversion failed when converting the varchar value 'ab' to data type char(3)."},
+        {"C", "'abcd'", truncated},
+        {"C", "'a' || char(0) || 'b'", "Conversion failed when converting the varchar value"},
+        {"V", "'abc'", nullptr},
+        {"V", "'ñéá'", nullptr},
+        {"V", "''", nullptr},
+        {"V", "'ab    '", nullptr}, // the blanks past 3 are dropped by the writer, not refused
+        {"V", "123", nullptr},
+        {"V", "'abcd'", truncated},
+        {"V", "'ñéáó'", truncated},
+    };
+    for (const auto &c : cases) {
+        const std::string sql = std::string("INSERT INTO S (") + c.column + ") VALUES (" + c.value + ")";
+        SCOPED_TRACE(sql);
+        const int rc = sqlite3_exec(raw_, sql.c_str(), nullptr, nullptr, nullptr);
+        if (!c.refusal)
+            EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(raw_);
+        else
+            EXPECT_EQ(std::string(sqlite3_errmsg(raw_)).substr(0, std::strlen(c.refusal)), c.refusal);
+    }
 }
 
 TEST_F(DecimalWritesTest, WhatAColumnCannotHoldIsRefusedAndNothingIsWritten)

@@ -604,7 +604,7 @@ TEST_F(EarlierDecimalsTest, DecimalColumnsBecomeExactOnceWhenTheFileOpens)
                                      QStringLiteral("2|text|12345678.12345678|text|text|-1.01"),
                                      QStringLiteral("3|text|-0.5|null|text|0"), QStringLiteral("4|text|0|text|text|7"),
                                      QStringLiteral("5|text|12345678901234567890.12345679|text|text|0"),
-                                     QStringLiteral("0|3"), QStringLiteral("3")}));
+                                     QStringLiteral("0|3"), QStringLiteral("4")}));
 }
 
 // A file another program is writing is left for a later opening; one whose values do not fit their columns
@@ -626,7 +626,7 @@ TEST_F(EarlierDecimalsTest, FilesThatCannotChangeNowAreUsedAsTheyAre)
     a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
     a_.reset();
     Engine::Instance().CloseAll();
-    EXPECT_EQ(Stored().last(), QStringLiteral("3")); // once free, the file changed
+    EXPECT_EQ(Stored().last(), QStringLiteral("4")); // once free, the file changed
 
     MakeEarlierFile("CREATE TABLE \"ANCHO\" (\"Importe\" DECIMAL(5,2) NULL); INSERT INTO ANCHO VALUES (12345.5);");
     const QStringList wide = Stored();
@@ -693,7 +693,73 @@ TEST_F(EarlierDecimalsTest, ShapingTriggersGiveWayToChecksOnce)
         },
         &found, nullptr);
     sqlite3_close(db);
-    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
+}
+
+// A file whose columns' checks call their function on every row: once, when it opens, each table with such
+// checks is made again with the checks of a table made now (rows, index and the table's own checks kept),
+// which refuse the same values.
+TEST_F(EarlierDecimalsTest, ChecksThatCallAFunctionOnEveryRowGiveWayOnce)
+{
+    sqlite3 *db = NewFile();
+    for (const char *collation : {"QVN_DECIMAL", "QVN_CI_AI"})
+        sqlite3_create_collation(db, collation, SQLITE_UTF8, nullptr,
+                                 [](void *, int n, const void *a, int m, const void *b) {
+                                     const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n, m)));
+                                     return c != 0 ? c : n - m;
+                                 });
+    for (const auto &[check, arguments] :
+         {std::pair("qvn_decimal_check", 3), std::pair("qvn_column_check", 3), std::pair("qvn_pad_check", 2)})
+        sqlite3_create_function(
+            db, check, arguments, SQLITE_UTF8, nullptr,
+            [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 1); }, nullptr, nullptr);
+    const char *sql =
+        "CREATE TABLE \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER); "
+        "CREATE TABLE \"CAB\" (\"Id\" INTEGER NOT NULL CHECK (\"Id\" BETWEEN -2147483648 AND 2147483647 OR "
+        "qvn_column_check(\"Id\", 'int', 0)), \"Total\" DECIMAL TEXT(10,2) COLLATE QVN_DECIMAL DEFAULT '0' NULL "
+        "CHECK (qvn_decimal_check(\"Total\", 10, 2)), \"Serie\" CHAR(3) COLLATE QVN_CI_AI NULL "
+        "CHECK (length(\"Serie\") = 3 OR qvn_pad_check(\"Serie\", 3)), \"Nota\" VARCHAR(5) COLLATE QVN_CI_AI NULL "
+        "CHECK (length(\"Nota\") <= 5 OR qvn_column_check(\"Nota\", 'varchar', 5)) CHECK (\"Nota\" <> 'nada'), "
+        "CONSTRAINT \"CAB_Clave1\" PRIMARY KEY (\"Id\")); "
+        "CREATE INDEX \"IX_CAB_Total\" ON \"CAB\" (\"Total\"); "
+        "INSERT INTO CAB VALUES (1, '2.5', 'B  ', 'uno'), (2, '-0.01', NULL, NULL); "
+        "CREATE TABLE \"OTRA\" (\"K\" INTEGER NULL); PRAGMA user_version = 3";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+    for (const char *refused :
+         {"INSERT INTO CAB (Id, Nota) VALUES (3, 'abcdef')", "INSERT INTO CAB (Id, Nota) VALUES (3, 'nada')",
+          "INSERT INTO CAB (Id, Serie) VALUES (3, 'abcd')", "UPDATE CAB SET Total = 123456789 WHERE Id = 1"})
+        EXPECT_THROW(a_->Execute(QString::fromLatin1(refused)), SqlError) << refused;
+    a_->Execute(QStringLiteral("INSERT INTO CAB (Id, Total, Serie, Nota) VALUES (3, 1.005, 'z', 'tres')"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Id, Total, REPLACE(Serie, ' ', '.'), Nota FROM CAB ORDER BY Id")),
+              (QStringList{QStringLiteral("1|2.50|B..|uno"), QStringLiteral("2|-0.01|NULL|NULL"),
+                           QStringLiteral("3|1.01|z..|tres")}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_CAB_Total'")),
+              QStringList{QStringLiteral("1")});
+    a_.reset();
+    Engine::Instance().CloseAll();
+    ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+    QStringList found;
+    sqlite3_exec(
+        db,
+        "SELECT instr(sql, 'length(') > 0, "
+        "instr(sql, '\"Total\" = '''' COLLATE QVN_SHAPE_DECIMAL_10_2 OR qvn_decimal_check(\"Total\", 10, 2)') > 0, "
+        "instr(sql, '\"Serie\" = '''' COLLATE QVN_SHAPE_CHAR_3 OR qvn_pad_check(\"Serie\", 3)') > 0, "
+        "instr(sql, '\"Nota\" = '''' COLLATE QVN_SHAPE_VARCHAR_5 OR qvn_column_check(\"Nota\", ''varchar'', 5)') > 0, "
+        "instr(sql, 'CHECK (\"Nota\" <> ''nada'')') > 0 FROM sqlite_schema WHERE name = 'CAB'; "
+        "SELECT sql FROM sqlite_schema WHERE name = 'OTRA'; PRAGMA user_version",
+        [](void *out, int count, char **values, char **) {
+            for (int i = 0; i < count; ++i)
+                *static_cast<QStringList *>(out) << QString::fromUtf8(values[i]);
+            return 0;
+        },
+        &found, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                  QStringLiteral("1"), QStringLiteral("CREATE TABLE \"OTRA\" (\"K\" INTEGER NULL)"),
+                                  QStringLiteral("4")}));
 }
 
 TEST_F(EngineTest, RegisteredFunctionsReturnIntegersOfAnyWidthAsNumbers)
@@ -1235,4 +1301,24 @@ TEST_F(EngineTest, FilesInWalModeLeaveItWhenNobodyElseHoldsThem)
     sqlite3_finalize(stmt);
     sqlite3_close_v2(lector);
     sqlite3_close_v2(otro);
+}
+
+// The integrity check tests every row against its columns' checks as the engine wrote them: a sound file has
+// no problem, a value out of its column's shape written beside the engine is one.
+TEST_F(EngineTest, TheIntegrityCheckTestsTheColumnsChecks)
+{
+    a_->Execute(QStringLiteral("CREATE TABLE C (K INT NOT NULL, Importe DECIMAL(10,2) NULL, Serie CHAR(3) NULL)"));
+    a_->Execute(QStringLiteral("INSERT INTO C VALUES (1, 2.5, 'A') INSERT INTO T (K, V) VALUES (1, 'uno')"));
+    EXPECT_EQ(Engine::Instance().CheckIntegrity(QStringLiteral("Empresa")), QStringList());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.Path() + QStringLiteral("/empresa.db")).toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA ignore_check_constraints = 1; INSERT INTO C VALUES (2, '2.50', 'B  ')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    // the check's own refusal ends the run: the value's problem is the one reported
+    EXPECT_EQ(Engine::Instance().CheckIntegrity(QStringLiteral("Empresa")),
+              QStringList{QStringLiteral("Arithmetic overflow error converting varchar to data type numeric(10,2).")});
 }
