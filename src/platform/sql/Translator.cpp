@@ -481,6 +481,22 @@ private:
     const std::vector<Token> &t_;
     const TranslatorContext &ctx_;
     Translation &out_;
+    // Tables the text itself creates, by lower-case "database.name": its later statements are translated
+    // before the table exists, and write to it in its columns' shapes all the same.
+    QHash<QString, std::shared_ptr<const TableColumns>> created_;
+
+    static QString CreatedKey(const QString &database, const QString &table)
+    {
+        return database.toLower() + QLatin1Char('.') + table.toLower();
+    }
+
+    // A table's columns as declared: made earlier in this text, or as the database holds them.
+    std::shared_ptr<const TableColumns> Columns(const QString &database, const QString &table) const
+    {
+        if (const auto made = created_.constFind(CreatedKey(database, table)); made != created_.constEnd())
+            return *made;
+        return ctx_.schema ? ctx_.schema(database, table) : nullptr;
+    }
     // The reading position; stepping over the end token is a syntax error.
     class Position
     {
@@ -867,7 +883,7 @@ private:
         const ObjectName o = Object();
         QStringList parts;
         parts << QStringLiteral("DELETE FROM ") + TargetSql(o);
-        if (const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr)
+        if (const auto columns = Columns(o.database, o.name))
             for (const TypeInfo &type : columns->types)
                 if (type.identity)
                     parts << QStringLiteral("UPDATE %1\"__qvn_identity\" SET seq = %2 - incr WHERE tbl = %3")
@@ -1584,8 +1600,8 @@ private:
         if (ctes_.contains(o.name, Qt::CaseInsensitive)) {
             item.source.columns = cteDecimals_.value(o.name.toLower());
             item.source.derived = true;
-        } else if (ctx_.schema) {
-            item.source.columns = ctx_.schema(o.database, o.name);
+        } else {
+            item.source.columns = Columns(o.database, o.name);
         }
         if (!alias.isEmpty())
             item.sql += QStringLiteral(" AS ") + QuoteName(alias);
@@ -2812,7 +2828,7 @@ private:
         const ObjectName target = Object();
         Hints();
         QString sql = QStringLiteral("INSERT INTO ") + TargetSql(target);
-        const auto columns = ctx_.schema ? ctx_.schema(target.database, target.name) : nullptr;
+        const auto columns = Columns(target.database, target.name);
         QStringList names;
         if (Cur().IsPunct('(') && !(Peek().Is("SELECT") || Peek().Is("WITH"))) {
             ++p_;
@@ -3054,8 +3070,7 @@ private:
             targetSource.table = target.name;
             targetSource.database = target.database;
             targetSource.alias = target.name;
-            if (ctx_.schema)
-                targetSource.columns = ctx_.schema(target.database, target.name);
+            targetSource.columns = Columns(target.database, target.name);
             scope.sources.insert(scope.sources.begin(), targetSource);
         }
         if (Accept("WHERE"))
@@ -3140,8 +3155,7 @@ private:
         Source source;
         source.table = source.alias = target.name;
         source.database = target.database;
-        if (ctx_.schema)
-            source.columns = ctx_.schema(target.database, target.name);
+        source.columns = Columns(target.database, target.name);
         scope.sources.push_back(source);
         if (Accept("WHERE"))
             where = Expression(&scope).sql;
@@ -3486,6 +3500,7 @@ private:
             QStringList defs;
             std::vector<ColumnDef> identities;
             QStringList uniques; // unique constraints: indexes of their names, as ALTER TABLE ADD makes them
+            auto columns = std::make_shared<TableColumns>();
             do {
                 if (IsTableConstraint() && !Cur().Is("DEFAULT")) {
                     TableChange change;
@@ -3493,6 +3508,11 @@ private:
                     defs << change.constraints;
                 } else {
                     ColumnDef c = Column(o);
+                    TypeInfo stored = StoredType(c.type);
+                    stored.identity = c.identity;
+                    stored.seed = c.seed;
+                    columns->types.insert(c.name.toLower(), stored);
+                    columns->names << c.name;
                     if (c.identity)
                         identities.push_back(c);
                     if (c.unique)
@@ -3518,6 +3538,7 @@ private:
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
             steps.push_back(s);
+            created_.insert(CreatedKey(o.database, o.name), std::move(columns));
             return;
         }
         const bool unique = Accept("UNIQUE");
@@ -3578,6 +3599,8 @@ private:
                                      .arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), TargetSql(o)));
                 s.schemaChange = true;
                 steps.push_back(s);
+                if (!view)
+                    created_.remove(CreatedKey(o.database, o.name));
             } while (AcceptPunct(','));
             return;
         }
@@ -3716,7 +3739,7 @@ private:
     // the new definition refuses (too long, no number, NULL) fails the change, leaving the table as it was.
     Step AlterColumn(const ObjectName &o)
     {
-        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        const auto columns = Columns(o.database, o.name);
         if (!columns)
             throw SqlError(SqlError::Kind::MissingObject,
                            QStringLiteral("Cannot find the object \"%1\" because it does not exist.").arg(o.name));
@@ -3761,7 +3784,7 @@ private:
             name = Name();
         const QString named =
             name.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + QuoteName(name) + QLatin1Char(' ');
-        const auto columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        const auto columns = Columns(o.database, o.name);
         if (Accept("PRIMARY")) {
             Expect("KEY");
             Accept("CLUSTERED") || Accept("NONCLUSTERED");
@@ -3835,7 +3858,7 @@ private:
         Source source;
         source.table = source.alias = o.name;
         source.database = o.database;
-        source.columns = ctx_.schema ? ctx_.schema(o.database, o.name) : nullptr;
+        source.columns = Columns(o.database, o.name);
         scope.sources.push_back(source);
         const bool inlined = inlineAll_;
         inlineAll_ = true; // the condition is kept in the table's definition
