@@ -179,7 +179,7 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaraci
         CrearPiezas(alto);
         // A fitted window ends where its controls and the navigator panel end.
         if (declaracion_.Dimension == TDeclaracionMaestro::TDimension::AlturaAjustada)
-            SetClientSize(declaracion_.Ancho, MainMenu1->height() + alto + PanelControl->Height());
+            SetClientSize(declaracion_.Ancho, MainMenu1->sizeHint().height() + alto + PanelControl->Height());
     }
 
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecord(DataSet); });

@@ -292,9 +292,27 @@ protected:
             grid_.OnColEnter()(&grid_);
     }
 
+    // The headers' and scroll bars' places wait until the view is first shown:
+    // measuring the titles before would polish the headers and scroll bars
+    // under the style sheet, only to polish them again once the form is placed
+    // in its window, and every column change before that would measure them again.
+    void updateGeometries() override
+    {
+        geometriaPendiente_ = !isVisible();
+        if (!geometriaPendiente_)
+            QTableView::updateGeometries();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        if (geometriaPendiente_)
+            updateGeometries();
+        QTableView::showEvent(event);
+    }
+
 private:
     TDBGrid &grid_;
     int pendiente_ = 0; // wheel turn not yet a whole step
+    bool geometriaPendiente_ = false;
 };
 
 // ---- columns ---------------------------------------------------------------
