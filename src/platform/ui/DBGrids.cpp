@@ -292,13 +292,14 @@ protected:
             grid_.OnColEnter()(&grid_);
     }
 
-    // The headers' and scroll bars' places wait until the view is first shown:
-    // measuring the titles before would polish the headers and scroll bars
-    // under the style sheet, only to polish them again once the form is placed
-    // in its window, and every column change before that would measure them again.
+    // The headers' and scroll bars' places wait until the view is shown (its
+    // first resize as it is being shown, before its parts show): measuring the
+    // titles before would polish the headers and scroll bars under the style
+    // sheet, only to polish them again once the form is placed in its window,
+    // and every column change before that would measure them again.
     void updateGeometries() override
     {
-        geometriaPendiente_ = !isVisible();
+        geometriaPendiente_ = !isVisible() && (isHidden() || !parentWidget() || !parentWidget()->isVisible());
         if (!geometriaPendiente_)
             QTableView::updateGeometries();
     }
