@@ -436,21 +436,30 @@ void TFormMaestro::FormCreate(TComponent *)
         EditCodigo->SetOnExit([this](TComponent *Sender) { CampoClaveExit(Sender); });
         QObject::connect(EditCodigo, &QLineEdit::textEdited, EditCodigo, [this] { CampoClaveChange(EditCodigo); });
     }
+    // The declared fields take their formats before the table opens, so that
+    // the grid lays its columns out once; the others once they exist.
+    AplicarFormatos();
     if (!AbrirTablasForm(this))
         return;
     ComprobarPiezas();
     Table1AfterScroll(Table1);
     if (TField *clave = CampoClave(); clave && Rejilla())
         clave->SetOnChange([this](TField *) { CampoClaveChange(nullptr); });
-    for (const TColumnaMaestro &c : declaracion_.Columnas)
-        if (TField *campo = Table1->FindField(c.Campo); campo && !c.Formato.isEmpty())
-            campo->SetDisplayFormat(c.Formato);
+    AplicarFormatos();
     DataSource1->SetAutoEdit(true);
     AplicarDisposicion();
     claveCambiada_ = false;
     pbSalir->SetFocus();
     Item(QStringLiteral("DocumentacionElectronica1"))->SetEnabled(true);
     Item(QStringLiteral("CopiarRegistrosaOtrasEmpresas1"))->SetVisible(true);
+}
+
+void TFormMaestro::AplicarFormatos()
+{
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        if (TField *campo = Table1->FindField(c.Campo);
+            campo && !c.Formato.isEmpty() && campo->DisplayFormat() != c.Formato)
+            campo->SetDisplayFormat(c.Formato);
 }
 
 void TFormMaestro::FormActivate(TComponent *)

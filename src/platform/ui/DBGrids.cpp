@@ -617,7 +617,9 @@ void TDBGrid::SelectRow(int Row, bool Selected)
 void TDBGrid::SetOptions(TDBGridOptions Value)
 {
     options_ = Value;
-    view_->horizontalHeader()->setVisible(options_ & dgTitles);
+    // Showing a shown header would polish it (and its parts) before the grid is shown.
+    if (view_->horizontalHeader()->isHidden() == bool(options_ & dgTitles))
+        view_->horizontalHeader()->setVisible(options_ & dgTitles);
     view_->setShowGrid(options_ & (dgColLines | dgRowLines));
     view_->setSelectionBehavior(options_ & dgRowSelect ? QAbstractItemView::SelectRows
                                                        : QAbstractItemView::SelectItems);
