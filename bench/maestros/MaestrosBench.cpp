@@ -100,6 +100,10 @@ std::optional<double> Abrir(const QString &NombreForm)
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     form->removeEventFilter(&contador);
     form->Free();
+    // The freed form's frame goes as the program's event loop would take it:
+    // processEvents alone leaves deferred deletions posted outside any loop,
+    // and every later opening would walk the frames left over.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     return contador.Pinturas > 0 ? std::optional<double>(segundos) : std::nullopt;
 }

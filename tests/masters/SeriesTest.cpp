@@ -183,6 +183,10 @@ TEST_F(Series, LookupsShowNamesAndSetCodes)
     form->Table1->First();
     EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("DescripcionFormaPago"))->DisplayText(), "Giro 30");
     EXPECT_FALSE(form->Table1->FieldByName(QStringLiteral("NombreEmpresaContable"))->DisplayText().isEmpty());
+    // A list reads its key and the value it shows, not the whole table.
+    auto *lista = dynamic_cast<TQVNTable *>(form->FindComponent(QStringLiteral("TablaDescripcionFormaPago")));
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->FieldCount(), 2);
     TColumn *columna = form->ColumnaRejilla(QStringLiteral("DescripcionFormaPago"));
     ASSERT_TRUE(columna);
     EXPECT_EQ(columna->Title().Caption(), QStringLiteral("Forma Pago"));

@@ -21,7 +21,9 @@
 #include <platform/ui/DBGrids.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 
 namespace qvn {
@@ -53,10 +55,20 @@ bool EsEntero(TFieldType Tipo)
 
 } // namespace
 
-// The program's style keeps its standard icons once read (UsarEstiloConCache).
+// The program's style keeps its standard icons once read (UsarEstiloConCache);
+// each is drawn at the buttons' size once, again only under another style.
 QPixmap TFormMaestro::Glifo(QStyle::StandardPixmap Icono)
 {
-    return QApplication::style()->standardIcon(Icono).pixmap(16, 16);
+    static QPointer<QStyle> estilo;
+    static QHash<int, QPixmap> glifos;
+    if (estilo != QApplication::style()) {
+        glifos.clear();
+        estilo = QApplication::style();
+    }
+    auto glifo = glifos.constFind(Icono);
+    if (glifo == glifos.constEnd())
+        glifo = glifos.insert(Icono, estilo->standardIcon(Icono).pixmap(16, 16));
+    return *glifo;
 }
 
 TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores, bool Comprobada)
@@ -179,7 +191,7 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaraci
         CrearPiezas(alto);
         // A fitted window ends where its controls and the navigator panel end.
         if (declaracion_.Dimension == TDeclaracionMaestro::TDimension::AlturaAjustada)
-            SetClientSize(declaracion_.Ancho, MainMenu1->height() + alto + PanelControl->Height());
+            SetClientSize(declaracion_.Ancho, MainMenu1->sizeHint().height() + alto + PanelControl->Height());
     }
 
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecord(DataSet); });
@@ -392,13 +404,18 @@ void TFormMaestro::CrearRejilla()
 }
 
 // Lookup columns: a lookup field over the list's table that shows the row's
-// value; the general database's tables are read there.
+// value; the general database's tables are read there. The list reads only
+// its key, typed as this table's field that holds it, and the value shown.
 void TFormMaestro::CrearLookups()
 {
     for (const TColumnaMaestro &c : declaracion_.Columnas) {
         if (c.TablaLookup.isEmpty())
             continue;
         auto *lista = static_cast<TQVNTable *>(FindComponent(QStringLiteral("Tabla") + c.Campo));
+        if (TField *local = Table1->FindField(c.CampoLookup)) {
+            new TField(this, lista, c.ClaveLookup, local->DataType(), local->Size());
+            new TField(this, lista, c.ResultadoLookup, TFieldType::ftString);
+        }
         auto *campo = new TField(this, Table1, c.Campo, TFieldType::ftString, 40, TFieldKind::fkLookup);
         campo->SetLookupDataSet(lista);
         campo->SetKeyFields(c.CampoLookup);
@@ -419,21 +436,30 @@ void TFormMaestro::FormCreate(TComponent *)
         EditCodigo->SetOnExit([this](TComponent *Sender) { CampoClaveExit(Sender); });
         QObject::connect(EditCodigo, &QLineEdit::textEdited, EditCodigo, [this] { CampoClaveChange(EditCodigo); });
     }
+    // The declared fields take their formats before the table opens, so that
+    // the grid lays its columns out once; the others once they exist.
+    AplicarFormatos();
     if (!AbrirTablasForm(this))
         return;
     ComprobarPiezas();
     Table1AfterScroll(Table1);
     if (TField *clave = CampoClave(); clave && Rejilla())
         clave->SetOnChange([this](TField *) { CampoClaveChange(nullptr); });
-    for (const TColumnaMaestro &c : declaracion_.Columnas)
-        if (TField *campo = Table1->FindField(c.Campo); campo && !c.Formato.isEmpty())
-            campo->SetDisplayFormat(c.Formato);
+    AplicarFormatos();
     DataSource1->SetAutoEdit(true);
     AplicarDisposicion();
     claveCambiada_ = false;
     pbSalir->SetFocus();
     Item(QStringLiteral("DocumentacionElectronica1"))->SetEnabled(true);
     Item(QStringLiteral("CopiarRegistrosaOtrasEmpresas1"))->SetVisible(true);
+}
+
+void TFormMaestro::AplicarFormatos()
+{
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        if (TField *campo = Table1->FindField(c.Campo);
+            campo && !c.Formato.isEmpty() && campo->DisplayFormat() != c.Formato)
+            campo->SetDisplayFormat(c.Formato);
 }
 
 void TFormMaestro::FormActivate(TComponent *)

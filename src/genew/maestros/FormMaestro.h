@@ -318,6 +318,8 @@ private:
     int CrearFicha();
     void CrearRejilla();
     void CrearLookups();
+    // The declared display formats of the columns' fields that exist.
+    void AplicarFormatos();
     void Dimensionar();
     void AplicarDisposicion();
     void NuevoRegistroEnPantalla();

@@ -293,9 +293,28 @@ protected:
             grid_.OnColEnter()(&grid_);
     }
 
+    // The headers' and scroll bars' places wait until the view is shown (its
+    // first resize as it is being shown, before its parts show): measuring the
+    // titles before would polish the headers and scroll bars under the style
+    // sheet, only to polish them again once the form is placed in its window,
+    // and every column change before that would measure them again.
+    void updateGeometries() override
+    {
+        geometriaPendiente_ = !isVisible() && (isHidden() || !parentWidget() || !parentWidget()->isVisible());
+        if (!geometriaPendiente_)
+            QTableView::updateGeometries();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        if (geometriaPendiente_)
+            updateGeometries();
+        QTableView::showEvent(event);
+    }
+
 private:
     TDBGrid &grid_;
     int pendiente_ = 0; // wheel turn not yet a whole step
+    bool geometriaPendiente_ = false;
 };
 
 // ---- columns ---------------------------------------------------------------
@@ -599,7 +618,9 @@ void TDBGrid::SelectRow(int Row, bool Selected)
 void TDBGrid::SetOptions(TDBGridOptions Value)
 {
     options_ = Value;
-    view_->horizontalHeader()->setVisible(options_ & dgTitles);
+    // Showing a shown header would polish it (and its parts) before the grid is shown.
+    if (view_->horizontalHeader()->isHidden() == bool(options_ & dgTitles))
+        view_->horizontalHeader()->setVisible(options_ & dgTitles);
     view_->setShowGrid(options_ & (dgColLines | dgRowLines));
     view_->setSelectionBehavior(options_ & dgRowSelect ? QAbstractItemView::SelectRows
                                                        : QAbstractItemView::SelectItems);

@@ -160,13 +160,16 @@ void TMenuItem::Click()
 TMainMenu::TMainMenu(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setNativeMenuBar(false);
-    resize(width(), sizeHint().height());
     SetAlign(TAlign::alTop);
 }
 
 // The bar is as tall as its items need, whatever a form's alignment or
 // scaling sets (they keep or scale a control's designed height): the height
-// is fixed again whenever the items or the font change.
+// is fixed again whenever the items or the font change. It is first measured
+// when the bar is polished (at the latest as it is shown): measuring before
+// would polish it under the style sheet, and a bar polished before its form
+// is placed in its window is polished again there; a merged child's bar is
+// never shown at all.
 bool TMainMenu::event(QEvent *Event)
 {
     const bool resultado = TWidgetControl::event(Event);
@@ -176,6 +179,9 @@ bool TMainMenu::event(QEvent *Event)
     case QEvent::ActionChanged:
     case QEvent::FontChange:
     case QEvent::StyleChange:
+        if (!testAttribute(Qt::WA_WState_Polished))
+            break;
+        [[fallthrough]];
     case QEvent::Polish:
         if (const int alto = sizeHint().height(); alto != minimumHeight() || alto != maximumHeight()) {
             setFixedHeight(alto);

@@ -382,3 +382,33 @@ TEST_F(GridForm, DrawColumnCellPaintsEachCellWithItsRowCurrent)
     EXPECT_EQ(PixelesQue(verde, [](const QColor &c) { return c == QColor(Qt::green); }),
               verde.width() * verde.height());
 }
+
+// A grid built with its form asks nothing of the style until it is shown (its
+// parts would be polished again once the form is placed in its window), and
+// then lays its titles out above the rows.
+TEST(GridBuiltBeforeShown, TitlesAreMeasuredOnceShown)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fREJILLA"));
+    auto *tabla = form->Add<TClientDataSet>(QStringLiteral("Table1"));
+    tabla->AddFieldDef("Codigo", TFieldType::ftInteger);
+    tabla->AddFieldDef("Nombre", TFieldType::ftString, 20);
+    tabla->CreateDataSet();
+    auto *fuente = form->Add<TDataSource>(QStringLiteral("DataSource1"));
+    fuente->SetDataSet(tabla);
+    auto *grid = form->Add<TDBGrid>(form, "DBGrid1", {0, 0, 300, 200}, [fuente](TDBGrid &g) {
+        g.SetDataSource(fuente);
+        g.SetOptions(g.Options() | dgRowSelect);
+        g.Columns().Add()->SetFieldName("Nombre");
+    });
+    QHeaderView *titulos = grid->View()->horizontalHeader();
+    EXPECT_FALSE(titulos->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_FALSE(grid->VertScrollBar()->testAttribute(Qt::WA_WState_Polished));
+    form->resize(320, 240);
+    form->Show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(titulos->isVisible());
+    EXPECT_GT(titulos->height(), 0);
+    EXPECT_EQ(titulos->height(), std::max(titulos->minimumHeight(), titulos->sizeHint().height()));
+    EXPECT_EQ(grid->View()->viewport()->y(), titulos->geometry().bottom() + 1) << "the rows start below the titles";
+    form->Free();
+}

@@ -459,8 +459,10 @@ TEST(TMenuItems, TheMainMenuIsTallEnoughToShowItsItems)
         item->SetCaption(QString::fromUtf8(caption));
         menu->Add(item);
     }
+    EXPECT_FALSE(menu->testAttribute(Qt::WA_WState_Polished)) << "measured when shown, not while built";
     form->show();
     QCoreApplication::processEvents();
+    EXPECT_EQ(menu->height(), menu->sizeHint().height());
     // A form's scaling sets its controls' designed bounds; a larger font follows.
     menu->setGeometry(0, 0, form->width(), menu->height() - 3);
     QFont fuente = menu->font();
