@@ -20,6 +20,7 @@
 #include <masters/Factseri.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/TForm.h>
 
 #include <QTemporaryDir>
@@ -118,9 +119,15 @@ void AbrirSeries(benchmark::State &state)
     }
     InicializarTema();
     Datos datos;
-    // The MDI frame the masters open in, as the main window is, already painted.
+    // The MDI frame the masters open in, as the main window is, already painted, with a menu bar into
+    // which a master's menu merges.
     TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPRINCIPAL"));
     principal->SetFormStyle(TFormStyle::fsMDIForm);
+    auto *menu = principal->Add<TMainMenu>(principal, QStringLiteral("MainMenu1"), TAlign::alTop);
+    int n = 0;
+    for (const char *titulo : {"&Aplicación", "&Tablas", "&Procesos", "&Ventana", "A&yuda"})
+        menu->Add(principal->Add<TMenuItem>(QStringLiteral("Menu%1").arg(++n),
+                                            [titulo](TMenuItem &i) { i.SetCaption(QString::fromUtf8(titulo)); }));
     Application().SetMainForm(principal);
     principal->Show();
     QCoreApplication::processEvents();

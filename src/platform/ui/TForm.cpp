@@ -264,6 +264,9 @@ void TForm::Show()
         if (!main || !main->MdiArea())
             throw EComponentError(QStringLiteral("Cannot create form. No MDI forms are currently active"));
         disenado = size();
+        // The main window's bar shows this form's menu merged with its own: the form's bar is never shown.
+        if (TMainMenu *propio = Menu(); propio && main->Menu())
+            propio->SetVisible(false);
         QMdiSubWindow *sub = main->MdiArea()->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setWindowTitle(Caption());
