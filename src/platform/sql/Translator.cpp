@@ -125,6 +125,52 @@ QStringView ValueOf(QStringView text, const Lexeme &lexeme)
     return text.sliced(lexeme.valueFrom, lexeme.valueTo - lexeme.valueFrom);
 }
 
+// What the key tells of a number: an int, or a decimal (written with a point or an exponent) and, without
+// an exponent, its precision and scale.
+struct NumberMark
+{
+    bool decimal = false;
+    std::optional<std::pair<int, int>> shape;
+    bool operator==(const NumberMark &) const = default;
+};
+
+NumberMark MarkOf(QStringView number)
+{
+    NumberMark mark;
+    mark.decimal =
+        std::any_of(number.begin(), number.end(), [](QChar c) { return c == u'.' || c == u'e' || c == u'E'; });
+    if (mark.decimal)
+        mark.shape = DecimalLiteralShape(number);
+    return mark;
+}
+
+// A token or a skipped blank or comment that ends in `c` ends there whatever literal follows it: no
+// literal's first characters (a quote, N, a digit or a point) carry it on.
+bool EndsBeforeAnyLiteral(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u'(':
+    case u')':
+    case u',':
+    case u';':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'%':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void ReadShape(QStringView text, TextShape &shape)
@@ -134,7 +180,10 @@ void ReadShape(QStringView text, TextShape &shape)
     constexpr size_t kScanned = 32;
     QHash<QStringView, qsizetype> firstOf[2]; // strings, numbers
     KeyBuffer key;
+    shape.literals.clear();
+    shape.repeats.clear();
     shape.literals.reserve(16);
+    shape.repeats.reserve(16);
     qsizetype at = 0;
     for (;;) {
         const Lexeme lexeme = NextLexeme(text, at);
@@ -153,13 +202,12 @@ void ReadShape(QStringView text, TextShape &shape)
         const QStringView value = ValueOf(text, lexeme);
         if (lexeme.kind == Token::String) {
             key.append(lexeme.national ? u'N' : u'S');
-        } else if (std::any_of(value.begin(), value.end(),
-                               [](QChar c) { return c == u'.' || c == u'e' || c == u'E'; })) {
+        } else if (const NumberMark mark = MarkOf(value); mark.decimal) {
             key.append(u'D');
-            if (const auto decimal = DecimalLiteralShape(value)) {
-                AppendNumber(key, decimal->first);
+            if (mark.shape) {
+                AppendNumber(key, mark.shape->first);
                 key.append(u',');
-                AppendNumber(key, decimal->second);
+                AppendNumber(key, mark.shape->second);
             }
         }
         const qsizetype index = static_cast<qsizetype>(shape.literals.size());
@@ -187,8 +235,54 @@ void ReadShape(QStringView text, TextShape &shape)
         }
         key.append(u';');
         shape.literals.push_back(lexeme);
+        shape.repeats.push_back(first);
     }
     shape.key = QString(reinterpret_cast<const QChar *>(key.constData()), key.size());
+}
+
+bool ReadShapeLike(QStringView text, QStringView knownText, const TextShape &known, TextShape &shape)
+{
+    // Only the literals are read: the text between them must be the known text's, so it reads as the same
+    // tokens (a token never looks back, and where one ends before a literal it ends whatever the literal).
+    // Repeats are looked for by scanning, so long lists of literals are read in full.
+    constexpr size_t kScanned = 32;
+    const size_t count = known.literals.size();
+    if (count == 0 || count > kScanned)
+        return false;
+    shape.literals.clear();
+    shape.literals.reserve(count);
+    qsizetype at = 0, knownAt = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const Lexeme &model = known.literals[k];
+        const qsizetype gap = model.from - knownAt;
+        if (gap > 0 && (!EndsBeforeAnyLiteral(knownText[model.from - 1]) || text.size() - at < gap ||
+                        text.sliced(at, gap) != knownText.sliced(knownAt, gap)))
+            return false;
+        at += gap;
+        qsizetype next = at;
+        const Lexeme lexeme = NextLexeme(text, next);
+        if (lexeme.from != at || lexeme.kind != model.kind || lexeme.national != model.national)
+            return false;
+        const QStringView value = ValueOf(text, lexeme);
+        if (lexeme.kind == Token::Number && MarkOf(value) != MarkOf(ValueOf(knownText, model)))
+            return false;
+        qsizetype first = -1;
+        for (size_t e = 0; e < k && first < 0; ++e) {
+            const Lexeme &earlier = shape.literals[e];
+            if (earlier.kind == lexeme.kind && ValueOf(text, earlier) == value)
+                first = static_cast<qsizetype>(e);
+        }
+        if (first != known.repeats[k])
+            return false;
+        shape.literals.push_back(lexeme);
+        at = lexeme.to;
+        knownAt = model.to;
+    }
+    if (text.sliced(at) != knownText.sliced(knownAt))
+        return false;
+    shape.key = known.key;
+    shape.repeats = known.repeats;
+    return true;
 }
 
 QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)
