@@ -80,24 +80,39 @@ QHash<QString, QString> ViewDecimals(const QString &definition)
 
 namespace {
 
-// Precision and scale of a literal written with a point and no exponent ("12.50": 4, 2).
-std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
+// What a number literal is read as: an int, or a decimal (written with a point or an exponent) and,
+// written with a point and no exponent, its precision and scale ("12.50": 4, 2). The key tells it.
+struct NumberMark
 {
+    bool decimal = false;
+    std::optional<std::pair<int, int>> shape;
+    bool operator==(const NumberMark &) const = default;
+};
+
+NumberMark MarkOf(QStringView number)
+{
+    const char16_t *chars = number.utf16();
+    const qsizetype n = number.size();
     qsizetype point = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'e' || c == u'E')
-            return std::nullopt;
-        if (c == u'.' && point < 0)
+    for (qsizetype i = 0; i < n; ++i) {
+        if (chars[i] == u'e' || chars[i] == u'E')
+            return NumberMark{true, std::nullopt};
+        if (chars[i] == u'.' && point < 0)
             point = i;
     }
     if (point < 0)
-        return std::nullopt;
+        return NumberMark{};
     qsizetype first = 0;
-    while (first < point && text[first] == QLatin1Char('0'))
+    while (first < point && chars[first] == u'0')
         ++first;
-    const int scale = static_cast<int>(text.size() - point - 1);
-    return std::pair(std::max(1, static_cast<int>(point - first) + scale), scale);
+    const int scale = static_cast<int>(n - point - 1);
+    return NumberMark{true, std::pair(std::max(1, static_cast<int>(point - first) + scale), scale)};
+}
+
+// Precision and scale of a literal written with a point and no exponent.
+std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
+{
+    return MarkOf(text).shape;
 }
 
 // The key is written into a buffer on the stack and becomes a QString once.
@@ -123,25 +138,6 @@ void Append(KeyBuffer &out, QStringView text)
 QStringView ValueOf(QStringView text, const Lexeme &lexeme)
 {
     return text.sliced(lexeme.valueFrom, lexeme.valueTo - lexeme.valueFrom);
-}
-
-// What the key tells of a number: an int, or a decimal (written with a point or an exponent) and, without
-// an exponent, its precision and scale.
-struct NumberMark
-{
-    bool decimal = false;
-    std::optional<std::pair<int, int>> shape;
-    bool operator==(const NumberMark &) const = default;
-};
-
-NumberMark MarkOf(QStringView number)
-{
-    NumberMark mark;
-    mark.decimal =
-        std::any_of(number.begin(), number.end(), [](QChar c) { return c == u'.' || c == u'e' || c == u'E'; });
-    if (mark.decimal)
-        mark.shape = DecimalLiteralShape(number);
-    return mark;
 }
 
 // A token or a skipped blank or comment that ends in `c` ends there whatever literal follows it: no
@@ -281,7 +277,6 @@ bool ReadShapeLike(QStringView text, QStringView knownText, const TextShape &kno
     if (text.sliced(at) != knownText.sliced(knownAt))
         return false;
     shape.key = known.key;
-    shape.repeats = known.repeats;
     return true;
 }
 

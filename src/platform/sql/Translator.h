@@ -164,8 +164,9 @@ struct TextShape
 // Throws SqlError(Syntax) where Tokenize would.
 void ReadShape(QStringView text, TextShape &shape);
 // Reads a text as one of a shape read before (`known`, of `knownText`) without reading its other
-// tokens: true, with `shape` filled as ReadShape would, when the text is `knownText` but for the values
-// of its literals; false (`shape` to be read anew) when that cannot be told so. Throws where ReadShape would.
+// tokens: true, with the key and literals in `shape` as ReadShape would give them (its repeats are
+// `known`'s), when the text is `knownText` but for the values of its literals; false (`shape` to be
+// read anew) when that cannot be told so. Throws where ReadShape would.
 bool ReadShapeLike(QStringView text, QStringView knownText, const TextShape &known, TextShape &shape);
 
 // The text of a few tokens from..to, as written, for messages.

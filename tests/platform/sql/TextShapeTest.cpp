@@ -148,7 +148,7 @@ void ExpectReadAsInFull(const QString &text, const QString &knownText, const Tex
     ASSERT_FALSE(threw) << context;
     EXPECT_EQ(like.shape.key, full.key) << context;
     EXPECT_EQ(like.shape.key, known.key) << context;
-    EXPECT_EQ(like.shape.repeats, full.repeats) << context;
+    EXPECT_EQ(known.repeats, full.repeats) << context;
     ASSERT_EQ(like.shape.literals.size(), full.literals.size()) << context;
     for (size_t k = 0; k < full.literals.size(); ++k) {
         const Lexeme &a = like.shape.literals[k], &b = full.literals[k];
