@@ -5,13 +5,19 @@
 // 100,000 rows. And a registered scalar function called per row over 100,000
 // rows against a built-in function of the same work (both through the engine).
 //
-// The insert batches time database work only: every round's rows are made
-// before the clock starts. The raw side binds each row's id, order (id / 10),
-// article (UTF-8 bytes made beforehand) and amount (a double) to one prepared
-// statement in one transaction. InsertBatch gives the engine each row as an
-// INSERT text made beforehand (its values written as literals) through
-// Connection::Execute; InsertBatchBound binds the same values (the article a
-// QString) to one prepared engine statement. All three store the same rows.
+// The insert batches time database work only: every round's rows and texts are
+// made before the clock starts, and all three store the same rows.
+// - InsertBatch: the engine runs each row as an INSERT text (its values written
+//   as literals) through Connection::Execute; the raw side binds each row's
+//   values (the article as UTF-8 bytes, the amount a double) to one prepared
+//   statement, so it reads no text at all.
+// - InsertBatchTexts: the same texts through Connection::Execute against the
+//   same texts (naming the raw table, as UTF-8 bytes) through
+//   sqlite3_prepare_v2 / sqlite3_step / sqlite3_finalize, one per text: the
+//   work of a batch of texts on both sides.
+// - InsertBatchBound: the engine binds the same values (the article a QString)
+//   to one prepared engine statement, against the raw side of InsertBatch:
+//   what the rows cost the engine apart from reading texts.
 #include "BenchSides.h"
 
 #include <platform/rtl/Decimal.h>
@@ -77,8 +83,19 @@ struct BatchRows
     std::vector<double> amounts;
     std::vector<QString> articles;
     std::vector<QByteArray> articlesUtf8;
-    std::vector<QString> texts;
+    std::vector<QString> texts;       // naming the engine's table
+    std::vector<QByteArray> rawTexts; // the same texts naming the raw table
 };
+
+QString InsertText(const char *table, qint64 id, int i)
+{
+    return QStringLiteral("INSERT INTO %1 (Id, Pedido, Articulo, Cantidad) VALUES (%2, %3, 'ART%4', %5.25)")
+        .arg(QLatin1String(table))
+        .arg(id)
+        .arg(id / 10)
+        .arg(id % 1000)
+        .arg(i % 50);
+}
 
 std::vector<BatchRows> MakeRounds(const benchmark::State &state, qint64 firstRound, bool texts)
 {
@@ -91,13 +108,10 @@ std::vector<BatchRows> MakeRounds(const benchmark::State &state, qint64 firstRou
             rows.amounts.push_back(i % 50 + 0.25);
             rows.articles.push_back(QStringLiteral("ART%1").arg(id % 1000));
             rows.articlesUtf8.push_back(rows.articles.back().toUtf8());
-            if (texts)
-                rows.texts.push_back(QStringLiteral("INSERT INTO LINEA (Id, Pedido, Articulo, Cantidad) "
-                                                    "VALUES (%1, %2, 'ART%3', %4.25)")
-                                         .arg(id)
-                                         .arg(id / 10)
-                                         .arg(id % 1000)
-                                         .arg(i % 50));
+            if (texts) {
+                rows.texts.push_back(InsertText("LINEA", id, i));
+                rows.rawTexts.push_back(InsertText("RLINEA", id, i).toUtf8());
+            }
         }
     }
     return rounds;
@@ -124,20 +138,48 @@ void RawInsertBatch(const BatchRows &rows)
     RawExec("COMMIT");
 }
 
+// The engine's side of both batches of texts: each text through Connection::Execute.
+void EngineInsertTexts(const BatchRows &rows)
+{
+    connection->BeginTransaction();
+    for (const QString &text : rows.texts)
+        connection->Execute(text);
+    connection->Commit();
+}
+
 // 10,000 INSERT ... VALUES texts, each with its own values, in one transaction; the raw side binds
 // the same values to one prepared statement.
 void InsertBatch(benchmark::State &state)
 {
     const std::vector<BatchRows> rounds = MakeRounds(state, 0, true);
     Alternate(
-        state,
-        [&](int64_t round) {
-            connection->BeginTransaction();
-            for (const QString &text : rounds[round].texts)
-                connection->Execute(text);
-            connection->Commit();
-        },
+        state, [&](int64_t round) { EngineInsertTexts(rounds[round]); },
         [&](int64_t round) { RawInsertBatch(rounds[round]); });
+}
+
+// The raw side of the batch of texts: each text prepared, stepped and finalized.
+void RawInsertTexts(const BatchRows &rows)
+{
+    RawExec("BEGIN IMMEDIATE");
+    for (const QByteArray &text : rows.rawTexts) {
+        sqlite3_stmt *insert = nullptr;
+        if (sqlite3_prepare_v2(raw, text.constData(), text.size(), &insert, nullptr) != SQLITE_OK ||
+            sqlite3_step(insert) != SQLITE_DONE) {
+            fprintf(stderr, "%s: %s\n", text.constData(), sqlite3_errmsg(raw));
+            std::abort();
+        }
+        sqlite3_finalize(insert);
+    }
+    RawExec("COMMIT");
+}
+
+// The engine's batch of texts against the same texts run by SQLite itself.
+void InsertBatchTexts(benchmark::State &state)
+{
+    const std::vector<BatchRows> rounds = MakeRounds(state, 200, true);
+    Alternate(
+        state, [&](int64_t round) { EngineInsertTexts(rounds[round]); },
+        [&](int64_t round) { RawInsertTexts(rounds[round]); });
 }
 
 // The same batch through one prepared engine statement with its values bound: what the texts cost
@@ -224,6 +266,7 @@ void ScalarPerRow(benchmark::State &state)
 }
 
 BENCHMARK(InsertBatch)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertBatchTexts)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(InsertBatchBound)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdateFrom)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScalarPerRow)->Iterations(10)->Unit(benchmark::kMillisecond);

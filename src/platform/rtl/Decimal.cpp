@@ -55,14 +55,16 @@ Int DivideRounded(Int n, Int d, Rounding rounding)
     if (r == 0)
         return q;
     const int sign = n < 0 ? -1 : 1;
-    const Int twice = (r < 0 ? -r : r) * 2; // no overflow: |r| < d <= 10^38 < 2^126
+    // 2|r| against d, told as |r| against d - |r|: twice a remainder of up to 10^38 passes 2^127
+    const Int remainder = r < 0 ? -r : r;
+    const Int rest = d - remainder;
     bool away = false;
     switch (rounding) {
     case Rounding::HalfAwayFromZero:
-        away = twice >= d;
+        away = remainder >= rest;
         break;
     case Rounding::HalfEven:
-        away = twice > d || (twice == d && q % 2 != 0);
+        away = remainder > rest || (remainder == rest && q % 2 != 0);
         break;
     case Rounding::TowardZero:
         break;

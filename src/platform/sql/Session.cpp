@@ -771,6 +771,7 @@ void Session::SchemaChanged()
     exactBytes_ = 0;
     templates_.clear();
     templateBytes_ = 0;
+    shapedVariant_ = Variant();
     described_.clear();
 }
 
@@ -843,12 +844,21 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
     }
 
     TextShape shape;
-    ReadShape(tsql, shape);
+    const bool likeShaped = ReadShapeLike(tsql, shapedText_, shaped_, shape);
+    if (!likeShaped)
+        ReadShape(tsql, shape);
+    auto fits = [&](const Variant &v) {
+        return v.translation && v.dateFormat == dateFormat &&
+               (v.inlinesNone || v.inlined == Inlined(tsql, shape, *v.translation));
+    };
     std::shared_ptr<const Translation> translation;
-    if (auto variants = templates_.constFind(shape.key); variants != templates_.constEnd()) {
+    if (likeShaped && fits(shapedVariant_))
+        translation = shapedVariant_.translation;
+    else if (auto variants = templates_.constFind(shape.key); variants != templates_.constEnd()) {
         for (const Variant &v : *variants)
-            if (v.dateFormat == dateFormat && (v.inlinesNone || v.inlined == Inlined(tsql, shape, *v.translation))) {
+            if (fits(v)) {
                 translation = v.translation;
+                shapedVariant_ = v;
                 break;
             }
     }
@@ -869,13 +879,19 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         QStringList inlined = Inlined(tsql, shape, *translation);
         const bool inlinesNone = inlined.isEmpty(); // the same literals are lifted from every text of the shape
         kept->push_back(Variant{std::move(inlined), inlinesNone, dateFormat, translation});
+        shapedVariant_ = kept->back();
     }
+    if (!likeShaped) { // shapedVariant_ is now of this text's shape
+        shapedText_ = tsql;
+        shaped_ = std::move(shape);
+    }
+    const TextShape &read = likeShaped ? shape : shaped_;
     auto prepared = std::make_shared<PreparedText>();
     prepared->translation = translation;
     prepared->dateFormat = dateFormat;
     prepared->literals.reserve(translation->liftedLiterals.size());
     for (size_t k = 0; k < translation->liftedLiterals.size(); ++k) {
-        const Lexeme &literal = shape.literals[translation->liftedLiterals[k]];
+        const Lexeme &literal = read.literals[translation->liftedLiterals[k]];
         const QString unquoted = literal.doubledQuotes ? LexemeText(tsql, literal) : QString();
         const QStringView value =
             literal.doubledQuotes ? QStringView(unquoted)

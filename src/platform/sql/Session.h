@@ -177,6 +177,11 @@ private:
         std::shared_ptr<const Translation> translation;
     };
     QHash<QString, std::vector<Variant>> templates_;
+    // The text whose shape was read last, and the translation of that shape used last: the next text of a
+    // batch is most often the same but for its literals, and is then read by its literals alone.
+    QString shapedText_;
+    TextShape shaped_;
+    Variant shapedVariant_;
     QHash<QString, std::vector<sqlite3_stmt *>> statements_; // idle prepared statements by SQL text
     // The statement let go last, outside statements_: a text run again at once (each row of a batch) finds
     // it by its text's storage, without hashing the text twice a run.

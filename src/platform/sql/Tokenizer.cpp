@@ -101,6 +101,8 @@ Lexeme NextLexeme(QStringView text, qsizetype &at)
                     ++j;
                 return done(Token::Word, j, i, j);
             }
+            if (u == u'(' || u == u')' || u == u',' || u == u';') // never the start of a longer token
+                return done(Token::Punct, i + 1, i, i + 1);
         }
         if (c.isSpace()) {
             ++i;

@@ -80,24 +80,39 @@ QHash<QString, QString> ViewDecimals(const QString &definition)
 
 namespace {
 
-// Precision and scale of a literal written with a point and no exponent ("12.50": 4, 2).
-std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
+// What a number literal is read as: an int, or a decimal (written with a point or an exponent) and,
+// written with a point and no exponent, its precision and scale ("12.50": 4, 2). The key tells it.
+struct NumberMark
 {
+    bool decimal = false;
+    std::optional<std::pair<int, int>> shape;
+    bool operator==(const NumberMark &) const = default;
+};
+
+NumberMark MarkOf(QStringView number)
+{
+    const char16_t *chars = number.utf16();
+    const qsizetype n = number.size();
     qsizetype point = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'e' || c == u'E')
-            return std::nullopt;
-        if (c == u'.' && point < 0)
+    for (qsizetype i = 0; i < n; ++i) {
+        if (chars[i] == u'e' || chars[i] == u'E')
+            return NumberMark{true, std::nullopt};
+        if (chars[i] == u'.' && point < 0)
             point = i;
     }
     if (point < 0)
-        return std::nullopt;
+        return NumberMark{};
     qsizetype first = 0;
-    while (first < point && text[first] == QLatin1Char('0'))
+    while (first < point && chars[first] == u'0')
         ++first;
-    const int scale = static_cast<int>(text.size() - point - 1);
-    return std::pair(std::max(1, static_cast<int>(point - first) + scale), scale);
+    const int scale = static_cast<int>(n - point - 1);
+    return NumberMark{true, std::pair(std::max(1, static_cast<int>(point - first) + scale), scale)};
+}
+
+// Precision and scale of a literal written with a point and no exponent.
+std::optional<std::pair<int, int>> DecimalLiteralShape(QStringView text)
+{
+    return MarkOf(text).shape;
 }
 
 // The key is written into a buffer on the stack and becomes a QString once.
@@ -125,6 +140,33 @@ QStringView ValueOf(QStringView text, const Lexeme &lexeme)
     return text.sliced(lexeme.valueFrom, lexeme.valueTo - lexeme.valueFrom);
 }
 
+// A token or a skipped blank or comment that ends in `c` ends there whatever literal follows it: no
+// literal's first characters (a quote, N, a digit or a point) carry it on.
+bool EndsBeforeAnyLiteral(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u'(':
+    case u')':
+    case u',':
+    case u';':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'%':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void ReadShape(QStringView text, TextShape &shape)
@@ -134,7 +176,10 @@ void ReadShape(QStringView text, TextShape &shape)
     constexpr size_t kScanned = 32;
     QHash<QStringView, qsizetype> firstOf[2]; // strings, numbers
     KeyBuffer key;
+    shape.literals.clear();
+    shape.repeats.clear();
     shape.literals.reserve(16);
+    shape.repeats.reserve(16);
     qsizetype at = 0;
     for (;;) {
         const Lexeme lexeme = NextLexeme(text, at);
@@ -153,13 +198,12 @@ void ReadShape(QStringView text, TextShape &shape)
         const QStringView value = ValueOf(text, lexeme);
         if (lexeme.kind == Token::String) {
             key.append(lexeme.national ? u'N' : u'S');
-        } else if (std::any_of(value.begin(), value.end(),
-                               [](QChar c) { return c == u'.' || c == u'e' || c == u'E'; })) {
+        } else if (const NumberMark mark = MarkOf(value); mark.decimal) {
             key.append(u'D');
-            if (const auto decimal = DecimalLiteralShape(value)) {
-                AppendNumber(key, decimal->first);
+            if (mark.shape) {
+                AppendNumber(key, mark.shape->first);
                 key.append(u',');
-                AppendNumber(key, decimal->second);
+                AppendNumber(key, mark.shape->second);
             }
         }
         const qsizetype index = static_cast<qsizetype>(shape.literals.size());
@@ -187,8 +231,53 @@ void ReadShape(QStringView text, TextShape &shape)
         }
         key.append(u';');
         shape.literals.push_back(lexeme);
+        shape.repeats.push_back(first);
     }
     shape.key = QString(reinterpret_cast<const QChar *>(key.constData()), key.size());
+}
+
+bool ReadShapeLike(QStringView text, QStringView knownText, const TextShape &known, TextShape &shape)
+{
+    // Only the literals are read: the text between them must be the known text's, so it reads as the same
+    // tokens (a token never looks back, and where one ends before a literal it ends whatever the literal).
+    // Repeats are looked for by scanning, so long lists of literals are read in full.
+    constexpr size_t kScanned = 32;
+    const size_t count = known.literals.size();
+    if (count == 0 || count > kScanned)
+        return false;
+    shape.literals.clear();
+    shape.literals.reserve(count);
+    qsizetype at = 0, knownAt = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const Lexeme &model = known.literals[k];
+        const qsizetype gap = model.from - knownAt;
+        if (gap > 0 && (!EndsBeforeAnyLiteral(knownText[model.from - 1]) || text.size() - at < gap ||
+                        text.sliced(at, gap) != knownText.sliced(knownAt, gap)))
+            return false;
+        at += gap;
+        qsizetype next = at;
+        const Lexeme lexeme = NextLexeme(text, next);
+        if (lexeme.from != at || lexeme.kind != model.kind || lexeme.national != model.national)
+            return false;
+        const QStringView value = ValueOf(text, lexeme);
+        if (lexeme.kind == Token::Number && MarkOf(value) != MarkOf(ValueOf(knownText, model)))
+            return false;
+        qsizetype first = -1;
+        for (size_t e = 0; e < k && first < 0; ++e) {
+            const Lexeme &earlier = shape.literals[e];
+            if (earlier.kind == lexeme.kind && ValueOf(text, earlier) == value)
+                first = static_cast<qsizetype>(e);
+        }
+        if (first != known.repeats[k])
+            return false;
+        shape.literals.push_back(lexeme);
+        at = lexeme.to;
+        knownAt = model.to;
+    }
+    if (text.sliced(at) != knownText.sliced(knownAt))
+        return false;
+    shape.key = known.key;
+    return true;
 }
 
 QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to)

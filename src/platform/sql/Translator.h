@@ -168,12 +168,18 @@ struct TextShape
 {
     QString key;
     std::vector<Lexeme> literals;
+    std::vector<qsizetype> repeats; // for each literal, the earlier one of the same value it repeats, or -1
 
     // Literal k's text as its token holds it.
     QString LiteralText(QStringView text, size_t k) const { return LexemeText(text, literals[k]); }
 };
 // Throws SqlError(Syntax) where Tokenize would.
 void ReadShape(QStringView text, TextShape &shape);
+// Reads a text as one of a shape read before (`known`, of `knownText`) without reading its other
+// tokens: true, with the key and literals in `shape` as ReadShape would give them (its repeats are
+// `known`'s), when the text is `knownText` but for the values of its literals; false (`shape` to be
+// read anew) when that cannot be told so. Throws where ReadShape would.
+bool ReadShapeLike(QStringView text, QStringView knownText, const TextShape &known, TextShape &shape);
 
 // The text of a few tokens from..to, as written, for messages.
 QString TokenExcerpt(const std::vector<Token> &tokens, size_t from, size_t to = SIZE_MAX);

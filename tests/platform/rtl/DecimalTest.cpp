@@ -78,6 +78,27 @@ TEST(Decimal, RoundingNamesItsMethod)
     EXPECT_THROW(D("1").Divided(Decimal(), 2), EBcdOverflowException);
 }
 
+// With 38 decimals twice a remainder passes the range of the units: rounding still tells the half.
+TEST(Decimal, RoundsValuesOfThirtyEightDecimals)
+{
+    const struct
+    {
+        const char *digits; // of the first decimals, the others zeros but for a last 9 when `nines`
+        bool nines;
+        Rounding rounding;
+        const char *expected;
+    } cases[] = {
+        {"0.94", false, Rounding::HalfAwayFromZero, "1"}, {"-0.94", false, Rounding::HalfAwayFromZero, "-1"},
+        {"0.94", false, Rounding::HalfEven, "1"},         {"0.50", false, Rounding::HalfEven, "0"},
+        {"0.50", false, Rounding::HalfAwayFromZero, "1"}, {"0.49", true, Rounding::HalfAwayFromZero, "0"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.digits) + QString(36, c.nines ? u'9' : u'0');
+        EXPECT_EQ(Decimal::FromString(text).Rescaled(0, c.rounding).ToString(), QString::fromLatin1(c.expected))
+            << c.digits;
+    }
+}
+
 TEST(Decimal, MoreThanThirtyEightDigitsIsAnOverflow)
 {
     const Decimal mayor = D("99999999999999999999999999999999999999");

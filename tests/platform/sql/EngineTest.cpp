@@ -883,6 +883,45 @@ TEST_F(EngineTest, TextsOfOneShapeRunWithTheirOwnValues)
     EXPECT_EQ(value(QStringLiteral("SELECT V FROM T WHERE K = '17'")).toString(), QStringLiteral("v'17"));
 }
 
+// Texts run one after another, each most often the one before but for its literals: each keeps its own
+// values, the kinds of its literals (and so its columns' types) and which of them repeat.
+TEST_F(EngineTest, TextsRunInTurnKeepTheirOwnLiterals)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'x')"));
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (2, 'y')"));
+    const struct
+    {
+        const char *sql;
+        const char *value;
+        const char *declaredType;
+    } cases[] = {
+        {"SELECT 7", "7", "int"},
+        {"SELECT 8", "8", "int"},
+        {"SELECT 'abc'", "abc", "varchar"},
+        {"SELECT 'it''s'", "it's", "varchar"},
+        {"SELECT 7", "7", "int"},
+        {"SELECT 1.5", "1.5", "decimal"},
+        {"SELECT 22.75", "22.75", "decimal"},
+        {"SELECT 9", "9", "int"},
+        {"SELECT V FROM T WHERE K = 1", "x", "varchar"},
+        {"SELECT V FROM T WHERE K = 2", "y", "varchar"},
+        {"SELECT V FROM T WHERE K = '1'", "x", "varchar"},
+        {"SELECT COUNT(*) FROM T WHERE V = 'x' OR V = 'x'", "1", "int"},
+        {"SELECT COUNT(*) FROM T WHERE V = 'x' OR V = 'y'", "2", "int"},
+        {"SELECT COUNT(*) FROM T WHERE V = 'y' OR V = 'y'", "1", "int"},
+        {"SELECT COUNT(*) FROM T WHERE V=N'x' OR K=2", "2", "int"},
+        {"SELECT COUNT(*) FROM T WHERE V='x' OR K=2", "2", "int"},
+        {"SELECT COUNT(*) FROM T WHERE V='z' OR K=1.0", "1", "int"},
+    };
+    for (const auto &c : cases) {
+        auto s = a_->Prepare(QString::fromUtf8(c.sql));
+        s->Execute();
+        ASSERT_TRUE(s->Next()) << c.sql;
+        EXPECT_EQ(s->Value(0).toString(), QString::fromUtf8(c.value)) << c.sql;
+        EXPECT_EQ(s->Column(0).declaredType, QString::fromUtf8(c.declaredType)) << c.sql;
+    }
+}
+
 // One prepared statement run row after row binds each row's own values: texts short and long, ASCII
 // and not, empty, and numbers at the edges of their types.
 TEST_F(EngineTest, BoundValuesTravelExactlyRowAfterRow)

@@ -1,7 +1,8 @@
 // The translation cache's reading of a text: texts share a key only when
 // they differ in nothing but their literals' values (never in a literal's kind,
 // a name, or which literals repeat), and the literals it finds are exactly the
-// tokenizer's, for the corpus statements and every text cut from them.
+// tokenizer's, for the corpus statements and every text cut from them. A text
+// read by its literals alone as one of a known shape reads as it would in full.
 #include "CorpusFile.h"
 
 #include <platform/sql/SqlEngine.h>
@@ -107,6 +108,137 @@ TEST(TextShape, LiteralsAreTheTokenizersForTheCorpusAndItsCuts)
         }
         EXPECT_EQ(k, shape.literals.size()) << text.toStdString();
     }
+}
+
+struct Outcome
+{
+    bool threw = false;
+    bool like = false;
+    TextShape shape;
+};
+
+Outcome ReadLike(const QString &text, const QString &knownText, const TextShape &known)
+{
+    Outcome out;
+    try {
+        out.like = ReadShapeLike(text, knownText, known, out.shape);
+    } catch (const SqlError &) {
+        out.threw = true;
+    }
+    return out;
+}
+
+// A text read as one of a known shape gives what ReadShape gives it, or is left to ReadShape.
+void ExpectReadAsInFull(const QString &text, const QString &knownText, const TextShape &known, const Outcome &like)
+{
+    TextShape full;
+    bool threw = false;
+    try {
+        ReadShape(text, full);
+    } catch (const SqlError &) {
+        threw = true;
+    }
+    const std::string context = knownText.toStdString() + " / " + text.toStdString();
+    if (like.threw) {
+        EXPECT_TRUE(threw) << context;
+        return;
+    }
+    if (!like.like)
+        return;
+    ASSERT_FALSE(threw) << context;
+    EXPECT_EQ(like.shape.key, full.key) << context;
+    EXPECT_EQ(like.shape.key, known.key) << context;
+    EXPECT_EQ(known.repeats, full.repeats) << context;
+    ASSERT_EQ(like.shape.literals.size(), full.literals.size()) << context;
+    for (size_t k = 0; k < full.literals.size(); ++k) {
+        const Lexeme &a = like.shape.literals[k], &b = full.literals[k];
+        EXPECT_TRUE(a.kind == b.kind && a.from == b.from && a.to == b.to && a.valueFrom == b.valueFrom &&
+                    a.valueTo == b.valueTo && a.national == b.national && a.doubledQuotes == b.doubledQuotes)
+            << context << " literal " << k;
+    }
+}
+
+TEST(TextShape, TextsLikeAKnownShapeAreTold)
+{
+    const struct
+    {
+        const char *known;
+        const char *text;
+        bool like;
+    } cases[] = {
+        {"SELECT 7", "SELECT 8", true},
+        {"INSERT INTO T (a, b, c) VALUES (1, 'x', 2.25)", "INSERT INTO T (a, b, c) VALUES (100, 'it''s', 7.75)", true},
+        {"SELECT f(1), 1e5, N'a' -- 'c'", "SELECT f(22), 2E7, N'' -- 'c'", true},
+        {"SELECT a FROM T WHERE a='x' AND b<>'y'", "SELECT a FROM T WHERE a='p' AND b<>'q'", true},
+        {"SELECT 7", "SELECT 'abc'", false},
+        {"SELECT 'a'", "SELECT N'a'", false},
+        {"SELECT 1.5", "SELECT 1.50", false},
+        {"SELECT 1.5", "SELECT 15", false},
+        {"SELECT 1e5", "SELECT 1.5", false},
+        {"SELECT 1", "SELECT 1 + 1", false},
+        {"SELECT 1", "SELECT  1", false}, // one key, told by a full reading
+        {"SELECT a FROM T WHERE a = 'x' AND b = 'x'", "SELECT a FROM T WHERE a = 'x' AND b = 'y'", false},
+        {"SELECT a FROM T WHERE a = 'x' AND b = 'y'", "SELECT a FROM T WHERE a = 'z' AND b = 'z'", false},
+        {"SELECT 'a' 'b'", "SELECT 'a''b'", false},
+        {"SELECT a.5", "SELECT a0.5", false}, // a word would take the literal's first characters
+        {"SELECT :'a'", "SELECT :1", false},
+        {"SELECT 1 FROM T", "SELECT 1 FROM U", false},
+        {"SELECT 'x'", "SELECT 'x", false},
+    };
+    for (const auto &c : cases) {
+        const QString known = QString::fromUtf8(c.known), text = QString::fromUtf8(c.text);
+        TextShape shape;
+        ReadShape(known, shape);
+        const Outcome like = ReadLike(text, known, shape);
+        EXPECT_EQ(like.like, c.like) << c.known << " / " << c.text;
+        ExpectReadAsInFull(text, known, shape, like);
+    }
+}
+
+// Each corpus statement with its literals' values changed, alone and all together, into values of every
+// kind, a repeat of another literal, and the characters around them; and cut short.
+TEST(TextShape, TextsReadByTheirLiteralsReadAsInFull)
+{
+    const QStringList values = {QStringLiteral("7"),      QStringLiteral("0.5"),  QStringLiteral(".5"),
+                                QStringLiteral("5."),     QStringLiteral("1e5"),  QStringLiteral("00"),
+                                QStringLiteral("'z'"),    QStringLiteral("N'z'"), QStringLiteral("''"),
+                                QStringLiteral("'a''b'"), QStringLiteral("x"),    QStringLiteral(" 7"),
+                                QStringLiteral("'z"),     QStringLiteral("7e")};
+    int like = 0;
+    for (const std::string &file : qvn::test::CorpusFiles())
+        for (const qvn::test::Case &c :
+             qvn::test::ReadCorpus(qvn::test::CorpusFolder() + QLatin1Char('/') + QString::fromStdString(file))) {
+            TextShape known;
+            try {
+                ReadShape(c.sql, known);
+            } catch (const SqlError &) {
+                continue;
+            }
+            const auto &literals = known.literals;
+            auto replaced = [&](size_t k, const QString &value) {
+                return c.sql.left(literals[k].from) + value + c.sql.mid(literals[k].to);
+            };
+            QStringList texts;
+            for (size_t k = 0; k < literals.size(); ++k) {
+                for (const QString &value : values)
+                    texts << replaced(k, value);
+                texts << replaced(k, c.sql.mid(literals[0].from, literals[0].to - literals[0].from));
+            }
+            for (const QString &value : values) {
+                QString all = c.sql;
+                for (size_t k = literals.size(); k-- > 0;)
+                    all = all.left(literals[k].from) + value + all.mid(literals[k].to);
+                texts << all;
+            }
+            for (qsizetype cut = 0; cut < c.sql.size(); cut += 7)
+                texts << c.sql.left(cut);
+            for (const QString &text : texts) {
+                const Outcome outcome = ReadLike(text, c.sql, known);
+                like += outcome.like;
+                ExpectReadAsInFull(text, c.sql, known, outcome);
+            }
+        }
+    EXPECT_GT(like, 1000);
 }
 
 } // namespace
