@@ -100,11 +100,17 @@ NumberMark MarkOf(QStringView number)
         if (chars[i] == u'.' && point < 0)
             point = i;
     }
-    if (point < 0)
-        return NumberMark{};
     qsizetype first = 0;
-    while (first < point && chars[first] == u'0')
+    while (first < (point < 0 ? n : point) && chars[first] == u'0')
         ++first;
+    if (point < 0) {
+        // A whole number past BIGINT is a NUMERIC of its digits, as on the server, not a clipped integer.
+        const QStringView digits = number.sliced(first);
+        constexpr QStringView kMaxBigint = u"9223372036854775807";
+        if (digits.size() < kMaxBigint.size() || (digits.size() == kMaxBigint.size() && digits <= kMaxBigint))
+            return NumberMark{};
+        return NumberMark{true, std::pair(static_cast<int>(digits.size()), 0)};
+    }
     const int scale = static_cast<int>(n - point - 1);
     return NumberMark{true, std::pair(std::max(1, static_cast<int>(point - first) + scale), scale)};
 }
