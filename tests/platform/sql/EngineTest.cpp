@@ -515,6 +515,25 @@ protected:
         EXPECT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
         return db;
     }
+    // The values the statements give, read from the file with the engine's sessions closed.
+    QStringList FileValues(const char *Sql)
+    {
+        a_.reset();
+        Engine::Instance().CloseAll();
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
+        QStringList found;
+        sqlite3_exec(
+            db, Sql,
+            [](void *out, int count, char **values, char **) {
+                for (int i = 0; i < count; ++i)
+                    *static_cast<QStringList *>(out) << QString::fromUtf8(values[i]);
+                return 0;
+            },
+            &found, nullptr);
+        sqlite3_close(db);
+        return found;
+    }
     // Writes the earlier file over the fixture's one.
     void MakeEarlierFile(const char *moreSql = "")
     {
@@ -678,22 +697,10 @@ TEST_F(EarlierDecimalsTest, ShapingTriggersGiveWayToChecksOnce)
                            QStringLiteral("4|0.00|z..")}));
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_CAB_Total'")),
               QStringList{QStringLiteral("1")});
-    a_.reset();
-    Engine::Instance().CloseAll();
-    ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
-    QStringList found;
-    sqlite3_exec(
-        db,
-        "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'), instr(sql, 'qvn_decimal_check') > 0, "
-        "instr(sql, 'qvn_pad_check') > 0 FROM sqlite_schema WHERE name = 'CAB'; PRAGMA user_version",
-        [](void *out, int count, char **values, char **) {
-            for (int i = 0; i < count; ++i)
-                *static_cast<QStringList *>(out) << QString::fromUtf8(values[i]);
-            return 0;
-        },
-        &found, nullptr);
-    sqlite3_close(db);
-    EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
+    EXPECT_EQ(FileValues("SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'), "
+                         "instr(sql, 'qvn_decimal_check') > 0, instr(sql, 'qvn_pad_check') > 0 FROM sqlite_schema "
+                         "WHERE name = 'CAB'; PRAGMA user_version"),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("4")}));
 }
 
 // A file whose columns' checks call their function on every row: once, when it opens, each table with such
@@ -738,25 +745,13 @@ TEST_F(EarlierDecimalsTest, ChecksThatCallAFunctionOnEveryRowGiveWayOnce)
                            QStringLiteral("3|1.01|z..|tres")}));
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_CAB_Total'")),
               QStringList{QStringLiteral("1")});
-    a_.reset();
-    Engine::Instance().CloseAll();
-    ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
-    QStringList found;
-    sqlite3_exec(
-        db,
+    const QStringList found = FileValues(
         "SELECT instr(sql, 'length(') > 0, "
         "instr(sql, '\"Total\" = '''' COLLATE QVN_SHAPE_DECIMAL_10_2 OR qvn_decimal_check(\"Total\", 10, 2)') > 0, "
         "instr(sql, '\"Serie\" = '''' COLLATE QVN_SHAPE_CHAR_3 OR qvn_pad_check(\"Serie\", 3)') > 0, "
         "instr(sql, '\"Nota\" = '''' COLLATE QVN_SHAPE_VARCHAR_5 OR qvn_column_check(\"Nota\", ''varchar'', 5)') > 0, "
         "instr(sql, 'CHECK (\"Nota\" <> ''nada'')') > 0 FROM sqlite_schema WHERE name = 'CAB'; "
-        "SELECT sql FROM sqlite_schema WHERE name = 'OTRA'; PRAGMA user_version",
-        [](void *out, int count, char **values, char **) {
-            for (int i = 0; i < count; ++i)
-                *static_cast<QStringList *>(out) << QString::fromUtf8(values[i]);
-            return 0;
-        },
-        &found, nullptr);
-    sqlite3_close(db);
+        "SELECT sql FROM sqlite_schema WHERE name = 'OTRA'; PRAGMA user_version");
     EXPECT_EQ(found, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
                                   QStringLiteral("1"), QStringLiteral("CREATE TABLE \"OTRA\" (\"K\" INTEGER NULL)"),
                                   QStringLiteral("4")}));
