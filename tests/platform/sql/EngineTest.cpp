@@ -515,6 +515,16 @@ protected:
         EXPECT_EQ(sqlite3_open(Path().toUtf8().constData(), &db), SQLITE_OK);
         return db;
     }
+    // The engine's collations as plain byte orders, for a file written without the engine.
+    static void ByteCollations(sqlite3 *Db)
+    {
+        for (const char *collation : {"QVN_DECIMAL", "QVN_CI_AI"})
+            sqlite3_create_collation(Db, collation, SQLITE_UTF8, nullptr,
+                                     [](void *, int n, const void *a, int m, const void *b) {
+                                         const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n, m)));
+                                         return c != 0 ? c : n - m;
+                                     });
+    }
     // The values the statements give, read from the file with the engine's sessions closed.
     QStringList FileValues(const char *Sql)
     {
@@ -662,12 +672,7 @@ TEST_F(EarlierDecimalsTest, FilesThatCannotChangeNowAreUsedAsTheyAre)
 TEST_F(EarlierDecimalsTest, ShapingTriggersGiveWayToChecksOnce)
 {
     sqlite3 *db = NewFile();
-    for (const char *collation : {"QVN_DECIMAL", "QVN_CI_AI"})
-        sqlite3_create_collation(db, collation, SQLITE_UTF8, nullptr,
-                                 [](void *, int n, const void *a, int m, const void *b) {
-                                     const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n, m)));
-                                     return c != 0 ? c : n - m;
-                                 });
+    ByteCollations(db);
     sqlite3_create_function(
         db, "qvn_column_check", 3, SQLITE_UTF8, nullptr,
         [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 1); }, nullptr, nullptr);
@@ -709,12 +714,7 @@ TEST_F(EarlierDecimalsTest, ShapingTriggersGiveWayToChecksOnce)
 TEST_F(EarlierDecimalsTest, ChecksThatCallAFunctionOnEveryRowGiveWayOnce)
 {
     sqlite3 *db = NewFile();
-    for (const char *collation : {"QVN_DECIMAL", "QVN_CI_AI"})
-        sqlite3_create_collation(db, collation, SQLITE_UTF8, nullptr,
-                                 [](void *, int n, const void *a, int m, const void *b) {
-                                     const int c = std::memcmp(a, b, static_cast<size_t>(std::min(n, m)));
-                                     return c != 0 ? c : n - m;
-                                 });
+    ByteCollations(db);
     for (const auto &[check, arguments] :
          {std::pair("qvn_decimal_check", 3), std::pair("qvn_column_check", 3), std::pair("qvn_pad_check", 2)})
         sqlite3_create_function(
