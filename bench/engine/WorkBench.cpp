@@ -183,7 +183,7 @@ void InsertBatchTexts(benchmark::State &state)
 }
 
 // The same batch through one prepared engine statement with its values bound: what the texts cost
-// apart from the engine's work on each row (the columns' checks and shaping triggers).
+// apart from the engine's work on each row (its columns' checks, the shaping of its values).
 void InsertBatchBound(benchmark::State &state)
 {
     const std::vector<BatchRows> rounds = MakeRounds(state, 100, false);
