@@ -144,6 +144,43 @@ LikePattern::LikePattern(const QString &pattern, QChar escape)
     }
     if (segments_.size() > 1 && segments_.back().empty())
         segments_.pop_back();
+    ChooseKey();
+}
+
+// The key is the atom that the fewest ASCII bytes match, the most selective guess without knowing the texts.
+void LikePattern::ChooseKey()
+{
+    const auto &table = FoldTable();
+    int fewest = 129;
+    for (const auto &segment : segments_)
+        for (const Atom &atom : segment) {
+            if (atom.any)
+                continue;
+            std::array<bool, 128> ascii{};
+            int count = 0;
+            for (char32_t b = 0; b < 128; ++b)
+                count += ascii[b] = AtomMatches(atom, table[b]);
+            if (count < fewest) {
+                fewest = count;
+                key_ = atom;
+                keyAscii_ = ascii;
+                hasKey_ = true;
+            }
+        }
+}
+
+// Reads the characters as Matches does, so that it sees the same characters at the same places.
+bool LikePattern::MayMatch(const unsigned char *p, const unsigned char *end) const
+{
+    while (p < end) {
+        if (*p < 0x80) {
+            if (keyAscii_[*p++])
+                return true;
+        } else if (AtomMatches(key_, FoldChar(DecodeUtf8(p, end)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LikePattern::AtomMatches(const Atom &atom, char32_t c) const
@@ -211,11 +248,14 @@ bool LikePattern::MatchesFolded(const char32_t *text, qsizetype length) const
 
 bool LikePattern::Matches(const char *utf8, int length) const
 {
-    thread_local std::vector<char32_t> folded;
-    folded.resize(static_cast<size_t>(length));
-    const auto &table = FoldTable();
     auto p = reinterpret_cast<const unsigned char *>(utf8);
     const auto end = p + length;
+    if (hasKey_ && !MayMatch(p, end))
+        return false;
+    thread_local std::vector<char32_t> folded;
+    if (folded.size() < static_cast<size_t>(length))
+        folded.resize(static_cast<size_t>(length));
+    const auto &table = FoldTable();
     qsizetype n = 0;
     while (p < end)
         folded[n++] = *p < 0x80 ? table[*p++] : FoldChar(DecodeUtf8(p, end));
