@@ -40,6 +40,17 @@ inline char32_t DecodeUtf8(const unsigned char *&p, const unsigned char *end)
     return value;
 }
 
+// The character at i, a surrogate pair read as one character as the UTF-8 texts matched hold it; i is left on
+// its last unit.
+char32_t CharAt(const QString &s, qsizetype &i)
+{
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+        i += 1;
+        return QChar::surrogateToUcs4(s[i - 1], s[i]);
+    }
+    return s[i].unicode();
+}
+
 int TrimmedLength(const char *s, int length)
 {
     while (length > 0 && s[length - 1] == ' ')
@@ -108,7 +119,7 @@ LikePattern::LikePattern(const QString &pattern, QChar escape)
         const QChar c = p[i];
         Atom atom;
         if (!folded.isNull() && c == folded && i + 1 < p.size()) {
-            atom.c = p[++i].unicode();
+            atom.c = CharAt(p, ++i);
         } else if (c == QLatin1Char('%')) {
             if (i == 0)
                 percentFirst_ = true;
@@ -127,18 +138,19 @@ LikePattern::LikePattern(const QString &pattern, QChar escape)
             if (set.negate)
                 ++k;
             for (; k < close; ++k) {
+                const char32_t low = CharAt(p, k);
                 if (k + 2 < close && p[k + 1] == QLatin1Char('-')) {
-                    set.ranges.emplace_back(p[k].unicode(), p[k + 2].unicode());
                     k += 2;
+                    set.ranges.emplace_back(low, CharAt(p, k));
                 } else {
-                    set.ranges.emplace_back(p[k].unicode(), p[k].unicode());
+                    set.ranges.emplace_back(low, low);
                 }
             }
             atom.set = static_cast<int>(sets_.size());
             sets_.push_back(std::move(set));
             i = close;
         } else {
-            atom.c = c.unicode();
+            atom.c = CharAt(p, i);
         }
         segments_.back().push_back(atom);
     }
