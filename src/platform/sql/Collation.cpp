@@ -40,6 +40,17 @@ inline char32_t DecodeUtf8(const unsigned char *&p, const unsigned char *end)
     return value;
 }
 
+// The character at i, a surrogate pair read as one character as the UTF-8 texts matched hold it; i is left on
+// its last unit.
+char32_t CharAt(const QString &s, qsizetype &i)
+{
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+        i += 1;
+        return QChar::surrogateToUcs4(s[i - 1], s[i]);
+    }
+    return s[i].unicode();
+}
+
 int TrimmedLength(const char *s, int length)
 {
     while (length > 0 && s[length - 1] == ' ')
@@ -108,7 +119,7 @@ LikePattern::LikePattern(const QString &pattern, QChar escape)
         const QChar c = p[i];
         Atom atom;
         if (!folded.isNull() && c == folded && i + 1 < p.size()) {
-            atom.c = p[++i].unicode();
+            atom.c = CharAt(p, ++i);
         } else if (c == QLatin1Char('%')) {
             if (i == 0)
                 percentFirst_ = true;
@@ -127,23 +138,61 @@ LikePattern::LikePattern(const QString &pattern, QChar escape)
             if (set.negate)
                 ++k;
             for (; k < close; ++k) {
+                const char32_t low = CharAt(p, k);
                 if (k + 2 < close && p[k + 1] == QLatin1Char('-')) {
-                    set.ranges.emplace_back(p[k].unicode(), p[k + 2].unicode());
                     k += 2;
+                    set.ranges.emplace_back(low, CharAt(p, k));
                 } else {
-                    set.ranges.emplace_back(p[k].unicode(), p[k].unicode());
+                    set.ranges.emplace_back(low, low);
                 }
             }
             atom.set = static_cast<int>(sets_.size());
             sets_.push_back(std::move(set));
             i = close;
         } else {
-            atom.c = c.unicode();
+            atom.c = CharAt(p, i);
         }
         segments_.back().push_back(atom);
     }
     if (segments_.size() > 1 && segments_.back().empty())
         segments_.pop_back();
+    ChooseKey();
+}
+
+// The key is the atom that the fewest ASCII bytes match, the most selective guess without knowing the texts.
+void LikePattern::ChooseKey()
+{
+    const auto &table = FoldTable();
+    int fewest = 129;
+    for (const auto &segment : segments_)
+        for (const Atom &atom : segment) {
+            if (atom.any)
+                continue;
+            std::array<bool, 128> ascii{};
+            int count = 0;
+            for (char32_t b = 0; b < 128; ++b)
+                count += ascii[b] = AtomMatches(atom, table[b]);
+            if (count < fewest) {
+                fewest = count;
+                key_ = atom;
+                keyAscii_ = ascii;
+                hasKey_ = true;
+            }
+        }
+}
+
+// Reads the characters as Matches does, so that it sees the same characters at the same places.
+bool LikePattern::MayMatch(const unsigned char *p, const unsigned char *end) const
+{
+    while (p < end) {
+        if (*p < 0x80) {
+            if (keyAscii_[*p++])
+                return true;
+        } else if (AtomMatches(key_, FoldChar(DecodeUtf8(p, end)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LikePattern::AtomMatches(const Atom &atom, char32_t c) const
@@ -211,11 +260,14 @@ bool LikePattern::MatchesFolded(const char32_t *text, qsizetype length) const
 
 bool LikePattern::Matches(const char *utf8, int length) const
 {
-    thread_local std::vector<char32_t> folded;
-    folded.resize(static_cast<size_t>(length));
-    const auto &table = FoldTable();
     auto p = reinterpret_cast<const unsigned char *>(utf8);
     const auto end = p + length;
+    if (hasKey_ && !MayMatch(p, end))
+        return false;
+    thread_local std::vector<char32_t> folded;
+    if (folded.size() < static_cast<size_t>(length))
+        folded.resize(static_cast<size_t>(length));
+    const auto &table = FoldTable();
     qsizetype n = 0;
     while (p < end)
         folded[n++] = *p < 0x80 ? table[*p++] : FoldChar(DecodeUtf8(p, end));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -50,10 +51,17 @@ private:
     bool AtomMatches(const Atom &atom, char32_t c) const;
     bool SegmentAt(const std::vector<Atom> &segment, const char32_t *text) const;
     bool MatchesFolded(const char32_t *text, qsizetype length) const;
+    void ChooseKey();
+    bool MayMatch(const unsigned char *p, const unsigned char *end) const;
 
     std::vector<std::vector<Atom>> segments_; // the parts between '%'
     std::vector<Set> sets_;
     bool percentFirst_ = false, percentLast_ = false;
+    // Every atom but '_' takes one character of a matching text, so a text in which no character
+    // matches the key atom is refused from its bytes, without folding it.
+    bool hasKey_ = false;
+    Atom key_;
+    std::array<bool, 128> keyAscii_{}; // the ASCII bytes that match the key
 };
 
 // T-SQL LIKE, case and accent insensitive; escape is 0 when the pattern has none.

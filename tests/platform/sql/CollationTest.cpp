@@ -1,0 +1,90 @@
+// LIKE with the case- and accent-insensitive collation: a text is refused
+// from its bytes when none of its characters matches the pattern's most
+// selective atom, and that refusal never changes an answer: the key letter
+// accented, at either end of the text, behind a set, '_' or an escape,
+// multi-byte characters and empty parts answer as the folded comparison does.
+#include <platform/sql/Collation.h>
+
+#include <gtest/gtest.h>
+
+using namespace qvn::sql;
+
+namespace {
+
+TEST(Collation, LikeAnswersAsTheFoldedComparison)
+{
+    const struct
+    {
+        const char *pattern;
+        const char *text;
+        bool matches;
+        char escape = 0;
+    } cases[] = {
+        // the word anywhere, its letters in any case and accented
+        {"%word%", "Tornillo 12 WÓRD", true},
+        {"%word%", "Tornillo 12 Camión", false},
+        {"%word%", "wórd", true},
+        {"%word%", "ŴÒRD", true},
+        {"%word%", "wor", false},
+        {"%word%", "", false},
+        {"%w[oó]rd%", "Acción 7 WÖRD", true},
+        {"%w[oó]rd%", "Acción 7 WARD", false},
+        // the key letter at the very start or end, or only accented
+        {"w%", "Wx", true},
+        {"w%", "xw", false},
+        {"%w", "xW", true},
+        {"%w", "xŵ", true},
+        {"%w", "wx", false},
+        {"w", "W", true},
+        {"w", "ẃ", true},
+        {"w", "", false},
+        {"%d", "WÓRD  ", true},
+        {"%d ", "word", false},
+        {"%d ", "word ", true},
+        // a set or '_' first, negated sets refusing the accented letter
+        {"[wv]ord%", "Vórdice", true},
+        {"%[wv]ord%", "xxord", false},
+        {"[^a]%", "b", true},
+        {"[^a]%", "á", false},
+        {"%[^a]%", "ááá", false},
+        {"%[^a]%", "ááb", true},
+        {"[a-c]", "Ç", true},
+        {"_ord", "word", true},
+        {"_ord", "ord", false},
+        {"%_ó%", "xo", true},
+        {"___", "ñáé", true},
+        {"___", "ña", false},
+        {"%", "", true},
+        {"_%", "", false},
+        // escapes
+        {"%!%%", "10%", true, '!'},
+        {"%!%%", "100", false, '!'},
+        {"%!_x", "a_X", true, '!'},
+        {"%!_x", "abx", false, '!'},
+        // multi-byte characters of two, three and four bytes
+        {"%n%", "ÑU", true},
+        {"%ñ%", "NINO", true},
+        {"%e%", "5 €", false},
+        {"%€", "precio 5 €", true},
+        {"%€%", "precio 5 E", false},
+        {"%😀%", "a😀b", true},
+        {"a_b", "a😀b", true},
+        {"%[😀-😂]", "x😁", true},
+        {"%😀%", "a😁b", false},
+        // empty parts between '%'
+        {"", "", true},
+        {"", "a", false},
+        {"%%", "", true},
+        {"a%%b", "ab", true},
+        {"%%á%%", "xAx", true},
+        {"%%á%%", "xx", false},
+    };
+    for (const auto &c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        const QString text = QString::fromUtf8(c.text);
+        const QChar escape = c.escape ? QChar(QLatin1Char(c.escape)) : QChar();
+        EXPECT_EQ(LikeCiAi(pattern, text, escape), c.matches) << c.pattern << " on " << c.text;
+    }
+}
+
+} // namespace
