@@ -42,12 +42,18 @@ bool InRange(qint64 units)
     return units < kLimit && units > -kLimit;
 }
 
-int DigitsOf(qint64 magnitude)
+int DigitsOf(quint64 magnitude)
 {
-    int digits = 0;
-    while (digits <= ShortDecimal::MaxDigits && magnitude >= kPowers[digits])
-        ++digits;
-    return digits;
+    if (magnitude == 0)
+        return 0;
+    // 1233 / 4096 is just above log10(2): the digits of a magnitude of these bits, or one fewer
+    const int fewer = (64 - __builtin_clzll(magnitude)) * 1233 >> 12;
+    return fewer + (magnitude >= static_cast<quint64>(kPowers[fewer]));
+}
+
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 // units * 10^n, std::nullopt past 18 digits.
@@ -66,31 +72,32 @@ std::optional<qint64> Scaled(qint64 units, int n)
 std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
 {
     const char *p = text, *const end = text + length;
-    const auto digit = [&] { return p < end && *p >= '0' && *p <= '9'; };
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+'))
         negative = *p++ == '-';
     const char *const integerStart = p;
     while (p < end && *p == '0') // no significant digit
         ++p;
-    qint64 units = 0;
-    int digits = 0, decimals = 0;
-    for (; digit(); ++p) {
-        if (++digits > MaxDigits)
-            return std::nullopt;
-        units = units * 10 + (*p - '0');
-    }
+    // Unsigned: a text too long wraps around harmlessly before its digits are counted.
+    quint64 units = 0;
+    const char *const significant = p;
+    for (; p < end && IsDigit(*p); ++p)
+        units = units * 10 + static_cast<unsigned>(*p - '0');
+    const auto digits = static_cast<int>(p - significant);
     const bool integerPart = p != integerStart;
-    if (p < end && *p == '.')
-        for (++p; digit(); ++p) {
-            units = units * 10 + (*p - '0');
-            digits += units != 0; // zeros before the first significant digit are none
-            if (digits > MaxDigits || ++decimals > MaxDigits)
-                return std::nullopt;
-        }
-    if (p != end || (!integerPart && decimals == 0))
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        const char *const decimalStart = ++p;
+        for (; p < end && IsDigit(*p); ++p)
+            units = units * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<int>(p - decimalStart);
+    }
+    // Past a significant integer digit every decimal is a digit; without one, 18 decimals hold fewer than 19 digits.
+    if (p != end || (!integerPart && decimals == 0) || decimals > MaxDigits ||
+        (digits > 0 && digits + decimals > MaxDigits))
         return std::nullopt;
-    return ShortDecimal{negative ? -units : units, decimals};
+    const auto value = static_cast<qint64>(units);
+    return ShortDecimal{negative ? -value : value, decimals};
 }
 
 // A double through its 15 significant digits: the decimal of at most 15 digits whose nearest double it is.
@@ -220,22 +227,18 @@ int ShortDecimal::Compare(ShortDecimal other) const
 int ShortDecimal::Write(char (&text)[TextSize]) const
 {
     // Backwards from the last digit: the scale's decimals, the point, the integer part (at least "0"), the sign.
-    char buffer[TextSize];
-    char *const end = buffer + TextSize;
-    char *at = end;
     quint64 magnitude = static_cast<quint64>(Magnitude(units));
+    const int integerDigits = std::max(DigitsOf(magnitude) - scale, 1);
+    const int length = (units < 0) + integerDigits + (scale > 0 ? 1 + scale : 0);
+    char *at = text + length;
     for (int i = 0; i < scale; ++i, magnitude /= 10)
         *--at = static_cast<char>('0' + magnitude % 10);
     if (scale > 0)
         *--at = '.';
-    do {
+    for (int i = 0; i < integerDigits; ++i, magnitude /= 10)
         *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
     if (units < 0)
         *--at = '-';
-    const auto length = static_cast<int>(end - at);
-    std::memcpy(text, at, static_cast<size_t>(length));
     return length;
 }
 
@@ -265,30 +268,30 @@ bool InColumnShape(const char *text, int length, int precision, int scale)
 {
     if (scale < 0 || precision > Decimal::MaxDigits)
         return false;
-    int i = length > 0 && text[0] == '-' ? 1 : 0;
-    const int integerStart = i;
-    while (i < length && text[i] >= '0' && text[i] <= '9')
-        ++i;
-    const int integerDigits = i - integerStart;
-    if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == '0'))
+    const char *p = text, *const end = text + length;
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char *const integerStart = p;
+    while (p < end && IsDigit(*p))
+        ++p;
+    const auto integerDigits = static_cast<int>(p - integerStart);
+    if (integerDigits == 0 || (integerDigits > 1 && *integerStart == '0'))
         return false; // no integer part, or leading zeros
-    const bool zeroInteger = integerDigits == 1 && text[integerStart] == '0';
-    if ((zeroInteger ? 0 : integerDigits) > precision - scale)
+    const bool zeroInteger = integerDigits == 1 && *integerStart == '0';
+    const int significant = zeroInteger ? 0 : integerDigits;
+    if (significant > precision - scale)
         return false;
-    int decimals = 0;
-    if (i < length) {
-        if (text[i++] != '.')
-            return false;
-        const int decimalStart = i;
-        while (i < length && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        decimals = i - decimalStart;
-        if (i < length || decimals == 0 || decimals > scale || text[i - 1] == '0')
-            return false;
-    }
     // "-0" is written "0"; the general path decides what passes 18 digits
-    return !(zeroInteger && decimals == 0 && integerStart == 1) &&
-           (zeroInteger ? 0 : integerDigits) + decimals <= ShortDecimal::MaxDigits;
+    if (p == end)
+        return !(zeroInteger && negative) && significant <= ShortDecimal::MaxDigits;
+    if (*p++ != '.')
+        return false;
+    const char *const decimalStart = p;
+    while (p < end && IsDigit(*p))
+        ++p;
+    const auto decimals = static_cast<int>(p - decimalStart);
+    return p == end && decimals > 0 && decimals <= scale && p[-1] != '0' &&
+           significant + decimals <= ShortDecimal::MaxDigits;
 }
 
 } // namespace qvn::sql
