@@ -99,7 +99,7 @@ inline int ShortDecimal::DigitsOf(quint64 magnitude)
     if (magnitude == 0)
         return 0;
     // 1233 / 4096 is just above log10(2): the digits of a magnitude of these bits, or one fewer
-    const int fewer = (64 - __builtin_clzll(magnitude)) * 1233 >> 12;
+    const int fewer = std::min((64 - __builtin_clzll(magnitude)) * 1233 >> 12, MaxDigits);
     return fewer + (magnitude >= static_cast<quint64>(Powers[fewer]));
 }
 
