@@ -369,9 +369,7 @@ template <char Op> void DecimalOperator(sqlite3_context *ctx, int argc, sqlite3_
     const bool stored = argc == 5;
     const int columnPrecision = stored ? sqlite3_value_int(argv[3]) : 0;
     const int columnScale = stored ? sqlite3_value_int(argv[4]) : 0;
-    if (AnyNull(2, argv))
-        return sqlite3_result_null(ctx);
-    if (const auto a = ShortDecimal::Of(argv[0])) {
+    if (const auto a = ShortDecimal::Of(argv[0])) { // none for NULL: DecimalOperands gives that
         if (const auto b = ShortDecimal::Of(argv[1])) {
             if (const auto r = ShortOperation<Op>(*a, *b, scale)) {
                 if (!stored)

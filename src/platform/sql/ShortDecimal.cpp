@@ -8,89 +8,60 @@ namespace qvn::sql {
 
 namespace {
 
-constexpr qint64 kLimit = 1000000000000000000; // 10^18: one past the largest magnitude
-constexpr qint64 kPowers[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000,
-                              100000000000,
-                              1000000000000,
-                              10000000000000,
-                              100000000000000,
-                              1000000000000000,
-                              10000000000000000,
-                              100000000000000000,
-                              1000000000000000000};
-
 constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
-qint64 Magnitude(qint64 units)
+bool IsDigit(char c)
 {
-    return units < 0 ? -units : units;
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
-bool InRange(qint64 units)
+// The last count digits of magnitude written backwards before end, and taken off it; returns where they start.
+char *WriteDigits(char *end, quint64 &magnitude, int count)
 {
-    return units < kLimit && units > -kLimit;
+    for (; count > 0; --count, magnitude /= 10)
+        *--end = static_cast<char>('0' + magnitude % 10);
+    return end;
 }
 
-int DigitsOf(qint64 magnitude)
+// Parse, inline in Of: the read of every stored decimal a row's operation takes.
+inline std::optional<ShortDecimal> ReadPlain(const char *text, int length)
 {
-    int digits = 0;
-    while (digits <= ShortDecimal::MaxDigits && magnitude >= kPowers[digits])
-        ++digits;
-    return digits;
-}
-
-// units * 10^n, std::nullopt past 18 digits.
-std::optional<qint64> Scaled(qint64 units, int n)
-{
-    if (n < 0 || n > ShortDecimal::MaxDigits)
-        return std::nullopt;
-    qint64 r;
-    if (__builtin_mul_overflow(units, kPowers[n], &r) || !InRange(r))
-        return std::nullopt;
-    return r;
-}
-
-} // namespace
-
-std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
-{
+    constexpr int MaxDigits = ShortDecimal::MaxDigits;
     const char *p = text, *const end = text + length;
-    const auto digit = [&] { return p < end && *p >= '0' && *p <= '9'; };
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+'))
         negative = *p++ == '-';
     const char *const integerStart = p;
     while (p < end && *p == '0') // no significant digit
         ++p;
-    qint64 units = 0;
-    int digits = 0, decimals = 0;
-    for (; digit(); ++p) {
-        if (++digits > MaxDigits)
-            return std::nullopt;
-        units = units * 10 + (*p - '0');
-    }
+    // Unsigned: a text too long wraps around harmlessly before its digits are counted.
+    quint64 units = 0;
+    const char *const significant = p;
+    for (; p < end && IsDigit(*p); ++p)
+        units = units * 10 + static_cast<unsigned>(*p - '0');
+    const auto digits = static_cast<int>(p - significant);
     const bool integerPart = p != integerStart;
-    if (p < end && *p == '.')
-        for (++p; digit(); ++p) {
-            units = units * 10 + (*p - '0');
-            digits += units != 0; // zeros before the first significant digit are none
-            if (digits > MaxDigits || ++decimals > MaxDigits)
-                return std::nullopt;
-        }
-    if (p != end || (!integerPart && decimals == 0))
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        const char *const decimalStart = ++p;
+        for (; p < end && IsDigit(*p); ++p)
+            units = units * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<int>(p - decimalStart);
+    }
+    // Past a significant integer digit every decimal is a digit; without one, 18 decimals hold fewer than 19 digits.
+    if (p != end || (!integerPart && decimals == 0) || decimals > MaxDigits ||
+        (digits > 0 && digits + decimals > MaxDigits))
         return std::nullopt;
-    return ShortDecimal{negative ? -units : units, decimals};
+    const auto value = static_cast<qint64>(units);
+    return ShortDecimal{negative ? -value : value, decimals};
+}
+
+} // namespace
+
+std::optional<ShortDecimal> ShortDecimal::Parse(const char *text, int length)
+{
+    return ReadPlain(text, length);
 }
 
 // A double through its 15 significant digits: the decimal of at most 15 digits whose nearest double it is.
@@ -107,7 +78,7 @@ std::optional<ShortDecimal> ShortDecimal::FromDouble(double d)
         if (std::fabs(shifted) >= kDoublePowers[DoubleDigits])
             return std::nullopt;
         const qint64 units = std::llround(shifted);
-        if (Magnitude(units) < kPowers[DoubleDigits] && static_cast<double>(units) / kDoublePowers[k] == d)
+        if (Magnitude(units) < Powers[DoubleDigits] && static_cast<double>(units) / kDoublePowers[k] == d)
             return ShortDecimal{units, k}.Normalized();
     }
     return std::nullopt;
@@ -139,49 +110,12 @@ std::optional<ShortDecimal> ShortDecimal::Of(sqlite3_value *value)
     case SQLITE_FLOAT:
         return FromDouble(sqlite3_value_double(value));
     case SQLITE_TEXT:
-        if (auto d = Parse(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)))
+        if (auto d = ReadPlain(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)))
             return d->Normalized();
         return std::nullopt;
     default:
         return std::nullopt;
     }
-}
-
-ShortDecimal ShortDecimal::Normalized() const
-{
-    ShortDecimal r = *this;
-    while (r.scale > 0 && r.units % 10 == 0) {
-        r.units /= 10;
-        --r.scale;
-    }
-    return r;
-}
-
-ShortDecimal ShortDecimal::Rounded(int decimals, bool truncate) const
-{
-    if (decimals >= scale || decimals < 0)
-        return *this;
-    const qint64 divisor = kPowers[scale - decimals];
-    qint64 q = units / divisor;
-    const qint64 rest = Magnitude(units % divisor);
-    if (!truncate && rest * 2 >= divisor)
-        q += units < 0 ? -1 : 1;
-    return ShortDecimal{q, decimals};
-}
-
-int ShortDecimal::Digits() const
-{
-    return DigitsOf(Magnitude(units));
-}
-
-std::optional<ShortDecimal> ShortDecimal::Plus(ShortDecimal other) const
-{
-    const int s = std::max(scale, other.scale);
-    const auto a = Scaled(units, s - scale), b = Scaled(other.units, s - other.scale);
-    qint64 sum;
-    if (!a || !b || __builtin_add_overflow(*a, *b, &sum) || !InRange(sum))
-        return std::nullopt;
-    return ShortDecimal{sum, s};
 }
 
 std::optional<ShortDecimal> ShortDecimal::Times(ShortDecimal other) const
@@ -200,11 +134,11 @@ std::optional<ShortDecimal> ShortDecimal::Divided(ShortDecimal other, int decima
         return std::nullopt;
     __int128 numerator = units, denominator = other.units;
     if (exponent >= 0)
-        numerator *= kPowers[exponent];
+        numerator *= Powers[exponent];
     else
-        denominator *= kPowers[-exponent];
+        denominator *= Powers[-exponent];
     const __int128 quotient = numerator / denominator;
-    if (quotient >= kLimit || quotient <= -kLimit)
+    if (quotient >= Limit || quotient <= -Limit)
         return std::nullopt;
     return ShortDecimal{static_cast<qint64>(quotient), decimals};
 }
@@ -212,30 +146,23 @@ std::optional<ShortDecimal> ShortDecimal::Divided(ShortDecimal other, int decima
 int ShortDecimal::Compare(ShortDecimal other) const
 {
     const int s = std::max(scale, other.scale);
-    const __int128 a = static_cast<__int128>(units) * kPowers[s - scale];
-    const __int128 b = static_cast<__int128>(other.units) * kPowers[s - other.scale];
+    const __int128 a = static_cast<__int128>(units) * Powers[s - scale];
+    const __int128 b = static_cast<__int128>(other.units) * Powers[s - other.scale];
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
 int ShortDecimal::Write(char (&text)[TextSize]) const
 {
     // Backwards from the last digit: the scale's decimals, the point, the integer part (at least "0"), the sign.
-    char buffer[TextSize];
-    char *const end = buffer + TextSize;
-    char *at = end;
     quint64 magnitude = static_cast<quint64>(Magnitude(units));
-    for (int i = 0; i < scale; ++i, magnitude /= 10)
-        *--at = static_cast<char>('0' + magnitude % 10);
+    const int integerDigits = std::max(DigitsOf(magnitude) - scale, 1);
+    const int length = (units < 0) + integerDigits + (scale > 0 ? 1 + scale : 0);
+    char *at = WriteDigits(text + length, magnitude, scale);
     if (scale > 0)
         *--at = '.';
-    do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    at = WriteDigits(at, magnitude, integerDigits);
     if (units < 0)
         *--at = '-';
-    const auto length = static_cast<int>(end - at);
-    std::memcpy(text, at, static_cast<size_t>(length));
     return length;
 }
 
@@ -245,50 +172,34 @@ double ShortDecimal::ToDouble() const
     return static_cast<double>(units) / kDoublePowers[scale];
 }
 
-std::optional<ShortDecimal> ShapedForColumn(ShortDecimal value, int precision, int scale)
-{
-    // Widening to more decimals than 38 digits hold fails in the general path: it words that (18 digits
-    // widen by 20 decimals at least before they do).
-    const int widening = scale - value.scale;
-    if (scale < 0 || scale > Decimal::MaxDigits || precision < scale ||
-        (widening > Decimal::MaxDigits - ShortDecimal::MaxDigits && value.Digits() + widening > Decimal::MaxDigits))
-        return std::nullopt;
-    const ShortDecimal rounded = value.Rounded(scale);
-    // more than precision - scale integer digits: units of at least 10^(precision - scale + its scale)
-    const int held = precision - scale + rounded.scale;
-    if (held <= ShortDecimal::MaxDigits && Magnitude(rounded.units) >= kPowers[held])
-        return std::nullopt;
-    return rounded.Normalized();
-}
-
 bool InColumnShape(const char *text, int length, int precision, int scale)
 {
     if (scale < 0 || precision > Decimal::MaxDigits)
         return false;
-    int i = length > 0 && text[0] == '-' ? 1 : 0;
-    const int integerStart = i;
-    while (i < length && text[i] >= '0' && text[i] <= '9')
-        ++i;
-    const int integerDigits = i - integerStart;
-    if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == '0'))
+    const char *p = text, *const end = text + length;
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char *const integerStart = p;
+    while (p < end && IsDigit(*p))
+        ++p;
+    const auto integerDigits = static_cast<int>(p - integerStart);
+    if (integerDigits == 0 || (integerDigits > 1 && *integerStart == '0'))
         return false; // no integer part, or leading zeros
-    const bool zeroInteger = integerDigits == 1 && text[integerStart] == '0';
-    if ((zeroInteger ? 0 : integerDigits) > precision - scale)
+    const bool zeroInteger = integerDigits == 1 && *integerStart == '0';
+    const int significant = zeroInteger ? 0 : integerDigits;
+    if (significant > precision - scale)
         return false;
-    int decimals = 0;
-    if (i < length) {
-        if (text[i++] != '.')
-            return false;
-        const int decimalStart = i;
-        while (i < length && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        decimals = i - decimalStart;
-        if (i < length || decimals == 0 || decimals > scale || text[i - 1] == '0')
-            return false;
-    }
     // "-0" is written "0"; the general path decides what passes 18 digits
-    return !(zeroInteger && decimals == 0 && integerStart == 1) &&
-           (zeroInteger ? 0 : integerDigits) + decimals <= ShortDecimal::MaxDigits;
+    if (p == end)
+        return !(zeroInteger && negative) && significant <= ShortDecimal::MaxDigits;
+    if (*p++ != '.')
+        return false;
+    const char *const decimalStart = p;
+    while (p < end && IsDigit(*p))
+        ++p;
+    const auto decimals = static_cast<int>(p - decimalStart);
+    return p == end && decimals > 0 && decimals <= scale && p[-1] != '0' &&
+           significant + decimals <= ShortDecimal::MaxDigits;
 }
 
 } // namespace qvn::sql

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <charconv>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace qvn::sql;
 using qvn::Decimal;
@@ -57,7 +59,19 @@ private:
 TEST(ShortDecimal, ReadsAndWritesPlainTextsAsTheGeneralPathDoes)
 {
     Texts texts;
-    const char *const refused[] = {"", "-", ".", "1.2.3", " 1", "1 ", "1e3", "0x10", "1234567890123456789", "١"};
+    const char *const refused[] = {"",
+                                   "-",
+                                   ".",
+                                   "1.2.3",
+                                   " 1",
+                                   "1 ",
+                                   "1e3",
+                                   "0x10",
+                                   "1234567890123456789",
+                                   "١",
+                                   "123456789012345678901234567890",
+                                   "0.0000000000000000001",
+                                   "1.000000000000000000"};
     for (const char *text : refused)
         EXPECT_FALSE(ShortDecimal::Parse(text, static_cast<int>(strlen(text)))) << text;
     for (int i = 0; i < 100000; ++i) {
@@ -74,6 +88,23 @@ TEST(ShortDecimal, ReadsAndWritesPlainTextsAsTheGeneralPathDoes)
     }
     for (const char16_t *longer : {u"1234567890123456789", u"-0.0000000000000000001", u"99999999999999999999.5"})
         EXPECT_FALSE(ShortDecimal::FromDecimal(Decimal::FromString(longer)));
+}
+
+TEST(ShortDecimal, CountsTheDigitsOfEveryMagnitudeAWholeNumberHolds)
+{
+    std::vector<qint64> magnitudes = {0, 1, 7, 8, 9, std::numeric_limits<qint64>::max()};
+    for (int n = 1; n <= ShortDecimal::MaxDigits; ++n) {
+        const qint64 power = ShortDecimal::Powers[n];
+        magnitudes.insert(magnitudes.end(), {power - 1, power, power + 1, power * 2 - 1});
+    }
+    for (int bit = 0; bit < 63; ++bit)
+        magnitudes.insert(magnitudes.end(), {qint64{1} << bit, (qint64{1} << bit) - 1});
+    for (const qint64 magnitude : magnitudes)
+        for (const qint64 units : {magnitude, -magnitude}) {
+            const ShortDecimal value{units, 0};
+            const auto digits = static_cast<int>(std::to_string(magnitude).size());
+            EXPECT_EQ(value.Digits(), magnitude == 0 ? 0 : digits) << units;
+        }
 }
 
 TEST(ShortDecimal, ReadsADoubleAsItsFifteenDigits)
