@@ -604,12 +604,23 @@ void ActivarFormularioLateral(TComponent *Sender)
         return;
     const int desplazamiento = ServiciosFormularios().DesplazamientoMenuLateral();
     if (form->FormStyle() == TFormStyle::fsMDIChild || form->FormStyle() == TFormStyle::fsMDIForm) {
-        form->SetLeft(form->Left() - desplazamiento);
-        if (principal->ClientWidth() < form->Width() + 2 * desplazamiento) {
-            form->SetLeft(0);
-            form->SetWidth(principal->ClientWidth() - 2 * desplazamiento);
+        // An MDI child stands in the client area by its window, not by the form inside it.
+        QWidget *marco = form->MdiSubWindow() ? static_cast<QWidget *>(form->MdiSubWindow()) : form;
+        marco->move(marco->x() - desplazamiento, marco->y());
+        if (principal->ClientWidth() < marco->width() + 2 * desplazamiento) {
+            // Narrowed to the client area with its form, whose size may be fixed: it stays fixed at the new width.
+            const bool fijo = form->minimumWidth() == form->maximumWidth();
+            form->setMinimumWidth(0);
+            marco->setGeometry(0, marco->y(), principal->ClientWidth() - 2 * desplazamiento, marco->height());
+            if (fijo)
+                form->setFixedWidth(form->width());
         }
-    } else if (form->Width() < principal->Width()) {
+        if (marco->x() < 0)
+            marco->move(0, marco->y());
+        activar();
+        return;
+    }
+    if (form->Width() < principal->Width()) {
         form->SetLeft(form->Left() + desplazamiento);
     } else {
         form->SetWidth(principal->Width());

@@ -4,6 +4,7 @@
 #include "ModalScript.h"
 
 #include <platform/base/Exception.h>
+#include <platform/rtl/ScopeGuard.h>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -157,7 +158,7 @@ void TForm::SetFormStyle(TFormStyle Value)
             }
             TForm *activo = activated ? dynamic_cast<TForm *>(activated->widget()) : nullptr;
             FusionarMenu(activo);
-            if (activo)
+            if (activo && !activo->placing_)
                 activo->DoActivate();
         });
     }
@@ -259,6 +260,9 @@ void TForm::Show()
     // A form lays its controls out itself and has no size hint, which a new
     // sub-window would take: it takes the form's designed size instead.
     std::optional<QSize> disenado;
+    // The area activates the window it adds or shows: a new child's activation waits until it is shown at its
+    // size, as a form's activation follows its showing.
+    const auto colocado = OnScopeExit([this] { placing_ = false; });
     if (formStyle_ == TFormStyle::fsMDIChild && !MdiSubWindow()) {
         TForm *main = Application().MainForm();
         if (!main || !main->MdiArea())
@@ -267,6 +271,7 @@ void TForm::Show()
         // The main window's bar shows this form's menu merged with its own: the form's bar is never shown.
         if (TMainMenu *propio = Menu(); propio && main->Menu())
             propio->SetVisible(false);
+        placing_ = true;
         QMdiSubWindow *sub = main->MdiArea()->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setWindowTitle(Caption());

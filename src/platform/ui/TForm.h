@@ -261,6 +261,7 @@ private:
     bool autoSize_ = false;
     bool modal_ = false;
     bool active_ = false;
+    bool placing_ = false; // being put into its MDI window: activated once it is placed and sized
     bool destroyFired_ = false;
     TModalResult modalResult_ = mrNone;
     TFormStyle formStyle_ = TFormStyle::fsNormal;

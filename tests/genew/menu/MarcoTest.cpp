@@ -13,6 +13,9 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/TForm.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include <gtest/gtest.h>
 
 using namespace qvn;
@@ -711,6 +714,46 @@ TEST(MenuLateral, FormsArePlacedBesideTheSideMenuOnTheirFirstActivation)
     EXPECT_EQ(FormulariosMenuLateral, QStringList{"fDOCUMENTADO"});
     ConfigurarForm(form.get()); // configured again: placed anew
     EXPECT_TRUE(FormulariosMenuLateral.isEmpty());
+    Application().SetMainForm(nullptr);
+    IServiciosFormularios::Registrar(nullptr);
+    ParametrosAplicacion = TParametrosAplicacion();
+    FormulariosMenuLateral.clear();
+}
+
+// An MDI child too wide for the client area beside the side menu is fitted into it by its window, with its
+// form, when it is first activated, which happens once it is shown at its size.
+TEST(MenuLateral, AnMdiChildTooWideIsFittedBesideTheSideMenuByItsWindow)
+{
+    struct TServicios : IServiciosFormularios
+    {
+        int DesplazamientoMenuLateral() override { return 100; }
+    } servicios;
+    IServiciosFormularios::Registrar(&servicios);
+    ParametrosAplicacion = TParametrosAplicacion();
+    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Lateral");
+    FormulariosMenuLateral.clear();
+    std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
+    principal->SetFormStyle(TFormStyle::fsMDIForm);
+    principal->Add<TPanel>(principal.get(), QStringLiteral("PanelGroupBarMenu"), TAlign::alLeft,
+                           [](TPanel &p) { p.SetWidth(200); });
+    principal->SetClientSize(1000, 700);
+    Application().SetMainForm(principal.get());
+    principal->Show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(principal->MdiArea()->width(), 800);
+    TForm *form = TForm::Create<TfDOCUMENTADO>(nullptr);
+    form->SetFormStyle(TFormStyle::fsMDIChild);
+    form->SetClientSize(950, 400);
+    form->SetBorderStyle(TFormBorderStyle::bsSingle); // a size of its own, kept by the frame
+    ConfigurarForm(form);
+    form->Show();
+    QCoreApplication::processEvents();
+    const QRect marco = form->MdiSubWindow()->geometry();
+    EXPECT_EQ(marco.left(), 0);
+    EXPECT_EQ(marco.width(), 800);
+    EXPECT_EQ(form->geometry(), form->MdiSubWindow()->contentsRect()) << "the form fills its window";
+    form->Free();
+    principal.reset();
     Application().SetMainForm(nullptr);
     IServiciosFormularios::Registrar(nullptr);
     ParametrosAplicacion = TParametrosAplicacion();
