@@ -146,6 +146,9 @@ QStringView ValueOf(QStringView text, const Lexeme &lexeme)
     return text.sliced(lexeme.valueFrom, lexeme.valueTo - lexeme.valueFrom);
 }
 
+// Literals of a text looked through one by one for a repeat of an earlier one; past them, through a hash.
+constexpr size_t kScannedLiterals = 32;
+
 // A token or a skipped blank or comment that ends in `c` ends there whatever literal follows it: no
 // literal's first characters (a quote, N, a digit or a point) carry it on.
 bool EndsBeforeAnyLiteral(QChar c)
@@ -179,7 +182,6 @@ void ReadShape(QStringView text, TextShape &shape)
 {
     // Repeats are looked for among the earlier literals of the same kind by their inside as written
     // (equal insides, doubled quotes included, are equal values); past a few, through a hash.
-    constexpr size_t kScanned = 32;
     QHash<QStringView, qsizetype> firstOf[2]; // strings, numbers
     KeyBuffer key;
     shape.literals.clear();
@@ -215,7 +217,7 @@ void ReadShape(QStringView text, TextShape &shape)
         const qsizetype index = static_cast<qsizetype>(shape.literals.size());
         QHash<QStringView, qsizetype> &hashed = firstOf[lexeme.kind == Token::String ? 0 : 1];
         qsizetype first = -1;
-        if (shape.literals.size() < kScanned) {
+        if (shape.literals.size() < kScannedLiterals) {
             for (qsizetype k = 0; k < index && first < 0; ++k) {
                 const Lexeme &earlier = shape.literals[k];
                 if (earlier.kind == lexeme.kind && earlier.valueTo - earlier.valueFrom == value.size() &&
@@ -223,8 +225,8 @@ void ReadShape(QStringView text, TextShape &shape)
                     first = k;
             }
         } else {
-            if (shape.literals.size() == kScanned) // the ones scanned so far join the hash
-                for (qsizetype k = kScanned - 1; k >= 0; --k)
+            if (shape.literals.size() == kScannedLiterals) // the ones scanned so far join the hash
+                for (qsizetype k = kScannedLiterals - 1; k >= 0; --k)
                     firstOf[shape.literals[k].kind == Token::String ? 0 : 1].insert(ValueOf(text, shape.literals[k]),
                                                                                     k);
             first = hashed.value(value, -1);
@@ -247,9 +249,8 @@ bool ReadShapeLike(QStringView text, QStringView knownText, const TextShape &kno
     // Only the literals are read: the text between them must be the known text's, so it reads as the same
     // tokens (a token never looks back, and where one ends before a literal it ends whatever the literal).
     // Repeats are looked for by scanning, so long lists of literals are read in full.
-    constexpr size_t kScanned = 32;
     const size_t count = known.literals.size();
-    if (count == 0 || count > kScanned)
+    if (count == 0 || count > kScannedLiterals)
         return false;
     shape.literals.clear();
     shape.literals.reserve(count);
@@ -3014,7 +3015,7 @@ private:
             // a value used once: the statement reads it nowhere else, so it may take it in its column's shape
             const QString marker = QStringLiteral("?%1").arg(p.index);
             const QRegularExpression uses(QRegularExpression::escape(marker) + QStringLiteral("(?![0-9])"));
-            const QString call = QStringLiteral("qvn_decimal(%1, %2, %3)").arg(marker).arg(p.precision).arg(p.scale);
+            const QString call = DecimalCall(marker, p.precision, p.scale);
             if (step.sql.count(uses) != 1 || step.sql.count(call) != 1)
                 continue;
             step.sql.replace(call, marker);
@@ -3033,10 +3034,14 @@ private:
         bool ok = false;
         const int index = e.sql.mid(1).toInt(&ok);
         const auto shape = DecimalShape(column);
-        if (!ok || !shape ||
-            shaped != QStringLiteral("qvn_decimal(%1, %2, %3)").arg(e.sql).arg(shape->first).arg(shape->second))
+        if (!ok || !shape || shaped != DecimalCall(e.sql, shape->first, shape->second))
             return std::nullopt;
         return ShapedParameter{index, shape->first, shape->second};
+    }
+
+    static QString DecimalCall(const QString &value, int precision, int scale)
+    {
+        return QStringLiteral("qvn_decimal(%1, %2, %3)").arg(value).arg(precision).arg(scale);
     }
 
     // The rows of an INSERT ... SELECT whose query compares or sorts its values (DISTINCT, UNION, ORDER BY) or
