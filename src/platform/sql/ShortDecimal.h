@@ -84,8 +84,8 @@ struct ShortDecimal
     static std::optional<qint64> Scaled(qint64 units, int n);
 };
 
-// Whether a text is already what ShapedForColumn writes for it: the shaping trigger's test of a shaped row
-// without reading the value.
+// Whether a text is already what ShapedForColumn writes for it, told without reading the value: the first
+// test of qvn_decimal, of a DECIMAL column's check (its shape collation) and of the binder.
 bool InColumnShape(const char *text, int length, int precision, int scale);
 
 // The value a DECIMAL(precision, scale) column keeps: rounded to scale decimals, trailing zeros dropped;
