@@ -230,7 +230,7 @@ bool BindShapedDecimal(sqlite3_stmt *stmt, int index, const QVariant &value, int
                 bound = true;
             },
             [&](qint64 i) {
-                if (i != std::numeric_limits<qint64>::min() && ShortDecimal{i, 0}.Digits() <= ShortDecimal::MaxDigits)
+                if (ShortDecimal::InRange(i))
                     shaped(ShortDecimal{i, 0});
             },
             [&](double d) { shaped(ShortDecimal::FromDouble(d)); },
