@@ -4,6 +4,7 @@
 #include "Internacionalizacion.h"
 #include "Lanzador.h"
 #include "MarcoFormularios.h"
+#include "UtilidadesFormularios.h"
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/CreacionTablas.h>
@@ -603,9 +604,9 @@ void ActivarFormularioLateral(TComponent *Sender)
     if (form->Name() == u"fGENECIAG")
         return;
     const int desplazamiento = ServiciosFormularios().DesplazamientoMenuLateral();
+    // An MDI child stands in the client area by its window, not by the form inside it.
+    QWidget *marco = Marco(form);
     if (form->FormStyle() == TFormStyle::fsMDIChild || form->FormStyle() == TFormStyle::fsMDIForm) {
-        // An MDI child stands in the client area by its window, not by the form inside it.
-        QWidget *marco = form->MdiSubWindow() ? static_cast<QWidget *>(form->MdiSubWindow()) : form;
         marco->move(marco->x() - desplazamiento, marco->y());
         if (principal->ClientWidth() < marco->width() + 2 * desplazamiento) {
             // Narrowed to the client area with its form, whose size may be fixed: it stays fixed at the new width.
@@ -615,18 +616,13 @@ void ActivarFormularioLateral(TComponent *Sender)
             if (fijo)
                 form->setFixedWidth(form->width());
         }
-        if (marco->x() < 0)
-            marco->move(0, marco->y());
-        activar();
-        return;
-    }
-    if (form->Width() < principal->Width()) {
+    } else if (form->Width() < principal->Width()) {
         form->SetLeft(form->Left() + desplazamiento);
     } else {
         form->SetWidth(principal->Width());
     }
-    if (form->Left() < 0)
-        form->SetLeft(0);
+    if (marco->x() < 0)
+        marco->move(0, marco->y());
     activar();
 }
 

@@ -154,13 +154,12 @@ bool TieneMenu(const TForm *Form)
     return false;
 }
 
-// The widget that carries a form's frame: its MDI window when it is a child.
+} // namespace
+
 QWidget *Marco(TForm *Form)
 {
     return Form->MdiSubWindow() ? static_cast<QWidget *>(Form->MdiSubWindow()) : Form;
 }
-
-} // namespace
 
 void SetFormDimensionStd(TForm *Form, const QString &Opciones)
 {

@@ -75,6 +75,9 @@ TDimension DimensionStd(const TDatosDimension &Datos);
 // Reads the form, the main window and the settings, then sizes the form.
 void SetFormDimensionStd(qvn::TForm *Form, const QString &Opciones);
 
+// The widget that carries a form's frame: its MDI window when it is a child.
+QWidget *Marco(qvn::TForm *Form);
+
 // Shows a text in a status bar: a simple bar shows it whole, another one a
 // panel per "|"-separated part (up to the first empty part after the first).
 // Translated unless Opciones holds "SinTraducir".

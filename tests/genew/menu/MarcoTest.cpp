@@ -686,16 +686,35 @@ TEST(DocumentacionElectronica, TheViewerFollowsTheRecordWhileItIsOpen)
     Application().SetMainForm(nullptr);
 }
 
-TEST(MenuLateral, FormsArePlacedBesideTheSideMenuOnTheirFirstActivation)
+// The side-menu interface, its menu shifting forms by the services' amount; the settings are put back after
+// each test, whichever way it ends.
+class MenuLateral : public ::testing::Test
 {
+protected:
     struct TServicios : IServiciosFormularios
     {
-        int DesplazamientoMenuLateral() override { return 150; }
+        int Desplazamiento = 0;
+        int DesplazamientoMenuLateral() override { return Desplazamiento; }
     } servicios;
-    IServiciosFormularios::Registrar(&servicios);
-    ParametrosAplicacion = TParametrosAplicacion();
-    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Lateral");
-    FormulariosMenuLateral.clear();
+
+    void SetUp() override
+    {
+        IServiciosFormularios::Registrar(&servicios);
+        ParametrosAplicacion = TParametrosAplicacion();
+        ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Lateral");
+        FormulariosMenuLateral.clear();
+    }
+    void TearDown() override
+    {
+        IServiciosFormularios::Registrar(nullptr);
+        ParametrosAplicacion = TParametrosAplicacion();
+        FormulariosMenuLateral.clear();
+    }
+};
+
+TEST_F(MenuLateral, FormsArePlacedBesideTheSideMenuOnTheirFirstActivation)
+{
+    servicios.Desplazamiento = 150;
     registro.clear();
     std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
     principal->SetClientSize(1000, 700);
@@ -715,23 +734,13 @@ TEST(MenuLateral, FormsArePlacedBesideTheSideMenuOnTheirFirstActivation)
     ConfigurarForm(form.get()); // configured again: placed anew
     EXPECT_TRUE(FormulariosMenuLateral.isEmpty());
     Application().SetMainForm(nullptr);
-    IServiciosFormularios::Registrar(nullptr);
-    ParametrosAplicacion = TParametrosAplicacion();
-    FormulariosMenuLateral.clear();
 }
 
 // An MDI child too wide for the client area beside the side menu is fitted into it by its window, with its
 // form, when it is first activated, which happens once it is shown at its size.
-TEST(MenuLateral, AnMdiChildTooWideIsFittedBesideTheSideMenuByItsWindow)
+TEST_F(MenuLateral, AnMdiChildTooWideIsFittedBesideTheSideMenuByItsWindow)
 {
-    struct TServicios : IServiciosFormularios
-    {
-        int DesplazamientoMenuLateral() override { return 100; }
-    } servicios;
-    IServiciosFormularios::Registrar(&servicios);
-    ParametrosAplicacion = TParametrosAplicacion();
-    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Lateral");
-    FormulariosMenuLateral.clear();
+    servicios.Desplazamiento = 100;
     std::unique_ptr<TForm> principal{TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"))};
     principal->SetFormStyle(TFormStyle::fsMDIForm);
     principal->Add<TPanel>(principal.get(), QStringLiteral("PanelGroupBarMenu"), TAlign::alLeft,
@@ -755,9 +764,6 @@ TEST(MenuLateral, AnMdiChildTooWideIsFittedBesideTheSideMenuByItsWindow)
     form->Free();
     principal.reset();
     Application().SetMainForm(nullptr);
-    IServiciosFormularios::Registrar(nullptr);
-    ParametrosAplicacion = TParametrosAplicacion();
-    FormulariosMenuLateral.clear();
 }
 
 TEST(MarcoFijo, AFixedBorderFormGetsTheSizeableFrameButKeepsItsSize)
