@@ -8,6 +8,9 @@
 // time). The first opening of each form in the process also pays the
 // process's own first-time work (fonts, glyphs, image plugins); it is
 // reported apart ("ms_..._primera") and left out of the cold times.
+// For reference, "ratio_vista_qt" is the empty form with one Qt table view of
+// 1,000 x 6 texts (a model that makes them on demand) against the empty form:
+// what Qt's own item view costs, with no data module, navigator or menu.
 #include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -23,6 +26,8 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/TForm.h>
 
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -73,6 +78,32 @@ public:
         SetCaption(QStringLiteral("Vacío"));
         SetOnCreate([this](TComponent *) { AbrirTablasForm(this); });
         SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    }
+};
+
+// The empty form with a Qt table view of 1,000 x 6 texts filling it.
+class TfVISTAQT : public TfVACIO
+{
+    class TModelo : public QAbstractTableModel
+    {
+    public:
+        using QAbstractTableModel::QAbstractTableModel;
+        int rowCount(const QModelIndex &) const override { return 1000; }
+        int columnCount(const QModelIndex &) const override { return 6; }
+        QVariant data(const QModelIndex &Indice, int Rol) const override
+        {
+            return Rol == Qt::DisplayRole ? QVariant(QStringLiteral("Serie %1").arg(Indice.row() * 6 + Indice.column()))
+                                          : QVariant();
+        }
+    };
+
+public:
+    explicit TfVISTAQT(TComponent *AOwner) : TfVACIO(AOwner)
+    {
+        SetClientSize(640, 420);
+        auto *vista = new QTableView(this);
+        vista->setModel(new TModelo(vista));
+        vista->setGeometry(rect());
     }
 };
 
@@ -135,7 +166,8 @@ void AbrirSeries(benchmark::State &state)
     InstalarServiciosFormularios();
     RegistrarClaseForm(QStringLiteral("fFACTSERI"), ClaseForm<TfFACTSERI>());
     RegistrarClaseForm(QStringLiteral("fVACIO"), ClaseForm<TfVACIO>());
-    std::vector<double> serieFrio, vacioFrio, serieCaliente, vacioCaliente;
+    RegistrarClaseForm(QStringLiteral("fVISTAQT"), ClaseForm<TfVISTAQT>());
+    std::vector<double> serieFrio, vacioFrio, serieCaliente, vacioCaliente, vistaQt;
     std::optional<double> seriePrimera, vacioPrimera;
     const auto medir = [&state](std::vector<double> *Tiempos, const QString &NombreForm) {
         const std::optional<double> segundos = Abrir(NombreForm);
@@ -148,6 +180,7 @@ void AbrirSeries(benchmark::State &state)
     datos.Activar();
     seriePrimera = medir(nullptr, QStringLiteral("fFACTSERI"));
     vacioPrimera = medir(nullptr, QStringLiteral("fVACIO"));
+    medir(nullptr, QStringLiteral("fVISTAQT"));
     for (auto _ : state) {
         datos.Activar();
         medir(&serieFrio, QStringLiteral("fFACTSERI"));
@@ -155,9 +188,10 @@ void AbrirSeries(benchmark::State &state)
         datos.Activar();
         medir(&vacioFrio, QStringLiteral("fVACIO"));
         medir(&vacioCaliente, QStringLiteral("fVACIO"));
+        medir(&vistaQt, QStringLiteral("fVISTAQT"));
     }
     const double sf = bench::Mediana(serieFrio), sc = bench::Mediana(serieCaliente), vf = bench::Mediana(vacioFrio),
-                 vc = bench::Mediana(vacioCaliente);
+                 vc = bench::Mediana(vacioCaliente), vq = bench::Mediana(vistaQt);
     state.counters["ms_serie_primera"] = 1000 * seriePrimera.value_or(0);
     state.counters["ms_vacio_primera"] = 1000 * vacioPrimera.value_or(0);
     state.counters["ms_serie_frio"] = 1000 * sf;
@@ -166,6 +200,8 @@ void AbrirSeries(benchmark::State &state)
     state.counters["ms_vacio_caliente"] = 1000 * vc;
     state.counters["ratio_frio"] = vf > 0 ? sf / vf : 0;
     state.counters["ratio_caliente"] = vc > 0 ? sc / vc : 0;
+    state.counters["ms_vista_qt"] = 1000 * vq;
+    state.counters["ratio_vista_qt"] = vc > 0 ? vq / vc : 0;
     Application().SetMainForm(nullptr);
     principal->Free();
 }

@@ -238,13 +238,23 @@ void TMainMenu::Unmerge(TMainMenu *Menu)
 }
 
 // The actions stay those of their items: a merged child's items keep working
-// in its own bar and leave this one when they are destroyed.
+// in its own bar and leave this one when they are destroyed. Only what differs
+// is changed: a shown bar measures all its items again on every change.
 void TMainMenu::Mostrar(const std::vector<TMenuItem *> &Items)
 {
-    for (QAction *accion : actions())
-        removeAction(accion);
+    std::vector<QAction *> deseadas;
+    deseadas.reserve(Items.size());
     for (TMenuItem *item : Items)
-        addAction(item->Action());
+        deseadas.push_back(item->Action());
+    for (QAction *accion : actions())
+        if (std::find(deseadas.begin(), deseadas.end(), accion) == deseadas.end())
+            removeAction(accion);
+    for (std::size_t i = 0; i < deseadas.size(); ++i) {
+        const QList<QAction *> actuales = actions();
+        if (i < std::size_t(actuales.size()) && actuales[i] == deseadas[i])
+            continue;
+        insertAction(i < std::size_t(actuales.size()) ? actuales[i] : nullptr, deseadas[i]);
+    }
 }
 
 TPopupMenu::TPopupMenu(TComponent *AOwner) : TComponent(AOwner), menu_(new QMenu())

@@ -112,6 +112,18 @@ TMainMenu *Barra(TForm *Form, const QStringList &Items)
     return barra;
 }
 
+// Counts the items a bar gains and loses.
+struct CambiosBarra : QObject
+{
+    int agregados = 0, quitados = 0;
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        agregados += Evento->type() == QEvent::ActionAdded;
+        quitados += Evento->type() == QEvent::ActionRemoved;
+        return false;
+    }
+};
+
 QStringList Mostrados(const TMainMenu *Barra)
 {
     QStringList textos;
@@ -133,8 +145,14 @@ TEST_F(MdiFixture, TheActiveChildsMenuMergesIntoTheMainMenu)
     TForm *otra = Child("fOTRA");
     Barra(otra, {"Archivo:0", "Edicion:1"});
     TForm *sinMenu = Child("fSINMENU");
+    // Only what differs changes: a shown bar measures all its items again at every change.
+    CambiosBarra cambios;
+    principal->installEventFilter(&cambios);
     ficha->Show();
+    principal->removeEventFilter(&cambios);
     EXPECT_EQ(Mostrados(principal), QStringList({"Aplicacion", "Tablas", "Ventana", "Ficha", "Ayuda"}));
+    EXPECT_EQ(cambios.agregados, 1);
+    EXPECT_EQ(cambios.quitados, 0);
     EXPECT_FALSE(menuFicha->isVisible()) << "a merged child shows no bar of its own";
     otra->Show();
     EXPECT_EQ(Mostrados(principal), QStringList({"Archivo", "Edicion", "Ayuda"}));
