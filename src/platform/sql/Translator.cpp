@@ -577,8 +577,8 @@ private:
     const std::vector<Token> &t_;
     const TranslatorContext &ctx_;
     Translation &out_;
-    // Tables the text itself creates, by lower-case "database.name": its later statements are translated
-    // before the table exists, and write to it in its columns' shapes all the same.
+    // Tables the text itself creates or changes the columns of, by lower-case "database.name": its later
+    // statements are translated before the change is made, and write in the new columns' shapes all the same.
     QHash<QString, std::shared_ptr<const TableColumns>> created_;
 
     static QString CreatedKey(const QString &database, const QString &table)
@@ -3726,6 +3726,17 @@ private:
 
     // The shaping triggers of tables made before their columns checked the shape: they name the table's columns.
 private:
+    // The table's columns as this text leaves them: Change applied to a copy of what they are so far.
+    void Reshape(const ObjectName &o, const std::function<void(TableColumns &)> &Change)
+    {
+        const auto before = Columns(o.database, o.name);
+        if (!before)
+            return;
+        auto after = std::make_shared<TableColumns>(*before);
+        Change(*after);
+        created_.insert(CreatedKey(o.database, o.name), std::move(after));
+    }
+
     void Alter(std::vector<Step> &steps)
     {
         Expect("ALTER");
@@ -3766,6 +3777,10 @@ private:
                 Accept("COLUMN");
                 ColumnDef c = Column(o);
                 parts << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(TargetSql(o), c.sql);
+                Reshape(o, [&c](TableColumns &Columnas) {
+                    Columnas.types.insert(c.name.toLower(), StoredType(c.type));
+                    Columnas.names << c.name;
+                });
                 if (c.unique)
                     indexes << UniqueIndex(o, c.uniqueName, QStringLiteral("(%1)").arg(QuoteName(c.name)), indexes);
                 if (c.identity)
@@ -3813,6 +3828,13 @@ private:
             parts << DropShapingTriggers(o.database, o.name);
             for (const QString &column : dropped)
                 parts.insert(1, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(TargetSql(o), QuoteName(column)));
+            Reshape(o, [&dropped](TableColumns &Columnas) {
+                for (const QString &column : dropped) {
+                    Columnas.types.remove(column.toLower());
+                    Columnas.names.removeIf(
+                        [&column](const QString &n) { return !n.compare(column, Qt::CaseInsensitive); });
+                }
+            });
             Step s = SqlStep(parts.join(QStringLiteral(";\n")));
             s.schemaChange = true;
             s.multiPart = parts.size() > 1;
@@ -3864,6 +3886,12 @@ private:
                                  : CastTo(c.type, value, QString());
         change->columns.push_back({c.name, c.sql, ShapedValueSql(Plain(copy, c.type), StoredType(c.type)), c.type});
         change->reshaped = true;
+        Reshape(o, [&c, &old](TableColumns &Columnas) {
+            TypeInfo stored = StoredType(c.type);
+            stored.identity = old.identity;
+            stored.seed = old.seed;
+            Columnas.types.insert(c.name.toLower(), stored);
+        });
         const QStringList attach = attach_;
         return RebuildStep(change, attach);
     }
