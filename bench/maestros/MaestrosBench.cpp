@@ -8,12 +8,18 @@
 // time). The first opening of each form in the process also pays the
 // process's own first-time work (fonts, glyphs, image plugins); it is
 // reported apart ("ms_..._primera") and left out of the cold times.
-// For reference, "ratio_vista_qt" is the empty form with one Qt table view of
-// 1,000 x 6 texts (a model that makes them on demand) against the empty form:
-// what Qt's own item view costs, with no data module, navigator or menu.
+// Two references, warm, against the empty form, at the size the master opens at:
+// "ratio_vista_qt", the empty form with one Qt table view of 1,000 x 6 texts
+// (a model that makes them on demand): what Qt's own item view costs, with no
+// data module, navigator or menu; "ratio_dibujado", the empty form with what
+// the master shows drawn by hand: its menu, its table opened with the form,
+// the titles and rows of a grid and the navigator's ten buttons painted on two
+// plain widgets, and a scroll bar: about the least a master can cost.
 #include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
@@ -21,12 +27,16 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Temas.h>
 #include <masters/Factseri.h>
+#include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/TForm.h>
 
 #include <QAbstractTableModel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -37,6 +47,9 @@
 using namespace qvn;
 
 namespace {
+
+// The size the series master opens at, which the references take.
+QSize TamanoMaestro(560, 400);
 
 struct Datos
 {
@@ -100,10 +113,92 @@ class TfVISTAQT : public TfVACIO
 public:
     explicit TfVISTAQT(TComponent *AOwner) : TfVACIO(AOwner)
     {
-        SetClientSize(640, 420);
+        resize(TamanoMaestro);
         auto *vista = new QTableView(this);
         vista->setModel(new TModelo(vista));
         vista->setGeometry(rect());
+    }
+};
+
+// The empty form with the series master's parts drawn by hand.
+class TfDIBUJADO : public TfVACIO
+{
+    static constexpr int Columnas = 6, AnchoColumna = 90, AltoFila = 19;
+
+    // The titles and the rows that fit of the table's first fields, with their lines.
+    class TRejilla : public QWidget
+    {
+    public:
+        TRejilla(QWidget *Padre, TDataSet *Tabla) : QWidget(Padre), tabla_(Tabla) {}
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter pintor(this);
+            pintor.fillRect(rect(), palette().base());
+            pintor.fillRect(QRect(0, 0, width(), AltoFila), palette().button());
+            const int columnas = std::min(Columnas, tabla_->FieldCount());
+            const auto celda = [](int Fila, int Columna) {
+                return QRect(Columna * AnchoColumna + 2, Fila * AltoFila, AnchoColumna - 4, AltoFila - 1);
+            };
+            for (int c = 0; c < columnas; ++c)
+                pintor.drawText(celda(0, c), Qt::AlignLeft | Qt::AlignVCenter, tabla_->Fields(c)->FieldName());
+            const int filas = std::min(height() / AltoFila - 1, tabla_->RecordCount());
+            for (int f = 0; f < filas; ++f)
+                tabla_->ReadRecordAt(f, [&] {
+                    for (int c = 0; c < columnas; ++c)
+                        pintor.drawText(celda(f + 1, c), Qt::AlignLeft | Qt::AlignVCenter,
+                                        tabla_->Fields(c)->DisplayText());
+                });
+            for (int f = 0; f <= filas; ++f)
+                pintor.fillRect(QRect(0, (f + 1) * AltoFila - 1, columnas * AnchoColumna, 1), palette().mid());
+            for (int c = 1; c <= columnas; ++c)
+                pintor.fillRect(QRect(c * AnchoColumna - 1, 0, 1, height()), palette().mid());
+        }
+
+    private:
+        TDataSet *tabla_;
+    };
+    // Ten framed buttons with a glyph.
+    class TBotonera : public QWidget
+    {
+    public:
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter pintor(this);
+            const QPixmap glifo = style()->standardPixmap(QStyle::SP_ArrowRight);
+            for (int i = 0; i < 10; ++i) {
+                pintor.drawRect(QRect(2 + i * 26, 2, 24, 24));
+                pintor.drawPixmap(6 + i * 26, 6, glifo);
+            }
+        }
+    };
+
+public:
+    explicit TfDIBUJADO(TComponent *AOwner) : TfVACIO(AOwner)
+    {
+        SetCaption(QStringLiteral("Maestro de Series"));
+        resize(TamanoMaestro);
+        auto *menu = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
+        TMenuItem *ficha = Add<TMenuItem>(QStringLiteral("Ficha1"), [](TMenuItem &i) {
+            i.SetCaption(QStringLiteral("&Ficha"));
+            i.SetGroupIndex(2);
+        });
+        menu->Add(ficha);
+        for (int i = 1; i <= 12; ++i)
+            ficha->Add(Add<TMenuItem>(QStringLiteral("Opcion%1").arg(i), [i](TMenuItem &Item) {
+                Item.SetCaption(QStringLiteral("&Opción %1...").arg(i));
+            }));
+        auto *tabla = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) {
+            t.SetDatabaseName(QStringLiteral("QVNPDX"));
+            t.SetTableName(QStringLiteral("SERIE"));
+        });
+        Add<TQVNDataSource>(QStringLiteral("DataSource1"), [tabla](TQVNDataSource &d) { d.SetDataSet(tabla); });
+        const int barra = 18, botonera = 30, rejilla = height() - botonera;
+        (new TRejilla(this, tabla))->setGeometry(0, 0, width() - barra, rejilla);
+        auto *desplazamiento = new QScrollBar(Qt::Vertical, this);
+        desplazamiento->setGeometry(width() - barra, 0, barra, rejilla);
+        desplazamiento->setRange(0, 1000);
+        (new TBotonera(this))->setGeometry(0, rejilla, width(), botonera);
     }
 };
 
@@ -121,7 +216,7 @@ public:
 
 // Opens the form as the menu does and lets the event loop show and paint it,
 // as the program does. Null when the form was not painted.
-std::optional<double> Abrir(const QString &NombreForm)
+std::optional<double> Abrir(const QString &NombreForm, QSize *Tamano = nullptr)
 {
     const auto inicio = std::chrono::steady_clock::now();
     TForm *form = nullptr;
@@ -131,6 +226,8 @@ std::optional<double> Abrir(const QString &NombreForm)
     QCoreApplication::processEvents();
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     form->removeEventFilter(&contador);
+    if (Tamano)
+        *Tamano = form->size();
     form->Free();
     // The freed form's frame goes as the program's event loop would take it:
     // processEvents alone leaves deferred deletions posted outside any loop,
@@ -167,10 +264,12 @@ void AbrirSeries(benchmark::State &state)
     RegistrarClaseForm(QStringLiteral("fFACTSERI"), ClaseForm<TfFACTSERI>());
     RegistrarClaseForm(QStringLiteral("fVACIO"), ClaseForm<TfVACIO>());
     RegistrarClaseForm(QStringLiteral("fVISTAQT"), ClaseForm<TfVISTAQT>());
-    std::vector<double> serieFrio, vacioFrio, serieCaliente, vacioCaliente, vistaQt;
+    RegistrarClaseForm(QStringLiteral("fDIBUJADO"), ClaseForm<TfDIBUJADO>());
+    std::vector<double> serieFrio, vacioFrio, serieCaliente, vacioCaliente, vistaQt, dibujado;
     std::optional<double> seriePrimera, vacioPrimera;
     const auto medir = [&state](std::vector<double> *Tiempos, const QString &NombreForm) {
-        const std::optional<double> segundos = Abrir(NombreForm);
+        const std::optional<double> segundos =
+            Abrir(NombreForm, NombreForm == QLatin1String("fFACTSERI") ? &TamanoMaestro : nullptr);
         if (!segundos)
             state.SkipWithError("the form was not painted");
         else if (Tiempos)
@@ -181,6 +280,7 @@ void AbrirSeries(benchmark::State &state)
     seriePrimera = medir(nullptr, QStringLiteral("fFACTSERI"));
     vacioPrimera = medir(nullptr, QStringLiteral("fVACIO"));
     medir(nullptr, QStringLiteral("fVISTAQT"));
+    medir(nullptr, QStringLiteral("fDIBUJADO"));
     for (auto _ : state) {
         datos.Activar();
         medir(&serieFrio, QStringLiteral("fFACTSERI"));
@@ -189,9 +289,10 @@ void AbrirSeries(benchmark::State &state)
         medir(&vacioFrio, QStringLiteral("fVACIO"));
         medir(&vacioCaliente, QStringLiteral("fVACIO"));
         medir(&vistaQt, QStringLiteral("fVISTAQT"));
+        medir(&dibujado, QStringLiteral("fDIBUJADO"));
     }
     const double sf = bench::Mediana(serieFrio), sc = bench::Mediana(serieCaliente), vf = bench::Mediana(vacioFrio),
-                 vc = bench::Mediana(vacioCaliente), vq = bench::Mediana(vistaQt);
+                 vc = bench::Mediana(vacioCaliente), vq = bench::Mediana(vistaQt), vd = bench::Mediana(dibujado);
     state.counters["ms_serie_primera"] = 1000 * seriePrimera.value_or(0);
     state.counters["ms_vacio_primera"] = 1000 * vacioPrimera.value_or(0);
     state.counters["ms_serie_frio"] = 1000 * sf;
@@ -202,6 +303,8 @@ void AbrirSeries(benchmark::State &state)
     state.counters["ratio_caliente"] = vc > 0 ? sc / vc : 0;
     state.counters["ms_vista_qt"] = 1000 * vq;
     state.counters["ratio_vista_qt"] = vc > 0 ? vq / vc : 0;
+    state.counters["ms_dibujado"] = 1000 * vd;
+    state.counters["ratio_dibujado"] = vc > 0 ? vd / vc : 0;
     Application().SetMainForm(nullptr);
     principal->Free();
 }
