@@ -201,7 +201,8 @@ bool EjecutarProcesoOculto(const QString &Programa, const QStringList &Argumento
         ShowMessageServicio(QStringLiteral("Error de Creación del Proceso: ") + QString::number(existe ? 5 : 2));
         return false;
     }
-    while (!proceso.waitForFinished(20))
+    // The event loop may see the end first, and a finished program makes waitForFinished answer false.
+    while (proceso.state() != QProcess::NotRunning && !proceso.waitForFinished(20))
         Application().ProcessMessages();
     return true;
 }

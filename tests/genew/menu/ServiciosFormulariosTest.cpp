@@ -37,7 +37,11 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace qvn;
 using namespace qvn;
@@ -177,6 +181,28 @@ TEST(ArchivoAyudaCHM, TheCopyInTheRunsOwnFolderOrTheApplicationsFile)
     EXPECT_EQ(ArchivoAyudaCHM(), copia) << "the copy is used once made";
     QFile::remove(copia);
     ParametrosAplicacion = TParametrosAplicacion();
+}
+
+// Something the events run (a progress window, a message) runs the event loop again while the program ends:
+// the wait stops there instead of asking the finished program forever.
+TEST(EjecutarProcesoOculto, EndsWhenTheEventLoopSawTheProgramEndFirst)
+{
+    bool anidado = false;
+    QTimer::singleShot(0, [&anidado] {
+        QThread::msleep(300);
+        QCoreApplication::processEvents();
+        anidado = true;
+    });
+    QTimer vigilante;
+    vigilante.setSingleShot(true);
+    QObject::connect(&vigilante, &QTimer::timeout, [] {
+        std::fprintf(stderr, "EjecutarProcesoOculto did not return\n");
+        std::_Exit(1);
+    });
+    vigilante.start(10000);
+    EXPECT_TRUE(EjecutarProcesoOculto(QStringLiteral("/bin/sh"),
+                                      QStringList{QStringLiteral("-c"), QStringLiteral("sleep 0.05")}));
+    EXPECT_TRUE(anidado);
 }
 
 TEST_F(ServiciosFormularios, PedirFechaAsksUntilTheDateIsValid)
