@@ -1501,7 +1501,7 @@ int FormatDate(char *out, int year, int month, int day, int ms, int style)
 
 // A stored date ("yyyy-mm-dd hh:mi:ss.mmm") as a CONVERT style's text, cut to size; false when the text only
 // looks like one (a digit out of place or a day that does not exist): it is then converted as text.
-bool ResultStoredDate(sqlite3_context *ctx, const unsigned char *p, int style, int size)
+bool ResultStoredDate(sqlite3_context *ctx, const unsigned char *p, int style, int size, bool padded)
 {
     int v[7] = {};
     const int at[7] = {0, 5, 8, 11, 14, 17, 20}, width[7] = {4, 2, 2, 2, 2, 2, 3};
@@ -1515,7 +1515,10 @@ bool ResultStoredDate(sqlite3_context *ctx, const unsigned char *p, int style, i
         return false;
     char text[40];
     const int length = FormatDate(text, v[0], v[1], v[2], ((v[3] * 60 + v[4]) * 60 + v[5]) * 1000 + v[6], style);
-    sqlite3_result_text(ctx, text, size > 0 ? std::min(length, size) : length, SQLITE_TRANSIENT);
+    std::string result(text, size > 0 ? std::min(length, size) : length);
+    if (padded && int(result.size()) < size)
+        result.append(size - result.size(), ' ');
+    sqlite3_result_text(ctx, result.data(), int(result.size()), SQLITE_TRANSIENT);
     return true;
 }
 
@@ -1584,18 +1587,20 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
     const int valueType = sqlite3_value_type(value);
     switch (type.valueClass) {
     case ValueClass::Text: {
+        // CHAR(n) and NCHAR(n) give n characters, padded with blanks.
+        const bool padded = type.IsPadded();
         // A search casts every column of every row to text: a text that fits, or an integer, is
         // answered without going through QString.
-        if (valueType == SQLITE_TEXT && sourceScale < 0 && (size <= 0 || sqlite3_value_bytes(value) <= size) &&
-            !IsStoredDate(value))
+        if (valueType == SQLITE_TEXT && sourceScale < 0 && !padded &&
+            (size <= 0 || sqlite3_value_bytes(value) <= size) && !IsStoredDate(value))
             return sqlite3_result_value(ctx, value);
-        if (valueType == SQLITE_INTEGER && sourceScale < 0) {
+        if (valueType == SQLITE_INTEGER && sourceScale < 0 && !padded) {
             char digits[24];
             const int length = std::snprintf(digits, sizeof digits, "%lld", sqlite3_value_int64(value));
             if (size <= 0 || length <= size)
                 return sqlite3_result_text(ctx, digits, length, SQLITE_TRANSIENT);
         }
-        if (IsStoredDate(value) && ResultStoredDate(ctx, sqlite3_value_text(value), style, size))
+        if (IsStoredDate(value) && ResultStoredDate(ctx, sqlite3_value_text(value), style, size, padded))
             return;
         QString text;
         const auto exact = sourceScale >= 0 ? DecimalOf(value) : std::nullopt;
@@ -1611,6 +1616,8 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
             text = Text(value);
         if (size > 0 && text.size() > size)
             text.truncate(size);
+        if (padded && text.size() < size)
+            text.append(QString(size - text.size(), u' '));
         return ResultText(ctx, text);
     }
     case ValueClass::Date: {

@@ -569,7 +569,7 @@ bool Session::PadCharColumns(const QString &table)
     bool padded = false;
     for (const QString &name : columns->names) {
         const TypeInfo type = columns->types.value(name.toLower());
-        if ((type.name != QLatin1String("char") && type.name != QLatin1String("nchar")) || type.size <= 0)
+        if (!type.IsPadded())
             continue;
         Exec(QStringLiteral("UPDATE main.%1 SET %2 = substr(%2 || %3, 1, %4) WHERE length(%2) < %4")
                  .arg(QuoteName(table), QuoteName(name), QuoteLiteral(QString(type.size, u' ')))

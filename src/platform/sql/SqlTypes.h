@@ -36,6 +36,8 @@ struct TypeInfo
     bool storedExact = false;
 
     bool IsText() const { return valueClass == ValueClass::Text; }
+    // CHAR(n) and NCHAR(n): values kept padded with blanks to n characters.
+    bool IsPadded() const { return (name == QLatin1String("char") || name == QLatin1String("nchar")) && size > 0; }
     QMetaType::Type MetaType() const;
 };
 

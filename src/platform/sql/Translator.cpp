@@ -3074,8 +3074,8 @@ private:
     // and values of a column of the same shape are in it already.
     static QString ShapedValueSql(const Expr &e, const TypeInfo &column)
     {
-        if (Padded(column)) {
-            if (e.null || (e.column && !e.derived && Padded(e.type) && e.type.size == column.size))
+        if (column.IsPadded()) {
+            if (e.null || (e.column && !e.derived && e.type.IsPadded() && e.type.size == column.size))
                 return e.sql;
             return QStringLiteral("qvn_pad(%1, %2)").arg(e.sql).arg(column.size);
         }
@@ -3476,7 +3476,7 @@ public:
         if (!quoted && !(sql[0].isDigit() || sql[0] == u'-' || sql[0] == u'.')) // a function: shaped as it runs
             return QLatin1Char('(') + ShapedValueSql(Plain(sql, TypeInfo()), StoredType(type)) + QLatin1Char(')');
         QString value = quoted ? sql.mid(1, sql.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")) : sql;
-        if (Padded(type)) {
+        if (type.IsPadded()) {
             while (value.size() > type.size && value.endsWith(u' '))
                 value.chop(1);
             return QuoteLiteral(value.leftJustified(type.size, u' '));
@@ -3530,12 +3530,6 @@ private:
         return sql;
     }
 
-    // CHAR(n) and NCHAR(n): values kept padded with blanks to n characters.
-    static bool Padded(const TypeInfo &type)
-    {
-        return (type.name == QLatin1String("char") || type.name == QLatin1String("nchar")) && type.size > 0;
-    }
-
     // A column's type as the file declares it: a DECIMAL as exact text.
     static TypeInfo StoredType(TypeInfo type)
     {
@@ -3544,7 +3538,7 @@ private:
     }
 
     // Columns whose values are kept in their column's shape (ShapeCheck).
-    static bool Shaped(const TypeInfo &type) { return type.valueClass == ValueClass::Decimal || Padded(type); }
+    static bool Shaped(const TypeInfo &type) { return type.valueClass == ValueClass::Decimal || type.IsPadded(); }
 
 public:
     // DECIMAL(p,s) values are kept as their exact text rounded to s places and CHAR(n) values padded with blanks
@@ -3559,7 +3553,7 @@ public:
             return QString();
         const QString name = QuoteName(column);
         const QLatin1String shape(kShapeCollationPrefix);
-        if (Padded(type))
+        if (type.IsPadded())
             return QStringLiteral("CHECK (%1 = '' COLLATE %2CHAR_%3 OR qvn_pad_check(%1, %3))")
                 .arg(name, shape)
                 .arg(type.size);
