@@ -2055,8 +2055,8 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
     sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, CollationCompare, nullptr);
     sqlite3_create_collation_v2(db, kDecimalCollationName, SQLITE_UTF8, nullptr, DecimalCollationCompare, nullptr);
     sqlite3_collation_needed(db, nullptr, InstallShapeCollation);
-    // SQLite 3.38 to 3.41 key the Bloom filters of a join by a text's length in bytes, so a join under these
-    // collations (which find 'A', 'a ' and 'á' equal) drops the rows whose match is of another length: the
+    // SQLite since 3.38 (the system's is 3.40) keys the Bloom filters of a join by a text's length in bytes, so a join
+    // under these collations (which find 'A', 'a ' and 'á' equal) drops the rows whose match is of another length: the
     // filters stay off on every handle with them. The flag is SQLite's own (SQLITE_BloomFilter); turning an
     // optimization off never changes an answer.
     constexpr int kBloomFilter = 0x00080000;

@@ -3718,7 +3718,6 @@ private:
         Fail(QStringLiteral("DROP near %1").arg(Here()));
     }
 
-    // The shaping triggers of tables made before their columns checked the shape: they name the table's columns.
 private:
     // The table's columns as this text leaves them: Change applied to a copy of what they are so far.
     void Reshape(const ObjectName &o, const std::function<void(TableColumns &)> &Change)
