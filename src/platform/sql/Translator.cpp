@@ -981,11 +981,16 @@ private:
         parts << QStringLiteral("DELETE FROM ") + TargetSql(o);
         if (const auto columns = Columns(o.database, o.name))
             for (const TypeInfo &type : columns->types)
-                if (type.identity)
-                    parts << QStringLiteral("UPDATE %1\"__qvn_identity\" SET seq = %2 - incr WHERE tbl = %3")
-                                 .arg(o.database.isEmpty() ? QString() : QuoteName(o.database) + QLatin1Char('.'))
+                if (type.identity) {
+                    const bool temporary = o.name.startsWith(QLatin1Char('#'));
+                    const QString schema = temporary              ? QStringLiteral("temp.")
+                                           : o.database.isEmpty() ? QString()
+                                                                  : QuoteName(o.database) + QLatin1Char('.');
+                    parts << QStringLiteral("UPDATE %1%2 SET seq = %3 - incr WHERE tbl = %4")
+                                 .arg(schema, IdentityTableName(temporary))
                                  .arg(type.seed)
                                  .arg(QuoteLiteral(o.name.toLower()));
+                }
         Step s = SqlStep(parts.join(QStringLiteral(";\n")));
         s.multiPart = parts.size() > 1;
         return s;
@@ -3509,24 +3514,36 @@ private:
         return QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 
+    // The table where an IDENTITY column's last value lives: the database's own, or for a temporary table
+    // one the connection keeps with its temporary tables (the file's would outlive them).
+    static QString IdentityTableName(bool Temporary)
+    {
+        return Temporary ? QStringLiteral("\"__qvn_temp_identity\"") : QStringLiteral("\"__qvn_identity\"");
+    }
+
     // The steps that give an IDENTITY column its values: the server never reuses a value, so the
     // last one lives in a table of the database, not in max(rowid).
     static QStringList IdentitySql(const QString &schema, const QString &table, const ColumnDef &c)
     {
         const QString prefix = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+        const bool temporary = schema == QLatin1String("temp");
+        const QString values = IdentityTableName(temporary);
         const QString t = QuoteLiteral(table.toLower());
         const QString col = QuoteName(c.name);
         QStringList sql;
-        sql << QStringLiteral("INSERT OR REPLACE INTO %1\"__qvn_identity\"(tbl, seq, incr) VALUES (%2, %3, %4)")
-                   .arg(prefix, t)
+        if (temporary)
+            sql << QStringLiteral("CREATE TABLE IF NOT EXISTS temp.%1(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)")
+                       .arg(values);
+        sql << QStringLiteral("INSERT OR REPLACE INTO %1%2(tbl, seq, incr) VALUES (%3, %4, %5)")
+                   .arg(prefix, values, t)
                    .arg(c.seed - c.increment)
                    .arg(c.increment);
         sql << QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 FOR EACH ROW BEGIN "
-                              "UPDATE \"__qvn_identity\" SET seq = CASE WHEN NEW.%4 IS NULL THEN seq + incr "
+                              "UPDATE %6 SET seq = CASE WHEN NEW.%4 IS NULL THEN seq + incr "
                               "WHEN incr > 0 THEN max(seq, NEW.%4) ELSE min(seq, NEW.%4) END WHERE tbl = %5; "
-                              "UPDATE %3 SET %4 = qvn_identity((SELECT seq FROM \"__qvn_identity\" WHERE tbl = %5)) "
+                              "UPDATE %3 SET %4 = qvn_identity((SELECT seq FROM %6 WHERE tbl = %5)) "
                               "WHERE rowid = NEW.rowid AND NEW.%4 IS NULL; END")
-                   .arg(prefix, QuoteName(table + QStringLiteral("__identity")), QuoteName(table), col, t);
+                   .arg(prefix, QuoteName(table + QStringLiteral("__identity")), QuoteName(table), col, t, values);
         return sql;
     }
 
