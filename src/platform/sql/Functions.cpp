@@ -11,6 +11,7 @@
 
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +103,14 @@ struct Number
 };
 
 // The numeric value of an operand; a text that is no number is the server's conversion error.
+// A text of blanks only, or empty: the server converts it to 0 (integers, floats) or to the first day (dates).
+bool Blank(sqlite3_value *value)
+{
+    const auto *p = sqlite3_value_text(value);
+    const int n = sqlite3_value_bytes(value);
+    return std::all_of(p, p + n, [](unsigned char c) { return c == ' '; });
+}
+
 std::optional<Number> NumberOf(sqlite3_context *ctx, sqlite3_value *v)
 {
     Number n;
@@ -114,6 +123,8 @@ std::optional<Number> NumberOf(sqlite3_context *ctx, sqlite3_value *v)
         n.d = sqlite3_value_double(v);
         return n;
     default: {
+        if (Blank(v))
+            return n; // 0
         const QString t = Text(v);
         bool integral = false;
         if (auto d = ParseNumber(t, &integral)) {
@@ -1622,7 +1633,9 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
     }
     case ValueClass::Date: {
         std::optional<SqlDate> d;
-        if (valueType == SQLITE_TEXT)
+        if (valueType == SQLITE_TEXT && Blank(value))
+            d = SqlDate::FromDayNumber(0); // an empty text is the first day, 1900-01-01
+        else if (valueType == SQLITE_TEXT)
             d = ParseStyled(Text(value), style, Host(ctx)->dateFormat());
         else
             d = SqlDate::FromDayNumber(sqlite3_value_double(value));
@@ -1650,6 +1663,8 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
                     ctx,
                     QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type.name));
             }
+        } else if (valueType == SQLITE_TEXT && Blank(value)) {
+            i = 0; // an empty text is 0, as the server converts it
         } else if (valueType == SQLITE_TEXT) {
             bool integral = false;
             const QString t = Text(value);
@@ -1683,7 +1698,9 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
         else
             d = DecimalOf(value);
         if (!d)
-            return ResultError(ctx, QStringLiteral("Error converting data type varchar to %1.").arg(type.name));
+            return ResultError(ctx,
+                               QStringLiteral("Error converting data type varchar to %1.")
+                                   .arg(type.name == QLatin1String("money") ? type.name : QStringLiteral("numeric")));
         const bool money = type.name == QLatin1String("money");
         const int decimals = money ? 4 : scale, precision = money ? 19 : size;
         try {
@@ -1701,6 +1718,8 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
         double d;
         if (IsStoredDate(value))
             d = SqlDate::FromStored(Text(value))->DayNumber();
+        else if (valueType == SQLITE_TEXT && Blank(value))
+            d = 0;
         else if (valueType == SQLITE_TEXT) {
             const auto n = ParseNumber(Text(value));
             if (!n)
