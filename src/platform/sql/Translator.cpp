@@ -2683,6 +2683,10 @@ private:
             } while (AcceptPunct(','));
         }
         ExpectPunct(')');
+        // ISNULL answers in its first value's type: a replacement text is cut (or padded) to that text's length.
+        if (name == QLatin1String("ISNULL") && args.size() == 2 && args[0].type.IsText() && args[0].type.size > 0 &&
+            !args[1].null)
+            args[1].sql = CastTo(args[0].type, args[1], QString());
         Expr call = Function(name, rawName, args, distinct);
         if (Accept("OVER")) {
             ExpectPunct('(');
