@@ -2611,7 +2611,7 @@ private:
 
     // The value's own scale travels along: a DECIMAL written as text keeps its decimals, as on the server
     // (-2: a decimal of unknown scale, whose exact text is still a number).
-    QString CastTo(const TypeInfo &type, const Expr &value, const QString &style)
+    static QString CastTo(const TypeInfo &type, const Expr &value, const QString &style)
     {
         const bool decimal = value.type.valueClass == ValueClass::Decimal;
         const int sourceScale = decimal && (value.column || value.scaled)
@@ -3083,6 +3083,10 @@ private:
     // and values of a column of the same shape are in it already.
     static QString ShapedValueSql(const Expr &e, const TypeInfo &column)
     {
+        // A date column keeps dates: any other value is converted as the server converts it (a text read as a
+        // date, a number as a day), or refused.
+        if (column.valueClass == ValueClass::Date && !e.null && e.type.valueClass != ValueClass::Date)
+            return CastTo(column, e, QString());
         if (column.IsPadded()) {
             if (e.null || (e.column && !e.derived && e.type.IsPadded() && e.type.size == column.size))
                 return e.sql;
