@@ -1,3 +1,15 @@
+# One precompiled header for the whole build: every target reuses the one made
+# for qvn_pch (a header per target cost 150 MB each and its own compile).
+# The header holds Qt Core alone, so targets that add other Qt modules' macros
+# can still read it.
+add_library(qvn_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.cpp)
+target_link_libraries(qvn_pch PUBLIC Qt6::Core)
+target_precompile_headers(qvn_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+
+function(qvn_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM qvn_pch)
+endfunction()
+
 # qvn_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
 # Builds every .cpp of the calling folder into one static library and, when
 # tests/<same relative path> exists, every .cpp there into one GoogleTest
@@ -14,7 +26,7 @@ function(qvn_module)
   # folder itself stays on the path for the includes written before that rule.
   target_include_directories(${M_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${M_NAME} PUBLIC Qt6::Core ${M_DEPS})
-  target_precompile_headers(${M_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+  qvn_use_pch(${M_NAME})
 
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   set(test_dir ${CMAKE_SOURCE_DIR}/tests/${rel})
@@ -25,7 +37,7 @@ function(qvn_module)
       add_executable(${test_target} ${test_sources})
       target_link_libraries(${test_target} PRIVATE ${M_NAME} ${M_TEST_DEPS}
         qvn_test_support GTest::gtest GTest::gmock)
-      target_precompile_headers(${test_target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+      qvn_use_pch(${test_target})
       set_property(GLOBAL APPEND PROPERTY QVN_TEST_TARGETS ${test_target})
       gtest_discover_tests(${test_target}
         DISCOVERY_MODE PRE_TEST
