@@ -1,13 +1,25 @@
-# One precompiled header for the whole build: every target reuses the one made
-# for qvn_pch (a header per target cost 150 MB each and its own compile).
-# The header holds Qt Core alone, so targets that add other Qt modules' macros
-# can still read it.
-add_library(qvn_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.cpp)
-target_link_libraries(qvn_pch PUBLIC Qt6::Core)
-target_precompile_headers(qvn_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+# One precompiled header for the whole build, which every target reuses (a
+# header per target cost 150 MB each and its own compile). It holds Qt Core
+# alone, so targets that add other Qt modules' macros can still read it.
+# With ccache there is none: GCC's header is a memory image that differs from
+# build to build, so objects compiled with it never come from the cache of
+# another build folder (a clean clone, a second worktree).
+if(CCACHE_PROGRAM)
+  set(qvn_pch_default OFF)
+else()
+  set(qvn_pch_default ON)
+endif()
+option(QVN_PCH "Compile with the shared precompiled header" ${qvn_pch_default})
+if(QVN_PCH)
+  add_library(qvn_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.cpp)
+  target_link_libraries(qvn_pch PUBLIC Qt6::Core)
+  target_precompile_headers(qvn_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qvn_pch.h)
+endif()
 
 function(qvn_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM qvn_pch)
+  if(QVN_PCH)
+    target_precompile_headers(${target} REUSE_FROM qvn_pch)
+  endif()
 endfunction()
 
 # qvn_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
