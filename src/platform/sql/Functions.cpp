@@ -574,49 +574,36 @@ void InstallShapeCollation(void *, sqlite3 *db, int, const char *name)
 
 // ---- operators ----
 
-void Add(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// qvn_add/qvn_sub/qvn_mul/qvn_div(a, b): the operators on values of any kind. '+' joins two texts and
+// moves a date by days, '-' moves a date back or gives the days between two dates; integers stay integers
+// while the result fits, else both operands are doubles. Integer division truncates, as on the server.
+template <char Op> void Arithmetic(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    const bool dateA = IsStoredDate(argv[0]), dateB = IsStoredDate(argv[1]);
-    if ((dateA && tb != SQLITE_TEXT) || (dateB && ta != SQLITE_TEXT)) {
-        const auto date = SqlDate::FromStored(Text(argv[dateA ? 0 : 1]));
-        const auto days = NumberOf(ctx, argv[dateA ? 1 : 0]);
-        if (!date || !days)
-            return;
-        return ResultText(ctx, SqlDate::FromDayNumber(date->DayNumber() + days->AsDouble()).ToStored());
-    }
-    if ((ta == SQLITE_TEXT || ta == SQLITE_BLOB) && (tb == SQLITE_TEXT || tb == SQLITE_BLOB))
-        return ResultText(ctx, Text(argv[0]) + Text(argv[1]));
-    const auto a = NumberOf(ctx, argv[0]);
-    if (!a)
-        return;
-    const auto b = NumberOf(ctx, argv[1]);
-    if (!b)
-        return;
-    Number r;
-    if (a->integer && b->integer && !__builtin_add_overflow(a->i, b->i, &r.i))
-        return ResultNumber(ctx, r);
-    r.integer = false;
-    r.d = a->AsDouble() + b->AsDouble();
-    ResultNumber(ctx, r);
-}
-
-void Subtract(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (AnyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    const bool dateA = IsStoredDate(argv[0]), dateB = IsStoredDate(argv[1]);
-    if (dateA) {
-        const auto date = SqlDate::FromStored(Text(argv[0]));
-        if (dateB)
-            return sqlite3_result_double(
-                ctx, RoundSignificant(date->DayNumber() - SqlDate::FromStored(Text(argv[1]))->DayNumber()));
-        const auto days = NumberOf(ctx, argv[1]);
-        if (!days)
-            return;
-        return ResultText(ctx, SqlDate::FromDayNumber(date->DayNumber() - days->AsDouble()).ToStored());
+    if constexpr (Op == '+') {
+        const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+        const bool dateA = IsStoredDate(argv[0]), dateB = IsStoredDate(argv[1]);
+        if ((dateA && tb != SQLITE_TEXT) || (dateB && ta != SQLITE_TEXT)) {
+            const auto date = SqlDate::FromStored(Text(argv[dateA ? 0 : 1]));
+            const auto days = NumberOf(ctx, argv[dateA ? 1 : 0]);
+            if (!date || !days)
+                return;
+            return ResultText(ctx, SqlDate::FromDayNumber(date->DayNumber() + days->AsDouble()).ToStored());
+        }
+        if ((ta == SQLITE_TEXT || ta == SQLITE_BLOB) && (tb == SQLITE_TEXT || tb == SQLITE_BLOB))
+            return ResultText(ctx, Text(argv[0]) + Text(argv[1]));
+    } else if constexpr (Op == '-') {
+        if (IsStoredDate(argv[0])) {
+            const auto date = SqlDate::FromStored(Text(argv[0]));
+            if (IsStoredDate(argv[1]))
+                return sqlite3_result_double(
+                    ctx, RoundSignificant(date->DayNumber() - SqlDate::FromStored(Text(argv[1]))->DayNumber()));
+            const auto days = NumberOf(ctx, argv[1]);
+            if (!days)
+                return;
+            return ResultText(ctx, SqlDate::FromDayNumber(date->DayNumber() - days->AsDouble()).ToStored());
+        }
     }
     const auto a = NumberOf(ctx, argv[0]);
     if (!a)
@@ -624,51 +611,33 @@ void Subtract(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const auto b = NumberOf(ctx, argv[1]);
     if (!b)
         return;
-    Number r;
-    if (a->integer && b->integer && !__builtin_sub_overflow(a->i, b->i, &r.i))
-        return ResultNumber(ctx, r);
-    r.integer = false;
-    r.d = a->AsDouble() - b->AsDouble();
-    ResultNumber(ctx, r);
-}
-
-void Multiply(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (AnyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    const auto a = NumberOf(ctx, argv[0]);
-    if (!a)
-        return;
-    const auto b = NumberOf(ctx, argv[1]);
-    if (!b)
-        return;
-    Number r;
-    if (a->integer && b->integer && !__builtin_mul_overflow(a->i, b->i, &r.i))
-        return ResultNumber(ctx, r);
-    r.integer = false;
-    r.d = a->AsDouble() * b->AsDouble();
-    ResultNumber(ctx, r);
-}
-
-void Divide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (AnyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    const auto a = NumberOf(ctx, argv[0]);
-    if (!a)
-        return;
-    const auto b = NumberOf(ctx, argv[1]);
-    if (!b)
-        return;
-    if (b->AsDouble() == 0.0)
-        return ResultError(ctx, QStringLiteral("Divide by zero error encountered."));
-    if (a->integer && b->integer) {
-        if (a->i == std::numeric_limits<qint64>::min() && b->i == -1)
-            return ResultError(ctx,
-                               QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
-        return sqlite3_result_int64(ctx, a->i / b->i);
+    if constexpr (Op == '/') {
+        if (b->AsDouble() == 0.0)
+            return ResultError(ctx, QStringLiteral("Divide by zero error encountered."));
+        if (a->integer && b->integer) {
+            if (a->i == std::numeric_limits<qint64>::min() && b->i == -1)
+                return ResultError(
+                    ctx, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            return sqlite3_result_int64(ctx, a->i / b->i);
+        }
+        sqlite3_result_double(ctx, a->AsDouble() / b->AsDouble());
+    } else {
+        Number r;
+        const auto overflows = [&] {
+            if constexpr (Op == '+')
+                return __builtin_add_overflow(a->i, b->i, &r.i);
+            else if constexpr (Op == '-')
+                return __builtin_sub_overflow(a->i, b->i, &r.i);
+            else
+                return __builtin_mul_overflow(a->i, b->i, &r.i);
+        };
+        if (a->integer && b->integer && !overflows())
+            return ResultNumber(ctx, r);
+        r.integer = false;
+        const double x = a->AsDouble(), y = b->AsDouble();
+        r.d = Op == '+' ? x + y : Op == '-' ? x - y : x * y;
+        ResultNumber(ctx, r);
     }
-    sqlite3_result_double(ctx, a->AsDouble() / b->AsDouble());
 }
 
 // ---- SUM and AVG ----
@@ -1976,10 +1945,10 @@ struct FunctionDef
 void InstallFunctions(sqlite3 *db, FunctionHost *host)
 {
     static const FunctionDef functions[] = {
-        {"qvn_add", 2, Add, true},
-        {"qvn_sub", 2, Subtract, true},
-        {"qvn_mul", 2, Multiply, true},
-        {"qvn_div", 2, Divide, true},
+        {"qvn_add", 2, Arithmetic<'+'>, true},
+        {"qvn_sub", 2, Arithmetic<'-'>, true},
+        {"qvn_mul", 2, Arithmetic<'*'>, true},
+        {"qvn_div", 2, Arithmetic<'/'>, true},
         {"qvn_dadd", 3, DecimalOperator<'+'>, true},
         {"qvn_dsub", 3, DecimalOperator<'-'>, true},
         {"qvn_dmul", 3, DecimalOperator<'*'>, true},

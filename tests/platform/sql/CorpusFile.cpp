@@ -13,8 +13,10 @@ namespace qvn::test {
 std::vector<Case> ReadCorpus(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << path.toStdString() << ": cannot be opened: " << file.errorString().toStdString();
         return {};
+    }
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     std::vector<Case> cases;
@@ -22,9 +24,23 @@ std::vector<Case> ReadCorpus(const QString &path)
     QString database = QStringLiteral("Empresa");
     int number = 0;
     bool inStatement = false;
+    // A result line belongs to the case above it: before the first there is none to give it to.
+    const auto current = [&]() -> Case * {
+        if (cases.empty()) {
+            ADD_FAILURE() << path.toStdString() << ":" << number << ": result line before the first statement";
+            return nullptr;
+        }
+        return &cases.back();
+    };
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++number;
+        const bool result = line.startsWith(QLatin1String("= ")) || line == QLatin1String("=") ||
+                            line.startsWith(QLatin1String("! ")) || line.startsWith(QLatin1String("rows ")) ||
+                            line.startsWith(QLatin1String("types "));
+        Case *c = nullptr;
+        if (result && !(c = current()))
+            continue;
         if (line.startsWith(QLatin1String("> "))) {
             Case c;
             c.line = number;
@@ -35,19 +51,19 @@ std::vector<Case> ReadCorpus(const QString &path)
             inStatement = true;
         } else if (line.startsWith(QLatin1String("= ")) || line == QLatin1String("=")) {
             inStatement = false;
-            cases.back().expectRows = true;
+            c->expectRows = true;
             const QString row = line.mid(2);
             if (row != QLatin1String("(none)"))
-                cases.back().rows << row;
+                c->rows << row;
         } else if (line.startsWith(QLatin1String("! "))) {
             inStatement = false;
-            cases.back().error = line.mid(2);
+            c->error = line.mid(2);
         } else if (line.startsWith(QLatin1String("rows "))) {
             inStatement = false;
-            cases.back().rowsAffected = line.mid(5).toInt();
+            c->rowsAffected = line.mid(5).toInt();
         } else if (line.startsWith(QLatin1String("types "))) {
             inStatement = false;
-            cases.back().types = line.mid(6);
+            c->types = line.mid(6);
         } else if (line.startsWith(QLatin1String("@dateformat "))) {
             inStatement = false;
             dateFormat = line.mid(12).trimmed();

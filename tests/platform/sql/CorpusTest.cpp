@@ -5,6 +5,7 @@
 #include <platform/sql/SqlEngine.h>
 #include <support/TempFolder.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace qvn::sql;
@@ -106,3 +107,17 @@ std::string CaseName(const ::testing::TestParamInfo<std::string> &info)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(CorpusFiles()), CaseName);
+
+// The reader refuses what would let a corpus file pass without being run as written.
+TEST(CorpusReader, RefusesWhatItCannotRun)
+{
+    qvn::test::TempFolder folder;
+    const QString early =
+        folder.Write(QStringLiteral("early.txt"), "# a result with no statement above it\n= 1\n> SELECT 1\n= 1\n");
+    std::vector<Case> cases;
+    EXPECT_NONFATAL_FAILURE(cases = ReadCorpus(early), "result line before the first statement");
+    ASSERT_EQ(cases.size(), 1u);
+    EXPECT_EQ(cases[0].rows, QStringList{QStringLiteral("1")});
+
+    EXPECT_NONFATAL_FAILURE(ReadCorpus(folder.File(QStringLiteral("missing.txt"))), "cannot be opened");
+}
