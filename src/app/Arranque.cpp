@@ -189,6 +189,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarConfiguracion();
     RegistrarIrregularidadesGlobales();
     RegistrarFormsVentas();
+    RegistrarModulosVentas();
     GanchosConfiguracion().ListaEstilos = [] { return GetListaEstilos(); };
     GanchosConfiguracion().ReiniciarAplicacion = [](const QString &Programa, const QStringList &Argumentos) {
         ReiniciarAplicacion(Programa, Argumentos);

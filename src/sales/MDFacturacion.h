@@ -1,0 +1,184 @@
+// The sales-document data module (global instance MDFacturacion): the
+// invoicing parameters (PARAFACT, held open), the tables of delivery notes,
+// invoices, customers, payment forms, receivables and payables (opened on
+// first use), and the rules the note form, the invoicing run, the invoice
+// history and the order and customer forms share: numbering, state and
+// totals of delivery notes, delivery notes written from texts with their
+// stock movements, and the due dates and receivables of invoices. Amounts
+// are exact (Decimal); the statements run on the company database.
+#pragma once
+
+#include <platform/base/TDataModule.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/rtl/Decimal.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <array>
+#include <functional>
+
+namespace qvn {
+
+class TDataSet;
+class TQVNQuery;
+class TQVNTable;
+struct TEfectoFactura;
+
+// The 24 delivery-note totals, in the order of the reply keys NombresTotalesAlbaran.
+using TTotalesAlbaran = std::array<Decimal, 24>;
+enum TTotalAlbaran
+{
+    taImporteDtoComercial,
+    taImporteDtoEspecial,
+    taImporteDtoPPago,
+    taImporteRgoFinanciacion,
+    taSubtotal,
+    taBaseImponible,
+    taImpuestos,
+    taTotalAlbaran,
+    taTotalPesoNeto,
+    taBaseImponible1,
+    taBaseImponible2,
+    taBaseImponible3,
+    taPorcentajeIVA1,
+    taPorcentajeIVA2,
+    taPorcentajeIVA3,
+    taImporteIVA1,
+    taImporteIVA2,
+    taImporteIVA3,
+    taPorcentajeRGO1,
+    taPorcentajeRGO2,
+    taPorcentajeRGO3,
+    taImporteRGO1,
+    taImporteRGO2,
+    taImporteRGO3,
+};
+const std::array<QString, 24> &NombresTotalesAlbaran();
+// The totals of a reply of key=value lines ("." decimals; keys without regard
+// to case); a missing key or an unreadable value reads as 0.
+TTotalesAlbaran LeerTotalesAlbaran(const QString &Respuesta);
+
+class TMDFacturacion : public TDataModule
+{
+    QVN_PUBLISHED
+public:
+    // Runs ModuloDatosCreate; sets the global instance MDFacturacion.
+    explicit TMDFacturacion(TComponent *AOwner = nullptr);
+    ~TMDFacturacion() override;
+
+    void ModuloDatosCreate(TComponent *Sender);
+    // Seed an empty MONEDA ("Peseta") and an empty AGRPCION ("Albaran-Factura", "Mensual").
+    void MonedaAfterOpen(TDataSet *DataSet);
+    void AgrpcionAfterOpen(TDataSet *DataSet);
+    // Whether the companion module implements the hook of that name.
+    bool MetodoExtImplementado(const QString &NombreMetodo) const;
+
+    // The parameter row and its memo fields as the tax and carrier modules read them.
+    QString ParametrosSeries();
+    QString ParametrosCfgOrganismoTributario();
+    QString ParametrosCfgTransporte();
+    QString Parametro(const QString &Campo);
+
+    // Delivery-note numbering, state and totals (MDFacturacionAlbaranes.cpp).
+    // A number for a new note of the series (any series when PARAFACT.Series
+    // is not "SI"); -1 when the series does not exist or is full.
+    int NuevoNumeroAlbaran(int CodigoSerie);
+    bool EsAlbaranFacturado(int NumeroAlbaran, int LineaAlbaran);
+    // "Pendiente", "ParcialmenteFacturado" or "Facturado"; only definitive invoices count.
+    QString SituacionAlbaran(int NumeroAlbaran);
+    // The note's totals from fnZembro_CalculaTotalesAlbaran; note 0 leaves them as they are.
+    void CalculaTotalesAlbaran(int NumeroAlbaran, const QString &Tipo, bool EnMonedaBase,
+                               TTotalesAlbaran &TotalesAlbaran);
+    QString CalculaModalidadIVASerie(int NumeroDocumento);
+    int SerieAlbaran(int NumeroAlbaran);
+    // The next invoice number of the series (FACTURA2 when TipoFactura holds
+    // "Provisional"); -1 when the series is full, 0 when the tables cannot be read.
+    int SiguienteFacturaDisponible(int CodigoSerie, const QString &TipoFactura = {});
+    void MarcarUltimoAlbaranEnvioAceptado(const QString &CodigoArticulo, int CodigoCliente, int NumeroAlbaran);
+    int UltimoAlbaranEnvioAceptado(const QString &CodigoArticulo, int CodigoCliente);
+    int CentralCompra(int CodigoCliente);
+    Decimal ImporteMovimientosAnticipoTPV(int NumeroAlbaran);
+
+    // Definitive invoices (MDFacturacionFacturas.cpp). Makes the provisional
+    // invoice definitive under the lock "Facturación": the next free number
+    // of its series (a number taken meanwhile retried, at most 100 times), its
+    // note lines moved over and its receivables, all in one unit of work. The
+    // number, or 0 with nothing written and Msg "Error: " and the reason.
+    int ActualizarFactura(int NumeroFacturaProvisional, QString &Msg);
+    // Deletes a definitive invoice, unlinking its lines and deleting its
+    // receivables, Intrastat entries and attachments: all or, on any error,
+    // nothing. The errors, each followed by CR LF; "" when deleted.
+    QString EliminarFactura(int NumeroFactura, const QString &Opciones = {});
+    // The keys of note lines ("note/line" by line) quoted for an IN clause; '' for none.
+    static QString GetClausulaINLineasAlbaran(const QString &LineasAlbaran);
+
+    // Intrastat dispatch entries of an invoice (MDFacturacionIntrastat.cpp),
+    // one per line with an amount and a goods code, a line recorded once; in
+    // one unit of work joining the caller's. "" or "Error: " and the reason.
+    QString ActualizaDatosIntrastat(int NumeroFactura);
+    // The tax origins whose invoices have Intrastat entries.
+    static bool EsOrigenIntrastat(const QString &Origen);
+
+    // Due dates of definitive invoices (MDFacturacionVencimientos.cpp) and
+    // their rows (MDFacturacionCobros.cpp). The receivables (COBRO), or the
+    // payables (PAGO) of a negative invoice, go to the invoice's accounting
+    // company in one unit of work joining the caller's: "" when all were
+    // written, else "Error: " and the reason (shown when it is a missing row),
+    // with nothing written and the caller's unit of work failed.
+    QString CalcularVencimientosFactura(int NumeroFactura);
+    // Deletes the invoice's rows of "COBRO" or "PAGO" (orders from 100 only)
+    // in its year; false when nothing could be deleted.
+    bool EliminarVencimientosFactura(int NumeroFactura, const QString &NombreTabla, int EmpresaContable);
+    // The date of the latest note whose lines carry the invoice; 1 January 1753 when none.
+    QDate FechaUltimaOperacion(int NumeroFactura, const QString &Opciones = {});
+    // The rows one due-date computation works on.
+    struct TDatosVencimientos
+    {
+        QVariantMap Factura;
+        QVariantMap FPago;
+        QVariantMap Cliente;
+        QString Prefijo; // the accounting company's database ("Db.dbo."), empty for the active one
+        int NumeroEfectos = 0;
+    };
+    // "Db.dbo." of an accounting company other than the active one.
+    static QString PrefijoEmpresaContable(int EmpresaContable);
+
+    // The components; Parametros is open for the module's life, the others
+    // open on first use (AbrirEIniciarTablaOK).
+    TQVNTable *Parametros = nullptr;
+    TQVNTable *Albaran = nullptr;
+    TQVNTable *LAlbaran = nullptr;
+    TQVNTable *Serie = nullptr;
+    TQVNTable *Cliente = nullptr;
+    TQVNTable *Articulo = nullptr;
+    TQVNTable *Agente = nullptr;
+    TQVNTable *Moneda = nullptr;
+    TQVNTable *Cobro = nullptr;
+    TQVNTable *FPago = nullptr;
+    TQVNTable *Factura = nullptr;
+    TQVNTable *Tarifa = nullptr;
+    TQVNTable *Agrpcion = nullptr;
+    TQVNTable *Vencimiento = nullptr;
+    TQVNTable *Proveedor = nullptr;
+    TQVNTable *Pago = nullptr;
+    TQVNTable *Pedido = nullptr;
+    TQVNTable *LPedido = nullptr;
+    TQVNQuery *Query1 = nullptr;
+    TQVNTable *LMascara = nullptr;
+    TQVNTable *Efectivo = nullptr;
+    TQVNTable *LCentral = nullptr;
+    TQVNTable *FacturaProvisional = nullptr;
+    TQVNTable *Intrastat = nullptr;
+    TQVNTable *Mercancia = nullptr;
+
+private:
+    QString GrabarCobro(const TDatosVencimientos &Datos, const TEfectoFactura &Efecto);
+    QString GrabarPago(const TDatosVencimientos &Datos, const TEfectoFactura &Efecto);
+    TQVNTable *CrearTabla(const QString &Nombre, const QString &NombreTabla);
+};
+
+extern TMDFacturacion *MDFacturacion;
+
+} // namespace qvn

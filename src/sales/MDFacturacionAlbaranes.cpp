@@ -1,0 +1,253 @@
+// Numbering, state and totals of delivery notes; the next invoice number of a
+// series; the last accepted shipment, purchasing central and advances.
+#include "MDFacturacion.h"
+
+#include "MDFacturacionExt.h"
+#include "SentenciasVentas.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+// The ends of a note series: the code followed by zeros or nines, cut to its digits.
+void RangoSerieAlbaranes(int CodigoSerie, int Digitos, qint64 &Minimo, qint64 &Maximo)
+{
+    const QString codigo = QString::number(CodigoSerie);
+    Minimo = (codigo + QStringLiteral("000000000")).left(Digitos).toLongLong();
+    Maximo = (codigo + QStringLiteral("999999999")).left(Digitos).toLongLong();
+}
+
+// The ends of an invoice series: the code padded up to its digits (nothing
+// appended to a code as long already).
+void RangoSerieFacturas(int CodigoSerie, int Digitos, qint64 &Minimo, qint64 &Maximo)
+{
+    const QString codigo = QString::number(CodigoSerie);
+    const int relleno = qMax(0, Digitos - int(codigo.size()));
+    Minimo = (codigo + QString(relleno, QLatin1Char('0'))).toLongLong();
+    Maximo = (codigo + QString(relleno, QLatin1Char('9'))).toLongLong();
+}
+
+int DigitosValidos(qint64 Digitos)
+{
+    return Digitos < 4 || Digitos > 9 ? 9 : int(Digitos);
+}
+
+} // namespace
+
+const std::array<QString, 24> &NombresTotalesAlbaran()
+{
+    static const std::array<QString, 24> nombres{
+        QStringLiteral("ImporteDtoComercial"),
+        QStringLiteral("ImporteDtoEspecial"),
+        QStringLiteral("ImporteDtoPPago"),
+        QStringLiteral("ImporteRgoFinanciacion"),
+        QStringLiteral("Subtotal"),
+        QStringLiteral("BaseImponible"),
+        QStringLiteral("Impuestos"),
+        QStringLiteral("TotalAlbaran"),
+        QStringLiteral("TotalPesoNeto"),
+        QStringLiteral("BaseImponible1"),
+        QStringLiteral("BaseImponible2"),
+        QStringLiteral("BaseImponible3"),
+        QStringLiteral("PorcentajeIVA1"),
+        QStringLiteral("PorcentajeIVA2"),
+        QStringLiteral("PorcentajeIVA3"),
+        QStringLiteral("ImporteIVA1"),
+        QStringLiteral("ImporteIVA2"),
+        QStringLiteral("ImporteIVA3"),
+        QStringLiteral("PorcentajeRGO1"),
+        QStringLiteral("PorcentajeRGO2"),
+        QStringLiteral("PorcentajeRGO3"),
+        QStringLiteral("ImporteRGO1"),
+        QStringLiteral("ImporteRGO2"),
+        QStringLiteral("ImporteRGO3"),
+    };
+    return nombres;
+}
+
+TTotalesAlbaran LeerTotalesAlbaran(const QString &Respuesta)
+{
+    QHash<QString, QString> valores;
+    for (const QString &linea : Respuesta.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        const qsizetype igual = linea.indexOf(QLatin1Char('='));
+        if (igual > 0)
+            valores.insert(linea.left(igual).trimmed().toLower(), linea.mid(igual + 1).trimmed());
+    }
+    TTotalesAlbaran totales{};
+    for (size_t i = 0; i < totales.size(); ++i)
+        totales[i] = Decimal::Parse(valores.value(NombresTotalesAlbaran()[i].toLower())).value_or(Decimal());
+    return totales;
+}
+
+int TMDFacturacion::NuevoNumeroAlbaran(int CodigoSerie)
+{
+    TModuloDatos::RefrescarTabla(Parametros, QStringLiteral("Apertura/Cierre"));
+    if (ParametrosSeries() != u"SI")
+        return int(
+            Entero(Sql(QStringLiteral("SELECT TOP 1 NumeroAlbaran FROM ALBARAN   ORDER BY NumeroAlbaran DESC"))) + 1);
+    const qint64 digitos = Entero(
+        Sql(QStringLiteral("SELECT NumeroDigitos FROM SERIE   WHERE Codigo = ") + QString::number(CodigoSerie)), -1);
+    if (digitos == -1)
+        return -1;
+    qint64 minimo = 0, maximo = 0;
+    RangoSerieAlbaranes(CodigoSerie, DigitosValidos(digitos), minimo, maximo);
+    const qint64 ultimo =
+        Entero(Sql(QStringLiteral("SELECT TOP 1 NumeroAlbaran FROM ALBARAN   WHERE (NumeroAlbaran >= ") +
+                   QString::number(minimo) + QStringLiteral(")") + QStringLiteral("  AND (NumeroAlbaran <= ") +
+                   QString::number(maximo) + QStringLiteral(")") + QStringLiteral("  ORDER BY NumeroAlbaran DESC")));
+    if (ultimo == 0)
+        return int(minimo + 1);
+    // A full series has no number left: a number past its end would belong to another series.
+    return ultimo >= maximo ? -1 : int(ultimo + 1);
+}
+
+bool TMDFacturacion::EsAlbaranFacturado(int NumeroAlbaran, int LineaAlbaran)
+{
+    const QString albaran = QString::number(NumeroAlbaran);
+    if (LineaAlbaran != 0) {
+        const QString fila = Sql(QStringLiteral("SELECT NumeroFactura, NumeroFacturaProvisional FROM LALBARAN   WHERE "
+                                                "NumeroAlbaran = ") +
+                                 albaran + QStringLiteral("    AND Linea = ") + QString::number(LineaAlbaran));
+        if (EsError(fila))
+            return false;
+        return fila.section(QLatin1Char('|'), 0, 0).toLongLong() > 0 ||
+               fila.section(QLatin1Char('|'), 1, 1).toLongLong() > 0;
+    }
+    const QString contar = QStringLiteral("SELECT COUNT(*) FROM LALBARAN   WHERE NumeroAlbaran = ") + albaran;
+    if (Entero(Sql(contar)) == 0)
+        return false;
+    const QString respuesta = Sql(contar + QStringLiteral("    AND (NumeroFactura = 0 OR NumeroFactura IS NULL) ") +
+                                  QStringLiteral("    AND (NumeroFacturaProvisional = 0 OR NumeroFacturaProvisional "
+                                                 "IS NULL)"));
+    return !EsError(respuesta) && Entero(respuesta, -1) == 0;
+}
+
+QString TMDFacturacion::SituacionAlbaran(int NumeroAlbaran)
+{
+    const QString contar = QStringLiteral("SELECT COUNT(*) FROM LALBARAN WHERE NumeroAlbaran = ") +
+                           QString::number(NumeroAlbaran);
+    const QString lineas = Sql(contar);
+    const QString facturadasTexto = Sql(contar + QStringLiteral(" AND NumeroFactura <> 0"));
+    if (EsError(lineas) || EsError(facturadasTexto))
+        return {};
+    const qint64 facturadas = Entero(facturadasTexto);
+    const qint64 pendientes = Entero(lineas) - facturadas;
+    if (facturadas > 0 && pendientes > 0)
+        return QStringLiteral("ParcialmenteFacturado");
+    return facturadas > 0 ? QStringLiteral("Facturado") : QStringLiteral("Pendiente");
+}
+
+void TMDFacturacion::CalculaTotalesAlbaran(int NumeroAlbaran, const QString &Tipo, bool EnMonedaBase,
+                                           TTotalesAlbaran &TotalesAlbaran)
+{
+    if (MetodoExtImplementado(QStringLiteral("CalculaTotalesAlbaran")))
+        return MDFacturacionExt->CalculaTotalesAlbaran(NumeroAlbaran, Tipo, EnMonedaBase, TotalesAlbaran);
+    if (NumeroAlbaran == 0)
+        return;
+    QString opciones = Tipo;
+    opciones.remove(QLatin1Char(' '));
+    if (EnMonedaBase)
+        opciones += QStringLiteral(",EnMonedaBase");
+    const QString respuesta = Sql(QStringLiteral("SELECT dbo.fnZembro_CalculaTotalesAlbaran(") +
+                                  Entrecomillar(QString::number(NumeroAlbaran)) + QStringLiteral(", ") +
+                                  Entrecomillar(opciones) + QLatin1Char(')'));
+    TotalesAlbaran = LeerTotalesAlbaran(EsError(respuesta) ? QString() : respuesta);
+}
+
+QString TMDFacturacion::CalculaModalidadIVASerie(int NumeroDocumento)
+{
+    const qint64 serie = ModuloDatos->GetSerie(NumeroDocumento, {});
+    const QString respuesta =
+        Sql(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ") + QString::number(serie));
+    return EsError(respuesta) ? QString() : respuesta;
+}
+
+int TMDFacturacion::SerieAlbaran(int NumeroAlbaran)
+{
+    return int(ModuloDatos->GetSerie(NumeroAlbaran, {}));
+}
+
+int TMDFacturacion::SiguienteFacturaDisponible(int CodigoSerie, const QString &TipoFactura)
+{
+    const QString tabla =
+        TipoFactura.contains(QLatin1String("Provisional")) ? QStringLiteral("FACTURA2") : QStringLiteral("FACTURA");
+    const QString digitos = Sql(QStringLiteral("SELECT ISNULL(NumeroDigitos, 0) FROM SERIE WHERE Codigo = ") +
+                                QString::number(CodigoSerie));
+    const QString ultimaDeTabla = Sql(QStringLiteral("SELECT MAX(NumeroFactura) FROM ") + tabla);
+    if (EsError(digitos) || EsError(ultimaDeTabla))
+        return 0;
+    if (ParametrosSeries() == u"NO" || digitos.isEmpty())
+        return int(Entero(ultimaDeTabla) + 1);
+    qint64 minimo = 0, maximo = 0;
+    RangoSerieFacturas(CodigoSerie, DigitosValidos(Entero(digitos)), minimo, maximo);
+    const qint64 ultima = Entero(Sql(QStringLiteral("SELECT MAX(NumeroFactura) FROM ") + tabla +
+                                     QStringLiteral(" WHERE NumeroFactura >= ") + QString::number(minimo) +
+                                     QStringLiteral(" AND NumeroFactura <= ") + QString::number(maximo)));
+    if (ultima == 0)
+        return int(minimo + 1);
+    return ultima >= maximo ? -1 : int(ultima + 1);
+}
+
+void TMDFacturacion::MarcarUltimoAlbaranEnvioAceptado(const QString &CodigoArticulo, int CodigoCliente,
+                                                      int NumeroAlbaran)
+{
+    const QString articulo = Entrecomillar(CodigoArticulo);
+    const QString albaran = QString::number(NumeroAlbaran);
+    TTransaccion transaccion;
+    // Earlier marks of the customer's article go first, so only one line keeps it.
+    Sql(QStringLiteral("UPDATE LALBARAN SET UltimoEnvioAceptado = '' WHERE CodigoArticulo = ") + articulo +
+            QStringLiteral(" AND UltimoEnvioAceptado = 'SI' AND NumeroAlbaran IN (SELECT NumeroAlbaran FROM ALBARAN "
+                           "WHERE CodigoCliente = ") +
+            QString::number(CodigoCliente) + QLatin1Char(')'),
+        QStringLiteral("Silenciosa"));
+    const QString marca =
+        Sql(QStringLiteral("UPDATE LALBARAN SET UltimoEnvioAceptado = 'SI' WHERE NumeroAlbaran = ") + albaran +
+                QStringLiteral(" AND Linea = (SELECT MIN(Linea) FROM LALBARAN WHERE "
+                               "NumeroAlbaran = ") +
+                albaran + QStringLiteral(" AND CodigoArticulo = ") + articulo + QLatin1Char(')'),
+            QStringLiteral("Silenciosa"));
+    if (EsError(marca) || !transaccion.Finalizar())
+        MensajeAviso(QStringLiteral("¡Imposible asignar como Ultimo Envío Aceptado el albarán número: ") + albaran +
+                     QStringLiteral("!"));
+}
+
+int TMDFacturacion::UltimoAlbaranEnvioAceptado(const QString &CodigoArticulo, int CodigoCliente)
+{
+    return int(Entero(Sql(
+        QStringLiteral("SELECT MAX(LALBARAN.NumeroAlbaran)   FROM LALBARAN JOIN ALBARAN     ON "
+                       "LALBARAN.NumeroAlbaran = ALBARAN.NumeroAlbaran   WHERE ALBARAN.CodigoCliente = ") +
+        QString::number(CodigoCliente) + QStringLiteral(" AND ") +
+        QStringLiteral("        LALBARAN.CodigoArticulo = ") + Entrecomillar(CodigoArticulo) + QStringLiteral(" AND ") +
+        QStringLiteral("        LALBARAN.UltimoEnvioAceptado = ") + QStringLiteral("'SI'"))));
+}
+
+int TMDFacturacion::CentralCompra(int CodigoCliente)
+{
+    return int(Entero(Sql(QStringLiteral("SELECT TOP 1 Codigo FROM LCENTRAL WHERE CodigoCliente = ") +
+                              QString::number(CodigoCliente) + QStringLiteral(" ") + QStringLiteral("ORDER BY Codigo"),
+                          QStringLiteral("Silenciosa"))));
+}
+
+Decimal TMDFacturacion::ImporteMovimientosAnticipoTPV(int NumeroAlbaran)
+{
+    const QString respuesta = Sql(QStringLiteral("SELECT SUM(e.Importe) FROM EFECTIVO e      JOIN ALBARAN a ON "
+                                                 "a.NumeroAlbaran = e.NumeroEfecto WHERE e.Tipo = 'Anticipo' AND "
+                                                 "      e.NumeroEfecto = ") +
+                                      QString::number(NumeroAlbaran),
+                                  QStringLiteral("Silenciosa,PuntoDecimal"));
+    return EsError(respuesta) ? Decimal() : Decimal::Parse(respuesta.trimmed()).value_or(Decimal());
+}
+
+} // namespace qvn

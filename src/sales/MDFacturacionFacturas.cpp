@@ -1,0 +1,181 @@
+// Provisional invoices made definitive under the invoicing lock, in one
+// unit of work with their lines and receivables; definitive invoices deleted
+// with what hangs on them; the series of automatic invoicing and the texts
+// of SQL IN clauses of note lines.
+#include "MDFacturacion.h"
+
+#include "SentenciasVentas.h"
+
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
+#include <tax/MDContabilidad.h>
+
+#include <QScopeGuard>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+const QString Facturacion = QStringLiteral("Facturación");
+
+// A clash of invoice numbers is retried with the next number at most this many times.
+constexpr int MaxReintentosNumero = 100;
+
+} // namespace
+
+int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg)
+{
+    if (NumeroFacturaProvisional == 0)
+        return 0;
+    QVariantMap provisional;
+    try {
+        provisional =
+            Fila(QStringLiteral("SELECT * FROM FACTURA2 WHERE NumeroFactura = ?"), {NumeroFacturaProvisional});
+    } catch (const sql::SqlError &) {
+        return 0;
+    }
+    if (provisional.isEmpty())
+        return 0;
+    const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
+    if (regimenes.TieneTicketBAI == u"SI" && regimenes.TieneSDH == u"SI") {
+        Msg = QStringLiteral("Error: La empresa tiene activados a la vez TicketBAI y SDH; la factura no se ha "
+                             "actualizado.");
+        return 0;
+    }
+    int numero = 0;
+    try {
+        ModuloDatos->LockTableON(Facturacion);
+    } catch (const sql::SqlError &error) {
+        Msg = QStringLiteral("Error: ") + error.text();
+        return 0;
+    }
+    const auto liberar = qScopeGuard([] { ModuloDatos->LockTableOFF(); });
+    TTransaccion transaccion;
+    try {
+        const int serie = int(ModuloDatos->GetSerie(NumeroFacturaProvisional, QStringLiteral("Facturas")));
+        // Chained series of a company under TicketBAI or the invoice-record
+        // service are numbered, chained and signed by those services, which
+        // this installation does not have yet: an unsigned invoice is refused.
+        const QString funcion = ModuloDatos->GetFuncionSerie(serie);
+        if ((regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI") && funcion != u"Facturas de Terceros" &&
+            funcion != u"Facturas Proforma" && funcion != u"Facturas sin Encadenamiento") {
+            Msg = QStringLiteral("Error: La serie ") + QString::number(serie) +
+                  QStringLiteral(" se encadena para TicketBAI o SDH y su registro no está disponible en esta "
+                                 "instalación.");
+            transaccion.Deshacer();
+            return 0;
+        }
+        const QString columnas = ModuloDatos->GetCommonFields(QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"),
+                                                              QStringLiteral("NumeroFactura,rowguid"));
+        for (int intento = 0; numero == 0; ++intento) {
+            const int propuesto = SiguienteFacturaDisponible(serie);
+            if (propuesto <= 0) {
+                Msg = QStringLiteral("Error: No se ha podido determinar un número de factura para la serie ") +
+                      QString::number(serie) + QStringLiteral(".");
+                transaccion.Deshacer();
+                return 0;
+            }
+            try {
+                Ejecutar(QStringLiteral("INSERT INTO FACTURA (NumeroFactura, ") + columnas +
+                             QStringLiteral(") SELECT ?, ") + columnas +
+                             QStringLiteral(" FROM FACTURA2 WHERE NumeroFactura = ?"),
+                         {propuesto, NumeroFacturaProvisional});
+                numero = propuesto;
+            } catch (const sql::SqlError &error) {
+                // Only a number taken meanwhile is worth another try.
+                if (error.kind() != sql::SqlError::Kind::KeyViolation || intento + 1 >= MaxReintentosNumero)
+                    throw;
+            }
+        }
+        Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFactura = ?, NumeroFacturaProvisional = 0 WHERE "
+                                "NumeroFacturaProvisional = ?"),
+                 {numero, NumeroFacturaProvisional});
+        if (Fila(QStringLiteral("SELECT TOP 1 Linea FROM LALBARAN WHERE NumeroFactura = ?"), {numero}).isEmpty()) {
+            Msg = QStringLiteral("Error: Factura sin líneas de albarán asociadas");
+            transaccion.Deshacer();
+            return 0;
+        }
+        const QString vencimientos = CalcularVencimientosFactura(numero);
+        if (!vencimientos.isEmpty()) {
+            Msg = vencimientos;
+            transaccion.Deshacer();
+            return 0;
+        }
+        if (ModuloDatos->CampoParamGenerales(QStringLiteral("IntrastatActivado")) == u"SI" &&
+            EsOrigenIntrastat(provisional.value(QStringLiteral("Origen")).toString())) {
+            const QString intrastat = ActualizaDatosIntrastat(numero);
+            if (!intrastat.isEmpty()) {
+                Msg = intrastat;
+                transaccion.Deshacer();
+                return 0;
+            }
+        }
+        // A half invoice is never kept: a failed commit leaves none of it.
+        if (!transaccion.Finalizar()) {
+            Msg = QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
+            return 0;
+        }
+        return numero;
+    } catch (const sql::SqlError &error) {
+        Msg = QStringLiteral("Error: ") + error.text();
+        transaccion.Deshacer();
+        return 0;
+    }
+}
+
+QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opciones)
+{
+    Q_UNUSED(Opciones);
+    QString errores;
+    const auto ejecutar = [&errores](const QString &Sentencia, const QVariantList &Valores) {
+        try {
+            Ejecutar(Sentencia, Valores);
+        } catch (const sql::SqlError &error) {
+            if (error.kind() != sql::SqlError::Kind::MissingObject)
+                errores += error.text() + QStringLiteral("\r\n");
+        }
+    };
+    TTransaccion transaccion;
+    ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroFactura = NULL WHERE NumeroFactura = ?"), {NumeroFactura});
+    ejecutar(QStringLiteral("UPDATE FACTROB SET Estado = 'Pendiente' WHERE NumeroFactura = ?"), {NumeroFactura});
+    QVariantMap factura;
+    try {
+        factura = Fila(QStringLiteral("SELECT TotalFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
+    } catch (const sql::SqlError &error) {
+        errores += QStringLiteral("Error: ") + error.text() + QStringLiteral("\r\n");
+    }
+    const bool pago = Importe(factura.value(QStringLiteral("TotalFactura"))).Sign() < 0 &&
+                      GanchosContabilidad().GestionEfectosNegativos() != u"SI";
+    ejecutar(QStringLiteral("DELETE FROM ") + (pago ? QStringLiteral("PAGO") : QStringLiteral("COBRO")) +
+                 QStringLiteral(" WHERE NumeroEfecto = ?") +
+                 (pago ? QStringLiteral(" AND NumeroOrden >= 100") : QString()),
+             {NumeroFactura});
+    if (!GanchosContabilidad().EliminarPartidasIntrastat(QStringLiteral("Expedicion"), QString::number(NumeroFactura),
+                                                         0))
+        errores += QStringLiteral("Error: Se ha producido un error eliminando las partidas de Intrastat asociadas a la "
+                                  "factura: ") +
+                   QString::number(NumeroFactura) + QStringLiteral("\r\n");
+    ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ?"),
+             {QString::number(NumeroFactura)});
+    ejecutar(QStringLiteral("DELETE FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
+    if (errores.isEmpty())
+        transaccion.Finalizar();
+    else
+        transaccion.Deshacer();
+    return errores;
+}
+
+QString TMDFacturacion::GetClausulaINLineasAlbaran(const QString &LineasAlbaran)
+{
+    QStringList claves;
+    for (const QString &linea : LineasDeTexto(LineasAlbaran))
+        if (!linea.trimmed().isEmpty())
+            claves << Entrecomillar(linea.trimmed());
+    return claves.isEmpty() ? QStringLiteral("''") : claves.join(u',');
+}
+
+} // namespace qvn

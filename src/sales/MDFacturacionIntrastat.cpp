@@ -1,0 +1,142 @@
+// The Intrastat dispatch entries of an invoice to another member state: one
+// per invoiced note line with a goods code, masses and values, never twice.
+#include "MDFacturacion.h"
+
+#include "MDFacturacionExt.h"
+#include "SentenciasVentas.h"
+
+#include <genew/core/Transacciones.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+// A clash of entry numbers is retried with the next number at most this many times.
+constexpr int MaxReintentosPartida = 100;
+
+} // namespace
+
+bool TMDFacturacion::EsOrigenIntrastat(const QString &Origen)
+{
+    return Origen == u"Intracomunitario" || Origen == u"Intracomunitario SP";
+}
+
+QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
+{
+    if (MetodoExtImplementado(QStringLiteral("ActualizaDatosIntrastat"))) {
+        MDFacturacionExt->ActualizaDatosIntrastat(NumeroFactura);
+        return {};
+    }
+    try {
+        const QVariantMap factura = Fila(QStringLiteral("SELECT CodigoCliente, Cambio, TotalFactura, ImportePortes, "
+                                                        "ImporteEmbalaje FROM FACTURA WHERE NumeroFactura = ?"),
+                                         {NumeroFactura});
+        if (factura.isEmpty())
+            return {};
+        const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"),
+                                         {factura.value(QStringLiteral("CodigoCliente"))});
+        if (cliente.isEmpty())
+            return {};
+        const Decimal total = Importe(factura.value(QStringLiteral("TotalFactura")));
+        const Decimal recargo = Importe(factura.value(QStringLiteral("ImporteEmbalaje"))) +
+                                Importe(factura.value(QStringLiteral("ImportePortes")));
+        Decimal cambio = Importe(factura.value(QStringLiteral("Cambio")));
+        if (cambio.IsZero())
+            cambio = Decimal(1);
+        const bool invertido = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoCambioInvertido")) == u"SI";
+        const auto alCambio = [&](const Decimal &Valor) {
+            return invertido ? Valor.Divided(cambio, 2) : (Valor * cambio).Rescaled(2);
+        };
+        const QString provincia = ModuloDatos->CampoParamGenerales(QStringLiteral("CodigoProvincia"));
+
+        TTransaccion transaccion;
+        const QList<QVariantMap> lineas = Filas(
+            QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.Cantidad, L.Importe, A.CodigoMercancia, A.PaisOrigen, "
+                           "A.MasaNeta, B.Fecha FROM LALBARAN L JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo JOIN "
+                           "ALBARAN B ON B.NumeroAlbaran = L.NumeroAlbaran WHERE L.NumeroFactura = ? ORDER BY "
+                           "L.NumeroFactura, L.NumeroAlbaran, L.Linea"),
+            {NumeroFactura});
+        for (const QVariantMap &linea : lineas) {
+            const Decimal importe = Importe(linea.value(QStringLiteral("Importe")));
+            const QString mercancia = linea.value(QStringLiteral("CodigoMercancia")).toString().trimmed();
+            const QString documento = linea.value(QStringLiteral("NumeroAlbaran")).toString() + QLatin1Char('/') +
+                                      linea.value(QStringLiteral("Linea")).toString();
+            if (importe.IsZero() || mercancia.isEmpty() ||
+                !Fila(QStringLiteral("SELECT TOP 1 NumeroPartida FROM INTRSTAT WHERE DocumentoOrigen = ?"), {documento})
+                     .isEmpty())
+                continue;
+            QString descripcion;
+            try {
+                descripcion = Fila(QStringLiteral("SELECT Descripcion FROM MERCNCIA WHERE Codigo = ?"), {mercancia})
+                                  .value(QStringLiteral("Descripcion"))
+                                  .toString();
+            } catch (const sql::SqlError &error) {
+                if (error.kind() != sql::SqlError::Kind::MissingObject)
+                    throw;
+            }
+            const QDate fecha = linea.value(QStringLiteral("Fecha")).toDateTime().date();
+            const QString caracter = importe.Sign() < 0 ? QStringLiteral("Rectificativa") : QStringLiteral("Normal");
+            const Decimal cantidad = Importe(linea.value(QStringLiteral("Cantidad")));
+            const Decimal estadistico =
+                total.IsZero() ? importe : (importe * (Decimal(1) + recargo.Divided(total, 10))).Rescaled(2);
+            QString pais = linea.value(QStringLiteral("PaisOrigen")).toString().trimmed();
+            if (pais.isEmpty())
+                pais = QStringLiteral("ES");
+            const QVariantList clave{QStringLiteral("Expedicion"), fecha.year(), fecha.month(), QStringLiteral("1"),
+                                     caracter};
+            for (int intento = 0;; ++intento) {
+                const int partida = Fila(QStringLiteral("SELECT ISNULL(MAX(NumeroPartida), 0) + 1 AS N FROM INTRSTAT "
+                                                        "WHERE TipoTransaccion = ? AND Ejercicio = ? AND Mes = ? AND "
+                                                        "NumeroPeriodo = ? AND Caracter = ?"),
+                                         clave)
+                                        .value(QStringLiteral("N"))
+                                        .toInt();
+                try {
+                    Ejecutar(
+                        QStringLiteral("INSERT INTO INTRSTAT (TipoTransaccion, Ejercicio, Mes, NumeroPeriodo, "
+                                       "Caracter, NumeroPartida, DocumentoOrigen, CodigoMercancia, Descripcion, "
+                                       "CodigoEstado, CodigoProvincia, CondicionesEntrega, NaturalezaTransaccion, "
+                                       "ModalidadTransporte, PuertoAeropuerto, PaisOrigen, RegimenEstadistico, "
+                                       "MasaNeta, UnidadSuplementaria, ImporteFacturado, ValorEstadistico, "
+                                       "NIFOperador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                       "?, ?, ?, ?)"),
+                        clave + QVariantList{
+                                    partida,
+                                    documento,
+                                    mercancia,
+                                    descripcion,
+                                    cliente.value(QStringLiteral("CodigoEstadoIS")),
+                                    provincia,
+                                    cliente.value(QStringLiteral("CondicionesEntregaIS")),
+                                    cliente.value(QStringLiteral("NaturalezaTransaccionIS")),
+                                    cliente.value(QStringLiteral("ModalidadTransporteIS")),
+                                    cliente.value(QStringLiteral("PuertoAeropuertoIS")),
+                                    pais,
+                                    cliente.value(QStringLiteral("RegimenEstadisticoIS")),
+                                    (cantidad * Importe(linea.value(QStringLiteral("MasaNeta")))).ToVariant(),
+                                    cantidad.ToVariant(),
+                                    alCambio(importe).ToVariant(),
+                                    alCambio(estadistico).ToVariant(),
+                                    cliente.value(QStringLiteral("CIF")),
+                                });
+                    break;
+                } catch (const sql::SqlError &error) {
+                    // Another workstation took the number: the next one, a bounded number of times.
+                    if (error.kind() != sql::SqlError::Kind::KeyViolation || intento + 1 >= MaxReintentosPartida)
+                        throw;
+                }
+            }
+        }
+        if (!transaccion.Finalizar())
+            return QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
+        return {};
+    } catch (const sql::SqlError &error) {
+        return QStringLiteral("Error: ") + error.text();
+    }
+}
+
+} // namespace qvn

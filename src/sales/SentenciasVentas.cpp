@@ -1,0 +1,81 @@
+#include "SentenciasVentas.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn::ventas {
+
+namespace {
+
+const QString Database = QStringLiteral("Database");
+
+template <typename Accion> auto ConTablas(const QString &Sentencia, Accion accion)
+{
+    try {
+        return accion(*ConexionServicio(Database)->Conexion());
+    } catch (const sql::SqlError &error) {
+        if (error.kind() != sql::SqlError::Kind::MissingObject || !CreacionTablasSentenciaSQL(Sentencia, Database))
+            throw;
+    }
+    return accion(*ConexionServicio(Database)->Conexion());
+}
+
+} // namespace
+
+QString Sql(const QString &Sentencia, const QString &Opciones)
+{
+    return EjecutarSentenciaSQL(Sentencia, Database, Opciones);
+}
+
+bool EsError(const QString &Respuesta)
+{
+    return Respuesta.startsWith(QLatin1String("Error"));
+}
+
+qint64 Entero(const QString &Respuesta, qint64 Defecto)
+{
+    bool ok = false;
+    const qint64 valor = Respuesta.section(QLatin1Char('|'), 0, 0).trimmed().toLongLong(&ok);
+    return ok && !EsError(Respuesta) ? valor : Defecto;
+}
+
+QList<QVariantMap> Filas(const QString &Sentencia, const QVariantList &Valores)
+{
+    return ConTablas(Sentencia, [&](sql::Connection &Conexion) {
+        auto consulta = Conexion.Prepare(Sentencia);
+        for (int i = 0; i < Valores.size(); ++i)
+            consulta->Bind(i, Valores[i]);
+        consulta->Execute();
+        QList<QVariantMap> filas;
+        while (consulta->Next()) {
+            QVariantMap fila;
+            for (int c = 0; c < consulta->ColumnCount(); ++c)
+                fila.insert(consulta->Column(c).name, consulta->Value(c));
+            filas.append(fila);
+        }
+        return filas;
+    });
+}
+
+QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores)
+{
+    const QList<QVariantMap> filas = Filas(Sentencia, Valores);
+    return filas.isEmpty() ? QVariantMap() : filas.first();
+}
+
+int Ejecutar(const QString &Sentencia, const QVariantList &Valores)
+{
+    return ConTablas(Sentencia, [&](sql::Connection &Conexion) { return Conexion.Execute(Sentencia, Valores); });
+}
+
+Decimal Importe(const QVariant &Valor)
+{
+    if (Valor.isNull())
+        return {};
+    if (const std::optional<Decimal> exacto = Decimal::FromVariant(Valor))
+        return *exacto;
+    return Decimal::Parse(Valor.toString().trimmed()).value_or(Decimal());
+}
+
+} // namespace qvn::ventas

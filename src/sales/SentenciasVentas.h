@@ -1,0 +1,31 @@
+// The statements of the sales-document module on the company database: the
+// system's texts through the SQL service (rows as text), and the module's
+// own reads and writes with bound values, a table of the structure file that
+// the company database lacks being created once and the statement run again.
+#pragma once
+
+#include <platform/rtl/Decimal.h>
+
+#include <QList>
+#include <QVariantMap>
+
+namespace qvn::ventas {
+
+// EjecutarSentenciaSQL on "Database".
+QString Sql(const QString &Sentencia, const QString &Opciones = {});
+// A reply of the SQL service that reports a failure ("Error. ...").
+bool EsError(const QString &Respuesta);
+// The first field of a reply as an integer; Defecto when empty, failed or not a number.
+qint64 Entero(const QString &Respuesta, qint64 Defecto = 0);
+
+// Rows by column name; SqlError on failure.
+QList<QVariantMap> Filas(const QString &Sentencia, const QVariantList &Valores = {});
+// The first row; empty when none.
+QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores = {});
+// Runs a statement, answering the rows it changed; SqlError on failure.
+int Ejecutar(const QString &Sentencia, const QVariantList &Valores = {});
+
+// A value read as an exact amount (0 for NULL or text that is no number).
+Decimal Importe(const QVariant &Valor);
+
+} // namespace qvn::ventas

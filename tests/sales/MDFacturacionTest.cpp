@@ -1,0 +1,185 @@
+// The sales-document data module: its seedings, the hook list, numbering of
+// delivery notes and invoices by series, the invoiced state of a note and
+// the reading of a totals reply.
+#include <support/ImprimirQString.h>
+#include <support/datos/ModuloFixture.h>
+
+#include <genew/db/QVNTable.h>
+#include <sales/MDFacturacionExt.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class MDFacturacionTest : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAFACT"), QStringLiteral("SERIE"), QStringLiteral("ALBARAN"),
+                                      QStringLiteral("LALBARAN"), QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"),
+                                      QStringLiteral("MONEDA"), QStringLiteral("AGRPCION")}));
+        Modulo();
+        Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, Series) VALUES (1, 'SI')"));
+        md = std::make_unique<TMDFacturacion>();
+    }
+    void TearDown() override
+    {
+        md.reset();
+        ModuloFixture::TearDown();
+    }
+    void Serie(int Codigo, int Digitos)
+    {
+        Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos) VALUES (?, 'S', ?)"),
+                {Codigo, Digitos});
+    }
+    void Albaranes(const QList<int> &Numeros)
+    {
+        for (int numero : Numeros)
+            Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente) VALUES (?, 1)"), {numero});
+    }
+    void Facturas(const QString &Tabla, const QList<int> &Numeros)
+    {
+        for (int numero : Numeros)
+            Empresa(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (NumeroFactura) VALUES (?)"), {numero});
+    }
+    void Linea(int Albaran, int Linea, int Factura, int Provisional)
+    {
+        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, NumeroFactura, "
+                               "NumeroFacturaProvisional) VALUES (?, ?, 'A-001', ?, ?)"),
+                {Albaran, Linea, Factura, Provisional});
+    }
+    std::unique_ptr<TMDFacturacion> md;
+};
+
+TEST_F(MDFacturacionTest, NumeraLosAlbaranesDentroDeSuSerie)
+{
+    Serie(12, 6);
+    Serie(13, 3);
+    Serie(14, 12);
+    Serie(7, 4);
+    EXPECT_EQ(md->NuevoNumeroAlbaran(12), 120001);
+    Albaranes({120004, 130000, 7999});
+    EXPECT_EQ(md->NuevoNumeroAlbaran(12), 120005);
+    // Digit counts outside 4..9 count as nine.
+    EXPECT_EQ(md->NuevoNumeroAlbaran(13), 130000001);
+    EXPECT_EQ(md->NuevoNumeroAlbaran(14), 140000001);
+    // A full series has no number left; an unknown one has none either.
+    EXPECT_EQ(md->NuevoNumeroAlbaran(7), -1);
+    EXPECT_EQ(md->NuevoNumeroAlbaran(99), -1);
+}
+
+TEST_F(MDFacturacionTest, SinSeriesLosAlbaranesSiguenAlMayorYLasFacturasSuSerie)
+{
+    Empresa(QStringLiteral("UPDATE PARAFACT SET Series = ''"));
+    Serie(7, 4);
+    EXPECT_EQ(md->NuevoNumeroAlbaran(7), 1);
+    Albaranes({41, 120004});
+    EXPECT_EQ(md->NuevoNumeroAlbaran(7), 120005);
+
+    EXPECT_EQ(md->SiguienteFacturaDisponible(7), 7001);
+    Facturas(QStringLiteral("FACTURA"), {7041, 120});
+    EXPECT_EQ(md->SiguienteFacturaDisponible(7), 7042);
+    Facturas(QStringLiteral("FACTURA2"), {7100});
+    EXPECT_EQ(md->SiguienteFacturaDisponible(7, QStringLiteral("Provisional")), 7101);
+    Facturas(QStringLiteral("FACTURA"), {7999});
+    EXPECT_EQ(md->SiguienteFacturaDisponible(7), -1);
+    // An unknown series numbers after the whole table.
+    EXPECT_EQ(md->SiguienteFacturaDisponible(8), 8000);
+
+    Empresa(QStringLiteral("UPDATE PARAFACT SET Series = 'NO'"));
+    TModuloDatos::RefrescarTabla(md->Parametros, QStringLiteral("Apertura/Cierre"));
+    EXPECT_EQ(md->SiguienteFacturaDisponible(7), 8000);
+}
+
+TEST_F(MDFacturacionTest, UnaLineaSoloProvisionalNoFacturaElAlbaranDefinitivamente)
+{
+    Albaranes({5, 6, 7});
+    Linea(5, 1, 7001, 0);
+    Linea(5, 2, 0, 9001);
+    Linea(5, 3, 0, 0);
+    EXPECT_FALSE(md->EsAlbaranFacturado(5, 0));
+    EXPECT_TRUE(md->EsAlbaranFacturado(5, 1));
+    EXPECT_TRUE(md->EsAlbaranFacturado(5, 2));
+    EXPECT_FALSE(md->EsAlbaranFacturado(5, 3));
+    EXPECT_FALSE(md->EsAlbaranFacturado(5, 4));
+    EXPECT_EQ(md->SituacionAlbaran(5), u"ParcialmenteFacturado");
+
+    Linea(6, 1, 0, 9001);
+    Linea(6, 2, 7002, 0);
+    EXPECT_TRUE(md->EsAlbaranFacturado(6, 0));
+    EXPECT_EQ(md->SituacionAlbaran(6), u"ParcialmenteFacturado");
+    // A note without lines is pending and not invoiced.
+    EXPECT_FALSE(md->EsAlbaranFacturado(7, 0));
+    EXPECT_EQ(md->SituacionAlbaran(7), u"Pendiente");
+    Linea(7, 1, 7003, 0);
+    EXPECT_EQ(md->SituacionAlbaran(7), u"Facturado");
+}
+
+TEST_F(MDFacturacionTest, ElUltimoEnvioAceptadoQuedaEnUnaSolaLinea)
+{
+    Albaranes({1, 2});
+    Linea(1, 1, 0, 0);
+    Linea(2, 1, 0, 0);
+    Linea(2, 2, 0, 0);
+    md->MarcarUltimoAlbaranEnvioAceptado(QStringLiteral("A-001"), 1, 1);
+    EXPECT_EQ(md->UltimoAlbaranEnvioAceptado(QStringLiteral("A-001"), 1), 1);
+    md->MarcarUltimoAlbaranEnvioAceptado(QStringLiteral("A-001"), 1, 2);
+    EXPECT_EQ(md->UltimoAlbaranEnvioAceptado(QStringLiteral("A-001"), 1), 2);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LALBARAN WHERE UltimoEnvioAceptado = 'SI'")).toInt(),
+              1);
+    // A quote in an article code is a character of the code.
+    md->MarcarUltimoAlbaranEnvioAceptado(QStringLiteral("A' OR '1'='1"), 1, 1);
+    EXPECT_EQ(md->UltimoAlbaranEnvioAceptado(QStringLiteral("A-001"), 1), 2);
+    EXPECT_TRUE(mensajes.Mostrados.isEmpty()) << mensajes.Lineas().join(u"\n").toStdString();
+}
+
+TEST_F(MDFacturacionTest, SiembraMonedaYAgrupacionesUnaVezYEnOrden)
+{
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_TRUE(ModuloDatos->AbrirEIniciarTablaOK(md->Moneda));
+        ASSERT_TRUE(ModuloDatos->AbrirEIniciarTablaOK(md->Agrpcion));
+        md->Moneda->Close();
+        md->Agrpcion->Close();
+    }
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MONEDA")).toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Descripcion + '|' + Abreviatura + '|' + Redondeo FROM MONEDA "
+                                            "WHERE Codigo = 1 AND Cambio = 1"))
+                  .toString(),
+              u"Peseta|Pts|SI");
+    auto consulta = Conexion(QStringLiteral("Database"))
+                        ->Prepare(QStringLiteral("SELECT Codigo, Descripcion, AgruparAlbaranes, AgruparDirecciones "
+                                                 "FROM AGRPCION ORDER BY Codigo"));
+    consulta->Execute();
+    QStringList filas;
+    while (consulta->Next())
+        filas << QStringList{consulta->Value(0).toString(), consulta->Value(1).toString(),
+                             consulta->Value(2).toString(), consulta->Value(3).toString()}
+                     .join(u' ');
+    EXPECT_EQ(filas, QStringList({QStringLiteral("1 Albaran-Factura NO NO"), QStringLiteral("2 Mensual SI NO")}));
+}
+
+TEST_F(MDFacturacionTest, LosGanchosSeNombranEnteros)
+{
+    TMDFacturacionExt ext;
+    EXPECT_FALSE(md->MetodoExtImplementado(QStringLiteral("CalculaTotalesAlbaran")));
+    ListaMetodosExtImplementados = QStringLiteral(":CalculaTotalesAlbaran:");
+    EXPECT_TRUE(md->MetodoExtImplementado(QStringLiteral("CalculaTotalesAlbaran")));
+    EXPECT_FALSE(md->MetodoExtImplementado(QStringLiteral("Calcula")));
+    ListaMetodosExtImplementados.clear();
+}
+
+TEST(TotalesAlbaran, UnaClaveQueFaltaOIlegibleValeCero)
+{
+    const TTotalesAlbaran totales = LeerTotalesAlbaran(
+        QStringLiteral("BASEIMPONIBLE=90.00\r\nImpuestos=18.90\r\nTotalAlbaran=108.90\r\nOtra=5\r\nSubtotal=x"));
+    EXPECT_EQ(totales[taBaseImponible], Decimal::FromString(u"90.00"));
+    EXPECT_EQ(totales[taImpuestos], Decimal::FromString(u"18.90"));
+    EXPECT_EQ(totales[taTotalAlbaran].ToString(), u"108.90");
+    EXPECT_TRUE(totales[taTotalPesoNeto].IsZero());
+    EXPECT_TRUE(totales[taSubtotal].IsZero());
+}
+
+} // namespace
