@@ -21,7 +21,7 @@
 #include <genew/menu/ArranqueMenu.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/menu/ServiciosPrograma.h>
-#include <genew/menu/ServiciosSoporte.h>
+#include <genew/servicios/ServiciosSoporte.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/responsabilidad/RegistroResponsabilidad.h>
 #include <genew/search/BusquedaRegistros.h>

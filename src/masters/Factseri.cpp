@@ -4,7 +4,6 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
-#include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <platform/base/Exception.h>

@@ -22,7 +22,7 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/maestros/FormMaestro.h>
-#include <genew/menu/AspectoFormularios.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>

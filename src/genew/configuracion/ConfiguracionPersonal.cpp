@@ -3,9 +3,9 @@
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/menu/ServiciosSoporte.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ServiciosSoporte.h>
 #include <platform/os/Identity.h>
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/menu/ArranqueMenu.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <platform/os/Clock.h>
 #include <platform/os/Paths.h>
 #include <platform/sql/SqlEngine.h>

@@ -4,8 +4,8 @@
 #include "Genediag.h"
 #include "Genepara.h"
 
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/Lanzador.h>
-#include <genew/menu/ArranqueMenu.h>
 
 namespace qvn {
 

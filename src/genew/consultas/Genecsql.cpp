@@ -21,9 +21,9 @@
 #include <genew/listados/Genelpro.h>
 #include <genew/lists/Genegraf.h>
 #include <genew/lists/Genevmem.h>
-#include <genew/menu/FiltroValor.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/FiltroValor.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/DataSource.h>
 #include <platform/data/Field.h>

@@ -12,9 +12,9 @@
 #include <genew/listados/ServiciosQR.h>
 #include <genew/lists/Genetext.h>
 #include <genew/maestros/FormMaestro.h>
-#include <genew/menu/ServiciosDocumentos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ServiciosDocumentos.h>
 #include <genew/shell/EnvioCorreo.h>
 #include <platform/os/DesktopOpen.h>
 #include <platform/os/TempFolders.h>

@@ -6,13 +6,12 @@
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/impresos/Genelimp.h>
-#include <genew/menu/GanchosServicios.h>
-#include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>

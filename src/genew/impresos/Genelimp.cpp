@@ -6,11 +6,11 @@
 #include <genew/db/QVNTable.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/impresos/TablasImpreso.h>
-#include <genew/menu/ServiciosDocumentos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/printing/ControlImpresion.h>
 #include <genew/printing/TablaImpresos.h>
+#include <genew/servicios/ServiciosDocumentos.h>
 #include <platform/os/Paths.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/rtl/Exceptions.h>

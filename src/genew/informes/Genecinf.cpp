@@ -12,10 +12,10 @@
 #include <genew/informes/AlmacenInformes.h>
 #include <genew/informes/Geneuinf.h>
 #include <genew/lists/Genedeta.h>
-#include <genew/menu/SeleccionOpciones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <genew/servicios/SeleccionOpciones.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Grids.h>
 #include <platform/ui/Spin.h>

@@ -9,6 +9,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/informes/AlmacenInformes.h>
@@ -17,11 +18,10 @@
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/lists/Genevmem.h>
-#include <genew/menu/FiltroValor.h>
-#include <genew/menu/GanchosServicios.h>
-#include <genew/menu/ServiciosRejilla.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/FiltroValor.h>
+#include <genew/servicios/ServiciosRejilla.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/DataSource.h>
 #include <platform/data/Field.h>

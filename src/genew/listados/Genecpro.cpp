@@ -14,10 +14,9 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
-#include <genew/menu/GanchosServicios.h>
-#include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>

@@ -7,9 +7,9 @@
 #include <genew/forms/PlantillasControles.h>
 #include <genew/listados/Geneprev.h>
 #include <genew/listados/ServiciosQR.h>
-#include <genew/menu/ServiciosPresentacion.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ServiciosPresentacion.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Formatting.h>

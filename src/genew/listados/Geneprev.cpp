@@ -5,9 +5,9 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dialogs/Geneprog.h>
 #include <genew/listados/ServiciosQR.h>
-#include <genew/menu/RutinasServicio.h>
-#include <genew/menu/ServiciosPresentacion.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/servicios/RutinasServicio.h>
+#include <genew/servicios/ServiciosPresentacion.h>
 #include <platform/os/TempFolders.h>
 
 #include <QFile>

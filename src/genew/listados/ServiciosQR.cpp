@@ -1,7 +1,7 @@
 #include <genew/listados/ServiciosQR.h>
 
 #include <genew/data/Mensajes.h>
-#include <genew/menu/ServiciosPresentacion.h>
+#include <genew/servicios/ServiciosPresentacion.h>
 #include <genew/modulo/ModuloDatos.h>
 
 #include <QDir>

@@ -17,7 +17,7 @@
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/PlantillasControles.h>
-#include <genew/menu/TecladoNumerico.h>
+#include <genew/servicios/TecladoNumerico.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>

@@ -15,12 +15,11 @@
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/PlantillasControles.h>
-#include <genew/menu/FiltroValor.h>
-#include <genew/menu/SeleccionOpciones.h>
-#include <genew/menu/ServiciosPrograma.h>
-#include <genew/menu/ServiciosRejilla.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <genew/servicios/FiltroValor.h>
+#include <genew/servicios/SeleccionOpciones.h>
+#include <genew/servicios/ServiciosRejilla.h>
 #include <platform/base/Exception.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>

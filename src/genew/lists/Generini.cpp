@@ -6,7 +6,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
-#include <genew/menu/SeleccionOpciones.h>
+#include <genew/servicios/SeleccionOpciones.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Grids.h>
 

@@ -9,7 +9,7 @@
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
-#include <genew/menu/FiltroValor.h>
+#include <genew/servicios/FiltroValor.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/ui/Application.h>

@@ -5,10 +5,9 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
-#include <genew/menu/SeleccionOpciones.h>
-#include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <genew/servicios/SeleccionOpciones.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Grids.h>
 

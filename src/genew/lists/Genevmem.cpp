@@ -3,7 +3,6 @@
 #include <genew/data/Funciones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/dialogs/ServiciosFormularios.h>
-#include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>

@@ -10,13 +10,12 @@
 #include <genew/data/Funciones.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/listados/ListadosModulo.h>
-#include <genew/menu/MenuLateral.h>
-#include <genew/menu/SeleccionOpciones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/GanchosBusqueda.h>
+#include <genew/servicios/SeleccionOpciones.h>
 #include <platform/data/DataSet.h>
 
-#include <genew/menu/ArranqueMenu.h>
+#include <genew/forms/GanchosPrograma.h>
 
 namespace qvn {
 

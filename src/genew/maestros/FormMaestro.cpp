@@ -8,7 +8,6 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/listados/ListadosModulo.h>
-#include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>

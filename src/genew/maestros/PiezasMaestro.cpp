@@ -13,7 +13,6 @@
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
-#include <genew/menu/ServiciosPrograma.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>

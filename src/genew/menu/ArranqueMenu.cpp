@@ -4,8 +4,8 @@
 #include "BarraPestanas.h"
 #include "DialogosDocumentos.h"
 #include "Pedimenu.h"
-#include "SeleccionOpciones.h"
-#include "ServiciosSoporte.h"
+#include <genew/servicios/SeleccionOpciones.h>
+#include <genew/servicios/ServiciosSoporte.h>
 
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
@@ -30,20 +30,6 @@
 #include <thread>
 
 namespace qvn {
-
-TGanchosArranque &GanchosArranque()
-{
-    static TGanchosArranque ganchos = [] {
-        TGanchosArranque g;
-        // No detail viewer yet: the list is shown in a message under its title.
-        g.VisualizarDetalle = [](const QString &Titulo, const QString &Texto) {
-            MensajeInformacion(Titulo + QStringLiteral(":\r\n") + Texto);
-        };
-        g.TerminarAplicacion = [] { Application().Terminate(); };
-        return g;
-    }();
-    return ganchos;
-}
 
 void RegistrarGanchosPrograma()
 {

@@ -3,11 +3,12 @@
 // program, the input parameters handed to the suite's sibling programs, the
 // assistant's warm-up on a thread of its own and, at the end of the run, the
 // administrator's list of hidden controls handed to users. The subsystems these call are
-// hooks in GanchosArranque(): the installation checks of the original
+// hooks in GanchosArranque() (genew/forms/GanchosPrograma.h): the installation checks of the original
 // platform (registry, libraries, server agent) have no counterpart here and
 // the assistant comes later, so both hooks are empty by default.
 #pragma once
 
+#include <genew/forms/GanchosPrograma.h>
 #include <platform/os/Process.h>
 
 #include <QString>
@@ -18,29 +19,6 @@
 namespace qvn {
 
 class TModuloDatos;
-
-struct TGanchosArranque
-{
-    // The installation diagnostics; true when the installation is sound.
-    std::function<bool(const QString &Opciones)> DiagnosticoInstalacionOK;
-    // The assistant's vector-store warm-up; runs on its own thread.
-    std::function<void(const QString &ClaveAPI, const QString &Modelo, const QStringList &Archivos)>
-        WarmUpCoreVectorStore;
-    // Shows a long text under a title (the detail viewer).
-    std::function<void(const QString &Titulo, const QString &Texto)> VisualizarDetalle;
-    // The same with the viewer's options ("Interprete=HTML", "Formato=w,h").
-    std::function<void(const QString &Texto, const QString &Titulo, const QString &Opciones)> VisualizarDetalleOpciones;
-    // Ends the run after the current event (a restart); tests replace it.
-    std::function<void()> TerminarAplicacion;
-    // Prints a text as a listing under a title ("Margen=n").
-    std::function<void(const QString &Texto, const QString &Titulo, const QString &Opciones)> ImprimirTexto;
-    // Starts a program without waiting, Entrada on its standard input (tests replace it).
-    std::function<qvn::StartResult(const QString &Programa, const QStringList &Argumentos, const QByteArray &Entrada)>
-        IniciarPrograma = [](const QString &Programa, const QStringList &Argumentos, const QByteArray &Entrada) {
-            return qvn::StartDetached(Programa, Argumentos, Entrada);
-        };
-};
-TGanchosArranque &GanchosArranque();
 
 // Registers, once at the program's start, what the built units fill in of the
 // hooks the lower layers leave open: the menu drawing of the form

@@ -2,7 +2,7 @@
 
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/forms/ConfiguracionFormularios.h>
-#include <genew/menu/AspectoFormularios.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <platform/ui/TForm.h>
 
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #include "BusquedaControl.h"
 
-#include "SeleccionOpciones.h"
+#include <genew/servicios/SeleccionOpciones.h>
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>

@@ -1,6 +1,5 @@
 #include "FondoTema.h"
 
-#include "AspectoFormularios.h"
 #include "AyudaWeb.h"
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/InstalacionInicial.h>
@@ -8,6 +7,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/dialogs/Genemens.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <genew/shell/Temas.h>
 #include <platform/os/Identity.h>
 #include <platform/ui/Clic.h>

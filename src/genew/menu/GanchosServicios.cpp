@@ -1,15 +1,16 @@
 #include "GanchosServicios.h"
 
-#include "ActividadAplicacion.h"
 #include "ArranqueMenu.h"
-#include "AspectoFormularios.h"
 #include "BusquedaControl.h"
 #include "MenuLateral.h"
 #include "MenuVentanas.h"
-#include "RutinasServicio.h"
-#include "ServiciosRejilla.h"
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/servicios/ActividadAplicacion.h>
+#include <genew/servicios/AspectoFormularios.h>
+#include <genew/servicios/RutinasServicio.h>
+#include <genew/servicios/ServiciosRejilla.h>
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
@@ -29,18 +30,6 @@
 #include <QTableView>
 
 namespace qvn {
-
-// The data module's font dialog, starting from the control's font.
-std::function<bool(QFont &Fuente)> DialogoFuente = [](QFont &Fuente) {
-    if (!ModuloDatos)
-        return false;
-    TFontDialog &dialogo = ModuloDatos->FontDialog1;
-    dialogo.Font = Fuente;
-    if (!dialogo.Execute())
-        return false;
-    Fuente = dialogo.Font;
-    return true;
-};
 
 namespace {
 

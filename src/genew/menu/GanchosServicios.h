@@ -15,7 +15,5 @@
 namespace qvn {
 
 void InstalarServiciosFormularios();
-// The font dialog of Ctrl+L: true when a font was accepted. Tests replace it.
-extern std::function<bool(QFont &Fuente)> DialogoFuente;
 
 } // namespace qvn

@@ -1,10 +1,10 @@
 #include "Geneacer.h"
 
-#include "ServiciosSoporte.h"
+#include <genew/servicios/ServiciosSoporte.h>
 
-#include "AspectoFormularios.h"
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Internacionalizacion.h>
+#include <genew/servicios/AspectoFormularios.h>
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
@@ -57,24 +57,6 @@ QColor ColorCaracteristica(const QString &Caracteristicas, const QString &Nombre
 }
 
 } // namespace
-
-TDatosFabricante DatosFabricante()
-{
-    const QString carpeta = CarpetaEstructurasInstalada(QCoreApplication::applicationDirPath());
-    const QString archivo = QDir(carpeta).filePath(QStringLiteral("FABRICANTE.INI"));
-    const auto leer = [&](const char *Clave) {
-        return carpeta.isEmpty()
-                   ? QString()
-                   : LeerValorArchivoINI(archivo, QStringLiteral("Fabricante"), QString::fromUtf8(Clave), QString());
-    };
-    return {leer("Nombre"),
-            leer("NIF"),
-            leer("EMailSoporte"),
-            leer("URLFabricante"),
-            leer("URLSuite"),
-            leer("URLSoporteRemoto"),
-            leer("ProgramaSoporteRemoto")};
-}
 
 QString TextoVersion(const QString &RutaEjecutable)
 {

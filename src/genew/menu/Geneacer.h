@@ -6,24 +6,10 @@
 // suite logo shows; Enter without shift keys closes the box.
 #pragma once
 
+#include <genew/servicios/ServiciosSoporte.h>
 #include <platform/ui/TForm.h>
 
 namespace qvn {
-
-// The maker's texts and the addresses the box opens.
-struct TDatosFabricante
-{
-    QString Nombre;
-    QString NIF;
-    QString EMailSoporte;
-    QString URLFabricante;
-    QString URLSuite;
-    QString URLSoporteRemoto;
-    // The remote-support client's file name in DirectorioAplicacion.
-    QString ProgramaSoporteRemoto;
-};
-// Read from section [Fabricante] of FABRICANTE.INI in the installation folder.
-TDatosFabricante DatosFabricante();
 
 class TfGENEACER : public qvn::TForm
 {

@@ -1,7 +1,7 @@
 #include "ImpresosYControles.h"
 
-#include "SeleccionOpciones.h"
 #include "TextosYArboles.h"
+#include <genew/servicios/SeleccionOpciones.h>
 
 #include <genew/core/ScriptTabla.h>
 #include <genew/core/ServicioSQL.h>

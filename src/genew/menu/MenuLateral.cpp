@@ -1,8 +1,9 @@
 #include "MenuLateral.h"
 
-#include "AspectoFormularios.h"
 #include "Pedimenu.h"
 #include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/GanchosPrograma.h>
+#include <genew/servicios/AspectoFormularios.h>
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
@@ -265,12 +266,6 @@ TSpeedButton *CrearBotonMenuLateral(TForm *Form, TPanel *ToolBar, const QString 
 }
 
 } // namespace
-
-TDialogosMenuLateral &DialogosMenuLateral()
-{
-    static TDialogosMenuLateral dialogos;
-    return dialogos;
-}
 
 std::function<void(const QString &Nombre, QPixmap &Glifo)> &AsignarIconoBoton()
 {

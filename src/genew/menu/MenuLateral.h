@@ -23,17 +23,6 @@ class TMenuItem;
 
 namespace qvn {
 
-// The list dialogs the side menu uses; they live above this library and are
-// registered at start-up (tests script them).
-struct TDialogosMenuLateral
-{
-    // The list exchanger: on OK both lists become the lists' final contents.
-    std::function<QString(const QString &Parametros, QString &ListaA, QString &ListaB)> IntercambiarListas;
-    // The option search: the option picked, empty when cancelled.
-    std::function<QString(const QString &Parametros, const QString &Lista)> BuscarYSeleccionarOpcion;
-};
-TDialogosMenuLateral &DialogosMenuLateral();
-
 // The glyph of a tool-bar button by its name (the theme's icon set); a
 // button the theme has no icon for keeps an empty glyph and shows its caption.
 std::function<void(const QString &Nombre, QPixmap &Glifo)> &AsignarIconoBoton();

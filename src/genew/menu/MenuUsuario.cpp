@@ -1,12 +1,12 @@
 #include "MenuUsuario.h"
 
-#include "AspectoFormularios.h"
 #include "Pedimenu.h"
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>

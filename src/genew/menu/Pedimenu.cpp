@@ -6,11 +6,12 @@
 #include "LogoEmpresa.h"
 #include "MenuUsuario.h"
 #include "ServiciosPrograma.h"
-#include "ServiciosSoporte.h"
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/forms/UtilidadesFormularios.h>
+#include <genew/servicios/ServiciosSoporte.h>
 
 #include <genew/core/CambioEmpresa.h>
 #include <genew/core/ConexionInicial.h>
@@ -36,10 +37,6 @@
 namespace qvn {
 
 TfPEDIMENU *fPEDIMENU = nullptr;
-
-std::function<void(const QString &Tema)> LanzadorAyuda = [](const QString &) {
-    MensajeInformacion(QStringLiteral("La ayuda no está disponible en esta instalación."));
-};
 
 namespace {
 

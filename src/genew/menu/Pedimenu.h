@@ -89,11 +89,6 @@ extern TfPEDIMENU *fPEDIMENU;
 // that is not an item placed in a menu.
 QString ExtraerCaptiondeArbol(qvn::TComponent *Sender);
 
-// Opens the help of a topic (empty: the contents); the platform has no help
-// viewer of its own, so the default shows the help file's folder through the
-// desktop. Tests replace it.
-extern std::function<void(const QString &Tema)> LanzadorAyuda;
-
 // Items captioned "--" under Item (at any depth) become disabled thin
 // dividers; the platform's menus draw and measure every other item.
 void AsignarDrawItem(qvn::TMenuItem *Item);

@@ -1,11 +1,11 @@
 #include "ServiciosPrograma.h"
 
-#include "AspectoFormularios.h"
 #include "GanchosServicios.h"
 #include "MenuLateral.h"
 #include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Internacionalizacion.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/servicios/AspectoFormularios.h>
 
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Geneinic.h>

@@ -11,7 +11,7 @@
 #include <genew/configuracion/Genediag.h>
 #include <genew/configuracion/RegistroConfiguracion.h>
 #include <genew/data/ArchivosINI.h>
-#include <genew/menu/ArranqueMenu.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Identity.h>
 #include <platform/ui/StdCtrls.h>

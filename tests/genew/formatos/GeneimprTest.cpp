@@ -7,6 +7,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/formatos/Geneimpr.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>

@@ -21,8 +21,7 @@
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/VirtualKeys.h>
 
-#include <genew/menu/GanchosServicios.h>
-#include <genew/menu/Pedimenu.h>
+#include <genew/forms/GanchosPrograma.h>
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include <support/datos/ConServicioMensajes.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/listados/Genelpro.h>
-#include <genew/menu/ServiciosPresentacion.h>
+#include <genew/servicios/ServiciosPresentacion.h>
 
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>

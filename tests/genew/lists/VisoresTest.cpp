@@ -7,7 +7,7 @@
 
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/menu/SeleccionOpciones.h>
+#include <genew/servicios/SeleccionOpciones.h>
 #include <platform/ui/Grids.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/VirtualKeys.h>

@@ -1,7 +1,7 @@
 // The "Acerca de..." box: its logos by theme, its version text and its keys.
 #include <support/ventanas/MenuFixture.h>
 
-#include <genew/menu/AspectoFormularios.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <genew/menu/Geneacer.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/ModalScript.h>

@@ -3,7 +3,7 @@
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/menu/ImpresosYControles.h>
-#include <genew/menu/SeleccionOpciones.h>
+#include <genew/servicios/SeleccionOpciones.h>
 #include <genew/menu/TextosYArboles.h>
 #include <platform/ui/StdCtrls.h>
 

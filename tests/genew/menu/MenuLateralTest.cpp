@@ -5,9 +5,10 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/forms/Lanzador.h>
-#include <genew/menu/ActividadAplicacion.h>
-#include <genew/menu/AspectoFormularios.h>
+#include <genew/servicios/ActividadAplicacion.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <genew/menu/GanchosServicios.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/menu/MenuLateral.h>
 #include <platform/ui/GroupBar.h>
 

@@ -1,6 +1,6 @@
 // The web view, the tree helpers and the listing header rule.
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/menu/ServiciosPresentacion.h>
+#include <genew/servicios/ServiciosPresentacion.h>
 #include <platform/ui/TForm.h>
 #include <platform/ui/WebView.h>
 

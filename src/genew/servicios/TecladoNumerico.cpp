@@ -1,6 +1,6 @@
-#include <genew/menu/TecladoNumerico.h>
+#include <genew/servicios/TecladoNumerico.h>
 
-#include <genew/menu/ActividadAplicacion.h>
+#include <genew/servicios/ActividadAplicacion.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/ui/StdCtrls.h>

@@ -1,8 +1,10 @@
 #include "ServiciosSoporte.h"
 
-#include "ArranqueMenu.h"
-#include "Geneacer.h"
 #include "ProgramasYPestanas.h"
+
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/forms/GanchosPrograma.h>
 
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -137,6 +139,24 @@ bool THintAppEvent::eventFilter(QObject *Objeto, QEvent *Evento)
         if (auto *w = qobject_cast<QWidget *>(Objeto))
             w->setToolTipDuration(DuracionHint(w->toolTip()));
     return false;
+}
+
+TDatosFabricante DatosFabricante()
+{
+    const QString carpeta = CarpetaEstructurasInstalada(QCoreApplication::applicationDirPath());
+    const QString archivo = QDir(carpeta).filePath(QStringLiteral("FABRICANTE.INI"));
+    const auto leer = [&](const char *Clave) {
+        return carpeta.isEmpty()
+                   ? QString()
+                   : LeerValorArchivoINI(archivo, QStringLiteral("Fabricante"), QString::fromUtf8(Clave), QString());
+    };
+    return {leer("Nombre"),
+            leer("NIF"),
+            leer("EMailSoporte"),
+            leer("URLFabricante"),
+            leer("URLSuite"),
+            leer("URLSoporteRemoto"),
+            leer("ProgramaSoporteRemoto")};
 }
 
 bool AccesoSoporteRemoto(const TDatosFabricante &Datos)

@@ -47,8 +47,8 @@ struct TMetricasImpresora
 };
 TMetricasImpresora MetricasImpresoraActual();
 // The page rectangle of a rich edit, in printer dots relative to the printable
-// area (right() and bottom() are the page's right and bottom edges): margins in inches, or centimetres when MeasurementType is exactly
-// "Centimeters"; nothing for an empty MeasurementType.
+// area (right() and bottom() are the page's right and bottom edges): margins in inches, or centimetres when
+// MeasurementType is exactly "Centimeters"; nothing for an empty MeasurementType.
 std::optional<QRect> RectanguloPaginaRichEdit(const TMetricasImpresora &Metricas, double RTLeftMargin,
                                               double RTRightMargin, double RTTopMargin, double RTBottomMargin,
                                               const QString &MeasurementType);

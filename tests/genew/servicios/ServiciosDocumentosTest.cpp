@@ -8,8 +8,8 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
 #include <genew/db/SuiteCOM.h>
-#include <genew/menu/RevisionDocumentoWord.h>
-#include <genew/menu/ServiciosDocumentos.h>
+#include <genew/servicios/RevisionDocumentoWord.h>
+#include <genew/servicios/ServiciosDocumentos.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/rtl/Registry.h>
 #include <platform/suite/FirmaPDF.h>

@@ -1,8 +1,8 @@
 // The on-screen keypad: nothing while the run does not use it; otherwise it
 // appears beside the dialog that asked for it and types into the dialog's
 // focused control, and it goes when the dialog no longer needs it.
-#include <genew/menu/ActividadAplicacion.h>
-#include <genew/menu/TecladoNumerico.h>
+#include <genew/servicios/ActividadAplicacion.h>
+#include <genew/servicios/TecladoNumerico.h>
 #include <genew/shell/Geneinic.h>
 #include <platform/ui/StdCtrls.h>
 

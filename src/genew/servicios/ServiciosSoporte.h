@@ -17,7 +17,21 @@ namespace qvn {
 class TComponent;
 class TControl;
 class TForm;
-struct TDatosFabricante;
+
+// The maker's texts and the addresses the box opens.
+struct TDatosFabricante
+{
+    QString Nombre;
+    QString NIF;
+    QString EMailSoporte;
+    QString URLFabricante;
+    QString URLSuite;
+    QString URLSoporteRemoto;
+    // The remote-support client's file name in DirectorioAplicacion.
+    QString ProgramaSoporteRemoto;
+};
+// Read from section [Fabricante] of FABRICANTE.INI in the installation folder.
+TDatosFabricante DatosFabricante();
 
 // What the dictation marking keeps between marking and restoring.
 struct TMarcaDictado

@@ -1,5 +1,5 @@
 // The variables a new Word document of a header is filled with.
-#include <genew/menu/RevisionDocumentoWord.h>
+#include <genew/servicios/RevisionDocumentoWord.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Formatting.h>

@@ -5,12 +5,12 @@
 #include <support/datos/MensajesGuionados.h>
 
 #include <genew/data/ParametrosAplicacion.h>
-#include <genew/menu/ArranqueMenu.h>
-#include <genew/menu/Geneacer.h>
-#include <genew/menu/ServiciosSoporte.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ServiciosSoporte.h>
 #include <platform/rtl/Exceptions.h>
 #include <platform/ui/StdCtrls.h>
+#include <platform/ui/TForm.h>
 
 #include <QApplication>
 #include <QDir>

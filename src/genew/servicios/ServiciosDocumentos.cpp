@@ -22,8 +22,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
@@ -94,20 +94,20 @@ private:
 void TrabajoValoresWord(const QString &Verbo, const QString &PathDocumento, const QString &Valores)
 {
     TTrabajoExterno trabajo;
-    trabajo.Ejecutar(Verbo,
-                     {QStringLiteral("PathDocumento=") + PathDocumento,
-                      QStringLiteral("PathArchivoValores=") + trabajo.Val()},
-                     &Valores);
+    trabajo.Ejecutar(
+        Verbo,
+        {QStringLiteral("PathDocumento=") + PathDocumento, QStringLiteral("PathArchivoValores=") + trabajo.Val()},
+        &Valores);
 }
 
 // The root and key path of a registry key text, from the INI key when empty.
 QPair<QString, QString> ClaveRegistroPDF(const QString &ClaveRegistro)
 {
-    const QString clave = !ClaveRegistro.isEmpty()
-                              ? ClaveRegistro
-                              : LeerValorArchivoINI(ParametrosAplicacion.ParametroArchivoINI,
-                                                    QStringLiteral("ClaveRegistroPDFCreator"),
-                                                    QStringLiteral("HKEY_CURRENT_USER\\Software\\PDFCreator\\Program"));
+    const QString clave =
+        !ClaveRegistro.isEmpty()
+            ? ClaveRegistro
+            : LeerValorArchivoINI(ParametrosAplicacion.ParametroArchivoINI, QStringLiteral("ClaveRegistroPDFCreator"),
+                                  QStringLiteral("HKEY_CURRENT_USER\\Software\\PDFCreator\\Program"));
     const qsizetype barra = clave.indexOf(u'\\');
     return barra < 0 ? qMakePair(clave, QString()) : qMakePair(clave.left(barra), clave.mid(barra));
 }
@@ -143,7 +143,8 @@ QString GetTextFromWordDocument(const QString &FullPathDocumento)
         throw Exception(carpeta.ErrorString());
     carpeta.KeepUntilEndOfRun();
     const bool esDoc = QFileInfo(FullPathDocumento).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0;
-    const QString documento = esDoc ? ConvertirDocumento(FullPathDocumento, QStringLiteral("docx"), carpeta.Path()) : FullPathDocumento;
+    const QString documento =
+        esDoc ? ConvertirDocumento(FullPathDocumento, QStringLiteral("docx"), carpeta.Path()) : FullPathDocumento;
     const QString texto = TextoDocumentoWord(documento);
     QString error;
     if (!GrabarTexto(carpeta.File(QFileInfo(FullPathDocumento).completeBaseName() + QStringLiteral(".txt")), texto,
@@ -186,8 +187,8 @@ std::optional<QRect> RectanguloPaginaRichEdit(const TMetricasImpresora &M, doubl
 bool SetRichEditPageRect(QTextEdit *TheRichEdit, double RTLeftMargin, double RTRightMargin, double RTTopMargin,
                          double RTBottomMargin, const QString &MeasurementType)
 {
-    if (const auto rect = RectanguloPaginaRichEdit(MetricasImpresoraActual(), RTLeftMargin, RTRightMargin,
-                                                   RTTopMargin, RTBottomMargin, MeasurementType);
+    if (const auto rect = RectanguloPaginaRichEdit(MetricasImpresoraActual(), RTLeftMargin, RTRightMargin, RTTopMargin,
+                                                   RTBottomMargin, MeasurementType);
         rect && TheRichEdit)
         TheRichEdit->setProperty("PageRect", *rect);
     return true;
@@ -225,10 +226,10 @@ bool LoadFromFile(QImage *Objeto, const QString &Archivo)
 
 std::function<bool(const QString &Programa, const QStringList &Argumentos)> &EjecutorDocumentosExternos()
 {
-    static std::function<bool(const QString &, const QStringList &)> ejecutor =
-        [](const QString &Programa, const QStringList &Argumentos) {
-            return EjecutarProcesoOculto(Programa, Argumentos);
-        };
+    static std::function<bool(const QString &, const QStringList &)> ejecutor = [](const QString &Programa,
+                                                                                   const QStringList &Argumentos) {
+        return EjecutarProcesoOculto(Programa, Argumentos);
+    };
     return ejecutor;
 }
 
@@ -248,19 +249,18 @@ void ImprimirDocumentoExt(const QString &PathDocumento, const QString &NombreImp
                           : TipoDocumento == u"PDF" ? QStringLiteral("ImprimirDocumentoPDF")
                                                     : QString();
     TTrabajoExterno trabajo;
-    trabajo.Ejecutar(verbo,
-                     {QStringLiteral("PathDocumento=") + PathDocumento,
-                      QStringLiteral("NombreImpresora=") + NombreImpresora},
-                     nullptr);
+    trabajo.Ejecutar(
+        verbo, {QStringLiteral("PathDocumento=") + PathDocumento, QStringLiteral("NombreImpresora=") + NombreImpresora},
+        nullptr);
 }
 
 bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma)
 {
     TTrabajoExterno trabajo;
-    if (!trabajo.Ejecutar(QStringLiteral("VerificarFirmaElectronica"),
-                          {QStringLiteral("PathDocumento=") + PathDocumento,
-                           QStringLiteral("PathResultado=") + trabajo.Ini()},
-                          nullptr))
+    if (!trabajo.Ejecutar(
+            QStringLiteral("VerificarFirmaElectronica"),
+            {QStringLiteral("PathDocumento=") + PathDocumento, QStringLiteral("PathResultado=") + trabajo.Ini()},
+            nullptr))
         return false;
     const QString resultado = DecodeUtf8OrWindows1252(LeerBytes(trabajo.Ini()));
     const QStringList lineas = LineasDeTexto(resultado);
@@ -292,9 +292,8 @@ QRect PosicionFirma(const QString &Posicion)
 
 bool FirmarPDF(const QString &PathPDFOrigen, const QString &PathPDFDestino)
 {
-    const QRect posicion =
-        PosicionFirma(ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("PosicionCertificadoFirma"))
-                                  : QString());
+    const QRect posicion = PosicionFirma(
+        ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("PosicionCertificadoFirma")) : QString());
     QString motivo;
     try {
         const QString huella = ModuloDatos ? ModuloDatos->GetHuellaDigitalCertificadoFirmaElectronica() : QString();

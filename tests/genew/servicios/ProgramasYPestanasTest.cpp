@@ -2,7 +2,7 @@
 #include <support/TempFolder.h>
 #include <support/datos/MensajesGuionados.h>
 
-#include <genew/menu/ProgramasYPestanas.h>
+#include <genew/servicios/ProgramasYPestanas.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QFile>
