@@ -12,6 +12,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
@@ -27,6 +28,7 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qvn {
@@ -451,13 +453,13 @@ QString ParametroGeneral(const QString &Campo)
         return {};
     const QString valor = EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 ") + Campo + QStringLiteral(" FROM ") +
                                                    TModuloDatos::NombreTablaReal(QStringLiteral("PARAGENE")),
-                                               QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+                                               ConexionDatabase, QStringLiteral("Silenciosa"));
     return valor.startsWith(QLatin1String("Error.")) ? QString() : valor.section(QStringLiteral("\r\n"), 0, 0);
 }
 
 QString PrimeraFila(const QString &Sentencia)
 {
-    const QString filas = EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"));
+    const QString filas = EjecutarSentenciaSQL(Sentencia, ConexionDatabase);
     return filas.startsWith(QLatin1String("Error.")) ? QString() : filas.section(QStringLiteral("\r\n"), 0, 0);
 }
 
@@ -477,7 +479,7 @@ TForm *FormDe(const TComponent *Componente)
 
 bool EnBaseDatosGeneral(const TQVNTable &Tabla)
 {
-    const TQVNDatabase *general = ConexionServicio(QStringLiteral("DatabaseGeneral"));
+    const TQVNDatabase *general = ConexionServicio(ConexionDatabaseGeneral);
     return Tabla.Database() && general &&
            Tabla.Database()->DatabaseName().compare(general->DatabaseName(), Qt::CaseInsensitive) == 0;
 }
@@ -678,15 +680,16 @@ bool CierraFormsAplicacion()
     for (TComponent *componente : aplicacion.ComponentsLastToFirst())
         if (auto *form = dynamic_cast<TForm *>(componente); form && EsFormEmpresa(form) && !form->CloseQuery())
             return false;
+    // A form's OnDestroy or a module's destructor may free another component
+    // of the list: each is looked up again among those still registered.
     for (TComponent *componente : aplicacion.ComponentsLastToFirst()) {
-        if (auto *modulo = dynamic_cast<TDataModule *>(componente)) {
-            try {
-                delete modulo;
-            } catch (...) {
-            }
-        } else if (auto *form = dynamic_cast<TForm *>(componente); form && EsFormEmpresa(form)) {
+        const std::vector<TComponent *> vivos = aplicacion.ComponentsLastToFirst();
+        if (std::find(vivos.begin(), vivos.end(), componente) == vivos.end())
+            continue;
+        if (auto *modulo = dynamic_cast<TDataModule *>(componente))
+            delete modulo;
+        else if (auto *form = dynamic_cast<TForm *>(componente); form && EsFormEmpresa(form))
             form->Free();
-        }
     }
     return true;
 }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace qvn;
-using namespace qvn;
 
 TEST(CierraFormsAplicacion, CompanyBoundFormsAndDataModulesGoTheSharedFormsStay)
 {
@@ -47,5 +46,23 @@ TEST(CierraFormsAplicacion, CompanyBoundFormsAndDataModulesGoTheSharedFormsStay)
     EXPECT_EQ(aplicacion.FindComponent(QStringLiteral("MDAlmacen")), otro);
 
     Application().SetMainForm(nullptr);
+    aplicacion.DestroyComponents();
+}
+
+// A company form frees its own data module as it is destroyed (a module the
+// form created under the application): the module, still in the list taken
+// before, is not freed a second time.
+TEST(CierraFormsAplicacion, AModuleFreedByAFormBeingClosedIsNotFreedAgain)
+{
+    TApplicationRegistry &aplicacion = TApplicationRegistry::Instance();
+    auto *modulo = new TDataModule(&aplicacion);
+    modulo->SetName(QStringLiteral("MDClientes"));
+    const QPointer<TForm> clientes = TForm::Create<TForm>(&aplicacion, QStringLiteral("fFACTCLIE"));
+    clientes->SetOnDestroy(
+        [&aplicacion](TComponent *) { delete aplicacion.FindComponent(QStringLiteral("MDClientes")); });
+
+    EXPECT_TRUE(CierraFormsAplicacion());
+    EXPECT_FALSE(clientes);
+    EXPECT_EQ(aplicacion.FindComponent(QStringLiteral("MDClientes")), nullptr);
     aplicacion.DestroyComponents();
 }
