@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace qvn::test {
 
@@ -17,9 +17,11 @@ QString SalidaPrograma(const QString &Programa, const QStringList &Argumentos, i
     return QString::fromUtf8(proceso.readAllStandardOutput() + proceso.readAllStandardError());
 }
 
-bool ProgramaDisponible(const QString &Programa)
+::testing::AssertionResult ProgramaInstalado(const QString &Ruta)
 {
-    return !QStandardPaths::findExecutable(Programa).isEmpty();
+    if (QFileInfo(Ruta).isExecutable())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Ruta.toStdString() << " is missing: scripts/install-deps installs it";
 }
 
 QString CeldasLibro(const QString &Archivo, int *CodigoSalida)

@@ -6,13 +6,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace qvn::test {
 
 // Waits at most a minute; CodigoSalida gets the exit code (-1 when it did not end).
 QString SalidaPrograma(const QString &Programa, const QStringList &Argumentos, int *CodigoSalida = nullptr);
-// Whether the program is on the path (a test whose tool is missing skips).
-bool ProgramaDisponible(const QString &Programa);
+// Success when the outside tool a test checks with is installed at Ruta; a
+// missing tool fails the test (scripts/install-deps installs every one), so a
+// check is never left out silently.
+::testing::AssertionResult ProgramaInstalado(const QString &Ruta);
 // The cells of a workbook's active sheet as python3's openpyxl reads them,
 // row after row, joined by "|" ("None" for an empty cell).
 QString CeldasLibro(const QString &Archivo, int *CodigoSalida = nullptr);

@@ -1,8 +1,8 @@
 #include <genew/data/IdentificadoresFiscales.h>
+#include <support/Programas.h>
 #include <support/TempFolder.h>
 #include <support/datos/ConServicioMensajes.h>
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -197,8 +197,7 @@ TEST(IdentificadoresFiscales, ShippedBICFileNamesTheBigBanks)
 // implement the same rule. One interpreter runs over every case.
 TEST(IdentificadoresFiscales, AgreesWithPythonStdnum)
 {
-    if (!QFile::exists("/usr/bin/python3"))
-        GTEST_SKIP() << "Debian's python3 is not installed";
+    ASSERT_TRUE(test::ProgramaInstalado(QStringLiteral("/usr/bin/python3")));
 
     std::mt19937 azar(20260213);
     auto digitos = [&](int n) {

@@ -1,7 +1,7 @@
 #include <genew/printing/PrintBarcode.h>
+#include <support/Programas.h>
 #include <support/TempFolder.h>
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -106,8 +106,7 @@ struct Lectura
 
 TEST(PrintBarcode, ScannerReadsBackWhatWasDrawn)
 {
-    if (!QFile::exists("/usr/bin/zbarimg"))
-        GTEST_SKIP() << "zbar-tools is not installed";
+    ASSERT_TRUE(test::ProgramaInstalado(QStringLiteral("/usr/bin/zbarimg")));
     const Lectura casos[] = {
         {TBarCodeType::Code39, "CODE39", "CODE39"},
         {TBarCodeType::Code39, "AZ-09 $/+%.", "AZ-09 $/+%."},
@@ -140,8 +139,7 @@ TEST(PrintBarcode, ScannerReadsBackWhatWasDrawn)
 
 TEST(PrintBarcode, Code128DigitPairsAllRead)
 {
-    if (!QFile::exists("/usr/bin/zbarimg"))
-        GTEST_SKIP() << "zbar-tools is not installed";
+    ASSERT_TRUE(test::ProgramaInstalado(QStringLiteral("/usr/bin/zbarimg")));
     // Every code set C value 00 to 99, and every set B character, once.
     QString pares;
     for (int i = 0; i < 100; ++i)

@@ -191,8 +191,7 @@ TEST_F(Documentos, TheExternalProgramVerifiesASignedPdfAndFillsAWordDocument)
     EXPECT_TRUE(datos.isEmpty());
     EXPECT_TRUE(mensajes.Mostrados.isEmpty());
 
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
-        return;
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/python3")));
     const QString docx = carpeta.File(QStringLiteral("carta.docx"));
     int salida = -1;
     SalidaPrograma(QStringLiteral("/usr/bin/python3"),
