@@ -22,9 +22,9 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/maestros/FormMaestro.h>
-#include <genew/servicios/AspectoFormularios.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/servicios/AspectoFormularios.h>
 #include <genew/shell/Geneinic.h>
 #include <genew/shell/Temas.h>
 #include <platform/data/DataSource.h>
@@ -35,6 +35,7 @@
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <support/TempFolder.h>
+#include <support/ventanas/FormClientes.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,30 +49,6 @@
 using namespace qvn;
 
 namespace {
-
-// A program form that notes its own activation handler running.
-class TfFACTCLIE : public TForm
-{
-    QVN_PUBLISHED
-public:
-    explicit TfFACTCLIE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTCLIE"))
-    {
-        SetFormStyle(TFormStyle::fsMDIChild);
-        SetCaption(QStringLiteral("Maestro de &Clientes"));
-        SetOnCreate([this](TComponent *) { qvn::ConfigurarForm(this); });
-        SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
-        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
-    }
-    void FormActivate(TComponent *) { ++Activaciones; }
-    static inline int Activaciones = 0;
-};
-
-const TMetaClass &TfFACTCLIE::StaticMetaClass()
-{
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTCLIE"), &TForm::StaticMetaClass())
-                                       .Method(QStringLiteral("FormActivate"), &TfFACTCLIE::FormActivate);
-    return meta;
-}
 
 class ArranquePrograma : public ::testing::Test
 {
@@ -332,7 +309,7 @@ TEST_F(ArranquePrograma, AnUnreadableSettingsFileEndsTheStartSayingWhy)
 
 TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartAndFormsActivate)
 {
-    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<TfFACTCLIE>());
+    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<test::TfFACTCLIE>());
     for (const char *modo : {"Clasica", "Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
         test::TempFolder datos;
@@ -363,10 +340,10 @@ TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartA
             EXPECT_TRUE(
                 QGuiApplication::primaryScreen()->availableGeometry().contains(principal->frameGeometry().topLeft()))
                 << principal->frameGeometry().x() << ',' << principal->frameGeometry().y();
-            TfFACTCLIE::Activaciones = 0;
+            test::TfFACTCLIE::Activaciones = 0;
             dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
             ASSERT_NE(principal->Instancia(QStringLiteral("fFACTCLIE")), nullptr);
-            EXPECT_GE(TfFACTCLIE::Activaciones, 1);
+            EXPECT_GE(test::TfFACTCLIE::Activaciones, 1);
             BuscarOpcionConAltF11(principal);
             if (inicio == 1)
                 GrabarValorArchivoINI(datos.File(QStringLiteral("QVNWIN.INI")), QStringLiteral("Configuración"),
@@ -418,7 +395,7 @@ TEST_F(ArranquePrograma, SalirEndsTheRunAfterTheCloseQueries)
 {
     qvn::TfPEDIMENU *principal = Arrancar(Administrador());
     ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
-    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<TfFACTCLIE>());
+    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<test::TfFACTCLIE>());
     dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
     TForm *clientes = principal->Instancia(QStringLiteral("fFACTCLIE"));
     ASSERT_NE(clientes, nullptr);

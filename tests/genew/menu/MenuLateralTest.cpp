@@ -1,15 +1,16 @@
 // The side menu of the "Lateral" interface on the real main window (groups,
 // rows, favourites per executable and company, the switch) and the
 // menu-option search of every interface.
+#include <support/ventanas/FormClientes.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/data/Funciones.h>
+#include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/menu/GanchosServicios.h>
+#include <genew/menu/MenuLateral.h>
 #include <genew/servicios/ActividadAplicacion.h>
 #include <genew/servicios/AspectoFormularios.h>
-#include <genew/menu/GanchosServicios.h>
-#include <genew/forms/GanchosPrograma.h>
-#include <genew/menu/MenuLateral.h>
 #include <platform/ui/GroupBar.h>
 
 #include <QKeyEvent>
@@ -18,24 +19,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-class TfFACTCLIE : public TForm
-{
-    QVN_PUBLISHED
-public:
-    explicit TfFACTCLIE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTCLIE"))
-    {
-        SetFormStyle(TFormStyle::fsMDIChild);
-        SetCaption(QStringLiteral("Maestro de &Clientes"));
-        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
-    }
-};
-
-const TMetaClass &TfFACTCLIE::StaticMetaClass()
-{
-    static const TMetaClass meta(QStringLiteral("TfFACTCLIE"), &TForm::StaticMetaClass());
-    return meta;
-}
 
 class SideMenu : public MenuFixture
 {

@@ -1,5 +1,6 @@
 // The start-up of the main window, company activation and change, and the
 // menu's program items on a real data folder.
+#include <support/ventanas/FormClientes.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/InicializacionParametros.h>
@@ -27,28 +28,6 @@ namespace {
 
 // Company 1 of a first run carries the installation's name as its abbreviation.
 const QString kCaptionEmpresa1 = QStringLiteral("Zembro ERP - Dozazaz az Edovari: Dozazaz az Edovari");
-
-// A program form: an MDI child that configures itself like every business form.
-class TfFACTCLIE : public TForm
-{
-    QVN_PUBLISHED
-public:
-    explicit TfFACTCLIE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTCLIE"))
-    {
-        SetFormStyle(TFormStyle::fsMDIChild);
-        SetCaption(QStringLiteral("Maestro de &Clientes"));
-        Table1 = Add<TQVNTable>(QStringLiteral("Table1"));
-        SetOnCreate([this](TComponent *) { ConfigurarForm(this); });
-        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
-    }
-    TQVNTable *Table1;
-};
-
-const TMetaClass &TfFACTCLIE::StaticMetaClass()
-{
-    static const TMetaClass meta(QStringLiteral("TfFACTCLIE"), &TForm::StaticMetaClass());
-    return meta;
-}
 
 class Pedimenu : public MenuFixture
 {
