@@ -7,6 +7,7 @@
 #include <genew/forms/GanchosPrograma.h>
 #include <platform/os/Clock.h>
 #include <platform/os/Paths.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <QDir>
@@ -18,7 +19,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString TituloDiagnostico = QStringLiteral("Diagnóstico de la Instalación");
 
 bool Activado(const char *Interruptor)

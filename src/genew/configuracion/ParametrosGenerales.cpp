@@ -3,12 +3,12 @@
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/rtl/Textos.h>
 
 namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kMascaraEstandar = QStringLiteral("#,###.##");
 
 QString Lineas(std::initializer_list<const char *> Textos)

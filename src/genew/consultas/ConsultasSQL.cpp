@@ -3,6 +3,7 @@
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/DataSet.h>
@@ -121,7 +122,7 @@ QStringList BasesDatosAutorizadas(const QString &CodigoUsuario)
 {
     QStringList Bases{ParametrosAplicacion.AliasBaseDatosGeneral};
     const QString Empresas = EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM EMPRESA ORDER BY Codigo"),
-                                                  QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+                                                  ConexionDatabaseGeneral, QStringLiteral("Silenciosa"));
     if (!ModuloDatos || Empresas.startsWith(QLatin1String("Error")))
         return Bases;
     for (const QString &Codigo : Empresas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))

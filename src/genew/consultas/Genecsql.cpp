@@ -9,6 +9,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -48,7 +49,7 @@ const QString AvisoRecordatorio =
 
 std::shared_ptr<sql::Connection> ConexionEmpresa()
 {
-    TQVNDatabase *Conexion = ConexionServicio(QStringLiteral("Database"));
+    TQVNDatabase *Conexion = ConexionServicio(ConexionDatabase);
     return Conexion ? Conexion->Conexion() : nullptr;
 }
 
@@ -396,7 +397,7 @@ void TfGENECSQL::FormCreate(TComponent *)
         SentenciaSQL->SetText(QStringLiteral("SELECT * FROM "));
     else
         CargarSentenciaSQL();
-    NombreBaseDatos = NombreConexionSQL(QStringLiteral("Database"));
+    NombreBaseDatos = NombreConexionSQL(ConexionDatabase);
     ConectarBaseDatos();
     SentenciaSQL->setFocus();
     const bool Configurador = EsConfigurador();
@@ -918,7 +919,7 @@ void TfGENECSQL::pbUsuarios_RestringirAccesoClick(TComponent *)
     const QStringList Actuales = ElementosLista(ValorInstruccion(QStringLiteral("UsuariosAutorizados")));
     QStringList Usuarios;
     const QString Filas = EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo, Nombre FROM USUARIO   ORDER BY Codigo"),
-                                               QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+                                               ConexionDatabaseGeneral, QStringLiteral("Silenciosa"));
     if (!Filas.startsWith(QLatin1String("Error")))
         for (QString Linea : LineasDe(Filas)) {
             Linea.replace(u'|', QStringLiteral(" - "));

@@ -5,6 +5,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <platform/os/Paths.h>
 #include <platform/os/TextEncoding.h>
+#include <platform/rtl/Textos.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString SeccionSustitutivas = QStringLiteral("[Definiciones Nuevas o Sustitutivas]");
 const QString SeccionComplementarias = QStringLiteral("[Definiciones Complementarias]");
 

@@ -15,6 +15,7 @@
 #include <genew/db/QVNQuery.h>
 #include <platform/data/ADOQuery.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <platform/sql/Transaction.h>
@@ -25,7 +26,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString TextoErrorEjecucion = QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
 const QString TextoErrorLectura = QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
 

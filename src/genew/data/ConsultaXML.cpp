@@ -2,6 +2,8 @@
 
 #include "Funciones.h"
 
+#include <platform/rtl/Textos.h>
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -12,8 +14,6 @@
 namespace qvn {
 
 namespace {
-
-const QString kCRLF = QStringLiteral("\r\n");
 
 // The few DOM node kinds the flattening tells apart; comments and processing
 // instructions are kept as childless nodes so that they still make their
@@ -195,7 +195,7 @@ void AnadirCampos(const QString &pieza, const QString &T, QChar SC, QString &res
         if (L.isEmpty() || !L.contains(T))
             continue;
         if (L == T) {
-            resultado += kCRLF;
+            resultado += CRLF;
             continue;
         }
         const qsizetype blanco = L.indexOf(u' ');
@@ -281,7 +281,7 @@ QString Registros(const Documento &documento, const QString &T, QChar SA, QChar 
 // line after a final line break.
 QStringList Lineas(const QString &texto)
 {
-    QStringList lineas = texto.split(kCRLF);
+    QStringList lineas = texto.split(CRLF);
     if (!lineas.isEmpty() && lineas.last().isEmpty())
         lineas.removeLast();
     return lineas;
@@ -294,7 +294,7 @@ QString ValorDeCampo(const QString &campo, const QString &atributo, QChar SA, QC
         const qsizetype igual = item.indexOf(u'=');
         if (igual >= 0 && QStringView(item).left(igual).compare(atributo, Qt::CaseInsensitive) == 0) {
             QString valor = item.mid(igual + 1);
-            valor.replace(SL, kCRLF);
+            valor.replace(SL, CRLF);
             return valor;
         }
     }
@@ -338,7 +338,7 @@ QString GetAtributosEtiquetaXML(const QString &NombreArchivoXML, const QString &
         registros.removeFirst();
     QString texto;
     for (const QString &registro : registros)
-        texto += registro + kCRLF;
+        texto += registro + CRLF;
     return texto;
 }
 

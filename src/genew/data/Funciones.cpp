@@ -1,13 +1,13 @@
 #include "Funciones.h"
 
+#include <platform/rtl/Textos.h>
+
 #include <QRegularExpression>
 #include <QUuid>
 
 namespace qvn {
 
 namespace {
-
-const QString kCRLF = QStringLiteral("\r\n");
 
 int IndiceDeNombre(const QString &nombre, const QStringList &lista)
 {
@@ -28,7 +28,7 @@ constexpr int kMaximoPasadas = 100000;
 QStringList LineasDeTexto(const QString &texto)
 {
     QString t = texto;
-    t.replace(kCRLF, QStringLiteral("\n"));
+    t.replace(CRLF, QStringLiteral("\n"));
     QStringList lineas = t.split(QLatin1Char('\n'));
     if (!lineas.isEmpty() && lineas.last().isEmpty())
         lineas.removeLast();
@@ -39,7 +39,7 @@ QString TextoDeLineas(const QStringList &lineas)
 {
     QString texto;
     for (const QString &linea : lineas)
-        texto += linea + kCRLF;
+        texto += linea + CRLF;
     return texto;
 }
 
@@ -200,7 +200,7 @@ QVariant MemoAVariant(const QString &memo)
         texto.remove(0, 6);
     if (texto.isEmpty())
         return {};
-    if (!texto.endsWith(kCRLF))
+    if (!texto.endsWith(CRLF))
         texto += QLatin1Char('|');
     texto += QStringLiteral("finmemo|");
     texto.remove(QLatin1Char('\r'));
@@ -221,7 +221,7 @@ QString Espacios(int cantidad)
 
 QString QuitarSaltoFinal(const QString &texto)
 {
-    return texto.endsWith(kCRLF) ? texto.chopped(2) : texto;
+    return texto.endsWith(CRLF) ? texto.chopped(2) : texto;
 }
 
 QString QuitarSufijo(const QString &texto, const QString &sufijo)
@@ -264,7 +264,7 @@ QString TextoEntreParentesis(const QString &texto)
 bool EsTextoVacio(const QString &texto)
 {
     QString t = texto;
-    t.remove(kCRLF).remove(QLatin1Char('\t')).remove(QLatin1Char(' '));
+    t.remove(CRLF).remove(QLatin1Char('\t')).remove(QLatin1Char(' '));
     return t.isEmpty();
 }
 
@@ -341,7 +341,7 @@ QString SeccionTexto(const QString &seccion, const QString &texto)
     if (nombre.isEmpty())
         return texto;
     QString cuerpo = TextoEntre(texto, QLatin1Char('[') + nombre + QLatin1Char(']'), QStringLiteral("["));
-    if (cuerpo.startsWith(kCRLF))
+    if (cuerpo.startsWith(CRLF))
         cuerpo.remove(0, 2);
     else if (cuerpo.startsWith(QLatin1Char('\n')))
         cuerpo.remove(0, 1);
@@ -355,13 +355,13 @@ QString ReemplazarSeccionTexto(const QString &seccion, const QString &texto, con
         QString nombre = seccion;
         if (nombre.startsWith(QLatin1Char('[')))
             nombre.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        const QString cabecera = QLatin1Char('[') + nombre + QLatin1Char(']') + kCRLF;
+        const QString cabecera = QLatin1Char('[') + nombre + QLatin1Char(']') + CRLF;
         const QString cuerpoAnterior = TextoEntre(resultado, cabecera, QStringLiteral("["));
         if (resultado.contains(cabecera))
             resultado.remove(cabecera + cuerpoAnterior);
-        resultado += kCRLF + cabecera + contenido;
+        resultado += CRLF + cabecera + contenido;
     }
-    resultado = ReemplazarRepetido(kCRLF + kCRLF + kCRLF, kCRLF + kCRLF, resultado);
+    resultado = ReemplazarRepetido(CRLF + CRLF + CRLF, CRLF + CRLF, resultado);
     int inicio = 0;
     while (inicio < resultado.size() &&
            (resultado[inicio] == QLatin1Char('\r') || resultado[inicio] == QLatin1Char('\n')))
@@ -375,7 +375,7 @@ QString GetSeccionesTexto(const QString &texto)
                                             QRegularExpression::CaseInsensitiveOption);
     QString resultado;
     for (auto it = seccion.globalMatch(texto); it.hasNext();)
-        resultado += it.next().captured() + kCRLF;
+        resultado += it.next().captured() + CRLF;
     return resultado.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
 }
 

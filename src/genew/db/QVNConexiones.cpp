@@ -72,7 +72,7 @@ TEnlaceConexion ResolverDatabaseName(const QString &nombre, const TComponent *co
             enlace.conexion = d;
             return enlace;
         }
-        if (d->Name().compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0) {
+        if (d->Name().compare(ConexionDatabase, Qt::CaseInsensitive) == 0) {
             database = d;
             plantilla = d;
             if (nombre.isEmpty() || nombre == QLatin1String("QVNPDX")) {

@@ -9,6 +9,7 @@
 #include <platform/data/DatabaseError.h>
 
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SchemaVersion.h>
 
 #include <QHash>
@@ -22,7 +23,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString CienPorCien = QStringLiteral("100 PERCENT");
 const QString Y = QStringLiteral(" AND ");
 

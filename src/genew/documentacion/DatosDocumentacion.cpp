@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/documentacion/DatosDocumentacion.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -21,7 +22,7 @@ constexpr int IntentosIdObjeto = 100;
 
 std::shared_ptr<sql::Connection> ConexionEmpresa()
 {
-    TQVNDatabase *conexion = ConexionServicio(QStringLiteral("Database"));
+    TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
     if (!conexion)
         throw Exception(QStringLiteral("No hay conexión con la base de datos de la empresa"));
     return conexion->Conexion();

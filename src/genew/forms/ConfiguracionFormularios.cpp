@@ -12,6 +12,7 @@
 #include <genew/core/TablasTemporales.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -310,9 +311,8 @@ TResultadoApertura AbrirTablaForm(TQVNTable &Tabla)
     Tabla.Close();
     // Temporary tables and tables bound by name ("?") keep their database.
     if (!EsTablaTemporal(nombre) && !Tabla.DatabaseName().startsWith(u'?'))
-        Tabla.SetDatabaseName(NombreConexionSQL(EsTablaGeneral(NombreTablaOriginal(nombre))
-                                                    ? QStringLiteral("DatabaseGeneral")
-                                                    : QStringLiteral("Database")));
+        Tabla.SetDatabaseName(NombreConexionSQL(EsTablaGeneral(NombreTablaOriginal(nombre)) ? ConexionDatabaseGeneral
+                                                                                            : ConexionDatabase));
     QString error = AbrirTabla(Tabla);
     if (error.isEmpty())
         return TResultadoApertura::Abierta;

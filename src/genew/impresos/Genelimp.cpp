@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/impresos/Genelimp.h>
 
 #include <genew/data/Mensajes.h>
@@ -66,7 +67,7 @@ QList<TTrabajoImpreso::TArchivoAdjunto> ArchivosDocumentoEnBLOBTAB(const QString
                                                                    const QString &Carpeta)
 {
     QList<TTrabajoImpreso::TArchivoAdjunto> Archivos;
-    TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+    TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(ConexionDatabase) : nullptr;
     if (!Base || !Base->Conexion())
         return Archivos;
     try {
@@ -216,7 +217,7 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     // The formats and the print history of the active company; callers without a data module set their own.
     if (ModuloDatos) {
         Trabajo.Composicion.Servicios.BuscarImpreso = [](const QString &Codigo, TDefinicionImpreso &Definicion) {
-            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(ConexionDatabase) : nullptr;
             try {
                 return Base && Base->Conexion() && LeerImpreso(*Base->Conexion(), Codigo, Definicion);
             } catch (const sql::SqlError &E) {
@@ -226,7 +227,7 @@ TfGENELIMP::TfGENELIMP(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         };
         Trabajo.Composicion.Servicios.ControlImpresionOK = [this](const TDefinicionImpreso &Formato,
                                                                   const TTablaImpreso &Cabecera, int Fila) {
-            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(QStringLiteral("Database")) : nullptr;
+            TQVNDatabase *Base = ModuloDatos ? ModuloDatos->Conexion(ConexionDatabase) : nullptr;
             if (!Base || !Base->Conexion())
                 return true;
             TControlImpresion Control(Base->Conexion(), SesionAplicacion.CodigoUsuario);

@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/informes/AlmacenInformes.h>
 
 #include <genew/core/ServicioSQL.h>
@@ -11,7 +12,6 @@ namespace qvn {
 
 namespace {
 
-const QString Database = QStringLiteral("Database");
 const QString Silenciosa = QStringLiteral("Silenciosa");
 
 QString DondeGrupo(const QString &Grupo = GrupoGeneradorInformes)
@@ -31,7 +31,7 @@ bool EsError(const QString &Resultado)
 
 QString Leer(const QString &Sentencia)
 {
-    const QString R = EjecutarSentenciaSQL(Sentencia, Database, Silenciosa);
+    const QString R = EjecutarSentenciaSQL(Sentencia, ConexionDatabase, Silenciosa);
     return EsError(R) ? QString() : R;
 }
 
@@ -61,7 +61,7 @@ QString NombreOriginalInforme(const QString &Nombre, const QString &Grupo)
     const QString Original = EjecutarSentenciaSQL(
         QStringLiteral("SELECT TOP 1 ClaveTexto FROM TXIDIOMA   WHERE Texto = ") + Entrecomillar(Nombre) +
             QStringLiteral("    AND ClaveTexto IN (") + Nombres.join(u',') + u')',
-        QStringLiteral("DatabaseGeneral"), Silenciosa);
+        ConexionDatabaseGeneral, Silenciosa);
     return Original.isEmpty() || EsError(Original) ? Nombre : Original;
 }
 
@@ -87,7 +87,7 @@ QString SentenciaInsercion(const QString &Nombre, const QString &Filtro, const Q
 // Runs a statement; false with the database's reason when it failed.
 bool Ejecutar(const QString &Sentencia, QString &Error)
 {
-    const QString R = EjecutarSentenciaSQL(Sentencia, Database, Silenciosa);
+    const QString R = EjecutarSentenciaSQL(Sentencia, ConexionDatabase, Silenciosa);
     if (!EsError(R))
         return true;
     Error = TextoDespuesDe(R, QStringLiteral("Motivo: "));
@@ -120,7 +120,7 @@ bool GuardarRegistroInforme(const QString &Nombre, const QString &Filtro, const 
 
 bool EliminarRegistroInforme(const QString &Nombre)
 {
-    return !EsError(EjecutarSentenciaSQL(QStringLiteral("DELETE") + DondeInforme(Nombre), Database));
+    return !EsError(EjecutarSentenciaSQL(QStringLiteral("DELETE") + DondeInforme(Nombre), ConexionDatabase));
 }
 
 QString InformeAnteriorOPrimero(const QString &Nombre)
@@ -143,7 +143,8 @@ QStringList NombresInformes()
 
 QString EjecutarPruebaInforme(const QString &Sentencia)
 {
-    return EjecutarSentenciaSQL(SentenciaPruebaInforme(Sentencia), Database, QStringLiteral("Silenciosa SoloLectura"));
+    return EjecutarSentenciaSQL(SentenciaPruebaInforme(Sentencia), ConexionDatabase,
+                                QStringLiteral("Silenciosa SoloLectura"));
 }
 
 QString HTMLErrorValidacion(const QString &Resultado, int TamanoLetra)

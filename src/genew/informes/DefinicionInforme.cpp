@@ -2,6 +2,7 @@
 
 #include <genew/data/Funciones.h>
 #include <platform/os/TextEncoding.h>
+#include <platform/rtl/Textos.h>
 
 #include <QFile>
 
@@ -9,7 +10,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString Coma = QStringLiteral(",");
 const QString ComaEscapada = QStringLiteral("[coma]");
 const QString PuntoMedio = QStringLiteral("·");

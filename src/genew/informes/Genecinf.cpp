@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/informes/Genecinf.h>
 
 #include <genew/core/EstructuraTablas.h>
@@ -16,6 +17,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/servicios/SeleccionOpciones.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Grids.h>
 #include <platform/ui/Spin.h>
@@ -29,7 +31,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString Formato = QStringLiteral("Formato=0,0,300,0");
 const QStringList NombresListas{QStringLiteral("Tablas"),        QStringLiteral("Columnas"),
                                 QStringLiteral("Restricciones"), QStringLiteral("Ordenacion"),
@@ -936,7 +937,7 @@ void TfGENECINF::pbExportarClick(TComponent *)
     if (Archivo.isEmpty() || !ModuloDatos)
         return;
     TQVNQuery Consulta;
-    Consulta.SetDatabaseName(NombreConexionSQL(QStringLiteral("Database")));
+    Consulta.SetDatabaseName(NombreConexionSQL(ConexionDatabase));
     Consulta.SetSQL(
         QStringLiteral("SELECT NombreTabla, Descripcion, Filtro, Instrucciones FROM FILTRO   WHERE NombreTabla = ") +
         Entrecomillar(GrupoGeneradorInformes) + QStringLiteral("    AND Descripcion = ") + Entrecomillar(Nombre));
@@ -999,7 +1000,7 @@ void TfGENECINF::pbUsuarios_RestringirAUsuariosClick(TComponent *)
     QStringList Opciones;
     const QString Usuarios =
         EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo, Nombre FROM USUARIO   ORDER BY Codigo"),
-                             QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+                             ConexionDatabaseGeneral, QStringLiteral("Silenciosa"));
     if (!Usuarios.startsWith(QLatin1String("Error")))
         for (const QString &Fila : LineasDeTexto(Usuarios)) {
             const QString Codigo = TextoAntesDe(Fila, QStringLiteral("|"));
@@ -1053,7 +1054,7 @@ void TfGENECINF::pbCopiar_ConfiguracionClick(TComponent *)
                                      Entrecomillar(TextoInstrucciones(D)) + QStringLiteral("   WHERE NombreTabla = ") +
                                      Entrecomillar(GrupoGeneradorInformes) + QStringLiteral("    AND Descripcion = ") +
                                      Entrecomillar(Nombre),
-                                 QStringLiteral("Database"));
+                                 ConexionDatabase);
         }
         Transaccion.Finalizar();
     }

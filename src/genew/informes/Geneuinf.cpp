@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/informes/Geneuinf.h>
 
 #include <genew/core/ServicioSQL.h>
@@ -193,7 +194,7 @@ QString TfGENEUINF::EjecutarInforme()
 {
     ClientDataSet1->Close();
     QryConsultasSQL->Close();
-    QryConsultasSQL->SetDatabaseName(NombreConexionSQL(QStringLiteral("Database")));
+    QryConsultasSQL->SetDatabaseName(NombreConexionSQL(ConexionDatabase));
     if (!ValidarParametros())
         return QStringLiteral("Error: Validación Incorrecta");
     QStringList Textos;

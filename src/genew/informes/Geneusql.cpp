@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/informes/Geneusql.h>
 
 #include <genew/core/ServicioSQL.h>
@@ -309,7 +310,7 @@ QString TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &)
         B->setEnabled(false);
     ClientDataSet1->Close();
     QryConsultasSQL->Close();
-    QryConsultasSQL->SetDatabaseName(NombreConexionSQL(QStringLiteral("Database")));
+    QryConsultasSQL->SetDatabaseName(NombreConexionSQL(ConexionDatabase));
     if (!ValidarParametros())
         return {};
     const bool Consulta = EsSentenciaConsulta(Sentencia);

@@ -2,12 +2,12 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/informes/DefinicionInforme.h>
+#include <platform/rtl/Textos.h>
 
 namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString SeparadorRestricciones = QStringLiteral("·");
 const QString NoRestrictivo = QStringLiteral(" (No Restrictivo)");
 const QString As = QStringLiteral(" AS ");

@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/irregularidades/FormIrregularidades.h>
 
 #include <genew/core/ServicioSQL.h>
@@ -112,7 +113,7 @@ TCheckBox *TFormIrregularidades::Casilla(const QString &Nombre, const QString &T
 
 std::shared_ptr<sql::Connection> TFormIrregularidades::ConexionEmpresa()
 {
-    TQVNDatabase *Database = ConexionServicio(QStringLiteral("Database"));
+    TQVNDatabase *Database = ConexionServicio(ConexionDatabase);
     if (!Database)
         throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos de la empresa."));
     return Database->Conexion();

@@ -3,14 +3,13 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/Transaction.h>
 
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // Thrown by Valor and Ejecutar once the failure has been shown, so that the
 // item's unit of work reports it without showing it twice.

@@ -1,3 +1,4 @@
+#include <genew/db/QVNConexiones.h>
 #include <genew/listados/ListadosModulo.h>
 
 #include <genew/core/AperturaTablas.h>
@@ -222,7 +223,7 @@ bool TieneDocumentacionElectronica(const QString &Tabla, const QString &Clave)
         const QString Resultado = EjecutarSentenciaSQL(
             QStringLiteral("SELECT TOP 1 NombreTabla FROM ") + Origen + QStringLiteral("   WHERE NombreTabla = ") +
                 Entrecomillar(Tabla) + QStringLiteral("    AND ClaveTabla = ") + Entrecomillar(Clave),
-            QStringLiteral("Database"));
+            ConexionDatabase);
         if (!Resultado.isEmpty() && !Resultado.startsWith(QStringLiteral("Error.")))
             return true;
     }

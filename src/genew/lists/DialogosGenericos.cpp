@@ -17,13 +17,14 @@
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/PlantillasControles.h>
-#include <genew/servicios/TecladoNumerico.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/servicios/TecladoNumerico.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Grids.h>
@@ -36,7 +37,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString Linea = QStringLiteral("GENEMLISLinea");
 
 // The item of a field definition ("name,type,length,...").

@@ -19,6 +19,7 @@
 #include <platform/data/Field.h>
 #include <platform/rtl/FormatSettings.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/TForm.h>
@@ -31,8 +32,6 @@ QString NombreTablaResponsabilidad;
 QString ClaveRegistroResponsabilidad;
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 bool DeModuloDatos(const TDataSet *Tabla)
 {

@@ -1,5 +1,6 @@
 #include "BusquedaControl.h"
 
+#include <genew/db/QVNConexiones.h>
 #include <genew/servicios/SeleccionOpciones.h>
 
 #include <genew/core/EstructuraTablas.h>
@@ -82,9 +83,8 @@ void OnDblClick(TComponent *Sender)
     if (codigo.isEmpty())
         return;
     if (tabla == u"TEXTO")
-        edit->SetText(
-            EjecutarSentenciaSQL(QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ") + Entrecomillar(codigo),
-                                 QStringLiteral("Database")));
+        edit->SetText(EjecutarSentenciaSQL(
+            QStringLiteral("SELECT Texto FROM TEXTO WHERE Codigo = ") + Entrecomillar(codigo), ConexionDatabase));
     else
         edit->SetText(codigo);
 }

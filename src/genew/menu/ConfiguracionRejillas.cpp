@@ -1,5 +1,6 @@
 #include "ConfiguracionRejillas.h"
 
+#include <genew/db/QVNConexiones.h>
 #include <genew/forms/PlantillasControles.h>
 
 #include <genew/data/Funciones.h>
@@ -10,6 +11,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/DBGrids.h>
 
 #include <QFontInfo>
@@ -21,7 +23,6 @@ namespace qvn {
 namespace {
 
 const QString kSeparador = QStringLiteral("$SEPARADOR$");
-const QString kCRLF = QStringLiteral("\r\n");
 
 QString ClaveGrid(const QString &NombreForm, const TDBGrid *Grid)
 {
@@ -34,7 +35,7 @@ std::unique_ptr<TQVNTable> AbrirFiltro()
     if (!ModuloDatos)
         return nullptr;
     auto tabla = std::make_unique<TQVNTable>();
-    tabla->SetDatabaseName(QStringLiteral("Database"));
+    tabla->SetDatabaseName(ConexionDatabase);
     tabla->SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("FILTRO")));
     if (!ModuloDatos->AbrirEIniciarTablaOK(tabla.get()))
         return nullptr;
@@ -98,7 +99,7 @@ void DevolverListaSeleccion(TColumn &Columna, const QStringList &Listas)
 // The items of the first line named "Campos", up to the first empty one.
 QStringList ItemsCampos(const QString &Texto)
 {
-    for (const QString &linea : Texto.split(kCRLF)) {
+    for (const QString &linea : Texto.split(CRLF)) {
         if (linea.section(QLatin1Char('='), 0, 0) != u"Campos")
             continue;
         QStringList items;
@@ -230,7 +231,7 @@ void GuardarConfiguracionGrid(const QString &NombreForm, TDBGrid *ElGrid)
             filtro->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QString());
         }
         filtro->FieldByName(QStringLiteral("Filtro"))
-            ->SetAsString(LineaFuenteGrid(ElGrid, false) + kCRLF + LineaCamposGrid(ElGrid));
+            ->SetAsString(LineaFuenteGrid(ElGrid, false) + CRLF + LineaCamposGrid(ElGrid));
         filtro->Post();
     } catch (const std::exception &) {
         filtro->Cancel();
@@ -274,14 +275,14 @@ QString GetConfiguracionGrid(const TDBGrid *ElGrid)
                   (c->Visible() ? QStringLiteral("Visible") : QStringLiteral("NoVisible")) + kSeparador +
                   QLatin1Char('|');
     }
-    return LineaFuenteGrid(ElGrid, true) + kCRLF + campos;
+    return LineaFuenteGrid(ElGrid, true) + CRLF + campos;
 }
 
 void SetConfiguracionGrid(TDBGrid *ElGrid, const QString &ConfiguracionGrid)
 {
     if (!ElGrid)
         return;
-    for (const QString &linea : ConfiguracionGrid.split(kCRLF)) {
+    for (const QString &linea : ConfiguracionGrid.split(CRLF)) {
         if (linea.section(QLatin1Char('='), 0, 0) != u"Campos")
             continue;
         const QStringList listas = ListasSeleccion(ElGrid);

@@ -1,6 +1,7 @@
 #include "ImpresosYControles.h"
 
 #include "TextosYArboles.h"
+#include <genew/db/QVNConexiones.h>
 #include <genew/servicios/SeleccionOpciones.h>
 
 #include <genew/core/ScriptTabla.h>
@@ -21,7 +22,7 @@ QString SeleccionarImpreso(const QString &TipoDocumento)
     const QString filas = EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo + ' - ' + Descripcion   FROM IMPRESO   "
                                                               "WHERE TipoDocumento = ") +
                                                    Entrecomillar(TipoDocumento),
-                                               QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+                                               ConexionDatabase, QStringLiteral("Silenciosa"));
     QStringList opciones;
     if (!filas.startsWith(QLatin1String("Error")))
         opciones = filas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -37,7 +38,7 @@ QString SeleccionarImpreso(const QString &TipoDocumento)
         EjecutarSentenciaSQL(QStringLiteral("SELECT IdImpresora FROM QMIMPRES   WHERE CodigoImpreso = ") +
                                  Entrecomillar(codigo) + QStringLiteral("    AND IdFromDevice = ") +
                                  Entrecomillar(equipo),
-                             QStringLiteral("Database"), QStringLiteral("Silenciosa"))
+                             ConexionDatabase, QStringLiteral("Silenciosa"))
             .section(QStringLiteral("\r\n"), 0, 0)
             .trimmed();
     if (impresora.startsWith(QLatin1String("Error")))

@@ -4,6 +4,7 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/WebView.h>
 
@@ -16,8 +17,6 @@
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 QString Mayusculas(const QString &Texto)
 {

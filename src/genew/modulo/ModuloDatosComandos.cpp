@@ -14,6 +14,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <platform/os/Clock.h>
 #include <platform/os/Identity.h>
 #include <platform/os/Process.h>
@@ -22,8 +23,8 @@
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
 
-#include <QFile>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
 
@@ -58,8 +59,8 @@ QString InsertarComando(TModuloDatos &Modulo, const QString &Comando, const QStr
         opciones += QStringLiteral(",NoSustituirComillaSimple");
     const QString equipo = ParametrosAplicacion.NombreEquipo.isEmpty() ? HostName() : ParametrosAplicacion.NombreEquipo;
     for (int intento = 0; intento < IntentosInsertarComando; ++intento) {
-        const qint64 id = EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
-                                               QStringLiteral("Database"), QStringLiteral("Silenciosa"))
+        const qint64 id = EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"), ConexionDatabase,
+                                               QStringLiteral("Silenciosa"))
                               .trimmed()
                               .toLongLong() +
                           1;
@@ -76,7 +77,7 @@ QString InsertarComando(TModuloDatos &Modulo, const QString &Comando, const QStr
                                 QStringLiteral("IdFromDevice=") + equipo,
                                 QStringLiteral("Origen=") + Origen,
                                 QStringLiteral("IdInstanciaQM=") + IdInstanciaQM};
-        if (InsertSQL(lista.join(QStringLiteral("\r\n")), QStringLiteral("Database"), opciones))
+        if (InsertSQL(lista.join(QStringLiteral("\r\n")), ConexionDatabase, opciones))
             return QString::number(id);
     }
     return QStringLiteral("Error");
@@ -168,7 +169,7 @@ int CodigoOperarioCalendarios(int CodigoOperario)
     const int presencia = EjecutarSentenciaSQL(QStringLiteral("SELECT CodigoOperarioPresencia FROM PERSONAL   WHERE "
                                                               "CodigoOperario = ") +
                                                    QString::number(CodigoOperario),
-                                               QStringLiteral("Database"), QStringLiteral("Silenciosa"))
+                                               ConexionDatabase, QStringLiteral("Silenciosa"))
                               .trimmed()
                               .toInt(&ok);
     return ok && presencia != 0 ? presencia : CodigoOperario;
@@ -179,14 +180,14 @@ QString GetDatosEmpresaContable(TModuloDatos &Modulo, int NumeroFactura)
     const int empresa = EjecutarSentenciaSQL(QStringLiteral("SELECT EmpresaContable FROM FACTURA WHERE "
                                                             "NumeroFactura = ") +
                                                  ValorSQL(NumeroFactura),
-                                             QStringLiteral("Database"), QStringLiteral("Silenciosa"))
+                                             ConexionDatabase, QStringLiteral("Silenciosa"))
                             .trimmed()
                             .toInt();
     QString cif, razonSocial;
     if (empresa != 0 && empresa != SesionAplicacion.CodigoEmpresa) {
         const QString fila = EjecutarSentenciaSQL(QStringLiteral("SELECT CIF, RazonSocial FROM ") +
                                                       DatabaseNameEmpresa(empresa) + QStringLiteral(".dbo.PARAGENE"),
-                                                  QStringLiteral("Database"), QStringLiteral("Silenciosa"))
+                                                  ConexionDatabase, QStringLiteral("Silenciosa"))
                                  .section(QStringLiteral("\r\n"), 0, 0);
         if (!fila.startsWith(QLatin1String("Error"))) {
             cif = fila.section(u'|', 0, 0);

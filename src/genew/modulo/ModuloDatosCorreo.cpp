@@ -5,13 +5,12 @@
 #include <genew/data/Funciones.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/modulo/BusquedaDatos.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 struct TClaveCorreo
 {

@@ -18,6 +18,7 @@
 #include <platform/data/Field.h>
 #include <platform/os/TextEncoding.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/rtl/Textos.h>
 
 #include <QCursor>
 #include <QFile>
@@ -30,7 +31,6 @@ namespace qvn {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString AvisoTablaInactiva = QStringLiteral("¡La tabla o consulta debe estar activada previamente!");
 const QString PreguntaFormatoCampos = QStringLiteral("¿Desea incluir la definición del formato de los campos?");
 const QString CamposCabecera = QStringLiteral("CamposCabecera=");

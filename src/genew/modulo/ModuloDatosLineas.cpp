@@ -7,6 +7,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
@@ -74,7 +75,7 @@ int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
     return EnteroResultado(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + primero + QStringLiteral(") ") +
                                                     QStringLiteral(" FROM ") + NombreTabla +
                                                     QStringLiteral(" WITH(NOLOCK)"),
-                                                QStringLiteral("Database"))) +
+                                                ConexionDatabase)) +
            Incremento;
 }
 

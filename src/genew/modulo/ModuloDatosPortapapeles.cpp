@@ -9,16 +9,16 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Textos.h>
 
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // Moves of a dataset: an indexed table moves over the whole table, any other inside its rows.
 struct TRecorrido
@@ -249,8 +249,8 @@ bool TModuloDatos::EliminacionMultipleRegistros(TQVNQuery *Tabla)
     MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Eliminación Múltiple"), QStringLiteral("Eliminando..."));
     try {
         const TFilas filas =
-            Consultar(QStringLiteral("Database"), QStringLiteral("SELECT ") + GetClausulaSELECTTabla(tabla) +
-                                                      QStringLiteral(" FROM ") + tabla + QLatin1Char(' ') + where);
+            Consultar(ConexionDatabase, QStringLiteral("SELECT ") + GetClausulaSELECTTabla(tabla) +
+                                            QStringLiteral(" FROM ") + tabla + QLatin1Char(' ') + where);
         for (const QVariantList &fila : filas) {
             const QVariantList clave = fila.mid(0, claves.size());
             if (claves.isEmpty() ||

@@ -8,18 +8,18 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/Textos.h>
 
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // Where the catalogue of a table is read: temporary tables in the general
 // database by its name, shared tables on DatabaseGeneral, a three-part name
@@ -31,10 +31,10 @@ QString ConexionCatalogo(const QString &NombreTabla, QString &Tabla)
     if (EsTablaTemporal(NombreTabla))
         return QStringLiteral("?") + ParametrosAplicacion.NombreBaseDatosGeneral;
     if (EsTablaGeneral(Tabla))
-        return QStringLiteral("DatabaseGeneral");
+        return ConexionDatabaseGeneral;
     if (NombreTabla.count(QLatin1Char('.')) >= 2)
         return NombreTabla.section(QLatin1Char('.'), 0, 0);
-    return QStringLiteral("Database");
+    return ConexionDatabase;
 }
 
 // The rows of a catalogue answer as a ";" list; an error gives the empty text.

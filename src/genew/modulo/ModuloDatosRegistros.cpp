@@ -127,13 +127,13 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
 
 QString TModuloDatos::BaseDeTabla(const QString &NombreTabla)
 {
-    return EsTablaGeneral(NombreTablaSinPrefijo(NombreTabla)) ? QStringLiteral("DatabaseGeneral") : QString();
+    return EsTablaGeneral(NombreTablaSinPrefijo(NombreTabla)) ? ConexionDatabaseGeneral : QString();
 }
 
 QString TModuloDatos::ConexionSQLDeTabla(const TQVNTable *Tabla)
 {
     const QString base = Tabla->Database() ? Tabla->Database()->DatabaseName() : QString();
-    return base.isEmpty() ? QStringLiteral("Database") : QStringLiteral("?") + base;
+    return base.isEmpty() ? ConexionDatabase : QStringLiteral("?") + base;
 }
 
 std::unique_ptr<TQVNTable> TModuloDatos::TablaTemporal(const QString &NombreDatabase, const QString &NombreTabla)
@@ -167,8 +167,8 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QStr
             continue;
         sentencia += QStringLiteral("  AND ") + claves[i] + QStringLiteral(" = ") + Entrecomillar(valores.value(i));
     }
-    const QString resultado = EjecutarSentenciaSQL(sentencia, EsTablaGeneral(tabla) ? QStringLiteral("DatabaseGeneral")
-                                                                                    : QStringLiteral("Database"));
+    const QString resultado =
+        EjecutarSentenciaSQL(sentencia, EsTablaGeneral(tabla) ? ConexionDatabaseGeneral : ConexionDatabase);
     return !resultado.isEmpty() && !resultado.contains(QLatin1String("Error."));
 }
 
@@ -187,7 +187,7 @@ bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla, c
     const QString resultado =
         EjecutarSentenciaSQL(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE ") +
                                  condiciones.join(QStringLiteral(" AND ")),
-                             QStringLiteral("Database"));
+                             ConexionDatabase);
     return !resultado.isEmpty() && !resultado.startsWith(QLatin1String("Error."));
 }
 
@@ -321,8 +321,8 @@ QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla, con
                                                  const QString &ValoresPosicion, const QString &Campos)
 {
     const QString base = BaseDeTabla(NombreTabla);
-    return ConsultarRegistroEn(base.isEmpty() ? QStringLiteral("Database") : base, NombreTablaReal(NombreTabla),
-                               CamposPosicion, ValoresPosicion, Campos);
+    return ConsultarRegistroEn(base.isEmpty() ? ConexionDatabase : base, NombreTablaReal(NombreTabla), CamposPosicion,
+                               ValoresPosicion, Campos);
 }
 
 bool TModuloDatos::EditarRegistro(TQVNTable *Tabla, const QString &Posicion, const QString &Campos,
@@ -510,7 +510,7 @@ QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QStrin
     QString lista;
     try {
         QStringList columnas;
-        const TFilas filas = Consultar(QStringLiteral("Database"), sentencia, {}, &columnas);
+        const TFilas filas = Consultar(ConexionDatabase, sentencia, {}, &columnas);
         const bool hora = columnas.value(0).contains(QLatin1String("Hora"), Qt::CaseInsensitive);
         for (const QVariantList &fila : filas) {
             const QVariant valor = fila.value(0);

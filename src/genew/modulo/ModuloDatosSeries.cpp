@@ -6,6 +6,7 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -102,7 +103,7 @@ qint64 TModuloDatos::GetSerie(qint64 NumeroDocumento, const QString &FuncionSeri
     return Entero64(EjecutarSentenciaSQL(QStringLiteral("SELECT dbo.fnZembro_GetSerie(") +
                                              QString::number(NumeroDocumento) + QStringLiteral(", ") +
                                              Entrecomillar(FuncionSerie) + QLatin1Char(')'),
-                                         QStringLiteral("Database"))
+                                         ConexionDatabase)
                         .trimmed());
 }
 
@@ -112,7 +113,7 @@ void TModuloDatos::GetRangoSerie(qint64 CodigoSerie, qint64 &MinValue, qint64 &M
     if (CodigoSerie != 0)
         digitos = int(Entero64(EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ") +
                                                         QString::number(CodigoSerie),
-                                                    QStringLiteral("Database"))
+                                                    ConexionDatabase)
                                    .trimmed()));
     RangoSerie(CodigoSerie, digitos, MinValue, MaxValue);
 }
@@ -121,7 +122,7 @@ QString TModuloDatos::GetFuncionSerie(qint64 CodigoSerie)
 {
     return EjecutarSentenciaSQL(QStringLiteral("SELECT Funcion FROM SERIE WHERE Codigo = ") +
                                     QString::number(CodigoSerie),
-                                QStringLiteral("Database"))
+                                ConexionDatabase)
         .trimmed();
 }
 
@@ -130,7 +131,7 @@ QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie)
     const int digitos =
         int(Entero64(EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ") +
                                               Entrecomillar(CodigoSerie),
-                                          QStringLiteral("Database"))
+                                          ConexionDatabase)
                          .trimmed()));
     return digitos == 0 ? QString() : GetSerieSolapada(CodigoSerie, digitos);
 }
@@ -142,8 +143,8 @@ QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie, int NumeroDig
     QString resultado;
     try {
         const TFilas filas =
-            Consultar(QStringLiteral("Database"),
-                      QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE WHERE Codigo <> ?"), {CodigoSerie});
+            Consultar(ConexionDatabase, QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE WHERE Codigo <> ?"),
+                      {CodigoSerie});
         for (const QVariantList &fila : filas) {
             const QString codigo = fila.value(0).toString();
             const int digitos = fila.value(1).toInt();
@@ -169,7 +170,7 @@ QString TModuloDatos::GetServerDateTime(const QString &Opciones)
         else if (Opciones.contains(QLatin1String("Time")))
             expresion = hora;
     }
-    return EjecutarSentenciaSQL(QStringLiteral("SELECT ") + expresion, QStringLiteral("Database")).trimmed();
+    return EjecutarSentenciaSQL(QStringLiteral("SELECT ") + expresion, ConexionDatabase).trimmed();
 }
 
 void TModuloDatos::LockTableON(const QString &Funcion)
@@ -177,12 +178,12 @@ void TModuloDatos::LockTableON(const QString &Funcion)
     for (const QString &nombre : std::as_const(bloqueos_))
         if (nombre.compare(Funcion, Qt::CaseInsensitive) == 0)
             return;
-    TQVNDatabase *empresa = Conexion(QStringLiteral("Database"));
-    const std::shared_ptr<sql::Connection> enlace = Enlace(QStringLiteral("Database"));
+    TQVNDatabase *empresa = Conexion(ConexionDatabase);
+    const std::shared_ptr<sql::Connection> enlace = Enlace(ConexionDatabase);
     // The service creates LOCKTAB when the company database lacks it.
     if (EjecutarSentenciaSQL(QStringLiteral("SELECT IdRegistro FROM LOCKTAB WHERE IdRegistro = ") +
                                  Entrecomillar(Funcion),
-                             QStringLiteral("Database"))
+                             ConexionDatabase)
             .isEmpty()) {
         try {
             enlace->Execute(QStringLiteral("INSERT INTO LOCKTAB (IdRegistro) VALUES (?)"), {Funcion});
@@ -201,7 +202,7 @@ void TModuloDatos::LockTableOFF()
     if (bloqueos_.isEmpty())
         return;
     const QStringList nombres = std::exchange(bloqueos_, {});
-    TQVNDatabase *empresa = Conexion(QStringLiteral("Database"));
+    TQVNDatabase *empresa = Conexion(ConexionDatabase);
     if (!empresa || !empresa->Conexion())
         return; // the connection is gone, and its session's locks with it
     for (const QString &nombre : nombres)
@@ -219,7 +220,7 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
         intentos = MaxIteracionesIlimitadas;
     else if (!ok)
         intentos = 100;
-    const std::shared_ptr<sql::Connection> enlace = Enlace(QStringLiteral("Database"));
+    const std::shared_ptr<sql::Connection> enlace = Enlace(ConexionDatabase);
     qint64 valor = ValorInicial;
     for (;;) {
         try {

@@ -310,7 +310,7 @@ QString TModuloDatos::TipoObjetoSQLServer(const QString &NombreObjeto, const QSt
     const QString general = ParametrosAplicacion.AliasBaseDatosGeneral;
     if (!general.isEmpty() && nombre.startsWith(general, Qt::CaseInsensitive) && nombre.contains(QLatin1Char('.'))) {
         nombre = nombre.section(QLatin1Char('.'), 1);
-        base = QStringLiteral("DatabaseGeneral");
+        base = ConexionDatabaseGeneral;
     }
     for (;;) {
         const QString tipo = EjecutarSentenciaSQL(QStringLiteral("SELECT type_desc FROM SYS.OBJECTS WHERE name = ") +
@@ -326,9 +326,9 @@ QString TModuloDatos::TipoObjetoSQLServer(const QString &NombreObjeto, const QSt
             return QStringLiteral("Stored Procedure");
         if (nombre.startsWith(QLatin1String("vwZembro")) || tipo.startsWith(QLatin1String("VIEW")))
             return QStringLiteral("View");
-        if (base == u"DatabaseGeneral" || !EsTablaGeneral(nombre))
+        if (base == ConexionDatabaseGeneral || !EsTablaGeneral(nombre))
             return QStringLiteral("Other");
-        base = QStringLiteral("DatabaseGeneral");
+        base = ConexionDatabaseGeneral;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNQuery.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
@@ -104,7 +105,7 @@ QString TModuloDatos::NavegarDataSet(TQVNQuery *Query, const QString &Accion, co
         return {};
     }
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
-    QString valor = QuitarSaltoFinal(EjecutarSentenciaSQL(sentencia, QStringLiteral("Database")));
+    QString valor = QuitarSaltoFinal(EjecutarSentenciaSQL(sentencia, ConexionDatabase));
     if (valor.startsWith(QLatin1String("Error.")))
         return {};
     if (!valor.isEmpty()) {
@@ -114,7 +115,7 @@ QString TModuloDatos::NavegarDataSet(TQVNQuery *Query, const QString &Accion, co
             MensajeInformacion(QStringLiteral("¡El registro no existe!"));
         return respuesta;
     } else {
-        valor = QuitarSaltoFinal(EjecutarSentenciaSQL(extremo, QStringLiteral("Database")));
+        valor = QuitarSaltoFinal(EjecutarSentenciaSQL(extremo, ConexionDatabase));
     }
     Query->Close();
     Query->SetRequestLive(vivo);

@@ -16,6 +16,7 @@
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/ApplicationRegistry.h>
+#include <platform/rtl/Textos.h>
 
 #include <QCoreApplication>
 
@@ -25,7 +26,6 @@ TParamBuscar ParamBuscar;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kPorDefecto = QStringLiteral("PorDefecto=");
 const QString kNoEncontrado = QStringLiteral("¡No ha sido posible encontrar el dato solicitado!");
 

@@ -9,6 +9,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -19,6 +20,7 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Provider.h>
 #include <platform/rtl/Conversions.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/VirtualKeys.h>
@@ -41,7 +43,6 @@ const QString TfGENEBUSG::ConfiguracionInicial =
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kNumeroMaximo = QStringLiteral("Número Máximo de Registros a Mostrar");
 const QString kTiempoEspera = QStringLiteral("Tiempo de Espera Máximo");
 const QString kModalidad = QStringLiteral("Modalidad de Búsqueda por Defecto");
@@ -263,8 +264,8 @@ QString TfGENEBUSG::ClaveObjeto() const
 QString TfGENEBUSG::EjecutarBusquedaGeneral(const QString &ANombreTabla, const QString &AFiltroRestrictivo,
                                             const QString &AOpciones)
 {
-    TipoObjeto = ModuloDatos ? ModuloDatos->TipoObjetoSQLServer(ANombreTabla, QStringLiteral("Database"))
-                             : QStringLiteral("Other");
+    TipoObjeto =
+        ModuloDatos ? ModuloDatos->TipoObjetoSQLServer(ANombreTabla, ConexionDatabase) : QStringLiteral("Other");
     const bool simplificada = AOpciones.contains(QLatin1String("Simplificada"));
     PanelToolBar->SetVisible(!simplificada);
     PanelBuscar->SetVisible(!simplificada);
@@ -279,8 +280,8 @@ QString TfGENEBUSG::EjecutarBusquedaGeneral(const QString &ANombreTabla, const Q
     Query1->Close();
     NombreTabla = NombreTablaOriginal(ANombreTabla);
     TQVNDatabase *base = ModuloDatos ? ModuloDatos->Conexion(EsTablaGeneral(ANombreTabla) || EsTablaGeneral(NombreTabla)
-                                                                 ? QStringLiteral("DatabaseGeneral")
-                                                                 : QStringLiteral("Database"))
+                                                                 ? ConexionDatabaseGeneral
+                                                                 : ConexionDatabase)
                                      : nullptr;
     Query1->SetConnection(base ? base->Conexion() : nullptr);
 

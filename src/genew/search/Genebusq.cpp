@@ -9,6 +9,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
@@ -17,6 +18,7 @@
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Conversions.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/VirtualKeys.h>
@@ -31,7 +33,6 @@ TfGENEBUSQ *fGENEBUSQ = nullptr;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kDatosBusqueda = QStringLiteral("DatosBusqueda");
 
 // An approximate value as the server reads it: dates in FormatoFechaSQL,
@@ -288,8 +289,7 @@ void TfGENEBUSQ::FormShow(TComponent *)
                QLatin1Char(' ') + NombreTabla);
     const bool general = EsTablaGeneral(NombreTabla);
     if (ModuloDatos)
-        if (TQVNDatabase *base =
-                ModuloDatos->Conexion(general ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database")))
+        if (TQVNDatabase *base = ModuloDatos->Conexion(general ? ConexionDatabaseGeneral : ConexionDatabase))
             Query1->SetDatabaseName(base->DatabaseName());
     DatoABuscar->SetFocus();
     DatoABuscar->selectAll();

@@ -17,6 +17,7 @@
 #include <platform/os/TextEncoding.h>
 #include <platform/report/ImpresionPDF.h>
 #include <platform/report/PrintSystem.h>
+#include <platform/rtl/Textos.h>
 #include <platform/suite/DocumentoWord.h>
 #include <platform/suite/LectorRTF.h>
 
@@ -33,8 +34,6 @@
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 QByteArray LeerBytes(const QString &Archivo)
 {

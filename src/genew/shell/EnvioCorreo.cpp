@@ -6,6 +6,7 @@
 #include <genew/data/Encriptacion.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/net/ClienteSMTP.h>
@@ -86,7 +87,7 @@ int EntregarAlEscritorio(const TDestinatariosEscritorio &Destinatarios, const QS
 
 std::shared_ptr<sql::Connection> ConexionEmpresa()
 {
-    TQVNDatabase *conexion = ConexionServicio(QStringLiteral("Database"));
+    TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
     if (!conexion)
         throw Exception(QStringLiteral("No hay conexión con la base de datos de la empresa"));
     return conexion->Conexion();

@@ -1,12 +1,13 @@
 #include "ServiciosAplicacion.h"
 
+#include <platform/rtl/Textos.h>
+
 #include <QMessageLogger>
 
 namespace qvn {
 
 namespace {
 TServiciosAplicacion *actual = nullptr;
-const QString CRLF = QStringLiteral("\r\n");
 
 bool Informativo(const QString &Tipo)
 {

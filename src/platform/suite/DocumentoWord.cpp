@@ -1,6 +1,7 @@
 #include "DocumentoWord.h"
 
 #include <platform/os/TempFolders.h>
+#include <platform/rtl/Textos.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +21,6 @@
 namespace qvn {
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 struct TCerrarZip
 {

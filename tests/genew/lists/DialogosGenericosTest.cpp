@@ -15,6 +15,7 @@
 #include <genew/forms/Lanzador.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/rtl/Textos.h>
 #include <platform/ui/Grids.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
@@ -24,8 +25,6 @@ namespace qvn::test {
 using namespace qvn;
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // A responsibility form that asks to be shown for the table VISITA only.
 class TfRespPrueba : public TForm

@@ -8,6 +8,7 @@
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/Textos.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -19,8 +20,6 @@ namespace qvn::test {
 using namespace qvn;
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 class Exportacion : public ModuloFixture
 {
