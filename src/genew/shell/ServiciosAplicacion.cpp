@@ -2,6 +2,7 @@
 
 #include <platform/rtl/Textos.h>
 
+#include <QDebug>
 #include <QMessageLogger>
 
 namespace qvn {

@@ -1,5 +1,6 @@
 #include "TextEncoding.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 namespace qvn {
