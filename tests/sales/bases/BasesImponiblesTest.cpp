@@ -1,0 +1,209 @@
+// The tax bases of a sales document: the discounts plain and in cascade,
+// freight before, after or left out, slots in order of first appearance,
+// ecological-tax lines, the financing surcharge with and without VAT (and its
+// placement in a base without VAT), VAT-inclusive amounts, and every slot of a
+// document with more than three combinations in its total.
+#include <sales/bases/BasesImponibles.h>
+
+#include <gtest/gtest.h>
+
+using namespace qvn;
+
+namespace {
+
+Decimal D(const char *Texto)
+{
+    return Decimal::FromString(QString::fromLatin1(Texto));
+}
+
+TLineaBase Linea(int N, const char *Importe, const char *IVA = "21", const char *Rgo = "0")
+{
+    return {N, D(Importe), D(IVA), D(Rgo)};
+}
+
+TPortesBase Portes(const char *Tipo, const char *Importe, const char *Embalaje = "0", const char *Seguros = "0",
+                   const char *Fletes = "0")
+{
+    return {QString::fromLatin1(Tipo), D(Importe), D(Embalaje), D(Seguros), D(Fletes), D("21"), D("0")};
+}
+
+QString Texto(const Decimal &Valor)
+{
+    return Valor.Rescaled(2).ToString();
+}
+
+TEST(BasesImponibles, MainRoadOrder)
+{
+    TDocumentoBases Doc;
+    Doc.DtoComercial = D("10");
+    Doc.Lineas = {Linea(1, "100.00")};
+    const TBasesImponibles B = CalcularBasesImponibles(Doc, {});
+    EXPECT_EQ(Texto(B.ImporteBruto), "100.00");
+    EXPECT_EQ(Texto(B.ImporteDtoComercial), "10.00");
+    EXPECT_EQ(Texto(B.BaseImponible[0]), "90.00");
+    EXPECT_EQ(Texto(B.ImporteIVA[0]), "18.90");
+    EXPECT_EQ(Texto(B.TotalFactura), "108.90");
+    EXPECT_EQ(B.Slots.size(), 1);
+}
+
+TEST(BasesImponibles, DiscountsPlainOrInCascade)
+{
+    struct Caso
+    {
+        const char *Cascada, *Comercial, *Especial, *Base;
+    } Casos[] = {{"NO", "10.00", "5.00", "85.00"}, {"SI", "10.00", "4.50", "85.50"}, {"", "10.00", "4.50", "85.50"}};
+    for (const Caso &C : Casos) {
+        TDocumentoBases Doc;
+        Doc.DtoComercial = D("10");
+        Doc.DtoEspecial = D("5");
+        Doc.Lineas = {Linea(1, "100", "0")};
+        TParametrosBases P;
+        P.DtosCascadaVenta = QString::fromLatin1(C.Cascada);
+        const TBasesImponibles B = CalcularBasesImponibles(Doc, P);
+        EXPECT_EQ(Texto(B.ImporteDtoComercial), C.Comercial) << C.Cascada;
+        EXPECT_EQ(Texto(B.ImporteDtoEspecial), C.Especial) << C.Cascada;
+        EXPECT_EQ(Texto(B.BaseImponible[0]), C.Base) << C.Cascada;
+    }
+}
+
+TEST(BasesImponibles, TwoLinesCommercialAndPromptPaymentInCascade)
+{
+    TDocumentoBases Doc;
+    Doc.DtoComercial = D("10");
+    Doc.DtoPPago = D("2");
+    Doc.Lineas = {Linea(1, "100"), Linea(2, "50")};
+    Doc.Portes = {Portes("Pagados", "25")};
+    const TBasesImponibles B = CalcularBasesImponibles(Doc, {});
+    EXPECT_EQ(Texto(B.ImporteDtoComercial), "15.00");
+    EXPECT_EQ(Texto(B.ImporteDtoPPago), "2.70");
+    EXPECT_EQ(Texto(B.BaseImponible[0]), "132.30");
+    EXPECT_EQ(Texto(B.ImporteIVA[0]), "27.78");
+    EXPECT_EQ(Texto(B.TotalFactura), "160.08");
+}
+
+TEST(BasesImponibles, FreightBeforeAfterOrLeftOut)
+{
+    struct Caso
+    {
+        const char *Incluir, *Tipo, *Embalaje, *Base;
+    } Casos[] = {
+        {"SI", "En Factura", "0", "99.00"},                                   // discounted with the lines
+        {"NO", "En Factura", "0", "100.00"},                                  // added after the discounts
+        {"", "En Factura", "0", "100.00"},   {"SI", "Pagados", "0", "90.00"}, // its amount stays out
+        {"NO", "Debidos", "5", "95.00"},                                      // packing still counts
+        {"XX", "En Factura", "5", "90.00"},                                   // no freight block at all
+    };
+    for (const Caso &C : Casos) {
+        TDocumentoBases Doc;
+        Doc.DtoComercial = D("10");
+        Doc.Lineas = {Linea(1, "100")};
+        Doc.Portes = {Portes(C.Tipo, "10", C.Embalaje)};
+        TParametrosBases P;
+        P.IncluirPortesEnDtosVenta = QString::fromLatin1(C.Incluir);
+        EXPECT_EQ(Texto(CalcularBasesImponibles(Doc, P).BaseImponible[0]), C.Base) << C.Incluir << " " << C.Tipo;
+    }
+}
+
+TEST(BasesImponibles, SlotsInOrderOfFirstAppearance)
+{
+    TDocumentoBases Doc;
+    Doc.Lineas = {Linea(1, "100", "21"), Linea(2, "0", "4"),          Linea(3, "50", "10"),
+                  Linea(4, "10", "0"),   Linea(5, "10", "21", "5.2"), Linea(6, "20", "21.00")};
+    Doc.Portes = {Portes("En Factura", "30")};
+    const TBasesImponibles B = CalcularBasesImponibles(Doc, {});
+    ASSERT_EQ(B.Slots.size(), 4); // a line of amount 0 makes no slot
+    EXPECT_EQ(Texto(B.Slots[0].Base), "150.00");
+    EXPECT_EQ(Texto(B.PorcentajeIVA[1]), "10.00");
+    EXPECT_EQ(Texto(B.PorcentajeIVA[2]), "0.00");
+    EXPECT_EQ(Texto(B.Slots[3].PorcentajeRgo), "5.20");
+    EXPECT_EQ(Texto(B.Slots[3].ImporteRgo), "0.52");
+    // The fourth combination is in no stored base but in the sums and the total.
+    EXPECT_EQ(Texto(B.SumaBases), "220.00");
+    EXPECT_EQ(Texto(B.SumaImpuestos), "39.12"); // 31.50 + 5.00 + 2.10 + 0.52
+    EXPECT_EQ(Texto(B.TotalFactura), "259.12");
+}
+
+TEST(BasesImponibles, EcologicalTaxLinesOnlyWhenTheCompanyHasIt)
+{
+    TDocumentoBases Doc;
+    Doc.DtoComercial = D("10");
+    Doc.Lineas = {Linea(1, "100"), Linea(9000, "2")};
+    TParametrosBases P;
+    EXPECT_EQ(Texto(CalcularBasesImponibles(Doc, P).BaseImponible[0]), "90.00");
+    P.TieneImpuestoEcologico = QStringLiteral("SI");
+    const TBasesImponibles B = CalcularBasesImponibles(Doc, P);
+    EXPECT_EQ(Texto(B.BaseImponible[0]), "92.00"); // no discount on it
+    EXPECT_EQ(Texto(B.ImporteBruto), "100.00");
+}
+
+TEST(BasesImponibles, FinancingSurchargeWithAndWithoutVAT)
+{
+    TDocumentoBases Doc;
+    Doc.RgoFinanciacion = D("2");
+    Doc.Lineas = {Linea(1, "100")};
+    TParametrosBases P;
+    P.IVARgoFinanciacionVenta = QStringLiteral("SI");
+    TBasesImponibles B = CalcularBasesImponibles(Doc, P);
+    EXPECT_EQ(Texto(B.BaseImponible[0]), "102.00");
+    EXPECT_EQ(Texto(B.ImporteIVA[0]), "21.42");
+    EXPECT_EQ(Texto(B.TotalFactura), "123.42");
+
+    P.IVARgoFinanciacionVenta = QStringLiteral("NO");
+    B = CalcularBasesImponibles(Doc, P);
+    EXPECT_EQ(Texto(B.BaseImponible[0]), "100.00");
+    EXPECT_EQ(Texto(B.BaseImponible[1]), "2.00"); // an empty base, without VAT
+    EXPECT_EQ(Texto(B.PorcentajeIVA[1]), "0.00");
+    EXPECT_EQ(Texto(B.ImporteIVA[1]), "0.00");
+    EXPECT_EQ(Texto(B.TotalFactura), "123.00");
+    EXPECT_TRUE(B.Aviso.isEmpty());
+
+    Doc.Lineas = {Linea(1, "100", "21"), Linea(2, "100", "10"), Linea(3, "100", "4")};
+    B = CalcularBasesImponibles(Doc, P);
+    EXPECT_EQ(B.Aviso, AvisoBasesInsuficientes);
+    EXPECT_EQ(Texto(B.ImporteRgoFinanciacion), "6.00");
+    EXPECT_EQ(Texto(B.SumaBases), "300.00");
+    EXPECT_EQ(Texto(B.TotalFactura), "341.00");
+}
+
+TEST(BasesImponibles, VATIncludedAmounts)
+{
+    struct Caso
+    {
+        const char *Importe, *Rgo, *IVARgo, *Base, *IVA, *Total;
+    } Casos[] = {
+        {"121.00", "0", "", "100.00", "21.00", "121.00"},
+        {"10.00", "0", "", "8.26", "1.74", "10.00"},
+        {"121.00", "2", "SI", "102.00", "21.42", "123.42"},
+    };
+    for (const Caso &C : Casos) {
+        TDocumentoBases Doc;
+        Doc.RgoFinanciacion = D(C.Rgo);
+        Doc.Lineas = {Linea(1, C.Importe, "21", "5.2")};
+        TParametrosBases P;
+        P.IVAIncluido = true;
+        P.IVARgoFinanciacionVenta = QString::fromLatin1(C.IVARgo);
+        const TBasesImponibles B = CalcularBasesImponibles(Doc, P);
+        EXPECT_EQ(Texto(B.BaseImponible[0]), C.Base) << C.Importe;
+        EXPECT_EQ(Texto(B.ImporteIVA[0]), C.IVA) << C.Importe;
+        EXPECT_EQ(Texto(B.ImporteRgo[0]), "0.00") << C.Importe; // the surcharge percentage bears nothing
+        EXPECT_EQ(Texto(B.TotalFactura), C.Total) << C.Importe;
+    }
+}
+
+TEST(BasesImponibles, VATIncludedDiscountsRecordTheWholeAmount)
+{
+    TDocumentoBases Doc;
+    Doc.DtoComercial = D("10");
+    Doc.Lineas = {Linea(1, "121.00")};
+    TParametrosBases P;
+    P.IVAIncluido = true;
+    for (const char *Cascada : {"SI", "NO"}) {
+        P.DtosCascadaVenta = QString::fromLatin1(Cascada);
+        const TBasesImponibles B = CalcularBasesImponibles(Doc, P);
+        EXPECT_EQ(Texto(B.ImporteDtoComercial), "12.10") << Cascada;
+        EXPECT_EQ(Texto(B.BaseImponible[0]), "90.00") << Cascada;
+        EXPECT_EQ(Texto(B.ImporteIVA[0]), "18.90") << Cascada;
+    }
+}
+
+} // namespace
