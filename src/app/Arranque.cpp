@@ -12,6 +12,7 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/documentacion/Genedoce.h>
 #include <genew/formatos/Geneimpr.h>
+#include <genew/forms/RegistroModulos.h>
 #include <genew/forms/RegistroReferenciado.h>
 #include <genew/informes/RegistroInformes.h>
 #include <genew/irregularidades/RegistroIrregularidades.h>
@@ -28,10 +29,13 @@
 #include <genew/shell/Geneinic.h>
 #include <genew/shell/Temas.h>
 #include <masters/RegistroMaestros.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
+#include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
 
 #include <QApplication>
@@ -47,6 +51,23 @@ namespace qvn::app {
 using namespace qvn;
 
 namespace {
+
+// The customer-order module's data modules, created at each company
+// activation, and the order state the commercial irregularity search asks for.
+void RegistrarModulosPedidos()
+{
+    RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
+    RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
+        auto *Modulo = new TMDCommonComercial(AOwner);
+        Modulo->SetConnection(QStringLiteral("ON"), {});
+        return Modulo;
+    });
+    GanchosComercial().AsignaEstadoPedido = [](const QVariant &NumeroRegistro) {
+        if (!MDPedidos || !MDCommonComercial)
+            return QStringLiteral("El módulo de pedidos no está activo.");
+        return MDPedidos->AsignaEstadoPedido(NumeroRegistro.toInt()) ? QString() : MDCommonComercial->MsgCallBack();
+    };
+}
 
 std::unique_ptr<TEnlaceServicios> enlace;
 
@@ -190,6 +211,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarIrregularidadesGlobales();
     RegistrarFormsVentas();
     RegistrarModulosVentas();
+    RegistrarModulosPedidos();
     GanchosConfiguracion().ListaEstilos = [] { return GetListaEstilos(); };
     GanchosConfiguracion().ReiniciarAplicacion = [](const QString &Programa, const QStringList &Argumentos) {
         ReiniciarAplicacion(Programa, Argumentos);

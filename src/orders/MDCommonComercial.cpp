@@ -1,0 +1,255 @@
+#include "MDCommonComercial.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <platform/base/MetaClass.h>
+#include <platform/rtl/Textos.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <optional>
+
+namespace qvn {
+
+TMDCommonComercial *MDCommonComercial = nullptr;
+
+namespace {
+
+QVariant Primero(sql::Connection &Conexion, const QString &Sentencia, const QVariantList &Valores)
+{
+    auto Consulta = Conexion.Prepare(Sentencia);
+    for (int i = 0; i < Valores.size(); ++i)
+        Consulta->Bind(i, Valores[i]);
+    Consulta->Execute();
+    return Consulta->Next() ? Consulta->Value(0) : QVariant();
+}
+
+// Delivered quantities count in the alternative unit (Cantidad2) for
+// articles that have one when the company sells in it without ordering in it.
+bool CuentaUnidadAlternativa(sql::Connection &Conexion)
+{
+    auto Consulta = Conexion.Prepare(QStringLiteral("SELECT CantidadUdAltVenta, UdAltVentaEnPedido FROM PARAGENE"));
+    Consulta->Execute();
+    return Consulta->Next() && Consulta->Value(0).toString() == u"SI" && Consulta->Value(1).toString() == u"NO";
+}
+
+// fnZembro_CantidadEnviadaPedido(order, line): the quantity the delivery-note
+// lines ship of the order line.
+QVariant CantidadEnviada(sql::Connection &Conexion, const QVariantList &Argumentos)
+{
+    const QString Suma = CuentaUnidadAlternativa(Conexion)
+                             ? QStringLiteral("SELECT SUM(CASE WHEN ISNULL(A.UnidadAlternativaVenta, '') <> '' THEN "
+                                              "L.Cantidad2 ELSE L.Cantidad END) FROM LALBARAN L LEFT JOIN ARTICULO A "
+                                              "ON A.Codigo = L.CodigoArticulo ")
+                             : QStringLiteral("SELECT SUM(L.Cantidad) FROM LALBARAN L ");
+    const QVariant Valor =
+        Primero(Conexion, Suma + QStringLiteral("WHERE L.NumeroRegistro = ? AND L.LineaRegistro = ?"),
+                {Argumentos.value(0).toInt(), Argumentos.value(1).toInt()});
+    return Decimal::FromVariant(Valor).value_or(Decimal()).ToVariant();
+}
+
+// spZembro_SetEstadoPedido(order): the order's state from its user lines
+// (eco-tax lines and lines without state do not count). No line leaves it as
+// it is; all cancelled: "Anulado"; of the others, all delivered: "Terminado",
+// all forecast: "Previsto"; anything else "Pendiente".
+void EstablecerEstadoPedido(sql::Connection &Conexion, const QVariantList &Argumentos)
+{
+    const int Numero = Argumentos.value(0).toInt();
+    auto Consulta = Conexion.Prepare(QStringLiteral(
+        "SELECT Estado FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea < 9000 AND ISNULL(Estado, '') <> ''"));
+    Consulta->Bind(0, Numero);
+    Consulta->Execute();
+    int Lineas = 0, Anuladas = 0, Terminadas = 0, Previstas = 0;
+    while (Consulta->Next()) {
+        const QString Estado = Consulta->Value(0).toString().trimmed();
+        ++Lineas;
+        Anuladas += Estado == EstadoAnulado;
+        Terminadas += Estado == EstadoTerminado;
+        Previstas += Estado == EstadoPrevisto;
+    }
+    if (Lineas == 0)
+        return;
+    const int Vivas = Lineas - Anuladas;
+    const QString Estado = Vivas == 0            ? EstadoAnulado
+                           : Terminadas == Vivas ? EstadoTerminado
+                           : Previstas == Vivas  ? EstadoPrevisto
+                                                 : EstadoPendiente;
+    Conexion.Execute(QStringLiteral("UPDATE PEDIDO SET Estado = ? WHERE NumeroRegistro = ?"), {Estado, Numero});
+}
+
+} // namespace
+
+void RegistrarFuncionesEstadoPedido()
+{
+    static const bool Registradas = [] {
+        sql::Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_CantidadEnviadaPedido"), 2,
+                                                     CantidadEnviada);
+        sql::Registry::RegisterProcedure(QStringLiteral("spZembro_SetEstadoPedido"), EstablecerEstadoPedido);
+        sql::Registry::DeclareParameters(QStringLiteral("spZembro_SetEstadoPedido"),
+                                         {QStringLiteral("@NumeroRegistro")});
+        return true;
+    }();
+    Q_UNUSED(Registradas);
+}
+
+const TMetaClass &TMDCommonComercial::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TMDCommonComercial"), &TDataModule::StaticMetaClass());
+    return meta;
+}
+
+TMDCommonComercial::TMDCommonComercial(TComponent *AOwner) : TDataModule(AOwner)
+{
+    SetName(QStringLiteral("MDCommonComercial"));
+    RegistrarFuncionesEstadoPedido();
+    MDCommonComercial = this;
+}
+
+TMDCommonComercial::~TMDCommonComercial()
+{
+    if (MDCommonComercial == this)
+        MDCommonComercial = nullptr;
+}
+
+void TMDCommonComercial::SetConnection(const QString &Status, const QString &ConnStr)
+{
+    if (Status == u"OFF") {
+        conexion_.reset();
+        return;
+    }
+    if (Status != u"ON")
+        return;
+    try {
+        TQVNDatabase *Base = ConexionServicio(ConnStr.isEmpty() ? ConexionDatabase : ConnStr);
+        conexion_ = Base ? Base->Conexion() : nullptr;
+    } catch (const std::exception &E) {
+        conexion_.reset();
+        SetMsgCallBack(QString::fromUtf8(E.what()));
+    }
+}
+
+void TMDCommonComercial::SetMsgCallBack(const QString &M)
+{
+    if (M.isEmpty())
+        msgCallBack_.clear();
+    else if (msgCallBack_.isEmpty())
+        msgCallBack_ = M;
+    else
+        msgCallBack_ += CRLF + M;
+}
+
+sql::Connection *TMDCommonComercial::Conexion()
+{
+    if (!conexion_)
+        SetMsgCallBack(QStringLiteral("No hay conexión con la base de datos de la empresa."));
+    return conexion_.get();
+}
+
+template <class R, class F> R TMDCommonComercial::Operacion(const R &Defecto, F Cuerpo)
+{
+    SetMsgCallBack({});
+    sql::Connection *C = Conexion();
+    if (!C)
+        return Defecto;
+    try {
+        return Cuerpo(*C);
+    } catch (const std::exception &E) {
+        SetMsgCallBack(QString::fromUtf8(E.what()));
+        return Defecto;
+    }
+}
+
+Decimal TMDCommonComercial::CantidadEnviadaPedidoExacta(int NumeroRegistro, int Linea)
+{
+    if (NumeroRegistro == 0) {
+        SetMsgCallBack({});
+        return {};
+    }
+    return Operacion(Decimal(), [&](sql::Connection &C) {
+        return Decimal::FromVariant(Primero(C, QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)"),
+                                            {NumeroRegistro, Linea}))
+            .value_or(Decimal());
+    });
+}
+
+double TMDCommonComercial::CantidadEnviadaPedido(int NumeroRegistro, int Linea)
+{
+    return CantidadEnviadaPedidoExacta(NumeroRegistro, Linea).ToDouble();
+}
+
+bool TMDCommonComercial::AsignaEstadoPedido(int NumeroRegistro)
+{
+    return Operacion(false, [&](sql::Connection &C) {
+        C.Execute(QStringLiteral("EXEC dbo.spZembro_SetEstadoPedido ?"), {NumeroRegistro});
+        return true;
+    });
+}
+
+QString TMDCommonComercial::EstadoGlobalPedido(int NumeroRegistro, bool ServirPrevistoPorCantidad)
+{
+    if (NumeroRegistro == 0) {
+        SetMsgCallBack({});
+        return {};
+    }
+    // On an error the text read so far.
+    QString Estado;
+    Operacion(false, [&](sql::Connection &C) {
+        Estado = Primero(C, QStringLiteral("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = ?"), {NumeroRegistro})
+                     .toString();
+        if (ServirPrevistoPorCantidad && Estado != EstadoPrevisto &&
+            Primero(C, QStringLiteral("SELECT Count(*) FROM LPEDIDO WHERE NumeroRegistro = ? AND Estado = ?"),
+                    {NumeroRegistro, EstadoPrevisto})
+                    .toInt() > 0)
+            Estado += QStringLiteral(" (Previsto)");
+        return true;
+    });
+    return Estado;
+}
+
+bool TMDCommonComercial::ActualizarSituacionPedido(int NumeroRegistro, int Linea, const QString &Accion)
+{
+    if (NumeroRegistro == 0 || Linea == 0) {
+        SetMsgCallBack({});
+        return false;
+    }
+    const Decimal Enviada = CantidadEnviadaPedidoExacta(NumeroRegistro, Linea);
+    if (!msgCallBack_.isEmpty())
+        return false;
+    // The new state of the line, empty when it keeps its own; nullopt when the caller must confirm or it failed.
+    const std::optional<QString> Nuevo = Operacion(std::optional<QString>(), [&](sql::Connection &C) {
+        auto Consulta = C.Prepare(QStringLiteral(
+            "SELECT Cantidad, Estado   FROM LPEDIDO   WHERE NumeroRegistro = :NumeroRegistro     AND Linea = :Linea"));
+        Consulta->Bind(0, NumeroRegistro);
+        Consulta->Bind(1, Linea);
+        Consulta->Execute();
+        if (!Consulta->Next())
+            return std::optional<QString>(QString());
+        const Decimal Cantidad = Decimal::FromVariant(Consulta->Value(0)).value_or(Decimal());
+        const QString Estado = Consulta->Value(1).toString();
+        Consulta.reset();
+        QString Destino;
+        if (Enviada >= Cantidad && Estado == EstadoPendiente)
+            Destino = EstadoTerminado;
+        else if (Cantidad > Enviada && Estado == EstadoTerminado) {
+            if (Accion.isEmpty()) {
+                SetMsgCallBack(MsgReintentar);
+                return std::optional<QString>();
+            }
+            if (Accion == AccionTerminadoAPendiente)
+                Destino = EstadoPendiente;
+        }
+        if (!Destino.isEmpty())
+            C.Execute(
+                QStringLiteral("UPDATE LPEDIDO   SET Estado = :Estado   WHERE NumeroRegistro = :NumeroRegistro     "
+                               "AND Linea = :Linea"),
+                {Destino, NumeroRegistro, Linea});
+        return std::optional<QString>(Destino);
+    });
+    if (!Nuevo)
+        return false;
+    if (Nuevo->isEmpty())
+        return true;
+    return AsignaEstadoPedido(NumeroRegistro);
+}
+
+} // namespace qvn

@@ -1,0 +1,381 @@
+#include "MDPedidos.h"
+
+#include "MDCommonComercial.h"
+#include "NumeracionPedido.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesSistema.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/MetaClass.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/Textos.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <QFile>
+#include <QThread>
+
+namespace qvn {
+
+TMDPedidos *MDPedidos = nullptr;
+
+namespace {
+
+std::shared_ptr<sql::Connection> ConexionEmpresa()
+{
+    TQVNDatabase *Base = ConexionServicio(ConexionDatabase);
+    return Base ? Base->Conexion() : nullptr;
+}
+
+// A statement's first value on the company connection; invalid when there is
+// no row or the statement fails (a missing table included).
+QVariant Valor(const QString &Sentencia, const QVariantList &Valores)
+{
+    try {
+        const auto Conexion = ConexionEmpresa();
+        if (!Conexion)
+            return {};
+        auto Consulta = Conexion->Prepare(Sentencia);
+        for (int i = 0; i < Valores.size(); ++i)
+            Consulta->Bind(i, Valores[i]);
+        Consulta->Execute();
+        return Consulta->Next() ? Consulta->Value(0) : QVariant();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+bool EsEntero(const QString &Texto, qint64 &Numero)
+{
+    bool Ok = false;
+    Numero = Texto.trimmed().toLongLong(&Ok);
+    return Ok;
+}
+
+// Fills the row being appended from "name=value|name=value"; names that are
+// not fields are ignored. Raises EConvertError naming the field whose value
+// it cannot take.
+void AsignarCampos(TQVNTable &Tabla, const QString &Datos)
+{
+    for (const QString &Par : Datos.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype Igual = Par.indexOf(u'=');
+        if (Igual < 0)
+            continue;
+        TField *Campo = Tabla.FindField(Par.left(Igual).trimmed());
+        if (!Campo)
+            continue;
+        QString Texto = Par.mid(Igual + 1);
+        Texto.replace(QStringLiteral("·"), CRLF);
+        try {
+            Campo->SetAsString(Texto);
+        } catch (const std::exception &E) {
+            throw EConvertError(QStringLiteral("El valor \"") + Texto +
+                                QStringLiteral("\" no es válido para el campo ") + Campo->FieldName() +
+                                QStringLiteral(" de ") + Tabla.TableName() + QStringLiteral(": ") +
+                                QString::fromUtf8(E.what()));
+        }
+    }
+}
+
+} // namespace
+
+TMDPedidos::TGanchos &TMDPedidos::Ganchos()
+{
+    static TGanchos Ganchos;
+    return Ganchos;
+}
+
+const TMetaClass &TMDPedidos::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TMDPedidos"), &TDataModule::StaticMetaClass());
+    return meta;
+}
+
+TMDPedidos::TMDPedidos(TComponent *AOwner) : TDataModule(AOwner)
+{
+    SetName(QStringLiteral("MDPedidos"));
+    Pedido = Tabla(QStringLiteral("Pedido"), QStringLiteral("PEDIDO"));
+    LPedido = Tabla(QStringLiteral("LPedido"), QStringLiteral("LPEDIDO"));
+    Parametros = Tabla(QStringLiteral("Parametros"), QStringLiteral("PARAPEDI"));
+    RegistrarFuncionTotalesPedido();
+    RegistrarFuncionesEstadoPedido();
+    MDPedidos = this;
+    ModuloDatosCreate(AOwner);
+}
+
+TMDPedidos::~TMDPedidos()
+{
+    if (MDPedidos == this)
+        MDPedidos = nullptr;
+}
+
+TQVNTable *TMDPedidos::Tabla(const QString &Nombre, const QString &NombreTabla)
+{
+    auto *T = new TQVNTable(this);
+    T->SetName(Nombre);
+    T->SetDatabaseName(QStringLiteral("QVNPDX"));
+    T->SetTableName(NombreTabla);
+    return T;
+}
+
+void TMDPedidos::ModuloDatosCreate(TComponent *Sender)
+{
+    SetTag(Sender ? 0 : 1);
+    if (ModuloDatos)
+        ModuloDatos->AbrirEIniciarTablaOK(Parametros);
+}
+
+void TMDPedidos::CalculaTotalesPedido(int NumeroRegistro, bool EnMonedaBase, TTotalesPedido &TotalesPedido)
+{
+    TTotalesPedido Completos;
+    CalculaTotalesPedido(NumeroRegistro, EnMonedaBase ? QStringLiteral("EnMonedaBase") : QString(), Completos);
+    TotalesPedido = TTotalesPedido();
+    TotalesPedido.ImporteDtoComercial = Completos.ImporteDtoComercial;
+    TotalesPedido.ImporteDtoEspecial = Completos.ImporteDtoEspecial;
+    TotalesPedido.ImporteDtoPPago = Completos.ImporteDtoPPago;
+    TotalesPedido.ImporteRgoFinanciacion = Completos.ImporteRgoFinanciacion;
+    TotalesPedido.Subtotal = Completos.Subtotal;
+    TotalesPedido.BaseImponible = Completos.BaseImponible;
+    TotalesPedido.Impuestos = Completos.Impuestos;
+    TotalesPedido.TotalPedido = Completos.TotalPedido;
+    TotalesPedido.PesoNeto = Completos.PesoNeto;
+}
+
+void TMDPedidos::CalculaTotalesPedido(int NumeroRegistro, const QString &Params, TTotalesPedido &TotalesPedido)
+{
+    TotalesPedido = TTotalesPedido();
+    if (NumeroRegistro == 0)
+        return;
+    TotalesPedido = LeerTotalesPedido(Valor(QStringLiteral("SELECT dbo.fnZembro_CalculaTotalesPedido(?, ?)"),
+                                            {QString::number(NumeroRegistro), Params})
+                                          .toString());
+}
+
+bool TMDPedidos::AsignaEstadoPedido(int NumeroRegistro)
+{
+    return MDCommonComercial && MDCommonComercial->AsignaEstadoPedido(NumeroRegistro);
+}
+
+bool TMDPedidos::AsignaEstadoPendienteLPedido(int NumeroRegistro, int Linea)
+{
+    if (NumeroRegistro == 0)
+        return true;
+    const QString Respuesta = EjecutarSentenciaSQL(
+        QStringLiteral("UPDATE LPEDIDO SET Estado = 'Pendiente' WHERE NumeroRegistro = ") +
+            QString::number(NumeroRegistro) + QStringLiteral(" AND       Linea = ") + QString::number(Linea),
+        ConexionDatabase, QStringLiteral("Silenciosa"));
+    if (Respuesta.isEmpty())
+        return true;
+    MensajeAviso(QStringLiteral("¡ El estado de la linea de pedido no ha sido asignado !"));
+    return false;
+}
+
+int TMDPedidos::NuevoNumeroRegistro(int CodigoSerie)
+{
+    TModuloDatos::RefrescarTabla(Parametros);
+    const TField *Series = Parametros->Active() ? Parametros->FindField(QStringLiteral("Series")) : nullptr;
+    qint64 Numero = 0;
+    if (!Series || Series->AsString() != u"SI") {
+        const QString Maximo = EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(NumeroRegistro) FROM PEDIDO"),
+                                                    ConexionDatabase, QStringLiteral("Silenciosa"));
+        return EsEntero(Maximo, Numero) ? int(Numero + 1) : 1;
+    }
+    const QString Serie = EjecutarSentenciaSQL(
+        QStringLiteral("SELECT Codigo, NumeroDigitos FROM SERIE WHERE Codigo = ") + QString::number(CodigoSerie),
+        ConexionDatabase);
+    if (Serie.trimmed().isEmpty() || Serie.startsWith(QLatin1String("Error")))
+        return -1;
+    qint64 Digitos = 0;
+    EsEntero(ObtenerToken(1, Serie, QStringLiteral("|")), Digitos);
+    const TRangoSeriePedido Rango = RangoSeriePedido(CodigoSerie, int(Digitos));
+    const QString Ultimo =
+        EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE ") +
+                                 CondicionRangoSQL(QStringLiteral("NumeroRegistro"), QString::number(Rango.Desde),
+                                                   QString::number(Rango.Hasta), QStringLiteral("ftInteger")) +
+                                 QStringLiteral(" ORDER BY NumeroRegistro DESC"),
+                             ConexionDatabase);
+    if (Ultimo.trimmed().isEmpty())
+        return int(Rango.Desde + 1);
+    if (!EsEntero(Ultimo, Numero))
+        throw EConvertError(QStringLiteral("'") + Ultimo.trimmed() + QStringLiteral("' is not a valid integer value"));
+    // A full block has no next number: the next one would be another series'.
+    return Numero >= Rango.Hasta ? -1 : int(Numero + 1);
+}
+
+bool TMDPedidos::TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente)
+{
+    return Ganchos().MirarEspecificacionCliente &&
+           Ganchos().MirarEspecificacionCliente(CodigoArticulo, CodigoCliente, QStringLiteral("RangosPorLoteOptimo")) ==
+               u"SI";
+}
+
+void TMDPedidos::AsignaDatosPedidoPorDefecto(TQVNTable *Tabla, int CodigoCliente)
+{
+    const auto Conexion = ConexionEmpresa();
+    if (!Tabla || !Conexion)
+        return;
+    auto Cliente = Conexion->Prepare(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"));
+    Cliente->Bind(0, CodigoCliente);
+    Cliente->Execute();
+    if (!Cliente->Next())
+        return;
+    const auto Columna = [&](const QString &Nombre) {
+        for (int i = 0; i < Cliente->ColumnCount(); ++i)
+            if (Cliente->Column(i).name.compare(Nombre, Qt::CaseInsensitive) == 0)
+                return Cliente->Value(i);
+        return QVariant();
+    };
+    const auto Asignar = [&](const QString &Campo, const QVariant &Valor) {
+        if (TField *F = Tabla->FindField(Campo))
+            F->SetValue(Valor);
+    };
+    Asignar(QStringLiteral("Fecha"), Clock::Now().date().startOfDay());
+    Asignar(QStringLiteral("CodigoCliente"), CodigoCliente);
+    for (const char *Campo :
+         {"DtoComercial", "DtoPPago", "RgoFinanciacion", "CodigoTransporte", "CodigoFPago", "CodigoAgente", "Nombre",
+          "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "CIF"})
+        Asignar(QString::fromLatin1(Campo), Columna(QString::fromLatin1(Campo)));
+    QString TipoPortes = Columna(QStringLiteral("TipoPortes")).toString();
+    if (TipoPortes.isEmpty() && ModuloDatos)
+        TipoPortes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta"));
+    Asignar(QStringLiteral("TipoPortes"), TipoPortes);
+    Asignar(QStringLiteral("Incoterms"), Columna(QStringLiteral("Incoterms")));
+    const TGanchos &G = Ganchos();
+    Asignar(QStringLiteral("PorcentajeIVAPortes"),
+            (G.PorcentajeIVAPortes ? G.PorcentajeIVAPortes(CodigoCliente, {}) : Decimal()).ToVariant());
+    Asignar(QStringLiteral("PorcentajeRgoPortes"),
+            (G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(CodigoCliente, {}) : Decimal()).ToVariant());
+    const QVariant Moneda = Columna(QStringLiteral("CodigoMoneda"));
+    Asignar(QStringLiteral("CodigoMoneda"), Moneda);
+    const QVariant Cambio = Valor(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Moneda.toInt()});
+    Asignar(QStringLiteral("Cambio"), Cambio.isValid() && !Cambio.isNull() ? Cambio : QVariant(1));
+}
+
+bool TMDPedidos::EsPedidoPrevistoComputable(int NumeroRegistro, int /*Linea*/)
+{
+    if (NumeroRegistro == 0)
+        return true;
+    return EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroRegistro FROM LPEDIDO   WHERE NumeroRegistro = ") +
+                                    QString::number(NumeroRegistro) + QStringLiteral("    AND Estado <> 'Previsto'"),
+                                ConexionDatabase)
+        .trimmed()
+        .isEmpty();
+}
+
+double TMDPedidos::CantidadAtrasoPedidos(int NumeroRegistro, int Linea)
+{
+    if (NumeroRegistro == 0 || !MDCommonComercial)
+        return 0;
+    const auto Conexion = ConexionEmpresa();
+    if (!Conexion)
+        return 0;
+    QDate Entrega;
+    Decimal Cantidad;
+    try {
+        auto Consulta =
+            Conexion->Prepare(QStringLiteral("SELECT FechaEntrega, Cantidad FROM LPEDIDO WHERE NumeroRegistro = ? AND "
+                                             "Linea = ?"));
+        Consulta->Bind(0, NumeroRegistro);
+        Consulta->Bind(1, Linea);
+        Consulta->Execute();
+        if (!Consulta->Next())
+            return 0;
+        Entrega = Consulta->Value(0).toDateTime().date();
+        Cantidad = Decimal::FromVariant(Consulta->Value(1)).value_or(Decimal());
+    } catch (const std::exception &) {
+        return 0;
+    }
+    const Decimal Enviada = MDCommonComercial->CantidadEnviadaPedidoExacta(NumeroRegistro, Linea);
+    return (Clock::Today() >= Entrega ? Cantidad - Enviada : -Enviada).ToDouble();
+}
+
+QString TMDPedidos::EstadoGlobalPedido(int NumeroRegistro)
+{
+    if (!MDCommonComercial)
+        return {};
+    const bool ServirPrevisto =
+        Valor(QStringLiteral("SELECT ServirPrevistoPorCantidad FROM PARAFACT"), {}).toString() == u"SI";
+    return MDCommonComercial->EstadoGlobalPedido(NumeroRegistro, ServirPrevisto);
+}
+
+void TMDPedidos::ActualizarSituacionPedido(int NumeroRegistro, int Linea)
+{
+    if (!MDCommonComercial || MDCommonComercial->ActualizarSituacionPedido(NumeroRegistro, Linea, {}) ||
+        MDCommonComercial->MsgCallBack() != MsgReintentar)
+        return;
+    QString Respuesta;
+    MensajeConfirmacion(QStringLiteral("Por la modificación de la cantidad del albarán la Línea ") +
+                            QString::number(Linea) + QStringLiteral(" del Pedido ") + QString::number(NumeroRegistro) +
+                            QStringLiteral(" que estaba en Terminado pasa a Pendiente ¿Desea continuar?"),
+                        QStringLiteral("NO"), Respuesta);
+    if (Respuesta == u"SI")
+        MDCommonComercial->ActualizarSituacionPedido(NumeroRegistro, Linea, AccionTerminadoAPendiente);
+}
+
+int TMDPedidos::CalculaDiasTransito(int CodigoCliente, const QString &CodigoDireccionEnvio)
+{
+    const int Direccion =
+        Valor(QStringLiteral("SELECT DiasTransito FROM DIRCCION WHERE CodigoCliente = ? AND CodigoDireccion = ?"),
+              {CodigoCliente, CodigoDireccionEnvio})
+            .toInt();
+    if (Direccion != 0)
+        return Direccion;
+    return Valor(QStringLiteral("SELECT DiasTransito FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}).toInt();
+}
+
+bool TMDPedidos::GenerarPedido(const QString &DatosCabecera, const QString &DatosLineas, const QString & /*Opciones*/)
+{
+    if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(Pedido) || !ModuloDatos->AbrirEIniciarTablaOK(LPedido))
+        return false;
+    TTransaccion Transaccion(ConexionServicio(ConexionDatabase));
+    if (!Transaccion.Iniciada())
+        return false;
+    TQVNTable *Actual = Pedido;
+    try {
+        Pedido->Append();
+        AsignarCampos(*Pedido, DatosCabecera);
+        Pedido->Post();
+        for (const QString &Linea : LineasDeTexto(DatosLineas)) {
+            if (Linea.trimmed().isEmpty())
+                continue;
+            Actual = LPedido;
+            LPedido->Append();
+            AsignarCampos(*LPedido, Linea);
+            LPedido->Post();
+        }
+    } catch (const std::exception &E) {
+        if (Actual->State() == TDataSetState::dsInsert || Actual->State() == TDataSetState::dsEdit)
+            Actual->Cancel();
+        Transaccion.Deshacer();
+        MensajeAviso(QStringLiteral("¡ El pedido no ha sido generado !") + CRLF + QString::fromUtf8(E.what()));
+        return false;
+    }
+    return Transaccion.Finalizar();
+}
+
+bool TMDPedidos::BorrarArchivoCuandoLibre(const QString &NombreArchivo)
+{
+    for (int Intento = 0; Intento < 30; ++Intento) {
+        if (!QFile::exists(NombreArchivo))
+            return true;
+        QFile Archivo(NombreArchivo);
+        if (Archivo.open(QIODevice::ReadOnly)) {
+            Archivo.close();
+            if (BorrarArchivos(NombreArchivo))
+                return true;
+            if (!QFile::exists(NombreArchivo))
+                return false;
+        }
+        QThread::msleep(100);
+    }
+    return !QFile::exists(NombreArchivo);
+}
+
+} // namespace qvn

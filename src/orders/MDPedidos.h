@@ -1,0 +1,118 @@
+// The customer-orders data module (global instance MDPedidos): the home of
+// PEDIDO, LPEDIDO and PARAPEDI and of the rules the order forms, delivery
+// notes, invoicing, EDI, quotations and web orders share: the next order
+// number, the defaults of a new header, the totals, the states of lines and
+// orders (forwarded to the order-state service), a line's delay, the transit
+// days to an address and an order made from name=value texts. Members of
+// other modules it needs are hooks those modules install.
+#pragma once
+
+#include "TotalesPedido.h"
+
+#include <platform/base/TDataModule.h>
+
+#include <QDateTime>
+#include <QList>
+#include <functional>
+
+namespace qvn {
+
+class TQVNTable;
+
+// A promotion of PROMCION as the order module applies it.
+struct TPromocion
+{
+    int Codigo = 0;
+    QString Comportamiento; // "Acumulable" or "NoAcumulable"
+    QDateTime FechaInicio;
+    Decimal CantidadX;
+    Decimal CantidadY;
+    Decimal Descuento;
+    Decimal Precio;
+    QString EsPrecioNeto;
+    QString CodigoArticuloRegalo;
+    QString FiltroObjetivos;
+    QString FiltroObjetos;
+};
+
+class TMDPedidos : public TDataModule
+{
+    QVN_PUBLISHED
+public:
+    explicit TMDPedidos(TComponent *AOwner = nullptr);
+    ~TMDPedidos() override;
+
+    // Members of other modules the order rules call; an empty member gives 0
+    // (or false) until its module installs it.
+    struct TGanchos
+    {
+        // TMDAlmacen.PorcentajeIVAPortes / PorcentajeRgoPortes (customer, VAT modality).
+        std::function<Decimal(int CodigoCliente, const QString &ModalidadIVA)> PorcentajeIVAPortes;
+        std::function<Decimal(int CodigoCliente, const QString &ModalidadIVA)> PorcentajeRgoPortes;
+        // TMDAlmacen.MirarEspecificacionCliente of one field: its text, or empty when none is found.
+        std::function<QString(const QString &CodigoArticulo, int CodigoCliente, const QString &Campo)>
+            MirarEspecificacionCliente;
+        // TMDAlmacen.CalculaImporteLinea: the quantity times the price, each
+        // discount in turn, rounded to the currency's decimals.
+        std::function<Decimal(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,
+                              const Decimal &Dto3, int CodigoMoneda)>
+            CalculaImporteLinea;
+    };
+    static TGanchos &Ganchos();
+
+    TQVNTable *Pedido = nullptr;
+    TQVNTable *LPedido = nullptr;
+    TQVNTable *Parametros = nullptr;
+
+    void ModuloDatosCreate(TComponent *Sender);
+
+    // The first nine figures; "EnMonedaBase" when the flag is set.
+    void CalculaTotalesPedido(int NumeroRegistro, bool EnMonedaBase, TTotalesPedido &TotalesPedido);
+    void CalculaTotalesPedido(int NumeroRegistro, const QString &Params, TTotalesPedido &TotalesPedido);
+
+    bool AsignaEstadoPedido(int NumeroRegistro);
+    bool AsignaEstadoPendienteLPedido(int NumeroRegistro, int Linea);
+    // The next order number: the highest + 1, or with numbering by series the
+    // next free number of the series' block; -1 for an unknown series or a
+    // full block.
+    int NuevoNumeroRegistro(int CodigoSerie);
+    bool TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente);
+    // Fills the current (inserted or edited) header row from the customer; not posted.
+    void AsignaDatosPedidoPorDefecto(TQVNTable *Tabla, int CodigoCliente);
+    bool EsPedidoPrevistoComputable(int NumeroRegistro, int Linea);
+    // The quantity still to ship once the line is due (today on or after its
+    // delivery date), else minus the quantity shipped; 0 for a missing line.
+    double CantidadAtrasoPedidos(int NumeroRegistro, int Linea);
+    QString EstadoGlobalPedido(int NumeroRegistro);
+    void ActualizarSituacionPedido(int NumeroRegistro, int Linea);
+    int CalculaDiasTransito(int CodigoCliente, const QString &CodigoDireccionEnvio);
+    // Appends a header and its lines from name=value texts ("|" between
+    // pairs, CR LF between lines, "·" a line break in a value) in one unit
+    // of work (the caller's transaction when one is open): true when every
+    // row was written; a table that cannot open or a value a field cannot
+    // take writes nothing and says which.
+    bool GenerarPedido(const QString &DatosCabecera, const QString &DatosLineas, const QString &Opciones);
+
+    // Promotions. The order's line and global promotions in one unit of
+    // work: user lines end numbered 1 to n with new lines after the line they
+    // came from, eco-tax lines keep their numbers. False, with the reason
+    // shown and nothing changed, when any step fails.
+    bool AplicarPromocionesPedido(int NumeroRegistro);
+    // The active "Lineal" promotions of origin "ERP" valid on the date whose
+    // filters pass the customer and (when given) the article.
+    void GetPromocionesLineales(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
+                                QList<TPromocion> &Promociones);
+    // One line per applicable global promotion, code + ":" + its kinds text
+    // ("|Descuento|CantidadX|Global|"); only the latest starting "NoAcumulable" one when there is one.
+    QString GetPromocionesGlobales(int CodigoCliente, const QDateTime &Fecha);
+
+    // Deletes a file once no other process holds it (30 tries, 100 ms apart).
+    static bool BorrarArchivoCuandoLibre(const QString &NombreArchivo);
+
+private:
+    TQVNTable *Tabla(const QString &Nombre, const QString &NombreTabla);
+};
+
+extern TMDPedidos *MDPedidos;
+
+} // namespace qvn

@@ -1,0 +1,51 @@
+// The totals of a customer order, through the one tax-base calculation of the
+// sales documents: the database function fnZembro_CalculaTotalesPedido
+// (order number, options) answers them as name=value lines ("." decimals, no
+// thousands separator), so that queries and listings reach them in SQL as the
+// order module does. The order's user lines (below 9000) with an amount count
+// ("ExcluirAnulados" leaves cancelled lines out), its eco-tax lines when the
+// company has the tax, and the header's freight; an order of a series whose
+// VAT modality is "IVA Incluido" has its amounts split. "EnMonedaBase"
+// converts each amount at the order's rate; the total is then their sum.
+#pragma once
+
+#include <platform/rtl/Decimal.h>
+
+#include <QString>
+#include <array>
+
+namespace qvn {
+
+namespace sql {
+class Connection;
+}
+
+// TTotalesPedido: the order's totals, exact. Rates 1 to 3 are filled; a
+// fourth combination counts in the sums but has no entry.
+struct TTotalesPedido
+{
+    Decimal ImporteDtoComercial;
+    Decimal ImporteDtoEspecial;
+    Decimal ImporteDtoPPago;
+    Decimal ImporteRgoFinanciacion;
+    Decimal Subtotal;
+    Decimal BaseImponible;
+    Decimal Impuestos;
+    Decimal TotalPedido;
+    Decimal PesoNeto;
+    std::array<Decimal, 10> BaseImponibleIVA{};
+    std::array<Decimal, 10> PorcentajeIVA{};
+    std::array<Decimal, 10> ImporteIVA{};
+    std::array<Decimal, 10> PorcentajeRgo{};
+    std::array<Decimal, 10> ImporteRgo{};
+};
+
+// The function's answer for an order read on the connection.
+QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params);
+// The answer read back; a missing key (or an error text) gives 0.
+TTotalesPedido LeerTotalesPedido(const QString &Texto);
+
+// Registers fnZembro_CalculaTotalesPedido (once).
+void RegistrarFuncionTotalesPedido();
+
+} // namespace qvn
