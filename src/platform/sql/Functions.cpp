@@ -449,6 +449,32 @@ void DecimalCompare(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, a < b ? -1 : a == b ? 0 : 1);
 }
 
+// qvn_maxrecursion(level, most): a recursive CTE's row at that level, refused past the most levels the
+// statement allows (0: no bound), as the server stops a recursion that does not end.
+void MaxRecursion(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const qint64 level = sqlite3_value_int64(argv[0]), most = sqlite3_value_int64(argv[1]);
+    if (most > 0 && level > most)
+        return ResultError(ctx, QStringLiteral("The statement terminated. The maximum recursion %1 has been exhausted "
+                                               "before statement completion.")
+                                    .arg(most));
+    sqlite3_result_int64(ctx, level);
+}
+
+// qvn_dnullif(a, b): NULLIF of two numbers one of which is a decimal, compared as numbers (a decimal
+// travels as a text, which SQLite's nullif never finds equal to a number); a as it came otherwise.
+void DecimalNullIf(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_value(ctx, argv[0]);
+    const auto operands = DecimalOperands(ctx, argv);
+    if (!operands)
+        return;
+    if (operands->first == operands->second)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // qvn_dkey(x): a number as a text, which the QVN_DECIMAL collation compares as a number: an integer's
 // digits, a REAL's 15 significant digits (the decimal it stands for, as DecimalOf reads it); a text as it
 // is (a decimal's exact text; what is no number the collation sorts after the numbers). Computed decimals
@@ -575,7 +601,8 @@ void InstallShapeCollation(void *, sqlite3 *db, int, const char *name)
 // ---- operators ----
 
 // qvn_add/qvn_sub/qvn_mul/qvn_div(a, b): the operators on values of any kind. '+' joins two texts and
-// moves a date by days, '-' moves a date back or gives the days between two dates; integers stay integers
+// moves a date by days, '-' moves a date back; two dates add and subtract as their days since the base
+// date, as on the server, the result a date again; integers stay integers
 // while the result fits, else both operands are doubles. Integer division truncates, as on the server.
 template <char Op> void Arithmetic(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -584,6 +611,10 @@ template <char Op> void Arithmetic(sqlite3_context *ctx, int argc, sqlite3_value
     if constexpr (Op == '+') {
         const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
         const bool dateA = IsStoredDate(argv[0]), dateB = IsStoredDate(argv[1]);
+        if (dateA && dateB) // days since the base date added: a date and a time of the base day make a moment
+            return ResultText(ctx, SqlDate::FromDayNumber(SqlDate::FromStored(Text(argv[0]))->DayNumber() +
+                                                          SqlDate::FromStored(Text(argv[1]))->DayNumber())
+                                       .ToStored());
         if ((dateA && tb != SQLITE_TEXT) || (dateB && ta != SQLITE_TEXT)) {
             const auto date = SqlDate::FromStored(Text(argv[dateA ? 0 : 1]));
             const auto days = NumberOf(ctx, argv[dateA ? 1 : 0]);
@@ -596,9 +627,10 @@ template <char Op> void Arithmetic(sqlite3_context *ctx, int argc, sqlite3_value
     } else if constexpr (Op == '-') {
         if (IsStoredDate(argv[0])) {
             const auto date = SqlDate::FromStored(Text(argv[0]));
-            if (IsStoredDate(argv[1]))
-                return sqlite3_result_double(
-                    ctx, RoundSignificant(date->DayNumber() - SqlDate::FromStored(Text(argv[1]))->DayNumber()));
+            if (IsStoredDate(argv[1])) // a date too: the days between them from the base date ("02:30:00")
+                return ResultText(
+                    ctx, SqlDate::FromDayNumber(date->DayNumber() - SqlDate::FromStored(Text(argv[1]))->DayNumber())
+                             .ToStored());
             const auto days = NumberOf(ctx, argv[1]);
             if (!days)
                 return;
@@ -977,8 +1009,12 @@ void IsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_int(ctx, 0);
     QString t = Text(argv[0]).trimmed();
     t.remove(QLatin1Char(','));
-    if (t.startsWith(QLatin1Char('$')) || t.startsWith(QChar(0x20AC)))
+    const bool currency = t.startsWith(QLatin1Char('$')) || t.startsWith(QChar(0x20AC));
+    if (currency)
         t.remove(0, 1);
+    // as on the server, a lone currency symbol or sign is numeric
+    if ((currency && t.isEmpty()) || t == QLatin1String("+") || t == QLatin1String("-"))
+        return sqlite3_result_int(ctx, 1);
     sqlite3_result_int(ctx, ParseNumber(t).has_value() ? 1 : 0);
 }
 
@@ -1949,6 +1985,8 @@ void InstallFunctions(sqlite3 *db, FunctionHost *host)
         {"qvn_sub", 2, Arithmetic<'-'>, true},
         {"qvn_mul", 2, Arithmetic<'*'>, true},
         {"qvn_div", 2, Arithmetic<'/'>, true},
+        {"qvn_dnullif", 2, DecimalNullIf, true},
+        {"qvn_maxrecursion", 2, MaxRecursion, true},
         {"qvn_dadd", 3, DecimalOperator<'+'>, true},
         {"qvn_dsub", 3, DecimalOperator<'-'>, true},
         {"qvn_dmul", 3, DecimalOperator<'*'>, true},

@@ -15,9 +15,19 @@
 // otherwise. The translator routes decimal-typed + - * / to qvn_dadd, qvn_dsub,
 // qvn_dmul and qvn_ddiv with the result scale of the server's rules, comparisons
 // of computed decimals to qvn_dcmp, and SUM/AVG/ROUND/CAST compute exactly.
-// Where SQLite compares values itself (IN lists, CASE x WHEN, BETWEEN, MIN,
-// MAX, ORDER BY of computed decimals) every side goes as its exact text
-// (qvn_dkey) under the collation, since SQLite puts every REAL before any text.
+// Where SQLite compares two values itself, and what the engine does there
+// (SQLite puts every REAL before any text, and compares texts by their bytes):
+// - =, <>, <, <=, >, >= (joins' ON included): a computed decimal through
+//   qvn_dcmp; a text literal meeting a number or a date is bound as one; a
+//   text column meeting a number is cast to it; texts under the collation.
+// - IN lists and IN (subquery), CASE x WHEN, BETWEEN: every side of a computed
+//   decimal as its exact text (qvn_dkey) under the collation.
+// - MIN, MAX, ORDER BY of computed decimals: qvn_dkey; GROUP BY and DISTINCT
+//   of texts under the collation, of DECIMAL columns under theirs.
+// - NULLIF: a decimal against a number through qvn_dnullif; texts under the
+//   collation; a literal in the other side's type.
+// - UNION, INTERSECT, EXCEPT: their duplicates are found by SQLite alone, a
+//   DECIMAL column's text against another branch's number as two values.
 // ABS, SIGN, FLOOR, CEILING and ROUND of a decimal are exact and typed as the
 // server types them; POWER of a decimal is exact for a whole exponent (the
 // server computes it through a float: past 15 digits the two may differ), SQRT

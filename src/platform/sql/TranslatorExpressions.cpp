@@ -331,9 +331,7 @@ Expr Parser::Arithmetic(const QString &op, const Expr &l, const Expr &r)
     if (op == QLatin1String("-")) {
         if (ints)
             return Plain(QLatin1Char('(') + l.sql + QStringLiteral(" - ") + r.sql + QLatin1Char(')'), l.type);
-        TypeInfo type = a == ValueClass::Date && b == ValueClass::Date ? TypeOf(ValueClass::Float)
-                        : a == ValueClass::Date                        ? TypeOf(ValueClass::Date)
-                                                                       : Wider(l.type, r.type);
+        TypeInfo type = a == ValueClass::Date ? TypeOf(ValueClass::Date) : Wider(l.type, r.type);
         return Plain(QStringLiteral("qvn_sub(") + l.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'), type);
     }
     if (op == QLatin1String("*")) {
@@ -892,6 +890,20 @@ Expr Parser::Function(const QString &name, const QString &rawName, const std::ve
              name == QLatin1String("EOMONTH")) &&
             !args.empty())
             UseLiteralAs(args[0], LiteralUse::Date);
+        // NULLIF compares by its operands' types, as '=' does: a literal in the other side's type, decimals
+        // as numbers, texts under the collation
+        if (name == QLatin1String("NULLIF") && args.size() == 2) {
+            Meet(args[0], args[1]);
+            Meet(args[1], args[0]);
+            const bool decimal =
+                args[0].type.valueClass == ValueClass::Decimal || args[1].type.valueClass == ValueClass::Decimal;
+            Expr e = Plain(decimal && IsNumeric(args[0].type) && IsNumeric(args[1].type) && !args[1].null
+                               ? QStringLiteral("qvn_dnullif(%1, %2)").arg(args[0].sql, args[1].sql)
+                               : QStringLiteral("nullif(%1, %2)").arg(Collated(args[0], args[1]), args[1].sql),
+                           type);
+            e.scaled = scaled;
+            return e;
+        }
         if (auto math = DecimalMath(name, args, type, scaled))
             return *math;
         // ABS of a decimal stays exact

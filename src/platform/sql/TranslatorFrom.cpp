@@ -157,6 +157,8 @@ FromItem Parser::TableRef(Scope *scope, const QString &join)
         }
     }
     item.sql = o.sql;
+    if (!recursiveCte_.isEmpty() && o.database.isEmpty() && o.name.compare(recursiveCte_, Qt::CaseInsensitive) == 0)
+        item.sql = QuoteName(RecursiveName(o.name)) + QStringLiteral(" AS ") + QuoteName(o.name);
     if (o.name.compare(QLatin1String("sysprocesses"), Qt::CaseInsensitive) == 0)
         out_.readsProcesses = true;
     if (o.name.startsWith(QLatin1Char('#')))
@@ -175,8 +177,11 @@ FromItem Parser::TableRef(Scope *scope, const QString &join)
     } else {
         item.source.columns = Columns(o.database, o.name);
     }
-    if (!alias.isEmpty())
+    if (!alias.isEmpty()) {
+        if (item.sql.endsWith(QStringLiteral(" AS ") + QuoteName(o.name)))
+            item.sql.chop(QuoteName(o.name).size() + 4);
         item.sql += QStringLiteral(" AS ") + QuoteName(alias);
+    }
     scope->sources.push_back(item.source);
     return item;
 }

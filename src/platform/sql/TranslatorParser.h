@@ -368,6 +368,13 @@ private:
     QString Query(Scope *scope, QString *into);
 
     QStringList ctes_;
+    // A recursive CTE counts its levels in a column of its own, under a name of its own; the CTE's name
+    // reads it without that column. recursiveCte_: the one whose body is read; levelOf_: the CTE whose
+    // level the next select list carries (taken by Core).
+    QString recursiveCte_, levelOf_;
+    static QString RecursiveName(const QString &cte) { return QStringLiteral("__qvn_recursive_") + cte; }
+    bool NamesItself(const QString &cte) const;
+    QString Options(QString sql);
     QHash<QString, std::shared_ptr<const TableColumns>> cteDecimals_; // DerivedDecimals of each CTE
     // The TOP ... WITH TIES of the query block read last, for the ORDER BY that follows it.
     struct Ties

@@ -17,6 +17,11 @@
 
 namespace qvn::sql::translator {
 
+namespace {
+// Stands for the levels a recursive CTE may go until the statement's OPTION is read.
+const QString kMaxRecursionMark = QStringLiteral("\x01qvn_maxrecursion\x01");
+} // namespace
+
 Step Parser::SqlStep(const QString &sql)
 {
     Step s;
@@ -215,7 +220,30 @@ QString Parser::Query(Scope *scope, QString *into)
             ExpectPunct('(');
             Scope inner;
             inner.parent = scope;
-            sql += QStringLiteral(" AS (") + Query(&inner, nullptr) + QLatin1Char(')');
+            const bool recursive = NamesItself(name);
+            const QString outerCte = std::exchange(recursiveCte_, recursive ? name : QString());
+            if (recursive)
+                levelOf_ = name;
+            QString body = Query(&inner, nullptr);
+            recursiveCte_ = outerCte;
+            if (recursive) {
+                // the levels are counted under the CTE's own name, read back without them
+                if (renamed.isEmpty())
+                    for (const SelectItem &item : lastItems_) {
+                        if (ResultName(item).isEmpty())
+                            Fail(QStringLiteral("a recursive common table expression names each of its columns"));
+                        cols << QuoteName(ResultName(item));
+                    }
+                if (cols.isEmpty())
+                    Fail(QStringLiteral("a recursive common table expression names each of its columns"));
+                const QString counted = QuoteName(RecursiveName(name));
+                const QString list = cols.join(QStringLiteral(", "));
+                sql.chop(QuoteName(name).size() + (renamed.isEmpty() ? 0 : list.size() + 2));
+                sql += QStringLiteral("%1(%2, \"__qvn_level\") AS (%3), %4(%2) AS (SELECT %2 FROM %1)")
+                           .arg(counted, list, body, QuoteName(name));
+            } else {
+                sql += QStringLiteral(" AS (") + body + QLatin1Char(')');
+            }
             cteDecimals_.insert(name.toLower(), DerivedDecimals(renamed));
             ExpectPunct(')');
         } while (AcceptPunct(','));
@@ -223,6 +251,8 @@ QString Parser::Query(Scope *scope, QString *into)
     }
     QString limit;
     insertColumns_ = insertColumns;
+    const QString levelOf = std::exchange(levelOf_, QString());
+    levelOf_ = levelOf;
     const QString first = Core(scope, into, &limit);
     insertColumns_ = nullptr;
     const Ties ties = ties_;
@@ -247,6 +277,7 @@ QString Parser::Query(Scope *scope, QString *into)
         Scope other;
         other.parent = scope->parent;
         QString top;
+        levelOf_ = levelOf;
         const QString core = Core(&other, nullptr, &top);
         rest += QLatin1Char(' ') + branch(core, top);
     }
@@ -312,6 +343,8 @@ QString Parser::Query(Scope *scope, QString *into)
         sql += QStringLiteral(" ORDER BY ") + order;
     if (!limit.isEmpty())
         sql += QStringLiteral(" LIMIT ") + limit;
+    if (compoundAt > 0)
+        sql = Options(sql);
     if (insertColumns)
         shapeMarkedItems_ = !compound && order.isEmpty() && !insertDistinct_;
     return sql;
@@ -412,6 +445,7 @@ QString Parser::OrderList(const Scope *scope, Ordering ordering, const Ties *tie
 QString Parser::Core(Scope *scope, QString *into, QString *limit)
 {
     const std::vector<TypeInfo> *insertColumns = std::exchange(insertColumns_, nullptr);
+    const QString levelOf = std::exchange(levelOf_, QString());
     if (AcceptPunct('(')) {
         QString inner = Query(scope, into);
         ExpectPunct(')');
@@ -482,6 +516,15 @@ QString Parser::Core(Scope *scope, QString *into, QString *limit)
     sql += SelectList(scope);
     if (p_ != listEnd)
         Fail(QStringLiteral("near %1").arg(Here()));
+    if (!levelOf.isEmpty()) {
+        // the anchor's rows are level 0, each recursive one a level below the row it comes from
+        QString level = QStringLiteral("0");
+        for (const Source &source : scope->sources)
+            if (source.table.compare(levelOf, Qt::CaseInsensitive) == 0)
+                level = QStringLiteral("qvn_maxrecursion(%1.\"__qvn_level\" + 1, %2)")
+                            .arg(QuoteName(source.alias), kMaxRecursionMark);
+        sql += QStringLiteral(", ") + level;
+    }
     p_ = end;
     if (into)
         *into = intoName;
@@ -604,6 +647,43 @@ QString Parser::SelectList(const Scope *scope)
     lastNamedTypes_ = std::move(named);
     lastItems_ = std::move(listed);
     return items.join(QStringLiteral(", "));
+}
+
+bool Parser::NamesItself(const QString &cte) const
+{
+    int depth = 0;
+    for (size_t q = p_; t_[q].kind != Token::End; ++q) {
+        if (t_[q].IsPunct('('))
+            ++depth;
+        else if (t_[q].IsPunct(')') && depth-- == 0)
+            return false;
+        else if (t_[q].kind != Token::String && t_[q].text.compare(cte, Qt::CaseInsensitive) == 0 &&
+                 !t_[q + 1].IsPunct('(') && !(q > 0 && t_[q - 1].IsPunct('.')))
+            return true;
+    }
+    return false;
+}
+
+// OPTION (MAXRECURSION n, ...) after a query with a WITH: how many levels its recursive CTEs may
+// go (the server's 100 when not given; 0: no bound); the other hints change nothing here.
+QString Parser::Options(QString sql)
+{
+    QString levels = QStringLiteral("100");
+    if (Accept("OPTION")) {
+        ExpectPunct('(');
+        do {
+            if (Accept("MAXRECURSION")) {
+                if (Cur().kind != Token::Number)
+                    Fail(QStringLiteral("MAXRECURSION near %1").arg(Here()));
+                levels = t_[p_++].text;
+            } else {
+                for (int depth = 0; !AtEnd() && (depth > 0 || (!Cur().IsPunct(',') && !Cur().IsPunct(')'))); ++p_)
+                    depth += Cur().IsPunct('(') ? 1 : Cur().IsPunct(')') ? -1 : 0;
+            }
+        } while (AcceptPunct(','));
+        ExpectPunct(')');
+    }
+    return sql.replace(kMaxRecursionMark, levels);
 }
 
 } // namespace qvn::sql::translator

@@ -441,14 +441,15 @@ TEST_F(QueryTest, CommandTimeoutOfTheQueryAppliesForItsOwnRunOnly)
     db->SetOptions(limited);
     // The query's default (no limit) lets a long statement finish on a limited connection.
     const QString longCount = "WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N WHERE I < 300000) "
-                              "SELECT COUNT(*) AS Total FROM N";
+                              "SELECT COUNT(*) AS Total FROM N OPTION (MAXRECURSION 0)";
     EXPECT_THROW(db->Execute(longCount), sql::SqlError); // too long for the connection's own limit
     TADOQuery *counted = Query(longCount);
     counted->Open();
     EXPECT_EQ(counted->FieldByName("Total")->AsInteger(), 300000);
     EXPECT_EQ(db->Options().commandTimeoutMs, 50);
     // A time-out of its own stops an endless one with the engine's text.
-    TADOQuery *endless = Query("WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N");
+    TADOQuery *endless = Query("WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N "
+                               "OPTION (MAXRECURSION 0)");
     endless->SetCommandTimeout(1);
     EXPECT_TRUE(MessageOf([&] { endless->Open(); }).contains("tiempo de espera"));
     EXPECT_EQ(db->Options().commandTimeoutMs, 50);

@@ -1069,7 +1069,9 @@ TEST_F(EngineTest, CommandTimeoutStopsALongStatement)
     options.commandTimeoutMs = 100;
     auto c = Engine::Instance().Open(QStringLiteral("Empresa"), options);
     try {
-        c->Execute(QStringLiteral("WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N"));
+        // a recursion without a bound: endless
+        c->Execute(QStringLiteral(
+            "WITH N AS (SELECT 1 AS I UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N OPTION (MAXRECURSION 0)"));
         FAIL() << "no timeout";
     } catch (const SqlError &e) {
         EXPECT_EQ(e.kind(), SqlError::Kind::Timeout);
