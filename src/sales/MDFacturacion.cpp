@@ -1,6 +1,7 @@
 #include "MDFacturacion.h"
 
 #include "MDFacturacionExt.h"
+#include "TotalesAlbaran.h"
 
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNQuery.h>
@@ -22,6 +23,7 @@ TMDFacturacion::TMDFacturacion(TComponent *AOwner) : TDataModule(AOwner)
 {
     SetName(QStringLiteral("MDFacturacion"));
     MDFacturacion = this;
+    RegistrarFuncionTotalesAlbaran();
     Parametros = CrearTabla(QStringLiteral("Parametros"), QStringLiteral("PARAFACT"));
     Albaran = CrearTabla(QStringLiteral("Albaran"), QStringLiteral("ALBARAN"));
     LAlbaran = CrearTabla(QStringLiteral("LAlbaran"), QStringLiteral("LALBARAN"));

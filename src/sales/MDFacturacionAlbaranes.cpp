@@ -136,8 +136,8 @@ bool TMDFacturacion::EsAlbaranFacturado(int NumeroAlbaran, int LineaAlbaran)
 
 QString TMDFacturacion::SituacionAlbaran(int NumeroAlbaran)
 {
-    const QString contar = QStringLiteral("SELECT COUNT(*) FROM LALBARAN WHERE NumeroAlbaran = ") +
-                           QString::number(NumeroAlbaran);
+    const QString contar =
+        QStringLiteral("SELECT COUNT(*) FROM LALBARAN WHERE NumeroAlbaran = ") + QString::number(NumeroAlbaran);
     const QString lineas = Sql(contar);
     const QString facturadasTexto = Sql(contar + QStringLiteral(" AND NumeroFactura <> 0"));
     if (EsError(lineas) || EsError(facturadasTexto))

@@ -9,6 +9,7 @@
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <tax/MDContabilidad.h>
 
@@ -136,7 +137,7 @@ QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opcion
             Ejecutar(Sentencia, Valores);
         } catch (const sql::SqlError &error) {
             if (error.kind() != sql::SqlError::Kind::MissingObject)
-                errores += error.text() + QStringLiteral("\r\n");
+                errores += error.text() + CRLF;
         }
     };
     TTransaccion transaccion;
@@ -146,7 +147,7 @@ QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opcion
     try {
         factura = Fila(QStringLiteral("SELECT TotalFactura FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
     } catch (const sql::SqlError &error) {
-        errores += QStringLiteral("Error: ") + error.text() + QStringLiteral("\r\n");
+        errores += QStringLiteral("Error: ") + error.text() + CRLF;
     }
     const bool pago = Importe(factura.value(QStringLiteral("TotalFactura"))).Sign() < 0 &&
                       GanchosContabilidad().GestionEfectosNegativos() != u"SI";
@@ -158,7 +159,7 @@ QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opcion
                                                          0))
         errores += QStringLiteral("Error: Se ha producido un error eliminando las partidas de Intrastat asociadas a la "
                                   "factura: ") +
-                   QString::number(NumeroFactura) + QStringLiteral("\r\n");
+                   QString::number(NumeroFactura) + CRLF;
     ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ?"),
              {QString::number(NumeroFactura)});
     ejecutar(QStringLiteral("DELETE FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});

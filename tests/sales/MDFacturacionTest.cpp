@@ -1,6 +1,6 @@
 // The sales-document data module: its seedings, the hook list, numbering of
-// delivery notes and invoices by series, the invoiced state of a note and
-// the reading of a totals reply.
+// delivery notes and invoices by series, the invoiced state of a note, the
+// totals of a note as its invoice would have them and the reading of a totals reply.
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
@@ -20,7 +20,8 @@ protected:
         ModuloFixture::SetUp();
         ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAFACT"), QStringLiteral("SERIE"), QStringLiteral("ALBARAN"),
                                       QStringLiteral("LALBARAN"), QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"),
-                                      QStringLiteral("MONEDA"), QStringLiteral("AGRPCION")}));
+                                      QStringLiteral("MONEDA"), QStringLiteral("AGRPCION"), QStringLiteral("PARAGENE"),
+                                      QStringLiteral("ARTICULO")}));
         Modulo();
         Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, Series) VALUES (1, 'SI')"));
         md = std::make_unique<TMDFacturacion>();
@@ -169,6 +170,33 @@ TEST_F(MDFacturacionTest, LosGanchosSeNombranEnteros)
     EXPECT_TRUE(md->MetodoExtImplementado(QStringLiteral("CalculaTotalesAlbaran")));
     EXPECT_FALSE(md->MetodoExtImplementado(QStringLiteral("Calcula")));
     ListaMetodosExtImplementados.clear();
+}
+
+TEST_F(MDFacturacionTest, LosTotalesDelAlbaranSonLosDeSuFactura)
+{
+    Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Decimales, Cambio) VALUES (1, 'Euro', 2, 1)"));
+    Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, CodigoMoneda, Cambio, DtoComercial, "
+                           "TipoPortes, ImportePortes) VALUES (1, 1, 1, 1.1, 10, 'Debidos', 15)"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Precio, Importe, "
+                           "PorcentajeIVA, PorcentajeRgo) VALUES (1, 1, 'A-001', 10, 10, 100, 21, 0)"));
+    TTotalesAlbaran totales{};
+    md->CalculaTotalesAlbaran(1, QStringLiteral("To do"), false, totales);
+    const QList<QPair<int, const char *>> esperados{
+        {taImporteDtoComercial, "10"}, {taSubtotal, "100"},        {taBaseImponible, "90"},
+        {taImpuestos, "18.90"},        {taTotalAlbaran, "108.90"}, {taBaseImponible1, "90"},
+        {taPorcentajeIVA1, "21"},      {taImporteIVA1, "18.90"},   {taBaseImponible2, "0"}};
+    for (const auto &[indice, valor] : esperados)
+        EXPECT_EQ(totales[size_t(indice)], Decimal::FromString(QString::fromLatin1(valor)))
+            << NombresTotalesAlbaran()[size_t(indice)].toStdString() << " "
+            << totales[size_t(indice)].ToString().toStdString();
+    // In the base currency each amount at the note's rate, the total their sum.
+    md->CalculaTotalesAlbaran(1, QStringLiteral("Todo"), true, totales);
+    EXPECT_EQ(totales[taBaseImponible], Decimal::FromString(u"99.00"));
+    EXPECT_EQ(totales[taImpuestos], Decimal::FromString(u"20.79"));
+    EXPECT_EQ(totales[taTotalAlbaran], Decimal::FromString(u"119.79"));
+    // Note 0 leaves the figures as they are.
+    md->CalculaTotalesAlbaran(0, QStringLiteral("Todo"), false, totales);
+    EXPECT_EQ(totales[taTotalAlbaran], Decimal::FromString(u"119.79"));
 }
 
 TEST(TotalesAlbaran, UnaClaveQueFaltaOIlegibleValeCero)
