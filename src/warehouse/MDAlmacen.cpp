@@ -1,0 +1,158 @@
+#include "MDAlmacen.h"
+
+#include "MDAlmacenExt.h"
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn {
+
+TMDAlmacen *MDAlmacen = nullptr;
+
+namespace {
+
+TQVNTable *CrearTabla(TMDAlmacen *Modulo, const QString &Nombre, const QString &NombreTabla)
+{
+    auto *tabla = new TQVNTable(Modulo);
+    tabla->SetName(Nombre);
+    tabla->SetDatabaseName(QStringLiteral("QVNPDX"));
+    tabla->SetTableName(NombreTabla);
+    return tabla;
+}
+
+} // namespace
+
+const TMetaClass &TMDAlmacen::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TMDAlmacen"), &TDataModule::StaticMetaClass());
+    return meta;
+}
+
+TMDAlmacen::TMDAlmacen(TComponent *AOwner) : TDataModule(AOwner)
+{
+    SetName(QStringLiteral("MDAlmacen"));
+    Parametros = CrearTabla(this, QStringLiteral("Parametros"), QStringLiteral("PARAALMA"));
+    Articulo = CrearTabla(this, QStringLiteral("Articulo"), QStringLiteral("ARTICULO"));
+    Movimiento = CrearTabla(this, QStringLiteral("Movimiento"), QStringLiteral("MOVIMTO"));
+    MDAlmacen = this;
+    ModuloDatosCreate(nullptr);
+}
+
+TMDAlmacen::~TMDAlmacen()
+{
+    if (MDAlmacen == this)
+        MDAlmacen = nullptr;
+}
+
+void TMDAlmacen::ModuloDatosCreate(TComponent *Sender)
+{
+    SetTag(Sender ? 0 : 1);
+    // The ledger's tables are made on first use, before any statement meets them.
+    ExistenciaTablasOK({QStringLiteral("PARAALMA"), QStringLiteral("ARTICULO"), QStringLiteral("MOVIMTO"),
+                        QStringLiteral("ALMACEN"), QStringLiteral("NALMACEN"), QStringLiteral("INVENT"),
+                        QStringLiteral("LINVENT")});
+    if (ModuloDatos)
+        ModuloDatos->AbrirEIniciarTablaOK(Parametros);
+}
+
+bool TMDAlmacen::MetodoExtImplementado(const QString &NombreMetodo) const
+{
+    return MetodosExtImplementados().contains(u':' + NombreMetodo + u':');
+}
+
+QString TMDAlmacen::Parametro(const QString &Campo) const
+{
+    try {
+        if (!Parametros->Active() || Parametros->IsEmpty())
+            return {};
+        const TField *campo = Parametros->FieldByName(Campo);
+        return campo ? campo->AsString() : QString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+bool TMDAlmacen::ControlAlmacenes() const
+{
+    return Parametro(QStringLiteral("ControlAlmacenes")) == u"SI";
+}
+
+bool TMDAlmacen::ControlNumeroLote() const
+{
+    return Parametro(QStringLiteral("ControlNumeroLote")) == u"SI";
+}
+
+bool TMDAlmacen::ControlVersion() const
+{
+    return Parametro(QStringLiteral("ControlVersion")) == u"SI";
+}
+
+bool TMDAlmacen::ControlUbicaciones() const
+{
+    return Parametro(QStringLiteral("ControlUbicaciones")) == u"SI";
+}
+
+std::shared_ptr<sql::Connection> TMDAlmacen::Enlace() const
+{
+    TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
+    if (!conexion)
+        throw sql::SqlError(sql::SqlError::Kind::MissingObject, QStringLiteral("No connection Database"));
+    return conexion->Conexion();
+}
+
+QVariant TMDAlmacen::Escalar(const QString &Sentencia, const QVariantList &Valores) const
+{
+    std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(Sentencia, {.oneStatement = true});
+    for (int i = 0; i < Valores.size(); ++i)
+        consulta->Bind(i, Valores[i]);
+    consulta->Execute();
+    return consulta->Next() ? consulta->Value(0) : QVariant();
+}
+
+int TMDAlmacen::Ejecutar(const QString &Sentencia, const QVariantList &Valores) const
+{
+    return Enlace()->Execute(Sentencia, Valores, {.oneStatement = true});
+}
+
+QString TMDAlmacen::Comportamiento(const QString &CodigoArticulo) const
+{
+    return Escalar(QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+        .toString()
+        .trimmed();
+}
+
+TMDAlmacen::TGanchosAlmacen &TMDAlmacen::Ganchos()
+{
+    static TGanchosAlmacen ganchos;
+    return ganchos;
+}
+
+bool EnTransaccion(const std::function<bool()> &Accion)
+{
+    TTransaccion transaccion(ConexionServicio(ConexionDatabase));
+    if (!transaccion.Iniciada())
+        return false;
+    bool correcto = false;
+    try {
+        correcto = Accion();
+    } catch (const std::exception &error) {
+        MensajeAviso(TextoExcepcion(error));
+        correcto = false;
+    }
+    if (!correcto) {
+        transaccion.Deshacer();
+        return false;
+    }
+    return transaccion.Finalizar();
+}
+
+} // namespace qvn

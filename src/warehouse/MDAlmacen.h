@@ -1,0 +1,221 @@
+// The warehouse data module (global instance MDAlmacen): the stock ledger
+// MOVIMTO with its running balances and average cost, and the services every
+// document calls to post, change and delete stock, regenerate balances,
+// assemble kits, number batches, register articles and value stock. It holds
+// the warehouse parameters (PARAALMA) open for its whole life. Every service
+// that writes runs as one unit of work (TTransaccion), joining the caller's
+// transaction when one is open: a false result leaves nothing of the call,
+// and fails the caller's unit of work.
+#pragma once
+
+#include <platform/base/TDataModule.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/rtl/Decimal.h>
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qvn {
+
+class TQVNTable;
+namespace sql {
+class Connection;
+class Statement;
+} // namespace sql
+
+// The values of one movement as documents post it (the arguments of
+// InsertarMovimiento, grouped). Fecha holds the date; Hora the time of day on
+// 30/12/1899 (any date part is ignored).
+struct TDatosMovimiento
+{
+    QString CodigoArticulo;
+    QDateTime Fecha;
+    QDateTime Hora;
+    QString TipoMovimiento;
+    int CodigoCuenta = 0;
+    QString CodigoAlmacen;
+    Decimal Cantidad;
+    Decimal Precio;
+    Decimal Importe;
+    int NumeroDocumento = 0;
+    int LineaDocumento = 0;
+    QString NumeroLote;
+    QDateTime FechaCaducidad;
+    QString Version;
+    QString Observaciones;
+    QString Ubicacion;
+};
+
+class TMDAlmacen : public TDataModule
+{
+    QVN_PUBLISHED
+public:
+    // Runs ModuloDatosCreate; sets the global instance MDAlmacen.
+    explicit TMDAlmacen(TComponent *AOwner = nullptr);
+    ~TMDAlmacen() override;
+
+    void ModuloDatosCreate(TComponent *Sender);
+    // Whether the extension hook of that name is switched on (TMDAlmacenExt).
+    bool MetodoExtImplementado(const QString &NombreMetodo) const;
+
+    TQVNTable *Parametros = nullptr; // PARAALMA, open for the module's life
+    TQVNTable *Articulo = nullptr;   // ARTICULO
+    TQVNTable *Movimiento = nullptr; // MOVIMTO
+
+    // A column of the parameter row as text; "" without a row.
+    QString Parametro(const QString &Campo) const;
+    bool ControlAlmacenes() const;
+    bool ControlNumeroLote() const;
+    bool ControlVersion() const;
+    bool ControlUbicaciones() const;
+
+    // Posting (InsertarMovimiento). Options: "SinRegeneracion". True when the
+    // movement was posted or the rules write nothing for it (number 0).
+    bool InsertarMovimiento(const TDatosMovimiento &Datos, const QString &Opciones, int &NumeroMovimiento);
+    bool InsertarMovimiento(const QString &CodigoArticulo, const QDateTime &Fecha, const QDateTime &Hora,
+                            const QString &TipoMovimiento, int CodigoCuenta, const QString &CodigoAlmacen,
+                            const Decimal &Cantidad, const Decimal &Precio, const Decimal &Importe, int NumeroDocumento,
+                            int LineaDocumento, const QString &NumeroLote, const QDateTime &FechaCaducidad,
+                            const QString &Version, const QString &Observaciones, const QString &Ubicacion,
+                            const QString &Opciones, int &NumeroMovimiento, const QString &MensajeError = {});
+    bool InsertarMovimiento(const QString &CodigoArticulo, const QDateTime &Fecha, const QDateTime &Hora,
+                            const QString &TipoMovimiento, int CodigoCuenta, const QString &CodigoAlmacen,
+                            const Decimal &Cantidad, const Decimal &Precio, const Decimal &Importe, int NumeroDocumento,
+                            int LineaDocumento, const QString &NumeroLote, const QDateTime &FechaCaducidad,
+                            const QString &Version, const QString &Observaciones, const QString &Ubicacion,
+                            int &NumeroMovimiento, const QString &MensajeError = {});
+    // Registers the article in the warehouse (creating a missing article as
+    // "Descripción auto " + code); false on a database failure.
+    bool AltaArticuloAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
+
+    // Regeneration of running balances from a point of the article's ledger.
+    // Options: "DesdeUltimoInventario".
+    bool RegeneraMovimientos(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &NumeroLote,
+                             const QString &Version, const QString &Ubicacion, const QDateTime &Fecha,
+                             const QDateTime &Hora, int NumeroMovimientoActual, const QString &Opciones);
+    // The batch form: lines "article|date" (a date as dd/mm/yyyy or ISO);
+    // each article once from its earliest date, every combination of its
+    // dimensions. Always "": a failed article keeps its balances, and its
+    // failure reaches the message service.
+    QString RegeneraMovimientos(const QString &Datos, const QString &Opciones);
+
+    // Deletion (true at once for 0; false for a number that does not exist).
+    bool EliminarMovimiento(int NumeroMovimiento);
+
+    // Changing a posted movement: in place when it keeps its ledger place,
+    // else deleted and posted again (NumeroMovimientoNuevo then a new number).
+    bool ModificarMovimiento(int NumeroMovimiento, const TDatosMovimiento &Datos, int &NumeroMovimientoNuevo);
+    // ModificarMovimiento for a number, InsertarMovimiento (and the kit's
+    // assembly) for 0.
+    bool ActualizarMovimiento(int NumeroMovimiento, const TDatosMovimiento &Datos, int &NumeroMovimientoNuevo);
+
+    // Kits.
+    bool TieneMontajeAutomatico(const QString &CodigoArticulo);
+    bool InsertarMovimientosMontaje(int NumeroMovimiento);
+    bool EliminarMovimientosMontaje(int NumeroMovimiento);
+
+    // The average cost after the article's last row, and after its last row up
+    // to a date (the standard price when that is 0).
+    Decimal PrecioMedio(const QString &CodigoArticulo);
+    Decimal PrecioMedioFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
+
+    // Stock of the article, and of a warehouse, at the end of a date.
+    Decimal StockArticuloFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
+    Decimal StockAlmacenFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QDateTime &Fecha);
+
+    // Inventory dates (0, the invalid date, unless batches are controlled).
+    QDateTime FechaUltimoInventario(const QString &CodigoArticulo, const QDateTime &FechaActual);
+    QDateTime HoraInventario(const QString &CodigoArticulo, const QDateTime &FechaInventario);
+    QDateTime FechaPrimerInventario(const QString &CodigoArticulo, const QDateTime &FechaActual);
+
+    // The automatic batch number of a movement; "" when batches are not numbered.
+    QString AsignaNumeroLoteAutomatico(const QString &TipoMovimiento, int NumeroDocumento, int LineaDocumento);
+
+    // Creates an article from a document line after asking (true when created).
+    bool AltaArticulo(const QString &CodigoArticulo);
+    // Values a production entry at its production cost and regenerates from it.
+    void AsignarPrecioMovimiento(int NumeroMovimiento);
+    // Puts the article's row of Articulo in edit, holding its lock; false when
+    // it does not exist or the user declined to wait for another holder.
+    bool HaBloqueadoArticulo(const QString &CodigoArticulo);
+
+    // Inventory documents: DatosArticulo holds lines "code|unused|quantity"
+    // joined by "·". The new document's code; "" when nothing was stored.
+    QString GenerarInventario(const QString &DatosArticulo, const QString &Descripcion, const QString &Opciones);
+    // Stock, unit value and value of an article at a date; returns the value.
+    Decimal GetInventarioArticulo(const QString &CodigoAlmacen, const QString &CodigoArticulo,
+                                  const QDateTime &FechaInventario, const QString &TipoValoracion, Decimal &Cantidad,
+                                  Decimal &Precio, Decimal &Importe);
+
+    // Ledger lookups: whether a movement is the last of its batch or version,
+    // whether a version or a batch exists.
+    bool EsUltimoMovimientoLote(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &NumeroLote,
+                                int NumeroMovimiento);
+    bool EsUltimoMovimientoLoteFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                     const QString &NumeroLote, int NumeroMovimiento, const QDateTime &Fecha);
+    bool EsUltimoMovimientoVersion(const QString &CodigoArticulo, const QString &Version, int NumeroMovimiento);
+    bool EsUltimoMovimientoVersionFecha(const QString &CodigoArticulo, const QString &Version, int NumeroMovimiento,
+                                        const QDateTime &Fecha);
+    bool ExisteVersion(const QString &CodigoArticulo, const QString &Version);
+    bool ExisteNumeroLote(const QString &CodigoArticulo, const QString &NumeroLote);
+
+    // Members of other subsystems the ledger calls; each answers as the
+    // subsystem's own member would until that subsystem installs it.
+    struct TGanchosAlmacen
+    {
+        // Prices and stock figures at a date.
+        std::function<Decimal(const QString &CodigoArticulo)> UltimoPrecioCompra;
+        // Assembly cost of a kit for a route.
+        std::function<Decimal(const QString &CodigoArticulo, const QString &CodigoRuta)> PrecioCosteMontaje;
+        // The usual supplier's agreed price for the date and quantity, at rate 1.
+        std::function<Decimal(int CodigoProveedor, const QString &CodigoArticulo, const QDateTime &Fecha,
+                              const Decimal &Cantidad)>
+            PrecioEspecificacionProveedor;
+        // The article's versions, one per line.
+        std::function<QString(const QString &CodigoArticulo)> ListaVersiones;
+        // Production: the unit cost of an order's sequence, and the costing kind.
+        std::function<Decimal(int NumeroOrden, int Secuencia, const QDateTime &Fecha)> CalculaPrecioCosteUnitario;
+        std::function<QString()> ParametrosTipoCalculoCostes;
+    };
+    static TGanchosAlmacen &Ganchos();
+
+private:
+    class TRecorrido;
+
+    std::shared_ptr<sql::Connection> Enlace() const;
+    // The first value of a bound statement on the company database; invalid when none.
+    QVariant Escalar(const QString &Sentencia, const QVariantList &Valores = {}) const;
+    int Ejecutar(const QString &Sentencia, const QVariantList &Valores = {}) const;
+    QString Comportamiento(const QString &CodigoArticulo) const;
+
+    // The steps of a posting, inside the unit of work.
+    bool AlmacenAsignado(const TDatosMovimiento &Datos, QString &CodigoAlmacen);
+    void RegistrarAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
+    bool Contabilizar(TDatosMovimiento Datos, const QString &Opciones, int &NumeroMovimiento);
+    QStringList NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir);
+    int EscribirFila(const TDatosMovimiento &Datos);
+    bool Regenerar(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &NumeroLote,
+                   const QString &Version, const QString &Ubicacion, const QDateTime &Fecha, const QDateTime &Hora,
+                   int NumeroMovimientoActual, const QString &Opciones);
+    bool Eliminar(int NumeroMovimiento);
+    bool Modificar(int NumeroMovimiento, const TDatosMovimiento &Datos, int &NumeroMovimientoNuevo);
+    bool InsertarMontaje(int NumeroMovimiento);
+    bool EliminarMontaje(int NumeroMovimiento);
+    // The automatic batch number; false when the user declined to wait for
+    // the batch counter another workstation holds.
+    bool TomarBloqueo(sql::Connection &Enlace, const QString &Nombre);
+    bool BloquearFila(TQVNTable *Tabla, const QString &Clave);
+    bool EsUltimoMovimiento(const QString &Columna, const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                            const QString &Valor, int NumeroMovimiento, const QDateTime &Fecha);
+    bool LoteAutomatico(const QString &TipoMovimiento, int NumeroDocumento, int LineaDocumento, QString &Lote);
+};
+
+extern TMDAlmacen *MDAlmacen;
+
+// Runs Accion as one unit of work on the company database (joining the
+// caller's transaction): a false answer, or a database error, undoes it.
+bool EnTransaccion(const std::function<bool()> &Accion);
+
+} // namespace qvn

@@ -1,0 +1,44 @@
+// Deleting a stock movement: the row named, and the balances regenerated from its place.
+#include "MDAlmacen.h"
+#include "MDAlmacenExt.h"
+
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn {
+
+bool TMDAlmacen::EliminarMovimiento(int NumeroMovimiento)
+{
+    if (MetodoExtImplementado(QStringLiteral("EliminarMovimiento")) && MDAlmacenExt)
+        return MDAlmacenExt->EliminarMovimiento(NumeroMovimiento);
+    if (NumeroMovimiento == 0)
+        return true;
+    return EnTransaccion([&] { return Eliminar(NumeroMovimiento); });
+}
+
+bool TMDAlmacen::Eliminar(int NumeroMovimiento)
+{
+    if (NumeroMovimiento == 0)
+        return true;
+    std::unique_ptr<sql::Statement> fila = Enlace()->Prepare(
+        QStringLiteral("SELECT Fecha, Hora, CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion FROM MOVIMTO "
+                       "WHERE Numero = ?"),
+        {.oneStatement = true});
+    fila->Bind(0, NumeroMovimiento);
+    fila->Execute();
+    if (!fila->Next())
+        return false; // nothing to delete: no article to regenerate
+    const QDateTime fecha = fila->Value(0).toDateTime();
+    const QDateTime hora = fila->Value(1).toDateTime();
+    const QString articulo = fila->Value(2).toString();
+    const QString almacen = fila->Value(3).toString();
+    const QString lote = fila->Value(4).toString();
+    const QString version = fila->Value(5).toString();
+    const QString ubicacion = fila->Value(6).toString();
+    fila.reset();
+    Ejecutar(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento});
+    if (Comportamiento(articulo) == u"Sin Stock")
+        return true;
+    return Regenerar(articulo, almacen, lote, version, ubicacion, fecha, hora, 0, {});
+}
+
+} // namespace qvn

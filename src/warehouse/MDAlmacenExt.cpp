@@ -1,0 +1,77 @@
+#include "MDAlmacenExt.h"
+
+namespace qvn {
+
+TMDAlmacenExt *MDAlmacenExt = nullptr;
+
+QString &MetodosExtImplementados()
+{
+    static QString lista;
+    return lista;
+}
+
+const TMetaClass &TMDAlmacenExt::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TMDAlmacenExt"), &TDataModule::StaticMetaClass());
+    return meta;
+}
+
+TMDAlmacenExt::TMDAlmacenExt(TComponent *AOwner) : TDataModule(AOwner)
+{
+    SetName(QStringLiteral("MDAlmacenExt"));
+    MDAlmacenExt = this;
+    ModuloDatosCreate(nullptr);
+}
+
+TMDAlmacenExt::~TMDAlmacenExt()
+{
+    if (MDAlmacenExt == this)
+        MDAlmacenExt = nullptr;
+}
+
+void TMDAlmacenExt::ModuloDatosCreate(TComponent *)
+{}
+
+bool TMDAlmacenExt::InsertarMovimiento(const TDatosMovimiento &, const QString &, int &NumeroMovimiento)
+{
+    NumeroMovimiento = 0;
+    return true;
+}
+
+bool TMDAlmacenExt::EliminarMovimiento(int)
+{
+    return true;
+}
+
+bool TMDAlmacenExt::RegeneraMovimientos(const QString &, const QString &, const QString &, const QString &,
+                                        const QString &, const QDateTime &, const QDateTime &, int, const QString &)
+{
+    return true;
+}
+
+QString TMDAlmacenExt::RegeneraMovimientos(const QString &, const QString &)
+{
+    return {};
+}
+
+bool TMDAlmacenExt::InsertarMovimientosMontaje(int)
+{
+    return true;
+}
+
+bool TMDAlmacenExt::EliminarMovimientosMontaje(int)
+{
+    return true;
+}
+
+bool TMDAlmacenExt::ExisteVersion(const QString &, const QString &)
+{
+    return true;
+}
+
+QString TMDAlmacenExt::GenerarInventario(const QString &, const QString &, const QString &)
+{
+    return {};
+}
+
+} // namespace qvn

@@ -1,0 +1,38 @@
+// The warehouse hook module (global instance MDAlmacenExt): a customised build
+// could replace single warehouse services by switching their hooks on in the
+// hook list (":Name:Name:"). This system switches none on, so every service
+// runs its own code; the hooks answer as a replaced service that does nothing.
+#pragma once
+
+#include "MDAlmacen.h"
+
+namespace qvn {
+
+// The switched-on hooks, each name closed by ":" and the list opened by one;
+// empty for the whole run unless a customised build fills it.
+QString &MetodosExtImplementados();
+
+class TMDAlmacenExt : public TDataModule
+{
+    QVN_PUBLISHED
+public:
+    explicit TMDAlmacenExt(TComponent *AOwner = nullptr);
+    ~TMDAlmacenExt() override;
+
+    void ModuloDatosCreate(TComponent *Sender);
+
+    bool InsertarMovimiento(const TDatosMovimiento &Datos, const QString &Opciones, int &NumeroMovimiento);
+    bool EliminarMovimiento(int NumeroMovimiento);
+    bool RegeneraMovimientos(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &NumeroLote,
+                             const QString &Version, const QString &Ubicacion, const QDateTime &Fecha,
+                             const QDateTime &Hora, int NumeroMovimientoActual, const QString &Opciones);
+    QString RegeneraMovimientos(const QString &Datos, const QString &Opciones);
+    bool InsertarMovimientosMontaje(int NumeroMovimiento);
+    bool EliminarMovimientosMontaje(int NumeroMovimiento);
+    bool ExisteVersion(const QString &CodigoArticulo, const QString &Version);
+    QString GenerarInventario(const QString &DatosArticulo, const QString &Descripcion, const QString &Opciones);
+};
+
+extern TMDAlmacenExt *MDAlmacenExt;
+
+} // namespace qvn

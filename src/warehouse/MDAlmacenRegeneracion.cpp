@@ -1,0 +1,561 @@
+// Regenerating running balances: from the last row before the point, every
+// later row of the article is recomputed in ledger order (date, time, number)
+// with its type's rule and rewritten by one prepared UPDATE.
+#include "MDAlmacen.h"
+#include "MDAlmacenExt.h"
+
+#include <genew/data/FuncionesValores.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <array>
+
+namespace qvn {
+
+namespace {
+
+constexpr int EscalaBalances = 6;
+
+// The four dimensions whose balances a row carries beside the article's, in
+// the order of the anchor's sub-selects.
+enum TDimension
+{
+    Lote,
+    Ubicacion,
+    Version,
+    Almacen,
+    NumeroDimensiones
+};
+const std::array<QString, NumeroDimensiones> ColumnaDimension{QStringLiteral("NumeroLote"), QStringLiteral("Ubicacion"),
+                                                              QStringLiteral("Version"),
+                                                              QStringLiteral("CodigoAlmacen")};
+const std::array<QString, NumeroDimensiones> ColumnaBalance{
+    QStringLiteral("StockLote"), QStringLiteral("StockUbicacion"), QStringLiteral("StockVersion"),
+    QStringLiteral("StockAlmacen")};
+
+Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+Decimal Redondeado(const Decimal &Valor, int Decimales = EscalaBalances)
+{
+    return Valor.Rescaled(Decimales);
+}
+
+// Codes compare as the engine's collation does: without regard to case or trailing blanks.
+bool MismoCodigo(const QString &A, const QString &B)
+{
+    auto sinBlancos = [](const QString &T) {
+        qsizetype n = T.size();
+        while (n > 0 && T.at(n - 1) == u' ')
+            --n;
+        return QStringView(T).left(n);
+    };
+    return sinBlancos(A).compare(sinBlancos(B), Qt::CaseInsensitive) == 0;
+}
+
+QDateTime FechaCero()
+{
+    return QDateTime(BaseDate(), QTime(0, 0));
+}
+
+// The date part of a value, on its own (the zero date for an invalid one).
+QDateTime SoloFecha(const QDateTime &Fecha)
+{
+    return Fecha.isValid() ? QDateTime(Fecha.date(), QTime(0, 0)) : FechaCero();
+}
+
+// The time of day on the zero date, as the ledger stores it.
+QDateTime SoloHora(const QDateTime &Hora)
+{
+    return QDateTime(BaseDate(), Hora.isValid() ? Hora.time() : QTime(0, 0));
+}
+
+// One row as the walk reads it.
+struct TFilaLedger
+{
+    qint64 Numero = 0;
+    QDateTime Fecha;
+    QDateTime Hora;
+    QString Tipo;
+    std::array<QString, NumeroDimensiones> Dimension;
+    Decimal Cantidad, Precio, Importe, StockArticulo, PrecioMedio;
+    std::array<Decimal, NumeroDimensiones> Balance;
+};
+
+const QString ColumnasFila = QStringLiteral(
+    "Numero, Fecha, Hora, TipoMovimiento, NumeroLote, Ubicacion, Version, CodigoAlmacen, Cantidad, Precio, Importe, "
+    "StockArticulo, PrecioMedio, StockLote, StockUbicacion, StockVersion, StockAlmacen");
+
+void LeerFila(const sql::Statement &Consulta, TFilaLedger &Fila);
+
+} // namespace
+
+// The walk over the rows after the point, with its running figures.
+class TMDAlmacen::TRecorrido
+{
+public:
+    TRecorrido(TMDAlmacen &Modulo, sql::Connection &Enlace, const QString &CodigoArticulo,
+               const std::array<QString, NumeroDimensiones> &Valores, int NumeroActual)
+        : modulo_(Modulo), enlace_(Enlace), articulo_(CodigoArticulo), valores_(Valores), actual_(NumeroActual)
+    {
+        control_[Lote] = Modulo.ControlNumeroLote();
+        control_[Ubicacion] = Modulo.ControlUbicaciones();
+        control_[Version] = Modulo.ControlVersion();
+        control_[Almacen] = Modulo.ControlAlmacenes();
+        decimalesImporte_ = SesionAplicacion.DecimalesMonedaBase;
+    }
+
+    bool Ejecutar(const QDateTime &Fecha, const QDateTime &Hora);
+
+private:
+    struct TAncla
+    {
+        bool Existe = false;
+        qint64 Numero = 0;
+        QDateTime Fecha, Hora;
+    };
+    TAncla LeerAncla(const QDateTime &Fecha, const QDateTime &HoraAncla);
+    // True to go on; false when the walk stops early (a current defectives entry).
+    bool Recalcular(TFilaLedger &Fila);
+    void Inventario(TFilaLedger &Fila, const std::array<bool, NumeroDimensiones> &Marcada);
+    Decimal SumaInventario(const TFilaLedger &Fila, int Dimension);
+    Decimal StockAlmacenAntesDe(const TFilaLedger &Fila);
+    void Escribir(const TFilaLedger &Fila);
+
+    TMDAlmacen &modulo_;
+    sql::Connection &enlace_;
+    QString articulo_;
+    std::array<QString, NumeroDimensiones> valores_;
+    int actual_;
+    std::array<bool, NumeroDimensiones> control_{};
+    int decimalesImporte_ = 2;
+
+    Decimal stock_, coste_;
+    std::array<Decimal, NumeroDimensiones> balance_{};
+    std::unique_ptr<sql::Statement> actualizar_;
+    QHash<QString, std::shared_ptr<sql::Statement>> consultas_;
+    sql::Statement &Consulta(const QString &Sentencia);
+};
+
+namespace {
+
+void LeerFila(const sql::Statement &Consulta, TFilaLedger &Fila)
+{
+    Fila.Numero = Consulta.Value(0).toLongLong();
+    Fila.Fecha = Consulta.Value(1).toDateTime();
+    Fila.Hora = Consulta.Value(2).toDateTime();
+    Fila.Tipo = Consulta.Value(3).toString().trimmed();
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        Fila.Dimension[d] = Consulta.Value(4 + d).toString();
+    Fila.Cantidad = Numero(Consulta.Value(8));
+    Fila.Precio = Numero(Consulta.Value(9));
+    Fila.Importe = Numero(Consulta.Value(10));
+    Fila.StockArticulo = Numero(Consulta.Value(11));
+    Fila.PrecioMedio = Numero(Consulta.Value(12));
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        Fila.Balance[d] = Numero(Consulta.Value(13 + d));
+}
+
+} // namespace
+
+sql::Statement &TMDAlmacen::TRecorrido::Consulta(const QString &Sentencia)
+{
+    std::shared_ptr<sql::Statement> &consulta = consultas_[Sentencia];
+    if (!consulta)
+        consulta = enlace_.Prepare(Sentencia, {.oneStatement = true});
+    return *consulta;
+}
+
+TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::LeerAncla(const QDateTime &Fecha, const QDateTime &HoraAncla)
+{
+    const QString condiciones = QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = :Articulo AND Numero <> :Actual"
+                                               " AND (Fecha < :Fecha OR (Fecha = :Fecha AND Hora < :Hora))");
+    const QString orden = QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
+    QString sentencia = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero, Hora");
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        if (!valores_[d].isEmpty())
+            sentencia += QStringLiteral(", (SELECT TOP 1 ") + ColumnaBalance[d] + condiciones +
+                         QStringLiteral(" AND ") + ColumnaDimension[d] + QStringLiteral(" = :") + ColumnaDimension[d] +
+                         orden + QStringLiteral(") AS ") + ColumnaBalance[d];
+    sentencia += condiciones + orden;
+    std::unique_ptr<sql::Statement> consulta = enlace_.Prepare(sentencia, {.oneStatement = true});
+    consulta->Bind(QStringLiteral("Articulo"), articulo_);
+    consulta->Bind(QStringLiteral("Actual"), actual_);
+    consulta->Bind(QStringLiteral("Fecha"), Fecha);
+    consulta->Bind(QStringLiteral("Hora"), HoraAncla);
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        if (!valores_[d].isEmpty())
+            consulta->Bind(ColumnaDimension[d], valores_[d]);
+    consulta->Execute();
+    TAncla ancla;
+    stock_ = coste_ = Decimal();
+    balance_.fill(Decimal());
+    if (!consulta->Next())
+        return ancla;
+    ancla.Existe = true;
+    stock_ = Numero(consulta->Value(0));
+    coste_ = Redondeado(Numero(consulta->Value(1)));
+    ancla.Fecha = consulta->Value(2).toDateTime();
+    ancla.Numero = consulta->Value(3).toLongLong();
+    ancla.Hora = consulta->Value(4).toDateTime();
+    int columna = 5;
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        if (!valores_[d].isEmpty())
+            balance_[d] = Numero(consulta->Value(columna++));
+    return ancla;
+}
+
+bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &Hora)
+{
+    const TAncla ancla = LeerAncla(Fecha, Hora.addMSecs(-1000));
+    actualizar_ = enlace_.Prepare(
+        QStringLiteral("UPDATE MOVIMTO SET Cantidad = ?, Precio = ?, Importe = ?, PrecioMedio = ?, StockArticulo = ?, "
+                       "StockAlmacen = ?, StockVersion = ?, StockUbicacion = ?, StockLote = ? WHERE Numero = ?"),
+        {.oneStatement = true});
+
+    // Where the walk starts: after the anchor when it lies on the start date
+    // (the rows before it were passed over), else at the start date's first
+    // row. A current movement that comes before an anchor of its date is
+    // recomputed from its own place on.
+    TFilaLedger fila;
+    auto recorrer = [&](sql::Statement &Consulta, const std::function<bool(const TFilaLedger &)> &Incluida) {
+        Consulta.Execute();
+        while (Consulta.Next()) {
+            LeerFila(Consulta, fila);
+            if (Incluida && !Incluida(fila))
+                continue;
+            if (!Recalcular(fila))
+                return false;
+        }
+        return true;
+    };
+    if (!ancla.Existe || ancla.Fecha.date() != Fecha.date()) {
+        sql::Statement &desde = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
+                                         QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha >= ? "
+                                                        "ORDER BY Fecha, Hora, Numero"));
+        desde.Bind(0, articulo_);
+        desde.Bind(1, Fecha);
+        recorrer(desde, {});
+        return true;
+    }
+    QDateTime horaInicio = ancla.Hora;
+    qint64 numeroInicio = ancla.Numero;
+    bool incluirInicio = false;
+    if (actual_ != 0) {
+        sql::Statement &actual =
+            Consulta(QStringLiteral("SELECT Fecha, Hora FROM MOVIMTO WHERE Numero = ? AND CodigoArticulo = ?"));
+        actual.Bind(0, actual_);
+        actual.Bind(1, articulo_);
+        actual.Execute();
+        if (actual.Next() && actual.Value(0).toDateTime().date() == Fecha.date()) {
+            const QDateTime hora = actual.Value(1).toDateTime();
+            if (hora < ancla.Hora || (hora == ancla.Hora && actual_ < ancla.Numero)) {
+                horaInicio = hora;
+                numeroInicio = actual_;
+                incluirInicio = true;
+            }
+        }
+    }
+    sql::Statement &dia = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
+                                   QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha = ? AND Hora >= ? "
+                                                  "ORDER BY Hora, Numero"));
+    dia.Bind(0, articulo_);
+    dia.Bind(1, ancla.Fecha);
+    dia.Bind(2, horaInicio);
+    const bool seguir = recorrer(dia, [&](const TFilaLedger &F) {
+        return F.Hora > horaInicio || F.Numero > numeroInicio || (incluirInicio && F.Numero == numeroInicio);
+    });
+    if (!seguir)
+        return true;
+    sql::Statement &despues = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
+                                       QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha > ? "
+                                                      "ORDER BY Fecha, Hora, Numero"));
+    despues.Bind(0, articulo_);
+    despues.Bind(1, ancla.Fecha);
+    recorrer(despues, {});
+    return true;
+}
+
+bool TMDAlmacen::TRecorrido::Recalcular(TFilaLedger &Fila)
+{
+    const TFilaLedger antes = Fila;
+    std::array<bool, NumeroDimensiones> marcada{};
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        marcada[d] = control_[d] && !valores_[d].isEmpty() && MismoCodigo(valores_[d], Fila.Dimension[d]);
+    const Decimal &S = stock_;
+    const Decimal &C = coste_;
+    const Decimal &Q = Fila.Cantidad;
+    auto mover = [&](const Decimal &Cambio) {
+        Fila.StockArticulo = S + Cambio;
+        for (int d = 0; d < NumeroDimensiones; ++d)
+            if (marcada[d])
+                Fila.Balance[d] = balance_[d] + Cambio;
+    };
+    auto aCoste = [&] {
+        Fila.Precio = C;
+        Fila.Importe = Q * C;
+    };
+    const QString &tipo = Fila.Tipo;
+    bool conocido = true;
+    if (tipo == u"EC" || tipo == u"EI" || tipo == u"EOF" || tipo == u"R") {
+        if ((S + Q).Sign() <= 0)
+            Fila.PrecioMedio = C;
+        else if (S.Sign() < 0)
+            Fila.PrecioMedio = Fila.Precio;
+        else
+            Fila.PrecioMedio = (S * C + Fila.Importe).Divided(S + Q, EscalaBalances);
+        mover(Q);
+    } else if (tipo == u"EDE" || tipo == u"EDV" || tipo == u"ET") {
+        Fila.PrecioMedio = C;
+        aCoste();
+        mover(Q);
+    } else if (tipo == u"EDF") {
+        Fila.PrecioMedio = C;
+        mover(Decimal());
+    } else if (tipo == u"EEX" || tipo == u"SEX") {
+        Fila.PrecioMedio = C;
+        aCoste();
+        mover(Decimal());
+    } else if (tipo == u"SDC") {
+        if ((S - Q).Sign() <= 0 || (S * C - Fila.Importe).Sign() <= 0)
+            Fila.PrecioMedio = C;
+        else if (S.Sign() < 0)
+            Fila.PrecioMedio = Fila.Precio;
+        else
+            Fila.PrecioMedio = (S * C - Fila.Importe).Divided(S - Q, EscalaBalances);
+        mover(-Q);
+    } else if (tipo == u"SDF" || tipo == u"SI" || tipo == u"SOF" || tipo == u"ST" || tipo == u"SV") {
+        Fila.PrecioMedio = C;
+        aCoste();
+        mover(-Q);
+    } else if (tipo == u"I") {
+        Inventario(Fila, marcada);
+    } else {
+        conocido = false;
+    }
+    if (conocido) {
+        Fila.Cantidad = Redondeado(Fila.Cantidad);
+        Fila.Precio = Redondeado(Fila.Precio);
+        Fila.Importe = Redondeado(Fila.Importe, decimalesImporte_);
+        Fila.PrecioMedio = Redondeado(Fila.PrecioMedio);
+        Fila.StockArticulo = Redondeado(Fila.StockArticulo);
+        for (int d = 0; d < NumeroDimensiones; ++d)
+            if (marcada[d])
+                Fila.Balance[d] = Redondeado(Fila.Balance[d]);
+        const bool igual = Fila.Cantidad == antes.Cantidad && Fila.Precio == antes.Precio &&
+                           Fila.Importe == antes.Importe && Fila.PrecioMedio == antes.PrecioMedio &&
+                           Fila.StockArticulo == antes.StockArticulo && Fila.Balance == antes.Balance;
+        if (!igual)
+            Escribir(Fila);
+    }
+    // An unknown code keeps its stored figures, which become the running ones.
+    stock_ = Fila.StockArticulo;
+    coste_ = Fila.PrecioMedio;
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        if (marcada[d])
+            balance_[d] = Fila.Balance[d];
+    // A defectives entry changes no balance: nothing after the current one changes.
+    return !(Fila.Numero == actual_ && tipo == u"EDF");
+}
+
+void TMDAlmacen::TRecorrido::Inventario(TFilaLedger &Fila, const std::array<bool, NumeroDimensiones> &Marcada)
+{
+    if (!control_[Lote] && !control_[Version] && !control_[Ubicacion]) {
+        Fila.PrecioMedio = Fila.Precio;
+        if (!control_[Almacen]) {
+            Fila.StockArticulo = Fila.Cantidad;
+            return;
+        }
+        // A row without a warehouse has no stock before the count: P is 0.
+        const Decimal P = Fila.Dimension[Almacen].isEmpty() ? Decimal() : StockAlmacenAntesDe(Fila);
+        sql::Statement &suma = Consulta(QStringLiteral(
+            "SELECT SUM(Cantidad) FROM MOVIMTO WHERE CodigoArticulo = ? AND CodigoAlmacen = ? AND Fecha = ? "
+            "AND Hora = ? AND Numero <= ? AND TipoMovimiento = 'I'"));
+        suma.Bind(0, articulo_);
+        suma.Bind(1, Fila.Dimension[Almacen]);
+        suma.Bind(2, Fila.Fecha);
+        suma.Bind(3, Fila.Hora);
+        suma.Bind(4, Fila.Numero);
+        suma.Execute();
+        // The row's warehouse balance is its count, carried on when the warehouse is.
+        Fila.Balance[Almacen] = Redondeado(suma.Next() ? Numero(suma.Value(0)) : Decimal());
+        Fila.StockArticulo = stock_ - P + Fila.Cantidad;
+        return;
+    }
+    Fila.PrecioMedio = Redondeado(Fila.Precio);
+    Fila.StockArticulo = SumaInventario(Fila, -1);
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        if (Marcada[d])
+            Fila.Balance[d] = SumaInventario(Fila, d);
+}
+
+// The counted quantity of the article's inventory rows of the row's date up
+// to the row, of one dimension value (or of all, Dimension -1).
+Decimal TMDAlmacen::TRecorrido::SumaInventario(const TFilaLedger &Fila, int Dimension)
+{
+    QString sentencia = QStringLiteral("SELECT SUM(Cantidad) FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha = ? "
+                                       "AND (Hora < ? OR (Hora = ? AND Numero <= ?)) AND TipoMovimiento = 'I'");
+    if (Dimension >= 0)
+        sentencia += QStringLiteral(" AND ") + ColumnaDimension[Dimension] + QStringLiteral(" = ?");
+    sql::Statement &suma = Consulta(sentencia);
+    suma.Bind(0, articulo_);
+    suma.Bind(1, Fila.Fecha);
+    suma.Bind(2, Fila.Hora);
+    suma.Bind(3, Fila.Hora);
+    suma.Bind(4, Fila.Numero);
+    if (Dimension >= 0)
+        suma.Bind(5, valores_[Dimension]);
+    suma.Execute();
+    return suma.Next() ? Numero(suma.Value(0)) : Decimal();
+}
+
+// The warehouse's stock before a count: 0 when an earlier count of the same
+// warehouse shares the row's date and time, else the balance of the last row
+// of that warehouse one second before the row.
+Decimal TMDAlmacen::TRecorrido::StockAlmacenAntesDe(const TFilaLedger &Fila)
+{
+    sql::Statement &previo = Consulta(QStringLiteral(
+        "SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = ? AND CodigoAlmacen = ? AND Fecha = ? AND Hora = ? "
+        "AND Numero < ? AND TipoMovimiento = 'I'"));
+    previo.Bind(0, articulo_);
+    previo.Bind(1, Fila.Dimension[Almacen]);
+    previo.Bind(2, Fila.Fecha);
+    previo.Bind(3, Fila.Hora);
+    previo.Bind(4, Fila.Numero);
+    previo.Execute();
+    if (previo.Next() && previo.Value(0).toLongLong() > 0)
+        return {};
+    sql::Statement &ultimo = Consulta(QStringLiteral(
+        "SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE CodigoArticulo = ? AND CodigoAlmacen = ? AND Numero <> ? "
+        "AND (Fecha < ? OR (Fecha = ? AND Hora < ?)) ORDER BY Fecha DESC, Hora DESC, Numero DESC"));
+    ultimo.Bind(0, articulo_);
+    ultimo.Bind(1, Fila.Dimension[Almacen]);
+    ultimo.Bind(2, Fila.Numero);
+    ultimo.Bind(3, Fila.Fecha);
+    ultimo.Bind(4, Fila.Fecha);
+    ultimo.Bind(5, Fila.Hora.addMSecs(-1000));
+    ultimo.Execute();
+    return ultimo.Next() ? Numero(ultimo.Value(0)) : Decimal();
+}
+
+void TMDAlmacen::TRecorrido::Escribir(const TFilaLedger &Fila)
+{
+    sql::Statement &u = *actualizar_;
+    u.Bind(0, Fila.Cantidad.ToVariant());
+    u.Bind(1, Fila.Precio.ToVariant());
+    u.Bind(2, Fila.Importe.ToVariant());
+    u.Bind(3, Fila.PrecioMedio.ToVariant());
+    u.Bind(4, Fila.StockArticulo.ToVariant());
+    u.Bind(5, Fila.Balance[Almacen].ToVariant());
+    u.Bind(6, Fila.Balance[Version].ToVariant());
+    u.Bind(7, Fila.Balance[Ubicacion].ToVariant());
+    u.Bind(8, Fila.Balance[Lote].ToVariant());
+    u.Bind(9, Fila.Numero);
+    u.Execute();
+}
+
+bool TMDAlmacen::RegeneraMovimientos(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                     const QString &NumeroLote, const QString &Version, const QString &Ubicacion,
+                                     const QDateTime &Fecha, const QDateTime &Hora, int NumeroMovimientoActual,
+                                     const QString &Opciones)
+{
+    if (MetodoExtImplementado(QStringLiteral("RegeneraMovimientos")) && MDAlmacenExt)
+        return MDAlmacenExt->RegeneraMovimientos(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha,
+                                                 Hora, NumeroMovimientoActual, Opciones);
+    if (CodigoArticulo.isEmpty())
+        return false;
+    return EnTransaccion([&] {
+        return Regenerar(CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+                         NumeroMovimientoActual, Opciones);
+    });
+}
+
+bool TMDAlmacen::Regenerar(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &NumeroLote,
+                           const QString &Version, const QString &Ubicacion, const QDateTime &Fecha,
+                           const QDateTime &Hora, int NumeroMovimientoActual, const QString &Opciones)
+{
+    if (CodigoArticulo.isEmpty())
+        return false;
+    QDateTime fecha = SoloFecha(Fecha);
+    QDateTime hora = SoloHora(Hora);
+    if (Opciones.contains(QLatin1String("DesdeUltimoInventario"))) {
+        fecha = SoloFecha(FechaUltimoInventario(CodigoArticulo, Clock::Now()));
+        hora = SoloHora(HoraInventario(CodigoArticulo, fecha));
+    }
+    TRecorrido recorrido(*this, *Enlace(), CodigoArticulo, {NumeroLote, Ubicacion, Version, CodigoAlmacen},
+                         NumeroMovimientoActual);
+    return recorrido.Ejecutar(fecha, hora);
+}
+
+QString TMDAlmacen::RegeneraMovimientos(const QString &Datos, const QString &Opciones)
+{
+    if (MetodoExtImplementado(QStringLiteral("RegeneraMovimientos")) && MDAlmacenExt)
+        return MDAlmacenExt->RegeneraMovimientos(Datos, Opciones);
+    // Each article once, from the earliest of its dates, in order of first appearance.
+    QStringList articulos;
+    QHash<QString, QDateTime> desde;
+    for (const QString &linea : Datos.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        const QString articulo = linea.section(u'|', 0, 0);
+        const QString texto = linea.section(u'|', 1, 1).trimmed();
+        QDateTime fecha(QDate::fromString(texto.left(10), Qt::ISODate), QTime(0, 0));
+        if (!fecha.isValid())
+            fecha = SoloFecha(TextoAFechaHora(texto).ToQDateTime());
+        if (!desde.contains(articulo)) {
+            articulos << articulo;
+            desde.insert(articulo, fecha);
+        } else if (fecha < desde[articulo]) {
+            desde[articulo] = fecha;
+        }
+    }
+    const std::array<bool, NumeroDimensiones> control{ControlNumeroLote(), ControlUbicaciones(), ControlVersion(),
+                                                      ControlAlmacenes()};
+    for (const QString &articulo : articulos) {
+        const bool correcto = EnTransaccion([&] {
+            std::unique_ptr<sql::Statement> combinaciones = Enlace()->Prepare(
+                QStringLiteral(
+                    "SELECT DISTINCT M.CodigoArticulo, M.CodigoAlmacen, M.Version, M.NumeroLote, M.Ubicacion "
+                    "FROM MOVIMTO M INNER JOIN ARTICULO A ON A.Codigo = M.CodigoArticulo "
+                    "WHERE M.CodigoArticulo = ? AND M.Fecha >= ? AND (M.TipoMovimiento <> 'I' OR M.Cantidad <> 0) "
+                    "AND (A.Comportamiento NOT IN ('Sin Movimientos', 'Sin Stock') OR A.Comportamiento IS NULL) "
+                    "ORDER BY M.CodigoArticulo, M.CodigoAlmacen"),
+                {.oneStatement = true});
+            combinaciones->Bind(0, articulo);
+            combinaciones->Bind(1, desde[articulo]);
+            combinaciones->Execute();
+            // A dimension whose balances are not kept does not change the
+            // walk: its combinations are regenerated once.
+            QList<std::array<QString, NumeroDimensiones>> lista;
+            QSet<QString> vistas;
+            while (combinaciones->Next()) {
+                std::array<QString, NumeroDimensiones> valores{
+                    combinaciones->Value(3).toString(), combinaciones->Value(4).toString(),
+                    combinaciones->Value(2).toString(), combinaciones->Value(1).toString()};
+                for (int d = 0; d < NumeroDimensiones; ++d)
+                    if (!control[d])
+                        valores[d].clear();
+                const QString clave = QStringList(valores.begin(), valores.end()).join(u'\x1f').toUpper();
+                if (!vistas.contains(clave)) {
+                    vistas.insert(clave);
+                    lista << valores;
+                }
+            }
+            for (const auto &valores : lista)
+                if (!Regenerar(articulo, valores[Almacen], valores[Lote], valores[Version], valores[Ubicacion],
+                               desde[articulo], FechaCero(), 0, Opciones))
+                    return false;
+            return true;
+        });
+        Q_UNUSED(correcto); // a failed article keeps its balances; its failure has been told
+    }
+    return {};
+}
+
+} // namespace qvn

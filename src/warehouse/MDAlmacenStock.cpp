@@ -1,0 +1,53 @@
+// Stock figures at a date, read from the running balances of the last
+// matching ledger row.
+#include "MDAlmacen.h"
+
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn {
+
+namespace {
+
+QDateTime FechaConsulta(const QDateTime &Fecha)
+{
+    return QDateTime(Fecha.isValid() ? Fecha.date() : BaseDate(), QTime(0, 0));
+}
+
+} // namespace
+
+Decimal TMDAlmacen::StockArticuloFecha(const QString &CodigoArticulo, const QDateTime &Fecha)
+{
+    if (CodigoArticulo.isEmpty())
+        return {};
+    try {
+        if (Comportamiento(CodigoArticulo) == u"Sin Stock")
+            return {};
+        return Decimal::FromVariant(Escalar(QStringLiteral("SELECT TOP 1 StockArticulo FROM MOVIMTO WHERE "
+                                                           "CodigoArticulo = ? AND Fecha <= ? "
+                                                           "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                                            {CodigoArticulo, FechaConsulta(Fecha)}))
+            .value_or(Decimal());
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+Decimal TMDAlmacen::StockAlmacenFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                      const QDateTime &Fecha)
+{
+    if (CodigoArticulo.isEmpty() || CodigoAlmacen.isEmpty())
+        return {};
+    try {
+        if (Comportamiento(CodigoArticulo) == u"Sin Stock")
+            return {};
+        return Decimal::FromVariant(Escalar(QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE "
+                                                           "CodigoArticulo = ? AND CodigoAlmacen = ? AND Fecha <= ? "
+                                                           "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                                            {CodigoArticulo, CodigoAlmacen, FechaConsulta(Fecha)}))
+            .value_or(Decimal());
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+} // namespace qvn

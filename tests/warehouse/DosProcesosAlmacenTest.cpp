@@ -1,0 +1,112 @@
+// Two workstations on one company file: postings of one article at random
+// points from both take unique, contiguous numbers and leave the balances a
+// full regeneration gives; a batch counter held by one makes the other's
+// declined wait write nothing. The second workstation is this test program in
+// child mode.
+#include "AlmacenFixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+constexpr const char *VariableModo = "QVN_ALMACEN_HIJO";
+constexpr int Movimientos = 1000;
+
+class DosProcesosAlmacen : public AlmacenFixture
+{
+protected:
+    std::unique_ptr<QProcess> Lanzar(const QString &Modo)
+    {
+        auto hijo = std::make_unique<QProcess>();
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QString::fromLatin1(VariableModo), Modo);
+        entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
+        hijo->setProcessEnvironment(entorno);
+        hijo->setWorkingDirectory(QDir::currentPath());
+        hijo->start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DosProcesosAlmacen.Hijo")});
+        EXPECT_TRUE(hijo->waitForStarted(10000));
+        return hijo;
+    }
+    // Posts at random points; the numbers the postings answered.
+    QList<int> Postear(quint32 Semilla)
+    {
+        QRandomGenerator azar(Semilla);
+        QList<int> numeros;
+        for (int i = 0; i < Movimientos; ++i) {
+            const bool entrada = azar.bounded(3) != 0;
+            numeros << Post(Mov(entrada ? QStringLiteral("EC") : QStringLiteral("SV"), Decimal(azar.bounded(1, 9)),
+                                Decimal(azar.bounded(1, 6)), Decimal(azar.bounded(1, 50)), Dia(azar.bounded(1, 28)),
+                                Hora(azar.bounded(24), azar.bounded(60))));
+        }
+        return numeros;
+    }
+};
+
+TEST_F(DosProcesosAlmacen, Hijo)
+{
+    const QString modo = qEnvironmentVariable(VariableModo);
+    if (modo.isEmpty())
+        GTEST_SKIP() << "child of the two-process tests";
+    if (modo == u"postear") {
+        for (int numero : Postear(2))
+            EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE Numero = ?"), {numero}).toInt(),
+                      1);
+    } else if (modo == u"bloquear") {
+        Conexion(QStringLiteral("Database"))->GetLock(QStringLiteral("QVNMODELO1.PARAALMA.1"));
+        std::puts("BLOQUEADO");
+        std::fflush(stdout);
+        char linea[8];
+        std::fgets(linea, sizeof linea, stdin); // held until the parent closes the input
+    }
+}
+
+TEST_F(DosProcesosAlmacen, PostingsFromTwoWorkstationsKeepNumbersAndBalances)
+{
+    Articulo(QStringLiteral("A"));
+    auto hijo = Lanzar(QStringLiteral("postear"));
+    const QList<int> propios = Postear(1);
+    ASSERT_TRUE(hijo->waitForFinished(600000));
+    EXPECT_EQ(hijo->exitCode(), 0) << hijo->readAll().toStdString();
+    for (int numero : propios)
+        EXPECT_EQ(Filas(QStringLiteral("Numero = ") + QString::number(numero)), 1);
+    EXPECT_EQ(Filas(), 2 * Movimientos);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MIN(Numero) FROM MOVIMTO")).toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO")).toInt(), 2 * Movimientos);
+    const QStringList posteado = Balances();
+    EXPECT_EQ(almacen->RegeneraMovimientos(QStringLiteral("A|01/01/2024"), {}), QString());
+    EXPECT_EQ(Balances(), posteado);
+}
+
+TEST_F(DosProcesosAlmacen, ADeclinedWaitForTheBatchCounterWritesNothing)
+{
+    Articulo(QStringLiteral("A"));
+    Parametros(QStringLiteral("ControlNumeroLote = 'SI', PrefijoNLote = '', ContadorNLote = 5"));
+    auto hijo = Lanzar(QStringLiteral("bloquear"));
+    QByteArray salida;
+    while (!salida.contains("BLOQUEADO") && hijo->waitForReadyRead(30000))
+        salida += hijo->readAllStandardOutput();
+    ASSERT_TRUE(salida.contains("BLOQUEADO"));
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    TDatosMovimiento m = Mov(QStringLiteral("EC"), D("1"), D("1"), D("1"), Dia(), Hora(9));
+    m.NumeroLote = QStringLiteral("AUTOMATICO");
+    int numero = -1;
+    EXPECT_FALSE(almacen->InsertarMovimiento(m, {}, numero));
+    EXPECT_EQ(numero, 0);
+    EXPECT_EQ(Filas(), 0);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT ContadorNLote FROM PARAALMA")).toInt(), 5);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral(
+                  "  ¡ El registro está bloqueado por otro usuario !.   ¿ Desea intentarlo de nuevo ?.")});
+    hijo->closeWriteChannel();
+    EXPECT_TRUE(hijo->waitForFinished(30000));
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// Running balances: the rule of each movement type against a reference table,
+// inventories under each set of controlled dimensions, where a regeneration
+// starts, and that regenerating from any row changes nothing.
+#include "AlmacenFixture.h"
+
+#include <QRandomGenerator>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+struct TPaso
+{
+    const char *Tipo;
+    const char *Cantidad;
+    const char *Precio;
+    const char *Importe;
+};
+
+struct TCaso
+{
+    const char *Nombre;
+    QList<TPaso> Pasos;
+    // The last row's figures after the regeneration.
+    const char *Stock;
+    const char *Coste;
+    const char *Precio;
+    const char *Importe;
+};
+
+class RegeneracionTest : public AlmacenFixture
+{
+protected:
+    void SetUp() override
+    {
+        AlmacenFixture::SetUp();
+        Parametros();
+        Articulo(QStringLiteral("A"));
+    }
+};
+
+TEST_F(RegeneracionTest, EachTypeMovesStockAndCostByItsRule)
+{
+    const QList<TCaso> casos{
+        {"purchase averages", {{"EC", "10", "4", "40"}, {"EC", "10", "5", "50"}}, "20", "4.5", "5", "50"},
+        {"purchase on negative stock takes its price",
+         {{"SV", "5", "0", "0"}, {"EC", "10", "6", "60"}},
+         "5",
+         "6",
+         "6",
+         "60"},
+        {"purchase leaving stock negative keeps the cost",
+         {{"EC", "10", "4", "40"}, {"SV", "20", "0", "0"}, {"EC", "5", "7", "35"}},
+         "-5",
+         "4",
+         "7",
+         "35"},
+        {"purchase return takes its amount out",
+         {{"EC", "10", "4", "40"}, {"SDC", "2", "5", "10"}},
+         "8",
+         "3.75",
+         "5",
+         "10"},
+        {"purchase return emptying the stock keeps the cost",
+         {{"EC", "10", "4", "40"}, {"SDC", "10", "3", "30"}},
+         "0",
+         "4",
+         "3",
+         "30"},
+        {"sale at cost", {{"EC", "10", "4", "40"}, {"SV", "3", "9", "27"}}, "7", "4", "4", "12"},
+        {"sale amount rounded half away from zero",
+         {{"EC", "2", "1.005", "2.01"}, {"SV", "1", "0", "0"}},
+         "1",
+         "1.005",
+         "1.005",
+         "1.01"},
+        {"defectives leave every balance", {{"EC", "10", "4", "40"}, {"EDF", "3", "2", "6"}}, "10", "4", "2", "6"},
+        {"outside entry at cost, no stock", {{"EC", "10", "4", "40"}, {"EEX", "3", "2", "6"}}, "10", "4", "4", "12"},
+        {"outside exit at cost, no stock", {{"EC", "10", "4", "40"}, {"SEX", "3", "2", "6"}}, "10", "4", "4", "12"},
+        {"waste and returns enter at cost", {{"EC", "10", "4", "40"}, {"EDV", "2", "9", "18"}}, "12", "4", "4", "8"},
+        {"no dimension: a count sets the stock and cost",
+         {{"EC", "10", "4", "40"}, {"I", "7", "3", "21"}},
+         "7",
+         "3",
+         "3",
+         "21"},
+        {"regularisation enters by its sign", {{"EC", "10", "4", "40"}, {"R", "-2", "4", "-8"}}, "8", "4", "4", "-8"},
+    };
+    for (const TCaso &caso : casos) {
+        Empresa(QStringLiteral("DELETE FROM MOVIMTO"));
+        int numero = 0;
+        int minuto = 0;
+        for (const TPaso &p : caso.Pasos)
+            numero = Post(
+                Mov(QString::fromLatin1(p.Tipo), D(p.Cantidad), D(p.Precio), D(p.Importe), Dia(), Hora(9, minuto++)));
+        SCOPED_TRACE(caso.Nombre);
+        EXPECT_EQ(Cifra(numero, QStringLiteral("StockArticulo")), D(caso.Stock));
+        EXPECT_EQ(Cifra(numero, QStringLiteral("PrecioMedio")), D(caso.Coste));
+        EXPECT_EQ(Cifra(numero, QStringLiteral("Precio")), D(caso.Precio));
+        EXPECT_EQ(Cifra(numero, QStringLiteral("Importe")), D(caso.Importe));
+    }
+}
+
+TEST_F(RegeneracionTest, AnUnknownCodesStoredFiguresBecomeTheRunningOnes)
+{
+    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, Cantidad, "
+                           "StockArticulo, PrecioMedio) VALUES (1, 'A', ?, ?, 'XX', 3, 50, 2)"),
+            {Dia(), Hora(8)});
+    const int compra = Post(Mov(QStringLiteral("EC"), D("10"), D("5"), D("50"), Dia(), Hora(9)));
+    EXPECT_EQ(Cifra(compra, QStringLiteral("StockArticulo")), D("60"));
+    EXPECT_EQ(Cifra(compra, QStringLiteral("PrecioMedio")), D("2.5"));
+    ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("A"), {}, {}, {}, {}, Dia(), Hora(0), 0, {}));
+    EXPECT_EQ(Cifra(1, QStringLiteral("StockArticulo")), D("50"));
+}
+
+TEST_F(RegeneracionTest, WarehouseCountsAtOneMomentAreOneCount)
+{
+    Parametros(QStringLiteral("ControlAlmacenes = 'SI'"));
+    auto enAlmacen = [&](const char *Tipo, const char *Cantidad, const char *Almacen, int Minuto) {
+        TDatosMovimiento m = Mov(QString::fromLatin1(Tipo), D(Cantidad), D("1"), D(Cantidad), Dia(), Hora(9, Minuto));
+        m.CodigoAlmacen = QString::fromLatin1(Almacen);
+        return Post(m);
+    };
+    enAlmacen("EC", "6", "A", 0);
+    enAlmacen("EC", "14", "B", 1);
+    const int primero = enAlmacen("I", "5", "A", 2);
+    TDatosMovimiento segundo = Mov(QStringLiteral("I"), D("3"), D("1"), D("3"), Dia(), Hora(9, 2));
+    segundo.CodigoAlmacen = QStringLiteral("A");
+    const int n2 = Post(segundo);
+    EXPECT_EQ(Cifra(primero, QStringLiteral("StockAlmacen")), D("5"));
+    EXPECT_EQ(Cifra(primero, QStringLiteral("StockArticulo")), D("19"));
+    EXPECT_EQ(Cifra(n2, QStringLiteral("StockAlmacen")), D("8"));
+    EXPECT_EQ(Cifra(n2, QStringLiteral("StockArticulo")), D("22"));
+}
+
+TEST_F(RegeneracionTest, BatchCountsOfOneDateAddUpPastTheMovementsBetweenThem)
+{
+    Parametros(QStringLiteral("ControlNumeroLote = 'SI'"));
+    auto conLote = [&](const char *Tipo, const char *Cantidad, const char *Lote, int Minuto) {
+        TDatosMovimiento m = Mov(QString::fromLatin1(Tipo), D(Cantidad), D("1"), D(Cantidad), Dia(), Hora(9, Minuto));
+        m.NumeroLote = QString::fromLatin1(Lote);
+        return Post(m);
+    };
+    conLote("EC", "40", "L1", 0);
+    const int l1 = conLote("I", "10", "L1", 1);
+    conLote("SV", "4", "L1", 2);
+    const int l2 = conLote("I", "5", "L2", 3);
+    EXPECT_EQ(Cifra(l1, QStringLiteral("StockArticulo")), D("10"));
+    EXPECT_EQ(Cifra(l1, QStringLiteral("StockLote")), D("10"));
+    EXPECT_EQ(Cifra(l2, QStringLiteral("StockArticulo")), D("15"));
+    EXPECT_EQ(Cifra(l2, QStringLiteral("StockLote")), D("5"));
+}
+
+TEST_F(RegeneracionTest, AnEmptyWarehouseArgumentLeavesTheWarehouseBalance)
+{
+    Parametros(QStringLiteral("ControlAlmacenes = 'SI'"));
+    TDatosMovimiento m = Mov(QStringLiteral("EC"), D("10"), D("1"), D("10"), Dia(), Hora(9));
+    m.CodigoAlmacen = QStringLiteral("A");
+    const int n = Post(m);
+    Empresa(QStringLiteral("UPDATE MOVIMTO SET StockAlmacen = 77, StockArticulo = 0"));
+    ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("A"), {}, {}, {}, {}, Dia(), Hora(0), 0, {}));
+    EXPECT_EQ(Cifra(n, QStringLiteral("StockAlmacen")), D("77"));
+    EXPECT_EQ(Cifra(n, QStringLiteral("StockArticulo")), D("10"));
+}
+
+TEST_F(RegeneracionTest, RowsInTheSameSecondOrOneSecondBeforeThePointAreRecomputed)
+{
+    for (int desfase : {0, 1000}) {
+        Empresa(QStringLiteral("DELETE FROM MOVIMTO"));
+        const int previo = Post(Mov(QStringLiteral("EC"), D("10"), D("1"), D("10"), Dia(), Hora(9)),
+                                QStringLiteral("SinRegeneracion"));
+        const QDateTime punto = Hora(9).addMSecs(desfase);
+        ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("A"), {}, {}, {}, {}, Dia(), punto, 0, {}));
+        EXPECT_EQ(Cifra(previo, QStringLiteral("StockArticulo")), D("10")) << desfase;
+    }
+}
+
+TEST_F(RegeneracionTest, ACurrentDefectivesEntryStopsTheWalk)
+{
+    Post(Mov(QStringLiteral("EC"), D("10"), D("1"), D("10"), Dia(), Hora(9)));
+    const int despues = Post(Mov(QStringLiteral("EC"), D("10"), D("1"), D("10"), Dia(), Hora(11)));
+    Empresa(QStringLiteral("UPDATE MOVIMTO SET StockArticulo = 99 WHERE Numero = ?"), {despues});
+    const int defectuosas = Post(Mov(QStringLiteral("EDF"), D("2"), D("1"), D("2"), Dia(), Hora(10)));
+    EXPECT_EQ(Cifra(defectuosas, QStringLiteral("StockArticulo")), D("10"));
+    EXPECT_EQ(Cifra(despues, QStringLiteral("StockArticulo")), D("99"));
+}
+
+TEST_F(RegeneracionTest, TheBatchFormTakesEachArticleFromItsEarliestDate)
+{
+    const int enero = Post(Mov(QStringLiteral("EC"), D("10"), D("1"), D("10"), Dia(10), Hora(9)));
+    const int mitad = Post(Mov(QStringLiteral("EC"), D("10"), D("1"), D("10"), Dia(20), Hora(9)));
+    Empresa(QStringLiteral("UPDATE MOVIMTO SET StockArticulo = 0"));
+    EXPECT_EQ(almacen->RegeneraMovimientos(QStringLiteral("A|01/02/2024\r\nA|15/01/2024"), {}), QString());
+    EXPECT_EQ(Cifra(enero, QStringLiteral("StockArticulo")), D("0"));
+    EXPECT_EQ(Cifra(mitad, QStringLiteral("StockArticulo")), D("10"));
+}
+
+// A random ledger over every type, ties in one second, warehouses, batches,
+// versions and locations, under each switch setting: the balances a full
+// regeneration gives are those of posting in any order, and regenerating from
+// any row (its dimensions, date, time and number) changes nothing.
+TEST_F(RegeneracionTest, RegeneratingFromAnyRowGivesTheFullRegenerationsFigures)
+{
+    const QStringList tipos{"EC", "EDE", "EDF", "EDV", "EEX", "EI",  "EOF", "ET",
+                            "R",  "SDC", "SDF", "SEX", "SI",  "SOF", "ST",  "SV"};
+    QRandomGenerator azar(39);
+    for (const QString &conmutadores :
+         {QStringLiteral("ControlAlmacenes = 'NO'"),
+          QStringLiteral("ControlAlmacenes = 'SI', ControlNumeroLote = 'SI', ControlVersion = 'SI', "
+                         "ControlUbicaciones = 'SI'"),
+          QStringLiteral("ControlAlmacenes = 'SI'")}) {
+        Parametros(conmutadores);
+        Empresa(QStringLiteral("DELETE FROM MOVIMTO"));
+        for (int i = 0; i < 60; ++i) {
+            TDatosMovimiento m = Mov(tipos[azar.bounded(tipos.size())], Decimal(azar.bounded(1, 20)),
+                                     Decimal(azar.bounded(1, 9)), Decimal(azar.bounded(1, 90)), Dia(azar.bounded(1, 4)),
+                                     Hora(9, azar.bounded(0, 3), azar.bounded(0, 2)));
+            m.CodigoAlmacen = QStringList{"A", "B"}[azar.bounded(2)];
+            m.NumeroLote = QStringList{"L1", "L2"}[azar.bounded(2)];
+            m.Version = QStringList{"V1", ""}[azar.bounded(2)];
+            m.Ubicacion = QStringList{"U1", "U2"}[azar.bounded(2)];
+            Post(m);
+        }
+        const QStringList posteado = Balances();
+        EXPECT_EQ(almacen->RegeneraMovimientos(QStringLiteral("A|01/01/2024"), {}), QString());
+        const QStringList completo = Balances();
+        EXPECT_EQ(posteado, completo) << conmutadores.toStdString();
+        for (int intento = 0; intento < 10; ++intento) {
+            const int numero = azar.bounded(1, 61);
+            auto fila = Conexion(QStringLiteral("Database"))
+                            ->Prepare(QStringLiteral("SELECT CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, "
+                                                     "Hora FROM MOVIMTO WHERE Numero = ?"));
+            fila->Bind(0, numero);
+            fila->Execute();
+            ASSERT_TRUE(fila->Next());
+            ASSERT_TRUE(almacen->RegeneraMovimientos(
+                QStringLiteral("A"), fila->Value(0).toString(), fila->Value(1).toString(), fila->Value(2).toString(),
+                fila->Value(3).toString(), fila->Value(4).toDateTime(), fila->Value(5).toDateTime(), numero, {}));
+            EXPECT_EQ(Balances(), completo) << conmutadores.toStdString() << " from " << numero;
+        }
+    }
+}
+
+} // namespace
