@@ -101,6 +101,48 @@ public:
     int CentralCompra(int CodigoCliente);
     Decimal ImporteMovimientosAnticipoTPV(int NumeroAlbaran);
 
+    // Delivery notes from texts (MDFacturacionGeneracion.cpp). DatosCabecera:
+    // Name=Value lines of ALBARAN columns ("NumeroAlbaran" proposes the
+    // number; a taken one gives the next free); empty adds the lines to the
+    // note named by the first line. DatosLineas: one line per note line, its
+    // pairs by "|" ("Linea" numbers it). Each line's stock movement is
+    // recorded once the line is written; the note, its lines and movements
+    // are one unit of work joining the caller's. The note's number, or 0 with
+    // nothing written (told unless Opciones holds "Silenciosa").
+    int GenerarAlbaran(const QString &DatosCabecera, const QString &DatosLineas, const QString &Opciones);
+
+    // Stock movements of note lines (MDFacturacionMovimientos.cpp). Datos:
+    // Name=Value lines of the line and its note. A sale ("SV") or return
+    // ("EDV") from the issuing warehouse, or with an entry warehouse the pair
+    // "ST" + "ET", both or neither; the numbers go to the line. The last
+    // movement's number, or "Error: Movimiento no registrado. Motivo: ...".
+    // "SinRegeneracion" is passed to the ledger; "ExcluirMovimientosMontaje"
+    // leaves out the kit's assembly movements.
+    QString InsertarMovimientoAlbaran(const QString &Datos, const QString &Opciones);
+    // Reprices the assembly entries ("EOF") of the note and regenerates from each; always "".
+    QString RegenerarMovimientosMontaje(int NumeroAlbaran);
+    // The warehouse members the notes need that their module does not offer
+    // yet (alternative units and default locations); until installed, no
+    // article has an alternative sale unit and no location is proposed.
+    struct TGanchosFacturacion
+    {
+        std::function<bool(const QString &CodigoArticulo, const QString &Modo)> TieneUnidadAlternativa;
+        std::function<QString(const QString &CodigoAlmacen)> UbicacionSalidaAlmacen;
+        std::function<QString(const QString &CodigoAlmacen)> UbicacionEntradaAlmacen;
+    };
+    static TGanchosFacturacion &Ganchos();
+    // A number of a Name=Value text: "." decimals, or the workstation's "," with "." thousands; 0 when none.
+    static Decimal NumeroDeTexto(const QString &Texto);
+    // A date or date-time of a Name=Value text: ISO, or the workstation's format.
+    static QDateTime FechaDeTexto(const QString &Texto);
+
+    // Freight type and amount, net weight and packages of the note's header
+    // from its totals, its orders and the customer's freight rules: "" when
+    // written, "Portes incompatibles" (or "" under "Silenciosa") when its orders
+    // mix "En Factura" with another type, else the statement's error.
+    // "PortesSegunPedido" keeps the orders' type.
+    QString AsignarEmbalajeYTransporte(int NumeroAlbaran, const QString &Opciones);
+
     // Definitive invoices (MDFacturacionFacturas.cpp). Makes the provisional
     // invoice definitive under the lock "Facturación": the next free number
     // of its series (a number taken meanwhile retried, at most 100 times), its

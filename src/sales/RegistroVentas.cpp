@@ -1,8 +1,10 @@
 #include <sales/RegistroVentas.h>
 
+#include <genew/data/Funciones.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <sales/Factbirr.h>
+#include <sales/IrregularidadesComercial.h>
 #include <sales/MDFacturacionExt.h>
 
 namespace qvn {
@@ -18,6 +20,23 @@ void RegistrarModulosVentas()
                          [](TComponent *AOwner) -> TComponent * { return new TMDFacturacion(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDFacturacionExt"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDFacturacionExt(AOwner); });
+    // The commercial irregularity search posts the movement of a line found without one.
+    GanchosComercial().InsertarMovimientoAlbaran = [](const QVariantMap &DatosLinea, const QString &Opciones) {
+        if (!MDFacturacion)
+            return QStringLiteral("Error: Movimiento no registrado. Motivo: ");
+        QStringList lineas;
+        for (auto it = DatosLinea.cbegin(); it != DatosLinea.cend(); ++it) {
+            const QVariant &valor = it.value();
+            QString texto = valor.toString();
+            if (valor.typeId() == QMetaType::QDateTime)
+                texto = valor.toDateTime().toString(Qt::ISODate);
+            else if (const std::optional<Decimal> numero = Decimal::FromVariant(valor);
+                     numero && !valor.isNull() && valor.typeId() != QMetaType::QString)
+                texto = numero->ToString();
+            lineas << it.key() + QLatin1Char('=') + texto;
+        }
+        return MDFacturacion->InsertarMovimientoAlbaran(TextoDeLineas(lineas), Opciones);
+    };
 }
 
 } // namespace qvn

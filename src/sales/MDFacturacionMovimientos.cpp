@@ -1,0 +1,160 @@
+// The stock movements of delivery-note lines: a sale or return from the
+// issuing warehouse, or the transfer pair into a consignment warehouse, with
+// their numbers stored on the line; and the repricing of the assembly
+// entries a note produced.
+#include "MDFacturacion.h"
+
+#include "SentenciasVentas.h"
+
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <platform/sql/SqlEngine.h>
+#include <warehouse/MDAlmacen.h>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+const QString ErrorMovimiento = QStringLiteral("Error: Movimiento no registrado. Motivo: ");
+
+} // namespace
+
+TMDFacturacion::TGanchosFacturacion &TMDFacturacion::Ganchos()
+{
+    static TGanchosFacturacion ganchos{
+        [](const QString &, const QString &) { return false; },
+        [](const QString &) { return QString(); },
+        [](const QString &) { return QString(); },
+    };
+    return ganchos;
+}
+
+Decimal TMDFacturacion::NumeroDeTexto(const QString &Texto)
+{
+    QString texto = Texto.trimmed();
+    if (const std::optional<Decimal> exacto = Decimal::Parse(texto))
+        return *exacto;
+    // The workstation's format: a decimal comma, perhaps thousands points.
+    texto.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return Decimal::Parse(texto).value_or(Decimal());
+}
+
+QDateTime TMDFacturacion::FechaDeTexto(const QString &Texto)
+{
+    const QString texto = Texto.trimmed();
+    QDateTime fecha = QDateTime::fromString(texto, Qt::ISODate);
+    if (!fecha.isValid())
+        fecha = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!fecha.isValid())
+        fecha = TextoAFechaHora(texto).ToQDateTime();
+    return fecha;
+}
+
+QString TMDFacturacion::InsertarMovimientoAlbaran(const QString &Datos, const QString &Opciones)
+{
+    const QStringList lineas = LineasDeTexto(Datos);
+    const auto valor = [&lineas](const char *Nombre) { return ValorLista(QString::fromLatin1(Nombre), lineas); };
+    const QString articulo = valor("CodigoArticulo");
+    const Decimal cantidad = NumeroDeTexto(valor("Cantidad"));
+    const Decimal importe = NumeroDeTexto(valor("Importe"));
+    const int albaran = valor("NumeroAlbaran").toInt();
+    const int linea = valor("Linea").toInt();
+    const QString almacenSalida = valor("CodigoAlmacenSalida");
+    const QString almacenEntrada = valor("CodigoAlmacenEntrada");
+
+    TDatosMovimiento movimiento;
+    movimiento.CodigoArticulo = articulo;
+    movimiento.Fecha = FechaDeTexto(valor("Fecha").section(QLatin1Char(' '), 0, 0));
+    movimiento.Hora = FechaDeTexto(valor("Hora"));
+    movimiento.CodigoCuenta = valor("CodigoCliente").toInt();
+    movimiento.Cantidad =
+        (Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")) ? NumeroDeTexto(valor("Cantidad2"))
+                                                                             : cantidad)
+            .Abs();
+    // The price is always the amount over the sale quantity, also when the
+    // stock moves in the alternative unit.
+    movimiento.Precio = cantidad.IsZero() ? Decimal() : importe.Divided(cantidad, 6);
+    movimiento.Importe = importe.Abs();
+    movimiento.NumeroDocumento = albaran;
+    movimiento.LineaDocumento = linea;
+    movimiento.NumeroLote = valor("NumeroLote");
+    movimiento.Version = valor("Version");
+    const QString opcionesAlmacen =
+        Opciones.contains(QLatin1String("SinRegeneracion")) ? QStringLiteral("SinRegeneracion") : QString();
+
+    // The line's movements are recorded whole or not at all: a transfer pair
+    // never stays half written.
+    TTransaccion transaccion;
+    int numero = 0;
+    const auto registrar = [&]() -> bool {
+        if (!almacenEntrada.isEmpty()) {
+            movimiento.TipoMovimiento = QStringLiteral("ST");
+            movimiento.CodigoAlmacen = almacenSalida;
+            movimiento.Ubicacion = Ganchos().UbicacionSalidaAlmacen(almacenSalida);
+            int salida = 0;
+            if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, salida))
+                return false;
+            movimiento.TipoMovimiento = QStringLiteral("ET");
+            movimiento.CodigoAlmacen = almacenEntrada;
+            movimiento.Ubicacion = Ganchos().UbicacionEntradaAlmacen(almacenEntrada);
+            if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, numero))
+                return false;
+            Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, "
+                                    "NumeroMovimientoEntrada = ? WHERE "
+                                    "NumeroAlbaran = ? AND Linea = ?"),
+                     {salida, numero, albaran, linea});
+            return true;
+        }
+        movimiento.TipoMovimiento = cantidad.Sign() < 0 ? QStringLiteral("EDV") : QStringLiteral("SV");
+        movimiento.CodigoAlmacen = almacenSalida;
+        movimiento.Ubicacion = valor("Ubicacion");
+        if (!MDAlmacen->InsertarMovimiento(movimiento, opcionesAlmacen, numero))
+            return false;
+        Ejecutar(QStringLiteral("UPDATE LALBARAN SET NumeroMovimiento = ?, "
+                                "NumeroMovimientoEntrada = 0 WHERE "
+                                "NumeroAlbaran = ? AND Linea = ?"),
+                 {numero, albaran, linea});
+        return Opciones.contains(QLatin1String("ExcluirMovimientosMontaje")) ||
+               MDAlmacen->InsertarMovimientosMontaje(numero);
+    };
+    QString motivo;
+    try {
+        if (!MDAlmacen)
+            motivo = QStringLiteral("el módulo de almacén no está activo");
+        else if (registrar() && transaccion.Finalizar())
+            return QString::number(numero);
+    } catch (const sql::SqlError &error) {
+        motivo = error.text();
+    }
+    transaccion.Deshacer();
+    return ErrorMovimiento + motivo;
+}
+
+QString TMDFacturacion::RegenerarMovimientosMontaje(int NumeroAlbaran)
+{
+    const auto &precioMontaje = TMDAlmacen::Ganchos().PrecioCosteMontaje;
+    try {
+        for (const QVariantMap &fila : Filas(QStringLiteral("SELECT * FROM MOVIMTO WHERE NumeroDocumento = ? AND "
+                                                            "TipoMovimiento = 'EOF'"),
+                                             {NumeroAlbaran})) {
+            const QString articulo = fila.value(QStringLiteral("CodigoArticulo")).toString();
+            const Decimal precio = (precioMontaje ? precioMontaje(articulo, {}) : Decimal()).Rescaled(6);
+            const Decimal importe = (precio * Importe(fila.value(QStringLiteral("Cantidad")))).Rescaled(6);
+            Ejecutar(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
+                     {precio.ToVariant(), importe.ToVariant(), fila.value(QStringLiteral("Numero"))});
+            MDAlmacen->RegeneraMovimientos(
+                articulo, fila.value(QStringLiteral("CodigoAlmacen")).toString(),
+                fila.value(QStringLiteral("NumeroLote")).toString(), fila.value(QStringLiteral("Version")).toString(),
+                fila.value(QStringLiteral("Ubicacion")).toString(), fila.value(QStringLiteral("Fecha")).toDateTime(),
+                fila.value(QStringLiteral("Hora")).toDateTime(), fila.value(QStringLiteral("Numero")).toInt(), {});
+        }
+    } catch (const sql::SqlError &) {
+        // The repricing reports nothing: the entries keep their prices.
+    }
+    return {};
+}
+
+} // namespace qvn

@@ -1,0 +1,138 @@
+// Delivery notes written from texts with their stock movements: a taken
+// number gives the next, each line's movement carries the number the line
+// was written under, a return moves "EDV" of the absolute quantity, a
+// consignment line moves the pair "ST" + "ET", lines added to a note shift
+// past its last line, a decimal comma reaches a float column, and a line
+// that cannot be written leaves no note, line or movement behind.
+#include <support/ImprimirQString.h>
+#include <support/datos/ModuloFixture.h>
+
+#include <genew/core/Transacciones.h>
+#include <sales/MDFacturacion.h>
+#include <warehouse/MDAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class AlbaranesTest : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"), QStringLiteral("ARTICULO"),
+                              QStringLiteral("MOVIMTO"), QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
+                              QStringLiteral("SERIE"), QStringLiteral("PARAGENE"), QStringLiteral("MONEDA")}));
+        Modulo();
+        SesionAplicacion.DecimalesMonedaBase = 2;
+        Empresa(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
+                               "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO')"));
+        Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, Series) VALUES (1, '')"));
+        Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A-001', 'Tornillo')"));
+        almacen = std::make_unique<TMDAlmacen>();
+        md = std::make_unique<TMDFacturacion>();
+    }
+    void TearDown() override
+    {
+        md.reset();
+        almacen.reset();
+        ModuloFixture::TearDown();
+    }
+    static QString Cabecera(int Numero, const QString &Extra = {})
+    {
+        return QStringLiteral("NumeroAlbaran=") + QString::number(Numero) +
+               QStringLiteral("\r\nFecha=2025-03-15\r\nHora=1899-12-30T10:30:00\r\nCodigoCliente=1\r\n") + Extra;
+    }
+    // Type, quantity, document and line of a movement.
+    QString Movimiento(int Numero)
+    {
+        auto consulta =
+            Conexion(QStringLiteral("Database"))
+                ->Prepare(QStringLiteral("SELECT TipoMovimiento, Cantidad, NumeroDocumento, LineaDocumento, "
+                                         "CodigoAlmacen FROM MOVIMTO WHERE Numero = ?"));
+        consulta->Bind(0, Numero);
+        consulta->Execute();
+        if (!consulta->Next())
+            return {};
+        return QStringList{consulta->Value(0).toString(),
+                           Decimal::FromVariant(consulta->Value(1))->Normalized().ToString(),
+                           consulta->Value(2).toString(), consulta->Value(3).toString(), consulta->Value(4).toString()}
+            .join(u' ');
+    }
+    int Contar(const QString &Tabla) { return EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla).toInt(); }
+    std::unique_ptr<TMDAlmacen> almacen;
+    std::unique_ptr<TMDFacturacion> md;
+};
+
+TEST_F(AlbaranesTest, UnNumeroTomadoDaElSiguienteYCadaLineaSuMovimiento)
+{
+    Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran) VALUES (1)"));
+    const int albaran =
+        md->GenerarAlbaran(Cabecera(1),
+                           QStringLiteral("Linea=1|CodigoArticulo=A-001|Cantidad=10|Precio=10|Importe=90\r\n"
+                                          "Linea=2|CodigoArticulo=A-001|Cantidad=-3|Importe=-27\r\n"
+                                          "Linea=3|CodigoArticulo=A-001|Cantidad=2,5|Importe=22,5"),
+                           {});
+    ASSERT_EQ(albaran, 2);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroAlbaran = 2 AND CodigoCliente = 1")), 3);
+    const auto numero = [this](int Linea) {
+        return EscalarEmpresa(QStringLiteral("SELECT NumeroMovimiento FROM LALBARAN WHERE NumeroAlbaran = 2 AND "
+                                             "Linea = ?"),
+                              {Linea})
+            .toInt();
+    };
+    EXPECT_EQ(Movimiento(numero(1)), u"SV 10 2 1 ");
+    EXPECT_EQ(Movimiento(numero(2)), u"EDV 3 2 2 ");
+    EXPECT_EQ(Movimiento(numero(3)), u"SV 2.5 2 3 ");
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Cantidad FROM LALBARAN WHERE NumeroAlbaran = 2 AND Linea = 3"))
+                  .toDouble(),
+              2.5);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT NumeroMovimientoEntrada FROM LALBARAN WHERE NumeroAlbaran = 2 "
+                                            "AND Linea = 2"))
+                  .toInt(),
+              0);
+
+    // Lines added to the note whose first number is taken go past its last line.
+    EXPECT_EQ(md->GenerarAlbaran({}, QStringLiteral("NumeroAlbaran=2|Linea=1|CodigoArticulo=A-001|Cantidad=1"), {}), 2);
+    EXPECT_EQ(Movimiento(numero(4)), u"SV 1 2 4 ");
+    EXPECT_FALSE(TransaccionIniciada);
+}
+
+TEST_F(AlbaranesTest, UnaLineaEnDepositoMueveElParDeTraspaso)
+{
+    const int albaran = md->GenerarAlbaran(Cabecera(5, QStringLiteral("CodigoAlmacenEntrada=DEP\r\n")),
+                                           QStringLiteral("Linea=1|CodigoArticulo=A-001|CodigoAlmacenSalida=CEN|"
+                                                          "Cantidad=4|Importe=40"),
+                                           {});
+    ASSERT_EQ(albaran, 5);
+    const QVariant salida =
+        EscalarEmpresa(QStringLiteral("SELECT NumeroMovimiento FROM LALBARAN WHERE NumeroAlbaran = 5"));
+    const QVariant entrada =
+        EscalarEmpresa(QStringLiteral("SELECT NumeroMovimientoEntrada FROM LALBARAN WHERE NumeroAlbaran = 5"));
+    EXPECT_EQ(Movimiento(salida.toInt()), u"ST 4 5 1 CEN");
+    EXPECT_EQ(Movimiento(entrada.toInt()), u"ET 4 5 1 DEP");
+}
+
+TEST_F(AlbaranesTest, UnaLineaQueNoSePuedeGrabarNoDejaNada)
+{
+    const int albaran = md->GenerarAlbaran(Cabecera(7),
+                                           QStringLiteral("Linea=1|CodigoArticulo=A-001|Cantidad=1\r\n"
+                                                          "Linea=2|CodigoArticulo=A-001|Cantidad=2\r\n"
+                                                          "Linea=3|CodigoArticulo=A-001|ColumnaInexistente=3"),
+                                           {});
+    EXPECT_EQ(albaran, 0);
+    EXPECT_EQ(Contar(QStringLiteral("ALBARAN")), 0);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN")), 0);
+    EXPECT_EQ(Contar(QStringLiteral("MOVIMTO")), 0);
+    EXPECT_FALSE(TransaccionIniciada);
+    const QStringList avisos = mensajes.Textos();
+    ASSERT_FALSE(avisos.isEmpty());
+    EXPECT_TRUE(
+        avisos.last().startsWith(u"Se ha producido un error insertando el registro de Línea de Albarán. Mensaje: "))
+        << avisos.last().toStdString();
+}
+
+} // namespace
