@@ -121,8 +121,14 @@ QVariant LiteralValue(Token::Kind kind, QStringView text, LiteralUse use, const 
         throw SqlError(
             SqlError::Kind::Conversion,
             QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.").arg(text));
-    case LiteralUse::NumberIfNumeric: {
+    case LiteralUse::NumberIfNumeric:
+    case LiteralUse::DecimalIfNumeric: {
         const QStringView t = text.trimmed();
+        if (t.isEmpty() && use == LiteralUse::DecimalIfNumeric)
+            throw SqlError(SqlError::Kind::Conversion,
+                           QStringLiteral("Error converting data type varchar to numeric."));
+        if (t.isEmpty())
+            return 0LL;
         bool ok = false;
         const qlonglong i = t.toLongLong(&ok);
         if (ok)

@@ -24,7 +24,8 @@ enum class LiteralUse
 {
     AsIs,
     Date,
-    NumberIfNumeric
+    NumberIfNumeric, // a blank text is 0, as the server converts it for an int or a float
+    DecimalIfNumeric // the same where it meets a decimal, which refuses a blank text
 };
 
 // A column's definition replaced in a TableChange.

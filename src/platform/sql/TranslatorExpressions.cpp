@@ -78,7 +78,8 @@ void Parser::Meet(const Expr &a, const Expr &b, bool numbersAsDays)
         a.type.valueClass == ValueClass::Date)
         UseLiteralAs(b, LiteralUse::Date); // a number is a day number: "FechaBaja < 1"
     else if (b.stringLiteral && IsNumeric(a.type))
-        UseLiteralAs(b, LiteralUse::NumberIfNumeric);
+        UseLiteralAs(b, a.type.valueClass == ValueClass::Decimal ? LiteralUse::DecimalIfNumeric
+                                                                 : LiteralUse::NumberIfNumeric);
 }
 
 QString Parser::Collated(const Expr &left, const Expr &right)
