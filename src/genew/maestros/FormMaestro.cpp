@@ -13,8 +13,8 @@
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/search/Genefilt.h>
 #include <platform/base/Exception.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/rtl/ScopeGuard.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
@@ -32,18 +32,11 @@ namespace {
 const QString TextoYaExiste = QStringLiteral("¡ Ya existe el registro !");
 const QString TextoRegistroYaExiste = QStringLiteral("¡ Este registro ya existe !");
 
-// A post refused because the key is taken (by the engine or the dataset layer).
+// A post refused because the record's key is taken; a clash on another
+// unique index keeps what the user typed and goes to the global handler.
 bool EsErrorClave(std::exception_ptr Error)
 {
-    try {
-        std::rethrow_exception(Error);
-    } catch (const sql::SqlError &e) {
-        return e.kind() == sql::SqlError::Kind::KeyViolation;
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what()).contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive);
-    } catch (...) {
-    }
-    return false;
+    return ClaveViolada(Error) == TClaveViolada::Primaria;
 }
 
 bool EsEntero(TFieldType Tipo)

@@ -13,6 +13,7 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Conversions.h>
@@ -465,7 +466,7 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion, co
                  ParametrosAplicacion.Plataforma});
             return;
         } catch (const sql::SqlError &error) {
-            if (error.kind() == sql::SqlError::Kind::KeyViolation && intento < kIntentosNumero)
+            if (ClaveViolada(error) == TClaveViolada::Primaria && intento < kIntentosNumero)
                 continue;
             MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
             return;

@@ -8,6 +8,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
@@ -189,7 +190,7 @@ void TModuloDatos::LockTableON(const QString &Funcion)
             enlace->Execute(QStringLiteral("INSERT INTO LOCKTAB (IdRegistro) VALUES (?)"), {Funcion});
         } catch (const sql::SqlError &error) {
             // Another program created the row in the meantime: it exists, which is all that is needed.
-            if (error.kind() != sql::SqlError::Kind::KeyViolation)
+            if (ClaveViolada(error) != TClaveViolada::Primaria)
                 throw;
         }
     }
@@ -229,8 +230,7 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
         } catch (const sql::SqlError &error) {
             // Only a clash on the primary key means the number is taken; a busy
             // or conflicting session, or any other failure, is the caller's error.
-            const bool clave = error.kind() == sql::SqlError::Kind::KeyViolation &&
-                               error.text().contains(QLatin1String("PRIMARY KEY"));
+            const bool clave = ClaveViolada(error) == TClaveViolada::Primaria;
             if (!clave)
                 MarcarErrorTransaccion();
             if (!clave || valor + 1 - ValorInicial >= intentos)

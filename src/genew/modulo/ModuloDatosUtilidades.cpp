@@ -12,19 +12,10 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNQuery.h>
 #include <platform/data/DataSet.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 
 namespace qvn {
-
-namespace {
-
-bool EsErrorDeClave(const std::exception &Error)
-{
-    const QString texto = TextoExcepcion(Error);
-    return texto.toUpper().contains(QLatin1String("PRIMARY KEY")) || texto.contains(QLatin1String("Key violation"));
-}
-
-} // namespace
 
 void TModuloDatos::GrabarRegistroSeguro(TDataSet *Tabla, TField *Campo)
 {
@@ -41,7 +32,12 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet *Tabla, TField *Campo)
             Tabla->Post();
             break;
         } catch (const std::exception &error) {
-            if (!EsErrorDeClave(error) || intento >= MaxReintentosGrabacion) {
+            // The rule is wider than the engine's kind: any dataset may be
+            // posted here, also one with no engine under it whose only word
+            // for a taken key is "Key violation" (an error without a kind,
+            // read by its text). Only a taken primary key is mended by the
+            // next number; another unique index never is, so it is not retried.
+            if (ClaveViolada(error) != TClaveViolada::Primaria || intento >= MaxReintentosGrabacion) {
                 MarcarErrorTransaccion();
                 throw;
             }

@@ -24,6 +24,23 @@ private:
 
 [[noreturn]] void DatabaseError(const QString &message);
 
+// Which key a refused write clashed with: the one answer to "is the key
+// taken?". An error of the engine (or the dataset layer's copy of one) says it
+// by its kind: a key violation on the primary key ("Violation of PRIMARY KEY
+// constraint") or on another unique index; any other kind is no key at all,
+// whatever its text says. Only an error that carries no kind (the dataset
+// layer's own, or one from outside the database) is read by its text: "PRIMARY
+// KEY" in any case, or "Key violation" (the dataset layer's word for a taken
+// key), is the primary key unless it names a unique index.
+enum class TClaveViolada
+{
+    Ninguna,
+    Primaria,
+    Unica
+};
+TClaveViolada ClaveViolada(const std::exception &Error);
+TClaveViolada ClaveViolada(std::exception_ptr Error);
+
 // Runs a call into the engine; its failure becomes the dataset layer's error with the engine's text and kind.
 template <class F> auto EngineCall(F &&call) -> decltype(call())
 {

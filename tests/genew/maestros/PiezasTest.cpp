@@ -2,6 +2,7 @@
 // detail table: photo, repeated tax identifier, ledger account, the clean-up
 // of an abandoned new record's detail rows and the Key=Value editor.
 #include <support/AbridorGrabador.h>
+#include <support/datos/CasosClaveViolada.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -404,5 +405,34 @@ TEST_F(Piezas, TheContactAndAnalysisGroupGridsFollowTheCurrentRecord)
     EXPECT_EQ(form->GATablas->FieldByName(QStringLiteral("NombreTabla"))->AsString(), QStringLiteral("AGENTEP"));
     EXPECT_EQ(form->GATablas->FieldByName(QStringLiteral("ClaveTabla"))->AsString(), QStringLiteral("3"));
     form->GATablas->Cancel();
+    form->Free();
+}
+
+// Only a taken primary key is "ya existe"; any other failure keeps the typed
+// record and goes to the global handler, as the safe post and the numbering decide.
+TEST_F(Piezas, OnlyATakenPrimaryKeySaysTheRecordExists)
+{
+    ASSERT_TRUE(Abrir());
+    const TDataSetNotifyEvent antes = form->Table1->BeforePost();
+    int codigo = 10;
+    for (const auto &caso : CasosClaveViolada()) {
+        std::exception_ptr pendiente = caso.Error;
+        form->Table1->SetBeforePost([&](TDataSet *DataSet) {
+            if (pendiente)
+                std::rethrow_exception(std::exchange(pendiente, nullptr));
+            if (antes)
+                antes(DataSet);
+        });
+        mensajes.Mostrados.clear();
+        form->Table1->Append();
+        form->Table1->FieldByName(QStringLiteral("Codigo"))->SetAsInteger(++codigo);
+        form->pbConforme->Click();
+        EXPECT_EQ(mensajes.Textos().contains(QStringLiteral("¡ Este registro ya existe !")),
+                  caso.Clave == TClaveViolada::Primaria)
+            << caso.Caso << ": " << mensajes.Textos().join(u'|').toStdString();
+        EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert) << caso.Caso;
+        form->Table1->Cancel();
+        form->Table1->SetBeforePost(antes);
+    }
     form->Free();
 }

@@ -1,5 +1,6 @@
 // Column sums, line insertion between two lines, the safe post that takes
 // the next free number, navigation of a one-row query and the query search.
+#include <support/datos/CasosClaveViolada.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/core/Transacciones.h>
@@ -117,18 +118,53 @@ TEST_F(Lineas, GrabacionSeguraConElSiguienteNumero)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
               QStringList{QStringLiteral("El Numero ha sido reasignado con el número 8")});
 
-    // A clash no number can mend (another unique index) stops at the bound and
-    // reaches the caller, failing the open transaction.
+    // A clash no number can mend (another unique index) is not retried: it
+    // reaches the caller with the number as it was, failing the open transaction.
     Empresa(QStringLiteral("CREATE UNIQUE INDEX NUMERO_Nombre ON NUMERO (Nombre)"));
     ASSERT_TRUE(IniciarTransaccion());
     numeros->Append();
     numeros->FieldByName(QStringLiteral("Numero"))->SetAsInteger(20);
     numeros->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Siete"));
     EXPECT_ANY_THROW(modulo->GrabarRegistroSeguro(numeros, numeros->FieldByName(QStringLiteral("Numero"))));
+    EXPECT_EQ(numeros->FieldByName(QStringLiteral("Numero"))->AsInteger(), 20);
     EXPECT_TRUE(TransaccionConError);
     numeros->Cancel();
     EXPECT_FALSE(FinalizarTransaccion());
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM NUMERO")).toInt(), 2);
+}
+
+TEST_F(Lineas, GrabacionSeguraSoloRenumeraCuandoLaClavePrimariaEstaTomada)
+{
+    Empresa(QStringLiteral("CREATE TABLE NUMERO (Numero INTEGER NOT NULL, CONSTRAINT NUMERO_Clave1 PRIMARY KEY "
+                           "(Numero))"));
+    TQVNTable *numeros = TablaEmpresa(QStringLiteral("NUMERO"));
+    const TDataSetNotifyEvent antes = numeros->BeforePost();
+    int numero = 0;
+    for (const auto &caso : CasosClaveViolada()) {
+        std::exception_ptr pendiente = caso.Error;
+        numeros->SetBeforePost([&](TDataSet *DataSet) {
+            if (pendiente)
+                std::rethrow_exception(std::exchange(pendiente, nullptr));
+            if (antes)
+                antes(DataSet);
+        });
+        numero += 10;
+        numeros->Append();
+        numeros->FieldByName(QStringLiteral("Numero"))->SetAsInteger(numero);
+        bool fallo = false;
+        try {
+            modulo->GrabarRegistroSeguro(numeros, numeros->FieldByName(QStringLiteral("Numero")));
+        } catch (...) {
+            fallo = true;
+            numeros->Cancel();
+        }
+        const bool renumerado = caso.Clave == TClaveViolada::Primaria;
+        EXPECT_EQ(fallo, !renumerado) << caso.Caso;
+        EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM NUMERO WHERE Numero = ?"), {numero + 1}).toInt(),
+                  renumerado ? 1 : 0)
+            << caso.Caso;
+        numeros->SetBeforePost(antes);
+    }
 }
 
 TEST_F(Lineas, NavegacionPorElPrimerCampo)
