@@ -6,6 +6,7 @@
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -222,6 +223,25 @@ double RedondearDecimales(int decimales, double valor)
     const double escala = std::pow(10.0, decimales);
     const double resultado = Redondear(valor * escala) / escala;
     return std::isfinite(resultado) ? resultado : valor;
+}
+
+Decimal DecimalDeDouble(double valor)
+{
+    if (std::isfinite(valor))
+        if (std::optional<Decimal> exacto = Decimal::Parse(QString::number(valor, 'g', 15)))
+            return exacto->Normalized();
+    throw EBcdOverflowException(QStringLiteral("'%1' is not a valid BCD value").arg(FloatToStr(valor)));
+}
+
+Decimal RedondearDecimales(int decimales, const Decimal &valor)
+{
+    decimales = std::clamp(decimales, 1 - Decimal::MaxDigits, Decimal::MaxScale);
+    if (decimales >= 0)
+        return valor.Rescaled(decimales, Rounding::HalfAwayFromZero);
+    Decimal unidad = 1;
+    for (int i = decimales; i < 0; ++i)
+        unidad *= 10;
+    return valor.Divided(unidad, 0, Rounding::HalfAwayFromZero) * unidad;
 }
 
 bool EsEnteroValido(const QString &texto, const QString &titulo)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <platform/rtl/DateTime.h>
+#include <platform/rtl/Decimal.h>
 
 #include <QString>
 #include <QVariant>
@@ -38,10 +39,19 @@ double FloatValido(double valor, double defecto);
 // Halves away from zero.
 double Redondear(double valor);
 double RedondearDecimales(int decimales, double valor);
+// A double amount as it reads (its 15 significant digits), for the double
+// edges of the exact services; past 38 digits, or not finite, it raises
+// EBcdOverflowException.
+Decimal DecimalDeDouble(double valor);
+// The exact rounding of amounts: to decimales decimals (fewer than 0 rounds
+// to tens, hundreds, ...), halves away from zero (2.675 -> 2.68, -0.5 -> -1).
+Decimal RedondearDecimales(int decimales, const Decimal &valor);
 
 // The amount in Spanish words, each word followed by a blank: lower-case
 // masculine, or upper-case feminine under "FEMENINO". Amounts of one
 // thousand million or more are refused with a warning and give "".
+// Read on the amount rounded to cents, halves away from zero.
+QString NumeroEnLetras(const Decimal &valor, const QString &opciones = QString());
 QString NumeroEnLetras(double valor, const QString &opciones = QString());
 // Scale "Millones", "Miles" or "Unidades"; three digits.
 QString GrupoEnLetras(const QString &escala, const QString &digitos);

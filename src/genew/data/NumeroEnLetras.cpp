@@ -95,24 +95,21 @@ QString GrupoEnLetras(const QString &escala, const QString &digitos)
     return texto;
 }
 
-QString NumeroEnLetras(double valor, const QString &opciones)
+QString NumeroEnLetras(const Decimal &valor, const QString &opciones)
 {
     // Rounded to cents first, so 0,999 reads "uno" and not "cero con cien".
-    TFormatSettings formato;
-    formato.DecimalSeparator = QLatin1Char('.');
-    const QString centimos = FormatFloat(QStringLiteral("0.00"), std::fabs(valor), formato);
-    const int punto = centimos.indexOf(QLatin1Char('.'));
-    const double entero = centimos.left(punto).toDouble();
-    const int fraccion = centimos.mid(punto + 1).toInt();
-    if (!std::isfinite(valor) || entero >= 1e9) {
-        MensajeAviso(QStringLiteral("El importe ") + FloatToStr(valor) +
+    const Decimal centimos = RedondearDecimales(2, valor.Abs());
+    if (centimos >= Decimal(1000000000)) {
+        MensajeAviso(QStringLiteral("El importe ") + FloatToStr(valor.ToDouble()) +
                      QStringLiteral(" es demasiado grande para escribirlo en letras."));
         return {};
     }
+    const qint64 entero = centimos.ToInt64();
+    const int fraccion = int(centimos.Units() % 100);
     QString texto;
-    if (valor < 0 && (entero != 0 || fraccion != 0))
+    if (valor.Sign() < 0 && !centimos.IsZero())
         texto = QStringLiteral("MENOS ");
-    texto += EnteroEnLetras(static_cast<qint64>(entero));
+    texto += EnteroEnLetras(entero);
     if (fraccion != 0)
         texto += QStringLiteral("CON ") + EnteroEnLetras(fraccion);
     if (opciones.toUpper().contains(QLatin1String("FEMENINO")))
@@ -124,6 +121,16 @@ QString NumeroEnLetras(double valor, const QString &opciones)
     // Before "mil" the masculine is "un": veintiun mil, doscientos un mil.
     texto.replace(QStringLiteral("uno mil "), QStringLiteral("un mil "));
     return texto;
+}
+
+QString NumeroEnLetras(double valor, const QString &opciones)
+{
+    if (!std::isfinite(valor) || std::fabs(valor) >= 1e9) {
+        MensajeAviso(QStringLiteral("El importe ") + FloatToStr(valor) +
+                     QStringLiteral(" es demasiado grande para escribirlo en letras."));
+        return {};
+    }
+    return NumeroEnLetras(DecimalDeDouble(valor), opciones);
 }
 
 } // namespace qvn

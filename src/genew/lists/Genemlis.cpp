@@ -427,18 +427,9 @@ void TfGENEMLIS::CalcularTotalesLista()
     for (const QString &nombre : CamposATotalizar.split(QLatin1Char(';'))) {
         if (nombre.isEmpty())
             break;
-        // Going back to the first row may read the table again: the field is looked up after it.
-        Temporal->First();
-        TField *campo = Temporal->FindField(nombre);
-        double suma = 0;
-        while (!Temporal->Eof()) {
-            double valor = 0;
-            if (campo && TryStrToFloat(campo->AsString(), valor))
-                suma += valor;
-            Temporal->Next();
-        }
         nombres += QStringLiteral("Total ") + SepararPalabras(nombre) + QStringLiteral(": \n");
-        totales += FormatFloat(QStringLiteral("#,##0.00"), suma) + QStringLiteral("       \n");
+        totales +=
+            FormatFloat(QStringLiteral("#,##0.00"), TotalColumna(*Temporal, nombre)) + QStringLiteral("       \n");
     }
     LBTextoTotales->SetCaption(nombres);
     LBTotales->SetCaption(totales);

@@ -1,6 +1,7 @@
 #include "Genevdet.h"
 
 #include "GanchosListas.h"
+#include "UtilidadesDialogos.h"
 
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNQuery.h>
@@ -10,7 +11,6 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/servicios/FiltroValor.h>
-#include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/ui/Application.h>
 
@@ -154,20 +154,10 @@ void TfGENEVDET::CalcularTotalesDetalle()
     for (const QString &nombre : CamposATotalizar.split(QLatin1Char(';'))) {
         if (nombre.isEmpty())
             break;
-        // Going back to the first row may read the table again: the field is looked up after it.
-        datos->First();
-        TField *campo = datos->FindField(nombre);
-        double suma = 0;
-        while (!datos->Eof()) {
-            double valor = 0;
-            if (campo && TryStrToFloat(campo->AsString(), valor))
-                suma += valor;
-            datos->Next();
-        }
         if (!texto.isEmpty())
             texto += QStringLiteral(", ");
         texto += QStringLiteral("Total ") + nombre + QStringLiteral(": ") +
-                 FormatFloat(ReasignaPlantilla(nombre), suma) + QStringLiteral("  ");
+                 FormatFloat(ReasignaPlantilla(nombre), TotalColumna(*datos, nombre)) + QStringLiteral("  ");
     }
     datos->EnableControls();
     PanelTotales->SetCaption(texto);

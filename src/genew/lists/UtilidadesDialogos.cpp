@@ -1,5 +1,7 @@
 #include "UtilidadesDialogos.h"
 
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/TForm.h>
@@ -85,6 +87,39 @@ QString ValorDeLinea(const QString &Linea)
 {
     QString valor = Linea;
     return valor.replace(QStringLiteral("·"), QStringLiteral("\r\n"));
+}
+
+namespace {
+
+std::optional<Decimal> NumeroDeValor(const QVariant &Valor)
+{
+    if (Valor.typeId() == QMetaType::Bool)
+        return std::nullopt;
+    if (Valor.typeId() != QMetaType::QString)
+        return Decimal::FromVariant(Valor);
+    // A text is a number as the user writes it: only the user's separator marks the decimals.
+    QString texto = Valor.toString().trimmed();
+    const QChar separador = FormatSettings().DecimalSeparator;
+    if (separador != u'.') {
+        if (texto.contains(u'.'))
+            return std::nullopt;
+        texto.replace(separador, u'.');
+    }
+    return Decimal::Parse(texto);
+}
+
+} // namespace
+
+Decimal TotalColumna(TDataSet &Datos, const QString &Campo)
+{
+    // Going back to the first row may read the table again: the field is looked up after it.
+    Datos.First();
+    const TField *campo = Datos.FindField(Campo);
+    Decimal total;
+    for (; campo && !Datos.Eof(); Datos.Next())
+        if (const std::optional<Decimal> valor = NumeroDeValor(campo->Value()))
+            total += *valor;
+    return total;
 }
 
 } // namespace qvn

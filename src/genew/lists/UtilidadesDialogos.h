@@ -4,6 +4,8 @@
 // list ("·" for each line break) and reads it back, and the printer dialog.
 #pragma once
 
+#include <platform/rtl/Decimal.h>
+
 #include <QString>
 #include <functional>
 
@@ -11,6 +13,7 @@ class QPrinter;
 
 namespace qvn {
 
+class TDataSet;
 class TForm;
 
 // Left, top, width and height; 0 means "not set".
@@ -49,6 +52,11 @@ TGeometriaDialogo GeometriaActual(const TForm &Form);
 QString LineaDeValor(const QString &Valor);
 // The value of a line: every "·" becomes a line break (CR LF).
 QString ValorDeLinea(const QString &Linea);
+
+// The exact total of a column of every row of the data (from the first row
+// on; the row is left at the end): the numbers its field holds, a text read in
+// the user's format; rows without a number add nothing. 0 without the field.
+Decimal TotalColumna(TDataSet &Datos, const QString &Campo);
 
 // The printer dialog of the viewers that print (true: print on the printer
 // as set up); tests replace it.

@@ -202,9 +202,13 @@ public:
 
     // Services for forms (ModuloDatosServicios.cpp).
     // Valor at the rate (0 counts as 1; divided when rates are stored
-    // inverted), rounded to the base currency or to "DecimalesMoneda=n" of the
-    // options unless they hold "SinRedondeo".
+    // inverted), rounded halves away from zero to the base currency or to
+    // "DecimalesMoneda=n" of the options unless they hold "SinRedondeo"
+    // (a product then keeps every decimal, a quotient DecimalesCambioSinRedondeo
+    // or the value's own when more). Exact; the double form is its edge.
+    qvn::Decimal ValorAlCambio(const qvn::Decimal &Valor, const qvn::Decimal &Cambio, const QString &Opciones = {});
     double ValorAlCambio(double Valor, double Cambio, const QString &Opciones = {});
+    static constexpr int DecimalesCambioSinRedondeo = 10;
     // An amount text with its "D" and "H" marks, in the third numeric mask.
     QString ConversionAMonedaAlternativa(const QString &Valor, const QString &Modo = {});
     // The index of a table by its suffix: table + "_" + suffix ("_Clave1" for
@@ -309,7 +313,12 @@ public:
 
     // SUM of Columna over the rows whose fields Campos (";" list; empty: the
     // current index's key fields) hold Valores; empty values add no
-    // condition. 0 on any error.
+    // condition. 0 on any error. Exact (the column's own decimals); the double
+    // forms are its edge.
+    qvn::Decimal SumaColumnaTablaExacta(qvn::TQVNTable *Tabla, const QString &Campos, const QString &Valores,
+                                        const QString &Columna);
+    qvn::Decimal SumaColumnaTablaSinTablaExacta(const QString &NombreTabla, const QString &Campos,
+                                                const QString &Valores, const QString &Columna);
     double SumaColumnaTabla(qvn::TQVNTable *Tabla, const QString &Campos, const QString &Valores,
                             const QString &Columna);
     double SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos, const QString &Valores,
@@ -642,6 +651,8 @@ public:
     // Currencies (ModuloDatosMonedas.cpp): fields of the currency's MONEDA
     // row, 0 or "" when it cannot be read.
     int DecimalesMoneda(int CodigoMoneda);
+    // The rate exactly as stored; CambioMoneda is its edge.
+    qvn::Decimal CambioMonedaExacto(int CodigoMoneda);
     double CambioMoneda(int CodigoMoneda);
     QString AbreviaturaMoneda(int CodigoMoneda);
     QString DescripcionMoneda(int CodigoMoneda);
@@ -650,6 +661,8 @@ public:
     int DecimalesPrecio();
     // The amount in upper-case words with euros and cents ("UN EURO CON UN
     // CENT", "MIL DOSCIENTOS TREINTA Y CUATRO EUROS"); "" when too large.
+    // Read on the amount rounded to cents, halves away from zero.
+    static QString ImporteEnLetrasConMoneda(const qvn::Decimal &Importe, int CodigoMoneda);
     static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
 
     // Field initialisation, calculated-field filters and links

@@ -79,11 +79,11 @@ int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
            Incremento;
 }
 
-double TModuloDatos::SumaColumnaTabla(TQVNTable *Tabla, const QString &Campos, const QString &Valores,
-                                      const QString &Columna)
+Decimal TModuloDatos::SumaColumnaTablaExacta(TQVNTable *Tabla, const QString &Campos, const QString &Valores,
+                                             const QString &Columna)
 {
     if (!Tabla)
-        return 0;
+        return {};
     const QStringList campos = Campos.isEmpty() ? Tabla->CamposIndice() : Campos.split(QLatin1Char(';'));
     const QStringList valores = Valores.split(QLatin1Char(';'));
     QStringList condiciones;
@@ -92,18 +92,38 @@ double TModuloDatos::SumaColumnaTabla(TQVNTable *Tabla, const QString &Campos, c
             condiciones << CondicionRangoSQL(campos[i], valores[i], valores[i], QStringLiteral("ftString"));
     const QString where =
         condiciones.isEmpty() ? QString() : QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND "));
-    const QString resultado = EjecutarSentenciaSQL(QStringLiteral("SELECT SUM(") + Columna + QStringLiteral(") FROM ") +
-                                                       Tabla->TableName() + QLatin1Char(' ') + where,
-                                                   ConexionSQLDeTabla(Tabla), QStringLiteral("Silenciosa"));
-    return resultado.startsWith(QLatin1String("Error.")) ? 0 : TextoAFloat(resultado.trimmed());
+    // The sum is read as the engine gives it: a decimal column's exactly.
+    TQVNQuery consulta(this);
+    consulta.SetDatabaseName(NombreConexionSQL(ConexionSQLDeTabla(Tabla)));
+    consulta.SetSQL(QStringLiteral("SELECT SUM(") + Columna + QStringLiteral(") FROM ") + Tabla->TableName() +
+                    QLatin1Char(' ') + where);
+    try {
+        if (!EjecutarQuery(consulta, QStringLiteral("Open Silencio")) || consulta.FieldCount() == 0)
+            return {};
+        return Decimal::FromVariant(consulta.Fields(0)->StoredValue()).value_or(Decimal());
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+Decimal TModuloDatos::SumaColumnaTablaSinTablaExacta(const QString &NombreTabla, const QString &Campos,
+                                                     const QString &Valores, const QString &Columna)
+{
+    TQVNTable tabla(this);
+    tabla.SetTableName(NombreTabla);
+    return SumaColumnaTablaExacta(&tabla, Campos, Valores, Columna);
+}
+
+double TModuloDatos::SumaColumnaTabla(TQVNTable *Tabla, const QString &Campos, const QString &Valores,
+                                      const QString &Columna)
+{
+    return SumaColumnaTablaExacta(Tabla, Campos, Valores, Columna).ToDouble();
 }
 
 double TModuloDatos::SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos, const QString &Valores,
                                               const QString &Columna)
 {
-    TQVNTable tabla(this);
-    tabla.SetTableName(NombreTabla);
-    return SumaColumnaTabla(&tabla, Campos, Valores, Columna);
+    return SumaColumnaTablaSinTablaExacta(NombreTabla, Campos, Valores, Columna).ToDouble();
 }
 
 bool TModuloDatos::InsertaLineaTablaOK(TQVNTable *Tabla, const QByteArray &Posicion)

@@ -6,7 +6,6 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
-#include <platform/rtl/Formatting.h>
 
 #include <cmath>
 
@@ -43,9 +42,14 @@ int TModuloDatos::DecimalesMoneda(int CodigoMoneda)
     return CampoMoneda(CodigoMoneda, QStringLiteral("Decimales")).toInt();
 }
 
+Decimal TModuloDatos::CambioMonedaExacto(int CodigoMoneda)
+{
+    return Decimal::FromVariant(CampoMoneda(CodigoMoneda, QStringLiteral("Cambio"))).value_or(Decimal());
+}
+
 double TModuloDatos::CambioMoneda(int CodigoMoneda)
 {
-    return CampoMoneda(CodigoMoneda, QStringLiteral("Cambio")).toDouble();
+    return CambioMonedaExacto(CodigoMoneda).ToDouble();
 }
 
 QString TModuloDatos::AbreviaturaMoneda(int CodigoMoneda)
@@ -73,24 +77,29 @@ int TModuloDatos::DecimalesPrecio()
     return 2;
 }
 
-QString TModuloDatos::ImporteEnLetrasConMoneda(double Importe, int /*CodigoMoneda*/)
+QString TModuloDatos::ImporteEnLetrasConMoneda(const Decimal &Importe, int /*CodigoMoneda*/)
 {
     const QString palabras = NumeroEnLetras(Importe).toUpper();
     if (palabras.isEmpty())
         return {};
     // Whole or not, and singular or plural, as the words read: on the amount
     // rounded to cents and on absolute values.
-    TFormatSettings formato;
-    formato.DecimalSeparator = u'.';
-    const QString centimos = FormatFloat(QStringLiteral("0.00"), std::fabs(Importe), formato);
-    const bool unEuro = centimos.section(u'.', 0, 0) == u"1";
-    const int fraccion = centimos.section(u'.', 1).toInt();
+    const Decimal centimos = RedondearDecimales(2, Importe.Abs());
+    const bool unEuro = centimos.ToInt64() == 1;
+    const int fraccion = int(centimos.Units() % 100);
     const QString euros = unEuro ? QStringLiteral(" EURO") : QStringLiteral(" EUROS");
     if (fraccion == 0)
         return ApocopeUno(palabras) + euros;
     const qsizetype con = palabras.indexOf(QLatin1String(" CON "));
     return ApocopeUno(palabras.left(con)) + euros + QStringLiteral(" CON ") + ApocopeUno(palabras.mid(con + 5)) +
            (fraccion == 1 ? QStringLiteral(" CENT") : QStringLiteral(" CENTS"));
+}
+
+QString TModuloDatos::ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda)
+{
+    if (!std::isfinite(Importe) || std::fabs(Importe) >= 1e9)
+        return NumeroEnLetras(Importe); // refused with its warning
+    return ImporteEnLetrasConMoneda(DecimalDeDouble(Importe), CodigoMoneda);
 }
 
 } // namespace qvn

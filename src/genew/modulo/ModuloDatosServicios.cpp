@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cmath>
 
 namespace qvn {
 
@@ -50,13 +51,12 @@ QString ExpresionClave(const QStringList &Campos)
 
 } // namespace
 
-double TModuloDatos::ValorAlCambio(double Valor, double Cambio, const QString &Opciones)
+Decimal TModuloDatos::ValorAlCambio(const Decimal &Valor, const Decimal &Cambio, const QString &Opciones)
 {
-    const double cambio = Cambio == 0 ? 1 : Cambio;
-    const double convertido =
-        CampoParamGenerales(QStringLiteral("TipoCambioInvertido")) == u"SI" ? Valor / cambio : Valor * cambio;
+    const Decimal cambio = Cambio.IsZero() ? Decimal(1) : Cambio;
+    const bool invertido = CampoParamGenerales(QStringLiteral("TipoCambioInvertido")) == u"SI";
     if (Opciones.contains(QLatin1String("SinRedondeo")))
-        return convertido;
+        return invertido ? Valor.Divided(cambio, std::max(DecimalesCambioSinRedondeo, Valor.Scale())) : Valor * cambio;
     int decimales = SesionAplicacion.DecimalesMonedaBase;
     if (const std::optional<QString> texto = OpcionValor(Opciones, QStringLiteral("DecimalesMoneda"))) {
         bool ok = false;
@@ -64,7 +64,19 @@ double TModuloDatos::ValorAlCambio(double Valor, double Cambio, const QString &O
         if (ok)
             decimales = leidos;
     }
+    // One rounding only: a quotient is taken straight to the decimals asked.
+    if (invertido && decimales >= 0 && decimales <= Decimal::MaxScale)
+        return Valor.Divided(cambio, decimales, Rounding::HalfAwayFromZero);
+    const Decimal convertido =
+        invertido ? Valor.Divided(cambio, std::max(DecimalesCambioSinRedondeo, Valor.Scale())) : Valor * cambio;
     return RedondearDecimales(decimales, convertido);
+}
+
+double TModuloDatos::ValorAlCambio(double Valor, double Cambio, const QString &Opciones)
+{
+    if (!std::isfinite(Valor) || !std::isfinite(Cambio))
+        return Valor;
+    return ValorAlCambio(DecimalDeDouble(Valor), DecimalDeDouble(Cambio), Opciones).ToDouble();
 }
 
 QString TModuloDatos::ConversionAMonedaAlternativa(const QString &Valor, const QString & /*Modo*/)

@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringConverter>
+#include <cmath>
 
 namespace qvn {
 
@@ -228,9 +229,14 @@ bool CrearArchivoBat(const QString &Archivo, const QString &Texto)
     return false;
 }
 
-double RedondearImporte(double Importe)
+Decimal RedondearImporte(const Decimal &Importe)
 {
     return RedondearDecimales(SesionAplicacion.DecimalesMonedaBase, Importe);
+}
+
+double RedondearImporte(double Importe)
+{
+    return std::isfinite(Importe) ? RedondearImporte(DecimalDeDouble(Importe)).ToDouble() : Importe;
 }
 
 bool PedirFecha(const QString &Titulo, TDateTime &Fecha)

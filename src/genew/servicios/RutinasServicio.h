@@ -7,6 +7,7 @@
 #pragma once
 
 #include <platform/rtl/DateTime.h>
+#include <platform/rtl/Decimal.h>
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ void EjecutarProcesoOculto(const QString &Programa, const QString &Parametros);
 bool EjecutarProcesoOculto(const QString &Programa, const QStringList &Argumentos);
 // Saves the lines, then waits one second; false (and a message) on failure.
 bool CrearArchivoBat(const QString &Archivo, const QString &Texto);
+// The amount to the base currency's decimals, halves away from zero; the
+// double form is the edge of the exact one.
+qvn::Decimal RedondearImporte(const qvn::Decimal &Importe);
 double RedondearImporte(double Importe);
 
 // Asks for a date until a valid one is typed. In a silent process the prompt

@@ -1,5 +1,7 @@
 #include "Formatting.h"
 
+#include "Decimal.h"
+
 #include <cmath>
 
 namespace qvn {
@@ -7,15 +9,15 @@ namespace qvn {
 namespace {
 
 // A non-negative number as significant decimal digits: 0.d1d2d3... x 10^exponent.
-struct Decimal
+struct Digits
 {
     QString digits; // no trailing zeros; empty for zero
     int exponent = 0;
 };
 
-Decimal ToDecimal(double magnitude)
+Digits ToDigits(double magnitude)
 {
-    Decimal result;
+    Digits result;
     if (magnitude == 0)
         return result;
     const QString text = QString::number(magnitude, 'e', 14); // d.dddddddddddddde+XX
@@ -27,8 +29,26 @@ Decimal ToDecimal(double magnitude)
     return result;
 }
 
+Digits ToDigits(const qvn::Decimal &magnitude)
+{
+    const QString text = magnitude.Abs().Normalized().ToString();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    Digits result;
+    result.digits = point < 0 ? text : text.left(point) + text.mid(point + 1);
+    result.exponent = int(point < 0 ? text.size() : point);
+    while (result.digits.startsWith(QLatin1Char('0'))) {
+        result.digits.remove(0, 1);
+        --result.exponent;
+    }
+    while (result.digits.endsWith(QLatin1Char('0')))
+        result.digits.chop(1);
+    if (result.digits.isEmpty())
+        return {};
+    return result;
+}
+
 // Rounds, halves away from zero, to the given number of digits after the point.
-Decimal RoundDecimal(Decimal value, int fractionDigits)
+Digits RoundDecimal(Digits value, int fractionDigits)
 {
     const int keep = value.exponent + fractionDigits;
     if (keep < 0 || value.digits.isEmpty())
@@ -56,14 +76,14 @@ Decimal RoundDecimal(Decimal value, int fractionDigits)
     return value;
 }
 
-QString IntegerDigits(const Decimal &value)
+QString IntegerDigits(const Digits &value)
 {
     if (value.exponent <= 0)
         return {};
     return value.digits.left(value.exponent).leftJustified(value.exponent, QLatin1Char('0'));
 }
 
-QString FractionDigits(const Decimal &value, int count)
+QString FractionDigits(const Digits &value, int count)
 {
     QString result;
     for (int k = 0; k < count; ++k) {
@@ -152,7 +172,7 @@ Mask ParseMask(const QString &section)
     return mask;
 }
 
-QString ApplyMask(const Mask &mask, const Decimal &rounded, const TFormatSettings &settings)
+QString ApplyMask(const Mask &mask, const Digits &rounded, const TFormatSettings &settings)
 {
     QString integer = IntegerDigits(rounded);
     if (integer.size() < mask.minIntegerDigits)
@@ -213,7 +233,7 @@ QString FloatToStr(double value, const TFormatSettings &settings)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    const Decimal d = ToDecimal(std::fabs(value));
+    const Digits d = ToDigits(std::fabs(value));
     if (d.digits.isEmpty())
         return QStringLiteral("0");
     QString out = value < 0 ? QStringLiteral("-") : QString();
@@ -231,26 +251,43 @@ QString FloatToStr(double value, const TFormatSettings &settings)
     return out;
 }
 
-QString FormatFloat(const QString &format, double value, const TFormatSettings &settings)
+namespace {
+
+// A number's magnitude and sign through the mask's sections.
+QString FormatMagnitude(const QString &format, int sign, const Digits &magnitude, const TFormatSettings &settings)
 {
-    if (std::isnan(value) || std::isinf(value) || format.isEmpty())
-        return FloatToStr(value, settings);
     const QStringList sections = SplitSections(format);
     auto usable = [&](int i) { return i < sections.size() && !sections[i].isEmpty(); };
 
     int section = 0;
-    if (value < 0 && usable(1))
+    if (sign < 0 && usable(1))
         section = 1;
-    else if (value == 0 && usable(2))
+    else if (sign == 0 && usable(2))
         section = 2;
     Mask mask = ParseMask(sections[section]);
-    Decimal rounded = RoundDecimal(ToDecimal(std::fabs(value)), mask.maxFraction);
+    Digits rounded = RoundDecimal(magnitude, mask.maxFraction);
     if (rounded.digits.isEmpty() && section != 2 && usable(2)) {
         section = 2;
         mask = ParseMask(sections[section]);
     }
-    const bool sign = value < 0 && section == 0 && !rounded.digits.isEmpty();
-    return (sign ? QStringLiteral("-") : QString()) + ApplyMask(mask, rounded, settings);
+    const bool minus = sign < 0 && section == 0 && !rounded.digits.isEmpty();
+    return (minus ? QStringLiteral("-") : QString()) + ApplyMask(mask, rounded, settings);
+}
+
+} // namespace
+
+QString FormatFloat(const QString &format, double value, const TFormatSettings &settings)
+{
+    if (std::isnan(value) || std::isinf(value) || format.isEmpty())
+        return FloatToStr(value, settings);
+    return FormatMagnitude(format, value < 0 ? -1 : value > 0 ? 1 : 0, ToDigits(std::fabs(value)), settings);
+}
+
+QString FormatFloat(const QString &format, const Decimal &value, const TFormatSettings &settings)
+{
+    if (format.isEmpty())
+        return value.Normalized().ToString().replace(QLatin1Char('.'), settings.DecimalSeparator);
+    return FormatMagnitude(format, value.Sign(), ToDigits(value), settings);
 }
 
 namespace {

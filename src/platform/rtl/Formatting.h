@@ -16,8 +16,14 @@
 #include "FormatSettings.h"
 
 namespace qvn {
+class Decimal;
+}
+
+namespace qvn {
 
 QString FormatFloat(const QString &format, double value, const TFormatSettings &settings = FormatSettings());
+// The same masks on an exact value: rounded on every digit it has, never on 15.
+QString FormatFloat(const QString &format, const Decimal &value, const TFormatSettings &settings = FormatSettings());
 // The shortest text of up to 15 significant digits (scientific outside 1E-5..1E15).
 QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings());
 

@@ -107,6 +107,22 @@ TEST_F(Valores, Rounding)
     EXPECT_EQ(FloatValido(3, 1), 3);
 }
 
+// The exact rounding of amounts: half cents go away from zero on the value
+// as written, never on its nearest double.
+TEST_F(Valores, ExactRoundingOfHalfCents)
+{
+    const std::tuple<const char *, int, const char *> casos[] = {
+        {"1.005", 2, "1.01"},     {"2.675", 2, "2.68"},   {"30.015", 2, "30.02"}, {"-2.675", 2, "-2.68"},
+        {"1.0049999", 2, "1.00"}, {"-0.5", 0, "-1"},      {"2.4999999", 0, "2"},  {"1250", -2, "1300"},
+        {"-1249.9", -2, "-1200"}, {"13.3326", 2, "13.33"}};
+    for (const auto &[valor, decimales, esperado] : casos)
+        EXPECT_EQ(RedondearDecimales(decimales, Decimal::FromString(QString::fromUtf8(valor))).ToString(),
+                  QString::fromUtf8(esperado))
+            << valor << " " << decimales;
+    EXPECT_EQ(DecimalDeDouble(2.675).ToString(), "2.675");
+    EXPECT_THROW(DecimalDeDouble(1e40), EBcdOverflowException);
+}
+
 TEST_F(Valores, ChecksWarnWithTheCaption)
 {
     EXPECT_TRUE(EsEnteroValido("12", "Cantidad"));

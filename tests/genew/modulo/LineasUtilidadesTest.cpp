@@ -65,6 +65,29 @@ TEST_F(Lineas, SumaDeUnaColumna)
                      106.75);
 }
 
+TEST_F(Lineas, SumaExactaDeUnaColumnaDecimal)
+{
+    Empresa(QStringLiteral("CREATE TABLE SUMA (Clave VARCHAR(10) NOT NULL, Numero INTEGER NOT NULL, Importe "
+                           "DECIMAL(38, 2) NULL, CONSTRAINT SUMA_Clave1 PRIMARY KEY (Clave, Numero))"));
+    for (const auto &[numero, importe] : {std::pair{1, "12345678901234.56"}, {2, "0.01"}, {3, "0.10"}})
+        Empresa(QStringLiteral("INSERT INTO SUMA (Clave, Numero, Importe) VALUES ('A', ?, ?)"),
+                {numero, Decimal::FromString(QString::fromUtf8(importe)).ToVariant()});
+    Empresa(QStringLiteral("INSERT INTO SUMA (Clave, Numero, Importe) VALUES ('B', 1, NULL)"));
+    TQVNTable *sumas = TablaEmpresa(QStringLiteral("SUMA"));
+    EXPECT_EQ(
+        modulo->SumaColumnaTablaExacta(sumas, QStringLiteral("Clave"), QStringLiteral("A"), QStringLiteral("Importe"))
+            .ToString(),
+        QStringLiteral("12345678901234.67"));
+    EXPECT_TRUE(modulo
+                    ->SumaColumnaTablaSinTablaExacta(QStringLiteral("SUMA"), QStringLiteral("Clave"),
+                                                     QStringLiteral("B"), QStringLiteral("Importe"))
+                    .IsZero());
+    EXPECT_TRUE(modulo
+                    ->SumaColumnaTablaSinTablaExacta(QStringLiteral("SUMA"), QStringLiteral("Clave"),
+                                                     QStringLiteral("A"), QStringLiteral("NoExiste"))
+                    .IsZero());
+}
+
 TEST_F(Lineas, InsertarUnaLineaEntreDos)
 {
     CrearLineas();

@@ -75,4 +75,35 @@ TEST_F(Monedas, AmountsInWordsReadAsSpanish)
         EXPECT_EQ(TModuloDatos::ImporteEnLetrasConMoneda(importe, 978), texto) << importe;
 }
 
+// The exact cores: a conversion, a rate and amounts in words on half cents
+// as written; the double members only pass their values through.
+TEST_F(Monedas, AmountCoresAreExactOnHalfCents)
+{
+    TModuloDatos &m = Empresa1();
+    const auto d = [](const char *texto) { return Decimal::FromString(QString::fromUtf8(texto)); };
+    EXPECT_EQ(m.CambioMonedaExacto(840).ToString(), "1.08");
+    EXPECT_EQ(m.ValorAlCambio(d("12.345"), m.CambioMonedaExacto(840)).ToString(), "13.33");
+    EXPECT_EQ(m.ValorAlCambio(d("12.345"), d("1.08"), QStringLiteral("DecimalesMoneda=3")).ToString(), "13.333");
+    EXPECT_EQ(m.ValorAlCambio(d("12.345"), d("1.08"), QStringLiteral("SinRedondeo")).ToString(), "13.33260");
+    EXPECT_EQ(m.ValorAlCambio(d("1.005"), d("1")).ToString(), "1.01");
+    EXPECT_EQ(m.ValorAlCambio(d("2.675"), d("0")).ToString(), "2.68");
+    EXPECT_DOUBLE_EQ(m.ValorAlCambio(1.0049999, 1), 1.0) << "the double edge rounds the value as written";
+    m.ParamGenerales->Edit();
+    m.ParamGenerales->FieldByName(QStringLiteral("TipoCambioInvertido"))->SetAsString(QStringLiteral("SI"));
+    m.ParamGenerales->Post();
+    EXPECT_EQ(m.ValorAlCambio(d("12.345"), d("1.08")).ToString(), "11.43");
+    EXPECT_EQ(m.ValorAlCambio(d("30.015"), d("1")).ToString(), "30.02");
+    EXPECT_EQ(m.ValorAlCambio(d("1"), d("3"), QStringLiteral("SinRedondeo")).ToString(), "0.3333333333");
+
+    const std::pair<const char *, const char *> letras[] = {
+        {"1.005", "UN EURO CON UN CENT"},
+        {"2.675", "DOS EUROS CON SESENTA Y OCHO CENTS"},
+        {"30.015", "TREINTA EUROS CON DOS CENTS"},
+        {"-0.005", "MENOS CERO EUROS CON UN CENT"},
+        {"0.0049", "CERO EUROS"},
+    };
+    for (const auto &[importe, texto] : letras)
+        EXPECT_EQ(TModuloDatos::ImporteEnLetrasConMoneda(d(importe), 978), texto) << importe;
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include <platform/rtl/Decimal.h>
 #include <platform/rtl/Formatting.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,25 @@ TEST(FormatFloat, MasksWithTheSpanishSeparators)
                           Case{"#,##0.00##", 2.1, "2,10"}, Case{"00000.000", 12.5, "00012,500"}};
     for (const Case &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
+            << c.mask << " " << c.value;
+}
+
+TEST(FormatFloat, AnExactValueIsRoundedOnEveryDigitItHas)
+{
+    struct Case
+    {
+        const char *mask, *value, *expected;
+    };
+    const Case cases[] = {{"#,##0.00", "12345678901234.565", "12.345.678.901.234,57"},
+                          {"#,##0.00", "-0.005", "-0,01"},
+                          {"#,##0.00", "-0.004", "0,00"},
+                          {"0.00;;Nada", "0.004", "Nada"},
+                          {"#,##0.00;(#,##0.00)", "-1.005", "(1,01)"},
+                          {"0.##", "2.50", "2,5"},
+                          {"", "-3.1400", "-3,14"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), Decimal::FromString(QString::fromUtf8(c.value))),
+                  QString::fromUtf8(c.expected))
             << c.mask << " " << c.value;
 }
 
