@@ -31,9 +31,10 @@ bool AperturaTablaOK(TQVNTable &Tabla)
 {
     if (Tabla.Active())
         return true;
-    const QString nombre = NombreTablaOriginal(Tabla.TableName());
-    if (!EsTablaTemporal(Tabla.TableName()) && !Tabla.DatabaseName().startsWith(u'?'))
-        Tabla.SetDatabaseName(NombreConexionSQL(EsTablaGeneral(nombre) ? ConexionDatabaseGeneral : ConexionDatabase));
+    // The name as the component resolved it: every step below reads this one answer.
+    const TNombreTabla nombre = Tabla.NombreTabla();
+    if (!nombre.Temporal && !Tabla.DatabaseName().startsWith(u'?'))
+        Tabla.SetDatabaseName(NombreConexionSQL(nombre.General ? ConexionDatabaseGeneral : ConexionDatabase));
     QString motivo;
     try {
         Tabla.Open();
@@ -45,7 +46,7 @@ bool AperturaTablaOK(TQVNTable &Tabla)
     const QString formulario = servicio ? servicio->Name() : QStringLiteral("fGENEINIC");
     if (EsErrorAperturaTablaInexistente(motivo)) {
         Tabla.Close();
-        if (CreacionTablaSQLOk(nombre, QStringLiteral("?") + BaseDatosTabla(Tabla))) {
+        if (CreacionTablaSQLOk(nombre.Tabla, QStringLiteral("?") + BaseDatosTabla(Tabla))) {
             try {
                 Tabla.Open();
                 return true;
@@ -70,7 +71,7 @@ bool CreacionTablaOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const 
 {
     Tabla.Close();
     if (!EsTextoTablaTemporal(ArchivoDATABASETXT))
-        return CreacionTablaSQLOk(NombreTablaOriginal(Tabla.TableName()), QStringLiteral("?") + BaseDatosTabla(Tabla),
+        return CreacionTablaSQLOk(Tabla.NombreTabla().Tabla, QStringLiteral("?") + BaseDatosTabla(Tabla),
                                   ArchivoDATABASETXT);
     const QString propietario = Tabla.Owner() ? Tabla.Owner()->Name() : QStringLiteral("Unknown");
     const QString nombre = NombreTablaTemporal(propietario, InstanciaTablaTemporal(ArchivoDATABASETXT), CodigoUsuario);

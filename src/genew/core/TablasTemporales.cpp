@@ -2,7 +2,7 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
-#include <genew/data/ParametrosAplicacion.h>
+#include <genew/data/NombreTabla.h>
 
 namespace qvn {
 
@@ -14,18 +14,12 @@ constexpr int LongitudNombreTablaTemporal = 20;
 
 QString NombreTablaReal(const QString &NombreTabla)
 {
-    const QString &NombreBaseDatosGeneral = ParametrosAplicacion.NombreBaseDatosGeneral;
-    if (NombreTabla.contains(QStringLiteral("dbo.")))
-        return NombreTabla;
-    if (EsTablaTemporal(NombreTabla) &&
-        (NombreBaseDatosGeneral.contains(u'\\') || NombreBaseDatosGeneral.contains(u':')))
-        return NombreTabla;
-    return QStringLiteral("dbo.") + NombreTabla;
+    return ResolverNombreTabla(NombreTabla).Real();
 }
 
 QString NombreTablaOriginal(const QString &NombreTabla)
 {
-    return NombreTabla.section(u'.', -1);
+    return ResolverNombreTabla(NombreTabla).Tabla;
 }
 
 QString IdentidadTablaTemporal(const QString &DireccionMAC, const QString &NombreFormulario, int NInstancia,

@@ -10,11 +10,8 @@
 
 namespace qvn {
 
-// "dbo." + the name, unless it already has "dbo." or it is a temporary table
-// and the general database's name (NombreBaseDatosGeneral) holds "\" or ":".
+// The physical and the plain name of a resolved name (TNombreTabla::Real, Tabla).
 QString NombreTablaReal(const QString &NombreTabla);
-
-// The part after the last "." (the name itself when it has none).
 QString NombreTablaOriginal(const QString &NombreTabla);
 
 // "TEMP_" + MAC + "_" + form + "_" + instance + "_" + server process + "_" + user.

@@ -2,6 +2,7 @@
 
 #include "Funciones.h"
 #include "Mensajes.h"
+#include "NombreTabla.h"
 #include "ParametrosAplicacion.h"
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/Formatting.h>
@@ -355,19 +356,12 @@ QString TablaDeSentencia(const QString &sentencia)
 
 bool EsTablaGeneral(const QString &tabla)
 {
-    static const QStringList generales{"EMPRESA", "USUARIO",  "CONFAPLI", "CAMPOUSR", "INCAPLIC", "NOMBTTEM",
-                                       "IDIOMA",  "TXIDIOMA", "MENSAJE",  "UDADCALC", "VPART",    "MSESSION"};
-    // An empty alias names no database: every name would begin with it.
-    const QString &alias = ParametrosAplicacion.AliasBaseDatosGeneral;
-    if (!alias.isEmpty() && tabla.startsWith(alias))
-        return true;
-    return generales.contains(tabla.mid(tabla.indexOf(QLatin1Char('.')) + 1));
+    return ResolverNombreTabla(tabla).General;
 }
 
 bool EsTablaTemporal(const QString &tabla)
 {
-    const QString nombre = tabla.mid(tabla.indexOf(QLatin1Char('.')) + 1);
-    return nombre.left(4).toUpper() == QLatin1String("TEMP") && nombre.size() > 8;
+    return ResolverNombreTabla(tabla).Temporal;
 }
 
 QString CondicionRangoSQL(const QString &campo, const QString &desde, const QString &hasta, const QString &tipo)

@@ -68,6 +68,7 @@ bool EsEnteroCortoValido(const QString &texto, const QString &titulo);
 bool EsHoraValida(const QString &texto, const QString &titulo);
 
 QString TablaDeSentencia(const QString &sentencia);
+// The kind of a table name (ResolverNombreTabla).
 bool EsTablaGeneral(const QString &tabla);
 bool EsTablaTemporal(const QString &tabla);
 // Range condition on a field; the type is a field-type name ("ftString",

@@ -3,6 +3,7 @@
 #include "QVNDatabase.h"
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/data/NombreTabla.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/rtl/Conversions.h>
 #include <platform/rtl/DateTime.h>
@@ -249,9 +250,7 @@ QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString
 
 QString QuitarPropietario(const QString &nombreTabla)
 {
-    if (nombreTabla.count(u'.') != 1)
-        return nombreTabla;
-    return nombreTabla.mid(nombreTabla.indexOf(u'.') + 1);
+    return ResolverNombreTabla(nombreTabla).SinPropietario();
 }
 
 } // namespace qvn

@@ -36,7 +36,7 @@ QString CadenaConexionParametros(const QStringList &parametros);
 QVariant VarRecAVariant(const QVariant &elemento);
 // The literal of a key value for a column of the given server type.
 QString LiteralSQLCampo(const QString &valor, const QString &tipo, const QString &nombreCampo);
-// "dbo.PEDIDO" -> "PEDIDO"; names with no or several dots unchanged.
+// "dbo.PEDIDO" -> "PEDIDO"; a name with a database unchanged (TNombreTabla::SinPropietario).
 QString QuitarPropietario(const QString &nombreTabla);
 
 // Texts go into SQL through the shared Entrecomillar (Funciones.h), values

@@ -376,7 +376,7 @@ void TQVNTable::CargarClaveIndice(const QString &nombre)
         DescubrirIndices();
     QString indice = nombre;
     if (!indice.contains(u'_'))
-        indice = QuitarPropietario(fTableName) + u'_' + (indice.isEmpty() ? QStringLiteral("Clave1") : indice);
+        indice = fNombreTabla.SinPropietario() + u'_' + (indice.isEmpty() ? QStringLiteral("Clave1") : indice);
     QString columnas;
     for (const QString &linea : ListaCamposIndices)
         if (linea.section(u'=', 0, 0) == indice) {
@@ -393,7 +393,7 @@ void TQVNTable::TiposCamposClave()
     TiposCamposIndice.clear();
     if (NombresCamposIndice.isEmpty())
         return;
-    const QString tabla = QuitarPropietario(fTableName);
+    const QString tabla = fNombreTabla.SinPropietario();
     TEsquemaGuardado guardado(database_, tabla);
     const std::optional<TEsquemaTabla> esquema = guardado.Leer();
     const QHash<QString, QString> tipos =
@@ -411,7 +411,7 @@ void TQVNTable::CalcularIndiceUnico(const QString &nombre, const QStringList &co
         EsIndiceUnico = true;
         return;
     }
-    const QString primaria = QuitarPropietario(fTableName) + QStringLiteral("_Clave1");
+    const QString primaria = fNombreTabla.SinPropietario() + QStringLiteral("_Clave1");
     for (const QString &linea : ListaCamposIndices)
         if (linea.section(u'=', 0, 0) == primaria) {
             const QStringList claves = linea.section(u'=', 1).split(u'|');
@@ -439,8 +439,10 @@ void TQVNTable::SetTableName(const QString &Value)
         return;
     const TLecturaEsquema lectura;
     // The same table under its owner's name keeps the indexes just read.
-    const bool mismaTabla = !ListaCamposIndices.isEmpty() && QuitarPropietario(Value) == QuitarPropietario(fTableName);
+    TNombreTabla nombre = ResolverNombreTabla(Value);
+    const bool mismaTabla = !ListaCamposIndices.isEmpty() && nombre.SinPropietario() == fNombreTabla.SinPropietario();
     fTableName = Value;
+    fNombreTabla = std::move(nombre);
     if (!mismaTabla)
         DescubrirIndices();
     VaciarSQL();

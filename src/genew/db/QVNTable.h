@@ -7,6 +7,7 @@
 // code holding it as a plain TDataSet moves inside the loaded block only.
 #pragma once
 
+#include <genew/data/NombreTabla.h>
 #include <platform/data/ADOQuery.h>
 
 #include <QStringList>
@@ -47,6 +48,8 @@ public:
     const QString &ConnectionString() const { return connectionString_; }
     const QString &TableName() const { return fTableName; }
     void SetTableName(const QString &Value);
+    // TableName resolved once, when it is set: database, owner, table and kind.
+    const TNombreTabla &NombreTabla() const { return fNombreTabla; }
     const QString &IndexName() const { return fIndexName; }
     void SetIndexName(const QString &Value);
     const QString &IndexFieldNames() const { return fIndexFieldNames; }
@@ -192,6 +195,7 @@ private:
 
     bool fActive = false;
     QString fDatabaseName, fTableName, fIndexName, fIndexFieldNames, fDescendingFields, fMasterFields;
+    TNombreTabla fNombreTabla;
     TQVNDataSource *fMasterSource = nullptr;
     bool fReadOnly = false;
     bool fExclusive = false;

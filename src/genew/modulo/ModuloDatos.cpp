@@ -8,6 +8,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
+#include <genew/data/NombreTabla.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -24,12 +25,6 @@ namespace qvn {
 TModuloDatos *ModuloDatos = nullptr;
 
 namespace {
-
-// "dbo.PEDIDO" and "Db.dbo.PEDIDO" -> "PEDIDO".
-QString NombreTablaOriginalDe(const QString &NombreTabla)
-{
-    return NombreTabla.section(QLatin1Char('.'), -1);
-}
 
 // A rate of the general parameters exactly as the engine hands it over (a float field would show it as a
 // double), as written; 0 when it is empty, missing or not a number.
@@ -119,17 +114,12 @@ int TModuloDatos::EjecutarConNombres(const QString &Conexion, const QString &Sen
 
 QString TModuloDatos::ConexionDeTabla(const QString &NombreTabla) const
 {
-    return EsTablaGeneral(NombreTablaOriginalDe(NombreTabla)) ? ConexionDatabaseGeneral : ConexionDatabase;
+    return ResolverNombreTabla(NombreTabla).General ? ConexionDatabaseGeneral : ConexionDatabase;
 }
 
 QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
 {
-    if (NombreTabla.contains(QLatin1String("dbo.")))
-        return NombreTabla;
-    if (EsTablaTemporal(NombreTabla) && (ParametrosAplicacion.NombreBaseDatosGeneral.contains(QLatin1Char('\\')) ||
-                                         ParametrosAplicacion.NombreBaseDatosGeneral.contains(QLatin1Char(':'))))
-        return NombreTabla;
-    return QStringLiteral("dbo.") + NombreTabla;
+    return ResolverNombreTabla(NombreTabla).Real();
 }
 
 bool TModuloDatos::AbrirEIniciarTablaOK(TQVNTable *Tabla)

@@ -9,6 +9,7 @@
 #include <genew/data/FuncionesSistema.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
+#include <genew/data/NombreTabla.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNQuery.h>
@@ -34,11 +35,6 @@
 namespace qvn {
 
 namespace {
-
-QString NombreTablaSinPrefijo(const QString &NombreTabla)
-{
-    return NombreTabla.section(QLatin1Char('.'), -1);
-}
 
 // The component whose window holds the sender's, when both are components.
 const TComponent *ComponentePadre(const TComponent *Sender)
@@ -88,7 +84,7 @@ QString FechaISODeTexto(const QString &Texto)
 
 QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion, const QString &Campos)
 {
-    const QString tabla = NombreTablaSinPrefijo(NombreTabla);
+    const QString tabla = ResolverNombreTabla(NombreTabla).Tabla;
     const QStringList claves = NombreCamposIndice(tabla).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QStringList valores = Posicion.split(QLatin1Char(';'));
     QStringList condiciones;
@@ -128,7 +124,7 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
 
 QString TModuloDatos::BaseDeTabla(const QString &NombreTabla)
 {
-    return EsTablaGeneral(NombreTablaSinPrefijo(NombreTabla)) ? ConexionDatabaseGeneral : QString();
+    return ResolverNombreTabla(NombreTabla).General ? ConexionDatabaseGeneral : QString();
 }
 
 QString TModuloDatos::ConexionSQLDeTabla(const TQVNTable *Tabla)
