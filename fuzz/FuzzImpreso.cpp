@@ -74,7 +74,7 @@ void Componer(const QString &Instrucciones, const QString &Modo, bool Impresora)
                                   {QStringLiteral("Importe"), l * 1.5}});
     }
     qvn::TLienzoGrabacion lienzo(150, Impresora);
-    c.Componer(lienzo);
+    c.ProcesarImpreso(lienzo);
     if (c.ContadorPaginas > qvn::TComposicionImpreso::MaxPaginas)
         std::abort();
 }

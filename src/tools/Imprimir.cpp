@@ -133,7 +133,7 @@ int main(int argc, char **argv)
 
     C.Impresora = Impresora || Destino.startsWith(QLatin1String("CRUDO:"));
     TLienzoGrabacion Lienzo(Trabajo.ResolucionPDF, C.Impresora);
-    if (C.Componer(Lienzo) != TComposicionImpreso::TResultado::Compuesto)
+    if (C.ProcesarImpreso(Lienzo) != TComposicionImpreso::TResultado::Compuesto)
         return 1;
     if (Destino == QLatin1String("LISTA")) {
         QTextStream Salida(stdout);

@@ -315,7 +315,7 @@ void TfGENELIMP::ImprimirDocumento()
     Fondo = QImage();
 }
 
-bool TfGENELIMP::Imprimir(bool SoloPaginaActual)
+bool TfGENELIMP::Imprimir(bool ImprimirDocumentoDePaginaActual)
 {
     TComposicionImpreso &C = Trabajo.Composicion;
     QString Impresora = ImpresoraIncondicional;
@@ -333,13 +333,13 @@ bool TfGENELIMP::Imprimir(bool SoloPaginaActual)
         Impresora.clear();
     if (Preguntar && !PedirImpresora(Impresora))
         return false;
-    C.SoloClave = SoloPaginaActual;
-    if (SoloPaginaActual)
+    C.ImprimirDocumentoDePaginaActual = ImprimirDocumentoDePaginaActual;
+    if (ImprimirDocumentoDePaginaActual)
         C.ClaveSoloDocumento = ListaClavesTemporal.value(SpinEditPagina->value() - 1);
     FImprimiendo = true;
     const bool Hecho = Trabajo.ImprimirImpresora(Impresora);
     FImprimiendo = false;
-    C.SoloClave = false;
+    C.ImprimirDocumentoDePaginaActual = false;
     return Hecho;
 }
 

@@ -117,7 +117,7 @@ protected:
 private:
     int AnchoVisible() const;
     int AltoVisible() const;
-    bool Imprimir(bool SoloPaginaActual);
+    bool Imprimir(bool ImprimirDocumentoDePaginaActual);
     void DibujarRegla();
     bool FImprimiendo = false;
 };

@@ -211,13 +211,16 @@ TComposicionImpreso::TComposicionImpreso() : Sumas(TFormatoImpreso::MaxSumas, 0.
     Servicios.Traducir = [](const QString &Texto, const QString &) { return Texto; };
 }
 
-void TComposicionImpreso::CargarFormato(const TDefinicionImpreso &Definicion)
+void TComposicionImpreso::CargarFormatoImpreso(const TDefinicionImpreso &Definicion)
 {
     FormatoActual = Definicion;
     EsModoTexto = Definicion.Modo == QLatin1String("Texto");
     Pagina = TamanoDeFormato(Definicion.Formato);
+}
 
-    Instrucciones.Cargar(Definicion.Instrucciones, MarcaAguaImpreso, int(Pagina.width()));
+void TComposicionImpreso::CargarInstrucciones()
+{
+    Instrucciones.Cargar(FormatoActual.Instrucciones, MarcaAguaImpreso, int(Pagina.width()));
     CamposSuma = Instrucciones.CamposSuma;
     FPieSumaYSigueCargado = Instrucciones.InstrucPieSumaYSigue;
     MargenX = MargenY = 0;
@@ -279,7 +282,7 @@ TComposicionImpreso::TResultado TComposicionImpreso::Abortar(TResultado Resultad
     return Resultado;
 }
 
-TComposicionImpreso::TResultado TComposicionImpreso::Componer(TLienzoImpreso &Lienzo)
+TComposicionImpreso::TResultado TComposicionImpreso::ProcesarImpreso(TLienzoImpreso &Lienzo)
 {
     FLienzo = &Lienzo;
     ContadorPaginas = 0;
@@ -306,7 +309,8 @@ TComposicionImpreso::TResultado TComposicionImpreso::Componer(TLienzoImpreso &Li
         return Abortar(TResultado::FormatoInexistente);
     }
     FinLineasContinuo = 9999;
-    CargarFormato(Definicion);
+    CargarFormatoImpreso(Definicion);
+    CargarInstrucciones();
     if (Cabecera.Filas.isEmpty()) {
         MensajeInformacion(QStringLiteral("¡No hay datos para procesar!"));
         return Abortar(TResultado::SinDatos);
@@ -317,13 +321,15 @@ TComposicionImpreso::TResultado TComposicionImpreso::Componer(TLienzoImpreso &Li
     QString Anterior = FormatoImpreso;
     const int ColCopias = Cabecera.Columna(QStringLiteral("NumeroCopias"));
     for (FFilaCabecera = 0; FFilaCabecera < Cabecera.Filas.size() && !FCancelado; ++FFilaCabecera) {
-        if (SoloClave && ClaveDocumento(FFilaCabecera) != ClaveSoloDocumento)
+        if (ImprimirDocumentoDePaginaActual && ClaveDocumento(FFilaCabecera) != ClaveSoloDocumento)
             continue;
         const QString CodigoDocumento = CodigoDe(FFilaCabecera);
         if (CodigoDocumento != Anterior) {
             TDefinicionImpreso Otra;
-            if (Servicios.BuscarImpreso(CodigoDocumento, Otra) || Servicios.BuscarImpreso(FormatoImpreso, Otra))
-                CargarFormato(Otra);
+            if (Servicios.BuscarImpreso(CodigoDocumento, Otra) || Servicios.BuscarImpreso(FormatoImpreso, Otra)) {
+                CargarFormatoImpreso(Otra);
+                CargarInstrucciones();
+            }
         }
         Anterior = CodigoDocumento;
         // One check (and one history row) per document, whatever its copies.

@@ -104,10 +104,10 @@ public:
     QString MarcaAguaImpreso;
     bool Simulacion = false; // FormularioSimulacionImpreso "fGENEIMPR": field names instead of values
     bool ImpresionDirecta = false;
-    bool Impresora = false;     // Dispositivo "Impresora"; else "Pantalla" (preview or PDF)
-    bool AvisarPaginas = false; // ask once past 25 pages (the preview keeps page bitmaps)
-    bool SoloClave = false;     // ImprimirDocumentoDePaginaActual
-    QString ClaveSoloDocumento; // the document of the preview's current page
+    bool Impresora = false;                       // Dispositivo "Impresora"; else "Pantalla" (preview or PDF)
+    bool AvisarPaginas = false;                   // ask once past 25 pages (the preview keeps page bitmaps)
+    bool ImprimirDocumentoDePaginaActual = false; // only the document ClaveSoloDocumento
+    QString ClaveSoloDocumento;                   // the document of the preview's current page
     TServiciosComposicion Servicios;
 
     TTablaImpreso Cabecera;
@@ -117,8 +117,8 @@ public:
     // Columns of the header's key (index "Clave1"); they name the pages' documents.
     QStringList CamposClave;
 
-    // Composes every document on the surface; messages go to the message service.
-    TResultado Componer(TLienzoImpreso &Lienzo);
+    // The run: composes every document on the surface; messages go to the message service.
+    TResultado ProcesarImpreso(TLienzoImpreso &Lienzo);
 
     // State after a run.
     int ContadorPaginas = 0;
@@ -128,8 +128,11 @@ public:
     bool EsModoTexto = false;
     QSizeF Pagina{210, 297};
 
-    // Loads a format's set-up and instructions (CargarFormatoImpreso + CargarInstrucciones).
-    void CargarFormato(const TDefinicionImpreso &Definicion);
+    // Makes the format the current one: its mode and page size.
+    void CargarFormatoImpreso(const TDefinicionImpreso &Definicion);
+    // Reads the current format's instructions into the section lists and
+    // runs its "[SISTEMA]" lines (margins, line area, labels per sheet).
+    void CargarInstrucciones();
     // Runs one instruction line on the current surface.
     void EjecutarInstruccion(const QString &Linea);
     // The document key of a header row, its key columns' texts joined by "|".

@@ -18,6 +18,14 @@ namespace {
 
 const QString kErrorPDF = QStringLiteral("Se ha producido un error al generar el archivo PDF. Motivo: ");
 
+// The print job's title: the format's description, or its code.
+QString TituloTrabajo(const TComposicionImpreso &Composicion)
+{
+    return Composicion.FormatoActual.Descripcion.isEmpty()
+               ? QStringLiteral("Listado de Impreso ") + Composicion.FormatoImpreso
+               : Composicion.FormatoActual.Descripcion;
+}
+
 } // namespace
 
 bool TTrabajoImpreso::EsDestinoPDF(const QString &ImpresoraIncondicional)
@@ -73,7 +81,7 @@ bool TTrabajoImpreso::ComponerPDF(const QString &Pieza)
     Composicion.AvisarPaginas = false; // no page is kept in memory
     TPdfVectorialWriter Escritor;
     TLienzoPdf Lienzo(Escritor, ResolucionPDF > 0 ? ResolucionPDF : 150);
-    FResultado = Composicion.Componer(Lienzo);
+    FResultado = Composicion.ProcesarImpreso(Lienzo);
     if (FResultado != TComposicionImpreso::TResultado::Compuesto)
         return false;
     try {
@@ -214,21 +222,20 @@ bool TTrabajoImpreso::ImprimirConAdjuntos(const TDefinicionImpreso &Formato, boo
     return !Pdf || (!Salida.Piezas.isEmpty() && UnirArchivosPDF(Salida.Piezas, Destino));
 }
 
-TPageSetup TTrabajoImpreso::Papel() const
+std::unique_ptr<TPrinterDocument> TTrabajoImpreso::ConfigurarImpresora(const QString &Impresora) const
 {
     const QString &Formato = Composicion.FormatoActual.Formato;
     const TPrinterOrientation Orientacion = Formato.section(QLatin1Char('-'), 1, 1) == QLatin1String("Apaisado")
                                                 ? TPrinterOrientation::poLandscape
                                                 : TPrinterOrientation::poPortrait;
-    if (Formato.contains(QLatin1String("A4")))
-        return TPageSetup::A4(Orientacion);
-    if (Formato.contains(QLatin1String("A5")))
-        return TPageSetup::A5(Orientacion);
-    if (Formato.contains(QLatin1Char('x'))) {
+    TPageSetup Papel = TPageSetup::A4(Orientacion);
+    if (Formato.contains(QLatin1String("A5")) && !Formato.contains(QLatin1String("A4"))) {
+        Papel = TPageSetup::A5(Orientacion);
+    } else if (!Formato.contains(QLatin1String("A4")) && Formato.contains(QLatin1Char('x'))) {
         const QSizeF Tamano = TamanoDeFormato(Formato.section(QLatin1Char('-'), 0, 0));
-        return TPageSetup::Custom(Tamano.width(), Tamano.height(), Orientacion);
+        Papel = TPageSetup::Custom(Tamano.width(), Tamano.height(), Orientacion);
     }
-    return TPageSetup::A4(Orientacion);
+    return std::make_unique<TPrinterDocument>(Impresora, Papel, TituloTrabajo(Composicion));
 }
 
 bool TTrabajoImpreso::EnviarStreamASCII(const QString &Impresora)
@@ -278,14 +285,9 @@ bool TTrabajoImpreso::ComponerEnImpresora(const QString &Impresora)
 {
     Composicion.Impresora = true;
     Composicion.AvisarPaginas = false;
-    auto Titulo = [this] {
-        return Composicion.FormatoActual.Descripcion.isEmpty()
-                   ? QStringLiteral("Listado de Impreso ") + Composicion.FormatoImpreso
-                   : Composicion.FormatoActual.Descripcion;
-    };
     // The job begins at the first page, once the format (and so the paper) is loaded.
-    TLienzoImpresora Lienzo([&] { return std::make_unique<TPrinterDocument>(Impresora, Papel(), Titulo()); });
-    FResultado = Composicion.Componer(Lienzo);
+    TLienzoImpresora Lienzo([&] { return ConfigurarImpresora(Impresora); });
+    FResultado = Composicion.ProcesarImpreso(Lienzo);
     if (FResultado != TComposicionImpreso::TResultado::Compuesto)
         return false;
     TPrintResult R;
@@ -293,7 +295,7 @@ bool TTrabajoImpreso::ComponerEnImpresora(const QString &Impresora)
         // A text-mode printer gets the raw lines only; the page job is dropped.
         if (Lienzo.Documento())
             Lienzo.Documento()->Abort();
-        R = PrintSystem().PrintRaw(Impresora, Titulo(), Lienzo.BytesCrudos());
+        R = PrintSystem().PrintRaw(Impresora, TituloTrabajo(Composicion), Lienzo.BytesCrudos());
     } else if (!Lienzo.Documento()) {
         R.Error = Lienzo.Error();
     } else {
@@ -310,7 +312,7 @@ std::vector<QImage> TTrabajoImpreso::Previsualizar(int Resolucion)
     Composicion.Impresora = false;
     Composicion.AvisarPaginas = true;
     TLienzoBitmap Lienzo(Resolucion);
-    FResultado = Composicion.Componer(Lienzo);
+    FResultado = Composicion.ProcesarImpreso(Lienzo);
     return Lienzo.TomarBitmaps();
 }
 

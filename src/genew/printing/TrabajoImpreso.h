@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qvn {
@@ -64,7 +65,8 @@ public:
     static bool UnirArchivosPDF(const QStringList &Piezas, const QString &Destino);
 
 private:
-    TPageSetup Papel() const;
+    // The printer's job for the format loaded: its paper, orientation and title.
+    std::unique_ptr<TPrinterDocument> ConfigurarImpresora(const QString &Impresora) const;
     // Modes "ASCII" and "MSWord" and the per-document run with attachments are
     // outputs of their own: true when the format asks for one, with the outcome
     // in Hecho. Destino is the PDF file or the printer; Adjuntos gets the

@@ -117,7 +117,7 @@ TEST_F(ImpresoEmpresa, TheTemporaryTablesAreReadWholeAndDroppedWithTheForm)
         EXPECT_EQ(C.Lineas.Filas.size(), 2);
         EXPECT_EQ(PaginasPDF(folder.File("documentos.pdf")), 60);
         TLienzoGrabacion Lienzo;
-        F->Trabajo.Composicion.Componer(Lienzo);
+        F->Trabajo.Composicion.ProcesarImpreso(Lienzo);
         EXPECT_EQ(Lienzo.Textos().mid(0, 4), QStringList({"1", "Tornillo 1", "Tornillo 2", "2"}));
     }
     EXPECT_FALSE(ExisteTabla(Cabecera, Base));
@@ -142,7 +142,7 @@ TEST_F(ImpresoEmpresa, ConnectedTablesAndAnalysisGroupsAreReadFromTheCompany)
     F->ImprimirDocumento();
     EXPECT_EQ(F->Conexiones.TablasAbiertas(), 0); // closed with the run
     TLienzoGrabacion Lienzo;
-    F->Trabajo.Composicion.Componer(Lienzo);
+    F->Trabajo.Composicion.ProcesarImpreso(Lienzo);
     // Customer 1 (group N1), customer 2 (no group), customer 0 (none: nothing found, the expression's operand 0).
     EXPECT_EQ(Lienzo.Textos(),
               QStringList({"Uno", "N1", "D'os", "11,00", "D'os", "D'os", "12,00", "Alba dos", "D'os", "10,00"}));

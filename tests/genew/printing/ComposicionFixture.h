@@ -67,7 +67,10 @@ protected:
         Valores[QStringLiteral("LineaMemo")] = 0;
         Composicion.Lineas.AgregarFila(Valores);
     }
-    TComposicionImpreso::TResultado Componer(TLienzoImpreso &Lienzo) { return Composicion.Componer(Lienzo); }
+    TComposicionImpreso::TResultado ProcesarImpreso(TLienzoImpreso &Lienzo)
+    {
+        return Composicion.ProcesarImpreso(Lienzo);
+    }
 
     MensajesGuionados Mensajes;
     QMap<QString, TDefinicionImpreso> Formatos;

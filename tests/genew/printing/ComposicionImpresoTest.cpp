@@ -24,13 +24,13 @@ TEST_F(ComposicionImpreso, MissingFormatOrDataIsToldAndNothingIsDrawn)
     TLienzoGrabacion Lienzo;
     Composicion.FormatoImpreso.clear();
     Documento(1);
-    EXPECT_EQ(Componer(Lienzo), TResultado::SinFormato);
+    EXPECT_EQ(ProcesarImpreso(Lienzo), TResultado::SinFormato);
     Composicion.FormatoImpreso = "NOEXISTE";
-    EXPECT_EQ(Componer(Lienzo), TResultado::FormatoInexistente);
+    EXPECT_EQ(ProcesarImpreso(Lienzo), TResultado::FormatoInexistente);
     Composicion.FormatoImpreso = "F1";
     Formato({"[CABECERA]", "Text=1;1;0;x"});
     Composicion.Cabecera.Filas.clear();
-    EXPECT_EQ(Componer(Lienzo), TResultado::SinDatos);
+    EXPECT_EQ(ProcesarImpreso(Lienzo), TResultado::SinDatos);
     EXPECT_EQ(Mensajes.Lineas(),
               QStringList({"A:¡El formato del Impreso no está definido!", "A:¡No existe el formato del Impreso!",
                            "I:¡No hay datos para procesar!"}));
@@ -43,7 +43,7 @@ TEST_F(ComposicionImpreso, TextElementsAtTheirPlaceWithTagsAndValueEnd)
              "Font=Arial;10;Azul;Negrita,Italica", "Text=10;50;0;y"});
     Documento(1);
     TLienzoGrabacion Lienzo;
-    ASSERT_EQ(Componer(Lienzo), TResultado::Compuesto);
+    ASSERT_EQ(ProcesarImpreso(Lienzo), TResultado::Compuesto);
     EXPECT_EQ(Lienzo.Filtrar("Texto"),
               QStringList({QStringLiteral("Texto %1,%2 [Arial 10 #000000] «A»").arg(Px(10)).arg(Px(20)),
                            QStringLiteral("Texto %1,%2 [Arial 10 #ff0000 N] «Total»").arg(Px(10)).arg(Px(30)),
@@ -56,7 +56,7 @@ TEST_F(ComposicionImpreso, FontsScaleWithTheCompression)
     Formato({"[SISTEMA]", "Compresion=0,8;0,8", "[CABECERA]", "Font=Arial;10;Azul;Negrita,Italica", "Text=10;10;0;z"});
     Documento(1);
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Filtrar("Texto"), QStringList(QStringLiteral("Texto %1,%1 [Arial 8 #0000ff NC] «z»").arg(Px(8))));
 }
 
@@ -71,7 +71,7 @@ TEST_F(ComposicionImpreso, NumbersUseTheSystemSeparatorsAndExpressionsRunLeftToR
              "Camp=10;40;0;Fecha", "Camp=10;50;0;NoExiste", "Conc=1;1;0;\"N.\" + Numero"});
     Documento(1, {{"Importe", 1234.5}, {"a", 1}, {"b", 2}, {"c", 3}, {"Fecha", QVariant()}});
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Textos(), QStringList({"1.234,50", "9", "0,00", "N.1"}));
 }
 
@@ -80,7 +80,7 @@ TEST_F(ComposicionImpreso, RightAndCentredTextsGetLeadingBlanks)
     Formato({"[CABECERA]", "Text=10;10;50;Total;D", "Text=10;20;50;Total;C", "Text=10;30;50;Total"});
     Documento(1);
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     const QStringList T = Lienzo.Textos();
     ASSERT_EQ(T.size(), 3);
     const auto Blancos = [](const QString &S) { return S.size() - S.trimmed().size(); };
@@ -100,7 +100,7 @@ TEST_F(ComposicionImpreso, BodyBreaksAfterThirtyLinesWithCarryOverThenPageFooter
     for (int L = 1; L <= 31; ++L)
         Linea(1, L, {{"Importe", 1.5}, {"Instrucciones", L == 2 ? "Inst=NoSumaYSigue" : ""}});
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     QStringList Esperado{"Cabecera"};
     for (int L = 1; L <= 30; ++L)
         Esperado << QString::number(L);
@@ -128,7 +128,7 @@ TEST_F(ComposicionImpreso, WithoutLineHeightEveryLineHasItsOwnPage)
     Linea(1, 1);
     Linea(1, 2);
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Textos(), QStringList({"C", "C", "1", "C", "2", "P"}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(ComposicionImpreso, PrintedLabelsStartAtTheChosenPosition)
     for (int N = 1; N <= 21; ++N)
         Documento(N);
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     const QStringList L = Lienzo.Llamadas;
     ASSERT_EQ(Lienzo.Filtrar("Pagina").size(), 2);
     EXPECT_EQ(L.value(1), QStringLiteral("Texto %1,%2 [Arial 10 #000000] «1»").arg(Px(70)).arg(Px(37)));
@@ -149,12 +149,35 @@ TEST_F(ComposicionImpreso, PrintedLabelsStartAtTheChosenPosition)
     EXPECT_EQ(L.value(22), "Texto 0,0 [Arial 10 #000000] «21»");
 }
 
+// The run's steps under their own names: the format (mode, page), then its
+// instructions (the layout of "[SISTEMA]"), then only the current page's document.
+TEST_F(ComposicionImpreso, TheRunsStepsLoadTheFormatThenItsInstructionsAndCanPrintOneDocument)
+{
+    Formato({"[SISTEMA]", "FormatoEtiqueta=3;8;70;37", "[CABECERA]", "Camp=0;0;0;Numero"}, "A5", "Texto");
+    Composicion.CargarFormatoImpreso(Formatos.value("F1"));
+    EXPECT_TRUE(Composicion.EsModoTexto);
+    EXPECT_EQ(Composicion.Pagina, QSizeF(149, 210));
+    EXPECT_EQ(Composicion.NumeroImpresosPorHoja, 1) << "instructions are not read yet";
+    Composicion.CargarInstrucciones();
+    EXPECT_EQ(Composicion.NumeroImpresosPorHoja, 24);
+
+    Formato({"[CABECERA]", "Camp=0;0;0;Numero"});
+    for (int N = 1; N <= 3; ++N)
+        Documento(N);
+    Composicion.CamposClave = QStringList{"Numero"};
+    Composicion.ImprimirDocumentoDePaginaActual = true;
+    Composicion.ClaveSoloDocumento = Composicion.ClaveDocumento(1);
+    TLienzoGrabacion Lienzo;
+    ASSERT_EQ(ProcesarImpreso(Lienzo), TResultado::Compuesto);
+    EXPECT_EQ(Lienzo.Textos(), QStringList{"2"});
+}
+
 TEST_F(ComposicionImpreso, PreviewedLabelsStartInTheFirstCell)
 {
     Formato({"[SISTEMA]", "FormatoEtiqueta=3;8;70;37;5", "[CABECERA]", "Camp=0;0;0;Numero"});
     Documento(1);
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Llamadas.value(1), "Texto 0,0 [Arial 10 #000000] «1»");
 }
 
@@ -165,7 +188,7 @@ TEST_F(ComposicionImpreso, ALabelPositionBeyondTheSheetIsAskedAgain)
     Documento(1);
     Mensajes.Respuestas = QStringList{"30", "2"};
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(
         Mensajes.Lineas(),
         QStringList({"P:Introduzca la posición de la primera etiqueta: ", "A:La posición no puede ser mayor que 24",
@@ -181,7 +204,7 @@ TEST_F(ComposicionImpreso, ContinuousFormsStretchTheBodyFrame)
     for (int L = 1; L <= 20; ++L)
         Linea(1, L);
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     const QString Marco = QStringLiteral("Rect %1,%2-%3,%4 lapiz 1 %5");
     const QString Raya = QStringLiteral("Linea %1,%2-%3,%2 lapiz 1 %4");
     const QStringList Esperado{
@@ -212,7 +235,7 @@ TEST_F(ComposicionImpreso, AMemoOfThreeParagraphsWritesTwoContinuationRows)
     Linea(1, 1, {{"Texto", "uno\r\ndos\r\ntres"}});
     Linea(1, 2, {{"Texto", "cuatro"}});
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Textos(), QStringList({"uno", "solo en la fila", "dos", "tres", "cuatro", "solo en la fila"}));
     QStringList Continuaciones;
     for (const QVariantList &F : std::as_const(Composicion.Lineas.Filas))
@@ -226,12 +249,12 @@ TEST_F(ComposicionImpreso, RawCodesReachOnlyAPrinter)
     Formato({"[CABECERA]", "Asci=27,64", "Text=1;1;0;x"});
     Documento(1);
     TLienzoGrabacion Pantalla(150, false);
-    Componer(Pantalla);
+    ProcesarImpreso(Pantalla);
     EXPECT_TRUE(Pantalla.Filtrar("Crudo").isEmpty());
 
     Composicion.Impresora = true;
     TLienzoGrabacion Impresora(150, true);
-    Componer(Impresora);
+    ProcesarImpreso(Impresora);
     EXPECT_EQ(Impresora.Filtrar("Crudo"), QStringList("Crudo 27,64"));
 }
 
@@ -242,7 +265,7 @@ TEST_F(ComposicionImpreso, TextModeOnAPrinterIsRawLinesWithFoldedAccents)
     Documento(1);
     Documento(2);
     TLienzoGrabacion Lienzo(150, true);
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     const QByteArray Pagina = QByteArray("\n\n\n  Camion\r") + "\x1bj$\x1bj$Pequ\r" + "\n\n\n\nfin\r";
     EXPECT_EQ(Lienzo.BytesCrudos, Pagina + "\f" + Pagina);
 }
@@ -268,7 +291,7 @@ TEST_F(ComposicionImpreso, ThePrintControlIsAskedOncePerDocumentWhateverItsCopie
         Documento(1, {{"NumeroCopias", C.Copias}});
         Controles = 0;
         TLienzoGrabacion Lienzo;
-        Componer(Lienzo);
+        ProcesarImpreso(Lienzo);
         EXPECT_EQ(Controles, 1);
         EXPECT_EQ(Lienzo.Filtrar("Pagina").size(), C.Paginas) << C.Copias.toString().toStdString();
     }
@@ -276,12 +299,12 @@ TEST_F(ComposicionImpreso, ThePrintControlIsAskedOncePerDocumentWhateverItsCopie
     TLienzoGrabacion Tres;
     Composicion.Cabecera.Filas.clear();
     Documento(1, {{"NumeroCopias", 3}});
-    Componer(Tres);
+    ProcesarImpreso(Tres);
     EXPECT_EQ(Tres.Textos(), QStringList({"1", "ORIGINAL", "2", "COPIA", "3", "COPIA"}));
     // The preview shows a document once.
     Composicion.Impresora = false;
     TLienzoGrabacion Pantalla;
-    Componer(Pantalla);
+    ProcesarImpreso(Pantalla);
     EXPECT_EQ(Pantalla.Filtrar("Pagina").size(), 1);
 }
 
@@ -294,7 +317,7 @@ TEST_F(ComposicionImpreso, ARefusedDocumentIsSkipped)
         return T.Filas[Fila][0].toInt() != 1;
     };
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Textos(), QStringList("2"));
 }
 
@@ -310,7 +333,7 @@ TEST_F(ComposicionImpreso, EachDocumentPrintsWithItsOwnFormat)
     Documento(2, {{"CodigoImpreso", "F2"}});
     Documento(3, {{"CodigoImpreso", "NOEXISTE"}});
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Textos(), QStringList({"uno", "dos", "uno"}));
 }
 
@@ -324,7 +347,7 @@ TEST_F(ComposicionImpreso, InvoiceRecordLegendsAndItsCodeOnlyOnTheFirstPage)
     for (int L = 1; L <= 5; ++L)
         Linea(1, L);
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Filtrar("Pagina").size(), 3);
     EXPECT_EQ(Lienzo.Textos().count("VERI*FACTU"), 1);
     EXPECT_EQ(Lienzo.Textos().count("QR tributario:"), 1);
@@ -344,7 +367,7 @@ TEST_F(ComposicionImpreso, ATicketBaiInvoiceWithoutRoomGetsAForcedPage)
     for (int L = 1; L <= 12; ++L)
         Linea(1, L, {{"Descripcion", QStringLiteral("Artículo %1").arg(L)}});
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Filtrar("Pagina").size(), 2);
     const QStringList T = Lienzo.Textos();
     EXPECT_TRUE(T.contains("Página forzada por normativa TicketBAI"));
@@ -356,7 +379,7 @@ TEST_F(ComposicionImpreso, ATicketBaiInvoiceWithoutRoomGetsAForcedPage)
     // A TicketBAI format without a line height never divides by zero.
     Formato({"[SISTEMA]", "Directiva=TicketBAI", "[CABECERA]", "Text=1;1;0;x"});
     TLienzoGrabacion Otro;
-    EXPECT_EQ(Componer(Otro), TResultado::Compuesto);
+    EXPECT_EQ(ProcesarImpreso(Otro), TResultado::Compuesto);
 }
 
 TEST_F(ComposicionImpreso, SimulationPrintsFieldNamesAndNoPictures)
@@ -366,7 +389,7 @@ TEST_F(ComposicionImpreso, SimulationPrintsFieldNamesAndNoPictures)
     Formato({"[CABECERA]", "Camp=1;1;0;CodigoCliente", "QRCd=1;1;20;20;CodigoCliente"});
     Documento(1, {{"CodigoCliente", "C001"}});
     TLienzoGrabacion Lienzo;
-    Componer(Lienzo);
+    ProcesarImpreso(Lienzo);
     EXPECT_EQ(Lienzo.Textos(), QStringList(AbreviarTexto("CodigoCliente", 1)));
     EXPECT_TRUE(Lienzo.Filtrar("Imagen").isEmpty());
 }
@@ -400,7 +423,7 @@ TEST_F(ComposicionImpreso, AnalysisGroupsAndConnectedFieldsAskTheirServices)
         return true;
     };
     TLienzoGrabacion Lienzo;
-    ASSERT_EQ(Componer(Lienzo), TResultado::Compuesto);
+    ASSERT_EQ(ProcesarImpreso(Lienzo), TResultado::Compuesto);
     EXPECT_EQ(Composicion.ListaConexion, QStringList({"CLIENTE>CodigoCliente", "CLIENTE.ENVIO>CodigoCliente;\"E\"",
                                                       "DOCUTRON>\"F\";Serie+\"|\"+Numero"}));
     EXPECT_EQ(Composicion.ListaGruposAnalisis, QStringList({"GrupoAnalisis1;CLIENTE,ZONAS,CodigoCliente",
@@ -484,7 +507,7 @@ TEST_F(ComposicionImpreso, MutatedFormatsComposeWithoutACrash)
         Composicion.Impresora = Ronda % 2;
         Composicion.ImpresionDirecta = true;
         TLienzoGrabacion Lienzo(72, Composicion.Impresora);
-        Componer(Lienzo);
+        ProcesarImpreso(Lienzo);
         EXPECT_LE(Composicion.ContadorPaginas, 200) << Lineas.join("\n").toStdString();
     }
 }

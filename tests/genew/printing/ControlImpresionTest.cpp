@@ -43,7 +43,7 @@ protected:
     {
         Composicion.Servicios.ControlImpresionOK = Control_.Gancho(Control, Composicion.CamposClave);
         TLienzoGrabacion Lienzo;
-        Componer(Lienzo);
+        ProcesarImpreso(Lienzo);
         return int(Lienzo.Filtrar("Pagina").size());
     }
     int Filas()
