@@ -1590,8 +1590,25 @@ bool IntegerFits(qint64 value, const QString &typeName)
     return true;
 }
 
+// A float as text in the server's styles: 0 at most six significant digits, scientific when needed;
+// 1 eight digits, 2 sixteen, always scientific; the exponent of three digits ("1.23457e+006").
+QString FloatText(double d, int style)
+{
+    char text[48];
+    if (style == 1 || style == 2)
+        std::snprintf(text, sizeof text, "%.*e", style == 1 ? 7 : 15, d);
+    else
+        std::snprintf(text, sizeof text, "%.6g", d);
+    QString result = QString::fromLatin1(text);
+    const qsizetype e = result.indexOf(QLatin1Char('e'));
+    if (e >= 0)
+        while (result.size() - e - 2 < 3)
+            result.insert(e + 2, QLatin1Char('0'));
+    return result;
+}
+
 // qvn_convert(type name, value, style, size, scale, the value's own decimal scale; -2 for a decimal of
-// unknown scale, -1 for no decimal)
+// unknown scale, -1 for no decimal, -3 for a float)
 void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
 {
     sqlite3_value *value = argv[1];
@@ -1605,6 +1622,14 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
     case ValueClass::Text: {
         // CHAR(n) and NCHAR(n) give n characters, padded with blanks.
         const bool padded = type.IsPadded();
+        if (sourceScale == -3 && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
+            QString text = FloatText(sqlite3_value_double(value), style);
+            if (size > 0 && text.size() > size)
+                text.truncate(size);
+            if (padded && text.size() < size)
+                text.append(QString(size - text.size(), u' '));
+            return ResultText(ctx, text);
+        }
         // A search casts every column of every row to text: a text that fits, or an integer, is
         // answered without going through QString.
         if (valueType == SQLITE_TEXT && sourceScale < 0 && !padded &&
@@ -1657,7 +1682,7 @@ void ConvertTo(sqlite3_context *ctx, const TypeInfo &type, sqlite3_value **argv)
         qint64 i = 0;
         if (IsStoredDate(value)) {
             i = std::llround(SqlDate::FromStored(Text(value))->DayNumber());
-        } else if (valueType == SQLITE_TEXT && sourceScale != -1) {
+        } else if (valueType == SQLITE_TEXT && (sourceScale >= 0 || sourceScale == -2)) {
             const auto exact = DecimalOf(value); // a decimal's exact text: its integer part
             if (!exact)
                 return ResultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));

@@ -611,8 +611,9 @@ QString Parser::CastTo(const TypeInfo &type, const Expr &value, const QString &s
     const bool decimal = value.type.valueClass == ValueClass::Decimal;
     const int sourceScale = decimal && (value.column || value.scaled)
                                 ? (value.type.name == QLatin1String("money") ? 4 : value.type.scale)
-                            : decimal ? -2
-                                      : -1;
+                            : decimal                                    ? -2
+                            : value.type.valueClass == ValueClass::Float ? -3
+                                                                         : -1;
     return QStringLiteral("qvn_convert(%1, %2, %3, %4, %5, %6)")
         .arg(QuoteLiteral(type.name), value.sql, style.isEmpty() ? QStringLiteral("NULL") : style)
         .arg(type.size)
