@@ -33,8 +33,8 @@ inline void OpenBench()
                     nullptr);
     sqlite3_busy_timeout(raw, 5000);
     // the engine's settings: the same page cache, journal and syncing on both sides
-    sqlite3_exec(raw, "PRAGMA cache_size=-32000; PRAGMA synchronous=NORMAL; PRAGMA journal_mode=TRUNCATE", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA cache_size=-32000; PRAGMA synchronous=FULL; PRAGMA journal_mode=WAL", nullptr, nullptr,
+                 nullptr);
 }
 
 inline void CloseBench()

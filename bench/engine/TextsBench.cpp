@@ -9,6 +9,8 @@
 
 #include <platform/sql/SqlEngine.h>
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -124,6 +126,37 @@ void InListFresh(benchmark::State &state)
         [&](int64_t round) { benchmark::DoNotOptimize(RawCount(InListText(n, round))); });
 }
 
+// Kilobytes of the process's memory: resident now ("VmRSS") or at its peak since the last reset ("VmHWM").
+long long MemoryKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// 10,000 texts of an IN list of 1,000 literals, each one new: the peak of the memory they take while the
+// session's caches keep what they can (its texts, translations and SQLite's prepared statements), as the
+// process's peak resident memory over the run less what it held before, and SQLite's own peak.
+void InListCachePeak(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // the peak starts again from now
+        clear.close();
+        sqlite3_memory_highwater(1);
+        const long long before = MemoryKb("VmRSS:");
+        for (int text = 0; text < 10000; ++text)
+            benchmark::DoNotOptimize(EngineCount(InListText(1000, text)));
+        state.counters["peak_mb"] = static_cast<double>(MemoryKb("VmHWM:") - before) / 1024;
+        state.counters["sqlite_peak_mb"] = static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024);
+    }
+}
+
 // Translation against length: a 500-column insert and long IN lists, per item (flat when linear).
 void InsertManyColumns(benchmark::State &state)
 {
@@ -156,6 +189,7 @@ BENCHMARK(LikeWord)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(LikeWordSet)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(InListFresh)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(InsertManyColumns)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(InListCachePeak)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

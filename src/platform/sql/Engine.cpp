@@ -3,6 +3,7 @@
 #include "Collation.h"
 #include "EngineImpl.h"
 #include "Functions.h"
+#include "Interrupt.h"
 #include "Limits.h"
 #include "Rebuild.h"
 #include "RegistryStore.h"
@@ -105,6 +106,8 @@ public:
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->SetDateFormat(options_.dateFormat);
         session_->SetCommandTimeout(options_.commandTimeoutMs);
+        session_->Resume();
+        session_->RepairLeftCommits();
         if (prepared_->translation->readsProcesses)
             session_->RefreshProcesses();
         const auto sinLimite = OnScopeExit([this] { session_->SetCommandTimeout(0); });
@@ -499,8 +502,8 @@ private:
     Flow RunWhile(const Step &step)
     {
         while (Condition(step.sql)) {
-            if (session_->TimedOut())
-                throw MakeError(SQLITE_INTERRUPT, QStringLiteral("WHILE"));
+            if (session_->Stopped())
+                throw session_->Error(SQLITE_INTERRUPT, QStringLiteral("WHILE"));
             const Flow flow = Run(step.thenSteps, false);
             if (flow == Flow::Break)
                 break;
@@ -921,6 +924,7 @@ public:
     bool ReleaseLock(const QString &name) override { return session_->Locks().Release(name); }
 
     SchemaVersion Schema() const { return SchemaVersion{session_, session_->MainSchemaVersion()}; }
+    void Interrupt() { session_->Interrupt(); }
 
 private:
     std::shared_ptr<Session> session_;
@@ -933,6 +937,12 @@ SchemaVersion SchemaVersionOf(Connection &connection)
 {
     const auto *impl = dynamic_cast<const ConnectionImpl *>(&connection);
     return impl ? impl->Schema() : SchemaVersion{};
+}
+
+void Interrupt(Connection &connection)
+{
+    if (auto *impl = dynamic_cast<ConnectionImpl *>(&connection))
+        impl->Interrupt();
 }
 
 // ---- the engine ----
@@ -980,10 +990,9 @@ bool EngineImpl::DatabaseExists(const QString &database) const
 QStringList EngineImpl::CheckIntegrity(const QString &database) const
 {
     sqlite3 *db = nullptr;
-    // A read-only handle on a database still in WAL mode (written before the
-    // engine kept rollback journals) that nobody has open leaves its log and
-    // shared-memory files behind; a read-write handle that writes nothing
-    // removes them on closing, so the folder is left as it was.
+    // A read-only handle on a database in WAL mode that nobody has open
+    // leaves its log and shared-memory files behind; a read-write handle that
+    // writes nothing removes them on closing, so the folder is left as it was.
     int rc = sqlite3_open_v2(PathOf(database).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     QStringList problems;
     sqlite3_stmt *statement = nullptr;
@@ -1030,7 +1039,7 @@ void EngineImpl::CreateDatabase(const QString &database)
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db,
-                          QStringLiteral("PRAGMA journal_mode=TRUNCATE; BEGIN;"
+                          QStringLiteral("PRAGMA journal_mode=WAL; BEGIN;"
                                          "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq "
                                          "INTEGER, incr INTEGER); PRAGMA user_version = %1; COMMIT")
                               .arg(Session::kFileVersion)

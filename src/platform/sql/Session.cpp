@@ -20,15 +20,18 @@
 #include <charconv>
 #include <cmath>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace qvn::sql {
 
 namespace {
 
-// The caches of texts, translations and prepared statements are bounded in entries and in the bytes of
-// their texts; past a bound a cache is emptied and fills again with what is used next.
+// The caches of texts, translations and prepared statements are bounded in entries and in the memory they
+// hold: their texts, the translations, and what SQLite holds for each prepared statement (a statement of a
+// long IN list holds a hundred times its text); past a bound a cache is emptied and fills again with what
+// is used next.
 constexpr int kMaxCachedTexts = 4000;
-constexpr qsizetype kMaxCachedBytes = 32 * 1024 * 1024; // characters of the texts held by one cache
+constexpr qsizetype kMaxCachedBytes = 32 * 1024 * 1024; // memory held by one cache
 // Past this many, a text's literals are written into its SQL instead of bound: SQLite's numbered
 // parameters cost time quadratic in their count (and stop at 32,766), and such texts are seldom repeated.
 constexpr size_t kMaxBoundLiterals = 100;
@@ -217,6 +220,44 @@ qsizetype Bytes(const QString &text)
     return text.size() * static_cast<qsizetype>(sizeof(QChar));
 }
 
+qsizetype Bytes(const std::vector<Step> &steps)
+{
+    qsizetype bytes = 0;
+    for (const Step &step : steps) {
+        bytes += static_cast<qsizetype>(sizeof(Step)) + Bytes(step.sql) + Bytes(step.name) + Bytes(step.thenSteps) +
+                 Bytes(step.elseSteps) +
+                 static_cast<qsizetype>(step.resultTypes.size() * sizeof(TypeInfo) +
+                                        step.namedResultTypes.size() * 2 * sizeof(TypeInfo) +
+                                        step.shapedParameters.size() * sizeof(ShapedParameter));
+        for (const QString &arg : step.procedureArgs)
+            bytes += Bytes(arg);
+    }
+    return bytes;
+}
+
+// What a translation holds, near enough to bound a cache by.
+qsizetype Bytes(const Translation &translation)
+{
+    return static_cast<qsizetype>(sizeof(Translation)) + Bytes(translation.steps) +
+           Bytes(translation.parameterNames.join(QString())) +
+           static_cast<qsizetype>(
+               (translation.literalUses.size() + translation.parameterUses.size()) * sizeof(LiteralUse) +
+               translation.liftedLiterals.size() * sizeof(int) + translation.variables.size() * sizeof(TypeInfo));
+}
+
+// A prepared text beside the translation it shares with the cache of shapes: its values, or its own
+// translation when its literals were written into it.
+qsizetype Bytes(const PreparedText &prepared, const Translation &shared)
+{
+    qsizetype bytes = static_cast<qsizetype>(sizeof(PreparedText) + prepared.literals.size() * sizeof(QVariant));
+    for (const QVariant &literal : prepared.literals)
+        if (literal.typeId() == QMetaType::QString)
+            bytes += Bytes(literal.toString());
+    if (prepared.translation.get() != &shared)
+        bytes += Bytes(*prepared.translation);
+    return bytes;
+}
+
 // The values of the literals a translation kept in its text: another text of the same shape shares
 // the translation only with the same values there.
 QStringList Inlined(QStringView tsql, const TextShape &shape, const Translation &translation)
@@ -254,11 +295,14 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     host_.databaseName = [this] { return name_; };
     InstallFunctions(db_, &host_);
     sqlite3_progress_handler(
-        db_, 10000, [](void *self) { return static_cast<Session *>(self)->deadline_.hasExpired() ? 1 : 0; }, this);
-    KeepRollbackJournal(QStringLiteral("main"));
+        db_, 10000, [](void *self) { return static_cast<Session *>(self)->Stopped() ? 1 : 0; }, this);
+    UseWriteAheadLog(QStringLiteral("main"));
     Exec(QStringLiteral(
-        "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32000;"
+        "PRAGMA synchronous=FULL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
+    commit_ = std::make_unique<CrossFileCommit>(*this);
+    NoteFiles();
+    RepairLeftCommits();
     UpgradeEarlierFile();
     CreateCatalogue();
     spid_ = SessionRegister::Allocate(QFileInfo(path_).path());
@@ -306,11 +350,16 @@ void Session::Close()
     if (!db_)
         return;
     DropStatements();
+    if (commit_)
+        commit_->Forget();
     locks_.ReleaseAll();
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    {
+        QMutexLocker lock(&handleMutex_);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
     SessionRegister::Release(QFileInfo(path_).path(), spid_);
 }
 
@@ -319,9 +368,9 @@ void Session::SetBusyTimeout(int ms)
     if (ms == busyTimeout_ || !db_)
         return;
     busyTimeout_ = ms;
-    // With a rollback journal a writer holds the file only while it writes: SQLite's own handler sleeps
-    // longer and longer and keeps missing the short gaps between another program's writes, so a busy
-    // writer could wait out its whole time-out. Trying again every millisecond or two finds a gap.
+    // A writer holds the file only while it writes: SQLite's own handler sleeps longer and longer and
+    // keeps missing the short gaps between another program's writes, so a busy writer could wait out its
+    // whole time-out. Trying again every millisecond or two finds a gap.
     sqlite3_busy_handler(
         db_,
         [](void *self, int count) -> int {
@@ -361,6 +410,14 @@ void Session::RefreshProcesses()
     }
 }
 
+void Session::Interrupt()
+{
+    interrupted_.store(true);
+    QMutexLocker lock(&handleMutex_);
+    if (db_)
+        sqlite3_interrupt(db_);
+}
+
 void Session::SetCommandTimeout(int ms)
 {
     deadline_ = ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -375,15 +432,29 @@ void Session::Exec(const QString &sql)
         Fail(rc, sql);
 }
 
-// Each file keeps its own rollback journal, so a transaction over several commits all of them or none
-// (SqlEngine.h). A file in WAL mode (written by an earlier version) leaves it only when no other connection
-// holds it; until then it is used as it is, and its commits do not join other files' commits.
-void Session::KeepRollbackJournal(const QString &schema)
+// Each file keeps a write-ahead log, so that a reader never holds up another program's commit
+// (SqlEngine.h). A file an earlier version left with a rollback journal moves to the log when no other
+// connection holds it; until then it is used as it is.
+void Session::UseWriteAheadLog(const QString &schema)
 {
-    const QByteArray sql = Utf8(QStringLiteral("PRAGMA %1.journal_mode=TRUNCATE").arg(schema));
+    const QByteArray sql = Utf8(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema));
     const int rc = sqlite3_exec(Handle(), sql.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
         Fail(rc, QString::fromUtf8(sql));
+}
+
+void Session::NoteFiles()
+{
+    notes_.clear();
+    notes_.push_back(CrossFileCommit::NoteOf(path_));
+    for (const QString &database : std::as_const(attached_))
+        notes_.push_back(CrossFileCommit::NoteOf(engine_.PathOf(database)));
+}
+
+void Session::RepairLeftCommits()
+{
+    if (db_ && sqlite3_get_autocommit(db_))
+        commit_->RepairLeftCommits(notes_);
 }
 
 void Session::Fail(int rc, const QString &sql)
@@ -395,6 +466,8 @@ void Session::Fail(int rc, const QString &sql)
 
 SqlError Session::Error(int rc, const QString &sql)
 {
+    if ((rc & 0xff) == SQLITE_INTERRUPT && interrupted_.exchange(false))
+        return SqlError(SqlError::Kind::Timeout, QStringLiteral("Operation cancelled by user."));
     return MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql,
                      [this](const QString &table) { return KeyName(table); });
 }
@@ -641,8 +714,17 @@ void Session::Begin()
     if (engine_.Terminated())
         throw SqlError(SqlError::Kind::Terminated,
                        QStringLiteral("The program is ending: no further changes are accepted."));
-    if (txDepth_ == 0)
+    if (txDepth_ == 0) {
         Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        // A commit over several files left half-done while this waited for its files is repaired first.
+        if (std::any_of(notes_.begin(), notes_.end(),
+                        [](const QByteArray &note) { return ::access(note.constData(), F_OK) == 0; })) {
+            Exec(QStringLiteral("ROLLBACK"));
+            RepairLeftCommits();
+            Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        commit_->Begin(!attached_.isEmpty());
+    }
     ++txDepth_;
 }
 
@@ -657,7 +739,7 @@ void Session::Commit()
         return;
     }
     ParkReadsOfOtherSessions();
-    Exec(QStringLiteral("COMMIT"));
+    commit_->Commit();
     txDepth_ = 0;
 }
 
@@ -667,6 +749,7 @@ void Session::Rollback()
     if (txDepth_ == 0)
         return; // nothing is lost: a twin or SQLite itself already ended it
     txDepth_ = 0;
+    commit_->Forget();
     if (!sqlite3_get_autocommit(Handle()))
         Exec(QStringLiteral("ROLLBACK"));
 }
@@ -676,6 +759,8 @@ void Session::RollbackForTerminate()
     if (db_ && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     txDepth_ = 0;
+    if (commit_)
+        commit_->Forget();
 }
 
 bool Session::InTransaction() const
@@ -685,8 +770,10 @@ bool Session::InTransaction() const
 
 void Session::SyncTransactionState()
 {
-    if (txDepth_ > 0 && db_ && sqlite3_get_autocommit(db_))
+    if (txDepth_ > 0 && db_ && sqlite3_get_autocommit(db_)) {
         txDepth_ = 0;
+        commit_->Forget();
+    }
 }
 
 // ---- attached databases ----
@@ -712,6 +799,7 @@ void Session::EnsureAttached(const QString &database)
     if (attached_.size() >= kMaxAttached) {
         ParkReads();
         Exec(QStringLiteral("DETACH DATABASE ") + QuoteName(attached_.takeFirst()));
+        NoteFiles();
         SchemaChanged();
     }
     sqlite3_stmt *stmt = nullptr;
@@ -727,8 +815,10 @@ void Session::EnsureAttached(const QString &database)
     if (rc != SQLITE_DONE)
         Fail(rc);
     attached_ << database;
-    KeepRollbackJournal(QuoteName(database));
-    Exec(QStringLiteral("PRAGMA %1.synchronous=NORMAL; PRAGMA %1.cache_size=-32000").arg(QuoteName(database)));
+    NoteFiles();
+    UseWriteAheadLog(QuoteName(database));
+    Exec(QStringLiteral("PRAGMA %1.synchronous=FULL; PRAGMA %1.cache_size=-32000").arg(QuoteName(database)));
+    RepairLeftCommits();
 }
 
 // ---- schema and translation caches ----
@@ -871,15 +961,15 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
     const bool translated = !translation;
     if (translated) {
         translation = Translate(tsql, dateFormat);
-        if (templates_.size() > kMaxCachedTexts || templateBytes_ + Bytes(shape.key) > kMaxCachedBytes) {
+        const qsizetype held = Bytes(shape.key) + Bytes(*translation);
+        if (templates_.size() > kMaxCachedTexts || templateBytes_ + held > kMaxCachedBytes) {
             templates_.clear();
             templateBytes_ = 0;
         }
+        templateBytes_ += held;
         auto kept = templates_.find(shape.key);
-        if (kept == templates_.end()) {
-            templateBytes_ += Bytes(shape.key);
+        if (kept == templates_.end())
             kept = templates_.insert(shape.key, {});
-        }
         if (kept->size() >= kMaxVariants)
             kept->erase(kept->begin());
         QStringList inlined = Inlined(tsql, shape, *translation);
@@ -913,11 +1003,12 @@ PreparedTextPtr Session::Prepare(const QString &tsql, const QString &dateFormat)
         prepared->literals.clear();
     }
     if (translated || seen) {
-        if (exact_.size() >= kMaxCachedTexts || exactBytes_ + Bytes(tsql) > kMaxCachedBytes) {
+        const qsizetype held = Bytes(tsql) + Bytes(*prepared, *translation);
+        if (exact_.size() >= kMaxCachedTexts || exactBytes_ + held > kMaxCachedBytes) {
             exact_.clear();
             exactBytes_ = 0;
         }
-        exactBytes_ += Bytes(tsql);
+        exactBytes_ += held;
         exact_.insert(tsql, prepared);
     }
     return prepared;
@@ -1025,17 +1116,23 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
 void Session::Keep(const QString &sql, sqlite3_stmt *stmt)
 {
     auto it = statements_.find(sql);
-    if (it == statements_.end()) {
-        if (statements_.size() >= kMaxCachedTexts || statementBytes_ + Bytes(sql) > kMaxCachedBytes)
-            DropStatements();
-        statementBytes_ += Bytes(sql);
-        it = statements_.insert(sql, {});
-    }
-    if (it->size() >= 4) {
+    if (it != statements_.end() && it->size() >= 4) {
         described_.remove(stmt);
         sqlite3_finalize(stmt);
         return;
     }
+    const bool newText = it == statements_.end();
+    const qsizetype memory = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0);
+    if ((newText && statements_.size() >= kMaxCachedTexts) ||
+        statementBytes_ + memory + (newText ? Bytes(sql) : 0) > kMaxCachedBytes) {
+        DropStatements();
+        it = statements_.end();
+    }
+    if (it == statements_.end()) {
+        statementBytes_ += Bytes(sql);
+        it = statements_.insert(sql, {});
+    }
+    statementBytes_ += memory;
     it->push_back(stmt);
 }
 

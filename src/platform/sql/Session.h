@@ -4,6 +4,7 @@
 // A session is used by one thread at a time.
 #pragma once
 
+#include "CrossFileCommit.h"
 #include "Functions.h"
 #include "NamedLocks.h"
 #include "SqlEngine.h"
@@ -15,6 +16,7 @@
 #include <QMutex>
 #include <QSet>
 #include <array>
+#include <atomic>
 #include <memory>
 
 struct sqlite3;
@@ -25,8 +27,7 @@ namespace qvn::sql {
 class EngineImpl;
 
 // A statement whose result rows are still being read. A schema change cannot run while SQLite
-// holds such a read open, and under a rollback journal another session cannot commit to the file
-// it reads, so the read is asked to take its remaining rows into memory first.
+// holds such a read open, so the read is asked to take its remaining rows into memory first.
 class OpenRead
 {
 public:
@@ -110,9 +111,18 @@ public:
     void RollbackForTerminate();
 
     void SetBusyTimeout(int ms);
+    int BusyTimeout() const { return busyTimeout_; }
+    // Outside a transaction: repairs a commit over several files that a process left half-done in any
+    // file of the session (CrossFileCommit.h).
+    void RepairLeftCommits();
     // Statements past the deadline are interrupted (0: none).
     void SetCommandTimeout(int ms);
     bool TimedOut() const { return deadline_.hasExpired(); }
+    // Interrupt.h, from any thread; a statement's run starts by Resuming.
+    void Interrupt();
+    void Resume() { interrupted_.store(false); }
+    // Past the deadline or interrupted: the running statement is to stop.
+    bool Stopped() const { return interrupted_.load() || deadline_.hasExpired(); }
     void SetDateFormat(const QString &format) { dateFormat_ = format; }
     const QString &DateFormat() const { return dateFormat_; }
 
@@ -137,7 +147,8 @@ private:
     QString KeyName(const QString &table);             // of a table of the main database
     void Keep(const QString &sql, sqlite3_stmt *stmt); // into statements_
     void BeforeWriting(sqlite3_stmt *stmt);
-    void KeepRollbackJournal(const QString &schema);
+    void UseWriteAheadLog(const QString &schema);
+    void NoteFiles(); // notes_ of the main file and the attached ones
     void CreateCatalogue();
     void UpgradeEarlierFile();
     // Steps of UpgradeEarlierFile on one table; true when it changed its columns.
@@ -157,6 +168,8 @@ private:
     int busyTimeout_ = -1;
     QElapsedTimer busySince_; // the current wait for a busy file
     QDeadlineTimer deadline_ = QDeadlineTimer::Forever;
+    std::atomic<bool> interrupted_{false};
+    mutable QMutex handleMutex_; // Interrupt against Close
     QString dateFormat_ = QStringLiteral("mm/dd/yyyy");
     FunctionHost host_;
     QHash<QString, std::shared_ptr<const TableColumns>> columns_;
@@ -189,8 +202,10 @@ private:
     sqlite3_stmt *lastStmt_ = nullptr;
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
     QStringList attached_;                                              // most recently used last
-    mutable QMutex readsMutex_;                                         // other sessions park this one's reads
-    QHash<OpenRead *, Qt::HANDLE> reads_;                               // each with the thread that opened it
+    std::unique_ptr<CrossFileCommit> commit_;
+    std::vector<QByteArray> notes_;       // CrossFileCommit::NoteOf each file of the session
+    mutable QMutex readsMutex_;           // other sessions park this one's reads
+    QHash<OpenRead *, Qt::HANDLE> reads_; // each with the thread that opened it
     const ColumnPolicy *policy_ = nullptr;
     bool readOnlyRun_ = false;
     QString refusedTable_;

@@ -15,20 +15,20 @@
 // connection's dateFormat. A connection and its statements are used by one
 // thread at a time.
 //
-// Files and transactions: each database file keeps a rollback journal
-// (journal_mode TRUNCATE, synchronous NORMAL), not a write-ahead log. A
-// transaction that writes several files (a database and those its statements
-// name, attached to its session) then commits through SQLite's super-journal:
-// after a crash or a killed process every file holds all of the transaction or
-// none of it; a write-ahead log commits each file on its own. Writers of one file
-// take turns (a busy writer tries again every millisecond or two until its busy
-// time-out, then fails as Locked); readers wait while a writer commits. A
-// statement still being read holds its files: before a session of the process
-// writes or commits, the statements of its other sessions that the same thread
-// left part-read take their remaining rows into memory (they read on unchanged,
-// as of before the write), so a reader of the own program never keeps a writer
-// waiting. A transaction holds every file of its session (BEGIN IMMEDIATE), so
-// another session that writes one of them waits until it ends, as before.
+// Files and transactions: each file keeps a write-ahead log (journal_mode WAL,
+// synchronous FULL, SQLite's durable setting for it): a reader never holds up
+// a writer, so one program's long listing keeps nobody's saves waiting (with
+// rollback journals a reader's lock blocked every commit). SQLite commits a
+// log file by file, so a transaction that writes several files (a database and
+// those its statements name, attached to its session) commits through the
+// engine's own record (CrossFileCommit.h): each file gets the undo of its rows
+// with the commit and a note beside it until all have it; a note found later
+// (a killed process, power lost) has the files that hold the commit undone, so
+// every file holds all of the transaction or none. Writers of one file take
+// turns (retrying every millisecond or two until the busy time-out, then
+// Locked). A statement left part-read holds its files against schema changes:
+// the process's other sessions' part-read statements of the same thread read
+// on from memory first. A transaction holds every file (BEGIN IMMEDIATE).
 #pragma once
 
 #include <QString>

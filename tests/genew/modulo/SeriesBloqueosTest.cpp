@@ -10,10 +10,13 @@
 #include <platform/os/Clock.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <csignal>
+#include <poll.h>
+#include <unistd.h>
 
 namespace qvn::test {
 
@@ -282,6 +285,21 @@ TEST_F(DosProcesos, Hijo)
         QThread::sleep(60); // the first process ends it
         return;
     }
+    if (modo == u"lectura") {
+        // A long listing: a read left open for up to 30 seconds, or until the first process has saved its rows.
+        auto lectura = Conexion(QStringLiteral("Database"))->Prepare(QStringLiteral("SELECT Numero FROM NUMERO"));
+        lectura->Execute();
+        int leidas = lectura->Next() ? 1 : 0;
+        printf("LEYENDO\n");
+        fflush(stdout);
+        pollfd entrada{STDIN_FILENO, POLLIN, 0};
+        ::poll(&entrada, 1, 30000);
+        while (lectura->Next())
+            ++leidas;
+        printf("LEIDAS %d\n", leidas);
+        fflush(stdout);
+        return;
+    }
     const QStringList partes = modo.split(u':'); // numeracion:via:transaccion
     // Both processes number at once: this one waits, set up, for the first one's word.
     printf("LISTO\n");
@@ -323,6 +341,37 @@ TEST_F(DosProcesos, UnBloqueoTomadoPorOtroProgramaSeRechazaHastaQueSeLibera)
         hijo->kill();
         hijo->waitForFinished(10000);
     }
+}
+
+// While another program runs a long listing, every save of this one goes through at once: a reader never
+// holds up a writer.
+TEST_F(DosProcesos, UnaLecturaLargaDeOtroProgramaNoDetieneLasAltas)
+{
+    Modulo();
+    CrearNumeros();
+    for (int n = 1; n <= 10; ++n)
+        Empresa(QStringLiteral("INSERT INTO NUMERO (Numero, Origen) VALUES (?, 'L')"), {n});
+    auto hijo = Lanzar(QStringLiteral("lectura"));
+    ASSERT_TRUE(Esperar(*hijo, "LEYENDO").contains("LEYENDO"));
+    const int espera = Conexion(QStringLiteral("Database"))->Options().busyTimeoutMs;
+    QElapsedTimer reloj;
+    qint64 mayor = 0;
+    for (int i = 0; i < 100; ++i) {
+        reloj.start();
+        const QString numero =
+            modulo->DoInsertarRegistro(QStringLiteral("INSERT INTO NUMERO (Numero, Origen) VALUES (:N, 'P')"),
+                                       QStringLiteral(":N"), modulo->ContadorLinea(QStringLiteral("NUMERO"), 1));
+        mayor = std::max(mayor, reloj.elapsed());
+        ASSERT_EQ(numero, QString::number(11 + i)) << "save " << i << ": " << numero.toStdString();
+    }
+    EXPECT_LT(mayor, espera);
+    EXPECT_EQ(hijo->state(), QProcess::Running); // the listing was still open for every save
+    hijo->write("fin\n");
+    hijo->waitForBytesWritten(10000);
+    const QByteArray salida = Esperar(*hijo, "LEIDAS");
+    EXPECT_TRUE(salida.contains("LEIDAS 10")) << salida.toStdString(); // it read on as the table stood
+    hijo->waitForFinished(10000);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM NUMERO")).toInt(), 110);
 }
 
 TEST_F(DosProcesos, NumeracionSinDuplicadosNiHuecos)

@@ -2,6 +2,7 @@
 // transactions, parameters, column metadata and the registry.
 #include <platform/os/Clock.h>
 #include <platform/rtl/Decimal.h>
+#include <platform/sql/Interrupt.h>
 #include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/SqliteValues.h>
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -1080,6 +1082,58 @@ TEST_F(EngineTest, CommandTimeoutStopsALongStatement)
     EXPECT_EQ(Count(*c), 0); // the session is usable again
 }
 
+// Another thread stops the running statement (a cancel button's): it fails as cancelled, and what it was
+// writing is undone whole: the statement's own rows, or the transaction it ran in.
+TEST_F(EngineTest, AStatementStoppedFromAnotherThreadLeavesNothingHalfWritten)
+{
+    a_->BeginTransaction();
+    for (int k = 1; k <= 1000; ++k)
+        a_->Execute(QStringLiteral("INSERT INTO T (K) VALUES (?)"), {k});
+    a_->Commit();
+    a_->Execute(QStringLiteral("CREATE TABLE U (N BIGINT NULL)"));
+    struct Caso
+    {
+        const char *sentencia;
+        bool transaccion; // a row written before it in the same transaction
+    };
+    const Caso casos[] = {
+        {"SELECT COUNT(*) FROM T a, T b, T c", false},
+        {"INSERT INTO U (N) SELECT a.K * 1000000 + b.K * 1000 + c.K FROM T a, T b, T c", false},
+        {"INSERT INTO U (N) SELECT a.K * 1000000 + b.K * 1000 + c.K FROM T a, T b, T c", true},
+        {"UPDATE T SET V = 'x' WHERE K IN (SELECT a.K FROM T a, T b, T c WHERE a.K + b.K + c.K < 0)", true},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.sentencia);
+        if (caso.transaccion) {
+            a_->BeginTransaction();
+            a_->Execute(QStringLiteral("INSERT INTO U (N) VALUES (-1)"));
+        }
+        std::thread cancelar([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            Interrupt(*a_);
+        });
+        try {
+            a_->Execute(QString::fromLatin1(caso.sentencia));
+            ADD_FAILURE() << "not stopped";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::Timeout) << e.what();
+            EXPECT_EQ(e.text(), QStringLiteral("Operation cancelled by user."));
+        }
+        cancelar.join();
+        if (caso.transaccion && a_->InTransaction())
+            a_->Rollback(); // a read leaves the transaction to its owner
+        EXPECT_FALSE(a_->InTransaction());
+        auto filas =
+            a_->Prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM U), (SELECT COUNT(*) FROM T WHERE V = 'x')"));
+        filas->Execute(); // the session runs the next statement as usual
+        ASSERT_TRUE(filas->Next());
+        EXPECT_EQ(filas->Value(0).toInt(), 0);
+        EXPECT_EQ(filas->Value(1).toInt(), 0);
+    }
+    Interrupt(*a_); // with nothing running it stops nothing
+    EXPECT_EQ(Count(*a_), 1000);
+}
+
 TEST_F(EngineTest, ServerTimeComesFromTheClock)
 {
     qvn::Clock::Set(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
@@ -1211,8 +1265,8 @@ TEST_F(EngineTest, ChangesToATableMissingHereNeverReachAnotherDatabasesTable)
     }
 }
 
-// Each file keeps a rollback journal, where a statement still being read holds its file: a statement of the
-// program left part-read must never keep another of its sessions from writing that file. The writer waits for
+// A statement still being read holds its file against schema changes: a statement of the program left
+// part-read must never keep another of its sessions from writing that file. The writer waits for
 // no busy file at all here, so any wait would fail it.
 TEST_F(EngineTest, AReadLeftOpenNeverKeepsAnotherSessionFromWriting)
 {
@@ -1307,36 +1361,106 @@ TEST_F(EngineTest, ReadsOfATableMissingHereNeverFindAnotherDatabasesTable)
     EXPECT_EQ(vista->Value(0).toInt(), 1);
 }
 
-// Files an earlier version wrote in WAL mode: one nobody else holds leaves it when opened; one another program
-// still holds in WAL mode opens as it is instead of failing.
-TEST_F(EngineTest, FilesInWalModeLeaveItWhenNobodyElseHoldsThem)
+// Files an earlier version wrote with a rollback journal move to the write-ahead log when opened; a program
+// that still has one open goes on through the log.
+TEST_F(EngineTest, FilesWithARollbackJournalMoveToTheLog)
 {
-    auto enWal = [&](const QString &database) {
+    auto conDiario = [&](const QString &database) {
         sqlite3 *db = nullptr;
         sqlite3_open_v2(Engine::Instance().PathOf(database).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS W (N INTEGER)", nullptr, nullptr,
+        sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE; CREATE TABLE IF NOT EXISTS W (N INTEGER)", nullptr, nullptr,
                      nullptr);
         return db;
     };
-    for (const char *name : {"Antigua", "Retenida"}) {
+    for (const char *name : {"Antigua", "Abierta"}) {
         Engine::Instance().CreateDatabase(QString::fromLatin1(name));
-        sqlite3_close_v2(enWal(QString::fromLatin1(name)));
+        sqlite3_close_v2(conDiario(QString::fromLatin1(name)));
     }
-    sqlite3 *otro = enWal(QStringLiteral("Retenida")); // another program holds it
+    sqlite3 *otro = conDiario(QStringLiteral("Abierta")); // another program has it open
     auto antigua = Engine::Instance().Open(QStringLiteral("Antigua"));
-    auto retenida = Engine::Instance().Open(QStringLiteral("Retenida"));
-    EXPECT_EQ(retenida->Execute(QStringLiteral("INSERT INTO W (N) VALUES (1)")), 1);
+    auto abierta = Engine::Instance().Open(QStringLiteral("Abierta"));
+    EXPECT_EQ(abierta->Execute(QStringLiteral("INSERT INTO W (N) VALUES (1)")), 1);
     EXPECT_EQ(antigua->Execute(QStringLiteral("INSERT INTO W (N) VALUES (1)")), 1);
-    sqlite3 *lector = nullptr;
-    sqlite3_open_v2(Engine::Instance().PathOf(QStringLiteral("Antigua")).toUtf8().constData(), &lector,
-                    SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(lector, "PRAGMA journal_mode", -1, &stmt, nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STRNE(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal");
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(lector);
+    EXPECT_EQ(sqlite3_exec(otro, "INSERT INTO W (N) VALUES (2)", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto suma = abierta->Prepare(QStringLiteral("SELECT SUM(N) FROM W"));
+    suma->Execute();
+    ASSERT_TRUE(suma->Next());
+    EXPECT_EQ(suma->Value(0).toInt(), 3);
+    for (const char *name : {"Antigua", "Abierta"}) {
+        sqlite3 *lector = nullptr;
+        sqlite3_open_v2(Engine::Instance().PathOf(QString::fromLatin1(name)).toUtf8().constData(), &lector,
+                        SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(lector, "PRAGMA journal_mode", -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal") << name;
+        sqlite3_finalize(stmt);
+        sqlite3_close_v2(lector);
+    }
     sqlite3_close_v2(otro);
+}
+
+// A commit over two files stopped after one of them committed (its process killed, the machine off) leaves
+// the engine's note beside the files: when they are next used, the file that holds the commit is undone, so
+// that neither does. A commit both files hold stays as it is.
+TEST_F(EngineTest, ACommitOverTwoFilesLeftHalfDoneIsUndoneWhole)
+{
+    Engine::Instance().CreateDatabase(QStringLiteral("General"));
+    a_->Execute(QStringLiteral("CREATE TABLE C (N INTEGER NOT NULL, S VARCHAR(10) NULL, CONSTRAINT C_Clave1 PRIMARY "
+                               "KEY (N)) CREATE TABLE General.dbo.G (N INTEGER NOT NULL)"));
+    const QString empresa = Engine::Instance().PathOf(QStringLiteral("Empresa"));
+    const QString general = Engine::Instance().PathOf(QStringLiteral("General"));
+    auto filas = [&] {
+        auto s = a_->Prepare(QStringLiteral("SELECT STR(N) + S FROM C UNION ALL SELECT STR(N) FROM General.dbo.G"));
+        s->Execute();
+        QStringList leidas;
+        while (s->Next())
+            leidas << s->Value(0).toString().simplified();
+        return leidas;
+    };
+    for (const bool entera : {true, false}) {
+        SCOPED_TRACE(entera ? "both files committed" : "only the company's file committed");
+        a_->Execute(QStringLiteral("DELETE FROM C INSERT INTO C (N, S) VALUES (1, 'uno'), (2, 'dos') "
+                                   "DELETE FROM General.dbo.G INSERT INTO General.dbo.G (N) VALUES (0)"));
+        a_.reset();
+        b_.reset();
+        Engine::Instance().CloseAll();
+        QFile::remove(general + QStringLiteral(".antes"));
+        ASSERT_TRUE(QFile::copy(general, general + QStringLiteral(".antes")));
+        a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+        const QStringList antes = filas();
+        a_->BeginTransaction();
+        a_->Execute(QStringLiteral("UPDATE C SET N = N + 10, S = 'x' WHERE N = 1 DELETE FROM C WHERE N = 2 "
+                                   "INSERT INTO C (N, S) VALUES (3, 'tres') UPDATE General.dbo.G SET N = N + 1"));
+        a_->Commit();
+        const QStringList despues = filas();
+        a_.reset();
+        Engine::Instance().CloseAll();
+        // The state such a stop leaves: the notes, and (half-done) the general file as it was.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(empresa.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT MAX(id) FROM __qvn_undo", -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        const QByteArray nota =
+            "qvn-commit " + QByteArray::number(sqlite3_column_int64(stmt, 0)) + "\nempresa.db\ngeneral.db\n";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        for (const QString &file : {empresa, general}) {
+            QFile note(file + QStringLiteral("-commit"));
+            ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+            note.write(nota);
+        }
+        if (!entera) {
+            QFile::remove(general);
+            ASSERT_TRUE(QFile::copy(general + QStringLiteral(".antes"), general));
+        }
+        a_ = Engine::Instance().Open(QStringLiteral("Empresa"));
+        EXPECT_EQ(filas(), entera ? despues : antes);
+        EXPECT_FALSE(QFile::exists(empresa + QStringLiteral("-commit")));
+        EXPECT_FALSE(QFile::exists(general + QStringLiteral("-commit")));
+        EXPECT_EQ(Engine::Instance().CheckIntegrity(QStringLiteral("Empresa")), QStringList());
+    }
 }
 
 // The integrity check tests every row against its columns' checks as the engine wrote them: a sound file has

@@ -44,11 +44,11 @@ protected:
         Engine::Instance().CloseAll();
     }
 
-    // The bytes of both database files and their journals.
+    // The bytes of both database files and their logs.
     QByteArray Files() const
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        for (const char *name : {"empresa.db", "empresa.db-journal", "general.db", "general.db-journal"}) {
+        for (const char *name : {"empresa.db", "empresa.db-wal", "general.db", "general.db-wal"}) {
             QFile file(folder_.File(QString::fromLatin1(name)));
             if (file.open(QIODevice::ReadOnly))
                 hash.addData(file.readAll());
