@@ -22,10 +22,10 @@
 #include <genew/menu/ArranqueMenu.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/menu/ServiciosPrograma.h>
-#include <genew/servicios/ServiciosSoporte.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/responsabilidad/RegistroResponsabilidad.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <genew/servicios/ServiciosSoporte.h>
 #include <genew/shell/Geneinic.h>
 #include <genew/shell/Temas.h>
 #include <masters/RegistroMaestros.h>
@@ -33,10 +33,13 @@
 #include <orders/MDPedidos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
+#include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
+#include <warehouse/MDAlmacen.h>
+#include <warehouse/RegistroAlmacen.h>
 
 #include <QApplication>
 #include <QDir>
@@ -212,6 +215,16 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsVentas();
     RegistrarModulosVentas();
     RegistrarModulosPedidos();
+    RegistrarModulosAlmacen();
+    // The commercial corrections regenerate the articles they touched through the warehouse module.
+    GanchosComercial().RegeneraMovimientos = [](const QList<TArticuloFecha> &Articulos, const QString &Opciones) {
+        if (!MDAlmacen)
+            return QString();
+        QStringList lineas;
+        for (const TArticuloFecha &articulo : Articulos)
+            lineas << articulo.CodigoArticulo + u'|' + articulo.Fecha.date().toString(Qt::ISODate);
+        return MDAlmacen->RegeneraMovimientos(lineas.join(CRLF), Opciones);
+    };
     GanchosConfiguracion().ListaEstilos = [] { return GetListaEstilos(); };
     GanchosConfiguracion().ReiniciarAplicacion = [](const QString &Programa, const QStringList &Argumentos) {
         ReiniciarAplicacion(Programa, Argumentos);
