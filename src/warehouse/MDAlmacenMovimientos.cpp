@@ -7,6 +7,7 @@
 
 #include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/data/DatabaseError.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -309,7 +310,7 @@ int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos)
             insercion->Execute();
             return numero;
         } catch (const sql::SqlError &error) {
-            if (error.kind() != sql::SqlError::Kind::KeyViolation || intento >= MaxReintentosNumero)
+            if (ClaveViolada(error) != TClaveViolada::Primaria || intento >= MaxReintentosNumero)
                 throw;
         }
     }
