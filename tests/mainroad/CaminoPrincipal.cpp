@@ -1,0 +1,258 @@
+#include "CaminoPrincipal.h"
+
+#include <app/Arranque.h>
+
+#include <genew/data/Encriptacion.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/dialogs/Genemens.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QTest>
+#include <map>
+#include <sqlite3.h>
+#include <utility>
+
+namespace qvn::test {
+
+namespace {
+
+struct TPaso
+{
+    const char *Nombre;
+    TPasoCamino Ejecutar;
+};
+
+// By number; a number taken twice is refused when the road runs.
+std::multimap<int, TPaso> &Pasos()
+{
+    static std::multimap<int, TPaso> pasos;
+    return pasos;
+}
+
+QString TextoCaption(const QString &Caption)
+{
+    return QString(Caption).remove(QLatin1Char('&'));
+}
+
+bool CoincideRuta(TMenuItem *Item, const QStringList &Ruta)
+{
+    if (Item->Caption() != Ruta.last())
+        return false;
+    qsizetype pendiente = Ruta.size() - 2;
+    for (TMenuItem *padre = Item->Parent(); padre && pendiente >= 0; padre = padre->Parent())
+        if (padre->Caption() == Ruta.at(pendiente))
+            --pendiente;
+    return pendiente < 0;
+}
+
+} // namespace
+
+TRegistroPaso::TRegistroPaso(int Orden, const char *Nombre, TPasoCamino Paso)
+{
+    Pasos().emplace(Orden, TPaso{Nombre, Paso});
+}
+
+const QString &TCamino::Usuario()
+{
+    static const QString usuario = QStringLiteral("ADMIN");
+    return usuario;
+}
+
+const QString &TCamino::Clave()
+{
+    static const QString clave = QStringLiteral("camino-principal");
+    return clave;
+}
+
+TCamino::TCamino() : anterior_(QDir::currentPath())
+{
+    QDir::setCurrent(carpeta_.Path());
+}
+
+TCamino::~TCamino()
+{
+    if (principal_)
+        app::Terminar();
+    Application().ResetTerminated();
+    QCoreApplication::removePostedEvents(qApp);
+    QDir::setCurrent(anterior_);
+}
+
+void TCamino::Contestar(TForm &Form)
+{
+    // The next box gets an answer too, however many a step shows.
+    guion_->Answer([this](TForm &f) { Contestar(f); });
+    auto *caja = dynamic_cast<TfGENEMENS *>(&Form);
+    if (!caja) {
+        mostrados_ << Form.Name() + QStringLiteral(": ") + Form.Caption();
+        Form.Close();
+        return;
+    }
+    mostrados_ << MensajeTipo + QStringLiteral(": ") + MensajeTexto;
+    if (MensajeTipo != u"C") {
+        caja->pbAceptar->Click();
+        return;
+    }
+    const QString respuesta = respuestas_.isEmpty() ? QStringLiteral("NO") : respuestas_.takeFirst();
+    (respuesta == u"SI" ? caja->pbSI : caja->pbNO)->Click();
+}
+
+TfPEDIMENU *TCamino::Arrancar()
+{
+    ParametrosAplicacion = TParametrosAplicacion();
+    SesionAplicacion = TSesionAplicacion();
+    guion_ = std::make_unique<TModalScript>();
+    guion_->Answer([this](TForm &f) { Contestar(f); });
+    int codigo = 0;
+    app::ResumenArranque resumen;
+    principal_ = app::Arrancar({QStringLiteral("U=") + Usuario(), QStringLiteral("P=") + EncriptarTextoQVN(Clave())},
+                               codigo, &resumen);
+    EXPECT_NE(principal_, nullptr) << "exit " << codigo << ": " << mostrados_.join(u'\n').toStdString();
+    EXPECT_EQ(resumen.CodigoEmpresa, 1);
+    baseEmpresa_ = resumen.BaseDatosEmpresa;
+    return principal_;
+}
+
+void TCamino::Cerrar()
+{
+    ASSERT_NE(principal_, nullptr);
+    ItemMenu({QStringLiteral("&Salir")})->Click();
+    EXPECT_TRUE(Application().Terminated());
+    app::Terminar();
+    principal_ = nullptr;
+    Application().ResetTerminated();
+    QCoreApplication::removePostedEvents(qApp);
+    guion_.reset();
+}
+
+TMenuItem *TCamino::ItemMenu(const QStringList &Ruta) const
+{
+    TMenuItem *encontrado = nullptr;
+    for (int i = 0; principal_ && i < principal_->ComponentCount(); ++i)
+        if (auto *item = dynamic_cast<TMenuItem *>(principal_->Components(i)); item && CoincideRuta(item, Ruta)) {
+            EXPECT_EQ(encontrado, nullptr) << "two menu items " << Ruta.join(u'/').toStdString();
+            encontrado = item;
+        }
+    EXPECT_NE(encontrado, nullptr) << "no menu item " << Ruta.join(u'/').toStdString();
+    return encontrado;
+}
+
+TForm *TCamino::AbrirForm(const QStringList &Ruta, bool (*EsDeLaClase)(TComponent *))
+{
+    TMenuItem *item = ItemMenu(Ruta);
+    if (!item)
+        return nullptr;
+    item->Click();
+    Application().ProcessMessages();
+    TComponent &registro = TApplicationRegistry::Instance();
+    for (int i = registro.ComponentCount() - 1; i >= 0; --i)
+        if (EsDeLaClase(registro.Components(i)))
+            return dynamic_cast<TForm *>(registro.Components(i));
+    ADD_FAILURE() << TextoCaption(Ruta.last()).toStdString()
+                  << " opened no form: " << mostrados_.join(u'\n').toStdString();
+    return nullptr;
+}
+
+void TCamino::Tecla(TForm *Form, Word Tecla, TShiftState Shift)
+{
+    Form->OnKeyDown()(Form, Tecla, Shift);
+}
+
+void TCamino::Escribir(QWidget *Control, const QString &Texto)
+{
+    ASSERT_NE(Control, nullptr);
+    // The control takes the focus, as a click gives it, and the one left writes its value.
+    Control->activateWindow();
+    Control->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(Control, Qt::Key_End);
+    QTest::keyClick(Control, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(Control, Qt::Key_Delete);
+    QTest::keyClicks(Control, Texto);
+}
+
+void TCamino::EscribirCelda(QAbstractItemView *Vista, const QString &Texto)
+{
+    // Leaving a cell with Tab opens the next one's editor; else the first key
+    // opens it, and the editor takes the rest.
+    QWidget *editor = Vista->indexWidget(Vista->currentIndex());
+    const QString resto = editor ? Texto : Texto.mid(1);
+    if (!editor) {
+        QTest::keyClicks(Vista, Texto.left(1));
+        editor = Vista->indexWidget(Vista->currentIndex());
+    }
+    ASSERT_NE(editor, nullptr) << Texto.toStdString();
+    // A list's editor types into its line.
+    QTest::keyClicks(editor->focusProxy() ? editor->focusProxy() : editor, resto);
+    QTest::keyClick(editor, Qt::Key_Tab);
+}
+
+void TCamino::Responder(const QStringList &Respuestas)
+{
+    respuestas_ << Respuestas;
+}
+
+QStringList TCamino::Mensajes()
+{
+    return std::exchange(mostrados_, {});
+}
+
+QString TCamino::ArchivoEmpresa() const
+{
+    return carpeta_.File(baseEmpresa_.toLower() + QStringLiteral(".db"));
+}
+
+QStringList TCamino::Filas(const QString &Consulta) const
+{
+    QStringList filas;
+    sqlite3 *base = nullptr;
+    const QByteArray archivo = ArchivoEmpresa().toUtf8();
+    if (sqlite3_open_v2(archivo.constData(), &base, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << archivo.constData() << ": " << sqlite3_errmsg(base);
+        sqlite3_close(base);
+        return filas;
+    }
+    sqlite3_stmt *sentencia = nullptr;
+    const QByteArray texto = Consulta.toUtf8();
+    if (sqlite3_prepare_v2(base, texto.constData(), -1, &sentencia, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << texto.constData() << ": " << sqlite3_errmsg(base);
+    } else {
+        while (sqlite3_step(sentencia) == SQLITE_ROW) {
+            QStringList columnas;
+            for (int i = 0; i < sqlite3_column_count(sentencia); ++i)
+                columnas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sentencia, i)));
+            filas << columnas.join(u'|');
+        }
+    }
+    sqlite3_finalize(sentencia);
+    sqlite3_close(base);
+    return filas;
+}
+
+} // namespace qvn::test
+
+using namespace qvn::test;
+
+// The whole road in one test: each step builds on the rows the earlier left.
+TEST(CaminoPrincipal, LosPasosEnOrden)
+{
+    ASSERT_FALSE(Pasos().empty());
+    TCamino camino;
+    ASSERT_NE(camino.Arrancar(), nullptr);
+    int anterior = 0;
+    for (const auto &[orden, paso] : Pasos()) {
+        ASSERT_NE(orden, anterior) << "two steps numbered " << orden;
+        anterior = orden;
+        SCOPED_TRACE(testing::Message() << "step " << orden << " (" << paso.Nombre << ")");
+        paso.Ejecutar(camino);
+        ASSERT_FALSE(testing::Test::HasFatalFailure()) << "the road stops at step " << orden;
+        ASSERT_NE(camino.Principal(), nullptr) << "step " << orden << " left the program closed";
+    }
+}
