@@ -27,6 +27,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/shell/Temas.h>
 #include <masters/Factseri.h>
+#include <masters/RegistroMaestros.h>
 #include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
@@ -261,7 +262,7 @@ void AbrirSeries(benchmark::State &state)
     QCoreApplication::processEvents();
     TServiciosFormulariosPrograma servicios;
     InstalarServiciosFormularios();
-    RegistrarClaseForm(QStringLiteral("fFACTSERI"), ClaseForm<TfFACTSERI>());
+    RegistrarMaestro<TfFACTSERI>(DeclaracionSeries);
     RegistrarClaseForm(QStringLiteral("fVACIO"), ClaseForm<TfVACIO>());
     RegistrarClaseForm(QStringLiteral("fVISTAQT"), ClaseForm<TfVISTAQT>());
     RegistrarClaseForm(QStringLiteral("fDIBUJADO"), ClaseForm<TfDIBUJADO>());

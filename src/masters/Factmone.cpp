@@ -1,41 +1,20 @@
-#include "Factmone.h"
+// The currencies (MONEDA): a grid-layout master; rounding is "SI" or "NO".
+#include "RegistroMaestros.h"
 
 namespace qvn {
 
-namespace {
-
 TDeclaracionMaestro DeclaracionMonedas()
 {
-    TDeclaracionMaestro d;
-    d.Caption = QStringLiteral("Maestro de Monedas");
-    d.Tabla = QStringLiteral("MONEDA");
-    d.Disposicion = TDeclaracionMaestro::TDisposicion::Rejilla;
-    d.Ancho = 620;
-    d.Alto = 320;
-    TColumnaMaestro cambio = ColumnaMaestro("Cambio", "Cambio");
-    cambio.Formato = QStringLiteral("#,###.##");
-    d.Columnas = {ColumnaMaestro("Codigo", "Código"),
-                  ColumnaMaestro("Descripcion", "Descripción"),
-                  ColumnaMaestro("Abreviatura", "Abrev"),
-                  cambio,
-                  ColumnaMaestro("Redondeo", "Redondeo", {QStringLiteral("SI"), QStringLiteral("NO")}, true),
-                  ColumnaMaestro("Decimales", "Decimales",
-                                 {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                  QStringLiteral("4"), QStringLiteral("5")}),
-                  ColumnaMaestro("AbreviaturaInternacional", "Internacional")};
-    d.Defectos = {{QStringLiteral("Redondeo"), QStringLiteral("SI")}};
-    return d;
+    return TMaestro("fFACTMONE", "MONEDA", "Maestro de Monedas")
+        .Rejilla()
+        .Tamano(620, 320)
+        .Columna("Codigo", "Código")
+        .Columna("Descripcion", "Descripción")
+        .Columna("Abreviatura", "Abrev")
+        .Columna("Cambio", "Cambio", {.Formato = "#,###.##"})
+        .Columna("Redondeo", "Redondeo", SoloSiNo("SI"))
+        .Columna("Decimales", "Decimales", {.Valores = {"0", "1", "2", "3", "4", "5"}})
+        .Columna("AbreviaturaInternacional", "Internacional");
 }
-
-} // namespace
-
-const TMetaClass &TfFACTMONE::StaticMetaClass()
-{
-    static const TMetaClass meta(QStringLiteral("TfFACTMONE"), &TFormMaestro::StaticMetaClass());
-    return meta;
-}
-
-TfFACTMONE::TfFACTMONE(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fFACTMONE"), DeclaracionMonedas())
-{}
 
 } // namespace qvn

@@ -11,21 +11,14 @@ namespace qvn {
 
 class TfFACTSERI : public TFormMaestro
 {
-    QVN_PUBLISHED
 public:
-    explicit TfFACTSERI(TComponent *AOwner);
+    TfFACTSERI(TComponent *AOwner, TDeclaracionMaestro Declaracion);
 
     static const QStringList &ModalidadesIVA();
 
 protected:
     void ComprobarRegistro() override;
-    void ComprobarColumna(TColumn *Columna) override;
     void ComprobarEliminacion() override;
-    void DobleClickRejilla() override;
-
-private:
-    bool CuentaValida();
-    bool ModalidadValida() const;
 };
 
 } // namespace qvn

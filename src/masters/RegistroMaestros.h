@@ -1,8 +1,16 @@
-// The master-file forms register here by their form names, so that the
-// main menu and the launcher open them.
+// The master files of this module, each declared by name in its own unit
+// (Factmone.cpp, ...) and registered once, under the form name its
+// declaration carries, so that the main menu and the launcher open it.
 #pragma once
 
+#include <genew/maestros/DeclaracionMaestro.h>
+
 namespace qvn {
+
+TDeclaracionMaestro DeclaracionFormasPago();      // fFACTPAGO
+TDeclaracionMaestro DeclaracionMonedas();         // fFACTMONE
+TDeclaracionMaestro DeclaracionTiposAgrupacion(); // fFACTAGRU
+TDeclaracionMaestro DeclaracionSeries();          // fFACTSERI, a TfFACTSERI
 
 void RegistrarFormsMaestros();
 

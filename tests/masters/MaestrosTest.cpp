@@ -8,9 +8,6 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/maestros/FormMaestro.h>
-#include <masters/Factagru.h>
-#include <masters/Factmone.h>
-#include <masters/Factpago.h>
 #include <masters/Factseri.h>
 #include <masters/RegistroMaestros.h>
 #include <platform/base/Exception.h>
@@ -96,18 +93,18 @@ TEST_F(Maestros, ReadOnlyAcceptsNoChangeAndNoneRefuses)
 {
     General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = 'Maestro de Monedas', "
                            "ProgramasNoAccesibles = 'Maestro de Formas de Pago' WHERE Codigo = 'ADMIN'"));
-    auto *monedas = Abrir<TfFACTMONE>("Monedas1", "fFACTMONE");
+    auto *monedas = Abrir<TFormMaestro>("Monedas1", "fFACTMONE");
     ASSERT_TRUE(monedas);
     EXPECT_TRUE(monedas->Table1->ReadOnly());
     EXPECT_ANY_THROW(monedas->Table1->Append());
-    EXPECT_EQ(Abrir<TfFACTPAGO>("FormasPago1", "fFACTPAGO"), nullptr);
+    EXPECT_EQ(Abrir<TFormMaestro>("FormasPago1", "fFACTPAGO"), nullptr);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
               QStringList{QStringLiteral("Vd. no tiene acceso al programa Maestro de Formas de Pago")});
 }
 
 TEST_F(Maestros, PaymentMethodsWithTheStandardKeys)
 {
-    auto *form = Abrir<TfFACTPAGO>("FormasPago1", "fFACTPAGO");
+    auto *form = Abrir<TFormMaestro>("FormasPago1", "fFACTPAGO");
     ASSERT_TRUE(form);
     // Nothing to delete in an empty table: no question.
     Tecla(form, vk::VK_F6);
@@ -240,7 +237,7 @@ TEST_F(Maestros, PaymentMethodsWithTheStandardKeys)
 
 TEST_F(Maestros, ServicesNotBuiltSaySoAndTheFittedHeightEndsAtTheNavigator)
 {
-    auto *form = Abrir<TfFACTPAGO>("FormasPago1", "fFACTPAGO");
+    auto *form = Abrir<TFormMaestro>("FormasPago1", "fFACTPAGO");
     ASSERT_TRUE(form);
     form->Item(QStringLiteral("CopiarRegistrosaOtrasEmpresas1"))->Click();
     form->Item(QStringLiteral("DocumentacionElectronica1"))->Click();
@@ -258,7 +255,7 @@ TEST_F(Maestros, ServicesNotBuiltSaySoAndTheFittedHeightEndsAtTheNavigator)
 
 TEST_F(Maestros, CurrencyGridCases)
 {
-    auto *form = Abrir<TfFACTMONE>("Monedas1", "fFACTMONE");
+    auto *form = Abrir<TFormMaestro>("Monedas1", "fFACTMONE");
     ASSERT_TRUE(form);
     form->AgregarClick(nullptr);
     EXPECT_EQ(Campo(form, "Codigo"), "1");
@@ -300,7 +297,7 @@ TEST_F(Maestros, CurrencyGridCases)
 
 TEST_F(Maestros, GroupingTypeWithAnEmptyCodeIsNeverStored)
 {
-    auto *form = Abrir<TfFACTAGRU>("TiposAgrupacin1", "fFACTAGRU");
+    auto *form = Abrir<TFormMaestro>("TiposAgrupacin1", "fFACTAGRU");
     ASSERT_TRUE(form);
     form->AgregarClick(nullptr);
     EXPECT_TRUE(Campo(form, "Codigo").isEmpty());

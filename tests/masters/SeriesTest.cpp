@@ -215,3 +215,23 @@ TEST_F(Series, LookupsShowNamesAndSetCodes)
     form->DBGrid1DblClick(form->DBGrid1);
     EXPECT_TRUE(form->Table1->FieldByName(QStringLiteral("CodigoCuentaContable"))->AsString().isEmpty());
 }
+
+// The window's fields are the table's as the structure file has them, the
+// user's own fields (CAMPOUSR) included, beside the lookups.
+TEST_F(Series, AUserFieldOfTheSeriesIsAFieldOfItsWindow)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CAMPOUSR")}));
+    General(QStringLiteral("INSERT INTO CAMPOUSR (NombreTabla, OrdenCampo, NombreCampo, TipoCampo, LongitudCampo) "
+                           "VALUES ('SERIE', 1, 'Zona', 'Alfanumerico', '20')"));
+    Empresa(QStringLiteral("ALTER TABLE SERIE ADD Zona VARCHAR(20) NULL"));
+    Serie(7, 6);
+    Empresa(QStringLiteral("UPDATE SERIE SET Zona = 'Norte'"));
+    ASSERT_TRUE(Abrir());
+    form->Table1->First();
+    TField *zona = form->Table1->FindField(QStringLiteral("Zona"));
+    ASSERT_TRUE(zona);
+    EXPECT_EQ(zona->AsString(), QStringLiteral("Norte"));
+    EXPECT_EQ(zona->Size(), 20);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Descripcion"))->Size(), 40);
+    EXPECT_TRUE(form->Table1->FindField(QStringLiteral("DescripcionFormaPago")));
+}

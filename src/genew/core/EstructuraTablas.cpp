@@ -185,13 +185,19 @@ QString GetScriptCfgTabla(const QString &NombreTabla, const QString &strArchivoC
 QString GetCamposTablaFromScript(const QString &NombreTabla, const QString &Script, const QString &Opciones)
 {
     const bool IncluirTipo = Opciones.contains(QStringLiteral("IncluirTipo"));
+    const bool IncluirLongitud = Opciones.contains(QStringLiteral("IncluirLongitud"));
     QStringList Nombres;
     // Lines of the table that appear again after other tables are ignored, as by every reader.
     for (const QString &Linea : BloqueTabla(LineasEstructura(Script), NombreTabla)) {
         const QStringList Campos = CamposLineaEstructura(Linea);
         if (Campos.size() < 4 || Campos[1] != QStringLiteral("C"))
             continue;
-        Nombres << (IncluirTipo ? Campos[3] + u'/' + Campos.value(4) : Campos[3]);
+        QString Nombre = Campos[3];
+        if (IncluirTipo)
+            Nombre += u'/' + Campos.value(4);
+        if (IncluirLongitud)
+            Nombre += u'/' + Campos.value(5);
+        Nombres << Nombre;
     }
     return UnirLineasEstructura(Nombres);
 }

@@ -59,7 +59,7 @@ QString GetScriptCfgTabla(const QString &NombreTabla, const QString &strArchivoC
                           const QList<CampoUsuario> &CamposUsuario = {});
 
 // Field names of a table's "C" lines, one per line; with "IncluirTipo"
-// name + "/" + field type.
+// name + "/" + field type, with "IncluirLongitud" then "/" + its length.
 QString GetCamposTablaFromScript(const QString &NombreTabla, const QString &Script, const QString &Opciones);
 
 // The first line of the table that contains "/" + field + "/", or with

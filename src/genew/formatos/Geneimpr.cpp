@@ -52,30 +52,20 @@ public:
 
 TDeclaracionMaestro DeclaracionImpresos()
 {
-    TDeclaracionMaestro d;
-    d.Caption = QStringLiteral("Configuración de Impresos");
-    d.Tabla = QStringLiteral("IMPRESO");
-    d.Dimension = TDeclaracionMaestro::TDimension::Estandar;
-    d.Ancho = 640;
-    d.Alto = 560;
-    d.Contador = false;
-    d.AvisoModificacion =
-        QStringLiteral("¡Imposible modificar el registro!. Es posible que esté siendo modificado por otro usuario.");
-    d.Columnas = {ColumnaMaestro("Codigo", "Código"), ColumnaMaestro("Descripcion", "Descripción"),
-                  ColumnaMaestro("TipoDocumento", "Tipo Documento", TfGENEIMPR::TiposDocumento()),
-                  ColumnaMaestro("Modo", "Modo",
-                                 {QStringLiteral("Grafico"), QStringLiteral("Texto"), QStringLiteral("ASCII"),
-                                  QStringLiteral("MSWord")},
-                                 true),
-                  ColumnaMaestro("Formato", "Formato",
-                                 {QStringLiteral("A4"), QStringLiteral("A4-Apaisado"), QStringLiteral("A5"),
-                                  QStringLiteral("A5-Apaisado"), QStringLiteral("Sin Formato")})};
-    d.Defectos = {{QStringLiteral("TipoDocumento"), QStringLiteral("Otro")},
-                  {QStringLiteral("Modo"), QStringLiteral("Grafico")},
-                  {QStringLiteral("Formato"), QStringLiteral("A4")},
-                  {QStringLiteral("ImpresoraPorDefecto"), QStringLiteral("Predeterminada")},
-                  {QStringLiteral("ControlImpresion"), QString()}};
-    return d;
+    return TMaestro("fGENEIMPR", "IMPRESO", "Configuración de Impresos")
+        .DimensionEstandar()
+        .Tamano(640, 560)
+        .SinContador()
+        .AvisoModificacion(AvisoModificacionOtroUsuario)
+        .Columna("Codigo", "Código")
+        .Columna("Descripcion", "Descripción")
+        .Columna("TipoDocumento", "Tipo Documento", {.Valores = TfGENEIMPR::TiposDocumento(), .Defecto = "Otro"})
+        .Columna("Modo", "Modo",
+                 {.Valores = {"Grafico", "Texto", "ASCII", "MSWord"}, .SoloValores = true, .Defecto = "Grafico"})
+        .Columna("Formato", "Formato",
+                 {.Valores = {"A4", "A4-Apaisado", "A5", "A5-Apaisado", "Sin Formato"}, .Defecto = "A4"})
+        .DefectoCampo("ImpresoraPorDefecto", "Predeterminada")
+        .DefectoCampo("ControlImpresion", "");
 }
 
 QString Texto(TDataSet *Tabla, const char *Campo)
@@ -129,8 +119,7 @@ const QStringList &TfGENEIMPR::TiposDocumento()
 }
 
 TfGENEIMPR::TfGENEIMPR(TComponent *AOwner)
-    : TFormMaestro(AOwner, QStringLiteral("fGENEIMPR"), DeclaracionImpresos()),
-      contexto_(OpcionesGENEIMPR == u"Contexto")
+    : TFormMaestro(AOwner, DeclaracionImpresos()), contexto_(OpcionesGENEIMPR == u"Contexto")
 {
     // A window of its own, not a child of the main one.
     SetFormStyle(TFormStyle::fsNormal);

@@ -1,5 +1,8 @@
 #include "FormMaestro.h"
 
+#include <genew/core/EstructuraTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/FuncionesTipos.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
@@ -24,6 +27,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStyle>
+#include <algorithm>
+#include <map>
 
 namespace qvn {
 
@@ -61,16 +66,6 @@ QPixmap TFormMaestro::Glifo(QStyle::StandardPixmap Icono)
     if (glifo == glifos.constEnd())
         glifo = glifos.insert(Icono, estilo->standardIcon(Icono).pixmap(16, 16));
     return *glifo;
-}
-
-TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores, bool Comprobada)
-{
-    TColumnaMaestro c;
-    c.Campo = QString::fromUtf8(Campo);
-    c.Titulo = QString::fromUtf8(Titulo);
-    c.Valores = std::move(Valores);
-    c.Comprobada = Comprobada;
-    return c;
 }
 
 TServiciosMaestro &ServiciosMaestro()
@@ -143,8 +138,34 @@ const TMetaClass &TFormMaestro::StaticMetaClass()
     return meta;
 }
 
-TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaracionMaestro Declaracion)
-    : TForm(AOwner, Nombre), declaracion_(std::move(Declaracion))
+namespace {
+
+// One class per declared form name, for the life of the program.
+const TMetaClass *ClaseDeclarada(const QString &Nombre)
+{
+    static std::map<QString, std::unique_ptr<TMetaClass>> clases;
+    std::unique_ptr<TMetaClass> &clase = clases[Nombre];
+    if (!clase)
+        clase = std::make_unique<TMetaClass>(QStringLiteral("T") + Nombre, &TFormMaestro::StaticMetaClass());
+    return clase.get();
+}
+
+bool TieneLookups(const TDeclaracionMaestro &Declaracion)
+{
+    return std::any_of(Declaracion.Columnas.cbegin(), Declaracion.Columnas.cend(),
+                       [](const TColumnaMaestro &c) { return !c.TablaLookup.isEmpty(); });
+}
+
+} // namespace
+
+const TMetaClass &TFormMaestro::MetaClass() const
+{
+    return *clase_;
+}
+
+TFormMaestro::TFormMaestro(TComponent *AOwner, TDeclaracionMaestro Declaracion)
+    : TForm(AOwner, Declaracion.Nombre), declaracion_(std::move(Declaracion)),
+      clase_(ClaseDeclarada(declaracion_.Nombre))
 {
     SetFormStyle(TFormStyle::fsMDIChild);
     SetBorderStyle(TFormBorderStyle::bsSingle);
@@ -166,8 +187,14 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaraci
         t.SetDatabaseName(QStringLiteral("QVNPDX"));
         t.SetTableName(declaracion_.Tabla);
     });
-    for (const auto &[campo, tipo, longitud] : declaracion_.Campos)
-        new TField(this, Table1, campo, tipo, longitud);
+    // Lookup fields make the table's fields persistent: its columns, with
+    // their types and sizes as the structure file defines them, come first.
+    if (TieneLookups(declaracion_))
+        for (const QString &linea : LineasEstructura(
+                 GetCamposTablaFromArchivoCfg(declaracion_.Tabla, QStringLiteral("IncluirTipo,IncluirLongitud")))) {
+            const QStringList campo = linea.split(QLatin1Char('/'));
+            new TField(this, Table1, campo.value(0), TipoCampoDeNombre(campo.value(1)), campo.value(2).toInt());
+        }
     CrearLookups();
     DataSource1 = Add<TQVNDataSource>(QStringLiteral("DataSource1"), [this](TQVNDataSource &d) {
         d.SetDataSet(Table1);
@@ -864,11 +891,8 @@ void TFormMaestro::Table1AfterPost(TDataSet *DataSet)
 void TFormMaestro::Table1BeforePost(TDataSet *DataSet)
 {
     EstadoAnterior = Table1->State();
-    if (!SaliendoPorCancelar()) {
+    if (!SaliendoPorCancelar())
         ComprobarRegistro();
-        if (!ValidacionWinControl(nullptr))
-            Abort();
-    }
     DataSetBeforePostStandard(DataSet);
 }
 
@@ -878,10 +902,10 @@ bool TFormMaestro::ValorEnLista(const TColumn *Columna) const
     return !campo || Columna->PickList().contains(campo->DisplayText());
 }
 
-void TFormMaestro::ComprobarRegistro()
+bool TFormMaestro::ListasComprobadas() const
 {
     if (!Rejilla())
-        return;
+        return true;
     for (const TColumnaMaestro &c : declaracion_.Columnas) {
         if (!c.Comprobada)
             continue;
@@ -889,16 +913,28 @@ void TFormMaestro::ComprobarRegistro()
         if (declaracion_.ComprobarSoloColumnaSeleccionada && columna != DBGrid1->SelectedColumn())
             continue;
         if (!ValorEnLista(columna))
-            Abort();
+            return false;
     }
+    return true;
+}
+
+void TFormMaestro::ComprobarRegistro()
+{
+    if (!ListasComprobadas() || !ValidacionWinControl(nullptr))
+        Abort();
 }
 
 void TFormMaestro::ComprobarColumna(TColumn *Columna)
 {
+    if (!Columna)
+        return;
+    const QString campo = Columna->FieldName();
     for (const TColumnaMaestro &c : declaracion_.Columnas)
-        if (c.Comprobada && Columna && c.Campo.compare(Columna->FieldName(), Qt::CaseInsensitive) == 0 &&
-            !ValorEnLista(Columna))
+        if (c.Comprobada && c.Campo.compare(campo, Qt::CaseInsensitive) == 0 && !ValorEnLista(Columna))
             Abort();
+    if (campo.compare(declaracion_.Piezas.CuentaContable, Qt::CaseInsensitive) == 0 && !campo.isEmpty() &&
+        !ValidacionWinControl(nullptr))
+        Abort();
 }
 
 void TFormMaestro::Table1BeforeEdit(TDataSet *)

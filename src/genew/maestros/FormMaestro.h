@@ -2,9 +2,10 @@
 // table, browsed one record at a time (field layout) or as a grid of rows
 // (grid layout), with the fixed navigator panel at the bottom, the fixed
 // "&Ficha" menu and the fixed handlers, published by their names so that the
-// standard key handler finds them. A master declares only its table,
-// columns, titles, value lists, defaults and its own checks (the virtual
-// members), in a TDeclaracionMaestro handed to the constructor.
+// standard key handler finds them. A master declares its form name, table,
+// columns, titles, value lists, defaults and pieces by name
+// (DeclaracionMaestro.h) and registers once (RegistrarMaestro); only a master
+// with checks of its own is a class, overriding the virtual members.
 //
 // The optional pieces of the masters that describe a person or a firm
 // (PiezasMaestro.cpp) are switched on by the declaration's Piezas: the photo
@@ -22,6 +23,9 @@
 // program, the ledger accounts' length on no limit.
 #pragma once
 
+#include "DeclaracionMaestro.h"
+
+#include <genew/forms/Lanzador.h>
 #include <platform/data/DataSet.h>
 #include <platform/rtl/FieldTypes.h>
 #include <platform/ui/TForm.h>
@@ -77,57 +81,6 @@ struct TServiciosMaestro
 };
 TServiciosMaestro &ServiciosMaestro();
 
-// One column of a master: its field, its title (the label in the field
-// layout, the grid title), its value list and how the list binds.
-struct TColumnaMaestro
-{
-    QString Campo;
-    QString Titulo;
-    QStringList Valores;
-    // Grid: the value must be one of the list. Field layout: a list-only drop-down.
-    bool Comprobada = false;
-    QString Formato; // display format of a number
-    int Ancho = 0;   // grid width in characters (0: the field's)
-    int Alto = 0;    // field layout: height of a memo (0: one line)
-    // A lookup column: shows ResultadoLookup of the row of TablaLookup whose
-    // ClaveLookup equals this table's CampoLookup, and writes the chosen row's key.
-    QString TablaLookup, ClaveLookup, ResultadoLookup, CampoLookup;
-};
-
-// A column by its field, title and value list, as masters declare them.
-TColumnaMaestro ColumnaMaestro(const char *Campo, const char *Titulo, QStringList Valores = {},
-                               bool Comprobada = false);
-
-// A memo column of Key=Value lines and the keys the editor offers.
-struct TEditorINI
-{
-    QString Campo;
-    QString Defectos; // Key=Value lines: the keys, their order and defaults
-    QString Opciones; // per key the values of its drop-down
-};
-
-struct TPiezasMaestro
-{
-    bool Foto = false;
-    // The master's own detail table and its column that holds the master's key.
-    QString TablaDetalle, CampoDetalle;
-    // The noun of the repeated-CIF question ("Agente"); empty: no question.
-    QString NombreCIF;
-    QString SiguienteCIF; // the control the focus goes on to on "SI"
-    // The ledger-account rule on CuentaContable.
-    bool CuentaContable = false;
-    QList<TEditorINI> EditoresINI;
-    // The contact persons (CONTACTO): the button that maintains them and the grid of the record's.
-    bool Contactos = false;
-    // The web user: the button, and the owner prefix of the user's code ("AG"); empty: no button.
-    QString PrefijoUsuarioWeb;
-    // The button beside DirecCorreoElectronico that opens the mail client on it.
-    bool CorreoElectronico = false;
-    // The analysis groups (GRANTAB): the grid of the record's groups, offered
-    // among the groups of this profile ("Agente"); empty: no grid.
-    QString PerfilGrupoAnalisis;
-};
-
 // Whose contact persons and web user the windows a master opens for them
 // show: the master's buttons set it, those windows read it at their creation.
 struct TPropietarioFicha
@@ -138,52 +91,15 @@ struct TPropietarioFicha
 };
 TPropietarioFicha &PropietarioFicha();
 
-struct TDeclaracionMaestro
-{
-    enum class TDisposicion
-    {
-        Ficha,
-        Rejilla
-    };
-    enum class TDimension
-    {
-        AlturaAjustada, // the height fitted to the navigator panel
-        Estandar,       // the program's standard dimensions
-        Diseno          // as designed
-    };
-    enum class TSalidaClave
-    {
-        Consulta, // the typed key is looked up, the record kept
-        Reinicio  // the new record starts again with the typed key
-    };
-    QString Caption;
-    QString Tabla;
-    QString CampoClave = QStringLiteral("Codigo");
-    TDisposicion Disposicion = TDisposicion::Ficha;
-    TDimension Dimension = TDimension::Diseno;
-    TSalidaClave SalidaClave = TSalidaClave::Consulta;
-    int Ancho = 560, Alto = 400;
-    // The table keeps its plain name (no owner prefix).
-    bool MantenerNombreTabla = false;
-    // The range of a numeric key; by the key's type when not given.
-    std::optional<QPair<qint64, qint64>> RangoClave;
-    // A numeric key gets the next free value (not when the user types it).
-    bool Contador = true;
-    // Before a post only the selected column's value list is checked.
-    bool ComprobarSoloColumnaSeleccionada = false;
-    QString AvisoModificacion = QStringLiteral("¡El registro no ha sido modificado!");
-    // Persistent fields of the table: needed when it has lookup columns.
-    QList<std::tuple<QString, TFieldType, int>> Campos;
-    QList<TColumnaMaestro> Columnas;
-    QList<QPair<QString, QString>> Defectos;
-    TPiezasMaestro Piezas;
-};
-
 class TFormMaestro : public TForm
 {
-    QVN_PUBLISHED
 public:
-    TFormMaestro(TComponent *AOwner, const QString &Nombre, TDeclaracionMaestro Declaracion);
+    static const TMetaClass &StaticMetaClass();
+    // A master without a class of its own is of the class named after its
+    // form ("TfFACTMONE"), as the drill-down finds an open form.
+    const TMetaClass &MetaClass() const override;
+
+    TFormMaestro(TComponent *AOwner, TDeclaracionMaestro Declaracion);
     ~TFormMaestro() override;
 
     const TDeclaracionMaestro &Declaracion() const { return declaracion_; }
@@ -266,7 +182,8 @@ public:
     // A file dropped on the photo panel (the first of several).
     void FotoSoltada(const QStringList &Archivos);
     void EditCIFExit(TComponent *Sender);
-    // The ledger-account rule for the control left (nullptr: before a post).
+    // The ledger-account rule for the control left (nullptr: the record's
+    // account, before a post or on leaving its grid column).
     bool ValidacionWinControl(TComponent *Sender);
     // The photo's key: the key values joined by '|'.
     QString ClaveFoto() const;
@@ -281,20 +198,25 @@ public:
 
 protected:
     // A master's own checks. Each fails by raising the silent abort (Abort()).
-    // The whole record before every post; by default the value lists checked.
+    // The whole record before every post; by default the grid's checked value
+    // lists, then the ledger account.
     virtual void ComprobarRegistro();
-    // Leaving a grid column other than the key's; by default its value list.
+    // Leaving a grid column other than the key's; by default its checked
+    // value list, or the ledger account on its column.
     virtual void ComprobarColumna(TColumn *Columna);
     // Before a record is deleted; the standard deletion rules follow.
     virtual void ComprobarEliminacion() {}
     // The key's range and, in grids, the text typed for it.
     virtual void ComprobarRangoClave(const QString &Texto);
-    // Double click and F2 in the grid, and F2 in an edit.
-    virtual void DobleClickRejilla() {}
+    // Double click and F2 in the grid; by default the ledger-account search
+    // on the account's column.
+    virtual void DobleClickRejilla();
     // By default the Key=Value editor of a settings memo and the account search.
     virtual void BuscarDatosEdit(TComponent *Sender);
     // Whether the selected grid column holds one of its values.
     bool ValorEnLista(const TColumn *Columna) const;
+    // The grid's checked value lists (only the selected column's when so declared).
+    bool ListasComprobadas() const;
     // True while the focus is on the cancel button (checks do not apply).
     bool SaliendoPorCancelar() const;
     // A standard glyph of the style, as the buttons of the window show it.
@@ -318,6 +240,7 @@ private:
     int CrearFicha();
     void CrearRejilla();
     void CrearLookups();
+    void BuscarCuentaContable();
     // The declared display formats of the columns' fields that exist.
     void AplicarFormatos();
     void Dimensionar();
@@ -329,9 +252,19 @@ private:
     bool EnEdicion() const;
 
     TDeclaracionMaestro declaracion_;
+    const TMetaClass *clase_;
     bool claveCambiada_ = false;
     QStringList detalleInsertado_; // keys of the detail rows entered under a new record
     bool comprobandoSalida_ = false;
 };
+
+// Registers a master under the form name its declaration carries: the
+// launcher and the menu open it by that name. T is the master's own class
+// when it has checks of its own, built from the same declaration.
+template <class T = TFormMaestro> void RegistrarMaestro(TDeclaracionMaestro (*Declarar)())
+{
+    RegistrarClaseForm(Declarar().Nombre,
+                       [Declarar](TComponent *AOwner) -> TForm * { return TForm::Create<T>(AOwner, Declarar()); });
+}
 
 } // namespace qvn

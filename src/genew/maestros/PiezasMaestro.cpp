@@ -1,7 +1,7 @@
 // The optional pieces of the master-file window, switched on by the master's
 // declaration (TPiezasMaestro): photo, own detail table with the clean-up of
-// an abandoned new record, repeated tax identifier, ledger account and the
-// Key=Value editor of settings memos.
+// an abandoned new record, repeated tax identifier, ledger account (on the
+// field the master names) and the Key=Value editor of settings memos.
 #include "FormMaestro.h"
 
 #include <genew/core/TablasTemporales.h>
@@ -174,10 +174,10 @@ void TFormMaestro::CrearBotonesPropietario()
         pbUsuarios_DatosWeb =
             boton("pbUsuarios_DatosWeb", QStringLiteral("Datos de Usuario Web"),
                   "Agregar o Modificar Datos de Usuario Web", 130, &TFormMaestro::pbUsuarios_DatosWebClick);
-    if (!p.CorreoElectronico)
+    if (p.CorreoElectronico.isEmpty())
         return;
     // Beside the mail address's edit, as tall as it.
-    TControl *correo = ControlCampo(QStringLiteral("DirecCorreoElectronico"));
+    TControl *correo = ControlCampo(p.CorreoElectronico);
     QWidget *padre = correo ? correo->Widget()->parentWidget() : PanelControl;
     const TBounds sitio =
         correo ? TBounds{correo->Left() + correo->Width() + 2, correo->Top(), correo->Height(), correo->Height()}
@@ -297,7 +297,7 @@ void TFormMaestro::pbUsuarios_DatosWebClick(TComponent *)
 
 void TFormMaestro::pbIrA_AbrirCorreoElectronicoClick(TComponent *)
 {
-    TField *correo = Table1->FindField(QStringLiteral("DirecCorreoElectronico"));
+    TField *correo = Table1->FindField(declaracion_.Piezas.CorreoElectronico);
     TModuloDatos::AbrirCorreoElectronico(correo ? correo->AsString() : QString());
 }
 
@@ -356,8 +356,8 @@ void TFormMaestro::ComprobarPiezas()
     if (!p.NombreCIF.isEmpty())
         if (auto *cif = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditCIF"))))
             cif->SetOnExit([this](TComponent *Sender) { EditCIFExit(Sender); });
-    if (p.CuentaContable)
-        if (auto *cuenta = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditCuentaContable")))) {
+    if (!p.CuentaContable.isEmpty())
+        if (auto *cuenta = dynamic_cast<TDBEdit *>(ControlCampo(p.CuentaContable))) {
             cuenta->SetOnExit([this](TComponent *Sender) {
                 if (!ValidacionWinControl(Sender))
                     static_cast<TDBEdit *>(Sender)->SetFocus();
@@ -487,42 +487,71 @@ void TFormMaestro::EditCIFExit(TComponent *Sender)
 
 bool TFormMaestro::ValidacionWinControl(TComponent *Sender)
 {
-    if (!declaracion_.Piezas.CuentaContable || SaliendoPorCancelar() || !EnEdicion())
+    const TPiezasMaestro &p = declaracion_.Piezas;
+    if (p.CuentaContable.isEmpty() || SaliendoPorCancelar() || !EnEdicion())
         return true;
-    if (Sender && Sender != FindComponent(QStringLiteral("EditCuentaContable")))
+    auto *edit = dynamic_cast<TDBEdit *>(Sender);
+    if (Sender && (!edit || edit != ControlCampo(p.CuentaContable)))
         return true;
-    TField *campo = Table1->FindField(QStringLiteral("CuentaContable"));
+    TField *campo = Table1->FindField(p.CuentaContable);
     // The edit's text is the account while the user is still in it.
-    const QString cuenta = (Sender  ? static_cast<TDBEdit *>(Sender)->text()
-                            : campo ? campo->AsString()
-                                    : QString())
-                               .trimmed();
+    const QString cuenta = (edit ? edit->text() : campo ? campo->AsString() : QString()).trimmed();
     if (cuenta.isEmpty() || !ModuloDatos || ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("CUENTA"), cuenta))
         return true;
+    if (p.CuentaAusente == TCuentaAusente::Aviso) {
+        MensajeAviso(QStringLiteral("¡No existe la cuenta!"));
+        return false;
+    }
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("No existe la Cuenta Contable. ¿Desea crearla ahora?"), QStringLiteral("NO"),
                         respuesta);
     if (respuesta != u"SI" || !ServiciosMaestro().MantenerRegistroSinTabla)
         return false;
-    QStringList valores{Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Haber")};
-    for (const char *c : {"Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "Telefono", "CIF"}) {
-        TField *f = Table1->FindField(QString::fromUtf8(c));
-        valores << (f ? f->AsString() : QString());
-    }
+    const auto valor = [this](const char *Campo) {
+        TField *f = Table1->FindField(QString::fromUtf8(Campo));
+        return f ? f->AsString() : QString();
+    };
+    QStringList valores{valor("Nombre"), QStringLiteral("Haber")};
+    for (const char *c : {"Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "Telefono", "CIF"})
+        valores << valor(c);
     return ServiciosMaestro().MantenerRegistroSinTabla(
         QStringLiteral("CUENTA"), cuenta,
         QStringLiteral("Titulo;Tipo;Direccion;CodigoPostal;Poblacion;Provincia;Pais;Telefono;CIF"),
         valores.join(QLatin1Char(';')), QStringLiteral("Insertar"));
 }
 
+// The search of CUENTA; the picked account becomes the field's text.
+void TFormMaestro::BuscarCuentaContable()
+{
+    QVariantList valores;
+    if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) && !valores.isEmpty())
+        Table1->FieldByName(declaracion_.Piezas.CuentaContable)->SetText(valores.first().toString());
+}
+
+// In the grid the row is edited first; the search only on the account's column.
+void TFormMaestro::DobleClickRejilla()
+{
+    const QString &cuenta = declaracion_.Piezas.CuentaContable;
+    if (cuenta.isEmpty())
+        return;
+    if (Table1->State() == TDataSetState::dsBrowse) {
+        try {
+            Table1->Edit();
+        } catch (const std::exception &) {
+            return;
+        }
+    }
+    TField *campo = DBGrid1->SelectedField();
+    if (campo && campo->FieldName().compare(cuenta, Qt::CaseInsensitive) == 0)
+        BuscarCuentaContable();
+}
+
 // ---- settings memos ----------------------------------------------------------------------
 
 void TFormMaestro::BuscarDatosEdit(TComponent *Sender)
 {
-    if (declaracion_.Piezas.CuentaContable && Sender == FindComponent(QStringLiteral("EditCuentaContable"))) {
-        QVariantList valores;
-        if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) && !valores.isEmpty())
-            Table1->FieldByName(QStringLiteral("CuentaContable"))->SetText(valores.first().toString());
+    if (!declaracion_.Piezas.CuentaContable.isEmpty() && Sender == ControlCampo(declaracion_.Piezas.CuentaContable)) {
+        BuscarCuentaContable();
         return;
     }
     for (const TEditorINI &editor : declaracion_.Piezas.EditoresINI) {

@@ -3,8 +3,8 @@
 
 #include <support/TempFolder.h>
 
-#include <support/ImprimirQString.h>
 #include "ParametrosPrueba.h"
+#include <support/ImprimirQString.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,9 @@ TEST(EstructuraTablas, TheFirstBlockOfATableIsItsDefinitionAndKindsComeInOrder)
                      "CLIENTE/SQL/1/UPDATE CLIENTE SET Nombre = ''"}));
     EXPECT_EQ(GetCamposTablaFromScript("CLIENTE", GetScriptCfgTabla("CLIENTE", Base, ""), "IncluirTipo"),
               Texto({"Codigo/ftInteger", "Nombre/ftString"}));
+    EXPECT_EQ(GetCamposTablaFromScript("CLIENTE", GetScriptCfgTabla("CLIENTE", Base, "", usuario),
+                                       "IncluirTipo,IncluirLongitud"),
+              Texto({"Codigo/ftInteger/0", "Nombre/ftString/40", "Zona/ftString/20"}));
     EXPECT_EQ(GetScriptCampo("PEDIDO", "CodigoCliente", Base, "TipoCampo"), "ftInteger");
     EXPECT_EQ(GetScriptCampo("CLIENTE", "Olvidado", Base, ""), "") << "lines after another table are ignored";
     EXPECT_EQ(GetCamposTablaFromScript("CLIENTE", Base, ""), Texto({"Codigo", "Nombre"}))

@@ -1,6 +1,8 @@
 // The optional pieces of the master-file window on a test master with a
 // detail table: photo, repeated tax identifier, ledger account, the clean-up
-// of an abandoned new record's detail rows and the Key=Value editor.
+// of an abandoned new record's detail rows and the Key=Value editor; and a
+// master declared by name, registered once, whose pieces work on fields of
+// other names.
 #include <support/AbridorGrabador.h>
 #include <support/datos/CasosClaveViolada.h>
 #include <support/ventanas/MenuFixture.h>
@@ -24,6 +26,7 @@ namespace {
 TDeclaracionMaestro DeclaracionAgentes()
 {
     TDeclaracionMaestro d;
+    d.Nombre = QStringLiteral("fPRUEBAAGEN");
     d.Caption = QStringLiteral("Maestro de Agentes de Prueba");
     d.Tabla = QStringLiteral("AGENTEP");
     d.Alto = 600;
@@ -44,11 +47,11 @@ TDeclaracionMaestro DeclaracionAgentes()
     d.Piezas.CampoDetalle = QStringLiteral("CodigoAgente");
     d.Piezas.NombreCIF = QStringLiteral("Agente");
     d.Piezas.SiguienteCIF = QStringLiteral("EditTelefono");
-    d.Piezas.CuentaContable = true;
+    d.Piezas.CuentaContable = QStringLiteral("CuentaContable");
     d.Piezas.EditoresINI = {{QStringLiteral("Instrucciones"), QStringLiteral("Ruta=\r\nDias=30"), QString()}};
     d.Piezas.Contactos = true;
     d.Piezas.PrefijoUsuarioWeb = QStringLiteral("AG");
-    d.Piezas.CorreoElectronico = true;
+    d.Piezas.CorreoElectronico = QStringLiteral("DirecCorreoElectronico");
     d.Piezas.PerfilGrupoAnalisis = QStringLiteral("Agente");
     return d;
 }
@@ -57,9 +60,7 @@ class TfPRUEBAAGEN : public TFormMaestro
 {
     QVN_PUBLISHED
 public:
-    explicit TfPRUEBAAGEN(TComponent *AOwner)
-        : TFormMaestro(AOwner, QStringLiteral("fPRUEBAAGEN"), DeclaracionAgentes())
-    {}
+    explicit TfPRUEBAAGEN(TComponent *AOwner) : TFormMaestro(AOwner, DeclaracionAgentes()) {}
 };
 
 const TMetaClass &TfPRUEBAAGEN::StaticMetaClass()
@@ -72,10 +73,11 @@ class TfPRUEBAENTI : public TFormMaestro
 {
     QVN_PUBLISHED
 public:
-    explicit TfPRUEBAENTI(TComponent *AOwner) : TFormMaestro(AOwner, QStringLiteral("fPRUEBAENTI"), Declaracion()) {}
+    explicit TfPRUEBAENTI(TComponent *AOwner) : TFormMaestro(AOwner, Declaracion()) {}
     static TDeclaracionMaestro Declaracion()
     {
         TDeclaracionMaestro d;
+        d.Nombre = QStringLiteral("fPRUEBAENTI");
         d.Caption = QStringLiteral("Entidades de Prueba");
         d.Tabla = QStringLiteral("ENTIDADP");
         d.CampoClave = QStringLiteral("CodigoEntidad");
@@ -88,6 +90,18 @@ const TMetaClass &TfPRUEBAENTI::StaticMetaClass()
 {
     static const TMetaClass meta(QStringLiteral("TfPRUEBAENTI"), &TFormMaestro::StaticMetaClass());
     return meta;
+}
+
+// The fifth master: a bank's account is in CuentaBanco, its mail address in CorreoBanco.
+TDeclaracionMaestro DeclaracionBancos()
+{
+    return TMaestro("fPRUEBABANC", "BANCOP", "Maestro de Bancos de Prueba")
+        .CuentaContable("CuentaBanco")
+        .CorreoElectronico("CorreoBanco")
+        .Columna("Codigo", "Código")
+        .Columna("Nombre", "Nombre")
+        .Columna("CuentaBanco", "Cuenta del Banco")
+        .Columna("CorreoBanco", "Correo del Banco");
 }
 
 class Piezas : public MenuFixture
@@ -114,10 +128,18 @@ protected:
         Empresa(QStringLiteral("INSERT INTO AGENTEP (Codigo, Nombre, CIF) VALUES (1, 'Uno', 'B''1'), "
                                "(3, 'Tres', 'A3')"));
         Empresa(QStringLiteral("INSERT INTO COMISIONP (CodigoAgente, Linea, Porcentaje) VALUES (1, 1, 5)"));
+        Empresa(QStringLiteral("CREATE TABLE BANCOP (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) NULL, "
+                               "CuentaBanco VARCHAR(10) NULL, CorreoBanco VARCHAR(100) NULL, "
+                               "CONSTRAINT BANCOP_Clave1 PRIMARY KEY (Codigo))"));
+        Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo, Titulo) VALUES ('5720001', 'Banco')"));
         mensajes.Mostrados.clear();
     }
     void TearDown() override
     {
+        if (bancos)
+            bancos->Free();
+        if (olvidarBancos)
+            RegistrarClaseForm(QStringLiteral("fPRUEBABANC"), {});
         ServiciosMaestro() = servicios;
         MenuFixture::TearDown();
     }
@@ -128,9 +150,36 @@ protected:
         return form;
     }
     int Filas(const char *sentencia) { return EscalarEmpresa(QString::fromUtf8(sentencia)).toInt(); }
+    // The banks' master, registered by its declaration and opened by its form name.
+    TFormMaestro *AbrirBancos()
+    {
+        RegistrarMaestro(DeclaracionBancos);
+        olvidarBancos = true;
+        const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fPRUEBABANC"));
+        bancos = clase ? dynamic_cast<TFormMaestro *>(clase(&TApplicationRegistry::Instance())) : nullptr;
+        mensajes.Mostrados.clear();
+        return bancos;
+    }
+    TDBEdit *EditCuentaBanco() const
+    {
+        return dynamic_cast<TDBEdit *>(bancos->ControlCampo(QStringLiteral("CuentaBanco")));
+    }
+    // A new bank with this account, accepted; whether it was stored.
+    bool GrabarBanco(int codigo, const QString &cuenta)
+    {
+        bancos->AgregarClick(nullptr);
+        bancos->Table1->FieldByName(QStringLiteral("Codigo"))->SetAsInteger(codigo);
+        bancos->Table1->FieldByName(QStringLiteral("Nombre"))
+            ->SetAsString(QStringLiteral("Banco ") + QString::number(codigo));
+        bancos->Table1->FieldByName(QStringLiteral("CuentaBanco"))->SetAsString(cuenta);
+        bancos->pbConformeClick(nullptr);
+        return EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM BANCOP WHERE Codigo = ?"), {codigo}).toInt() == 1;
+    }
 
     TServiciosMaestro servicios;
     TfPRUEBAAGEN *form = nullptr;
+    TFormMaestro *bancos = nullptr;
+    bool olvidarBancos = false;
 };
 
 } // namespace
@@ -435,4 +484,84 @@ TEST_F(Piezas, OnlyATakenPrimaryKeySaysTheRecordExists)
         form->Table1->SetBeforePost(antes);
     }
     form->Free();
+}
+
+TEST_F(Piezas, ADeclaredMasterOpensByItsFormNameUnderTheClassNamedAfterIt)
+{
+    ASSERT_TRUE(AbrirBancos());
+    EXPECT_EQ(bancos->Name(), QStringLiteral("fPRUEBABANC"));
+    EXPECT_EQ(bancos->ClassName(), QStringLiteral("TfPRUEBABANC"));
+    EXPECT_TRUE(bancos->MetaClass().InheritsFrom(QStringLiteral("TFormMaestro")));
+    EXPECT_EQ(bancos->Caption(), QStringLiteral("Maestro de Bancos de Prueba"));
+    EXPECT_TRUE(bancos->Table1->Active());
+    ASSERT_TRUE(EditCuentaBanco());
+    // The standard handlers are found by name, as the key handler calls them.
+    EXPECT_TRUE(bancos->MetaClass().FindMethod(QStringLiteral("AgregarClick")));
+}
+
+TEST_F(Piezas, TheLedgerAccountPieceWorksOnTheFieldTheMasterNames)
+{
+    QStringList pedidas;
+    ServiciosMaestro().MantenerRegistroSinTabla = [&](const QString &Tabla, const QString &Posicion,
+                                                      const QString &Campos, const QString &Valores,
+                                                      const QString &Modo) {
+        pedidas << Tabla + u'|' + Posicion + u'|' + Campos + u'|' + Valores + u'|' + Modo;
+        Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo) VALUES (?)"), {Posicion});
+        return true;
+    };
+    ServiciosMaestro().DigitosCuentas = [] { return 7; };
+    ASSERT_TRUE(AbrirBancos());
+    EXPECT_EQ(EditCuentaBanco()->maxLength(), 7);
+
+    // An existing account and none pass; a missing one is offered, and kept out on "NO".
+    EXPECT_TRUE(GrabarBanco(1, QStringLiteral("5720001")));
+    bancos->pbCancelarClick(nullptr);
+    EXPECT_TRUE(GrabarBanco(2, QString()));
+    bancos->pbCancelarClick(nullptr);
+    EXPECT_TRUE(mensajes.Mostrados.empty()) << mensajes.Textos().join(u'|').toStdString();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    EXPECT_FALSE(GrabarBanco(3, QStringLiteral("5720003")));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("No existe la Cuenta Contable. ¿Desea crearla ahora?")});
+    EXPECT_EQ(bancos->Table1->State(), TDataSetState::dsInsert);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    bancos->pbConformeClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT CuentaBanco FROM BANCOP WHERE Codigo = 3")).toString(),
+              QStringLiteral("5720003"));
+    EXPECT_EQ(pedidas, QStringList{QStringLiteral(
+                           "CUENTA|5720003|Titulo;Tipo;Direccion;CodigoPostal;Poblacion;Provincia;Pais;Telefono;CIF|"
+                           "Banco 3;Haber;;;;;;;|Insertar")});
+    bancos->pbCancelarClick(nullptr);
+
+    // Leaving the account's edit checks what is typed there.
+    ASSERT_TRUE(bancos->Table1->FindKey({2}));
+    bancos->Table1->Edit();
+    EditCuentaBanco()->setText(QStringLiteral("5720009"));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    EXPECT_FALSE(bancos->ValidacionWinControl(EditCuentaBanco()));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")).size(), 1);
+
+    // F2 in the account's edit searches the accounts.
+    TModalScript guion;
+    TBusquedaVista vista;
+    guion.Answer(
+        ElegirEnBusqueda(QStringLiteral("Banco"), QStringLiteral("Codigo"), QStringLiteral("5720001"), &vista));
+    bancos->BuscarDatosDBEdit(EditCuentaBanco());
+    EXPECT_EQ(vista.NombreTabla, QStringLiteral("CUENTA"));
+    EXPECT_EQ(bancos->Table1->FieldByName(QStringLiteral("CuentaBanco"))->AsString(), QStringLiteral("5720001"));
+    bancos->pbCancelarClick(nullptr);
+}
+
+TEST_F(Piezas, TheMailButtonOpensTheAddressOfTheFieldTheMasterNames)
+{
+    Empresa(QStringLiteral("INSERT INTO BANCOP (Codigo, Nombre, CorreoBanco) VALUES (1, 'Uno', 'banco@x.es')"));
+    AbridorGrabador abridor;
+    ASSERT_TRUE(AbrirBancos());
+    ASSERT_TRUE(bancos->pbIrA_AbrirCorreoElectronico);
+    EXPECT_EQ(bancos->pbIrA_AbrirCorreoElectronico->parentWidget(),
+              bancos->ControlCampo(QStringLiteral("CorreoBanco"))->Widget()->parentWidget());
+    ASSERT_TRUE(bancos->Table1->FindKey({1}));
+    bancos->pbIrA_AbrirCorreoElectronicoClick(nullptr);
+    EXPECT_EQ(abridor.Recibidos(1), QStringList{"mailto:banco@x.es"});
 }

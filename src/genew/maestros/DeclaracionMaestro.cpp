@@ -1,0 +1,188 @@
+#include "DeclaracionMaestro.h"
+
+namespace qvn {
+
+namespace {
+
+// An empty text is the null one, as the values a field never had.
+QString Texto(const char *Utf8)
+{
+    return *Utf8 ? QString::fromUtf8(Utf8) : QString();
+}
+
+} // namespace
+
+const QString AvisoModificacionOtroUsuario =
+    QStringLiteral("¡Imposible modificar el registro!. Es posible que esté siendo modificado por otro usuario.");
+
+const QStringList &ValoresSiNo()
+{
+    static const QStringList valores{QStringLiteral("SI"), QStringLiteral("NO")};
+    return valores;
+}
+
+TOpcionesColumna SoloSiNo(const char *Defecto)
+{
+    return {.Valores = ValoresSiNo(), .SoloValores = true, .Defecto = Defecto};
+}
+
+TMaestro::TMaestro(const char *Nombre, const char *Tabla, const char *Caption)
+{
+    d_.Nombre = Texto(Nombre);
+    d_.Tabla = Texto(Tabla);
+    d_.Caption = Texto(Caption);
+}
+
+TMaestro &TMaestro::Rejilla()
+{
+    d_.Disposicion = TDeclaracionMaestro::TDisposicion::Rejilla;
+    return *this;
+}
+
+TMaestro &TMaestro::Tamano(int Ancho, int Alto)
+{
+    d_.Ancho = Ancho;
+    d_.Alto = Alto;
+    return *this;
+}
+
+TMaestro &TMaestro::DimensionEstandar()
+{
+    d_.Dimension = TDeclaracionMaestro::TDimension::Estandar;
+    return *this;
+}
+
+TMaestro &TMaestro::AlturaAjustada()
+{
+    d_.Dimension = TDeclaracionMaestro::TDimension::AlturaAjustada;
+    return *this;
+}
+
+TMaestro &TMaestro::Clave(const char *Campo)
+{
+    d_.CampoClave = Texto(Campo);
+    return *this;
+}
+
+TMaestro &TMaestro::RangoClave(qint64 Minimo, qint64 Maximo)
+{
+    d_.RangoClave = QPair<qint64, qint64>(Minimo, Maximo);
+    return *this;
+}
+
+TMaestro &TMaestro::SinContador()
+{
+    d_.Contador = false;
+    return *this;
+}
+
+TMaestro &TMaestro::ReiniciarConClave()
+{
+    d_.SalidaClave = TDeclaracionMaestro::TSalidaClave::Reinicio;
+    return *this;
+}
+
+TMaestro &TMaestro::MantenerNombreTabla()
+{
+    d_.MantenerNombreTabla = true;
+    return *this;
+}
+
+TMaestro &TMaestro::ComprobarSoloColumnaSeleccionada()
+{
+    d_.ComprobarSoloColumnaSeleccionada = true;
+    return *this;
+}
+
+TMaestro &TMaestro::AvisoModificacion(const QString &Aviso)
+{
+    d_.AvisoModificacion = Aviso;
+    return *this;
+}
+
+TMaestro &TMaestro::DefectoCampo(const char *Campo, const char *Valor)
+{
+    d_.Defectos.append({Texto(Campo), Texto(Valor)});
+    return *this;
+}
+
+TMaestro &TMaestro::Columna(const char *Campo, const char *Titulo, const TOpcionesColumna &Opciones)
+{
+    TColumnaMaestro c;
+    c.Campo = Texto(Campo);
+    c.Titulo = Texto(Titulo);
+    c.Formato = Texto(Opciones.Formato);
+    c.Ancho = Opciones.Ancho;
+    c.Alto = Opciones.Alto;
+    c.Valores = Opciones.Valores;
+    c.Comprobada = Opciones.SoloValores;
+    if (*Opciones.Lookup.Tabla) {
+        c.TablaLookup = Texto(Opciones.Lookup.Tabla);
+        c.ResultadoLookup = Texto(Opciones.Lookup.Resultado);
+        c.CampoLookup = Texto(Opciones.Lookup.Campo);
+        c.ClaveLookup = Texto(Opciones.Lookup.Clave);
+    }
+    if (*Opciones.Defecto)
+        d_.Defectos.append({c.Campo, Texto(Opciones.Defecto)});
+    d_.Columnas << c;
+    return *this;
+}
+
+TMaestro &TMaestro::Foto()
+{
+    d_.Piezas.Foto = true;
+    return *this;
+}
+
+TMaestro &TMaestro::Detalle(const char *Tabla, const char *CampoClaveMaestro)
+{
+    d_.Piezas.TablaDetalle = Texto(Tabla);
+    d_.Piezas.CampoDetalle = Texto(CampoClaveMaestro);
+    return *this;
+}
+
+TMaestro &TMaestro::CIFRepetido(const char *Nombre, const char *ControlSiguiente)
+{
+    d_.Piezas.NombreCIF = Texto(Nombre);
+    d_.Piezas.SiguienteCIF = Texto(ControlSiguiente);
+    return *this;
+}
+
+TMaestro &TMaestro::CuentaContable(const char *Campo, TCuentaAusente Ausente)
+{
+    d_.Piezas.CuentaContable = Texto(Campo);
+    d_.Piezas.CuentaAusente = Ausente;
+    return *this;
+}
+
+TMaestro &TMaestro::EditorINI(const char *Campo, const QString &Defectos, const QString &Opciones)
+{
+    d_.Piezas.EditoresINI.append({Texto(Campo), Defectos, Opciones});
+    return *this;
+}
+
+TMaestro &TMaestro::Contactos()
+{
+    d_.Piezas.Contactos = true;
+    return *this;
+}
+
+TMaestro &TMaestro::UsuarioWeb(const char *Prefijo)
+{
+    d_.Piezas.PrefijoUsuarioWeb = Texto(Prefijo);
+    return *this;
+}
+
+TMaestro &TMaestro::CorreoElectronico(const char *Campo)
+{
+    d_.Piezas.CorreoElectronico = Texto(Campo);
+    return *this;
+}
+
+TMaestro &TMaestro::GruposAnalisis(const char *Perfil)
+{
+    d_.Piezas.PerfilGrupoAnalisis = Texto(Perfil);
+    return *this;
+}
+
+} // namespace qvn
