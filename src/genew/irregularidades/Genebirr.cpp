@@ -3,6 +3,8 @@
 #include <genew/irregularidades/IrregularidadesGlobales.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <QDateTime>
+
 namespace qvn {
 
 const TMetaClass &TfGENEBIRR::StaticMetaClass()
