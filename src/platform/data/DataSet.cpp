@@ -167,16 +167,23 @@ void TDataSet::BindFields(bool createDefaults)
         }
     }
     calcSlots_ = 0;
-    for (TField *field : fields_) {
+    auto named = [](const TFieldDef &d, const TField *field) {
+        return d.Name.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+    };
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        TField *field = fields_[i];
         field->fieldNo_ = 0;
         field->calcSlot_ = -1;
         if (field->FieldKind() != TFieldKind::fkData) {
             field->calcSlot_ = calcSlots_++;
             continue;
         }
-        const auto def = std::find_if(fieldDefs_.begin(), fieldDefs_.end(), [&](const TFieldDef &d) {
-            return d.Name.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
-        });
+        // A field made from a column keeps that column while it is there: two columns may share a name
+        // (COUNT(*), SUM(...) have none), and by name both would read the first.
+        const auto def = defaultFields_ && i < fieldDefs_.size() && named(fieldDefs_[i], field)
+                             ? fieldDefs_.begin() + qsizetype(i)
+                             : std::find_if(fieldDefs_.begin(), fieldDefs_.end(),
+                                            [&](const TFieldDef &d) { return named(d, field); });
         if (def == fieldDefs_.end())
             DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
         field->fieldNo_ = int(def - fieldDefs_.begin()) + 1;

@@ -102,6 +102,33 @@ TEST_F(QueryTest, OpensWithFieldsOfTheColumnTypesAndNullReads)
     EXPECT_EQ(MessageOf([&] { Query("SELECT * FROM NOEXISTE")->Open(); }).contains("NOEXISTE"), true);
 }
 
+// Columns without a name, or of one name, each read their own value (by position), also on a re-read.
+TEST_F(QueryTest, ColumnsOfOneNameOrNoneReadTheirOwnValues)
+{
+    struct Case
+    {
+        const char *sql;
+        QStringList values;
+    };
+    for (const Case &c :
+         {Case{"SELECT COUNT(*), SUM(CASE WHEN Familia <> 1 THEN 1 ELSE 0 END) FROM ARTICULO WHERE Codigo <> 'D4'",
+               {"3", "1"}},
+          Case{"SELECT COUNT(*), SUM(CASE WHEN Familia = 1 THEN 1 ELSE 0 END), MAX(Codigo) FROM ARTICULO",
+               {"4", "2", "D4"}},
+          Case{"SELECT Codigo, Descripcion AS Codigo, Familia FROM ARTICULO WHERE Codigo = 'B2'",
+               {"B2", "Tuerca", "1"}}}) {
+        TADOQuery *q = Query(c.sql);
+        for (int round = 0; round < 2; ++round) {
+            round == 0 ? q->Open() : q->Refresh();
+            ASSERT_EQ(q->FieldCount(), c.values.size()) << c.sql;
+            QStringList values;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                values << q->Fields(i)->AsString();
+            EXPECT_EQ(values.join("|").toStdString(), c.values.join("|").toStdString()) << c.sql << " round " << round;
+        }
+    }
+}
+
 TEST_F(QueryTest, NamedParametersParsedFromTheTextOrCreatedInCode)
 {
     TADOQuery *q = Query("SELECT Codigo FROM ARTICULO WHERE Familia = :Familia AND Descripcion <> ':NoEs' "
