@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (...) {
         return 0; // a file that cannot be read is never overwritten
     }
-    // Blanks around a value and one pair of enclosing quotes are not part of it.
+    // Blanks around a value and one pair of enclosing quotes (double or single) are not part of it.
     const bool comparable = !valor.isEmpty() && !valor.startsWith(u'"') && !valor.endsWith(u'"') &&
+                            !valor.startsWith(u'\'') && !valor.endsWith(u'\'') &&
                             !valor.startsWith(u' ') && !valor.endsWith(u' ') && !valor.contains(u'\u00b7');
     QString esperado = valor;
     esperado.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
