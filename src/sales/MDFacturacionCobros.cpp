@@ -9,7 +9,7 @@
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
 #include <platform/sql/SqlEngine.h>
-#include <tax/MDContabilidad.h>
+#include <accounting/MDContabilidad.h>
 
 namespace qvn {
 

@@ -12,7 +12,7 @@
 #include <platform/data/DatabaseError.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
-#include <tax/MDContabilidad.h>
+#include <accounting/MDContabilidad.h>
 
 #include <QScopeGuard>
 

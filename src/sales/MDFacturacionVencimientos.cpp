@@ -12,7 +12,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
-#include <tax/MDContabilidad.h>
+#include <accounting/MDContabilidad.h>
 
 namespace qvn {
 

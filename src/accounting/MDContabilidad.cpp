@@ -1,4 +1,4 @@
-#include <tax/MDContabilidad.h>
+#include <accounting/MDContabilidad.h>
 
 namespace qvn {
 
