@@ -11,9 +11,9 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <sales/bases/TotalesDocumento.h>
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace qvn {
 
@@ -79,15 +79,10 @@ const std::array<QString, 24> &NombresTotalesAlbaran()
 
 TTotalesAlbaran LeerTotalesAlbaran(const QString &Respuesta)
 {
-    QHash<QString, QString> valores;
-    for (const QString &linea : Respuesta.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
-        const qsizetype igual = linea.indexOf(QLatin1Char('='));
-        if (igual > 0)
-            valores.insert(linea.left(igual).trimmed().toLower(), linea.mid(igual + 1).trimmed());
-    }
+    const QHash<QString, Decimal> valores = LeerTextoTotales(Respuesta);
     TTotalesAlbaran totales{};
     for (size_t i = 0; i < totales.size(); ++i)
-        totales[i] = Decimal::Parse(valores.value(NombresTotalesAlbaran()[i].toLower())).value_or(Decimal());
+        totales[i] = valores.value(NombresTotalesAlbaran()[i].toLower());
     return totales;
 }
 

@@ -1,0 +1,56 @@
+// The reading and the answer shared by the totals functions of the sales
+// documents (fnZembro_CalculaTotalesPedido, fnZembro_CalculaTotalesAlbaran):
+// a document's header, lines, currency and the company's switches read in
+// one statement on the function's own connection, and its tax bases written
+// back as key=value lines ("." decimals), each amount in the document's
+// currency or converted to the base currency by the caller's conversion.
+#pragma once
+
+#include "BasesImponibles.h"
+
+#include <QString>
+#include <functional>
+
+namespace qvn {
+
+namespace sql {
+class Connection;
+}
+
+// Where a kind of document lives; the names are the program's, never input.
+struct TTablasTotales
+{
+    QString Cabecera;         // "PEDIDO"
+    QString Lineas;           // "LPEDIDO"
+    QString Clave;            // "NumeroRegistro"
+    QString ParametrosSeries; // the table whose Series switch numbers the documents by series
+    bool ConRetencionIRPF = false;
+};
+
+struct TDocumentoTotales
+{
+    bool Existe = false;
+    TDocumentoBases Documento;
+    TParametrosBases Parametros; // IVAIncluido is left to the caller, by its series
+    QString Series;              // "SI" when the documents are numbered by series
+    Decimal Cambio;
+    bool TipoCambioInvertido = false;
+    int DecimalesBase = 2;
+    Decimal PesoNeto; // of the user lines (below LineaPrimeraEcologica) that count
+};
+
+// The document Numero; ExcluirEstado leaves out the lines in that state.
+TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasTotales &Tablas, qint64 Numero,
+                                       const QString &ExcluirEstado = {});
+
+// The answer: the discounts, subtotal, base, taxes, the total under
+// NombreTotal, the net weight, and three bases with their VAT and surcharge
+// (the surcharge keys spelt with Recargo, "Rgo" or "RGO"). Importe gives each
+// amount as answered; the total is the sum of the answered base, taxes and rest.
+QString TextoTotalesDocumento(const TBasesImponibles &Bases, const Decimal &PesoNeto, const QString &NombreTotal,
+                              const QString &Recargo, const std::function<Decimal(const Decimal &)> &Importe);
+
+// The key=value lines of an answer; the first of a key counts, keys in lower case.
+QHash<QString, Decimal> LeerTextoTotales(const QString &Texto);
+
+} // namespace qvn
