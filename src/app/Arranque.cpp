@@ -219,6 +219,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosVentas();
     RegistrarModulosPedidos();
     RegistrarModulosAlmacen();
+    RegistrarFormsAlmacen();
     // The commercial corrections regenerate the articles they touched through the warehouse module.
     GanchosComercial().RegeneraMovimientos = [](const QList<TArticuloFecha> &Articulos, const QString &Opciones) {
         if (!MDAlmacen)

@@ -135,6 +135,13 @@ public:
 
     // Creates an article from a document line after asking (true when created).
     bool AltaArticulo(const QString &CodigoArticulo);
+    // A bar code of 12 or 13 digits as EAN-13: its first 12 digits and their
+    // check digit; false (and CodigoNuevo empty) for any other text.
+    static bool CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo);
+    // The article a text names as its code, alternative code, EAN code or
+    // drawing number (the first that matches, in that order); false and an
+    // empty code when none does (also for an empty text).
+    bool ExisteCodigoArticulo(const QString &CualquierCodigo, QString &CodigoArticulo);
     // Values a production entry at its production cost and regenerates from it.
     void AsignarPrecioMovimiento(int NumeroMovimiento);
     // Puts the article's row of Articulo in edit, holding its lock; false when

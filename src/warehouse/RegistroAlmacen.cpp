@@ -1,5 +1,6 @@
 #include "RegistroAlmacen.h"
 
+#include "Almaarti.h"
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
@@ -18,6 +19,11 @@ void RegistrarModulosAlmacen()
         {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},
         QStringLiteral("SELECT CodigoComponente AS CodigoArticulo, CodigoRutaComponente AS CodigoRuta, Cantidad, Tipo "
                        "FROM COMPONEN WHERE CodigoArticulo = @CodigoArticulo AND CodigoRuta = @CodigoRuta"));
+}
+
+void RegistrarFormsAlmacen()
+{
+    RegistrarMaestro<TfALMAARTI>(DeclaracionArticulos);
 }
 
 } // namespace qvn

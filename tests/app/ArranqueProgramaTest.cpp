@@ -171,7 +171,7 @@ protected:
             auto *lista = dynamic_cast<TListBox *>(f.FindComponent(QStringLiteral("ListaOpciones")));
             ofrecidas = lista->Items();
             dynamic_cast<TEdit *>(f.FindComponent(QStringLiteral("EditBuscar")))
-                ->SetText(QStringLiteral("MAESTRO DE ART"));
+                ->SetText(QStringLiteral("MAESTRO DE RESP"));
             ASSERT_EQ(lista->Count(), 1);
             lista->SetSelected(0, true);
             QTest::keyClick(lista, Qt::Key_Return);
@@ -186,7 +186,8 @@ protected:
         for (const char *fuera : {"Salir", "Cambio Empresa", "Configuración Personal", "Organizar Iconos"})
             EXPECT_FALSE(ofrecidas.contains(QString::fromUtf8(fuera))) << fuera;
         EXPECT_TRUE(ofrecidas.contains(QStringLiteral("Parámetros Globales")));
-        EXPECT_EQ(aviso, QStringLiteral("¡El programa Maestro de Artículos no está disponible en esta versión!"));
+        EXPECT_EQ(aviso,
+                  QStringLiteral("¡El programa Maestro de Responsables de Cuenta no está disponible en esta versión!"));
     }
 
     test::TempFolder carpeta;

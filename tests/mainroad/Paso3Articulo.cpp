@@ -1,50 +1,57 @@
-// Step 3, the article: until the article master's form is on the road, A-001
-// is created as a document line creates a missing article (the warehouse
-// module asks, then shows its fields to fill), VAT type 1; its sale rate 1 at
-// 10.00 is written straight into the company file.
+// Step 3, the article: A-001 is typed into "Maestro de &Artículos" from the
+// menu, VAT type 1 by default; saving starts the next new article at once,
+// which Esc leaves; its sale tariff 1 at 10.00 is added in the tariffs grid
+// of page "Precios", which numbers it.
 #include "CaminoPrincipal.h"
 
 #include <support/ImprimirQString.h>
 
-#include <genew/core/ServicioSQL.h>
-#include <genew/lists/Genevlis.h>
-#include <platform/ui/Grids.h>
-#include <platform/ui/StdCtrls.h>
-#include <warehouse/MDAlmacen.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
+#include <warehouse/Almaarti.h>
+
+#include <QTableView>
+#include <QTest>
 
 using namespace qvn;
 using namespace qvn::test;
 
 PASO_CAMINO(3, Articulo)
 {
-    ASSERT_NE(MDAlmacen, nullptr);
-    Camino.Responder({QStringLiteral("SI")});
-    QStringList filas;
-    Camino.ContestarForm([&filas](TForm &Form) {
-        auto *visor = dynamic_cast<TfGENEVLIS *>(&Form);
-        ASSERT_NE(visor, nullptr);
-        TStringGrid &grid = *visor->StringGrid;
-        for (int fila = grid.FixedRows(); fila < grid.RowCount(); ++fila) {
-            filas << grid.Cells(0, fila) + u'=' + grid.Cells(1, fila);
-            if (grid.Cells(0, fila) == u"Descripcion")
-                grid.SetCells(1, fila, QStringLiteral("Tornillo A-001"));
-        }
-        visor->pbGrabar->Click();
-    });
-    EXPECT_TRUE(MDAlmacen->AltaArticulo(QStringLiteral("A-001")));
-    EXPECT_EQ(Camino.Mensajes(), (QStringList{QStringLiteral("C: No existe el Artículo. ¿Desea crearlo ahora?"),
-                                              QStringLiteral("fGENEVLIS: Crear Registro en la Tabla ARTICULO")}));
-    EXPECT_EQ(filas, (QStringList{QStringLiteral("Codigo(*)=A-001"), QStringLiteral("Descripcion="),
-                                  QStringLiteral("TipoIVA=1"), QStringLiteral("StockMinimo=0"),
-                                  QStringLiteral("StockMaximo=0"), QStringLiteral("PuntoPedido=0")}));
+    auto *articulos = Camino.Abrir<TfALMAARTI>({QStringLiteral("Maestro de &Artículos")});
+    ASSERT_NE(articulos, nullptr);
+    TCamino::Tecla(articulos, vk::VK_F5);
+    ASSERT_EQ(articulos->Table1->State(), TDataSetState::dsInsert);
+    TCamino::Escribir(articulos->EditCodigo, QStringLiteral("A-001"));
+    TCamino::Escribir(articulos->ControlCampo(QStringLiteral("Descripcion"))->Widget(),
+                      QStringLiteral("Tornillo A-001"));
+    // A click takes the focus: the description's edit hands its text over.
+    QTest::mouseClick(articulos->pbConforme, Qt::LeftButton);
+    EXPECT_EQ(articulos->Table1->State(), TDataSetState::dsInsert);
+    TCamino::Tecla(articulos, vk::VK_ESCAPE);
+    ASSERT_EQ(articulos->Table1->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(articulos->EditCodigo->text(), QStringLiteral("A-001"));
 
-    const QString resultado = EjecutarSentenciaSQL(
-        QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio, AplicarIVA, RecalculoTarifaAuto) "
-                       "VALUES ('A-001', 1, 10.00, 'NO', 'NO')"));
-    EXPECT_FALSE(resultado.startsWith(QStringLiteral("Error."))) << resultado.toStdString();
+    articulos->PageControl1->SetActivePage(articulos->Pagina(QStringLiteral("PaginaPrecios")));
+    articulos->DBNavigator1->BtnClick(TNavigateBtn::nbInsert);
+    ASSERT_EQ(articulos->Tarifa->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(articulos->Tarifa->FieldByName(QStringLiteral("NumeroTarifa"))->AsInteger(), 1);
+    articulos->DBGridTarifa->SetSelectedIndex(1);
+    TCamino::EscribirCelda(articulos->DBGridTarifa->View(), QStringLiteral("10,00"));
+    articulos->DBNavigator1->BtnClick(TNavigateBtn::nbPost);
+    EXPECT_EQ(articulos->Tarifa->State(), TDataSetState::dsBrowse);
+    articulos->Item(QStringLiteral("Cerrar1"))->Click();
+    // The closed window goes before the next step opens the master again.
+    Application().ProcessMessages();
     EXPECT_EQ(Camino.Mensajes(), QStringList());
-    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT Codigo, Descripcion, TipoIVA FROM ARTICULO")),
-              QStringList{QStringLiteral("A-001|Tornillo A-001|1")});
-    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT CodigoArticulo, NumeroTarifa, printf('%.2f', Precio) FROM TARIFA")),
-              QStringList{QStringLiteral("A-001|1|10.00")});
+
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT Codigo, Descripcion, TipoIVA, TipoIVAAlternativo, "
+                                          "EmitirCertificadoCalidad, ControlNumerosSerie FROM ARTICULO")),
+              QStringList{QStringLiteral("A-001|Tornillo A-001|1|1|SI|NO")});
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT CodigoArticulo, NumeroTarifa, printf('%.2f', Precio), AplicarIVA, "
+                                          "RecalculoTarifaAuto FROM TARIFA")),
+              QStringList{QStringLiteral("A-001|1|10.00|NO|NO")});
 }

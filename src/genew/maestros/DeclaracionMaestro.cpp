@@ -58,6 +58,18 @@ TMaestro &TMaestro::AlturaAjustada()
     return *this;
 }
 
+TMaestro &TMaestro::Pagina(const char *Nombre, const char *Titulo)
+{
+    d_.Paginas.append({Texto(Nombre), Texto(Titulo)});
+    return *this;
+}
+
+TMaestro &TMaestro::BarraAcciones(const char *Nombre)
+{
+    d_.BarraAcciones = Texto(Nombre);
+    return *this;
+}
+
 TMaestro &TMaestro::Clave(const char *Campo)
 {
     d_.CampoClave = Texto(Campo);
@@ -116,6 +128,7 @@ TMaestro &TMaestro::Columna(const char *Campo, const char *Titulo, const TOpcion
     c.Alto = Opciones.Alto;
     c.Valores = Opciones.Valores;
     c.Comprobada = Opciones.SoloValores;
+    c.Pagina = static_cast<int>(d_.Paginas.size()) - 1;
     if (*Opciones.Lookup.Tabla) {
         c.TablaLookup = Texto(Opciones.Lookup.Tabla);
         c.ResultadoLookup = Texto(Opciones.Lookup.Resultado);

@@ -26,6 +26,11 @@
 // ("TfFACTMONE"), which the drill-down looks for. Texts are UTF-8 literals
 // as the system writes them.
 //
+// A master of many fields lays them out on pages: the columns declared
+// before the first Pagina form the header above the pages (the key and the
+// description), each Pagina takes the columns declared after it; a master
+// with a bar of its own actions names it (BarraAcciones) and fills it.
+//
 // The pieces of the masters of persons and firms (PiezasMaestro.cpp) are
 // switched on by name and take the names of the fields they work on: the
 // ledger-account rule and search work on whichever field holds the account
@@ -53,6 +58,7 @@ struct TColumnaMaestro
     QString Formato; // display format of a number
     int Ancho = 0;   // grid width in characters (0: the field's)
     int Alto = 0;    // field layout: height of a memo (0: one line)
+    int Pagina = -1; // field layout with pages: the page's index (-1: the header)
     // A lookup column: shows ResultadoLookup of the row of TablaLookup whose
     // ClaveLookup equals this table's CampoLookup, and writes the chosen row's key.
     QString TablaLookup, ClaveLookup, ResultadoLookup, CampoLookup;
@@ -135,6 +141,10 @@ struct TDeclaracionMaestro
     bool ComprobarSoloColumnaSeleccionada = false;
     QString AvisoModificacion = QStringLiteral("¡El registro no ha sido modificado!");
     QList<TColumnaMaestro> Columnas;
+    // The pages of the field layout: component name and caption, in order.
+    QList<QPair<QString, QString>> Paginas;
+    // The panel above the header that holds the master's own action buttons.
+    QString BarraAcciones;
     QList<QPair<QString, QString>> Defectos;
     TPiezasMaestro Piezas;
 };
@@ -181,6 +191,9 @@ public:
     TMaestro &Tamano(int Ancho, int Alto);
     TMaestro &DimensionEstandar();
     TMaestro &AlturaAjustada();
+    // The columns declared after it go on this page (the first ones: the header).
+    TMaestro &Pagina(const char *Nombre, const char *Titulo);
+    TMaestro &BarraAcciones(const char *Nombre);
     // ---- the key ----
     TMaestro &Clave(const char *Campo); // by default Codigo
     TMaestro &RangoClave(qint64 Minimo, qint64 Maximo);

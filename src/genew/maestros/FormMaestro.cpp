@@ -2,6 +2,7 @@
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesTipos.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
@@ -353,39 +354,111 @@ void TFormMaestro::CrearNavegador()
 
 int TFormMaestro::CrearFicha()
 {
+    if (!declaracion_.BarraAcciones.isEmpty())
+        Panel3 = Add<TPanel>(this, declaracion_.BarraAcciones, TAlign::alTop, [](TPanel &p) { p.SetHeight(33); });
+    if (!declaracion_.Paginas.isEmpty())
+        return CrearPaginas();
     Panel2 = Add<TPanel>(this, QStringLiteral("Panel2"), TAlign::alClient);
+    PanelPiezas = Panel2;
     int y = 10;
-    for (const TColumnaMaestro &c : declaracion_.Columnas) {
-        const QString sufijo = c.Campo;
-        Etiqueta(Panel2, sufijo, TBounds{10, y + 3, 170, 17}, c.Titulo);
-        if (c.Alto > 0) {
-            Add<TDBMemo>(Panel2, QStringLiteral("Memo") + sufijo, TBounds{185, y, 360, c.Alto}, [&c, this](TDBMemo &m) {
-                m.SetDataSource(DataSource1);
-                m.SetDataField(c.Campo);
-            });
-            y += c.Alto + 6;
-        } else if (!c.Valores.isEmpty()) {
-            Add<TDBComboBox>(Panel2, QStringLiteral("Combo") + sufijo, TBounds{185, y, 220, 23},
-                             [&c, this](TDBComboBox &b) {
-                                 b.SetDataSource(DataSource1);
-                                 b.SetDataField(c.Campo);
-                                 b.SetItems(c.Valores);
-                                 b.SetStyle(c.Comprobada ? TComboBoxStyle::csDropDownList : TComboBoxStyle::csDropDown);
-                             });
-            y += 29;
-        } else {
-            const bool clave = c.Campo.compare(declaracion_.CampoClave, Qt::CaseInsensitive) == 0;
-            auto *edit = Add<TDBEdit>(Panel2, clave ? QStringLiteral("EditCodigo") : QStringLiteral("Edit") + sufijo,
-                                      TBounds{185, y, clave ? 80 : 360, 23}, [&c, this](TDBEdit &e) {
-                                          e.SetDataSource(DataSource1);
-                                          e.SetDataField(c.Campo);
-                                      });
-            if (clave)
-                EditCodigo = edit;
-            y += 29;
-        }
-    }
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        y = CrearControlColumna(Panel2, c, 10, y, 170, 360);
     return y + 8;
+}
+
+int TFormMaestro::CrearControlColumna(QWidget *Padre, const TColumnaMaestro &c, int x, int y, int AnchoEtiqueta,
+                                      int AnchoControl)
+{
+    const QString &sufijo = c.Campo;
+    Etiqueta(Padre, sufijo, TBounds{x, y + 3, AnchoEtiqueta, 17}, c.Titulo);
+    const int xControl = x + AnchoEtiqueta + 5;
+    if (c.Alto > 0) {
+        Add<TDBMemo>(Padre, QStringLiteral("Memo") + sufijo, TBounds{xControl, y, AnchoControl, c.Alto},
+                     [&c, this](TDBMemo &m) {
+                         m.SetDataSource(DataSource1);
+                         m.SetDataField(c.Campo);
+                     });
+        return y + c.Alto + 6;
+    }
+    if (!c.Valores.isEmpty()) {
+        Add<TDBComboBox>(Padre, QStringLiteral("Combo") + sufijo, TBounds{xControl, y, std::min(AnchoControl, 220), 23},
+                         [&c, this](TDBComboBox &b) {
+                             b.SetDataSource(DataSource1);
+                             b.SetDataField(c.Campo);
+                             b.SetItems(c.Valores);
+                             b.SetStyle(c.Comprobada ? TComboBoxStyle::csDropDownList : TComboBoxStyle::csDropDown);
+                         });
+        return y + 29;
+    }
+    const bool clave = c.Campo.compare(declaracion_.CampoClave, Qt::CaseInsensitive) == 0;
+    const int ancho = clave && declaracion_.Paginas.isEmpty() ? 80 : AnchoControl;
+    auto *edit = Add<TDBEdit>(Padre, clave ? QStringLiteral("EditCodigo") : QStringLiteral("Edit") + sufijo,
+                              TBounds{xControl, y, ancho, 23}, [&c, this](TDBEdit &e) {
+                                  e.SetDataSource(DataSource1);
+                                  e.SetDataField(c.Campo);
+                              });
+    if (clave)
+        EditCodigo = edit;
+    return y + 29;
+}
+
+// The header's columns side by side; each page's in two columns, split where
+// half of the page's height is reached, left of the photo on the pieces' page.
+int TFormMaestro::CrearPaginas()
+{
+    PanelCabecera =
+        Add<TPanel>(this, QStringLiteral("PanelCabecera"), TAlign::alTop, [](TPanel &p) { p.SetHeight(36); });
+    int x = 10;
+    for (const TColumnaMaestro &c : declaracion_.Columnas) {
+        if (c.Pagina >= 0)
+            continue;
+        const int etiqueta = PanelCabecera->fontMetrics().horizontalAdvance(c.Titulo) + 16;
+        const bool clave = c.Campo.compare(declaracion_.CampoClave, Qt::CaseInsensitive) == 0;
+        const int ancho = clave ? 200 : 360;
+        CrearControlColumna(PanelCabecera, c, x, 6, etiqueta, ancho);
+        x += etiqueta + ancho + 20;
+    }
+    PageControl1 = Add<TPageControl>(this, QStringLiteral("PageControl1"), TAlign::alClient);
+    const int anchoPagina = declaracion_.Ancho - 12;
+    for (int i = 0; i < declaracion_.Paginas.size(); ++i) {
+        const auto &[nombre, titulo] = declaracion_.Paginas[i];
+        auto *pagina =
+            Add<TTabSheet>(PageControl1, nombre, TAlign::alClient, [&titulo](TTabSheet &t) { t.SetCaption(titulo); });
+        const int util = anchoPagina - (i == 0 && declaracion_.Piezas.Foto ? 185 : 0);
+        const int anchoColumna = util / 2;
+        int total = 0;
+        for (const TColumnaMaestro &c : declaracion_.Columnas)
+            if (c.Pagina == i)
+                total += c.Alto > 0 ? c.Alto + 6 : 29;
+        int y = 8, yIzquierda = 8, xColumna = 8;
+        for (const TColumnaMaestro &c : declaracion_.Columnas) {
+            if (c.Pagina != i)
+                continue;
+            if (xColumna == 8 && y > 8 && y - 8 >= (total + 1) / 2) {
+                yIzquierda = y;
+                xColumna = 8 + anchoColumna;
+                y = 8;
+            }
+            y = CrearControlColumna(pagina, c, xColumna, y, 150, anchoColumna - 170);
+        }
+        finPaginas_ << std::max(y, yIzquierda) + 4;
+        if (i == 0)
+            PanelPiezas = pagina;
+    }
+    return finPaginas_.value(0, 8);
+}
+
+TTabSheet *TFormMaestro::Pagina(const QString &Nombre) const
+{
+    return dynamic_cast<TTabSheet *>(FindComponent(Nombre));
+}
+
+int TFormMaestro::FinPagina(const QString &Nombre) const
+{
+    for (int i = 0; i < declaracion_.Paginas.size(); ++i)
+        if (declaracion_.Paginas[i].first == Nombre)
+            return finPaginas_.value(i, 8);
+    return 8;
 }
 
 TLabel *TFormMaestro::Etiqueta(QWidget *Padre, const QString &Sufijo, const TBounds &Posicion, const QString &Titulo)
@@ -746,11 +819,21 @@ void TFormMaestro::Eliminar1Click(TComponent *)
                         respuesta);
     if (respuesta != u"SI")
         return;
+    // The record goes with its detail and associated rows, or nothing goes.
+    bool borrado = false, confirmado = false;
     try {
+        TTransaccion transaccion(ConexionServicio(ConexionDatabase));
         Table1->Delete();
+        borrado = true;
+        confirmado = transaccion.Finalizar();
     } catch (...) {
-        MensajeAviso(QStringLiteral("¡ Este registro no puede eliminarse !"));
     }
+    if (confirmado)
+        return;
+    // Undone after the row left the table: it is read back.
+    if (borrado)
+        TModuloDatos::RefrescarTabla(Table1);
+    MensajeAviso(QStringLiteral("¡ Este registro no puede eliminarse !"));
 }
 
 void TFormMaestro::EliminacionMultiple1Click(TComponent *)

@@ -48,6 +48,8 @@ class TField;
 class TQVNDataSource;
 class TQVNDBGrid;
 class TQVNTable;
+class TPageControl;
+class TTabSheet;
 
 struct TServiciosMaestro
 {
@@ -110,12 +112,21 @@ public:
     // The control of a column in the field layout (edit, drop-down or memo).
     TControl *ControlCampo(const QString &Campo) const;
     TColumn *ColumnaRejilla(const QString &Campo) const;
+    TTabSheet *Pagina(const QString &Nombre) const;
+    // Where the fields of a page end (the first free row under them).
+    int FinPagina(const QString &Nombre) const;
 
     TQVNTable *Table1 = nullptr;
     TQVNDataSource *DataSource1 = nullptr;
     TPanel *PanelControl = nullptr;
     TPanel *PanelNavegador = nullptr;
     TPanel *Panel2 = nullptr;
+    // A master with pages: its action bar (when declared), the header with
+    // the key, and the pages; the pieces go on the first page.
+    TPanel *Panel3 = nullptr;
+    TPanel *PanelCabecera = nullptr;
+    TPageControl *PageControl1 = nullptr;
+    QWidget *PanelPiezas = nullptr;
     TMainMenu *MainMenu1 = nullptr;
     TDBEdit *EditCodigo = nullptr;
     TQVNDBGrid *DBGrid1 = nullptr;
@@ -238,6 +249,10 @@ private:
     void CrearMenu();
     // The field layout's controls; answers the height they take.
     int CrearFicha();
+    int CrearPaginas();
+    // A column's label and control at (x, y) in Padre; answers the next row.
+    int CrearControlColumna(QWidget *Padre, const TColumnaMaestro &Columna, int x, int y, int AnchoEtiqueta,
+                            int AnchoControl);
     void CrearRejilla();
     void CrearLookups();
     void BuscarCuentaContable();
@@ -256,6 +271,7 @@ private:
     bool claveCambiada_ = false;
     QStringList detalleInsertado_; // keys of the detail rows entered under a new record
     bool comprobandoSalida_ = false;
+    QList<int> finPaginas_;
 };
 
 // Registers a master under the form name its declaration carries: the

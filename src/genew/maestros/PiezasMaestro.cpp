@@ -83,8 +83,9 @@ void TFormMaestro::CrearPiezas(int &Alto)
 {
     const TPiezasMaestro &p = declaracion_.Piezas;
     if (p.Foto) {
-        PanelFoto = Add<TPanel>(Panel2, QStringLiteral("PanelFoto"), TBounds{declaracion_.Ancho - 180, 10, 165, 165},
-                                [](TPanel &panel) { panel.SetBevelOuter(TBevelCut::bvLowered); });
+        PanelFoto =
+            Add<TPanel>(PanelPiezas, QStringLiteral("PanelFoto"), TBounds{declaracion_.Ancho - 180, 10, 165, 165},
+                        [](TPanel &panel) { panel.SetBevelOuter(TBevelCut::bvLowered); });
         Foto = Add<TImage>(PanelFoto, QStringLiteral("Foto"), TAlign::alClient,
                            [](TImage &imagen) { imagen.SetStretch(true); });
         MenuFoto = Add<TPopupMenu>(QStringLiteral("MenuFoto"));
@@ -129,9 +130,9 @@ void TFormMaestro::CrearPiezas(int &Alto)
         });
         DSDetalle =
             Add<TQVNDataSource>(QStringLiteral("DSDetalle"), [this](TQVNDataSource &d) { d.SetDataSet(TablaDetalle); });
-        DBGridDetalle =
-            Add<TQVNDBGrid>(Panel2, QStringLiteral("DBGridDetalle"), TBounds{10, Alto, declaracion_.Ancho - 20, 150},
-                            [this](TQVNDBGrid &g) { g.SetDataSource(DSDetalle); });
+        DBGridDetalle = Add<TQVNDBGrid>(PanelPiezas, QStringLiteral("DBGridDetalle"),
+                                        TBounds{10, Alto, declaracion_.Ancho - 20, 150},
+                                        [this](TQVNDBGrid &g) { g.SetDataSource(DSDetalle); });
         Alto += 158;
         // The rows entered under a new record are this window's own.
         TablaDetalle->SetAfterPost([this](TDataSet *DataSet) {
@@ -197,7 +198,7 @@ namespace {
 TQVNDBGrid *RejillaDetalle(TFormMaestro &Form, const QString &Nombre, TQVNDataSource *Fuente, int &Alto,
                            std::initializer_list<std::pair<const char *, const char *>> Columnas)
 {
-    return Form.Add<TQVNDBGrid>(Form.Panel2, Nombre, TBounds{10, Alto, Form.Declaracion().Ancho - 20, 100},
+    return Form.Add<TQVNDBGrid>(Form.PanelPiezas, Nombre, TBounds{10, Alto, Form.Declaracion().Ancho - 20, 100},
                                 [&](TQVNDBGrid &g) {
                                     g.SetDataSource(Fuente);
                                     for (const auto &[campo, titulo] : Columnas) {

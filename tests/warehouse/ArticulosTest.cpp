@@ -1,0 +1,287 @@
+// The article master: the pages the warehouse switches show, the checks
+// before a post, the tariffs' numbering, the movement it generates, the
+// search by any code, and the deletion that takes the article's rows with it
+// or nothing.
+#include <support/ventanas/MenuFixture.h>
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
+#include <warehouse/Almaarti.h>
+#include <warehouse/MDAlmacen.h>
+#include <warehouse/RegistroAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class Articulos : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        Modulo();
+        modulo.reset();
+        RegistrarModulosAlmacen();
+        RegistrarFormsAlmacen();
+        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        SesionAplicacion.DecimalesMonedaBase = 2;
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"), QStringLiteral("ALMACEN"),
+                                        QStringLiteral("MOVIMTO")}));
+    }
+    void Parametros(const QString &Asignaciones)
+    {
+        Empresa(QStringLiteral("DELETE FROM PARAALMA"));
+        Empresa(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
+                               "ControlUbicaciones, MontajeAutomatico, CalcularCodigoEAN) "
+                               "VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO', 'NO')"));
+        if (!Asignaciones.isEmpty())
+            Empresa(QStringLiteral("UPDATE PARAALMA SET ") + Asignaciones);
+        TModuloDatos::RefrescarTabla(MDAlmacen->Parametros);
+    }
+    void Articulo(const QString &Codigo)
+    {
+        Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA) VALUES (?, ?, 1)"),
+                {Codigo, Codigo});
+    }
+    TfALMAARTI *Abrir()
+    {
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fALMAARTI")), abierto, QStringLiteral("fALMAARTI"),
+                       QStringLiteral("Create"));
+        form = dynamic_cast<TfALMAARTI *>(abierto);
+        mensajes.Mostrados.clear();
+        return form;
+    }
+    TField *Campo(const char *Nombre) { return form->Table1->FieldByName(QString::fromUtf8(Nombre)); }
+    // The article being added gets these values and is posted; the warnings it gave.
+    QStringList Grabar(const QString &Codigo, const QList<QPair<const char *, QString>> &Valores)
+    {
+        form->AgregarClick(nullptr);
+        Campo("Codigo")->SetAsString(Codigo);
+        for (const auto &[campo, valor] : Valores)
+            Campo(campo)->SetAsString(valor);
+        mensajes.Mostrados.clear();
+        form->pbConformeClick(nullptr);
+        const QStringList avisos = mensajes.Textos();
+        form->pbCancelarClick(nullptr);
+        return avisos;
+    }
+    QString Valor(const QString &Consulta, const QVariantList &Valores = {})
+    {
+        return EscalarEmpresa(Consulta, Valores).toString();
+    }
+    TfALMAARTI *form = nullptr;
+};
+
+} // namespace
+
+TEST_F(Articulos, PagesFollowTheWarehouseSwitches)
+{
+    const struct
+    {
+        const char *asignaciones;
+        bool almacenes, lotes, versiones, ubicaciones, almacenLote;
+    } casos[] = {
+        {"ControlAlmacenes = 'NO'", false, false, false, false, false},
+        {"ControlAlmacenes = 'SI'", true, false, false, false, false},
+        {"ControlNumeroLote = 'SI'", false, true, false, false, false},
+        {"ControlAlmacenes = 'SI', ControlNumeroLote = 'SI'", true, true, false, false, true},
+        {"ControlVersion = 'SI', ControlUbicaciones = 'SI'", false, false, true, true, false},
+    };
+    for (const auto &c : casos) {
+        Parametros(QString::fromUtf8(c.asignaciones));
+        ASSERT_TRUE(Abrir());
+        const auto visible = [this](const char *Pagina) {
+            return form->Pagina(QString::fromUtf8(Pagina))->TabVisible();
+        };
+        EXPECT_EQ(visible("PaginaAlmacenes"), c.almacenes) << c.asignaciones;
+        EXPECT_EQ(visible("PaginaLotes"), c.lotes) << c.asignaciones;
+        EXPECT_EQ(visible("PaginaVersiones"), c.versiones) << c.asignaciones;
+        EXPECT_EQ(visible("PaginaUbicaciones"), c.ubicaciones) << c.asignaciones;
+        EXPECT_EQ(visible("PaginaAlmacenLote"), c.almacenLote) << c.asignaciones;
+        EXPECT_TRUE(visible("PaginaPlanificacion"));
+        EXPECT_EQ(form->PageControl1->PageCount(), 14);
+        form->Close();
+    }
+}
+
+TEST_F(Articulos, ChecksBeforeAPost)
+{
+    Parametros(QStringLiteral("CalcularCodigoEAN = 'SI', ControlVersion = 'SI'"));
+    ASSERT_TRUE(Abrir());
+    const QString ean = QStringLiteral("El código EAN introducido no es válido");
+    const QString version = QStringLiteral("¡La versión supera el número de dígitos máximo (20)!");
+    const struct
+    {
+        const char *codigo;
+        QList<QPair<const char *, QString>> valores;
+        QStringList avisos;
+        const char *columna, *guardado; // what the stored row holds ("" when not stored)
+    } casos[] = {
+        {"E1", {{"CodigoEAN", "400638133393"}, {"Version", "V1"}}, {}, "CodigoEAN", "4006381333931"},
+        {"E2", {{"CodigoEAN", "123"}, {"Version", "V1"}}, {ean}, "CodigoEAN", ""},
+        {"C1",
+         {{"CodigoCliente", "99"}, {"Version", "V1"}},
+         {QStringLiteral("¡No existe el Cliente 99!")},
+         "CodigoCliente",
+         ""},
+        {"V1",
+         {{"Version", "V1"}, {"OtrasVersiones", QString(21, u'X') + QStringLiteral("\r\nV1\r\n") + QString(22, u'Y')}},
+         {version, version},
+         "OtrasVersiones",
+         ""},
+        {"V2", {{"Version", "V2"}}, {}, "OtrasVersiones", "V2"},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(Grabar(QString::fromUtf8(c.codigo), c.valores), c.avisos) << c.codigo;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT ") + QString::fromUtf8(c.columna) +
+                            QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                        {QString::fromUtf8(c.codigo)}),
+                  QString::fromUtf8(c.guardado))
+            << c.codigo;
+    }
+    // With the parameter off, any text is kept.
+    Parametros(QStringLiteral("CalcularCodigoEAN = 'NO'"));
+    EXPECT_EQ(Grabar(QStringLiteral("E3"), {{"CodigoEAN", QStringLiteral("123")}}), QStringList());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CodigoEAN FROM ARTICULO WHERE Codigo = 'E3'")), QStringLiteral("123"));
+}
+
+TEST_F(Articulos, AnEmptyVersionIsAskedOncePerPost)
+{
+    Parametros(QStringLiteral("ControlVersion = 'SI'"));
+    ASSERT_TRUE(Abrir());
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    EXPECT_EQ(Grabar(QStringLiteral("A1"), {}),
+              QStringList{QStringLiteral("¿Desea que la versión por defecto (en blanco) para el artículo no sea "
+                                         "incluida en la lista de Otras Versiones?")});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT OtrasVersiones FROM ARTICULO WHERE Codigo = 'A1'")), QString());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT LEN(OtrasVersiones) FROM ARTICULO WHERE Codigo = 'A1'")),
+              QStringLiteral("0"));
+}
+
+TEST_F(Articulos, TariffsAreNumberedAfterTheLast)
+{
+    Parametros({});
+    Articulo(QStringLiteral("A1"));
+    Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A1', 1, 5), "
+                           "('A1', 5, 6), ('B', 9, 1)"));
+    ASSERT_TRUE(Abrir());
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaPrecios")));
+    form->Tarifa->Append();
+    EXPECT_EQ(form->Tarifa->FieldByName(QStringLiteral("NumeroTarifa"))->AsInteger(), 6);
+    EXPECT_EQ(form->Tarifa->FieldByName(QStringLiteral("AplicarIVA"))->AsString(), QStringLiteral("NO"));
+    EXPECT_EQ(form->Tarifa->FieldByName(QStringLiteral("RecalculoTarifaAuto"))->AsString(), QStringLiteral("NO"));
+    form->Tarifa->Cancel();
+}
+
+TEST_F(Articulos, APurchaseEntryIsPostedAndShown)
+{
+    Parametros({});
+    Articulo(QStringLiteral("A1"));
+    Empresa(QStringLiteral("UPDATE ARTICULO SET PrecioCompra = 2.5, CodigoProveedor = 7 WHERE Codigo = 'A1'"));
+    QString parametros, datos;
+    auto &editor = TModuloDatos::Ganchos().MantenimientoRegistro;
+    const auto anterior = std::exchange(editor, [&](const QString &P, const QString &D) {
+        parametros = P;
+        datos = D;
+        return QStringLiteral("Cantidad=3\r\nPrecio=2,5\r\nCodigoProveedor=7\r\nNumeroDocumento=\r\n");
+    });
+    const auto fin = OnScopeExit([&] { editor = anterior; });
+    ASSERT_TRUE(Abrir());
+    form->pbGenerar_MovimientoEC->Click();
+    EXPECT_EQ(parametros,
+              QStringLiteral("Titulo=Cumplimentar Entrada de Compras\r\nDefinicionCampos=Cantidad,ftFloat,0;"
+                             "Precio,ftFloat,0;CodigoProveedor,ftInteger,0,,PROVEEDR;"
+                             "NumeroDocumento,ftInteger,0;LineaDocumento,ftSmallInt,0;"
+                             "Observaciones,ftString,30\r\n"));
+    EXPECT_EQ(datos, QStringLiteral("\r\n2,5\r\n7\r\n\r\n\r\n"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT TipoMovimiento + '|' + CAST(CodigoCuenta AS VARCHAR(10)) FROM MOVIMTO")),
+              QStringLiteral("EC|7"));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Cantidad FROM MOVIMTO")).toDouble(), 3);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT Importe FROM MOVIMTO")).toDouble(), 7.5);
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
+TEST_F(Articulos, SearchByAnyCode)
+{
+    Parametros({});
+    for (const char *codigo : {"A1", "B2", "C3"})
+        Articulo(QString::fromUtf8(codigo));
+    Empresa(QStringLiteral("UPDATE ARTICULO SET CodigoEAN = '4006381333931' WHERE Codigo = 'B2'"));
+    Empresa(QStringLiteral("UPDATE ARTICULO SET NumeroPlano = 'O''RING' WHERE Codigo = 'C3'"));
+    ASSERT_TRUE(Abrir());
+    const struct
+    {
+        const char *texto, *codigo;
+        QStringList avisos;
+    } casos[] = {
+        {"4006381333931", "B2", {}},
+        {"O'RING", "C3", {}},
+        {"A1", "A1", {}},
+        {"X9", "A1", {QStringLiteral("¡No existe el artículo!")}},
+    };
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromUtf8(c.texto)};
+        form->pbBuscar_BusquedaEspecialClick(nullptr);
+        EXPECT_EQ(form->EditCodigo->text(), QString::fromUtf8(c.codigo)) << c.texto;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("I")), c.avisos) << c.texto;
+    }
+}
+
+TEST_F(Articulos, DeletionTakesTheArticlesRowsOrNothing)
+{
+    Parametros({});
+    for (const char *codigo : {"A1", "B2"}) {
+        Articulo(QString::fromUtf8(codigo));
+        Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES (?, 1, 5)"),
+                {QString::fromUtf8(codigo)});
+        Empresa(QStringLiteral("INSERT INTO ALMACEN (CodigoArticulo, CodigoAlmacen) VALUES (?, '1')"),
+                {QString::fromUtf8(codigo)});
+    }
+    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, Cantidad) "
+                           "VALUES (1, 'B2', 'EC', 1)"));
+    const QString filas = QStringLiteral("SELECT (SELECT COUNT(*) FROM ARTICULO WHERE Codigo = ?) + "
+                                         "(SELECT COUNT(*) FROM TARIFA WHERE CodigoArticulo = ?) + "
+                                         "(SELECT COUNT(*) FROM ALMACEN WHERE CodigoArticulo = ?)");
+    ASSERT_TRUE(Abrir());
+    ASSERT_EQ(form->EditCodigo->text(), QStringLiteral("A1"));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->Eliminar1Click(nullptr);
+    EXPECT_EQ(Valor(filas, {"A1", "A1", "A1"}), QStringLiteral("0"));
+    EXPECT_EQ(Valor(filas, {"B2", "B2", "B2"}), QStringLiteral("3"));
+
+    ASSERT_EQ(form->EditCodigo->text(), QStringLiteral("B2"));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->Eliminar1Click(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              (QStringList{QStringLiteral("El artículo B2 tiene movimientos de almacén."),
+                           QStringLiteral("¡ Este registro no puede eliminarse !")}));
+    EXPECT_EQ(Valor(filas, {"B2", "B2", "B2"}), QStringLiteral("3"));
+}
+
+TEST_F(Articulos, CancellingANewArticleRemovesOnlyItsOwnTariffs)
+{
+    Parametros({});
+    Articulo(QStringLiteral("A1"));
+    Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A1', 1, 5)"));
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    form->EditCodigo->setText(QStringLiteral("A1"));
+    Campo("Codigo")->SetAsString(QStringLiteral("A1"));
+    form->Tarifa->Append();
+    form->Tarifa->FieldByName(QStringLiteral("Precio"))->SetAsFloat(7);
+    form->Tarifa->Post();
+    form->pbCancelarClick(nullptr);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TARIFA WHERE CodigoArticulo = 'A1'")), QStringLiteral("1"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")), QStringLiteral("1"));
+}
