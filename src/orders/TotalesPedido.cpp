@@ -43,12 +43,8 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
     const TBasesImponibles B = CalcularBasesImponibles(D.Documento, D.Parametros);
     // Amounts in the base currency: each converted at the order's rate as the
     // data module converts any amount, on this connection's parameters.
-    const bool EnMonedaBase = Params.contains(QLatin1String("EnMonedaBase"));
-    return TextoTotalesDocumento(
-        B, D.PesoNeto, QStringLiteral("TotalPedido"), QStringLiteral("Rgo"), [&](const Decimal &Valor) {
-            return EnMonedaBase ? ValorAlCambio(Valor, D.Cambio, D.TipoCambioInvertido, D.DecimalesBase)
-                                : Valor.Rescaled(D.Parametros.Decimales);
-        });
+    return TextoTotalesDocumento(D, B, QStringLiteral("TotalPedido"), QStringLiteral("Rgo"),
+                                 Params.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
 }
 
 TTotalesPedido LeerTotalesPedido(const QString &Texto)

@@ -7,6 +7,8 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/TotalesPedido.h>
 #include <platform/data/Field.h>
 
 namespace qvn {
@@ -24,6 +26,9 @@ TMDFacturacion::TMDFacturacion(TComponent *AOwner) : TDataModule(AOwner)
     SetName(QStringLiteral("MDFacturacion"));
     MDFacturacion = this;
     RegistrarFuncionTotalesAlbaran();
+    // The risk reads the orders' totals and what their lines have still to ship.
+    RegistrarFuncionTotalesPedido();
+    RegistrarFuncionesEstadoPedido();
     Parametros = CrearTabla(QStringLiteral("Parametros"), QStringLiteral("PARAFACT"));
     Albaran = CrearTabla(QStringLiteral("Albaran"), QStringLiteral("ALBARAN"));
     LAlbaran = CrearTabla(QStringLiteral("LAlbaran"), QStringLiteral("LALBARAN"));

@@ -163,6 +163,24 @@ public:
     // The tax origins whose invoices have Intrastat entries.
     static bool EsOrigenIntrastat(const QString &Origen);
 
+    // Customer credit risk (MDFacturacionRiesgo.cpp), when PARAFACT's
+    // ControlRiesgosCliente is "SI" or "P1" ("P1": pending orders do not
+    // count). The risk in course, in the base currency with taxes: the part
+    // still to ship of the pending order lines, the note lines not invoiced
+    // (transfers between warehouses aside) and the receivables of the
+    // customer's account not collected, from RiesgosDesdeFecha on; each order
+    // and note's total shared among its lines. ListaDocumentos: one line per
+    // document part, "Tipo;Numero;Importe;Fecha;Vencimiento;Situacion".
+    bool ControlDeRiesgosActivado();
+    Decimal RiesgoEnCurso(int CodigoCliente);
+    Decimal RiesgoEnCurso(int CodigoCliente, QString &ListaDocumentos);
+    Decimal RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocumentos);
+    // The risk exceeds the customer's limit (its own, else the default; a negative one is none).
+    bool EstaEnRiesgo(int CodigoCliente);
+    bool TieneEfectosImpagados(int CodigoCliente);
+    // The documents of the risk in the list viewer, read-only.
+    void VerDetalleRiesgoEnCurso(int CodigoCliente);
+
     // Due dates of definitive invoices (MDFacturacionVencimientos.cpp) and
     // their rows (MDFacturacionCobros.cpp). The receivables (COBRO), or the
     // payables (PAGO) of a negative invoice, go to the invoice's accounting

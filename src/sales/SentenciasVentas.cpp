@@ -58,6 +58,20 @@ QList<QVariantMap> Filas(const QString &Sentencia, const QVariantList &Valores)
     });
 }
 
+void Recorrer(const QString &Sentencia, const QVariantList &Valores,
+              const std::function<void(const sql::Statement &Fila)> &Fila)
+{
+    ConTablas(Sentencia, [&](sql::Connection &Conexion) {
+        auto consulta = Conexion.Prepare(Sentencia);
+        for (int i = 0; i < Valores.size(); ++i)
+            consulta->Bind(i, Valores[i]);
+        consulta->Execute();
+        while (consulta->Next())
+            Fila(*consulta);
+        return 0;
+    });
+}
+
 QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores)
 {
     const QList<QVariantMap> filas = Filas(Sentencia, Valores);

@@ -8,6 +8,11 @@
 
 #include <QList>
 #include <QVariantMap>
+#include <functional>
+
+namespace qvn::sql {
+class Statement;
+}
 
 namespace qvn::ventas {
 
@@ -20,6 +25,9 @@ qint64 Entero(const QString &Respuesta, qint64 Defecto = 0);
 
 // Rows by column name; SqlError on failure.
 QList<QVariantMap> Filas(const QString &Sentencia, const QVariantList &Valores = {});
+// Hands each row to Fila, its columns by position; SqlError on failure.
+void Recorrer(const QString &Sentencia, const QVariantList &Valores,
+              const std::function<void(const sql::Statement &Fila)> &Fila);
 // The first row; empty when none.
 QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores = {});
 // Runs a statement, answering the rows it changed; SqlError on failure.

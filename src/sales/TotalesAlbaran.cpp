@@ -29,12 +29,8 @@ QString TextoTotalesAlbaran(sql::Connection &Conexion, int NumeroAlbaran, const 
         d.Parametros.IVAIncluido = serie->Next() && serie->Value(0).toString() == u"IVA Incluido";
     }
     const TBasesImponibles b = CalcularBasesImponibles(d.Documento, d.Parametros);
-    const bool enMonedaBase = Opciones.contains(QLatin1String("EnMonedaBase"));
-    return TextoTotalesDocumento(
-        b, d.PesoNeto, QStringLiteral("TotalAlbaran"), QStringLiteral("RGO"), [&](const Decimal &Valor) {
-            return enMonedaBase ? ValorAlCambio(Valor, d.Cambio, d.TipoCambioInvertido, d.DecimalesBase)
-                                : Valor.Rescaled(d.Parametros.Decimales);
-        });
+    return TextoTotalesDocumento(d, b, QStringLiteral("TotalAlbaran"), QStringLiteral("RGO"),
+                                 Opciones.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
 }
 
 void RegistrarFuncionTotalesAlbaran()

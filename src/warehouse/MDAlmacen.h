@@ -124,6 +124,10 @@ public:
     // Stock of the article, and of a warehouse, at the end of a date.
     Decimal StockArticuloFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
     Decimal StockAlmacenFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QDateTime &Fecha);
+    // The amount of a customer order line still to ship (fnZembro_ImportePteEnviarPedido):
+    // in the company's currency for an empty TipoCalculo, the order's own for
+    // "MonedaOriginal"; 0 for order 0 or when it cannot be read.
+    Decimal ImportePteEnviarPedido(int NumeroRegistro, int Linea, const QString &TipoCalculo = {});
 
     // Inventory dates (0, the invalid date, unless batches are controlled).
     QDateTime FechaUltimoInventario(const QString &CodigoArticulo, const QDateTime &FechaActual);

@@ -1,5 +1,5 @@
 // Stock figures at a date, read from the running balances of the last
-// matching ledger row.
+// matching ledger row; the amount of an order line still to ship.
 #include "MDAlmacen.h"
 
 #include <platform/sql/SqlEngine.h>
@@ -44,6 +44,19 @@ Decimal TMDAlmacen::StockAlmacenFecha(const QString &CodigoArticulo, const QStri
                                                            "CodigoArticulo = ? AND CodigoAlmacen = ? AND Fecha <= ? "
                                                            "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
                                             {CodigoArticulo, CodigoAlmacen, FechaConsulta(Fecha)}))
+            .value_or(Decimal());
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+Decimal TMDAlmacen::ImportePteEnviarPedido(int NumeroRegistro, int Linea, const QString &TipoCalculo)
+{
+    if (NumeroRegistro == 0)
+        return {};
+    try {
+        return Decimal::FromVariant(Escalar(QStringLiteral("SELECT dbo.fnZembro_ImportePteEnviarPedido(?, ?, ?)"),
+                                            {NumeroRegistro, Linea, TipoCalculo}))
             .value_or(Decimal());
     } catch (const sql::SqlError &) {
         return {};

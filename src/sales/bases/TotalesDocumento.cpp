@@ -87,9 +87,15 @@ TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasT
     return t;
 }
 
-QString TextoTotalesDocumento(const TBasesImponibles &Bases, const Decimal &PesoNeto, const QString &NombreTotal,
-                              const QString &Recargo, const std::function<Decimal(const Decimal &)> &Importe)
+QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
+                              const QString &NombreTotal, const QString &Recargo, bool EnMonedaBase,
+                              TConversionMoneda ValorAlCambio)
 {
+    const auto Importe = [&](const Decimal &Valor) {
+        return EnMonedaBase
+                   ? ValorAlCambio(Valor, Documento.Cambio, Documento.TipoCambioInvertido, Documento.DecimalesBase)
+                   : Valor.Rescaled(Documento.Parametros.Decimales);
+    };
     const Decimal base = Importe(Bases.SumaBases);
     const Decimal impuestos = Importe(Bases.SumaImpuestos);
     const Decimal total = base + impuestos + Importe(Bases.TotalFactura - Bases.SumaBases - Bases.SumaImpuestos);
@@ -99,7 +105,7 @@ QString TextoTotalesDocumento(const TBasesImponibles &Bases, const Decimal &Peso
                     Linea(QStringLiteral("ImporteRgoFinanciacion"), Importe(Bases.ImporteRgoFinanciacion)) +
                     Linea(QStringLiteral("Subtotal"), Importe(Bases.ImporteBruto)) +
                     Linea(QStringLiteral("BaseImponible"), base) + Linea(QStringLiteral("Impuestos"), impuestos) +
-                    Linea(NombreTotal, total) + Linea(QStringLiteral("TotalPesoNeto"), PesoNeto.Normalized());
+                    Linea(NombreTotal, total) + Linea(QStringLiteral("TotalPesoNeto"), Documento.PesoNeto.Normalized());
     for (int j = 0; j < 3; ++j) {
         const QString k = QString::number(j + 1);
         texto += Linea(QStringLiteral("BaseImponible") + k, Importe(Bases.BaseImponible[j])) +

@@ -9,7 +9,6 @@
 #include "BasesImponibles.h"
 
 #include <QString>
-#include <functional>
 
 namespace qvn {
 
@@ -43,12 +42,18 @@ struct TDocumentoTotales
 TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasTotales &Tablas, qint64 Numero,
                                        const QString &ExcluirEstado = {});
 
-// The answer: the discounts, subtotal, base, taxes, the total under
-// NombreTotal, the net weight, and three bases with their VAT and surcharge
-// (the surcharge keys spelt with Recargo, "Rgo" or "RGO"). Importe gives each
-// amount as answered; the total is the sum of the answered base, taxes and rest.
-QString TextoTotalesDocumento(const TBasesImponibles &Bases, const Decimal &PesoNeto, const QString &NombreTotal,
-                              const QString &Recargo, const std::function<Decimal(const Decimal &)> &Importe);
+// The conversion of an amount at a rate (stored inverted or not) to the base
+// currency's decimals: the data module's, passed down by the caller.
+using TConversionMoneda = Decimal (*)(const Decimal &Valor, const Decimal &Cambio, bool Invertido, int Decimales);
+
+// The answer for the document's bases: the discounts, subtotal, base, taxes,
+// the total under NombreTotal, the net weight, and three bases with their VAT
+// and surcharge (the surcharge keys spelt with Recargo, "Rgo" or "RGO"). Each
+// amount in the document's currency, or with EnMonedaBase converted at its
+// rate, the total then the sum of the converted base, taxes and rest.
+QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
+                              const QString &NombreTotal, const QString &Recargo, bool EnMonedaBase,
+                              TConversionMoneda ValorAlCambio);
 
 // The key=value lines of an answer; the first of a key counts, keys in lower case.
 QHash<QString, Decimal> LeerTextoTotales(const QString &Texto);

@@ -1,0 +1,170 @@
+// Customer credit risk: what counts of orders, delivery notes and receivables
+// under each switch, each document's total shared among its lines by their
+// pending amounts, the limit test at its edges and the detail viewer's list.
+#include <support/ImprimirQString.h>
+#include <support/datos/ModuloFixture.h>
+
+#include <genew/modulo/ModuloDatos.h>
+#include <sales/MDFacturacion.h>
+#include <warehouse/MDAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class RiesgoTest : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"),
+                                      QStringLiteral("PARAGENE"), QStringLiteral("PARAPEDI"), QStringLiteral("MONEDA"),
+                                      QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"), QStringLiteral("PEDIDO"),
+                                      QStringLiteral("LPEDIDO"), QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
+                                      QStringLiteral("COBRO"), QStringLiteral("SERIE")}));
+        Modulo();
+        SesionAplicacion.DecimalesMonedaBase = 2;
+        Empresa(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes) VALUES (1, 'NO')"));
+        Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, CodigoMonedaBase) VALUES (1, 1)"));
+        Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (1, 'Euro', 2)"));
+        Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, ControlRiesgosCliente) VALUES (1, 'NO')"));
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CuentaContable, LimiteRiesgo) VALUES (1, 'Uno', "
+                               "'430001', 0)"));
+        almacen = std::make_unique<TMDAlmacen>();
+        md = std::make_unique<TMDFacturacion>();
+    }
+    void TearDown() override
+    {
+        md.reset();
+        almacen.reset();
+        ModuloFixture::TearDown();
+    }
+    void Control(const QString &Valor, const QString &Desde = QStringLiteral("1899-12-30"))
+    {
+        Empresa(QStringLiteral("UPDATE PARAFACT SET ControlRiesgosCliente = ?, RiesgosDesdeFecha = ?"), {Valor, Desde});
+        md->Parametros->Refresh();
+    }
+    // Order 1 of two lines of 10 x 10.00 with 21 % VAT (242.00 in all), the
+    // first half shipped on an invoiced note; an uninvoiced note of 60.50, a
+    // transfer note; receivables of every situation.
+    void Documentos()
+    {
+        Empresa(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, CodigoMoneda, Cambio, "
+                               "Estado) VALUES (1, '2025-02-01', 1, 1, 1, 'Pendiente')"));
+        for (int linea : {1, 2})
+            Empresa(QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, "
+                                   "Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo, Estado) VALUES (1, ?, 1, "
+                                   "'A-001', 10, 10, 100, 21, 0, 'Pendiente')"),
+                    {linea});
+        Nota(9, QStringLiteral("2025-02-10"), {}, QStringLiteral("5, 50, 21, 1, 1, 7"));
+        Nota(2, QStringLiteral("2025-03-05"), {}, QStringLiteral("1, 50, 21, 0, 0, 0"));
+        Nota(3, QStringLiteral("2025-03-05"), QStringLiteral("DEP"), QStringLiteral("1, 80, 21, 0, 0, 0"));
+        const QStringList cobros{
+            QStringLiteral("1, 100, 'Pendiente', ''"), QStringLiteral("2, 1000, 'Fuera Riesgo', ''"),
+            QStringLiteral("3, 1000, 'Impagado Inactivo', ''"), QStringLiteral("4, 1000, 'Pendiente', 'REF'"),
+            QStringLiteral("5, 20, 'Impagado', ''")};
+        for (const QString &cobro : cobros)
+            Empresa(QStringLiteral("INSERT INTO COBRO (Ejercicio, NumeroOrden, Cambio, FechaFactura, "
+                                   "FechaVencimiento, CodigoCuenta, NumeroEfecto, Importe, Situacion, Referencia) "
+                                   "VALUES (2025, 1, 1, '2025-01-15', '2025-02-15', '430001', ") +
+                    cobro + u')');
+    }
+    // Quantity, amount, VAT, order, order line and invoice of the note's line.
+    void Nota(int Numero, const QString &Fecha, const QString &Almacen, const QString &Linea)
+    {
+        Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda, Cambio, "
+                               "CodigoAlmacenEntrada) VALUES (?, ?, 1, 1, 1, ?)"),
+                {Numero, Fecha, Almacen});
+        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Importe, "
+                               "PorcentajeIVA, NumeroRegistro, LineaRegistro, NumeroFactura) VALUES (") +
+                QString::number(Numero) + QStringLiteral(", 1, 'A-001', ") + Linea + u')');
+    }
+    QString Riesgo(QStringList *Lineas = nullptr)
+    {
+        QString lista;
+        const Decimal riesgo = md->RiesgoEnCurso(1, lista);
+        if (Lineas)
+            for (const QString &linea : lista.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                *Lineas << linea.section(u';', 0, 2) + u';' + linea.section(u';', 4, 5);
+        return riesgo.Rescaled(2).ToString();
+    }
+    std::unique_ptr<TMDAlmacen> almacen;
+    std::unique_ptr<TMDFacturacion> md;
+};
+
+TEST_F(RiesgoTest, CadaInterruptorCuentaSusDocumentos)
+{
+    Documentos();
+    struct Caso
+    {
+        const char *Control;
+        const char *Desde;
+        const char *Riesgo;
+        bool Impagados;
+        QStringList Lista;
+    };
+    const QStringList cobros{QStringLiteral("Cobro;2025/1/1;100;15/02/2025;Pendiente"),
+                             QStringLiteral("Cobro;2025/5/1;20;15/02/2025;Impagado")};
+    const Caso casos[] = {
+        {"NO", "1899-12-30", "0.00", false, {}},
+        {"SI", "1899-12-30", "362.00", true,
+         QStringList{QStringLiteral("Pedido;1/1;60,5; ; "), QStringLiteral("Pedido;1/2;121; ; "),
+                     QStringLiteral("Albaran;2/1;60,5; ; ")} +
+             cobros},
+        {"P1", "1899-12-30", "180.50", true, QStringList{QStringLiteral("Albaran;2/1;60,5; ; ")} + cobros},
+        // From March: the order and the receivables due in February are left out.
+        {"SI", "2025-03-01", "60.50", true, {QStringLiteral("Albaran;2/1;60,5; ; ")}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::string(caso.Control) + " " + caso.Desde);
+        Control(QString::fromLatin1(caso.Control), QString::fromLatin1(caso.Desde));
+        QStringList lista;
+        EXPECT_EQ(Riesgo(&lista), QString::fromLatin1(caso.Riesgo));
+        EXPECT_EQ(lista, caso.Lista);
+        EXPECT_EQ(md->TieneEfectosImpagados(1), caso.Impagados);
+    }
+    EXPECT_TRUE(mensajes.Textos().isEmpty()) << mensajes.Textos().join(u'\n').toStdString();
+}
+
+TEST_F(RiesgoTest, ElLimiteDelClienteOElDeOficio)
+{
+    Control(QStringLiteral("SI"));
+    Empresa(QStringLiteral("UPDATE PARAFACT SET LimiteRiesgoPorDefecto = 5000"));
+    md->Parametros->Refresh();
+    Empresa(QStringLiteral("INSERT INTO COBRO (Ejercicio, NumeroEfecto, NumeroOrden, Importe, Cambio, Situacion, "
+                           "CodigoCuenta) VALUES (2025, 1, 1, 5000, 1, 'Pendiente', '430001')"));
+    EXPECT_FALSE(md->EstaEnRiesgo(1));
+    Empresa(QStringLiteral("UPDATE COBRO SET Importe = 5000.01"));
+    EXPECT_TRUE(md->EstaEnRiesgo(1));
+    Empresa(QStringLiteral("UPDATE CLIENTE SET LimiteRiesgo = -1"));
+    EXPECT_FALSE(md->EstaEnRiesgo(1));
+    Empresa(QStringLiteral("UPDATE CLIENTE SET LimiteRiesgo = 6000"));
+    EXPECT_FALSE(md->EstaEnRiesgo(1));
+    Control(QStringLiteral("NO"));
+    Empresa(QStringLiteral("UPDATE CLIENTE SET LimiteRiesgo = 1"));
+    EXPECT_FALSE(md->EstaEnRiesgo(1));
+}
+
+TEST_F(RiesgoTest, ElDetalleEnElVisorDeListas)
+{
+    Documentos();
+    Control(QStringLiteral("P1"));
+    QString parametros, datos;
+    const auto anterior = TModuloDatos::Ganchos().MantenimientoLista;
+    TModuloDatos::Ganchos().MantenimientoLista = [&](const QString &Parametros, const QString &Datos) {
+        parametros = Parametros;
+        datos = Datos;
+        return QString();
+    };
+    md->VerDetalleRiesgoEnCurso(1);
+    TModuloDatos::Ganchos().MantenimientoLista = anterior;
+    EXPECT_TRUE(parametros.startsWith(u"Titulo=Detalle de Riesgo en Curso del Cliente: 1\r\n"));
+    EXPECT_TRUE(parametros.contains(u"\r\nNumeroCampos=6\r\n"));
+    EXPECT_TRUE(parametros.endsWith(u"\r\nModo=Consulta"));
+    EXPECT_TRUE(datos.startsWith(u"Albaran|2/1|60,5|")) << datos.toStdString();
+    EXPECT_EQ(datos.count(u'|'), 15);
+}
+
+} // namespace
