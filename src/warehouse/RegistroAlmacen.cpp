@@ -1,6 +1,7 @@
 #include "RegistroAlmacen.h"
 
 #include "Almaarti.h"
+#include "Almamovi.h"
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
@@ -24,6 +25,7 @@ void RegistrarModulosAlmacen()
 void RegistrarFormsAlmacen()
 {
     RegistrarMaestro<TfALMAARTI>(DeclaracionArticulos);
+    RegistrarMaestro<TfALMAMOVI>(DeclaracionMovimientos);
 }
 
 } // namespace qvn

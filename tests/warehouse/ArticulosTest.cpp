@@ -2,40 +2,24 @@
 // before a post, the tariffs' numbering, the movement it generates, the
 // search by any code, and the deletion that takes the article's rows with it
 // or nothing.
-#include <support/ventanas/MenuFixture.h>
+#include "FormsAlmacenFixture.h"
 
-#include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
-#include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <warehouse/Almaarti.h>
 #include <warehouse/MDAlmacen.h>
-#include <warehouse/RegistroAlmacen.h>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
 
-class Articulos : public MenuFixture
+class Articulos : public FormsAlmacenFixture
 {
 protected:
-    void SetUp() override
-    {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarModulosAlmacen();
-        RegistrarFormsAlmacen();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
-        SesionAplicacion.DecimalesMonedaBase = 2;
-        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"), QStringLiteral("ALMACEN"),
-                                        QStringLiteral("MOVIMTO")}));
-    }
     void Parametros(const QString &Asignaciones)
     {
         Empresa(QStringLiteral("DELETE FROM PARAALMA"));
@@ -53,11 +37,7 @@ protected:
     }
     TfALMAARTI *Abrir()
     {
-        TForm *abierto = nullptr;
-        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fALMAARTI")), abierto, QStringLiteral("fALMAARTI"),
-                       QStringLiteral("Create"));
-        form = dynamic_cast<TfALMAARTI *>(abierto);
-        mensajes.Mostrados.clear();
+        form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
         return form;
     }
     TField *Campo(const char *Nombre) { return form->Table1->FieldByName(QString::fromUtf8(Nombre)); }
