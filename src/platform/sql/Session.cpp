@@ -893,9 +893,9 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
     const QString sql =
         database.isEmpty()
             ? QStringLiteral("SELECT name, type, (SELECT sql FROM main.sqlite_schema WHERE type = 'view' AND name = ?1 "
-                             "COLLATE NOCASE) FROM pragma_table_info(?1)")
+                             "COLLATE NOCASE), pk FROM pragma_table_info(?1)")
             : QStringLiteral("SELECT name, type, (SELECT sql FROM %1.sqlite_schema WHERE type = 'view' AND name = ?1 "
-                             "COLLATE NOCASE) FROM pragma_table_info(?1, ?2)")
+                             "COLLATE NOCASE), pk FROM pragma_table_info(?1, ?2)")
                   .arg(QuoteName(database));
     if (sqlite3_prepare_v2(Handle(), Utf8(sql).constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return nullptr;
@@ -905,21 +905,25 @@ std::shared_ptr<const TableColumns> Session::Columns(const QString &database, co
         sqlite3_bind_text(stmt, 2, d.constData(), d.size(), SQLITE_TRANSIENT);
     TableColumns columns;
     std::optional<QHash<QString, QString>> computed;
+    QMap<int, QString> keyColumns; // by position in the key
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
         if (!computed)
             computed = ViewDecimals(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))));
         columns.names << name;
-        const QString key = name.toLower();
-        if (const auto noted = computed->constFind(key); noted != computed->constEnd()) {
-            columns.types.insert(key, ParseDeclaredType(*noted));
-            columns.computed.insert(key);
+        const QString lower = name.toLower();
+        if (const auto noted = computed->constFind(lower); noted != computed->constEnd()) {
+            columns.types.insert(lower, ParseDeclaredType(*noted));
+            columns.computed.insert(lower);
         } else {
-            columns.types.insert(key, ParseDeclaredType(type));
+            columns.types.insert(lower, ParseDeclaredType(type));
         }
+        if (const int position = sqlite3_column_int(stmt, 3); position > 0)
+            keyColumns.insert(position, lower);
     }
     sqlite3_finalize(stmt);
+    columns.key = keyColumns.values();
     if (columns.names.isEmpty())
         return nullptr;
     // The word index serves the table whose trigger keeps it (a table renamed takes its trigger along).

@@ -142,6 +142,7 @@ struct TableColumns
     QStringList names;
     QSet<QString> computed; // a view's columns (lower-case) that a computed decimal fills: no affinity, no collation
     QSet<QString> words;    // the columns (lower-case) of the table's word index (WordIndex.h)
+    QStringList key;        // the columns (lower-case) of the table's primary key, in its order
 };
 // nullptr when the table is unknown.
 // Shared, so a translation keeps what it looked up even when the session's cache is emptied meanwhile.

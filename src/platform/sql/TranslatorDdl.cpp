@@ -453,6 +453,7 @@ void Parser::Reshape(const ObjectName &o, const std::function<void(TableColumns 
     if (!before)
         return;
     auto after = std::make_shared<TableColumns>(*before);
+    after->key.clear(); // the change may drop or make the key: none is assumed until the table is read again
     Change(*after);
     created_.insert(CreatedKey(o.database, o.name), std::move(after));
 }

@@ -607,6 +607,8 @@ Expr Parser::Group(const Scope *scope)
         TypeInfo type = lastResultTypes_.size() == 1 ? lastResultTypes_[0] : TypeInfo();
         if (type.valueClass == ValueClass::Unknown && lastItems_.size() == 1)
             type = lastItems_[0].column; // a column selected as it is: qvn_one's value no longer carries its affinity
+        if (queryOneRow_)
+            return Plain(QLatin1Char('(') + q + QLatin1Char(')'), type);
         // SQLite takes a scalar subquery's first row; the server refuses a second one, which two rows read tell
         return Plain(QStringLiteral("(WITH \"__qvn_one\"(v) AS (%1) SELECT qvn_one(v) FROM "
                                     "(SELECT v FROM \"__qvn_one\" LIMIT 2))")
@@ -982,6 +984,10 @@ Expr Parser::Function(const QString &name, const QString &rawName, const std::ve
     for (const Mapping &m : mappings) {
         if (name != QLatin1String(m.tsql))
             continue;
+        if ((name == QLatin1String("COUNT") || name == QLatin1String("SUM") || name == QLatin1String("AVG") ||
+             name == QLatin1String("MIN") || name == QLatin1String("MAX")) &&
+            !Cur().Is("OVER"))
+            aggregate_ = true;
         TypeInfo type;
         switch (m.result) {
         case 1:

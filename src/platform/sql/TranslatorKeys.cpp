@@ -186,4 +186,76 @@ std::optional<Expr> Parser::KeyCondition(const Scope *scope)
                  TypeOf(ValueClass::Integer));
 }
 
+bool Parser::WholeKeyEquality(const Source &source, size_t from, size_t to) const
+{
+    // Only an integer key is unique by the value it is compared with: a text key may hold 'a' and 'A', or
+    // '1' and '01', which one comparison can both meet.
+    if (source.derived || !source.columns || source.columns->key.isEmpty())
+        return false;
+    for (const QString &column : source.columns->key)
+        if (source.columns->types.value(column).valueClass != ValueClass::Integer)
+            return false;
+    // [alias.]column of the source, read from q on; the column's lower-case name or empty
+    const auto ownColumn = [&](size_t &q) -> QString {
+        QStringList name;
+        if (!IsName(t_[q]))
+            return {};
+        name << t_[q++].text;
+        while (q + 1 < to && t_[q].IsPunct('.') && IsName(t_[q + 1])) {
+            name << t_[q + 1].text;
+            q += 2;
+        }
+        const QString column = name.last().toLower();
+        if (name.size() == 2 && name.first().compare(source.alias, Qt::CaseInsensitive) != 0)
+            return {};
+        return name.size() <= 2 && source.columns->types.contains(column) ? column : QString();
+    };
+    // a literal, parameter or variable, or a column qualified by another source, filling [q, end) exactly
+    const auto otherValue = [&](size_t q, size_t end) {
+        if (end == q + 1)
+            return t_[q].kind == Token::Number || t_[q].kind == Token::String || t_[q].kind == Token::Parameter ||
+                   t_[q].kind == Token::Variable;
+        if (end != q + 3 || !IsName(t_[q]) || !t_[q + 1].IsPunct('.') || !IsName(t_[q + 2]))
+            return false;
+        return t_[q].text.compare(source.alias, Qt::CaseInsensitive) != 0;
+    };
+    QSet<QString> equal;
+    const auto term = [&](size_t a, size_t b) {
+        for (size_t op = a + 1; op + 1 < b; ++op) {
+            if (!t_[op].IsOp("="))
+                continue;
+            size_t q = a;
+            if (const QString column = ownColumn(q); !column.isEmpty() && q == op && otherValue(op + 1, b)) {
+                equal.insert(column);
+                return;
+            }
+            q = op + 1;
+            if (const QString column = ownColumn(q); !column.isEmpty() && q == b && otherValue(a, op)) {
+                equal.insert(column);
+                return;
+            }
+            return;
+        }
+    };
+    int depth = 0;
+    size_t start = from;
+    for (size_t q = from; q < to; ++q) {
+        if (t_[q].IsPunct('('))
+            ++depth;
+        else if (t_[q].IsPunct(')'))
+            --depth;
+        else if (depth == 0 && (t_[q].Is("OR") || t_[q].Is("CASE")))
+            return false; // a CASE's own ANDs would read as terms
+        else if (depth == 0 && t_[q].Is("AND")) {
+            term(start, q);
+            start = q + 1;
+        }
+    }
+    term(start, to);
+    for (const QString &column : source.columns->key)
+        if (!equal.contains(column))
+            return false;
+    return true;
+}
+
 } // namespace qvn::sql::translator

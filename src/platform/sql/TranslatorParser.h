@@ -474,6 +474,15 @@ private:
     // SELECT [DISTINCT] [TOP n [PERCENT]] list [INTO t] [FROM ...] [WHERE] [GROUP BY] [HAVING]
     QString Core(Scope *scope, QString *into, QString *limit);
 
+    // Whether the select block (coreOneRow_) or the query (queryOneRow_) read last gives one row at most by its
+    // shape: TOP 1, an aggregate without GROUP BY, no FROM, or each column of its one table's integer primary
+    // key equal to a value from elsewhere. Used as a scalar, such a query needs no check for a second row.
+    bool coreOneRow_ = false, queryOneRow_ = false;
+    bool aggregate_ = false; // an aggregate (not a window) read in the select block being read
+    // Whether the condition between tokens from and to sets each column of source's integer primary key
+    // equal to a literal, a parameter, a variable or another source's column, joined by AND.
+    bool WholeKeyEquality(const Source &source, size_t from, size_t to) const;
+
     // The computed decimals of the derived tables and views a '*' (or 'alias.*') lists, for the result's types by
     // name.
     static void StarDecimals(const Scope *scope, const QString &qualifier, QHash<QString, TypeInfo> &named);

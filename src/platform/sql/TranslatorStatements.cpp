@@ -228,6 +228,7 @@ QString Parser::Query(Scope *scope, QString *into)
 {
     const std::vector<TypeInfo> *insertColumns = std::exchange(insertColumns_, nullptr);
     const Nesting nesting(*this, kQuery);
+    const bool outerAggregate = aggregate_; // an ORDER BY's aggregate is not the enclosing block's
     QString sql;
     if (Accept("WITH")) {
         sql += QStringLiteral("WITH ");
@@ -286,6 +287,7 @@ QString Parser::Query(Scope *scope, QString *into)
     const QString levelOf = std::exchange(levelOf_, QString());
     levelOf_ = levelOf;
     const QString first = Core(scope, into, &limit);
+    const bool oneRow = coreOneRow_;
     insertColumns_ = nullptr;
     const Ties ties = ties_;
     const std::vector<TypeInfo> firstTypes = lastResultTypes_;
@@ -394,6 +396,8 @@ QString Parser::Query(Scope *scope, QString *into)
         sql = Options(sql);
     if (insertColumns)
         shapeMarkedItems_ = !compound && order.isEmpty() && !insertDistinct_;
+    aggregate_ = outerAggregate;
+    queryOneRow_ = oneRow && !compound;
     return sql;
 }
 
@@ -542,9 +546,11 @@ QString Parser::Core(Scope *scope, QString *into, QString *limit)
     if (AcceptPunct('(')) {
         QString inner = Query(scope, into);
         ExpectPunct(')');
+        coreOneRow_ = queryOneRow_;
         return QStringLiteral("SELECT * FROM (") + inner + QLatin1Char(')');
     }
     Expect("SELECT");
+    const bool outerAggregate = std::exchange(aggregate_, false);
     QString sql = QStringLiteral("SELECT ");
     const bool distinct = Accept("DISTINCT");
     if (distinct)
@@ -588,9 +594,13 @@ QString Parser::Core(Scope *scope, QString *into, QString *limit)
     QString from, where, rest;
     if (Accept("FROM"))
         from = QStringLiteral(" FROM ") + FromSql(FromList(scope));
+    const size_t whereStart = p_ + 1;
     if (Accept("WHERE"))
         where = QStringLiteral(" WHERE ") + Expression(scope).sql;
-    if (Cur().Is("GROUP")) {
+    const bool keyed =
+        !where.isEmpty() && scope->sources.size() == 1 && WholeKeyEquality(scope->sources.front(), whereStart, p_);
+    const bool grouped = Cur().Is("GROUP");
+    if (grouped) {
         ++p_;
         Expect("BY");
         QStringList items;
@@ -637,6 +647,9 @@ QString Parser::Core(Scope *scope, QString *into, QString *limit)
         created_.insert(CreatedKey(intoObject->database, intoObject->name), std::move(columns));
     }
     sql += from + where + rest;
+    coreOneRow_ = ((top == QLatin1String("1") || top == QLatin1String("0")) && !percent && !ties) ||
+                  (aggregate_ && !grouped) || from.isEmpty() || keyed;
+    aggregate_ = outerAggregate;
     ties_ = Ties{ties && !percent, top, from + where + rest, lastItems_};
     if (!top.isEmpty()) {
         if (!percent)

@@ -194,3 +194,49 @@ TEST(Translator, MutatedCorpusStatementsTranslateOrFailAsSyntax)
 }
 
 } // namespace
+
+// A scalar subquery is read through the check for a second row unless its shape gives one row at most:
+// SQLite would otherwise take the first of several rows where the server refuses them.
+TEST(Translator, OnlyASubqueryOfOneRowByItsShapeSkipsTheSecondRowCheck)
+{
+    TranslatorContext context = Context();
+    context.schema = [](const QString &, const QString &table) {
+        auto c = std::make_shared<TableColumns>(*AnyTable(QString(), table));
+        if (table.compare(QLatin1String("K"), Qt::CaseInsensitive) == 0)
+            c->key = QStringList{QStringLiteral("numero")};
+        else if (table.compare(QLatin1String("KT"), Qt::CaseInsensitive) == 0)
+            c->key = QStringList{QStringLiteral("codigo")};
+        else if (table.compare(QLatin1String("K2"), Qt::CaseInsensitive) == 0)
+            c->key = QStringList{QStringLiteral("numero"), QStringLiteral("activo")};
+        return std::shared_ptr<const TableColumns>(c);
+    };
+    const struct
+    {
+        const char *text;
+        bool checked;
+    } cases[] = {
+        {"SELECT (SELECT Importe FROM K WHERE Numero = 5)", false},
+        {"UPDATE T SET Importe = (SELECT I.Importe FROM K I WHERE I.Numero = T.Numero) + 1", false},
+        {"SELECT (SELECT Importe FROM K WHERE @n = Numero AND Fecha IS NOT NULL)", false},
+        {"SELECT (SELECT MAX(Importe) FROM T), (SELECT TOP 1 Codigo FROM T ORDER BY Fecha DESC), (SELECT 1)", false},
+        {"SELECT (SELECT Importe FROM T)", true},
+        {"SELECT (SELECT Importe FROM K WHERE Numero > 5)", true},
+        {"SELECT (SELECT Importe FROM K WHERE Numero = 5 OR Numero = 6)", true},
+        {"SELECT (SELECT I.Importe FROM K I WHERE I.Numero = I.Numero)", true},
+        {"SELECT (SELECT Importe FROM K WHERE Numero = Numero)", true},
+        {"SELECT (SELECT Importe FROM KT WHERE Codigo = 'a')", true},
+        {"SELECT (SELECT Importe FROM K2 WHERE Numero = 5)", true},
+        {"SELECT (SELECT Importe FROM K, T WHERE K.Numero = 5)", true},
+        {"SELECT (SELECT MAX(Importe) FROM T GROUP BY Codigo)", true},
+        {"SELECT (SELECT COUNT(*) OVER () FROM T)", true},
+        {"SELECT (SELECT (SELECT MAX(Importe) FROM T) FROM T)", true},
+        {"SELECT (SELECT TOP 1 WITH TIES Codigo FROM T ORDER BY Fecha)", true},
+        {"SELECT (SELECT 1 UNION SELECT 2)", true},
+    };
+    for (const auto &c : cases) {
+        QString sql;
+        for (const Step &step : Translate(Tokenize(QString::fromUtf8(c.text)), context).steps)
+            sql += step.sql;
+        EXPECT_EQ(sql.contains(QLatin1String("qvn_one")), c.checked) << c.text << "\n" << sql.toStdString();
+    }
+}
