@@ -181,6 +181,25 @@ public:
     // The documents of the risk in the list viewer, read-only.
     void VerDetalleRiesgoEnCurso(int CodigoCliente);
 
+    // Sales commissions (MDFacturacionComisiones.cpp). The summary of a note's
+    // or an invoice's lines with a commission, grouped by value and type (30
+    // groups at most): the total commission, "|", then per group "Tipo;
+    // Comision;ImporteBase;ImporteComision;ImporteRetencion;ImporteIVA;
+    // ImporteLiquido;Cantidad|" (a free group empty with zeros); "" when the
+    // document or its agent is missing. AplicarDtos takes the document's
+    // commercial and special discounts off the base; EnMonedaOriginal keeps
+    // the document's currency. An invoice's base may be limited to the share
+    // of its total collected and not settled (ControlEfectosCobrados);
+    // Opciones "IncluirLineasSinComision", "IncluirEfectosNoContabilizados".
+    QString TotalesComisionAlbaran(int NumeroAlbaran, bool AplicarDtos, bool EnMonedaOriginal);
+    QString TotalesComisionFactura(int NumeroFactura, bool AplicarDtos, bool ControlEfectosCobrados,
+                                   bool EnMonedaOriginal, const QString &Opciones = {});
+    // The commission mask has an account for "Comisionistas Varios" (element 0)
+    // and one for "Comisiones" (element 1); each failing is told. True,
+    // with the arrays untouched, when the mask's tables cannot be read.
+    bool TestMascaraComisionesOK(int NumeroMascara, std::array<QString, 2> &CuentasMascara,
+                                 std::array<int, 2> &ConceptosMascara);
+
     // Due dates of definitive invoices (MDFacturacionVencimientos.cpp) and
     // their rows (MDFacturacionCobros.cpp). The receivables (COBRO), or the
     // payables (PAGO) of a negative invoice, go to the invoice's accounting
