@@ -129,7 +129,7 @@ TfALMAARTI::TfALMAARTI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     : TFormMaestro(AOwner, std::move(Declaracion))
 {
     CrearBarraAcciones();
-    CrearTarifas();
+    CrearDetalles();
     CrearCifras();
     SetOnCreate([this](TComponent *Sender) { FormCreateArticulo(Sender); });
     DataSource1->SetOnDataChange([this](TDataSource *Sender, TField *Field) {
@@ -149,21 +149,42 @@ TfALMAARTI::~TfALMAARTI()
 void TfALMAARTI::CrearBarraAcciones()
 {
     int x = 4;
-    const auto boton = [&](const char *Nombre, const char *Caption, const char *Hint) {
-        auto *b = Add<TSpeedButton>(Panel3, QString::fromUtf8(Nombre), TBounds{x, 4, 60, 25}, [&](TSpeedButton &s) {
+    const auto boton = [&](const char *Nombre, const char *Caption, const char *Hint, int Ancho = 60) {
+        auto *b = Add<TSpeedButton>(Panel3, QString::fromUtf8(Nombre), TBounds{x, 4, Ancho, 25}, [&](TSpeedButton &s) {
             s.SetCaption(QString::fromUtf8(Caption));
             s.SetHint(QString::fromUtf8(Hint));
             s.setFocusPolicy(Qt::StrongFocus);
         });
-        x += 62;
+        x += Ancho + 2;
         return b;
     };
     pbGenerar_MovimientoEC =
         boton("pbGenerar_MovimientoEC", "Entrada", "Generar un Movimiento de Entrada de Compras del artículo actual");
     pbGenerar2_MovimientoI =
-        boton("pbGenerar2_MovimientoI", "Inventario", "Generar un Movimiento de Inventario del artículo actual");
+        boton("pbGenerar2_MovimientoI", "Inventario", "Generar un Movimiento de Inventario del artículo actual", 70);
     for (TSpeedButton *b : {pbGenerar_MovimientoEC, pbGenerar2_MovimientoI})
         b->SetOnClick([this](TComponent *Sender) { pbGenerarMovimientoClick(Sender); });
+    x += 8;
+    pbConsultar_Seguimiento = boton("pbConsultar_Seguimiento", "Seguimiento", "Seguimiento del Artículo", 80);
+    pbConsultar_Seguimiento->SetOnClick([this](TComponent *Sender) { pbConsultar_SeguimientoClick(Sender); });
+    pbConsultar2_Existencias = boton("pbConsultar2_Existencias", "Existencias", "Consulta de Existencias", 80);
+    pbConsultar2_Existencias->SetOnClick([this](TComponent *Sender) { pbConsultar2_ExistenciasClick(Sender); });
+    Etiqueta(Panel3, QStringLiteral("Consultas"), TBounds{x + 6, 8, 70, 17}, QStringLiteral("Consultas"));
+    x += 78;
+    cbAccesoConsultas =
+        Add<TComboBox>(Panel3, QStringLiteral("cbAccesoConsultas"), TBounds{x, 5, 280, 23}, [this](TComboBox &c) {
+            c.SetItems(EntradasConsultas());
+            c.SetItemIndex(0);
+            c.SetOnChange([this](TComponent *Sender) { cbAccesoConsultasChange(Sender); });
+        });
+    x += 282;
+    pbIrAConsulta = boton("pbIrAConsulta", "Ir", "Ir a la consulta seleccionada", 30);
+    pbIrAConsulta->SetOnClick([this](TComponent *Sender) { pbIrAConsultaClick(Sender); });
+    x += 8;
+    pbDuplicar = boton("pbDuplicar", "Duplicar", "Duplicar el Artículo actual en otro nuevo", 70);
+    pbDuplicar->SetOnClick([this](TComponent *Sender) { pbDuplicarClick(Sender); });
+    // The search button takes the right end of the key's edit.
+    EditCodigo->SetWidth(EditCodigo->Width() - 25);
     pbBuscar_BusquedaEspecial = Add<TSpeedButton>(
         PanelCabecera, QStringLiteral("pbBuscar_BusquedaEspecial"),
         TBounds{EditCodigo->Left() + EditCodigo->Width() + 2, EditCodigo->Top(), 23, 23}, [this](TSpeedButton &s) {
@@ -191,65 +212,11 @@ void TfALMAARTI::pbBuscar_BusquedaEspecialClick(TComponent *)
         MensajeInformacion(QStringLiteral("¡No existe el artículo!"));
 }
 
-void TfALMAARTI::CrearTarifas()
-{
-    Tarifa = Add<TQVNTable>(QStringLiteral("Tarifa"), [](TQVNTable &t) {
-        t.SetDatabaseName(AliasDatabase);
-        t.SetTableName(QStringLiteral("TARIFA"));
-    });
-    Tarifa->SetBeforeInsert([this](TDataSet *DataSet) { TarifaBeforeInsert(DataSet); });
-    Tarifa->SetOnNewRecord([this](TDataSet *DataSet) { TarifaNewRecord(DataSet); });
-    Tarifa->SetAfterPost([this](TDataSet *DataSet) {
-        DataSetAfterPostStandard(DataSet);
-        if (Table1->State() == TDataSetState::dsInsert)
-            tarifasInsertadas_.append({Tarifa->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),
-                                       Tarifa->FieldByName(QStringLiteral("NumeroTarifa"))->AsInteger()});
-    });
-    Table1->SetAfterPost([this](TDataSet *DataSet) {
-        tarifasInsertadas_.clear();
-        Table1AfterPost(DataSet);
-    });
-    Table1->SetBeforeCancel([this](TDataSet *) { Table1BeforeCancelArticulo(); });
-    DSTarifa = Add<TQVNDataSource>(QStringLiteral("DSTarifa"), [this](TQVNDataSource &d) { d.SetDataSet(Tarifa); });
-    TTabSheet *precios = Pagina(QStringLiteral("PaginaPrecios"));
-    const int y = FinPagina(QStringLiteral("PaginaPrecios"));
-    const int ancho = Declaracion().Ancho - 40;
-    Etiqueta(precios, QStringLiteral("Tarifas"), TBounds{8, y, 200, 17}, QStringLiteral("Tarifas de Precios"));
-    DBNavigator1 = Add<TDBNavigator>(precios, QStringLiteral("DBNavigator1"), TBounds{ancho - 232, y - 4, 240, 25},
-                                     [this](TDBNavigator &n) { n.SetDataSource(DSTarifa); });
-    DBGridTarifa =
-        Add<TQVNDBGrid>(precios, QStringLiteral("DBGridTarifa"), TBounds{8, y + 22, ancho, 150}, [this](TQVNDBGrid &g) {
-            g.SetDataSource(DSTarifa);
-            g.SetHint(QStringLiteral("Pulsar FLECHA ABAJO para agregar registros aquí"));
-            const struct
-            {
-                const char *campo, *titulo;
-                QStringList valores;
-            } columnas[] = {
-                {"NumeroTarifa", "Nº Tarifa", {}},
-                {"Precio", "Precio Venta", {}},
-                {"PorcentajeMargen", "% Margen", {}},
-                {"RedondeoA", "Redondeo A", {"0", "1", "2", "3", "4", "5", "6"}},
-                {"AplicarIVA", "Aplicar IVA", ValoresSiNo()},
-                {"RecalculoTarifaAuto", "Auto", {"SI", "NO", "I"}},
-                {"DesdeFecha", "Desde Fecha", {}},
-                {"HastaFecha", "Hasta Fecha", {}},
-            };
-            for (const auto &c : columnas) {
-                TColumn *columna = g.Columns().Add();
-                columna->SetFieldName(QString::fromUtf8(c.campo));
-                columna->Title().SetCaption(QString::fromUtf8(c.titulo));
-                columna->SetPickList(c.valores);
-            }
-        });
-}
-
 // The figures of the pages that show them, read when the page is shown.
 void TfALMAARTI::CrearCifras()
 {
-    const auto cifra = [this](const char *Pagina, const char *Nombre, const char *Titulo, int y) {
+    const auto cifra = [this](const char *Pagina, const char *Nombre, const char *Titulo, int x, int y) {
         TTabSheet *pagina = this->Pagina(QString::fromUtf8(Pagina));
-        const int x = Declaracion().Ancho - 300;
         Etiqueta(pagina, QString::fromUtf8(Nombre).mid(4), TBounds{x, y + 3, 150, 17}, QString::fromUtf8(Titulo));
         return Add<TEdit>(pagina, QString::fromUtf8(Nombre), TBounds{x + 155, y, 120, 23}, [](TEdit &e) {
             e.SetReadOnly(true);
@@ -257,9 +224,13 @@ void TfALMAARTI::CrearCifras()
         });
     };
     const int y = FinPagina(QStringLiteral("PaginaStocks"));
-    EditStockExistencias = cifra("PaginaStocks", "EditStockExistencias", "Stock Existencias", y);
-    EditFechaUltimoMovimiento = cifra("PaginaStocks", "EditFechaUltimoMovimiento", "Fecha Último Movimiento", y + 29);
-    EditPrecioMedio = cifra("PaginaPrecios", "EditPrecioMedio", "Precio Medio", 8);
+    const int x = Declaracion().Ancho - 300;
+    EditStockExistencias = cifra("PaginaStocks", "EditStockExistencias", "Stock Existencias", x, y);
+    EditFechaUltimoMovimiento =
+        cifra("PaginaStocks", "EditFechaUltimoMovimiento", "Fecha Último Movimiento", x, y + 29);
+    // Beside the tariffs' title, under the page's fields.
+    EditPrecioMedio =
+        cifra("PaginaPrecios", "EditPrecioMedio", "Precio Medio", 230, FinPagina(QStringLiteral("PaginaPrecios")) - 3);
 }
 
 QString TfALMAARTI::CodigoActual() const
@@ -282,6 +253,7 @@ void TfALMAARTI::FormCreateArticulo(TComponent *Sender)
         if (TControl *edit = ControlCampo(QStringLiteral("MontajeAutomatico")))
             edit->SetEnabled(montaje == u"SI" || montaje == u"AUTO");
     }
+    CargarListasDetalles();
     // Leaving a checked control checks it; a failed check keeps the focus there.
     for (const char *nombre : {"EditCodigoEAN", "MemoCodigoGama", "EditVersion", "EditCuentaVentas",
                                "EditCuentaCompras", "EditCodigoCliente", "EditCodigoProveedor", "MemoOtrasVersiones"})
@@ -299,13 +271,7 @@ void TfALMAARTI::CargarDatosRegistro()
     if (!Table1->Active())
         return;
     const QString codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
-    if (Tarifa->Active() && Tarifa->State() == TDataSetState::dsBrowse) {
-        try {
-            Tarifa->SetRange({codigo}, {codigo});
-        } catch (const std::exception &) {
-            // A failing range leaves the grid as it was.
-        }
-    }
+    RangosDetalles(codigo);
     TTabSheet *activa = PageControl1->ActivePage();
     const bool stocks = activa == Pagina(QStringLiteral("PaginaStocks"));
     const bool precios = activa == Pagina(QStringLiteral("PaginaPrecios"));
@@ -338,41 +304,6 @@ void TfALMAARTI::PageControl1Change(TComponent *)
     CargarDatosRegistro();
 }
 
-// The next tariff follows the article's last, also for an article being
-// added, whose tariffs the grid's range does not show yet.
-void TfALMAARTI::TarifaBeforeInsert(TDataSet *)
-{
-    auto consulta =
-        ModuloDatos->Conexion(ConexionDatabase)
-            ->Conexion()
-            ->Prepare(QStringLiteral("SELECT ISNULL(MAX(NumeroTarifa), 0) FROM TARIFA WHERE CodigoArticulo = ?"),
-                      {.oneStatement = true});
-    consulta->Bind(0, CodigoActual());
-    consulta->Execute();
-    ContadorTarifas = (consulta->Next() ? consulta->Value(0).toInt() : 0) + 1;
-}
-
-void TfALMAARTI::TarifaNewRecord(TDataSet *)
-{
-    Tarifa->FieldByName(QStringLiteral("CodigoArticulo"))->SetAsString(CodigoActual());
-    Tarifa->FieldByName(QStringLiteral("NumeroTarifa"))->SetAsInteger(ContadorTarifas);
-    Tarifa->FieldByName(QStringLiteral("RedondeoA"))->SetAsInteger(0);
-    Tarifa->FieldByName(QStringLiteral("AplicarIVA"))->SetAsString(QStringLiteral("NO"));
-    Tarifa->FieldByName(QStringLiteral("RecalculoTarifaAuto"))->SetAsString(QStringLiteral("NO"));
-    const QDateTime vacia(QDate(1899, 12, 30), QTime(0, 0));
-    Tarifa->FieldByName(QStringLiteral("DesdeFecha"))->SetAsDateTime(vacia);
-    Tarifa->FieldByName(QStringLiteral("HastaFecha"))->SetAsDateTime(vacia);
-}
-
-namespace {
-
-void EjecutarEmpresa(const QString &Sentencia, const QVariantList &Valores)
-{
-    ModuloDatos->Conexion(ConexionDatabase)->Conexion()->Execute(Sentencia, Valores, {.oneStatement = true});
-}
-
-} // namespace
-
 void TfALMAARTI::ComprobarEliminacion()
 {
     const QString codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
@@ -388,29 +319,6 @@ void TfALMAARTI::ComprobarEliminacion()
     }
     consulta.reset();
     EliminarDetallesArticulo(codigo);
-}
-
-// Every table whose rows belong to the article; a re-created article starts
-// without the old one's equivalences, eco-tax articles and specifications.
-void TfALMAARTI::EliminarDetallesArticulo(const QString &Codigo)
-{
-    for (const char *tabla : {"ALMACEN", "TARIFA"})
-        EjecutarEmpresa(QStringLiteral("DELETE FROM ") + QString::fromUtf8(tabla) +
-                            QStringLiteral(" WHERE CodigoArticulo = ?"),
-                        {Codigo});
-}
-
-void TfALMAARTI::Table1BeforeCancelArticulo()
-{
-    if (Tarifa->State() != TDataSetState::dsBrowse)
-        Tarifa->Cancel();
-    const auto insertadas = std::exchange(tarifasInsertadas_, {});
-    if (Table1->State() != TDataSetState::dsInsert || insertadas.isEmpty())
-        return;
-    for (const auto &[articulo, numero] : insertadas)
-        EjecutarEmpresa(QStringLiteral("DELETE FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ?"),
-                        {articulo, numero});
-    TModuloDatos::RefrescarTabla(Tarifa);
 }
 
 void TfALMAARTI::ComprobarRegistro()

@@ -1,8 +1,11 @@
 // The article master (fALMAARTI): the articles of ARTICULO on fourteen pages
 // of the master pattern, the key and description above them, the action bar
-// of the article's movements, and the sale tariffs of the article. The pages
-// of the warehouses, batches, versions and locations show only where the
-// warehouse parameters switch those controls on.
+// of the article's movements, and the article's detail tables (warehouses,
+// tariffs, descriptions by language, equivalences, eco-tax articles and
+// technical specifications) kept on the current article, deleted and
+// duplicated with it (AlmaartiDetalles.cpp). The pages of the warehouses,
+// batches, versions and locations show only where the warehouse parameters
+// switch those controls on.
 #pragma once
 
 #include <genew/maestros/FormMaestro.h>
@@ -10,6 +13,7 @@
 
 namespace qvn {
 
+class TComboBox;
 class TDBNavigator;
 class TEdit;
 
@@ -20,10 +24,15 @@ public:
     ~TfALMAARTI() override;
 
     TSpeedButton *pbGenerar_MovimientoEC = nullptr, *pbGenerar2_MovimientoI = nullptr,
-                 *pbBuscar_BusquedaEspecial = nullptr;
-    TQVNTable *Tarifa = nullptr;
-    TQVNDataSource *DSTarifa = nullptr;
-    TQVNDBGrid *DBGridTarifa = nullptr;
+                 *pbBuscar_BusquedaEspecial = nullptr, *pbDuplicar = nullptr, *pbConsultar_Seguimiento = nullptr,
+                 *pbConsultar2_Existencias = nullptr, *pbIrAConsulta = nullptr;
+    TComboBox *cbAccesoConsultas = nullptr;
+    TQVNTable *Almacen = nullptr, *Tarifa = nullptr, *DescArticulo = nullptr, *EqArticulo = nullptr,
+              *EcoArticulo = nullptr, *Especificaciones = nullptr;
+    TQVNDataSource *DSAlmacen = nullptr, *DSTarifa = nullptr, *DSDescArticulo = nullptr, *DSEqArticulo = nullptr,
+                   *DSEcoArticulo = nullptr, *DSEspecificaciones = nullptr;
+    TQVNDBGrid *DBGridAlmacenes = nullptr, *DBGridTarifa = nullptr, *DBGridDescArticulo = nullptr,
+               *DBGridEqArticulo = nullptr, *DBArticuloEco = nullptr, *DBGridEspecificaciones = nullptr;
     TDBNavigator *DBNavigator1 = nullptr;
     TEdit *EditStockExistencias = nullptr, *EditPrecioMedio = nullptr, *EditFechaUltimoMovimiento = nullptr;
     bool EstaDuplicando = false;
@@ -41,6 +50,35 @@ public:
     void pbBuscar_BusquedaEspecialClick(TComponent *Sender);
     void TarifaBeforeInsert(TDataSet *DataSet);
     void TarifaNewRecord(TDataSet *DataSet);
+    void AlmacenCalcFields(TDataSet *DataSet);
+    void EqArticuloNewRecord(TDataSet *DataSet);
+    // An equivalent or eco-tax article must exist; else the row stays in edit.
+    void EqArticuloBeforePost(TDataSet *DataSet);
+    void EqArticuloCalcFields(TDataSet *DataSet);
+    void EcoArticuloBeforePost(TDataSet *DataSet);
+    void EcoArticuloCalcFields(TDataSet *DataSet);
+    void DBGridEqArticuloDblClick(TComponent *Sender);
+    void DBArticuloEcoDblClick(TComponent *Sender);
+    void EspecificacionesNewRecord(TDataSet *DataSet);
+    // A specification's code must be one of CODSPECT, whose descriptions the line takes.
+    bool ValidacionEspecificacion();
+    void DBGridEspecificacionesDblClick(TComponent *Sender);
+    // The queries of the article (AlmaartiEnlaces.cpp): the entry of the
+    // combo's text opens its program, if the user may run it, with the
+    // article and the usual range filled, and applies it.
+    void cbAccesoConsultasChange(TComponent *Sender);
+    void pbIrAConsultaClick(TComponent *Sender);
+    void pbConsultar_SeguimientoClick(TComponent *Sender);
+    void pbConsultar2_ExistenciasClick(TComponent *Sender);
+    // The form opened; nullptr when none was.
+    TForm *AbrirConsulta(const QString &Entrada);
+    static QStringList EntradasConsultas();
+    // The document queries' usual range: from the last day of the month of
+    // Hoy less 365 days to that day, as date texts.
+    static QPair<QString, QString> RangoHabitual(const QDate &Hoy);
+    // The article under a new code with its fields and detail rows (not its
+    // specifications, photo or stock), all of it or nothing.
+    void pbDuplicarClick(TComponent *Sender);
     // Every check that applies runs and warns; false when one failed. Control:
     // the control left, or none for the whole record before a post.
     bool ValidacionDatos(TComponent *Control);
@@ -52,14 +90,22 @@ protected:
 
 private:
     void CrearBarraAcciones();
-    void CrearTarifas();
+    void CrearDetalles();
+    // The pick lists of the languages and warehouses, as they stand at opening.
+    void CargarListasDetalles();
     void CrearCifras();
     QString CodigoActual() const;
+    // Keeps the detail tables on the article (the warehouses only while their page is shown).
+    void RangosDetalles(const QString &Codigo);
     // The detail rows of the article (in the caller's transaction).
     void EliminarDetallesArticulo(const QString &Codigo);
-    // A cancelled new article takes with it the tariffs entered under it here.
+    // A cancelled new article takes with it the detail rows entered under it
+    // here, never rows that were there before.
     void Table1BeforeCancelArticulo();
-    QList<QPair<QString, int>> tarifasInsertadas_; // article and number
+    // An article that exists: the warning of a detail row naming a missing one.
+    void ExisteArticuloDetalle(TDataSet *DataSet, const char *Campo, const char *Aviso);
+    void BuscarArticuloDetalle(TQVNTable *Tabla, const char *Campo);
+    QList<QPair<QString, QString>> detallesInsertados_; // table and key text
 };
 
 // The article master's declaration, registered by its form name.

@@ -2,6 +2,7 @@
 
 #include "Almaarti.h"
 #include "Almamovi.h"
+#include "Almasart.h"
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
@@ -20,12 +21,14 @@ void RegistrarModulosAlmacen()
         {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},
         QStringLiteral("SELECT CodigoComponente AS CodigoArticulo, CodigoRutaComponente AS CodigoRuta, Cantidad, Tipo "
                        "FROM COMPONEN WHERE CodigoArticulo = @CodigoArticulo AND CodigoRuta = @CodigoRuta"));
+    RegistrarTrazabilidadMovimiento();
 }
 
 void RegistrarFormsAlmacen()
 {
     RegistrarMaestro<TfALMAARTI>(DeclaracionArticulos);
     RegistrarMaestro<TfALMAMOVI>(DeclaracionMovimientos);
+    RegistrarClaseForm(QStringLiteral("fALMASART"), ClaseForm<TfALMASART>());
 }
 
 } // namespace qvn

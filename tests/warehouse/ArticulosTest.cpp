@@ -6,6 +6,7 @@
 
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
@@ -264,4 +265,221 @@ TEST_F(Articulos, CancellingANewArticleRemovesOnlyItsOwnTariffs)
     form->pbCancelarClick(nullptr);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TARIFA WHERE CodigoArticulo = 'A1'")), QStringLiteral("1"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")), QStringLiteral("1"));
+}
+
+namespace {
+
+class DetallesArticulo : public Articulos
+{
+protected:
+    void SetUp() override
+    {
+        Articulos::SetUp();
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("DESARTIC"), QStringLiteral("EQVARTIC"), QStringLiteral("ECOARTIC"),
+                                QStringLiteral("SPECTECD"), QStringLiteral("CODSPECT"), QStringLiteral("GRANTAB")}));
+        Parametros({});
+    }
+    // The article with a row in every detail table, a specification and an analysis group.
+    void ArticuloCompleto(const QString &Codigo)
+    {
+        Articulo(Codigo);
+        const QVariantList c{Codigo};
+        Empresa(QStringLiteral("UPDATE ARTICULO SET TextoAviso = 'Aviso de Albarán:', PrecioCompra = 4 "
+                               "WHERE Codigo = ?"),
+                c);
+        Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES (?, 1, 5)"), c);
+        Empresa(QStringLiteral("INSERT INTO ALMACEN (CodigoArticulo, CodigoAlmacen) VALUES (?, '1')"), c);
+        Empresa(QStringLiteral("INSERT INTO DESARTIC (CodigoArticulo, Idioma, Descripcion) VALUES (?, 'Ingles', 'x')"),
+                c);
+        Empresa(QStringLiteral("INSERT INTO EQVARTIC (CodigoArticulo, OrdenPreferencia, CodigoArticuloEq) "
+                               "VALUES (?, 1, 'EQ')"),
+                c);
+        Empresa(QStringLiteral("INSERT INTO ECOARTIC (CodigoArticulo, CodigoArticuloEco, Factor) VALUES (?, 'ECO', 2)"),
+                c);
+        Empresa(QStringLiteral("INSERT INTO SPECTECD (NombreTabla, ClaveTabla, Linea, Valor) "
+                               "VALUES ('ARTICULO', ?, 1, 'v')"),
+                c);
+        Empresa(QStringLiteral("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) "
+                               "VALUES ('ARTICULO', ?, 'G1')"),
+                c);
+    }
+    QString Filas(const QString &Codigo)
+    {
+        QStringList filas;
+        const struct
+        {
+            const char *tabla, *condicion;
+        } tablas[] = {
+            {"ARTICULO", "Codigo = ?"},
+            {"TARIFA", "CodigoArticulo = ?"},
+            {"ALMACEN", "CodigoArticulo = ?"},
+            {"DESARTIC", "CodigoArticulo = ?"},
+            {"EQVARTIC", "CodigoArticulo = ?"},
+            {"ECOARTIC", "CodigoArticulo = ?"},
+            {"SPECTECD", "NombreTabla = 'ARTICULO' AND ClaveTabla = ?"},
+            {"GRANTAB", "NombreTabla = 'ARTICULO' AND ClaveTabla = ?"},
+        };
+        for (const auto &t : tablas) {
+            const int n = EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(t.tabla) +
+                                             QStringLiteral(" WHERE ") + QString::fromUtf8(t.condicion),
+                                         {Codigo})
+                              .toInt();
+            if (n)
+                filas << QString::fromUtf8(t.tabla) + u':' + QString::number(n);
+        }
+        return filas.join(u' ');
+    }
+    static constexpr const char *Todas =
+        "ARTICULO:1 TARIFA:1 ALMACEN:1 DESARTIC:1 EQVARTIC:1 ECOARTIC:1 SPECTECD:1 GRANTAB:1";
+};
+
+} // namespace
+
+TEST_F(DetallesArticulo, EquivalentAndEcoTaxArticlesMustExist)
+{
+    Articulo(QStringLiteral("A1"));
+    Articulo(QStringLiteral("ECO"));
+    Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('ECO', 1, 0.25)"));
+    ASSERT_TRUE(Abrir());
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaPlanificacion")));
+    const struct
+    {
+        TQVNTable *tabla;
+        const char *campo, *aviso;
+    } casos[] = {
+        {form->EqArticulo, "CodigoArticuloEq", "¡No existe el artículo equivalente!"},
+        {form->EcoArticulo, "CodigoArticuloEco", "¡No existe el artículo ecológico!"},
+    };
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        c.tabla->Append();
+        c.tabla->FieldByName(QString::fromUtf8(c.campo))->SetAsString(QStringLiteral("X9"));
+        EXPECT_THROW(c.tabla->Post(), EAbort) << c.campo;
+        EXPECT_EQ(mensajes.Textos(), QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_EQ(c.tabla->State(), TDataSetState::dsInsert);
+        c.tabla->FieldByName(QString::fromUtf8(c.campo))->SetAsString(QStringLiteral("ECO"));
+        c.tabla->Post();
+    }
+    EXPECT_EQ(form->EqArticulo->FieldByName(QStringLiteral("OrdenPreferencia"))->AsInteger(), 1);
+    EXPECT_EQ(form->EqArticulo->FieldByName(QStringLiteral("DescripcionArticuloEq"))->AsString(),
+              QStringLiteral("ECO"));
+    EXPECT_EQ(form->EcoArticulo->FieldByName(QStringLiteral("PrecioArticuloEco"))->AsFloat(), 0.25);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CodigoArticulo + '|' + CodigoArticuloEq FROM EQVARTIC")),
+              QStringLiteral("A1|ECO"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CodigoArticulo + '|' + CodigoArticuloEco FROM ECOARTIC")),
+              QStringLiteral("A1|ECO"));
+}
+
+TEST_F(DetallesArticulo, ASpecificationTakesItsCodesDescriptions)
+{
+    Articulo(QStringLiteral("A1"));
+    Empresa(QStringLiteral("INSERT INTO CODSPECT (Codigo, Descripcion, DescripcionAmpliada) VALUES ('DUR', "
+                           "'Dureza', 'Shore A')"));
+    ASSERT_TRUE(Abrir());
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaEspecificaciones")));
+    form->Especificaciones->Append();
+    EXPECT_EQ(form->Especificaciones->FieldByName(QStringLiteral("Linea"))->AsInteger(), 1);
+    form->Especificaciones->FieldByName(QStringLiteral("CodigoEspecificacion"))->SetAsString(QStringLiteral("NADA"));
+    EXPECT_THROW(form->Especificaciones->Post(), EAbort);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No existe la Especificación Técnica")});
+    form->Especificaciones->FieldByName(QStringLiteral("CodigoEspecificacion"))->SetAsString(QStringLiteral("DUR"));
+    form->Especificaciones->Post();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ClaveTabla + '|' + Descripcion + '|' + DescripcionAmpliada FROM SPECTECD "
+                                   "WHERE NombreTabla = 'ARTICULO' AND Linea = 1")),
+              QStringLiteral("A1|Dureza|Shore A"));
+    form->Especificaciones->Append();
+    EXPECT_EQ(form->Especificaciones->FieldByName(QStringLiteral("Linea"))->AsInteger(), 2);
+    form->Especificaciones->Cancel();
+}
+
+TEST_F(DetallesArticulo, DuplicationCopiesTheArticleAndItsRowsOrNothing)
+{
+    for (const char *codigo : {"O'RING", "A\"2"})
+        ArticuloCompleto(QString::fromUtf8(codigo));
+    Articulo(QStringLiteral("B1"));
+    // A tariff left under a code with no article makes its copy fail halfway.
+    Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('HUERFANO', 1, 1)"));
+    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, Cantidad, StockArticulo) "
+                           "VALUES (1, 'O''RING', 'EC', 3, 3)"));
+    const QString copia = QStringLiteral("ARTICULO:1 TARIFA:1 ALMACEN:1 DESARTIC:1 EQVARTIC:1 ECOARTIC:1 GRANTAB:1");
+    const struct
+    {
+        const char *origen, *nuevo;
+        QStringList avisos;
+        QString filasNuevo, filasOrigen;
+    } casos[] = {
+        {"O'RING", "NUEVO'1", {}, copia, QString::fromUtf8(Todas)},
+        {"A\"2", "NUEVO\"2", {}, copia, QString::fromUtf8(Todas)},
+        {"A\"2",
+         "B1",
+         {QStringLiteral("¡El Artículo B1 ya existe!")},
+         QStringLiteral("ARTICULO:1"),
+         QString::fromUtf8(Todas)},
+        {"A\"2", "HUERFANO", {}, QStringLiteral("TARIFA:1"), QString::fromUtf8(Todas)},
+    };
+    ASSERT_TRUE(Abrir());
+    for (const auto &c : casos) {
+        const QString origen = QString::fromUtf8(c.origen), nuevo = QString::fromUtf8(c.nuevo);
+        ASSERT_TRUE(form->Table1->FindKey({origen})) << c.origen;
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {nuevo};
+        form->pbDuplicarClick(nullptr);
+        EXPECT_EQ(Filas(nuevo), c.filasNuevo) << c.nuevo;
+        EXPECT_EQ(Filas(origen), c.filasOrigen) << c.nuevo;
+        EXPECT_FALSE(form->EstaDuplicando);
+        if (nuevo == u"HUERFANO") {
+            const QStringList avisos = mensajes.Textos(QStringLiteral("A"));
+            ASSERT_EQ(avisos.size(), 1);
+            EXPECT_TRUE(avisos.first().startsWith(QStringLiteral("¡El Artículo A\"2 no ha sido duplicado! Motivo: ")))
+                << avisos.first().toStdString();
+            EXPECT_EQ(form->EditCodigo->text(), origen);
+        } else if (c.avisos.isEmpty()) {
+            EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList()) << c.nuevo;
+            EXPECT_EQ(form->EditCodigo->text(), nuevo);
+        } else {
+            EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), c.avisos);
+        }
+    }
+    // The copy has the fields but no stock.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT TextoAviso FROM ARTICULO WHERE Codigo = 'NUEVO''1'")),
+              QStringLiteral("Aviso de Albarán:"));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT PrecioCompra FROM ARTICULO WHERE Codigo = 'NUEVO''1'")).toDouble(),
+              4);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = 'NUEVO''1'")),
+              QStringLiteral("0"));
+}
+
+TEST_F(DetallesArticulo, DeletionLeavesNoRowOfTheArticle)
+{
+    for (const char *codigo : {"O'RING", "B\"2"})
+        ArticuloCompleto(QString::fromUtf8(codigo));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("O'RING")}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->Eliminar1Click(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
+    EXPECT_EQ(Filas(QStringLiteral("O'RING")), QString());
+    EXPECT_EQ(Filas(QStringLiteral("B\"2")), QString::fromUtf8(Todas));
+}
+
+TEST_F(DetallesArticulo, CancellingANewArticleRemovesOnlyTheRowsEnteredHere)
+{
+    ArticuloCompleto(QStringLiteral("A1"));
+    Articulo(QStringLiteral("EQ"));
+    ASSERT_TRUE(Abrir());
+    for (const char *codigo : {"A1", "N1"}) {
+        form->AgregarClick(nullptr);
+        form->EditCodigo->setText(QString::fromUtf8(codigo));
+        Campo("Codigo")->SetAsString(QString::fromUtf8(codigo));
+        form->EqArticulo->Append();
+        form->EqArticulo->FieldByName(QStringLiteral("CodigoArticuloEq"))->SetAsString(QStringLiteral("EQ"));
+        form->EqArticulo->Post();
+        form->DescArticulo->Append();
+        form->DescArticulo->FieldByName(QStringLiteral("Idioma"))->SetAsString(QStringLiteral("Frances"));
+        form->DescArticulo->Post();
+        form->pbCancelarClick(nullptr);
+    }
+    EXPECT_EQ(Filas(QStringLiteral("A1")), QString::fromUtf8(Todas));
+    EXPECT_EQ(Filas(QStringLiteral("N1")), QString());
 }
