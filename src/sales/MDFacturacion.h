@@ -153,6 +153,12 @@ public:
     // receivables, Intrastat entries and attachments: all or, on any error,
     // nothing. The errors, each followed by CR LF; "" when deleted.
     QString EliminarFactura(int NumeroFactura, const QString &Opciones = {});
+    // The series a note is invoiced in: the first of "Facturas de Terceros"
+    // for a note invoiced on others' behalf, of "Facturas Rectificativas" for
+    // one that rectifies (the first series when none has it); otherwise the
+    // note's own series when ForzarNFacturaANAlbaran is "SI", else
+    // SerieFacturacionAuto when set, else the note's own. -1 without the note.
+    int SerieFacturacionAutomatica(int NumeroAlbaran);
     // The keys of note lines ("note/line" by line) quoted for an IN clause; '' for none.
     static QString GetClausulaINLineasAlbaran(const QString &LineasAlbaran);
 

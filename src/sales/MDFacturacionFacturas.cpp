@@ -6,13 +6,13 @@
 
 #include "SentenciasVentas.h"
 
+#include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
-#include <accounting/MDContabilidad.h>
 
 #include <QScopeGuard>
 
@@ -169,6 +169,39 @@ QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opcion
     else
         transaccion.Deshacer();
     return errores;
+}
+
+int TMDFacturacion::SerieFacturacionAutomatica(int NumeroAlbaran)
+{
+    QVariantMap nota;
+    QList<QVariantMap> series;
+    try {
+        nota = Fila(QStringLiteral("SELECT EsFacturaTerceros, NumeroFacturaRectificada FROM ALBARAN WHERE "
+                                   "NumeroAlbaran = ?"),
+                    {NumeroAlbaran});
+        series = Filas(QStringLiteral("SELECT Codigo, Funcion FROM SERIE ORDER BY Codigo"));
+    } catch (const sql::SqlError &) {
+        return -1;
+    }
+    if (nota.isEmpty())
+        return -1;
+    const bool terceros = nota.value(QStringLiteral("EsFacturaTerceros")).toString() == u"SI";
+    if (terceros || !nota.value(QStringLiteral("NumeroFacturaRectificada")).toString().isEmpty()) {
+        if (series.isEmpty())
+            return -1;
+        const QString funcion =
+            terceros ? QStringLiteral("Facturas de Terceros") : QStringLiteral("Facturas Rectificativas");
+        for (const QVariantMap &serie : std::as_const(series))
+            if (serie.value(QStringLiteral("Funcion")).toString() == funcion)
+                return serie.value(QStringLiteral("Codigo")).toInt();
+        return series.first().value(QStringLiteral("Codigo")).toInt();
+    }
+    if (Parametro(QStringLiteral("ForzarNFacturaANAlbaran")) != u"SI") {
+        const int automatica = Parametro(QStringLiteral("SerieFacturacionAuto")).toInt();
+        if (automatica != 0)
+            return automatica;
+    }
+    return SerieAlbaran(NumeroAlbaran);
 }
 
 QString TMDFacturacion::GetClausulaINLineasAlbaran(const QString &LineasAlbaran)

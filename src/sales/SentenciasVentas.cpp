@@ -21,6 +21,22 @@ template <typename Accion> auto ConTablas(const QString &Sentencia, Accion accio
     return accion(*ConexionServicio(ConexionDatabase)->Conexion());
 }
 
+QList<QVariantMap> FilasDe(sql::Connection &Conexion, const QString &Sentencia, const QVariantList &Valores)
+{
+    auto consulta = Conexion.Prepare(Sentencia);
+    for (int i = 0; i < Valores.size(); ++i)
+        consulta->Bind(i, Valores[i]);
+    consulta->Execute();
+    QList<QVariantMap> filas;
+    while (consulta->Next()) {
+        QVariantMap fila;
+        for (int c = 0; c < consulta->ColumnCount(); ++c)
+            fila.insert(consulta->Column(c).name, consulta->Value(c));
+        filas.append(fila);
+    }
+    return filas;
+}
+
 } // namespace
 
 QString Sql(const QString &Sentencia, const QString &Opciones)
@@ -42,20 +58,17 @@ qint64 Entero(const QString &Respuesta, qint64 Defecto)
 
 QList<QVariantMap> Filas(const QString &Sentencia, const QVariantList &Valores)
 {
-    return ConTablas(Sentencia, [&](sql::Connection &Conexion) {
-        auto consulta = Conexion.Prepare(Sentencia);
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        QList<QVariantMap> filas;
-        while (consulta->Next()) {
-            QVariantMap fila;
-            for (int c = 0; c < consulta->ColumnCount(); ++c)
-                fila.insert(consulta->Column(c).name, consulta->Value(c));
-            filas.append(fila);
-        }
-        return filas;
-    });
+    return ConTablas(Sentencia, [&](sql::Connection &Conexion) { return FilasDe(Conexion, Sentencia, Valores); });
+}
+
+QList<QVariantMap> FilasGeneral(const QString &Sentencia, const QVariantList &Valores)
+{
+    return FilasDe(*ConexionServicio(ConexionDatabaseGeneral)->Conexion(), Sentencia, Valores);
+}
+
+int EjecutarGeneral(const QString &Sentencia, const QVariantList &Valores)
+{
+    return ConexionServicio(ConexionDatabaseGeneral)->Conexion()->Execute(Sentencia, Valores);
 }
 
 void Recorrer(const QString &Sentencia, const QVariantList &Valores,

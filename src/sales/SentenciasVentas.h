@@ -25,6 +25,9 @@ qint64 Entero(const QString &Respuesta, qint64 Defecto = 0);
 
 // Rows by column name; SqlError on failure.
 QList<QVariantMap> Filas(const QString &Sentencia, const QVariantList &Valores = {});
+// The same on the general database, where runs keep their temporary tables.
+QList<QVariantMap> FilasGeneral(const QString &Sentencia, const QVariantList &Valores = {});
+int EjecutarGeneral(const QString &Sentencia, const QVariantList &Valores = {});
 // Hands each row to Fila, its columns by position; SqlError on failure.
 void Recorrer(const QString &Sentencia, const QVariantList &Valores,
               const std::function<void(const sql::Statement &Fila)> &Fila);

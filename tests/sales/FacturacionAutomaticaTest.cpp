@@ -1,0 +1,432 @@
+// The automatic invoicing run on one company: a note with three lines,
+// three discounts and freight invoiced whole (bases, VAT, total, marked
+// lines, receivable); the ways the run stops before writing anything (no
+// series, no number, an invoiced note, a check's error or a warning refused,
+// a negative invoice refused, more than three VAT combinations); the number
+// forced to the note's, the caller's series; failures while writing (the
+// prepared row not posted, the receivables, an exception in the due dates)
+// leaving nothing written and the lock "Facturación" free for another program.
+#include <support/ImprimirQString.h>
+#include <support/datos/ModuloFixture.h>
+
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/GanchosPrograma.h>
+#include <platform/sql/NamedLocks.h>
+#include <sales/Factfac3.h>
+#include <sales/MDFacturacion.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+struct TLineaNota
+{
+    const char *Importe;
+    const char *PorcentajeIVA;
+    const char *PorcentajeRgo = "0";
+};
+
+class FacturacionAutomaticaTest : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAFACT"), QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
+                                      QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"), QStringLiteral("SERIE"),
+                                      QStringLiteral("FPAGO"), QStringLiteral("MONEDA"), QStringLiteral("COBRO"),
+                                      QStringLiteral("PAGO"), QStringLiteral("CLIENTE")}));
+        Modulo();
+        Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (1, 'Euro', 2)"));
+        Empresa(QStringLiteral("INSERT INTO FPAGO (Codigo, Descripcion, NumeroEfectos, DiasPrimero, DiasCadencia, "
+                               "DiasNaturales) VALUES (1, '30 días', 1, 30, 0, 'SI')"));
+        Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, Series) VALUES (1, 'SI')"));
+        Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos, Funcion) VALUES (7, 'Siete', 4, "
+                               "'Facturas Normales'), (8, 'Ocho', 4, 'Facturas Rectificativas')"));
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CIF, Origen) VALUES (1, 'Cliente Uno', "
+                               "'B00000000', 'Nacional')"));
+        md = std::make_unique<TMDFacturacion>();
+        InicializaParametrosFacturacion();
+        CodigoSerieFacturacion = 7;
+    }
+    void TearDown() override
+    {
+        ValidacionesFacturacion() = {};
+        InicializaParametrosFacturacion();
+        md.reset();
+        ModuloFixture::TearDown();
+    }
+    // A note of customer 1 dated 15 March 2025, paid by method 1, with its lines numbered from 1.
+    void Nota(int Numero, const QList<TLineaNota> &Lineas, const QString &Cabecera = {})
+    {
+        Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, Nombre, CodigoFPago, "
+                               "CodigoMoneda, Cambio) VALUES (?, '2025-03-15', 1, 'Cliente Uno', 1, 1, 0)"),
+                {Numero});
+        if (!Cabecera.isEmpty())
+            Empresa(QStringLiteral("UPDATE ALBARAN SET ") + Cabecera + QStringLiteral(" WHERE NumeroAlbaran = ?"),
+                    {Numero});
+        int linea = 0;
+        for (const TLineaNota &l : Lineas)
+            Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion, "
+                                   "Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo) VALUES (?, ?, 'A-001', "
+                                   "'Artículo', 1, ?, ?, ?, ?)"),
+                    {Numero, ++linea, D(l.Importe).ToVariant(), D(l.Importe).ToVariant(),
+                     D(l.PorcentajeIVA).ToVariant(), D(l.PorcentajeRgo).ToVariant()});
+    }
+    static Decimal D(const char *Texto) { return Decimal::FromString(QString::fromLatin1(Texto)); }
+    int Facturar(int NumeroAlbaran, QString &Msg)
+    {
+        TfFACTFAC3 facturacion;
+        return facturacion.FacturacionAutomatica(NumeroAlbaran, Msg);
+    }
+    int Contar(const QString &Sentencia)
+    {
+        return EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM ") + Sentencia).toInt();
+    }
+    // Nothing of an invoice is in the company: no invoice, no receivable, every line free.
+    void NadaEscrito()
+    {
+        EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 0);
+        EXPECT_EQ(Contar(QStringLiteral("COBRO")), 0);
+        EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE ISNULL(NumeroFactura, 0) <> 0")), 0);
+    }
+    // Another program takes the invoicing lock at once.
+    void BloqueoLibre()
+    {
+        sql::NamedLocks otro(Carpeta());
+        EXPECT_NO_THROW(otro.Acquire(QStringLiteral("QVNMODELO1.Facturación"), 0));
+        otro.ReleaseAll();
+        EXPECT_FALSE(TransaccionIniciada);
+    }
+    QString Factura(const QString &Columnas)
+    {
+        auto consulta = database->Conexion()->Prepare(QStringLiteral("SELECT ") + Columnas +
+                                                      QStringLiteral(" FROM FACTURA ORDER BY NumeroFactura"));
+        consulta->Execute();
+        QStringList filas;
+        while (consulta->Next()) {
+            QStringList campos;
+            for (int c = 0; c < consulta->ColumnCount(); ++c) {
+                const std::optional<Decimal> numero = Decimal::FromVariant(consulta->Value(c));
+                campos << (numero && consulta->Value(c).typeId() != QMetaType::QString ? numero->Normalized().ToString()
+                                                                                       : consulta->Value(c).toString());
+            }
+            filas << campos.join(u'|');
+        }
+        return filas.join(u'\n');
+    }
+    std::unique_ptr<TMDFacturacion> md;
+};
+
+// Lines of 200.00 and 50.00 at 21 % and 100.00 at 10 %, discounts of 10, 5
+// and 2 % in cascade, freight of 30.00 "En Factura" at 21 % after them.
+const QList<TLineaNota> LineasEjemplo{{"200.00", "21"}, {"50.00", "21"}, {"100.00", "10"}};
+const QString CabeceraEjemplo = QStringLiteral("DtoComercial = 10, DtoEspecial = 5, DtoPPago = 2, TipoPortes = 'En "
+                                               "Factura', ImportePortes = 30, PorcentajeIVAPortes = 21");
+
+TEST_F(FacturacionAutomaticaTest, LaNotaEsUnaFacturaConSusBasesLineasYCobro)
+{
+    Nota(5, LineasEjemplo, CabeceraEjemplo);
+    QString msg;
+    EXPECT_EQ(Facturar(5, msg), 7001);
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(Factura(QStringLiteral("NumeroFactura, CodigoCliente, Nombre, CIF, Origen, ImporteBruto, "
+                                     "ImporteDtoComercial, ImporteDtoEspecial, ImporteDtoPPago, ImportePortes, "
+                                     "BaseImponible1, PorcentajeIVA1, ImporteIVA1, BaseImponible2, PorcentajeIVA2, "
+                                     "ImporteIVA2, BaseImponible3, TotalFactura, CausaExencion, EmpresaContable")),
+              QStringLiteral("7001|1|Cliente Uno|B00000000|Nacional|350|35|15.75|5.99|30|239.47|21|50.29|83.79|10|"
+                             "8.38|0|381.93||1"));
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroFactura = 7001")), 3);
+    EXPECT_EQ(Filas(QStringLiteral("QVNMODELO1"),
+                    QStringLiteral("SELECT CONVERT(VARCHAR(10), FechaVencimiento, 103) + ' ' + CONVERT(VARCHAR(20), "
+                                   "CONVERT(DECIMAL(10, 2), Importe)) FROM COBRO WHERE NumeroEfecto = 7001")),
+              QStringList{QStringLiteral("14/04/2025 381.93")});
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    BloqueoLibre();
+
+    // Invoiced already: the run stops without a word.
+    msg.clear();
+    EXPECT_EQ(Facturar(5, msg), 0);
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 1);
+}
+
+TEST_F(FacturacionAutomaticaTest, ElNumeroDeLaSerieDelLlamanteOElDelAlbaran)
+{
+    Empresa(QStringLiteral("UPDATE PARAFACT SET SerieFacturacionAuto = 8"));
+    Empresa(QStringLiteral("INSERT INTO FACTURA (NumeroFactura) VALUES (7041)"));
+    Nota(1, {{"10.00", "21"}});
+    QString msg;
+    // The caller's series wins over the company's series for automatic invoicing.
+    EXPECT_EQ(Facturar(1, msg), 7042) << msg.toStdString();
+    Nota(2, {{"10.00", "21"}});
+    CodigoSerieFacturacion = -1;
+    EXPECT_EQ(Facturar(2, msg), 8001) << msg.toStdString();
+    // The note's number, whatever the series' next one.
+    Empresa(QStringLiteral("UPDATE PARAFACT SET ForzarNFacturaANAlbaran = 'SI'"));
+    Nota(7500, {{"10.00", "21"}});
+    CodigoSerieFacturacion = 7;
+    EXPECT_EQ(Facturar(7500, msg), 7500) << msg.toStdString();
+    // Forced onto a number taken: refused, nothing written.
+    Nota(7042, {{"10.00", "21"}});
+    EXPECT_EQ(Facturar(7042, msg), 0);
+    EXPECT_TRUE(msg.startsWith(u"Error: La factura 7042 ya existe")) << msg.toStdString();
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroAlbaran = 7042 AND ISNULL(NumeroFactura, 0) = 0")), 1);
+    BloqueoLibre();
+}
+
+TEST_F(FacturacionAutomaticaTest, SinSerieNiNumeroNoSeFactura)
+{
+    // A rectifying note with no series at all.
+    Empresa(QStringLiteral("DELETE FROM SERIE"));
+    Nota(1, {{"10.00", "21"}}, QStringLiteral("NumeroFacturaRectificada = '7001'"));
+    CodigoSerieFacturacion = -1;
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡La serie para facturar el albarán no está definida!")});
+
+    // Series 7 full.
+    Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos) VALUES (7, 'Siete', 4)"));
+    Empresa(QStringLiteral("INSERT INTO FACTURA (NumeroFactura) VALUES (7999)"));
+    CodigoSerieFacturacion = 7;
+    mensajes.Mostrados.clear();
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_EQ(msg, QStringLiteral("Error: No se ha podido determinar un número de factura para la serie 7."));
+    EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 1);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE ISNULL(NumeroFactura, 0) <> 0")), 0);
+    BloqueoLibre();
+}
+
+TEST_F(FacturacionAutomaticaTest, LasComprobacionesParanOPreguntan)
+{
+    Nota(1, {{"10.00", "21"}});
+    QStringList opciones;
+    ValidacionesFacturacion().General = [&](const QString &Opciones) {
+        opciones << Opciones;
+        return QString();
+    };
+    ValidacionesFacturacion().Provisional = [&](const QString &Opciones) {
+        opciones << Opciones.section(u'=', 0, 0);
+        return QStringLiteral("$Warning$ - Falta el <b>CIF</b>");
+    };
+    QStringList vistos;
+    GanchosArranque().VisualizarDetalleOpciones = [&](const QString &Texto, const QString &Titulo,
+                                                      const QString &Opciones) {
+        vistos << Titulo + u'|' + Texto + u'|' + Opciones;
+    };
+    // A warning answered "NO" stops with its text.
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_EQ(msg, QStringLiteral("- Falta el <b>CIF</b>"));
+    EXPECT_EQ(opciones, (QStringList{QString(), QStringLiteral("TablaTemporal")}));
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("Validación previa de Facturación Provisional|- Falta el "
+                                                 "<b>CIF</b>|Interprete=HTML\r\nFormato=640,480")});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Desea continuar con el proceso en cualquier caso?")});
+    NadaEscrito();
+
+    // Any other answer goes on.
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    EXPECT_EQ(Facturar(1, msg), 7001) << msg.toStdString();
+
+    // An error never goes on.
+    Nota(2, {{"10.00", "21"}});
+    ValidacionesFacturacion().Real = [](const QString &) {
+        return QStringLiteral("$Error$ - Factura sin líneas<br>$Warning$ - otra cosa");
+    };
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI")};
+    EXPECT_EQ(Facturar(2, msg), 0);
+    EXPECT_EQ(msg, QStringLiteral("- Factura sin líneas<br>- otra cosa"));
+    EXPECT_EQ(mensajes.Respuestas, QStringList{QStringLiteral("SI")});
+    EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 1);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroAlbaran = 2 AND ISNULL(NumeroFactura, 0) = 0")), 1);
+    GanchosArranque().VisualizarDetalleOpciones = nullptr;
+    BloqueoLibre();
+}
+
+TEST_F(FacturacionAutomaticaTest, UnaFacturaNegativaSePregunta)
+{
+    Empresa(QStringLiteral("UPDATE PARAFACT SET AvisoPorFacturaNeg = 'SI'"));
+    Nota(1, {{"-10.00", "21"}});
+    const QString pregunta = QStringLiteral("¡ Se va a realizar una factura negativa en una serie NO rectificativa "
+                                            "!. ¿ Quieres continuar de todas maneras ?");
+    QString msg;
+    // Unanswered, the default stops.
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{pregunta});
+    NadaEscrito();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    EXPECT_EQ(Facturar(1, msg), 7001) << msg.toStdString();
+    // A rectifying series asks nothing.
+    Nota(2, {{"-10.00", "21"}});
+    CodigoSerieFacturacion = 8;
+    FuncionSerieFacturacion = QStringLiteral("Facturas Rectificativas");
+    mensajes.Mostrados.clear();
+    EXPECT_EQ(Facturar(2, msg), 8001) << msg.toStdString();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
+    // A negative invoice is a payable.
+    EXPECT_EQ(Contar(QStringLiteral("PAGO WHERE NumeroEfecto = 8001")), 1);
+}
+
+TEST_F(FacturacionAutomaticaTest, MasDeTresCombinacionesDeIVANoSeRegistran)
+{
+    Nota(1, {{"10.00", "21"}, {"10.00", "10"}, {"10.00", "4"}, {"10.00", "21", "5.2"}});
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_EQ(msg, QStringLiteral("Error: La factura 7001 tiene más de tres combinaciones de IVA y recargo (21/0, "
+                                  "10/0, 4/0, 21/5.2) y no se puede registrar."));
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Se han producido errores en el proceso. Motivo: ") + msg});
+    NadaEscrito();
+    BloqueoLibre();
+}
+
+TEST_F(FacturacionAutomaticaTest, UnFalloAlEscribirNoDejaNadaYLiberaElBloqueo)
+{
+    Nota(1, {{"10.00", "21"}});
+    QString msg;
+    {
+        // The prepared row cannot be posted.
+        TfFACTFAC3 facturacion;
+        facturacion.TMPFactura->SetBeforePost([](TDataSet *DataSet) {
+            if (!DataSet->FieldByName(QStringLiteral("TotalFactura"))->AsBCD().IsZero())
+                throw std::runtime_error("disco lleno");
+        });
+        EXPECT_EQ(facturacion.FacturacionAutomatica(1, msg), 0);
+    }
+    EXPECT_TRUE(msg.startsWith(u"Error: No se han podido calcular las bases de la factura 7001")) << msg.toStdString();
+    EXPECT_TRUE(msg.endsWith(u"disco lleno")) << msg.toStdString();
+    NadaEscrito();
+    BloqueoLibre();
+
+    // The receivable's key is taken: neither invoice nor line marks stay.
+    Empresa(QStringLiteral("INSERT INTO COBRO (Ejercicio, NumeroEfecto, NumeroOrden, Importe) VALUES (2025, 7001, 1, "
+                           "1)"));
+    mensajes.Mostrados.clear();
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_TRUE(msg.startsWith(u"Error: No se ha podido grabar el vencimiento 2025/7001/1")) << msg.toStdString();
+    EXPECT_EQ(mensajes.Textos().value(0), QStringLiteral("Se han producido errores en el proceso. Motivo: ") + msg);
+    EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 0);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE ISNULL(NumeroFactura, 0) <> 0")), 0);
+    BloqueoLibre();
+    Empresa(QStringLiteral("DELETE FROM COBRO"));
+
+    // An exception in the due dates.
+    struct Lanzador : MensajesGuionados
+    {
+        void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta, const QString &Defecto) override
+        {
+            MensajesGuionados::Mensaje(Tipo, Texto, Respuesta, Defecto);
+            if (Texto.contains(u"vencimientos"))
+                throw std::runtime_error("corte de luz");
+        }
+    } lanzador;
+    RegistrarServicioMensajes(&lanzador);
+    Empresa(QStringLiteral("UPDATE ALBARAN SET CodigoFPago = 9"));
+    EXPECT_EQ(Facturar(1, msg), 0);
+    RegistrarServicioMensajes(&mensajes);
+    EXPECT_EQ(msg, QStringLiteral("Error: corte de luz"));
+    NadaEscrito();
+    BloqueoLibre();
+}
+
+// The grouping of several notes into invoices, driven through the selection
+// as a caller other than the automatic run fills it.
+class AgrupacionFacturasTest : public FacturacionAutomaticaTest
+{
+protected:
+    void Seleccion(TfFACTFAC3 &Modulo, int Factura, int Albaran, int ClienteFactura = 1)
+    {
+        TQVNTable &t = *Modulo.Temporal;
+        t.Append();
+        t.FieldByName(QStringLiteral("ControlDeshacer"))->SetAsString(QStringLiteral("*"));
+        t.FieldByName(QStringLiteral("NumeroFactura"))->SetAsInteger(Factura);
+        t.FieldByName(QStringLiteral("CodigoCliente"))->SetAsInteger(1);
+        t.FieldByName(QStringLiteral("NumeroAlbaran"))->SetAsInteger(Albaran);
+        t.FieldByName(QStringLiteral("Linea"))->SetAsInteger(0);
+        t.FieldByName(QStringLiteral("CodigoClienteFactura"))->SetAsInteger(ClienteFactura);
+        t.Post();
+    }
+    // An invoice of notes: its row, then one row per note.
+    void FacturaDe(TfFACTFAC3 &Modulo, int Factura, const QList<int> &Albaranes, int ClienteFactura = 1)
+    {
+        Seleccion(Modulo, Factura, 0, ClienteFactura);
+        for (int albaran : Albaranes)
+            Seleccion(Modulo, Factura, albaran, ClienteFactura);
+    }
+    QString Preparada(TfFACTFAC3 &Modulo, int Factura, const QString &Campo)
+    {
+        return Modulo.TMPFactura->FindKey({Factura}) ? Modulo.TMPFactura->FieldByName(Campo)->AsString()
+                                                     : QStringLiteral("(ninguna)");
+    }
+};
+
+TEST_F(AgrupacionFacturasTest, PortesRectificadasYDirecciones)
+{
+    const auto nota = [this](int Numero, const QString &Cabecera) {
+        Nota(Numero, {}, Cabecera + QStringLiteral(", Nombre = 'Nota ") + QString::number(Numero) + u'\'');
+    };
+    nota(11, QStringLiteral("TipoPortes = 'Debidos', ImportePortes = 20"));
+    nota(12, QStringLiteral("TipoPortes = 'En Factura', ImportePortes = 30"));
+    nota(21, QStringLiteral("TipoPortes = 'En Factura', ImportePortes = 30"));
+    nota(22, QStringLiteral("TipoPortes = 'Debidos', ImportePortes = 20"));
+    for (int n : {31, 33})
+        nota(n, QStringLiteral("NumeroFacturaRectificada = 'A'"));
+    nota(32, QStringLiteral("NumeroFacturaRectificada = 'B'"));
+    nota(41, QStringLiteral("NumeroFacturaRectificada = 'A12'"));
+    nota(42, QStringLiteral("NumeroFacturaRectificada = 'A1'"));
+    for (int n : {51, 52, 53})
+        nota(n, QStringLiteral("TipoPortes = ''"));
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CIF, Origen) VALUES (2, 'Cliente Dos', 'B2', "
+                           "'Intracomunitario'), (3, 'Cliente Tres', 'B3', 'Nacional')"));
+    Empresa(QStringLiteral("CREATE TABLE DIRCCION (CodigoCliente INTEGER, Tipo VARCHAR(20), CodigoDireccion "
+                           "VARCHAR(10), Nombre VARCHAR(40), RazonSocial VARCHAR(100), Direccion VARCHAR(100), "
+                           "CodigoPostal VARCHAR(20), Poblacion VARCHAR(40), Provincia VARCHAR(40), Pais VARCHAR(40), "
+                           "CodigoPais VARCHAR(3), CIF VARCHAR(30))"));
+    Empresa(QStringLiteral("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Nombre, CIF) VALUES (3, "
+                           "'Factura', '1', 'Oficinas Tres', '')"));
+
+    TfFACTFAC3 modulo;
+    modulo.FechaFacturacion = QStringLiteral("Fecha Albaran");
+    FacturaDe(modulo, 7001, {11, 12});
+    FacturaDe(modulo, 7002, {21, 22});
+    FacturaDe(modulo, 7003, {31, 32, 33});
+    FacturaDe(modulo, 7004, {41, 42});
+    FacturaDe(modulo, 7005, {51});
+    FacturaDe(modulo, 7006, {52}, 2);
+    FacturaDe(modulo, 7007, {53}, 3);
+    EXPECT_EQ(modulo.PrepararFacturas({}), QString());
+
+    // "En Factura" whichever note brings it, and only its freight.
+    for (int factura : {7001, 7002}) {
+        EXPECT_EQ(Preparada(modulo, factura, QStringLiteral("TipoPortes")), QStringLiteral("En Factura")) << factura;
+        EXPECT_EQ(Preparada(modulo, factura, QStringLiteral("ImportePortes")), QStringLiteral("30")) << factura;
+    }
+    EXPECT_EQ(Preparada(modulo, 7003, QStringLiteral("NumeroFacturaRectificada")), QStringLiteral("A,B"));
+    EXPECT_EQ(Preparada(modulo, 7004, QStringLiteral("NumeroFacturaRectificada")), QStringLiteral("A12,A1"));
+    // The note's own name for its own customer without a delivery address;
+    // another customer's; the invoice address over both, its empty CIF not.
+    EXPECT_EQ(Preparada(modulo, 7005, QStringLiteral("Nombre")), QStringLiteral("Nota 51"));
+    EXPECT_EQ(Preparada(modulo, 7005, QStringLiteral("CIF")), QStringLiteral("B00000000"));
+    EXPECT_EQ(Preparada(modulo, 7006, QStringLiteral("Nombre")), QStringLiteral("Cliente Dos"));
+    EXPECT_EQ(Preparada(modulo, 7006, QStringLiteral("Origen")), QStringLiteral("Intracomunitario"));
+    EXPECT_EQ(Preparada(modulo, 7006, QStringLiteral("CodigoCliente")), QStringLiteral("2"));
+    EXPECT_EQ(Preparada(modulo, 7007, QStringLiteral("Nombre")), QStringLiteral("Oficinas Tres"));
+    EXPECT_EQ(Preparada(modulo, 7007, QStringLiteral("CIF")), QStringLiteral("B3"));
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
+TEST_F(AgrupacionFacturasTest, UnaFechaDeFacturacionIlegibleParaConElAlbaran)
+{
+    Nota(61, {{"10.00", "21"}});
+    TfFACTFAC3 modulo;
+    modulo.FechaFacturacion = QStringLiteral("31/02/2025");
+    FacturaDe(modulo, 7001, {61});
+    const QString error = modulo.PrepararFacturas({});
+    EXPECT_TRUE(error.startsWith(u"Error: No se ha podido preparar la factura 7001 con el albarán 61. Motivo: "))
+        << error.toStdString();
+}
+
+} // namespace
