@@ -14,6 +14,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/FuncionesComponentes.h>
+#include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
@@ -639,6 +640,7 @@ void TfGENECSQL::EjecutarConsulta()
     bool Correcta = false;
     {
         TCursorGuard Cursor(crSQLWait);
+        TSentenciaCancelable Cancelable;
         registroAccesosRechazado_ = false;
         QryConsultasSQL->SetDatabaseName(NombreBaseDatos);
         QryConsultasSQL->SetReadOnlyRun(!Modificacion);

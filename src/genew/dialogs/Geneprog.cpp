@@ -4,6 +4,8 @@
 
 #include <platform/ui/Application.h>
 
+#include <QKeyEvent>
+
 namespace qvn {
 
 bool ListadoCancelado = false;
@@ -11,10 +13,68 @@ TfGENEPROG *fGENEPROG = nullptr;
 
 namespace {
 
+// The events taken while a statement runs: Esc cancels, other input and timers are held back.
+class FiltroSentencia : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *Evento) override
+    {
+        switch (Evento->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(Evento)->key() == Qt::Key_Escape)
+                ListadoCancelado = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::InputMethod:
+        case QEvent::Timer:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+bool SentenciaCancelada()
+{
+    if (!ListadoCancelado && QCoreApplication::instance()) {
+        FiltroSentencia Filtro;
+        QCoreApplication::instance()->installEventFilter(&Filtro);
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        QCoreApplication::instance()->removeEventFilter(&Filtro);
+    }
+    return ListadoCancelado;
+}
+
 // Height of the title bar and borders: designed height 78, client height 46.
 constexpr int AltoMarco = 78 - 46;
 
 } // namespace
+
+TSentenciaCancelable::TSentenciaCancelable() : anterior_(sql::WatchStatements(SentenciaCancelada))
+{
+    if (!anterior_)
+        ListadoCancelado = false;
+}
+
+TSentenciaCancelable::~TSentenciaCancelable()
+{
+    sql::WatchStatements(std::move(anterior_));
+}
 
 const TMetaClass &TfGENEPROG::StaticMetaClass()
 {

@@ -6,6 +6,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNQuery.h>
+#include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/informes/AlmacenInformes.h>
@@ -203,6 +204,7 @@ QString TfGENEUINF::EjecutarInforme()
     QString Resultado;
     {
         TCursorGuard Cursor(crSQLWait);
+        TSentenciaCancelable Cancelable;
         MensajeStatusBar(StatusBar1, QStringLiteral("Ejecutando la consulta..."));
         try {
             PrepararConsultaParametros(*QryConsultasSQL, SentenciaSQL, Parametros,

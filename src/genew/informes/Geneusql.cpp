@@ -9,6 +9,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/FuncionesComponentes.h>
+#include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/PlantillasControles.h>
@@ -325,6 +326,7 @@ QString TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &)
     QString Resultado;
     {
         TCursorGuard Cursor(crSQLWait);
+        TSentenciaCancelable Cancelable;
         // A query with prompts says it in the status bar; one without, in the progress window.
         const QString Aviso =
             Consulta ? QStringLiteral("Ejecutando la consulta...") : QStringLiteral("Procesando datos...");

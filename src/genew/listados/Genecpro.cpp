@@ -13,6 +13,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/GanchosPrograma.h>
@@ -708,6 +709,7 @@ bool TfGENECPRO::EjecutarConsultaListado()
     Query1->SetReadOnlyRun(true);
     Query1->SetReadOnly(true);
     try {
+        TSentenciaCancelable Cancelable;
         Query1->Open();
     } catch (const std::exception &Error) {
         Query1->Close();

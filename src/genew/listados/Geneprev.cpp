@@ -186,7 +186,10 @@ void TfGENEPREV::Generar()
     QuickReport->CancelCheck = [] { return ListadoCancelado; };
     ListadoCancelado = false;
     ProgressBar1->SetVisible(true);
-    QuickReport->Prepare();
+    {
+        TSentenciaCancelable Cancelable;
+        QuickReport->Prepare();
+    }
     ProgressBar1->SetVisible(false);
     QRPreview1->UpdatePage();
     if (QuickReport->Cancelled())

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Collation.h"
 #include "EngineImpl.h"
+#include "Interrupt.h"
 #include "Limits.h"
 #include "Rebuild.h"
 #include "RegistryStore.h"
@@ -414,6 +415,40 @@ void Session::RefreshProcesses()
     }
 }
 
+namespace {
+
+// The thread's watch (WatchStatements), asked at most every kWatchMs and never from within itself.
+struct Watch
+{
+    StopWatch stop;
+    QElapsedTimer since;
+    bool asking = false;
+};
+thread_local Watch watch;
+constexpr int kWatchMs = 50;
+
+} // namespace
+
+StopWatch WatchStatements(StopWatch stop)
+{
+    watch.since.start();
+    return std::exchange(watch.stop, std::move(stop));
+}
+
+bool Session::Stopped()
+{
+    if (watch.stop && !watch.asking && watch.since.elapsed() >= kWatchMs) {
+        watch.asking = true;
+        const auto asked = OnScopeExit([] {
+            watch.asking = false;
+            watch.since.start();
+        });
+        if (watch.stop())
+            interrupted_.store(true);
+    }
+    return interrupted_.load() || deadline_.hasExpired();
+}
+
 void Session::Interrupt()
 {
     interrupted_.store(true);
@@ -471,7 +506,7 @@ void Session::Fail(int rc, const QString &sql)
 SqlError Session::Error(int rc, const QString &sql)
 {
     if ((rc & 0xff) == SQLITE_INTERRUPT && interrupted_.exchange(false))
-        return SqlError(SqlError::Kind::Timeout, QStringLiteral("Operation cancelled by user."));
+        return SqlError(SqlError::Kind::Timeout, QStringLiteral("Sentencia SQL cancelada por el usuario."));
     return MakeError(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(), sql,
                      [this](const QString &table) { return KeyName(table); });
 }

@@ -121,8 +121,9 @@ public:
     // Interrupt.h, from any thread; a statement's run starts by Resuming.
     void Interrupt();
     void Resume() { interrupted_.store(false); }
-    // Past the deadline or interrupted: the running statement is to stop.
-    bool Stopped() const { return interrupted_.load() || deadline_.hasExpired(); }
+    // Past the deadline, interrupted, or stopped by the running thread's watch (Interrupt.h): the
+    // running statement is to stop.
+    bool Stopped();
     void SetDateFormat(const QString &format) { dateFormat_ = format; }
     const QString &DateFormat() const { return dateFormat_; }
     // The table whose IDENTITY column takes explicit values (SET IDENTITY_INSERT ... ON), as Step::identityTable

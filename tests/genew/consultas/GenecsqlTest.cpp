@@ -27,9 +27,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace qvn::test {
 
@@ -251,6 +253,45 @@ TEST_F(Consultas, AConfiguratorWithEditingOnChangesDataButNotTheAccessHistory)
     EXPECT_FALSE(F.pbImportar->isEnabled());
     EXPECT_TRUE(F.DBGrid1->ReadOnly());
     EXPECT_ANY_THROW(F.QryConsultasSQL->Edit());
+}
+
+// Esc while the tool runs a long statement stops it: the run fails with the engine's cancel message, a
+// stopped write leaves none of its rows, a timer due meanwhile waits for the end of the run instead of
+// starting work of its own, and the next run goes as usual.
+TEST_F(Consultas, EscStopsTheRunningStatementAndAStoppedWriteLeavesNothing)
+{
+    TfGENECSQL &F = Herramienta("CONF");
+    F.pbEditar->SetDown(true);
+    F.pbEditar->Click();
+    Empresa("WITH S AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM S WHERE N < 3000) SELECT N INTO NUMEROS FROM S "
+            "OPTION (MAXRECURSION 0)");
+    Empresa("CREATE TABLE COPIA (N INTEGER NOT NULL)");
+    const QByteArray Antes = Suma();
+    // Each would run for a second or more: long enough to have written rows before Esc is taken.
+    for (const char *Texto :
+         {"SELECT COUNT(*) FROM NUMEROS a, NUMEROS b WHERE a.N <> b.N",
+          "INSERT INTO COPIA SELECT a.N * 10000 + b.N FROM NUMEROS a, NUMEROS b WHERE b.N <= 400"}) {
+        SCOPED_TRACE(Texto);
+        mensajes.Mostrados.clear();
+        bool Temporizador = false;
+        QTimer Reloj;
+        Reloj.setSingleShot(true);
+        QObject::connect(&Reloj, &QTimer::timeout, [&] { Temporizador = true; });
+        Reloj.start(1);
+        QCoreApplication::postEvent(&F, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        Ejecutar(QString::fromUtf8(Texto));
+        EXPECT_TRUE(mensajes.Textos().contains(QString::fromUtf8("¡No se ha podido ejecutar la sentencia SQL!")))
+            << mensajes.Lineas().join("\n").toStdString();
+        EXPECT_TRUE(mensajes.Lineas().join("\n").contains(QString::fromUtf8("Sentencia SQL cancelada por el usuario.")))
+            << mensajes.Lineas().join("\n").toStdString();
+        EXPECT_FALSE(F.pbExportar->isEnabled());
+        EXPECT_EQ(Suma(), Antes);
+        EXPECT_FALSE(Temporizador);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Temporizador);
+    }
+    Ejecutar("SELECT COUNT(*) AS Filas FROM NUMEROS");
+    EXPECT_EQ(Rejilla(), "3000");
 }
 
 TEST_F(Consultas, TheAccessKeyReachesNoGridExportPrintOrChart)

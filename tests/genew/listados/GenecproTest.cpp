@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 using namespace qvn;
@@ -400,6 +401,24 @@ TEST_F(Genecpro, AFilterMemoThatIsNotOneConditionIsRefusedAndNothingChanges)
         EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM CLIENTE").toInt(), 4);
         EXPECT_FALSE(Clientes->Filtered());
     }
+}
+
+// Esc while the listing's query runs stops it: the listing says why and lists nothing.
+TEST_F(Genecpro, EscStopsTheListingsQuery)
+{
+    Empresa("WITH S AS (SELECT 1 AS N UNION ALL SELECT N + 1 FROM S WHERE N < 2000) SELECT N INTO NUMEROS FROM S "
+            "OPTION (MAXRECURSION 0)");
+    TQVNTable *Clientes = TablaEmpresa(QStringLiteral("CLIENTE"));
+    Disenar(Clientes, false, [&](TfGENECPRO &D) {
+        // Some seconds of work, were it not stopped.
+        D.MemoFiltros->SetText(
+            QStringLiteral("(NOT EXISTS (SELECT 1 FROM NUMEROS a, NUMEROS b WHERE a.N + b.N = -Codigo))"));
+        QCoreApplication::postEvent(&D, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        D.pbConforme->Click();
+    });
+    EXPECT_EQ(mensajes.Lineas(), QStringList{QStringLiteral("A:Imposible ejecutar la sentencia SQL. Motivo: Sentencia "
+                                                            "SQL cancelada por el usuario.")});
+    EXPECT_TRUE(recibido.Filas.isEmpty());
 }
 
 TEST_F(Genecpro, AQueryIsListedFromItsTemporaryCopyUnderItsMainTablesTitle)

@@ -1102,8 +1102,9 @@ TEST_F(EngineTest, CommandTimeoutStopsALongStatement)
     EXPECT_EQ(Count(*c), 0); // the session is usable again
 }
 
-// Another thread stops the running statement (a cancel button's): it fails as cancelled, and what it was
-// writing is undone whole: the statement's own rows, or the transaction it ran in.
+// Another thread stops the running statement (a cancel button's), or the running thread's own watch does
+// (a window's cancel key): it fails as cancelled, and what it was writing is undone whole: the statement's
+// own rows, or the transaction it ran in.
 TEST_F(EngineTest, AStatementStoppedFromAnotherThreadLeavesNothingHalfWritten)
 {
     a_->BeginTransaction();
@@ -1122,34 +1123,49 @@ TEST_F(EngineTest, AStatementStoppedFromAnotherThreadLeavesNothingHalfWritten)
         {"INSERT INTO U (N) SELECT a.K * 1000000 + b.K * 1000 + c.K FROM T a, T b, T c", true},
         {"UPDATE T SET V = 'x' WHERE K IN (SELECT a.K FROM T a, T b, T c WHERE a.K + b.K + c.K < 0)", true},
     };
-    for (const Caso &caso : casos) {
-        SCOPED_TRACE(caso.sentencia);
-        if (caso.transaccion) {
-            a_->BeginTransaction();
-            a_->Execute(QStringLiteral("INSERT INTO U (N) VALUES (-1)"));
+    for (const bool vigilancia : {false, true})
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(caso.sentencia);
+            SCOPED_TRACE(vigilancia ? "stopped by its own thread's watch" : "stopped from another thread");
+            if (caso.transaccion) {
+                a_->BeginTransaction();
+                a_->Execute(QStringLiteral("INSERT INTO U (N) VALUES (-1)"));
+            }
+            // Either way it is asked to stop some 150 ms into the run, rows already written.
+            std::thread cancelar;
+            int preguntas = 0;
+            const auto hilo = std::this_thread::get_id();
+            if (vigilancia)
+                WatchStatements([&] {
+                    EXPECT_EQ(std::this_thread::get_id(), hilo);
+                    return ++preguntas == 3;
+                });
+            else
+                cancelar = std::thread([this] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    Interrupt(*a_);
+                });
+            try {
+                a_->Execute(QString::fromLatin1(caso.sentencia));
+                ADD_FAILURE() << "not stopped";
+            } catch (const SqlError &e) {
+                EXPECT_EQ(e.kind(), SqlError::Kind::Timeout) << e.what();
+                EXPECT_EQ(e.text(), QStringLiteral("Sentencia SQL cancelada por el usuario."));
+            }
+            if (vigilancia)
+                WatchStatements({});
+            else
+                cancelar.join();
+            if (caso.transaccion && a_->InTransaction())
+                a_->Rollback(); // a read leaves the transaction to its owner
+            EXPECT_FALSE(a_->InTransaction());
+            auto filas =
+                a_->Prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM U), (SELECT COUNT(*) FROM T WHERE V = 'x')"));
+            filas->Execute(); // the session runs the next statement as usual
+            ASSERT_TRUE(filas->Next());
+            EXPECT_EQ(filas->Value(0).toInt(), 0);
+            EXPECT_EQ(filas->Value(1).toInt(), 0);
         }
-        std::thread cancelar([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            Interrupt(*a_);
-        });
-        try {
-            a_->Execute(QString::fromLatin1(caso.sentencia));
-            ADD_FAILURE() << "not stopped";
-        } catch (const SqlError &e) {
-            EXPECT_EQ(e.kind(), SqlError::Kind::Timeout) << e.what();
-            EXPECT_EQ(e.text(), QStringLiteral("Operation cancelled by user."));
-        }
-        cancelar.join();
-        if (caso.transaccion && a_->InTransaction())
-            a_->Rollback(); // a read leaves the transaction to its owner
-        EXPECT_FALSE(a_->InTransaction());
-        auto filas =
-            a_->Prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM U), (SELECT COUNT(*) FROM T WHERE V = 'x')"));
-        filas->Execute(); // the session runs the next statement as usual
-        ASSERT_TRUE(filas->Next());
-        EXPECT_EQ(filas->Value(0).toInt(), 0);
-        EXPECT_EQ(filas->Value(1).toInt(), 0);
-    }
     Interrupt(*a_); // with nothing running it stops nothing
     EXPECT_EQ(Count(*a_), 1000);
 }
