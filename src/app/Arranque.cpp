@@ -40,6 +40,7 @@
 #include <platform/ui/Application.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
+#include <tax/RegistroTributario.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
 
@@ -217,6 +218,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarIrregularidadesGlobales();
     RegistrarFormsVentas();
     RegistrarModulosVentas();
+    RegistrarModulosTributarios();
     RegistrarModulosPedidos();
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();

@@ -99,7 +99,35 @@ TLecturaSOAP LeerRespuestaSOAP(const QByteArray &Cuerpo, const QString &Respuest
     return lectura;
 }
 
+size_t RecibirCabecera(char *Datos, size_t Tamano, size_t Cuenta, void *Usuario)
+{
+    auto *cabeceras = static_cast<QList<QPair<QByteArray, QByteArray>> *>(Usuario);
+    const size_t n = Tamano * Cuenta;
+    const QByteArray linea = QByteArray(Datos, qsizetype(n)).trimmed();
+    // A new status line (after a 100 Continue) starts the headers again.
+    if (linea.startsWith("HTTP/"))
+        cabeceras->clear();
+    const qsizetype dosPuntos = linea.indexOf(':');
+    if (dosPuntos > 0)
+        cabeceras->append(qMakePair(linea.left(dosPuntos).trimmed(), linea.mid(dosPuntos + 1).trimmed()));
+    return n;
+}
+
+bool EsTransitorio(CURLcode Codigo)
+{
+    return Codigo == CURLE_GOT_NOTHING || Codigo == CURLE_RECV_ERROR || Codigo == CURLE_WEIRD_SERVER_REPLY ||
+           Codigo == CURLE_PARTIAL_FILE;
+}
+
 } // namespace
+
+QByteArray TRespuestaHTTP::Cabecera(const QByteArray &Nombre) const
+{
+    for (const auto &[nombre, valor] : Cabeceras)
+        if (nombre.compare(Nombre, Qt::CaseInsensitive) == 0)
+            return valor;
+    return {};
+}
 
 bool EsDireccionHTTPAdmitida(const QString &Url)
 {
@@ -137,6 +165,17 @@ TRespuestaHTTP EnviarPeticionHTTP(const TPeticionHTTP &Peticion)
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &net::AnadirAutoridades);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &archivoCA);
     }
+    if (!Peticion.CertificadoClientePEM.isEmpty()) {
+        // Blobs are copied by libcurl.
+        curl_blob certificado{const_cast<char *>(Peticion.CertificadoClientePEM.constData()),
+                              size_t(Peticion.CertificadoClientePEM.size()), CURL_BLOB_COPY};
+        curl_blob clave{const_cast<char *>(Peticion.ClaveClientePEM.constData()),
+                        size_t(Peticion.ClaveClientePEM.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &certificado);
+        curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+        curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &clave);
+    }
     net::TListaCurl cabeceras;
     for (const auto &[nombre, valor] : Peticion.Cabeceras)
         cabeceras.Anadir(nombre + ": " + valor);
@@ -150,6 +189,9 @@ TRespuestaHTTP EnviarPeticionHTTP(const TPeticionHTTP &Peticion)
     TRecepcion recepcion{{}, Peticion.TamanoMaximo, false};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Recibir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcion);
+    TRespuestaHTTP respuesta;
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &RecibirCabecera);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &respuesta.Cabeceras);
 
     const CURLcode resultado = curl_easy_perform(c);
     if (recepcion.Excedida)
@@ -158,9 +200,12 @@ TRespuestaHTTP EnviarPeticionHTTP(const TPeticionHTTP &Peticion)
     if (resultado != CURLE_OK) {
         const QString detalle =
             errorCurl[0] ? QString::fromUtf8(errorCurl) : QString::fromUtf8(curl_easy_strerror(resultado));
-        throw EHTTPError(QStringLiteral("Error en la conexión con ") + Peticion.Url + QStringLiteral(": ") + detalle);
+        const QString texto =
+            QStringLiteral("Error en la conexión con ") + Peticion.Url + QStringLiteral(": ") + detalle;
+        if (EsTransitorio(resultado))
+            throw EHTTPErrorTransitorio(texto);
+        throw EHTTPError(texto);
     }
-    TRespuestaHTTP respuesta;
     long estado = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
     respuesta.Estado = int(estado);

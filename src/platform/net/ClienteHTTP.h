@@ -4,7 +4,9 @@
 // verified against the system's authorities (plus an extra CA file when one
 // is named), TLS 1.2 or later; plain http is taken only for this machine
 // (loopback). Connection and whole-request time-outs always apply, redirects
-// are not followed, and an answer past its size limit is refused.
+// are not followed, and an answer past its size limit is refused. A client
+// certificate (PEM) is presented when the request carries one; the answer
+// keeps its headers.
 // LlamarOperacionSOAP wraps an operation's parameters in a SOAP 1.1
 // envelope and reads its return value or its Fault.
 #pragma once
@@ -25,6 +27,8 @@ struct TPeticionHTTP
     QList<QPair<QByteArray, QByteArray>> Cabeceras;
     QByteArray Cuerpo;
     QString ArchivoCA; // extra trusted authorities (PEM), besides the system's
+    // The client certificate (with its chain after it) and its unencrypted key, PEM.
+    QByteArray CertificadoClientePEM, ClaveClientePEM;
     int SegundosConexion = 15;
     int SegundosEspera = 60; // the whole request
     qsizetype TamanoMaximo = 32 * 1024 * 1024;
@@ -35,6 +39,9 @@ struct TRespuestaHTTP
     int Estado = 0;
     QByteArray TipoContenido;
     QByteArray Cuerpo;
+    QList<QPair<QByteArray, QByteArray>> Cabeceras; // in the order received, names as sent
+    // The value of a header, its name in any case; empty when absent.
+    QByteArray Cabecera(const QByteArray &Nombre) const;
 };
 
 // An address refused, a connection, TLS or transfer failure, a time-out, an
@@ -43,6 +50,14 @@ class EHTTPError : public Exception
 {
 public:
     using Exception::Exception;
+};
+// A transfer that broke after the request went out: nothing or a broken
+// answer came back (the peer closed, a receive error, a reply that is no
+// HTTP). Worth another try; any other failure is not.
+class EHTTPErrorTransitorio : public EHTTPError
+{
+public:
+    using EHTTPError::EHTTPError;
 };
 
 // Raises EHTTPError for an address it does not take or a failed transfer;

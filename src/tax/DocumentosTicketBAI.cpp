@@ -1,0 +1,490 @@
+// The TicketBAI invoice and cancellation documents, written from the fiscal
+// model and chained to the previous invoice (found in the databases of the
+// companies that share this one's tax identity). Every text goes out
+// escaped once.
+#include "MDCFactura.h"
+#include "MDTicketBAI.h"
+#include "ValoresTributarios.h"
+
+#include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
+#include <sales/SentenciasVentas.h>
+
+#include <QDir>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+// An XML text built element by element; values are escaped as they go in.
+class TEscritorXML
+{
+public:
+    void Abrir(const QString &Nombre) { texto_ += u'<' + Nombre + u'>'; }
+    void Cerrar(const QString &Nombre) { texto_ += QStringLiteral("</") + Nombre + u'>'; }
+    void Valor(const QString &Nombre, const QString &Valor)
+    {
+        Abrir(Nombre);
+        texto_ += TMDCFactura::FormatearTexto(Valor);
+        Cerrar(Nombre);
+    }
+    const QString &Texto() const { return texto_; }
+
+private:
+    QString texto_;
+};
+
+QString Fecha(const QDate &F)
+{
+    return F.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+QString FI(const Decimal &Importe)
+{
+    return TMDCFactura::FormatearImporte(Importe);
+}
+
+QString FP(const Decimal &Porcentaje)
+{
+    return TMDCFactura::FormatearPorcentaje(Porcentaje);
+}
+
+// The digits after the point of the shortest writing of Q, rounded to 8.
+int DecimalesCantidad(const Decimal &Cantidad)
+{
+    return Cantidad.Rescaled(8).Normalized().Scale();
+}
+
+Decimal PotenciaDiez(int Exponente)
+{
+    Decimal p(1);
+    for (int i = 0; i < Exponente; ++i)
+        p *= Decimal(10);
+    return p;
+}
+
+void Software(TEscritorXML &X, const QString &Organismo, bool Pruebas)
+{
+    X.Abrir(QStringLiteral("Software"));
+    QString licencia = TMDTicketBAI::ValorSoftwareTBAI(QStringLiteral("LicenciaTBAI"));
+    if (Pruebas) {
+        licencia.clear();
+        for (const QString &territorio :
+             {QStringLiteral("Araba"), QStringLiteral("Bizkaia"), QStringLiteral("Gipuzkoa")})
+            if (Organismo.contains(territorio)) {
+                licencia = TMDTicketBAI::ValorSoftwareTBAI(QStringLiteral("LicenciaTBAIPruebas") + territorio);
+                break;
+            }
+    }
+    if (!licencia.isEmpty())
+        X.Valor(QStringLiteral("LicenciaTBAI"), licencia);
+    const bool pruebasBizkaia = Pruebas && Organismo.contains(QLatin1String("Bizkaia"));
+    X.Abrir(QStringLiteral("EntidadDesarrolladora"));
+    X.Valor(QStringLiteral("NIF"),
+            TMDTicketBAI::ValorSoftwareTBAI(pruebasBizkaia ? QStringLiteral("NIFDesarrolladorPruebas")
+                                                           : QStringLiteral("NIFDesarrollador")));
+    X.Cerrar(QStringLiteral("EntidadDesarrolladora"));
+    X.Valor(QStringLiteral("Nombre"),
+            TMDTicketBAI::ValorSoftwareTBAI(pruebasBizkaia ? QStringLiteral("NombreSoftwarePruebas")
+                                                           : QStringLiteral("NombreSoftware")));
+    X.Valor(QStringLiteral("Version"), TMDTicketBAI::VersionSoftwareTBAI());
+    X.Cerrar(QStringLiteral("Software"));
+}
+
+void Desglose(TEscritorXML &X, const TDesglose &B, bool RegimenEspecial)
+{
+    if (B.Sujeta) {
+        X.Abrir(QStringLiteral("Sujeta"));
+        if (B.Sujeta->Exenta) {
+            X.Abrir(QStringLiteral("Exenta"));
+            X.Abrir(QStringLiteral("DetalleExenta"));
+            X.Valor(QStringLiteral("CausaExencion"), B.Sujeta->Exenta->Causa);
+            X.Valor(QStringLiteral("BaseImponible"), FI(B.Sujeta->Exenta->BaseImponible));
+            X.Cerrar(QStringLiteral("DetalleExenta"));
+            X.Cerrar(QStringLiteral("Exenta"));
+        }
+        if (B.Sujeta->NoExenta) {
+            X.Abrir(QStringLiteral("NoExenta"));
+            X.Abrir(QStringLiteral("DetalleNoExenta"));
+            X.Valor(QStringLiteral("TipoNoExenta"), B.Sujeta->NoExenta->Tipo);
+            X.Abrir(QStringLiteral("DesgloseIVA"));
+            for (const TDetalleNoExenta &t : B.Sujeta->NoExenta->Detalle) {
+                X.Abrir(QStringLiteral("DetalleIVA"));
+                X.Valor(QStringLiteral("BaseImponible"), FI(t.BaseImponible));
+                X.Valor(QStringLiteral("TipoImpositivo"), FP(t.TipoImpositivo));
+                X.Valor(QStringLiteral("CuotaImpuesto"), FI(t.CuotaImpuesto));
+                if (!t.TipoRecargoEquivalencia.IsZero()) {
+                    X.Valor(QStringLiteral("TipoRecargoEquivalencia"), FP(t.TipoRecargoEquivalencia));
+                    X.Valor(QStringLiteral("CuotaRecargoEquivalencia"), FI(t.CuotaRecargoEquivalencia));
+                }
+                X.Valor(QStringLiteral("OperacionEnRecargoDeEquivalenciaORegimenSimplificado"),
+                        RegimenEspecial ? QStringLiteral("S") : QStringLiteral("N"));
+                X.Cerrar(QStringLiteral("DetalleIVA"));
+            }
+            X.Cerrar(QStringLiteral("DesgloseIVA"));
+            X.Cerrar(QStringLiteral("DetalleNoExenta"));
+            X.Cerrar(QStringLiteral("NoExenta"));
+        }
+        X.Cerrar(QStringLiteral("Sujeta"));
+    }
+    if (B.NoSujeta) {
+        X.Abrir(QStringLiteral("NoSujeta"));
+        X.Abrir(QStringLiteral("DetalleNoSujeta"));
+        X.Valor(QStringLiteral("Causa"), B.NoSujeta->Causa);
+        X.Valor(QStringLiteral("Importe"), FI(B.NoSujeta->Importe));
+        X.Cerrar(QStringLiteral("DetalleNoSujeta"));
+        X.Cerrar(QStringLiteral("NoSujeta"));
+    }
+}
+
+QString Documento(const QString &Raiz, const QString &Espacio, const TEscritorXML &Cuerpo)
+{
+    return QStringLiteral("<T:") + Raiz + QStringLiteral(" xmlns:T=\"") + Espacio + QStringLiteral("\">") +
+           Cuerpo.Texto() + QStringLiteral("</T:") + Raiz + u'>';
+}
+
+} // namespace
+
+QString TMDTicketBAI::ValorSoftwareTBAI(const QString &Clave)
+{
+    const QString carpeta = CarpetaEstructurasInstalada(ParametrosAplicacion.DirectorioAplicacion);
+    if (carpeta.isEmpty())
+        return {};
+    return LeerValorArchivoINI(QDir(carpeta).filePath(QStringLiteral("FABRICANTE.INI")), QStringLiteral("TicketBAI"),
+                               Clave, QString());
+}
+
+QString TMDTicketBAI::VersionSoftwareTBAI()
+{
+    return ValorSoftwareTBAI(QStringLiteral("Version")).left(20);
+}
+
+QString TMDTicketBAI::FormatearCantidadTBAI(const QString &Version, const Decimal &Cantidad)
+{
+    const Decimal q = Cantidad.Rescaled(8);
+    if (Version != u"1.2")
+        return q.ToString();
+    const int d = DecimalesCantidad(Cantidad);
+    if (d <= 2)
+        return q.Rescaled(2).ToString();
+    return (q * PotenciaDiez(std::min(d, 8) - 2)).Rescaled(2).ToString();
+}
+
+QString TMDTicketBAI::FormatearImporteUnitarioTBAI(const QString &Version, const Decimal &Importe,
+                                                   const Decimal &Cantidad)
+{
+    const Decimal p = Importe.Rescaled(8);
+    const int d = DecimalesCantidad(Cantidad);
+    if (Version != u"1.2" || d <= 2)
+        return p.ToString();
+    const int r = std::min(d, 8);
+    return p.Divided(PotenciaDiez(r - 2), std::min(r + 2, 8)).ToString();
+}
+
+void TMDTicketBAI::SerieNumeroDeXMLGuardado(const QString &Archivo, QString &Serie, QString &Numero)
+{
+    Serie.clear();
+    Numero.clear();
+    if (Archivo.isEmpty())
+        return;
+    const QString cabecera = TextoEntre(Archivo, QStringLiteral("<CabeceraFactura>"), QStringLiteral("</NumFactura>")) +
+                             QStringLiteral("</NumFactura>");
+    Serie = TextoEntre(cabecera, QStringLiteral("<SerieFactura>"), QStringLiteral("</SerieFactura>"));
+    Numero = TextoEntre(cabecera, QStringLiteral("<NumFactura>"), QStringLiteral("</NumFactura>"));
+}
+
+QVariantMap TMDTicketBAI::PrepararConsultaEncadenamiento(int NumeroFactura, int NumeroFacturaAnterior)
+{
+    const QString columnas =
+        QStringLiteral("SELECT FACTURA.*, CLIENTE.ClaveIdPaisResidencia AS ClaveIdPaisResidencia, ");
+    const QString desde =
+        QStringLiteral(" FROM FACTURA LEFT OUTER JOIN CLIENTE ON FACTURA.CodigoCliente = CLIENTE.Codigo ");
+    QString serie, numero;
+    try {
+        if (NumeroFacturaAnterior != 0) {
+            for (const int codigo : tributario::EmpresasMismoComportamiento()) {
+                const QString base = DatabaseNameEmpresa(codigo);
+                const QVariantMap anterior =
+                    Fila(QStringLiteral("SELECT NumeroFactura, Fecha, FirmaFactura, NumeroFacturaAuxiliar, "
+                                        "EsFacturaTerceros FROM ") +
+                             base + QStringLiteral(".dbo.FACTURA WHERE NumeroFactura = ?"),
+                         {NumeroFacturaAnterior});
+                if (anterior.isEmpty())
+                    continue;
+                SerieNumeroDeXMLGuardado(tributario::DocumentoGuardado(base + QStringLiteral(".dbo.FACTURA"),
+                                                                       NumeroFacturaAnterior, QStringLiteral("TBAI")),
+                                         serie, numero);
+                return Fila(columnas +
+                                QStringLiteral("? AS FechaFacturaAnterior, ? AS FirmaFacturaAnterior, "
+                                               "? AS NumeroFacturaAuxiliarFacturaAnterior, "
+                                               "? AS EsFacturaTercerosFacturaAnterior, ? AS SerieFacturaAnteriorXML, "
+                                               "? AS NumFacturaAnteriorXML") +
+                                desde + QStringLiteral("WHERE FACTURA.NumeroFactura = ?"),
+                            {anterior.value(QStringLiteral("Fecha")), anterior.value(QStringLiteral("FirmaFactura")),
+                             anterior.value(QStringLiteral("NumeroFacturaAuxiliar")),
+                             anterior.value(QStringLiteral("EsFacturaTerceros")), serie, numero, NumeroFactura});
+            }
+        }
+        SerieNumeroDeXMLGuardado(
+            tributario::DocumentoGuardado(QStringLiteral("FACTURA"), NumeroFacturaAnterior, QStringLiteral("TBAI")),
+            serie, numero);
+        return Fila(
+            columnas +
+                QStringLiteral("F2.Fecha AS FechaFacturaAnterior, F2.FirmaFactura AS FirmaFacturaAnterior, "
+                               "F2.NumeroFacturaAuxiliar AS NumeroFacturaAuxiliarFacturaAnterior, "
+                               "F2.EsFacturaTerceros AS EsFacturaTercerosFacturaAnterior, "
+                               "? AS SerieFacturaAnteriorXML, ? AS NumFacturaAnteriorXML") +
+                desde +
+                QStringLiteral("LEFT OUTER JOIN FACTURA AS F2 ON FACTURA.NumeroFacturaAnterior = F2.NumeroFactura "
+                               "WHERE FACTURA.NumeroFactura = ?"),
+            {serie, numero, NumeroFactura});
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+QString TMDTicketBAI::GetXMLTicketBAI(int NumeroFactura)
+{
+    const QString version = ValorConfiguracionTBAI(QStringLiteral("Version"), true);
+    int anterior = 0;
+    try {
+        anterior =
+            Fila(QStringLiteral("SELECT NumeroFacturaAnterior FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
+                .value(QStringLiteral("NumeroFacturaAnterior"))
+                .toInt();
+    } catch (const sql::SqlError &) {
+    }
+    const QVariantMap fila = PrepararConsultaEncadenamiento(NumeroFactura, anterior);
+    if (fila.isEmpty())
+        return {};
+    bool servicios = false;
+    try {
+        const QList<QVariantMap> tipos =
+            Filas(QStringLiteral("SELECT DISTINCT ARTICULO.TipoFuncionContable FROM LALBARAN JOIN ARTICULO ON "
+                                 "LALBARAN.CodigoArticulo = ARTICULO.Codigo WHERE LALBARAN.NumeroFactura = ?"),
+                  {NumeroFactura});
+        servicios =
+            tipos.size() == 1 && tipos.first().value(QStringLiteral("TipoFuncionContable")).toString() == u"Servicios";
+    } catch (const sql::SqlError &) {
+    }
+    TMDCFactura *cfactura = MDCFactura;
+    std::unique_ptr<TMDCFactura> propio;
+    if (!cfactura) {
+        propio = std::make_unique<TMDCFactura>();
+        cfactura = propio.get();
+    }
+    const std::optional<TFacturaFiscal> modelo = cfactura->GetFacturaFiscal(fila, servicios, false, NumeroFactura);
+    if (!modelo)
+        return {};
+    const TFacturaFiscal &m = *modelo;
+    const QString organismo = ModuloDatos->RegimenesTributarios().OrganismoTributario;
+    const QString regimen = TMDCFactura::RegimenIva();
+
+    TEscritorXML x;
+    x.Abrir(QStringLiteral("Cabecera"));
+    x.Valor(QStringLiteral("IDVersionTBAI"), QStringLiteral("1.2"));
+    x.Cerrar(QStringLiteral("Cabecera"));
+    x.Abrir(QStringLiteral("Sujetos"));
+    x.Abrir(QStringLiteral("Emisor"));
+    x.Valor(QStringLiteral("NIF"), m.Emisor.NIF);
+    x.Valor(QStringLiteral("ApellidosNombreRazonSocial"), m.Emisor.Nombre);
+    x.Cerrar(QStringLiteral("Emisor"));
+    if (!m.Cabecera.EsFacturaSimplificada) {
+        x.Abrir(QStringLiteral("Destinatarios"));
+        x.Abrir(QStringLiteral("IDDestinatario"));
+        if (!m.Destinatario.NIF.isEmpty()) {
+            x.Valor(QStringLiteral("NIF"), m.Destinatario.NIF);
+        } else {
+            const TIdOtro otro = m.Destinatario.IdOtro.value_or(TIdOtro{});
+            x.Abrir(QStringLiteral("IDOtro"));
+            x.Valor(QStringLiteral("CodigoPais"), otro.CodPais);
+            x.Valor(QStringLiteral("IDType"), otro.IdType);
+            x.Valor(QStringLiteral("ID"), otro.Id);
+            x.Cerrar(QStringLiteral("IDOtro"));
+        }
+        x.Valor(QStringLiteral("ApellidosNombreRazonSocial"), m.Destinatario.Nombre);
+        x.Valor(QStringLiteral("CodigoPostal"), m.Destinatario.CodPostal);
+        x.Valor(QStringLiteral("Direccion"), m.Destinatario.Direccion);
+        x.Cerrar(QStringLiteral("IDDestinatario"));
+        x.Cerrar(QStringLiteral("Destinatarios"));
+    }
+    x.Valor(QStringLiteral("EmitidaPorTercerosODestinatario"),
+            m.EsEmitidaPorTerceros ? QStringLiteral("D") : QStringLiteral("N"));
+    x.Cerrar(QStringLiteral("Sujetos"));
+
+    x.Abrir(QStringLiteral("Factura"));
+    x.Abrir(QStringLiteral("CabeceraFactura"));
+    if (!m.Cabecera.NumSerie.isEmpty() && !m.EsEmitidaPorTerceros)
+        x.Valor(QStringLiteral("SerieFactura"), m.Cabecera.NumSerie);
+    x.Valor(QStringLiteral("NumFactura"), m.Cabecera.NumFactura);
+    x.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(m.Cabecera.FechaExpedicion));
+    x.Valor(QStringLiteral("HoraExpedicionFactura"), m.Cabecera.HoraExpedicion.toString(QStringLiteral("HH:mm:ss")));
+    if (m.Cabecera.EsFacturaSimplificada)
+        x.Valor(QStringLiteral("FacturaSimplificada"), QStringLiteral("S"));
+    if (m.Rectificada) {
+        const TRectificada &r = *m.Rectificada;
+        x.Abrir(QStringLiteral("FacturaRectificativa"));
+        x.Valor(QStringLiteral("Codigo"), r.Codigo);
+        x.Valor(QStringLiteral("Tipo"), r.Tipo);
+        if (r.Tipo == u"S") {
+            x.Abrir(QStringLiteral("ImporteRectificacionSustitutiva"));
+            x.Valor(QStringLiteral("BaseRectificada"), FI(r.BaseRectificada));
+            x.Valor(QStringLiteral("CuotaRectificada"), FI(r.CuotaRectificada));
+            if (!r.RecargoRectificada.IsZero())
+                x.Valor(QStringLiteral("CuotaRecargoRectificada"), FI(r.RecargoRectificada));
+            x.Cerrar(QStringLiteral("ImporteRectificacionSustitutiva"));
+        }
+        x.Cerrar(QStringLiteral("FacturaRectificativa"));
+        x.Abrir(QStringLiteral("FacturasRectificadasSustituidas"));
+        for (const TDetalleRectificada &d : r.Detalle) {
+            x.Abrir(QStringLiteral("IDFacturaRectificadaSustituida"));
+            if (!d.Cabecera.NumSerie.isEmpty())
+                x.Valor(QStringLiteral("SerieFactura"), d.Cabecera.NumSerie);
+            x.Valor(QStringLiteral("NumFactura"), d.Cabecera.NumFactura);
+            x.Valor(QStringLiteral("FechaExpedicionFactura"), Fecha(d.Cabecera.FechaExpedicion));
+            x.Cerrar(QStringLiteral("IDFacturaRectificadaSustituida"));
+        }
+        x.Cerrar(QStringLiteral("FacturasRectificadasSustituidas"));
+    }
+    x.Cerrar(QStringLiteral("CabeceraFactura"));
+
+    x.Abrir(QStringLiteral("DatosFactura"));
+    x.Valor(QStringLiteral("FechaOperacion"), Fecha(m.Datos.FechaOperacion));
+    x.Valor(QStringLiteral("DescripcionFactura"), m.Datos.Descripcion.left(250));
+    QList<const TDetalleFactura *> detalles;
+    for (const TDetalleFactura &d : m.Datos.Detalle)
+        if (!d.Descripcion.trimmed().isEmpty() || !d.Cantidad.IsZero() || !d.PrecioSinIVA.IsZero() ||
+            !d.ImporteDtosSinIVA.IsZero() || !d.ImporteTotalConIVA.IsZero())
+            detalles << &d;
+    if (!detalles.isEmpty()) {
+        x.Abrir(QStringLiteral("DetallesFactura"));
+        for (const TDetalleFactura *d : detalles) {
+            x.Abrir(QStringLiteral("IDDetalleFactura"));
+            x.Valor(QStringLiteral("DescripcionDetalle"), d->Descripcion);
+            x.Valor(QStringLiteral("Cantidad"), FormatearCantidadTBAI(version, d->Cantidad));
+            x.Valor(QStringLiteral("ImporteUnitario"),
+                    FormatearImporteUnitarioTBAI(version, d->PrecioSinIVA, d->Cantidad));
+            if (!d->ImporteDtosSinIVA.IsZero())
+                x.Valor(QStringLiteral("Descuento"),
+                        version == u"1.2" ? FI(d->ImporteDtosSinIVA)
+                                          : FormatearImporteUnitarioTBAI(version, d->ImporteDtosSinIVA, d->Cantidad));
+            x.Valor(QStringLiteral("ImporteTotal"),
+                    version == u"1.2" ? FI(d->ImporteTotalConIVA)
+                                      : FormatearImporteUnitarioTBAI(version, d->ImporteTotalConIVA, d->Cantidad));
+            x.Cerrar(QStringLiteral("IDDetalleFactura"));
+        }
+        x.Cerrar(QStringLiteral("DetallesFactura"));
+    }
+    x.Valor(QStringLiteral("ImporteTotalFactura"), FI(m.Datos.ImporteTotal));
+    x.Valor(QStringLiteral("RetencionSoportada"), FI(m.Datos.RetencionSoportada));
+    if (!m.Datos.BaseImponibleACoste.IsZero())
+        x.Valor(QStringLiteral("BaseImponibleACoste"), FI(m.Datos.BaseImponibleACoste));
+    x.Abrir(QStringLiteral("Claves"));
+    x.Abrir(QStringLiteral("IDClave"));
+    x.Valor(QStringLiteral("ClaveRegimenIvaOpTrascendencia"), m.Datos.Clave);
+    x.Cerrar(QStringLiteral("IDClave"));
+    x.Cerrar(QStringLiteral("Claves"));
+    x.Cerrar(QStringLiteral("DatosFactura"));
+
+    const bool regimenEspecial = regimen == u"Recargo de Equivalencia" || regimen == u"Simplificado";
+    x.Abrir(QStringLiteral("TipoDesglose"));
+    if (m.Datos.DesgloseFactura) {
+        x.Abrir(QStringLiteral("DesgloseFactura"));
+        Desglose(x, *m.Datos.DesgloseFactura, regimenEspecial);
+        x.Cerrar(QStringLiteral("DesgloseFactura"));
+    } else if (m.Datos.DesgloseOperacion) {
+        x.Abrir(QStringLiteral("DesgloseTipoOperacion"));
+        if (servicios) {
+            x.Abrir(QStringLiteral("PrestacionServicios"));
+            Desglose(x, m.Datos.DesgloseOperacion->Servicio.value_or(TDesglose{}), regimenEspecial);
+            x.Cerrar(QStringLiteral("PrestacionServicios"));
+        } else {
+            x.Abrir(QStringLiteral("Entrega"));
+            Desglose(x, m.Datos.DesgloseOperacion->Entrega.value_or(TDesglose{}), regimenEspecial);
+            x.Cerrar(QStringLiteral("Entrega"));
+        }
+        x.Cerrar(QStringLiteral("DesgloseTipoOperacion"));
+    }
+    x.Cerrar(QStringLiteral("TipoDesglose"));
+    x.Cerrar(QStringLiteral("Factura"));
+
+    x.Abrir(QStringLiteral("HuellaTBAI"));
+    const QString firmaAnterior = fila.value(QStringLiteral("FirmaFacturaAnterior")).toString();
+    if (!firmaAnterior.isEmpty()) {
+        QString serie, numero;
+        if (fila.value(QStringLiteral("EsFacturaTercerosFacturaAnterior")).toString() != u"SI") {
+            numero = fila.value(QStringLiteral("NumFacturaAnteriorXML")).toString();
+            if (!numero.isEmpty()) {
+                serie = fila.value(QStringLiteral("SerieFacturaAnteriorXML")).toString();
+            } else {
+                std::tie(serie, numero) = tributario::SerieYNumero(
+                    ModuloDatos->GetSerie(anterior, QStringLiteral("Facturas")), QString::number(anterior));
+            }
+        } else {
+            numero = fila.value(QStringLiteral("NumeroFacturaAuxiliarFacturaAnterior")).toString();
+            serie = QString::number(ModuloDatos->GetSerie(numero.trimmed().toLongLong(), QStringLiteral("Facturas")));
+        }
+        x.Abrir(QStringLiteral("EncadenamientoFacturaAnterior"));
+        bool esNumero = false;
+        if (serie.toLongLong(&esNumero) > 0 && esNumero)
+            x.Valor(QStringLiteral("SerieFacturaAnterior"), serie);
+        x.Valor(QStringLiteral("NumFacturaAnterior"), numero);
+        x.Valor(QStringLiteral("FechaExpedicionFacturaAnterior"),
+                Fecha(tributario::FechaDeValor(fila.value(QStringLiteral("FechaFacturaAnterior")))));
+        x.Valor(QStringLiteral("SignatureValueFirmaFacturaAnterior"), firmaAnterior);
+        x.Cerrar(QStringLiteral("EncadenamientoFacturaAnterior"));
+    }
+    Software(x, organismo, EsModoPruebas());
+    x.Cerrar(QStringLiteral("HuellaTBAI"));
+    return Documento(QStringLiteral("TicketBai"), QStringLiteral("urn:ticketbai:emision"), x);
+}
+
+QString TMDTicketBAI::GetXMLAnulaTicketBAI(int NumeroFactura)
+{
+    QVariantMap factura;
+    try {
+        factura =
+            Fila(QStringLiteral("SELECT FACTURA.* FROM FACTURA WHERE FACTURA.NumeroFactura = ?"), {NumeroFactura});
+    } catch (const sql::SqlError &) {
+    }
+    if (factura.isEmpty())
+        return {};
+    TEscritorXML x;
+    x.Abrir(QStringLiteral("Cabecera"));
+    x.Valor(QStringLiteral("IDVersionTBAI"), QStringLiteral("1.2"));
+    x.Cerrar(QStringLiteral("Cabecera"));
+    x.Abrir(QStringLiteral("IDFactura"));
+    x.Abrir(QStringLiteral("Emisor"));
+    x.Valor(QStringLiteral("NIF"), tributario::DatoEmpresaContable(NumeroFactura, QStringLiteral("CIF")));
+    x.Valor(QStringLiteral("ApellidosNombreRazonSocial"),
+            tributario::DatoEmpresaContable(NumeroFactura, QStringLiteral("RazonSocial")));
+    x.Cerrar(QStringLiteral("Emisor"));
+    x.Abrir(QStringLiteral("CabeceraFactura"));
+    if (factura.value(QStringLiteral("EsFacturaTerceros")).toString() != u"SI") {
+        const auto [serie, numero] = tributario::SerieYNumero(
+            ModuloDatos->GetSerie(NumeroFactura, QStringLiteral("Facturas")), QString::number(NumeroFactura));
+        if (!serie.isEmpty())
+            x.Valor(QStringLiteral("SerieFactura"), serie);
+        x.Valor(QStringLiteral("NumFactura"), numero);
+    } else {
+        x.Valor(QStringLiteral("NumFactura"),
+                factura.value(QStringLiteral("NumeroFacturaAuxiliar")).toString().trimmed());
+    }
+    x.Valor(QStringLiteral("FechaExpedicionFactura"),
+            Fecha(tributario::FechaDeValor(factura.value(QStringLiteral("Fecha")))));
+    x.Cerrar(QStringLiteral("CabeceraFactura"));
+    x.Cerrar(QStringLiteral("IDFactura"));
+    x.Abrir(QStringLiteral("HuellaTBAI"));
+    Software(x, ModuloDatos->RegimenesTributarios().OrganismoTributario, EsModoPruebas());
+    x.Cerrar(QStringLiteral("HuellaTBAI"));
+    return Documento(QStringLiteral("AnulaTicketBai"), QStringLiteral("urn:ticketbai:anulacion"), x);
+}
+
+} // namespace qvn

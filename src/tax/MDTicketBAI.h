@@ -1,0 +1,88 @@
+// The TicketBAI data module (global instance MDTicketBAI): the settings of
+// section "TBAI" of the invoicing parameters' CfgOrganismoTributario (test
+// mode reads the "...Pruebas" addresses), the chained series, the
+// certificate checks, the TicketBAI identifier and QR address of a signed
+// invoice; the invoice and cancellation documents written from the fiscal
+// model and chained to the previous invoice; their signature, schema check
+// and storage with the invoice; their sending to the territory's service
+// (or its queueing) with the reply logged in LOGSII and the invoice's state
+// moved. ModoDemo holding "TicketBAIDemo" simulates the services; it is
+// refused while Modo is "Real", since its placeholder signature would
+// chain into real invoices.
+#pragma once
+
+#include <platform/base/TDataModule.h>
+#include <platform/rtl/Decimal.h>
+
+#include <QDateTime>
+#include <QVariantMap>
+#include <functional>
+
+namespace qvn {
+
+struct TPeticionHTTP;
+
+class TMDTicketBAI : public TDataModule
+{
+    QVN_PUBLISHED
+public:
+    explicit TMDTicketBAI(TComponent *AOwner = nullptr);
+    ~TMDTicketBAI() override;
+
+    // Settings, identifier and QR code (MDTicketBAI.cpp).
+    QString ValorConfiguracionTBAI(const QString &Clave, bool IgnorarModo) const;
+    // Whether the settings hold the test-mode text "Modo=Pruebas".
+    bool EsModoPruebas() const;
+    static bool EsModoDemo();
+    static bool EsSerieFacturaEncadenada(const QString &FuncionSerie);
+    bool EsCertificadoValido(const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg);
+    // Both empty when the invoice is 0 or unsigned.
+    void SetTicketBAIValues(int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI);
+    static QString CRC8TicketBAI(const QString &Texto);
+    static QString CodificarURL(const QString &Texto);
+    // A POST of an XML document to the address with the tax authority's
+    // client certificate; raises Exception("Error al configurar el
+    // certificado digital.") when the store does not hold it.
+    TPeticionHTTP PrepararPeticionTBAI(const QString &URL);
+    QString ValorElementoXMLGuardado(const QString &IdObjeto, const QString &ClaveTabla, const QString &EtiquetaInicio,
+                                     const QString &EtiquetaFin);
+    // The schema folder of a format ("ticketbai", "lroe") under the program's "XSD" folder.
+    static QString CarpetaXSD(const QString &Formato);
+
+    // Documents (DocumentosTicketBAI.cpp).
+    QString GetXMLTicketBAI(int NumeroFactura);
+    QString GetXMLAnulaTicketBAI(int NumeroFactura);
+    static QString FormatearCantidadTBAI(const QString &Version, const Decimal &Cantidad);
+    static QString FormatearImporteUnitarioTBAI(const QString &Version, const Decimal &Importe,
+                                                const Decimal &Cantidad);
+    // The invoice row with the previous invoice's columns of the chain; empty when none.
+    QVariantMap PrepararConsultaEncadenamiento(int NumeroFactura, int NumeroFacturaAnterior);
+    static void SerieNumeroDeXMLGuardado(const QString &Archivo, QString &Serie, QString &Numero);
+    static QString VersionSoftwareTBAI();
+    // The software block's values from [TicketBAI] of FABRICANTE.INI.
+    static QString ValorSoftwareTBAI(const QString &Clave);
+
+    // Signing and storage (FirmaTicketBAI.cpp). "" or "Error: ...".
+    QString FirmarTicketBAI(int NumeroFactura);
+    void FirmarTicketBAIAnulada(int NumeroFactura);
+    // The signer (the suite's TbcTicketBAI.Firmar); tests replace it.
+    using TFirmador = std::function<bool(const QString &Archivo, const QString &Huella, const QString &Ubicacion,
+                                         const QString &UrlPolitica, const QString &HashPolitica, QString &Msg)>;
+    TFirmador Firmador;
+
+    // Sending and queueing (EnvioTicketBAI.cpp).
+    QString EnviarTicketBAI(int NumeroFactura, const QString &Accion);
+    void EnviarTicketBAI_Async(int NumeroFactura, const QString &Accion);
+    // Tries of a transfer that broke after the request went out, and the pause before each retry.
+    static constexpr int IntentosEnvio = 3;
+    static std::function<void(int Milisegundos)> &Pausa();
+
+private:
+    QString cfg() const;
+    QString firmarDocumento(int NumeroFactura, bool Anulada);
+    QString escribirDocumento(int NumeroFactura, bool Anulada);
+};
+
+extern TMDTicketBAI *MDTicketBAI;
+
+} // namespace qvn

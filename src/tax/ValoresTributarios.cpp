@@ -1,0 +1,87 @@
+#include "ValoresTributarios.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/ModuloDatosComandos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <QDateTime>
+#include <QFile>
+
+namespace qvn::tributario {
+
+QDate FechaDeValor(const QVariant &Valor)
+{
+    if (Valor.typeId() == QMetaType::QDateTime)
+        return Valor.toDateTime().date();
+    if (Valor.typeId() == QMetaType::QDate)
+        return Valor.toDate();
+    return QDateTime::fromString(Valor.toString().left(19), Qt::ISODate).date();
+}
+
+std::pair<QString, QString> SerieYNumero(qint64 CodigoSerie, const QString &Numero)
+{
+    if (CodigoSerie <= 0)
+        return {QString(), Numero};
+    const QString serie = QString::number(CodigoSerie);
+    QString numero = Numero;
+    if (numero.startsWith(serie))
+        numero.remove(0, serie.size());
+    return {serie, numero};
+}
+
+QString DocumentoGuardado(const QString &NombreTabla, int NumeroFactura, const QString &IdObjeto)
+{
+    try {
+        return QString::fromUtf8(
+            ModuloDatos->GetObjetoEnBLOBTAB(NombreTabla, QString::number(NumeroFactura), IdObjeto));
+    } catch (const sql::SqlError &error) {
+        if (error.kind() != sql::SqlError::Kind::MissingObject)
+            throw;
+        return {};
+    }
+}
+
+bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return f.write(Datos) == Datos.size();
+}
+
+QString DatoEmpresaContable(int NumeroFactura, const QString &Dato)
+{
+    return ValorParametro(Dato, GetDatosEmpresaContable(*ModuloDatos, NumeroFactura));
+}
+
+QList<int> EmpresasMismoComportamiento()
+{
+    const auto primera = [](const QString &Respuesta) {
+        return Respuesta.startsWith(QLatin1String("Error")) ? QString()
+                                                            : Respuesta.section(QStringLiteral("\r\n"), 0, 0);
+    };
+    const QString comportamiento =
+        primera(EjecutarSentenciaSQL(QStringLiteral("SELECT Comportamiento FROM EMPRESA WHERE Codigo = ") +
+                                         ValorSQL(SesionAplicacion.CodigoEmpresa),
+                                     ConexionDatabaseGeneral, QStringLiteral("Silenciosa")))
+            .trimmed();
+    QList<int> empresas;
+    if (comportamiento.isEmpty())
+        return empresas;
+    const QString filas = EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM EMPRESA WHERE Comportamiento = ") +
+                                                   ValorSQL(comportamiento),
+                                               ConexionDatabaseGeneral, QStringLiteral("Silenciosa"));
+    if (filas.startsWith(QLatin1String("Error")))
+        return empresas;
+    for (const QString &codigo : filas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        empresas << codigo.trimmed().toInt();
+    return empresas;
+}
+
+} // namespace qvn::tributario

@@ -1,0 +1,29 @@
+// What the tax writers share of an invoice's values: a date read from its
+// column (never from a text in the workstation's format), the series and
+// number as the tax documents write them, the issuing company's tax id and
+// name, and the companies that share this one's tax identity.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <utility>
+
+namespace qvn::tributario {
+
+QDate FechaDeValor(const QVariant &Valor);
+// The series code as text (empty when 0 or less) and the number without it in front.
+std::pair<QString, QString> SerieYNumero(qint64 CodigoSerie, const QString &Numero);
+// The stored document of an invoice (BLOBTAB of the table's database, "Db.dbo.FACTURA"
+// reaching another company's); empty when none is stored.
+QString DocumentoGuardado(const QString &NombreTabla, int NumeroFactura, const QString &IdObjeto);
+// Writes a working file only its owner reads; false when it could not.
+bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos);
+// "CIF" and "RazonSocial" of the company that books the invoice.
+QString DatoEmpresaContable(int NumeroFactura, const QString &Dato);
+// The codes of the companies whose EMPRESA.Comportamiento is the active
+// company's, in the general database's order; none when it has none.
+QList<int> EmpresasMismoComportamiento();
+
+} // namespace qvn::tributario
