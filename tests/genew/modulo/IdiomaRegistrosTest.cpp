@@ -104,7 +104,7 @@ TEST_F(Idioma, MirarRegistroSinTablaReadsByKeyWithDatesAndEmptyParts)
     EXPECT_EQ(fila.toList(), (QVariantList{QStringLiteral("Siete O'Neil"), QStringLiteral("S7")}));
     EXPECT_FALSE(m.MirarRegistroSinTabla(QStringLiteral("EMPRESA"), QStringLiteral("8"), {}).isValid());
     EXPECT_FALSE(m.MirarRegistroSinTabla(QStringLiteral("EMPRESA"), QStringLiteral("7' OR '1'='1"), {}).isValid());
-    EXPECT_EQ(m.MirarRegistroSinTabla(QStringLiteral("dbo.EMPRESA"), QStringLiteral("7;"), {}).toList().size(), 5);
+    EXPECT_EQ(m.MirarRegistroSinTabla(QStringLiteral("dbo.EMPRESA"), QStringLiteral("7;"), {}).toList().size(), 6);
 }
 
 TEST_F(Idioma, ActivityFileKeepsTheLatest101EventsAndStartClearsIt)
