@@ -36,6 +36,20 @@ public:
         Cerrar(Nombre);
     }
     const QString &Texto() const { return texto_; }
+    // The version header every TicketBAI document opens with.
+    void Cabecera()
+    {
+        Abrir(QStringLiteral("Cabecera"));
+        Valor(QStringLiteral("IDVersionTBAI"), QStringLiteral("1.2"));
+        Cerrar(QStringLiteral("Cabecera"));
+    }
+    void Emisor(const QString &NIF, const QString &Nombre)
+    {
+        Abrir(QStringLiteral("Emisor"));
+        Valor(QStringLiteral("NIF"), NIF);
+        Valor(QStringLiteral("ApellidosNombreRazonSocial"), Nombre);
+        Cerrar(QStringLiteral("Emisor"));
+    }
 
 private:
     QString texto_;
@@ -288,14 +302,9 @@ QString TMDTicketBAI::GetXMLTicketBAI(int NumeroFactura)
     const QString regimen = TMDCFactura::RegimenIva();
 
     TEscritorXML x;
-    x.Abrir(QStringLiteral("Cabecera"));
-    x.Valor(QStringLiteral("IDVersionTBAI"), QStringLiteral("1.2"));
-    x.Cerrar(QStringLiteral("Cabecera"));
+    x.Cabecera();
     x.Abrir(QStringLiteral("Sujetos"));
-    x.Abrir(QStringLiteral("Emisor"));
-    x.Valor(QStringLiteral("NIF"), m.Emisor.NIF);
-    x.Valor(QStringLiteral("ApellidosNombreRazonSocial"), m.Emisor.Nombre);
-    x.Cerrar(QStringLiteral("Emisor"));
+    x.Emisor(m.Emisor.NIF, m.Emisor.Nombre);
     if (!m.Cabecera.EsFacturaSimplificada) {
         x.Abrir(QStringLiteral("Destinatarios"));
         x.Abrir(QStringLiteral("IDDestinatario"));
@@ -457,15 +466,10 @@ QString TMDTicketBAI::GetXMLAnulaTicketBAI(int NumeroFactura)
     if (factura.isEmpty())
         return {};
     TEscritorXML x;
-    x.Abrir(QStringLiteral("Cabecera"));
-    x.Valor(QStringLiteral("IDVersionTBAI"), QStringLiteral("1.2"));
-    x.Cerrar(QStringLiteral("Cabecera"));
+    x.Cabecera();
     x.Abrir(QStringLiteral("IDFactura"));
-    x.Abrir(QStringLiteral("Emisor"));
-    x.Valor(QStringLiteral("NIF"), tributario::DatoEmpresaContable(NumeroFactura, QStringLiteral("CIF")));
-    x.Valor(QStringLiteral("ApellidosNombreRazonSocial"),
-            tributario::DatoEmpresaContable(NumeroFactura, QStringLiteral("RazonSocial")));
-    x.Cerrar(QStringLiteral("Emisor"));
+    x.Emisor(tributario::DatoEmpresaContable(NumeroFactura, QStringLiteral("CIF")),
+             tributario::DatoEmpresaContable(NumeroFactura, QStringLiteral("RazonSocial")));
     x.Abrir(QStringLiteral("CabeceraFactura"));
     if (factura.value(QStringLiteral("EsFacturaTerceros")).toString() != u"SI") {
         const auto [serie, numero] = tributario::SerieYNumero(

@@ -4,6 +4,7 @@
 #include "MDTicketBAI.h"
 
 #include <genew/forms/RegistroModulos.h>
+#include <sales/GanchosTributarios.h>
 
 namespace qvn {
 
@@ -13,6 +14,20 @@ void RegistrarModulosTributarios()
                          [](TComponent *AOwner) -> TComponent * { return new TMDCFactura(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDTicketBAI"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDTicketBAI(AOwner); });
+    TGanchosTributarios &ganchos = GanchosTributarios();
+    ganchos.FirmarTicketBAI = [](int NumeroFactura) {
+        return MDTicketBAI ? MDTicketBAI->FirmarTicketBAI(NumeroFactura)
+                           : QStringLiteral("Error: El módulo TicketBAI no está activo.");
+    };
+    ganchos.EnviarTicketBAI = [](int NumeroFactura, const QString &Accion) {
+        return MDTicketBAI ? MDTicketBAI->EnviarTicketBAI(NumeroFactura, Accion)
+                           : QStringLiteral("Error: El módulo TicketBAI no está activo.");
+    };
+    ganchos.EnviarTicketBAI_Async = [](int NumeroFactura, const QString &Accion) {
+        if (MDTicketBAI)
+            MDTicketBAI->EnviarTicketBAI_Async(NumeroFactura, Accion);
+    };
+    ganchos.EsSerieFacturaEncadenada = &TMDTicketBAI::EsSerieFacturaEncadenada;
 }
 
 } // namespace qvn

@@ -6,8 +6,9 @@ It listens over TLS (--certificado, --clave-privada) on a free port of
 handshake without one) and prints "PUERTO <n>" once ready. Every POST is
 recorded as peticion-<n>.json in --carpeta: its path, headers, body and the
 client certificate's subject. The answer is the next item of the list in
---carpeta/guion.json (read at each request; the last item repeats; an empty
-or missing list answers "00"), an object of:
+--carpeta/guion.json (read at each request; a new list starts from its first
+item, the last item repeats; an empty or missing list answers "00"), an
+object of:
   {"estado": "00", "validaciones": [["010", "T"], ...]}   a TicketBaiResponse
   {"fallo": "cortar"}   the connection closed without an answer
   {"fallo": "vacio"}    200 with an empty body
@@ -66,13 +67,22 @@ class Servidor(http.server.BaseHTTPRequestHandler):
                     "cliente": sujeto}
         with open(os.path.join(args.carpeta, "peticion-%d.json" % n), "w", encoding="utf-8") as f:
             json.dump(registro, f, ensure_ascii=False)
-        guion = []
+        texto = ""
         try:
             with open(os.path.join(args.carpeta, "guion.json"), encoding="utf-8") as f:
-                guion = json.load(f)
-        except (OSError, ValueError):
+                texto = f.read()
+        except OSError:
             pass
-        item = guion[min(n, len(guion)) - 1] if guion else {"estado": "00"}
+        with self.server.lock:
+            if texto != self.server.guion:
+                self.server.guion, self.server.indice = texto, 0
+            self.server.indice += 1
+            indice = self.server.indice
+        try:
+            guion = json.loads(texto) if texto else []
+        except ValueError:
+            guion = []
+        item = guion[min(indice, len(guion)) - 1] if guion else {"estado": "00"}
         fallo = item.get("fallo")
         if fallo == "cortar":
             self.close_connection = True
@@ -103,6 +113,7 @@ def main():
     servidor.args = args
     servidor.lock = threading.Lock()
     servidor.cuenta = 0
+    servidor.guion, servidor.indice = "", 0
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2
     ctx.load_cert_chain(args.certificado, args.clave_privada)

@@ -1,0 +1,138 @@
+// A company under TicketBAI over the data folder: the tables the tax
+// modules read, series 1 ("Facturas Normales", 4 digits), the company's tax
+// id, its tax authority and TicketBAI settings, the test certificate in the
+// company's certificate folder named for signing and for the services, and
+// the three tax data modules. Invoice rows are written whole by Factura().
+#pragma once
+
+#include <support/ServidorSMTPPrueba.h>
+#include <support/datos/ModuloFixture.h>
+
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
+#include <platform/os/Identity.h>
+#include <sales/MDFacturacion.h>
+#include <tax/MDCFactura.h>
+#include <tax/MDTicketBAI.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+namespace qvn::test {
+
+class TicketBAIFixture : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        ParametrosAplicacion.DirectorioAplicacion = QCoreApplication::applicationDirPath() + u'/';
+        ParametrosAplicacion.DirectorioTemporal = temporal.Path() + u'/';
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAFACT"), QStringLiteral("PARAGENE"),
+                                      QStringLiteral("SERIE"), QStringLiteral("FACTURA"), QStringLiteral("LALBARAN"),
+                                      QStringLiteral("ALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"),
+                                      QStringLiteral("MONEDA"), QStringLiteral("BLOBTAB"), QStringLiteral("LOGSII"),
+                                      QStringLiteral("RELACION"), QStringLiteral("QMANAGER")}));
+        ArchivoINIPropio();
+        General(QStringLiteral("UPDATE EMPRESA SET Configuracion = ? WHERE Codigo = 1"),
+                {EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' + EncriptarTextoQVN(organismo)});
+        Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Decimales) VALUES (1, 'Euro', "
+                               "'EUR', 2)"));
+        Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, CIF, RazonSocial, CodigoMonedaBase, IVA1) VALUES (1, "
+                               "'B12345678', 'Empresa Uno, S.L.', 1, 21)"));
+        Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos, Funcion, ModalidadIVA) VALUES "
+                               "(1, 'Normal', 4, 'Facturas Normales', 'Normal')"));
+        Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, CfgOrganismoTributario) VALUES (1, ?)"),
+                {Configuracion(QStringLiteral("https://127.0.0.1:1"))});
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, RazonSocial, CIF, Origen) VALUES (1, 'Cliente "
+                               "Uno', 'Cliente Uno, S.L.', 'B00000000', 'Nacional')"));
+        const CertificadosPrueba &c = CertificadosCompartidos();
+        ASSERT_TRUE(c.Creados());
+        const QString certificados = QDir(Carpeta()).filePath(QStringLiteral("Certificados"));
+        QDir().mkpath(certificados);
+        QFile::copy(c.PEMCliente, QDir(certificados).filePath(QStringLiteral("empresa.pem")));
+        const QString usuario = SeccionConfiguracion + u' ' + LoginUserName();
+        GrabarValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("CarpetaCertificados"), certificados);
+        GrabarValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ArchivoCAServiciosWeb"), c.CA);
+        GrabarValorArchivoINI(QString(), usuario, QStringLiteral("CertificadoFirmaElectronica"), Huella(c.PEMCliente));
+        GrabarValorArchivoINI(QString(), usuario, QStringLiteral("CertificadoOrganismoTributario"),
+                              Huella(c.PEMCliente));
+        Modulo();
+        facturacion = std::make_unique<TMDFacturacion>();
+        cfactura = std::make_unique<TMDCFactura>();
+        tbai = std::make_unique<TMDTicketBAI>();
+    }
+    void TearDown() override
+    {
+        ParametrosAplicacion.ModoDemo.clear();
+        tbai.reset();
+        cfactura.reset();
+        facturacion.reset();
+        ModuloFixture::TearDown();
+    }
+
+    // The TicketBAI section with the services at Base (test mode).
+    static QString Configuracion(const QString &Base, const QString &Modo = QStringLiteral("Pruebas"))
+    {
+        return QStringLiteral("[TBAI]\r\nModo=") + Modo + QStringLiteral("\r\nURLAltaPruebas=") + Base +
+               QStringLiteral("/alta\r\nURLAnulacionPruebas=") + Base +
+               QStringLiteral("/anulacion\r\nURLAlta=https://real.example/alta\r\n"
+                              "URLPoliticaFirma=https://politica.example/firma\r\n"
+                              "HashPoliticaFirma=Nq9ln8v9VlPlbW4mQpTb7mOwEZk3ZDTqTSQ4sEIQoTA=\r\nVersion=1.2\r\n"
+                              "URLQRGipuzkoa=https://qr.example/qr/\r\n[SDH]\r\nModo=Real\r\n");
+    }
+    void Servicio(const QString &Base, const QString &Modo = QStringLiteral("Pruebas"))
+    {
+        Empresa(QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = ?"), {Configuracion(Base, Modo)});
+        TModuloDatos::RefrescarTabla(facturacion->Parametros, QStringLiteral("Apertura/Cierre"));
+    }
+
+    // Invoice N of customer 1 for 100.00 less 10 % at 21 % (90.00, 18.90,
+    // 108.90) on one note line of 10 x 10.00, plus the columns given.
+    void Factura(int N, const QString &Fecha = QStringLiteral("2025-03-07T00:00:00"),
+                 const QList<QPair<QString, QVariant>> &Columnas = {})
+    {
+        QString nombres, marcas;
+        QVariantList valores{N, Fecha};
+        for (const auto &[columna, valor] : Columnas) {
+            nombres += QStringLiteral(", ") + columna;
+            marcas += QStringLiteral(", ?");
+            valores << valor;
+        }
+        Empresa(
+            QStringLiteral("INSERT INTO FACTURA (NumeroFactura, Fecha, Hora, CodigoCliente, CodigoMoneda, Cambio, "
+                           "Nombre, RazonSocial, CIF, Origen, ImporteBruto, DtoComercial, ImporteDtoComercial, "
+                           "BaseImponible1, PorcentajeIVA1, ImporteIVA1, TotalFactura") +
+                nombres +
+                QStringLiteral(") VALUES (?, ?, '1899-12-30T10:30:00', 1, 1, 1, 'Cliente Uno', 'Cliente Uno, S.L.', "
+                               "'B00000000', 'Nacional', 100, 10, 10, 90, 21, 18.9, 108.9") +
+                marcas + u')',
+            valores);
+        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion, Cantidad, "
+                               "Precio, Importe, PorcentajeIVA, PorcentajeRgo, NumeroFactura) VALUES (?, 1, 'A-001', "
+                               "'Articulo Uno', 10, 10, 100, 21, 0, ?)"),
+                {N, N});
+    }
+
+    static QString Huella(const QString &PEM)
+    {
+        QFile f(PEM);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray texto = f.readAll();
+        const qsizetype inicio = texto.indexOf("-----BEGIN CERTIFICATE-----") + 27;
+        const QByteArray der =
+            QByteArray::fromBase64(texto.mid(inicio, texto.indexOf("-----END CERTIFICATE-----") - inicio));
+        return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex().toUpper());
+    }
+
+    QString organismo = QStringLiteral("Gipuzkoa");
+    TempFolder temporal;
+    std::unique_ptr<TMDFacturacion> facturacion;
+    std::unique_ptr<TMDCFactura> cfactura;
+    std::unique_ptr<TMDTicketBAI> tbai;
+};
+
+} // namespace qvn::test
