@@ -2,9 +2,9 @@
 // TicketBAI service in test mode, here a loopback stand-in that asks for the
 // company's client certificate; the signing and client certificates are a
 // test certificate the step makes, in the company's certificate folder and
-// named in the INI file. Until the invoicing run is on the road, invoice
-// 1001 (series 1) is written from note 1 as the run writes it, signed inside
-// its unit of work and sent after it, as the run does. Read back: the stored
+// named in the INI file. Until the invoicing run signs and sends the
+// invoices of a TicketBAI company itself, step 7's invoice 1001 (series 1)
+// is signed in a unit of work and sent after it, as the run will. Read back: the stored
 // document passes the official schema and xmlsec1's check of its signature,
 // the invoice is "Enviado-Correcto" with the signature's first 100
 // characters, the exchange is logged and linked, and the identifier and QR
@@ -128,18 +128,10 @@ PASO_CAMINO(8, RegistroFiscal)
     ASSERT_NE(MDTicketBAI, nullptr);
     EXPECT_EQ(Camino.Mensajes(), QStringList());
 
-    // Invoice 1001 from note 1, signed in its unit of work, sent after it.
-    const QString hoy = Clock::Today().toString(Qt::ISODate);
+    // Invoice 1001 of step 7 signed in a unit of work, as the run signs its
+    // invoices, and sent after it.
     {
         TTransaccion transaccion;
-        Sql(QStringLiteral("INSERT INTO FACTURA (NumeroFactura, Fecha, Hora, CodigoCliente, CodigoFPago, CodigoMoneda, "
-                           "Cambio, Nombre, RazonSocial, CIF, Origen, ImporteBruto, DtoComercial, ImporteDtoComercial, "
-                           "BaseImponible1, PorcentajeIVA1, ImporteIVA1, TotalFactura, Situacion) "
-                           "SELECT 1001, '") +
-            hoy +
-            QStringLiteral("T00:00:00', '1899-12-30T10:30:00', 1, 1, 1, 1, Nombre, RazonSocial, CIF, Origen, 100, 10, "
-                           "10, 90, 21, 18.9, 108.9, 'Pendiente' FROM CLIENTE WHERE Codigo = 1"));
-        Sql(QStringLiteral("UPDATE LALBARAN SET NumeroFactura = 1001 WHERE NumeroAlbaran = 1"));
         EXPECT_EQ(MDTicketBAI->FirmarTicketBAI(1001), QString());
         EXPECT_TRUE(transaccion.Finalizar());
     }
