@@ -17,13 +17,14 @@ object of:
 The replies are valid against TicketBAIResponse.xsd. It runs until terminated.
 """
 import argparse
-import http.server
 import json
 import os
 import ssl
 import threading
 import time
 from xml.sax.saxutils import escape
+
+from stub_http import ManejadorStub, ServidorHilos
 
 EMISION = "urn:ticketbai:emision"
 
@@ -40,19 +41,8 @@ def respuesta_tbai(estado, validaciones, identificador):
                time.strftime("%d-%m-%Y %H:%M:%S"), escape(estado), descripcion, descripcion, resultados))
 
 
-class Servidor(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def responder(self, estado, cuerpo, tipo="application/xml;charset=UTF-8"):
-        datos = cuerpo.encode("utf-8")
-        self.send_response(estado)
-        self.send_header("Content-Type", tipo)
-        self.send_header("Content-Length", str(len(datos)))
-        self.end_headers()
-        self.wfile.write(datos)
+class Servidor(ManejadorStub):
+    tipo_contenido = "application/xml;charset=UTF-8"
 
     def do_POST(self):
         args = self.server.args
@@ -96,10 +86,6 @@ class Servidor(http.server.BaseHTTPRequestHandler):
             return self.responder(500, "<html><body>Error interno</body></html>", "text/html")
         self.responder(200, respuesta_tbai(item.get("estado", "00"), item.get("validaciones", []),
                                            item.get("identificador", "")))
-
-
-class ServidorHilos(http.server.ThreadingHTTPServer):
-    daemon_threads = True
 
 
 def main():

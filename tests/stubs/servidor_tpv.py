@@ -21,7 +21,6 @@ import argparse
 import base64
 import hashlib
 import hmac
-import http.server
 import json
 import os
 import re
@@ -32,6 +31,8 @@ import threading
 import time
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import escape
+
+from stub_http import ManejadorStub, ServidorHilos
 
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
@@ -58,20 +59,7 @@ def sobre(operacion, espacio, retorno):
             '</soapenv:Envelope>' % (SOAP, operacion, espacio, operacion, escape(retorno), operacion, operacion))
 
 
-class Servidor(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def responder(self, estado, cuerpo, tipo="text/xml; charset=utf-8"):
-        datos = cuerpo.encode("utf-8")
-        self.send_response(estado)
-        self.send_header("Content-Type", tipo)
-        self.send_header("Content-Length", str(len(datos)))
-        self.end_headers()
-        self.wfile.write(datos)
-
+class Servidor(ManejadorStub):
     def do_POST(self):
         args = self.server.args
         cuerpo = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode("utf-8")
@@ -149,10 +137,6 @@ class Servidor(http.server.BaseHTTPRequestHandler):
                     '</ErrorMsg></Message></Version></Messages>' % escape(error))
         return ('<Messages><Version Ds_Version="0.0"><Message>%s</Message></Version></Messages>'
                 % "".join(guion.get("respuestas", [])))
-
-
-class ServidorHilos(http.server.ThreadingHTTPServer):
-    daemon_threads = True
 
 
 def main():
