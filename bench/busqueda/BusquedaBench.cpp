@@ -17,12 +17,14 @@
 #include <platform/sql/Collation.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/sql/Transaction.h>
+#include <platform/sql/WordIndex.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <sqlite3.h>
 
 using namespace qvn;
@@ -158,16 +160,10 @@ double Motor(const QString &tabla, const QString &texto)
     return Segundos(inicio);
 }
 
-// SQLite's own LIKE (ASCII case-insensitive) over the same columns.
-double Propio(const QString &tabla, const char *palabra)
+// A statement on the raw handle, every value of every row read.
+double Crudo(const QString &sentencia)
 {
-    const QByteArray texto =
-        QStringLiteral("SELECT * FROM %1 WHERE (ifnull(Codigo,'')||' '||ifnull(Nombre,'')||' '||ifnull(Direccion,'')"
-                       "||' '||ifnull(Poblacion,'')||' '||ifnull(Provincia,'')||' '||ifnull(CodigoPostal,'')||' '||"
-                       "ifnull(Telefono,'')||' '||ifnull(Email,'')||' '||ifnull(FechaAlta,'')||' '||ifnull(Importe,'')"
-                       "||' '||ifnull(Notas,'')) LIKE '%%%2%%' ORDER BY Codigo LIMIT 100")
-            .arg(tabla, QLatin1String(palabra))
-            .toUtf8();
+    const QByteArray texto = sentencia.toUtf8();
     const auto inicio = std::chrono::steady_clock::now();
     sqlite3_stmt *consulta = nullptr;
     sqlite3_prepare_v2(datos->crudo, texto.constData(), -1, &consulta, nullptr);
@@ -176,6 +172,17 @@ double Propio(const QString &tabla, const char *palabra)
             benchmark::DoNotOptimize(sqlite3_column_text(consulta, i));
     sqlite3_finalize(consulta);
     return Segundos(inicio);
+}
+
+// SQLite's own LIKE (ASCII case-insensitive) over the same columns, after a condition of its own.
+double Propio(const QString &tabla, const char *palabra, const QString &antes = {})
+{
+    return Crudo(
+        QStringLiteral("SELECT * FROM %1 WHERE %3(ifnull(Codigo,'')||' '||ifnull(Nombre,'')||' '||ifnull(Direccion,'')"
+                       "||' '||ifnull(Poblacion,'')||' '||ifnull(Provincia,'')||' '||ifnull(CodigoPostal,'')||' '||"
+                       "ifnull(Telefono,'')||' '||ifnull(Email,'')||' '||ifnull(FechaAlta,'')||' '||ifnull(Importe,'')"
+                       "||' '||ifnull(Notas,'')) LIKE '%%%2%%' ORDER BY Codigo LIMIT 100")
+            .arg(tabla, QLatin1String(palabra), antes));
 }
 
 struct Caso
@@ -225,7 +232,10 @@ BENCHMARK(Busqueda)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 1,000,000 customers (the table above) and on 10,000,000 (made here, dropped after): a word in no
 // row and a word in 1% of the rows, as the user runs them; the scan without a time-out, the index
 // with the dialog's 5 seconds. Counters: the scan's and the index's milliseconds (medians) and
-// their ratio, per word; the index's making in seconds.
+// their ratio, per word; the index's making in seconds; and for the 1 % word, the floors of its
+// answer: the dialog showing the table's first 100 rows, SQLite's own statement of the index's plan,
+// its MATCH of the word's trigrams and its read of the 100 rows, the first three also as ratios to
+// the scan.
 void IndicePalabras(benchmark::State &state)
 {
     const bool diez = state.range(0) == 1;
@@ -250,6 +260,16 @@ void IndicePalabras(benchmark::State &state)
                 state.SkipWithError("the scan did not find the expected rows");
             state.counters[std::string("ms_scan_") + palabra.nombre] = 1000 * bench::Mediana(tiempos);
         }
+        // The dialog's own share of a 100-row answer: a word of every row, the scan stopping at the 100th.
+        {
+            std::vector<double> tiempos;
+            int filas = -1;
+            for (int i = 0; i < 5; ++i)
+                tiempos.push_back(Dialogo(tabla, QStringLiteral("cliente"), filas));
+            if (filas != 100)
+                state.SkipWithError("the first 100 rows were not found");
+            state.counters["ms_dialogo_100_primeras"] = 1000 * bench::Mediana(tiempos);
+        }
         Preparar(tabla);
         QStringList columnas;
         for (const TCampoBusqueda &campo : CamposDeLista(dialogo->ListaCampos))
@@ -269,6 +289,35 @@ void IndicePalabras(benchmark::State &state)
             state.counters[std::string("ratio_") + palabra.nombre] =
                 ms / state.counters[std::string("ms_scan_") + palabra.nombre];
         }
+        // What SQLite itself takes, on a raw handle, for the 1 % word's answer and its parts: the index's
+        // plan as one SQLite statement (the candidates, the table walked in key order to the 100th row, its
+        // own LIKE), the index's rowids of the word's trigrams, all of them, as the candidates are taken;
+        // and the 100 rows read by their keys.
+        const QString indice = QStringLiteral("\"%1\"").arg(sql::WordIndexName(tabla));
+        const QString coincidencias = QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH '%2'")
+                                          .arg(indice, sql::WordIndexQuery(QStringLiteral("%zafiro%")));
+        QStringList claves;
+        for (int n = 100; n <= 10000; n += 100)
+            claves << QString::number(n);
+        const QString cien =
+            QStringLiteral("SELECT * FROM %1 WHERE Codigo IN (%2) ORDER BY Codigo").arg(tabla, claves.join(u','));
+        const std::pair<const char *, std::function<double()>> suelos[] = {
+            {"ms_sqlite_plan_1pc",
+             [&] { return Propio(tabla, "zafiro", QStringLiteral("+rowid IN (%1) AND ").arg(coincidencias)); }},
+            {"ms_sqlite_match_1pc", [&] { return Crudo(coincidencias); }},
+            {"ms_sqlite_100_filas", [&] { return Crudo(cien); }}};
+        for (const auto &[nombre, medir] : suelos) {
+            std::vector<double> tiempos;
+            for (int i = 0; i < 5; ++i)
+                tiempos.push_back(medir());
+            state.counters[nombre] = 1000 * bench::Mediana(tiempos);
+        }
+        // A floor above 0.05 of the scan puts that aim out of reach: the dialog's, of any plan it runs;
+        // the plan's, of the index's plan however the engine ran it; the MATCH's, of any plan that takes
+        // all of the word's candidates from the index before it walks the table.
+        state.counters["ratio_suelo_1pc"] = state.counters["ms_dialogo_100_primeras"] / state.counters["ms_scan_1pc"];
+        state.counters["ratio_match_1pc"] = state.counters["ms_sqlite_match_1pc"] / state.counters["ms_scan_1pc"];
+        state.counters["ratio_plan_1pc"] = state.counters["ms_sqlite_plan_1pc"] / state.counters["ms_scan_1pc"];
     }
     empresa->Execute(diez ? QStringLiteral("DROP TABLE %1").arg(tabla)
                           : QStringLiteral("DROP FULLTEXT INDEX ON %1").arg(tabla));
