@@ -143,6 +143,19 @@ public:
     // "PortesSegunPedido" keeps the orders' type.
     QString AsignarEmbalajeYTransporte(int NumeroAlbaran, const QString &Opciones);
 
+    // The packing list of a note (MDFacturacionPacking.cpp). GenerarPackingList
+    // adds the LPACKING rows of the note's lines (asking whether to group the
+    // lines of one article and lot), each line cut into packages of the
+    // article's size (the customer's own packaging first) and the packages
+    // into containers, then computes the weights; CalcularPesosPackingList
+    // writes the weights and label counts of packages and containers and the
+    // note's weights, volume, packages and packaging. Each is one unit of
+    // work joining the caller's: "" when done, else "Error: " and the reason,
+    // with nothing written. PostprocesarPacking is a hook: "".
+    QString GenerarPackingList(int NumeroAlbaran);
+    QString CalcularPesosPackingList(int NumeroAlbaran);
+    QString PostprocesarPacking(int NumeroAlbaran, const QString &Opciones);
+
     // Definitive invoices (MDFacturacionFacturas.cpp). Makes the provisional
     // invoice definitive under the lock "Facturación": the next free number
     // of its series (a number taken meanwhile retried, at most 100 times), its

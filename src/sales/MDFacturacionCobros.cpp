@@ -6,10 +6,10 @@
 #include "SentenciasVentas.h"
 #include "Vencimientos.h"
 
+#include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
 #include <platform/sql/SqlEngine.h>
-#include <accounting/MDContabilidad.h>
 
 namespace qvn {
 
@@ -49,17 +49,8 @@ QVariantMap ColumnasComunes(const TMDFacturacion::TDatosVencimientos &Datos, con
 // "" when written, else the reason.
 QString Insertar(const QString &Tabla, const QVariantMap &Fila)
 {
-    QStringList columnas, marcas;
-    QVariantList valores;
-    for (auto it = Fila.cbegin(); it != Fila.cend(); ++it) {
-        columnas << it.key();
-        marcas << QStringLiteral("?");
-        valores << it.value();
-    }
     try {
-        Ejecutar(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas.join(u", ") +
-                     QStringLiteral(") VALUES (") + marcas.join(u", ") + QLatin1Char(')'),
-                 valores);
+        InsertarFila(Tabla, Fila);
         return {};
     } catch (const sql::SqlError &error) {
         return QStringLiteral("Error: No se ha podido grabar el vencimiento ") +
@@ -72,14 +63,9 @@ QString Insertar(const QString &Tabla, const QVariantMap &Fila)
 // The mandate of the customer's account: reference, date and debit type; empty when none.
 QVariantMap Mandato(const QString &CuentaContable)
 {
-    try {
-        return Fila(QStringLiteral("SELECT ReferenciaMandato, FechaMandato, TipoAdeudo FROM CUENTA WHERE Codigo = ?"),
-                    {CuentaContable});
-    } catch (const sql::SqlError &error) {
-        if (error.kind() != sql::SqlError::Kind::MissingObject)
-            throw;
-        return {};
-    }
+    return FilaSiHayTabla(
+        QStringLiteral("SELECT ReferenciaMandato, FechaMandato, TipoAdeudo FROM CUENTA WHERE Codigo = ?"),
+        {CuentaContable});
 }
 
 } // namespace

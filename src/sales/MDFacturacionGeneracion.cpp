@@ -218,16 +218,11 @@ QString TMDFacturacion::AsignarEmbalajeYTransporte(int NumeroAlbaran, const QStr
                                                         "WHERE NumeroAlbaran = ?"),
                                          {NumeroAlbaran});
         QStringList tiposPedidos;
-        try {
-            for (const QVariantMap &fila :
-                 Filas(QStringLiteral("SELECT DISTINCT P.TipoPortes FROM PEDIDO P JOIN LALBARAN L ON "
-                                      "L.NumeroRegistro = P.NumeroRegistro WHERE L.NumeroAlbaran = ?"),
-                       {NumeroAlbaran}))
-                tiposPedidos << fila.value(QStringLiteral("TipoPortes")).toString();
-        } catch (const sql::SqlError &error) {
-            if (error.kind() != sql::SqlError::Kind::MissingObject)
-                throw;
-        }
+        for (const QVariantMap &fila :
+             FilasSiHayTabla(QStringLiteral("SELECT DISTINCT P.TipoPortes FROM PEDIDO P JOIN LALBARAN L ON "
+                                            "L.NumeroRegistro = P.NumeroRegistro WHERE L.NumeroAlbaran = ?"),
+                             {NumeroAlbaran}))
+            tiposPedidos << fila.value(QStringLiteral("TipoPortes")).toString();
         const QString enFactura = QStringLiteral("En Factura");
         QString tipo = albaran.value(QStringLiteral("TipoPortes")).toString();
         if (tiposPedidos == QStringList{enFactura})

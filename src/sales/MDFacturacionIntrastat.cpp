@@ -70,15 +70,10 @@ QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
                 !Fila(QStringLiteral("SELECT TOP 1 NumeroPartida FROM INTRSTAT WHERE DocumentoOrigen = ?"), {documento})
                      .isEmpty())
                 continue;
-            QString descripcion;
-            try {
-                descripcion = Fila(QStringLiteral("SELECT Descripcion FROM MERCNCIA WHERE Codigo = ?"), {mercancia})
-                                  .value(QStringLiteral("Descripcion"))
-                                  .toString();
-            } catch (const sql::SqlError &error) {
-                if (error.kind() != sql::SqlError::Kind::MissingObject)
-                    throw;
-            }
+            const QString descripcion =
+                FilaSiHayTabla(QStringLiteral("SELECT Descripcion FROM MERCNCIA WHERE Codigo = ?"), {mercancia})
+                    .value(QStringLiteral("Descripcion"))
+                    .toString();
             const QDate fecha = linea.value(QStringLiteral("Fecha")).toDateTime().date();
             const QString caracter = importe.Sign() < 0 ? QStringLiteral("Rectificativa") : QStringLiteral("Normal");
             const Decimal cantidad = Importe(linea.value(QStringLiteral("Cantidad")));

@@ -7,12 +7,12 @@
 #include "SentenciasVentas.h"
 #include "Vencimientos.h"
 
+#include <accounting/MDContabilidad.h>
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
-#include <accounting/MDContabilidad.h>
 
 namespace qvn {
 
@@ -34,18 +34,13 @@ int EnteroDe(const QVariant &Valor)
 QList<TVencimientoForzado> VencimientosForzados(int CodigoCliente)
 {
     QList<TVencimientoForzado> forzados;
-    try {
-        for (const QVariantMap &fila :
-             Filas(QStringLiteral("SELECT DesdeVencimiento, HastaVencimiento, NuevoVencimiento FROM VENCIMTO WHERE "
-                                  "CodigoCliente = ? ORDER BY CodigoCliente, DesdeVencimiento"),
-                   {CodigoCliente}))
-            forzados.append({FechaDe(fila.value(QStringLiteral("DesdeVencimiento"))),
-                             FechaDe(fila.value(QStringLiteral("HastaVencimiento"))),
-                             FechaDe(fila.value(QStringLiteral("NuevoVencimiento")))});
-    } catch (const sql::SqlError &error) {
-        if (error.kind() != sql::SqlError::Kind::MissingObject)
-            throw;
-    }
+    for (const QVariantMap &fila :
+         FilasSiHayTabla(QStringLiteral("SELECT DesdeVencimiento, HastaVencimiento, NuevoVencimiento FROM VENCIMTO "
+                                        "WHERE CodigoCliente = ? ORDER BY CodigoCliente, DesdeVencimiento"),
+                         {CodigoCliente}))
+        forzados.append({FechaDe(fila.value(QStringLiteral("DesdeVencimiento"))),
+                         FechaDe(fila.value(QStringLiteral("HastaVencimiento"))),
+                         FechaDe(fila.value(QStringLiteral("NuevoVencimiento")))});
     return forzados;
 }
 

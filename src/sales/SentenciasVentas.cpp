@@ -1,6 +1,7 @@
 #include "SentenciasVentas.h"
 
 #include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <platform/sql/SqlEngine.h>
@@ -91,9 +92,57 @@ QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores)
     return filas.isEmpty() ? QVariantMap() : filas.first();
 }
 
+QList<QVariantMap> FilasSiHayTabla(const QString &Sentencia, const QVariantList &Valores)
+{
+    try {
+        return Filas(Sentencia, Valores);
+    } catch (const sql::SqlError &error) {
+        if (error.kind() != sql::SqlError::Kind::MissingObject)
+            throw;
+        return {};
+    }
+}
+
+QVariantMap FilaSiHayTabla(const QString &Sentencia, const QVariantList &Valores)
+{
+    const QList<QVariantMap> filas = FilasSiHayTabla(Sentencia, Valores);
+    return filas.isEmpty() ? QVariantMap() : filas.first();
+}
+
 int Ejecutar(const QString &Sentencia, const QVariantList &Valores)
 {
     return ConTablas(Sentencia, [&](sql::Connection &Conexion) { return Conexion.Execute(Sentencia, Valores); });
+}
+
+void InsertarFila(const QString &Tabla, const QVariantMap &Fila)
+{
+    QStringList columnas, marcas;
+    QVariantList valores;
+    for (auto it = Fila.cbegin(); it != Fila.cend(); ++it) {
+        columnas << it.key();
+        marcas << QStringLiteral("?");
+        valores << it.value();
+    }
+    Ejecutar(QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas.join(u", ") +
+                 QStringLiteral(") VALUES (") + marcas.join(u", ") + QLatin1Char(')'),
+             valores);
+}
+
+QString EnUnidadDeTrabajo(const std::function<QString()> &Trabajo)
+{
+    TTransaccion transaccion;
+    try {
+        if (const QString error = Trabajo(); !error.isEmpty()) {
+            transaccion.Deshacer();
+            return error;
+        }
+    } catch (const sql::SqlError &error) {
+        transaccion.Deshacer();
+        return QStringLiteral("Error: ") + error.text();
+    }
+    if (!transaccion.Finalizar())
+        return QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
+    return {};
 }
 
 Decimal Importe(const QVariant &Valor)

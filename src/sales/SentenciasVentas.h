@@ -33,8 +33,19 @@ void Recorrer(const QString &Sentencia, const QVariantList &Valores,
               const std::function<void(const sql::Statement &Fila)> &Fila);
 // The first row; empty when none.
 QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores = {});
+// Rows of a table another module keeps: none while the company has no such
+// table (its module not installed); other failures raise SqlError.
+QList<QVariantMap> FilasSiHayTabla(const QString &Sentencia, const QVariantList &Valores = {});
+QVariantMap FilaSiHayTabla(const QString &Sentencia, const QVariantList &Valores = {});
 // Runs a statement, answering the rows it changed; SqlError on failure.
 int Ejecutar(const QString &Sentencia, const QVariantList &Valores = {});
+// INSERT of a row given by column name (the table may carry a database prefix); SqlError on failure.
+void InsertarFila(const QString &Tabla, const QVariantMap &Fila);
+
+// Runs Trabajo as one unit of work joining the caller's: "" when it and the
+// commit succeed; else its "Error: " text, a failed statement's or the
+// commit's, with everything undone.
+QString EnUnidadDeTrabajo(const std::function<QString()> &Trabajo);
 
 // A value read as an exact amount (0 for NULL or text that is no number).
 Decimal Importe(const QVariant &Valor);
