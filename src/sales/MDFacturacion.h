@@ -172,6 +172,16 @@ public:
     // note's own series when ForzarNFacturaANAlbaran is "SI", else
     // SerieFacturacionAuto when set, else the note's own. -1 without the note.
     int SerieFacturacionAutomatica(int NumeroAlbaran);
+    // A rectifying invoice of a definitive one (MDFacturacionRectificativas.cpp),
+    // as a provisional invoice of the series "Serie" of Datos dated "Fecha" at
+    // "Hora": each of its notes copied under the next number of the note's
+    // series, its lines with the same numbers and the invoice header, all
+    // marked as rectifying it. Opciones' "Modalidad" holding "Negativa" makes
+    // a credit note (amounts negated, each line's goods returned by an "EDV"
+    // movement); otherwise the copy substitutes the invoice, its lines without
+    // articles or movements. One unit of work joining the caller's: the new
+    // number, or "Error: " and the reason followed by CR LF, nothing written.
+    QString GenerarFacturaProvisionalRectificativa(int NumeroFactura, const QString &Datos, const QString &Opciones);
     // The keys of note lines ("note/line" by line) quoted for an IN clause; '' for none.
     static QString GetClausulaINLineasAlbaran(const QString &LineasAlbaran);
 

@@ -4,43 +4,21 @@
 // consignment line moves the pair "ST" + "ET", lines added to a note shift
 // past its last line, a decimal comma reaches a float column, and a line
 // that cannot be written leaves no note, line or movement behind.
+#include "VentasFixture.h"
+
 #include <support/ImprimirQString.h>
-#include <support/datos/ModuloFixture.h>
 
 #include <genew/core/Transacciones.h>
-#include <sales/MDFacturacion.h>
-#include <warehouse/MDAlmacen.h>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
 
-class AlbaranesTest : public ModuloFixture
+class AlbaranesTest : public VentasFixture
 {
 protected:
-    void SetUp() override
-    {
-        ModuloFixture::SetUp();
-        ASSERT_TRUE(
-            EmpresaConTablas({QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"), QStringLiteral("ARTICULO"),
-                              QStringLiteral("MOVIMTO"), QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
-                              QStringLiteral("SERIE"), QStringLiteral("PARAGENE"), QStringLiteral("MONEDA")}));
-        Modulo();
-        SesionAplicacion.DecimalesMonedaBase = 2;
-        Empresa(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
-                               "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO')"));
-        Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, Series) VALUES (1, '')"));
-        Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A-001', 'Tornillo')"));
-        almacen = std::make_unique<TMDAlmacen>();
-        md = std::make_unique<TMDFacturacion>();
-    }
-    void TearDown() override
-    {
-        md.reset();
-        almacen.reset();
-        ModuloFixture::TearDown();
-    }
+    void SetUp() override { Preparar({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN")}, QStringLiteral("")); }
     static QString Cabecera(int Numero, const QString &Extra = {})
     {
         return QStringLiteral("NumeroAlbaran=") + QString::number(Numero) +
@@ -62,9 +40,6 @@ protected:
                            consulta->Value(2).toString(), consulta->Value(3).toString(), consulta->Value(4).toString()}
             .join(u' ');
     }
-    int Contar(const QString &Tabla) { return EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM ") + Tabla).toInt(); }
-    std::unique_ptr<TMDAlmacen> almacen;
-    std::unique_ptr<TMDFacturacion> md;
 };
 
 TEST_F(AlbaranesTest, UnNumeroTomadoDaElSiguienteYCadaLineaSuMovimiento)
