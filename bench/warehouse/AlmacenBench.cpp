@@ -13,6 +13,7 @@
 // case reports its sides' median times and the peak resident memory of its
 // run ("pico_MB"). QVN_BENCH_ESCALA divides the sizes, for a quick try.
 #include <bench/support/EntornoBench.h>
+#include <bench/support/LadosBench.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNConexiones.h>
@@ -20,7 +21,6 @@
 #include <platform/sql/Functions.h>
 #include <warehouse/MDAlmacen.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -35,6 +35,10 @@
 using namespace qvn;
 
 namespace {
+
+using bench::Paso;
+using bench::Preparar;
+using bench::Sql;
 
 constexpr int kRondas = 2;
 
@@ -61,35 +65,6 @@ double PicoMB()
         if (linea.startsWith("VmHWM:"))
             return linea.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
-}
-
-sqlite3_stmt *Preparar(sqlite3 *Base, const char *Texto)
-{
-    sqlite3_stmt *sentencia = nullptr;
-    if (sqlite3_prepare_v2(Base, Texto, -1, &sentencia, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", Texto, sqlite3_errmsg(Base));
-        std::abort();
-    }
-    return sentencia;
-}
-
-void Paso(sqlite3 *Base, sqlite3_stmt *Sentencia)
-{
-    if (sqlite3_step(Sentencia) != SQLITE_DONE) {
-        std::fprintf(stderr, "%s: %s\n", sqlite3_sql(Sentencia), sqlite3_errmsg(Base));
-        std::abort();
-    }
-    sqlite3_reset(Sentencia);
-}
-
-void Sql(sqlite3 *Base, const char *Texto)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(Base, Texto, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", Texto, error);
-        sqlite3_free(error);
-        std::abort();
-    }
 }
 
 // Binds a figure as the file's DECIMAL columns hold it: its exact text,
@@ -233,16 +208,7 @@ public:
         Sql(base_, "COMMIT");
     }
 
-    QString Texto(const char *Consulta)
-    {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(base_, Consulta, -1, &s, nullptr);
-        QString texto;
-        if (sqlite3_step(s) == SQLITE_ROW)
-            texto = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        return texto;
-    }
+    QString Texto(const char *Consulta) { return bench::Texto(base_, Consulta); }
 
 private:
     bench::EntornoModulo entorno_;
@@ -256,28 +222,7 @@ void Comparar(benchmark::State &state, const char *Nombre, const std::function<v
               const std::function<bool()> &Motor, const std::function<void()> &Directo,
               const std::function<bool()> &Iguales)
 {
-    std::vector<double> motor, directo;
-    for (auto _ : state)
-        for (int ronda = 0; ronda < kRondas; ++ronda)
-            for (int lado = 0; lado < 2; ++lado) {
-                Preparar();
-                QElapsedTimer reloj;
-                reloj.start();
-                if ((lado + ronda) % 2 == 0) {
-                    if (!Motor())
-                        state.SkipWithError("the engine's side failed");
-                    motor.push_back(reloj.nsecsElapsed() / 1e9);
-                } else {
-                    Directo();
-                    directo.push_back(reloj.nsecsElapsed() / 1e9);
-                }
-                if (!Iguales())
-                    state.SkipWithError("the two sides' figures differ");
-            }
-    const double m = bench::Mediana(motor), d = bench::Mediana(directo);
-    state.counters["motor_s"] = m;
-    state.counters["directo_s"] = d;
-    state.counters[Nombre] = m / d;
+    bench::CompararLados(state, Nombre, kRondas, Preparar, Motor, Directo, Iguales);
     state.counters["pico_MB"] = PicoMB();
 }
 

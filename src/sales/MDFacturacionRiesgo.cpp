@@ -7,9 +7,13 @@
 
 #include "MDFacturacionExt.h"
 #include "SentenciasVentas.h"
+#include "TotalesAlbaran.h"
 
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -56,24 +60,29 @@ Decimal ConImpuestos(const QVariant &IVA, const QVariant &Recargo)
 // with taxes converted at its rate.
 struct TDocumentoEnCurso
 {
-    TDocumentoEnCurso(QString FuncionTotales, QString ClaveTotal)
-        : Funcion(std::move(FuncionTotales)), Total(std::move(ClaveTotal))
+    using TTextoTotales = QString (*)(sql::Connection &, int, const QString &);
+    TDocumentoEnCurso(TTextoTotales FuncionTotales, QString ClaveTotal)
+        : Funcion(FuncionTotales), Total(std::move(ClaveTotal))
     {}
-    QString Funcion;
-    QString Total; // the answer's key, lower case
+    TTextoTotales Funcion; // the document's totals function, called on the company's connection
+    QString Total;         // the answer's key, lower case
     int Numero = -1;
     Decimal TotalDocumento, TotalLineas;
+    int Decimales = 2; // of the document's currency
 
-    void Leer(int Documento, const QVariant &ImporteLineas, const QVariant &Cambio, int DecimalesBase)
+    void Leer(int Documento, const QVariant &ImporteLineas, const QVariant &Cambio, int DecimalesBase,
+              int CodigoMoneda = 0)
     {
         if (Documento == Numero)
             return;
         Numero = Documento;
         TotalLineas = ModuloDatos->ValorAlCambio(Importe(ImporteLineas), Importe(Cambio))
                           .Rescaled(DecimalesBase, Rounding::HalfAwayFromZero);
-        TotalDocumento = LeerTextoTotales(Sql(QStringLiteral("SELECT dbo.") + Funcion + QLatin1Char('(') +
-                                              QString::number(Documento) + QStringLiteral(", 'EnMonedaBase')")))
+        TotalDocumento = LeerTextoTotales(Funcion(*ConexionServicio(ConexionDatabase)->Conexion(), Documento,
+                                                  QStringLiteral("EnMonedaBase")))
                              .value(Total);
+        if (CodigoMoneda != 0)
+            Decimales = ModuloDatos->DecimalesMoneda(CodigoMoneda);
     }
     // The line's share of the total, in proportion to its amount with taxes.
     Decimal Parte(const Decimal &Linea, int DecimalesBase) const
@@ -127,7 +136,7 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
     QString lista;
     try {
         if (control != u"P1") {
-            TDocumentoEnCurso pedido{QStringLiteral("fnZembro_CalculaTotalesPedido"), QStringLiteral("totalpedido")};
+            TDocumentoEnCurso pedido{TextoTotalesPedido, QStringLiteral("totalpedido")};
             Recorrer(QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.PorcentajeIVA, L.PorcentajeRgo, "
                                     "P.CodigoMoneda, P.Cambio, P.Fecha, (SELECT SUM(L1.Importe * (1 + "
                                     "((L1.PorcentajeIVA + L1.PorcentajeRgo) / 100))) FROM LPEDIDO L1 WHERE "
@@ -138,14 +147,12 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
                      valores({CodigoCliente}), [&](const sql::Statement &Fila) {
                          const int numero = Fila.Value(0).toInt();
                          const int linea = Fila.Value(1).toInt();
-                         pedido.Leer(numero, Fila.Value(7), Fila.Value(5), decimalesBase);
+                         pedido.Leer(numero, Fila.Value(7), Fila.Value(5), decimalesBase, Fila.Value(4).toInt());
                          const Decimal pendiente =
                              (MDAlmacen ? MDAlmacen->ImportePteEnviarPedido(numero, linea) : Decimal()) *
                              ConImpuestos(Fila.Value(2), Fila.Value(3));
-                         const Decimal r =
-                             pedido.Parte(pendiente.Rescaled(ModuloDatos->DecimalesMoneda(Fila.Value(4).toInt()),
-                                                             Rounding::HalfAwayFromZero),
-                                          decimalesBase);
+                         const Decimal r = pedido.Parte(
+                             pendiente.Rescaled(pedido.Decimales, Rounding::HalfAwayFromZero), decimalesBase);
                          lista +=
                              LineaDocumento(QStringLiteral("Pedido"),
                                             QString::number(numero) + u'/' + QString::number(linea), r, Fila.Value(6));
@@ -153,7 +160,7 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
                      });
         }
         {
-            TDocumentoEnCurso albaran{QStringLiteral("fnZembro_CalculaTotalesAlbaran"), QStringLiteral("totalalbaran")};
+            TDocumentoEnCurso albaran{TextoTotalesAlbaran, QStringLiteral("totalalbaran")};
             Recorrer(QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.PorcentajeIVA, L.PorcentajeRgo, L.Importe, "
                                     "A.Cambio, A.Fecha, (SELECT SUM(L1.Importe * (1 + ((L1.PorcentajeIVA + "
                                     "L1.PorcentajeRgo) / 100))) FROM LALBARAN L1 WHERE L1.NumeroAlbaran = "

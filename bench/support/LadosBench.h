@@ -1,0 +1,90 @@
+// The plain side of the data benchmarks: statements on a raw SQLite handle
+// that stop the run with SQLite's message when they fail; and both sides of
+// a comparison run in turns, the first side alternating, reported as their
+// median times and the ratio engine / plain.
+#pragma once
+
+#include <bench/support/EntornoBench.h>
+
+#include <QElapsedTimer>
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace qvn::bench {
+
+inline sqlite3_stmt *Preparar(sqlite3 *Base, const char *Texto)
+{
+    sqlite3_stmt *sentencia = nullptr;
+    if (sqlite3_prepare_v2(Base, Texto, -1, &sentencia, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", Texto, sqlite3_errmsg(Base));
+        std::abort();
+    }
+    return sentencia;
+}
+
+inline void Paso(sqlite3 *Base, sqlite3_stmt *Sentencia)
+{
+    if (sqlite3_step(Sentencia) != SQLITE_DONE) {
+        std::fprintf(stderr, "%s: %s\n", sqlite3_sql(Sentencia), sqlite3_errmsg(Base));
+        std::abort();
+    }
+    sqlite3_reset(Sentencia);
+}
+
+inline void Sql(sqlite3 *Base, const char *Texto)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(Base, Texto, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", Texto, error);
+        sqlite3_free(error);
+        std::abort();
+    }
+}
+
+// The first column of the first row as text; empty when there is none.
+inline QString Texto(sqlite3 *Base, const char *Consulta)
+{
+    sqlite3_stmt *s = Preparar(Base, Consulta);
+    QString texto;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        texto = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return texto;
+}
+
+// Both sides Rondas times, each after Inicio; a failed engine side or figures
+// that differ after a side mark the run failed. Counters motor_s, directo_s and Nombre.
+inline void CompararLados(benchmark::State &state, const char *Nombre, int Rondas, const std::function<void()> &Inicio,
+                          const std::function<bool()> &Motor, const std::function<void()> &Directo,
+                          const std::function<bool()> &Iguales)
+{
+    std::vector<double> motor, directo;
+    for (auto _ : state)
+        for (int ronda = 0; ronda < Rondas; ++ronda)
+            for (int lado = 0; lado < 2; ++lado) {
+                Inicio();
+                QElapsedTimer reloj;
+                reloj.start();
+                if ((lado + ronda) % 2 == 0) {
+                    if (!Motor())
+                        state.SkipWithError("the engine's side failed");
+                    motor.push_back(reloj.nsecsElapsed() / 1e9);
+                } else {
+                    Directo();
+                    directo.push_back(reloj.nsecsElapsed() / 1e9);
+                }
+                if (!Iguales())
+                    state.SkipWithError("the two sides' figures differ");
+            }
+    const double m = Mediana(motor), d = Mediana(directo);
+    state.counters["motor_s"] = m;
+    state.counters["directo_s"] = d;
+    state.counters[Nombre] = m / d;
+}
+
+} // namespace qvn::bench
