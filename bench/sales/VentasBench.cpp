@@ -8,7 +8,7 @@
 //    in three statements: each document's total by the same tax-base
 //    calculation, shared among its lines (target at most 3);
 //  - "albaranes/directo": 1,000 delivery notes of 5 lines written by
-//    GenerarAlbaran, each line with its stock movement, in one caller
+//    GenerarAlbaran ten seconds apart, each line with its stock movement, in one caller
 //    transaction, against plain INSERTs of the same note, line and movement
 //    rows (the running stock summed in C) in one transaction (target at most 3).
 // QVN_BENCH_ESCALA divides the sizes, for a quick try.
@@ -27,6 +27,7 @@
 
 #include <QHash>
 #include <QTemporaryDir>
+#include <QTime>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <sqlite3.h>
@@ -279,10 +280,17 @@ TLineaNota LineaNota(int Nota, int Linea)
     return {cantidad, precio, cantidad * precio};
 }
 
+// Note n is written at 8:00 plus n times 10 seconds, after the one before.
+QTime HoraNota(int Nota)
+{
+    return QTime(8, 0).addSecs(10 * Nota);
+}
+
 QString CabeceraNota(int Nota)
 {
     return QStringLiteral("NumeroAlbaran=") + QString::number(Nota) +
-           QStringLiteral("\r\nFecha=2025-03-15\r\nHora=1899-12-30T10:30:00\r\nCodigoCliente=1");
+           QStringLiteral("\r\nFecha=2025-03-15\r\nHora=1899-12-30T") + HoraNota(Nota).toString(Qt::ISODate) +
+           QStringLiteral("\r\nCodigoCliente=1");
 }
 
 QString LineasNota(int Nota)
@@ -303,29 +311,33 @@ void AlbaranesDirecto(sqlite3 *Base, int Notas)
 {
     Sql(Base, "BEGIN IMMEDIATE");
     sqlite3_stmt *nota = Preparar(Base, "INSERT INTO ALBARAN (NumeroAlbaran, Fecha, Hora, CodigoCliente) VALUES (?, "
-                                        "'2025-03-15 00:00:00.000', '1899-12-30 10:30:00.000', 1)");
+                                        "'2025-03-15 00:00:00.000', ?, 1)");
     sqlite3_stmt *linea =
         Preparar(Base, "INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Precio, Importe, "
                        "CodigoCliente, NumeroMovimiento) VALUES (?, ?, 'A-001', ?, ?, ?, 1, ?)");
-    sqlite3_stmt *movimiento =
-        Preparar(Base, "INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, "
-                       "CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, "
-                       "Version, Ubicacion, StockArticulo, StockAlmacen, StockLote, StockVersion, StockUbicacion, "
-                       "PrecioMedio, Auto) VALUES (?, 'A-001', '2025-03-15 00:00:00.000', '1899-12-30 "
-                       "10:30:00.000', 'SV', 1, '', ?, 0, 0, ?, ?, '', '', '', ?, 0, 0, 0, 0, 0, 'SI')");
+    sqlite3_stmt *movimiento = Preparar(
+        Base, "INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, "
+              "CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, "
+              "Version, Ubicacion, StockArticulo, StockAlmacen, StockLote, StockVersion, StockUbicacion, "
+              "PrecioMedio, Auto) VALUES (?, 'A-001', '2025-03-15 00:00:00.000', ?, 'SV', 1, '', ?, 0, 0, ?, ?, '', "
+              "'', '', ?, 0, 0, 0, 0, 0, 'SI')");
     Decimal stock;
     int numero = 0;
     for (int n = 1; n <= Notas; ++n) {
+        const QByteArray hora =
+            (QStringLiteral("1899-12-30 ") + HoraNota(n).toString(QStringLiteral("HH:mm:ss.zzz"))).toLatin1();
         sqlite3_bind_int(nota, 1, n);
+        sqlite3_bind_text(nota, 2, hora.constData(), int(hora.size()), SQLITE_TRANSIENT);
         Paso(Base, nota);
         for (int l = 1; l <= kLineas; ++l) {
             const TLineaNota datos = LineaNota(n, l);
             stock -= datos.Cantidad;
             sqlite3_bind_int(movimiento, 1, ++numero);
-            Enlazar(movimiento, 2, datos.Cantidad);
-            sqlite3_bind_int(movimiento, 3, n);
-            sqlite3_bind_int(movimiento, 4, l);
-            Enlazar(movimiento, 5, stock);
+            sqlite3_bind_text(movimiento, 2, hora.constData(), int(hora.size()), SQLITE_TRANSIENT);
+            Enlazar(movimiento, 3, datos.Cantidad);
+            sqlite3_bind_int(movimiento, 4, n);
+            sqlite3_bind_int(movimiento, 5, l);
+            Enlazar(movimiento, 6, stock);
             Paso(Base, movimiento);
             sqlite3_bind_int(linea, 1, n);
             sqlite3_bind_int(linea, 2, l);
