@@ -1,6 +1,7 @@
 // Writing the prepared invoices: each one, with its line marks, receivables
 // and Intrastat entries, is one unit of work; a failure leaves none of it.
 #include "Factfac3.h"
+#include "GanchosTributarios.h"
 
 #include "Factfac3Interno.h"
 #include "MDFacturacion.h"
@@ -115,6 +116,7 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
 
     TBloqueoFacturacion bloqueo;
     const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
+    const bool ticketBAI = TieneFirmaTicketBAI();
     QList<int> planificadas;
     for (TMPFactura->First(); !TMPFactura->Eof(); TMPFactura->Next())
         planificadas << TMPFactura->FieldByName(QStringLiteral("NumeroFactura"))->AsInteger();
@@ -134,9 +136,11 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
         if (!TMPFactura->FindKey({planificada}))
             continue;
         const int serie = int(ModuloDatos->GetSerie(planificada, QStringLiteral("Facturas")));
-        // Chained series of a company under a tax channel are numbered and
-        // signed by that channel, which this installation does not have yet.
-        if (modalidad != Provisional && (regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI")) {
+        // Chained series of a company under a tax channel are signed by that
+        // channel: TicketBAI's signs inside the invoice's unit of work; the
+        // invoice-record service's is not in this installation yet.
+        if (modalidad != Provisional && !ticketBAI &&
+            (regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI")) {
             error = QStringLiteral("Error: La factura ") + QString::number(planificada) +
                     QStringLiteral(" se registra por TicketBAI o SDH, que no están disponibles en esta instalación.");
             AnadirMensajeResultado(error);
@@ -167,6 +171,8 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
                         TMDFacturacion::EsOrigenIntrastat(
                             TMPFactura->FieldByName(QStringLiteral("Origen"))->AsString()))
                         fallo = MDFacturacion->ActualizaDatosIntrastat(numero);
+                    if (fallo.isEmpty() && ticketBAI)
+                        fallo = FirmarFacturaTicketBAI(numero);
                 }
                 if (fallo.isEmpty() && !transaccion.Finalizar())
                     fallo = QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
@@ -184,6 +190,10 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
             continue;
         }
         AsignarNumeroFacturaReal(numero);
+        // Sent after the invoice's unit of work: no outside call inside it.
+        if (ticketBAI && modalidad != Provisional)
+            if (const QString envio = EnviarFacturaTicketBAI(numero); !envio.isEmpty())
+                AnadirMensajeResultado(envio);
     }
     RefrescaDescripcionTemporal();
     return resultado_;

@@ -20,4 +20,16 @@ struct TGanchosTributarios
 
 TGanchosTributarios &GanchosTributarios();
 
+// Whether the invoices of this company are signed for TicketBAI here: it has
+// TicketBAI and not the invoice-record service, and the tax modules registered.
+bool TieneFirmaTicketBAI();
+// Inside the invoice's unit of work: its TicketBAI signature when its series
+// is chained ("" when signed or not to be signed, else "Error: ...").
+QString FirmarFacturaTicketBAI(int NumeroFactura);
+// After that unit of work: the invoice sent to the territory's service, or
+// queued when the invoicing mode holds "Async"; nothing for a Bizkaia company,
+// whose invoices go in the LROE return. "N.Factura " + number + " " + the
+// service's answer; empty when nothing was sent or answered.
+QString EnviarFacturaTicketBAI(int NumeroFactura);
+
 } // namespace qvn

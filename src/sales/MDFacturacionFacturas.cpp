@@ -4,11 +4,13 @@
 // of SQL IN clauses of note lines.
 #include "MDFacturacion.h"
 
+#include "GanchosTributarios.h"
 #include "SentenciasVentas.h"
 
 #include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/rtl/Textos.h>
@@ -48,6 +50,7 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
                              "actualizado.");
         return 0;
     }
+    const bool ticketBAI = TieneFirmaTicketBAI();
     int numero = 0;
     try {
         ModuloDatos->LockTableON(Facturacion);
@@ -59,12 +62,13 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
     TTransaccion transaccion;
     try {
         const int serie = int(ModuloDatos->GetSerie(NumeroFacturaProvisional, QStringLiteral("Facturas")));
-        // Chained series of a company under TicketBAI or the invoice-record
-        // service are numbered, chained and signed by those services, which
-        // this installation does not have yet: an unsigned invoice is refused.
+        // Chained series of a company under TicketBAI are signed inside this
+        // unit of work; under the invoice-record service, which this
+        // installation does not have yet, an unsigned invoice is refused.
         const QString funcion = ModuloDatos->GetFuncionSerie(serie);
-        if ((regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI") && funcion != u"Facturas de Terceros" &&
-            funcion != u"Facturas Proforma" && funcion != u"Facturas sin Encadenamiento") {
+        if (!ticketBAI && (regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI") &&
+            funcion != u"Facturas de Terceros" && funcion != u"Facturas Proforma" &&
+            funcion != u"Facturas sin Encadenamiento") {
             Msg = QStringLiteral("Error: La serie ") + QString::number(serie) +
                   QStringLiteral(" se encadena para TicketBAI o SDH y su registro no está disponible en esta "
                                  "instalación.");
@@ -116,11 +120,22 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
                 return 0;
             }
         }
+        if (ticketBAI) {
+            const QString firma = FirmarFacturaTicketBAI(numero);
+            if (firma.startsWith(QLatin1String("Error"))) {
+                Msg = firma;
+                transaccion.Deshacer();
+                return 0;
+            }
+        }
         // A half invoice is never kept: a failed commit leaves none of it.
         if (!transaccion.Finalizar()) {
             Msg = QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
             return 0;
         }
+        if (ticketBAI)
+            if (const QString envio = EnviarFacturaTicketBAI(numero); !envio.isEmpty())
+                MensajeInformacion(envio);
         return numero;
     } catch (const sql::SqlError &error) {
         Msg = QStringLiteral("Error: ") + error.text();

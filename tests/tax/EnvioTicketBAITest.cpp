@@ -8,6 +8,7 @@
 #include <support/ServidorTBAIPrueba.h>
 
 #include <genew/core/Transacciones.h>
+#include <tax/RegistroTributario.h>
 
 #include <QJsonArray>
 #include <QProcess>
@@ -307,6 +308,51 @@ TEST_F(EnvioTicketBAITest, LaAnulacionYElEnvioEnCola)
     ParametrosAplicacion.ModoDemo = QStringLiteral("TicketBAIDemo");
     tbai->EnviarTicketBAI_Async(1001, QStringLiteral("Enviar"));
     EXPECT_EQ(Cuenta(QStringLiteral("QMANAGER")), 1);
+}
+
+TEST_F(EnvioTicketBAITest, LaFacturaDefinitivaSeFirmaEnSuUnidadDeTrabajoYSeEnviaDespues)
+{
+    ConServidor();
+    RegistrarModulosTributarios();
+    const auto provisional = [&](int N) {
+        Empresa(
+            QStringLiteral(
+                "INSERT INTO FACTURA2 (NumeroFactura, Fecha, Hora, CodigoCliente, CodigoFPago, CodigoMoneda, Cambio, "
+                "Nombre, RazonSocial, CIF, Origen, ImporteBruto, DtoComercial, ImporteDtoComercial, "
+                "BaseImponible1, PorcentajeIVA1, ImporteIVA1, TotalFactura) VALUES (?, "
+                "'2025-03-07T00:00:00', '1899-12-30T10:30:00', 1, 1, 1, 1, 'Cliente Uno', 'Cliente Uno, "
+                "S.L.', 'B00000000', 'Nacional', 100, 10, 10, 90, 21, 18.9, 108.9)"),
+            {N});
+        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion, Cantidad, "
+                               "Precio, Importe, PorcentajeIVA, PorcentajeRgo, NumeroFacturaProvisional) VALUES (?, 1, "
+                               "'A-001', 'Articulo Uno', 10, 10, 100, 21, 0, ?)"),
+                {N, N});
+    };
+    Empresa(QStringLiteral(
+        "INSERT INTO FPAGO (Codigo, Descripcion, NumeroEfectos, DiasPrimero) VALUES (1, 'Giro', 1, 30)"));
+    // A refused signature keeps nothing of the invoice.
+    provisional(1900);
+    tbai->Firmador = [](const QString &, const QString &, const QString &, const QString &, const QString &,
+                        QString &Msg) {
+        Msg = QStringLiteral("sin clave");
+        return false;
+    };
+    QString msg;
+    EXPECT_EQ(facturacion->ActualizarFactura(1900, msg), 0);
+    EXPECT_EQ(msg, u"Error: sin clave");
+    EXPECT_EQ(Cuenta(QStringLiteral("FACTURA")), 0);
+    EXPECT_EQ(Cuenta(QStringLiteral("BLOBTAB")), 0);
+    EXPECT_EQ(servidor.Peticiones(), 0);
+
+    tbai = std::make_unique<TMDTicketBAI>();
+    msg.clear();
+    EXPECT_EQ(facturacion->ActualizarFactura(1900, msg), 1001);
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(Situacion(1001), u"Enviado-Correcto");
+    EXPECT_EQ(servidor.Peticiones(), 1);
+    EXPECT_EQ(servidor.Peticion(1).value(QStringLiteral("cuerpo")).toString(), Documento(1001));
+    ASSERT_EQ(mensajes.Mostrados.size(), 1);
+    EXPECT_EQ(mensajes.Mostrados.first().Texto, u"N.Factura 1001 Recibido");
 }
 
 } // namespace

@@ -35,7 +35,8 @@ protected:
                                       QStringLiteral("SERIE"), QStringLiteral("FACTURA"), QStringLiteral("LALBARAN"),
                                       QStringLiteral("ALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"),
                                       QStringLiteral("MONEDA"), QStringLiteral("BLOBTAB"), QStringLiteral("LOGSII"),
-                                      QStringLiteral("RELACION"), QStringLiteral("QMANAGER")}));
+                                      QStringLiteral("RELACION"), QStringLiteral("QMANAGER"),
+                                      QStringLiteral("FACTURA2"), QStringLiteral("COBRO"), QStringLiteral("FPAGO")}));
         ArchivoINIPropio();
         General(QStringLiteral("UPDATE EMPRESA SET Configuracion = ? WHERE Codigo = 1"),
                 {EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' + EncriptarTextoQVN(organismo)});
