@@ -131,11 +131,14 @@ TfALMAARTI::TfALMAARTI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearBarraAcciones();
     CrearDetalles();
     CrearCifras();
+    CrearVistasStock();
     SetOnCreate([this](TComponent *Sender) { FormCreateArticulo(Sender); });
     DataSource1->SetOnDataChange([this](TDataSource *Sender, TField *Field) {
         TFormMaestro::DataSource1DataChange(Sender, Field);
         if (!Field)
             CargarDatosRegistro();
+        else if (Field->FieldName() == u"ControlNumerosSerie")
+            ActualizarTituloLotes();
     });
     PageControl1->SetOnChange([this](TComponent *Sender) { PageControl1Change(Sender); });
 }
@@ -271,7 +274,9 @@ void TfALMAARTI::CargarDatosRegistro()
     if (!Table1->Active())
         return;
     const QString codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    ActualizarTituloLotes();
     RangosDetalles(codigo);
+    CargarVistasStock(codigo);
     TTabSheet *activa = PageControl1->ActivePage();
     const bool stocks = activa == Pagina(QStringLiteral("PaginaStocks"));
     const bool precios = activa == Pagina(QStringLiteral("PaginaPrecios"));

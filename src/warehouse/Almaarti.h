@@ -16,6 +16,10 @@ namespace qvn {
 class TComboBox;
 class TDBNavigator;
 class TEdit;
+class TMenuItem;
+class TPopupMenu;
+class TQVNQuery;
+class TStringGrid;
 
 class TfALMAARTI : public TFormMaestro
 {
@@ -34,6 +38,13 @@ public:
     TQVNDBGrid *DBGridAlmacenes = nullptr, *DBGridTarifa = nullptr, *DBGridDescArticulo = nullptr,
                *DBGridEqArticulo = nullptr, *DBArticuloEco = nullptr, *DBGridEspecificaciones = nullptr;
     TDBNavigator *DBNavigator1 = nullptr;
+    // Stock views (AlmaartiStocks.cpp): the batches with stock, the versions' stock.
+    TQVNQuery *MovLoteQuery = nullptr;
+    TQVNDataSource *DSMovLote = nullptr;
+    TQVNDBGrid *DBGridLotes = nullptr;
+    TPopupMenu *MenuLotes = nullptr;
+    TMenuItem *VerLotesconStockNegativo = nullptr;
+    TStringGrid *StringGrid1 = nullptr;
     TEdit *EditStockExistencias = nullptr, *EditPrecioMedio = nullptr, *EditFechaUltimoMovimiento = nullptr;
     bool EstaDuplicando = false;
     int ContadorTarifas = 1;
@@ -63,6 +74,12 @@ public:
     // A specification's code must be one of CODSPECT, whose descriptions the line takes.
     bool ValidacionEspecificacion();
     void DBGridEspecificacionesDblClick(TComponent *Sender);
+    // The batch page is titled by serial numbers or batches as the article keeps them.
+    void ActualizarTituloLotes();
+    // Shows every batch that moved, zero and negative stock too, or again only those with stock.
+    void VerLotesconStockNegativoClick(TComponent *Sender);
+    // The location of the selected batch's entry, asked and stored.
+    void IntroducirlaUbicacin1Click(TComponent *Sender);
     // The queries of the article (AlmaartiEnlaces.cpp): the entry of the
     // combo's text opens its program, if the user may run it, with the
     // article and the usual range filled, and applies it.
@@ -94,6 +111,9 @@ private:
     // The pick lists of the languages and warehouses, as they stand at opening.
     void CargarListasDetalles();
     void CrearCifras();
+    void CrearVistasStock();
+    // The batches or the versions' stock, when their page is shown.
+    void CargarVistasStock(const QString &Codigo);
     QString CodigoActual() const;
     // Keeps the detail tables on the article (the warehouses only while their page is shown).
     void RangosDetalles(const QString &Codigo);

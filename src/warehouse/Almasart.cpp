@@ -39,10 +39,10 @@ namespace {
 const QString Titulo = QStringLiteral("Seguimiento de Artículos");
 const char *const Columnas = "Fecha,Fecha,76\nHora,Hora,60\nTM,TipoMovimiento,34\nCuenta,CodigoCuenta,56\n"
                              "AL,CodigoAlmacen,34\nCantidad,Cantidad,70\nPrecio,Precio,70\nImporte,Importe,80\n"
-                             "Stock Artículo,StockArticulo,80\nP.Medio,PrecioMedio,70\n"
-                             "Stock Almacén,StockAlmacen,80\nN.Lote,NumeroLote,90\nCaducidad,FechaCaducidadCalc,76\n"
-                             "Stock Lote,StockLote,70\nVersión,Version,60\nStock Versión,StockVersion,70\n"
-                             "Ubicación,Ubicacion,80\nStock Ubicación,StockUbicacion,80\n"
+                             "Stock Artículo,StockArticulo,92\nP.Medio,PrecioMedio,70\n"
+                             "Stock Almacén,StockAlmacen,92\nN.Lote,NumeroLote,90\nCaducidad,FechaCaducidadCalc,76\n"
+                             "Stock Lote,StockLote,76\nVersión,Version,60\nStock Versión,StockVersion,92\n"
+                             "Ubicación,Ubicacion,80\nStock Ubicación,StockUbicacion,104\n"
                              "Documento,NumeroDocumento,70\nLínea,LineaDocumento,40\nPrecio Venta,PrecioVenta,80\n"
                              "Importe Venta,ImporteVenta,80\nNúm.Movimiento,Numero,80\n"
                              "Nombre Cuenta,NombreCuenta,200\nNombre Almacén,NombreAlmacen,150\n"
@@ -105,14 +105,14 @@ TfALMASART::TfALMASART(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fALMA
         if (!ValidacionDatosOK(Sender))
             EditCodigoArticulo->SetFocus();
     });
-    EditDescripcionArticulo = edit(P1, "EditDescripcionArticulo", {366, 24, 330, 23}, true);
-    pbAplicar = Add<TSpeedButton>(P1, QStringLiteral("pbAplicar"), {704, 22, 80, 27}, [this](TSpeedButton &b) {
+    EditDescripcionArticulo = edit(P1, "EditDescripcionArticulo", {366, 24, 290, 23}, true);
+    pbAplicar = Add<TSpeedButton>(P1, QStringLiteral("pbAplicar"), {664, 22, 80, 27}, [this](TSpeedButton &b) {
         b.SetCaption(QStringLiteral("&Aplicar"));
         b.SetHint(QStringLiteral("Aplicar el rango seleccionado"));
         b.SetOnClick([this](TComponent *Sender) { pbAplicarClick(Sender); });
     });
     ValoracionEnMonedaBase =
-        Add<TCheckBox>(P1, QStringLiteral("ValoracionEnMonedaBase"), {792, 26, 160, 19}, [this](TCheckBox &c) {
+        Add<TCheckBox>(P1, QStringLiteral("ValoracionEnMonedaBase"), {752, 26, 196, 19}, [this](TCheckBox &c) {
             c.SetCaption(QStringLiteral("Valoración en Moneda Base"));
             c.SetChecked(true);
             c.SetOnClick([this](TComponent *) { AplicarConsulta(); });

@@ -19,6 +19,7 @@
 
 namespace qvn {
 
+class TQVNQuery;
 class TQVNTable;
 namespace sql {
 class Connection;
@@ -124,6 +125,8 @@ public:
     // Stock of the article, and of a warehouse, at the end of a date.
     Decimal StockArticuloFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
     Decimal StockAlmacenFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QDateTime &Fecha);
+    // The current stock of a version: the running balance of its last row.
+    Decimal StockVersion(const QString &CodigoArticulo, const QString &Version);
     // The amount of a customer order line still to ship (fnZembro_ImportePteEnviarPedido):
     // in the company's currency for an empty TipoCalculo, the order's own for
     // "MonedaOriginal"; 0 for order 0 or when it cannot be read.
@@ -134,6 +137,19 @@ public:
     QDateTime HoraInventario(const QString &CodigoArticulo, const QDateTime &FechaInventario);
     QDateTime FechaPrimerInventario(const QString &CodigoArticulo, const QDateTime &FechaActual);
 
+    // The batch list of an article: for every batch that moved between
+    // "DesdeFecha" and "HastaFecha" (Name=Value lines of Parametros; a start
+    // before 1900 is 1/1/1990) and whose stock at the end of HastaFecha lies
+    // between "DesdeStock" and "HastaStock" (without both: above 0), its last
+    // row up to that day (CodigoArticulo, NumeroLote, Fecha, Hora, Numero,
+    // FechaCaducidad, StockLote), the location of its entry (Ubicacion) and
+    // its latest expiry (FechaCaducidadReal), by batch. "Error cargando datos
+    // de lotes" when the query fails.
+    void CargarDatosMovLote(TQVNQuery *MovLote, const QString &CodigoArticulo, const QString &Parametros);
+    // The location of the batch's entry (I, EC, EOF, EI, ET, EDF: the last
+    // that names one, else the last) and that row's number (0 and "" when
+    // the batch has no entry).
+    QString UbicacionLote(const QString &CodigoArticulo, const QString &NumeroLote, int &NumeroMovimiento);
     // The automatic batch number of a movement; "" when batches are not numbered.
     QString AsignaNumeroLoteAutomatico(const QString &TipoMovimiento, int NumeroDocumento, int LineaDocumento);
 

@@ -1,15 +1,28 @@
 // Automatic batch numbers: document number, document line, the production
 // order's batch and the company-wide counter, joined by "/", after the
-// pattern of the warehouse parameters.
+// pattern of the warehouse parameters; the batches of an article and where
+// each was put.
 #include "MDAlmacen.h"
 
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <platform/data/Parameters.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 
 namespace qvn {
 
 namespace {
+
+// A batch's entry: its last entry that names a location, else its last entry.
+const QString EntradaConUbicacion =
+    QStringLiteral("SELECT TOP 1 E.Ubicacion, E.Numero FROM MOVIMTO E WHERE E.CodigoArticulo = %1 AND E.NumeroLote = "
+                   "%2 AND E.TipoMovimiento IN ('I','EC','EOF','EI','ET','EDF') "
+                   "ORDER BY CASE WHEN E.Ubicacion <> '' THEN 0 ELSE 1 END, E.Fecha DESC, E.Hora DESC, E.Numero DESC");
 
 QString Relleno(qint64 Valor, int Ancho)
 {
@@ -86,6 +99,70 @@ bool TMDAlmacen::LoteAutomatico(const QString &TipoMovimiento, int NumeroDocumen
     Lote += Relleno(contador, 8);
     Ejecutar(QStringLiteral("UPDATE PARAALMA SET ContadorNLote = ? WHERE IdRegistro = ?"), {contador + 1, id});
     return true;
+}
+
+void TMDAlmacen::CargarDatosMovLote(TQVNQuery *MovLote, const QString &CodigoArticulo, const QString &Parametros)
+{
+    const auto fecha = [&Parametros](const char *Nombre, const QDate &Defecto) {
+        const QString texto = ValorParametro(QString::fromUtf8(Nombre), Parametros);
+        const QDate d = texto.isEmpty() ? QDate() : TextoAFechaHora(texto).ToQDateTime().date();
+        return d.isValid() ? d : Defecto;
+    };
+    QDate desde = fecha("DesdeFecha", QDate(1990, 1, 1));
+    if (desde < QDate(1900, 1, 1))
+        desde = QDate(1990, 1, 1);
+    const QDate hasta = fecha("HastaFecha", QDate::currentDate());
+    const QString desdeStock = ValorParametro(QStringLiteral("DesdeStock"), Parametros);
+    const QString hastaStock = ValorParametro(QStringLiteral("HastaStock"), Parametros);
+    const bool conLimites = !desdeStock.isEmpty() && !hastaStock.isEmpty();
+    // The batch's last row up to the end of the day; a batch counts when it moved in the period.
+    MovLote->Close();
+    MovLote->SetSQL(
+        QStringLiteral("SELECT M.CodigoArticulo, M.NumeroLote, M.Fecha, M.Hora, M.Numero, M.FechaCaducidad, "
+                       "M.StockLote, (") +
+        EntradaConUbicacion.arg(QStringLiteral("M.CodigoArticulo"), QStringLiteral("M.NumeroLote"))
+            .replace(QStringLiteral("E.Ubicacion, E.Numero"), QStringLiteral("E.Ubicacion")) +
+        QStringLiteral(") AS Ubicacion, (SELECT TOP 1 C.FechaCaducidad FROM MOVIMTO C WHERE C.CodigoArticulo = "
+                       "M.CodigoArticulo AND C.NumeroLote = M.NumeroLote AND C.FechaCaducidad > :FechaVacia ORDER BY "
+                       "C.Fecha DESC, C.Hora DESC, C.Numero DESC) AS FechaCaducidadReal "
+                       "FROM MOVIMTO M WHERE M.CodigoArticulo = :Articulo AND M.NumeroLote <> '' "
+                       "AND M.Numero = (SELECT TOP 1 U.Numero FROM MOVIMTO U WHERE U.CodigoArticulo = M.CodigoArticulo "
+                       "AND U.NumeroLote = M.NumeroLote AND U.Fecha < :FinHasta ORDER BY U.Fecha DESC, U.Hora DESC, "
+                       "U.Numero DESC) "
+                       "AND EXISTS (SELECT 1 FROM MOVIMTO R WHERE R.CodigoArticulo = M.CodigoArticulo AND "
+                       "R.NumeroLote = M.NumeroLote AND R.Fecha >= :Desde AND R.Fecha < :FinHasta) "
+                       "AND M.StockLote >= :DesdeStock AND M.StockLote <= :HastaStock") +
+        (conLimites ? QString() : QStringLiteral(" AND M.StockLote > 0")) + QStringLiteral(" ORDER BY M.NumeroLote"));
+    const auto parametro = [MovLote](const char *Nombre, const QVariant &Valor) {
+        if (TParameter *p = MovLote->Parameters().FindParam(QString::fromUtf8(Nombre)))
+            p->SetValue(Valor);
+    };
+    parametro("Articulo", CodigoArticulo);
+    parametro("FechaVacia", QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    parametro("Desde", QDateTime(desde, QTime(0, 0)));
+    parametro("FinHasta", QDateTime(hasta.addDays(1), QTime(0, 0)));
+    parametro("DesdeStock", conLimites ? TextoAFloat(desdeStock) : 0.0);
+    parametro("HastaStock", conLimites ? TextoAFloat(hastaStock) : 999999999.0);
+    if (!EjecutarQuery(*MovLote, QStringLiteral("Open Silencio")))
+        MensajeAviso(QStringLiteral("Error cargando datos de lotes"));
+}
+
+QString TMDAlmacen::UbicacionLote(const QString &CodigoArticulo, const QString &NumeroLote, int &NumeroMovimiento)
+{
+    NumeroMovimiento = 0;
+    try {
+        auto consulta = Enlace()->Prepare(EntradaConUbicacion.arg(QStringLiteral("?"), QStringLiteral("?")),
+                                          {.oneStatement = true});
+        consulta->Bind(0, CodigoArticulo);
+        consulta->Bind(1, NumeroLote);
+        consulta->Execute();
+        if (!consulta->Next())
+            return {};
+        NumeroMovimiento = consulta->Value(1).toInt();
+        return consulta->Value(0).toString();
+    } catch (const sql::SqlError &) {
+        return {};
+    }
 }
 
 } // namespace qvn

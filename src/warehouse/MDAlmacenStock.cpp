@@ -50,6 +50,21 @@ Decimal TMDAlmacen::StockAlmacenFecha(const QString &CodigoArticulo, const QStri
     }
 }
 
+Decimal TMDAlmacen::StockVersion(const QString &CodigoArticulo, const QString &Version)
+{
+    if (CodigoArticulo.isEmpty())
+        return {};
+    try {
+        return Decimal::FromVariant(Escalar(QStringLiteral("SELECT TOP 1 StockVersion FROM MOVIMTO WHERE "
+                                                           "CodigoArticulo = ? AND Version = ? "
+                                                           "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
+                                            {CodigoArticulo, Version}))
+            .value_or(Decimal());
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
 Decimal TMDAlmacen::ImportePteEnviarPedido(int NumeroRegistro, int Linea, const QString &TipoCalculo)
 {
     if (NumeroRegistro == 0)

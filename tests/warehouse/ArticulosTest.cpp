@@ -1,15 +1,20 @@
 // The article master: the pages the warehouse switches show, the checks
 // before a post, the tariffs' numbering, the movement it generates, the
-// search by any code, and the deletion that takes the article's rows with it
-// or nothing.
+// search by any code, the deletion that takes the article's rows with it or
+// nothing, the detail rows it checks, cancels and duplicates, and the
+// batches and versions it shows.
 #include "FormsAlmacenFixture.h"
 
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/Grids.h>
 #include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
 #include <warehouse/Almaarti.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -482,4 +487,59 @@ TEST_F(DetallesArticulo, CancellingANewArticleRemovesOnlyTheRowsEnteredHere)
     }
     EXPECT_EQ(Filas(QStringLiteral("A1")), QString::fromUtf8(Todas));
     EXPECT_EQ(Filas(QStringLiteral("N1")), QString());
+}
+
+TEST_F(Articulos, TheBatchesWithStockAndWhereEachWasPut)
+{
+    Parametros(QStringLiteral("ControlNumeroLote = 'SI', ControlVersion = 'SI'"));
+    Articulo(QStringLiteral("A1"));
+    Empresa(QStringLiteral("UPDATE ARTICULO SET OtrasVersiones = 'V1' + CHAR(13) + CHAR(10) + 'V2', "
+                           "ControlNumerosSerie = 'SI' WHERE Codigo = 'A1'"));
+    const char *const filas[] = {
+        "(1, '2025-01-10', 'EC', 'L1', 5, 5, 'R1', '2026-01-01', 'V1', 5)",
+        "(2, '2025-01-11', 'EC', 'L2', 3, 3, '', NULL, 'V1', 8)",
+        "(3, '2025-01-12', 'SV', 'L2', 3, 0, '', NULL, 'V1', 5)",
+        // Sold without ever coming in.
+        "(4, '2025-01-12', 'SV', 'L3', 2, -2, '', NULL, 'V2', -2)",
+    };
+    for (const char *f : filas)
+        Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, Fecha, TipoMovimiento, NumeroLote, Cantidad, StockLote, "
+                               "Ubicacion, FechaCaducidad, Version, StockVersion) VALUES ") +
+                QString::fromUtf8(f));
+    Empresa(QStringLiteral("UPDATE MOVIMTO SET CodigoArticulo = 'A1', Hora = '1899-12-30'"));
+    ASSERT_TRUE(Abrir());
+    EXPECT_EQ(form->Pagina(QStringLiteral("PaginaLotes"))->Caption(), QStringLiteral("Números Serie"));
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaLotes")));
+    form->PageControl1Change(nullptr);
+    const auto lotes = [this] {
+        QStringList filas;
+        TQVNQuery *q = form->MovLoteQuery;
+        for (q->First(); !q->Eof(); q->Next())
+            filas << q->FieldByName(QStringLiteral("NumeroLote"))->AsString() + u'|' +
+                         QString::number(q->FieldByName(QStringLiteral("StockLote"))->AsFloat()) + u'|' +
+                         q->FieldByName(QStringLiteral("Ubicacion"))->AsString() + u'|' +
+                         q->FieldByName(QStringLiteral("FechaCaducidadReal"))->AsString().left(10);
+        return filas;
+    };
+    EXPECT_EQ(lotes(), QStringList{QStringLiteral("L1|5|R1|01/01/2026")});
+    form->VerLotesconStockNegativoClick(nullptr);
+    EXPECT_EQ(lotes(),
+              (QStringList{QStringLiteral("L1|5|R1|01/01/2026"), QStringLiteral("L2|0||"), QStringLiteral("L3|-2||")}));
+    // A batch that never came in has no entry to put; one that did takes the location typed.
+    ASSERT_TRUE(form->MovLoteQuery->Locate(QStringLiteral("NumeroLote"), QStringLiteral("L3")));
+    form->IntroducirlaUbicacin1Click(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡El Número de Lote/Serie no tiene movimiento de entrada!")});
+    ASSERT_TRUE(form->MovLoteQuery->Locate(QStringLiteral("NumeroLote"), QStringLiteral("L2")));
+    mensajes.Respuestas = {QStringLiteral("R9")};
+    form->IntroducirlaUbicacin1Click(nullptr);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Ubicacion FROM MOVIMTO WHERE Numero = 2")), QStringLiteral("R9"));
+    EXPECT_EQ(lotes().value(1), QStringLiteral("L2|0|R9|"));
+
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaVersiones")));
+    form->PageControl1Change(nullptr);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 3);
+    EXPECT_EQ(form->StringGrid1->Cells(0, 1), QStringLiteral("V1"));
+    EXPECT_EQ(TextoAFloat(form->StringGrid1->Cells(1, 1)), 5);
+    EXPECT_EQ(TextoAFloat(form->StringGrid1->Cells(1, 2)), -2);
 }
