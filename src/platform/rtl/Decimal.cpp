@@ -158,11 +158,37 @@ Decimal Decimal::FromString(QStringView text)
     throw EConvertError(QStringLiteral("'%1' is not a valid BCD value").arg(text));
 }
 
+namespace {
+
+// A double's decimal at 15 significant digits, trailing zeros dropped. Most
+// amounts are a decimal of at most 15 digits whose nearest double the value
+// is; that decimal is found by scaling by powers of ten (a decimal of at most
+// 15 digits is the only one of them its double stands for, so it is what
+// printing 15 digits gives), and only other values are printed and read.
+std::optional<Decimal> ShortestOf(double value)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    for (int scale = 0; scale < 16; ++scale) {
+        const double scaled = value * powers[scale];
+        if (!(std::fabs(scaled) < 1e15))
+            break;
+        const double units = std::nearbyint(scaled);
+        if (units / powers[scale] == value)
+            return Decimal::FromUnits(static_cast<qint64>(units), scale);
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (std::optional<Decimal> printed = Decimal::Parse(QString::number(value, 'g', 15)))
+        return printed->Normalized();
+    return std::nullopt;
+}
+
+} // namespace
+
 Decimal Decimal::FromDouble(double value, int scale, Rounding rounding)
 {
-    if (!std::isfinite(value))
-        Overflow();
-    std::optional<Decimal> exact = Parse(QString::number(value, 'g', 15));
+    std::optional<Decimal> exact = ShortestOf(value);
     if (!exact)
         Overflow();
     return exact->Rescaled(scale, rounding);
@@ -188,7 +214,7 @@ std::optional<Decimal> Decimal::FromVariant(const QVariant &value)
     case QMetaType::Float:
         if (!std::isfinite(value.toDouble()))
             return std::nullopt;
-        return Parse(QString::number(value.toDouble(), 'g', 15)).value_or(Decimal()).Normalized();
+        return ShortestOf(value.toDouble()).value_or(Decimal());
     case QMetaType::QString:
         return Parse(value.toString());
     default:

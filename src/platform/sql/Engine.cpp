@@ -724,8 +724,9 @@ private:
             // A column a policy reads as NULL is no column for SQLite: it is named by the translated
             // text, a quoted (perhaps qualified) name, which the server would name by the column.
             static const QRegularExpression quotedColumn(QStringLiteral("^(?:\"[^\"]+\"\\.)*\"([^\"]+)\"$"));
-            if (const auto match = quotedColumn.match(c.name); match.hasMatch())
-                c.name = match.captured(1);
+            if (c.name.startsWith(u'"'))
+                if (const auto match = quotedColumn.match(c.name); match.hasMatch())
+                    c.name = match.captured(1);
             const char *decl = sqlite3_column_decltype(stmt_, i);
             TypeInfo type;
             if (decl)

@@ -3,7 +3,6 @@
 #include <platform/sql/SqlEngine.h>
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace qvn {
 
@@ -20,9 +19,14 @@ int Decimales(const QVariant &Valor)
     return Valor.isNull() || !Valor.isValid() ? 2 : Valor.toInt();
 }
 
-QString Linea(const QString &Nombre, const Decimal &Valor)
+void Linea(QString &Texto, QStringView Nombre, const Decimal &Valor, int Clave = 0)
 {
-    return Nombre + QLatin1Char('=') + Valor.ToString() + QStringLiteral("\r\n");
+    Texto += Nombre;
+    if (Clave != 0)
+        Texto += QChar(u'0' + Clave);
+    Texto += QLatin1Char('=');
+    Texto += Valor.ToString();
+    Texto += QLatin1String("\r\n");
 }
 
 } // namespace
@@ -99,35 +103,52 @@ QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesIm
     const Decimal base = Importe(Bases.SumaBases);
     const Decimal impuestos = Importe(Bases.SumaImpuestos);
     const Decimal total = base + impuestos + Importe(Bases.TotalFactura - Bases.SumaBases - Bases.SumaImpuestos);
-    QString texto = Linea(QStringLiteral("ImporteDtoComercial"), Importe(Bases.ImporteDtoComercial)) +
-                    Linea(QStringLiteral("ImporteDtoEspecial"), Importe(Bases.ImporteDtoEspecial)) +
-                    Linea(QStringLiteral("ImporteDtoPPago"), Importe(Bases.ImporteDtoPPago)) +
-                    Linea(QStringLiteral("ImporteRgoFinanciacion"), Importe(Bases.ImporteRgoFinanciacion)) +
-                    Linea(QStringLiteral("Subtotal"), Importe(Bases.ImporteBruto)) +
-                    Linea(QStringLiteral("BaseImponible"), base) + Linea(QStringLiteral("Impuestos"), impuestos) +
-                    Linea(NombreTotal, total) + Linea(QStringLiteral("TotalPesoNeto"), Documento.PesoNeto.Normalized());
+    QString texto;
+    texto.reserve(1024);
+    Linea(texto, u"ImporteDtoComercial", Importe(Bases.ImporteDtoComercial));
+    Linea(texto, u"ImporteDtoEspecial", Importe(Bases.ImporteDtoEspecial));
+    Linea(texto, u"ImporteDtoPPago", Importe(Bases.ImporteDtoPPago));
+    Linea(texto, u"ImporteRgoFinanciacion", Importe(Bases.ImporteRgoFinanciacion));
+    Linea(texto, u"Subtotal", Importe(Bases.ImporteBruto));
+    Linea(texto, u"BaseImponible", base);
+    Linea(texto, u"Impuestos", impuestos);
+    Linea(texto, NombreTotal, total);
+    Linea(texto, u"TotalPesoNeto", Documento.PesoNeto.Normalized());
+    const QString porcentajeRecargo = QStringLiteral("Porcentaje") + Recargo;
+    const QString importeRecargo = QStringLiteral("Importe") + Recargo;
     for (int j = 0; j < 3; ++j) {
-        const QString k = QString::number(j + 1);
-        texto += Linea(QStringLiteral("BaseImponible") + k, Importe(Bases.BaseImponible[j])) +
-                 Linea(QStringLiteral("PorcentajeIVA") + k, Bases.PorcentajeIVA[j].Normalized()) +
-                 Linea(QStringLiteral("ImporteIVA") + k, Importe(Bases.ImporteIVA[j])) +
-                 Linea(QStringLiteral("Porcentaje") + Recargo + k, Bases.PorcentajeRgo[j].Normalized()) +
-                 Linea(QStringLiteral("Importe") + Recargo + k, Importe(Bases.ImporteRgo[j]));
+        Linea(texto, u"BaseImponible", Importe(Bases.BaseImponible[j]), j + 1);
+        Linea(texto, u"PorcentajeIVA", Bases.PorcentajeIVA[j].Normalized(), j + 1);
+        Linea(texto, u"ImporteIVA", Importe(Bases.ImporteIVA[j]), j + 1);
+        Linea(texto, porcentajeRecargo, Bases.PorcentajeRgo[j].Normalized(), j + 1);
+        Linea(texto, importeRecargo, Importe(Bases.ImporteRgo[j]), j + 1);
     }
     return texto;
 }
 
 QHash<QString, Decimal> LeerTextoTotales(const QString &Texto)
 {
-    static const QRegularExpression finLinea(QStringLiteral("[\r\n]+"));
     QHash<QString, Decimal> valores;
-    for (const QString &linea : Texto.split(finLinea, Qt::SkipEmptyParts)) {
-        const qsizetype igual = linea.indexOf(QLatin1Char('='));
+    valores.reserve(32);
+    const QStringView texto(Texto);
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fin = inicio;
+        while (fin < texto.size() && texto[fin] != u'\r' && texto[fin] != u'\n')
+            ++fin;
+        const QStringView linea = texto.sliced(inicio, fin - inicio);
+        inicio = fin + 1;
+        const qsizetype igual = linea.indexOf(u'=');
         if (igual < 0)
             continue;
-        if (const QString nombre = linea.left(igual).trimmed().toLower(); !valores.contains(nombre))
-            valores.insert(nombre,
-                           Decimal::Parse(linea.mid(igual + 1).remove(QLatin1Char(',')).trimmed()).value_or(Decimal()));
+        const QString nombre = linea.first(igual).trimmed().toString().toLower();
+        if (valores.contains(nombre))
+            continue;
+        const QStringView valor = linea.sliced(igual + 1);
+        // Thousands separators are dropped.
+        valores.insert(nombre,
+                       (valor.contains(u',') ? Decimal::Parse(valor.toString().remove(u',')) : Decimal::Parse(valor))
+                           .value_or(Decimal()));
     }
     return valores;
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 using namespace qvn;
 
 namespace {
@@ -106,6 +110,48 @@ TEST(Decimal, MoreThanThirtyEightDigitsIsAnOverflow)
     EXPECT_THROW(mayor * Decimal(10), EBcdOverflowException);
     EXPECT_THROW(Decimal::FromUnits(1, 39), EBcdOverflowException);
     EXPECT_THROW(mayor.Units(), EBcdOverflowException);
+}
+
+// A double is read as the decimal its 15 significant digits print, whether
+// it is the short decimal of an amount or any other double.
+TEST(Decimal, ADoubleIsTheDecimalItsFifteenDigitsPrint)
+{
+    std::vector<double> valores = {0.0,
+                                   -0.0,
+                                   0.1 + 0.2,
+                                   1.005,
+                                   2.675,
+                                   -30.015,
+                                   19.99 * 100,
+                                   1e-7,
+                                   1.5e-6,
+                                   1e15,
+                                   1e15 - 1,
+                                   1e16,
+                                   1e300,
+                                   -1e-300,
+                                   999999999999999.9,
+                                   123456789012345,
+                                   12345678901234.5,
+                                   0.30000000000000004,
+                                   5e-324};
+    std::mt19937_64 azar(20261215);
+    for (int i = 0; i < 50000; ++i) {
+        const int decimales = int(azar() % 8);
+        const double unidades = double(qint64(azar() % 2000000000000) - 1000000000000) / std::pow(10.0, decimales);
+        valores.push_back(unidades);
+        valores.push_back(std::ldexp(double(azar() >> 11), int(azar() % 120) - 100));
+    }
+    for (const double v : valores) {
+        const std::optional<Decimal> impreso = Decimal::Parse(QString::number(v, 'g', 15));
+        const std::optional<Decimal> leido = Decimal::FromVariant(QVariant(v));
+        ASSERT_EQ(leido.has_value(), true) << v;
+        ASSERT_EQ(leido->ToString(), impreso ? impreso->Normalized().ToString() : Decimal().ToString()) << v;
+        if (impreso)
+            ASSERT_EQ(Decimal::FromDouble(v, 2).ToString(), impreso->Rescaled(2).ToString()) << v;
+        else
+            ASSERT_THROW(Decimal::FromDouble(v, 2), EBcdOverflowException) << v;
+    }
 }
 
 TEST(Decimal, DoublesAndVariantsOnlyAtTheEdges)
