@@ -7,6 +7,7 @@
 
 #include <genew/core/AperturaTablas.h>
 #include <genew/core/EstructuraTablas.h>
+#include <genew/core/InstalacionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesSistema.h>
@@ -24,6 +25,8 @@
 #include <platform/sql/SqlEngine.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace qvn {
 
@@ -105,11 +108,44 @@ QString EstructuraTemporalDe(const QString &Archivo, const QString &Tabla, const
     return Encabezado + CRLF + texto;
 }
 
+// The installation's structure text, read once per structure file: every
+// run makes its tables from it, and reading it is most of a run's cost.
+const QString &EstructuraInstalacion()
+{
+    static QString ruta;
+    static QDateTime modificado;
+    static QString texto;
+    const QString actual = ArchivoDatabaseTxt();
+    const QDateTime fecha = QFileInfo(actual).lastModified();
+    if (actual != ruta || fecha != modificado || texto.isEmpty()) {
+        const ArchivoCfg archivo = GetArchivoCfgInstalacion();
+        for (const QString &aviso : archivo.Avisos)
+            MensajeAviso(aviso);
+        ruta = actual;
+        modificado = fecha;
+        texto = archivo.Texto;
+    }
+    return texto;
+}
+
 TQVNTable *CrearTemporal(TComponent *Owner, const QString &Nombre)
 {
     auto *tabla = new TQVNTable(Owner);
     tabla->SetName(Nombre);
     return tabla;
+}
+
+// The test document of the signature: beside the program, else in its installed data folder.
+QString ArchivoDummyPDF()
+{
+    const QString directorio = ParametrosAplicacion.DirectorioAplicacion.isEmpty()
+                                   ? QCoreApplication::applicationDirPath()
+                                   : ParametrosAplicacion.DirectorioAplicacion;
+    const QString propio = QDir(directorio).filePath(QStringLiteral("Dummy.pdf"));
+    if (QFileInfo::exists(propio))
+        return propio;
+    const QString instalada = CarpetaEstructurasInstalada(directorio);
+    return instalada.isEmpty() ? propio : QDir(instalada).filePath(QStringLiteral("Dummy.pdf"));
 }
 
 // "$Error$ " and "$Warning$ " taken out of a check's report.
@@ -155,15 +191,14 @@ TfFACTFAC3::~TfFACTFAC3()
 
 void TfFACTFAC3::CreacionTablaTemporal()
 {
-    const ArchivoCfg archivo = GetArchivoCfgInstalacion();
+    const QString &archivo = EstructuraInstalacion();
     CreacionTablaOK(*Temporal, EstructuraSeleccion, SesionAplicacion.CodigoUsuario);
-    CreacionTablaOK(
-        *TMPFactura,
-        EstructuraTemporalDe(archivo.Texto, QStringLiteral("FACTURA"), QStringLiteral("Tabla Temporal 2"), true),
-        SesionAplicacion.CodigoUsuario);
+    CreacionTablaOK(*TMPFactura,
+                    EstructuraTemporalDe(archivo, QStringLiteral("FACTURA"), QStringLiteral("Tabla Temporal 2"), true),
+                    SesionAplicacion.CodigoUsuario);
     CreacionTablaOK(
         *TMPLAlbaran,
-        EstructuraTemporalDe(archivo.Texto, QStringLiteral("LALBARAN"), QStringLiteral("Tabla Temporal 3"), false),
+        EstructuraTemporalDe(archivo, QStringLiteral("LALBARAN"), QStringLiteral("Tabla Temporal 3"), false),
         SesionAplicacion.CodigoUsuario);
 }
 
@@ -284,9 +319,9 @@ int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
         MensajeAviso(QStringLiteral("Se han producido errores en el proceso. Motivo: ") + Msg);
         return 0;
     }
+    // The company's certificate is tried on a test document before anything is taken.
     if (regimenes.TieneTicketBAI == u"SI" &&
-        !FirmarPDF(QCoreApplication::applicationDirPath() + QStringLiteral("/Dummy.pdf"),
-                   CarpetaTemporalWindows() + QStringLiteral("Dummy_signed.pdf")))
+        !FirmarPDF(ArchivoDummyPDF(), CarpetaTemporalWindows() + QStringLiteral("Dummy_signed.pdf")))
         return 0;
 
     int numeroReal = 0;

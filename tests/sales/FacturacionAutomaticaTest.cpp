@@ -9,6 +9,12 @@
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <genew/core/TablasTemporalesSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/GanchosPrograma.h>
@@ -39,6 +45,17 @@ protected:
                                       QStringLiteral("FPAGO"), QStringLiteral("MONEDA"), QStringLiteral("COBRO"),
                                       QStringLiteral("PAGO"), QStringLiteral("CLIENTE")}));
         Modulo();
+        // As the program's start does: each program's temporary tables are its own.
+        SetIdProcesoServidor(database->Conexion()->Spid());
+        // A second workstation works on the first one's company as it stands.
+        if (qEnvironmentVariableIsEmpty(VariableCarpeta))
+            Sembrar();
+        md = std::make_unique<TMDFacturacion>();
+        InicializaParametrosFacturacion();
+        CodigoSerieFacturacion = 7;
+    }
+    void Sembrar()
+    {
         Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (1, 'Euro', 2)"));
         Empresa(QStringLiteral("INSERT INTO FPAGO (Codigo, Descripcion, NumeroEfectos, DiasPrimero, DiasCadencia, "
                                "DiasNaturales) VALUES (1, '30 días', 1, 30, 0, 'SI')"));
@@ -47,15 +64,13 @@ protected:
                                "'Facturas Normales'), (8, 'Ocho', 4, 'Facturas Rectificativas')"));
         Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CIF, Origen) VALUES (1, 'Cliente Uno', "
                                "'B00000000', 'Nacional')"));
-        md = std::make_unique<TMDFacturacion>();
-        InicializaParametrosFacturacion();
-        CodigoSerieFacturacion = 7;
     }
     void TearDown() override
     {
         ValidacionesFacturacion() = {};
         InicializaParametrosFacturacion();
         md.reset();
+        SetIdProcesoServidor(0);
         ModuloFixture::TearDown();
     }
     // A note of customer 1 dated 15 March 2025, paid by method 1, with its lines numbered from 1.
@@ -427,6 +442,95 @@ TEST_F(AgrupacionFacturasTest, UnaFechaDeFacturacionIlegibleParaConElAlbaran)
     const QString error = modulo.PrepararFacturas({});
     EXPECT_TRUE(error.startsWith(u"Error: No se ha podido preparar la factura 7001 con el albarán 61. Motivo: "))
         << error.toStdString();
+}
+
+// Two workstations invoicing notes of one series at once: the second one is
+// this test program in child mode, on the first one's folder.
+constexpr const char *VariableHijo = "QVN_FACTURACION_HIJO";
+constexpr int NotasPorProceso = 100;
+
+class DosProcesosFacturacion : public FacturacionAutomaticaTest
+{
+protected:
+    std::unique_ptr<QProcess> Lanzar(const QString &Modo)
+    {
+        auto hijo = std::make_unique<QProcess>();
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QString::fromLatin1(VariableHijo), Modo);
+        entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
+        hijo->setProcessEnvironment(entorno);
+        hijo->setWorkingDirectory(QDir::currentPath());
+        hijo->start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DosProcesosFacturacion.Hijo")});
+        EXPECT_TRUE(hijo->waitForStarted(10000));
+        return hijo;
+    }
+    // Invoices the notes Desde.., each of them or fails the test.
+    void FacturarNotas(int Desde, int Cuantas)
+    {
+        for (int nota = Desde; nota < Desde + Cuantas; ++nota) {
+            QString msg;
+            EXPECT_GT(Facturar(nota, msg), 0) << nota << " " << msg.toStdString();
+        }
+    }
+    // Every invoice whole: its five lines, its receivable; no line marked with a missing invoice.
+    void FacturasEnteras(int Esperadas)
+    {
+        EXPECT_EQ(Contar(QStringLiteral("FACTURA")), Esperadas);
+        EXPECT_EQ(Contar(QStringLiteral("FACTURA f WHERE (SELECT COUNT(*) FROM LALBARAN l WHERE l.NumeroFactura = "
+                                        "f.NumeroFactura) <> 2 OR (SELECT COUNT(*) FROM COBRO c WHERE c.NumeroEfecto = "
+                                        "f.NumeroFactura) <> 1")),
+                  0);
+        EXPECT_EQ(Contar(QStringLiteral("LALBARAN l WHERE ISNULL(l.NumeroFactura, 0) <> 0 AND NOT EXISTS (SELECT 1 "
+                                        "FROM FACTURA f WHERE f.NumeroFactura = l.NumeroFactura)")),
+                  0);
+        EXPECT_EQ(Contar(QStringLiteral("COBRO")), Esperadas);
+    }
+};
+
+TEST_F(DosProcesosFacturacion, Hijo)
+{
+    const QString modo = qEnvironmentVariable(VariableHijo);
+    if (modo.isEmpty())
+        GTEST_SKIP() << "child of the two-process tests";
+    FacturarNotas(modo.toInt(), NotasPorProceso);
+}
+
+TEST_F(DosProcesosFacturacion, DosPuestosFacturanUnaSerieSinHuecosNiRepetidos)
+{
+    for (int nota = 1; nota <= 2 * NotasPorProceso; ++nota)
+        Nota(nota, {{"10.00", "21"}, {"5.00", "10"}});
+    auto hijo = Lanzar(QString::number(NotasPorProceso + 1));
+    FacturarNotas(1, NotasPorProceso);
+    ASSERT_TRUE(hijo->waitForFinished(600000));
+    EXPECT_EQ(hijo->exitCode(), 0) << hijo->readAll().toStdString();
+    FacturasEnteras(2 * NotasPorProceso);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MIN(NumeroFactura) FROM FACTURA")).toInt(), 7001);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MAX(NumeroFactura) FROM FACTURA")).toInt(),
+              7000 + 2 * NotasPorProceso);
+    BloqueoLibre();
+}
+
+TEST_F(DosProcesosFacturacion, UnPuestoQueMuereNoDejaMediaFacturaNiElBloqueo)
+{
+    for (int nota = 1; nota <= NotasPorProceso; ++nota)
+        Nota(nota, {{"10.00", "21"}, {"5.00", "10"}});
+    auto hijo = Lanzar(QStringLiteral("1"));
+    // Killed in the middle of its run, wherever it is.
+    while (EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FACTURA")).toInt() < 10)
+        QThread::msleep(20);
+    QThread::msleep(37);
+    hijo->kill();
+    ASSERT_TRUE(hijo->waitForFinished(30000));
+    const int escritas = Contar(QStringLiteral("FACTURA"));
+    EXPECT_LT(escritas, NotasPorProceso);
+    FacturasEnteras(escritas);
+    BloqueoLibre();
+    // The notes left are invoiced here next.
+    for (int nota = 1; nota <= NotasPorProceso; ++nota)
+        if (!md->EsAlbaranFacturado(nota, 0))
+            FacturarNotas(nota, 1);
+    FacturasEnteras(NotasPorProceso);
 }
 
 } // namespace

@@ -206,4 +206,57 @@ TEST(BasesImponibles, VATIncludedDiscountsRecordTheWholeAmount)
     }
 }
 
+TEST(BasesImponibles, ThreeDiscountsAndFreightAtTwoRates)
+{
+    // 200.00 and 50.00 at 21 %, 100.00 at 10 %; 10, 5 and 2 %; freight 30.00 "En Factura" at 21 %.
+    struct Caso
+    {
+        const char *Incluir, *Cascada, *Base1, *IVA1, *Base2, *IVA2, *Dtos, *Total;
+    } Casos[] = {
+        {"", "", "239.47", "50.29", "83.79", "8.38", "35.00 15.75 5.99", "381.93"},
+        {"SI", "", "234.61", "49.27", "83.79", "8.38", "38.00 17.10 6.50", "376.05"},
+        {"", "NO", "237.50", "49.88", "83.00", "8.30", "35.00 17.50 7.00", "378.68"},
+    };
+    for (const Caso &C : Casos) {
+        TDocumentoBases Doc;
+        Doc.DtoComercial = D("10");
+        Doc.DtoEspecial = D("5");
+        Doc.DtoPPago = D("2");
+        Doc.Lineas = {Linea(1, "200.00"), Linea(2, "50.00"), Linea(3, "100.00", "10")};
+        Doc.Portes = {Portes("En Factura", "30.00")};
+        TParametrosBases P;
+        P.IncluirPortesEnDtosVenta = QString::fromLatin1(C.Incluir);
+        P.DtosCascadaVenta = QString::fromLatin1(C.Cascada);
+        const TBasesImponibles B = CalcularBasesImponibles(Doc, P);
+        const QString caso = QString::fromLatin1(C.Incluir) + u'/' + QString::fromLatin1(C.Cascada);
+        EXPECT_EQ(Texto(B.ImporteBruto), "350.00") << caso.toStdString();
+        EXPECT_EQ(Texto(B.BaseImponible[0]), C.Base1) << caso.toStdString();
+        EXPECT_EQ(Texto(B.ImporteIVA[0]), C.IVA1) << caso.toStdString();
+        EXPECT_EQ(Texto(B.BaseImponible[1]), C.Base2) << caso.toStdString();
+        EXPECT_EQ(Texto(B.ImporteIVA[1]), C.IVA2) << caso.toStdString();
+        EXPECT_EQ(Texto(B.ImporteDtoComercial) + u' ' + Texto(B.ImporteDtoEspecial) + u' ' + Texto(B.ImporteDtoPPago),
+                  C.Dtos)
+            << caso.toStdString();
+        EXPECT_EQ(Texto(B.TotalFactura), C.Total) << caso.toStdString();
+    }
+}
+
+TEST(BasesImponibles, VATIncludedAtTwoRatesWithADiscount)
+{
+    TDocumentoBases Doc;
+    Doc.DtoComercial = D("10");
+    Doc.Lineas = {Linea(1, "121.00"), Linea(2, "55.00", "10")};
+    TParametrosBases P;
+    P.IVAIncluido = true;
+    Doc.PorcentajeRetencionIRPF = D("15");
+    const TBasesImponibles B = CalcularBasesImponibles(Doc, P);
+    EXPECT_EQ(Texto(B.BaseImponible[0]), "90.00");
+    EXPECT_EQ(Texto(B.BaseImponible[1]), "45.00");
+    EXPECT_EQ(Texto(B.ImporteIVA[0]), "18.90");
+    EXPECT_EQ(Texto(B.ImporteIVA[1]), "4.50");
+    EXPECT_EQ(Texto(B.ImporteDtoComercial), "17.60");
+    EXPECT_EQ(Texto(B.TotalFactura), "158.40");
+    EXPECT_EQ(Texto(B.ImporteRetencionIRPF), "0.00"); // no withholding when VAT is included
+}
+
 } // namespace
