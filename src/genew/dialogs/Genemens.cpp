@@ -151,6 +151,9 @@ void TfGENEMENS::FormShow(TComponent *)
         mostrarImagen(ImagenInterrogacion);
         pbSI->SetVisible(true);
         pbNO->SetVisible(true);
+        // Enter answers the default, wherever the focus is.
+        pbSI->SetDefault(MensajeValorDefecto == u"SI");
+        pbNO->SetDefault(MensajeValorDefecto != u"SI");
         SetActiveControl(MensajeValorDefecto == u"SI" ? pbSI : pbNO);
     } else if (MensajeTipo == u"P") {
         SetCaption(QStringLiteral("Pregunta"));

@@ -221,10 +221,11 @@ bool EsFormDatos(const TForm *Form)
 }
 
 // Enter moves to the next control on data forms; on a dialog it is left to
-// the default button (the prompts and the message boxes).
+// the default button (the prompts and the message boxes), and a focused
+// button takes it as its click.
 bool IntroComoTabuladorEn(const TForm *Form, TControl *control)
 {
-    return EstadoTeclado.IntroComoTabulador && !EsMemo(control) &&
+    return EstadoTeclado.IntroComoTabulador && !EsMemo(control) && !dynamic_cast<TButton *>(control) &&
            (!Form || EsFormDatos(Form) || !Form->DefaultButton());
 }
 

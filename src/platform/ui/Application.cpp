@@ -9,6 +9,24 @@ namespace qvn {
 
 namespace {
 
+// A character a handler changed goes on as its own key where widgets act on the
+// key rather than the text: Enter made Tab steps to the next cell of a grid.
+int KeyOfCharacter(QChar ch, int key)
+{
+    switch (ch.unicode()) {
+    case u'\t':
+        return Qt::Key_Tab;
+    case u'\r':
+        return Qt::Key_Return;
+    case 0x1b:
+        return Qt::Key_Escape;
+    case u'\b':
+        return Qt::Key_Backspace;
+    default:
+        return key;
+    }
+}
+
 // Key preview: the form of the focused control sees each key first. Qt hands a
 // key event that a widget ignores on to its parents, and application filters
 // see each of those deliveries; only the first (to the focus widget) counts.
@@ -33,7 +51,8 @@ public:
             return false;
         last_ = {keyEvent, type, keyEvent->timestamp(), target};
         TForm *form = ParentForm(target);
-        if (!form)
+        // An open drop-down takes its keys itself: Escape closes it, not the form.
+        if (!form || target->window()->windowType() == Qt::Popup)
             return false;
         Word key = VirtualKeyOf(*keyEvent);
         const TShiftState shift = ShiftStateOf(*keyEvent);
@@ -49,7 +68,7 @@ public:
             return true;
         if (ch == text.front())
             return false;
-        QKeyEvent changed(QEvent::KeyPress, keyEvent->key(), keyEvent->modifiers(), QString(ch));
+        QKeyEvent changed(QEvent::KeyPress, KeyOfCharacter(ch, keyEvent->key()), keyEvent->modifiers(), QString(ch));
         resending_ = true;
         QCoreApplication::sendEvent(target, &changed);
         resending_ = false;

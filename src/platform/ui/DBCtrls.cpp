@@ -33,7 +33,7 @@ TDBEdit::TDBEdit(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, APar
     };
     link_.OnUpdateData = [this] { Field()->SetText(text()); };
     link_.OnEditingChange = [this] { setReadOnly(!link_.CanModify()); };
-    QObject::connect(this, &QLineEdit::textEdited, [this] {
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] {
         const QString typed = text();
         const int cursor = cursorPosition();
         if (!BeginChange())
@@ -47,13 +47,14 @@ TDBEdit::TDBEdit(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, APar
 
 TDBMemo::TDBMemo(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
 {
+    setTabChangesFocus(true); // as TMemo: Tab leaves, Enter makes the new line
     link_.OnDataChange = [this] {
         showing_ = true;
         setPlainText(Field() ? Field()->AsString() : QString());
         showing_ = false;
     };
     link_.OnUpdateData = [this] { Field()->SetAsString(toPlainText()); };
-    QObject::connect(this, &QPlainTextEdit::textChanged, [this] {
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_)
             return;
         const QString typed = toPlainText();
@@ -82,7 +83,7 @@ TDBCheckBox::TDBCheckBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
         else
             Field()->SetAsString(isChecked() ? valueChecked_ : valueUnchecked_);
     };
-    QObject::connect(this, &QCheckBox::clicked, [this](bool checked) {
+    QObject::connect(this, &QCheckBox::clicked, this, [this](bool checked) {
         if (!BeginChange())
             return;
         QSignalBlocker blocker(this);
@@ -100,7 +101,7 @@ TDBComboBox::TDBComboBox(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwn
         showing_ = false;
     };
     link_.OnUpdateData = [this] { Field()->SetText(currentText()); };
-    QObject::connect(this, &QComboBox::currentTextChanged, [this](const QString &value) {
+    QObject::connect(this, &QComboBox::currentTextChanged, this, [this](const QString &value) {
         if (showing_)
             return;
         if (BeginChange()) {
@@ -144,7 +145,7 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent *AOwner, QWidget *AParent) : TDB
     listLink_.OnChange = [this] { LoadList(); };
     link_.OnDataChange = [this] { ShowKey(); };
     link_.OnUpdateData = [this] { Field()->SetValue(currentData()); };
-    QObject::connect(this, &QComboBox::activated, [this](int index) {
+    QObject::connect(this, &QComboBox::activated, this, [this](int index) {
         if (!BeginChange())
             return;
         showing_ = true; // entering edit mode showed the field's key again
@@ -240,7 +241,7 @@ TDBNavigator::TDBNavigator(TComponent *AOwner, QWidget *AParent) : TWidgetContro
         tool->setIcon(style()->standardIcon(icon));
         tool->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(tool);
-        QObject::connect(tool, &QToolButton::clicked, [this, button = button] { BtnClick(button); });
+        QObject::connect(tool, &QToolButton::clicked, this, [this, button = button] { BtnClick(button); });
         buttons_.push_back(tool);
     }
     link_.OnChange = [this] { UpdateButtons(); };

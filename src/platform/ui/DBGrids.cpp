@@ -504,7 +504,7 @@ TDBGrid::TDBGrid(TComponent *AOwner, QWidget *AParent)
                              if (!selectedRows_.contains(indice.row()))
                                  selectedRows_.append(indice.row());
                      });
-    QObject::connect(model_, &QAbstractItemModel::modelReset, [this] { selectedRows_.clear(); });
+    QObject::connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectedRows_.clear(); });
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
@@ -516,10 +516,10 @@ TDBGrid::TDBGrid(TComponent *AOwner, QWidget *AParent)
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setFocusProxy(view_);
     scrollBar_->setRange(0, 0);
-    QObject::connect(scrollBar_, &QScrollBar::actionTriggered, [this](int action) { ScrollBarAction(action); });
+    QObject::connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(action); });
     QObject::connect(scrollBar_, &QScrollBar::sliderReleased,
                      [this] { VScrollMessage(TScrollCode::scPosition, scrollBar_->sliderPosition()); });
-    QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, [this](int section) {
+    QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if ((options_ & dgTitleClick) && OnTitleClick())
             if (TColumn *columna = model_->ShownColumn(section))
                 OnTitleClick()(columna);

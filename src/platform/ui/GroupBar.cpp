@@ -17,7 +17,7 @@ TGroupItem::TGroupItem(QWidget *Parent) : QPushButton(Parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setIconSize(QSize(16, 16));
     ApplyStyle();
-    QObject::connect(this, &QPushButton::clicked, [this] { Click(); });
+    QObject::connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
 
 void TGroupItem::SetIndentLevel(int Value)
@@ -65,7 +65,7 @@ TGroupBarGroup::TGroupBarGroup(QWidget *Parent)
     QFont negrita = caption_->font();
     negrita.setBold(true);
     caption_->setFont(negrita);
-    QObject::connect(caption_, &QToolButton::clicked, [this] { SetOpened(!opened_); });
+    QObject::connect(caption_, &QToolButton::clicked, this, [this] { SetOpened(!opened_); });
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     column->addWidget(caption_);

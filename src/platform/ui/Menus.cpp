@@ -73,7 +73,7 @@ const TMetaClass &TTimer::StaticMetaClass()
 
 TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner), action_(new QAction())
 {
-    QObject::connect(action_, &QAction::triggered, [this] { Click(); });
+    QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
 }
 
 TMenuItem::~TMenuItem()
@@ -292,7 +292,7 @@ void TPopupMenu::Popup(int X, int Y)
 TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner)
 {
     timer_.setInterval(1000);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
         if (OnTimer())
             OnTimer()(this);
     });

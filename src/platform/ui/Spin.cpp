@@ -16,7 +16,7 @@ const TMetaClass &TProgressBar::StaticMetaClass()
 
 TSpinEdit::TSpinEdit(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QSpinBox::valueChanged, [this](int) {
+    QObject::connect(this, &QSpinBox::valueChanged, this, [this](int) {
         if (OnChange())
             OnChange()(this);
     });

@@ -71,7 +71,7 @@ TLabel::TLabel(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AP
 
 TEdit::TEdit(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QLineEdit::textChanged, [this] { Fire(OnChange(), this); });
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] { Fire(OnChange(), this); });
 }
 
 void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
@@ -96,24 +96,26 @@ int TEdit::SelStart() const
 
 TMemo::TMemo(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QPlainTextEdit::textChanged, [this] { Fire(OnChange(), this); });
+    // Tab leaves a memo for the next control; Enter makes the new line.
+    setTabChangesFocus(true);
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { Fire(OnChange(), this); });
 }
 
 TCheckBox::TCheckBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QCheckBox::toggled, [this] { Fire(OnClick(), this); });
+    QObject::connect(this, &QCheckBox::toggled, this, [this] { Fire(OnClick(), this); });
 }
 
 TRadioButton::TRadioButton(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QRadioButton::clicked, [this] { Fire(OnClick(), this); });
+    QObject::connect(this, &QRadioButton::clicked, this, [this] { Fire(OnClick(), this); });
 }
 
 TRadioGroup::TRadioGroup(TComponent *AOwner, QWidget *AParent)
     : TWidgetControl(AOwner, AParent), group_(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
-    QObject::connect(group_, &QButtonGroup::idToggled, [this](int, bool checked) {
+    QObject::connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             Fire(OnClick(), this);
     });
@@ -190,7 +192,7 @@ void SetComboItemHeight(QComboBox *Combo, int Value)
 TComboBox::TComboBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setEditable(true);
-    QObject::connect(this, &QComboBox::currentTextChanged, [this] { Fire(OnChange(), this); });
+    QObject::connect(this, &QComboBox::currentTextChanged, this, [this] { Fire(OnChange(), this); });
 }
 
 QStringList TComboBox::Items() const
@@ -219,7 +221,7 @@ void TComboBox::SetText(const QString &Value)
 TButton::TButton(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setAutoDefault(false);
-    QObject::connect(this, &QPushButton::clicked, [this] { Click(); });
+    QObject::connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
 
 void TButton::Click()
@@ -232,7 +234,7 @@ void TButton::Click()
 TSpeedButton::TSpeedButton(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus from the edit being typed in
-    QObject::connect(this, &QToolButton::clicked, [this] { Click(); });
+    QObject::connect(this, &QToolButton::clicked, this, [this] { Click(); });
 }
 
 void TSpeedButton::SetGlyph(const QPixmap &Value)
@@ -338,7 +340,7 @@ TListBox::TListBox(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner
 {
     setItemDelegate(new TListBoxDelegate(*this));
     setAcceptDrops(true);
-    QObject::connect(this, &QListWidget::itemClicked, [this] { Fire(OnClick(), this); });
+    QObject::connect(this, &QListWidget::itemClicked, this, [this] { Fire(OnClick(), this); });
 }
 
 QStringList TListBox::Items() const
@@ -515,7 +517,7 @@ void TTabSheet::SetTabVisible(bool Value)
 
 TPageControl::TPageControl(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    QObject::connect(this, &QTabWidget::currentChanged, [this] { Fire(OnChange(), this); });
+    QObject::connect(this, &QTabWidget::currentChanged, this, [this] { Fire(OnChange(), this); });
 }
 
 void TPageControl::AddPage(TTabSheet *Page)
@@ -542,13 +544,13 @@ TImage::TImage(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AP
 TTreeView::TTreeView(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setHeaderHidden(true);
-    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange(), this); });
+    QObject::connect(this, &QTreeWidget::currentItemChanged, this, [this] { Fire(OnChange(), this); });
 }
 
 TListView::TListView(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
     setRootIsDecorated(false);
-    QObject::connect(this, &QTreeWidget::currentItemChanged, [this] { Fire(OnChange(), this); });
+    QObject::connect(this, &QTreeWidget::currentItemChanged, this, [this] { Fire(OnChange(), this); });
 }
 
 // A panel that the bar's OnDrawPanel paints when it has one.

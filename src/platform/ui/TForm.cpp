@@ -150,7 +150,7 @@ void TForm::SetFormStyle(TFormStyle Value)
         mdiArea_ = new QMdiArea(this);
         mdiArea_->setObjectName(QStringLiteral("ClientArea"));
         SetWidgetAlign(mdiArea_, TAlign::alClient);
-        QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow *activated) {
+        QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *activated) {
             for (int i = 0; i < MDIChildCount(); ++i) {
                 TForm *child = MDIChildren(i);
                 if (child->MdiSubWindow() != activated)
@@ -383,6 +383,12 @@ TModalResult TForm::ShowModal()
 
 bool TForm::CloseQuery()
 {
+    // The frame window closes only if each of its children may: a row being
+    // typed in one is asked about first.
+    if (formStyle_ == TFormStyle::fsMDIForm)
+        for (int i = 0; i < MDIChildCount(); ++i)
+            if (!MDIChildren(i)->CloseQuery())
+                return false;
     bool canClose = true;
     if (OnCloseQuery())
         OnCloseQuery()(this, canClose);

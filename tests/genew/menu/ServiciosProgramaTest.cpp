@@ -6,11 +6,13 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/menu/ServiciosPrograma.h>
 #include <genew/shell/Geneinic.h>
+#include <platform/ui/ModalScript.h>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <optional>
 
-using namespace qvn;
 using namespace qvn;
 using namespace qvn::vk;
 
@@ -39,6 +41,39 @@ TEST(ServiciosFormulariosPrograma, ASharedDialogGetsTheStandardKeysOnlyThroughTh
         tecla = VK_ESCAPE;
         caja->OnKeyDown()(caja, tecla, {});
         EXPECT_EQ(ListadoCancelado, instalados);
+    }
+}
+
+// Enter, where the standard keys make it a Tab on data forms, answers a
+// question: its default wherever the focus is, or the button that has it.
+TEST(ServiciosFormulariosPrograma, EnterAnswersAQuestionsDefaultOrTheFocusedButton)
+{
+    EstadoTeclado = TEstadoTeclado();
+    TServiciosFormulariosPrograma servicios;
+    TComponent dueno;
+    auto *caja = TForm::Create<TfGENEMENS>(&dueno);
+    struct Case
+    {
+        QString defecto;
+        const char *focused; // nullptr: the box itself
+        TModalResult answer;
+    };
+    const Case cases[] = {
+        {"NO", "pbNO", mrNo},   {"SI", "pbSI", mrYes}, {"NO", nullptr, mrNo},
+        {"SI", nullptr, mrYes}, {"NO", "pbSI", mrYes}, {"SI", "pbNO", mrNo},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.defecto + "/" + (c.focused ? c.focused : "caja")).toStdString());
+        MensajeTipo = QStringLiteral("C");
+        MensajeTexto = QStringLiteral("¿Desea continuar?");
+        MensajeValorDefecto = c.defecto;
+        TModalScript script;
+        script.Answer([&](TForm &f) {
+            QWidget *destino = c.focused ? dynamic_cast<QWidget *>(f.FindComponent(c.focused)) : &f;
+            destino->setFocus();
+            QTest::keyClick(destino, Qt::Key_Return);
+        });
+        EXPECT_EQ(caja->ShowModal(), c.answer);
     }
 }
 

@@ -268,6 +268,34 @@ TEST_F(GridForm, TypingEditsTheCellAndLeavingTheColumnWritesIt)
     EXPECT_FALSE(Grid->EditorMode());
 }
 
+// The forms' key preview turns Enter into Tab: the typed cell is written and the
+// next column is the current one, in the editor as on the grid.
+TEST_F(GridForm, EnterTurnedIntoTabByTheFormStepsToTheNextColumn)
+{
+    form->SetKeyPreview(true);
+    form->SetOnKeyPress([](TComponent *, QChar &Key) {
+        if (Key == u'\r')
+            Key = u'\t';
+    });
+    QTableView *view = Grid->View();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClicks(view, QStringLiteral("7"));
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Codigo(), 7);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    QWidget *siguiente = view->indexWidget(view->currentIndex());
+    ASSERT_TRUE(siguiente);
+    QTest::keyClicks(siguiente, QStringLiteral("Euro"));
+    QTest::keyClick(siguiente, Qt::Key_Return); // from the last column to the next row
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(Shown(0, 0), QStringLiteral("7"));
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("Euro"));
+}
+
 TEST_F(GridForm, ARowBeingInsertedHasALineOfItsOwn)
 {
     QTableView *view = Grid->View();

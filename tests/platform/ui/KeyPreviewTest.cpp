@@ -1,4 +1,5 @@
 #include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/TForm.h>
 
 #include <QTest>
@@ -108,4 +109,44 @@ TEST_F(KeyForm, SelectNextMovesTheFocus)
     });
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(other->Focused());
+}
+
+// Tab leaves a memo for the next control (numbers meant for the next fields
+// never land in it); Enter makes a new line.
+TEST_F(KeyForm, TabLeavesAMemoAndEnterMakesANewLine)
+{
+    auto *memo = form->Add<TMemo>(form, QStringLiteral("MemoDescripcion"), {10, 70, 100, 60});
+    auto *dbmemo = form->Add<TDBMemo>(form, QStringLiteral("DBMemoDescripcion"), {10, 140, 100, 60});
+    for (QPlainTextEdit *m : {static_cast<QPlainTextEdit *>(memo), static_cast<QPlainTextEdit *>(dbmemo)}) {
+        SCOPED_TRACE(m->objectName().toStdString());
+        m->setFocus();
+        QTest::keyClick(m, Qt::Key_A);
+        QTest::keyClick(m, Qt::Key_Return);
+        QTest::keyClick(m, Qt::Key_B);
+        QTest::keyClick(m, Qt::Key_Tab);
+        EXPECT_FALSE(m->toPlainText().contains(u'\t'));
+        EXPECT_FALSE(m->hasFocus());
+    }
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\nb"));
+}
+
+// Escape on an open drop-down closes the list, not the form (its Cancel button
+// would close the window and lose what was typed).
+TEST_F(KeyForm, EscapeOnAnOpenDropDownIsTheListsOwn)
+{
+    auto *lista = form->Add<TComboBox>(form, QStringLiteral("ComboAspecto"), {10, 70, 100, 21});
+    lista->addItems({QStringLiteral("Día"), QStringLiteral("Noche")});
+    auto *cancelar = form->Add<TButton>(form, QStringLiteral("pbCancelar"), {10, 100, 75, 25});
+    cancelar->SetCancel(true);
+    int cancelado = 0;
+    cancelar->SetOnClick([&cancelado](TComponent *) { ++cancelado; });
+    lista->setFocus();
+    lista->showPopup();
+    ASSERT_TRUE(lista->view()->isVisible());
+    QTest::keyClick(lista->view(), Qt::Key_Escape);
+    EXPECT_EQ(cancelado, 0);
+    EXPECT_FALSE(lista->view()->isVisible());
+    log.clear();
+    QTest::keyClick(lista, Qt::Key_Escape); // closed, the form's Escape is back
+    EXPECT_EQ(cancelado, 1);
 }

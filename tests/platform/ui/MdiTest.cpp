@@ -174,3 +174,33 @@ TEST_F(MdiFixture, TheActiveChildsMenuMergesIntoTheMainMenu)
     otra->Free();
     sinMenu->Free();
 }
+
+// The main window closes only if each child may: one that keeps a row being
+// typed keeps the run going; once it lets go, the run ends.
+TEST_F(MdiFixture, ClosingTheMainFormAsksEachChildFirst)
+{
+    TForm *a = Child("fFACTMONE");
+    TForm *b = Child("fFACTPAGO");
+    QStringList preguntados;
+    bool permitir = false;
+    a->SetOnCloseQuery([&](TComponent *, bool &CanClose) {
+        preguntados << "a";
+        CanClose = permitir;
+    });
+    b->SetOnCloseQuery([&](TComponent *, bool &) { preguntados << "b"; });
+    a->Show();
+    b->Show();
+    Application().ResetTerminated();
+    main->Close();
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(preguntados, QStringList{"a"});
+    permitir = true;
+    main->Close();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(preguntados, QStringList({"a", "a", "b"}));
+    Application().ResetTerminated();
+    QCoreApplication::removePostedEvents(qApp);
+    a->Free();
+    b->Free();
+}
