@@ -6,8 +6,10 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTime>
+#include <cstdio>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -21,7 +23,8 @@ struct bcExcel::Libro
     lxw_worksheet *worksheet = nullptr;
     lxw_format *fecha = nullptr;
     lxw_format *hora = nullptr;
-    QByteArray nombre;
+    QString destino;
+    QByteArray nombre; // the file beside destino the workbook is written in
 };
 
 namespace {
@@ -74,29 +77,63 @@ QString EscaparTextoCeldaExcel(const QString &Texto)
 
 bcExcel::bcExcel() = default;
 
+namespace {
+
+// An empty file of its own beside Destino, made with the usual mode of new
+// files (Destino's own when it is there): the workbook is written in it and
+// takes Destino's name only when whole, so a stopped export leaves the
+// previous file as it was.
+QString ArchivoJunto(const QString &Destino, QString &msgError)
+{
+    const QFileInfo destino(Destino);
+    if (destino.exists() && !destino.isWritable()) {
+        msgError = QStringLiteral("No se puede escribir en el archivo ") + Destino;
+        return {};
+    }
+    for (int intento = 0; intento < 16; ++intento) {
+        QFile archivo(Destino +
+                      QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (destino.exists())
+                archivo.setPermissions(destino.permissions());
+            return archivo.fileName();
+        }
+        if (QFileInfo::exists(archivo.fileName()))
+            continue;
+        msgError =
+            QStringLiteral("No se puede crear el archivo ") + Destino + QStringLiteral(": ") + archivo.errorString();
+        return {};
+    }
+    msgError = QStringLiteral("No se puede crear el archivo ") + Destino;
+    return {};
+}
+
+} // namespace
+
 bcExcel::~bcExcel()
 {
-    if (libro_ && libro_->workbook)
+    // A workbook never closed is an export that stopped: its file goes.
+    if (libro_ && libro_->workbook) {
         workbook_close(libro_->workbook);
+        QFile::remove(QFile::decodeName(libro_->nombre));
+    }
 }
 
 bool bcExcel::CrearDocumentoMasivo(const QString &NombreArchivo, QString &msgError)
 {
     msgError.clear();
-    // The workbook is written at closing; make sure now that the file can be.
-    QFile prueba(NombreArchivo);
-    if (!prueba.open(QIODevice::WriteOnly)) {
-        msgError = prueba.errorString();
+    const QString junto = ArchivoJunto(NombreArchivo, msgError);
+    if (junto.isEmpty())
         return false;
-    }
-    prueba.close();
     libro_ = std::make_unique<Libro>();
-    libro_->nombre = QFile::encodeName(NombreArchivo);
+    libro_->destino = NombreArchivo;
+    libro_->nombre = QFile::encodeName(junto);
     lxw_workbook_options opciones{};
     opciones.constant_memory = LXW_TRUE;
     libro_->workbook = workbook_new_opt(libro_->nombre.constData(), &opciones);
     if (!libro_->workbook) {
         msgError = QStringLiteral("No se pudo crear el libro");
+        QFile::remove(junto);
         libro_.reset();
         return false;
     }
@@ -224,9 +261,12 @@ bool bcExcel::CerrarDocumentoMasivo(QString &msgError)
     }
     const lxw_error error = workbook_close(libro_->workbook);
     libro_->workbook = nullptr;
-    libro_.reset();
-    if (error != LXW_NO_ERROR) {
-        msgError = QString::fromUtf8(lxw_strerror(error));
+    const std::unique_ptr<Libro> libro = std::move(libro_);
+    if (error != LXW_NO_ERROR ||
+        ::rename(libro->nombre.constData(), QFile::encodeName(libro->destino).constData()) != 0) {
+        msgError = error != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(error))
+                                         : QStringLiteral("No se puede escribir en el archivo ") + libro->destino;
+        QFile::remove(QFile::decodeName(libro->nombre));
         return false;
     }
     return true;

@@ -380,6 +380,10 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString &CodUsuario, const Q
                            {{QStringLiteral("Valor"), texto}, {QStringLiteral("Codigo"), fila}});
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("¡Imposible grabar la configuración del usuario!. Motivo: ") + error.text());
+    } catch (const std::runtime_error &error) {
+        // The installation's key for the secrets could not be read or made.
+        MensajeAviso(QStringLiteral("¡Imposible grabar la configuración del usuario!. Motivo: ") +
+                     QString::fromUtf8(error.what()));
     }
 }
 

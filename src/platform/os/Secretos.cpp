@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -33,31 +34,40 @@ QByteArray LeerClave(const QString &ArchivoClave)
     return clave.size() == LongitudClave ? clave : QByteArray();
 }
 
-// Made with O_EXCL so that two programs starting together agree on one key:
-// the loser reads the winner's file.
+// The key is written whole beside the file and linked under its name, which
+// fails when the name is taken: two programs starting together agree on one
+// key (the loser reads the winner's file), and a program stopped half-way
+// leaves no key file, or an empty one from an older version, which holds no
+// key and is made again.
 QByteArray ClaveInstalacion(const QString &ArchivoClave, bool Crear)
 {
     QByteArray clave = LeerClave(ArchivoClave);
     if (!clave.isEmpty() || !Crear)
         return clave;
+    const QByteArray ruta = QFile::encodeName(ArchivoClave);
+    struct stat estado
+    {
+    };
+    if (::stat(ruta.constData(), &estado) == 0 && estado.st_size == 0)
+        ::unlink(ruta.constData());
     QByteArray nueva(LongitudClave, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(nueva.data()), LongitudClave) != 1)
-        throw std::runtime_error("No random bytes for the installation key");
-    const QByteArray ruta = QFile::encodeName(ArchivoClave);
-    const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0) {
-        const QByteArray texto = nueva.toHex() + '\n';
-        const bool escrito = ::write(fd, texto.constData(), texto.size()) == texto.size();
-        ::close(fd);
-        if (!escrito) {
-            ::unlink(ruta.constData());
-            throw std::runtime_error("The installation key file could not be written");
-        }
+        throw std::runtime_error("No hay bytes aleatorios para la clave de la instalación");
+    QByteArray temporal = ruta + ".XXXXXX";
+    const int fd = ::mkstemp(temporal.data());
+    if (fd < 0)
+        throw std::runtime_error("No se puede crear el archivo de la clave de la instalación " + ruta.toStdString());
+    const QByteArray texto = nueva.toHex() + '\n';
+    const bool escrito = ::write(fd, texto.constData(), texto.size()) == texto.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool enlazado = escrito && ::link(temporal.constData(), ruta.constData()) == 0;
+    ::unlink(temporal.constData());
+    if (enlazado)
         return nueva;
-    }
     clave = LeerClave(ArchivoClave);
     if (clave.isEmpty())
-        throw std::runtime_error("The installation key file could not be made or read");
+        throw std::runtime_error("No se puede crear ni leer el archivo de la clave de la instalación " +
+                                 ruta.toStdString());
     return clave;
 }
 
@@ -77,7 +87,7 @@ QString CifrarSecreto(const QString &Texto, const QString &ArchivoClave)
     QByteArray salida(LongitudNonce + claro.size() + LongitudEtiqueta, '\0');
     auto *nonce = reinterpret_cast<unsigned char *>(salida.data());
     if (RAND_bytes(nonce, LongitudNonce) != 1)
-        throw std::runtime_error("No random bytes for a nonce");
+        throw std::runtime_error("No hay bytes aleatorios para cifrar el secreto");
     Contexto c;
     int escritos = 0;
     int finales = 0;
@@ -89,7 +99,7 @@ QString CifrarSecreto(const QString &Texto, const QString &ArchivoClave)
                           reinterpret_cast<const unsigned char *>(claro.constData()), claro.size()) != 1 ||
         EVP_EncryptFinal_ex(c.ctx, nonce + LongitudNonce + escritos, &finales) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, LongitudEtiqueta, nonce + LongitudNonce + claro.size()) != 1)
-        throw std::runtime_error("The secret could not be encrypted");
+        throw std::runtime_error("No se ha podido cifrar el secreto");
     return QLatin1String(MarcaSecretoCifrado) + QString::fromLatin1(salida.toBase64());
 }
 

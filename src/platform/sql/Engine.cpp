@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace qvn::sql {
@@ -802,7 +803,8 @@ private:
     }
 
     // A consistent copy of the database's file, made by SQLite while others keep working; an older
-    // file of that name is replaced (the server's WITH FORMAT).
+    // file of that name is replaced (the server's WITH FORMAT) once the new one is whole. The copy
+    // holds what the database holds: it is made with the data files' mode before anything is in it.
     void RunBackup(const Step &step)
     {
         if (session_->InTransaction())
@@ -814,18 +816,25 @@ private:
             session_->EnsureAttached(step.name);
             schema = step.name;
         }
-        if (QFileInfo::exists(file) && !QFile::remove(file))
-            throw SqlError(SqlError::Kind::General,
-                           QStringLiteral("Cannot open backup device '%1'. The file cannot be replaced.").arg(file));
+        const QString partial = file + QStringLiteral(".part");
+        const auto refused = [&file] {
+            return SqlError(SqlError::Kind::General,
+                            QStringLiteral("Cannot open backup device '%1'. The file cannot be replaced.").arg(file));
+        };
+        if ((QFileInfo::exists(partial) && !QFile::remove(partial)) || !CreateDataFile(partial))
+            throw refused();
+        const auto leftover = OnScopeFailure([&partial] { QFile::remove(partial); });
         const QString sql = QStringLiteral("VACUUM ") + QuoteName(schema) + QStringLiteral(" INTO ?1");
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(session_->Handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
             session_->Fail(sqlite3_errcode(session_->Handle()), sql);
-        BindValue(stmt, 1, file);
+        BindValue(stmt, 1, partial);
         const int rc = sqlite3_step(stmt);
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             session_->Fail(rc, sql);
+        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) != 0)
+            throw refused();
     }
 
     // SELECT ... INTO: the new table takes the server types of the query's columns and the checks a table

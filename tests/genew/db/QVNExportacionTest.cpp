@@ -6,6 +6,7 @@
 #include <platform/rtl/Formatting.h>
 #include <support/datos/CarpetaDatos.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -131,6 +132,42 @@ TEST_F(ExportacionTest, DecimalCellsHoldTheNumberOfTheFieldsText)
     EXPECT_EQ(LeerLibro(fichero, "print(all(r[0] == r[1] for r in ws.iter_rows(values_only=True)), ws.max_row)\n"
                                  "print(ws['A2'].value, ws['A6'].value, ws['A8'].value)\n"),
               "True 12\n0.3 123456789012346 1000000000000010\n");
+}
+
+// The workbook takes the file's name only once whole: an export that stops
+// (or is killed) before closing leaves the previous file as it was, and no
+// file of its own beside it.
+TEST_F(ExportacionTest, AnExportThatStopsLeavesThePreviousFileWhole)
+{
+    const QString fichero = folder.File("previo.xlsx");
+    QFile previo(fichero);
+    ASSERT_TRUE(previo.open(QIODevice::WriteOnly));
+    previo.write("libro anterior");
+    previo.close();
+    const auto archivos = [this] { return QDir(folder.Path()).entryList({"previo.xlsx*"}, QDir::Files); };
+    {
+        bcExcel excel;
+        QString error;
+        ASSERT_TRUE(excel.CrearDocumentoMasivo(fichero, error));
+        excel.IniciarFilaMasivo(1);
+        excel.AsignarValorCeldaStringMasivo(1, 1, "nuevo");
+        ASSERT_TRUE(previo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(previo.readAll(), "libro anterior") << "while the export runs";
+        previo.close();
+    }
+    ASSERT_TRUE(previo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previo.readAll(), "libro anterior") << "after it stopped";
+    previo.close();
+    EXPECT_EQ(archivos(), QStringList{"previo.xlsx"});
+
+    bcExcel excel;
+    QString error;
+    ASSERT_TRUE(excel.CrearDocumentoMasivo(fichero, error));
+    excel.IniciarFilaMasivo(1);
+    excel.AsignarValorCeldaStringMasivo(1, 1, "nuevo");
+    ASSERT_TRUE(excel.CerrarDocumentoMasivo(error)) << error.toStdString();
+    EXPECT_EQ(LeerLibro(fichero, "print(ws['A1'].value)\n"), "nuevo\n");
+    EXPECT_EQ(archivos(), QStringList{"previo.xlsx"});
 }
 
 TEST_F(ExportacionTest, LongTextsAreCutToOneCellWithOneWarningAndEscapesReadBackAsTyped)

@@ -10,6 +10,8 @@
 #include <platform/data/Field.h>
 #include <platform/os/Secretos.h>
 
+#include <QDir>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -181,6 +183,27 @@ TEST_F(Correo, SmtpPasswordsAreStoredEncryptedAndReadBack)
     EXPECT_FALSE(memo.contains(QStringLiteral("Prueba")));
     EXPECT_EQ(ValorParametro(QStringLiteral("ServidorSMTP"), memo), QStringLiteral("smtp.empresa.es"));
     EXPECT_EQ(DescifrarSecretoInstalacion(ValorParametro(QStringLiteral("ClaveAccesoSMTP"), memo)), Secreto);
+}
+
+} // namespace
+
+namespace {
+
+// The installation's key cannot be read or made (its name taken by a folder):
+// the save says why in Spanish and the program goes on.
+TEST_F(Correo, ASecretThatCannotBeEncryptedIsNotSavedAndTheUserIsTold)
+{
+    Parametros(QStringLiteral("X"));
+    ASSERT_TRUE(QDir().mkpath(ArchivoClaveSecretos()));
+    mensajes.Mostrados.clear();
+    EXPECT_NO_THROW(
+        modulo->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ClaveAccesoSMTP"), Secreto));
+    EXPECT_FALSE(ConfiguracionGuardada().contains(QStringLiteral("Prueba")));
+    const QStringList avisos = mensajes.Textos(QStringLiteral("A"));
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("¡Imposible grabar la configuración del usuario!. Motivo: No se "
+                                                    "puede crear ni leer el archivo de la clave")))
+        << avisos[0].toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <support/TempFolder.h>
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,29 @@ TEST(Secretos, ClearValuesReadAsTheyAreAndForeignOrDamagedValuesGiveNothing)
     EXPECT_FALSE(ok);
     EXPECT_EQ(DescifrarSecreto(cifrado, carpeta.File(QStringLiteral("ninguna.key")), &ok), QString());
     EXPECT_FALSE(ok);
+}
+
+// A program stopped between making the key file and writing it left it empty:
+// the next save makes the key again instead of failing for ever; a key file
+// written whole is never replaced, and no half-written file is left beside it.
+TEST(Secretos, AnEmptyKeyFileIsMadeAgainAndAWholeOneIsKept)
+{
+    qvn::test::TempFolder carpeta;
+    const QString clave = carpeta.File(QStringLiteral("QVNWIN.KEY"));
+    QFile vacia(clave);
+    ASSERT_TRUE(vacia.open(QIODevice::WriteOnly));
+    vacia.close();
+    QString cifrado;
+    ASSERT_NO_THROW(cifrado = CifrarSecreto(QStringLiteral("secreto"), clave));
+    EXPECT_EQ(DescifrarSecreto(cifrado, clave), QStringLiteral("secreto"));
+    QFile escrita(clave);
+    ASSERT_TRUE(escrita.open(QIODevice::ReadOnly));
+    const QByteArray contenido = escrita.readAll();
+    EXPECT_EQ(contenido.size(), 65);
+    CifrarSecreto(QStringLiteral("otro"), clave);
+    escrita.seek(0);
+    EXPECT_EQ(escrita.readAll(), contenido);
+    EXPECT_EQ(QDir(carpeta.Path()).entryList(QDir::Files), QStringList{QStringLiteral("QVNWIN.KEY")});
 }
 
 } // namespace

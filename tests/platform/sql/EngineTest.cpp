@@ -9,7 +9,9 @@
 #include <platform/sql/Transaction.h>
 #include <support/TempFolder.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -1269,6 +1271,24 @@ TEST_F(EngineTest, BackupAndRestoreAsTheServiceFormWritesThem)
                  SqlError);
     msdb->Execute(QStringLiteral("RESTORE DATABASE Copia FROM DISK = '%1' WITH REPLACE").arg(file));
     EXPECT_TRUE(Engine::Instance().DatabaseExists(QStringLiteral("Copia")));
+}
+
+// A backup holds what the database holds: owner-only as the database's file, and an
+// older backup stays whole until the new one is.
+TEST_F(EngineTest, ABackupIsOwnerOnlyAndReplacesTheOlderOneOnlyWhenWhole)
+{
+    a_->Execute(QStringLiteral("INSERT INTO T (K, V) VALUES (1, 'antes')"));
+    const QString file = folder_.File(QStringLiteral("dbb_Empresa_20250305140709.bak"));
+    auto msdb = Engine::Instance().Open(QStringLiteral("msdb"));
+    const QString backup = QStringLiteral("BACKUP DATABASE Empresa TO DISK = '%1' WITH FORMAT").arg(file);
+    msdb->Execute(backup);
+    EXPECT_EQ(QFileInfo(file).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_GT(size, 0);
+    ASSERT_TRUE(QDir().mkdir(file + QStringLiteral(".part"))); // the new copy cannot be made
+    EXPECT_THROW(msdb->Execute(backup), SqlError);
+    EXPECT_EQ(QFileInfo(file).size(), size);
 }
 
 } // namespace
