@@ -864,6 +864,13 @@ void TfGENECSQL::pbGuardar_FiltroClick(TComponent *)
         pbGuardar2_FiltroComoClick(this);
         return;
     }
+    // A saved query may run from the menu for every user: only who may change
+    // data with the tool may change what it runs.
+    if (!EsConfigurador()) {
+        MensajeAviso(
+            QStringLiteral("¡Es necesario ser un usuario con categoría de Configurador para realizar este proceso!"));
+        return;
+    }
     if (!GrabarConsulta(Descripcion(), false))
         MensajeAviso(QStringLiteral("¡El registro está siendo utilizado por otro usuario!"));
 }

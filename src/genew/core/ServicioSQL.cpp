@@ -344,8 +344,9 @@ QString EjecutarSentenciaSQL(const QString &SentenciaSQL, const QString &NombreD
         ejecutar();
     } catch (const std::exception &error) {
         const QString motivo = TextoExcepcion(error);
-        if (!Tiene(Opciones, QStringLiteral("No Crear Tabla")) && !esProcedimiento && EsErrorTablaInexistente(motivo) &&
-            CreacionTablasSentenciaSQL(query->SQL(), query->DatabaseName())) {
+        // A read-only run writes nothing, a missing table included: it is reported.
+        if (!Tiene(Opciones, QStringLiteral("No Crear Tabla")) && !query->ReadOnlyRun() && !esProcedimiento &&
+            EsErrorTablaInexistente(motivo) && CreacionTablasSentenciaSQL(query->SQL(), query->DatabaseName())) {
             try {
                 ejecutar();
             } catch (const std::exception &segundo) {
@@ -533,7 +534,8 @@ bool EjecutarQuery(TQVNQuery &Query, QString Modo, const std::function<QString()
         ejecutar();
     } catch (const std::exception &error) {
         const QString motivo = TextoExcepcion(error);
-        if (EsErrorTablaInexistente(motivo) && CreacionTablasSentenciaSQL(Query.SQL(), Query.DatabaseName())) {
+        if (!Query.ReadOnlyRun() && EsErrorTablaInexistente(motivo) &&
+            CreacionTablasSentenciaSQL(Query.SQL(), Query.DatabaseName())) {
             Query.Close();
             ejecutar();
         } else {
@@ -641,7 +643,7 @@ bool EjecutarQuery(TADOQuery &Query, QString Modo)
         } catch (const std::exception &error) {
             motivo = TextoExcepcion(error);
         }
-        if (EsErrorTablaInexistente(motivo) && !tablasCreadas && Query.Connection()) {
+        if (EsErrorTablaInexistente(motivo) && !tablasCreadas && !Query.ReadOnlyRun() && Query.Connection()) {
             tablasCreadas = true;
             // A table that cannot be created is a failure like any other: reported, and the transaction marked.
             if (CreacionTablasSentenciaSQL(Query.SQL(), QStringLiteral("?") + Query.Connection()->DatabaseName()))

@@ -214,6 +214,19 @@ TEST_F(Consultas, WithoutTheRightNoWritingStatementChangesAnything)
     }
 }
 
+// A read-only run writes nothing: a table the statement names but the company
+// lacks is reported, not made from the structure file.
+TEST_F(Consultas, AReadOnlyRunCreatesNoMissingTable)
+{
+    const QString existe = "SELECT COUNT(*) FROM sysobjects WHERE name = 'PAIS'";
+    ASSERT_EQ(EscalarEmpresa(existe).toInt(), 0);
+    Herramienta("ANA");
+    Ejecutar("SELECT * FROM PAIS");
+    EXPECT_FALSE(Form->QryConsultasSQL->Active());
+    EXPECT_EQ(EscalarEmpresa(existe).toInt(), 0);
+    EXPECT_TRUE(mensajes.Textos().contains(QString::fromUtf8("¡No se ha podido ejecutar la sentencia SQL!")));
+}
+
 TEST_F(Consultas, AConfiguratorWithEditingOnChangesDataButNotTheAccessHistory)
 {
     TfGENECSQL &F = Herramienta("CONF");
@@ -508,6 +521,26 @@ TEST_F(Consultas, TheComboListsTheQueriesTheUserMayRunAndSavingOverwritesTheChos
               "SELECT Serie\r\nFROM PEDIDO\r\nWHERE Serie = 'A'");
     EXPECT_EQ(EscalarEmpresa("SELECT Instrucciones FROM FILTRO WHERE Descripcion = 'B Series'").toString(),
               "UsuariosAutorizados=LUIS,");
+}
+
+// A saved query runs from the menu for every user: one who may not change data
+// with the tool may not change what it runs (a DELETE saved over it ran from
+// the menu), though he may save a query of his own.
+TEST_F(Consultas, OnlyAConfiguratorSavesOverAQuery)
+{
+    Empresa("INSERT INTO FILTRO VALUES ('SQL', 'A Pedidos', 'SELECT * FROM PEDIDO', '')");
+    TfGENECSQL &F = Herramienta("ANA");
+    F.SentenciaSQL->SetText("DELETE FROM PEDIDO");
+    F.pbGuardar_Filtro->Click();
+    EXPECT_TRUE(mensajes.Textos().contains(
+        QString::fromUtf8("¡Es necesario ser un usuario con categoría de Configurador para realizar este proceso!")));
+    EXPECT_EQ(EscalarEmpresa("SELECT Filtro FROM FILTRO WHERE Descripcion = 'A Pedidos'").toString(),
+              "SELECT * FROM PEDIDO");
+    F.SentenciaSQL->SetText("SELECT Serie FROM PEDIDO");
+    mensajes.Respuestas = {"Mis series"};
+    F.pbGuardar2_FiltroComo->Click();
+    EXPECT_EQ(EscalarEmpresa("SELECT Filtro FROM FILTRO WHERE Descripcion = 'Mis series'").toString(),
+              "SELECT Serie FROM PEDIDO");
 }
 
 TEST_F(Consultas, TheLauncherOpensTheTool)
