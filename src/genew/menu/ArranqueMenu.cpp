@@ -130,8 +130,9 @@ bool EjecutarProgramaSuite(const QString &Programa, const QString &Titulo)
         return false;
     }
     QDir::setCurrent(ParametrosAplicacion.DirectorioAplicacion);
+    // The arguments as a list: a blank in the settings file's path must not split it.
     const StartResult resultado = GanchosArranque().IniciarPrograma(
-        ruta, SplitCommandLine(GetParametrosEntrada()), EntradaClave(ParametrosAplicacion.ParametroClaveAcceso));
+        ruta, ArgumentosEntrada() << QStringLiteral("P=@0"), EntradaClave(ParametrosAplicacion.ParametroClaveAcceso));
     if (resultado != StartResult::Started)
         MensajeAviso(QStringLiteral("¡No ha sido posible ejecutar el programa ") + Titulo + QStringLiteral("!"));
     return resultado == StartResult::Started;

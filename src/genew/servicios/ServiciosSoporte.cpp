@@ -61,7 +61,9 @@ void MarcarControlDictado(TControl *Control, const QString &Modo)
 QStringList ArgumentosEntrada()
 {
     const TParametrosAplicacion &P = ParametrosAplicacion;
-    return {QStringLiteral("U=") + SesionAplicacion.CodigoUsuario, QStringLiteral("I=") + P.ParametroArchivoINI,
+    // The settings file in use, whether the command line named it or the working folder held it.
+    const QString ini = P.ArchivoINI.isEmpty() ? P.ParametroArchivoINI : P.ArchivoINI;
+    return {QStringLiteral("U=") + SesionAplicacion.CodigoUsuario, QStringLiteral("I=") + ini,
             QStringLiteral("T=") + P.ParametroIdioma};
 }
 
@@ -71,8 +73,9 @@ bool ReiniciarAplicacion(const QString &Programa, const QStringList &Argumentos)
     for (const QString &a : Argumentos)
         if (!a.startsWith(QLatin1String("P="), Qt::CaseInsensitive))
             argumentos.append(a);
-    if (!ParametrosAplicacion.DirectorioAplicacion.isEmpty())
-        QDir::setCurrent(ParametrosAplicacion.DirectorioAplicacion);
+    // The new run works in this run's data folder, where its files are.
+    if (!ParametrosAplicacion.DirectorioTrabajo.isEmpty())
+        QDir::setCurrent(ParametrosAplicacion.DirectorioTrabajo);
     if (GanchosArranque().IniciarPrograma(Programa, argumentos, QByteArray()) != StartResult::Started) {
         MensajeAviso(QStringLiteral("¡No ha sido posible reiniciar la aplicación!"));
         return false;

@@ -174,7 +174,7 @@ TEST_F(Configuracion, ReinicioConElEjecutableEnCursoYSinClave)
 {
     SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
     SesionAplicacion.ClaveAccesoUsuario = QStringLiteral("secreta");
-    ParametrosAplicacion.ParametroArchivoINI = QStringLiteral("QVNWIN.INI");
+    ParametrosAplicacion.ParametroArchivoINI.clear(); // the settings of the working folder, in use
     ParametrosAplicacion.ParametroIdioma = QStringLiteral("ES");
     QString programa;
     QStringList argumentos;
@@ -186,8 +186,8 @@ TEST_F(Configuracion, ReinicioConElEjecutableEnCursoYSinClave)
     mensajes.Respuestas = {"SI"};
     form->pbAplicarClick(nullptr);
     EXPECT_EQ(programa, QCoreApplication::applicationFilePath());
-    EXPECT_EQ(argumentos,
-              QStringList({QStringLiteral("U=ANA"), QStringLiteral("I=QVNWIN.INI"), QStringLiteral("T=ES")}));
+    EXPECT_EQ(argumentos, QStringList({QStringLiteral("U=ANA"), QStringLiteral("I=") + ParametrosAplicacion.ArchivoINI,
+                                       QStringLiteral("T=ES")}));
     EXPECT_FALSE(argumentos.join(u' ').contains(QStringLiteral("secreta")));
 }
 

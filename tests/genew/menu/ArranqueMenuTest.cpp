@@ -94,7 +94,8 @@ TEST_F(Arranque, SiblingProgramsGetTheRunsIdentityAndTheKeyOnTheirInput)
 {
     qvn::test::TempFolder programas;
     ParametrosAplicacion.DirectorioAplicacion = programas.Path() + QLatin1Char('/');
-    ParametrosAplicacion.ParametroArchivoINI = QStringLiteral("QVNWIN.INI");
+    // A blank in the settings file's path stays inside its one argument.
+    ParametrosAplicacion.ParametroArchivoINI = QStringLiteral("/home/ana/mis datos/QVNWIN.INI");
     ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-linea");
     SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
     const QString titulo = QStringLiteral("Aplicaciones Especiales");
@@ -106,14 +107,15 @@ TEST_F(Arranque, SiblingProgramsGetTheRunsIdentityAndTheKeyOnTheirInput)
 
     programas.Write(ProgramaAplicacionesEspeciales, "");
     // The key goes on the started program's input, never on its command line.
-    EXPECT_EQ(GetParametrosEntrada(), QStringLiteral(" U=ANA I=QVNWIN.INI T= P=@0"));
+    EXPECT_EQ(GetParametrosEntrada(), QStringLiteral(" U=ANA I=/home/ana/mis datos/QVNWIN.INI T= P=@0"));
     const QString anterior = QDir::currentPath();
     EXPECT_TRUE(EjecutarProgramaSuite(ProgramaAplicacionesEspeciales, titulo));
     EXPECT_EQ(QDir::currentPath(), QDir(programas.Path()).canonicalPath());
     QDir::setCurrent(anterior);
     ASSERT_EQ(iniciados.size(), 1);
-    EXPECT_EQ(iniciados[0], ParametrosAplicacion.DirectorioAplicacion +
-                                QStringLiteral("qvnaplicacionesespeciales|U=ANA|I=QVNWIN.INI|T=|P=@0"));
+    EXPECT_EQ(iniciados[0],
+              ParametrosAplicacion.DirectorioAplicacion +
+                  QStringLiteral("qvnaplicacionesespeciales|U=ANA|I=/home/ana/mis datos/QVNWIN.INI|T=|P=@0"));
     EXPECT_EQ(entradas[0], QByteArray("clave-linea\n"));
 
     GanchosArranque().IniciarPrograma = [](const QString &, const QStringList &, const QByteArray &) {

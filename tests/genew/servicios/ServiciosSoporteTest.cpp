@@ -37,8 +37,11 @@ protected:
             return resultado;
         };
         GanchosArranque().TerminarAplicacion = [this] { ++terminados; };
-        ParametrosAplicacion.DirectorioAplicacion = carpeta.Path() + QLatin1Char('/');
-        ParametrosAplicacion.ParametroArchivoINI = QStringLiteral("QVNWIN.INI");
+        // The program's folder is not the data folder the run works in.
+        ParametrosAplicacion.DirectorioAplicacion = programa.Path() + QLatin1Char('/');
+        ParametrosAplicacion.DirectorioTrabajo = carpeta.Path() + QLatin1Char('/');
+        ParametrosAplicacion.ParametroArchivoINI.clear();
+        ParametrosAplicacion.ArchivoINI = carpeta.File(QStringLiteral("QVNWIN.INI"));
         ParametrosAplicacion.ParametroIdioma = QStringLiteral("ES");
         ParametrosAplicacion.ParametroClaveAcceso = QStringLiteral("clave-linea");
         SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
@@ -47,6 +50,7 @@ protected:
     void TearDown() override
     {
         GanchosArranque() = original;
+        ParametrosAplicacion = parametros;
         QDir::setCurrent(inicial);
         RegistrarServicioMensajes(nullptr);
         MarcaDictado() = TMarcaDictado();
@@ -54,6 +58,7 @@ protected:
 
     test::MensajesGuionados mensajes;
     test::TempFolder carpeta;
+    test::TempFolder programa;
     TGanchosArranque original;
     QStringList programas;
     QList<QStringList> argumentos;
@@ -61,6 +66,7 @@ protected:
     StartResult resultado = StartResult::Started;
     int terminados = 0;
     const QString inicial = QDir::currentPath();
+    const TParametrosAplicacion parametros = ParametrosAplicacion;
 };
 
 } // namespace
@@ -124,14 +130,19 @@ TEST_F(Soporte, RestoringWithoutATargetOnlyClearsTheFlags)
     EXPECT_FALSE(m.DictadoControlColorGuardado);
 }
 
+// The restart comes back on the run's data folder and settings (a run started
+// without I= read the settings of its working folder), never in the program's
+// own folder, where a new installation would begin.
 TEST_F(Soporte, TheRestartStartsTheProgramWithTheRunsIdentityButNeverTheKey)
 {
-    EXPECT_EQ(ArgumentosEntrada(), (QStringList{"U=ANA", "I=QVNWIN.INI", "T=ES"}));
+    const QString ini = QStringLiteral("I=") + carpeta.File(QStringLiteral("QVNWIN.INI"));
+    QDir::setCurrent(programa.Path());
+    EXPECT_EQ(ArgumentosEntrada(), (QStringList{"U=ANA", ini, "T=ES"}));
     ASSERT_TRUE(ReiniciarAplicacion(QStringLiteral("/opt/qvn/qvnpedidos"),
                                     ArgumentosEntrada() << QStringLiteral("P=@0") << QStringLiteral("p=x")));
     ASSERT_EQ(programas.size(), 1);
     EXPECT_EQ(programas[0], QStringLiteral("/opt/qvn/qvnpedidos"));
-    EXPECT_EQ(argumentos[0], (QStringList{"U=ANA", "I=QVNWIN.INI", "T=ES"}));
+    EXPECT_EQ(argumentos[0], (QStringList{"U=ANA", ini, "T=ES"}));
     EXPECT_TRUE(entradas[0].isEmpty()); // the restarted program asks for the key
     EXPECT_EQ(QDir::currentPath(), QDir(carpeta.Path()).canonicalPath());
     EXPECT_EQ(terminados, 1);
@@ -170,7 +181,7 @@ TEST_F(Soporte, ClosingAParameterFormOffersTheRestart)
         if (c.reinicia) {
             ASSERT_EQ(programas.size(), 1);
             EXPECT_EQ(programas[0], QCoreApplication::applicationFilePath());
-            EXPECT_EQ(argumentos[0], (QStringList{"U=ANA", "I=QVNWIN.INI", "T=ES"}));
+            EXPECT_EQ(argumentos[0], (QStringList{"U=ANA", "I=" + carpeta.File("QVNWIN.INI"), "T=ES"}));
         } else {
             EXPECT_TRUE(programas.isEmpty());
         }
