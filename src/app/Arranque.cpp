@@ -48,8 +48,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <memory>
 
 namespace qvn::app {
@@ -287,6 +289,16 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
         return devolver(nullptr);
     }
     return devolver(principal);
+}
+
+bool InstalarTraduccionesQt()
+{
+    auto *traductor = new QTranslator(qApp);
+    if (!traductor->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traductor;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traductor);
 }
 
 void Terminar()

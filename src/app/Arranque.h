@@ -52,6 +52,11 @@ using EscrituraArranque = std::function<void(const QString &Linea)>;
 TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenArranque *Resumen = nullptr,
                      const EscrituraArranque &Escribir = {});
 
+// Qt's own texts (standard buttons, the edit boxes' context menu, the file
+// dialogs) in Spanish, from the system's Qt translations (Debian package
+// qt6-translations-l10n); false when they are not installed.
+bool InstalarTraduccionesQt();
+
 // Frees the forms and data modules of the run and closes the databases.
 void Terminar();
 

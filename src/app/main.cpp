@@ -123,6 +123,7 @@ int main(int argc, char **argv)
     qvn::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dozazaz az Edovari"));
     QApplication::setApplicationVersion(QStringLiteral(QVN_VERSION));
+    qvn::app::InstalarTraduccionesQt();
 
     QStringList argumentos = QApplication::arguments().mid(1);
     const QString captura = TomarOpcion(argumentos, QStringLiteral("--screenshot"));

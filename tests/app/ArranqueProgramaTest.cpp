@@ -471,3 +471,12 @@ TEST_F(ArranquePrograma, CurrenciesTypedOnAFreshInstallationStayAfterASecondStar
     ASSERT_TRUE(sqlite.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')), esperadas);
 }
+
+// Qt's own texts (the standard buttons, an edit box's context menu) speak
+// Spanish once the program's start installs Qt's translations.
+TEST(TraduccionesQt, QtsOwnTextsAreSpanish)
+{
+    ASSERT_TRUE(qvn::app::InstalarTraduccionesQt());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Deshacer"));
+}

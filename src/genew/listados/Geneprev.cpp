@@ -410,8 +410,10 @@ void TfGENEPREV::pbPDF_ExportarClick(TComponent *)
     const QString Nombre =
         PedirArchivo ? PedirArchivo(NombreArchivoExportacion(), QStringLiteral("Archivos PDF (*.PDF)|*.PDF"), Entrada)
                      : QString();
-    if (!Nombre.isEmpty())
-        ExportarQR(*QuickReport, Nombre + QStringLiteral(".pdf"));
+    if (Nombre.isEmpty())
+        return;
+    const bool ConExtension = Nombre.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    ExportarQR(*QuickReport, ConExtension ? Nombre : Nombre + QStringLiteral(".pdf"));
 }
 
 void TfGENEPREV::pbIAGClick(TComponent *)

@@ -139,13 +139,13 @@ bool IniFile::Save(QString *error) const
     if (unreadable_) {
         // Writing would replace contents we never saw.
         if (error)
-            *error = QStringLiteral("cannot read ") + path_;
+            *error = QStringLiteral("no se puede leer el archivo ") + path_;
         return false;
     }
     // A new file gets the data files' mode; the save keeps an existing file's.
     if (!CreateDataFile(path_)) {
         if (error)
-            *error = QStringLiteral("cannot create ") + path_;
+            *error = QStringLiteral("no se puede crear el archivo ") + path_;
         return false;
     }
     QSaveFile file(path_);
@@ -154,7 +154,8 @@ bool IniFile::Save(QString *error) const
         bytes += (line + lineEnd_).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("no se puede escribir el archivo ") + path_ + QStringLiteral(" (") +
+                     file.errorString() + QLatin1Char(')');
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
-#include <support/datos/ConServicioMensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dialogs/Geneprog.h>
 #include <genew/listados/Geneprev.h>
+#include <support/datos/ConServicioMensajes.h>
 
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
@@ -130,7 +130,7 @@ TEST_F(Geneprev, EscCancelsOnlyTemporaryTablesAndListingsNotTableBacked)
     servicio.Respuestas = {QStringLiteral("NO")};
     F.CancelarelListado1Click(nullptr);
     EXPECT_EQ(servicio.Lineas(), QStringList{QStringLiteral(
-                                      "C:El listado será cancelado a continuación. ¿Desea continuar con el listado?")});
+                                     "C:El listado será cancelado a continuación. ¿Desea continuar con el listado?")});
     EXPECT_TRUE(ListadoCancelado);
 
     F.ListadoNoCancelable = true;
@@ -192,6 +192,13 @@ TEST_F(Geneprev, ExportsProposeTheTitleCleanedForAFileName)
     F.pbPDF_ExportarClick(nullptr);
     EXPECT_EQ(Propuesto, QStringLiteral("Ventas 01-02 2024"));
     EXPECT_TRUE(QFile::exists(Carpeta.File(QStringLiteral("ventas.pdf"))));
+    // A name typed with its extension keeps it, once.
+    F.PedirArchivo = [&](const QString &, const QString &, int &) {
+        return Carpeta.File(QStringLiteral("monedas.PDF"));
+    };
+    F.pbPDF_ExportarClick(nullptr);
+    EXPECT_TRUE(QFile::exists(Carpeta.File(QStringLiteral("monedas.PDF"))));
+    EXPECT_FALSE(QFile::exists(Carpeta.File(QStringLiteral("monedas.PDF.pdf"))));
 
     QString Excel;
     F.ExportarRegistrosAExcel = [&](const QString &Nombre, TDataSet *Cabecera, TDataSet *) {

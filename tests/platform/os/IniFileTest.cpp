@@ -75,5 +75,6 @@ TEST(IniFile, SaveFailsWhereTheFileCannotBeWritten)
     ini.WriteString("S", "k", "v");
     QString error;
     EXPECT_FALSE(ini.Save(&error));
-    EXPECT_FALSE(error.isEmpty());
+    // Said in Spanish: the text reaches the user inside a Spanish message.
+    EXPECT_EQ(error, QStringLiteral("no se puede crear el archivo /nonexistent-folder-qvn/x.ini"));
 }

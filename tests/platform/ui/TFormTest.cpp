@@ -1,4 +1,5 @@
 #include <platform/ui/Application.h>
+#include <platform/ui/Dialogs.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/TForm.h>
@@ -473,4 +474,25 @@ TEST(TMenuItems, TheMainMenuIsTallEnoughToShowItsItems)
         EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(accion)))
             << accion->text().toStdString() << ": " << menu->height() << " < " << menu->actionGeometry(accion).height();
     form->Free();
+}
+
+// A long message (a path and the system's reason) wraps inside a box of a
+// readable width instead of running off the screen.
+TEST(ShowMessages, ALongTextWrapsInAReadableBox)
+{
+    const QString texto =
+        QStringLiteral("No se puede grabar el archivo /home/ana/datos de la empresa/QVNWIN.INI. ") +
+        QStringLiteral("no se puede crear el archivo porque la carpeta no admite escritura ").repeated(4);
+    int ancho = 0;
+    int lineas = 0;
+    TModalScript script;
+    script.Answer([&](TForm &f) {
+        ancho = f.width();
+        auto *etiqueta = dynamic_cast<TLabel *>(f.FindComponent(QStringLiteral("Message")));
+        lineas = etiqueta ? etiqueta->height() / etiqueta->fontMetrics().lineSpacing() : 0;
+        TModalScript::Press(QStringLiteral("OK"))(f);
+    });
+    ShowMessage(texto);
+    EXPECT_LE(ancho, 560);
+    EXPECT_GE(lineas, 3);
 }
