@@ -472,6 +472,41 @@ TEST_F(ArranquePrograma, CurrenciesTypedOnAFreshInstallationStayAfterASecondStar
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')), esperadas);
 }
 
+// Enter steps through a master's row as Tab does: typed with Enter, a
+// currency's description and abbreviation land in their own columns.
+TEST_F(ArranquePrograma, ACurrencyTypedWithEnterLandsInItsColumns)
+{
+    qvn::TfPEDIMENU *principal = Arrancar(Administrador());
+    ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Monedas1")))->Click();
+    auto *monedas = dynamic_cast<TFormMaestro *>(principal->Instancia(QStringLiteral("fFACTMONE")));
+    ASSERT_NE(monedas, nullptr);
+    QTableView *vista = monedas->DBGrid1->View();
+    monedas->SetActiveControl(monedas->DBGrid1);
+    Word tecla = vk::VK_F5;
+    monedas->OnKeyDown()(monedas, tecla, {});
+    QTest::keyClick(vista, Qt::Key_Return); // past the code the master numbers
+    // The keys go where the keyboard is: the cell's editor once one is open, else the grid.
+    const auto teclear = [vista](const QString &texto) {
+        for (const QChar c : texto) {
+            QWidget *editor = vista->indexWidget(vista->currentIndex());
+            QTest::keyClicks(editor ? editor : vista, QString(c));
+        }
+        return vista->indexWidget(vista->currentIndex());
+    };
+    for (const char *texto : {"Euro", "EUR"}) {
+        QWidget *editor = teclear(QString::fromUtf8(texto));
+        ASSERT_NE(editor, nullptr) << texto;
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    EXPECT_EQ(monedas->Table1->FieldByName(QStringLiteral("Descripcion"))->AsString(), QStringLiteral("Euro"));
+    EXPECT_EQ(monedas->Table1->FieldByName(QStringLiteral("Abreviatura"))->AsString(), QStringLiteral("EUR"));
+    monedas->pbConforme->Click();
+    EXPECT_EQ(mostrados, QStringList());
+    monedas->Table1->First();
+    EXPECT_EQ(monedas->Table1->FieldByName(QStringLiteral("Descripcion"))->AsString(), QStringLiteral("Euro"));
+}
+
 // Qt's own texts (the standard buttons, an edit box's context menu) speak
 // Spanish once the program's start installs Qt's translations.
 TEST(TraduccionesQt, QtsOwnTextsAreSpanish)

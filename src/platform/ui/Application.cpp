@@ -133,7 +133,11 @@ void TApplication::Terminate()
     terminated_ = true;
     for (const auto &hook : terminateHooks_)
         hook();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The run ends whatever its windows say: quit() asks each window to close, and a
+    // form keeping a row open (or one that hides instead) would leave the run going
+    // without a window, as a restart's old run did.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TApplication::ProcessMessages()

@@ -6,11 +6,13 @@
 #include <platform/base/Exception.h>
 #include <platform/rtl/ScopeGuard.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <optional>
 #include <utility>
@@ -339,10 +341,41 @@ void TForm::DoDeactivate()
     Fire(OnDeactivate());
 }
 
+namespace {
+
+// Where the keyboard was before a modal window: the focused widget and its
+// parents, so that the nearest one still there takes it back (a cell's editor
+// is gone once a message about its value has been answered; its grid is not).
+class TFocoAnterior
+{
+public:
+    TFocoAnterior()
+    {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+            cadena_.append(w);
+    }
+    void Restaurar() const
+    {
+        for (const QPointer<QWidget> &w : cadena_)
+            if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+                w->activateWindow();
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
+
+private:
+    QList<QPointer<QWidget>> cadena_;
+};
+
+} // namespace
+
 TModalResult TForm::ShowModal()
 {
     if (modal_ || isVisible() || formStyle_ == TFormStyle::fsMDIChild)
         throw EComponentError(QStringLiteral("Cannot make a visible window modal"));
+    const TFocoAnterior foco;
+    const auto devolverFoco = OnScopeExit([&foco] { foco.Restaurar(); });
     modal_ = true;
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);

@@ -138,6 +138,8 @@ TEST_F(KeyForm, EscapeOnAnOpenDropDownIsTheListsOwn)
     lista->addItems({QStringLiteral("Día"), QStringLiteral("Noche")});
     auto *cancelar = form->Add<TButton>(form, QStringLiteral("pbCancelar"), {10, 100, 75, 25});
     cancelar->SetCancel(true);
+    lista->SetVisible(true);
+    cancelar->SetVisible(true);
     int cancelado = 0;
     cancelar->SetOnClick([&cancelado](TComponent *) { ++cancelado; });
     lista->setFocus();

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -495,4 +496,45 @@ TEST(ShowMessages, ALongTextWrapsInAReadableBox)
     ShowMessage(texto);
     EXPECT_LE(ancho, 560);
     EXPECT_GE(lineas, 3);
+}
+
+// After a modal window the keyboard is back where it was, or with the nearest
+// parent still there: a message about a cell's value is answered once the
+// cell's editor is gone, and the grid must take the next keys.
+TEST(FocoModal, TheKeyboardGoesBackWhereItWasAfterAModalWindow)
+{
+    std::unique_ptr<TForm> datos{TForm::Create<TForm>(nullptr, QStringLiteral("fDATOS"))};
+    auto *rejilla = datos->Add<TPanel>(datos.get(), QStringLiteral("Rejilla"), {10, 10, 200, 100});
+    rejilla->setFocusPolicy(Qt::StrongFocus);
+    auto *editor = new QLineEdit(rejilla);
+    datos->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(datos.get()));
+    editor->setFocus();
+    ASSERT_TRUE(editor->hasFocus());
+    std::unique_ptr<TForm> mensaje{TForm::Create<TForm>(nullptr, QStringLiteral("fMENSAJE"))};
+    TModalScript script;
+    script.Answer([&](TForm &f) {
+        delete editor; // the grid closes the refused cell's editor meanwhile
+        f.SetModalResult(mrOk);
+    });
+    mensaje->ShowModal();
+    for (int espera = 0; espera < 100 && !rejilla->hasFocus(); ++espera)
+        QTest::qWait(10);
+    EXPECT_TRUE(rejilla->hasFocus());
+}
+
+// Terminate ends the event loop even while a window refuses to close (a
+// restarted program's old run stayed behind, hidden).
+TEST(Terminar, TheRunEndsEvenWhileAWindowRefusesToClose)
+{
+    std::unique_ptr<TForm> abierta{TForm::Create<TForm>(nullptr, QStringLiteral("fABIERTA"))};
+    abierta->SetOnCloseQuery([](TComponent *, bool &CanClose) { CanClose = false; });
+    abierta->Show();
+    QTimer::singleShot(0, [] { Application().Terminate(); });
+    QTimer seguro; // the loop left running ends here
+    seguro.setSingleShot(true);
+    QObject::connect(&seguro, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    seguro.start(3000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    Application().ResetTerminated();
 }
