@@ -191,8 +191,10 @@ bool bcExcel::AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna, 
 {
     bool ok = false;
     const qlonglong numero = Valor.trimmed().toLongLong(&ok);
-    if (!ok)
-        return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
+    // A cell's number is a double: an integer past 2^53 would change its last digits, so it goes as its text.
+    constexpr qlonglong MayorEnteroExacto = qlonglong(1) << 53;
+    if (!ok || numero > MayorEnteroExacto || numero < -MayorEnteroExacto)
+        return AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, ok ? Valor.trimmed() : Valor);
     return AsignarValorCeldaNumeroMasivo(IndiceFila, IndiceColumna, double(numero));
 }
 

@@ -538,20 +538,28 @@ void TModuloDatos::ExportarRegistrosAExcel(TDataSet *DataSetCab, TDataSet *DataS
             if (progreso)
                 MensajeProgreso(QStringLiteral("OFF"), tituloProgreso, {});
         });
+        // Columns are kept by name: moving a table may read it again and make its fields anew.
         auto columnas = [](TDataSet *DataSet) {
-            QList<TField *> campos;
+            QStringList campos;
             for (int i = 0; i < DataSet->FieldCount(); ++i)
                 if (TField *campo = DataSet->Fields(i); campo->Tag() != 999 && CampoExportableExcel(campo))
-                    campos.append(campo);
+                    campos.append(campo->FieldName());
             return campos;
         };
-        const QList<TField *> camposCab = columnas(DataSetCab);
-        const QList<TField *> camposLin = DataSetLin ? columnas(DataSetLin) : QList<TField *>();
+        const auto campos = [](TDataSet *DataSet, const QStringList &Nombres) {
+            QList<TField *> leidos;
+            for (const QString &nombre : Nombres)
+                leidos.append(DataSet->FieldByName(nombre));
+            return leidos;
+        };
+        const QStringList camposCab = columnas(DataSetCab);
+        const QStringList camposLin = DataSetLin ? columnas(DataSetLin) : QStringList();
         grabado = excel.CrearDocumentoMasivo(fichero, error);
         if (grabado) {
             excel.IniciarDatosColumnas();
-            for (int i = 0; !DataSetLin && i < camposCab.size(); ++i) {
-                const TField *campo = camposCab[i];
+            const QList<TField *> anchos = campos(DataSetCab, camposCab);
+            for (int i = 0; !DataSetLin && i < anchos.size(); ++i) {
+                const TField *campo = anchos[i];
                 int ancho = 0;
                 switch (campo->DataType()) {
                 case TFieldType::ftFloat:
@@ -580,17 +588,17 @@ void TModuloDatos::ExportarRegistrosAExcel(TDataSet *DataSetCab, TDataSet *DataS
             excel.CerrarDatosColumnas();
             excel.IniciarDatosHoja();
             int fila = 0;
-            auto filaTitulos = [&](const QList<TField *> &Campos) {
+            auto filaTitulos = [&](const QStringList &Campos) {
                 excel.IniciarFilaMasivo(++fila);
                 for (int i = 0; i < Campos.size(); ++i)
-                    excel.AsignarValorCeldaStringMasivo(fila, i + 1,
-                                                        GetMsgIdioma(SepararPalabras(Campos[i]->FieldName())));
+                    excel.AsignarValorCeldaStringMasivo(fila, i + 1, GetMsgIdioma(SepararPalabras(Campos[i])));
                 excel.CerrarFilaMasivo();
             };
-            auto filaValores = [&](const QList<TField *> &Campos) {
+            auto filaValores = [&](TDataSet *DataSet, const QStringList &Campos) {
                 excel.IniciarFilaMasivo(++fila);
-                for (int i = 0; i < Campos.size(); ++i)
-                    AsignarCeldaExcel(excel, fila, i + 1, Campos[i]);
+                const QList<TField *> leidos = campos(DataSet, Campos);
+                for (int i = 0; i < leidos.size(); ++i)
+                    AsignarCeldaExcel(excel, fila, i + 1, leidos[i]);
                 excel.CerrarFilaMasivo();
             };
             TPosicionGuardada posicion(DataSetCab);
@@ -605,13 +613,13 @@ void TModuloDatos::ExportarRegistrosAExcel(TDataSet *DataSetCab, TDataSet *DataS
                                         total);
                 if (titulos && DataSetLin)
                     filaTitulos(camposCab);
-                filaValores(camposCab);
+                filaValores(DataSetCab, camposCab);
                 if (!DataSetLin)
                     continue;
                 if (titulos)
                     filaTitulos(camposLin);
                 for (PrimerRegistro(DataSetLin); !FinRegistros(DataSetLin); SiguienteRegistro(DataSetLin))
-                    filaValores(camposLin);
+                    filaValores(DataSetLin, camposLin);
             }
             excel.CerrarDatosHoja();
             grabado = excel.CerrarDocumentoMasivo(error);

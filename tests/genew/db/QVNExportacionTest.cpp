@@ -170,6 +170,24 @@ TEST_F(ExportacionTest, AnExportThatStopsLeavesThePreviousFileWhole)
     EXPECT_EQ(archivos(), QStringList{"previo.xlsx"});
 }
 
+// An integer a cell's double holds exactly is a number; a larger one keeps
+// every digit as text (9007199254740993 became ...992).
+TEST_F(ExportacionTest, IntegersPastTwoToTheFiftyThirdKeepEveryDigit)
+{
+    const QString fichero = folder.File("enteros.xlsx");
+    bcExcel excel;
+    QString error;
+    ASSERT_TRUE(excel.CrearDocumentoMasivo(fichero, error));
+    const char *valores[] = {"9007199254740992", "9007199254740993", "-9007199254740993", "12"};
+    for (int i = 0; i < 4; ++i) {
+        excel.IniciarFilaMasivo(i + 1);
+        excel.AsignarValorCeldaIntegerMasivo(i + 1, 1, valores[i]);
+    }
+    ASSERT_TRUE(excel.CerrarDocumentoMasivo(error));
+    EXPECT_EQ(LeerLibro(fichero, "for r in ws.iter_rows(values_only=True): print(repr(r[0]))\n"),
+              "9007199254740992\n'9007199254740993'\n'-9007199254740993'\n12\n");
+}
+
 TEST_F(ExportacionTest, LongTextsAreCutToOneCellWithOneWarningAndEscapesReadBackAsTyped)
 {
     const QString largo = QString(40000, u'a');

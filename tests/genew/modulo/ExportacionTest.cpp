@@ -366,6 +366,27 @@ TEST_F(Exportacion, TheSpreadsheetOfADocumentRepeatsItsTitleRows)
                                                     QStringLiteral("Tuerca"), QStringLiteral("num:0.75")}));
 }
 
+// Three documents of two lines each, the header table left on its last row:
+// going back to the first re-reads the tables, and every document is written
+// (the export stopped after the first, on fields the re-reading had freed).
+TEST_F(Exportacion, EveryDocumentIsWrittenWhereverTheTableStood)
+{
+    for (int numero : {8, 9}) {
+        Empresa(QStringLiteral("INSERT INTO CABEZA (Numero, Cliente) VALUES (?, 'Otro')"), {numero});
+        for (int linea : {1, 2})
+            Empresa(QStringLiteral("INSERT INTO LINEAS (Numero, Linea, Texto, Importe) VALUES (?, ?, 'Pieza', 1)"),
+                    {numero, linea});
+    }
+    AbrirDocumento();
+    cabeza->Last();
+    const QString libro = folder.File(QStringLiteral("documentos.xlsx"));
+    modulo->ExportarRegistrosAExcel(cabeza, lineas, libro, QStringLiteral("SinDialogo"));
+    const QJsonObject hoja = LeerLibro(libro);
+    EXPECT_EQ(hoja[QStringLiteral("rows")].toArray().size(), 15); // per document: titles, header, titles, 2 lines
+    EXPECT_EQ(Fila(hoja, 11).value(0), QStringLiteral("num:9"));
+    EXPECT_EQ(Fila(hoja, 14).mid(0, 2), (QStringList{QStringLiteral("num:9"), QStringLiteral("num:2")}));
+}
+
 TEST_F(Exportacion, TheSpreadsheetDialogsAndQuestions)
 {
     AbrirDocumento();
