@@ -33,6 +33,7 @@
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <orders/Pedicpag.h>
+#include <orders/entrada/RegistroEntradaPedidos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
 #include <platform/rtl/Textos.h>
@@ -222,6 +223,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosVentas();
     RegistrarModulosTributarios();
     RegistrarModulosPedidos();
+    RegistrarFormsPedidos();
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();
     // The commercial corrections regenerate the articles they touched through the warehouse module.

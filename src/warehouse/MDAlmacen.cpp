@@ -122,6 +122,25 @@ QVariant TMDAlmacen::Escalar(const QString &Sentencia, const QVariantList &Valor
     return consulta->Next() ? consulta->Value(0) : QVariant();
 }
 
+QVariantMap TMDAlmacen::Fila(const QString &Sentencia, const QVariantList &Valores) const
+{
+    QVariantMap fila;
+    try {
+        std::unique_ptr<sql::Statement> consulta = Enlace()->Prepare(Sentencia, {.oneStatement = true});
+        for (int i = 0; i < Valores.size(); ++i)
+            consulta->Bind(i, Valores[i]);
+        consulta->Execute();
+        if (consulta->Next())
+            for (int i = 0; i < consulta->ColumnCount(); ++i)
+                fila.insert(consulta->Column(i).name, consulta->Value(i));
+    } catch (const sql::SqlError &e) {
+        // The tables of modules that have not landed yet give no row.
+        if (e.kind() != sql::SqlError::Kind::MissingObject)
+            throw;
+    }
+    return fila;
+}
+
 int TMDAlmacen::Ejecutar(const QString &Sentencia, const QVariantList &Valores) const
 {
     return Enlace()->Execute(Sentencia, Valores, {.oneStatement = true});

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -188,6 +189,39 @@ public:
     bool ExisteVersion(const QString &CodigoArticulo, const QString &Version);
     bool ExisteNumeroLote(const QString &CodigoArticulo, const QString &NumeroLote);
 
+    // Rates of a sale line and of its freight by the effective VAT modality:
+    // the series' (ModalidadIVASerie) unless empty or "S/Cuenta", then the
+    // customer's. An article that does not exist counts as VAT type 1 and
+    // alternative type 2.
+    Decimal PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo, const QString &ModalidadIVASerie);
+    Decimal PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo, const QString &ModalidadIVASerie);
+    Decimal PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie);
+    Decimal PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie);
+    // The article's commission type, else the general one, else "Porcentaje".
+    QString TipoComisionVenta(const QString &CodigoArticulo);
+    // The agent's commission for the customer's rate, unless the article's
+    // specification for the date and quantity gives one other than 0.
+    Decimal ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo, const Decimal &Cantidad,
+                          const QDateTime &Fecha);
+
+    // Customer price specifications. The named values (";" between names, a
+    // name may carry ":" and a key of its Name=Value text) of the article for
+    // the customer: the article, its rate and texts, then the customer-article
+    // specification over them. An invalid QVariant when the article does not
+    // exist, else a list from index 0 (an unfilled element invalid).
+    QVariant MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos);
+    // Price, three discounts and commission for the quantity on the date, the
+    // price divided by the exchange rate (0: the customer's currency's).
+    QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
+                                             const Decimal &Cantidad, const Decimal &Cambio);
+    // Quantity times price, then each discount in cascade, rounded to the
+    // currency's decimals after every step.
+    Decimal CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
+                                const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda);
+    // The article behind a code the customer uses for it (its
+    // customer-article specification), else as ExisteCodigoArticulo.
+    bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo);
+
     // Members of other subsystems the ledger calls; each answers as the
     // subsystem's own member would until that subsystem installs it.
     struct TGanchosAlmacen
@@ -216,6 +250,11 @@ private:
     QVariant Escalar(const QString &Sentencia, const QVariantList &Valores = {}) const;
     int Ejecutar(const QString &Sentencia, const QVariantList &Valores = {}) const;
     QString Comportamiento(const QString &CodigoArticulo) const;
+    // The first row of a bound statement by column name; empty when none or
+    // when one of the tables it reads does not exist yet.
+    QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores = {}) const;
+    // The effective VAT modality of a sale and the article's two VAT types.
+    QString ModalidadVenta(int CodigoCliente, const QString &ModalidadIVASerie) const;
 
     // The steps of a posting, inside the unit of work.
     bool AlmacenAsignado(const TDatosMovimiento &Datos, QString &CodigoAlmacen);

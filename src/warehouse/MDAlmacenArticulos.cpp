@@ -75,6 +75,23 @@ bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &C
     return false;
 }
 
+bool TMDAlmacen::ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo)
+{
+    CodigoArticulo.clear();
+    if (CualquierCodigo.isEmpty())
+        return false;
+    // The customer's own code first; a code of the article itself otherwise.
+    const QVariant propio = Fila(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM CLIEARTI WHERE CodigoCliente = ? AND "
+                                                "CodigoAlternativo = ? ORDER BY CodigoArticulo"),
+                                 {CodigoCliente, CualquierCodigo})
+                                .value(QStringLiteral("CodigoArticulo"));
+    if (propio.isValid() && !propio.toString().isEmpty()) {
+        CodigoArticulo = propio.toString();
+        return true;
+    }
+    return ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
+}
+
 void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
 {
     EnTransaccion([&] {

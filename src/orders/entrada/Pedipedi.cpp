@@ -1,0 +1,755 @@
+#include "Pedipedi.h"
+
+#include <genew/core/EstructuraTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/FuncionesTipos.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/DatabaseError.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QApplication>
+
+namespace qvn {
+
+namespace {
+
+const char *const Cifra = "#,###.##";
+const QString NRegistro = QStringLiteral("N.Registro");
+
+bool Editando(const TDataSet *Tabla)
+{
+    const TDataSetState estado = Tabla->State();
+    return estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
+}
+
+QString Importe(const Decimal &Valor)
+{
+    return Valor.Rescaled(2).ToString();
+}
+
+} // namespace
+
+TDeclaracionMaestro DeclaracionPedidos()
+{
+    const QStringList incoterms = {
+        QStringLiteral("EXW (Ex works)"),
+        QStringLiteral("FCA (Free carrier)"),
+        QStringLiteral("FAS (Free alongside ship) Puerto"),
+        QStringLiteral("FOB (Free on board) Puerto"),
+        QStringLiteral("CFR (Cost and freight) Puerto"),
+        QStringLiteral("CIF (Cost, insurance and freight) Puerto"),
+        QStringLiteral("CPT (Carriage paid to)"),
+        QStringLiteral("CIP (Carriage and Insurance paid to)"),
+        QStringLiteral("DDP (Delivered duty paid) Puerto"),
+        QStringLiteral("DAP (Delivery at Place)"),
+        QStringLiteral("DAT (Delivered At Terminal)"),
+    };
+    return TMaestro("fPEDIPEDI", "PEDIDO", "Introducción de Pedidos de Cliente")
+        .Tamano(1040, 660)
+        .Clave("NumeroRegistro")
+        .RangoClave(1, 999999999)
+        .Columna("NumeroRegistro", "N.Registro")
+        .Pagina("PagDescuentos", "Descuentos")
+        .Columna("DtoComercial", "Dto. Comercial", {.Formato = Cifra})
+        .Columna("DtoEspecial", "Dto. Especial", {.Formato = Cifra})
+        .Columna("DtoPPago", "Dto. P.Pago", {.Formato = Cifra})
+        .Columna("RgoFinanciacion", "Rgo. Financiación", {.Formato = Cifra})
+        .Columna("ImporteAnticipo", "Anticipo", {.Formato = Cifra})
+        .Pagina("PagMoneda", "Moneda")
+        .Columna("CodigoMoneda", "Moneda")
+        .Columna("Cambio", "Cambio", {.Formato = Cifra})
+        .Pagina("PagTransporte", "Portes")
+        .Columna("CodigoTransporte", "Transportista")
+        .Columna("TipoPortes", "Tipo Portes",
+                 {.Valores = {QStringLiteral("Debidos"), QStringLiteral("Pagados"), QStringLiteral("En Factura"),
+                              QStringLiteral("Reposición")},
+                  .SoloValores = true})
+        .Columna("ImportePortes", "Importe Portes", {.Formato = Cifra})
+        .Columna("Reexpedidor", "Reexpedidor")
+        .Columna("Incoterms", "Incoterms", {.Valores = incoterms})
+        .Columna("Seguros", "Seguros", {.Formato = Cifra})
+        .Columna("CodigoReexpedidor", "Cód. Reexpedidor")
+        .Columna("Fletes", "Fletes", {.Formato = Cifra})
+        .Pagina("PagEmbalaje", "Embalaje")
+        .Columna("TipoEmbalaje", "Tipo Embalaje")
+        .Columna("ImporteEmbalaje", "Importe Embalaje", {.Formato = Cifra})
+        .Columna("PorcentajeIVAPortes", "%IVA Portes", {.Formato = Cifra})
+        .Columna("PorcentajeRgoPortes", "%Rgo Portes", {.Formato = Cifra})
+        .Columna("PesoNeto", "Peso Neto", {.Formato = Cifra})
+        .Columna("PesoBruto", "Peso Bruto", {.Formato = Cifra})
+        .Columna("NumeroBultos", "Nº Bultos", {.Formato = Cifra})
+        .Columna("MarcasEmbalaje", "Marcas")
+        .Columna("Volumen", "Volumen", {.Formato = Cifra})
+        .Pagina("PagAgente", "Agente")
+        .Columna("CodigoAgente", "Agente")
+        .Columna("CodigoResponsableCuenta", "Responsable Cuenta")
+        .Pagina("PagObservaciones", "Observaciones")
+        .Columna("Observaciones", "Observaciones", {.Alto = 60})
+        .Columna("CodigoPromocion", "Promoción")
+        .Pagina("PagTPVVirtual", "TPV Virtual")
+        .Columna("FechaSolicitudTPVVirtual", "Fecha Solicitud")
+        .Columna("FechaPagoTPVVirtual", "Fecha Pago");
+}
+
+const TMetaClass &TfPEDIPEDI::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfPEDIPEDI"), &TFormMaestro::StaticMetaClass())
+            .Method(QStringLiteral("AgregarClick"), &TfPEDIPEDI::AgregarPedidoClick)
+            .Method(QStringLiteral("pbConformeClick"), &TfPEDIPEDI::pbConformePedidoClick)
+            .Method(QStringLiteral("pbCancelarClick"), &TfPEDIPEDI::pbCancelarPedidoClick)
+            .Method(QStringLiteral("CampoClaveExit"), &TfPEDIPEDI::CampoClavePedidoExit)
+            .Method(QStringLiteral("EditCodigoClienteExit"), &TfPEDIPEDI::EditCodigoClienteExit)
+            .Method(QStringLiteral("EditFechaEnter"), &TfPEDIPEDI::EditFechaEnter)
+            .Method(QStringLiteral("DBGrid1Enter"), &TfPEDIPEDI::DBGrid1Enter)
+            .Method(QStringLiteral("DBGrid1Exit"), &TfPEDIPEDI::DBGrid1Exit);
+    return meta;
+}
+
+TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
+    : TFormMaestro(AOwner, std::move(Declaracion))
+{
+    CrearCabecera();
+    CrearLineas();
+    CrearTotales();
+    reglas_ = std::make_unique<TReglasPedido>(Table1, Table2);
+
+    const auto agregar = [this](TComponent *Sender) { AgregarPedidoClick(Sender); };
+    pbAgregar->SetOnClick(agregar);
+    Item(QStringLiteral("Agregar"))->SetOnClick(agregar);
+    pbConforme->SetOnClick([this](TComponent *Sender) { pbConformePedidoClick(Sender); });
+    const auto cancelar = [this](TComponent *Sender) { pbCancelarPedidoClick(Sender); };
+    pbCancelar->SetOnClick(cancelar);
+    Item(QStringLiteral("CancelarEdicion1"))->SetOnClick(cancelar);
+    Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });
+    Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostPedido(DataSet); });
+    Table1->SetAfterScroll([this](TDataSet *DataSet) { Table1AfterScrollPedido(DataSet); });
+    Table1->SetOnNewRecord([this](TDataSet *DataSet) {
+        Table1NewRecord(DataSet);
+        Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(Clock::Today(), QTime(0, 0)));
+        Table1->FieldByName(QStringLiteral("Estado"))->SetAsString(QStringLiteral("Pendiente"));
+        Table1->FieldByName(QStringLiteral("ImporteAnticipo"))->SetAsInteger(0);
+        if (Series())
+            Table1->FieldByName(QStringLiteral("NumeroRegistro"))->Clear();
+    });
+    DataSource1->SetOnStateChange([this](TComponent *Sender) {
+        DataSource1StateChange(Sender);
+        ConfigurarBotonesEdicion(Editando(Table1) || Editando(Table2));
+    });
+    DataSource2->SetOnStateChange(
+        [this](TComponent *) { ConfigurarBotonesEdicion(Editando(Table1) || Editando(Table2)); });
+    SetOnCreate([this](TComponent *Sender) { FormCreatePedido(Sender); });
+}
+
+void TfPEDIPEDI::ConfigurarBotonesEdicion(bool Editando)
+{
+    pbConforme->SetEnabled(Editando);
+    pbCancelar->SetEnabled(Editando);
+    Item(QStringLiteral("CancelarEdicion1"))->SetEnabled(Editando);
+    for (TSpeedButton *b : {pbRefrescar, pbEliminar, pbAgregar})
+        b->SetEnabled(!Editando);
+    for (const char *nombre : {"Eliminar1", "Agregar", "EliminacionMultiple1", "Buscar", "FiltrarRegistros1",
+                               "CopiarRegistrosaOtrasEmpresas1", "DocumentacionElectronica1", "Cerrar1"})
+        Item(QString::fromUtf8(nombre))->SetEnabled(!Editando);
+}
+
+TfPEDIPEDI::~TfPEDIPEDI()
+{
+    DataSource1->SetOnStateChange(nullptr);
+    DataSource2->SetOnStateChange(nullptr);
+    for (TControl *c : std::initializer_list<TControl *>{EditCodigoCliente, EditCodigo, DBGridLineas})
+        if (c)
+            c->SetOnExit(nullptr);
+    if (DBGridLineas)
+        DBGridLineas->SetOnColExit(nullptr);
+}
+
+void TfPEDIPEDI::CrearCabecera()
+{
+    PanelCabecera->SetHeight(126);
+    LabelNumeroRegistro = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("LabelNumeroRegistro")));
+    LabelNumeroRegistro->SetBounds(10, 9, 80, 17);
+    EditCodigo->SetBounds(92, 6, 90, 23);
+    const auto edit = [this](const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho) {
+        Etiqueta(PanelCabecera, QString::fromUtf8(Campo), TBounds{x, y + 3, AnchoEtiqueta, 17},
+                 QString::fromUtf8(Titulo));
+        return Add<TDBEdit>(PanelCabecera, QStringLiteral("Edit") + QString::fromUtf8(Campo),
+                            TBounds{x + AnchoEtiqueta + 2, y, Ancho, 23}, [this, Campo](TDBEdit &e) {
+                                e.SetDataSource(DataSource1);
+                                e.SetDataField(QString::fromUtf8(Campo));
+                            });
+    };
+    edit("Fecha", "Fecha", 196, 6, 44, 90);
+    EditCodigoCliente = edit("CodigoCliente", "Cliente", 340, 6, 54, 70);
+    edit("CodigoDireccionEnvio", "Dirección Envío", 474, 6, 112, 50);
+    edit("CIF", "CIF", 648, 6, 30, 100);
+    edit("CodigoFPago", "F.Pago", 790, 6, 50, 40);
+    edit("NumeroRegistroWeb", "N. Registro Web", 10, 36, 116, 66)->SetReadOnly(true);
+    EditSuPedido = edit("SuPedido", "Su Pedido", 200, 36, 70, 160);
+    Etiqueta(PanelCabecera, QStringLiteral("Estado"), TBounds{440, 39, 50, 17}, QStringLiteral("Estado"));
+    EditEstado = Add<TLabel>(PanelCabecera, QStringLiteral("EditEstado"), TBounds{492, 36, 120, 23},
+                             [](TLabel &l) { l.setFrameStyle(QFrame::Panel | QFrame::Sunken); });
+    edit("PlazoEntrega", "Plazo", 626, 36, 44, 120);
+    edit("Nombre", "Nombre", 10, 66, 60, 220);
+    edit("RazonSocial", "Razón Social", 300, 66, 90, 300);
+    edit("Poblacion", "Población", 700, 66, 70, 180);
+    edit("Direccion", "Dirección", 10, 96, 60, 300);
+    edit("CodigoPostal", "C.P.", 380, 96, 34, 70);
+    edit("Provincia", "Provincia", 500, 96, 64, 150);
+    edit("Pais", "País", 730, 96, 34, 150);
+    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
+    auto *fecha = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditFecha")));
+    fecha->SetOnEnter([this](TComponent *Sender) { EditFechaEnter(Sender); });
+    fecha->SetOnExit([this](TComponent *Sender) { EditFechaEnter(Sender); });
+}
+
+void TfPEDIPEDI::CrearLineas()
+{
+    // The footer's pages under the lines.
+    PageControl1->SetAlign(TAlign::alBottom);
+    PageControl1->SetHeight(170);
+    Table2 = Add<TQVNTable>(QStringLiteral("Table2"), [this](TQVNTable &t) {
+        t.SetDatabaseName(AliasDatabase);
+        t.SetTableName(QStringLiteral("LPEDIDO"));
+        t.SetMasterSource(DataSource1);
+        t.SetMasterFields(QStringLiteral("NumeroRegistro"));
+    });
+    // The calculated pending quantity makes the fields persistent: the
+    // table's columns, as the structure file defines them, come first.
+    for (const QString &linea : LineasEstructura(
+             GetCamposTablaFromArchivoCfg(QStringLiteral("LPEDIDO"), QStringLiteral("IncluirTipo,IncluirLongitud")))) {
+        const QStringList campo = linea.split(QLatin1Char('/'));
+        if (campo.value(0) != u"PendienteEnviarLinea")
+            new TField(this, Table2, campo.value(0), TipoCampoDeNombre(campo.value(1)), campo.value(2).toInt());
+    }
+    new TField(this, Table2, QStringLiteral("PendienteEnviarLinea"), TFieldType::ftFloat, 0, TFieldKind::fkCalculated);
+    DataSource2 = Add<TQVNDataSource>(QStringLiteral("DataSource2"), [this](TQVNDataSource &d) {
+        d.SetDataSet(Table2);
+        d.SetAutoEdit(true);
+    });
+    Table2->SetBeforeInsert([this](TDataSet *DataSet) { Table2BeforeInsert(DataSet); });
+    Table2->SetOnNewRecord([this](TDataSet *DataSet) { Table2NewRecord(DataSet); });
+    Table2->SetBeforeEdit([this](TDataSet *DataSet) { Table2BeforeEdit(DataSet); });
+    Table2->SetAfterCancel([this](TDataSet *DataSet) { Table2AfterCancel(DataSet); });
+    Table2->SetBeforePost([this](TDataSet *DataSet) { Table2BeforePost(DataSet); });
+    Table2->SetAfterPost([this](TDataSet *DataSet) { Table2AfterPost(DataSet); });
+    Table2->SetBeforeDelete([this](TDataSet *DataSet) { Table2BeforeDelete(DataSet); });
+    Table2->SetAfterDelete([this](TDataSet *DataSet) { Table2AfterDelete(DataSet); });
+    Table2->SetOnCalcFields([this](TDataSet *DataSet) { Table2CalcFields(DataSet); });
+
+    PanelLineas = Add<TPanel>(this, QStringLiteral("PanelLineas"), TAlign::alClient);
+    DBGridLineas = Add<TQVNDBGrid>(PanelLineas, QStringLiteral("DBGrid1"), TAlign::alClient, [this](TQVNDBGrid &g) {
+        g.SetDataSource(DataSource2);
+        g.SetOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+                     dgCancelOnExit);
+        const struct
+        {
+            const char *campo, *titulo;
+            int ancho;
+            QStringList valores;
+        } columnas[] = {
+            {"CodigoArticulo", "Artículo", 125, {}},
+            {"Version", "Versión", 0, {}},
+            {"Descripcion", "Descripción", 255, {}},
+            {"DescripcionAmpliada", "...", 16, {}},
+            {"Cantidad", "Cantidad", 0, {}},
+            {"PendienteEnviarLinea", "Pdte.Enviar", 0, {}},
+            {"FechaEntregaJIT", "F.Entrega JIT", 70, {}},
+            {"FechaEntrega", "F. Entrega", 70, {}},
+            {"Precio", "Precio", 0, {}},
+            {"Dto1", "%Dto1", 0, {}},
+            {"Dto2", "%Dto2", 0, {}},
+            {"Dto3", "%Dto3", 0, {}},
+            {"Importe", "Importe", 0, {}},
+            {"Estado",
+             "Estado",
+             0,
+             {QStringLiteral("Previsto"), QStringLiteral("Pendiente"), QStringLiteral("Terminado"),
+              QStringLiteral("Anulado")}},
+            {"PorcentajeIVA", "%IVA", 32, {}},
+            {"PorcentajeRgo", "%Rgo", 0, {}},
+            {"TipoComision",
+             "Tipo Comisión",
+             100,
+             {QStringLiteral("Porcentaje"), QStringLiteral("Importe por Cantidad"), QStringLiteral("Importe Fijo")}},
+            {"Comision", "Comisión", 56, {}},
+            {"SuLineaPedido", "S/L.Pedido", 61, {}},
+            {"NumeroOrden", "OF", 0, {}},
+            {"NumeroOferta", "Nº Oferta", 0, {}},
+            {"LineaOferta", "Lin. Of.", 37, {}},
+            {"Observaciones", "Observaciones", 0, {}},
+            {"CodigoPromocion", "C.Promoción", 80, {}},
+        };
+        for (const auto &c : columnas) {
+            TColumn *columna = g.Columns().Add();
+            columna->SetFieldName(QString::fromUtf8(c.campo));
+            columna->Title().SetCaption(QString::fromUtf8(c.titulo));
+            columna->SetPickList(c.valores);
+            if (c.ancho > 0)
+                columna->SetWidth(c.ancho);
+        }
+        g.SetOnEnter([this](TComponent *Sender) { DBGrid1Enter(Sender); });
+        g.SetOnExit([this](TComponent *Sender) { DBGrid1Exit(Sender); });
+        g.SetOnColExit([this](TComponent *Sender) { DBGrid1ColExitLinea(Sender); });
+        g.SetOnKeyDown(
+            [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownLinea(Sender, Key, Shift); });
+    });
+}
+
+void TfPEDIPEDI::CrearTotales()
+{
+    P5 = Add<TPanel>(this, QStringLiteral("P5"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(30); });
+    const auto total = [this](const char *Nombre, const char *Titulo, int x) {
+        Add<TLabel>(P5, QStringLiteral("Label") + QString::fromUtf8(Nombre), TBounds{x, 7, 90, 17},
+                    [Titulo](TLabel &l) {
+                        l.SetCaption(QString::fromUtf8(Titulo));
+                        l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    });
+        return Add<TLabel>(P5, QStringLiteral("Edit") + QString::fromUtf8(Nombre), TBounds{x + 94, 4, 110, 23},
+                           [](TLabel &l) {
+                               l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                               l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                           });
+    };
+    EditSubtotal = total("Subtotal", "Subtotal", 200);
+    EditBaseImponible = total("BaseImponible", "B.Imponible ", 410);
+    EditImpuestos = total("Impuestos", "Impuestos", 620);
+    EditTotalRegistro = total("TotalRegistro", "Total Registro", 830);
+}
+
+bool TfPEDIPEDI::Series() const
+{
+    if (!MDPedidos)
+        return false;
+    TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
+    const TField *series =
+        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("Series")) : nullptr;
+    return series && series->AsString().trimmed() == u"SI";
+}
+
+QString TfPEDIPEDI::CampoSeleccionado() const
+{
+    const TField *campo = DBGridLineas->SelectedField();
+    return campo ? campo->FieldName() : QString();
+}
+
+void TfPEDIPEDI::FormCreatePedido(TComponent *Sender)
+{
+    if (MDAlmacen)
+        TModuloDatos::RefrescarTabla(MDAlmacen->Parametros);
+    FormCreate(Sender);
+    if (!Table1->Active())
+        return;
+    EditCodigo->SetOnExit([this](TComponent *S) { CampoClavePedidoExit(S); });
+    for (const char *campo : {"CodigoArticulo", "Cantidad", "Precio", "Dto1", "Dto2", "Dto3"})
+        if (TField *f = Table2->FindField(QString::fromUtf8(campo)))
+            f->SetOnChange([this](TField *F) { reglas_->CamposModificados << F->FieldName(); });
+    for (TField *f : Table2->FieldList())
+        if (f->DataType() == TFieldType::ftFloat)
+            f->SetDisplayFormat(QString::fromUtf8(Cifra));
+    const int dtos = ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("NumeroDtosLineaVenta")).toInt() : 3;
+    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
+        TColumn *c = DBGridLineas->Columns().Items(i);
+        if (!c->PickList().isEmpty())
+            reglas_->ListasColumnas.insert(c->FieldName(), {c->Title().Caption(), c->PickList()});
+        // Versions only where they are kept; the discounts the company uses.
+        if (c->FieldName() == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion()))
+            c->SetVisible(false);
+        if (c->FieldName().startsWith(u"Dto") && c->FieldName().mid(3).toInt() > dtos)
+            c->SetVisible(false);
+    }
+    PageControl1->SetActivePage(Pagina(QStringLiteral("PagDescuentos")));
+    Table1->Last();
+    MostrarTotales();
+}
+
+// ---- the header ----
+
+void TfPEDIPEDI::AgregarPedidoClick(TComponent *Sender)
+{
+    if (!Item(QStringLiteral("Agregar"))->Enabled() || Table1->State() == TDataSetState::dsInsert)
+        return;
+    // With series the key takes the series code first, which numbers the order.
+    LabelNumeroRegistro->SetCaption(Series() ? QStringLiteral("Serie") : NRegistro);
+    AgregarClick(Sender);
+}
+
+void TfPEDIPEDI::CampoClavePedidoExit(TComponent *)
+{
+    const bool series = LabelNumeroRegistro->Caption() == u"Serie";
+    if (SaliendoPorCancelar()) {
+        LabelNumeroRegistro->SetCaption(NRegistro);
+        Table1->Cancel();
+        Abort();
+    }
+    if (Table1->State() != TDataSetState::dsInsert && Table1->State() != TDataSetState::dsEdit)
+        return;
+    if (!series && !Series()) {
+        reglas_->FormaPagoSerie = 0;
+        reglas_->ModalidadIVASerie.clear();
+    }
+    const auto fallo = [this] {
+        EditCodigo->SetFocus();
+        Abort();
+    };
+    const QString texto = EditCodigo->text().trimmed();
+    if (texto.isEmpty()) {
+        if (series) {
+            MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+            fallo();
+        }
+        Table1->Cancel();
+        Abort();
+    }
+    if (series) {
+        int numero = -1;
+        if (!reglas_->NumeroDeSerie(texto, numero))
+            fallo();
+        LabelNumeroRegistro->SetCaption(NRegistro);
+        CampoClave()->SetAsInteger(numero);
+        EditCodigo->setText(CampoClave()->DisplayText());
+    } else if (!TReglasPedido::NumeroEnRango(texto))
+        fallo();
+    else if (CampoClave()->AsString() != texto)
+        CampoClave()->SetAsString(texto);
+    if (!reglas_->ValidacionCabecera(false))
+        fallo();
+    if (ModuloDatos && ModuloDatos->ExisteRegistro(Table1, CampoClave()->AsString()) &&
+        Table1->State() == TDataSetState::dsInsert) {
+        MensajeAviso(QStringLiteral("¡ Ya existe el registro !"));
+        fallo();
+    }
+}
+
+void TfPEDIPEDI::EditCodigoClienteExit(TComponent *)
+{
+    if (Table1->State() != TDataSetState::dsEdit && Table1->State() != TDataSetState::dsInsert)
+        return;
+    const int cliente = EditCodigoCliente->text().trimmed().toInt();
+    if (!reglas_->DefectosCliente(cliente, SaliendoPorCancelar())) {
+        if (!SaliendoPorCancelar()) {
+            EditCodigoCliente->SetFocus();
+            Abort();
+        }
+        return;
+    }
+    if (Table1->State() == TDataSetState::dsInsert)
+        EditSuPedido->SetFocus();
+    else
+        pbConforme->SetFocus();
+}
+
+void TfPEDIPEDI::EditFechaEnter(TComponent *)
+{
+    TField *fecha = Table1->FieldByName(QStringLiteral("Fecha"));
+    if ((Table1->State() == TDataSetState::dsEdit || Table1->State() == TDataSetState::dsInsert) && fecha->IsNull())
+        fecha->SetAsDateTime(QDateTime(Clock::Today(), QTime(0, 0)));
+}
+
+void TfPEDIPEDI::ComprobarRegistro()
+{
+    estadoCabecera_ = Table1->State();
+    regrabar_ = estadoCabecera_ == TDataSetState::dsEdit && reglas_->CabeceraAfectaLineas();
+    if (!reglas_->ValidacionCabecera(true)) {
+        if (EditCodigoCliente->isVisible())
+            EditCodigoCliente->SetFocus();
+        Abort();
+    }
+}
+
+void TfPEDIPEDI::GrabarDatos(TDataSet *Sender)
+{
+    const TDataSetState estado = Sender->State();
+    if (Sender == Table1) {
+        if (estado == TDataSetState::dsInsert) {
+            // The number was only proposed: a clash takes the next one.
+            ModuloDatos->GrabarRegistroSeguro(Table1, CampoClave());
+            return;
+        }
+        TFormMaestro::GrabarDatos();
+        return;
+    }
+    try {
+        Table2->Post();
+    } catch (const EAbort &) {
+        return;
+    } catch (...) {
+        if (estado == TDataSetState::dsInsert && ClaveViolada(std::current_exception()) == TClaveViolada::Primaria) {
+            Table2->Cancel();
+            MensajeAviso(QStringLiteral("¡ El registro ya existe !"));
+        } else
+            Application().HandleException(this, std::current_exception());
+        return;
+    }
+    if (estado == TDataSetState::dsInsert) {
+        Table2->Append();
+        DBGridLineas->SetFocus();
+    }
+}
+
+void TfPEDIPEDI::pbConformePedidoClick(TComponent *)
+{
+    if (Editando(Table1))
+        GrabarDatos(Table1);
+    if (Editando(Table2))
+        GrabarDatos(Table2);
+}
+
+void TfPEDIPEDI::pbCancelarPedidoClick(TComponent *)
+{
+    Table2->Cancel();
+    if (Table1->State() == TDataSetState::dsInsert)
+        LabelNumeroRegistro->SetCaption(NRegistro);
+    Table1->Cancel();
+}
+
+void TfPEDIPEDI::Table1BeforeEditPedido(TDataSet *)
+{
+    reglas_->DatosAnteriores = ModuloDatos->GuardaValoresAnterioresRegistro(Table1);
+}
+
+void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
+{
+    if (regrabar_)
+        RegrabarLineas();
+    regrabar_ = false;
+    reglas_->ForzadoRecalculoLineasPedido.clear();
+    TModuloDatos::RefrescarTabla(Table1);
+    Table1AfterPost(DataSet);
+    MostrarTotales();
+}
+
+// Every user line (below 9000) is posted again: its checks and pricing run
+// under the answer given to the header's question; a line that fails is skipped.
+void TfPEDIPEDI::RegrabarLineas()
+{
+    Table2->First();
+    while (!Table2->Eof()) {
+        if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= TReglasPedido::PrimeraLineaGenerada)
+            break;
+        try {
+            Table2->Cancel();
+            Table2->Edit();
+            Table2->Post();
+        } catch (...) {
+            try {
+                Table2->Cancel();
+            } catch (...) {
+            }
+        }
+        Table2->Next();
+    }
+}
+
+void TfPEDIPEDI::Table1AfterScrollPedido(TDataSet *DataSet)
+{
+    Table1AfterScroll(DataSet);
+    MostrarTotales();
+}
+
+void TfPEDIPEDI::MostrarTotales()
+{
+    if (!MDPedidos || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
+        for (TLabel *l : {EditEstado, EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalRegistro})
+            l->SetCaption(QString());
+        return;
+    }
+    const int numero = CampoClave()->AsInteger();
+    EditEstado->SetCaption(MDPedidos->EstadoGlobalPedido(numero));
+    TTotalesPedido totales;
+    MDPedidos->CalculaTotalesPedido(numero, QStringLiteral("ExcluirAnulados"), totales);
+    EditSubtotal->SetCaption(Importe(totales.Subtotal));
+    EditBaseImponible->SetCaption(Importe(totales.BaseImponible));
+    EditImpuestos->SetCaption(Importe(totales.Impuestos));
+    EditTotalRegistro->SetCaption(Importe(totales.TotalPedido));
+}
+
+// ---- the lines ----
+
+void TfPEDIPEDI::DBGrid1Enter(TComponent *)
+{
+    if (Editando(Table1)) {
+        GrabarDatos(Table1);
+        if (Editando(Table1))
+            return;
+        DBGridLineas->SetFocus();
+        DBGridLineas->SetSelectedIndex(0);
+    }
+    if (!Editando(Table2) && Table2->IsEmpty() && !Table1->IsEmpty()) {
+        try {
+            Table2->Append();
+        } catch (...) {
+        }
+    }
+}
+
+bool TfPEDIPEDI::ValidacionLineaOK(bool Todas)
+{
+    if (Editando(Table1) || SaliendoPorCancelar())
+        return true;
+    return reglas_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
+}
+
+void TfPEDIPEDI::DBGrid1ColExitLinea(TComponent *)
+{
+    if (Editando(Table2) && !ValidacionLineaOK(false))
+        Abort();
+}
+
+void TfPEDIPEDI::DBGrid1Exit(TComponent *)
+{
+    if (SaliendoPorCancelar() || !Editando(Table2))
+        return;
+    if (!ValidacionLineaOK(false))
+        Abort();
+    // Only posted: the next line starts when the user comes back to the grid.
+    try {
+        Table2->Post();
+    } catch (const EAbort &) {
+        Abort();
+    }
+}
+
+void TfPEDIPEDI::DBGrid1KeyDownLinea(TComponent *, Word &Key, TShiftState Shift)
+{
+    if (Key != vk::VK_DELETE || !Shift.testFlag(TShiftStateFlag::ssCtrl))
+        return;
+    Key = 0;
+    if (Editando(Table2) || Table2->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    try {
+        Table2->Delete();
+    } catch (const EAbort &) {
+    } catch (...) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
+    }
+}
+
+void TfPEDIPEDI::Table2BeforeInsert(TDataSet *)
+{
+    PosicionRegistroDuplicacion = ModuloDatos->PosicionActual(Table2);
+    DBGridLineas->SetSelectedIndex(0);
+}
+
+void TfPEDIPEDI::Table2NewRecord(TDataSet *)
+{
+    if (Item(QStringLiteral("Agregar"))->Caption() == u"&Agregar con Duplicación" &&
+        ServiciosMaestro().AgregarConDuplicacion)
+        ServiciosMaestro().AgregarConDuplicacion(Table2, PosicionRegistroDuplicacion);
+    reglas_->NuevaLinea();
+    reglas_->CamposModificados.clear();
+}
+
+void TfPEDIPEDI::Table2BeforeEdit(TDataSet *)
+{
+    reglas_->DatosAnteriores2 = ModuloDatos->GuardaValoresAnterioresRegistro(Table2);
+    claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
+                       Table2->FieldByName(QStringLiteral("Linea"))->Value()};
+    const auto confirmar = [](bool Condicion, const QString &Pregunta) {
+        if (!Condicion)
+            return;
+        QString respuesta;
+        MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
+        if (respuesta == u"NO")
+            Abort();
+    };
+    const auto campo = [this](const char *Nombre) { return Table2->FieldByName(QString::fromUtf8(Nombre)); };
+    confirmar(campo("Estado")->AsString().trimmed() == u"Terminado",
+              QStringLiteral("La línea de pedido está completamente servida. ¿Desea continuar en cualquier caso?"));
+    confirmar(campo("NumeroOrden")->AsInteger() != 0,
+              QStringLiteral("¡La línea tiene una OF asociada!. ¿Desea continuar con la edición?"));
+    confirmar(!campo("CodigoPromocion")->AsString().trimmed().isEmpty(),
+              QStringLiteral("La línea de pedido tiene una promoción aplicada. ¿Desea continuar en cualquier caso?"));
+    confirmar(campo("Cantidad")->AsBCD() > campo("PendienteEnviarLinea")->AsBCD(),
+              QStringLiteral("La línea se ha servido parcialmente. ¿Desea continuar en cualquier caso?"));
+}
+
+void TfPEDIPEDI::Table2AfterCancel(TDataSet *)
+{
+    reglas_->CamposModificados.clear();
+}
+
+void TfPEDIPEDI::Table2BeforePost(TDataSet *DataSet)
+{
+    if (reglas_->MotivoGrabacion == u"GenerarLineaRangosLoteOptimo")
+        return;
+    if (!ValidacionLineaOK(true))
+        Abort();
+    DataSetBeforePostStandard(DataSet);
+}
+
+void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
+{
+    if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= TReglasPedido::PrimeraLineaGenerada) {
+        Table1->Refresh();
+        return;
+    }
+    reglas_->CalculoPortes();
+    reglas_->CalculoPesoNeto();
+    reglas_->CamposModificados.clear();
+    MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
+    Table1->Refresh();
+    DataSetAfterPostStandard(DataSet);
+    MostrarTotales();
+}
+
+void TfPEDIPEDI::Table2BeforeDelete(TDataSet *DataSet)
+{
+    reglas_->DatosAnteriores2 = ModuloDatos->GuardaValoresAnterioresRegistro(Table2);
+    claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
+                       Table2->FieldByName(QStringLiteral("Linea"))->Value()};
+    if (reglas_->MotivoGrabacion != u"ModificacionCabecera" && !reglas_->CantidadEnviada().IsZero()) {
+        MensajeAviso(QStringLiteral("¡No puede eliminar una línea parcial o totalmente servida!"));
+        Abort();
+    }
+    DataSetBeforeDeleteStandard(DataSet);
+}
+
+void TfPEDIPEDI::Table2AfterDelete(TDataSet *)
+{
+    if (reglas_->MotivoGrabacion == u"ModificacionCabecera")
+        return;
+    reglas_->CalculoPortes();
+    reglas_->CalculoPesoNeto();
+    MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
+    TModuloDatos::RefrescarTabla(Table1);
+    if (claveAnterior2_.size() == 2)
+        Table2->FindNearest(claveAnterior2_);
+    MostrarTotales();
+}
+
+void TfPEDIPEDI::Table2CalcFields(TDataSet *)
+{
+    // What is left to ship of the line: its quantity less what notes shipped.
+    TField *pendiente = Table2->FieldByName(QStringLiteral("PendienteEnviarLinea"));
+    const Decimal cantidad = Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD();
+    const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
+    const Decimal enviada = MDCommonComercial && linea > 0
+                                ? MDCommonComercial->CantidadEnviadaPedidoExacta(CampoClave()->AsInteger(), linea)
+                                : Decimal();
+    pendiente->SetAsBCD(cantidad - enviada);
+}
+
+} // namespace qvn

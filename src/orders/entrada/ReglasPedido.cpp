@@ -1,0 +1,635 @@
+#include "ReglasPedido.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/Semanas.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/AvisosTexto.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
+#include <sales/MDFacturacion.h>
+#include <warehouse/MDAlmacen.h>
+
+namespace qvn {
+
+namespace {
+
+Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+Decimal Numero(const TField *Campo)
+{
+    return Campo && !Campo->IsNull() ? Campo->AsBCD() : Decimal();
+}
+
+// One row of a bound statement on the company database, by column name.
+QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores)
+{
+    QVariantMap fila;
+    TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
+    if (!conexion)
+        return fila;
+    try {
+        std::unique_ptr<sql::Statement> consulta = conexion->Conexion()->Prepare(Sentencia, {.oneStatement = true});
+        for (int i = 0; i < Valores.size(); ++i)
+            consulta->Bind(i, Valores[i]);
+        consulta->Execute();
+        if (consulta->Next())
+            for (int i = 0; i < consulta->ColumnCount(); ++i)
+                fila.insert(consulta->Column(i).name.toLower(), consulta->Value(i));
+    } catch (const sql::SqlError &e) {
+        if (e.kind() != sql::SqlError::Kind::MissingObject)
+            throw;
+    }
+    return fila;
+}
+
+QVariant Valor(const QVariantMap &Fila, const char *Columna)
+{
+    return Fila.value(QString::fromUtf8(Columna).toLower());
+}
+
+QDateTime Dia(const QDateTime &Fecha)
+{
+    return QDateTime(Fecha.date(), QTime(0, 0));
+}
+
+const QString Pendiente = QStringLiteral("Pendiente");
+
+Decimal LoteOptimo(const QString &Articulo)
+{
+    return Numero(
+        Valor(Fila(QStringLiteral("SELECT LoteOptimo FROM ARTICULO WHERE Codigo = ?"), {Articulo}), "LoteOptimo"));
+}
+
+// No date: null, or the empty date (30/12/1899) a new row's field may hold.
+bool FechaVacia(const QDateTime &Fecha)
+{
+    return !Fecha.isValid() || Fecha.date() <= QDate(1899, 12, 30);
+}
+
+} // namespace
+
+TReglasPedido::TReglasPedido(TQVNTable *Cabecera_, TQVNTable *Lineas_) : Cabecera(Cabecera_), Lineas(Lineas_)
+{}
+
+TField *TReglasPedido::C(const char *Nombre) const
+{
+    return Cabecera->FieldByName(QString::fromUtf8(Nombre));
+}
+
+TField *TReglasPedido::L(const char *Nombre) const
+{
+    return Lineas->FieldByName(QString::fromUtf8(Nombre));
+}
+
+int TReglasPedido::NumeroPedido() const
+{
+    return C("NumeroRegistro")->AsInteger();
+}
+
+int TReglasPedido::Cliente() const
+{
+    return C("CodigoCliente")->AsInteger();
+}
+
+bool TReglasPedido::LineasEnEdicion() const
+{
+    const TDataSetState estado = Lineas->State();
+    return estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
+}
+
+QString TReglasPedido::ModalidadSerie() const
+{
+    if (!MDPedidos || !MDFacturacion)
+        return {};
+    TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
+    const TField *series =
+        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("Series")) : nullptr;
+    if (!series || series->AsString().trimmed() != u"SI")
+        return {};
+    return MDFacturacion->CalculaModalidadIVASerie(NumeroPedido());
+}
+
+// ---- header ----
+
+bool TReglasPedido::NumeroDeSerie(const QString &Codigo, int &Numero)
+{
+    bool entero = false;
+    const int serie = Codigo.trimmed().toInt(&entero);
+    const QVariantMap fila =
+        entero ? Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
+               : QVariantMap();
+    Numero = fila.isEmpty() || !MDPedidos ? -1 : MDPedidos->NuevoNumeroRegistro(serie);
+    if (Numero == -1) {
+        MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+        return false;
+    }
+    FormaPagoSerie = Valor(fila, "FormaPago").toInt();
+    ModalidadIVASerie = Valor(fila, "ModalidadIVA").toString().trimmed();
+    return true;
+}
+
+bool TReglasPedido::NumeroEnRango(const QString &Texto)
+{
+    bool entero = false;
+    const qint64 valor = Texto.trimmed().toLongLong(&entero);
+    if (entero && valor >= 1 && valor <= 999999999)
+        return true;
+    MensajeAviso(QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !"));
+    return false;
+}
+
+bool TReglasPedido::DefectosCliente(int CodigoCliente, bool Silencioso)
+{
+    const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    if (cliente.isEmpty()) {
+        if (!Silencioso)
+            MensajeAviso(QStringLiteral("¡ No existe el cliente !"));
+        return false;
+    }
+    MostrarAviso(QStringLiteral("Aviso de Pedido:"), Valor(cliente, "TextoAviso").toString());
+    const auto copiar = [&](const char *Campo) { C(Campo)->SetValue(Valor(cliente, Campo)); };
+    for (const char *campo : {"DtoComercial", "DtoPPago", "RgoFinanciacion", "CodigoTransporte", "CodigoReexpedidor"})
+        copiar(campo);
+    if (FormaPagoSerie != 0)
+        C("CodigoFPago")->SetAsInteger(FormaPagoSerie);
+    else
+        copiar("CodigoFPago");
+    for (const char *campo : {"CodigoAgente", "CodigoResponsableCuenta", "Nombre", "RazonSocial", "Direccion",
+                              "CodigoPostal", "Poblacion", "Provincia", "Pais"})
+        copiar(campo);
+
+    // The lowest shipping address is copied only when it is address 1.
+    const QVariantMap envio =
+        Fila(QStringLiteral("SELECT MIN(CodigoDireccion) AS Codigo FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ?"),
+             {CodigoCliente, QStringLiteral("Envio")});
+    const QString direccion = Valor(envio, "Codigo").toString().trimmed();
+    if (direccion.isEmpty())
+        C("CodigoDireccionEnvio")->Clear();
+    else if (direccion.toInt() == 1) {
+        const QVariantMap fila = Fila(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ? AND "
+                                                     "CodigoDireccion = ?"),
+                                      {CodigoCliente, QStringLiteral("Envio"), direccion});
+        C("CodigoDireccionEnvio")->SetAsString(direccion);
+        for (const char *campo :
+             {"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais"})
+            C(campo)->SetValue(Valor(fila, campo));
+    }
+
+    copiar("CIF");
+    QString portes = Valor(cliente, "TipoPortes").toString().trimmed();
+    if (portes.isEmpty() && ModuloDatos)
+        portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta"));
+    C("TipoPortes")->SetAsString(portes);
+    if (Valor(cliente, "TipoPortes").toString().trimmed() == u"En Factura")
+        C("ImportePortes")->SetValue(Valor(cliente, "ImportePortesPorDefecto"));
+    copiar("Incoterms");
+    copiar("Reexpedidor");
+    if (MDAlmacen) {
+        C("PorcentajeIVAPortes")->SetAsBCD(MDAlmacen->PorcentajeIVAPortes(CodigoCliente, ModalidadIVASerie));
+        C("PorcentajeRgoPortes")->SetAsBCD(MDAlmacen->PorcentajeRgoPortes(CodigoCliente, ModalidadIVASerie));
+    }
+    copiar("CodigoMoneda");
+    const QVariant cambio = Valor(
+        Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Valor(cliente, "CodigoMoneda").toInt()}),
+        "Cambio");
+    C("Cambio")->SetValue(cambio.isValid() && !cambio.isNull() ? cambio : QVariant(1));
+    return true;
+}
+
+bool TReglasPedido::ValidacionCabecera(bool DesdeGrabacion)
+{
+    if (DesdeGrabacion && Cabecera->State() == TDataSetState::dsInsert && Cliente() == 0) {
+        MensajeAviso(QStringLiteral("¡Debe asignar el Código del Cliente!"));
+        return false;
+    }
+    const QString suPedido = C("SuPedido")->AsString();
+    if (!suPedido.trimmed().isEmpty() &&
+        EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE CodigoCliente = ") +
+                                 QString::number(Cliente()) + QStringLiteral(" AND SuPedido = ") + ValorSQL(suPedido) +
+                                 QStringLiteral(" AND PEDIDO.NumeroRegistro <> ") + QString::number(NumeroPedido()),
+                             ConexionDatabase)
+                .trimmed() != u"0")
+        MensajeAviso(QStringLiteral("Ya existen pedidos de este cliente con el mismo nº de Su Pedido!"));
+    if (Cabecera->State() != TDataSetState::dsEdit || !CabeceraAfectaLineas())
+        return true;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("El cambio que ha realizado afecta a las líneas del pedido. ¿Desea que se "
+                                       "recalculen los datos asociados a las líneas?"),
+                        QStringLiteral("NO"), respuesta);
+    ForzadoRecalculoLineasPedido = respuesta == u"SI" ? QStringLiteral("SI") : QStringLiteral("NO");
+    if (ForzadoRecalculoLineasPedido == u"SI" &&
+        ModuloDatos->HaCambiadoValorCampo(Cabecera, QStringLiteral("Fecha"), DatosAnteriores) &&
+        !EjecutarSentenciaSQL(QStringLiteral("SELECT TOP 1 Linea FROM LPEDIDO WHERE NumeroRegistro = ") +
+                                  QString::number(NumeroPedido()) + QStringLiteral("   AND Estado = 'Terminado' "),
+                              ConexionDatabase)
+             .trimmed()
+             .isEmpty()) {
+        MensajeConfirmacion(QStringLiteral("Existen líneas de pedido en estado \"Terminado\". ¿Desea que se "
+                                           "recalculen los datos de todas formas?"),
+                            QStringLiteral("NO"), respuesta);
+        if (respuesta != u"SI")
+            ForzadoRecalculoLineasPedido = QStringLiteral("NO");
+    }
+    return true;
+}
+
+bool TReglasPedido::CabeceraAfectaLineas() const
+{
+    return ModuloDatos &&
+           ModuloDatos->HaCambiadoValorCampo(Cabecera, QStringLiteral("Fecha;CodigoCliente;Cambio"), DatosAnteriores);
+}
+
+// ---- lines ----
+
+void TReglasPedido::NuevaLinea()
+{
+    L("Linea")->SetAsInteger(ModuloDatos->ContadorLinea(Lineas, 1, 1, PrimeraLineaGenerada - 1));
+    TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
+    const TField *situacion =
+        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("SituacionPedido")) : nullptr;
+    L("Estado")->SetAsString(situacion ? situacion->AsString() : QString());
+    CodigoArticuloAnterior.clear();
+}
+
+Decimal TReglasPedido::CantidadEnviada() const
+{
+    return MDCommonComercial ? MDCommonComercial->CantidadEnviadaPedidoExacta(NumeroPedido(), L("Linea")->AsInteger())
+                             : Decimal();
+}
+
+bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
+{
+    const TDataSetState estado = Lineas->State();
+    if (estado != TDataSetState::dsEdit && estado != TDataSetState::dsInsert)
+        return true;
+    // Each assignment would recompute the pending quantity: one query per field.
+    Lineas->SetAutoCalcFields(false);
+    const auto fin = OnScopeExit([this] { Lineas->SetAutoCalcFields(true); });
+    const bool todo = CampoSeleccionado.isEmpty();
+    const auto es = [&](const char *Campo) { return todo || CampoSeleccionado == QString::fromUtf8(Campo); };
+    const auto cambioArticulo = [&] {
+        return estado == TDataSetState::dsEdit &&
+               L("CodigoArticulo")->AsString() !=
+                   ModuloDatos->ValorAnteriorCampo(QStringLiteral("CodigoArticulo"), DatosAnteriores2);
+    };
+
+    // 1. The quantity shipped, read only where a check needs it.
+    Decimal enviada;
+    if (es("Estado") || (CampoSeleccionado == u"CodigoArticulo" && cambioArticulo()))
+        enviada = CantidadEnviada();
+
+    // 2. The article.
+    bool valido = true;
+    if (es("CodigoArticulo")) {
+        if (cambioArticulo() && enviada > Decimal())
+            MensajeAviso(QStringLiteral("¡La línea está parcial o totalmente servida!"));
+        const QString tecleado = L("CodigoArticulo")->AsString().trimmed();
+        if (!tecleado.isEmpty() && MDAlmacen) {
+            QString articulo;
+            if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), tecleado, articulo)) {
+                if (L("CodigoArticulo")->AsString() != articulo)
+                    L("CodigoArticulo")->SetAsString(articulo);
+                if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) &&
+                    MDAlmacen->ControlVersion())
+                    L("Version")->SetAsString(
+                        EjecutarSentenciaSQL(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ") +
+                                                 ValorSQL(articulo),
+                                             ConexionDatabase, QStringLiteral("Silenciosa"))
+                            .trimmed());
+                const QString aviso =
+                    EjecutarSentenciaSQL(QStringLiteral("SELECT TextoAviso FROM ARTICULO  WHERE Codigo = ") +
+                                             ValorSQL(articulo),
+                                         ConexionDatabase, QStringLiteral("DelimitadorCRLFMemo=·"))
+                        .trimmed()
+                        .replace(u'·', QStringLiteral("\r\n"));
+                MostrarAviso(QStringLiteral("Aviso de Pedido de Cliente:"), aviso);
+                if (!todo && estado == TDataSetState::dsInsert && CampoSeleccionado == u"CodigoArticulo" &&
+                    CodigoArticuloAnterior != articulo &&
+                    MDPedidos->TieneRangosPorLoteOptimoEnEspecificacionesArticulo(articulo, Cliente())) {
+                    QString respuesta;
+                    MensajeConfirmacion(QStringLiteral("El artículo ") + articulo +
+                                            QStringLiteral(" tiene rangos por lote optimo para este cliente. ¿Desea "
+                                                           "introducir la cantidad completa a continuación? En caso "
+                                                           "contrario deberá introducir las líneas manualmente."),
+                                        QStringLiteral("NO"), respuesta);
+                    if (respuesta != u"SI")
+                        CodigoArticuloAnterior = articulo;
+                    else {
+                        QString total;
+                        MensajePedirTexto(QStringLiteral("Cantidad total para el artículo ") + articulo, total);
+                        if (EsEnteroValido(total, QStringLiteral("Cantidad total"))) {
+                            Lineas->Cancel();
+                            GenerarLineaRangosLoteOptimo(articulo, Decimal(total.trimmed().toInt()));
+                            return false;
+                        }
+                    }
+                }
+            } else if (MDAlmacen->AltaArticulo(tecleado)) {
+                L("CodigoArticulo")->SetAsString(tecleado);
+                L("Descripcion")
+                    ->SetAsString(
+                        EjecutarSentenciaSQL(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ") +
+                                                 ValorSQL(tecleado),
+                                             ConexionDatabase)
+                            .trimmed());
+                L("PorcentajeIVA")
+                    ->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(L("CodigoCliente")->AsInteger(), tecleado, {}));
+            } else
+                valido = false;
+        }
+    }
+    if (!valido)
+        return false;
+
+    // 3. A text line: nothing to ship.
+    if (todo && estado == TDataSetState::dsInsert && L("CodigoArticulo")->AsString().trimmed().isEmpty() &&
+        Numero(L("Cantidad")).IsZero())
+        L("Estado")->SetAsString(QStringLiteral("Terminado"));
+
+    // 4, 5. Delivery dates.
+    const QDate fechaPedido = C("Fecha")->AsDateTime().date();
+    const auto fecha = [&](const char *Campo, const QString &Menor, const QString &FinSemana) {
+        const QDateTime entrega = L(Campo)->AsDateTime();
+        if (!valido || !es(Campo) || FechaVacia(entrega))
+            return;
+        if (entrega.date() < fechaPedido) {
+            MensajeAviso(Menor);
+            valido = false;
+        } else if (DiaSemana(TDateTime::FromQDate(entrega.date())) >= 6)
+            MensajeInformacion(FinSemana);
+    };
+    fecha("FechaEntrega", QStringLiteral("¡La Fecha de Entrega no puede ser menor que la Fecha del Pedido!"),
+          QStringLiteral("La Fecha de Entrega es Sábado o Domingo"));
+    fecha("FechaEntregaJIT", QStringLiteral("¡La Fecha de Entrega JIT no puede ser menor que la Fecha del Pedido!"),
+          QStringLiteral("La Fecha de Entrega JIT es Sábado o Domingo"));
+    if (!valido)
+        return false;
+
+    // 6. The delivery date from the just-in-time date and the transit days.
+    if (CampoSeleccionado == u"FechaEntregaJIT" && !FechaVacia(L("FechaEntregaJIT")->AsDateTime()))
+        L("FechaEntrega")
+            ->SetAsDateTime(
+                Dia(L("FechaEntregaJIT")->AsDateTime())
+                    .addDays(-MDPedidos->CalculaDiasTransito(Cliente(), C("CodigoDireccionEnvio")->AsString())));
+
+    // 7. The article's minimum shipping quantity.
+    if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
+        const Decimal minimo =
+            Numero(Valor(Fila(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
+                              {L("CodigoArticulo")->AsString()}),
+                         "CantidadMinimaEnvio"));
+        if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
+            MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
+                                        "Artículo ") +
+                         L("CodigoArticulo")->AsString());
+    }
+
+    // 8. The pick lists: only the selected column's text is checked.
+    if (const auto lista = ListasColumnas.constFind(CampoSeleccionado); !todo && lista != ListasColumnas.cend()) {
+        const QString texto = L(CampoSeleccionado.toUtf8().constData())->AsString();
+        if (!lista->second.contains(texto)) {
+            MensajeAviso(QStringLiteral("¡ El valor \"") + texto + QStringLiteral("\" de la columna \"") +
+                         lista->first + QStringLiteral("\" no es correcto !"));
+            return false;
+        }
+    }
+
+    // 9. A line with anything shipped is not cancelled.
+    if (es("Estado") && L("Estado")->AsString().trimmed() == u"Anulado" && enviada > Decimal()) {
+        MensajeAviso(QStringLiteral("¡No se puede anular un pedido parcial o totalmente servido, introduzca una nueva "
+                                    "linea con la cantidad anulada!"));
+        return false;
+    }
+
+    // 10, 11.
+    CalculoLineaPedido(CampoSeleccionado);
+    if (es("Importe") && !Numero(L("Importe")).IsZero())
+        ComprobarRiesgo();
+    return true;
+}
+
+// The risk in course plus what this line adds: its total now less its total
+// before the edit, both converted by the header's rate; a new line had none.
+void TReglasPedido::ComprobarRiesgo()
+{
+    if (!MDFacturacion || MDFacturacion->Parametro(QStringLiteral("ControlRiesgosCliente")) != u"SI")
+        return;
+    Decimal limite = Numero(MDFacturacion->Parametro(QStringLiteral("LimiteRiesgoPorDefecto")));
+    if (const Decimal propio =
+            Numero(Valor(Fila(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
+                         "LimiteRiesgo"));
+        !propio.IsZero())
+        limite = propio;
+    if (limite >= Decimal()) {
+        const Decimal cambio = Numero(C("Cambio"));
+        const auto total = [&](const Decimal &Importe, const Decimal &IVA, const Decimal &Rgo) {
+            return Importe * (Decimal(1) + (IVA + Rgo).Divided(Decimal(100), 10)) *
+                   (cambio.IsZero() ? Decimal(1) : cambio);
+        };
+        const Decimal nuevo = total(Numero(L("Importe")), Numero(L("PorcentajeIVA")), Numero(L("PorcentajeRgo")));
+        Decimal anterior;
+        if (Lineas->State() == TDataSetState::dsEdit) {
+            const auto previo = [&](const char *Campo) {
+                return Decimal::FromDouble(
+                    TextoAFloat(ModuloDatos->ValorAnteriorCampo(QString::fromUtf8(Campo), DatosAnteriores2)), 10);
+            };
+            anterior = total(previo("Importe"), previo("PorcentajeIVA"), previo("PorcentajeRgo"));
+        }
+        if (MDFacturacion->RiesgoEnCurso(Cliente()) + nuevo - anterior > limite)
+            MensajeAviso(QStringLiteral("¡El riesgo supera el límite establecido para el cliente!"));
+    }
+    if (MDFacturacion->TieneEfectosImpagados(Cliente()))
+        MensajeAviso(QStringLiteral("¡El cliente tiene efectos impagados!"));
+}
+
+void TReglasPedido::Descripcion(const QVariant &Especificacion)
+{
+    if (!Especificacion.isValid())
+        return;
+    const QVariantList valores = Especificacion.toList();
+    if (valores.size() < 3)
+        return;
+    L("Descripcion")->SetAsString(valores[0].toString());
+    if (ModuloDatos->CampoParamGenerales(QStringLiteral("IncorporarDAmpliadaVenta")) == u"SI")
+        L("DescripcionAmpliada")->SetAsString(valores[1].toString());
+    if (MDAlmacen->ControlVersion())
+        L("Version")->SetAsString(valores[2].toString());
+}
+
+void TReglasPedido::PrecioRango(const QString &Articulo, const Decimal &CantidadRango)
+{
+    const QVariant rango = MDAlmacen->MirarEspecificacionRangoCliente(Cliente(), Articulo, C("Fecha")->AsDateTime(),
+                                                                      CantidadRango, Numero(C("Cambio")));
+    if (!rango.isValid())
+        return;
+    const QVariantList r = rango.toList();
+    const char *campos[] = {"Precio", "Dto1", "Dto2", "Dto3"};
+    for (int i = 0; i < 4 && i < r.size(); ++i)
+        L(campos[i])->SetAsBCD(Numero(r[i]));
+}
+
+void TReglasPedido::Importe()
+{
+    L("Importe")->SetAsBCD(MDAlmacen->CalculaImporteLinea(Numero(L("Cantidad")), Numero(L("Precio")), Numero(L("Dto1")),
+                                                          Numero(L("Dto2")), Numero(L("Dto3")),
+                                                          C("CodigoMoneda")->AsInteger()));
+}
+
+void TReglasPedido::CalculoLineaPedido(const QString &CampoSeleccionado)
+{
+    if (EsImportacionDatos || EsImportacionOfertas || !LineasEnEdicion() || !MDAlmacen)
+        return;
+    const QString campo = CampoSeleccionado.left(30);
+    if (L("Estado")->AsString().trimmed().isEmpty())
+        L("Estado")->SetAsString(Pendiente);
+    L("CodigoCliente")->SetAsInteger(Cliente());
+    L("Fecha")->SetValue(C("Fecha")->Value());
+    const QString &forzado = ForzadoRecalculoLineasPedido;
+    if (forzado == u"NO")
+        return;
+    const bool libre = forzado.isEmpty();
+    const QString articulo = L("CodigoArticulo")->AsString();
+
+    if (forzado == u"SI" ||
+        (libre && campo == u"CodigoArticulo" && CamposModificados.contains(QStringLiteral("CodigoArticulo")))) {
+        Descripcion(MDAlmacen->MirarEspecificacionCliente(Cliente(), articulo,
+                                                          QStringLiteral("Descripcion;DescripcionAmpliada;Version")));
+        L("Precio")->SetAsBCD(Decimal());
+        CamposModificados << QStringLiteral("Precio");
+    }
+
+    if (forzado == u"SI" ||
+        (libre && L("NumeroOferta")->AsInteger() == 0 &&
+         ((campo == u"Cantidad" && CamposModificados.contains(QStringLiteral("Cantidad"))) ||
+          (campo == u"CodigoArticulo" && CamposModificados.contains(QStringLiteral("CodigoArticulo")))))) {
+        ModalidadIVASerie = ModalidadSerie();
+        L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(Cliente(), articulo, ModalidadIVASerie));
+        L("PorcentajeRgo")->SetAsBCD(MDAlmacen->PorcentajeRgoVenta(Cliente(), articulo, ModalidadIVASerie));
+        L("TipoComision")->SetAsString(MDAlmacen->TipoComisionVenta(articulo));
+        const Decimal cantidad = Numero(L("Cantidad"));
+        L("Comision")
+            ->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), articulo, cantidad,
+                                                C("Fecha")->AsDateTime()));
+        Decimal rango = cantidad;
+        if (MDPedidos->TieneRangosPorLoteOptimoEnEspecificacionesArticulo(articulo, Cliente())) {
+            const Decimal lote = LoteOptimo(articulo);
+            const qint64 entero = lote.Rescaled(0, Rounding::TowardZero).ToInt64();
+            // A batch whose whole part is 0 is no batch.
+            if (entero > 0 && cantidad.Rescaled(0, Rounding::TowardZero).ToInt64() % entero == 0)
+                rango = lote;
+        }
+        PrecioRango(articulo, rango);
+    }
+
+    if (forzado == u"SI" ||
+        (libre && std::any_of(CamposModificados.cbegin(), CamposModificados.cend(), [](const QString &c) {
+             return c == u"Cantidad" || c == u"Precio" || c == u"Dto1" || c == u"Dto2" || c == u"Dto3";
+         })))
+        Importe();
+}
+
+bool TReglasPedido::GenerarLineaRangosLoteOptimo(const QString &CodigoArticulo, const Decimal &Total)
+{
+    MotivoGrabacion = QStringLiteral("GenerarLineaRangosLoteOptimo");
+    const auto fin = OnScopeExit([this] { MotivoGrabacion.clear(); });
+    const Decimal lote = LoteOptimo(CodigoArticulo);
+    const qint64 loteEntero = lote.Rescaled(0, Rounding::TowardZero).ToInt64();
+    Decimal primera = Total, resto;
+    // A batch whose whole part is 0 is no batch: the whole total on one line.
+    if (loteEntero > 0) {
+        const qint64 n = Total.Divided(lote, 0, Rounding::TowardZero).ToInt64();
+        if (n > 0) {
+            primera = lote * Decimal(n);
+            resto = Total - primera;
+        }
+    }
+    const QVariant especificacion = MDAlmacen->MirarEspecificacionCliente(
+        Cliente(), CodigoArticulo, QStringLiteral("Descripcion;DescripcionAmpliada;Version"));
+    ModalidadIVASerie = ModalidadSerie();
+    const auto linea = [&](const Decimal &Cantidad, const Decimal &Rango) {
+        Lineas->Append();
+        L("CodigoCliente")->SetAsInteger(Cliente());
+        L("Fecha")->SetValue(C("Fecha")->Value());
+        L("CodigoArticulo")->SetAsString(CodigoArticulo);
+        Descripcion(especificacion);
+        L("Cantidad")->SetAsBCD(Cantidad);
+        PrecioRango(CodigoArticulo, Rango);
+        Importe();
+        L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(Cliente(), CodigoArticulo, ModalidadIVASerie));
+        L("PorcentajeRgo")->SetAsBCD(MDAlmacen->PorcentajeRgoVenta(Cliente(), CodigoArticulo, ModalidadIVASerie));
+        Lineas->Post();
+    };
+    // The two lines go together or not at all.
+    return EnTransaccion([&] {
+        const qint64 entera = primera.Rescaled(0, Rounding::TowardZero).ToInt64();
+        linea(primera, loteEntero > 0 && entera % loteEntero == 0 ? lote : primera);
+        if (resto > Decimal())
+            linea(resto, resto);
+        return true;
+    });
+}
+
+// ---- after a line changed ----
+
+void TReglasPedido::CalculoPortes()
+{
+    if (EsImportacionOfertas || !MDPedidos)
+        return;
+    QString tipo = C("TipoPortes")->AsString().trimmed();
+    Decimal importe = Numero(C("ImportePortes"));
+    const QVariantMap cliente = Fila(
+        QStringLiteral("SELECT Codigo, PortesPagadosDesde, TipoPortes FROM CLIENTE WHERE Codigo = ?"), {Cliente()});
+    Decimal umbral = Numero(Valor(cliente, "PortesPagadosDesde"));
+    QString propio = Valor(cliente, "TipoPortes").toString().trimmed();
+    const QString general = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta"));
+    if (propio.isEmpty() && umbral.IsZero()) {
+        propio = general;
+        umbral = Numero(ModuloDatos->CampoParamGenerales(QStringLiteral("PortesPagadosDesdeVenta")));
+    }
+    QString nuevo;
+    if (propio == u"Pagados") {
+        nuevo = propio;
+        importe = Decimal();
+    } else {
+        TTotalesPedido totales;
+        MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales);
+        if (umbral > Decimal() && totales.BaseImponible >= umbral) {
+            nuevo = QStringLiteral("Pagados");
+            importe = Decimal();
+        } else
+            nuevo = propio.isEmpty() ? general : propio;
+    }
+    if (nuevo == tipo)
+        return;
+    if (!ModuloDatos->EditarRegistro(Cabecera, QString::number(NumeroPedido()),
+                                     QStringLiteral("TipoPortes;ImportePortes"),
+                                     nuevo + u';' + importe.Normalized().ToString()))
+        MensajeAviso(QStringLiteral("¡El tipo de portes no ha sido reasignado!"));
+}
+
+void TReglasPedido::CalculoPesoNeto()
+{
+    if (EsImportacionOfertas || !MDPedidos)
+        return;
+    TTotalesPedido totales;
+    MDPedidos->CalculaTotalesPedido(NumeroPedido(), QStringLiteral("ExcluirAnulados"), totales);
+    if (!ModuloDatos->EditarRegistro(Cabecera, QString::number(NumeroPedido()), QStringLiteral("PesoNeto"),
+                                     totales.PesoNeto.Normalized().ToString()))
+        MensajeAviso(QStringLiteral("¡El peso neto no ha sido calculado!"));
+}
+
+} // namespace qvn

@@ -1,0 +1,91 @@
+// The rules of customer order entry, without a window: the series' number
+// of a new order, the customer's defaults, the header checks, a new line's
+// defaults, the line checks and the pricing of a line (description, VAT and
+// surcharge, commission, range price, amount), the lines by optimal batch,
+// the credit-risk warnings, the freight terms and the net weight. The order
+// form keeps its state here and forwards its events; tests drive the same
+// calls on the header and line tables.
+#pragma once
+
+#include <platform/rtl/Decimal.h>
+
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+namespace qvn {
+
+class TDataSet;
+class TField;
+class TQVNTable;
+
+class TReglasPedido
+{
+public:
+    TReglasPedido(TQVNTable *Cabecera, TQVNTable *Lineas);
+
+    TQVNTable *const Cabecera;
+    TQVNTable *const Lineas;
+
+    // The form's state the rules read and keep.
+    QStringList CamposModificados;
+    QString ForzadoRecalculoLineasPedido;
+    QString MotivoGrabacion;
+    int FormaPagoSerie = 0;
+    QString ModalidadIVASerie;
+    QVariant DatosAnteriores;  // the header before editing
+    QVariant DatosAnteriores2; // the line before editing or deleting
+    QString CodigoArticuloAnterior;
+    bool EsImportacionOfertas = false;
+    bool EsImportacionDatos = false;
+    // The lines' columns with a pick list: field -> (title, values).
+    QMap<QString, QPair<QString, QStringList>> ListasColumnas;
+
+    // ---- header ----
+    // The number a series code proposes; false with "¡ No existe la Serie !".
+    bool NumeroDeSerie(const QString &Codigo, int &Numero);
+    // The range of the order number; false with its warning.
+    static bool NumeroEnRango(const QString &Texto);
+    // The customer's defaults into the header being edited; false (and
+    // "¡ No existe el cliente !" unless Silencioso) when there is no customer.
+    bool DefectosCliente(int CodigoCliente, bool Silencioso = false);
+    // The header checks; DesdeGrabacion for the post's own call.
+    bool ValidacionCabecera(bool DesdeGrabacion);
+    // Whether the post of an edited header must re-post its lines.
+    bool CabeceraAfectaLineas() const;
+
+    // ---- lines ----
+    // The next user line number (below 9000) and the state of a new line.
+    void NuevaLinea();
+    // The line checks for the grid's selected field (empty: the post's, all of them).
+    bool ValidacionLinea(const QString &CampoSeleccionado);
+    // Prices the line being edited for the selected field (empty: the post).
+    void CalculoLineaPedido(const QString &CampoSeleccionado);
+    // Appends priced lines for the total: the multiples of the article's
+    // optimal batch, then the rest; the lines post without checks.
+    bool GenerarLineaRangosLoteOptimo(const QString &CodigoArticulo, const Decimal &Total);
+    // The quantity of the line already shipped.
+    Decimal CantidadEnviada() const;
+
+    // ---- after a line changed ----
+    void CalculoPortes();
+    void CalculoPesoNeto();
+
+    static constexpr int PrimeraLineaGenerada = 9000;
+
+private:
+    TField *C(const char *Nombre) const;
+    TField *L(const char *Nombre) const;
+    int NumeroPedido() const;
+    int Cliente() const;
+    bool LineasEnEdicion() const;
+    // The line's price, discounts and amount for a range quantity.
+    void PrecioRango(const QString &Articulo, const Decimal &CantidadRango);
+    void Importe();
+    void Descripcion(const QVariant &Especificacion);
+    void ComprobarRiesgo();
+    QString ModalidadSerie() const;
+};
+
+} // namespace qvn

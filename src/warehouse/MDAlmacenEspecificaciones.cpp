@@ -1,0 +1,291 @@
+// Customer price specifications: what an article costs a customer, with its
+// discounts, commission and texts, in three layers (the article with its
+// rate and texts, the analysis-group specification, the customer-article
+// specification), and the price of a quantity on a date from the dated rate
+// and the quantity bands, in the document's currency.
+#include "MDAlmacen.h"
+
+#include <genew/data/Funciones.h>
+#include <genew/modulo/ModuloDatos.h>
+
+namespace qvn {
+
+namespace {
+
+const QString ListaRango = QStringLiteral("PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3;Comision");
+
+Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+// A column of a row whatever the case of its name; invalid when the row has none.
+QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe = nullptr)
+{
+    for (auto it = Fila.cbegin(); it != Fila.cend(); ++it)
+        if (it.key().compare(Nombre, Qt::CaseInsensitive) == 0) {
+            if (Existe)
+                *Existe = true;
+            return it.value();
+        }
+    if (Existe)
+        *Existe = false;
+    return {};
+}
+
+bool EsTexto(const QVariant &Valor)
+{
+    return Valor.typeId() == QMetaType::QString || Valor.typeId() == QMetaType::QByteArray;
+}
+
+// Whether a specification's value counts: a number or date not zero, a text not empty.
+bool ValorPresente(const QVariant &Valor)
+{
+    if (!Valor.isValid() || Valor.isNull())
+        return false;
+    if (EsTexto(Valor))
+        return !Valor.toString().trimmed().isEmpty();
+    if (Valor.typeId() == QMetaType::QDateTime)
+        return Valor.toDateTime().isValid() && Valor.toDateTime().date() != QDate(1899, 12, 30);
+    return Numero(Valor).Abs() > *Decimal::Parse(u"0.00001");
+}
+
+struct TNombre
+{
+    QString Campo, Clave;
+};
+
+QList<TNombre> Nombres(const QString &Campos)
+{
+    QList<TNombre> nombres;
+    for (const QString &parte : Campos.split(u';')) {
+        if (parte.trimmed().isEmpty())
+            break;
+        const qsizetype dos = parte.indexOf(u':');
+        nombres << TNombre{parte.left(dos < 0 ? parte.size() : dos).trimmed(),
+                           dos < 0 ? QString() : parte.mid(dos + 1).trimmed()};
+    }
+    return nombres;
+}
+
+QVariant ValorConClave(const QVariant &Valor, const QString &Clave)
+{
+    return Clave.isEmpty() ? Valor : QVariant(ValorParametro(Clave, Valor.toString()));
+}
+
+// Layers 2 and 3: each name but "CodigoEAN" from the specification row, a
+// name it has not ending the layer. Descuentos decides a discount's value
+// when it must be taken even at zero (or empty when the overlay rule applies).
+void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const QVariantMap &Especificacion,
+                const std::function<std::optional<QVariant>(const QString &Campo)> &Descuentos)
+{
+    if (Especificacion.isEmpty())
+        return;
+    for (int i = 0; i < Lista.size(); ++i) {
+        const TNombre &n = Lista[i];
+        if (n.Campo.compare(u"CodigoEAN", Qt::CaseInsensitive) == 0)
+            continue;
+        bool existe = false;
+        const QVariant valor = Columna(Especificacion, n.Campo, &existe);
+        if (!existe)
+            return;
+        if (n.Campo.contains(u"DtoLinea", Qt::CaseInsensitive))
+            if (const std::optional<QVariant> dto = Descuentos(n.Campo)) {
+                Resultado[i] = *dto;
+                continue;
+            }
+        if (EsTexto(valor) || !valor.isValid()) {
+            const QVariant texto = ValorConClave(valor, n.Clave);
+            if (!texto.toString().trimmed().isEmpty())
+                Resultado[i] = texto;
+        } else if (ValorPresente(valor))
+            Resultado[i] = valor;
+    }
+}
+
+// The first band (highest Linea) valid on the day for the quantity.
+void AplicarBanda(QVariantList &r, const QVariantMap &Banda)
+{
+    if (Banda.isEmpty())
+        return;
+    if (const Decimal precio = Numero(Columna(Banda, QStringLiteral("PrecioVenta"))); !precio.IsZero()) {
+        r[0] = precio.ToVariant();
+        r[1] = r[2] = r[3] = Decimal().ToVariant();
+    }
+    const char *columnas[] = {"DtoLinea1", "DtoLinea2", "DtoLinea3", "Comision"};
+    for (int i = 0; i < 4; ++i)
+        if (const Decimal v = Numero(Columna(Banda, QString::fromUtf8(columnas[i]))); !v.IsZero())
+            r[i + 1] = v.ToVariant();
+}
+
+Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
+{
+    return Cambio.IsZero() ? Decimal() : Precio.Divided(Cambio, 10);
+}
+
+} // namespace
+
+QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos)
+{
+    const QVariantMap articulo = Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    if (articulo.isEmpty())
+        return {};
+    const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    const bool hayCliente = !cliente.isEmpty();
+    const QVariantMap idioma =
+        hayCliente ? Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
+                                         "= ? AND Idioma = ?"),
+                          {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()})
+                   : QVariantMap();
+
+    const auto descuentos = [](const QVariantMap &Fila) {
+        std::array<Decimal, 3> d;
+        for (int i = 0; i < 3; ++i)
+            d[size_t(i)] = Numero(Columna(Fila, QStringLiteral("DtoLinea") + QString::number(i + 1)));
+        return d;
+    };
+    const auto nulos = [](const std::array<Decimal, 3> &d) { return d[0].IsZero() && d[1].IsZero() && d[2].IsZero(); };
+    std::array<Decimal, 3> dtos;
+    const bool prioridadCliente =
+        ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("PrioridadDtosLineaVenta")) == u"Cliente";
+    if (prioridadCliente) {
+        if (hayCliente)
+            dtos = descuentos(cliente);
+        if (!hayCliente || nulos(dtos))
+            dtos = descuentos(articulo);
+    } else {
+        dtos = descuentos(articulo);
+        if (nulos(dtos) && hayCliente)
+            dtos = descuentos(cliente);
+    }
+
+    const int tarifa = hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0;
+    const QList<TNombre> lista = Nombres(Campos);
+    QVariantList r;
+    r.reserve(lista.size());
+    for (const TNombre &n : lista) {
+        if (n.Campo.compare(u"PrecioVenta", Qt::CaseInsensitive) == 0)
+            r << Numero(
+                     Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ?"),
+                             {CodigoArticulo, hayCliente ? tarifa : 1}))
+                     .ToVariant();
+        else if (n.Campo.compare(u"Tarifa", Qt::CaseInsensitive) == 0)
+            r << tarifa;
+        else if (n.Campo.startsWith(u"DtoLinea", Qt::CaseInsensitive) && n.Campo.size() == 9 &&
+                 n.Campo.back() >= u'1' && n.Campo.back() <= u'3')
+            r << dtos[size_t(n.Campo.back().unicode() - u'1')].ToVariant();
+        else if ((n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
+                  n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0) &&
+                 !idioma.isEmpty())
+            r << ValorConClave(Columna(idioma, n.Campo).toString(), n.Clave);
+        else {
+            bool existe = false;
+            const QVariant valor = Columna(articulo, n.Campo, &existe);
+            r << (existe ? ValorConClave(valor.isNull() ? QVariant(QString()) : valor, n.Clave) : QVariant());
+        }
+    }
+
+    const bool conPrecio = Campos.contains(u"PrecioVenta", Qt::CaseInsensitive);
+    if (ModuloDatos) {
+        const QString grupoCliente = ModuloDatos->GrupoAnalisisDelDato(
+            QStringLiteral("CLIENTE"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente")),
+            QString::number(CodigoCliente));
+        const QString grupoArticulo = ModuloDatos->GrupoAnalisisDelDato(
+            QStringLiteral("ARTICULO"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo")),
+            CodigoArticulo);
+        const QVariantMap grupo = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
+                                                      "GrupoAnalisisArticulo = ?"),
+                                       {grupoCliente, grupoArticulo});
+        const bool precioGrupo = !Numero(Columna(grupo, QStringLiteral("PrecioVenta"))).IsZero();
+        Superponer(r, lista, grupo, [&](const QString &Campo) -> std::optional<QVariant> {
+            if (conPrecio && precioGrupo)
+                return Columna(grupo, Campo);
+            return std::nullopt;
+        });
+    }
+    const QVariantMap especificacion =
+        Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
+             {CodigoCliente, CodigoArticulo});
+    bool algunValor = false;
+    for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
+        algunValor = algunValor || !Numero(Columna(especificacion, QString::fromUtf8(c))).IsZero();
+    const bool neto = Columna(especificacion, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI";
+    Superponer(r, lista, especificacion, [&](const QString &Campo) -> std::optional<QVariant> {
+        if (!algunValor)
+            return std::nullopt;
+        return neto ? Decimal().ToVariant() : Columna(especificacion, Campo);
+    });
+    return r;
+}
+
+QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo,
+                                                     const QDateTime &Fecha, const Decimal &Cantidad,
+                                                     const Decimal &Cambio)
+{
+    const QVariant especificacion = MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango);
+    if (!especificacion.isValid())
+        return {};
+    QVariantList r = especificacion.toList();
+    const bool monedaOriginal =
+        ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("TarifaEnMonedaOriginal")) == u"SI";
+
+    // A zero rate takes the customer's currency's, and 1 when that is 0 too.
+    Decimal cambio = Cambio;
+    if (cambio.IsZero())
+        cambio = Numero(Escalar(QStringLiteral("SELECT M.Cambio FROM CLIENTE C, MONEDA M WHERE C.Codigo = ? AND "
+                                               "M.Codigo = C.CodigoMoneda"),
+                                {CodigoCliente}));
+    if (cambio.IsZero())
+        cambio = Decimal(1);
+
+    const QVariantMap cliente = Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    if (Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
+             {CodigoCliente, CodigoArticulo})
+            .value(QStringLiteral("EsPrecioNeto"))
+            .toString()
+            .trimmed() == u"SI") {
+        if (!monedaOriginal)
+            r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();
+        return r;
+    }
+
+    // Bands and dated rates are kept by day: both ends of a band count whole.
+    const QDateTime dia(Fecha.date(), QTime(0, 0));
+    const int tarifa = cliente.isEmpty() ? 1 : Columna(cliente, QStringLiteral("Tarifa")).toInt();
+    const Decimal fechada =
+        Numero(Escalar(QStringLiteral("SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ? "
+                                      "AND DesdeFecha <= ? AND HastaFecha >= ? ORDER BY NumeroTarifa"),
+                       {CodigoArticulo, tarifa, dia, dia}));
+    if (!fechada.IsZero())
+        r[0] = fechada.ToVariant();
+
+    const QVariant cantidad = Cantidad.ToVariant();
+    if (ModuloDatos) {
+        const QString grupoCliente = ModuloDatos->GrupoAnalisisDelDato(
+            QStringLiteral("CLIENTE"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente")),
+            QString::number(CodigoCliente));
+        const QString grupoArticulo = ModuloDatos->GrupoAnalisisDelDato(
+            QStringLiteral("ARTICULO"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo")),
+            CodigoArticulo);
+        AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
+                                            "GrupoAnalisisArticulo = ? AND DesdeFecha <= ? AND HastaFecha >= ? AND "
+                                            "DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC"),
+                             {grupoCliente, grupoArticulo, dia, dia, cantidad, cantidad}));
+    }
+    AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ? "
+                                        "AND DesdeFecha <= ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND "
+                                        "HastaCantidad >= ? ORDER BY Linea DESC"),
+                         {CodigoCliente, CodigoArticulo, dia, dia, cantidad, cantidad}));
+
+    const int numeroDtos =
+        ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("NumeroDtosLineaVenta")).toInt() : 3;
+    if (numeroDtos == 1)
+        r[2] = r[3] = Decimal().ToVariant();
+    else if (numeroDtos == 2)
+        r[3] = Decimal().ToVariant();
+    if (!monedaOriginal)
+        r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();
+    return r;
+}
+
+} // namespace qvn

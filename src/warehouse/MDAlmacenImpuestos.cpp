@@ -1,0 +1,136 @@
+// Tax and commission rates of sale lines and freight: the VAT and surcharge
+// of the effective modality, the commission type and the agent's commission.
+#include "MDAlmacen.h"
+
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn {
+
+namespace {
+
+Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+Decimal Tasa(const std::array<Decimal, 6> &Tasas, int Tipo)
+{
+    return Tipo >= 0 && Tipo < int(Tasas.size()) ? Tasas[size_t(Tipo)] : Decimal();
+}
+
+// The type whose rate a modality takes: the normal or the alternative one,
+// -1 for none; Recargo tells whether the modality also charges the surcharge.
+int TipoDeModalidad(const QString &Modalidad, int Normal, int Alternativo, bool &Recargo)
+{
+    Recargo = Modalidad == u"Normal+Rgo" || Modalidad == u"Alternativo+Rgo";
+    if (Modalidad == u"Normal" || Modalidad == u"Normal+Rgo" || Modalidad == u"IVA Incluido")
+        return Normal;
+    if (Modalidad == u"Alternativo" || Modalidad == u"Alternativo+Rgo")
+        return Alternativo;
+    Recargo = false;
+    return -1;
+}
+
+} // namespace
+
+QString TMDAlmacen::ModalidadVenta(int CodigoCliente, const QString &ModalidadIVASerie) const
+{
+    const QString serie = ModalidadIVASerie.trimmed();
+    if (!serie.isEmpty() && serie != u"S/Cuenta")
+        return serie;
+    return Fila(QStringLiteral("SELECT ModalidadIVA FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
+        .value(QStringLiteral("ModalidadIVA"))
+        .toString()
+        .trimmed();
+}
+
+namespace {
+
+Decimal TasaVenta(const QVariantMap &Articulo, const QString &Modalidad, bool IVA)
+{
+    const bool existe = !Articulo.isEmpty();
+    const int normal = existe ? Articulo.value(QStringLiteral("TipoIVA")).toInt() : 1;
+    const int alternativo = existe ? Articulo.value(QStringLiteral("TipoIVAAlternativo")).toInt() : 2;
+    bool recargo = false;
+    const int tipo = TipoDeModalidad(Modalidad, normal, alternativo, recargo);
+    if (!ModuloDatos || tipo < 0)
+        return {};
+    if (IVA)
+        return Tasa(ModuloDatos->PorcentajeIVA, tipo);
+    return recargo ? Tasa(ModuloDatos->PorcentajeRgo, tipo) : Decimal();
+}
+
+} // namespace
+
+Decimal TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo,
+                                       const QString &ModalidadIVASerie)
+{
+    return TasaVenta(
+        Fila(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}),
+        ModalidadVenta(CodigoCliente, ModalidadIVASerie), true);
+}
+
+Decimal TMDAlmacen::PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo,
+                                       const QString &ModalidadIVASerie)
+{
+    return TasaVenta(
+        Fila(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}),
+        ModalidadVenta(CodigoCliente, ModalidadIVASerie), false);
+}
+
+// Freight never takes the alternative type: every modality that charges VAT
+// takes the general parameters' freight type.
+Decimal TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie)
+{
+    if (!ModuloDatos)
+        return {};
+    const int portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoIVAPortesVenta")).toInt();
+    bool recargo = false;
+    return TipoDeModalidad(ModalidadVenta(CodigoCliente, ModalidadIVASerie), portes, portes, recargo) < 0
+               ? Decimal()
+               : Tasa(ModuloDatos->PorcentajeIVA, portes);
+}
+
+Decimal TMDAlmacen::PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie)
+{
+    if (!ModuloDatos)
+        return {};
+    const int portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoIVAPortesVenta")).toInt();
+    bool recargo = false;
+    TipoDeModalidad(ModalidadVenta(CodigoCliente, ModalidadIVASerie), portes, portes, recargo);
+    return recargo ? Tasa(ModuloDatos->PorcentajeRgo, portes) : Decimal();
+}
+
+QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)
+{
+    QString tipo = Fila(QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+                       .value(QStringLiteral("TipoComision"))
+                       .toString()
+                       .trimmed();
+    if (tipo.isEmpty() && ModuloDatos)
+        tipo = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoComision")).trimmed();
+    return tipo.isEmpty() ? QStringLiteral("Porcentaje") : tipo;
+}
+
+Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo,
+                                  const Decimal &Cantidad, const QDateTime &Fecha)
+{
+    // The column's value, not its display text: 1234.5 stays 1234.5 in any number format.
+    Decimal comision =
+        Numero(Fila(QStringLiteral("SELECT M.Comision FROM COMISION M, AGENTE A, CLIENTE C WHERE A.Codigo = ? AND "
+                                   "M.CodigoAgente = A.Codigo AND C.Codigo = ? AND M.NumeroComision = C.Tarifa"),
+                    {CodigoAgente, CodigoCliente})
+                   .value(QStringLiteral("Comision")));
+    try {
+        const QVariantList rango =
+            MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Decimal(1)).toList();
+        if (rango.size() > 4 && !Numero(rango[4]).IsZero())
+            comision = Numero(rango[4]);
+    } catch (const std::exception &) {
+        // The specification's failure keeps the agent's commission.
+    }
+    return comision;
+}
+
+} // namespace qvn

@@ -1,0 +1,299 @@
+// The order entry's rules without a window: numbering by series and the
+// key's range, the customer's defaults, line numbers beside generated lines,
+// code resolution, pricing and amounts, dates, pick lists and the lines by
+// optimal batch.
+#include "../PedidosFixture.h"
+
+#include <support/ImprimirQString.h>
+
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/entrada/ReglasPedido.h>
+#include <platform/data/Field.h>
+#include <sales/MDFacturacion.h>
+#include <warehouse/MDAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class ReglasPedidoTest : public PedidosFixture
+{
+protected:
+    void SetUp() override
+    {
+        PedidosFixture::SetUp();
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAALMA"), QStringLiteral("PARAFACT"), QStringLiteral("TARIFA"),
+                                      QStringLiteral("ALBARAN"), QStringLiteral("COBRO")}));
+        SesionAplicacion.DecimalesMonedaBase = 2;
+        Empresa("UPDATE PARAGENE SET IVA1 = 21, IVA2 = 10, TipoPortesVenta = 'Debidos', NumeroDtosLineaVenta = 3");
+        Empresa("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion) VALUES (1, 'NO', 'NO')");
+        Empresa("INSERT INTO PARAFACT (IdRegistro, ControlRiesgosCliente) VALUES (1, 'NO')");
+        Empresa("UPDATE CLIENTE SET ModalidadIVA = 'Normal', Tarifa = 1, Origen = 'Nacional'");
+        Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA, LoteOptimo) VALUES ('A-001', 'Tornillo', 1, 10), "
+                "('B-002', 'Tuerca', 2, 0.5)");
+        Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A-001', 1, 10), ('B-002', 1, 4)");
+        // The tables of the customer and specifications' modules, as these rules read them.
+        Empresa("CREATE TABLE DIRCCION (CodigoCliente INT, Tipo VARCHAR(10), CodigoDireccion VARCHAR(10), Nombre "
+                "VARCHAR(40), RazonSocial VARCHAR(100), Direccion VARCHAR(100), CodigoPostal VARCHAR(20), Poblacion "
+                "VARCHAR(40), Provincia VARCHAR(40), Pais VARCHAR(40))");
+        Empresa("CREATE TABLE CLIEARTI (CodigoCliente INT, CodigoArticulo VARCHAR(30), CodigoAlternativo VARCHAR(30), "
+                "Descripcion VARCHAR(40), PrecioVenta FLOAT, DtoLinea1 FLOAT, DtoLinea2 FLOAT, DtoLinea3 FLOAT, "
+                "EsPrecioNeto VARCHAR(2), RangosPorLoteOptimo VARCHAR(2))");
+        Empresa("CREATE TABLE CLIEARTR (CodigoCliente INT, CodigoArticulo VARCHAR(30), Linea SMALLINT, DesdeFecha "
+                "DATETIME, HastaFecha DATETIME, DesdeCantidad FLOAT, HastaCantidad FLOAT, PrecioVenta FLOAT, "
+                "DtoLinea1 FLOAT, DtoLinea2 FLOAT, DtoLinea3 FLOAT, Comision FLOAT)");
+        Modulo().ParamGenerales->Refresh();
+        Modulo().PorcentajeIVA[1] = Decimal(21);
+        Modulo().PorcentajeIVA[2] = Decimal(10);
+        almacen = new TMDAlmacen(&dueno);
+        facturacion = new TMDFacturacion(&dueno);
+        cabecera = TablaEmpresa(QStringLiteral("PEDIDO"));
+        lineas = TablaEmpresa(QStringLiteral("LPEDIDO"));
+        reglas = std::make_unique<TReglasPedido>(cabecera, lineas);
+    }
+
+    // Order 1 of customer 1 dated 2025-03-03 (a Monday), its lines in range.
+    void Abrir(int Numero = 1)
+    {
+        Pedido(Numero, QStringLiteral("Fecha = '2025-03-03'"));
+        cabecera->Refresh();
+        ASSERT_TRUE(cabecera->FindKey({Numero}));
+        lineas->SetRange({Numero}, {Numero});
+    }
+    // A new line of Cantidad x Articulo, priced as leaving the quantity's column.
+    void NuevaLinea(const QString &Articulo, const char *Cantidad)
+    {
+        lineas->Append();
+        lineas->FieldByName(QStringLiteral("NumeroRegistro"))->SetAsInteger(Campo(cabecera, "NumeroRegistro").toInt());
+        reglas->NuevaLinea();
+        reglas->CamposModificados.clear();
+        Poner("CodigoArticulo", Articulo);
+        ASSERT_TRUE(reglas->ValidacionLinea(QStringLiteral("CodigoArticulo")));
+        Poner("Cantidad", QString::fromLatin1(Cantidad));
+        ASSERT_TRUE(reglas->ValidacionLinea(QStringLiteral("Cantidad")));
+    }
+    void Poner(const char *Campo, const QString &Valor)
+    {
+        lineas->FieldByName(QString::fromLatin1(Campo))->SetAsString(Valor);
+        reglas->CamposModificados << QString::fromLatin1(Campo);
+    }
+    static QString Campo(TQVNTable *Tabla, const char *Nombre)
+    {
+        return Tabla->FieldByName(QString::fromLatin1(Nombre))->AsString();
+    }
+    QString Valores(const char *Campos)
+    {
+        QStringList valores;
+        for (const QString &c : QString::fromLatin1(Campos).split(u','))
+            valores << lineas->FieldByName(c)->DisplayText();
+        return valores.join(u'|');
+    }
+
+    // The rows of a statement on the company file, columns joined by '|'.
+    static QStringList Filas(const QString &Sentencia)
+    {
+        auto consulta = Conexion(QStringLiteral("Database"))->Prepare(Sentencia);
+        consulta->Execute();
+        QStringList filas;
+        while (consulta->Next()) {
+            QStringList columnas;
+            for (int i = 0; i < consulta->ColumnCount(); ++i)
+                columnas << Decimal::FromVariant(consulta->Value(i)).value_or(Decimal()).Normalized().ToString();
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    }
+
+    TMDAlmacen *almacen = nullptr;
+    TMDFacturacion *facturacion = nullptr;
+    TQVNTable *cabecera = nullptr;
+    TQVNTable *lineas = nullptr;
+    std::unique_ptr<TReglasPedido> reglas;
+};
+
+} // namespace
+
+TEST_F(ReglasPedidoTest, ASeriesNumbersTheOrderInsideItsBlock)
+{
+    Empresa("UPDATE PARAPEDI SET Series = 'SI'");
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos, FormaPago, ModalidadIVA) VALUES (7, 4, 3, 'Normal+Rgo')");
+    int numero = 0;
+    EXPECT_TRUE(reglas->NumeroDeSerie(QStringLiteral("7"), numero));
+    EXPECT_EQ(numero, 7001);
+    EXPECT_EQ(reglas->FormaPagoSerie, 3);
+    EXPECT_EQ(reglas->ModalidadIVASerie, QStringLiteral("Normal+Rgo"));
+    Pedido(7042);
+    EXPECT_TRUE(reglas->NumeroDeSerie(QStringLiteral("7"), numero));
+    EXPECT_EQ(numero, 7043);
+    for (const char *desconocida : {"8", "", "X"}) {
+        mensajes.Mostrados.clear();
+        EXPECT_FALSE(reglas->NumeroDeSerie(QString::fromLatin1(desconocida), numero)) << desconocida;
+        EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ No existe la Serie !")}) << desconocida;
+    }
+}
+
+TEST_F(ReglasPedidoTest, TheOrderNumberStaysInItsRange)
+{
+    const struct
+    {
+        const char *texto;
+        bool valido;
+    } casos[] = {{"1", true}, {"999999999", true}, {"0", false}, {"1000000000", false}, {"-3", false}};
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        EXPECT_EQ(TReglasPedido::NumeroEnRango(QString::fromLatin1(c.texto)), c.valido) << c.texto;
+        EXPECT_EQ(mensajes.Textos(),
+                  c.valido ? QStringList() : QStringList{QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !")})
+            << c.texto;
+    }
+}
+
+TEST_F(ReglasPedidoTest, TheCustomerBringsItsDefaultsAndOnlyAddressOne)
+{
+    const struct
+    {
+        int direccion;
+        const char *nombre, *tipoPortes, *importePortes, *envio;
+    } casos[] = {
+        {1, "Envío Uno", "En Factura", "12,5", "1"},
+        {2, "Cliente Uno", "Pagados", "0", ""},
+    };
+    for (const auto &c : casos) {
+        Empresa("DELETE FROM DIRCCION");
+        Empresa("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Nombre) VALUES (1, 'Envio', ?, 'Envío "
+                "Uno')",
+                {QString::number(c.direccion)});
+        Empresa("UPDATE CLIENTE SET TipoPortes = ?, ImportePortesPorDefecto = 12.5", {QString::fromUtf8(c.tipoPortes)});
+        cabecera->Append();
+        cabecera->FieldByName(QStringLiteral("ImportePortes"))->SetAsInteger(0);
+        ASSERT_TRUE(reglas->DefectosCliente(1));
+        EXPECT_EQ(Campo(cabecera, "Nombre"), QString::fromUtf8(c.nombre));
+        EXPECT_EQ(Campo(cabecera, "CodigoDireccionEnvio"), QString::fromLatin1(c.envio));
+        EXPECT_EQ(Campo(cabecera, "TipoPortes"), QString::fromUtf8(c.tipoPortes));
+        EXPECT_EQ(Campo(cabecera, "ImportePortes"), QString::fromLatin1(c.importePortes));
+        EXPECT_EQ(Campo(cabecera, "DtoComercial"), QStringLiteral("10"));
+        EXPECT_EQ(Campo(cabecera, "CodigoFPago"), QStringLiteral("1"));
+        cabecera->Cancel();
+    }
+    cabecera->Append();
+    EXPECT_FALSE(reglas->DefectosCliente(99));
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ No existe el cliente !")});
+    cabecera->Cancel();
+}
+
+TEST_F(ReglasPedidoTest, ANewLineTakesTheNextNumberBelowTheGeneratedOnes)
+{
+    Abrir();
+    Linea(1, 1, "1", "10", "21", "0", QStringLiteral("Pendiente"), QStringLiteral("A-001"));
+    Linea(1, 4, "1", "10", "21", "0", QStringLiteral("Pendiente"), QStringLiteral("A-001"));
+    Linea(1, 9000, "2", "1", "21", "0", QStringLiteral("Pendiente"), QStringLiteral("ECO"));
+    lineas->Refresh();
+    lineas->Append();
+    lineas->FieldByName(QStringLiteral("NumeroRegistro"))->SetAsInteger(1);
+    reglas->NuevaLinea();
+    EXPECT_EQ(Campo(lineas, "Linea"), QStringLiteral("5"));
+    EXPECT_EQ(Campo(lineas, "Estado"), QStringLiteral("Pendiente"));
+    lineas->Cancel();
+}
+
+TEST_F(ReglasPedidoTest, ALineIsPricedFromTheCustomersCodeRatesAndBands)
+{
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo, Descripcion) VALUES (1, 'A-001', "
+            "'C-77', 'Tornillo del cliente')");
+    Abrir();
+    NuevaLinea(QStringLiteral("C-77"), "3");
+    EXPECT_EQ(Valores("CodigoArticulo,Descripcion,Precio,PorcentajeIVA,Importe,TipoComision"),
+              QStringLiteral("A-001|Tornillo del cliente|10|21|30|Porcentaje"));
+    // The quantity reprices and keeps the description typed over it.
+    Empresa("INSERT INTO CLIEARTR (CodigoCliente, CodigoArticulo, Linea, DesdeFecha, HastaFecha, DesdeCantidad, "
+            "HastaCantidad, PrecioVenta) VALUES (1, 'A-001', 1, '2025-01-01', '2025-03-03', 5, 50, 9)");
+    Poner("Descripcion", QStringLiteral("A mano"));
+    Poner("Cantidad", QStringLiteral("6"));
+    ASSERT_TRUE(reglas->ValidacionLinea(QStringLiteral("Cantidad")));
+    EXPECT_EQ(Valores("Descripcion,Precio,Importe"), QStringLiteral("A mano|9|54"));
+    // A new article resets the price before its own rate gives one.
+    Poner("CodigoArticulo", QStringLiteral("B-002"));
+    ASSERT_TRUE(reglas->ValidacionLinea(QStringLiteral("CodigoArticulo")));
+    EXPECT_EQ(Valores("Descripcion,Precio,PorcentajeIVA,Importe"), QStringLiteral("Tuerca|4|10|24"));
+    // Exact amounts: 3 x 10.005 less 10 % is 27.02, not the 27.01 of binary floats.
+    Poner("Cantidad", QStringLiteral("3"));
+    Poner("Precio", QStringLiteral("10.005"));
+    Poner("Dto1", QStringLiteral("10"));
+    reglas->CalculoLineaPedido(QStringLiteral("Precio"));
+    EXPECT_EQ(Campo(lineas, "Importe"), QStringLiteral("27,02"));
+    lineas->Cancel();
+}
+
+TEST_F(ReglasPedidoTest, DatesPickListsAndCancellingAreChecked)
+{
+    Abrir();
+    NuevaLinea(QStringLiteral("A-001"), "1");
+    const struct
+    {
+        const char *campo, *valor;
+        bool valido;
+        const char *mensaje;
+    } casos[] = {
+        {"FechaEntrega", "2025-03-03", true, nullptr},
+        {"FechaEntrega", "2025-03-02", false, "A: ¡La Fecha de Entrega no puede ser menor que la Fecha del Pedido!"},
+        {"FechaEntrega", "2025-03-08", true, "I: La Fecha de Entrega es Sábado o Domingo"},
+        {"FechaEntregaJIT", "2025-03-01", false,
+         "A: ¡La Fecha de Entrega JIT no puede ser menor que la Fecha del Pedido!"},
+        {"Estado", "X", false, "A: ¡ El valor \"X\" de la columna \"Estado\" no es correcto !"},
+        {"Estado", "Anulado", true, nullptr},
+    };
+    reglas->ListasColumnas.insert(QStringLiteral("Estado"),
+                                  {QStringLiteral("Estado"), {QStringLiteral("Pendiente"), QStringLiteral("Anulado")}});
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        lineas->FieldByName(QString::fromLatin1(c.campo))
+            ->SetValue(QString::fromLatin1(c.campo).startsWith(u"Fecha")
+                           ? QVariant(QDateTime(QDate::fromString(QString::fromLatin1(c.valor), Qt::ISODate), {}))
+                           : QVariant(QString::fromLatin1(c.valor)));
+        EXPECT_EQ(reglas->ValidacionLinea(QString::fromLatin1(c.campo)), c.valido) << c.campo << c.valor;
+        QStringList vistos;
+        for (const auto &m : mensajes.Mostrados)
+            vistos << m.Tipo + QStringLiteral(": ") + m.Texto;
+        EXPECT_EQ(vistos, c.mensaje ? QStringList{QString::fromUtf8(c.mensaje)} : QStringList()) << c.campo << c.valor;
+        lineas->FieldByName(QString::fromLatin1(c.campo))->Clear();
+    }
+    // The just-in-time date on the 20th less the customer's 3 transit days.
+    lineas->FieldByName(QStringLiteral("FechaEntregaJIT"))->SetAsDateTime(QDateTime(QDate(2025, 3, 20), {}));
+    EXPECT_TRUE(reglas->ValidacionLinea(QStringLiteral("FechaEntregaJIT")));
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("FechaEntrega"))->AsDateTime().date(), QDate(2025, 3, 17));
+    lineas->Cancel();
+}
+
+TEST_F(ReglasPedidoTest, ATotalIsSplitByTheOptimalBatch)
+{
+    Empresa("INSERT INTO CLIEARTR (CodigoCliente, CodigoArticulo, Linea, DesdeFecha, HastaFecha, DesdeCantidad, "
+            "HastaCantidad, PrecioVenta) VALUES (1, 'A-001', 1, '2025-01-01', '2025-12-31', 10, 10, 8)");
+    const struct
+    {
+        const char *articulo;
+        int total;
+        QStringList lineas;
+    } casos[] = {
+        {"A-001", 25, {QStringLiteral("1|20|8|160"), QStringLiteral("2|5|10|50")}},
+        {"A-001", 7, {QStringLiteral("1|7|10|70")}},
+        {"B-002", 3, {QStringLiteral("1|3|4|12")}},
+    };
+    for (const auto &c : casos) {
+        Empresa("DELETE FROM LPEDIDO");
+        Empresa("DELETE FROM PEDIDO");
+        Abrir();
+        lineas->Refresh();
+        lineas->SetOnNewRecord([this](TDataSet *) {
+            lineas->FieldByName(QStringLiteral("NumeroRegistro"))->SetAsInteger(1);
+            reglas->NuevaLinea();
+        });
+        ASSERT_TRUE(reglas->GenerarLineaRangosLoteOptimo(QString::fromLatin1(c.articulo), Decimal(c.total)));
+        EXPECT_TRUE(reglas->MotivoGrabacion.isEmpty());
+        EXPECT_EQ(Filas(QStringLiteral("SELECT Linea, Cantidad, Precio, Importe FROM LPEDIDO ORDER BY Linea")),
+                  c.lineas)
+            << c.articulo << c.total;
+        lineas->SetOnNewRecord(nullptr);
+    }
+}
