@@ -1,80 +1,88 @@
-// Step 5, the order: until the order entry form is on the road, order 1 is
-// made by the order module's services as that form will call them: the next
-// number, the header's defaults from customer 1, and the whole order written
-// from name=value texts in one unit of work; 10 x A-001 at tariff 1's price
-// and the VAT of its type. Its state comes from its lines and its totals
-// from the order function: base 90.00 after the customer's 10 %, VAT 18.90,
-// total 108.90.
+// Step 5, the order: "&Introducción de Pedidos de Cliente" from the menu, F5
+// numbers order 1, customer 1 brings its defaults (10 % commercial discount,
+// payment method 1, currency 1), and one line of 10 x A-001 typed into the
+// lines grid is priced by the form: tariff 1's 10.00, the VAT of its type
+// (21 %) and the amount 100.00. Posting the line puts the order's state,
+// freight terms and net weight on the header; its totals come from the
+// order function: base 90.00 after the customer's 10 %, VAT 18.90, total
+// 108.90. The company's freight terms (the general "Debidos", no threshold
+// for free freight) stand, as the customer has none of its own.
 #include "CaminoPrincipal.h"
 
-#include <genew/core/ServicioSQL.h>
-#include <genew/data/Funciones.h>
+#include <support/ImprimirQString.h>
+
 #include <genew/db/QVNTable.h>
-#include <genew/modulo/ModuloDatos.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <orders/MDPedidos.h>
+#include <orders/entrada/Pedipedi.h>
 #include <platform/data/Field.h>
-#include <platform/rtl/Decimal.h>
-#include <platform/rtl/Textos.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+
+#include <QTableView>
+#include <QTest>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
 
-// The header's fields as GenerarPedido takes them: "name=value|...".
-QString TextoCabecera(TQVNTable &Tabla)
+int IndiceColumna(TQVNDBGrid &Rejilla, const QString &Campo)
 {
-    QStringList pares;
-    for (TField *campo : Tabla.FieldList())
-        if (!campo->IsNull())
-            pares << campo->FieldName() + u'=' + campo->AsString();
-    return pares.join(u'|');
+    for (int i = 0; i < Rejilla.Columns().Count(); ++i)
+        if (Rejilla.Columns().Items(i)->FieldName() == Campo)
+            return i;
+    return -1;
 }
 
 } // namespace
 
 PASO_CAMINO(5, Pedido)
 {
-    ASSERT_NE(MDPedidos, nullptr);
-    const int numero = MDPedidos->NuevoNumeroRegistro(0);
-    ASSERT_EQ(numero, 1);
+    auto *pedidos = Camino.Abrir<TfPEDIPEDI>({QStringLiteral("&Introducción de Pedidos de Cliente")});
+    ASSERT_NE(pedidos, nullptr);
+    TCamino::Tecla(pedidos, vk::VK_F5);
+    ASSERT_EQ(pedidos->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(pedidos->EditCodigo->text(), QStringLiteral("1"));
+    TCamino::Escribir(pedidos->EditCodigoCliente, QStringLiteral("1"));
+    // Leaving the customer brings its defaults and goes on to "Su Pedido".
+    TCamino::Escribir(pedidos->EditSuPedido, QString());
+    EXPECT_EQ(pedidos->Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Cliente Uno"));
 
-    TQVNTable *pedido = MDPedidos->Pedido;
-    ASSERT_TRUE(ModuloDatos->AbrirEIniciarTablaOK(pedido));
-    pedido->Append();
-    pedido->FieldByName(QStringLiteral("NumeroRegistro"))->SetAsInteger(numero);
-    MDPedidos->AsignaDatosPedidoPorDefecto(pedido, 1);
-    pedido->FieldByName(QStringLiteral("Estado"))->SetAsString(QStringLiteral("Pendiente"));
-    const QString cabecera = TextoCabecera(*pedido);
-    pedido->Cancel();
-
-    const Decimal precio = *Decimal::Parse(
-        EjecutarSentenciaSQL(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = 'A-001' AND "
-                                            "NumeroTarifa = 1"))
-            .trimmed());
-    const QString iva =
-        EjecutarSentenciaSQL(QStringLiteral("SELECT G.IVA1 FROM ARTICULO A, PARAGENE G WHERE A.Codigo = 'A-001' "
-                                            "AND A.TipoIVA = 1"))
-            .trimmed();
-    const Decimal cantidad(10);
-    const QString linea = QStringLiteral("NumeroRegistro=1|Linea=1|CodigoCliente=1|CodigoArticulo=A-001|"
-                                         "Descripcion=Tornillo A-001|Cantidad=10|Precio=") +
-                          precio.ToString() + QStringLiteral("|Importe=") + (cantidad * precio).Rescaled(2).ToString() +
-                          QStringLiteral("|PorcentajeIVA=") + iva + QStringLiteral("|PorcentajeRgo=0|Estado=Pendiente");
-    ASSERT_TRUE(MDPedidos->GenerarPedido(cabecera, linea, {}));
-    EXPECT_TRUE(MDPedidos->AsignaEstadoPedido(numero));
+    // Entering the lines posts the header and starts the first line.
+    TQVNDBGrid *lineas = pedidos->DBGridLineas;
+    lineas->SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pedidos->Table1->State(), TDataSetState::dsBrowse) << Camino.Mensajes().join(u'|').toStdString();
+    ASSERT_EQ(pedidos->Table2->State(), TDataSetState::dsInsert);
+    lineas->SetSelectedIndex(IndiceColumna(*lineas, QStringLiteral("CodigoArticulo")));
+    TCamino::EscribirCelda(lineas->View(), QStringLiteral("A-001"));
+    EXPECT_EQ(pedidos->Table2->FieldByName(QStringLiteral("Descripcion"))->AsString(),
+              QStringLiteral("Tornillo A-001"));
+    lineas->SetSelectedIndex(IndiceColumna(*lineas, QStringLiteral("Cantidad")));
+    TCamino::EscribirCelda(lineas->View(), QStringLiteral("10"));
+    QTest::mouseClick(pedidos->pbConforme, Qt::LeftButton);
+    // The click leaves the grid, which posts the line; no empty line follows it.
+    EXPECT_EQ(pedidos->Table2->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(pedidos->EditTotalRegistro->Caption(), QStringLiteral("108.90"));
+    pedidos->Item(QStringLiteral("Cerrar1"))->Click();
+    Application().ProcessMessages();
     EXPECT_EQ(Camino.Mensajes(), QStringList());
 
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroRegistro, CodigoCliente, Nombre, printf('%.2f', DtoComercial), "
-                                          "CodigoFPago, CodigoMoneda, Estado FROM PEDIDO")),
-              QStringList{QStringLiteral("1|1|Cliente Uno|10.00|1|1|Pendiente")});
-    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, printf('%.2f', Cantidad), "
-                                          "printf('%.2f', Precio), printf('%.2f', Importe), printf('%.2f', "
+                                          "CodigoFPago, CodigoMoneda, Estado, TipoPortes, printf('%.2f', PesoNeto), "
+                                          "date(Fecha) = date('now', 'localtime') FROM PEDIDO")),
+              QStringList{QStringLiteral("1|1|Cliente Uno|10.00|1|1|Pendiente|Debidos|0.00|1")});
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, printf('%.2f', "
+                                          "Cantidad), printf('%.2f', Precio), printf('%.2f', Importe), printf('%.2f', "
                                           "PorcentajeIVA), Estado FROM LPEDIDO")),
-              QStringList{QStringLiteral("1|1|A-001|10.00|10.00|100.00|21.00|Pendiente")});
+              QStringList{QStringLiteral("1|1|A-001|Tornillo A-001|10.00|10.00|100.00|21.00|Pendiente")});
 
     TTotalesPedido totales;
-    MDPedidos->CalculaTotalesPedido(numero, QString(), totales);
+    MDPedidos->CalculaTotalesPedido(1, QString(), totales);
     EXPECT_EQ(totales.Subtotal.Rescaled(2).ToString(), "100.00");
     EXPECT_EQ(totales.ImporteDtoComercial.Rescaled(2).ToString(), "10.00");
     EXPECT_EQ(totales.BaseImponible.Rescaled(2).ToString(), "90.00");
