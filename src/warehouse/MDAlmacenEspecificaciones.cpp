@@ -118,6 +118,18 @@ void AplicarBanda(QVariantList &r, const QVariantMap &Banda)
             r[i + 1] = v.ToVariant();
 }
 
+// The analysis groups of the customer and of the article in their default
+// categories (empty codes without one).
+QPair<QString, QString> GruposAnalisis(int CodigoCliente, const QString &CodigoArticulo)
+{
+    return {ModuloDatos->GrupoAnalisisDelDato(QStringLiteral("CLIENTE"),
+                                              ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente")),
+                                              QString::number(CodigoCliente)),
+            ModuloDatos->GrupoAnalisisDelDato(QStringLiteral("ARTICULO"),
+                                              ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo")),
+                                              CodigoArticulo)};
+}
+
 Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
 {
     return Cambio.IsZero() ? Decimal() : Precio.Divided(Cambio, 10);
@@ -187,12 +199,7 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
 
     const bool conPrecio = Campos.contains(u"PrecioVenta", Qt::CaseInsensitive);
     if (ModuloDatos) {
-        const QString grupoCliente = ModuloDatos->GrupoAnalisisDelDato(
-            QStringLiteral("CLIENTE"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente")),
-            QString::number(CodigoCliente));
-        const QString grupoArticulo = ModuloDatos->GrupoAnalisisDelDato(
-            QStringLiteral("ARTICULO"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo")),
-            CodigoArticulo);
+        const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
         const QVariantMap grupo = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
                                                       "GrupoAnalisisArticulo = ?"),
                                        {grupoCliente, grupoArticulo});
@@ -261,12 +268,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
 
     const QVariant cantidad = Cantidad.ToVariant();
     if (ModuloDatos) {
-        const QString grupoCliente = ModuloDatos->GrupoAnalisisDelDato(
-            QStringLiteral("CLIENTE"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente")),
-            QString::number(CodigoCliente));
-        const QString grupoArticulo = ModuloDatos->GrupoAnalisisDelDato(
-            QStringLiteral("ARTICULO"), ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo")),
-            CodigoArticulo);
+        const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
         AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
                                             "GrupoAnalisisArticulo = ? AND DesdeFecha <= ? AND HastaFecha >= ? AND "
                                             "DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC"),

@@ -946,15 +946,19 @@ void TFormMaestro::DataSource1StateChange(TComponent *)
 
 void TFormMaestro::AplicarDisposicion()
 {
-    const bool editando = EnEdicion();
-    pbConforme->SetEnabled(editando);
-    pbCancelar->SetEnabled(editando);
-    Item(QStringLiteral("CancelarEdicion1"))->SetEnabled(editando);
+    ConfigurarBotonesEdicion(EnEdicion());
+}
+
+void TFormMaestro::ConfigurarBotonesEdicion(bool Editando)
+{
+    pbConforme->SetEnabled(Editando);
+    pbCancelar->SetEnabled(Editando);
+    Item(QStringLiteral("CancelarEdicion1"))->SetEnabled(Editando);
     for (TSpeedButton *b : {pbRefrescar, pbEliminar, pbAgregar})
-        b->SetEnabled(!editando);
+        b->SetEnabled(!Editando);
     for (const char *nombre : {"Eliminar1", "Agregar", "EliminacionMultiple1", "Buscar", "FiltrarRegistros1",
                                "CopiarRegistrosaOtrasEmpresas1", "DocumentacionElectronica1", "Cerrar1"})
-        Item(QString::fromUtf8(nombre))->SetEnabled(!editando);
+        Item(QString::fromUtf8(nombre))->SetEnabled(!Editando);
 }
 
 // ---- after a post, checks ------------------------------------------------------------------

@@ -228,6 +228,9 @@ protected:
     bool ValorEnLista(const TColumn *Columna) const;
     // The grid's checked value lists (only the selected column's when so declared).
     bool ListasComprobadas() const;
+    // The navigator and the "&Ficha" items while a record is edited (a
+    // document form: its header or one of its lines).
+    void ConfigurarBotonesEdicion(bool Editando);
     // True while the focus is on the cancel button (checks do not apply).
     bool SaliendoPorCancelar() const;
     // A standard glyph of the style, as the buttons of the window show it.

@@ -2,12 +2,15 @@
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
 #include <genew/data/FuncionesTipos.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDCommonComercial.h>
@@ -18,11 +21,13 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Canvas.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+#include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QApplication>
@@ -63,7 +68,7 @@ TDeclaracionMaestro DeclaracionPedidos()
         QStringLiteral("DAT (Delivered At Terminal)"),
     };
     return TMaestro("fPEDIPEDI", "PEDIDO", "Introducción de Pedidos de Cliente")
-        .Tamano(1040, 660)
+        .Tamano(940, 640)
         .Clave("NumeroRegistro")
         .RangoClave(1, 999999999)
         .Columna("NumeroRegistro", "N.Registro")
@@ -116,6 +121,7 @@ const TMetaClass &TfPEDIPEDI::StaticMetaClass()
             .Method(QStringLiteral("AgregarClick"), &TfPEDIPEDI::AgregarPedidoClick)
             .Method(QStringLiteral("pbConformeClick"), &TfPEDIPEDI::pbConformePedidoClick)
             .Method(QStringLiteral("pbCancelarClick"), &TfPEDIPEDI::pbCancelarPedidoClick)
+            .Method(QStringLiteral("Eliminar1Click"), &TfPEDIPEDI::EliminarPedidoClick)
             .Method(QStringLiteral("CampoClaveExit"), &TfPEDIPEDI::CampoClavePedidoExit)
             .Method(QStringLiteral("EditCodigoClienteExit"), &TfPEDIPEDI::EditCodigoClienteExit)
             .Method(QStringLiteral("EditFechaEnter"), &TfPEDIPEDI::EditFechaEnter)
@@ -139,6 +145,9 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     const auto cancelar = [this](TComponent *Sender) { pbCancelarPedidoClick(Sender); };
     pbCancelar->SetOnClick(cancelar);
     Item(QStringLiteral("CancelarEdicion1"))->SetOnClick(cancelar);
+    const auto eliminar = [this](TComponent *Sender) { EliminarPedidoClick(Sender); };
+    pbEliminar->SetOnClick(eliminar);
+    Item(QStringLiteral("Eliminar1"))->SetOnClick(eliminar);
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostPedido(DataSet); });
     Table1->SetAfterScroll([this](TDataSet *DataSet) { Table1AfterScrollPedido(DataSet); });
@@ -156,24 +165,14 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     });
     DataSource2->SetOnStateChange(
         [this](TComponent *) { ConfigurarBotonesEdicion(Editando(Table1) || Editando(Table2)); });
+    DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource1DataChangePedido(Field); });
     SetOnCreate([this](TComponent *Sender) { FormCreatePedido(Sender); });
-}
-
-void TfPEDIPEDI::ConfigurarBotonesEdicion(bool Editando)
-{
-    pbConforme->SetEnabled(Editando);
-    pbCancelar->SetEnabled(Editando);
-    Item(QStringLiteral("CancelarEdicion1"))->SetEnabled(Editando);
-    for (TSpeedButton *b : {pbRefrescar, pbEliminar, pbAgregar})
-        b->SetEnabled(!Editando);
-    for (const char *nombre : {"Eliminar1", "Agregar", "EliminacionMultiple1", "Buscar", "FiltrarRegistros1",
-                               "CopiarRegistrosaOtrasEmpresas1", "DocumentacionElectronica1", "Cerrar1"})
-        Item(QString::fromUtf8(nombre))->SetEnabled(!Editando);
 }
 
 TfPEDIPEDI::~TfPEDIPEDI()
 {
     DataSource1->SetOnStateChange(nullptr);
+    DataSource1->SetOnDataChange(nullptr);
     DataSource2->SetOnStateChange(nullptr);
     for (TControl *c : std::initializer_list<TControl *>{EditCodigoCliente, EditCodigo, DBGridLineas})
         if (c)
@@ -205,16 +204,18 @@ void TfPEDIPEDI::CrearCabecera()
     edit("NumeroRegistroWeb", "N. Registro Web", 10, 36, 116, 66)->SetReadOnly(true);
     EditSuPedido = edit("SuPedido", "Su Pedido", 200, 36, 70, 160);
     Etiqueta(PanelCabecera, QStringLiteral("Estado"), TBounds{440, 39, 50, 17}, QStringLiteral("Estado"));
-    EditEstado = Add<TLabel>(PanelCabecera, QStringLiteral("EditEstado"), TBounds{492, 36, 120, 23},
-                             [](TLabel &l) { l.setFrameStyle(QFrame::Panel | QFrame::Sunken); });
+    EditEstado = Add<TLabel>(PanelCabecera, QStringLiteral("EditEstado"), TBounds{492, 36, 120, 23}, [](TLabel &l) {
+        l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l.setMinimumSize(120, 23);
+    });
     edit("PlazoEntrega", "Plazo", 626, 36, 44, 120);
-    edit("Nombre", "Nombre", 10, 66, 60, 220);
-    edit("RazonSocial", "Razón Social", 300, 66, 90, 300);
-    edit("Poblacion", "Población", 700, 66, 70, 180);
-    edit("Direccion", "Dirección", 10, 96, 60, 300);
-    edit("CodigoPostal", "C.P.", 380, 96, 34, 70);
-    edit("Provincia", "Provincia", 500, 96, 64, 150);
-    edit("Pais", "País", 730, 96, 34, 150);
+    edit("Nombre", "Nombre", 10, 66, 56, 180);
+    edit("RazonSocial", "Razón Social", 256, 66, 86, 240);
+    edit("Poblacion", "Población", 592, 66, 66, 150);
+    edit("Direccion", "Dirección", 10, 96, 60, 260);
+    edit("CodigoPostal", "C.P.", 340, 96, 34, 60);
+    edit("Provincia", "Provincia", 444, 96, 64, 130);
+    edit("Pais", "País", 648, 96, 34, 130);
     EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     auto *fecha = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditFecha")));
     fecha->SetOnEnter([this](TComponent *Sender) { EditFechaEnter(Sender); });
@@ -306,6 +307,11 @@ void TfPEDIPEDI::CrearLineas()
             if (c.ancho > 0)
                 columna->SetWidth(c.ancho);
         }
+        g.SetDefaultDrawing(false);
+        g.SetOnDrawColumnCell(
+            [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+                DBGrid1DrawColumnCell(Sender, Rect, DataCol, Column, State);
+            });
         g.SetOnEnter([this](TComponent *Sender) { DBGrid1Enter(Sender); });
         g.SetOnExit([this](TComponent *Sender) { DBGrid1Exit(Sender); });
         g.SetOnColExit([this](TComponent *Sender) { DBGrid1ColExitLinea(Sender); });
@@ -316,6 +322,9 @@ void TfPEDIPEDI::CrearLineas()
 
 void TfPEDIPEDI::CrearTotales()
 {
+    TTabSheet *tpv = Pagina(QStringLiteral("PagTPVVirtual"));
+    SemaforoTpvVirtual = Add<TPanel>(tpv, QStringLiteral("SemaforoTpvVirtual"), TBounds{440, 10, 40, 40},
+                                     [](TPanel &p) { p.SetBevelOuter(TBevelCut::bvLowered); });
     P5 = Add<TPanel>(this, QStringLiteral("P5"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(30); });
     const auto total = [this](const char *Nombre, const char *Titulo, int x) {
         Add<TLabel>(P5, QStringLiteral("Label") + QString::fromUtf8(Nombre), TBounds{x, 7, 90, 17},
@@ -327,12 +336,13 @@ void TfPEDIPEDI::CrearTotales()
                            [](TLabel &l) {
                                l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
                                l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                               l.setMinimumSize(110, 23);
                            });
     };
-    EditSubtotal = total("Subtotal", "Subtotal", 200);
-    EditBaseImponible = total("BaseImponible", "B.Imponible ", 410);
-    EditImpuestos = total("Impuestos", "Impuestos", 620);
-    EditTotalRegistro = total("TotalRegistro", "Total Registro", 830);
+    EditSubtotal = total("Subtotal", "Subtotal", 10);
+    EditBaseImponible = total("BaseImponible", "B.Imponible ", 226);
+    EditImpuestos = total("Impuestos", "Impuestos", 442);
+    EditTotalRegistro = total("TotalRegistro", "Total Registro", 658);
 }
 
 bool TfPEDIPEDI::Series() const
@@ -521,6 +531,63 @@ void TfPEDIPEDI::pbCancelarPedidoClick(TComponent *)
     Table1->Cancel();
 }
 
+void TfPEDIPEDI::EliminarPedidoClick(TComponent *)
+{
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    const QString numero = CampoClave()->AsString();
+    if (!EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroAlbaran FROM LALBARAN   WHERE NumeroRegistro = ") + numero,
+                              ConexionDatabase)
+             .trimmed()
+             .isEmpty()) {
+        MensajeAviso(QStringLiteral("No es posible eliminar el pedido Nº: ") + numero +
+                     QStringLiteral(" por estar parcial o totalmente servido."));
+        return;
+    }
+    // Inside another unit of work the header would go and its lines stay.
+    if (TransaccionIniciada || TransaccionConError) {
+        MensajeAviso(QStringLiteral("¡ Hay otra transacción activa en curso !. Debe finalizarla previamente."));
+        return;
+    }
+    QString motivo;
+    bool eliminado = false;
+    {
+        TTransaccion transaccion;
+        reglas_->MotivoGrabacion = QStringLiteral("ModificacionCabecera");
+        const auto fin = OnScopeExit([this] { reglas_->MotivoGrabacion.clear(); });
+        try {
+            Table2->DisableControls();
+            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
+            Table2->First();
+            while (!Table2->IsEmpty())
+                Table2->Delete();
+            ModuloDatos->EliminarRegistrosAsociados(Table1);
+            Table1->Delete();
+            eliminado = transaccion.Finalizar();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            motivo = QString::fromUtf8(e.what());
+        }
+    }
+    if (!motivo.isEmpty()) {
+        MensajeAviso(QStringLiteral("Se ha producido un error eliminando el registro ") + numero +
+                     QStringLiteral(". Motivo: ") + motivo);
+        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+    }
+    if (!eliminado) {
+        // What the tables still show is read back from the file.
+        TModuloDatos::RefrescarTabla(Table1);
+        Table1->FindKey({numero});
+        Table2->Refresh();
+    }
+    MostrarTotales();
+}
+
 void TfPEDIPEDI::Table1BeforeEditPedido(TDataSet *)
 {
     reglas_->DatosAnteriores = ModuloDatos->GuardaValoresAnterioresRegistro(Table1);
@@ -706,6 +773,8 @@ void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
         Table1->Refresh();
         return;
     }
+    if (!reglas_->EsImportacionOfertas && ImpuestoEcologico())
+        GenerarLineasEco();
     reglas_->CalculoPortes();
     reglas_->CalculoPesoNeto();
     reglas_->CamposModificados.clear();
@@ -731,6 +800,11 @@ void TfPEDIPEDI::Table2AfterDelete(TDataSet *)
 {
     if (reglas_->MotivoGrabacion == u"ModificacionCabecera")
         return;
+    // Deleting a generated line by hand rebuilds nothing.
+    if (ImpuestoEcologico() &&
+        ModuloDatos->ValorAnteriorCampo(QStringLiteral("Linea"), reglas_->DatosAnteriores2).toInt() <
+            TReglasPedido::PrimeraLineaGenerada)
+        GenerarLineasEco();
     reglas_->CalculoPortes();
     reglas_->CalculoPesoNeto();
     MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
@@ -740,15 +814,97 @@ void TfPEDIPEDI::Table2AfterDelete(TDataSet *)
     MostrarTotales();
 }
 
+// The state's colour (a line partly shipped blue, one with a promotion
+// purple), generated lines on money green.
+void TfPEDIPEDI::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                                       TGridDrawState State)
+{
+    TCanvas &lienzo = DBGridLineas->Canvas();
+    const QString estado = Table2->FieldByName(QStringLiteral("Estado"))->AsString().trimmed();
+    QColor color;
+    if (estado == u"Previsto")
+        color = QColor(0x00, 0x80, 0x00);
+    else if (estado == u"Terminado")
+        color = QColor(0xFF, 0x00, 0x00);
+    else if (estado == u"Anulado")
+        color = QColor(0x80, 0x80, 0x80);
+    else {
+        const Decimal pendiente = Table2->FieldByName(QStringLiteral("PendienteEnviarLinea"))->AsBCD();
+        if (!pendiente.IsZero() && pendiente != Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD())
+            color = QColor(0x00, 0x00, 0xFF);
+        else if (!Table2->FieldByName(QStringLiteral("CodigoPromocion"))->AsString().trimmed().isEmpty())
+            color = QColor(0x80, 0x00, 0x80);
+    }
+    if (color.isValid())
+        lienzo.Font().SetColor(ColorMejorado(color));
+    if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= TReglasPedido::PrimeraLineaGenerada &&
+        !(State & gdSelected))
+        lienzo.Brush().SetColor(ColorMejorado(QColor(0xC0, 0xDC, 0xC0)));
+    DBGridLineas->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+}
+
+void TfPEDIPEDI::DataSource1DataChangePedido(TField *Field)
+{
+    if (Field || !Table1->Active() || !MDPedidos)
+        return;
+    const int caducidad =
+        ValorParametro(QStringLiteral("CaducidadEnlace"),
+                       MDPedidos->Parametros->Active()
+                           ? MDPedidos->Parametros->FieldByName(QStringLiteral("CfgTPVVirtual"))->AsString()
+                           : QString())
+            .toInt();
+    // The currency's abbreviation in the titles of the price and the amount.
+    const QString abreviatura =
+        EjecutarSentenciaSQL(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ") +
+                                 QString::number(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger()),
+                             ConexionDatabase, QStringLiteral("Silenciosa"))
+            .trimmed();
+    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
+        TColumn *c = DBGridLineas->Columns().Items(i);
+        if (c->FieldName() != u"Precio" && c->FieldName() != u"Importe")
+            continue;
+        c->Title().SetCaption(abreviatura.isEmpty() || abreviatura.startsWith(u"Error")
+                                  ? ModuloDatos->GetMsgIdioma(c->FieldName())
+                                  : ModuloDatos->GetMsgIdioma(c->FieldName() + QStringLiteral(" ($Moneda)"),
+                                                              QStringLiteral("Moneda=") + abreviatura));
+    }
+    const QString semaforo = TReglasPedido::SemaforoTPVVirtual(
+        Table1->FieldByName(QStringLiteral("FechaSolicitudTPVVirtual"))->AsDateTime(),
+        Table1->FieldByName(QStringLiteral("FechaPagoTPVVirtual"))->AsDateTime(), caducidad, Clock::Today());
+    const QColor color = semaforo == u"Verde"    ? QColor(0x00, 0x80, 0x00)
+                         : semaforo == u"Rojo"   ? QColor(0xFF, 0x00, 0x00)
+                         : semaforo == u"Morado" ? QColor(0x80, 0x00, 0x80)
+                                                 : QColor(Qt::white);
+    SemaforoTpvVirtual->SetColor(ColorMejorado(color));
+    Pagina(QStringLiteral("PagTPVVirtual"))
+        ->SetTabVisible(Table1->State() != TDataSetState::dsInsert &&
+                        MDPedidos->EsPedidoTPVVirtual(CampoClave()->AsInteger()));
+}
+
+bool TfPEDIPEDI::ImpuestoEcologico() const
+{
+    return MDFacturacion && MDFacturacion->Parametro(QStringLiteral("TieneImpuestoEcologico")) == u"SI";
+}
+
+void TfPEDIPEDI::GenerarLineasEco()
+{
+    const QVariantList clave = {Table2->FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
+                                Table2->FieldByName(QStringLiteral("Linea"))->Value()};
+    reglas_->GenerarLineasImpuestoEcologico();
+    Table2->Refresh();
+    Table2->FindNearest(clave);
+}
+
 void TfPEDIPEDI::Table2CalcFields(TDataSet *)
 {
     // What is left to ship of the line: its quantity less what notes shipped.
     TField *pendiente = Table2->FieldByName(QStringLiteral("PendienteEnviarLinea"));
     const Decimal cantidad = Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD();
     const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
-    const Decimal enviada = MDCommonComercial && linea > 0
-                                ? MDCommonComercial->CantidadEnviadaPedidoExacta(CampoClave()->AsInteger(), linea)
-                                : Decimal();
+    const int numero = Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
+    const Decimal enviada =
+        MDCommonComercial && linea > 0 ? MDCommonComercial->CantidadEnviadaPedidoExacta(numero, linea) : Decimal();
     pendiente->SetAsBCD(cantidad - enviada);
 }
 

@@ -39,6 +39,7 @@ public:
     TDBEdit *EditCodigoCliente = nullptr;
     TDBEdit *EditSuPedido = nullptr;
     TLabel *EditEstado = nullptr;
+    TPanel *SemaforoTpvVirtual = nullptr;
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
            *EditTotalRegistro = nullptr;
 
@@ -52,6 +53,9 @@ public:
     void EditFechaEnter(TComponent *Sender);
     void pbConformePedidoClick(TComponent *Sender);
     void pbCancelarPedidoClick(TComponent *Sender);
+    // Deletes the order with its lines and associated rows in one unit of
+    // work; refused for an order any note ships and inside another transaction.
+    void EliminarPedidoClick(TComponent *Sender);
     // Posts the header (Sender Table1) or the line (Sender Table2).
     void GrabarDatos(TDataSet *Sender);
     void Table1BeforeEditPedido(TDataSet *DataSet);
@@ -70,8 +74,9 @@ public:
     void Table2BeforeDelete(TDataSet *DataSet);
     void Table2AfterDelete(TDataSet *DataSet);
     void Table2CalcFields(TDataSet *DataSet);
-    // The navigator and the "&Ficha" items while the header or a line is edited.
-    void ConfigurarBotonesEdicion(bool Editando);
+    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, unsigned State);
+    // The card-payment indicator and page of the order shown.
+    void DataSource1DataChangePedido(TField *Field);
     // The order's state and totals in the header and the footer.
     void MostrarTotales();
     // The line checks for the grid's selected column (Todas: the post's).
@@ -88,6 +93,9 @@ private:
     void RegrabarLineas();
     QString CampoSeleccionado() const;
     bool Series() const;
+    bool ImpuestoEcologico() const;
+    // The generated lines rebuilt, the grid kept on the line it showed.
+    void GenerarLineasEco();
 
     std::unique_ptr<TReglasPedido> reglas_;
     TDataSetState estadoCabecera_ = TDataSetState::dsInactive;

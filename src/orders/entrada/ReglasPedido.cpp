@@ -583,7 +583,64 @@ bool TReglasPedido::GenerarLineaRangosLoteOptimo(const QString &CodigoArticulo, 
     });
 }
 
+QString TReglasPedido::SemaforoTPVVirtual(const QDateTime &Solicitud, const QDateTime &Pago, int CaducidadEnlace,
+                                          const QDate &Hoy)
+{
+    if (FechaVacia(Solicitud))
+        return QStringLiteral("Blanco");
+    if (!FechaVacia(Pago))
+        return QStringLiteral("Verde");
+    const qint64 dias = Solicitud.date().daysTo(Hoy);
+    return dias == 0 || dias >= CaducidadEnlace ? QStringLiteral("Rojo") : QStringLiteral("Morado");
+}
+
 // ---- after a line changed ----
+
+bool TReglasPedido::GenerarLineasImpuestoEcologico()
+{
+    const QVariantMap cliente =
+        Fila(QStringLiteral("SELECT Codigo, Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()});
+    if (Valor(cliente, "Origen").toString().trimmed() != u"Nacional" || !ExisteTabla(QStringLiteral("ECOARTIC")))
+        return true;
+    ModalidadIVASerie = MDFacturacion ? MDFacturacion->CalculaModalidadIVASerie(NumeroPedido()) : QString();
+    const int numero = NumeroPedido();
+    const int moneda = C("CodigoMoneda")->AsInteger();
+    return EnTransaccion([&] {
+        const std::shared_ptr<sql::Connection> conexion = ConexionServicio(ConexionDatabase)->Conexion();
+        conexion->Execute(QStringLiteral("DELETE FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea >= ?"),
+                          {numero, PrimeraLineaGenerada});
+        std::unique_ptr<sql::Statement> ecos = conexion->Prepare(
+            QStringLiteral("SELECT E.CodigoArticuloEco, SUM(L.Cantidad) AS Cantidad FROM LPEDIDO L JOIN ECOARTIC E ON "
+                           "L.CodigoArticulo = E.CodigoArticulo WHERE L.NumeroRegistro = ? GROUP BY "
+                           "E.CodigoArticuloEco ORDER BY E.CodigoArticuloEco"));
+        ecos->Bind(0, numero);
+        ecos->Execute();
+        QList<QPair<QString, Decimal>> lineas;
+        while (ecos->Next())
+            lineas.append({ecos->Value(0).toString(), Numero(ecos->Value(1))});
+        int linea = PrimeraLineaGenerada;
+        for (const auto &[eco, cantidad] : lineas) {
+            const Decimal precio = Numero(Valor(
+                Fila(QStringLiteral("SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? ORDER BY NumeroTarifa "
+                                    "DESC"),
+                     {eco}),
+                "Precio"));
+            const QVariantMap articulo =
+                Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM ARTICULO WHERE Codigo = ?"), {eco});
+            conexion->Execute(
+                QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Descripcion, "
+                               "DescripcionAmpliada, Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo) VALUES "
+                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {numero, linea++, eco, Valor(articulo, "Descripcion").toString(),
+                 Valor(articulo, "DescripcionAmpliada").toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
+                 cantidad.ToVariant(), precio.ToVariant(),
+                 MDAlmacen->CalculaImporteLinea(cantidad, precio, {}, {}, {}, moneda).ToVariant(),
+                 MDAlmacen->PorcentajeIVAVenta(Cliente(), eco, ModalidadIVASerie).ToVariant(),
+                 MDAlmacen->PorcentajeRgoVenta(Cliente(), eco, ModalidadIVASerie).ToVariant()});
+        }
+        return true;
+    });
+}
 
 void TReglasPedido::CalculoPortes()
 {

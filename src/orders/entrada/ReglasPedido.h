@@ -69,8 +69,18 @@ public:
     Decimal CantidadEnviada() const;
 
     // ---- after a line changed ----
+    // Rebuilds the generated lines (9000 up) of a "Nacional" customer's
+    // order: one per eco-tax article of its lines, quantities summed, in the
+    // order of the eco articles' codes, as one unit of work.
+    bool GenerarLineasImpuestoEcologico();
     void CalculoPortes();
     void CalculoPesoNeto();
+
+    // The card-payment indicator: "Blanco" without a request, "Verde" once
+    // paid, else "Rojo" for a request of today or one whose link has expired
+    // (CaducidadEnlace days), "Morado" while it is still valid.
+    static QString SemaforoTPVVirtual(const QDateTime &Solicitud, const QDateTime &Pago, int CaducidadEnlace,
+                                      const QDate &Hoy);
 
     static constexpr int PrimeraLineaGenerada = 9000;
 

@@ -99,8 +99,12 @@ protected:
         QStringList filas;
         while (consulta->Next()) {
             QStringList columnas;
-            for (int i = 0; i < consulta->ColumnCount(); ++i)
-                columnas << Decimal::FromVariant(consulta->Value(i)).value_or(Decimal()).Normalized().ToString();
+            for (int i = 0; i < consulta->ColumnCount(); ++i) {
+                const QVariant valor = consulta->Value(i);
+                columnas << (valor.typeId() == QMetaType::QString
+                                 ? valor.toString()
+                                 : Decimal::FromVariant(valor).value_or(Decimal()).Normalized().ToString());
+            }
             filas << columnas.join(u'|');
         }
         return filas;
@@ -296,4 +300,50 @@ TEST_F(ReglasPedidoTest, ATotalIsSplitByTheOptimalBatch)
             << c.articulo << c.total;
         lineas->SetOnNewRecord(nullptr);
     }
+}
+
+TEST_F(ReglasPedidoTest, EcoTaxLinesAreOnePerEcoArticleInCodeOrder)
+{
+    Empresa("CREATE TABLE ECOARTIC (CodigoArticulo VARCHAR(30), CodigoArticuloEco VARCHAR(30))");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA) VALUES ('ECO-B', 'Ecotasa B', 1), ('ECO-A', "
+            "'Ecotasa A', 1), ('C-003', 'Arandela', 1)");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('ECO-A', 1, 0.1), ('ECO-A', 2, 0.25), "
+            "('ECO-B', 1, 1)");
+    Empresa("INSERT INTO ECOARTIC (CodigoArticulo, CodigoArticuloEco) VALUES ('A-001', 'ECO-A'), ('B-002', 'ECO-A'), "
+            "('C-003', 'ECO-B')");
+    Abrir();
+    Linea(1, 1, "2", "20", "21", "0", QStringLiteral("Pendiente"), QStringLiteral("A-001"));
+    Linea(1, 2, "3", "12", "10", "0", QStringLiteral("Pendiente"), QStringLiteral("B-002"));
+    Linea(1, 3, "1", "1", "21", "0", QStringLiteral("Pendiente"), QStringLiteral("C-003"));
+    // A generated line left from before goes.
+    Linea(1, 9005, "9", "9", "21", "0", QStringLiteral("Pendiente"), QStringLiteral("ECO-X"));
+    ASSERT_TRUE(reglas->GenerarLineasImpuestoEcologico());
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT Linea, CodigoArticulo, Descripcion, Cantidad, Precio, Importe, PorcentajeIVA "
+                             "FROM LPEDIDO WHERE Linea >= 9000 ORDER BY Linea")),
+        (QStringList{QStringLiteral("9000|ECO-A|Ecotasa A|5|0.25|1.25|21"),
+                     QStringLiteral("9001|ECO-B|Ecotasa B|1|1|1|21")}));
+    // A customer from abroad keeps what its order has.
+    Empresa("UPDATE CLIENTE SET Origen = 'Extranjero'");
+    Empresa("DELETE FROM LPEDIDO WHERE Linea = 3");
+    ASSERT_TRUE(reglas->GenerarLineasImpuestoEcologico());
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO WHERE Linea >= 9000")),
+              QStringList{QStringLiteral("2")});
+}
+
+TEST_F(ReglasPedidoTest, TheCardPaymentIndicatorFollowsRequestLinkAndPayment)
+{
+    const QDate hoy(2025, 3, 10);
+    const QDateTime ayer(hoy.addDays(-1), QTime(18, 0)), nada;
+    const struct
+    {
+        QDateTime solicitud, pago;
+        int caducidad;
+        const char *color;
+    } casos[] = {
+        {nada, nada, 1, "Blanco"}, {QDateTime(hoy, QTime(9, 0)), nada, 3, "Rojo"},  {ayer, nada, 1, "Rojo"},
+        {ayer, nada, 3, "Morado"}, {ayer, QDateTime(hoy, QTime(8, 0)), 1, "Verde"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TReglasPedido::SemaforoTPVVirtual(c.solicitud, c.pago, c.caducidad, hoy), c.color) << c.color;
 }
