@@ -1,5 +1,6 @@
 #include "RegistroMaestros.h"
 
+#include "Factclie.h"
 #include "Factseri.h"
 
 namespace qvn {
@@ -10,6 +11,7 @@ void RegistrarFormsMaestros()
     RegistrarMaestro(DeclaracionMonedas);
     RegistrarMaestro(DeclaracionTiposAgrupacion);
     RegistrarMaestro<TfFACTSERI>(DeclaracionSeries);
+    RegistrarMaestro<TfFACTCLIE>(DeclaracionClientes);
 }
 
 } // namespace qvn

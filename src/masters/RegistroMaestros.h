@@ -11,6 +11,7 @@ TDeclaracionMaestro DeclaracionFormasPago();      // fFACTPAGO
 TDeclaracionMaestro DeclaracionMonedas();         // fFACTMONE
 TDeclaracionMaestro DeclaracionTiposAgrupacion(); // fFACTAGRU
 TDeclaracionMaestro DeclaracionSeries();          // fFACTSERI, a TfFACTSERI
+TDeclaracionMaestro DeclaracionClientes();        // fFACTCLIE, a TfFACTCLIE
 
 void RegistrarFormsMaestros();
 

@@ -50,7 +50,7 @@ PASO_CAMINO(5, Pedido)
     TCamino::Escribir(pedidos->EditCodigoCliente, QStringLiteral("1"));
     // Leaving the customer brings its defaults and goes on to "Su Pedido".
     TCamino::Escribir(pedidos->EditSuPedido, QString());
-    EXPECT_EQ(pedidos->Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Cliente Uno"));
+    EXPECT_EQ(pedidos->Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Cliente Uno Ñ"));
 
     // Entering the lines posts the header and starts the first line.
     TQVNDBGrid *lineas = pedidos->DBGridLineas;
@@ -75,7 +75,7 @@ PASO_CAMINO(5, Pedido)
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroRegistro, CodigoCliente, Nombre, printf('%.2f', DtoComercial), "
                                           "CodigoFPago, CodigoMoneda, Estado, TipoPortes, printf('%.2f', PesoNeto), "
                                           "date(Fecha) = date('now', 'localtime') FROM PEDIDO")),
-              QStringList{QStringLiteral("1|1|Cliente Uno|10.00|1|1|Pendiente|Debidos|0.00|1")});
+              QStringList{QStringLiteral("1|1|Cliente Uno Ñ|10.00|1|1|Pendiente|Debidos|0.00|1")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, printf('%.2f', "
                                           "Cantidad), printf('%.2f', Precio), printf('%.2f', Importe), printf('%.2f', "
                                           "PorcentajeIVA), Estado FROM LPEDIDO")),

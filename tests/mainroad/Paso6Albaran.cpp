@@ -77,7 +77,7 @@ PASO_CAMINO(6, Albaran)
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroAlbaran, date(Fecha), CodigoCliente, Nombre, printf('%.2f', "
                                           "DtoComercial), CodigoFPago, CodigoMoneda FROM ALBARAN")),
               QStringList{QString::number(numero) + u'|' + hoy.date().toString(Qt::ISODate) +
-                          QStringLiteral("|1|Cliente Uno|10.00|1|1")});
+                          QStringLiteral("|1|Cliente Uno Ñ|10.00|1|1")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.CodigoArticulo, printf('%.2f', "
                                           "L.Cantidad), printf('%.2f', L.Precio), printf('%.2f', L.Importe), "
                                           "printf('%.2f', L.PorcentajeIVA), L.NumeroRegistro, L.LineaRegistro, "

@@ -173,6 +173,26 @@ QString DigitosControlSEPA(const QString &Dato, const QString &Pais)
     return QStringLiteral("%1").arg(98 - *resto, 2, 10, QLatin1Char('0'));
 }
 
+bool DigitosControlCCC(const QString &CCC)
+{
+    if (CCC.isEmpty())
+        return true;
+    const auto digito = [&CCC](int Posicion) {
+        const QChar c = Posicion < CCC.size() ? CCC.at(Posicion) : QChar();
+        return c >= u'0' && c <= u'9' ? c.digitValue() : 0;
+    };
+    // Each control digit is 11 less the weighted sum mod 11, 10 written as 1 and 11 as 0.
+    const auto control = [&digito](int Desde, std::initializer_list<int> Pesos) {
+        int suma = 0, i = Desde;
+        for (int peso : Pesos)
+            suma += digito(i++) * peso;
+        const int d = 11 - suma % 11;
+        return d == 10 ? 1 : d == 11 ? 0 : d;
+    };
+    return control(0, {4, 8, 5, 10, 9, 7, 3, 6}) == digito(8) &&
+           control(10, {1, 2, 4, 8, 5, 10, 9, 7, 3, 6}) == digito(9);
+}
+
 QString CalculaIBAN(const QString &CCC, const QString &Pais)
 {
     if (CCC.size() != 20 || !SoloDigitos(CCC))

@@ -22,6 +22,10 @@ QString CalcularLetraNIF(int NumeroDNI);
 // letters count as 10 to 35. Empty when the text holds any character other
 // than digits and capital letters, since no check digits exist for it.
 QString DigitosControlSEPA(const QString &Dato, const QString &Pais);
+// Whether the two control digits (characters 9 and 10) of a Spanish account
+// code (bank 4, branch 4, control 2, account 10) are right. An empty text is
+// valid; a character that is no digit, or a missing one, counts as 0.
+bool DigitosControlCCC(const QString &CCC);
 // The IBAN of a 20-digit Spanish account code; empty for anything else.
 QString CalculaIBAN(const QString &CCC, const QString &Pais);
 // PaisISO + check digits + Sufijo + CIF; the business code takes no part in

@@ -26,6 +26,9 @@
 // ("TfFACTMONE"), which the drill-down looks for. Texts are UTF-8 literals
 // as the system writes them.
 //
+// In the field layout a lookup column is a list of the other table's rows,
+// named "Edit" + the field that holds the key ("EditCodigoMoneda").
+//
 // A master of many fields lays them out on pages: the columns declared
 // before the first Pagina form the header above the pages (the key and the
 // description), each Pagina takes the columns declared after it; a master

@@ -380,6 +380,22 @@ int TFormMaestro::CrearControlColumna(QWidget *Padre, const TColumnaMaestro &c, 
                      });
         return y + c.Alto + 6;
     }
+    // A lookup: the list of the other table's rows, their key written into the code field.
+    if (!c.TablaLookup.isEmpty()) {
+        auto *lista = static_cast<TQVNTable *>(FindComponent(QStringLiteral("Tabla") + c.Campo));
+        auto *fuente =
+            Add<TQVNDataSource>(QStringLiteral("DS") + c.Campo, [lista](TQVNDataSource &d) { d.SetDataSet(lista); });
+        Add<TDBLookupComboBox>(Padre, QStringLiteral("Edit") + c.CampoLookup,
+                               TBounds{xControl, y, std::min(AnchoControl, 260), 23},
+                               [&c, fuente, this](TDBLookupComboBox &b) {
+                                   b.SetDataSource(DataSource1);
+                                   b.SetDataField(c.CampoLookup);
+                                   b.SetListSource(fuente);
+                                   b.SetKeyField(c.ClaveLookup);
+                                   b.SetListField(c.ResultadoLookup);
+                               });
+        return y + 29;
+    }
     if (!c.Valores.isEmpty()) {
         Add<TDBComboBox>(Padre, QStringLiteral("Combo") + sufijo, TBounds{xControl, y, std::min(AnchoControl, 220), 23},
                          [&c, this](TDBComboBox &b) {

@@ -43,6 +43,28 @@ TEST(IdentificadoresFiscales, IBANAndSEPACheckDigits)
     EXPECT_EQ(CalculaIdentificadorAcreedorSEPA("ES", "000", "B-12345678"), "");
 }
 
+TEST(IdentificadoresFiscales, SpanishAccountControlDigits)
+{
+    const struct
+    {
+        const char *ccc;
+        bool valida;
+    } casos[] = {
+        {"", true},
+        {"00490001561234567890", true},
+        {"00490001501234567890", false},
+        {"21000418450200051332", true},
+        {"00491500051234567892", true},
+        // All zeros: both sums 0, each control 11, written 0.
+        {"00000000000000000000", true},
+        // A letter counts as 0 (here the 0 it replaces), as a missing position does.
+        {"0049000156123456789A", true},
+        {"004900015612345678", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(DigitosControlCCC(QString::fromLatin1(c.ccc)), c.valida) << c.ccc;
+}
+
 TEST(IdentificadoresFiscales, DataModuleLetterAndForms)
 {
     EXPECT_EQ(CalcularLetraNIF(12345678), "Z");

@@ -1,0 +1,774 @@
+#include "Factclie.h"
+
+#include "RegistroMaestros.h"
+
+#include <genew/core/ConexionesEmpresa.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/IdentificadoresFiscales.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/PeticionesDialogos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <genew/servicios/ServiciosSoporte.h>
+#include <platform/base/Exception.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/DBCtrls.h>
+
+#include <QStyle>
+
+namespace qvn {
+
+namespace {
+
+const char *const Porcentaje = "#,##0.00";
+
+QStringList Lista(std::initializer_list<const char *> Valores)
+{
+    QStringList lista;
+    for (const char *v : Valores)
+        lista << QString::fromUtf8(v);
+    return lista;
+}
+
+const QStringList ClavesIdPaisResidencia =
+    Lista({"", "1 - NIF", "2 - NIF Intracomunitario", "3 - Pasaporte", "4 - Doc. Oficial de Identificación",
+           "5 - Certificado de Residencia Fiscal", "6 - Otro Documento"});
+
+const QString CamposBancarios =
+    QStringLiteral("CodigoEntidad;CodigoSucursal;DigitosControl;NumeroCuenta;CodigoIBAN;CodigoSWIFT");
+
+// A value of the first row a statement answers on a connection; empty when
+// none, or when the statement failed (a table not made yet has no rows).
+QString PrimerValor(const QString &Conexion, const QString &Sentencia, const QVariantList &Valores)
+{
+    try {
+        auto consulta = ModuloDatos->Conexion(Conexion)->Conexion()->Prepare(Sentencia, {.oneStatement = true});
+        for (int i = 0; i < Valores.size(); ++i)
+            consulta->Bind(i, Valores[i]);
+        consulta->Execute();
+        return consulta->Next() ? consulta->Value(0).toString() : QString();
+    } catch (const sql::SqlError &) {
+        return QString();
+    }
+}
+
+} // namespace
+
+TDeclaracionMaestro DeclaracionClientes()
+{
+    return TMaestro("fFACTCLIE", "CLIENTE", "Maestro de Clientes")
+        .Tamano(900, 600)
+        .BarraAcciones("Panel3")
+        .GruposAnalisis("Cliente")
+        .Contactos()
+        .UsuarioWeb("CL")
+        .CorreoElectronico()
+        .Columna("Codigo", "Código")
+        .Columna("Nombre", "Nombre")
+        .Pagina("PaginaGeneral", "General")
+        .Columna("RazonSocial", "Razón Social")
+        .Columna("Direccion", "Dirección")
+        .Columna("CodigoPostal", "Código Postal")
+        .Columna("Poblacion", "Población")
+        .Columna("Provincia", "Provincia")
+        .Columna("CodigoPais", "País")
+        .Columna("Pais", "Nombre País")
+        .Columna("CIF", "CIF")
+        .Columna("Telefono", "Teléfono")
+        .Columna("FAX", "FAX")
+        .Columna("PersonaContacto", "Persona Contacto")
+        .Columna(
+            "Origen", "Origen",
+            {.Valores = Lista({"Nacional", "Intracomunitario", "Intracomunitario SP", "Extracomunitario",
+                               "Extracomunitario SP", "Inversion SP", "Plaza-Exenta", "REGE", "Intracomunitario O"}),
+             .SoloValores = true})
+        .Columna("Idioma", "Idioma", {.Valores = {QString()}})
+        .Columna("DirecCorreoElectronico", "Correo Electrónico")
+        .Columna("DirecPaginaWeb", "Página Web")
+        .Columna("CuentaContable", "Cuenta Contable")
+        .Pagina("PaginaComercial", "Comercial")
+        .Columna("DescripcionMoneda", "Moneda",
+                 {.Lookup = {.Tabla = "MONEDA", .Resultado = "Descripcion", .Campo = "CodigoMoneda"}})
+        .Columna("DescripcionAgrupacion", "Tipo Agrupación",
+                 {.Lookup = {.Tabla = "AGRPCION", .Resultado = "Descripcion", .Campo = "CodigoAgrupacion"}})
+        .Columna("DtoLinea1", "Dto.Línea 1", {.Formato = Porcentaje})
+        .Columna("DtoLinea2", "Dto.Línea 2", {.Formato = Porcentaje})
+        .Columna("DtoLinea3", "Dto.Línea 3", {.Formato = Porcentaje})
+        .Columna("DtoPPago", "Dto.Pronto Pago", {.Formato = Porcentaje})
+        .Columna("DtoComercial", "Dto.Comercial", {.Formato = Porcentaje})
+        .Columna("RgoFinanciacion", "Rgo.Financiación", {.Formato = Porcentaje})
+        .Columna("CodigoProveedor", "Código Proveedor")
+        .Columna("Tarifa", "Tarifa")
+        .Columna("ModalidadIVA", "Modalidad IVA",
+                 {.Valores = Lista({"Normal", "Normal+Rgo", "Sin IVA", "Alternativo", "Alternativo+Rgo"}),
+                  .SoloValores = true})
+        .Columna("CodigoAgente", "Agente")
+        .Columna("CopiasAlbaran", "Copias Albarán")
+        .Columna("CopiasFactura", "Copias Factura")
+        .Columna("CopiasOferta", "Copias Oferta")
+        .Columna("CopiasPedido", "Copias Pedido")
+        .Columna("FrecuenciaVisita", "Frecuencia Visita")
+        .Columna("DiasVisita", "Días Visita", {.Valores = Lista({"L,M,X,J,V", "L", "M", "X", "J", "V", "S", "D"})})
+        .Columna("FechaProximaVisita", "F.Próxima Visita")
+        .Columna("PorcentajeRetencionIRPF", "% Retención IRPF", {.Formato = Porcentaje})
+        .Columna("CodigoResponsableCuenta", "Responsable de Cuenta")
+        .Pagina("PaginaDomiciliacion", "Domiciliación")
+        .Columna("CodigoEntidad", "Entidad")
+        .Columna("CodigoSucursal", "Sucursal")
+        .Columna("DigitosControl", "D.C.")
+        .Columna("NumeroCuenta", "Número Cuenta")
+        .Columna("CodigoIBAN", "Cód.IBAN")
+        .Columna("CodigoSWIFT", "Cód.BIC (SWIFT)")
+        .Columna("DescripcionFPago", "Forma Pago",
+                 {.Lookup = {.Tabla = "FPAGO", .Resultado = "Descripcion", .Campo = "CodigoFPago"}})
+        .Columna("DiaPago1", "Día Pago 1")
+        .Columna("DiaPago2", "Día Pago 2")
+        .Columna("DiaPago3", "Día Pago 3")
+        .Columna("MesVacaciones", "Mes Vacaciones")
+        .Columna("CodigoBancoCobro", "Banco Cobro")
+        .Pagina("PagDirecciones", "Direcciones")
+        .Pagina("PagExpedicion", "Expedición")
+        .Columna("CodigoTransporte", "Transporte")
+        .Columna("Reexpedidor", "Reexpedidor")
+        .Columna("CodigoReexpedidor", "Tipo de Reexpedidor")
+        .Columna("TipoPortes", "Tipo Portes",
+                 {.Valores = Lista({"Debidos", "Pagados", "En Factura"}), .SoloValores = true})
+        .Columna("PortesPagadosDesde", "Portes Pagados Desde", {.Formato = "#,##0.00"})
+        .Columna("ImportePortesPorDefecto", "Importe de Portes por Defecto", {.Formato = "#,##0.00"})
+        .Columna("Incoterms", "Incoterms",
+                 {.Valores = Lista({"", "EXW (Ex works)", "FCA (Free carrier)", "FAS (Free alongside ship) Puerto",
+                                    "FOB (Free on board) Puerto", "CFR (Cost and freight) Puerto",
+                                    "CIF (Cost, insurance and freight) Puerto", "CPT (Carriage paid to)",
+                                    "CIP (Carriage and Insurance paid to)", "DDP (Delivered duty paid) Puerto",
+                                    "DAP (Delivery at Place)", "DAT (Delivered At Terminal)"}),
+                  .SoloValores = true})
+        .Columna("NombreAlmacenConsignacion", "Almacén Consignación",
+                 {.Lookup = {.Tabla = "NALMACEN", .Resultado = "Nombre", .Campo = "CodigoAlmacenConsignacion"}})
+        .Columna("DiasTransito", "Días Tránsito")
+        .Columna("TipoEtiquetaContenedor", "Tipo Etiqueta Contenedor")
+        .Columna("TipoEtiquetaEnvase", "Tipo Etiqueta Envase")
+        .Columna("TipoEtiquetaArticulo", "Tipo Etiqueta Artículo")
+        .Pagina("PagIntrastat", "Intrastat")
+        .Columna("CodigoEstadoIS", "Código Estado")
+        .Columna("CondicionesEntregaIS", "Condiciones Entrega")
+        .Columna("NaturalezaTransaccionIS", "Naturaleza Transacción")
+        .Columna("ModalidadTransporteIS", "Modalidad Transporte")
+        .Columna("PuertoAeropuertoIS", "Puerto/Aeropuerto")
+        .Columna("RegimenEstadisticoIS", "Regimen Estadístico")
+        .Pagina("PagAvisos", "Avisos")
+        .Columna("TextoAviso", "Avisos", {.Alto = 360})
+        .Pagina("PagInstrucciones", "Instrucciones")
+        .Columna("Instrucciones", "Instrucciones", {.Alto = 360})
+        .Pagina("PagRecibos", "Recibos")
+        .Pagina("PagOdette", "EDI")
+        .Columna("CadenaConexionEDI", "Cadena Conexión EDI", {.Alto = 150})
+        .Columna("OpcMuellePuerta", "Muelle/Puerta",
+                 {.Valores = Lista({"", "Codigo Barras", "Caracteres Legibles", "Cod.Barras Lateral"})})
+        .Columna("OpcNumeroDocumento", "Nº Documento",
+                 {.Valores = Lista({"", "Numero AVIEXP", "Numero Pedido", "Numero DELINS"})})
+        .Columna("OpcPeso", "Ud.Peso", {.Valores = Lista({"", "Kg", "Lb"})})
+        .Columna("OpcReferencia", "Referencia", {.Valores = Lista({"", "Con Simbolo VSP", "Normal"})})
+        .Columna("OpcReferenciaProveedor", "Ref. Proveedor",
+                 {.Valores = Lista({"", "Codigo Barras", "Caracteres Legibles"})})
+        .Columna("OpcFecha", "Fecha", {.Valores = Lista({"", "Fecha Envio", "Fecha Produccion", "F.Ult.Uso Producto"})})
+        .Columna("OpcNumeroSerie", "Nº de Serie",
+                 {.Valores = Lista(
+                      {"", "Etiq.Identificacion", "Etiq.Maestra Multiple", "Etiq.Maestra Carga Mixta", "No Definida"})})
+        .Columna(
+            "OpcNumeroLote", "Nº de Lote",
+            {.Valores = Lista({"", "Con Simbolo VSP", "Con Simbolo AQP", "Con Simbolos VSP y AQP", "Sin Simbolo"})})
+        .Columna("IdtReferenciaProveedor", "Idt. Ref. Prov.",
+                 {.Valores = Lista({"", "30S", "15K", "5K", "2W", "B", "2l", "20S"})})
+        .Pagina("PagIndicadores", "Indicadores")
+        .Columna("LimiteRiesgo", "Límite de Riesgo", {.Formato = "#,##0.00"})
+        .Pagina("PagCentros", "Centros Administrativos")
+        .Pagina("PagOtrosDatos", "Otros Datos")
+        .Columna("OtrosDatos", "Otros Datos", {.Alto = 360});
+}
+
+TfFACTCLIE::TfFACTCLIE(TComponent *AOwner, TDeclaracionMaestro Declaracion)
+    : TFormMaestro(AOwner, std::move(Declaracion))
+{
+    CrearControles();
+    SetOnCreate([this](TComponent *Sender) { FormCreateCliente(Sender); });
+    Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecordCliente(DataSet); });
+    // Every new customer starts on the first page (before it exists: leaving
+    // a page while inserting saves).
+    Table1->SetBeforeInsert(
+        [this](TDataSet *) { PageControl1->SetActivePage(Pagina(QStringLiteral("PaginaGeneral"))); });
+    Table1->SetBeforeEdit([this](TDataSet *) {
+        if (ModuloDatos)
+            DatosAnteriores = ModuloDatos->GuardaValoresAnterioresRegistro(Table1);
+    });
+    // The account row waits for the customer's: both are stored, or neither.
+    Table1->SetBeforePost([this](TDataSet *DataSet) {
+        FinalizarCuentaPendiente(false);
+        try {
+            Table1BeforePost(DataSet);
+            GrabarCuentaPendiente();
+        } catch (...) {
+            FinalizarCuentaPendiente(false);
+            throw;
+        }
+    });
+    Table1->SetOnPostError([this](TDataSet *, EDatabaseError &, TDataAction &) { FinalizarCuentaPendiente(false); });
+    Table1->SetAfterPost([this](TDataSet *DataSet) {
+        FinalizarCuentaPendiente(true);
+        Table1AfterPost(DataSet);
+    });
+    Table1->SetBeforeCancel([this](TDataSet *DataSet) {
+        FinalizarCuentaPendiente(false);
+        Table1BeforeCancel(DataSet);
+    });
+    // Changing the number of a new customer drops the account proposed for the old one.
+    QObject::connect(EditCodigo, &QLineEdit::textEdited, EditCodigo, [this] {
+        if (Table1->State() == TDataSetState::dsInsert)
+            Table1->FieldByName(QStringLiteral("CuentaContable"))->Clear();
+    });
+    DataSource1->SetOnDataChange(
+        [this](TDataSource *Sender, TField *Field) { DataSource1DataChangeCliente(Sender, Field); });
+    PageControl1->SetOnChange([this](TComponent *Sender) { PageControl1Change(Sender); });
+}
+
+TfFACTCLIE::~TfFACTCLIE()
+{
+    DataSource1->SetOnDataChange(nullptr);
+    PageControl1->SetOnChange(nullptr);
+    FinalizarCuentaPendiente(false);
+}
+
+void TfFACTCLIE::CrearControles()
+{
+    pbDocumentacionElectronica = Add<TSpeedButton>(
+        Panel3, QStringLiteral("pbDocumentacionElectronica"), TBounds{4, 4, 25, 25}, [this](TSpeedButton &s) {
+            s.SetHint(QStringLiteral("Acceso a la Documentación Electrónica"));
+            s.SetGlyph(Glifo(QStyle::SP_FileDialogDetailedView));
+            s.SetOnClick([this](TComponent *Sender) { DocumentacionElectronica1Click(Sender); });
+        });
+    // The kind of identification: a list of its own, its number stored.
+    TTabSheet *general = Pagina(QStringLiteral("PaginaGeneral"));
+    const int y = FinPagina(QStringLiteral("PaginaGeneral"));
+    const int x = (Declaracion().Ancho - 12) / 2 + 8;
+    Etiqueta(general, QStringLiteral("ClaveIdPaisResidencia"), TBounds{x, y + 3, 150, 17},
+             QStringLiteral("Id. en el País de Residencia"));
+    EditClaveIdPaisResidencia = Add<TComboBox>(general, QStringLiteral("EditClaveIdPaisResidencia"),
+                                               TBounds{x + 155, y, 260, 23}, [](TComboBox &c) {
+                                                   c.SetItems(ClavesIdPaisResidencia);
+                                                   c.SetStyle(TComboBoxStyle::csDropDownList);
+                                               });
+    QObject::connect(EditClaveIdPaisResidencia, &QComboBox::activated, EditClaveIdPaisResidencia,
+                     [this] { EditClaveIdPaisResidenciaSelect(EditClaveIdPaisResidencia); });
+
+    // The button takes the end of the IBAN's edit.
+    TControl *iban = ControlCampo(QStringLiteral("CodigoIBAN"));
+    iban->SetWidth(iban->Width() - 64);
+    pbCalcular_IBAN = Add<TSpeedButton>(
+        Pagina(QStringLiteral("PaginaDomiciliacion")), QStringLiteral("pbCalcular_IBAN"),
+        TBounds{iban->Left() + iban->Width() + 4, iban->Top(), 60, iban->Height()}, [this](TSpeedButton &s) {
+            s.SetCaption(QStringLiteral("IBAN"));
+            s.SetHint(QStringLiteral("Calcula el IBAN a partir del CCC de 20 dígitos"));
+            s.SetOnClick([this](TComponent *Sender) { pbCalcular_IBANClick(Sender); });
+        });
+
+    TControl *web = ControlCampo(QStringLiteral("DirecPaginaWeb"));
+    web->SetWidth(web->Width() - web->Height() - 2);
+    pbIrA_AbrirPaginaWeb = Add<TSpeedButton>(
+        web->Widget()->parentWidget(), QStringLiteral("pbIrA_AbrirPaginaWeb"),
+        TBounds{web->Left() + web->Width() + 2, web->Top(), web->Height(), web->Height()}, [this](TSpeedButton &s) {
+            s.SetHint(QStringLiteral("Abrir la Página Web"));
+            s.SetGlyph(Glifo(QStyle::SP_DirLinkIcon));
+            s.SetOnClick([this](TComponent *Sender) { pbIrA_AbrirPaginaWebClick(Sender); });
+        });
+
+    if (auto *portes = dynamic_cast<QComboBox *>(ControlCampo(QStringLiteral("TipoPortes"))))
+        QObject::connect(portes, &QComboBox::textActivated, portes,
+                         [this](const QString &) { EditTipoPortesChange(nullptr); });
+}
+
+QString TfFACTCLIE::Valor(const char *Campo) const
+{
+    return Table1->FieldByName(QString::fromUtf8(Campo))->AsString();
+}
+
+int TfFACTCLIE::ParametroEntero(const char *Campo) const
+{
+    return ModuloDatos ? ModuloDatos->CampoParamGenerales(QString::fromUtf8(Campo)).toInt() : 0;
+}
+
+void TfFACTCLIE::FormCreateCliente(TComponent *Sender)
+{
+    if (ModuloDatos) {
+        const QString idiomas = ModuloDatos->CampoParamGenerales(QStringLiteral("Idiomas"));
+        if (auto *idioma = dynamic_cast<TDBComboBox *>(ControlCampo(QStringLiteral("Idioma"))))
+            idioma->SetItems(idiomas.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts));
+    }
+    FormCreate(Sender);
+    if (!Table1->Active())
+        return;
+    const bool intrastat =
+        ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("IntrastatActivado")) == u"SI";
+    Pagina(QStringLiteral("PagIntrastat"))->SetTabVisible(intrastat);
+    // The account's length is the accounting plan's; no limit without one.
+    const int digitos =
+        PrimerValor(ConexionDatabase, QStringLiteral("SELECT DigitosCuentas FROM PARACONT"), {}).toInt();
+    if (auto *cuenta = dynamic_cast<TDBEdit *>(ControlCampo(QStringLiteral("CuentaContable"))); cuenta && digitos > 0)
+        cuenta->setMaxLength(digitos);
+    // Leaving a checked edit runs its rules; a refusal keeps the focus there.
+    const std::pair<const char *, void (TfFACTCLIE::*)(TComponent *)> salidas[] = {
+        {"CodigoPais", &TfFACTCLIE::EditCodigoPaisExit},
+        {"CodigoEntidad", &TfFACTCLIE::EditCodigoEntidadExit},
+        {"CodigoSucursal", &TfFACTCLIE::EditCodigoEntidadExit},
+        {"CIF", &TfFACTCLIE::EditCIFExit},
+    };
+    for (const auto &[campo, salida] : salidas)
+        if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
+            control->SetOnExit([this, salida](TComponent *Sender) { (this->*salida)(Sender); });
+    for (const char *campo :
+         {"DiaPago1", "DiaPago2", "DiaPago3", "MesVacaciones", "FrecuenciaVisita", "FechaProximaVisita"})
+        if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
+            control->SetOnExit([this, control](TComponent *Sender) {
+                if (!ValidarCliente(Sender))
+                    control->SetFocus();
+            });
+    PageControl1->SetActivePage(Pagina(QStringLiteral("PaginaGeneral")));
+    DataSource1DataChangeCliente(DataSource1, nullptr);
+}
+
+// ---- a new customer ------------------------------------------------------------------
+
+void TfFACTCLIE::Table1NewRecordCliente(TDataSet *)
+{
+    if (!ModuloDatos)
+        return;
+    if (Item(QStringLiteral("Agregar"))->Caption() == u"&Agregar con Duplicación")
+        ModuloDatos->AgregarConDuplicacion(Table1, PosicionRegistroDuplicacion);
+    const auto poner = [this](const char *Campo, const QVariant &Valor) {
+        Table1->FieldByName(QString::fromUtf8(Campo))->SetValue(Valor);
+    };
+    poner("Codigo",
+          NumeroNuevoCliente(ModuloDatos->ContadorLinea(Table1, 1, -1, -1), ParametroEntero("RangoClientesWebDesde"),
+                             ParametroEntero("RangoClientesWebHasta")));
+    poner("Origen", QStringLiteral("Nacional"));
+    poner("TipoPortes", ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta")));
+    poner("Tarifa", 1);
+    poner("ModalidadIVA", QStringLiteral("Normal"));
+    for (const char *copias : {"CopiasOferta", "CopiasPedido", "CopiasAlbaran", "CopiasFactura"})
+        poner(copias, 1);
+    const QString agrupacion = PrimerValor(ConexionDatabase, QStringLiteral("SELECT TOP 1 Codigo FROM AGRPCION"), {});
+    poner("CodigoAgrupacion", agrupacion.isEmpty() ? QVariant() : QVariant(agrupacion));
+    const QString moneda = ModuloDatos->CampoParamGenerales(QStringLiteral("CodigoMonedaBase"));
+    poner("CodigoMoneda", moneda.isEmpty() ? QVariant() : QVariant(moneda.toInt()));
+    // A copied account belongs to the customer it came from.
+    poner("CuentaContable", QVariant());
+}
+
+// ---- checks ----------------------------------------------------------------------------
+
+void TfFACTCLIE::ComprobarRegistro()
+{
+    if (!ValidarCliente(nullptr))
+        Abort();
+}
+
+bool TfFACTCLIE::ValidarCliente(TComponent *Control)
+{
+    const TDataSetState estado = Table1->State();
+    if (SaliendoPorCancelar() || !ModuloDatos ||
+        (estado != TDataSetState::dsEdit && estado != TDataSetState::dsInsert && estado != TDataSetState::dsSetKey))
+        return true;
+    bool valido = true;
+    if (estado == TDataSetState::dsInsert &&
+        NumeroReservadoWeb(Table1->FieldByName(QStringLiteral("Codigo"))->AsLargeInt(),
+                           ParametroEntero("RangoClientesWebDesde"), ParametroEntero("RangoClientesWebHasta"))) {
+        MensajeAviso(AvisoNumeroReservadoWeb);
+        EditCodigo->SetFocus();
+        valido = false;
+    }
+    if (Control == EditCodigo)
+        return valido;
+
+    TDatosCliente datos;
+    datos.CodigoPais = Valor("CodigoPais");
+    if (!datos.CodigoPais.isEmpty()) {
+        const QVariant iso = ModuloDatos->MirarRegistroSinTabla(QStringLiteral("PAIS"), datos.CodigoPais,
+                                                                QStringLiteral("CodigoPaisISO"));
+        datos.PaisExiste = iso.isValid();
+        datos.CodigoPaisISO = iso.toStringList().value(0);
+    }
+    datos.CIF = Valor("CIF");
+    datos.ClaveIdPaisResidencia = Valor("ClaveIdPaisResidencia");
+    datos.Origen = Valor("Origen");
+    datos.DiaPago1 = Table1->FieldByName(QStringLiteral("DiaPago1"))->AsInteger();
+    datos.DiaPago2 = Table1->FieldByName(QStringLiteral("DiaPago2"))->AsInteger();
+    datos.DiaPago3 = Table1->FieldByName(QStringLiteral("DiaPago3"))->AsInteger();
+    datos.CCC = Valor("CodigoEntidad") + Valor("CodigoSucursal") + Valor("DigitosControl") + Valor("NumeroCuenta");
+
+    TControlCliente control = TControlCliente::Ninguno;
+    if (Control) {
+        const std::pair<const char *, TControlCliente> controles[] = {
+            {"CodigoPais", TControlCliente::CodigoPais},  {"DiaPago1", TControlCliente::DiaPago1},
+            {"MesVacaciones", TControlCliente::DiaPago1}, {"DiaPago2", TControlCliente::DiaPago2},
+            {"DiaPago3", TControlCliente::DiaPago3},      {"NumeroCuenta", TControlCliente::NumeroCuenta},
+        };
+        const auto encontrado = std::find_if(std::begin(controles), std::end(controles), [&](const auto &c) {
+            return ControlCampo(QString::fromUtf8(c.first)) == Control;
+        });
+        // The visit's edits have no rule of their own.
+        if (encontrado == std::end(controles))
+            return valido;
+        control = encontrado->second;
+    }
+    for (const TAvisoCliente &aviso : ComprobarCliente(datos, control)) {
+        MensajeAviso(aviso.Texto);
+        if (!aviso.Falla)
+            continue;
+        valido = false;
+        if (aviso.Control == u"ClaveIdPaisResidencia")
+            EditClaveIdPaisResidencia->SetFocus();
+        else if (TControl *foco = aviso.Control.isEmpty() ? nullptr : ControlCampo(aviso.Control))
+            foco->SetFocus();
+    }
+    // The account is offered only for a record that passed everything else.
+    if (control == TControlCliente::Ninguno && valido)
+        valido = ValidarCuentaContable();
+    return valido;
+}
+
+void TfFACTCLIE::ProponerCuentaContable()
+{
+    const QVariant digitos = ModuloDatos->MirarRegistroSinTabla(QStringLiteral("PARACONT"), QStringLiteral("1"),
+                                                                QStringLiteral("DigitosCuentas"));
+    if (!digitos.isValid()) {
+        MensajeInformacion(
+            QStringLiteral("Debe introducir los parámetros de contabilidad para crear la cuenta automáticamente"));
+        return;
+    }
+    const QString cuenta =
+        CuentaContablePropuesta(EditCodigo->text().trimmed(), digitos.toStringList().value(0).toInt());
+    if (!cuenta.isEmpty())
+        Table1->FieldByName(QStringLiteral("CuentaContable"))->SetAsString(cuenta);
+}
+
+bool TfFACTCLIE::ValidarCuentaContable()
+{
+    QString cambio;
+    if (ModuloDatos->HaCambiadoValorCampo(Table1, QStringLiteral("CuentaContable"), DatosAnteriores))
+        cambio = QStringLiteral("General");
+    else if (ModuloDatos->HaCambiadoValorCampo(Table1, CamposBancarios, DatosAnteriores))
+        cambio = QStringLiteral("Domiciliacion");
+    else
+        return true;
+    TField *campoCuenta = Table1->FieldByName(QStringLiteral("CuentaContable"));
+    if (campoCuenta->AsString().isEmpty())
+        ProponerCuentaContable();
+    const QString cuenta = campoCuenta->AsString();
+    if (cuenta.isEmpty())
+        return true;
+    const QString existe = QStringLiteral("SELECT Codigo FROM %1.dbo.CUENTA WHERE Codigo = ?");
+
+    if (cambio == u"Domiciliacion") {
+        const QString base = DatabaseNameEmpresa(SesionAplicacion.CodigoEmpresa);
+        if (PrimerValor(ConexionDatabase, existe.arg(base), {cuenta}).isEmpty())
+            return true;
+        QStringList valores;
+        for (const QString &campo : CamposBancarios.split(u';'))
+            valores << Table1->FieldByName(campo)->AsString();
+        valores << QStringLiteral("SI");
+        ModuloDatos->MantenerRegistroSinTabla(QStringLiteral("CUENTA"), cuenta,
+                                              CamposBancarios + QStringLiteral(";Actualizable"), valores.join(u';'),
+                                              QStringLiteral("Editar"), u'?' + base);
+        return true;
+    }
+
+    int empresa = SesionAplicacion.CodigoEmpresa;
+    const QString &vinculacion = ParametrosAplicacion.VinculacionModular;
+    if (vinculacion == u"VC-VF" || vinculacion == u"VC-F") {
+        QString texto = QString::number(empresa);
+        MensajePedirTexto(QStringLiteral("Introduzca el Código de Empresa a la que pertenece la Cuenta Contable: "),
+                          texto);
+        const std::optional<int> tecleada = EmpresaCuentaTecleada(texto);
+        if (!tecleada || PrimerValor(ConexionDatabaseGeneral,
+                                     QStringLiteral("SELECT Codigo FROM EMPRESA WHERE Codigo = ?"), {*tecleada})
+                             .isEmpty())
+            return true;
+        empresa = *tecleada;
+    }
+    const QString base = DatabaseNameEmpresa(empresa);
+    // A company without accounting parameters has no plan to check the account against.
+    const QString digitos =
+        PrimerValor(ConexionDatabase, QStringLiteral("SELECT DigitosCuentas FROM %1.dbo.PARACONT").arg(base), {});
+    if (digitos.isEmpty()) {
+        MensajeInformacion(
+            QStringLiteral("Debe introducir los parámetros de contabilidad para crear la cuenta automáticamente"));
+        return true;
+    }
+    if (cuenta.size() != digitos.toInt()) {
+        MensajeAviso(QStringLiteral("¡El número de dígitos de la cuenta contable debe ser ") + digitos + u'!');
+        return false;
+    }
+    if (!PrimerValor(ConexionDatabase, existe.arg(base), {cuenta}).isEmpty()) {
+        MensajeAviso(QStringLiteral("La cuenta ") + cuenta + QStringLiteral(" ya existe."));
+        return true;
+    }
+    // The account is asked for here and written with the customer (GrabarCuentaPendiente).
+    const QStringList campos = QStringLiteral("Titulo;Tipo;RazonSocial;Direccion;CodigoPostal;Poblacion;Provincia;"
+                                              "CodigoPais;Pais;Telefono;CIF;Actualizable")
+                                   .split(u';');
+    QStringList defectos{Valor("Nombre"), QStringLiteral("Debe")};
+    for (const char *c : {"RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "CodigoPais", "Pais",
+                          "Telefono", "CIF"})
+        defectos << Valor(c);
+    defectos << QStringLiteral("SI");
+    TPeticionVisorCampos peticion;
+    peticion.Modo = QStringLiteral("VisorAgregarDatos");
+    peticion.Caption = QStringLiteral("Crear Registro en la Tabla CUENTA");
+    peticion.Filas.append({QStringLiteral("Codigo"), cuenta});
+    peticion.FilasFijas = 1;
+    for (int i = 0; i < campos.size(); ++i) {
+        peticion.Filas.append({campos[i], defectos[i]});
+        peticion.ListaTablasConexion << QString();
+    }
+    const auto &visor = TModuloDatos::Ganchos().VisorCampos;
+    if (!visor || !visor(peticion)) {
+        campoCuenta->Clear();
+        return true;
+    }
+    TCuentaPendiente pendiente{base, {}, {}};
+    for (const TPeticionVisorCampos::TFila &fila : std::as_const(peticion.Filas)) {
+        pendiente.Campos << fila.Campo;
+        pendiente.Valores << fila.Valor;
+    }
+    cuentaPendiente_ = pendiente;
+    return true;
+}
+
+// In a transaction of the company's connection that the customer's post
+// joins; another company's file is attached to it and commits with it.
+void TfFACTCLIE::GrabarCuentaPendiente()
+{
+    if (!cuentaPendiente_)
+        return;
+    transaccionCuenta_ = std::make_unique<TTransaccion>(ConexionServicio(ConexionDatabase));
+    const TCuentaPendiente &c = *cuentaPendiente_;
+    QStringList marcas;
+    for (int i = 0; i < c.Campos.size(); ++i)
+        marcas << QStringLiteral("?");
+    try {
+        ModuloDatos->Conexion(ConexionDatabase)
+            ->Conexion()
+            ->Execute(QStringLiteral("INSERT INTO ") + c.BaseDatos + QStringLiteral(".dbo.CUENTA (") +
+                          c.Campos.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                          marcas.join(QStringLiteral(", ")) + u')',
+                      c.Valores, {.oneStatement = true});
+    } catch (const sql::SqlError &error) {
+        MensajeAviso(error.text());
+        Abort();
+    }
+}
+
+void TfFACTCLIE::FinalizarCuentaPendiente(bool Confirmar)
+{
+    auto transaccion = std::exchange(transaccionCuenta_, nullptr);
+    cuentaPendiente_.reset();
+    if (!transaccion)
+        return;
+    if (!Confirmar) {
+        transaccion->Deshacer();
+        return;
+    }
+    // A commit that failed undid the customer too: the window shows what is stored.
+    if (!transaccion->Finalizar())
+        TModuloDatos::RefrescarTabla(Table1);
+}
+
+bool TfFACTCLIE::ValidarEntidadBancaria(TComponent *Control)
+{
+    TControl *entidad = ControlCampo(QStringLiteral("CodigoEntidad"));
+    TControl *sucursal = ControlCampo(QStringLiteral("CodigoSucursal"));
+    if (!ModuloDatos || (Control != entidad && Control != sucursal))
+        return true;
+    const QString codigoEntidad = Valor("CodigoEntidad");
+    const QString codigoSucursal = Valor("CodigoSucursal");
+    // The branch is asked for once both codes are typed: leaving the bank's
+    // edit for the branch's is no reason to stop.
+    if (ModuloDatos->CampoParamGenerales(QStringLiteral("ValidarEntidadSucursal")) == u"NO" ||
+        codigoEntidad.isEmpty() || codigoSucursal.isEmpty())
+        return true;
+    const QString clave = codigoEntidad + u';' + codigoSucursal;
+    if (ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("ENTIDAD"), clave))
+        return true;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("No existe la Entidad/Sucursal Bancaria. ¿Desea crearla ahora?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return false;
+    return ModuloDatos->MantenerRegistroSinTabla(QStringLiteral("ENTIDAD"), clave,
+                                                 QStringLiteral("NombreEntidad;NombreSucursal;Poblacion"), QString(),
+                                                 QStringLiteral("Insertar"));
+}
+
+// ---- exits ------------------------------------------------------------------------------
+
+void TfFACTCLIE::EditCodigoPaisExit(TComponent *Sender)
+{
+    const TDataSetState estado = Table1->State();
+    if ((estado != TDataSetState::dsEdit && estado != TDataSetState::dsInsert) || !ValidarCliente(Sender))
+        return;
+    const QString pais = Valor("CodigoPais");
+    if (pais.isEmpty())
+        return;
+    if (estado == TDataSetState::dsInsert || Valor("Pais").isEmpty())
+        Table1->FieldByName(QStringLiteral("Pais"))
+            ->SetAsString(
+                PrimerValor(ConexionDatabase, QStringLiteral("SELECT Nombre FROM PAIS WHERE Codigo = ?"), {pais}));
+}
+
+void TfFACTCLIE::EditCodigoEntidadExit(TComponent *Sender)
+{
+    if (!ValidarEntidadBancaria(Sender))
+        if (auto *control = dynamic_cast<TControl *>(Sender))
+            control->SetFocus();
+}
+
+void TfFACTCLIE::EditCIFExit(TComponent *Sender)
+{
+    auto *edit = dynamic_cast<TDBEdit *>(Sender);
+    if (!edit || edit->text().isEmpty() || !ModuloDatos)
+        return;
+    const TDataSetState estado = Table1->State();
+    TField *cif = Table1->FieldByName(QStringLiteral("CIF"));
+    if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert)
+        cif->SetAsString(cif->AsString().remove(u' '));
+    if (PrimerValor(ConexionDatabase, QStringLiteral("SELECT CIF FROM CLIENTE WHERE CIF = ? AND Codigo <> ?"),
+                    {cif->AsString(), Table1->FieldByName(QStringLiteral("Codigo"))->AsLargeInt()})
+            .isEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¡ Ya existe un Cliente con este CIF !. ¿ Quieres continuar de todas maneras ?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta == u"SI")
+        edit->SetFocus();
+    else if (TControl *contacto = ControlCampo(QStringLiteral("PersonaContacto")))
+        contacto->SetFocus();
+}
+
+void TfFACTCLIE::pbCalcular_IBANClick(TComponent *)
+{
+    if (Table1->State() == TDataSetState::dsBrowse)
+        Table1->Edit();
+    const auto texto = [this](const char *Campo) {
+        auto *edit = dynamic_cast<TDBEdit *>(ControlCampo(QString::fromUtf8(Campo)));
+        return edit ? edit->text() : QString();
+    };
+    const QString resultado = GetInternationalBankId(texto("CodigoEntidad"), texto("CodigoSucursal"),
+                                                     texto("DigitosControl"), texto("NumeroCuenta"));
+    Table1->FieldByName(QStringLiteral("CodigoIBAN"))->SetAsString(resultado.section(u'|', 0, 0));
+    Table1->FieldByName(QStringLiteral("CodigoSWIFT"))->SetAsString(resultado.section(u'|', 1, 1));
+}
+
+// ---- what follows the record ---------------------------------------------------------
+
+void TfFACTCLIE::AplicarTipoPortes(const QString &TipoPortes)
+{
+    TControl *importe = ControlCampo(QStringLiteral("ImportePortesPorDefecto"));
+    const bool enFactura = TipoPortes == u"En Factura";
+    importe->SetEnabled(enFactura);
+    importe->SetColor(palette().color(enFactura ? QPalette::Base : QPalette::Button));
+}
+
+void TfFACTCLIE::EditTipoPortesChange(TComponent *)
+{
+    const QString tipo = dynamic_cast<QComboBox *>(ControlCampo(QStringLiteral("TipoPortes")))->currentText();
+    AplicarTipoPortes(tipo);
+    if (tipo != u"En Factura" &&
+        (Table1->State() == TDataSetState::dsEdit || Table1->State() == TDataSetState::dsInsert))
+        Table1->FieldByName(QStringLiteral("ImportePortesPorDefecto"))->SetAsFloat(0);
+}
+
+void TfFACTCLIE::MostrarClaveIdPaisResidencia()
+{
+    const QString clave = Valor("ClaveIdPaisResidencia");
+    if (clave.isEmpty()) {
+        EditClaveIdPaisResidencia->SetItemIndex(0);
+        return;
+    }
+    bool ok = false;
+    const int posicion = clave.toInt(&ok);
+    if (ok && posicion > 0 && posicion < ClavesIdPaisResidencia.size())
+        EditClaveIdPaisResidencia->SetItemIndex(posicion);
+}
+
+void TfFACTCLIE::EditClaveIdPaisResidenciaSelect(TComponent *)
+{
+    try {
+        Table1->Edit();
+    } catch (const std::exception &) {
+        MostrarClaveIdPaisResidencia();
+        return;
+    }
+    Table1->FieldByName(QStringLiteral("ClaveIdPaisResidencia"))
+        ->SetAsString(EditClaveIdPaisResidencia->Text().section(QStringLiteral(" - "), 0, 0));
+}
+
+void TfFACTCLIE::DataSource1DataChangeCliente(TDataSource *Sender, TField *Field)
+{
+    TFormMaestro::DataSource1DataChange(Sender, Field);
+    if ((Field && Field != CampoClave()) || !Table1->Active())
+        return;
+    AplicarTipoPortes(Valor("TipoPortes"));
+    MostrarClaveIdPaisResidencia();
+}
+
+void TfFACTCLIE::PageControl1Change(TComponent *)
+{
+    if (Table1->State() == TDataSetState::dsInsert) {
+        PageControl1->SetFocus();
+        try {
+            Table1->Post();
+        } catch (...) {
+            return;
+        }
+    }
+    GrabarTablasPendientesForm(this);
+}
+
+void TfFACTCLIE::pbIrA_AbrirPaginaWebClick(TComponent *)
+{
+    TModuloDatos::AbrirPaginaWeb(Valor("DirecPaginaWeb"));
+}
+
+// The searches of the bank branch and the country, the account's of the pattern.
+void TfFACTCLIE::BuscarDatosEdit(TComponent *Sender)
+{
+    try {
+        Table1->Edit();
+    } catch (const std::exception &) {
+        return;
+    }
+    QVariantList valores;
+    if (Sender == ControlCampo(QStringLiteral("CodigoEntidad")) ||
+        Sender == ControlCampo(QStringLiteral("CodigoSucursal"))) {
+        if (!BuscarDatoFiltrado(QStringLiteral("ENTIDAD"), 0, QString(), valores))
+            return;
+        if (valores.size() > 0)
+            Table1->FieldByName(QStringLiteral("CodigoEntidad"))->SetAsString(valores[0].toString());
+        if (valores.size() > 1)
+            Table1->FieldByName(QStringLiteral("CodigoSucursal"))->SetAsString(valores[1].toString());
+    } else if (Sender == ControlCampo(QStringLiteral("CuentaContable"))) {
+        if (BuscarDatoFiltrado(QStringLiteral("CUENTA"), 0, QString(), valores) && !valores.isEmpty())
+            Table1->FieldByName(QStringLiteral("CuentaContable"))->SetAsString(valores.first().toString());
+    } else if (Sender == ControlCampo(QStringLiteral("CodigoPais"))) {
+        if (BuscarDatoFiltrado(QStringLiteral("PAIS"), 0, QString(), valores) && !valores.isEmpty())
+            Table1->FieldByName(QStringLiteral("CodigoPais"))->SetAsString(valores.first().toString());
+    }
+}
+
+} // namespace qvn

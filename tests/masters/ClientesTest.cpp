@@ -1,0 +1,401 @@
+// The customer master: the rules of a record without a window (number,
+// ledger account, company, checks) and the window on a company: the new
+// customer's defaults, the checks before a post, the ledger account proposed
+// and created with the customer in the chosen company's plan, and the IBAN.
+#include <support/ventanas/MenuFixture.h>
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/PeticionesDialogos.h>
+#include <masters/Factclie.h>
+#include <masters/RegistroMaestros.h>
+#include <masters/ReglasClientes.h>
+#include <platform/base/Exception.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/StdCtrls.h>
+
+#include <QComboBox>
+
+using namespace qvn;
+using namespace qvn::test;
+
+TEST(ReglasClientes, NumberOfANewCustomer)
+{
+    EXPECT_EQ(NumeroNuevoCliente(5, 5, 9999), 10000);
+    EXPECT_EQ(NumeroNuevoCliente(9999, 5, 9999), 10000);
+    EXPECT_EQ(NumeroNuevoCliente(12001, 5, 9999), 12001);
+    EXPECT_EQ(NumeroNuevoCliente(1, 0, 0), 1);
+    EXPECT_TRUE(NumeroReservadoWeb(7000, 5, 9999));
+    EXPECT_FALSE(NumeroReservadoWeb(4, 5, 9999));
+}
+
+TEST(ReglasClientes, LedgerAccountProposedFromTheNumber)
+{
+    const struct
+    {
+        const char *numero;
+        int digitos;
+        const char *cuenta;
+    } casos[] = {
+        {"125", 10, "4300000125"}, {"57", 10, "4300000057"}, {"1234", 6, "431234"}, {"12345", 6, "432345"},
+        {"123456", 6, "123456"},   {"1234567", 6, ""},       {"", 10, ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(CuentaContablePropuesta(QString::fromUtf8(c.numero), c.digitos), QString::fromUtf8(c.cuenta))
+            << c.numero << " " << c.digitos;
+}
+
+TEST(ReglasClientes, CompanyTypedForTheAccount)
+{
+    EXPECT_EQ(EmpresaCuentaTecleada(QStringLiteral("2")), 2);
+    EXPECT_EQ(EmpresaCuentaTecleada(QStringLiteral(" 99 ")), 99);
+    for (const char *nada : {"0", "", "-1", "1 OR 1=1", "2; DROP TABLE CUENTA", "QVNPDX1"})
+        EXPECT_FALSE(EmpresaCuentaTecleada(QString::fromUtf8(nada))) << nada;
+}
+
+TEST(ReglasClientes, ChecksOfTheRecord)
+{
+    const auto datos = [](const char *pais, const char *iso, const char *origen, const char *clave,
+                          const char *cif = "") {
+        TDatosCliente d;
+        d.CodigoPais = QString::fromUtf8(pais);
+        d.CodigoPaisISO = QString::fromUtf8(iso);
+        d.Origen = QString::fromUtf8(origen);
+        d.ClaveIdPaisResidencia = QString::fromUtf8(clave);
+        d.CIF = QString::fromUtf8(cif);
+        return d;
+    };
+    const QString idEspana = QStringLiteral("¡En España, el Id en el País de Residencia solo puede ser 1 ó 3!");
+    const QString prefijo = QStringLiteral("El NIF no se corresponde con el Código de País ISO");
+    const QString guiones = QStringLiteral("El NIF no puede tener guiones o puntos");
+    const QString gb = QStringLiteral(
+        "¡Si el Código País es GB (Gran Bretaña) el Origen debe ser Extracomunitario o Extracomunitario SP !");
+    const struct
+    {
+        TDatosCliente datos;
+        QString aviso; // the message looked for (empty: none at all)
+        bool falla;
+    } casos[] = {
+        {datos("ES", "ES", "Nacional", "2"), idEspana, true},
+        {datos("ES", "ES", "Nacional", "1"), {}, false},
+        {datos("ES", "ES", "Nacional", "3"), {}, false},
+        {datos("ES", "ES", "Nacional", ""), {}, false},
+        {datos("", "", "Nacional", "2"), idEspana, true},
+        {datos("ES", "ES", "Extracomunitario", "6"), {}, false},
+        {datos("ES", "ES", "Nacional", "6"), idEspana, true},
+        {datos("GRE", "GR", "Intracomunitario", "", "EL123456789"), {}, false},
+        {datos("GRE", "GR", "Intracomunitario", "", "GR123456789"), prefijo, true},
+        {datos("DE", "DE", "Intracomunitario", "", "DE-1.2"), guiones, true},
+        {datos("DE", "DE", "Intracomunitario SP", "", "de123456789"), prefijo, true},
+        {datos("GB", "GB", "Nacional", ""), gb, false},
+        {datos("GB", "GB", "Extracomunitario", ""), {}, false},
+    };
+    for (const auto &c : casos) {
+        const QList<TAvisoCliente> avisos = ComprobarCliente(c.datos, TControlCliente::Ninguno);
+        QStringList textos;
+        bool falla = false;
+        for (const TAvisoCliente &a : avisos) {
+            textos << a.Texto;
+            falla = falla || a.Falla;
+        }
+        const std::string caso =
+            (c.datos.CodigoPais + u' ' + c.datos.Origen + u' ' + c.datos.ClaveIdPaisResidencia + u' ' + c.datos.CIF)
+                .toStdString();
+        if (c.aviso.isEmpty())
+            EXPECT_TRUE(textos.isEmpty()) << caso << ": " << textos.join(u'|').toStdString();
+        else
+            EXPECT_TRUE(textos.contains(c.aviso)) << caso << ": " << textos.join(u'|').toStdString();
+        EXPECT_EQ(falla, c.falla) << caso;
+    }
+}
+
+TEST(ReglasClientes, PaymentDaysAndTheDomesticAccount)
+{
+    const auto dias = [](int d1, int d2, int d3) {
+        TDatosCliente d;
+        d.DiaPago1 = d1;
+        d.DiaPago2 = d2;
+        d.DiaPago3 = d3;
+        bool falla = false;
+        for (const TAvisoCliente &a : ComprobarCliente(d, TControlCliente::Ninguno))
+            falla = falla || a.Falla;
+        return !falla;
+    };
+    EXPECT_FALSE(dias(15, 10, 0));
+    EXPECT_TRUE(dias(15, 0, 5));
+    EXPECT_FALSE(dias(32, 0, 0));
+    EXPECT_FALSE(dias(0, 0, -1));
+    EXPECT_TRUE(dias(5, 15, 25));
+    // Only the edit left is judged.
+    TDatosCliente d;
+    d.DiaPago1 = 15;
+    d.DiaPago2 = 10;
+    EXPECT_TRUE(ComprobarCliente(d, TControlCliente::DiaPago1).isEmpty());
+    EXPECT_EQ(ComprobarCliente(d, TControlCliente::DiaPago2).size(), 1);
+
+    TDatosCliente cuenta;
+    cuenta.CCC = QStringLiteral("00490001561234567890");
+    EXPECT_TRUE(ComprobarCliente(cuenta, TControlCliente::NumeroCuenta).isEmpty());
+    cuenta.CCC = QStringLiteral("00490001501234567890");
+    const QList<TAvisoCliente> avisos = ComprobarCliente(cuenta, TControlCliente::NumeroCuenta);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos[0].Texto, QStringLiteral("¡La CCC (Entidad-Sucursal-DC-Numero de Cuenta) no es válida!"));
+    EXPECT_FALSE(avisos[0].Falla);
+}
+
+namespace {
+
+class Clientes : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        Modulo();
+        modulo.reset();
+        RegistrarFormsMaestros();
+        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("PAIS"), QStringLiteral("ENTIDAD")}));
+        vinculacion_ = ParametrosAplicacion.VinculacionModular;
+        ParametrosAplicacion.VinculacionModular = QStringLiteral("C-F");
+        visor_ = TModuloDatos::Ganchos().VisorCampos;
+        TModuloDatos::Ganchos().VisorCampos = [this](TPeticionVisorCampos &p) {
+            ofertas << p.Caption + u':' + p.Filas.value(0).Valor + u':' + p.Filas.value(1).Valor + u':' +
+                           p.Filas.value(2).Valor;
+            return aceptarOferta;
+        };
+    }
+    void TearDown() override
+    {
+        TModuloDatos::Ganchos().VisorCampos = visor_;
+        ParametrosAplicacion.VinculacionModular = vinculacion_;
+        MenuFixture::TearDown();
+    }
+    TfFACTCLIE *Abrir()
+    {
+        dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
+        form = dynamic_cast<TfFACTCLIE *>(principal->Instancia(QStringLiteral("fFACTCLIE")));
+        mensajes.Mostrados.clear();
+        return form;
+    }
+    // The accounting plan of a company: its parameters and its accounts.
+    void PlanContable(int empresa, int digitos)
+    {
+        const QString base = QStringLiteral("QVNMODELO") + QString::number(empresa);
+        Empresa(
+            QStringLiteral("CREATE TABLE %1.dbo.PARACONT (IdRegistro SMALLINT PRIMARY KEY, DigitosCuentas SMALLINT)")
+                .arg(base));
+        Empresa(QStringLiteral("INSERT INTO %1.dbo.PARACONT VALUES (1, %2)").arg(base).arg(digitos));
+        Empresa(QStringLiteral("CREATE TABLE %1.dbo.CUENTA (Codigo VARCHAR(10) PRIMARY KEY, Titulo VARCHAR(100), "
+                               "Tipo VARCHAR(10), RazonSocial VARCHAR(100), Direccion VARCHAR(100), "
+                               "CodigoPostal VARCHAR(20), Poblacion VARCHAR(40), Provincia VARCHAR(40), "
+                               "CodigoPais VARCHAR(3), Pais VARCHAR(40), Telefono VARCHAR(30), CIF VARCHAR(30), "
+                               "CodigoEntidad VARCHAR(4), CodigoSucursal VARCHAR(4), DigitosControl VARCHAR(2), "
+                               "NumeroCuenta VARCHAR(10), CodigoIBAN VARCHAR(40), CodigoSWIFT VARCHAR(12), "
+                               "Actualizable VARCHAR(2))")
+                    .arg(base));
+    }
+    void Poner(const char *campo, const QString &valor)
+    {
+        form->Table1->FieldByName(QString::fromUtf8(campo))->SetText(valor);
+    }
+    // A new customer saved through the form: whether it was, and the messages.
+    bool Grabar(const std::initializer_list<std::pair<const char *, const char *>> &valores)
+    {
+        mensajes.Mostrados.clear();
+        form->AgregarClick(nullptr);
+        for (const auto &[campo, valor] : valores)
+            Poner(campo, QString::fromUtf8(valor));
+        form->EditCodigo->setText(form->Table1->FieldByName(QStringLiteral("Codigo"))->AsString());
+        form->pbConformeClick(nullptr);
+        const bool grabado = form->Table1->State() != TDataSetState::dsInsert ||
+                             form->Table1->FieldByName(QStringLiteral("Nombre"))->AsString().isEmpty();
+        if (form->Table1->State() != TDataSetState::dsBrowse)
+            form->pbCancelarClick(nullptr);
+        return grabado;
+    }
+    QStringList Filas(const QString &consulta)
+    {
+        QStringList filas;
+        auto c = Conexion(QStringLiteral("Database"))->Prepare(consulta);
+        c->Execute();
+        while (c->Next()) {
+            QStringList columnas;
+            for (int i = 0; i < c->ColumnCount(); ++i)
+                columnas << c->Value(i).toString();
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    }
+    TfFACTCLIE *form = nullptr;
+    QStringList ofertas;
+    bool aceptarOferta = true;
+
+private:
+    QString vinculacion_;
+    std::function<bool(TPeticionVisorCampos &)> visor_;
+};
+
+} // namespace
+
+TEST_F(Clientes, NewCustomerTakesTheDefaultsAndANumberPastTheWebRange)
+{
+    for (int codigo = 1; codigo <= 4; ++codigo)
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (?, 'C')"), {codigo});
+    Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, RangoClientesWebDesde, RangoClientesWebHasta, "
+                           "TipoPortesVenta) VALUES (1, 5, 9999, 'Pagados')"));
+    ModuloDatos->ParamGenerales->Refresh();
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    const auto valor = [this](const char *campo) {
+        return form->Table1->FieldByName(QString::fromUtf8(campo))->AsString();
+    };
+    EXPECT_EQ(valor("Codigo"), QStringLiteral("10000"));
+    EXPECT_EQ(valor("Origen"), QStringLiteral("Nacional"));
+    EXPECT_EQ(valor("TipoPortes"), QStringLiteral("Pagados"));
+    EXPECT_EQ(valor("Tarifa"), QStringLiteral("1"));
+    EXPECT_EQ(valor("ModalidadIVA"), QStringLiteral("Normal"));
+    EXPECT_EQ(valor("CopiasFactura"), QStringLiteral("1"));
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->Pagina(QStringLiteral("PaginaGeneral")));
+    // A number typed in the web range is refused with its reason.
+    Poner("Codigo", QStringLiteral("7000"));
+    Poner("Nombre", QStringLiteral("Web"));
+    form->pbConformeClick(nullptr);
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{AvisoNumeroReservadoWeb});
+    form->pbCancelarClick(nullptr);
+
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (12000, 'C')"));
+    form->Table1->Refresh();
+    form->AgregarClick(nullptr);
+    EXPECT_EQ(valor("Codigo"), QStringLiteral("12001"));
+    form->pbCancelarClick(nullptr);
+}
+
+TEST_F(Clientes, ChecksRefuseThePostAndWarningsDoNot)
+{
+    Empresa(QStringLiteral("INSERT INTO PAIS (Codigo, Nombre, CodigoPaisISO) VALUES ('ES', 'España', 'ES')"));
+    Empresa(QStringLiteral("INSERT INTO PAIS (Codigo, Nombre, CodigoPaisISO) VALUES ('GB', 'Reino Unido', 'GB')"));
+    ASSERT_TRUE(Abrir());
+    EXPECT_FALSE(Grabar({{"Nombre", "Uno"}, {"CodigoPais", "ES"}, {"ClaveIdPaisResidencia", "2"}}));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .contains(QStringLiteral("¡En España, el Id en el País de Residencia solo puede ser 1 ó 3!")));
+    EXPECT_FALSE(Grabar({{"Nombre", "Dos"}, {"CodigoPais", "XX"}}));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).contains(QStringLiteral("¡ No existe el Código de País !")));
+    EXPECT_FALSE(Grabar({{"Nombre", "Tres"}, {"DiaPago1", "15"}, {"DiaPago2", "10"}}));
+    // A warning says, and the customer is saved.
+    EXPECT_TRUE(Grabar({{"Nombre", "Cuatro"}, {"CodigoPais", "GB"}}));
+    EXPECT_TRUE(Grabar({{"Nombre", "Cinco"},
+                        {"CodigoEntidad", "0049"},
+                        {"CodigoSucursal", "0001"},
+                        {"DigitosControl", "50"},
+                        {"NumeroCuenta", "1234567890"}}));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .contains(QStringLiteral("¡La CCC (Entidad-Sucursal-DC-Numero de Cuenta) no es válida!")));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Nombre FROM CLIENTE ORDER BY Codigo")),
+              (QStringList{QStringLiteral("Cuatro"), QStringLiteral("Cinco")}));
+}
+
+TEST_F(Clientes, LedgerAccountProposedAndCreatedWithTheCustomer)
+{
+    PlanContable(1, 10);
+    ASSERT_TRUE(Abrir());
+    // Declined: the customer is saved without an account.
+    aceptarOferta = false;
+    EXPECT_TRUE(Grabar({{"Codigo", "57"}, {"Nombre", "Cincuenta y siete"}}));
+    EXPECT_EQ(ofertas,
+              QStringList{QStringLiteral("Crear Registro en la Tabla CUENTA:4300000057:Cincuenta y siete:Debe")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo, ifnull(CuentaContable, '') FROM CLIENTE")),
+              QStringList{QStringLiteral("57|")});
+    // Accepted: the account and the customer are stored together.
+    aceptarOferta = true;
+    EXPECT_TRUE(Grabar({{"Codigo", "125"}, {"Nombre", "Ciento veinticinco"}}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo, Titulo, Tipo, Actualizable FROM CUENTA")),
+              QStringList{QStringLiteral("4300000125|Ciento veinticinco|Debe|SI")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CuentaContable FROM CLIENTE WHERE Codigo = 125")),
+              QStringList{QStringLiteral("4300000125")});
+    // An account of the plan is said to exist; a short one is refused.
+    mensajes.Mostrados.clear();
+    EXPECT_TRUE(Grabar({{"Codigo", "126"}, {"Nombre", "Otro"}, {"CuentaContable", "4300000125"}}));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).contains(QStringLiteral("La cuenta 4300000125 ya existe.")));
+    EXPECT_FALSE(Grabar({{"Codigo", "127"}, {"Nombre", "Corta"}, {"CuentaContable", "430000012"}}));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .contains(QStringLiteral("¡El número de dígitos de la cuenta contable debe ser 10!")));
+}
+
+TEST_F(Clientes, AnAccountOfARefusedPostIsNotStored)
+{
+    PlanContable(1, 10);
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'Ya estaba')"));
+    ASSERT_TRUE(Abrir());
+    // The key clash refuses the post after the account was accepted.
+    EXPECT_FALSE(Grabar({{"Codigo", "57"}, {"Nombre", "Repetido"}}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo FROM CUENTA")), QStringList());
+    // A check that fails offers nothing.
+    ofertas.clear();
+    EXPECT_FALSE(Grabar({{"Codigo", "58"}, {"Nombre", "Dias"}, {"DiaPago1", "40"}}));
+    EXPECT_EQ(ofertas, QStringList());
+}
+
+TEST_F(Clientes, TheAccountGoesToTheCompanyTyped)
+{
+    ParametrosAplicacion.VinculacionModular = QStringLiteral("VC-F");
+    ASSERT_TRUE(CreacionBaseDatosOK(QStringLiteral("QVNMODELO2")));
+    General(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (2, 'Dos')"));
+    PlanContable(1, 10);
+    PlanContable(2, 10);
+    ASSERT_TRUE(Abrir());
+    const struct
+    {
+        const char *empresa;
+        bool ofrecida;
+    } casos[] = {{"0", false}, {"99", false}, {"1 OR 1=1", false}, {"2", true}};
+    int codigo = 200;
+    for (const auto &c : casos) {
+        ofertas.clear();
+        mensajes.Respuestas = {QString::fromUtf8(c.empresa)};
+        EXPECT_TRUE(Grabar({{"Codigo", QString::number(++codigo).toUtf8().constData()}, {"Nombre", "E"}}));
+        EXPECT_EQ(ofertas.size(), c.ofrecida ? 1 : 0) << c.empresa;
+    }
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo FROM QVNMODELO2.dbo.CUENTA")),
+              QStringList{QStringLiteral("4300000204")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo FROM CUENTA")), QStringList());
+}
+
+TEST_F(Clientes, IBANFromTheDomesticAccount)
+{
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    Poner("Nombre", QStringLiteral("Banco"));
+    const std::pair<const char *, const char *> cuenta[] = {{"CodigoEntidad", "0049"},
+                                                            {"CodigoSucursal", "0001"},
+                                                            {"DigitosControl", "56"},
+                                                            {"NumeroCuenta", "1234567890"}};
+    for (const auto &[campo, valor] : cuenta)
+        Poner(campo, QString::fromUtf8(valor));
+    form->pbCalcular_IBANClick(nullptr);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("CodigoIBAN"))->AsString(),
+              QStringLiteral("ES9200490001561234567890"));
+    form->pbCancelarClick(nullptr);
+}
+
+TEST_F(Clientes, FreightAmountOnlyForFreightOnTheInvoice)
+{
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    auto *portes = dynamic_cast<QComboBox *>(form->ControlCampo(QStringLiteral("TipoPortes")));
+    QWidget *importe = form->ControlCampo(QStringLiteral("ImportePortesPorDefecto"))->Widget();
+    portes->setCurrentText(QStringLiteral("En Factura"));
+    form->EditTipoPortesChange(nullptr);
+    EXPECT_TRUE(importe->isEnabled());
+    Poner("ImportePortesPorDefecto", QStringLiteral("12"));
+    portes->setCurrentText(QStringLiteral("Pagados"));
+    form->EditTipoPortesChange(nullptr);
+    EXPECT_FALSE(importe->isEnabled());
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("ImportePortesPorDefecto"))->AsFloat(), 0.0);
+    form->pbCancelarClick(nullptr);
+}
