@@ -5,6 +5,7 @@
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/IdentificadoresFiscales.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -12,6 +13,7 @@
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/PeticionesDialogos.h>
@@ -21,6 +23,8 @@
 #include <platform/base/Exception.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <warehouse/MDAlmacen.h>
 
 #include <QStyle>
 
@@ -67,6 +71,7 @@ TDeclaracionMaestro DeclaracionClientes()
     return TMaestro("fFACTCLIE", "CLIENTE", "Maestro de Clientes")
         .Tamano(900, 600)
         .BarraAcciones("Panel3")
+        .PreguntaEliminacion("¿Está seguro de querer eliminar el registro y todas sus líneas?")
         .GruposAnalisis("Cliente")
         .Contactos()
         .UsuarioWeb("CL")
@@ -198,6 +203,7 @@ TfFACTCLIE::TfFACTCLIE(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     : TFormMaestro(AOwner, std::move(Declaracion))
 {
     CrearControles();
+    CrearDetalles();
     SetOnCreate([this](TComponent *Sender) { FormCreateCliente(Sender); });
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecordCliente(DataSet); });
     // Every new customer starts on the first page (before it exists: leaving
@@ -221,12 +227,13 @@ TfFACTCLIE::TfFACTCLIE(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     });
     Table1->SetOnPostError([this](TDataSet *, EDatabaseError &, TDataAction &) { FinalizarCuentaPendiente(false); });
     Table1->SetAfterPost([this](TDataSet *DataSet) {
+        filasInsertadas_.clear();
         FinalizarCuentaPendiente(true);
         Table1AfterPost(DataSet);
     });
-    Table1->SetBeforeCancel([this](TDataSet *DataSet) {
+    Table1->SetBeforeCancel([this](TDataSet *) {
         FinalizarCuentaPendiente(false);
-        Table1BeforeCancel(DataSet);
+        Table1BeforeCancelCliente();
     });
     // Changing the number of a new customer drops the account proposed for the old one.
     QObject::connect(EditCodigo, &QLineEdit::textEdited, EditCodigo, [this] {
@@ -337,6 +344,12 @@ void TfFACTCLIE::FormCreateCliente(TComponent *Sender)
             control->SetOnExit([this, control](TComponent *Sender) {
                 if (!ValidarCliente(Sender))
                     control->SetFocus();
+            });
+    for (const char *campo : {"CodigoArticulo", "Cantidad", "Precio", "Dto1", "Dto2", "Dto3"})
+        if (TField *f = Recibo->Active() ? Recibo->FindField(QString::fromUtf8(campo)) : nullptr)
+            f->SetOnChange([this](TField *Sender) {
+                if (!CamposModificados.contains(Sender->FieldName()))
+                    CamposModificados << Sender->FieldName();
             });
     PageControl1->SetActivePage(Pagina(QStringLiteral("PaginaGeneral")));
     DataSource1DataChangeCliente(DataSource1, nullptr);
@@ -615,6 +628,232 @@ bool TfFACTCLIE::ValidarEntidadBancaria(TComponent *Control)
                                                  QStringLiteral("Insertar"));
 }
 
+namespace {
+
+struct TColumnaDetalle
+{
+    const char *campo, *titulo;
+    QStringList valores;
+};
+
+} // namespace
+
+void TfFACTCLIE::CrearDetalles()
+{
+    const auto detalle = [this](const char *Nombre, const char *Tabla, const char *Pagina, const char *Rejilla,
+                                std::initializer_list<TColumnaDetalle> Columnas, TQVNDBGrid *&Grid) {
+        auto *tabla = Add<TQVNTable>(QString::fromUtf8(Nombre), [Tabla](TQVNTable &t) {
+            t.SetDatabaseName(AliasDatabase);
+            t.SetTableName(QString::fromUtf8(Tabla));
+        });
+        auto *fuente = Add<TQVNDataSource>(QStringLiteral("DS") + QString::fromUtf8(Nombre),
+                                           [tabla](TQVNDataSource &d) { d.SetDataSet(tabla); });
+        TTabSheet *pagina = this->Pagina(QString::fromUtf8(Pagina));
+        const int y = FinPagina(QString::fromUtf8(Pagina));
+        const int alto = std::max(120, Declaracion().Alto - 140 - y);
+        Grid = Add<TQVNDBGrid>(pagina, QString::fromUtf8(Rejilla), TBounds{8, y, Declaracion().Ancho - 30, alto},
+                               [&](TQVNDBGrid &g) {
+                                   g.SetDataSource(fuente);
+                                   g.SetHint(QStringLiteral("Pulsar FLECHA ABAJO para agregar registros aquí"));
+                                   for (const TColumnaDetalle &c : Columnas) {
+                                       TColumn *columna = g.Columns().Add();
+                                       columna->SetFieldName(QString::fromUtf8(c.campo));
+                                       columna->Title().SetCaption(QString::fromUtf8(c.titulo));
+                                       columna->SetPickList(c.valores);
+                                   }
+                               });
+        // The rows stored under a new customer are this window's own.
+        tabla->SetAfterPost([this, tabla](TDataSet *DataSet) {
+            DataSetAfterPostStandard(DataSet);
+            if (Table1->State() == TDataSetState::dsInsert && ModuloDatos)
+                filasInsertadas_.append({tabla, ModuloDatos->PosicionActual(tabla)});
+        });
+        return tabla;
+    };
+    DirAlternativa = detalle("DirAlternativa", "DIRCCION", "PagDirecciones", "DBGridDirAlternativa",
+                             {{"Tipo", "Tipo", Lista({"Envio", "Pago", "Factura"})},
+                              {"CodigoDireccion", "Código", {}},
+                              {"Nombre", "Nombre", {}},
+                              {"RazonSocial", "Razón Social", {}},
+                              {"Direccion", "Dirección", {}},
+                              {"CodigoPostal", "C.Postal", {}},
+                              {"Poblacion", "Población", {}},
+                              {"Provincia", "Provincia", {}},
+                              {"CodigoPais", "C.País", {}},
+                              {"Pais", "País", {}},
+                              {"CIF", "CIF", {}},
+                              {"PersonaContacto", "Contacto", {}},
+                              {"Telefono", "Teléfono", {}},
+                              {"DiasTransito", "Días Tránsito", {}},
+                              {"PuntoOperacional", "PO Envío", {}},
+                              {"PuntoOperacionalPedido", "PO Pedido", {}},
+                              {"PuntoOperacionalFactura", "PO Factura", {}}},
+                             DBGridDirAlternativa);
+    Vencimiento = detalle("Vencimiento", "VENCIMTO", "PaginaDomiciliacion", "DBGridVencimiento",
+                          {{"DesdeVencimiento", "Desde Vto.", {}},
+                           {"HastaVencimiento", "Hasta Vto.", {}},
+                           {"NuevoVencimiento", "Nuevo Vto.", {}}},
+                          DBGridVencimiento);
+    Recibo = detalle("Recibo", "RECIBO", "PagRecibos", "DBGridRecibos",
+                     {{"CodigoArticulo", "Artículo", {}},
+                      {"Descripcion", "Descripción", {}},
+                      {"DescripcionAmpliada", "...", {}},
+                      {"Cantidad", "Cantidad", {}},
+                      {"Precio", "Precio", {}},
+                      {"Dto1", "%Dto1", {}},
+                      {"Dto2", "%Dto2", {}},
+                      {"Dto3", "%Dto3", {}},
+                      {"Importe", "Importe", {}},
+                      {"Periodicidad", "Periodicidad", Lista({"Mensual", "Trimestral", "Semestral", "Anual"})},
+                      {"PorcentajeIVA", "%IVA", {}},
+                      {"PorcentajeRgo", "%Rgo", {}}},
+                     DBGridRecibos);
+    CentroAdministrativo =
+        detalle("CentroAdministrativo", "CENTRO", "PagCentros", "DBGridCentroAdministrativo",
+                {{"CodigoCentro", "Código Centro", {}},
+                 {"Nombre", "Nombre", {}},
+                 {"TipoRol", "Tipo Rol",
+                  Lista({"01-Oficina Contable", "02-Organo Gestor", "03-Unidad Tramitadora", "04-Organo proponente"})},
+                 {"Direccion", "Dirección", {}},
+                 {"CodigoPostal", "C.Postal", {}},
+                 {"Poblacion", "Población", {}},
+                 {"Provincia", "Provincia", {}},
+                 {"Pais", "País", {}}},
+                DBGridCentroAdministrativo);
+
+    DirAlternativa->SetOnNewRecord([this](TDataSet *DataSet) { DirAlternativaNewRecord(DataSet); });
+    DirAlternativa->SetBeforePost([this](TDataSet *DataSet) { DirAlternativaBeforePost(DataSet); });
+    for (auto [tabla, grid] :
+         {std::pair{Vencimiento, DBGridVencimiento}, std::pair{CentroAdministrativo, DBGridCentroAdministrativo}})
+        tabla->SetOnNewRecord([this, tabla, grid](TDataSet *) {
+            grid->SetSelectedIndex(0);
+            tabla->FieldByName(QStringLiteral("CodigoCliente"))->SetAsString(EditCodigo->text().trimmed());
+            if (tabla == CentroAdministrativo)
+                for (const char *c : {"Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais"})
+                    tabla->FieldByName(QString::fromUtf8(c))->SetAsString(Valor(c));
+        });
+    Recibo->SetOnNewRecord([this](TDataSet *DataSet) { ReciboNewRecord(DataSet); });
+    Recibo->SetBeforePost([this](TDataSet *DataSet) { ReciboBeforePost(DataSet); });
+    const auto vaciar = [this](TDataSet *) { CamposModificados.clear(); };
+    Recibo->SetAfterCancel(vaciar);
+    DBGridRecibos->SetOnColExit([this](TComponent *) {
+        if (Recibo->State() != TDataSetState::dsBrowse && !ValidarLineaRecibo())
+            Abort();
+    });
+}
+
+void TfFACTCLIE::DirAlternativaNewRecord(TDataSet *)
+{
+    DBGridDirAlternativa->SetSelectedIndex(0);
+    DirAlternativa->FieldByName(QStringLiteral("CodigoCliente"))->SetAsString(EditCodigo->text().trimmed());
+    DirAlternativa->FieldByName(QStringLiteral("Tipo"))->SetAsString(QStringLiteral("Envio"));
+    for (const char *c : {"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "CIF",
+                          "DiasTransito", "CodigoPais"})
+        DirAlternativa->FieldByName(QString::fromUtf8(c))->SetValue(Table1->FieldByName(QString::fromUtf8(c))->Value());
+}
+
+// The address's country must exist; an address other than the invoice's
+// keeps no tax identifier, one other than for shipping no transit days.
+void TfFACTCLIE::DirAlternativaBeforePost(TDataSet *)
+{
+    const QString pais = DirAlternativa->FieldByName(QStringLiteral("CodigoPais"))->AsString();
+    if (!pais.isEmpty() && ModuloDatos && !ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("PAIS"), pais)) {
+        MensajeAviso(QStringLiteral("No existe el Código de País"));
+        Abort();
+    }
+    const QString tipo = DirAlternativa->FieldByName(QStringLiteral("Tipo"))->AsString();
+    if (tipo != u"Factura")
+        DirAlternativa->FieldByName(QStringLiteral("CIF"))->SetAsString(QString());
+    if (tipo != u"Envio")
+        DirAlternativa->FieldByName(QStringLiteral("DiasTransito"))->SetAsInteger(0);
+}
+
+void TfFACTCLIE::ReciboNewRecord(TDataSet *)
+{
+    Recibo->FieldByName(QStringLiteral("CodigoCliente"))->SetAsString(EditCodigo->text().trimmed());
+    Recibo->FieldByName(QStringLiteral("Linea"))->SetAsInteger(ModuloDatos ? ModuloDatos->ContadorLinea(Recibo, 1) : 1);
+    Recibo->FieldByName(QStringLiteral("Periodicidad"))->SetAsString(QStringLiteral("Mensual"));
+    DBGridRecibos->SetSelectedIndex(0);
+}
+
+void TfFACTCLIE::ReciboBeforePost(TDataSet *)
+{
+    if (!ValidarLineaRecibo())
+        Abort();
+    CamposModificados.clear();
+}
+
+// The article must exist and the periodicity be one of its list; then the amount.
+bool TfFACTCLIE::ValidarLineaRecibo()
+{
+    const QString articulo = Recibo->FieldByName(QStringLiteral("CodigoArticulo"))->AsString();
+    QString codigo;
+    const bool existe =
+        articulo.isEmpty() ||
+        (MDAlmacen ? MDAlmacen->ExisteCodigoArticulo(articulo, codigo)
+                   : ModuloDatos && ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("ARTICULO"), articulo));
+    if (!existe) {
+        MensajeAviso(QStringLiteral("No existe el Artículo"));
+        return false;
+    }
+    const QString periodicidad = Recibo->FieldByName(QStringLiteral("Periodicidad"))->AsString();
+    const QStringList periodicidades = Lista({"Mensual", "Trimestral", "Semestral", "Anual"});
+    if (!periodicidades.contains(periodicidad)) {
+        MensajeAviso(QStringLiteral("¡ El valor \"") + periodicidad +
+                     QStringLiteral("\" de la columna \"Periodicidad\" no es correcto !"));
+        return false;
+    }
+    CalculoLineaRecibo();
+    return true;
+}
+
+void TfFACTCLIE::CalculoLineaRecibo()
+{
+    if (Recibo->State() == TDataSetState::dsBrowse)
+        return;
+    const auto decimal = [this](const char *Campo) {
+        return DecimalDeDouble(Recibo->FieldByName(QString::fromUtf8(Campo))->AsFloat());
+    };
+    const Decimal cantidad = decimal("Cantidad"), precio = decimal("Precio");
+    const bool cambiado = std::any_of(CamposModificados.begin(), CamposModificados.end(),
+                                      [](const QString &c) { return c != u"CodigoArticulo"; });
+    if (cantidad == Decimal() || precio == Decimal() || !cambiado)
+        return;
+    Recibo->FieldByName(QStringLiteral("Importe"))
+        ->SetAsFloat(TMDAlmacen::CalculaImporteLinea(cantidad, precio, decimal("Dto1"), decimal("Dto2"),
+                                                     decimal("Dto3"),
+                                                     Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger())
+                         .ToDouble());
+}
+
+void TfFACTCLIE::ComprobarEliminacion()
+{
+    const QVariant codigo = Table1->FieldByName(QStringLiteral("Codigo"))->Value();
+    for (const char *tabla : {"RECIBO", "DIRCCION", "VENCIMTO", "CENTRO"})
+        ModuloDatos->Conexion(ConexionDatabase)
+            ->Conexion()
+            ->Execute(QStringLiteral("DELETE FROM ") + QString::fromUtf8(tabla) +
+                          QStringLiteral(" WHERE CodigoCliente = ?"),
+                      {codigo}, {.oneStatement = true});
+}
+
+// Only the rows this window stored go, never another workstation's under the same number.
+void TfFACTCLIE::Table1BeforeCancelCliente()
+{
+    for (TQVNTable *tabla : {DirAlternativa, Vencimiento, Recibo, CentroAdministrativo})
+        if (tabla->Active() && tabla->State() != TDataSetState::dsBrowse)
+            tabla->Cancel();
+    const auto filas = std::exchange(filasInsertadas_, {});
+    if (Table1->State() != TDataSetState::dsInsert || EditCodigo->hasFocus() || filas.isEmpty() || !ModuloDatos)
+        return;
+    TTransaccion transaccion(ConexionServicio(ConexionDatabase));
+    for (const auto &[tabla, posicion] : filas)
+        ModuloDatos->EliminarRegistroSinTabla(tabla->TableName(), posicion);
+    transaccion.Finalizar();
+    for (const auto &[tabla, posicion] : filas)
+        TModuloDatos::RefrescarTabla(tabla);
+}
+
 // ---- exits ------------------------------------------------------------------------------
 
 void TfFACTCLIE::EditCodigoPaisExit(TComponent *Sender)
@@ -725,6 +964,10 @@ void TfFACTCLIE::DataSource1DataChangeCliente(TDataSource *Sender, TField *Field
         return;
     AplicarTipoPortes(Valor("TipoPortes"));
     MostrarClaveIdPaisResidencia();
+    const QString codigo = Valor("Codigo");
+    for (TQVNTable *tabla : {DirAlternativa, Vencimiento, Recibo, CentroAdministrativo})
+        if (tabla->Active() && tabla->State() == TDataSetState::dsBrowse)
+            tabla->SetRange({codigo}, {codigo});
 }
 
 void TfFACTCLIE::PageControl1Change(TComponent *)

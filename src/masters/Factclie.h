@@ -27,6 +27,13 @@ public:
 
     TSpeedButton *pbCalcular_IBAN = nullptr, *pbDocumentacionElectronica = nullptr, *pbIrA_AbrirPaginaWeb = nullptr;
     TComboBox *EditClaveIdPaisResidencia = nullptr;
+    // The customer's detail rows: alternative addresses, due-date
+    // exceptions, periodic receipts and administrative centres.
+    TQVNTable *DirAlternativa = nullptr, *Vencimiento = nullptr, *Recibo = nullptr, *CentroAdministrativo = nullptr;
+    TQVNDBGrid *DBGridDirAlternativa = nullptr, *DBGridVencimiento = nullptr, *DBGridRecibos = nullptr,
+               *DBGridCentroAdministrativo = nullptr;
+    // The receipt line's columns changed since its last post or cancel.
+    QStringList CamposModificados;
     // The record as it was when its edit began (the ledger account's change test).
     QVariant DatosAnteriores;
 
@@ -48,13 +55,25 @@ public:
     void PageControl1Change(TComponent *Sender);
     void DataSource1DataChangeCliente(TDataSource *Sender, TField *Field);
     void pbIrA_AbrirPaginaWebClick(TComponent *Sender);
+    void DirAlternativaNewRecord(TDataSet *DataSet);
+    void DirAlternativaBeforePost(TDataSet *DataSet);
+    void ReciboNewRecord(TDataSet *DataSet);
+    void ReciboBeforePost(TDataSet *DataSet);
+    // The line's amount once its quantity, price or discounts changed.
+    void CalculoLineaRecibo();
 
 protected:
     void ComprobarRegistro() override;
+    // The customer's detail rows go with it, in the deletion's unit of work.
+    void ComprobarEliminacion() override;
     void BuscarDatosEdit(TComponent *Sender) override;
 
 private:
     void CrearControles();
+    void CrearDetalles();
+    // The detail rows this window stored under a new customer that is abandoned.
+    void Table1BeforeCancelCliente();
+    bool ValidarLineaRecibo();
     // The freight amount is typed only for freight "En Factura".
     void AplicarTipoPortes(const QString &TipoPortes);
     void MostrarClaveIdPaisResidencia();
@@ -74,6 +93,7 @@ private:
     };
     std::optional<TCuentaPendiente> cuentaPendiente_;
     std::unique_ptr<TTransaccion> transaccionCuenta_;
+    QList<QPair<TQVNTable *, QString>> filasInsertadas_; // table and key text
 };
 
 } // namespace qvn

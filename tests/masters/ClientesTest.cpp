@@ -8,6 +8,7 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
+#include <genew/menu/GanchosServicios.h>
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/Factclie.h>
 #include <masters/RegistroMaestros.h>
@@ -156,9 +157,13 @@ protected:
         Modulo();
         modulo.reset();
         RegistrarFormsMaestros();
+        InstalarServiciosFormularios();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
         ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
-        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("PAIS"), QStringLiteral("ENTIDAD")}));
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("PAIS"), QStringLiteral("ENTIDAD"),
+                                QStringLiteral("RECIBO"), QStringLiteral("DIRCCION"), QStringLiteral("VENCIMTO"),
+                                QStringLiteral("CENTRO"), QStringLiteral("CONTACTO")}));
         vinculacion_ = ParametrosAplicacion.VinculacionModular;
         ParametrosAplicacion.VinculacionModular = QStringLiteral("C-F");
         visor_ = TModuloDatos::Ganchos().VisorCampos;
@@ -398,4 +403,107 @@ TEST_F(Clientes, FreightAmountOnlyForFreightOnTheInvoice)
     EXPECT_FALSE(importe->isEnabled());
     EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("ImportePortesPorDefecto"))->AsFloat(), 0.0);
     form->pbCancelarClick(nullptr);
+}
+
+TEST_F(Clientes, DeletingACustomerTakesItsDetailRowsOrNothing)
+{
+    const auto detalles = [this](int codigo) {
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (?, 'C')"), {codigo});
+        Empresa(QStringLiteral("INSERT INTO RECIBO (CodigoCliente, Linea, Periodicidad) VALUES (?, 1, 'Mensual')"),
+                {codigo});
+        Empresa(QStringLiteral("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion) VALUES (?, 'Envio', 'A')"),
+                {codigo});
+        Empresa(QStringLiteral("INSERT INTO VENCIMTO (CodigoCliente, DesdeVencimiento) VALUES (?, '2024-08-01')"),
+                {codigo});
+        Empresa(QStringLiteral("INSERT INTO CENTRO (CodigoCliente, CodigoCentro) VALUES (?, 'C1')"), {codigo});
+        Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto, Nombre) "
+                               "VALUES ('CLIENTE', ?, '1', 'Ana')"),
+                {QString::number(codigo)});
+    };
+    detalles(57);
+    detalles(58);
+    const QString cuenta = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM RECIBO), (SELECT COUNT(*) FROM DIRCCION), (SELECT COUNT(*) FROM VENCIMTO), "
+        "(SELECT COUNT(*) FROM CENTRO), (SELECT COUNT(*) FROM CONTACTO)");
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->Eliminar1Click(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo FROM CLIENTE")), QStringList{QStringLiteral("58")});
+    EXPECT_EQ(Filas(cuenta), QStringList{QStringLiteral("1|1|1|1|1")});
+
+    // A statement of the cascade that fails undoes the others and keeps the customer.
+    Empresa(QStringLiteral("DROP TABLE CENTRO"));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    ASSERT_TRUE(form->Table1->FindKey({58}));
+    form->Eliminar1Click(nullptr);
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).contains(QStringLiteral("¡ Este registro no puede eliminarse !")));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo FROM CLIENTE")), QStringList{QStringLiteral("58")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT (SELECT COUNT(*) FROM RECIBO) + (SELECT COUNT(*) FROM DIRCCION)")),
+              QStringList{QStringLiteral("2")});
+}
+
+TEST_F(Clientes, AbandoningANewCustomerRemovesOnlyTheRowsOfThisWindow)
+{
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    Poner("Nombre", QStringLiteral("Nuevo"));
+    const int codigo = form->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger();
+    form->EditCodigo->setText(QString::number(codigo));
+    form->Vencimiento->Append();
+    form->Vencimiento->FieldByName(QStringLiteral("DesdeVencimiento"))->SetText(QStringLiteral("01/08/2024"));
+    form->Vencimiento->Post();
+    // Another workstation's row under the same number.
+    Empresa(QStringLiteral("INSERT INTO VENCIMTO (CodigoCliente, DesdeVencimiento) VALUES (?, '2024-09-01')"),
+            {codigo});
+    form->pbCancelar->SetFocus();
+    form->pbCancelarClick(nullptr);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT substr(DesdeVencimiento, 1, 10) FROM VENCIMTO")),
+              QStringList{QStringLiteral("2024-09-01")});
+}
+
+TEST_F(Clientes, AddressesAndReceiptLines)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CIF, DiasTransito) VALUES (57, 'Cliente', 'B1', 3)"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    const struct
+    {
+        const char *tipo, *codigo, *fila;
+    } direcciones[] = {{"Factura", "F", "Factura|B1|0"}, {"Pago", "P", "Pago||0"}, {"Envio", "E", "Envio||3"}};
+    for (const auto &d : direcciones) {
+        form->DirAlternativa->Append();
+        EXPECT_EQ(form->DirAlternativa->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Cliente"));
+        form->DirAlternativa->FieldByName(QStringLiteral("Tipo"))->SetAsString(QString::fromUtf8(d.tipo));
+        form->DirAlternativa->FieldByName(QStringLiteral("CodigoDireccion"))->SetAsString(QString::fromUtf8(d.codigo));
+        form->DirAlternativa->Post();
+        EXPECT_EQ(Filas(QStringLiteral("SELECT Tipo, ifnull(CIF, ''), DiasTransito FROM DIRCCION WHERE "
+                                       "CodigoDireccion = '%1'")
+                            .arg(QString::fromUtf8(d.codigo))),
+                  QStringList{QString::fromUtf8(d.fila)});
+    }
+
+    form->Recibo->Append();
+    EXPECT_EQ(form->Recibo->FieldByName(QStringLiteral("Linea"))->AsInteger(), 1);
+    EXPECT_EQ(form->Recibo->FieldByName(QStringLiteral("Periodicidad"))->AsString(), QStringLiteral("Mensual"));
+    form->Recibo->FieldByName(QStringLiteral("Cantidad"))->SetAsFloat(2);
+    form->Recibo->FieldByName(QStringLiteral("Precio"))->SetAsFloat(10);
+    form->Recibo->Post();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT printf('%.2f', Importe) FROM RECIBO")),
+              QStringList{QStringLiteral("20.00")});
+    form->Recibo->Edit();
+    form->Recibo->FieldByName(QStringLiteral("Precio"))->SetAsFloat(0);
+    form->Recibo->Post();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT printf('%.2f', Importe) FROM RECIBO")),
+              QStringList{QStringLiteral("20.00")});
+    form->Recibo->Edit();
+    form->Recibo->FieldByName(QStringLiteral("Periodicidad"))->SetAsString(QStringLiteral("Quincenal"));
+    mensajes.Mostrados.clear();
+    EXPECT_THROW(form->Recibo->Post(), EAbort);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡ El valor \"Quincenal\" de la columna \"Periodicidad\" no es correcto !")});
+    form->Recibo->Cancel();
 }

@@ -112,6 +112,12 @@ TMaestro &TMaestro::AvisoModificacion(const QString &Aviso)
     return *this;
 }
 
+TMaestro &TMaestro::PreguntaEliminacion(const char *Pregunta)
+{
+    d_.PreguntaEliminacion = QString::fromUtf8(Pregunta);
+    return *this;
+}
+
 TMaestro &TMaestro::DefectoCampo(const char *Campo, const char *Valor)
 {
     d_.Defectos.append({Texto(Campo), Texto(Valor)});

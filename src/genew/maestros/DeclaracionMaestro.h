@@ -143,6 +143,8 @@ struct TDeclaracionMaestro
     // Before a post only the selected column's value list is checked.
     bool ComprobarSoloColumnaSeleccionada = false;
     QString AvisoModificacion = QStringLiteral("¡El registro no ha sido modificado!");
+    // The question before a record is deleted.
+    QString PreguntaEliminacion = QStringLiteral("¿ Está seguro de querer eliminar el registro ?");
     QList<TColumnaMaestro> Columnas;
     // The pages of the field layout: component name and caption, in order.
     QList<QPair<QString, QString>> Paginas;
@@ -207,6 +209,7 @@ public:
     TMaestro &MantenerNombreTabla();
     TMaestro &ComprobarSoloColumnaSeleccionada();
     TMaestro &AvisoModificacion(const QString &Aviso);
+    TMaestro &PreguntaEliminacion(const char *Pregunta);
     // A default of a field that no column shows.
     TMaestro &DefectoCampo(const char *Campo, const char *Valor);
 

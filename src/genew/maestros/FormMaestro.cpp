@@ -831,8 +831,7 @@ void TFormMaestro::Eliminar1Click(TComponent *)
     if (EnEdicion() || Table1->IsEmpty())
         return;
     QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar el registro ?"), QStringLiteral("NO"),
-                        respuesta);
+    MensajeConfirmacion(declaracion_.PreguntaEliminacion, QStringLiteral("NO"), respuesta);
     if (respuesta != u"SI")
         return;
     // The record goes with its detail and associated rows, or nothing goes.
