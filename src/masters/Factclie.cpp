@@ -27,6 +27,7 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QStyle>
+#include <QTimer>
 
 namespace qvn {
 
@@ -570,6 +571,9 @@ void TfFACTCLIE::GrabarCuentaPendiente()
     if (!cuentaPendiente_)
         return;
     transaccionCuenta_ = std::make_unique<TTransaccion>(ConexionServicio(ConexionDatabase));
+    // A post that fails in any way undoes the account by the end of the event
+    // that posted; one that succeeds has committed it by then (AfterPost).
+    QTimer::singleShot(0, this, [this] { FinalizarCuentaPendiente(false); });
     const TCuentaPendiente &c = *cuentaPendiente_;
     QStringList marcas;
     for (int i = 0; i < c.Campos.size(); ++i)

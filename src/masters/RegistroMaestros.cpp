@@ -2,6 +2,7 @@
 
 #include "Factclie.h"
 #include "Factseri.h"
+#include "Genecont.h"
 
 namespace qvn {
 
@@ -12,6 +13,7 @@ void RegistrarFormsMaestros()
     RegistrarMaestro(DeclaracionTiposAgrupacion);
     RegistrarMaestro<TfFACTSERI>(DeclaracionSeries);
     RegistrarMaestro<TfFACTCLIE>(DeclaracionClientes);
+    RegistrarMaestro<TfGENECONT>(DeclaracionContactos);
 }
 
 } // namespace qvn

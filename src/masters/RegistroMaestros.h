@@ -12,6 +12,7 @@ TDeclaracionMaestro DeclaracionMonedas();         // fFACTMONE
 TDeclaracionMaestro DeclaracionTiposAgrupacion(); // fFACTAGRU
 TDeclaracionMaestro DeclaracionSeries();          // fFACTSERI, a TfFACTSERI
 TDeclaracionMaestro DeclaracionClientes();        // fFACTCLIE, a TfFACTCLIE
+TDeclaracionMaestro DeclaracionContactos();       // fGENECONT, a TfGENECONT
 
 void RegistrarFormsMaestros();
 

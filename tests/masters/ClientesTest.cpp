@@ -8,9 +8,11 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/Factclie.h>
+#include <masters/Genecont.h>
 #include <masters/RegistroMaestros.h>
 #include <masters/ReglasClientes.h>
 #include <platform/base/Exception.h>
@@ -506,4 +508,45 @@ TEST_F(Clientes, AddressesAndReceiptLines)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
               QStringList{QStringLiteral("¡ El valor \"Quincenal\" de la columna \"Periodicidad\" no es correcto !")});
     form->Recibo->Cancel();
+}
+
+TEST_F(Clientes, ContactsOfACustomerNumberedOnEverySave)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'Cliente Uno')"));
+    Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto, Nombre) "
+                           "VALUES ('CLIENTE', '58', 'X', 'De otro')"));
+    PropietarioFicha().Tabla = QStringLiteral("CLIENTE");
+    PropietarioFicha().Clave = QStringLiteral("57");
+    auto *contactos =
+        dynamic_cast<TfGENECONT *>(ClaseFormRegistrada(QStringLiteral("fGENECONT"))(&TApplicationRegistry::Instance()));
+    ASSERT_NE(contactos, nullptr);
+    EXPECT_EQ(contactos->Caption(), QStringLiteral("Personas de Contacto del Cliente 57-Cliente Uno"));
+    EXPECT_EQ(contactos->Table1->RecordCount(), 0);
+    for (const char *codigo : {"A", "B"}) {
+        contactos->AgregarClick(nullptr);
+        contactos->Table1->FieldByName(QStringLiteral("CodigoContacto"))->SetAsString(QString::fromUtf8(codigo));
+        contactos->Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Persona"));
+        contactos->GrabarDatos();
+        contactos->pbCancelarClick(nullptr);
+    }
+    ASSERT_TRUE(contactos->Table1->Locate(QStringLiteral("CodigoContacto"), QStringLiteral("A")));
+    contactos->Table1->Edit();
+    contactos->Table1->FieldByName(QStringLiteral("Cargo"))->SetAsString(QStringLiteral("Compras"));
+    contactos->GrabarDatos();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoContacto, ifnull(Codigo, 0), FKeyNombreTabla, FKeyClaveRegistro "
+                                   "FROM CONTACTO WHERE CodigoTabla = '57' ORDER BY CodigoContacto")),
+              (QStringList{QStringLiteral("A|3|CLIENTE|57"), QStringLiteral("B|2|CLIENTE|57")}));
+    // A refused save frees the numbering lock: another save takes it again.
+    contactos->AgregarClick(nullptr);
+    contactos->Table1->FieldByName(QStringLiteral("CodigoContacto"))->SetAsString(QStringLiteral("A"));
+    contactos->GrabarDatos();
+    QCoreApplication::processEvents();
+    contactos->pbCancelarClick(nullptr);
+    ASSERT_TRUE(contactos->Table1->Locate(QStringLiteral("CodigoContacto"), QStringLiteral("B")));
+    contactos->Table1->Edit();
+    contactos->Table1->FieldByName(QStringLiteral("Cargo"))->SetAsString(QStringLiteral("Ventas"));
+    contactos->GrabarDatos();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ifnull(Codigo, 0) FROM CONTACTO WHERE CodigoContacto = 'B'")),
+              QStringList{QStringLiteral("4")});
+    contactos->Free();
 }
