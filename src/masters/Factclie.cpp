@@ -5,6 +5,7 @@
 #include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
+#include <genew/data/Encriptacion.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/IdentificadoresFiscales.h>
 #include <genew/data/Mensajes.h>
@@ -261,14 +262,14 @@ void TfFACTCLIE::CrearControles()
             s.SetGlyph(Glifo(QStyle::SP_FileDialogDetailedView));
             s.SetOnClick([this](TComponent *Sender) { DocumentacionElectronica1Click(Sender); });
         });
-    // The kind of identification: a list of its own, its number stored.
+    // The kind of identification: a list of its own, its number stored, on a
+    // row of its own above the analysis groups.
     TTabSheet *general = Pagina(QStringLiteral("PaginaGeneral"));
     const int y = FinPagina(QStringLiteral("PaginaGeneral"));
-    const int x = (Declaracion().Ancho - 12) / 2 + 8;
-    Etiqueta(general, QStringLiteral("ClaveIdPaisResidencia"), TBounds{x, y + 3, 150, 17},
+    Etiqueta(general, QStringLiteral("ClaveIdPaisResidencia"), TBounds{8, y + 3, 220, 17},
              QStringLiteral("Id. en el País de Residencia"));
     EditClaveIdPaisResidencia = Add<TComboBox>(general, QStringLiteral("EditClaveIdPaisResidencia"),
-                                               TBounds{x + 155, y, 260, 23}, [](TComboBox &c) {
+                                               TBounds{230, y, 300, 23}, [](TComboBox &c) {
                                                    c.SetItems(ClavesIdPaisResidencia);
                                                    c.SetStyle(TComboBoxStyle::csDropDownList);
                                                });
@@ -276,6 +277,12 @@ void TfFACTCLIE::CrearControles()
                      [this] { EditClaveIdPaisResidenciaSelect(EditClaveIdPaisResidencia); });
 
     // The button takes the end of the IBAN's edit.
+    // The contacts are read on the page "Comercial"; the groups follow the identification.
+    TTabSheet *comercial = Pagina(QStringLiteral("PaginaComercial"));
+    DBGridContacto->setParent(comercial);
+    DBGridContacto->SetBounds(8, FinPagina(QStringLiteral("PaginaComercial")) + 4, Declaracion().Ancho - 30, 110);
+    DBGridContacto->show();
+    DBGridGA->SetTop(y + 33);
     TControl *iban = ControlCampo(QStringLiteral("CodigoIBAN"));
     iban->SetWidth(iban->Width() - 64);
     pbCalcular_IBAN = Add<TSpeedButton>(
@@ -324,6 +331,9 @@ void TfFACTCLIE::FormCreateCliente(TComponent *Sender)
     const bool intrastat =
         ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("IntrastatActivado")) == u"SI";
     Pagina(QStringLiteral("PagIntrastat"))->SetTabVisible(intrastat);
+    Pagina(QStringLiteral("PagRecibos"))
+        ->SetTabVisible(
+            PrimerValor(ConexionDatabase, QStringLiteral("SELECT FacturacionPorRecibos FROM PARAFACT"), {}) == u"SI");
     // The account's length is the accounting plan's; no limit without one.
     const int digitos =
         PrimerValor(ConexionDatabase, QStringLiteral("SELECT DigitosCuentas FROM PARACONT"), {}).toInt();
@@ -390,6 +400,11 @@ void TfFACTCLIE::ComprobarRegistro()
 {
     if (!ValidarCliente(nullptr))
         Abort();
+    // The FTP access key of the EDI settings is never stored in the clear.
+    TField *edi = Table1->FieldByName(QStringLiteral("CadenaConexionEDI"));
+    QString cadena = edi->AsString();
+    if (CifrarSecretosMemo(cadena, {QStringLiteral("ClaveAccesoFTP")}))
+        edi->SetAsString(cadena);
 }
 
 bool TfFACTCLIE::ValidarCliente(TComponent *Control)

@@ -3,6 +3,7 @@
 #include "Factclie.h"
 #include "Factseri.h"
 #include "Genecont.h"
+#include "Genewusr.h"
 
 namespace qvn {
 
@@ -14,6 +15,7 @@ void RegistrarFormsMaestros()
     RegistrarMaestro<TfFACTSERI>(DeclaracionSeries);
     RegistrarMaestro<TfFACTCLIE>(DeclaracionClientes);
     RegistrarMaestro<TfGENECONT>(DeclaracionContactos);
+    RegistrarMaestro<TfGENEWUSR>(DeclaracionUsuariosWeb);
 }
 
 } // namespace qvn

@@ -13,6 +13,7 @@ TDeclaracionMaestro DeclaracionTiposAgrupacion(); // fFACTAGRU
 TDeclaracionMaestro DeclaracionSeries();          // fFACTSERI, a TfFACTSERI
 TDeclaracionMaestro DeclaracionClientes();        // fFACTCLIE, a TfFACTCLIE
 TDeclaracionMaestro DeclaracionContactos();       // fGENECONT, a TfGENECONT
+TDeclaracionMaestro DeclaracionUsuariosWeb();     // fGENEWUSR, a TfGENEWUSR
 
 void RegistrarFormsMaestros();
 

@@ -6,6 +6,8 @@
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
+#include <genew/data/Encriptacion.h>
+#include <genew/data/Funciones.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
@@ -13,6 +15,7 @@
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/Factclie.h>
 #include <masters/Genecont.h>
+#include <masters/Genewusr.h>
 #include <masters/RegistroMaestros.h>
 #include <masters/ReglasClientes.h>
 #include <platform/base/Exception.h>
@@ -549,4 +552,123 @@ TEST_F(Clientes, ContactsOfACustomerNumberedOnEverySave)
     EXPECT_EQ(Filas(QStringLiteral("SELECT ifnull(Codigo, 0) FROM CONTACTO WHERE CodigoContacto = 'B'")),
               QStringList{QStringLiteral("4")});
     contactos->Free();
+}
+
+// Pictures of the thirteen pages of a customer with its rows, of its
+// contacts and of its web user, written where QVN_CAPTURAS says (nothing
+// without it).
+TEST_F(Clientes, PicturesOfThePagesAndTheOwnersWindows)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS names no folder";
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("MONEDA"), QStringLiteral("FPAGO"), QStringLiteral("AGRPCION"),
+                                    QStringLiteral("WEBUSER"), QStringLiteral("GRANTAB"), QStringLiteral("PARAFACT")}));
+    Empresa(QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Redondeo, Decimales) "
+                           "VALUES (1, 'Euro', 'EUR', 1, 'SI', 2)"));
+    Empresa(QStringLiteral("INSERT INTO FPAGO (Codigo, Descripcion) VALUES (1, 'Giro a 30 días')"));
+    Empresa(QStringLiteral("INSERT INTO AGRPCION (Codigo, Descripcion) VALUES ('01', 'Un albarán por factura')"));
+    Empresa(QStringLiteral("INSERT INTO PAIS (Codigo, Nombre, CodigoPaisISO) VALUES ('ES', 'España', 'ES')"));
+    Empresa(QStringLiteral(
+        "INSERT INTO CLIENTE (Codigo, Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, Provincia, CodigoPais, "
+        "Pais, CIF, ClaveIdPaisResidencia, Telefono, PersonaContacto, Origen, Idioma, DirecCorreoElectronico, "
+        "DirecPaginaWeb, CodigoMoneda, CodigoAgrupacion, DtoComercial, Tarifa, ModalidadIVA, CopiasAlbaran, "
+        "CopiasFactura, CopiasOferta, CopiasPedido, CodigoEntidad, CodigoSucursal, DigitosControl, NumeroCuenta, "
+        "CodigoIBAN, CodigoSWIFT, CodigoFPago, DiaPago1, TipoPortes, ImportePortesPorDefecto, DiasTransito, "
+        "TextoAviso, Instrucciones, CadenaConexionEDI, LimiteRiesgo, OtrosDatos) VALUES (57, 'Ferretería Núñez', "
+        "'Ferretería Núñez, S.L.', 'Calle Mayor 12', '28013', 'Madrid', 'Madrid', 'ES', 'España', 'B12345678', '1', "
+        "'910000000', 'Ana Núñez', 'Nacional', 'Castellano', 'compras@ferreteria.es', 'www.ferreteria.es', 1, '01', "
+        "10, 1, 'Normal', 1, 1, 1, 1, '0049', '0001', '56', '1234567890', 'ES9200490001561234567890', 'BSCHESMM', 1, "
+        "15, 'Pagados', 0, 2, 'Aviso de Pedido:\r\nLlamar antes de servir.', 'AlbaranesValorados=SI', "
+        "'DireccionFTP=ftp.ferreteria.es', 3000, 'Cliente desde 2019.')"));
+    Empresa(QStringLiteral("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Nombre, Direccion, Poblacion, "
+                           "CodigoPais, Pais, DiasTransito) VALUES (57, 'Envio', 'ALM', 'Almacén', 'Polígono Sur 4', "
+                           "'Getafe', 'ES', 'España', 2)"));
+    Empresa(QStringLiteral("INSERT INTO VENCIMTO (CodigoCliente, DesdeVencimiento, HastaVencimiento, NuevoVencimiento) "
+                           "VALUES (57, '2024-08-01', '2024-08-31', '2024-09-05')"));
+    Empresa(
+        QStringLiteral("INSERT INTO RECIBO (CodigoCliente, Linea, CodigoArticulo, Descripcion, DescripcionAmpliada, "
+                       "Cantidad, Precio, Importe, Periodicidad) VALUES (57, 1, 'MANT', 'Mantenimiento', "
+                       "'Revisión mensual', 1, 120, 120, 'Mensual')"));
+    Empresa(QStringLiteral("INSERT INTO CENTRO (CodigoCliente, CodigoCentro, Nombre, TipoRol) VALUES (57, 'L01', "
+                           "'Oficina contable', '01-Oficina Contable')"));
+    Empresa(QStringLiteral("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto, Nombre, Telefono, Cargo) "
+                           "VALUES ('CLIENTE', '57', '1', 'Ana Núñez', '600000000', 'Compras')"));
+    Empresa(QStringLiteral("INSERT INTO WEBUSER (CodigoUsuarioWeb, ClaveAccesoWeb, Categoria, CodigoUsuarioWebAlt) "
+                           "VALUES ('CL57', '482913', 'Normal', 'CL57')"));
+    Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, IntrastatActivado, Idiomas) "
+                           "VALUES (1, 'SI', 'Castellano')"));
+    Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, FacturacionPorRecibos) VALUES (1, 'SI')"));
+    ModuloDatos->ParamGenerales->Refresh();
+    QDir().mkpath(carpeta);
+    principal->resize(1200, 900);
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
+        TTabSheet *pagina = form->PageControl1->Pages(i);
+        form->PageControl1->SetActivePage(pagina);
+        Application().ProcessMessages();
+        EXPECT_TRUE(form->grab().save(
+            carpeta + QStringLiteral("/cliente-%1-%2.png").arg(i + 1, 2, 10, QLatin1Char('0')).arg(pagina->Name())));
+    }
+    PropietarioFicha().Tabla = QStringLiteral("CLIENTE");
+    PropietarioFicha().Clave = QStringLiteral("57");
+    PropietarioFicha().CodigoUsuarioWeb = QStringLiteral("CL57");
+    for (const char *nombre : {"fGENECONT", "fGENEWUSR"}) {
+        TForm *ventana = ClaseFormRegistrada(QString::fromUtf8(nombre))(&TApplicationRegistry::Instance());
+        ASSERT_NE(ventana, nullptr) << nombre;
+        ventana->Show();
+        Application().ProcessMessages();
+        EXPECT_TRUE(ventana->grab().save(carpeta + u'/' + QString::fromUtf8(nombre) + QStringLiteral(".png")));
+        ventana->Free();
+    }
+}
+
+TEST_F(Clientes, WebUserOfACustomer)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("WEBUSER")}));
+    PropietarioFicha().CodigoUsuarioWeb = QStringLiteral("CL57");
+    const auto abrir = [] {
+        return dynamic_cast<TfGENEWUSR *>(
+            ClaseFormRegistrada(QStringLiteral("fGENEWUSR"))(&TApplicationRegistry::Instance()));
+    };
+    auto *usuario = abrir();
+    ASSERT_NE(usuario, nullptr);
+    // The first opening starts the owner's user; cancelling stores nothing.
+    EXPECT_EQ(usuario->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(usuario->Table1->FieldByName(QStringLiteral("CodigoUsuarioWeb"))->AsString(), QStringLiteral("CL57"));
+    EXPECT_EQ(usuario->Table1->FieldByName(QStringLiteral("Categoria"))->AsString(), QStringLiteral("Normal"));
+    usuario->pbCancelarClick(nullptr);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM WEBUSER")), QStringList{QStringLiteral("0")});
+    usuario->Free();
+
+    usuario = abrir();
+    usuario->pbGenerarClaveAccesoClick(nullptr);
+    const QString clave = usuario->Table1->FieldByName(QStringLiteral("ClaveAccesoWeb"))->AsString();
+    bool ok = false;
+    const int numero = clave.toInt(&ok);
+    EXPECT_TRUE(ok && numero >= 0 && numero <= 999998 && clave == QString::number(numero)) << clave.toStdString();
+    usuario->GrabarDatos();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoUsuarioWeb, CodigoUsuarioWebAlt, ClaveAccesoWeb FROM WEBUSER")),
+              QStringList{QStringLiteral("CL57|CL57|") + clave});
+    if (usuario->Table1->State() != TDataSetState::dsBrowse)
+        usuario->pbCancelarClick(nullptr);
+    usuario->Free();
+    for (int i = 0; i < 200; ++i) {
+        const int n = ClaveAccesoWebAleatoria().toInt();
+        ASSERT_TRUE(n >= 0 && n <= 999998) << n;
+    }
+}
+
+TEST_F(Clientes, TheFTPKeyOfTheEDISettingsIsStoredEncrypted)
+{
+    ASSERT_TRUE(Abrir());
+    EXPECT_TRUE(
+        Grabar({{"Nombre", "EDI"}, {"CadenaConexionEDI", "DireccionFTP=ftp.ejemplo.es\r\nClaveAccesoFTP=secreta"}}));
+    const QStringList filas = Filas(QStringLiteral("SELECT CadenaConexionEDI FROM CLIENTE"));
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_TRUE(filas[0].contains(QStringLiteral("DireccionFTP=ftp.ejemplo.es")));
+    EXPECT_FALSE(filas[0].contains(QStringLiteral("secreta")));
+    EXPECT_EQ(DescifrarSecretoInstalacion(ValorParametro(QStringLiteral("ClaveAccesoFTP"), filas[0])),
+              QStringLiteral("secreta"));
 }

@@ -443,9 +443,15 @@ int TFormMaestro::CrearPaginas()
         const int util = anchoPagina - (i == 0 && declaracion_.Piezas.Foto ? 185 : 0);
         const int anchoColumna = util / 2;
         int total = 0;
+        // The labels as wide as the page's widest title in the labels' bold type.
+        QFont negrita = pagina->font();
+        negrita.setBold(true);
+        int etiqueta = 150;
         for (const TColumnaMaestro &c : declaracion_.Columnas)
-            if (c.Pagina == i)
+            if (c.Pagina == i) {
                 total += c.Alto > 0 ? c.Alto + 6 : 29;
+                etiqueta = std::max(etiqueta, QFontMetrics(negrita).horizontalAdvance(c.Titulo) + 8);
+            }
         int y = 8, yIzquierda = 8, xColumna = 8;
         for (const TColumnaMaestro &c : declaracion_.Columnas) {
             if (c.Pagina != i)
@@ -455,7 +461,7 @@ int TFormMaestro::CrearPaginas()
                 xColumna = 8 + anchoColumna;
                 y = 8;
             }
-            y = CrearControlColumna(pagina, c, xColumna, y, 150, anchoColumna - 170);
+            y = CrearControlColumna(pagina, c, xColumna, y, etiqueta, anchoColumna - etiqueta - 20);
         }
         finPaginas_ << std::max(y, yIzquierda) + 4;
         if (i == 0)

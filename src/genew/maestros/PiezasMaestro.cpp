@@ -170,12 +170,12 @@ void TFormMaestro::CrearBotonesPropietario()
     if (p.Contactos)
         pbUsuario_OtrasPersonasContacto =
             boton("pbUsuario_OtrasPersonasContacto", QStringLiteral("Personas de Contacto"),
-                  "Agregar o Modificar Datos de Personas de Contacto", 130,
+                  "Agregar o Modificar Datos de Personas de Contacto", 150,
                   &TFormMaestro::pbUsuario_OtrasPersonasContactoClick);
     if (!p.PrefijoUsuarioWeb.isEmpty())
         pbUsuarios_DatosWeb =
             boton("pbUsuarios_DatosWeb", QStringLiteral("Datos de Usuario Web"),
-                  "Agregar o Modificar Datos de Usuario Web", 130, &TFormMaestro::pbUsuarios_DatosWebClick);
+                  "Agregar o Modificar Datos de Usuario Web", 150, &TFormMaestro::pbUsuarios_DatosWebClick);
     if (p.CorreoElectronico.isEmpty())
         return;
     // Beside the mail address's edit, as tall as it.
