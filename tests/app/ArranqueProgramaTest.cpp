@@ -310,6 +310,7 @@ TEST_F(ArranquePrograma, AnUnreadableSettingsFileEndsTheStartSayingWhy)
 
 TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartAndFormsActivate)
 {
+    qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<test::TfFACTCLIE>());
     for (const char *modo : {"Clasica", "Tabulada", "Lateral"}) {
         SCOPED_TRACE(modo);
         test::TempFolder datos;
@@ -340,8 +341,6 @@ TEST_F(ArranquePrograma, EveryInterfaceModeOffersTheWholeMenuFromTheSecondStartA
             EXPECT_TRUE(
                 QGuiApplication::primaryScreen()->availableGeometry().contains(principal->frameGeometry().topLeft()))
                 << principal->frameGeometry().x() << ',' << principal->frameGeometry().y();
-            // The start registered the program's masters: the test's window takes the customers' name.
-            qvn::RegistrarClaseForm(QStringLiteral("fFACTCLIE"), qvn::ClaseForm<test::TfFACTCLIE>());
             test::TfFACTCLIE::Activaciones = 0;
             dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Clientes1")))->Click();
             ASSERT_NE(principal->Instancia(QStringLiteral("fFACTCLIE")), nullptr);

@@ -279,9 +279,12 @@ private:
 
 // Registers a master under the form name its declaration carries: the
 // launcher and the menu open it by that name. T is the master's own class
-// when it has checks of its own, built from the same declaration.
+// when it has checks of its own, built from the same declaration. A class
+// registered under that name before (a test's stand-in) is kept.
 template <class T = TFormMaestro> void RegistrarMaestro(TDeclaracionMaestro (*Declarar)())
 {
+    if (ClaseFormRegistrada(Declarar().Nombre))
+        return;
     RegistrarClaseForm(Declarar().Nombre,
                        [Declarar](TComponent *AOwner) -> TForm * { return TForm::Create<T>(AOwner, Declarar()); });
 }
