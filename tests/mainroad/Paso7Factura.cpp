@@ -47,7 +47,7 @@ PASO_CAMINO(7, Factura)
                   "PorcentajeIVA1), printf('%.2f', ImporteIVA1), printf('%.2f', BaseImponible2), printf('%.2f', "
                   "TotalFactura), EmpresaContable, Contabilizada FROM FACTURA")),
               QStringList{QStringLiteral("1001|") + hoy.toString(Qt::ISODate) +
-                          QStringLiteral("|1|Cliente Uno|1|100.00|10.00|90.00|21.00|18.90|0.00|108.90|1|NO")});
+                          QStringLiteral("|1|Cliente Uno Ñ|1|100.00|10.00|90.00|21.00|18.90|0.00|108.90|1|NO")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroAlbaran, Linea, NumeroFactura, NumeroFacturaProvisional FROM "
                                           "LALBARAN")),
               QStringList{QStringLiteral("1|1|1001|0")});
