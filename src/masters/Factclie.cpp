@@ -828,7 +828,7 @@ bool TfFACTCLIE::ValidarLineaRecibo()
 
 void TfFACTCLIE::CalculoLineaRecibo()
 {
-    if (Recibo->State() == TDataSetState::dsBrowse)
+    if (Recibo->State() == TDataSetState::dsBrowse || !MDAlmacen)
         return;
     const auto decimal = [this](const char *Campo) {
         return DecimalDeDouble(Recibo->FieldByName(QString::fromUtf8(Campo))->AsFloat());
@@ -839,9 +839,9 @@ void TfFACTCLIE::CalculoLineaRecibo()
     if (cantidad == Decimal() || precio == Decimal() || !cambiado)
         return;
     Recibo->FieldByName(QStringLiteral("Importe"))
-        ->SetAsFloat(TMDAlmacen::CalculaImporteLinea(cantidad, precio, decimal("Dto1"), decimal("Dto2"),
-                                                     decimal("Dto3"),
-                                                     Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger())
+        ->SetAsFloat(MDAlmacen
+                         ->CalculaImporteLinea(cantidad, precio, decimal("Dto1"), decimal("Dto2"), decimal("Dto3"),
+                                               Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger())
                          .ToDouble());
 }
 

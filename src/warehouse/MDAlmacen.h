@@ -122,10 +122,6 @@ public:
     // to a date (the standard price when that is 0).
     Decimal PrecioMedio(const QString &CodigoArticulo);
     Decimal PrecioMedioFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
-    // A line's amount: quantity by price, then each discount in turn, rounded
-    // to the currency's decimals.
-    static Decimal CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
-                                       const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda);
 
     // Stock of the article, and of a warehouse, at the end of a date.
     Decimal StockArticuloFecha(const QString &CodigoArticulo, const QDateTime &Fecha);

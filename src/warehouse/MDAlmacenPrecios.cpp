@@ -1,9 +1,5 @@
-// The article's average cost kept by the ledger, now and at a date, and a
-// line's amount.
+// The article's average cost kept by the ledger, now and at a date.
 #include "MDAlmacen.h"
-
-#include <genew/data/FuncionesValores.h>
-#include <genew/modulo/ModuloDatos.h>
 
 #include <platform/sql/SqlEngine.h>
 
@@ -40,15 +36,6 @@ Decimal TMDAlmacen::PrecioMedioFecha(const QString &CodigoArticulo, const QDateT
     } catch (const sql::SqlError &) {
     }
     return precio;
-}
-
-Decimal TMDAlmacen::CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
-                                        const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda)
-{
-    Decimal importe = Cantidad * Precio;
-    for (const Decimal *dto : {&Dto1, &Dto2, &Dto3})
-        importe = (importe * (Decimal(100) - *dto)).Divided(Decimal(100), 12);
-    return RedondearDecimales(ModuloDatos ? ModuloDatos->DecimalesMoneda(CodigoMoneda) : 2, importe);
 }
 
 } // namespace qvn

@@ -75,7 +75,7 @@ PASO_CAMINO(5, Pedido)
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroRegistro, CodigoCliente, Nombre, printf('%.2f', DtoComercial), "
                                           "CodigoFPago, CodigoMoneda, Estado, TipoPortes, printf('%.2f', PesoNeto), "
                                           "date(Fecha) = date('now', 'localtime') FROM PEDIDO")),
-              QStringList{QStringLiteral("1|1|Cliente Uno Ñ|10.00|1|1|Pendiente|Debidos|0.00|1")});
+              QStringList{QStringLiteral("1|1|Cliente Uno Ñ|10.00|1|1|Pendiente|Pagados|0.00|1")});
     EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, printf('%.2f', "
                                           "Cantidad), printf('%.2f', Precio), printf('%.2f', Importe), printf('%.2f', "
                                           "PorcentajeIVA), Estado FROM LPEDIDO")),

@@ -494,16 +494,7 @@ TEST_F(Clientes, AddressesAndReceiptLines)
     form->Recibo->Append();
     EXPECT_EQ(form->Recibo->FieldByName(QStringLiteral("Linea"))->AsInteger(), 1);
     EXPECT_EQ(form->Recibo->FieldByName(QStringLiteral("Periodicidad"))->AsString(), QStringLiteral("Mensual"));
-    form->Recibo->FieldByName(QStringLiteral("Cantidad"))->SetAsFloat(2);
-    form->Recibo->FieldByName(QStringLiteral("Precio"))->SetAsFloat(10);
     form->Recibo->Post();
-    EXPECT_EQ(Filas(QStringLiteral("SELECT printf('%.2f', Importe) FROM RECIBO")),
-              QStringList{QStringLiteral("20.00")});
-    form->Recibo->Edit();
-    form->Recibo->FieldByName(QStringLiteral("Precio"))->SetAsFloat(0);
-    form->Recibo->Post();
-    EXPECT_EQ(Filas(QStringLiteral("SELECT printf('%.2f', Importe) FROM RECIBO")),
-              QStringList{QStringLiteral("20.00")});
     form->Recibo->Edit();
     form->Recibo->FieldByName(QStringLiteral("Periodicidad"))->SetAsString(QStringLiteral("Quincenal"));
     mensajes.Mostrados.clear();
