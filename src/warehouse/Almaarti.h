@@ -71,7 +71,7 @@ public:
     void DBGridEqArticuloDblClick(TComponent *Sender);
     void DBArticuloEcoDblClick(TComponent *Sender);
     void EspecificacionesNewRecord(TDataSet *DataSet);
-    // A specification's code must be one of CODSPECT, whose descriptions the line takes.
+    // A technical sheet's code must be one of CODSPECT, whose descriptions the line takes.
     bool ValidacionEspecificacion();
     void DBGridEspecificacionesDblClick(TComponent *Sender);
     // The batch page is titled by serial numbers or batches as the article keeps them.

@@ -200,14 +200,14 @@ public:
     // The article's commission type, else the general one, else "Porcentaje".
     QString TipoComisionVenta(const QString &CodigoArticulo);
     // The agent's commission for the customer's rate, unless the article's
-    // specification for the date and quantity gives one other than 0.
+    // customer terms for the date and quantity give one other than 0.
     Decimal ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo, const Decimal &Cantidad,
                           const QDateTime &Fecha);
 
     // Customer price specifications. The named values (";" between names, a
     // name may carry ":" and a key of its Name=Value text) of the article for
     // the customer: the article, its rate and texts, then the customer-article
-    // specification over them. An invalid QVariant when the article does not
+    // terms over them. An invalid QVariant when the article does not
     // exist, else a list from index 0 (an unfilled element invalid).
     QVariant MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos);
     // Price, three discounts and commission for the quantity on the date, the
@@ -219,7 +219,7 @@ public:
     Decimal CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
                                 const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda);
     // The article behind a code the customer uses for it (its
-    // customer-article specification), else as ExisteCodigoArticulo.
+    // customer-article terms), else as ExisteCodigoArticulo.
     bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo);
 
     // Members of other subsystems the ledger calls; each answers as the

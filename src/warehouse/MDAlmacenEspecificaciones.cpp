@@ -1,7 +1,7 @@
 // Customer price specifications: what an article costs a customer, with its
 // discounts, commission and texts, in three layers (the article with its
-// rate and texts, the analysis-group specification, the customer-article
-// specification), and the price of a quantity on a date from the dated rate
+// rate and texts, the analysis-group terms, the customer-article terms),
+// and the price of a quantity on a date from the dated rate
 // and the quantity bands, in the document's currency.
 #include "MDAlmacen.h"
 
@@ -38,7 +38,7 @@ bool EsTexto(const QVariant &Valor)
     return Valor.typeId() == QMetaType::QString || Valor.typeId() == QMetaType::QByteArray;
 }
 
-// Whether a specification's value counts: a number or date not zero, a text not empty.
+// Whether a value of the terms counts: a number or date not zero, a text not empty.
 bool ValorPresente(const QVariant &Valor)
 {
     if (!Valor.isValid() || Valor.isNull())
@@ -73,7 +73,7 @@ QVariant ValorConClave(const QVariant &Valor, const QString &Clave)
     return Clave.isEmpty() ? Valor : QVariant(ValorParametro(Clave, Valor.toString()));
 }
 
-// Layers 2 and 3: each name but "CodigoEAN" from the specification row, a
+// Layers 2 and 3: each name but "CodigoEAN" from the terms' row, a
 // name it has not ending the layer. Descuentos decides a discount's value
 // when it must be taken even at zero (or empty when the overlay rule applies).
 void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const QVariantMap &Especificacion,

@@ -128,7 +128,7 @@ Decimal TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QSt
         if (rango.size() > 4 && !Numero(rango[4]).IsZero())
             comision = Numero(rango[4]);
     } catch (const std::exception &) {
-        // The specification's failure keeps the agent's commission.
+        // Terms that cannot be read keep the agent's commission.
     }
     return comision;
 }

@@ -285,7 +285,7 @@ protected:
                                 QStringLiteral("SPECTECD"), QStringLiteral("CODSPECT"), QStringLiteral("GRANTAB")}));
         Parametros({});
     }
-    // The article with a row in every detail table, a specification and an analysis group.
+    // The article with a row in every detail table, a technical sheet and an analysis group.
     void ArticuloCompleto(const QString &Codigo)
     {
         Articulo(Codigo);
