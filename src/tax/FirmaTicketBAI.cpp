@@ -3,7 +3,6 @@
 #include "MDTicketBAI.h"
 #include "ValoresTributarios.h"
 
-#include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -133,27 +132,22 @@ QString TMDTicketBAI::firmarDocumento(int NumeroFactura, bool Anulada)
         firma.remove(u'\n').remove(u'\r');
     }
 
-    TTransaccion transaccion;
-    try {
-        Ejecutar(
-            QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ? AND IdObjeto = ?"),
-            {clave, idObjeto});
-        ModuloDatos->SetArchivoEnBLOBTAB(QStringLiteral("FACTURA"), clave, idObjeto, QStringLiteral("XML"), archivo,
-                                         idObjeto + u'_' + clave, descripcion);
-        if (!Anulada)
-            Ejecutar(QStringLiteral(
-                         "UPDATE FACTURA SET FirmaFactura = ?, SituacionTBAI = 'Pendiente' WHERE NumeroFactura = ?"),
-                     {firma.left(100), NumeroFactura});
-    } catch (const Exception &error) {
-        transaccion.Deshacer();
-        return QStringLiteral("Error: ") + error.Message();
-    } catch (const sql::SqlError &error) {
-        transaccion.Deshacer();
-        return QStringLiteral("Error: ") + error.text();
-    }
-    if (!transaccion.Finalizar())
-        return QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
-    return {};
+    return EnUnidadDeTrabajo([&]() -> QString {
+        try {
+            Ejecutar(
+                QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND ClaveTabla = ? AND IdObjeto = ?"),
+                {clave, idObjeto});
+            ModuloDatos->SetArchivoEnBLOBTAB(QStringLiteral("FACTURA"), clave, idObjeto, QStringLiteral("XML"), archivo,
+                                             idObjeto + u'_' + clave, descripcion);
+            if (!Anulada)
+                Ejecutar(QStringLiteral("UPDATE FACTURA SET FirmaFactura = ?, SituacionTBAI = 'Pendiente' WHERE "
+                                        "NumeroFactura = ?"),
+                         {firma.left(100), NumeroFactura});
+        } catch (const Exception &error) {
+            return QStringLiteral("Error: ") + error.Message();
+        }
+        return {};
+    });
 }
 
 } // namespace qvn
