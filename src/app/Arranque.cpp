@@ -39,6 +39,7 @@
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
+#include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
 #include <tax/RegistroTributario.h>
@@ -224,6 +225,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosTributarios();
     RegistrarModulosPedidos();
     RegistrarFormsPedidos();
+    RegistrarModulosOfertas();
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();
     // The commercial corrections regenerate the articles they touched through the warehouse module.
