@@ -13,6 +13,7 @@
 #include <platform/rtl/DateTime.h>
 
 #include <functional>
+#include <optional>
 
 namespace qvn {
 
@@ -49,6 +50,9 @@ public:
     {
         // Opens the quotations query on an origin quotation and its revisions.
         std::function<void(const THistorialRevisiones &Historial)> AbrirHistorialRevisiones;
+        // The unit cost of a line's auxiliary route (document "quotation/line")
+        // for a quantity; empty while the routes are not built.
+        std::function<std::optional<Decimal>(const QString &Documento, const Decimal &Cantidad)> PrecioCostoUnitario;
     };
     static TGanchos &Ganchos();
 

@@ -1,5 +1,7 @@
 #include "ReglasPedido.h"
 
+#include "DefectosCliente.h"
+
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -34,28 +36,6 @@ Decimal Numero(const TField *Campo)
     return Campo && !Campo->IsNull() ? Campo->AsBCD() : Decimal();
 }
 
-// One row of a bound statement on the company database, by column name.
-QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores)
-{
-    QVariantMap fila;
-    TQVNDatabase *conexion = ConexionServicio(ConexionDatabase);
-    if (!conexion)
-        return fila;
-    try {
-        std::unique_ptr<sql::Statement> consulta = conexion->Conexion()->Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        if (consulta->Next())
-            for (int i = 0; i < consulta->ColumnCount(); ++i)
-                fila.insert(consulta->Column(i).name.toLower(), consulta->Value(i));
-    } catch (const sql::SqlError &e) {
-        if (e.kind() != sql::SqlError::Kind::MissingObject)
-            throw;
-    }
-    return fila;
-}
-
 QVariant Valor(const QVariantMap &Fila, const char *Columna)
 {
     return Fila.value(QString::fromUtf8(Columna).toLower());
@@ -70,8 +50,8 @@ const QString Pendiente = QStringLiteral("Pendiente");
 
 Decimal LoteOptimo(const QString &Articulo)
 {
-    return Numero(
-        Valor(Fila(QStringLiteral("SELECT LoteOptimo FROM ARTICULO WHERE Codigo = ?"), {Articulo}), "LoteOptimo"));
+    return Numero(Valor(FilaEmpresa(QStringLiteral("SELECT LoteOptimo FROM ARTICULO WHERE Codigo = ?"), {Articulo}),
+                        "LoteOptimo"));
 }
 
 // No date: null, or the empty date (30/12/1899) a new row's field may hold.
@@ -130,8 +110,9 @@ bool TReglasPedido::NumeroDeSerie(const QString &Codigo, int &Numero)
     bool entero = false;
     const int serie = Codigo.trimmed().toInt(&entero);
     const QVariantMap fila =
-        entero ? Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
-               : QVariantMap();
+        entero
+            ? FilaEmpresa(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
+            : QVariantMap();
     Numero = fila.isEmpty() || !MDPedidos ? -1 : MDPedidos->NuevoNumeroRegistro(serie);
     if (Numero == -1) {
         MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
@@ -154,60 +135,8 @@ bool TReglasPedido::NumeroEnRango(const QString &Texto)
 
 bool TReglasPedido::DefectosCliente(int CodigoCliente, bool Silencioso)
 {
-    const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
-    if (cliente.isEmpty()) {
-        if (!Silencioso)
-            MensajeAviso(QStringLiteral("¡ No existe el cliente !"));
-        return false;
-    }
-    MostrarAviso(QStringLiteral("Aviso de Pedido:"), Valor(cliente, "TextoAviso").toString());
-    const auto copiar = [&](const char *Campo) { C(Campo)->SetValue(Valor(cliente, Campo)); };
-    for (const char *campo : {"DtoComercial", "DtoPPago", "RgoFinanciacion", "CodigoTransporte", "CodigoReexpedidor"})
-        copiar(campo);
-    if (FormaPagoSerie != 0)
-        C("CodigoFPago")->SetAsInteger(FormaPagoSerie);
-    else
-        copiar("CodigoFPago");
-    for (const char *campo : {"CodigoAgente", "CodigoResponsableCuenta", "Nombre", "RazonSocial", "Direccion",
-                              "CodigoPostal", "Poblacion", "Provincia", "Pais"})
-        copiar(campo);
-
-    // The lowest shipping address is copied only when it is address 1.
-    const QVariantMap envio =
-        Fila(QStringLiteral("SELECT MIN(CodigoDireccion) AS Codigo FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ?"),
-             {CodigoCliente, QStringLiteral("Envio")});
-    const QString direccion = Valor(envio, "Codigo").toString().trimmed();
-    if (direccion.isEmpty())
-        C("CodigoDireccionEnvio")->Clear();
-    else if (direccion.toInt() == 1) {
-        const QVariantMap fila = Fila(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND Tipo = ? AND "
-                                                     "CodigoDireccion = ?"),
-                                      {CodigoCliente, QStringLiteral("Envio"), direccion});
-        C("CodigoDireccionEnvio")->SetAsString(direccion);
-        for (const char *campo :
-             {"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais"})
-            C(campo)->SetValue(Valor(fila, campo));
-    }
-
-    copiar("CIF");
-    QString portes = Valor(cliente, "TipoPortes").toString().trimmed();
-    if (portes.isEmpty() && ModuloDatos)
-        portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta"));
-    C("TipoPortes")->SetAsString(portes);
-    if (Valor(cliente, "TipoPortes").toString().trimmed() == u"En Factura")
-        C("ImportePortes")->SetValue(Valor(cliente, "ImportePortesPorDefecto"));
-    copiar("Incoterms");
-    copiar("Reexpedidor");
-    if (MDAlmacen) {
-        C("PorcentajeIVAPortes")->SetAsBCD(MDAlmacen->PorcentajeIVAPortes(CodigoCliente, ModalidadIVASerie));
-        C("PorcentajeRgoPortes")->SetAsBCD(MDAlmacen->PorcentajeRgoPortes(CodigoCliente, ModalidadIVASerie));
-    }
-    copiar("CodigoMoneda");
-    const QVariant cambio = Valor(
-        Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Valor(cliente, "CodigoMoneda").toInt()}),
-        "Cambio");
-    C("Cambio")->SetValue(cambio.isValid() && !cambio.isNull() ? cambio : QVariant(1));
-    return true;
+    return AsignarDefectosCliente(Cabecera, CodigoCliente, FormaPagoSerie, ModalidadIVASerie,
+                                  QStringLiteral("Aviso de Pedido:"), Silencioso);
 }
 
 bool TReglasPedido::ValidacionCabecera(bool DesdeGrabacion)
@@ -389,8 +318,8 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     // 7. The article's minimum shipping quantity.
     if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
         const Decimal minimo =
-            Numero(Valor(Fila(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
-                              {L("CodigoArticulo")->AsString()}),
+            Numero(Valor(FilaEmpresa(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
+                                     {L("CodigoArticulo")->AsString()}),
                          "CantidadMinimaEnvio"));
         if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
             MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
@@ -429,9 +358,9 @@ void TReglasPedido::ComprobarRiesgo()
     if (!MDFacturacion || MDFacturacion->Parametro(QStringLiteral("ControlRiesgosCliente")) != u"SI")
         return;
     Decimal limite = Numero(MDFacturacion->Parametro(QStringLiteral("LimiteRiesgoPorDefecto")));
-    if (const Decimal propio =
-            Numero(Valor(Fila(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
-                         "LimiteRiesgo"));
+    if (const Decimal propio = Numero(
+            Valor(FilaEmpresa(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
+                  "LimiteRiesgo"));
         !propio.IsZero())
         limite = propio;
     if (limite >= Decimal()) {
@@ -599,7 +528,7 @@ QString TReglasPedido::SemaforoTPVVirtual(const QDateTime &Solicitud, const QDat
 bool TReglasPedido::GenerarLineasImpuestoEcologico()
 {
     const QVariantMap cliente =
-        Fila(QStringLiteral("SELECT Codigo, Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()});
+        FilaEmpresa(QStringLiteral("SELECT Codigo, Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()});
     if (Valor(cliente, "Origen").toString().trimmed() != u"Nacional" || !ExisteTabla(QStringLiteral("ECOARTIC")))
         return true;
     ModalidadIVASerie = MDFacturacion ? MDFacturacion->CalculaModalidadIVASerie(NumeroPedido()) : QString();
@@ -620,13 +549,14 @@ bool TReglasPedido::GenerarLineasImpuestoEcologico()
             lineas.append({ecos->Value(0).toString(), Numero(ecos->Value(1))});
         int linea = PrimeraLineaGenerada;
         for (const auto &[eco, cantidad] : lineas) {
-            const Decimal precio = Numero(Valor(
-                Fila(QStringLiteral("SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? ORDER BY NumeroTarifa "
-                                    "DESC"),
-                     {eco}),
-                "Precio"));
-            const QVariantMap articulo =
-                Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM ARTICULO WHERE Codigo = ?"), {eco});
+            const Decimal precio = Numero(
+                Valor(FilaEmpresa(QStringLiteral(
+                                      "SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? ORDER BY NumeroTarifa "
+                                      "DESC"),
+                                  {eco}),
+                      "Precio"));
+            const QVariantMap articulo = FilaEmpresa(
+                QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM ARTICULO WHERE Codigo = ?"), {eco});
             conexion->Execute(
                 QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Descripcion, "
                                "DescripcionAmpliada, Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo) VALUES "
@@ -648,7 +578,7 @@ void TReglasPedido::CalculoPortes()
         return;
     QString tipo = C("TipoPortes")->AsString().trimmed();
     Decimal importe = Numero(C("ImportePortes"));
-    const QVariantMap cliente = Fila(
+    const QVariantMap cliente = FilaEmpresa(
         QStringLiteral("SELECT Codigo, PortesPagadosDesde, TipoPortes FROM CLIENTE WHERE Codigo = ?"), {Cliente()});
     Decimal umbral = Numero(Valor(cliente, "PortesPagadosDesde"));
     QString propio = Valor(cliente, "TipoPortes").toString().trimmed();

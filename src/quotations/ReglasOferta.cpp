@@ -1,0 +1,489 @@
+#include "ReglasOferta.h"
+
+#include "Oclimodu.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/AvisosTexto.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/AccesoEmpresa.h>
+#include <orders/entrada/DefectosCliente.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
+#include <sales/MDFacturacion.h>
+#include <warehouse/MDAlmacen.h>
+
+namespace qvn {
+
+namespace {
+
+Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+Decimal Numero(const TField *Campo)
+{
+    return Campo && !Campo->IsNull() ? Campo->AsBCD() : Decimal();
+}
+
+std::optional<Decimal> NumeroOpcional(const QVariant &Valor)
+{
+    return Valor.isValid() && !Valor.isNull() ? Decimal::FromVariant(Valor) : std::nullopt;
+}
+
+// A statement with bound values on the company connection; false when it fails.
+bool Ejecutar(const QString &Sentencia, const QVariantList &Valores)
+{
+    try {
+        const auto Conexion = ConexionEmpresa();
+        if (!Conexion)
+            return false;
+        auto Consulta = Conexion->Prepare(Sentencia);
+        for (int i = 0; i < Valores.size(); ++i)
+            Consulta->Bind(i, Valores[i]);
+        Consulta->Execute();
+        return true;
+    } catch (const std::exception &) {
+        MarcarErrorTransaccion();
+        return false;
+    }
+}
+
+const QString ModificacionCabecera = QStringLiteral("ModificacionCabecera");
+
+} // namespace
+
+TReglasOferta::TReglasOferta(TQVNTable *Cabecera_, TQVNTable *Lineas_) : Cabecera(Cabecera_), Lineas(Lineas_)
+{}
+
+TField *TReglasOferta::C(const char *Nombre) const
+{
+    return Cabecera->FieldByName(QString::fromUtf8(Nombre));
+}
+
+TField *TReglasOferta::L(const char *Nombre) const
+{
+    return Lineas->FieldByName(QString::fromUtf8(Nombre));
+}
+
+int TReglasOferta::NumeroOferta() const
+{
+    return C("NumeroOferta")->AsInteger();
+}
+
+int TReglasOferta::Cliente() const
+{
+    return C("CodigoCliente")->AsInteger();
+}
+
+bool TReglasOferta::LineasEnEdicion() const
+{
+    const TDataSetState Estado = Lineas->State();
+    return Estado == TDataSetState::dsEdit || Estado == TDataSetState::dsInsert;
+}
+
+// ---- header ----
+
+bool TReglasOferta::NumeroDeSerie(const QString &Codigo, int &Numero)
+{
+    bool Entero = false;
+    const int Serie = Codigo.trimmed().toInt(&Entero);
+    const QVariantMap Fila =
+        Entero
+            ? FilaEmpresa(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {Serie})
+            : QVariantMap();
+    Numero = Fila.isEmpty() || !MDOfertas ? -1 : MDOfertas->NuevoNumeroOferta(Serie);
+    if (Numero == -1) {
+        MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+        return false;
+    }
+    FormaPagoSerie = Fila.value(QStringLiteral("formapago")).toInt();
+    ModalidadIVASerie = Fila.value(QStringLiteral("modalidadiva")).toString().trimmed();
+    return true;
+}
+
+bool TReglasOferta::NumeroEnRango(const QString &Texto)
+{
+    bool Entero = false;
+    const qint64 Valor = Texto.trimmed().toLongLong(&Entero);
+    if (Entero && Valor >= 1 && Valor <= 999999999)
+        return true;
+    MensajeAviso(QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !"));
+    return false;
+}
+
+bool TReglasOferta::ValidacionCabecera(bool AntesDeGrabar)
+{
+    const TDataSetState Estado = Cabecera->State();
+    if (Estado != TDataSetState::dsEdit && Estado != TDataSetState::dsInsert)
+        return true;
+    bool Valido = true;
+    if (Estado == TDataSetState::dsInsert && ModuloDatos) {
+        const qint64 Desde = ModuloDatos->CampoParamGenerales(QStringLiteral("RangoOfertasWebDesde")).toLongLong();
+        const qint64 Hasta = ModuloDatos->CampoParamGenerales(QStringLiteral("RangoOfertasWebHasta")).toLongLong();
+        const qint64 Numero = C("NumeroOferta")->AsLargeInt();
+        if ((Desde != 0 || Hasta != 0) && Numero >= Desde && Numero <= Hasta) {
+            MensajeAviso(QStringLiteral("No puede utilizar el número de oferta actual porque está reservado para "
+                                        "Ofertas Web. Cambie el dato por favor."));
+            Valido = false;
+        }
+    }
+    if (AntesDeGrabar && Estado == TDataSetState::dsInsert && Cliente() == 0) {
+        MensajeAviso(QStringLiteral("¡Debe asignar el Código del Cliente!"));
+        Valido = false;
+    }
+    if (Cliente() != 0) {
+        C("FKeyNombreTabla")->SetAsString(QStringLiteral("CLIENTE"));
+        C("FKeyClaveRegistro")->SetAsString(QString::number(Cliente()));
+    }
+    return Valido;
+}
+
+bool TReglasOferta::DefectosCliente(int CodigoCliente, bool Silencioso)
+{
+    return AsignarDefectosCliente(Cabecera, CodigoCliente, FormaPagoSerie, ModalidadIVASerie,
+                                  QStringLiteral("Aviso de Oferta:"), Silencioso);
+}
+
+void TReglasOferta::FechasOferta()
+{
+    const QDateTime Hoy(Clock::Today(), QTime(0, 0));
+    for (const char *Campo : {"FechaOferta", "FechaSolicitud"})
+        if (C(Campo)->IsNull())
+            C(Campo)->SetAsDateTime(Hoy);
+    const QDateTime Oferta = C("FechaOferta")->AsDateTime();
+    C("FechaValidez")->SetAsDateTime(Oferta.addDays(Oferta.date().daysInMonth()));
+}
+
+bool TReglasOferta::CopiarCabeceraALineas()
+{
+    // One statement: every line or none.
+    if (Ejecutar(QStringLiteral("UPDATE LOFERTA SET CodigoCliente = ?, FechaSolicitud = ?, FechaOferta = ? WHERE "
+                                "NumeroOferta = ?"),
+                 {Cliente(), C("FechaSolicitud")->Value(), C("FechaOferta")->Value(), NumeroOferta()}))
+        return true;
+    MensajeAviso(QStringLiteral("¡Los datos de cabecera no han sido reasignados!"));
+    return false;
+}
+
+// ---- lines ----
+
+void TReglasOferta::NuevaLinea()
+{
+    if (!EsInsercionLinea)
+        ContadorLineas = ModuloDatos ? ModuloDatos->ContadorLinea(Lineas, 1, 1, PrimeraLineaGenerada - 1) : 1;
+    EsInsercionLinea = false;
+    L("Linea")->SetAsInteger(ContadorLineas);
+    L("TipoPrecio")->SetAsString(Calculo().TipoPrecioDefecto());
+    L("Estado")->SetAsString(EstadoOferta::Ofertada);
+}
+
+TCalculoLineaOferta TReglasOferta::Calculo()
+{
+    TCalculoLineaOferta::TFuentes F;
+    if (MDAlmacen) {
+        F.PorcentajeIVAVenta = [](int Cliente, const QString &Articulo, const QString &Modalidad) {
+            return MDAlmacen->PorcentajeIVAVenta(Cliente, Articulo, Modalidad);
+        };
+        F.PorcentajeRgoVenta = [](int Cliente, const QString &Articulo, const QString &Modalidad) {
+            return MDAlmacen->PorcentajeRgoVenta(Cliente, Articulo, Modalidad);
+        };
+        F.Especificacion = [](int Cliente, const QString &Articulo) -> std::optional<TEspecificacionOferta> {
+            const QVariant Valores = MDAlmacen->MirarEspecificacionCliente(
+                Cliente, Articulo, QStringLiteral("Descripcion;DescripcionAmpliada"));
+            if (!Valores.isValid())
+                return std::nullopt;
+            const QVariantList Lista = Valores.toList();
+            return TEspecificacionOferta{Lista.value(0).toString(), Lista.value(1).toString()};
+        };
+        F.TarifaCliente = [](int Cliente, const QString &Articulo, const QDateTime &Fecha, const Decimal &Cantidad,
+                             const Decimal &Cambio) -> std::optional<TTarifaOferta> {
+            const QVariant Rango =
+                MDAlmacen->MirarEspecificacionRangoCliente(Cliente, Articulo, Fecha, Cantidad, Cambio);
+            if (!Rango.isValid() || Rango.isNull())
+                return std::nullopt;
+            const QVariantList R = Rango.toList();
+            return TTarifaOferta{Numero(R.value(0)), Numero(R.value(1)), Numero(R.value(2)), Numero(R.value(3))};
+        };
+        F.UltimoPrecioCompra = [](const QString &Articulo) -> std::optional<Decimal> {
+            const auto &Ultimo = TMDAlmacen::Ganchos().UltimoPrecioCompra;
+            return Ultimo ? std::optional(Ultimo(Articulo)) : std::nullopt;
+        };
+        F.PrecioMedio = [](const QString &Articulo) -> std::optional<Decimal> {
+            return MDAlmacen->PrecioMedio(Articulo);
+        };
+        F.ImporteLinea = [](const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,
+                            const Decimal &Dto3, int Moneda) {
+            return MDAlmacen->CalculaImporteLinea(Cantidad, Precio, Dto1, Dto2, Dto3, Moneda);
+        };
+    }
+    F.PrecioStandard = [](const QString &Articulo) {
+        return NumeroOpcional(
+            ValorEmpresa(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {Articulo}));
+    };
+    F.PrecioCostoUnitario = TMDOfertas::Ganchos().PrecioCostoUnitario;
+    F.ElegirProveedor = ElegirProveedor;
+    F.ModalidadIVASerie = [](int Numero) {
+        return MDFacturacion ? MDFacturacion->CalculaModalidadIVASerie(Numero) : QString();
+    };
+    if (ModuloDatos) {
+        F.DecimalesMoneda = [](int Moneda) { return ModuloDatos->DecimalesMoneda(Moneda); };
+        F.DecimalesPrecio = [] { return ModuloDatos->DecimalesPrecio(); };
+    }
+    TCalculoLineaOferta::TParametros P;
+    if (MDOfertas) {
+        P.TipoPrecio = MDOfertas->Parametro(QStringLiteral("TipoPrecio"));
+        P.Beneficio = Numero(MDOfertas->Parametro(QStringLiteral("Beneficio")));
+        P.Series = MDOfertas->Parametro(QStringLiteral("Series")) == u"SI";
+    }
+    P.IncorporarDAmpliada =
+        ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("IncorporarDAmpliadaVenta")) == u"SI";
+    return TCalculoLineaOferta(std::move(F), std::move(P));
+}
+
+bool TReglasOferta::ValidacionLinea(const QString &CampoSeleccionado)
+{
+    if (!LineasEnEdicion())
+        return true;
+    const bool Todo = CampoSeleccionado.isEmpty();
+    const auto Es = [&](const char *Campo) { return Todo || CampoSeleccionado == QLatin1String(Campo); };
+    L("FKeyNombreTabla")->SetValue(C("FKeyNombreTabla")->Value());
+    L("FKeyClaveRegistro")->SetValue(C("FKeyClaveRegistro")->Value());
+
+    const QString Tecleado = L("CodigoArticulo")->AsString().trimmed();
+    if (Es("CodigoArticulo") && !Tecleado.isEmpty() && MDAlmacen) {
+        QString Articulo;
+        if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), Tecleado, Articulo)) {
+            if (L("CodigoArticulo")->AsString() != Articulo)
+                L("CodigoArticulo")->SetAsString(Articulo);
+            if (!Todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) && MDAlmacen->ControlVersion())
+                L("Version")->SetAsString(
+                    ValorEmpresa(QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {Articulo})
+                        .toString()
+                        .trimmed());
+            MostrarAviso(QStringLiteral("Aviso de Oferta:"),
+                         ValorEmpresa(QStringLiteral("SELECT TextoAviso FROM ARTICULO WHERE Codigo = ?"), {Articulo})
+                             .toString()
+                             .trimmed());
+        } else if (MDAlmacen->AltaArticulo(Tecleado)) {
+            if (!L("Descripcion")->AsString().startsWith(PrefijoReferencia))
+                L("Descripcion")
+                    ->SetAsString(
+                        ValorEmpresa(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Tecleado})
+                            .toString()
+                            .trimmed());
+            L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(L("CodigoCliente")->AsInteger(), Tecleado, {}));
+        } else
+            return false;
+    }
+
+    if (Es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
+        const Decimal Minimo =
+            Numero(ValorEmpresa(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"),
+                                {L("CodigoArticulo")->AsString()}));
+        if (!Minimo.IsZero() && Numero(L("Cantidad")) < Minimo)
+            MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
+                                        "Artículo ") +
+                         L("CodigoArticulo")->AsString());
+    }
+
+    // Margins apply only to cost prices.
+    if (L("TipoPrecio")->AsString().trimmed() != u"Costo" && !L("CodigoMargen")->AsString().isEmpty())
+        L("CodigoMargen")->Clear();
+    bool Valido = true;
+    const QString Margen = L("CodigoMargen")->AsString().trimmed();
+    if (Es("CodigoMargen") && !Margen.isEmpty() && Margen != u"0" &&
+        !(ModuloDatos && ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("MARGEN"), Margen))) {
+        MensajeAviso(QStringLiteral("No existe el Margen"));
+        Valido = false;
+    }
+
+    if (Es("Estado")) {
+        L("CodigoMotivoDenegacion")->SetReadOnly(L("Estado")->AsString().trimmed() != EstadoOferta::Denegada);
+        if (L("Estado")->AsString().trimmed() == EstadoOferta::Denegada &&
+            L("Descripcion")->AsString().startsWith(PrefijoReferencia))
+            for (const char *Campo : {"PrecioCosto", "Precio", "Cantidad"})
+                L(Campo)->SetAsInteger(0);
+    }
+
+    if (const auto Lista = ListasColumnas.constFind(CampoSeleccionado); !Todo && Lista != ListasColumnas.cend()) {
+        const QString Texto = Lineas->FieldByName(CampoSeleccionado)->DisplayText();
+        if (!Lista->second.contains(Texto)) {
+            MensajeAviso(QStringLiteral("¡ El valor \"") + Texto + QStringLiteral("\" de la columna \"") +
+                         Lista->first + QStringLiteral("\" no es correcto !"));
+            Valido = false;
+        }
+    }
+    if (Valido)
+        CalculoLineaOferta(CampoSeleccionado);
+    return Valido;
+}
+
+void TReglasOferta::CalculoLineaOferta(const QString &CampoSeleccionado)
+{
+    if (EsImportacionDatos)
+        return;
+    if (!LineasEnEdicion())
+        Lineas->Edit();
+    L("CodigoCliente")->SetAsInteger(Cliente());
+    L("FechaOferta")->SetValue(C("FechaOferta")->Value());
+    L("FechaSolicitud")->SetValue(C("FechaSolicitud")->Value());
+
+    TLineaOferta Linea;
+    Linea.CodigoArticulo = L("CodigoArticulo")->AsString().trimmed();
+    Linea.Descripcion = L("Descripcion")->AsString();
+    Linea.DescripcionAmpliada = L("DescripcionAmpliada")->AsString();
+    Linea.TipoPrecio = L("TipoPrecio")->AsString().trimmed();
+    Linea.Estado = L("Estado")->AsString().trimmed();
+    Linea.CodigoMargen = L("CodigoMargen")->AsString();
+    Linea.CodigoProveedor = L("CodigoProveedor")->AsInteger();
+    const std::pair<const char *, Decimal TLineaOferta::*> Cifras[] = {
+        {"Cantidad", &TLineaOferta::Cantidad},
+        {"PrecioCosto", &TLineaOferta::PrecioCosto},
+        {"PorcentajeBeneficio", &TLineaOferta::PorcentajeBeneficio},
+        {"Precio", &TLineaOferta::Precio},
+        {"Dto1", &TLineaOferta::Dto1},
+        {"Dto2", &TLineaOferta::Dto2},
+        {"Dto3", &TLineaOferta::Dto3},
+        {"Importe", &TLineaOferta::Importe},
+        {"PorcentajeIVA", &TLineaOferta::PorcentajeIVA},
+        {"PorcentajeRgo", &TLineaOferta::PorcentajeRgo},
+    };
+    for (const auto &[Campo, Miembro] : Cifras)
+        Linea.*Miembro = Numero(L(Campo));
+    const TCabeceraLineaOferta Datos{NumeroOferta(),      L("Linea")->AsInteger(),
+                                     Cliente(),           C("CodigoMoneda")->AsInteger(),
+                                     Numero(C("Cambio")), C("FechaOferta")->AsDateTime()};
+
+    TCalculoLineaOferta Calculo = this->Calculo();
+    Calculo.Calcular(Linea, Datos, CampoSeleccionado, CamposModificados);
+    if (!Calculo.ModalidadIVASerie.isEmpty() || CampoSeleccionado == u"Cantidad")
+        ModalidadIVASerie = Calculo.ModalidadIVASerie;
+
+    // Only what changed is written back: each write marks its field changed.
+    const auto Texto = [&](const char *Campo, const QString &Valor) {
+        if (L(Campo)->AsString() != Valor)
+            L(Campo)->SetAsString(Valor);
+    };
+    Texto("Descripcion", Linea.Descripcion);
+    Texto("DescripcionAmpliada", Linea.DescripcionAmpliada);
+    Texto("TipoPrecio", Linea.TipoPrecio);
+    if (L("CodigoProveedor")->AsInteger() != Linea.CodigoProveedor)
+        L("CodigoProveedor")->SetAsInteger(Linea.CodigoProveedor);
+    for (const auto &[Campo, Miembro] : Cifras)
+        if (L(Campo)->IsNull() || Numero(L(Campo)) != Linea.*Miembro)
+            L(Campo)->SetAsBCD(Linea.*Miembro);
+}
+
+// ---- after a line changed ----
+
+void TReglasOferta::LineaGrabada()
+{
+    CamposModificados.clear();
+    if (MotivoGrabacion == ModificacionCabecera || !MDOfertas)
+        return;
+    MDOfertas->AsignaEstadoOferta(NumeroOferta());
+    CalculoPortes();
+    CalculoPesoNeto();
+}
+
+void TReglasOferta::LineaEliminada()
+{
+    if (MotivoGrabacion == ModificacionCabecera || !MDOfertas)
+        return;
+    CalculoPortes();
+    CalculoPesoNeto();
+    MDOfertas->AsignaEstadoOferta(NumeroOferta());
+}
+
+void TReglasOferta::CalculoPortes()
+{
+    if (!MDOfertas)
+        return;
+    const int Numero = NumeroOferta();
+    const QVariantMap Oferta = FilaEmpresa(
+        QStringLiteral("SELECT TipoPortes, ImportePortes, CodigoCliente FROM OFERTA WHERE NumeroOferta = ?"), {Numero});
+    if (Oferta.isEmpty())
+        return;
+    const QVariantMap Cliente =
+        FilaEmpresa(QStringLiteral("SELECT TipoPortes, PortesPagadosDesde FROM CLIENTE WHERE Codigo = ?"),
+                    {Oferta["codigocliente"]});
+    QString Tipo = Cliente.value(QStringLiteral("tipoportes")).toString().trimmed();
+    Decimal Umbral = qvn::Numero(Cliente.value(QStringLiteral("portespagadosdesde")));
+    if (Tipo.isEmpty() && ModuloDatos) {
+        Tipo = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoPortesVenta")).trimmed();
+        Umbral = qvn::Numero(ModuloDatos->CampoParamGenerales(QStringLiteral("PortesPagadosDesdeVenta")));
+    }
+    Decimal Importe = qvn::Numero(Oferta["importeportes"]);
+    TTotalesOferta Totales;
+    MDOfertas->CalculaTotalesOferta(Numero, Totales);
+    if (Tipo == u"Pagados" || (Umbral > Decimal() && Totales.BaseImponible >= Umbral)) {
+        Tipo = QStringLiteral("Pagados");
+        Importe = Decimal();
+    }
+    if (Tipo == Oferta["tipoportes"].toString().trimmed())
+        return;
+    if (!Ejecutar(QStringLiteral("UPDATE OFERTA SET TipoPortes = ?, ImportePortes = ? WHERE NumeroOferta = ?"),
+                  {Tipo, Importe.ToVariant(), Numero}))
+        MensajeAviso(QStringLiteral("¡El tipo de portes no ha sido reasignado!"));
+}
+
+void TReglasOferta::CalculoPesoNeto()
+{
+    if (!MDOfertas)
+        return;
+    TTotalesOferta Totales;
+    MDOfertas->CalculaTotalesOferta(NumeroOferta(), Totales);
+    if (!Ejecutar(QStringLiteral("UPDATE OFERTA SET PesoNeto = ? WHERE NumeroOferta = ?"),
+                  {Totales.TotalPesoNeto.ToVariant(), NumeroOferta()}))
+        MensajeAviso(QStringLiteral("¡El peso neto no ha sido calculado!"));
+}
+
+bool TReglasOferta::DenegarLineas()
+{
+    TTransaccion Transaccion;
+    if (!Transaccion.Iniciada())
+        return false;
+    if (!Ejecutar(QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND (Estado = ? OR Estado = ?)"),
+                  {EstadoOferta::Denegada, NumeroOferta(), EstadoOferta::Solicitada, EstadoOferta::Ofertada}) ||
+        !MDOfertas || !MDOfertas->AsignaEstadoOferta(NumeroOferta())) {
+        Transaccion.Deshacer();
+        return false;
+    }
+    return Transaccion.Finalizar();
+}
+
+bool TReglasOferta::InsertarLinea()
+{
+    if (LineasEnEdicion())
+        Lineas->Cancel();
+    if (Lineas->IsEmpty() || !ModuloDatos)
+        return false;
+    const int Linea = L("Linea")->AsInteger();
+    if (ValorEmpresa(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroOferta = ? AND LineaOferta >= ?"),
+                     {NumeroOferta(), Linea})
+            .toLongLong() != 0) {
+        MensajeAviso(QStringLiteral("¡No es posible la inserción en la posición actual porque hay líneas de oferta "
+                                    "asignadas a pedidos!"));
+        return false;
+    }
+    // The lines move highest first, each key free when it is taken.
+    TTransaccion Transaccion;
+    if (!Transaccion.Iniciada() || !ModuloDatos->InsertaLineaTablaOK(Lineas, Lineas->GetBookmark())) {
+        Transaccion.Deshacer();
+        return false;
+    }
+    if (!Transaccion.Finalizar())
+        return false;
+    ContadorLineas = Linea;
+    EsInsercionLinea = true;
+    return true;
+}
+
+} // namespace qvn

@@ -1,0 +1,96 @@
+// The rules of quotation entry, without a window: the number a series
+// proposes, the header checks (the web-quotation block, the customer), the
+// customer's defaults, the dates and validity, a new line's number and
+// defaults, the line checks and pricing (CalculoLineaOferta.h), and what a
+// posted or deleted line changes (the quotation's state, freight terms, net
+// weight); the header's values copied to the lines, the denial of the open
+// lines and a line inserted at a position, each one unit of work. The
+// quotation form keeps its state here and forwards its events; tests drive
+// the same calls on the header and line tables.
+#pragma once
+
+#include "CalculoLineaOferta.h"
+
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+namespace qvn {
+
+class TField;
+class TQVNTable;
+
+class TReglasOferta
+{
+public:
+    TReglasOferta(TQVNTable *Cabecera, TQVNTable *Lineas);
+
+    TQVNTable *const Cabecera;
+    TQVNTable *const Lineas;
+
+    // The form's state the rules read and keep.
+    QStringList CamposModificados;
+    QString MotivoGrabacion; // "ModificacionCabecera" while the header's values reach the lines
+    int FormaPagoSerie = 0;
+    QString ModalidadIVASerie;
+    bool EsImportacionDatos = false;
+    bool EsInsercionLinea = false;
+    int ContadorLineas = 0;
+    // The supplier the user picks for the "Proveedor" price type (a search dialog in the form).
+    std::function<std::optional<TProveedorOferta>(const QString &Articulo)> ElegirProveedor;
+    // The lines' columns with a pick list: field -> (title, values).
+    QMap<QString, QPair<QString, QStringList>> ListasColumnas;
+
+    // ---- header ----
+    // The number a series code proposes; false with "¡ No existe la Serie !".
+    bool NumeroDeSerie(const QString &Codigo, int &Numero);
+    // Between 1 and 999999999; false with its warning.
+    static bool NumeroEnRango(const QString &Texto);
+    // The header checks; AntesDeGrabar for the post's own call. Each failed
+    // check warns; all of them run.
+    bool ValidacionCabecera(bool AntesDeGrabar);
+    // The customer's defaults into the header being edited.
+    bool DefectosCliente(int CodigoCliente, bool Silencioso = false);
+    // Empty dates become today; the validity ends a month (of the quotation
+    // date's days) after the quotation date.
+    void FechasOferta();
+    // The header's customer and dates into every line, in one unit of work;
+    // false with "¡Los datos de cabecera no han sido reasignados!".
+    bool CopiarCabeceraALineas();
+
+    // ---- lines ----
+    // The next user line number (1 to 8999, or the freed one of an insertion)
+    // and a new line's price type and state.
+    void NuevaLinea();
+    // The line checks for the grid's selected field (empty: the post's, all
+    // of them), then its pricing.
+    bool ValidacionLinea(const QString &CampoSeleccionado);
+    void CalculoLineaOferta(const QString &CampoSeleccionado);
+
+    // ---- after a line changed ----
+    void LineaGrabada();
+    void LineaEliminada();
+    // The freight terms from the customer's (or the company's) type and
+    // threshold against the quotation's base; the net weight from its lines.
+    void CalculoPortes();
+    void CalculoPesoNeto();
+    // Every "Solicitada" or "Ofertada" line becomes "Denegada", in one unit of work.
+    bool DenegarLineas();
+    // Frees the number of the current line: it and the following lines move
+    // one up, highest first, in one unit of work; refused (with its warning)
+    // when a customer-order line refers to it or a later one.
+    bool InsertarLinea();
+
+    static constexpr int PrimeraLineaGenerada = 9000;
+
+private:
+    TField *C(const char *Nombre) const;
+    TField *L(const char *Nombre) const;
+    int NumeroOferta() const;
+    int Cliente() const;
+    bool LineasEnEdicion() const;
+    TCalculoLineaOferta Calculo();
+};
+
+} // namespace qvn

@@ -1,0 +1,199 @@
+// The quotation entry's rules without a window: line numbers beside the
+// eco-tax lines, a line inserted at a position (refused over an ordered
+// line), the open lines denied, the freight terms and net weight after a
+// line, the validity date, the web block and the customer's defaults.
+#include "OfertasFixture.h"
+
+#include <support/ImprimirQString.h>
+
+#include <genew/db/QVNTable.h>
+#include <platform/data/Field.h>
+#include <quotations/ReglasOferta.h>
+#include <warehouse/MDAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class ReglasOfertaTest : public OfertasFixture
+{
+protected:
+    void SetUp() override
+    {
+        OfertasFixture::SetUp();
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAALMA")}));
+        Empresa("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion) VALUES (1, 'NO', 'NO')");
+        Empresa("CREATE TABLE DIRCCION (CodigoCliente INT, Tipo VARCHAR(10), CodigoDireccion VARCHAR(10), Nombre "
+                "VARCHAR(40), RazonSocial VARCHAR(100), Direccion VARCHAR(100), CodigoPostal VARCHAR(20), Poblacion "
+                "VARCHAR(40), Provincia VARCHAR(40), Pais VARCHAR(40))");
+        Modulo().ParamGenerales->Refresh();
+        almacen = new TMDAlmacen(&dueno);
+        cabecera = TablaEmpresa(QStringLiteral("OFERTA"));
+        lineas = TablaEmpresa(QStringLiteral("LOFERTA"));
+        reglas = std::make_unique<TReglasOferta>(cabecera, lineas);
+    }
+    void Abrir(int Numero)
+    {
+        cabecera->Refresh();
+        ASSERT_TRUE(cabecera->FindKey({Numero}));
+        lineas->SetRange({Numero}, {Numero});
+    }
+    QStringList Lineas(int Numero)
+    {
+        QStringList l;
+        const auto c = Conexion(QStringLiteral("Database"));
+        auto q = c->Prepare(QStringLiteral("SELECT Linea, Estado FROM LOFERTA WHERE NumeroOferta = ? ORDER BY Linea"));
+        q->Bind(0, Numero);
+        q->Execute();
+        while (q->Next())
+            l << q->Value(0).toString() + QLatin1Char(':') + q->Value(1).toString();
+        return l;
+    }
+
+    TMDAlmacen *almacen = nullptr;
+    TQVNTable *cabecera = nullptr;
+    TQVNTable *lineas = nullptr;
+    std::unique_ptr<TReglasOferta> reglas;
+};
+
+TEST_F(ReglasOfertaTest, LineNumbersAndDefaults)
+{
+    struct Caso
+    {
+        QList<int> Existentes;
+        int Esperada;
+    } Casos[] = {{{}, 1}, {{1, 2, 5}, 6}, {{1, 9000, 9001}, 2}};
+    int Numero = 0;
+    for (const Caso &C : Casos) {
+        Oferta(++Numero);
+        for (int l : C.Existentes)
+            Linea(Numero, l);
+        Abrir(Numero);
+        lineas->Append();
+        lineas->FieldByName(QStringLiteral("NumeroOferta"))->SetAsInteger(Numero);
+        reglas->NuevaLinea();
+        EXPECT_EQ(lineas->FieldByName(QStringLiteral("Linea"))->AsInteger(), C.Esperada) << Numero;
+        EXPECT_EQ(lineas->FieldByName(QStringLiteral("TipoPrecio"))->AsString(), "Tarifa");
+        EXPECT_EQ(lineas->FieldByName(QStringLiteral("Estado"))->AsString(), "Ofertada");
+        lineas->Cancel();
+    }
+}
+
+TEST_F(ReglasOfertaTest, InsertAtAPositionAndRefusedOverAnOrderedLine)
+{
+    Oferta(1);
+    for (int l = 1; l <= 5; ++l)
+        Linea(1, l);
+    Abrir(1);
+    ASSERT_TRUE(lineas->FindKey({1, 3}));
+    ASSERT_TRUE(reglas->InsertarLinea());
+    EXPECT_EQ(Lineas(1), (QStringList{"1:Ofertada", "2:Ofertada", "4:Ofertada", "5:Ofertada", "6:Ofertada"}));
+    lineas->Refresh();
+    lineas->Append();
+    lineas->FieldByName(QStringLiteral("NumeroOferta"))->SetAsInteger(1);
+    reglas->NuevaLinea();
+    EXPECT_EQ(lineas->FieldByName(QStringLiteral("Linea"))->AsInteger(), 3);
+    lineas->Cancel();
+
+    // An order made from line 5: inserting at 4 is refused and nothing moves.
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, NumeroOferta, LineaOferta) VALUES (1, 1, 1, 5)");
+    lineas->Refresh();
+    ASSERT_TRUE(lineas->FindKey({1, 4}));
+    EXPECT_FALSE(reglas->InsertarLinea());
+    EXPECT_TRUE(mensajes.Textos().contains(QStringLiteral(
+        "¡No es posible la inserción en la posición actual porque hay líneas de oferta asignadas a pedidos!")));
+    EXPECT_EQ(Lineas(1), (QStringList{"1:Ofertada", "2:Ofertada", "4:Ofertada", "5:Ofertada", "6:Ofertada"}));
+}
+
+TEST_F(ReglasOfertaTest, DenyKeepsAcceptedAndReplaced)
+{
+    Oferta(1);
+    Linea(1, 1, QStringLiteral("Solicitada"));
+    Linea(1, 2, QStringLiteral("Ofertada"));
+    Linea(1, 3, QStringLiteral("Aceptada"));
+    Linea(1, 4, QStringLiteral("Sustituida"));
+    Abrir(1);
+    ASSERT_TRUE(reglas->DenegarLineas());
+    EXPECT_EQ(Lineas(1), (QStringList{"1:Denegada", "2:Denegada", "3:Aceptada", "4:Sustituida"}));
+    EXPECT_EQ(Texto("SELECT EstadoGlobal FROM OFERTA WHERE NumeroOferta = 1"), "Sustituida");
+}
+
+TEST_F(ReglasOfertaTest, FreightTermsAndNetWeightAfterALine)
+{
+    Empresa("INSERT INTO ARTICULO (Codigo, MasaNeta) VALUES ('A-001', 2)");
+    Empresa("UPDATE CLIENTE SET TipoPortes = 'Debidos', PortesPagadosDesde = 300");
+    struct Caso
+    {
+        const char *Importe, *Tipo, *Portes;
+    } Casos[] = {{"299.99", "Debidos", "12.00"}, {"300.00", "Pagados", "0.00"}};
+    int Numero = 0;
+    for (const Caso &C : Casos) {
+        Oferta(++Numero, QStringLiteral("TipoPortes = 'Debidos', ImportePortes = 12"));
+        Linea(Numero, 1, QStringLiteral("Ofertada"), "3", C.Importe, "21", QStringLiteral("A-001"));
+        Abrir(Numero);
+        reglas->LineaGrabada();
+        EXPECT_EQ(Texto("SELECT TipoPortes FROM OFERTA WHERE NumeroOferta = ?", {Numero}), C.Tipo);
+        EXPECT_EQ(
+            Decimal::FromVariant(EscalarEmpresa("SELECT ImportePortes FROM OFERTA WHERE NumeroOferta = ?", {Numero}))
+                ->Rescaled(2)
+                .ToString(),
+            C.Portes);
+        EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT PesoNeto FROM OFERTA WHERE NumeroOferta = ?", {Numero}))
+                      ->Rescaled(2)
+                      .ToString(),
+                  "6.00");
+    }
+    // A threshold of 0 never pays the freight.
+    Empresa("UPDATE CLIENTE SET PortesPagadosDesde = 0");
+    Empresa("UPDATE OFERTA SET TipoPortes = 'Debidos' WHERE NumeroOferta = 2");
+    Abrir(2);
+    reglas->CalculoPortes();
+    EXPECT_EQ(Texto("SELECT TipoPortes FROM OFERTA WHERE NumeroOferta = 2"), "Debidos");
+}
+
+TEST_F(ReglasOfertaTest, ValidityWebBlockAndCustomer)
+{
+    Clock::Set(QDateTime(QDate(2024, 2, 15), QTime(10, 0)));
+    Empresa("UPDATE PARAGENE SET RangoOfertasWebDesde = 5000, RangoOfertasWebHasta = 5999");
+    Modulo().ParamGenerales->Refresh();
+    cabecera->Append();
+    cabecera->FieldByName(QStringLiteral("NumeroOferta"))->SetAsInteger(5999);
+    reglas->FechasOferta();
+    EXPECT_EQ(cabecera->FieldByName(QStringLiteral("FechaValidez"))->AsDateTime().date(), QDate(2024, 3, 15));
+    cabecera->FieldByName(QStringLiteral("FechaOferta"))->SetAsDateTime(QDateTime(QDate(2024, 3, 15), QTime()));
+    reglas->FechasOferta();
+    EXPECT_EQ(cabecera->FieldByName(QStringLiteral("FechaValidez"))->AsDateTime().date(), QDate(2024, 4, 15));
+
+    EXPECT_FALSE(reglas->ValidacionCabecera(true));
+    EXPECT_EQ(mensajes.Textos(),
+              (QStringList{QStringLiteral("No puede utilizar el número de oferta actual porque está reservado para "
+                                          "Ofertas Web. Cambie el dato por favor."),
+                           QStringLiteral("¡Debe asignar el Código del Cliente!")}));
+    cabecera->FieldByName(QStringLiteral("NumeroOferta"))->SetAsInteger(6000);
+    cabecera->FieldByName(QStringLiteral("CodigoCliente"))->SetAsInteger(1);
+    EXPECT_TRUE(reglas->ValidacionCabecera(true));
+    EXPECT_EQ(cabecera->FieldByName(QStringLiteral("FKeyClaveRegistro"))->AsString(), "1");
+
+    // Shipping address 1 when it is the lowest; another lowest keeps the header's; none clears it.
+    struct Caso
+    {
+        const char *Codigo, *Direccion, *Envio;
+    } Casos[] = {{"1", "Calle Uno", "1"}, {"2", "", "X"}, {nullptr, "", ""}};
+    for (const Caso &C : Casos) {
+        Empresa("DELETE FROM DIRCCION");
+        if (C.Codigo)
+            Empresa("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Direccion) VALUES (1, 'Envio', ?, "
+                    "'Calle Uno')",
+                    {QString::fromLatin1(C.Codigo)});
+        cabecera->FieldByName(QStringLiteral("Direccion"))->Clear();
+        cabecera->FieldByName(QStringLiteral("CodigoDireccionEnvio"))->SetAsString(QStringLiteral("X"));
+        ASSERT_TRUE(reglas->DefectosCliente(1));
+        EXPECT_EQ(cabecera->FieldByName(QStringLiteral("Direccion"))->AsString(), C.Direccion);
+        EXPECT_EQ(cabecera->FieldByName(QStringLiteral("CodigoDireccionEnvio"))->AsString(), C.Envio);
+        EXPECT_EQ(cabecera->FieldByName(QStringLiteral("DtoComercial"))->AsString(), "10");
+    }
+    cabecera->Cancel();
+}
+
+} // namespace
