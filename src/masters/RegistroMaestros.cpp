@@ -1,9 +1,11 @@
 #include "RegistroMaestros.h"
 
+#include "Almapara.h"
 #include "Factclie.h"
 #include "Factseri.h"
 #include "Genecont.h"
 #include "Genewusr.h"
+#include "Pedipara.h"
 
 namespace qvn {
 
@@ -16,6 +18,10 @@ void RegistrarFormsMaestros()
     RegistrarMaestro<TfFACTCLIE>(DeclaracionClientes);
     RegistrarMaestro<TfGENECONT>(DeclaracionContactos);
     RegistrarMaestro<TfGENEWUSR>(DeclaracionUsuariosWeb);
+    for (const auto &[nombre, clase] :
+         {std::pair{"fPEDIPARA", ClaseForm<TfPEDIPARA>()}, std::pair{"fALMAPARA", ClaseForm<TfALMAPARA>()}})
+        if (!ClaseFormRegistrada(QString::fromLatin1(nombre)))
+            RegistrarClaseForm(QString::fromLatin1(nombre), clase);
 }
 
 } // namespace qvn

@@ -66,7 +66,8 @@ TConfiguracionTPV LeerConfiguracionTPV(const QString &Cfg)
     C.Moneda = Valor("Moneda");
     C.TipoTransaccion = Valor("TipoTransaccion");
     C.CaducidadEnlace = Valor("CaducidadEnlace");
-    C.ClaveSHA256 = DescifrarSecretoInstalacion(ValorParametro(QStringLiteral("ClaveSHA256"), Cfg).trimmed());
+    C.ClaveSHA256 =
+        ValorParametro(QStringLiteral("ClaveSHA256"), DescifrarSecretosMemo(Cfg, ClavesSecretasTPV())).trimmed();
     C.CodigoFPago = Valor("CodigoFPago");
     C.ArchivoCA =
         LeerValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ArchivoCAServiciosWeb"), QString());

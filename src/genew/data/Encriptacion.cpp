@@ -115,6 +115,29 @@ bool CifrarSecretosMemo(QString &Memo, const QStringList &Claves)
     return cambiado;
 }
 
+QString DescifrarSecretosMemo(const QString &Memo, const QStringList &Claves)
+{
+    QString texto = Memo;
+    for (const QString &clave : Claves) {
+        const QString valor = ValorParametro(clave, texto);
+        if (EsSecretoCifrado(valor))
+            AsignarValorParametro(clave, DescifrarSecretoInstalacion(valor), texto);
+    }
+    return texto;
+}
+
+const QStringList &ClavesSecretasTPV()
+{
+    static const QStringList claves{QStringLiteral("ClaveSecreta"), QStringLiteral("ClaveSHA256")};
+    return claves;
+}
+
+const QStringList &ClavesSecretasTransportista()
+{
+    static const QStringList claves{QStringLiteral("ClaveAcceso"), QStringLiteral("ClientSecret")};
+    return claves;
+}
+
 const QStringList &ClavesSecretasIAG()
 {
     static const QStringList claves{QStringLiteral("ChatGPTAPIKey")};

@@ -33,7 +33,14 @@ QString DescifrarSecretoInstalacion(const QString &Valor);
 // Every key of Claves of a Name=Value memo whose value is still in the clear
 // is encrypted in place; true when the memo changed.
 bool CifrarSecretosMemo(QString &Memo, const QStringList &Claves);
+// The memo with every key of Claves in the clear, as its readers use it (a
+// value an older installation left in the clear reads as it is).
+QString DescifrarSecretosMemo(const QString &Memo, const QStringList &Claves);
 // The keys of the assistant's record (PARAGENE.CfgIAG) that hold secrets.
 const QStringList &ClavesSecretasIAG();
+// The card-payment gateway's keys (PARAPEDI.CfgTPVVirtual).
+const QStringList &ClavesSecretasTPV();
+// The carriers' web-service keys (TRANSPRT.CfgServicioWeb).
+const QStringList &ClavesSecretasTransportista();
 
 } // namespace qvn
