@@ -42,6 +42,7 @@
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
+#include <shipping/RegistroEnvios.h>
 #include <tax/RegistroTributario.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -223,6 +224,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarFormsVentas();
     RegistrarModulosVentas();
     RegistrarModulosTributarios();
+    RegistrarModulosEnvios();
     RegistrarModulosPedidos();
     RegistrarFormsPedidos();
     RegistrarModulosOfertas();

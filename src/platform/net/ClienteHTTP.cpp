@@ -182,7 +182,7 @@ TRespuestaHTTP EnviarPeticionHTTP(const TPeticionHTTP &Peticion)
     cabeceras.Anadir("Expect:");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabeceras.Lista);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, Peticion.Metodo.constData());
-    if (Peticion.Metodo == "POST") {
+    if (Peticion.Metodo == "POST" || !Peticion.Cuerpo.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, Peticion.Cuerpo.constData());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Peticion.Cuerpo.size()));
     }

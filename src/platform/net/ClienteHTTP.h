@@ -23,7 +23,7 @@ namespace qvn {
 struct TPeticionHTTP
 {
     QString Url;
-    QByteArray Metodo = "POST";
+    QByteArray Metodo = "POST"; // any other method sends the body when there is one (PUT)
     QList<QPair<QByteArray, QByteArray>> Cabeceras;
     QByteArray Cuerpo;
     QString ArchivoCA; // extra trusted authorities (PEM), besides the system's

@@ -1,0 +1,162 @@
+#include "ServiciosSOAP.h"
+
+#include "MDServiciosWeb.h"
+
+#include <platform/net/ClienteHTTP.h>
+#include <platform/rtl/Exceptions.h>
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace qvn {
+
+namespace {
+
+const QList<TServicioSOAP> &TablaServiciosSOAP()
+{
+    static const QString dhl = QStringLiteral("http://scxgxtt.phx-dc.dhl.com/euExpressRateBook/");
+    static const QString accionDHL =
+        QStringLiteral("euExpressRateBook_providerServices_ShipmentHandlingServices_Binder_");
+    static const QList<TServicioSOAP> tabla{
+        {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("createShipmentRequest"),
+         accionDHL + QStringLiteral("createShipmentRequest"), dhl + QStringLiteral("ShipmentMsgRequest"),
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("getRateRequest"), accionDHL + QStringLiteral("getRateRequest"),
+         dhl + QStringLiteral("RateMsgRequest"), QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("deleteShipmentRequest"),
+         accionDHL + QStringLiteral("deleteShipmentRequest"), dhl + QStringLiteral("DeleteMsgRequest"),
+         QStringLiteral("UTF-8")},
+    };
+    return tabla;
+}
+
+TNodoXML LeerElemento(QXmlStreamReader &Xml)
+{
+    TNodoXML nodo;
+    nodo.Nombre = Xml.name().toString();
+    for (const QXmlStreamAttribute &a : Xml.attributes())
+        nodo.Atributos.insert(a.name().toString(), a.value().toString());
+    while (!Xml.atEnd()) {
+        const QXmlStreamReader::TokenType t = Xml.readNext();
+        if (t == QXmlStreamReader::StartElement)
+            nodo.Hijos << LeerElemento(Xml);
+        else if (t == QXmlStreamReader::Characters)
+            nodo.Texto += Xml.text();
+        else if (t == QXmlStreamReader::EndElement)
+            break;
+    }
+    if (!nodo.Hijos.isEmpty())
+        nodo.Texto = nodo.Texto.trimmed();
+    return nodo;
+}
+
+} // namespace
+
+const TServicioSOAP &ServicioSOAP(const QString &Componente, const QString &Operacion)
+{
+    for (const TServicioSOAP &s : TablaServiciosSOAP())
+        if (s.Componente == Componente && s.Operacion == Operacion)
+            return s;
+    throw Exception(QStringLiteral("El servicio ") + Componente + QStringLiteral(" no tiene la operación ") +
+                    Operacion);
+}
+
+const TNodoXML *TNodoXML::Hijo(const QString &Nombre) const
+{
+    for (const TNodoXML &h : Hijos)
+        if (h.Nombre == Nombre)
+            return &h;
+    return nullptr;
+}
+
+QList<const TNodoXML *> TNodoXML::HijosLlamados(const QString &Nombre) const
+{
+    QList<const TNodoXML *> r;
+    for (const TNodoXML &h : Hijos)
+        if (h.Nombre == Nombre)
+            r << &h;
+    return r;
+}
+
+const TNodoXML *TNodoXML::Ruta(const QString &Ruta) const
+{
+    const TNodoXML *n = this;
+    for (const QString &paso : Ruta.split(u'/', Qt::SkipEmptyParts))
+        if (!(n = n->Hijo(paso)))
+            return nullptr;
+    return n;
+}
+
+TNodoXML LeerXML(const QByteArray &Texto)
+{
+    QXmlStreamReader xml(Texto);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            TNodoXML raiz = LeerElemento(xml);
+            if (xml.hasError())
+                break;
+            return raiz;
+        }
+    }
+    throw Exception(QStringLiteral("La respuesta no es XML: ") + xml.errorString());
+}
+
+TNodoXML LlamarServicioSOAP(TMDServiciosWeb &Modulo, const TServicioSOAP &Servicio, const QString &URL,
+                            const std::function<void(QXmlStreamWriter &Xml)> &Cabecera,
+                            const std::function<void(QXmlStreamWriter &Xml)> &Cuerpo)
+{
+    QString sobre;
+    QXmlStreamWriter xml(&sobre);
+    xml.writeStartDocument();
+    xml.writeNamespace(EspacioSOAP11, QStringLiteral("soapenv"));
+    xml.writeStartElement(EspacioSOAP11, QStringLiteral("Envelope"));
+    if (Cabecera) {
+        xml.writeStartElement(EspacioSOAP11, QStringLiteral("Header"));
+        Cabecera(xml);
+        xml.writeEndElement();
+    }
+    xml.writeStartElement(EspacioSOAP11, QStringLiteral("Body"));
+    Cuerpo(xml);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    const bool latin1 = Servicio.Codificacion == u"ISO-8859-1";
+    if (latin1)
+        sobre.replace(QLatin1String("encoding=\"UTF-8\""), QLatin1String("encoding=\"ISO-8859-1\""));
+    Modulo.GuardarLogEnvio(sobre);
+
+    TPeticionHTTP peticion;
+    peticion.Url = URL;
+    peticion.Metodo = "POST";
+    peticion.ArchivoCA = TMDServiciosWeb::ArchivoCA();
+    peticion.SegundosConexion = Modulo.SegundosConexion;
+    peticion.SegundosEspera = Modulo.SegundosEspera;
+    peticion.Cuerpo = latin1 ? sobre.toLatin1() : sobre.toUtf8();
+    peticion.Cabeceras = {{"Content-Type", "text/xml; charset=" + Servicio.Codificacion.toLatin1()},
+                          {"SOAPAction", '"' + Servicio.Accion.toUtf8() + '"'}};
+    const TRespuestaHTTP respuesta = EnviarPeticionHTTP(peticion);
+    Modulo.GuardarLogRespuesta(QString::fromUtf8(respuesta.Cuerpo));
+
+    TNodoXML raiz;
+    try {
+        raiz = LeerXML(respuesta.Cuerpo);
+    } catch (const Exception &) {
+        throw Exception(QStringLiteral("El servicio respondió HTTP ") + QString::number(respuesta.Estado) +
+                        QStringLiteral(" sin un sobre SOAP"));
+    }
+    const TNodoXML *cuerpo = raiz.Nombre == u"Envelope" ? raiz.Hijo(QStringLiteral("Body")) : nullptr;
+    if (!cuerpo)
+        throw Exception(QStringLiteral("El servicio respondió HTTP ") + QString::number(respuesta.Estado) +
+                        QStringLiteral(" sin un sobre SOAP"));
+    if (const TNodoXML *fallo = cuerpo->Hijo(QStringLiteral("Fault"))) {
+        const TNodoXML *codigo = fallo->Hijo(QStringLiteral("faultcode"));
+        const TNodoXML *texto = fallo->Hijo(QStringLiteral("faultstring"));
+        throw Exception((codigo ? codigo->Texto : QString()) + u' ' + (texto ? texto->Texto : QString()));
+    }
+    if (respuesta.Estado != 200 || cuerpo->Hijos.isEmpty())
+        throw Exception(QStringLiteral("El servicio respondió HTTP ") + QString::number(respuesta.Estado) +
+                        QStringLiteral(" sin respuesta de la operación ") + Servicio.Operacion);
+    return cuerpo->Hijos.first();
+}
+
+} // namespace qvn
