@@ -7,7 +7,10 @@
 //    (target at most 3);
 //  - "posteo/directo": 100,000 movements posted, each the article's latest,
 //    regeneration on, in one caller transaction, against plain INSERTs of the
-//    same rows with their balances (target at most 2).
+//    same rows with their balances (target at most 2);
+//  - "posteo_misma_hora/directo": the same with each day's 1,000 movements at
+//    one time of day, as a day's notes posted without a time are (the ledger
+//    must not walk the rows already there at that time: same target).
 // The plain pass reads an article's rows in ledger order, sums in C and writes
 // every row by one prepared UPDATE by Numero, all in one transaction. Each
 // case reports its sides' median times and the peak resident memory of its
@@ -270,18 +273,18 @@ void Lote(benchmark::State &state)
         });
 }
 
-void Posteo(benchmark::State &state)
+void Posteo(benchmark::State &state, bool MismaHora)
 {
     ReiniciarPico();
     QTemporaryDir carpeta;
     Lado lado(carpeta.path());
     const int filas = 100000 / Escala();
     Sql(lado.Base(), "INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('P', 'Artículo')");
-    auto movimiento = [](int k) {
+    auto movimiento = [MismaHora](int k) {
         TDatosMovimiento m;
         m.CodigoArticulo = QStringLiteral("P");
         m.Fecha = QDateTime(QDate(2024, 1, 1).addDays(k / 1000), QTime(0, 0));
-        m.Hora = QDateTime(QDate(1899, 12, 30), QTime(0, 0).addSecs((k % 1000) * 60));
+        m.Hora = QDateTime(QDate(1899, 12, 30), QTime(0, 0).addSecs(MismaHora ? 0 : (k % 1000) * 60));
         const bool entrada = k % 4 != 3;
         m.TipoMovimiento = entrada ? QStringLiteral("EC") : QStringLiteral("SV");
         m.Cantidad = Decimal(entrada ? 3 : 2);
@@ -297,7 +300,8 @@ void Posteo(benchmark::State &state)
     }();
     const QString esperado = QString::number(filas / 4 * 7 + (filas % 4) * 3);
     Comparar(
-        state, "posteo/directo", [&] { Sql(lado.Base(), "DELETE FROM MOVIMTO; PRAGMA wal_checkpoint(TRUNCATE)"); },
+        state, MismaHora ? "posteo_misma_hora/directo" : "posteo/directo",
+        [&] { Sql(lado.Base(), "DELETE FROM MOVIMTO; PRAGMA wal_checkpoint(TRUNCATE)"); },
         [&] {
             TTransaccion transaccion(ConexionServicio(ConexionDatabase));
             for (const TDatosMovimiento &m : movimientos) {
@@ -350,4 +354,5 @@ void Posteo(benchmark::State &state)
 
 BENCHMARK(Regeneracion)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Lote)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(Posteo)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Posteo, repartido, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Posteo, misma_hora, true)->Iterations(1)->Unit(benchmark::kSecond);

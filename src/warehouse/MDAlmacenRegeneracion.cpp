@@ -122,7 +122,7 @@ private:
         qint64 Numero = 0;
         QDateTime Fecha, Hora;
     };
-    TAncla LeerAncla(const QDateTime &Fecha, const QDateTime &HoraAncla);
+    TAncla LeerAncla(const QDateTime &Fecha, const QDateTime &Hora);
     // True to go on; false when the walk stops early (a current defectives entry).
     bool Recalcular(TFilaLedger &Fila);
     void Inventario(TFilaLedger &Fila, const std::array<bool, NumeroDimensiones> &Marcada);
@@ -174,48 +174,71 @@ sql::Statement &TMDAlmacen::TRecorrido::Consulta(const QString &Sentencia)
     return *consulta;
 }
 
-TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::LeerAncla(const QDateTime &Fecha, const QDateTime &HoraAncla)
+// The last row before the point (and each set dimension's last row). With a
+// current movement the point is that row's place in ledger order, so the rows
+// before it at its own date and time are taken as they stand; without one it
+// is one second before the given time. The row is looked for at the point's
+// time, then earlier that day, then on an earlier day: each a seek along the
+// article's date-time key, so a day's rows at one time are never walked,
+// however many there are.
+TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::LeerAncla(const QDateTime &Fecha, const QDateTime &Hora)
 {
-    const QString condiciones = QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = :Articulo AND Numero <> :Actual"
-                                               " AND (Fecha < :Fecha OR (Fecha = :Fecha AND Hora < :Hora))");
+    const QString articulo = QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = :Articulo AND Numero <> :Actual");
+    QStringList tramos;
+    if (actual_ != 0)
+        tramos << articulo + QStringLiteral(" AND Fecha = :Fecha AND Hora = :Hora AND Numero < :Actual");
+    tramos << articulo + QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora")
+           << articulo + QStringLiteral(" AND Fecha < :Fecha");
     const QString orden = QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    QString sentencia = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero, Hora");
-    for (int d = 0; d < NumeroDimensiones; ++d)
-        if (!valores_[d].isEmpty())
-            sentencia += QStringLiteral(", (SELECT TOP 1 ") + ColumnaBalance[d] + condiciones +
-                         QStringLiteral(" AND ") + ColumnaDimension[d] + QStringLiteral(" = :") + ColumnaDimension[d] +
-                         orden + QStringLiteral(") AS ") + ColumnaBalance[d];
-    sentencia += condiciones + orden;
-    std::unique_ptr<sql::Statement> consulta = enlace_.Prepare(sentencia, {.oneStatement = true});
-    consulta->Bind(QStringLiteral("Articulo"), articulo_);
-    consulta->Bind(QStringLiteral("Actual"), actual_);
-    consulta->Bind(QStringLiteral("Fecha"), Fecha);
-    consulta->Bind(QStringLiteral("Hora"), HoraAncla);
-    for (int d = 0; d < NumeroDimensiones; ++d)
-        if (!valores_[d].isEmpty())
-            consulta->Bind(ColumnaDimension[d], valores_[d]);
-    consulta->Execute();
+    QString balances;
+    for (int d = 0; d < NumeroDimensiones; ++d) {
+        if (valores_[d].isEmpty())
+            continue;
+        QStringList ultimos;
+        for (const QString &tramo : std::as_const(tramos))
+            ultimos << QStringLiteral("(SELECT TOP 1 IFNULL(") + ColumnaBalance[d] + QStringLiteral(", 0)") + tramo +
+                           QStringLiteral(" AND ") + ColumnaDimension[d] + QStringLiteral(" = :") +
+                           ColumnaDimension[d] + orden + QStringLiteral(")");
+        balances += QStringLiteral(", COALESCE(") + ultimos.join(QStringLiteral(", ")) + QStringLiteral(") AS ") +
+                    ColumnaBalance[d];
+    }
+    const QDateTime hora = actual_ != 0 ? Hora : Hora.addMSecs(-1000);
     TAncla ancla;
     stock_ = coste_ = Decimal();
     balance_.fill(Decimal());
-    if (!consulta->Next())
-        return ancla;
-    ancla.Existe = true;
-    stock_ = Numero(consulta->Value(0));
-    coste_ = Redondeado(Numero(consulta->Value(1)));
-    ancla.Fecha = consulta->Value(2).toDateTime();
-    ancla.Numero = consulta->Value(3).toLongLong();
-    ancla.Hora = consulta->Value(4).toDateTime();
-    int columna = 5;
-    for (int d = 0; d < NumeroDimensiones; ++d)
-        if (!valores_[d].isEmpty())
-            balance_[d] = Numero(consulta->Value(columna++));
+    for (const QString &tramo : std::as_const(tramos)) {
+        std::unique_ptr<sql::Statement> consulta = enlace_.Prepare(
+            QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero, Hora") + balances + tramo + orden,
+            {.oneStatement = true});
+        consulta->Bind(QStringLiteral("Articulo"), articulo_);
+        consulta->Bind(QStringLiteral("Actual"), actual_);
+        consulta->Bind(QStringLiteral("Fecha"), Fecha);
+        if (tramo.contains(QLatin1String(":Hora")) || !balances.isEmpty())
+            consulta->Bind(QStringLiteral("Hora"), hora);
+        for (int d = 0; d < NumeroDimensiones; ++d)
+            if (!valores_[d].isEmpty())
+                consulta->Bind(ColumnaDimension[d], valores_[d]);
+        consulta->Execute();
+        if (!consulta->Next())
+            continue;
+        ancla.Existe = true;
+        stock_ = Numero(consulta->Value(0));
+        coste_ = Redondeado(Numero(consulta->Value(1)));
+        ancla.Fecha = consulta->Value(2).toDateTime();
+        ancla.Numero = consulta->Value(3).toLongLong();
+        ancla.Hora = consulta->Value(4).toDateTime();
+        int columna = 5;
+        for (int d = 0; d < NumeroDimensiones; ++d)
+            if (!valores_[d].isEmpty())
+                balance_[d] = Numero(consulta->Value(columna++));
+        break;
+    }
     return ancla;
 }
 
 bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &Hora)
 {
-    const TAncla ancla = LeerAncla(Fecha, Hora.addMSecs(-1000));
+    const TAncla ancla = LeerAncla(Fecha, Hora);
     actualizar_ = enlace_.Prepare(
         QStringLiteral("UPDATE MOVIMTO SET Cantidad = ?, Precio = ?, Importe = ?, PrecioMedio = ?, StockArticulo = ?, "
                        "StockAlmacen = ?, StockVersion = ?, StockUbicacion = ?, StockLote = ? WHERE Numero = ?"),
@@ -226,12 +249,10 @@ bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &H
     // row. A current movement that comes before an anchor of its date is
     // recomputed from its own place on.
     TFilaLedger fila;
-    auto recorrer = [&](sql::Statement &Consulta, const std::function<bool(const TFilaLedger &)> &Incluida) {
+    auto recorrer = [&](sql::Statement &Consulta) {
         Consulta.Execute();
         while (Consulta.Next()) {
             LeerFila(Consulta, fila);
-            if (Incluida && !Incluida(fila))
-                continue;
             if (!Recalcular(fila))
                 return false;
         }
@@ -243,7 +264,7 @@ bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &H
                                                         "ORDER BY Fecha, Hora, Numero"));
         desde.Bind(0, articulo_);
         desde.Bind(1, Fecha);
-        recorrer(desde, {});
+        recorrer(desde);
         return true;
     }
     QDateTime horaInicio = ancla.Hora;
@@ -264,15 +285,24 @@ bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &H
             }
         }
     }
+    // The rows at the start time from the start on, then the day's later
+    // rows: seeks, so the rows before the start at that same time are not read.
+    sql::Statement &mismaHora = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
+                                         QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha = ? "
+                                                        "AND Hora = ? AND Numero >= ? ORDER BY Numero"));
+    mismaHora.Bind(0, articulo_);
+    mismaHora.Bind(1, ancla.Fecha);
+    mismaHora.Bind(2, horaInicio);
+    mismaHora.Bind(3, incluirInicio ? numeroInicio : numeroInicio + 1);
+    if (!recorrer(mismaHora))
+        return true;
     sql::Statement &dia = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
-                                   QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha = ? AND Hora >= ? "
+                                   QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha = ? AND Hora > ? "
                                                   "ORDER BY Hora, Numero"));
     dia.Bind(0, articulo_);
     dia.Bind(1, ancla.Fecha);
     dia.Bind(2, horaInicio);
-    const bool seguir = recorrer(dia, [&](const TFilaLedger &F) {
-        return F.Hora > horaInicio || F.Numero > numeroInicio || (incluirInicio && F.Numero == numeroInicio);
-    });
+    const bool seguir = recorrer(dia);
     if (!seguir)
         return true;
     sql::Statement &despues = Consulta(QStringLiteral("SELECT ") + ColumnasFila +
@@ -280,7 +310,7 @@ bool TMDAlmacen::TRecorrido::Ejecutar(const QDateTime &Fecha, const QDateTime &H
                                                       "ORDER BY Fecha, Hora, Numero"));
     despues.Bind(0, articulo_);
     despues.Bind(1, ancla.Fecha);
-    recorrer(despues, {});
+    recorrer(despues);
     return true;
 }
 
