@@ -123,12 +123,18 @@ public:
     QString RegenerarMovimientosMontaje(int NumeroAlbaran);
     // The warehouse members the notes need that their module does not offer
     // yet (alternative units and default locations); until installed, no
-    // article has an alternative sale unit and no location is proposed.
+    // article has an alternative sale unit, quantities convert as they are
+    // and no location is proposed.
     struct TGanchosFacturacion
     {
         std::function<bool(const QString &CodigoArticulo, const QString &Modo)> TieneUnidadAlternativa;
         std::function<QString(const QString &CodigoAlmacen)> UbicacionSalidaAlmacen;
         std::function<QString(const QString &CodigoAlmacen)> UbicacionEntradaAlmacen;
+        // A quantity converted by the article's units ("VentaAMedida", "MedidaAVenta").
+        std::function<Decimal(const QString &CodigoArticulo, const Decimal &Cantidad, const QString &Modo)>
+            ConvertirCantidad;
+        // Whether the article's rates are given in its alternative sale unit.
+        std::function<bool(const QString &CodigoArticulo)> TieneTarifasEnUnidadAlternativa;
     };
     static TGanchosFacturacion &Ganchos();
     // A number of a Name=Value text: "." decimals, or the workstation's "," with "." thousands; 0 when none.

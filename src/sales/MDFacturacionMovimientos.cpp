@@ -28,6 +28,8 @@ TMDFacturacion::TGanchosFacturacion &TMDFacturacion::Ganchos()
         [](const QString &, const QString &) { return false; },
         [](const QString &) { return QString(); },
         [](const QString &) { return QString(); },
+        [](const QString &, const Decimal &Cantidad, const QString &) { return Cantidad; },
+        [](const QString &) { return true; },
     };
     return ganchos;
 }

@@ -3,6 +3,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
+#include <sales/Factalba.h>
 #include <sales/Factbirr.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/MDFacturacionExt.h>
@@ -12,6 +13,9 @@ namespace qvn {
 void RegistrarFormsVentas()
 {
     RegistrarClaseForm(QStringLiteral("fFACTBIRR"), ClaseForm<TfFACTBIRR>());
+    RegistrarMaestro<TfFACTALBA>(DeclaracionAlbaranes);
+    // The drill-down on a note's number finds the note form by its class name too.
+    RegistrarClaseForm(QStringLiteral("TfFACTALBA"), ClaseFormRegistrada(QStringLiteral("fFACTALBA")));
 }
 
 void RegistrarModulosVentas()

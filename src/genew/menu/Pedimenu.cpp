@@ -269,6 +269,8 @@ void TfPEDIMENU::CrearMenu()
              QStringLiteral("fPEDIPEDI"));
     Programa(procesos, QStringLiteral("IntroduccindePedidosdeClienteporArtculo1"),
              QStringLiteral("Introducción de Pedidos de Cliente por &Artículo"), QStringLiteral("fPEDIPEDA"));
+    Programa(procesos, QStringLiteral("IntroducciondeAlbaranes1"), QStringLiteral("Introducción de &Albaranes"),
+             QStringLiteral("fFACTALBA"));
     Programa(procesos, QStringLiteral("EnvodePedidosporCorreoElectrnico1"),
              QStringLiteral("Envío de Pedidos por Correo Electrónico"), QStringLiteral("fPEDILPEE"));
     Separador(procesos);

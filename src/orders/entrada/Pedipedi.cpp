@@ -39,15 +39,52 @@ namespace {
 const char *const Cifra = "#,###.##";
 const QString NRegistro = QStringLiteral("N.Registro");
 
-bool Editando(const TDataSet *Tabla)
-{
-    const TDataSetState estado = Tabla->State();
-    return estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
-}
-
 QString Importe(const Decimal &Valor)
 {
     return Valor.Rescaled(2).ToString();
+}
+
+// The order's lines: the pending quantity is calculated.
+TDeclaracionLineas DeclaracionLineasPedido()
+{
+    return {
+        QStringLiteral("LPEDIDO"),
+        QStringLiteral("NumeroRegistro"),
+        {
+            {"CodigoArticulo", "Artículo", 125, {}},
+            {"Version", "Versión", 0, {}},
+            {"Descripcion", "Descripción", 255, {}},
+            {"DescripcionAmpliada", "...", 16, {}},
+            {"Cantidad", "Cantidad", 0, {}},
+            {"PendienteEnviarLinea", "Pdte.Enviar", 0, {}},
+            {"FechaEntregaJIT", "F.Entrega JIT", 70, {}},
+            {"FechaEntrega", "F. Entrega", 70, {}},
+            {"Precio", "Precio", 0, {}},
+            {"Dto1", "%Dto1", 0, {}},
+            {"Dto2", "%Dto2", 0, {}},
+            {"Dto3", "%Dto3", 0, {}},
+            {"Importe", "Importe", 0, {}},
+            {"Estado",
+             "Estado",
+             0,
+             {QStringLiteral("Previsto"), QStringLiteral("Pendiente"), QStringLiteral("Terminado"),
+              QStringLiteral("Anulado")}},
+            {"PorcentajeIVA", "%IVA", 32, {}},
+            {"PorcentajeRgo", "%Rgo", 0, {}},
+            {"TipoComision",
+             "Tipo Comisión",
+             100,
+             {QStringLiteral("Porcentaje"), QStringLiteral("Importe por Cantidad"), QStringLiteral("Importe Fijo")}},
+            {"Comision", "Comisión", 56, {}},
+            {"SuLineaPedido", "S/L.Pedido", 61, {}},
+            {"NumeroOrden", "OF", 0, {}},
+            {"NumeroOferta", "Nº Oferta", 0, {}},
+            {"LineaOferta", "Lin. Of.", 37, {}},
+            {"Observaciones", "Observaciones", 0, {}},
+            {"CodigoPromocion", "C.Promoción", 80, {}},
+        },
+        {{QStringLiteral("PendienteEnviarLinea"), TFieldType::ftFloat}},
+    };
 }
 
 } // namespace
@@ -116,41 +153,20 @@ TDeclaracionMaestro DeclaracionPedidos()
 
 const TMetaClass &TfPEDIPEDI::StaticMetaClass()
 {
-    static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfPEDIPEDI"), &TFormMaestro::StaticMetaClass())
-            .Method(QStringLiteral("AgregarClick"), &TfPEDIPEDI::AgregarPedidoClick)
-            .Method(QStringLiteral("pbConformeClick"), &TfPEDIPEDI::pbConformePedidoClick)
-            .Method(QStringLiteral("pbCancelarClick"), &TfPEDIPEDI::pbCancelarPedidoClick)
-            .Method(QStringLiteral("Eliminar1Click"), &TfPEDIPEDI::EliminarPedidoClick)
-            .Method(QStringLiteral("CampoClaveExit"), &TfPEDIPEDI::CampoClavePedidoExit)
-            .Method(QStringLiteral("EditCodigoClienteExit"), &TfPEDIPEDI::EditCodigoClienteExit)
-            .Method(QStringLiteral("EditFechaEnter"), &TfPEDIPEDI::EditFechaEnter)
-            .Method(QStringLiteral("DBGrid1Enter"), &TfPEDIPEDI::DBGrid1Enter)
-            .Method(QStringLiteral("DBGrid1Exit"), &TfPEDIPEDI::DBGrid1Exit);
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDIPEDI"), &TFormDocumento::StaticMetaClass())
+                                       .Method(QStringLiteral("EditFechaEnter"), &TfPEDIPEDI::EditFechaEnter);
     return meta;
 }
 
 TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
-    : TFormMaestro(AOwner, std::move(Declaracion))
+    : TFormDocumento(AOwner, std::move(Declaracion), DeclaracionLineasPedido())
 {
     CrearCabecera();
-    CrearLineas();
     CrearTotales();
     reglas_ = std::make_unique<TReglasPedido>(Table1, Table2);
 
-    const auto agregar = [this](TComponent *Sender) { AgregarPedidoClick(Sender); };
-    pbAgregar->SetOnClick(agregar);
-    Item(QStringLiteral("Agregar"))->SetOnClick(agregar);
-    pbConforme->SetOnClick([this](TComponent *Sender) { pbConformePedidoClick(Sender); });
-    const auto cancelar = [this](TComponent *Sender) { pbCancelarPedidoClick(Sender); };
-    pbCancelar->SetOnClick(cancelar);
-    Item(QStringLiteral("CancelarEdicion1"))->SetOnClick(cancelar);
-    const auto eliminar = [this](TComponent *Sender) { EliminarPedidoClick(Sender); };
-    pbEliminar->SetOnClick(eliminar);
-    Item(QStringLiteral("Eliminar1"))->SetOnClick(eliminar);
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostPedido(DataSet); });
-    Table1->SetAfterScroll([this](TDataSet *DataSet) { Table1AfterScrollPedido(DataSet); });
     Table1->SetOnNewRecord([this](TDataSet *DataSet) {
         Table1NewRecord(DataSet);
         Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(Clock::Today(), QTime(0, 0)));
@@ -159,165 +175,46 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         if (Series())
             Table1->FieldByName(QStringLiteral("NumeroRegistro"))->Clear();
     });
-    DataSource1->SetOnStateChange([this](TComponent *Sender) {
-        DataSource1StateChange(Sender);
-        ConfigurarBotonesEdicion(Editando(Table1) || Editando(Table2));
-    });
-    DataSource2->SetOnStateChange(
-        [this](TComponent *) { ConfigurarBotonesEdicion(Editando(Table1) || Editando(Table2)); });
     DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource1DataChangePedido(Field); });
     SetOnCreate([this](TComponent *Sender) { FormCreatePedido(Sender); });
 }
 
 TfPEDIPEDI::~TfPEDIPEDI()
 {
-    DataSource1->SetOnStateChange(nullptr);
     DataSource1->SetOnDataChange(nullptr);
-    DataSource2->SetOnStateChange(nullptr);
-    for (TControl *c : std::initializer_list<TControl *>{EditCodigoCliente, EditCodigo, DBGridLineas})
-        if (c)
-            c->SetOnExit(nullptr);
-    if (DBGridLineas)
-        DBGridLineas->SetOnColExit(nullptr);
 }
 
 void TfPEDIPEDI::CrearCabecera()
 {
     PanelCabecera->SetHeight(126);
-    LabelNumeroRegistro = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("LabelNumeroRegistro")));
-    LabelNumeroRegistro->SetBounds(10, 9, 80, 17);
+    LabelClave = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("LabelNumeroRegistro")));
+    LabelClave->SetBounds(10, 9, 80, 17);
+    TituloClave = TituloClaveNuevo = NRegistro;
     EditCodigo->SetBounds(92, 6, 90, 23);
-    const auto edit = [this](const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho) {
-        Etiqueta(PanelCabecera, QString::fromUtf8(Campo), TBounds{x, y + 3, AnchoEtiqueta, 17},
-                 QString::fromUtf8(Titulo));
-        return Add<TDBEdit>(PanelCabecera, QStringLiteral("Edit") + QString::fromUtf8(Campo),
-                            TBounds{x + AnchoEtiqueta + 2, y, Ancho, 23}, [this, Campo](TDBEdit &e) {
-                                e.SetDataSource(DataSource1);
-                                e.SetDataField(QString::fromUtf8(Campo));
-                            });
-    };
-    edit("Fecha", "Fecha", 196, 6, 44, 90);
-    EditCodigoCliente = edit("CodigoCliente", "Cliente", 340, 6, 54, 70);
-    edit("CodigoDireccionEnvio", "Dirección Envío", 474, 6, 112, 50);
-    edit("CIF", "CIF", 648, 6, 30, 100);
-    edit("CodigoFPago", "F.Pago", 790, 6, 50, 40);
-    edit("NumeroRegistroWeb", "N. Registro Web", 10, 36, 116, 66)->SetReadOnly(true);
-    EditSuPedido = edit("SuPedido", "Su Pedido", 200, 36, 70, 160);
+    EditCabecera("Fecha", "Fecha", 196, 6, 44, 90);
+    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 340, 6, 54, 70);
+    EditCabecera("CodigoDireccionEnvio", "Dirección Envío", 474, 6, 112, 50);
+    EditCabecera("CIF", "CIF", 648, 6, 30, 100);
+    EditCabecera("CodigoFPago", "F.Pago", 790, 6, 50, 40);
+    EditCabecera("NumeroRegistroWeb", "N. Registro Web", 10, 36, 116, 66)->SetReadOnly(true);
+    EditSuPedido = EditCabecera("SuPedido", "Su Pedido", 200, 36, 70, 160);
     Etiqueta(PanelCabecera, QStringLiteral("Estado"), TBounds{440, 39, 50, 17}, QStringLiteral("Estado"));
     EditEstado = Add<TLabel>(PanelCabecera, QStringLiteral("EditEstado"), TBounds{492, 36, 120, 23}, [](TLabel &l) {
         l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l.setMinimumSize(120, 23);
     });
-    edit("PlazoEntrega", "Plazo", 626, 36, 44, 120);
-    edit("Nombre", "Nombre", 10, 66, 56, 180);
-    edit("RazonSocial", "Razón Social", 256, 66, 86, 240);
-    edit("Poblacion", "Población", 592, 66, 66, 150);
-    edit("Direccion", "Dirección", 10, 96, 60, 260);
-    edit("CodigoPostal", "C.P.", 340, 96, 34, 60);
-    edit("Provincia", "Provincia", 444, 96, 64, 130);
-    edit("Pais", "País", 648, 96, 34, 130);
+    EditCabecera("PlazoEntrega", "Plazo", 626, 36, 44, 120);
+    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
+    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
+    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
+    EditCabecera("Direccion", "Dirección", 10, 96, 60, 260);
+    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
+    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+    EditCabecera("Pais", "País", 648, 96, 34, 130);
     EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     auto *fecha = dynamic_cast<TDBEdit *>(FindComponent(QStringLiteral("EditFecha")));
     fecha->SetOnEnter([this](TComponent *Sender) { EditFechaEnter(Sender); });
     fecha->SetOnExit([this](TComponent *Sender) { EditFechaEnter(Sender); });
-}
-
-void TfPEDIPEDI::CrearLineas()
-{
-    // The footer's pages under the lines.
-    PageControl1->SetAlign(TAlign::alBottom);
-    PageControl1->SetHeight(170);
-    Table2 = Add<TQVNTable>(QStringLiteral("Table2"), [this](TQVNTable &t) {
-        t.SetDatabaseName(AliasDatabase);
-        t.SetTableName(QStringLiteral("LPEDIDO"));
-        t.SetMasterSource(DataSource1);
-        t.SetMasterFields(QStringLiteral("NumeroRegistro"));
-    });
-    // The calculated pending quantity makes the fields persistent: the
-    // table's columns, as the structure file defines them, come first.
-    for (const QString &linea : LineasEstructura(
-             GetCamposTablaFromArchivoCfg(QStringLiteral("LPEDIDO"), QStringLiteral("IncluirTipo,IncluirLongitud")))) {
-        const QStringList campo = linea.split(QLatin1Char('/'));
-        if (campo.value(0) != u"PendienteEnviarLinea")
-            new TField(this, Table2, campo.value(0), TipoCampoDeNombre(campo.value(1)), campo.value(2).toInt());
-    }
-    new TField(this, Table2, QStringLiteral("PendienteEnviarLinea"), TFieldType::ftFloat, 0, TFieldKind::fkCalculated);
-    DataSource2 = Add<TQVNDataSource>(QStringLiteral("DataSource2"), [this](TQVNDataSource &d) {
-        d.SetDataSet(Table2);
-        d.SetAutoEdit(true);
-    });
-    Table2->SetBeforeInsert([this](TDataSet *DataSet) { Table2BeforeInsert(DataSet); });
-    Table2->SetOnNewRecord([this](TDataSet *DataSet) { Table2NewRecord(DataSet); });
-    Table2->SetBeforeEdit([this](TDataSet *DataSet) { Table2BeforeEdit(DataSet); });
-    Table2->SetAfterCancel([this](TDataSet *DataSet) { Table2AfterCancel(DataSet); });
-    Table2->SetBeforePost([this](TDataSet *DataSet) { Table2BeforePost(DataSet); });
-    Table2->SetAfterPost([this](TDataSet *DataSet) { Table2AfterPost(DataSet); });
-    Table2->SetBeforeDelete([this](TDataSet *DataSet) { Table2BeforeDelete(DataSet); });
-    Table2->SetAfterDelete([this](TDataSet *DataSet) { Table2AfterDelete(DataSet); });
-    Table2->SetOnCalcFields([this](TDataSet *DataSet) { Table2CalcFields(DataSet); });
-
-    PanelLineas = Add<TPanel>(this, QStringLiteral("PanelLineas"), TAlign::alClient);
-    DBGridLineas = Add<TQVNDBGrid>(PanelLineas, QStringLiteral("DBGrid1"), TAlign::alClient, [this](TQVNDBGrid &g) {
-        g.SetDataSource(DataSource2);
-        g.SetOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
-                     dgCancelOnExit);
-        const struct
-        {
-            const char *campo, *titulo;
-            int ancho;
-            QStringList valores;
-        } columnas[] = {
-            {"CodigoArticulo", "Artículo", 125, {}},
-            {"Version", "Versión", 0, {}},
-            {"Descripcion", "Descripción", 255, {}},
-            {"DescripcionAmpliada", "...", 16, {}},
-            {"Cantidad", "Cantidad", 0, {}},
-            {"PendienteEnviarLinea", "Pdte.Enviar", 0, {}},
-            {"FechaEntregaJIT", "F.Entrega JIT", 70, {}},
-            {"FechaEntrega", "F. Entrega", 70, {}},
-            {"Precio", "Precio", 0, {}},
-            {"Dto1", "%Dto1", 0, {}},
-            {"Dto2", "%Dto2", 0, {}},
-            {"Dto3", "%Dto3", 0, {}},
-            {"Importe", "Importe", 0, {}},
-            {"Estado",
-             "Estado",
-             0,
-             {QStringLiteral("Previsto"), QStringLiteral("Pendiente"), QStringLiteral("Terminado"),
-              QStringLiteral("Anulado")}},
-            {"PorcentajeIVA", "%IVA", 32, {}},
-            {"PorcentajeRgo", "%Rgo", 0, {}},
-            {"TipoComision",
-             "Tipo Comisión",
-             100,
-             {QStringLiteral("Porcentaje"), QStringLiteral("Importe por Cantidad"), QStringLiteral("Importe Fijo")}},
-            {"Comision", "Comisión", 56, {}},
-            {"SuLineaPedido", "S/L.Pedido", 61, {}},
-            {"NumeroOrden", "OF", 0, {}},
-            {"NumeroOferta", "Nº Oferta", 0, {}},
-            {"LineaOferta", "Lin. Of.", 37, {}},
-            {"Observaciones", "Observaciones", 0, {}},
-            {"CodigoPromocion", "C.Promoción", 80, {}},
-        };
-        for (const auto &c : columnas) {
-            TColumn *columna = g.Columns().Add();
-            columna->SetFieldName(QString::fromUtf8(c.campo));
-            columna->Title().SetCaption(QString::fromUtf8(c.titulo));
-            columna->SetPickList(c.valores);
-            if (c.ancho > 0)
-                columna->SetWidth(c.ancho);
-        }
-        g.SetDefaultDrawing(false);
-        g.SetOnDrawColumnCell(
-            [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
-                DBGrid1DrawColumnCell(Sender, Rect, DataCol, Column, State);
-            });
-        g.SetOnEnter([this](TComponent *Sender) { DBGrid1Enter(Sender); });
-        g.SetOnExit([this](TComponent *Sender) { DBGrid1Exit(Sender); });
-        g.SetOnColExit([this](TComponent *Sender) { DBGrid1ColExitLinea(Sender); });
-        g.SetOnKeyDown(
-            [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownLinea(Sender, Key, Shift); });
-    });
 }
 
 void TfPEDIPEDI::CrearTotales()
@@ -325,24 +222,10 @@ void TfPEDIPEDI::CrearTotales()
     TTabSheet *tpv = Pagina(QStringLiteral("PagTPVVirtual"));
     SemaforoTpvVirtual = Add<TPanel>(tpv, QStringLiteral("SemaforoTpvVirtual"), TBounds{440, 10, 40, 40},
                                      [](TPanel &p) { p.SetBevelOuter(TBevelCut::bvLowered); });
-    P5 = Add<TPanel>(this, QStringLiteral("P5"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(30); });
-    const auto total = [this](const char *Nombre, const char *Titulo, int x) {
-        Add<TLabel>(P5, QStringLiteral("Label") + QString::fromUtf8(Nombre), TBounds{x, 7, 90, 17},
-                    [Titulo](TLabel &l) {
-                        l.SetCaption(QString::fromUtf8(Titulo));
-                        l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                    });
-        return Add<TLabel>(P5, QStringLiteral("Edit") + QString::fromUtf8(Nombre), TBounds{x + 94, 4, 110, 23},
-                           [](TLabel &l) {
-                               l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                               l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                               l.setMinimumSize(110, 23);
-                           });
-    };
-    EditSubtotal = total("Subtotal", "Subtotal", 10);
-    EditBaseImponible = total("BaseImponible", "B.Imponible ", 226);
-    EditImpuestos = total("Impuestos", "Impuestos", 442);
-    EditTotalRegistro = total("TotalRegistro", "Total Registro", 658);
+    EditSubtotal = Total("Subtotal", "Subtotal", 10);
+    EditBaseImponible = Total("BaseImponible", "B.Imponible ", 226);
+    EditImpuestos = Total("Impuestos", "Impuestos", 442);
+    EditTotalRegistro = Total("TotalRegistro", "Total Registro", 658);
 }
 
 bool TfPEDIPEDI::Series() const
@@ -355,12 +238,6 @@ bool TfPEDIPEDI::Series() const
     return series && series->AsString().trimmed() == u"SI";
 }
 
-QString TfPEDIPEDI::CampoSeleccionado() const
-{
-    const TField *campo = DBGridLineas->SelectedField();
-    return campo ? campo->FieldName() : QString();
-}
-
 void TfPEDIPEDI::FormCreatePedido(TComponent *Sender)
 {
     if (MDAlmacen)
@@ -368,103 +245,38 @@ void TfPEDIPEDI::FormCreatePedido(TComponent *Sender)
     FormCreate(Sender);
     if (!Table1->Active())
         return;
-    EditCodigo->SetOnExit([this](TComponent *S) { CampoClavePedidoExit(S); });
-    for (const char *campo : {"CodigoArticulo", "Cantidad", "Precio", "Dto1", "Dto2", "Dto3"})
-        if (TField *f = Table2->FindField(QString::fromUtf8(campo)))
-            f->SetOnChange([this](TField *F) { reglas_->CamposModificados << F->FieldName(); });
-    for (TField *f : Table2->FieldList())
-        if (f->DataType() == TFieldType::ftFloat)
-            f->SetDisplayFormat(QString::fromUtf8(Cifra));
-    const int dtos = ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("NumeroDtosLineaVenta")).toInt() : 3;
-    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
-        TColumn *c = DBGridLineas->Columns().Items(i);
-        if (!c->PickList().isEmpty())
-            reglas_->ListasColumnas.insert(c->FieldName(), {c->Title().Caption(), c->PickList()});
-        // Versions only where they are kept; the discounts the company uses.
-        if (c->FieldName() == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion()))
-            c->SetVisible(false);
-        if (c->FieldName().startsWith(u"Dto") && c->FieldName().mid(3).toInt() > dtos)
-            c->SetVisible(false);
-    }
-    PageControl1->SetActivePage(Pagina(QStringLiteral("PagDescuentos")));
-    Table1->Last();
-    MostrarTotales();
+    // Versions only where they are kept.
+    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [](const QString &Campo) {
+        return Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion());
+    });
 }
 
 // ---- the header ----
 
-void TfPEDIPEDI::AgregarPedidoClick(TComponent *Sender)
+bool TfPEDIPEDI::NumeroDeSerie(const QString &Codigo, int &Numero)
 {
-    if (!Item(QStringLiteral("Agregar"))->Enabled() || Table1->State() == TDataSetState::dsInsert)
-        return;
-    // With series the key takes the series code first, which numbers the order.
-    LabelNumeroRegistro->SetCaption(Series() ? QStringLiteral("Serie") : NRegistro);
-    AgregarClick(Sender);
+    return reglas_->NumeroDeSerie(Codigo, Numero);
 }
 
-void TfPEDIPEDI::CampoClavePedidoExit(TComponent *)
+void TfPEDIPEDI::SinSerie()
 {
-    const bool series = LabelNumeroRegistro->Caption() == u"Serie";
-    if (SaliendoPorCancelar()) {
-        LabelNumeroRegistro->SetCaption(NRegistro);
-        Table1->Cancel();
-        Abort();
-    }
-    if (Table1->State() != TDataSetState::dsInsert && Table1->State() != TDataSetState::dsEdit)
-        return;
-    if (!series && !Series()) {
-        reglas_->FormaPagoSerie = 0;
-        reglas_->ModalidadIVASerie.clear();
-    }
-    const auto fallo = [this] {
-        EditCodigo->SetFocus();
-        Abort();
-    };
-    const QString texto = EditCodigo->text().trimmed();
-    if (texto.isEmpty()) {
-        if (series) {
-            MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
-            fallo();
-        }
-        Table1->Cancel();
-        Abort();
-    }
-    if (series) {
-        int numero = -1;
-        if (!reglas_->NumeroDeSerie(texto, numero))
-            fallo();
-        LabelNumeroRegistro->SetCaption(NRegistro);
-        CampoClave()->SetAsInteger(numero);
-        EditCodigo->setText(CampoClave()->DisplayText());
-    } else if (!TReglasPedido::NumeroEnRango(texto))
-        fallo();
-    else if (CampoClave()->AsString() != texto)
-        CampoClave()->SetAsString(texto);
-    if (!reglas_->ValidacionCabecera(false))
-        fallo();
-    if (ModuloDatos && ModuloDatos->ExisteRegistro(Table1, CampoClave()->AsString()) &&
-        Table1->State() == TDataSetState::dsInsert) {
-        MensajeAviso(QStringLiteral("¡ Ya existe el registro !"));
-        fallo();
-    }
+    reglas_->FormaPagoSerie = 0;
+    reglas_->ModalidadIVASerie.clear();
 }
 
-void TfPEDIPEDI::EditCodigoClienteExit(TComponent *)
+bool TfPEDIPEDI::ClaveValida(const QString &Texto)
 {
-    if (Table1->State() != TDataSetState::dsEdit && Table1->State() != TDataSetState::dsInsert)
-        return;
-    const int cliente = EditCodigoCliente->text().trimmed().toInt();
-    if (!reglas_->DefectosCliente(cliente, SaliendoPorCancelar())) {
-        if (!SaliendoPorCancelar()) {
-            EditCodigoCliente->SetFocus();
-            Abort();
-        }
-        return;
-    }
-    if (Table1->State() == TDataSetState::dsInsert)
-        EditSuPedido->SetFocus();
-    else
-        pbConforme->SetFocus();
+    return TReglasPedido::NumeroEnRango(Texto);
+}
+
+bool TfPEDIPEDI::ValidacionClave()
+{
+    return reglas_->ValidacionCabecera(false);
+}
+
+bool TfPEDIPEDI::DefectosCliente(int CodigoCliente, bool Silencioso)
+{
+    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
 }
 
 void TfPEDIPEDI::EditFechaEnter(TComponent *)
@@ -485,53 +297,7 @@ void TfPEDIPEDI::ComprobarRegistro()
     }
 }
 
-void TfPEDIPEDI::GrabarDatos(TDataSet *Sender)
-{
-    const TDataSetState estado = Sender->State();
-    if (Sender == Table1) {
-        if (estado == TDataSetState::dsInsert) {
-            // The number was only proposed: a clash takes the next one.
-            ModuloDatos->GrabarRegistroSeguro(Table1, CampoClave());
-            return;
-        }
-        TFormMaestro::GrabarDatos();
-        return;
-    }
-    try {
-        Table2->Post();
-    } catch (const EAbort &) {
-        return;
-    } catch (...) {
-        if (estado == TDataSetState::dsInsert && ClaveViolada(std::current_exception()) == TClaveViolada::Primaria) {
-            Table2->Cancel();
-            MensajeAviso(QStringLiteral("¡ El registro ya existe !"));
-        } else
-            Application().HandleException(this, std::current_exception());
-        return;
-    }
-    if (estado == TDataSetState::dsInsert) {
-        Table2->Append();
-        DBGridLineas->SetFocus();
-    }
-}
-
-void TfPEDIPEDI::pbConformePedidoClick(TComponent *)
-{
-    if (Editando(Table1))
-        GrabarDatos(Table1);
-    if (Editando(Table2))
-        GrabarDatos(Table2);
-}
-
-void TfPEDIPEDI::pbCancelarPedidoClick(TComponent *)
-{
-    Table2->Cancel();
-    if (Table1->State() == TDataSetState::dsInsert)
-        LabelNumeroRegistro->SetCaption(NRegistro);
-    Table1->Cancel();
-}
-
-void TfPEDIPEDI::EliminarPedidoClick(TComponent *)
+void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
 {
     if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
         return;
@@ -595,40 +361,14 @@ void TfPEDIPEDI::Table1BeforeEditPedido(TDataSet *)
 
 void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
 {
+    // Every user line is posted again: its checks and pricing run under the
+    // answer given to the header's question; a line that fails is skipped.
     if (regrabar_)
-        RegrabarLineas();
+        RegrabarLineas(TReglasPedido::PrimeraLineaGenerada);
     regrabar_ = false;
     reglas_->ForzadoRecalculoLineasPedido.clear();
     TModuloDatos::RefrescarTabla(Table1);
     Table1AfterPost(DataSet);
-    MostrarTotales();
-}
-
-// Every user line (below 9000) is posted again: its checks and pricing run
-// under the answer given to the header's question; a line that fails is skipped.
-void TfPEDIPEDI::RegrabarLineas()
-{
-    Table2->First();
-    while (!Table2->Eof()) {
-        if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= TReglasPedido::PrimeraLineaGenerada)
-            break;
-        try {
-            Table2->Cancel();
-            Table2->Edit();
-            Table2->Post();
-        } catch (...) {
-            try {
-                Table2->Cancel();
-            } catch (...) {
-            }
-        }
-        Table2->Next();
-    }
-}
-
-void TfPEDIPEDI::Table1AfterScrollPedido(TDataSet *DataSet)
-{
-    Table1AfterScroll(DataSet);
     MostrarTotales();
 }
 
@@ -651,67 +391,11 @@ void TfPEDIPEDI::MostrarTotales()
 
 // ---- the lines ----
 
-void TfPEDIPEDI::DBGrid1Enter(TComponent *)
-{
-    if (Editando(Table1)) {
-        GrabarDatos(Table1);
-        if (Editando(Table1))
-            return;
-        DBGridLineas->SetFocus();
-        DBGridLineas->SetSelectedIndex(0);
-    }
-    if (!Editando(Table2) && Table2->IsEmpty() && !Table1->IsEmpty()) {
-        try {
-            Table2->Append();
-        } catch (...) {
-        }
-    }
-}
-
 bool TfPEDIPEDI::ValidacionLineaOK(bool Todas)
 {
     if (Editando(Table1) || SaliendoPorCancelar())
         return true;
     return reglas_->ValidacionLinea(Todas ? QString() : CampoSeleccionado());
-}
-
-void TfPEDIPEDI::DBGrid1ColExitLinea(TComponent *)
-{
-    if (Editando(Table2) && !ValidacionLineaOK(false))
-        Abort();
-}
-
-void TfPEDIPEDI::DBGrid1Exit(TComponent *)
-{
-    if (SaliendoPorCancelar() || !Editando(Table2))
-        return;
-    if (!ValidacionLineaOK(false))
-        Abort();
-    // Only posted: the next line starts when the user comes back to the grid.
-    try {
-        Table2->Post();
-    } catch (const EAbort &) {
-        Abort();
-    }
-}
-
-void TfPEDIPEDI::DBGrid1KeyDownLinea(TComponent *, Word &Key, TShiftState Shift)
-{
-    if (Key != vk::VK_DELETE || !Shift.testFlag(TShiftStateFlag::ssCtrl))
-        return;
-    Key = 0;
-    if (Editando(Table2) || Table2->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
-        return;
-    try {
-        Table2->Delete();
-    } catch (const EAbort &) {
-    } catch (...) {
-        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
-    }
 }
 
 void TfPEDIPEDI::Table2BeforeInsert(TDataSet *)
@@ -854,21 +538,7 @@ void TfPEDIPEDI::DataSource1DataChangePedido(TField *Field)
                            ? MDPedidos->Parametros->FieldByName(QStringLiteral("CfgTPVVirtual"))->AsString()
                            : QString())
             .toInt();
-    // The currency's abbreviation in the titles of the price and the amount.
-    const QString abreviatura =
-        EjecutarSentenciaSQL(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ") +
-                                 QString::number(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger()),
-                             ConexionDatabase, QStringLiteral("Silenciosa"))
-            .trimmed();
-    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
-        TColumn *c = DBGridLineas->Columns().Items(i);
-        if (c->FieldName() != u"Precio" && c->FieldName() != u"Importe")
-            continue;
-        c->Title().SetCaption(abreviatura.isEmpty() || abreviatura.startsWith(u"Error")
-                                  ? ModuloDatos->GetMsgIdioma(c->FieldName())
-                                  : ModuloDatos->GetMsgIdioma(c->FieldName() + QStringLiteral(" ($Moneda)"),
-                                                              QStringLiteral("Moneda=") + abreviatura));
-    }
+    TitulosMoneda(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger());
     const QString semaforo = TReglasPedido::SemaforoTPVVirtual(
         Table1->FieldByName(QStringLiteral("FechaSolicitudTPVVirtual"))->AsDateTime(),
         Table1->FieldByName(QStringLiteral("FechaPagoTPVVirtual"))->AsDateTime(), caducidad, Clock::Today());

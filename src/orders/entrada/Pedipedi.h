@@ -10,7 +10,7 @@
 
 #include "ReglasPedido.h"
 
-#include <genew/maestros/FormMaestro.h>
+#include <genew/maestros/FormDocumento.h>
 
 #include <memory>
 
@@ -20,7 +20,7 @@ class TDBEdit;
 class TLabel;
 class TPanel;
 
-class TfPEDIPEDI : public TFormMaestro
+class TfPEDIPEDI : public TFormDocumento
 {
 public:
     // The standard keys reach the order's own handlers by their names.
@@ -30,14 +30,6 @@ public:
     TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion);
     ~TfPEDIPEDI() override;
 
-    TQVNTable *Table2 = nullptr;
-    TQVNDataSource *DataSource2 = nullptr;
-    TQVNDBGrid *DBGridLineas = nullptr; // "DBGrid1" of the form
-    TPanel *PanelLineas = nullptr;
-    TPanel *P5 = nullptr;
-    TLabel *LabelNumeroRegistro = nullptr;
-    TDBEdit *EditCodigoCliente = nullptr;
-    TDBEdit *EditSuPedido = nullptr;
     TLabel *EditEstado = nullptr;
     TPanel *SemaforoTpvVirtual = nullptr;
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
@@ -47,52 +39,42 @@ public:
 
     // Handlers, by their published names.
     void FormCreatePedido(TComponent *Sender);
-    void AgregarPedidoClick(TComponent *Sender);
-    void CampoClavePedidoExit(TComponent *Sender);
-    void EditCodigoClienteExit(TComponent *Sender);
     void EditFechaEnter(TComponent *Sender);
-    void pbConformePedidoClick(TComponent *Sender);
-    void pbCancelarPedidoClick(TComponent *Sender);
     // Deletes the order with its lines and associated rows in one unit of
     // work; refused for an order any note ships and inside another transaction.
-    void EliminarPedidoClick(TComponent *Sender);
-    // Posts the header (Sender Table1) or the line (Sender Table2).
-    void GrabarDatos(TDataSet *Sender);
+    void EliminarDocumentoClick(TComponent *Sender) override;
     void Table1BeforeEditPedido(TDataSet *DataSet);
     void Table1AfterPostPedido(TDataSet *DataSet);
-    void Table1AfterScrollPedido(TDataSet *DataSet);
-    void DBGrid1Enter(TComponent *Sender);
-    void DBGrid1ColExitLinea(TComponent *Sender);
-    void DBGrid1Exit(TComponent *Sender);
-    void DBGrid1KeyDownLinea(TComponent *Sender, Word &Key, TShiftState Shift);
-    void Table2BeforeInsert(TDataSet *DataSet);
-    void Table2NewRecord(TDataSet *DataSet);
-    void Table2BeforeEdit(TDataSet *DataSet);
-    void Table2AfterCancel(TDataSet *DataSet);
-    void Table2BeforePost(TDataSet *DataSet);
-    void Table2AfterPost(TDataSet *DataSet);
-    void Table2BeforeDelete(TDataSet *DataSet);
-    void Table2AfterDelete(TDataSet *DataSet);
-    void Table2CalcFields(TDataSet *DataSet);
-    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, unsigned State);
+    void Table2BeforeInsert(TDataSet *DataSet) override;
+    void Table2NewRecord(TDataSet *DataSet) override;
+    void Table2BeforeEdit(TDataSet *DataSet) override;
+    void Table2AfterCancel(TDataSet *DataSet) override;
+    void Table2BeforePost(TDataSet *DataSet) override;
+    void Table2AfterPost(TDataSet *DataSet) override;
+    void Table2BeforeDelete(TDataSet *DataSet) override;
+    void Table2AfterDelete(TDataSet *DataSet) override;
+    void Table2CalcFields(TDataSet *DataSet) override;
+    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                               unsigned State) override;
     // The card-payment indicator and page of the order shown.
     void DataSource1DataChangePedido(TField *Field);
     // The order's state and totals in the header and the footer.
-    void MostrarTotales();
+    void MostrarTotales() override;
     // The line checks for the grid's selected column (Todas: the post's).
-    bool ValidacionLineaOK(bool Todas);
+    bool ValidacionLineaOK(bool Todas) override;
 
 protected:
     void ComprobarRegistro() override;
+    bool Series() const override;
+    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
+    void SinSerie() override;
+    bool ClaveValida(const QString &Texto) override;
+    bool ValidacionClave() override;
+    bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
 
 private:
     void CrearCabecera();
-    void CrearLineas();
     void CrearTotales();
-    // Re-posts the user lines after a header change that affects them.
-    void RegrabarLineas();
-    QString CampoSeleccionado() const;
-    bool Series() const;
     bool ImpuestoEcologico() const;
     // The generated lines rebuilt, the grid kept on the line it showed.
     void GenerarLineasEco();

@@ -19,6 +19,7 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
+#include <sales/LineasImpuestoEcologico.h>
 #include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -62,19 +63,6 @@ bool FechaVacia(const QDateTime &Fecha)
 
 } // namespace
 
-TReglasPedido::TReglasPedido(TQVNTable *Cabecera_, TQVNTable *Lineas_) : Cabecera(Cabecera_), Lineas(Lineas_)
-{}
-
-TField *TReglasPedido::C(const char *Nombre) const
-{
-    return Cabecera->FieldByName(QString::fromUtf8(Nombre));
-}
-
-TField *TReglasPedido::L(const char *Nombre) const
-{
-    return Lineas->FieldByName(QString::fromUtf8(Nombre));
-}
-
 int TReglasPedido::NumeroPedido() const
 {
     return C("NumeroRegistro")->AsInteger();
@@ -83,12 +71,6 @@ int TReglasPedido::NumeroPedido() const
 int TReglasPedido::Cliente() const
 {
     return C("CodigoCliente")->AsInteger();
-}
-
-bool TReglasPedido::LineasEnEdicion() const
-{
-    const TDataSetState estado = Lineas->State();
-    return estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
 }
 
 QString TReglasPedido::ModalidadSerie() const
@@ -328,14 +310,8 @@ bool TReglasPedido::ValidacionLinea(const QString &CampoSeleccionado)
     }
 
     // 8. The pick lists: only the selected column's text is checked.
-    if (const auto lista = ListasColumnas.constFind(CampoSeleccionado); !todo && lista != ListasColumnas.cend()) {
-        const QString texto = L(CampoSeleccionado.toUtf8().constData())->AsString();
-        if (!lista->second.contains(texto)) {
-            MensajeAviso(QStringLiteral("¡ El valor \"") + texto + QStringLiteral("\" de la columna \"") +
-                         lista->first + QStringLiteral("\" no es correcto !"));
-            return false;
-        }
-    }
+    if (!ValorEnListaColumna(CampoSeleccionado))
+        return false;
 
     // 9. A line with anything shipped is not cancelled.
     if (es("Estado") && L("Estado")->AsString().trimmed() == u"Anulado" && enviada > Decimal()) {
@@ -527,49 +503,9 @@ QString TReglasPedido::SemaforoTPVVirtual(const QDateTime &Solicitud, const QDat
 
 bool TReglasPedido::GenerarLineasImpuestoEcologico()
 {
-    const QVariantMap cliente =
-        FilaEmpresa(QStringLiteral("SELECT Codigo, Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()});
-    if (Valor(cliente, "Origen").toString().trimmed() != u"Nacional" || !ExisteTabla(QStringLiteral("ECOARTIC")))
-        return true;
-    ModalidadIVASerie = MDFacturacion ? MDFacturacion->CalculaModalidadIVASerie(NumeroPedido()) : QString();
-    const int numero = NumeroPedido();
-    const int moneda = C("CodigoMoneda")->AsInteger();
-    return EnTransaccion([&] {
-        const std::shared_ptr<sql::Connection> conexion = ConexionServicio(ConexionDatabase)->Conexion();
-        conexion->Execute(QStringLiteral("DELETE FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea >= ?"),
-                          {numero, PrimeraLineaGenerada});
-        std::unique_ptr<sql::Statement> ecos = conexion->Prepare(
-            QStringLiteral("SELECT E.CodigoArticuloEco, SUM(L.Cantidad) AS Cantidad FROM LPEDIDO L JOIN ECOARTIC E ON "
-                           "L.CodigoArticulo = E.CodigoArticulo WHERE L.NumeroRegistro = ? GROUP BY "
-                           "E.CodigoArticuloEco ORDER BY E.CodigoArticuloEco"));
-        ecos->Bind(0, numero);
-        ecos->Execute();
-        QList<QPair<QString, Decimal>> lineas;
-        while (ecos->Next())
-            lineas.append({ecos->Value(0).toString(), Numero(ecos->Value(1))});
-        int linea = PrimeraLineaGenerada;
-        for (const auto &[eco, cantidad] : lineas) {
-            const Decimal precio = Numero(
-                Valor(FilaEmpresa(QStringLiteral(
-                                      "SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? ORDER BY NumeroTarifa "
-                                      "DESC"),
-                                  {eco}),
-                      "Precio"));
-            const QVariantMap articulo = FilaEmpresa(
-                QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM ARTICULO WHERE Codigo = ?"), {eco});
-            conexion->Execute(
-                QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoArticulo, Descripcion, "
-                               "DescripcionAmpliada, Cantidad, Precio, Importe, PorcentajeIVA, PorcentajeRgo) VALUES "
-                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {numero, linea++, eco, Valor(articulo, "Descripcion").toString(),
-                 Valor(articulo, "DescripcionAmpliada").toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
-                 cantidad.ToVariant(), precio.ToVariant(),
-                 MDAlmacen->CalculaImporteLinea(cantidad, precio, {}, {}, {}, moneda).ToVariant(),
-                 MDAlmacen->PorcentajeIVAVenta(Cliente(), eco, ModalidadIVASerie).ToVariant(),
-                 MDAlmacen->PorcentajeRgoVenta(Cliente(), eco, ModalidadIVASerie).ToVariant()});
-        }
-        return true;
-    });
+    return GenerarLineasEco({QStringLiteral("LPEDIDO"), QStringLiteral("NumeroRegistro"), NumeroPedido(), Cliente(),
+                             C("CodigoMoneda")->AsInteger()})
+        .isEmpty();
 }
 
 void TReglasPedido::CalculoPortes()

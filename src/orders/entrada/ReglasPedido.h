@@ -8,6 +8,7 @@
 #pragma once
 
 #include <platform/rtl/Decimal.h>
+#include <sales/ReglasDocumento.h>
 
 #include <QMap>
 #include <QPair>
@@ -20,27 +21,16 @@ class TDataSet;
 class TField;
 class TQVNTable;
 
-class TReglasPedido
+class TReglasPedido : public TReglasDocumento
 {
 public:
-    TReglasPedido(TQVNTable *Cabecera, TQVNTable *Lineas);
-
-    TQVNTable *const Cabecera;
-    TQVNTable *const Lineas;
+    using TReglasDocumento::TReglasDocumento;
 
     // The form's state the rules read and keep.
-    QStringList CamposModificados;
     QString ForzadoRecalculoLineasPedido;
     QString MotivoGrabacion;
-    int FormaPagoSerie = 0;
-    QString ModalidadIVASerie;
-    QVariant DatosAnteriores;  // the header before editing
-    QVariant DatosAnteriores2; // the line before editing or deleting
     QString CodigoArticuloAnterior;
     bool EsImportacionOfertas = false;
-    bool EsImportacionDatos = false;
-    // The lines' columns with a pick list: field -> (title, values).
-    QMap<QString, QPair<QString, QStringList>> ListasColumnas;
 
     // ---- header ----
     // The number a series code proposes; false with "¡ No existe la Serie !".
@@ -85,11 +75,8 @@ public:
     static constexpr int PrimeraLineaGenerada = 9000;
 
 private:
-    TField *C(const char *Nombre) const;
-    TField *L(const char *Nombre) const;
     int NumeroPedido() const;
     int Cliente() const;
-    bool LineasEnEdicion() const;
     // The line's price, discounts and amount for a range quantity.
     void PrecioRango(const QString &Articulo, const Decimal &CantidadRango);
     void Importe();

@@ -215,6 +215,7 @@ TEST_F(Pedimenu, MenuTreeCaptionsAndPaths)
          "Maestro de Especi&ficaciones de Grupos de Análisis Cliente-Artículo"},
         {"deComercial1", "de Comercial", "Búsqueda de Irregularidades de Comercial"},
         {"ImportacindepedidosWeb1", "Gestión de Pedidos &Web (Cestas)", "Gestión de Pedidos &Web (Cestas)"},
+        {"IntroducciondeAlbaranes1", "Introducción de &Albaranes", "Introducción de &Albaranes"},
         {"AcercadeMenu", "A&cerca de ...", "A&cerca de ..."},
     };
     for (const auto &caso : casos) {
@@ -225,7 +226,7 @@ TEST_F(Pedimenu, MenuTreeCaptionsAndPaths)
     }
     EXPECT_EQ(principal->MainMenu1->Count(), 8);
     EXPECT_EQ(Item("Tablas1")->Count(), 22);
-    EXPECT_EQ(Item("Procesos1")->Count(), 13);
+    EXPECT_EQ(Item("Procesos1")->Count(), 14);
     EXPECT_TRUE(ExtraerCaptiondeArbol(principal).isEmpty());
 }
 

@@ -74,12 +74,12 @@ protected:
 TEST_F(PedipediTest, AnOrderGoesWithItsLinesOrNotAtAll)
 {
     mensajes.Respuestas = {QStringLiteral("NO")};
-    form->EliminarPedidoClick(nullptr);
+    form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("2/6"));
 
     Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro) VALUES (5, 1, 1, 2)");
     mensajes.Respuestas = {QStringLiteral("SI")};
-    form->EliminarPedidoClick(nullptr);
+    form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("2/6"));
     EXPECT_EQ(mensajes.Textos().last(),
               QStringLiteral("No es posible eliminar el pedido Nº: 1 por estar parcial o totalmente servido."));
@@ -88,14 +88,14 @@ TEST_F(PedipediTest, AnOrderGoesWithItsLinesOrNotAtAll)
     Empresa("DELETE FROM LALBARAN");
     ASSERT_TRUE(IniciarTransaccion());
     mensajes.Respuestas = {QStringLiteral("SI")};
-    form->EliminarPedidoClick(nullptr);
+    form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(mensajes.Textos().last(),
               QStringLiteral("¡ Hay otra transacción activa en curso !. Debe finalizarla previamente."));
     ASSERT_TRUE(FinalizarTransaccion());
     EXPECT_EQ(Filas(), QStringLiteral("2/6"));
 
     mensajes.Respuestas = {QStringLiteral("SI")};
-    form->EliminarPedidoClick(nullptr);
+    form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("1/3"));
     EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroRegistro) FROM LPEDIDO").toInt(), 2);
 }

@@ -1,0 +1,428 @@
+#include "FormDocumento.h"
+
+#include <genew/core/EstructuraTablas.h>
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/FuncionesTipos.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/DatabaseError.h>
+#include <platform/data/Field.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+
+namespace qvn {
+
+const TMetaClass &TFormDocumento::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TFormDocumento"), &TFormMaestro::StaticMetaClass())
+            .Method(QStringLiteral("AgregarClick"), &TFormDocumento::AgregarDocumentoClick)
+            .Method(QStringLiteral("pbConformeClick"), &TFormDocumento::pbConformeDocumentoClick)
+            .Method(QStringLiteral("pbCancelarClick"), &TFormDocumento::pbCancelarDocumentoClick)
+            .Method(QStringLiteral("Eliminar1Click"), &TFormDocumento::EliminarDocumentoClick)
+            .Method(QStringLiteral("CampoClaveExit"), &TFormDocumento::CampoClaveDocumentoExit)
+            .Method(QStringLiteral("EditCodigoClienteExit"), &TFormDocumento::EditCodigoClienteExit)
+            .Method(QStringLiteral("DBGrid1Enter"), &TFormDocumento::DBGrid1Enter)
+            .Method(QStringLiteral("DBGrid1Exit"), &TFormDocumento::DBGrid1Exit);
+    return meta;
+}
+
+TFormDocumento::TFormDocumento(TComponent *AOwner, TDeclaracionMaestro Declaracion, const TDeclaracionLineas &Lineas)
+    : TFormMaestro(AOwner, std::move(Declaracion))
+{
+    const auto agregar = [this](TComponent *Sender) { AgregarDocumentoClick(Sender); };
+    pbAgregar->SetOnClick(agregar);
+    Item(QStringLiteral("Agregar"))->SetOnClick(agregar);
+    pbConforme->SetOnClick([this](TComponent *Sender) { pbConformeDocumentoClick(Sender); });
+    const auto cancelar = [this](TComponent *Sender) { pbCancelarDocumentoClick(Sender); };
+    pbCancelar->SetOnClick(cancelar);
+    Item(QStringLiteral("CancelarEdicion1"))->SetOnClick(cancelar);
+    const auto eliminar = [this](TComponent *Sender) { EliminarDocumentoClick(Sender); };
+    pbEliminar->SetOnClick(eliminar);
+    Item(QStringLiteral("Eliminar1"))->SetOnClick(eliminar);
+    Table1->SetAfterScroll([this](TDataSet *DataSet) {
+        Table1AfterScroll(DataSet);
+        MostrarTotales();
+    });
+    DataSource1->SetOnStateChange([this](TComponent *Sender) {
+        DataSource1StateChange(Sender);
+        ConfigurarBotonesEdicion(Editando(Table1) || Editando(Table2));
+    });
+
+    // The footer's pages under the lines.
+    PageControl1->SetAlign(TAlign::alBottom);
+    PageControl1->SetHeight(170);
+    Table2 = Add<TQVNTable>(QStringLiteral("Table2"), [this, &Lineas](TQVNTable &t) {
+        t.SetDatabaseName(AliasDatabase);
+        t.SetTableName(Lineas.Tabla);
+        t.SetMasterSource(DataSource1);
+        t.SetMasterFields(Lineas.CampoMaestro);
+    });
+    // Calculated fields make the fields persistent: the table's columns, as
+    // the structure file defines them, come first.
+    if (!Lineas.Calculados.isEmpty()) {
+        QStringList calculados;
+        for (const auto &c : Lineas.Calculados)
+            calculados << c.first;
+        for (const QString &linea : LineasEstructura(
+                 GetCamposTablaFromArchivoCfg(Lineas.Tabla, QStringLiteral("IncluirTipo,IncluirLongitud")))) {
+            const QStringList campo = linea.split(QLatin1Char('/'));
+            if (!calculados.contains(campo.value(0)))
+                new TField(this, Table2, campo.value(0), TipoCampoDeNombre(campo.value(1)), campo.value(2).toInt());
+        }
+        for (const auto &c : Lineas.Calculados)
+            new TField(this, Table2, c.first, c.second, c.second == TFieldType::ftString ? 40 : 0,
+                       TFieldKind::fkCalculated);
+    }
+    DataSource2 = Add<TQVNDataSource>(QStringLiteral("DataSource2"), [this](TQVNDataSource &d) {
+        d.SetDataSet(Table2);
+        d.SetAutoEdit(true);
+    });
+    DataSource2->SetOnStateChange(
+        [this](TComponent *) { ConfigurarBotonesEdicion(Editando(Table1) || Editando(Table2)); });
+    Table2->SetBeforeInsert([this](TDataSet *DataSet) { Table2BeforeInsert(DataSet); });
+    Table2->SetOnNewRecord([this](TDataSet *DataSet) { Table2NewRecord(DataSet); });
+    Table2->SetBeforeEdit([this](TDataSet *DataSet) { Table2BeforeEdit(DataSet); });
+    Table2->SetAfterCancel([this](TDataSet *DataSet) { Table2AfterCancel(DataSet); });
+    Table2->SetBeforePost([this](TDataSet *DataSet) { Table2BeforePost(DataSet); });
+    Table2->SetAfterPost([this](TDataSet *DataSet) { Table2AfterPost(DataSet); });
+    Table2->SetBeforeDelete([this](TDataSet *DataSet) { Table2BeforeDelete(DataSet); });
+    Table2->SetAfterDelete([this](TDataSet *DataSet) { Table2AfterDelete(DataSet); });
+    Table2->SetOnCalcFields([this](TDataSet *DataSet) { Table2CalcFields(DataSet); });
+
+    PanelLineas = Add<TPanel>(this, QStringLiteral("PanelLineas"), TAlign::alClient);
+    DBGridLineas =
+        Add<TQVNDBGrid>(PanelLineas, QStringLiteral("DBGrid1"), TAlign::alClient, [this, &Lineas](TQVNDBGrid &g) {
+            g.SetDataSource(DataSource2);
+            g.SetOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
+                         dgCancelOnExit);
+            for (const TDeclaracionLineas::TColumna &c : Lineas.Columnas) {
+                TColumn *columna = g.Columns().Add();
+                columna->SetFieldName(QString::fromUtf8(c.Campo));
+                columna->Title().SetCaption(QString::fromUtf8(c.Titulo));
+                columna->SetPickList(c.Valores);
+                if (c.Ancho > 0)
+                    columna->SetWidth(c.Ancho);
+            }
+            g.SetDefaultDrawing(false);
+            g.SetOnDrawColumnCell(
+                [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+                    DBGrid1DrawColumnCell(Sender, Rect, DataCol, Column, State);
+                });
+            g.SetOnEnter([this](TComponent *Sender) { DBGrid1Enter(Sender); });
+            g.SetOnExit([this](TComponent *Sender) { DBGrid1Exit(Sender); });
+            g.SetOnColExit([this](TComponent *Sender) { DBGrid1ColExitLinea(Sender); });
+            g.SetOnKeyDown(
+                [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownLinea(Sender, Key, Shift); });
+        });
+    P5 = Add<TPanel>(this, QStringLiteral("P5"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(30); });
+}
+
+TFormDocumento::~TFormDocumento()
+{
+    DataSource1->SetOnStateChange(nullptr);
+    DataSource2->SetOnStateChange(nullptr);
+    for (TControl *c : std::initializer_list<TControl *>{EditCodigoCliente, EditCodigo})
+        if (c)
+            c->SetOnExit(nullptr);
+    if (DBGridLineas) {
+        DBGridLineas->SetOnExit(nullptr);
+        DBGridLineas->SetOnColExit(nullptr);
+    }
+}
+
+bool TFormDocumento::Editando(const TDataSet *Tabla)
+{
+    const TDataSetState estado = Tabla->State();
+    return estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
+}
+
+QString TFormDocumento::CampoSeleccionado() const
+{
+    const TField *campo = DBGridLineas->SelectedField();
+    return campo ? campo->FieldName() : QString();
+}
+
+TDBEdit *TFormDocumento::EditCabecera(const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho)
+{
+    Etiqueta(PanelCabecera, QString::fromUtf8(Campo), TBounds{x, y + 3, AnchoEtiqueta, 17}, QString::fromUtf8(Titulo));
+    return Add<TDBEdit>(PanelCabecera, QStringLiteral("Edit") + QString::fromUtf8(Campo),
+                        TBounds{x + AnchoEtiqueta + 2, y, Ancho, 23}, [this, Campo](TDBEdit &e) {
+                            e.SetDataSource(DataSource1);
+                            e.SetDataField(QString::fromUtf8(Campo));
+                        });
+}
+
+TLabel *TFormDocumento::Total(const char *Nombre, const char *Titulo, int x)
+{
+    Add<TLabel>(P5, QStringLiteral("Label") + QString::fromUtf8(Nombre), TBounds{x, 7, 90, 17}, [Titulo](TLabel &l) {
+        l.SetCaption(QString::fromUtf8(Titulo));
+        l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    });
+    return Add<TLabel>(P5, QStringLiteral("Edit") + QString::fromUtf8(Nombre), TBounds{x + 94, 4, 110, 23},
+                       [](TLabel &l) {
+                           l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                           l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                           l.setMinimumSize(110, 23);
+                       });
+}
+
+void TFormDocumento::PrepararDocumento(QStringList &CamposModificados,
+                                       QMap<QString, QPair<QString, QStringList>> &Listas,
+                                       const std::function<bool(const QString &Campo)> &Oculta)
+{
+    EditCodigo->SetOnExit([this](TComponent *Sender) { CampoClaveDocumentoExit(Sender); });
+    for (const char *campo : {"CodigoArticulo", "Cantidad", "Precio", "Dto1", "Dto2", "Dto3"})
+        if (TField *f = Table2->FindField(QString::fromUtf8(campo)))
+            f->SetOnChange([&CamposModificados](TField *F) { CamposModificados << F->FieldName(); });
+    for (TField *f : Table2->FieldList())
+        if (f->DataType() == TFieldType::ftFloat)
+            f->SetDisplayFormat(QStringLiteral("#,###.##"));
+    const int dtos = ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("NumeroDtosLineaVenta")).toInt() : 3;
+    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
+        TColumn *c = DBGridLineas->Columns().Items(i);
+        const QString campo = c->FieldName();
+        if (!c->PickList().isEmpty())
+            Listas.insert(campo, {c->Title().Caption(), c->PickList()});
+        if (Oculta(campo) || (campo.startsWith(u"Dto") && campo.mid(3).toInt() > dtos))
+            c->SetVisible(false);
+    }
+    PageControl1->SetActivePage(PageControl1->Pages(0));
+    Table1->Last();
+    MostrarTotales();
+}
+
+void TFormDocumento::TitulosMoneda(int CodigoMoneda)
+{
+    const QString abreviatura = EjecutarSentenciaSQL(QStringLiteral("SELECT Abreviatura FROM MONEDA WHERE Codigo = ") +
+                                                         QString::number(CodigoMoneda),
+                                                     ConexionDatabase, QStringLiteral("Silenciosa"))
+                                    .trimmed();
+    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i) {
+        TColumn *c = DBGridLineas->Columns().Items(i);
+        if (c->FieldName() != u"Precio" && c->FieldName() != u"Importe")
+            continue;
+        c->Title().SetCaption(abreviatura.isEmpty() || abreviatura.startsWith(u"Error")
+                                  ? ModuloDatos->GetMsgIdioma(c->FieldName())
+                                  : ModuloDatos->GetMsgIdioma(c->FieldName() + QStringLiteral(" ($Moneda)"),
+                                                              QStringLiteral("Moneda=") + abreviatura));
+    }
+}
+
+void TFormDocumento::GrabarDatos(TDataSet *Sender)
+{
+    const TDataSetState estado = Sender->State();
+    if (Sender == Table1) {
+        if (estado == TDataSetState::dsInsert) {
+            // The number was only proposed: a clash takes the next one.
+            ModuloDatos->GrabarRegistroSeguro(Table1, CampoClave());
+            return;
+        }
+        TFormMaestro::GrabarDatos();
+        return;
+    }
+    try {
+        Table2->Post();
+    } catch (const EAbort &) {
+        return;
+    } catch (...) {
+        if (estado == TDataSetState::dsInsert && ClaveViolada(std::current_exception()) == TClaveViolada::Primaria) {
+            Table2->Cancel();
+            MensajeAviso(QStringLiteral("¡ El registro ya existe !"));
+        } else
+            Application().HandleException(this, std::current_exception());
+        return;
+    }
+    if (estado == TDataSetState::dsInsert) {
+        Table2->Append();
+        DBGridLineas->SetFocus();
+    }
+}
+
+void TFormDocumento::RegrabarLineas(int Limite, const std::function<void()> &Fallo)
+{
+    Table2->First();
+    while (!Table2->Eof()) {
+        if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= Limite)
+            break;
+        try {
+            Table2->Cancel();
+            Table2->Edit();
+            Table2->Post();
+        } catch (...) {
+            try {
+                Table2->Cancel();
+            } catch (...) {
+            }
+            if (Fallo)
+                Fallo();
+        }
+        Table2->Next();
+    }
+}
+
+void TFormDocumento::DBGrid1Enter(TComponent *)
+{
+    if (Editando(Table1)) {
+        GrabarDatos(Table1);
+        if (Editando(Table1))
+            return;
+        DBGridLineas->SetFocus();
+        DBGridLineas->SetSelectedIndex(PrimeraColumnaLinea());
+    }
+    if (!Editando(Table2) && Table2->IsEmpty() && !Table1->IsEmpty()) {
+        try {
+            Table2->Append();
+        } catch (...) {
+        }
+    }
+}
+
+void TFormDocumento::DBGrid1ColExitLinea(TComponent *)
+{
+    if (Editando(Table2) && !ValidacionLineaOK(false))
+        Abort();
+}
+
+void TFormDocumento::DBGrid1Exit(TComponent *)
+{
+    if (SaliendoPorCancelar() || !Editando(Table2))
+        return;
+    if (!ValidacionLineaOK(false))
+        Abort();
+    // Only posted: the next line starts when the user comes back to the grid.
+    try {
+        Table2->Post();
+    } catch (const EAbort &) {
+        Abort();
+    }
+}
+
+// ---- the header ----
+
+void TFormDocumento::AgregarDocumentoClick(TComponent *Sender)
+{
+    if (!Item(QStringLiteral("Agregar"))->Enabled() || Table1->State() == TDataSetState::dsInsert)
+        return;
+    // With series the key takes the series code first, which numbers the document.
+    LabelClave->SetCaption(Series() ? QStringLiteral("Serie") : TituloClaveNuevo);
+    AgregarClick(Sender);
+}
+
+void TFormDocumento::CampoClaveDocumentoExit(TComponent *)
+{
+    const bool series = LabelClave->Caption() == u"Serie";
+    if (SaliendoPorCancelar()) {
+        LabelClave->SetCaption(TituloClave);
+        Table1->Cancel();
+        Abort();
+    }
+    if (Table1->State() != TDataSetState::dsInsert && Table1->State() != TDataSetState::dsEdit)
+        return;
+    if (!series && !Series())
+        SinSerie();
+    const auto fallo = [this] {
+        EditCodigo->SetFocus();
+        Abort();
+    };
+    const QString texto = EditCodigo->text().trimmed();
+    if (texto.isEmpty()) {
+        if (series) {
+            MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+            fallo();
+        }
+        Table1->Cancel();
+        Abort();
+    }
+    if (series) {
+        int numero = -1;
+        if (!NumeroDeSerie(texto, numero))
+            fallo();
+        LabelClave->SetCaption(TituloClave);
+        CampoClave()->SetAsInteger(numero);
+        EditCodigo->setText(CampoClave()->DisplayText());
+    } else if (!ClaveValida(texto))
+        fallo();
+    else if (CampoClave()->AsString() != texto)
+        CampoClave()->SetAsString(texto);
+    if (!ValidacionClave())
+        fallo();
+    if (Table1->State() == TDataSetState::dsInsert && !pbConforme->hasFocus() && ModuloDatos &&
+        ModuloDatos->ExisteRegistro(Table1, CampoClave()->AsString())) {
+        MensajeAviso(QStringLiteral("¡ Ya existe el registro !"));
+        fallo();
+    }
+}
+
+void TFormDocumento::EditCodigoClienteExit(TComponent *)
+{
+    if (Table1->State() != TDataSetState::dsEdit && Table1->State() != TDataSetState::dsInsert)
+        return;
+    const int cliente = EditCodigoCliente->text().trimmed().toInt();
+    if (!DefectosCliente(cliente, SaliendoPorCancelar())) {
+        if (!SaliendoPorCancelar()) {
+            EditCodigoCliente->SetFocus();
+            Abort();
+        }
+        return;
+    }
+    if (Table1->State() == TDataSetState::dsInsert)
+        EditSuPedido->SetFocus();
+    else
+        pbConforme->SetFocus();
+}
+
+void TFormDocumento::pbConformeDocumentoClick(TComponent *)
+{
+    if (Editando(Table1))
+        GrabarDatos(Table1);
+    if (Editando(Table2))
+        GrabarDatos(Table2);
+}
+
+void TFormDocumento::pbCancelarDocumentoClick(TComponent *)
+{
+    Table2->Cancel();
+    if (Table1->State() == TDataSetState::dsInsert)
+        LabelClave->SetCaption(TituloClave);
+    Table1->Cancel();
+}
+
+// ---- the lines ----
+
+void TFormDocumento::AvisoEliminacionLinea(const QString &)
+{
+    MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
+}
+
+void TFormDocumento::DBGrid1KeyDownLinea(TComponent *, Word &Key, TShiftState Shift)
+{
+    if (Key != vk::VK_DELETE || !Shift.testFlag(TShiftStateFlag::ssCtrl))
+        return;
+    Key = 0;
+    if (Editando(Table2) || Table2->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    try {
+        Table2->Delete();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        AvisoEliminacionLinea(QString::fromUtf8(e.what()));
+    } catch (...) {
+        AvisoEliminacionLinea({});
+    }
+}
+
+} // namespace qvn

@@ -1,0 +1,468 @@
+#include "Factalba.h"
+
+#include "MDFacturacion.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/DatabaseError.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+#include <sales/SentenciasVentas.h>
+#include <warehouse/MDAlmacen.h>
+
+namespace qvn {
+
+namespace {
+
+const char *const Cifra = "#,###.##";
+const QString NAlbaran = QStringLiteral("Nº Albarán");
+
+QString Importe2(const Decimal &Valor)
+{
+    return Valor.Rescaled(2).ToString();
+}
+
+// The fields whose change a shipping label forbids, with the message.
+struct TBloqueoEnvio
+{
+    const char *Campo;
+    const char *Aviso;
+};
+const TBloqueoEnvio BloqueosEnvio[] = {
+    {"CodigoTransporte", "¡ No se puede modificar el transportista. Este albarán tiene asociado una etiqueta de "
+                         "expedición, tiene que eliminarla para poder continuar !"},
+    {"NumeroBultos", "¡ No se pueden modificar los bultos. Este albarán tiene asociado una etiqueta de expedición, "
+                     "tiene que eliminarla para poder continuar !"},
+    {"PesoBruto", "¡ No se puede modificar el peso bruto. Este albarán tiene asociado una etiqueta de expedición, "
+                  "tiene que eliminarla para poder continuar !"},
+    {"TipoPortes", "¡ No se puede modificar el tipo de porte. Este albarán tiene asociado una etiqueta de "
+                   "expedición, tiene que eliminarla para poder continuar !"},
+};
+
+} // namespace
+
+TDeclaracionMaestro DeclaracionAlbaranes()
+{
+    return TMaestro("fFACTALBA", "ALBARAN", "Introducción de Albaranes")
+        .Tamano(980, 680)
+        .Clave("NumeroAlbaran")
+        .RangoClave(1, 9999999999)
+        .BarraAcciones("Panel3")
+        .Columna("NumeroAlbaran", "Nº Albarán")
+        .Pagina("PagDescuentos", "Descuentos")
+        .Columna("DtoComercial", "Dto. Comercial", {.Formato = Cifra})
+        .Columna("DtoEspecial", "Dto. Especial", {.Formato = Cifra})
+        .Columna("DtoPPago", "Dto. P.Pago", {.Formato = Cifra})
+        .Columna("RgoFinanciacion", "Rgo. Financiación", {.Formato = Cifra})
+        .Columna("ImporteAnticipo", "Anticipo", {.Formato = Cifra})
+        .Columna("PorcentajeRetencionIRPF", "% IRPF", {.Formato = Cifra})
+        .Pagina("PagMoneda", "Moneda")
+        .Columna("CodigoMoneda", "Moneda")
+        .Columna("Cambio", "Cambio", {.Formato = Cifra})
+        .Pagina("PagTransporte", "Transporte")
+        .Columna("CodigoTransporte", "Transportista")
+        .Columna("TipoPortes", "Tipo Portes",
+                 {.Valores = {QStringLiteral("Debidos"), QStringLiteral("Pagados"), QStringLiteral("En Factura"),
+                              QStringLiteral("Reposición")},
+                  .SoloValores = true})
+        .Columna("ImportePortes", "Importe Portes", {.Formato = Cifra})
+        .Columna("Reexpedidor", "Reexpedidor")
+        .Columna("CodigoReexpedidor", "Cód. Reexpedidor")
+        .Columna("Incoterms", "Incoterms")
+        .Columna("Seguros", "Seguros", {.Formato = Cifra})
+        .Columna("Fletes", "Fletes", {.Formato = Cifra})
+        .Pagina("PagEmbalaje", "Embalaje")
+        .Columna("TipoEmbalaje", "Tipo Embalaje")
+        .Columna("MarcasEmbalaje", "Marcas")
+        .Columna("ImporteEmbalaje", "Importe Embalaje", {.Formato = Cifra})
+        .Columna("PorcentajeIVAPortes", "%IVA Portes", {.Formato = Cifra})
+        .Columna("PorcentajeRgoPortes", "%Rgo Portes", {.Formato = Cifra})
+        .Columna("PesoNeto", "Peso Neto", {.Formato = Cifra})
+        .Columna("PesoBruto", "Peso Bruto", {.Formato = Cifra})
+        .Columna("NumeroBultos", "Nº Bultos", {.Formato = Cifra})
+        .Columna("Volumen", "Volumen", {.Formato = Cifra})
+        .Pagina("PagAgente", "Agente")
+        .Columna("CodigoAgente", "Agente")
+        .Columna("CodigoResponsableCuenta", "Responsable Cuenta")
+        .Pagina("PagAlmacen", "Almacén")
+        .Columna("CodigoAlmacenEntrada", "Almacén Entrada")
+        .Pagina("PagFPago", "F.Pago")
+        .Columna("CodigoFPago", "Forma de Pago")
+        .Columna("CodigoEntidad", "Entidad")
+        .Columna("CodigoSucursal", "Sucursal")
+        .Columna("DigitosControl", "D.C.")
+        .Columna("NumeroCuenta", "Cuenta")
+        .Columna("CodigoIBAN", "IBAN")
+        .Columna("CodigoSWIFT", "SWIFT")
+        .Pagina("PagObservaciones", "Observaciones")
+        .Columna("Observaciones", "Observaciones", {.Alto = 90})
+        .Pagina("PagFacturaRectificativa", "Factura Rectificativa")
+        .Columna("NumeroFacturaRectificada", "Facturas Rectificadas")
+        .Columna(
+            "TipoFacturaRectificativa", "Tipo",
+            {.Valores = {QStringLiteral("Sustitucion"), QStringLiteral("Diferencias"), QString()}, .SoloValores = true})
+        .Columna("ClaveTipoFactura", "Clave de Tipo de Factura",
+                 {.Valores = {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3"), QStringLiteral("R4"),
+                              QStringLiteral("R5")}})
+        .Pagina("PagEDI", "EDI")
+        .Columna("DatosEDI", "Datos EDI", {.Alto = 90});
+}
+
+const TMetaClass &TfFACTALBA::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTALBA"), &TFormDocumento::StaticMetaClass());
+    return meta;
+}
+
+TfFACTALBA::TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
+    : TFormDocumento(AOwner, std::move(Declaracion), DeclaracionLineasAlbaran())
+{
+    CrearCabecera();
+    CrearLineas();
+    CrearTotales();
+    reglas_ = std::make_unique<TReglasAlbaran>(Table1, Table2);
+
+    Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditAlbaran(DataSet); });
+    Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostAlbaran(DataSet); });
+    Table1->SetOnPostError([this](TDataSet *, EDatabaseError &, TDataAction &) { unidadCabecera_.reset(); });
+    Table1->SetOnNewRecord([this](TDataSet *DataSet) {
+        Table1NewRecord(DataSet);
+        const QDateTime ahora = Clock::Now();
+        Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(ahora.date(), QTime(0, 0)));
+        Table1->FieldByName(QStringLiteral("Hora"))
+            ->SetAsDateTime(QDateTime(QDate(1899, 12, 30),
+                                      QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second())));
+        if (Series())
+            CampoClave()->Clear();
+    });
+    DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource1DataChangeAlbaran(Field); });
+    SetOnCreate([this](TComponent *Sender) { FormCreateAlbaran(Sender); });
+}
+
+TfFACTALBA::~TfFACTALBA()
+{
+    DataSource1->SetOnDataChange(nullptr);
+    if (EditNumeroFacturaRectificada)
+        EditNumeroFacturaRectificada->SetOnExit(nullptr);
+}
+
+void TfFACTALBA::CrearCabecera()
+{
+    PanelCabecera->SetHeight(126);
+    LabelClave = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("LabelNumeroAlbaran")));
+    LabelClave->SetBounds(10, 9, 80, 17);
+    TituloClave = NAlbaran;
+    TituloClaveNuevo = QStringLiteral("Nº Albaran");
+    EditCodigo->SetBounds(92, 6, 90, 23);
+    EditFecha = EditCabecera("Fecha", "Fecha", 196, 6, 44, 90);
+    EditCabecera("Hora", "Hora", 336, 6, 36, 70);
+    EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 452, 6, 54, 70);
+    EditCabecera("CodigoDireccionEnvio", "Dirección Envío", 586, 6, 112, 50);
+    EditCabecera("CIF", "CIF", 760, 6, 30, 110);
+    EditSuPedido = EditCabecera("SuPedido", "Su Pedido", 10, 36, 70, 160);
+    EditCabecera("PlazoEntrega", "Plazo Entrega", 256, 36, 90, 120);
+    EditCabecera("NumeroFacturaAuxiliar", "N.Fra.Aux.", 482, 36, 70, 150);
+    EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
+    EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
+    EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
+    EditCabecera("Direccion", "Dirección", 10, 96, 60, 260);
+    EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
+    EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
+    EditCabecera("CodigoPais", "País", 648, 96, 34, 40);
+    EditCabecera("Pais", "", 726, 96, 0, 130);
+    EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
+    EditNumeroFacturaRectificada = dynamic_cast<TDBEdit *>(ControlCampo(QStringLiteral("NumeroFacturaRectificada")));
+    if (EditNumeroFacturaRectificada)
+        EditNumeroFacturaRectificada->SetOnExit(
+            [this](TComponent *Sender) { EditNumeroFacturaRectificadaExit(Sender); });
+
+    int x = 4;
+    const auto boton = [&](const char *Nombre, const char *Caption, const char *Hint, int Ancho) {
+        auto *b = Add<TSpeedButton>(Panel3, QString::fromUtf8(Nombre), TBounds{x, 4, Ancho, 25}, [&](TSpeedButton &s) {
+            s.SetCaption(QString::fromUtf8(Caption));
+            s.SetHint(QString::fromUtf8(Hint));
+            s.setFocusPolicy(Qt::StrongFocus);
+        });
+        x += Ancho + 2;
+        return b;
+    };
+    (void)boton; // ACCIONES
+}
+
+void TfFACTALBA::CrearTotales()
+{
+    EditSubtotal = Total("Subtotal", "Subtotal", 10);
+    EditBaseImponible = Total("BaseImponible", "B.Imponible ", 226);
+    EditImpuestos = Total("Impuestos", "Impuestos", 442);
+    EditTotalAlbaran = Total("TotalAlbaran", "Total Albarán", 658);
+}
+
+bool TfFACTALBA::Series() const
+{
+    if (!MDFacturacion)
+        return false;
+    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+    return MDFacturacion->Parametro(QStringLiteral("Series")).trimmed() == u"SI";
+}
+
+void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
+{
+    if (MDAlmacen)
+        TModuloDatos::RefrescarTabla(MDAlmacen->Parametros);
+    if (MDFacturacion)
+        TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+    FormCreate(Sender);
+    if (!Table1->Active())
+        return;
+    const bool almacenes = MDAlmacen && MDAlmacen->ControlAlmacenes();
+    if (TTabSheet *almacen = Pagina(QStringLiteral("PagAlmacen")))
+        almacen->SetTabVisible(almacenes);
+    const bool segunda = ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("CantidadUdAltVenta")) == u"SI";
+    // The columns the company's parameters keep.
+    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [almacenes, segunda](const QString &Campo) {
+        return (Campo == u"CodigoAlmacenSalida" && !almacenes) ||
+               (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
+               (Campo == u"NumeroLote" && (!MDAlmacen || !MDAlmacen->ControlNumeroLote())) ||
+               (Campo == u"Ubicacion" && (!MDAlmacen || !MDAlmacen->ControlUbicaciones())) ||
+               (Campo == u"Cantidad2" && !segunda);
+    });
+}
+
+// ---- numbering ----
+
+bool TfFACTALBA::NumeroDeSerie(const QString &Codigo, int &Numero)
+{
+    return reglas_->NumeroDeSerie(Codigo, Numero);
+}
+
+void TfFACTALBA::SinSerie()
+{
+    reglas_->FormaPagoSerie = 0;
+    reglas_->ModalidadIVASerie.clear();
+}
+
+bool TfFACTALBA::ClaveValida(const QString &Texto)
+{
+    try {
+        ComprobarRangoClave(Texto);
+    } catch (const EAbort &) {
+        return false;
+    }
+    return true;
+}
+
+bool TfFACTALBA::DefectosCliente(int CodigoCliente, bool Silencioso)
+{
+    return reglas_->DefectosCliente(CodigoCliente, Silencioso);
+}
+
+void TfFACTALBA::EditNumeroFacturaRectificadaExit(TComponent *)
+{
+    if (!Editando(Table1))
+        return;
+    TField *campo = Table1->FieldByName(QStringLiteral("NumeroFacturaRectificada"));
+    const QString limpio = TReglasAlbaran::LimpiarFacturasRectificadas(campo->AsString());
+    if (limpio != campo->AsString())
+        campo->SetAsString(limpio);
+}
+
+// ---- posting the header ----
+
+void TfFACTALBA::IniciarUnidad(std::unique_ptr<TTransaccion> &Unidad)
+{
+    if (Unidad)
+        return;
+    // Another process's leftover is undone, and this post refused, rather than written into.
+    if (!unidadCabecera_ && procesoPropio_ == 0 && !CheckHayTransaccionActivaNOK()) {
+        ReleerTablas();
+        Abort();
+    }
+    Unidad = std::make_unique<TTransaccion>();
+}
+
+bool TfFACTALBA::FinalizarUnidad(std::unique_ptr<TTransaccion> &Unidad)
+{
+    if (!Unidad)
+        return true;
+    std::unique_ptr<TTransaccion> unidad = std::move(Unidad);
+    return unidad->Finalizar();
+}
+
+void TfFACTALBA::ReleerTablas()
+{
+    const QString numero = CampoClave()->AsString();
+    TModuloDatos::RefrescarTabla(Table1);
+    if (!numero.isEmpty())
+        Table1->FindKey({numero});
+    Table2->Refresh();
+}
+
+void TfFACTALBA::ComprobarRegistro()
+{
+    if (!reglas_->ValidacionCabecera(QString())) {
+        if (EditCodigoCliente->isVisible())
+            EditCodigoCliente->SetFocus();
+        Abort();
+    }
+    regrabar_ = Table1->State() == TDataSetState::dsEdit && reglas_->CabeceraAfectaLineas();
+    IniciarUnidad(unidadCabecera_);
+}
+
+void TfFACTALBA::Table1BeforeEditAlbaran(TDataSet *)
+{
+    if (!Table1->IsEmpty() && reglas_->Facturado()) {
+        MensajeAviso(QStringLiteral("¡El albarán ya ha sido facturado!"));
+        Abort();
+    }
+    reglas_->DatosAnteriores = ModuloDatos->GuardaValoresAnterioresRegistro(Table1);
+}
+
+void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
+{
+    // The lines' movements follow the new date, time, customer, rate and
+    // entry warehouse; their prices only when the user asked for it.
+    if (regrabar_) {
+        reglas_->HayQueModificarLinea = true;
+        const auto fin = OnScopeExit([this] { reglas_->HayQueModificarLinea = false; });
+        RegrabarLineas(TReglasAlbaran::PrimeraLineaGenerada, [] { MarcarErrorTransaccion(); });
+    }
+    regrabar_ = false;
+    const bool hecho = FinalizarUnidad(unidadCabecera_);
+    reglas_->ForzadoRecalculoLineasAlbaran.clear();
+    if (!hecho)
+        ReleerTablas();
+    else
+        TModuloDatos::RefrescarTabla(Table1);
+    Table1AfterPost(DataSet);
+    MostrarTotales();
+}
+
+void TfFACTALBA::GrabarDatos(TDataSet *Sender)
+{
+    // An edited header stays on screen once posted (no new note follows it).
+    if (Sender == Table1 && Table1->State() == TDataSetState::dsEdit) {
+        try {
+            Table1->Post();
+        } catch (const EAbort &) {
+        } catch (...) {
+            unidadCabecera_.reset();
+            Table1->Cancel();
+            MensajeAviso(QStringLiteral("¡Imposible modificar el registro!. Es posible que esté siendo modificado por "
+                                        "otro usuario."));
+            ReleerTablas();
+        }
+        return;
+    }
+    TFormDocumento::GrabarDatos(Sender);
+    if (Sender == Table1 && Table1->State() == TDataSetState::dsBrowse)
+        LabelClave->SetCaption(NAlbaran);
+}
+
+void TfFACTALBA::DataSource1DataChangeAlbaran(TField *Field)
+{
+    if (!Table1->Active())
+        return;
+    // A note with a shipping label keeps what the label was made from.
+    if (Field && (Table1->State() == TDataSetState::dsEdit || Table1->State() == TDataSetState::dsInsert) &&
+        !Table1->FieldByName(QStringLiteral("IdEnvio"))->AsString().trimmed().isEmpty())
+        for (const TBloqueoEnvio &b : BloqueosEnvio)
+            if (Field->FieldName() == QString::fromUtf8(b.Campo)) {
+                MensajeAviso(QString::fromUtf8(b.Aviso));
+                Table1->Cancel();
+                return;
+            }
+    if (Field && Field->FieldName() != u"CodigoMoneda")
+        return;
+    TitulosMoneda(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger());
+}
+
+void TfFACTALBA::MostrarTotales()
+{
+    if (!MDFacturacion || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
+        for (TLabel *l : {EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalAlbaran})
+            l->SetCaption(QString());
+        return;
+    }
+    TTotalesAlbaran totales{};
+    MDFacturacion->CalculaTotalesAlbaran(CampoClave()->AsInteger(), QStringLiteral("Todo"), false, totales);
+    EditSubtotal->SetCaption(Importe2(totales[taSubtotal]));
+    EditBaseImponible->SetCaption(Importe2(totales[taBaseImponible]));
+    EditImpuestos->SetCaption(Importe2(totales[taImpuestos]));
+    EditTotalAlbaran->SetCaption(Importe2(totales[taTotalAlbaran]));
+}
+
+// ---- deleting the note ----
+
+void TfFACTALBA::EliminarDocumentoClick(TComponent *)
+{
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    const QString numero = CampoClave()->AsString();
+    if (reglas_->Facturado()) {
+        MensajeAviso(QStringLiteral("No se puede eliminar el albarán Nº: ") + numero +
+                     QStringLiteral(" por estar ya facturado."));
+        return;
+    }
+    // Inside another unit of work the header would go and its lines stay.
+    if (!CheckHayTransaccionActivaNOK()) {
+        ReleerTablas();
+        return;
+    }
+    QString motivo;
+    bool eliminado = false;
+    {
+        TTransaccion transaccion;
+        ++procesoPropio_;
+        eliminandoAlbaran_ = true;
+        const auto fin = OnScopeExit([this] {
+            --procesoPropio_;
+            eliminandoAlbaran_ = false;
+        });
+        try {
+            Table2->DisableControls();
+            const auto habilitar = OnScopeExit([this] { Table2->EnableControls(); });
+            Table2->Refresh();
+            Table2->First();
+            while (!Table2->IsEmpty())
+                Table2->Delete();
+            // The installation lines and DeCA documents of modules this company may not have.
+            if (ExisteTabla(QStringLiteral("LINSTALC")))
+                ventas::Ejecutar(QStringLiteral("UPDATE LINSTALC SET NumeroAlbaran = 0 WHERE NumeroAlbaran = ?"),
+                                 {numero.toInt()});
+            if (ExisteTabla(QStringLiteral("DECA")))
+                ventas::Ejecutar(QStringLiteral("DELETE FROM DECA WHERE NumeroAlbaran = ?"), {numero});
+            Table1->Delete();
+            eliminado = transaccion.Finalizar();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            motivo = QString::fromUtf8(e.what());
+        }
+    }
+    if (!motivo.isEmpty()) {
+        MensajeAviso(QStringLiteral("Se ha producido un error eliminando el registro ") + numero +
+                     QStringLiteral(". Motivo: ") + motivo);
+        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+    }
+    if (!eliminado)
+        ReleerTablas();
+    MostrarTotales();
+}
+
+} // namespace qvn

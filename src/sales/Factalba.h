@@ -1,0 +1,116 @@
+// "Introducción de Albaranes" (fFACTALBA): one delivery note of ALBARAN
+// above its lines of LALBARAN in a grid, the footer's pages of header data
+// and the totals. A new note is numbered as the highest + 1 or, with
+// numbering by series, from the series typed into the key; its customer
+// brings the header's data. The lines are checked and priced by the note
+// rules (LineaAlbaran.h) as each column is left and before each post.
+//
+// Every header post (with the lines it re-posts when the date, time,
+// customer, rate or entry warehouse changed), line post, line deletion,
+// note deletion and order import is one unit of work (TTransaccion): a
+// failed step undoes it whole and the form shows the tables as they are.
+// A user action that finds a transaction left open by an earlier process
+// is refused (CheckHayTransaccionActivaNOK) instead of writing into it.
+//
+// Sources: Factalba.cpp (the header), FactalbaLineas.cpp (the lines and
+// their posting), FactalbaValidacion.cpp (the line checks),
+// FactalbaFacturacion.cpp (invoicing the note), FactalbaPedidos.cpp (the
+// import of customer orders).
+#pragma once
+
+#include "LineaAlbaran.h"
+
+#include <genew/maestros/FormDocumento.h>
+
+#include <memory>
+
+namespace qvn {
+
+class TDBEdit;
+class TLabel;
+class TTransaccion;
+
+class TfFACTALBA : public TFormDocumento
+{
+public:
+    // The standard keys reach the note's own handlers by their names.
+    static const TMetaClass &StaticMetaClass();
+    const TMetaClass &MetaClass() const override { return StaticMetaClass(); }
+
+    TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion);
+    ~TfFACTALBA() override;
+
+    TDBEdit *EditFecha = nullptr;
+    TDBEdit *EditNumeroFacturaRectificada = nullptr;
+    TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr, *EditTotalAlbaran = nullptr;
+    // The exit warehouse new lines take (the "Almacén" tab's selector).
+    QString CodigoAlmacenSalida;
+
+    TReglasAlbaran &Reglas() { return *reglas_; }
+
+    // ---- the header (Factalba.cpp) ----
+    void FormCreateAlbaran(TComponent *Sender);
+    void EditNumeroFacturaRectificadaExit(TComponent *Sender);
+    // Posts the header (Sender Table1) or the line (Sender Table2).
+    void GrabarDatos(TDataSet *Sender) override;
+    // Deletes the note with its lines, their movements and order states in
+    // one unit of work; refused for an invoiced note and inside another transaction.
+    void EliminarDocumentoClick(TComponent *Sender) override;
+    void Table1BeforeEditAlbaran(TDataSet *DataSet);
+    void Table1AfterPostAlbaran(TDataSet *DataSet);
+    // The shipping-label lock and the currency in the price titles.
+    void DataSource1DataChangeAlbaran(TField *Field);
+    // The note's totals in the footer.
+    void MostrarTotales() override;
+
+    // ---- the lines (FactalbaLineas.cpp) ----
+    void Table2BeforeInsert(TDataSet *DataSet) override;
+    void Table2NewRecord(TDataSet *DataSet) override;
+    void Table2BeforeEdit(TDataSet *DataSet) override;
+    void Table2AfterCancel(TDataSet *DataSet) override;
+    void Table2BeforePost(TDataSet *DataSet) override;
+    void Table2AfterPost(TDataSet *DataSet) override;
+    void Table2BeforeDelete(TDataSet *DataSet) override;
+    void Table2AfterDelete(TDataSet *DataSet) override;
+    void Table2CalcFields(TDataSet *DataSet) override;
+    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                               unsigned State) override;
+
+    // ---- the line checks (FactalbaValidacion.cpp) ----
+    bool ValidacionLineaOK(bool Todas) override;
+
+protected:
+    void ComprobarRegistro() override;
+    bool Series() const override;
+    bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
+    void SinSerie() override;
+    bool ClaveValida(const QString &Texto) override;
+    bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
+    int PrimeraColumnaLinea() const override;
+    void AvisoEliminacionLinea(const QString &Motivo) override;
+
+private:
+    void CrearCabecera();
+    void CrearLineas();
+    void CrearTotales();
+    // The unit of work of a post: begun unless the form's own process holds
+    // one, where a transaction left by another is refused first.
+    void IniciarUnidad(std::unique_ptr<TTransaccion> &Unidad);
+    // Ends it; false when it was undone (the tables are then read again).
+    bool FinalizarUnidad(std::unique_ptr<TTransaccion> &Unidad);
+    void ReleerTablas();
+
+    std::unique_ptr<TReglasAlbaran> reglas_;
+    std::unique_ptr<TTransaccion> unidadCabecera_, unidadLinea_;
+    // A process of this form (an import, a note's deletion) holds the unit of work.
+    int procesoPropio_ = 0;
+    bool regrabar_ = false;
+    bool eliminandoAlbaran_ = false;
+    TDataSetState estadoLinea_ = TDataSetState::dsInactive;
+    QVariantList claveAnterior2_;
+};
+
+TDeclaracionMaestro DeclaracionAlbaranes();
+TDeclaracionLineas DeclaracionLineasAlbaran();
+
+} // namespace qvn

@@ -1,0 +1,715 @@
+#include "LineaAlbaran.h"
+
+#include "LineasImpuestoEcologico.h"
+#include "MDFacturacion.h"
+#include "SentenciasVentas.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/IdentificadoresFiscales.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/AvisosTexto.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDPedidos.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QDate>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+Decimal Numero(const TField *Campo)
+{
+    return Campo && !Campo->IsNull() ? Campo->AsBCD() : Decimal();
+}
+
+// The value of a row read with the one row helpers, by its column's name.
+QVariant Valor(const QVariantMap &Fila, const char *Columna)
+{
+    return Fila.value(QString::fromUtf8(Columna));
+}
+
+QString Parametro(const char *Nombre)
+{
+    return MDFacturacion ? MDFacturacion->Parametro(QString::fromUtf8(Nombre)).trimmed() : QString();
+}
+
+QString ParametroGeneral(const char *Nombre)
+{
+    return ModuloDatos ? ModuloDatos->CampoParamGenerales(QString::fromUtf8(Nombre)).trimmed() : QString();
+}
+
+// A row of a table of a module that may not be installed: without the table
+// every value is taken as existing, so no check refuses for its absence.
+bool Existe(const char *Tabla, const QString &Sentencia, const QVariant &Valor)
+{
+    return !ExisteTabla(QString::fromUtf8(Tabla)) || !FilaSiHayTabla(Sentencia, {Valor}).isEmpty();
+}
+
+// Where the text names a work order ("OT:" + number), its number; 0 when none.
+int OrdenTrabajo(const QString &Texto)
+{
+    const QStringList lineas = LineasDeTexto(Texto);
+    for (auto it = lineas.crbegin(); it != lineas.crend(); ++it) {
+        const qsizetype inicio = it->indexOf(QStringLiteral("OT:"));
+        if (inicio < 0)
+            continue;
+        QString cifras;
+        for (const QChar c : it->mid(inicio + 3).trimmed()) {
+            if (!c.isDigit())
+                break;
+            cifras += c;
+        }
+        return cifras.toInt();
+    }
+    return 0;
+}
+
+// Adds or removes "note/line" in the work order's list of note lines. The
+// list is written at most three times: a lasting failure is the reason.
+QString ActualizarAlbaranesOrdenTrabajo(const QString &Texto, int NumeroAlbaran, bool Insertar, int Linea)
+{
+    const int orden = OrdenTrabajo(Texto);
+    if (orden == 0 || !ExisteTabla(QStringLiteral("ORDENF")))
+        return {};
+    const QString entrada = QString::number(NumeroAlbaran) + u'/' + QString::number(Linea);
+    QString motivo;
+    for (int intento = 0; intento < 3; ++intento) {
+        try {
+            const QVariantMap fila =
+                Fila(QStringLiteral("SELECT NumeroOrden, NumeroAlbaran FROM ORDENF WHERE NumeroOrden = ?"), {orden});
+            if (fila.isEmpty())
+                return {};
+            QStringList lista = LineasDeTexto(Valor(fila, "NumeroAlbaran").toString());
+            lista.removeAll(QString());
+            lista.removeAll(entrada);
+            if (Insertar)
+                lista << entrada;
+            Ejecutar(QStringLiteral("UPDATE ORDENF SET NumeroAlbaran = ? WHERE NumeroOrden = ?"),
+                     {lista.join(QStringLiteral("\r\n")), orden});
+            return {};
+        } catch (const sql::SqlError &e) {
+            motivo = e.text();
+        }
+    }
+    return QStringLiteral("¡No ha sido posible actualizar los albaranes de la Orden de Trabajo ") +
+           QString::number(orden) + QStringLiteral("! Motivo: ") + motivo;
+}
+
+// The stand-in of the rectified-invoice check of the accounting module: each
+// invoice of the list exists and is the customer's.
+bool FacturasRectificadasDelCliente(const QString &Lista, int Cliente)
+{
+    for (const QString &numero : Lista.split(u',', Qt::SkipEmptyParts)) {
+        bool entero = false;
+        const int factura = numero.trimmed().toInt(&entero);
+        if (!entero || FilaSiHayTabla(QStringLiteral("SELECT NumeroFactura FROM FACTURA WHERE NumeroFactura = ? AND "
+                                                     "CodigoCliente = ?"),
+                                      {factura, Cliente})
+                           .isEmpty()) {
+            MensajeAviso(QStringLiteral("¡No existe la factura ") + numero.trimmed() + QStringLiteral(" del cliente!"));
+            return false;
+        }
+    }
+    return true;
+}
+
+const QString CamposMovimiento = QStringLiteral("CodigoAlmacenSalida;CodigoArticulo;Version;NumeroLote;Cantidad;"
+                                                "Cantidad2;Ubicacion");
+
+} // namespace
+
+int TReglasAlbaran::NumeroAlbaran() const
+{
+    return C("NumeroAlbaran")->AsInteger();
+}
+
+int TReglasAlbaran::Cliente() const
+{
+    return C("CodigoCliente")->AsInteger();
+}
+
+QString TReglasAlbaran::Origen() const
+{
+    return Valor(Fila(QStringLiteral("SELECT Origen FROM CLIENTE WHERE Codigo = ?"), {Cliente()}), "Origen")
+        .toString()
+        .trimmed();
+}
+
+QString TReglasAlbaran::ModalidadSerie() const
+{
+    return MDFacturacion ? MDFacturacion->CalculaModalidadIVASerie(NumeroAlbaran()) : QString();
+}
+
+bool TReglasAlbaran::Facturado(int Linea) const
+{
+    return MDFacturacion && MDFacturacion->EsAlbaranFacturado(NumeroAlbaran(), Linea);
+}
+
+// ---- header ----
+
+bool TReglasAlbaran::NumeroDeSerie(const QString &Codigo, int &Numero)
+{
+    bool entero = false;
+    const int serie = Codigo.trimmed().toInt(&entero);
+    const QVariantMap fila =
+        entero ? Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {serie})
+               : QVariantMap();
+    Numero = fila.isEmpty() || !MDFacturacion ? -1 : MDFacturacion->NuevoNumeroAlbaran(serie);
+    if (Numero == -1) {
+        MensajeAviso(QStringLiteral("¡ No existe la Serie !"));
+        return false;
+    }
+    FormaPagoSerie = Valor(fila, "FormaPago").toInt();
+    ModalidadIVASerie = Valor(fila, "ModalidadIVA").toString().trimmed();
+    return true;
+}
+
+bool TReglasAlbaran::DefectosCliente(int CodigoCliente, bool Silencioso)
+{
+    const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    if (cliente.isEmpty()) {
+        if (!Silencioso)
+            MensajeAviso(QStringLiteral("¡ No existe el cliente !"));
+        return false;
+    }
+    MostrarAviso(QStringLiteral("Aviso de Albarán:"), Valor(cliente, "TextoAviso").toString());
+    for (const char *campo : {"CodigoAgrupacion",
+                              "DtoComercial",
+                              "DtoPPago",
+                              "RgoFinanciacion",
+                              "PorcentajeRetencionIRPF",
+                              "CodigoTransporte",
+                              "CodigoReexpedidor",
+                              "CodigoEntidad",
+                              "CodigoSucursal",
+                              "DigitosControl",
+                              "NumeroCuenta",
+                              "CodigoIBAN",
+                              "CodigoSWIFT",
+                              "CodigoAgente",
+                              "CodigoResponsableCuenta",
+                              "Nombre",
+                              "RazonSocial",
+                              "Direccion",
+                              "CodigoPostal",
+                              "Poblacion",
+                              "Provincia",
+                              "Pais",
+                              "CodigoPais",
+                              "CIF",
+                              "Reexpedidor",
+                              "Incoterms",
+                              "CodigoMoneda"})
+        if (cliente.contains(QString::fromUtf8(campo)))
+            C(campo)->SetValue(Valor(cliente, campo));
+    C("DtoEspecial")->SetAsInteger(0);
+    if (FormaPagoSerie != 0)
+        C("CodigoFPago")->SetAsInteger(FormaPagoSerie);
+    else
+        C("CodigoFPago")->SetValue(Valor(cliente, "CodigoFPago"));
+    C("NumeroFacturaRectificada")->SetAsString(QString());
+
+    // The lowest shipping address is copied only when it is address 1.
+    const QVariantMap envio =
+        FilaSiHayTabla(QStringLiteral("SELECT MIN(CodigoDireccion) AS Codigo FROM DIRCCION WHERE CodigoCliente = ? "
+                                      "AND Tipo = 'Envio'"),
+                       {CodigoCliente});
+    const QString direccion = Valor(envio, "Codigo").toString().trimmed();
+    C("CodigoDireccionEnvio")->SetAsString(QString());
+    if (direccion.toInt() == 1) {
+        const QVariantMap fila = FilaSiHayTabla(QStringLiteral("SELECT * FROM DIRCCION WHERE CodigoCliente = ? AND "
+                                                               "Tipo = 'Envio' AND CodigoDireccion = ?"),
+                                                {CodigoCliente, direccion});
+        C("CodigoDireccionEnvio")->SetAsString(direccion);
+        for (const char *campo :
+             {"Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "CodigoPais"})
+            if (fila.contains(QString::fromUtf8(campo)))
+                C(campo)->SetValue(Valor(fila, campo));
+    }
+
+    const QString portesCliente = Valor(cliente, "TipoPortes").toString().trimmed();
+    C("TipoPortes")->SetAsString(portesCliente.isEmpty() ? ParametroGeneral("TipoPortesVenta") : portesCliente);
+    if (portesCliente == u"En Factura")
+        C("ImportePortes")->SetValue(Valor(cliente, "ImportePortesPorDefecto"));
+    if (MDAlmacen) {
+        C("PorcentajeIVAPortes")->SetAsBCD(MDAlmacen->PorcentajeIVAPortes(CodigoCliente, ModalidadIVASerie));
+        C("PorcentajeRgoPortes")->SetAsBCD(MDAlmacen->PorcentajeRgoPortes(CodigoCliente, ModalidadIVASerie));
+    }
+    const QVariant cambio = Valor(
+        Fila(QStringLiteral("SELECT Cambio FROM MONEDA WHERE Codigo = ?"), {Valor(cliente, "CodigoMoneda").toInt()}),
+        "Cambio");
+    C("Cambio")->SetValue(cambio.isValid() && !cambio.isNull() ? cambio : QVariant(1));
+    if (const QString consignacion = Valor(cliente, "CodigoAlmacenConsignacion").toString().trimmed();
+        !consignacion.isEmpty())
+        C("CodigoAlmacenEntrada")->SetAsString(consignacion);
+    return true;
+}
+
+QString TReglasAlbaran::LimpiarFacturasRectificadas(const QString &Lista)
+{
+    QString texto = Lista;
+    while (texto.contains(QStringLiteral(",,")))
+        texto.replace(QStringLiteral(",,"), QStringLiteral(","));
+    if (texto.endsWith(u','))
+        texto.chop(1);
+    return texto;
+}
+
+bool TReglasAlbaran::ValidacionCabecera(const QString &Control)
+{
+    const bool todo = Control.isEmpty();
+    const auto es = [&](const char *Nombre) { return todo || Control == QString::fromUtf8(Nombre); };
+    bool valido = true;
+    const auto falla = [&](const QString &Aviso) {
+        MensajeAviso(Aviso);
+        valido = false;
+    };
+
+    if (es("EditFecha") && C("Fecha")->AsDateTime().date() < QDate(1990, 1, 1))
+        falla(QStringLiteral("¡La Fecha no es válida!"));
+
+    const QString ccc = C("CodigoEntidad")->AsString().trimmed() + C("CodigoSucursal")->AsString().trimmed() +
+                        C("DigitosControl")->AsString().trimmed() + C("NumeroCuenta")->AsString().trimmed();
+    const auto comprobarCCC = [&] {
+        if (!DigitosControlCCC(ccc))
+            MensajeAviso(QStringLiteral("¡La CCC (Entidad-Sucursal-DC-Numero de Cuenta) no es válida!"));
+    };
+    if (es("EditNumeroCuenta"))
+        comprobarCCC();
+
+    QString rectificadas = C("NumeroFacturaRectificada")->AsString();
+    if (es("EditNumeroFacturaRectificada")) {
+        if (!rectificadas.trimmed().isEmpty()) {
+            rectificadas.remove(u' ');
+            C("NumeroFacturaRectificada")->SetAsString(rectificadas);
+            if (!FacturasRectificadasDelCliente(rectificadas, Cliente()))
+                valido = false;
+        } else {
+            C("TipoFacturaRectificativa")->SetAsString(QString());
+            C("ClaveTipoFactura")->SetAsString(QString());
+        }
+    }
+    if (todo && !rectificadas.trimmed().isEmpty()) {
+        if (C("TipoFacturaRectificativa")->AsString().trimmed().isEmpty())
+            falla(QStringLiteral("¡Debe seleccionar el Tipo de Factura Rectificativa!"));
+        if (C("ClaveTipoFactura")->AsString().trimmed().isEmpty())
+            falla(QStringLiteral("¡Debe seleccionar la Clave del Tipo de Factura!"));
+    }
+    if (!todo && Control != u"EditNumeroCuenta")
+        comprobarCCC();
+    if (todo && Cabecera->State() == TDataSetState::dsInsert && Cliente() == 0)
+        falla(QStringLiteral("¡Debe asignar el Código del Cliente!"));
+    if (es("EditCodigoPais")) {
+        const QString pais = C("CodigoPais")->AsString().trimmed();
+        if (!pais.isEmpty() && !Existe("PAIS", QStringLiteral("SELECT Codigo FROM PAIS WHERE Codigo = ?"), pais))
+            falla(QStringLiteral("¡No existe el Código de País!"));
+    }
+    if (todo && C("TipoPortes")->AsString().trimmed().isEmpty() && !Numero(C("ImportePortes")).IsZero())
+        falla(QStringLiteral("¡Debe rellenar el Tipo de Portes cuando el Importe de Portes es distinto de cero!"));
+
+    if (valido && Cabecera->State() == TDataSetState::dsEdit && CabeceraAfectaLineas()) {
+        QString respuesta;
+        MensajeConfirmacion(QStringLiteral("El cambio que ha realizado afecta a las líneas del albarán. ¿Desea que se "
+                                           "recalculen los datos asociados a las líneas?"),
+                            QStringLiteral("NO"), respuesta);
+        ForzadoRecalculoLineasAlbaran = respuesta == u"SI" ? QStringLiteral("SI") : QStringLiteral("NO");
+    }
+    return valido;
+}
+
+bool TReglasAlbaran::CabeceraAfectaLineas() const
+{
+    return ModuloDatos &&
+           ModuloDatos->HaCambiadoValorCampo(
+               Cabecera, QStringLiteral("Fecha;Hora;CodigoCliente;Cambio;CodigoAlmacenEntrada"), DatosAnteriores);
+}
+
+// ---- lines ----
+
+void TReglasAlbaran::NuevaLinea(const QString &CodigoAlmacenSalida)
+{
+    L("Linea")->SetAsInteger(ModuloDatos->ContadorLinea(Lineas, 1, 1, PrimeraLineaGenerada - 1));
+    if (MDAlmacen && MDAlmacen->ControlAlmacenes())
+        L("CodigoAlmacenSalida")->SetAsString(CodigoAlmacenSalida);
+    DatosAnteriores2.clear();
+    CamposModificados.clear();
+}
+
+bool TReglasAlbaran::ValidacionLinea(const QString &CampoSeleccionado)
+{
+    if (!LineasEnEdicion())
+        return true;
+    const bool todo = CampoSeleccionado.isEmpty();
+    const auto es = [&](const char *Campo) { return todo || CampoSeleccionado == QString::fromUtf8(Campo); };
+    bool valido = true;
+    const auto falla = [&](const QString &Aviso) {
+        MensajeAviso(Aviso);
+        valido = false;
+    };
+    const QString articulo0 = L("CodigoArticulo")->AsString().trimmed();
+
+    // 1, 2. Warehouse and location.
+    const QString almacen = L("CodigoAlmacenSalida")->AsString().trimmed();
+    if (es("CodigoAlmacenSalida") && !almacen.isEmpty() &&
+        !Existe("NALMACEN", QStringLiteral("SELECT Codigo FROM NALMACEN WHERE Codigo = ?"), almacen))
+        falla(QStringLiteral("No existe el Almacén"));
+    const QString ubicacion = L("Ubicacion")->AsString().trimmed();
+    if (es("Ubicacion") && !ubicacion.isEmpty() &&
+        !Existe("UBICCION", QStringLiteral("SELECT Ubicacion FROM UBICCION WHERE Ubicacion = ?"), ubicacion))
+        falla(QStringLiteral("¡No existe la Ubicacion!"));
+
+    // 3. The article: the customer's own code, a work order, or a new article.
+    bool esOrden = false;
+    if (es("CodigoArticulo") && !articulo0.isEmpty() && MDAlmacen) {
+        QString articulo;
+        if (MDAlmacen->ExisteCodigoClienteArticulo(Cliente(), articulo0, articulo)) {
+            if (L("CodigoArticulo")->AsString() != articulo)
+                L("CodigoArticulo")->SetAsString(articulo);
+            const QVariantMap datos =
+                Fila(QStringLiteral("SELECT Version, TextoAviso FROM ARTICULO WHERE Codigo = ?"), {articulo});
+            if (!todo && CamposModificados.contains(QStringLiteral("CodigoArticulo")) && MDAlmacen->ControlVersion())
+                L("Version")->SetAsString(Valor(datos, "Version").toString());
+            MostrarAviso(QStringLiteral("Aviso de Albarán:"), Valor(datos, "TextoAviso").toString());
+        } else if (articulo0.contains(QStringLiteral("OT:"))) {
+            esOrden = true;
+            if (!Existe("ORDENF", QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden = ?"),
+                        OrdenTrabajo(articulo0)))
+                falla(QStringLiteral("¡No existe la Orden de Trabajo!"));
+        } else if (MDAlmacen->AltaArticulo(articulo0)) {
+            L("CodigoArticulo")->SetAsString(articulo0);
+            L("Descripcion")
+                ->SetAsString(
+                    Valor(Fila(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {articulo0}),
+                          "Descripcion")
+                        .toString());
+            L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(Cliente(), articulo0, {}));
+        } else
+            valido = false;
+    }
+    const QString articulo = L("CodigoArticulo")->AsString().trimmed();
+
+    // 4. The article registered in the exit warehouse.
+    if (valido && MDAlmacen && MDAlmacen->ControlAlmacenes() && es("CodigoArticulo") && !articulo.isEmpty() &&
+        !esOrden && L("Linea")->AsInteger() < PrimeraLineaGenerada &&
+        Fila(QStringLiteral("SELECT CodigoArticulo FROM ALMACEN WHERE CodigoArticulo = ? AND CodigoAlmacen = ?"),
+             {articulo, almacen})
+            .isEmpty() &&
+        !MDAlmacen->AltaArticuloAlmacen(articulo, almacen))
+        falla(QStringLiteral("¡No se ha dado de Alta el Artículo en el Almacén!"));
+
+    // 5, 6. Version and batch: warnings.
+    const QString version = L("Version")->AsString().trimmed();
+    if (MDAlmacen && MDAlmacen->ControlVersion() && es("Version") && !version.isEmpty() &&
+        !MDAlmacen->ExisteVersion(articulo, version))
+        MensajeAviso(QStringLiteral("No hay existencias del Artículo/Versión ") + articulo + u'/' + version);
+    const QString lote = L("NumeroLote")->AsString().trimmed();
+    if (MDAlmacen && MDAlmacen->ControlNumeroLote() && es("NumeroLote") && !lote.isEmpty() &&
+        !MDAlmacen->ExisteNumeroLote(articulo, lote))
+        MensajeAviso(QStringLiteral("No hay existencias del Artículo/Lote ") + articulo + u'/' + lote);
+
+    // 8. The tax services want a description on every line that counts.
+    if (valido && todo && (ParametroGeneral("TieneTicketBAI") == u"SI" || ParametroGeneral("TieneSDH") == u"SI") &&
+        L("Descripcion")->AsString().trimmed().isEmpty() &&
+        (!Numero(L("Cantidad")).IsZero() || !Numero(L("Importe")).IsZero()))
+        falla(QStringLiteral("¡Debe introducir la descripción de la línea!"));
+
+    // 9. The article's minimum shipping quantity: a warning.
+    if (es("Cantidad") && !Numero(L("Cantidad")).IsZero()) {
+        const Decimal minimo =
+            Importe(Valor(Fila(QStringLiteral("SELECT CantidadMinimaEnvio FROM ARTICULO WHERE Codigo = ?"), {articulo}),
+                          "CantidadMinimaEnvio"));
+        if (!minimo.IsZero() && Numero(L("Cantidad")) < minimo)
+            MensajeAviso(QStringLiteral("La Cantidad introducida es inferior a la Cantidad Mínima de Envio del "
+                                        "Artículo ") +
+                         articulo);
+    }
+
+    // 10. No VAT outside the European Union.
+    if ((es("PorcentajeIVA") || es("PorcentajeRgo")) && Origen().contains(QStringLiteral("Extracomunitario")) &&
+        (!Numero(L("PorcentajeIVA")).IsZero() || !Numero(L("PorcentajeRgo")).IsZero()))
+        falla(QStringLiteral("¡Una operación Extracomunitaria no puede llevar IVA (ni Recargo de Equivalencia)!"));
+
+    // 11. The pick lists: only the selected column's value is checked.
+    if (!ValorEnListaColumna(CampoSeleccionado))
+        valido = false;
+
+    // 12, 13.
+    if (valido)
+        CalculoLineaAlbaran(CampoSeleccionado);
+    if (!EsImportacionPedidos && !EsImportacionDatos && es("Importe") && !Numero(L("Importe")).IsZero())
+        ComprobarRiesgo();
+    return valido;
+}
+
+// The risk in course plus what this line adds: its total now less its total
+// before the edit, both at the note's rate (ValorAlCambio, which divides
+// when the company keeps its rates inverted).
+void TReglasAlbaran::ComprobarRiesgo()
+{
+    if (!MDFacturacion || !MDFacturacion->ControlDeRiesgosActivado())
+        return;
+    Decimal limite = Importe(Parametro("LimiteRiesgoPorDefecto"));
+    if (const Decimal propio = Importe(
+            Valor(Fila(QStringLiteral("SELECT Codigo, LimiteRiesgo FROM CLIENTE WHERE Codigo = ?"), {Cliente()}),
+                  "LimiteRiesgo"));
+        !propio.IsZero())
+        limite = propio;
+    if (limite >= Decimal()) {
+        const Decimal cambio = Numero(C("Cambio"));
+        const auto total = [&](const Decimal &Importe, const Decimal &IVA, const Decimal &Rgo) {
+            return ModuloDatos->ValorAlCambio(Importe * (Decimal(1) + (IVA + Rgo).Divided(Decimal(100), 10)), cambio,
+                                              QStringLiteral("SinRedondeo"));
+        };
+        const Decimal nuevo = total(Numero(L("Importe")), Numero(L("PorcentajeIVA")), Numero(L("PorcentajeRgo")));
+        Decimal anterior;
+        if (Lineas->State() == TDataSetState::dsEdit) {
+            const auto previo = [&](const char *Campo) {
+                return MDFacturacion->NumeroDeTexto(
+                    ModuloDatos->ValorAnteriorCampo(QString::fromUtf8(Campo), DatosAnteriores2));
+            };
+            anterior = total(previo("Importe"), previo("PorcentajeIVA"), previo("PorcentajeRgo"));
+        }
+        if (limite < nuevo - anterior + MDFacturacion->RiesgoEnCurso(Cliente()))
+            MensajeAviso(QStringLiteral("¡El riesgo supera el límite establecido para el cliente!"));
+    }
+    if (MDFacturacion->TieneEfectosImpagados(Cliente()))
+        MensajeAviso(QStringLiteral("¡El cliente tiene efectos impagados!"));
+}
+
+void TReglasAlbaran::CalculoLineaAlbaran(const QString &CampoSeleccionado)
+{
+    if (EsImportacionPedidos || EsImportacionDatos || EsImportacionOT || !LineasEnEdicion() || !MDAlmacen)
+        return;
+    const QString &forzado = ForzadoRecalculoLineasAlbaran;
+    if (forzado == u"NO")
+        return;
+    const bool siempre = forzado == u"SI";
+    const bool libre = forzado.isEmpty();
+    const QString &columna = CampoSeleccionado;
+    const auto cambiado = [&](const char *Campo) { return CamposModificados.contains(QString::fromUtf8(Campo)); };
+    const QString articulo = L("CodigoArticulo")->AsString();
+    const bool esNueva = Lineas->State() == TDataSetState::dsInsert;
+
+    // 1. The article's defaults for the customer.
+    if (siempre || (libre && columna == u"CodigoArticulo" && cambiado("CodigoArticulo") &&
+                    articulo != ModuloDatos->ValorAnteriorCampo(QStringLiteral("CodigoArticulo"), DatosAnteriores2))) {
+        const QVariantList valores =
+            MDAlmacen
+                ->MirarEspecificacionCliente(Cliente(), articulo,
+                                             QStringLiteral("Descripcion;DescripcionAmpliada;Version"))
+                .toList();
+        if (valores.size() >= 3) {
+            L("Descripcion")->SetAsString(valores[0].toString());
+            if (ParametroGeneral("IncorporarDAmpliadaVenta") == u"SI")
+                L("DescripcionAmpliada")->SetAsString(valores[1].toString());
+            L("Version")->SetAsString(valores[2].toString());
+        }
+        L("Precio")->SetAsBCD(Decimal());
+        CamposModificados << QStringLiteral("Precio");
+    }
+
+    // 2. The line's data: location, second quantity, taxes, commission, price.
+    if (siempre || (libre && ((columna == u"Cantidad" && cambiado("Cantidad")) ||
+                              (columna == u"CodigoArticulo" && cambiado("CodigoArticulo"))))) {
+        if (L("Ubicacion")->AsString().trimmed().isEmpty())
+            L("Ubicacion")
+                ->SetAsString(TMDFacturacion::Ganchos().UbicacionSalidaAlmacen(L("CodigoAlmacenSalida")->AsString()));
+        const Decimal cantidad = Numero(L("Cantidad"));
+        if (TMDFacturacion::Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")))
+            L("Cantidad2")
+                ->SetAsBCD(
+                    TMDFacturacion::Ganchos().ConvertirCantidad(articulo, cantidad, QStringLiteral("VentaAMedida")));
+        ModalidadIVASerie = ModalidadSerie();
+        L("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(Cliente(), articulo, ModalidadIVASerie));
+        L("PorcentajeRgo")->SetAsBCD(MDAlmacen->PorcentajeRgoVenta(Cliente(), articulo, ModalidadIVASerie));
+        L("TipoComision")->SetAsString(MDAlmacen->TipoComisionVenta(articulo));
+        L("Comision")
+            ->SetAsBCD(MDAlmacen->ComisionVenta(Cliente(), C("CodigoAgente")->AsInteger(), articulo, cantidad,
+                                                C("Fecha")->AsDateTime()));
+        if (Numero(L("Precio")).IsZero() || esNueva) {
+            const QVariantList rango =
+                MDAlmacen
+                    ->MirarEspecificacionRangoCliente(Cliente(), articulo, C("Fecha")->AsDateTime(), cantidad,
+                                                      Numero(C("Cambio")))
+                    .toList();
+            const char *campos[] = {"Precio", "Dto1", "Dto2", "Dto3"};
+            for (int i = 0; i < 4 && i < rango.size(); ++i)
+                L(campos[i])->SetAsBCD(Importe(rango[i]));
+        }
+    }
+
+    // 3. The stock alert belongs to the warehouse's stock figures (not built).
+
+    // 4. The amount, from the quantity in the unit the rates are given in.
+    const Decimal cantidad = Numero(L("Cantidad"));
+    const bool conPrecio = !Numero(L("Precio")).IsZero() || (esNueva && columna == u"Precio");
+    if (!cantidad.IsZero() && conPrecio &&
+        (siempre || (libre && (cambiado("Cantidad") || cambiado("Precio") || cambiado("Dto1") || cambiado("Dto2") ||
+                               cambiado("Dto3"))))) {
+        const bool enMedida = TMDFacturacion::Ganchos().TieneUnidadAlternativa(articulo, QStringLiteral("Venta")) &&
+                              !TMDFacturacion::Ganchos().TieneTarifasEnUnidadAlternativa(articulo);
+        L("Importe")->SetAsBCD(MDAlmacen->CalculaImporteLinea(enMedida ? Numero(L("Cantidad2")) : cantidad,
+                                                              Numero(L("Precio")), Numero(L("Dto1")), Numero(L("Dto2")),
+                                                              Numero(L("Dto3")), C("CodigoMoneda")->AsInteger()));
+    }
+}
+
+// ---- posting ----
+
+bool TReglasAlbaran::MovimientoCambiado() const
+{
+    return ModuloDatos && ModuloDatos->HaCambiadoValorCampo(Lineas, CamposMovimiento, DatosAnteriores2);
+}
+
+QString TReglasAlbaran::TextoMovimiento() const
+{
+    const auto texto = [](const TField *Campo) {
+        if (Campo->IsNull())
+            return QString();
+        if (Campo->DataType() == TFieldType::ftFloat)
+            return Campo->AsBCD().Normalized().ToString();
+        if (Campo->DataType() == TFieldType::ftDateTime)
+            return Campo->AsDateTime().toString(Qt::ISODate);
+        return Campo->AsString();
+    };
+    QStringList lineas;
+    const auto de = [&](TQVNTable *Tabla, const char *Campo) {
+        lineas << QString::fromUtf8(Campo) + u'=' + texto(Tabla->FieldByName(QString::fromUtf8(Campo)));
+    };
+    de(Cabecera, "CodigoAlmacenEntrada");
+    de(Lineas, "CodigoArticulo");
+    de(Cabecera, "Fecha");
+    de(Cabecera, "Hora");
+    de(Cabecera, "CodigoCliente");
+    for (const char *campo : {"CodigoAlmacenSalida", "Cantidad", "Cantidad2", "Importe"})
+        de(Lineas, campo);
+    de(Cabecera, "NumeroAlbaran");
+    for (const char *campo : {"Linea", "NumeroLote", "Version", "Ubicacion"})
+        de(Lineas, campo);
+    return lineas.join(QStringLiteral("\r\n"));
+}
+
+QString TReglasAlbaran::AntesDeGrabarLinea()
+{
+    L("CodigoCliente")->SetAsInteger(Cliente());
+    if (Lineas->State() != TDataSetState::dsEdit ||
+        !(HayQueModificarLinea || EsDuplicacionAlbaran || MovimientoCambiado()))
+        return {};
+    const int salida = L("NumeroMovimiento")->AsInteger();
+    const int entrada = L("NumeroMovimientoEntrada")->AsInteger();
+    if (Numero(L("Cantidad")) >= Decimal() && salida != 0)
+        MDAlmacen->EliminarMovimientosMontaje(salida);
+    if (!MDAlmacen->EliminarMovimiento(salida))
+        return QStringLiteral("¡No ha sido posible eliminar el Movimiento Número: ") + QString::number(salida) +
+               QStringLiteral("!");
+    if (!MDAlmacen->EliminarMovimiento(entrada))
+        return QStringLiteral("¡No ha sido posible eliminar el Movimiento de Entrada Número: ") +
+               QString::number(entrada) + QStringLiteral("!");
+    L("NumeroMovimiento")->SetAsInteger(0);
+    L("NumeroMovimientoEntrada")->SetAsInteger(0);
+    return {};
+}
+
+QString TReglasAlbaran::DespuesDeGrabarLinea(bool Insertada)
+{
+    if (L("Linea")->AsInteger() >= PrimeraLineaGenerada)
+        return {};
+    const auto fin = OnScopeExit([this] { CamposModificados.clear(); });
+    const int numero = NumeroAlbaran();
+    const int linea = L("Linea")->AsInteger();
+    const bool movimiento = Insertada || HayQueModificarLinea || EsDuplicacionAlbaran || MovimientoCambiado();
+
+    // 1. The order line served.
+    if (const int pedido = L("NumeroRegistro")->AsInteger();
+        pedido != 0 && !EsImportacionPedidos && MDPedidos &&
+        (Insertada ||
+         ModuloDatos->HaCambiadoValorCampo(Lineas, QStringLiteral("Cantidad;Cantidad2"), DatosAnteriores2)))
+        MDPedidos->ActualizarSituacionPedido(pedido, L("LineaRegistro")->AsInteger());
+
+    // 2. The eco-tax lines.
+    if (Parametro("TieneImpuestoEcologico") == u"SI")
+        if (const QString error = GenerarLineasImpuestoEcologico(); !error.isEmpty())
+            return error;
+
+    // 3. Freight and weights: a reason not to reassign them is told, not a failure.
+    if (const QString motivo = MDFacturacion->AsignarEmbalajeYTransporte(
+            numero, EsImportacionPedidos && EsNuevoAlbaran ? QStringLiteral("PortesSegunPedido") : QString());
+        !motivo.isEmpty())
+        MensajeAviso(QStringLiteral("¡El tipo de portes, el peso neto y el número de bultos no han sido "
+                                    "reasignados!Motivo: ") +
+                     motivo);
+
+    // 4. The line's movement.
+    if (movimiento) {
+        const QString respuesta = MDFacturacion->InsertarMovimientoAlbaran(TextoMovimiento(), {});
+        if (respuesta.startsWith(QStringLiteral("Error")))
+            return respuesta;
+    }
+
+    // 5. The work order the line names.
+    const QString anterior = ModuloDatos->ValorAnteriorCampo(QStringLiteral("DescripcionAmpliada"), DatosAnteriores2);
+    const QString descripcion = L("DescripcionAmpliada")->AsString();
+    if (descripcion != anterior && anterior.contains(QStringLiteral("OT:")))
+        if (const QString error = ActualizarAlbaranesOrdenTrabajo(anterior, numero, false, linea); !error.isEmpty())
+            return error;
+    if (descripcion.contains(QStringLiteral("OT:")))
+        return ActualizarAlbaranesOrdenTrabajo(descripcion, numero, true, linea);
+    return {};
+}
+
+QString TReglasAlbaran::AntesDeEliminarLinea()
+{
+    const int numero = L("NumeroAlbaran")->AsInteger();
+    const int linea = L("Linea")->AsInteger();
+    const QString nl = QString::number(numero) + u'/' + QString::number(linea);
+    if (Facturado(linea))
+        return QStringLiteral("No se puede eliminar la línea del albarán: ") + nl +
+               QStringLiteral(" por estar asociada a una factura");
+    if (const int pedido = L("NumeroRegistro")->AsInteger(); pedido != 0 && MDPedidos) {
+        if (!MDPedidos->AsignaEstadoPendienteLPedido(pedido, L("LineaRegistro")->AsInteger()))
+            return QStringLiteral("El estado de la línea de pedido asociada a la línea de albarán: ") + nl +
+                   QStringLiteral(" no ha sido actualizado a pendiente.");
+        if (!MDPedidos->AsignaEstadoPedido(pedido))
+            return QStringLiteral("El estado global del pedido asociado a la línea de albarán: ") + nl +
+                   QStringLiteral(" no ha sido asignado.");
+    }
+    const int salida = L("NumeroMovimiento")->AsInteger();
+    if (salida != 0 && MDAlmacen)
+        MDAlmacen->EliminarMovimientosMontaje(salida);
+    if (MDAlmacen && !MDAlmacen->EliminarMovimiento(salida))
+        return QStringLiteral("El movimiento asociado a la línea de albarán: ") + nl +
+               QStringLiteral(" no ha sido eliminado.");
+    if (MDAlmacen && !MDAlmacen->EliminarMovimiento(L("NumeroMovimientoEntrada")->AsInteger()))
+        return QStringLiteral("El movimiento de entrada asociado a la línea de albarán: ") + nl +
+               QStringLiteral(" no ha sido eliminado.");
+    return ActualizarAlbaranesOrdenTrabajo(L("DescripcionAmpliada")->AsString(), numero, false, linea);
+}
+
+QString TReglasAlbaran::DespuesDeEliminarLinea()
+{
+    if (Parametro("TieneImpuestoEcologico") == u"SI" &&
+        ModuloDatos->ValorAnteriorCampo(QStringLiteral("Linea"), DatosAnteriores2).toInt() < PrimeraLineaGenerada)
+        if (const QString error = GenerarLineasImpuestoEcologico(); !error.isEmpty())
+            return error;
+    if (const QString motivo = MDFacturacion->AsignarEmbalajeYTransporte(NumeroAlbaran(), {}); !motivo.isEmpty())
+        MensajeAviso(QStringLiteral("¡El tipo de portes, el peso neto y el número de bultos no han sido "
+                                    "reasignados!Motivo: ") +
+                     motivo);
+    return {};
+}
+
+QString TReglasAlbaran::GenerarLineasImpuestoEcologico()
+{
+    return GenerarLineasEco({QStringLiteral("LALBARAN"), QStringLiteral("NumeroAlbaran"), NumeroAlbaran(), Cliente(),
+                             C("CodigoMoneda")->AsInteger()});
+}
+
+} // namespace qvn

@@ -1,0 +1,86 @@
+// The rules of delivery-note entry, without a window: the number a series
+// gives a new note, the customer's data copied into it, the header checks,
+// and for each line its defaults, its checks, its pricing (description,
+// VAT and surcharge, commission, range price, amount) and what posting or
+// deleting it does outside the line: the stock movement it carries, the
+// state of the order line it serves, the note's freight and weights and the
+// generated eco-tax lines (9000 up). The note form keeps its state here and
+// forwards its events; tests drive the same calls on the header and line
+// tables. A failure of a posting effect is answered as its reason, never
+// shown as done: the form's unit of work then undoes the whole change.
+#pragma once
+
+#include "ReglasDocumento.h"
+
+#include <platform/rtl/Decimal.h>
+
+namespace qvn {
+
+class TReglasAlbaran : public TReglasDocumento
+{
+public:
+    using TReglasDocumento::TReglasDocumento;
+
+    // The form's state the rules read and keep.
+    QString ForzadoRecalculoLineasAlbaran; // "SI", "NO" or empty when not asked
+    bool HayQueModificarLinea = false;     // the lines are re-posted after a header change
+    bool EsImportacionPedidos = false;
+    bool EsImportacionOT = false;
+    bool EsDuplicacionAlbaran = false;
+    bool EsNuevoAlbaran = false;
+
+    static constexpr int PrimeraLineaGenerada = 9000;
+
+    // ---- header ----
+    // The number a series code gives a new note; false with "¡ No existe la Serie !".
+    bool NumeroDeSerie(const QString &Codigo, int &Numero);
+    // The customer's data into the header being edited; false (and
+    // "¡ No existe el cliente !" unless Silencioso) when there is no customer.
+    bool DefectosCliente(int CodigoCliente, bool Silencioso = false);
+    // The header checks for the control left ("EditFecha", ...; empty: all
+    // of them, as before a post). Every failing item is told.
+    bool ValidacionCabecera(const QString &Control);
+    // Whether a field the lines' movements and prices depend on changed.
+    bool CabeceraAfectaLineas() const;
+    // A list of rectified invoices without doubled or final commas.
+    static QString LimpiarFacturasRectificadas(const QString &Lista);
+    // Every line carries an invoice (Linea 0: the note) or this line does.
+    bool Facturado(int Linea = 0) const;
+
+    // ---- lines ----
+    // The next user line number (below 9000) and the exit warehouse.
+    void NuevaLinea(const QString &CodigoAlmacenSalida);
+    // The line checks for the grid's selected field (empty: the post's, all of them).
+    bool ValidacionLinea(const QString &CampoSeleccionado);
+    // Prices the line being edited for the selected field (empty: the post).
+    void CalculoLineaAlbaran(const QString &CampoSeleccionado);
+
+    // ---- posting a line, inside the form's unit of work ----
+    // Before the post: the customer on the line and, for an edited line
+    // whose movement changes, its old movements removed. The reason of a
+    // failure, or "".
+    QString AntesDeGrabarLinea();
+    // After the post: the order line's state, the eco-tax lines, the freight
+    // and weights, the line's new movement. The reason of a failure, or "".
+    QString DespuesDeGrabarLinea(bool Insertada);
+    // Before a deletion: refused for an invoiced line; the order line back to
+    // pending, the movements removed. The reason of a refusal or a failure, or "".
+    QString AntesDeEliminarLinea();
+    // After a deletion: the eco-tax lines and the freight; the reason of a failure, or "".
+    QString DespuesDeEliminarLinea();
+    // Rebuilds lines 9000 up of a "Nacional" customer's note: one per eco
+    // article of its lines, quantities summed, in the eco articles' order.
+    QString GenerarLineasImpuestoEcologico();
+    // Whether the edited line changed a field its movement carries.
+    bool MovimientoCambiado() const;
+
+private:
+    int NumeroAlbaran() const;
+    int Cliente() const;
+    QString Origen() const;
+    QString TextoMovimiento() const;
+    void ComprobarRiesgo();
+    QString ModalidadSerie() const;
+};
+
+} // namespace qvn

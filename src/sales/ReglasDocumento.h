@@ -1,0 +1,43 @@
+// What the rules of a sales document's entry (an order, a delivery note)
+// share: the header and line tables they work on, the state the document's
+// form keeps in them (the line fields changed since the last post, the
+// snapshots taken when editing began, the series' payment method and VAT
+// modality) and the check of a column's pick list.
+#pragma once
+
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+namespace qvn {
+
+class TField;
+class TQVNTable;
+
+class TReglasDocumento
+{
+public:
+    TReglasDocumento(TQVNTable *Cabecera, TQVNTable *Lineas);
+
+    TQVNTable *const Cabecera;
+    TQVNTable *const Lineas;
+
+    QStringList CamposModificados;
+    int FormaPagoSerie = 0;
+    QString ModalidadIVASerie;
+    QVariant DatosAnteriores;  // the header before editing
+    QVariant DatosAnteriores2; // the line before editing or deleting
+    bool EsImportacionDatos = false;
+    // The lines' columns with a pick list: field -> (title, values).
+    QMap<QString, QPair<QString, QStringList>> ListasColumnas;
+
+protected:
+    TField *C(const char *Nombre) const;
+    TField *L(const char *Nombre) const;
+    bool LineasEnEdicion() const;
+    // The selected column's text is one of its pick list's, or is told not to be.
+    bool ValorEnListaColumna(const QString &CampoSeleccionado) const;
+};
+
+} // namespace qvn

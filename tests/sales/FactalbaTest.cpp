@@ -1,0 +1,337 @@
+// The delivery-note form on the program's main window: numbering with and
+// without series and the key's range; lines posted with their stock
+// movement (a sale, a return, the consignment pair) and replaced only when
+// what the movement carries changed; a header change that re-posts every
+// user line; invoiced notes and lines locked; and each post and deletion
+// one unit of work that a failure leaves as it was.
+#include <support/ImprimirQString.h>
+#include <support/ventanas/MenuFixture.h>
+
+#include <sqlite3.h>
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/RegistroModulos.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <sales/Factalba.h>
+#include <sales/RegistroVentas.h>
+#include <warehouse/RegistroAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class FactalbaTest : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        Modulo();
+        modulo.reset();
+        RegistrarModulosAlmacen();
+        RegistrarModulosVentas();
+        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
+        RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
+            auto *comercial = new TMDCommonComercial(AOwner);
+            comercial->SetConnection(QStringLiteral("ON"), {});
+            return comercial;
+        });
+        RegistrarFormsVentas();
+        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_TRUE(ExistenciaTablasOK(
+            {QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
+             QStringLiteral("ARTICULO"), QStringLiteral("MOVIMTO"), QStringLiteral("TARIFA"), QStringLiteral("SERIE"),
+             QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"), QStringLiteral("MONEDA"), QStringLiteral("PEDIDO"),
+             QStringLiteral("LPEDIDO"), QStringLiteral("FACTURA")}));
+        SesionAplicacion.DecimalesMonedaBase = 2;
+        ModuloDatos->PorcentajeIVA[1] = Decimal(21);
+        Empresa("DELETE FROM PARAFACT");
+        Empresa("INSERT INTO PARAFACT (IdRegistro, Series, ControlRiesgosCliente) VALUES (1, 'NO', 'NO')");
+        Empresa("DELETE FROM PARAALMA");
+        Empresa("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
+                "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO')");
+        Empresa("DELETE FROM MONEDA");
+        Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2)");
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre, CodigoMoneda, CodigoFPago, DtoComercial, Tarifa, ModalidadIVA, "
+                "Origen, TipoPortes) VALUES (1, 'Uno', 1, 1, 10, 1, 'Normal', 'Nacional', 'Pagados')");
+        Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA) VALUES ('A-001', 'Tornillo', 1)");
+        Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A-001', 1, 10)");
+        Abrir();
+    }
+    void Abrir()
+    {
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTALBA")), abierto, QStringLiteral("fFACTALBA"),
+                       QStringLiteral("Create"));
+        form = dynamic_cast<TfFACTALBA *>(abierto);
+        ASSERT_NE(form, nullptr);
+        mensajes.Mostrados.clear();
+    }
+    TField *C(const char *Campo) { return form->Table1->FieldByName(QString::fromUtf8(Campo)); }
+    TField *L(const char *Campo) { return form->Table2->FieldByName(QString::fromUtf8(Campo)); }
+
+    // A new note of customer 1 dated 2025-03-03, posted through the form.
+    void NuevaNota()
+    {
+        form->AgregarDocumentoClick(nullptr);
+        ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+        C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+        C("CodigoCliente")->SetAsInteger(1);
+        ASSERT_TRUE(form->Reglas().DefectosCliente(1));
+        form->GrabarDatos(form->Table1);
+        ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    }
+    // A line typed as the grid does: the article, then the quantity, then the post.
+    void NuevaLinea(const QString &Articulo, const char *Cantidad)
+    {
+        form->Table2->Append();
+        L("CodigoArticulo")->SetAsString(Articulo);
+        ASSERT_TRUE(form->Reglas().ValidacionLinea(QStringLiteral("CodigoArticulo")));
+        L("Cantidad")->SetAsString(QString::fromLatin1(Cantidad));
+        ASSERT_TRUE(form->Reglas().ValidacionLinea(QStringLiteral("Cantidad")));
+        form->GrabarDatos(form->Table2);
+        form->Table2->Cancel(); // the next line the post started
+    }
+    // The line's field changed and posted, as leaving its column and the grid.
+    void Cambiar(int Linea, const char *Campo, const QString &Valor)
+    {
+        ASSERT_TRUE(form->Table2->FindKey({C("NumeroAlbaran")->AsInteger(), Linea}));
+        form->Table2->Edit();
+        L(Campo)->SetAsString(Valor);
+        ASSERT_TRUE(form->Reglas().ValidacionLinea(QString::fromLatin1(Campo)));
+        form->GrabarDatos(form->Table2);
+    }
+    // A statement on the company file as SQLite runs it: the triggers that make a write fail.
+    static void Archivo(const char *Sentencia)
+    {
+        sqlite3 *archivo = nullptr;
+        ASSERT_EQ(
+            sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(archivo, Sentencia, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(archivo);
+    }
+    QStringList Filas(const QString &Sentencia)
+    {
+        auto consulta = Conexion(QStringLiteral("Database"))->Prepare(Sentencia);
+        consulta->Execute();
+        QStringList filas;
+        while (consulta->Next()) {
+            QStringList columnas;
+            for (int i = 0; i < consulta->ColumnCount(); ++i) {
+                const QVariant valor = consulta->Value(i);
+                columnas << (valor.typeId() == QMetaType::QString
+                                 ? valor.toString()
+                                 : Decimal::FromVariant(valor).value_or(Decimal()).Normalized().ToString());
+            }
+            filas << columnas.join(u'|');
+        }
+        return filas;
+    }
+    // Each line with its movements: line, quantity, price, amount, movement type, quantity and date.
+    QStringList Movimientos()
+    {
+        return Filas(QStringLiteral(
+            "SELECT L.Linea, L.Cantidad, L.Precio, L.Importe, M.TipoMovimiento, M.Cantidad, date(M.Fecha) FROM "
+            "LALBARAN L LEFT JOIN MOVIMTO M ON M.Numero IN (L.NumeroMovimiento, L.NumeroMovimientoEntrada) ORDER BY "
+            "L.Linea, M.Numero"));
+    }
+
+    TfFACTALBA *form = nullptr;
+};
+
+} // namespace
+
+TEST_F(FactalbaTest, ANoteIsNumberedByItsSeriesOrAsTheHighestPlusOne)
+{
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente) VALUES (41, 1)");
+    form->Table1->Refresh();
+    NuevaNota();
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 42);
+    EXPECT_EQ(Filas("SELECT NumeroAlbaran, Nombre, date(Fecha), CodigoFPago, DtoComercial, TipoPortes FROM ALBARAN "
+                    "WHERE NumeroAlbaran = 42"),
+              QStringList{QStringLiteral("42|Uno|2025-03-03|1|10|Pagados")});
+
+    Empresa("UPDATE PARAFACT SET Series = 'SI'");
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos, FormaPago) VALUES (12, 6, 3)");
+    form->AgregarDocumentoClick(nullptr);
+    EXPECT_EQ(form->LabelClave->Caption(), QStringLiteral("Serie"));
+    const struct
+    {
+        const char *tecleado;
+        QString aviso, etiqueta, numero;
+    } casos[] = {
+        {"99", QStringLiteral("¡ No existe la Serie !"), QStringLiteral("Serie"), QString()},
+        {"12", QString(), QStringLiteral("Nº Albarán"), QStringLiteral("120001")},
+    };
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        form->EditCodigo->setText(QString::fromLatin1(c.tecleado));
+        try {
+            form->CampoClaveDocumentoExit(nullptr);
+        } catch (const EAbort &) {
+        }
+        EXPECT_EQ(mensajes.Textos().join(u'|'), c.aviso) << c.tecleado;
+        EXPECT_EQ(form->LabelClave->Caption(), c.etiqueta) << c.tecleado;
+        EXPECT_EQ(C("NumeroAlbaran")->AsString(), c.numero) << c.tecleado;
+    }
+    EXPECT_EQ(form->Reglas().FormaPagoSerie, 3);
+    form->pbCancelarDocumentoClick(nullptr);
+
+    // Without series the key is typed: only a whole number from 1 to 9999999999.
+    Empresa("UPDATE PARAFACT SET Series = 'NO'");
+    form->AgregarDocumentoClick(nullptr);
+    for (const char *tecleado : {"12a", "0", "99999999999"}) {
+        mensajes.Mostrados.clear();
+        form->EditCodigo->setText(QString::fromLatin1(tecleado));
+        EXPECT_THROW(form->CampoClaveDocumentoExit(nullptr), EAbort) << tecleado;
+        EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ El valor debe estar entre 1 y 9999999999 !")})
+            << tecleado;
+    }
+    form->pbCancelarDocumentoClick(nullptr);
+}
+
+TEST_F(FactalbaTest, EachLineMovesStockAndOnlyWhatItsMovementCarriesReplacesIt)
+{
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|10|100|SV|10|2025-03-03")})
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("108.90"));
+    const auto movimiento = [this] {
+        return EscalarEmpresa("SELECT NumeroMovimiento FROM LALBARAN WHERE Linea = 1").toInt();
+    };
+    const int primero = movimiento();
+
+    Cambiar(1, "Precio", QStringLiteral("12"));
+    EXPECT_EQ(movimiento(), primero);
+    EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|12|120|SV|10|2025-03-03")});
+    Cambiar(1, "Cantidad", QStringLiteral("-2"));
+    EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|-2|12|-24|EDV|2|2025-03-03")});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 1);
+
+    // A consignment customer's note moves the pair; deleting the line takes both.
+    Empresa("UPDATE CLIENTE SET CodigoAlmacenConsignacion = 'DEP'");
+    NuevaNota();
+    EXPECT_EQ(C("CodigoAlmacenEntrada")->AsString(), QStringLiteral("DEP"));
+    NuevaLinea(QStringLiteral("A-001"), "5");
+    EXPECT_EQ(Filas("SELECT M.TipoMovimiento, M.CodigoAlmacen FROM LALBARAN L JOIN MOVIMTO M ON M.Numero IN "
+                    "(L.NumeroMovimiento, L.NumeroMovimientoEntrada) WHERE L.NumeroAlbaran = 2 ORDER BY M.Numero"),
+              (QStringList{QStringLiteral("ST|"), QStringLiteral("ET|DEP")}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    Word tecla = vk::VK_DELETE;
+    form->DBGrid1KeyDownLinea(nullptr, tecla, TShiftState(TShiftStateFlag::ssCtrl));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN WHERE NumeroAlbaran = 2").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 1);
+}
+
+TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
+{
+    NuevaNota();
+    for (const char *cantidad : {"1", "2", "3"})
+        NuevaLinea(QStringLiteral("A-001"), cantidad);
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Precio, Importe) VALUES (1, 9000, "
+            "'ECO', 6, 1, 6)");
+    Empresa("UPDATE LALBARAN SET Precio = 7, Importe = Cantidad * 7 WHERE Linea < 9000");
+    form->Table2->Refresh();
+    const QStringList antes = Movimientos();
+
+    // A failing movement on the new date leaves lines and movements as they were.
+    Archivo("CREATE TRIGGER FalloMovimiento BEFORE INSERT ON MOVIMTO WHEN CAST(NEW.Cantidad AS REAL) = 3 BEGIN SELECT "
+            "RAISE(ABORT, 'disco lleno'); END");
+    form->Table1->Edit();
+    C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->GrabarDatos(form->Table1);
+    EXPECT_EQ(Movimientos(), antes);
+    EXPECT_EQ(Filas("SELECT date(Fecha) FROM ALBARAN"), QStringList{QStringLiteral("2025-03-03")});
+    EXPECT_FALSE(TransaccionIniciada);
+    Archivo("DROP TRIGGER FalloMovimiento");
+
+    // "NO": new movements on the new date, prices kept, the generated line untouched.
+    form->Table1->Edit();
+    C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->GrabarDatos(form->Table1);
+    EXPECT_EQ(Movimientos(),
+              (QStringList{QStringLiteral("1|1|7|7|SV|1|2025-03-10"), QStringLiteral("2|2|7|14|SV|2|2025-03-10"),
+                           QStringLiteral("3|3|7|21|SV|3|2025-03-10"), QStringLiteral("9000|6|1|6||0|")}))
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 3);
+
+    // "SI": the lines are priced again from the rates.
+    form->Table1->Edit();
+    C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 11), QTime(0, 0)));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->GrabarDatos(form->Table1);
+    EXPECT_EQ(Filas("SELECT Linea, Precio, Importe FROM LALBARAN WHERE Linea < 9000"),
+              (QStringList{QStringLiteral("1|10|10"), QStringLiteral("2|10|20"), QStringLiteral("3|10|30")}));
+}
+
+TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
+{
+    NuevaNota();
+    for (const char *cantidad : {"1", "2", "3"})
+        NuevaLinea(QStringLiteral("A-001"), cantidad);
+    const QStringList antes = Movimientos();
+
+    // The third line's movement cannot go: the note keeps everything, and says why.
+    Archivo("CREATE TRIGGER FalloBorrado BEFORE DELETE ON MOVIMTO WHEN CAST(OLD.Cantidad AS REAL) = 3 BEGIN SELECT "
+            "RAISE(ABORT, 'bloqueado'); END");
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarDocumentoClick(nullptr);
+    EXPECT_EQ(Movimientos(), antes);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ALBARAN").toInt(), 1);
+    EXPECT_TRUE(mensajes.Textos()
+                    .filter(QStringLiteral("Se ha producido un error"))
+                    .value(0)
+                    .startsWith(QStringLiteral("Se ha producido un error eliminando el registro 1. "
+                                               "Motivo: El movimiento asociado a la línea de "
+                                               "albarán: 1/3 no ha sido eliminado.")))
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_FALSE(TransaccionIniciada);
+    Archivo("DROP TRIGGER FalloBorrado");
+
+    Empresa("UPDATE LALBARAN SET NumeroFactura = 7 WHERE Linea = 2");
+    form->Table2->Refresh();
+    ASSERT_TRUE(form->Table2->FindKey({1, 2}));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    Word tecla = vk::VK_DELETE;
+    form->DBGrid1KeyDownLinea(nullptr, tecla, TShiftState(TShiftStateFlag::ssCtrl));
+    EXPECT_EQ(mensajes.Textos().last(),
+              QStringLiteral("No se puede eliminar la línea del albarán: 1/2 por estar asociada a una factura"));
+    EXPECT_EQ(Movimientos(), antes);
+
+    Empresa("UPDATE LALBARAN SET NumeroFactura = 7");
+    form->Table2->Refresh();
+    mensajes.Mostrados.clear();
+    EXPECT_THROW(form->Table1->Edit(), EAbort);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡El albarán ya ha sido facturado!")});
+
+    // Inside another unit of work nothing is deleted.
+    Empresa("UPDATE LALBARAN SET NumeroFactura = 0");
+    ASSERT_TRUE(IniciarTransaccion());
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarDocumentoClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 3);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarDocumentoClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ALBARAN").toInt(), 0);
+}
