@@ -2,7 +2,8 @@
 // they register (they build on the sales documents, so the sales documents
 // reach them here): TicketBAI's signature of an invoice made definitive,
 // inside its unit of work ("" or "Error: ..."), and its sending or queueing
-// after it. Empty until the tax modules register.
+// after it; the identifier and QR text a printed invoice carries (empty when
+// not signed). Empty until the tax modules register.
 #pragma once
 
 #include <QString>
@@ -16,6 +17,7 @@ struct TGanchosTributarios
     std::function<QString(int NumeroFactura, const QString &Accion)> EnviarTicketBAI;
     std::function<void(int NumeroFactura, const QString &Accion)> EnviarTicketBAI_Async;
     std::function<bool(const QString &FuncionSerie)> EsSerieFacturaEncadenada;
+    std::function<void(int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI)> ValoresTicketBAI;
 };
 
 TGanchosTributarios &GanchosTributarios();

@@ -5,6 +5,7 @@
 #include <genew/forms/RegistroModulos.h>
 #include <sales/Factalba.h>
 #include <sales/Factbirr.h>
+#include <sales/Factlfac.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/MDFacturacionExt.h>
 
@@ -16,6 +17,7 @@ void RegistrarFormsVentas()
     RegistrarMaestro<TfFACTALBA>(DeclaracionAlbaranes);
     // The drill-down on a note's number finds the note form by its class name too.
     RegistrarClaseForm(QStringLiteral("TfFACTALBA"), ClaseFormRegistrada(QStringLiteral("fFACTALBA")));
+    RegistrarClaseForm(QStringLiteral("fFACTLFAC"), ClaseForm<TfFACTLFAC>());
 }
 
 void RegistrarModulosVentas()

@@ -28,6 +28,12 @@ void RegistrarModulosTributarios()
             MDTicketBAI->EnviarTicketBAI_Async(NumeroFactura, Accion);
     };
     ganchos.EsSerieFacturaEncadenada = &TMDTicketBAI::EsSerieFacturaEncadenada;
+    ganchos.ValoresTicketBAI = [](int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI) {
+        IdTicketBAI.clear();
+        QRTicketBAI.clear();
+        if (MDTicketBAI)
+            MDTicketBAI->SetTicketBAIValues(NumeroFactura, IdTicketBAI, QRTicketBAI);
+    };
 }
 
 } // namespace qvn

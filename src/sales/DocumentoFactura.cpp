@@ -1,0 +1,1160 @@
+#include "DocumentoFactura.h"
+
+#include "GanchosTributarios.h"
+#include "MDFacturacion.h"
+#include "SentenciasVentas.h"
+
+#include <accounting/MDContabilidad.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNTable.h>
+#include <genew/listados/ParametrosListado.h>
+#include <genew/modulo/AvisosTexto.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/sql/SqlEngine.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+struct TColumnaTemporal
+{
+    const char *Nombre;
+    const char *Tipo;
+    int Longitud;
+};
+
+QString Estructura(const QString &Encabezado, const QList<TColumnaTemporal> &Columnas, int Claves,
+                   const QString &Indice)
+{
+    QStringList lineas{Encabezado};
+    for (int i = 0; i < Columnas.size(); ++i)
+        lineas << QStringLiteral("/C/%1/%2/%3/%4/%5")
+                      .arg(i + 1)
+                      .arg(QLatin1String(Columnas[i].Nombre), QLatin1String(Columnas[i].Tipo))
+                      .arg(Columnas[i].Longitud)
+                      .arg(i < Claves ? QStringLiteral("*/") : QString());
+    lineas << QStringLiteral("/I/1/<Primary>/") + Indice;
+    return lineas.join(QStringLiteral("\r\n"));
+}
+
+QList<TColumnaTemporal> ColumnasCabecera()
+{
+    QList<TColumnaTemporal> c{
+        {"NumeroFactura", "ftInteger", 0},
+        {"NumeroCopias", "ftSmallint", 0},
+        {"CodigoImpreso", "ftString", 20},
+        {"FechaFactura", "ftDateTime", 0},
+        {"CodigoCliente", "ftInteger", 0},
+        {"Nombre", "ftString", 40},
+        {"RazonSocial", "ftString", 100},
+        {"Direccion", "ftString", 100},
+        {"CodigoPostal", "ftString", 20},
+        {"Poblacion", "ftString", 40},
+        {"Provincia", "ftString", 40},
+        {"Pais", "ftString", 40},
+        {"Membrete", "ftMemo", 10},
+        {"CIF", "ftString", 30},
+        {"CodigoAgente", "ftSmallint", 0},
+        {"NombreAgente", "ftString", 40},
+        {"Comision", "ftFloat", 0},
+        {"CodigoFPago", "ftSmallint", 0},
+        {"DescripcionFPago", "ftString", 40},
+        {"CodigoMoneda", "ftSmallint", 0},
+        {"DescripcionMoneda", "ftString", 40},
+        {"AbreviaturaMoneda", "ftString", 5},
+        {"Cambio", "ftFloat", 0},
+        {"CodigoTransporte", "ftInteger", 0},
+        {"NombreTransporte", "ftString", 40},
+        {"SuPedido", "ftString", 30},
+        {"CodigoProveedor", "ftString", 20},
+        {"TipoEmbalaje", "ftString", 30},
+        {"NumeroBultos", "ftFloat", 0},
+        {"PesoNeto", "ftFloat", 0},
+        {"PesoBruto", "ftFloat", 0},
+        {"DtoPPago", "ftFloat", 0},
+        {"ImporteDtoPPago", "ftFloat", 0},
+        {"RgoFinanciacion", "ftFloat", 0},
+        {"ImporteRgoFinanciacion", "ftFloat", 0},
+        {"DtoComercial", "ftFloat", 0},
+        {"ImporteDtoComercial", "ftFloat", 0},
+        {"DtoEspecial", "ftFloat", 0},
+        {"ImporteDtoEspecial", "ftFloat", 0},
+        {"ImporteEmbalaje", "ftFloat", 0},
+        {"TipoPortes", "ftString", 10},
+        {"ImportePortes", "ftFloat", 0},
+        {"Seguros", "ftFloat", 0},
+        {"Fletes", "ftFloat", 0},
+        {"ImporteAnticipo", "ftFloat", 0},
+        {"ImporteBruto", "ftFloat", 0},
+        {"BaseImponible1", "ftFloat", 0},
+        {"BaseImponible2", "ftFloat", 0},
+        {"BaseImponible3", "ftFloat", 0},
+        {"PorcentajeIVA1", "ftString", 10},
+        {"PorcentajeIVA2", "ftString", 10},
+        {"PorcentajeIVA3", "ftString", 10},
+        {"ImporteIVA1", "ftFloat", 0},
+        {"ImporteIVA2", "ftFloat", 0},
+        {"ImporteIVA3", "ftFloat", 0},
+        {"PorcentajeRgo1", "ftString", 10},
+        {"PorcentajeRgo2", "ftString", 10},
+        {"PorcentajeRgo3", "ftString", 10},
+        {"ImporteRgo1", "ftFloat", 0},
+        {"ImporteRgo2", "ftFloat", 0},
+        {"ImporteRgo3", "ftFloat", 0},
+        {"TotalFactura", "ftFloat", 0},
+    };
+    static const QList<QByteArray> vencimientos = [] {
+        QList<QByteArray> nombres;
+        for (int n = 1; n <= 16; ++n)
+            nombres << "FechaVto" + QByteArray::number(n) << "ImporteVto" + QByteArray::number(n);
+        return nombres;
+    }();
+    for (int i = 0; i < vencimientos.size(); ++i)
+        c.append({vencimientos[i].constData(), i % 2 ? "ftFloat" : "ftString", i % 2 ? 0 : 20});
+    c += QList<TColumnaTemporal>{
+        {"NombreEntidad", "ftString", 40},
+        {"NombreSucursal", "ftString", 40},
+        {"PoblacionSucursal", "ftString", 40},
+        {"CodigoEntidad", "ftString", 4},
+        {"CodigoSucursal", "ftString", 4},
+        {"DigitosControl", "ftString", 2},
+        {"NumeroCuenta", "ftString", 10},
+        {"CodigoIBAN", "ftString", 40},
+        {"NumeroAlbaran", "ftInteger", 0},
+        {"FechaAlbaran", "ftDateTime", 0},
+        {"Observaciones", "ftMemo", 10},
+        {"ObservacionesAlbaran", "ftMemo", 10},
+        {"ObservacionesFactura", "ftMemo", 10},
+        {"Incoterms", "ftString", 40},
+        {"CodigoMercancia", "ftMemo", 10},
+        {"TotalFacturaMonedaBase", "ftFloat", 0},
+        {"TotalCantidad", "ftFloat", 0},
+        {"TotalCantidad2", "ftFloat", 0},
+        {"PrimerNumeroRegistro", "ftInteger", 0},
+        {"CodigoDireccionEnvio", "ftString", 10},
+        {"CodigoSWIFT", "ftString", 12},
+        {"TotalImpuestoEco", "ftFloat", 0},
+        {"PorcentajeRetencionIRPF", "ftFloat", 0},
+        {"ImporteRetencionIRPF", "ftFloat", 0},
+        {"CodigoBanco", "ftSmallInt", 0},
+        {"CodigoObra", "ftInteger", 0},
+        {"CodigoResponsableCuenta", "ftInteger", 0},
+        {"NombreResponsableCuenta", "ftString", 40},
+        {"IdTicketBAI", "ftString", 39},
+        {"QRTicketBAI", "ftString", 255},
+        {"Vueltas", "ftFloat", 0},
+        {"Efectivo", "ftFloat", 0},
+        {"IdTicketBAI1", "ftString", 4},
+        {"IdTicketBAI2", "ftString", 9},
+        {"IdTicketBAI3", "ftString", 6},
+        {"IdTicketBAI4", "ftString", 13},
+        {"IdTicketBAI5", "ftString", 3},
+        {"FechaOperacion", "ftDateTime", 0},
+        {"NumeroFacturaRectificada", "ftString", 8000},
+        {"ImporteRetencionObra", "ftFloat", 0},
+        {"QRSDH", "ftString", 255},
+        {"NombreEmpresaSCRAP", "ftString", 30},
+        {"NumeroRegistroSCRAP", "ftString", 30},
+        {"ImporteSCRAP", "ftFloat", 0},
+        {"TextoSCRAP", "ftString", 200},
+    };
+    return c;
+}
+
+const QList<TColumnaTemporal> ColumnasLineas{
+    {"NumeroFactura", "ftInteger", 0},
+    {"Linea", "ftSmallint", 0},
+    {"LineaMemo", "ftSmallint", 0},
+    {"CodigoArticulo", "ftString", 30},
+    {"DescripcionOriginal", "ftString", 40},
+    {"Descripcion", "ftMemo", 10},
+    {"DescripcionAmpliada", "ftMemo", 10},
+    {"NumeroPlano", "ftString", 30},
+    {"Version", "ftString", 20},
+    {"NumeroLote", "ftMemo", 10},
+    {"Cantidad", "ftFloat", 0},
+    {"Cantidad2", "ftFloat", 0},
+    {"Precio", "ftFloat", 0},
+    {"Dto1", "ftFloat", 0},
+    {"Dto2", "ftFloat", 0},
+    {"Dto3", "ftFloat", 0},
+    {"Importe", "ftFloat", 0},
+    {"Comision", "ftFloat", 0},
+    {"ImporteComision", "ftFloat", 0},
+    {"PrecioNeto", "ftFloat", 0},
+    {"NumeroAlbaran", "ftInteger", 0},
+    {"LineaAlbaran", "ftSmallint", 0},
+    {"FechaAlbaran", "ftDateTime", 0},
+    {"SuPedido", "ftString", 30},
+    {"CodigoAlternativo", "ftString", 20},
+    {"CodigoAlternativo2", "ftString", 20},
+    {"VersionAlternativa", "ftString", 20},
+    {"CodigoEAN", "ftString", 20},
+    {"NumeroRegistro", "ftInteger", 0},
+    {"LineaRegistro", "ftSmallint", 0},
+    {"NumeroMovimiento", "ftInteger", 0},
+    {"NumeroBultos", "ftFloat", 0},
+    {"CodigoCliente", "ftInteger", 0},
+    {"CodigoObra", "ftInteger", 0},
+    {"CodigoCapitulo", "ftInteger", 0},
+    {"CodigoPartida", "ftString", 20},
+    {"LineaPartida", "ftInteger", 0},
+    {"Unidad", "ftString", 10},
+    {"NumeroRegistroWeb", "ftInteger", 0},
+    {"PrecioConIVA", "ftFloat", 0},
+    {"ImporteConIVA", "ftFloat", 0},
+};
+
+QString Texto(const QVariant &Valor)
+{
+    return Valor.toString();
+}
+
+qint64 Entero(const QVariant &Valor)
+{
+    return Valor.toString().trimmed().toLongLong();
+}
+
+QDate FechaDe(const QVariant &Valor)
+{
+    return Valor.toDateTime().date();
+}
+
+QString FechaCorta(const QVariant &Valor)
+{
+    const QDateTime fecha = Valor.toDateTime();
+    return fecha.isValid() ? DateToStr(TDateTime::FromQDateTime(fecha)) : QString();
+}
+
+// A number as the user reads it, without trailing zeros.
+QString NumeroTexto(const Decimal &Valor)
+{
+    return FloatToStr(Valor.ToDouble());
+}
+
+void Poner(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
+{
+    Tabla.FieldByName(Campo)->SetValue(Valor);
+}
+
+void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
+{
+    Tabla.FieldByName(Campo)->SetAsCurrency(Valor);
+}
+
+// The first row of a master's name look-up; empty when the table or the row is missing.
+QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
+{
+    try {
+        return Texto(FilaSiHayTabla(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ") + Tabla +
+                                        QStringLiteral(" WHERE Codigo = ?"),
+                                    {Codigo})
+                         .value(Columna));
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+QString Instrucciones(qint64 CodigoCliente)
+{
+    return Texto(Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
+                     .value(QStringLiteral("Instrucciones")));
+}
+
+QString ParametroGeneral(const QString &Campo)
+{
+    return ModuloDatos ? ModuloDatos->CampoParamGenerales(Campo) : QString();
+}
+
+QString ParametroFacturacion(const QString &Campo)
+{
+    return MDFacturacion ? MDFacturacion->Parametro(Campo) : QString();
+}
+
+// The value of "Nombre=" in a comma-separated option text, up to the next comma.
+QString ValorOpcion(const QString &Opciones, const QString &Nombre)
+{
+    const qsizetype inicio = Opciones.indexOf(Nombre + QLatin1Char('='));
+    if (inicio < 0)
+        return {};
+    const QString resto = Opciones.mid(inicio + Nombre.size() + 1);
+    return resto.left(resto.indexOf(QLatin1Char(','))).trimmed();
+}
+
+QString SinBlancosIniciales(const QString &Texto)
+{
+    qsizetype inicio = 0;
+    while (inicio < Texto.size() && Texto[inicio].isSpace())
+        ++inicio;
+    return Texto.mid(inicio);
+}
+
+const QString &CRLF()
+{
+    static const QString salto = QStringLiteral("\r\n");
+    return salto;
+}
+
+// The printed description: the items of the composition list in order, the
+// extended text falling back on the description when the list leaves it out.
+QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada)
+{
+    const QStringList elementos = Composicion.split(QLatin1Char('+'));
+    const QString ampliado =
+        !Ampliada.isEmpty() ? Ampliada : (!elementos.contains(QStringLiteral("Descripcion")) ? Descripcion : QString());
+    QString compuesta;
+    for (const QString &elemento : elementos) {
+        if (elemento == u"Descripcion")
+            compuesta += Descripcion + CRLF();
+        else if (elemento == u"DescripcionAmpliada")
+            compuesta += ampliado + CRLF();
+    }
+    return QuitarSaltoFinal(compuesta);
+}
+
+QString ComposicionDescripcion()
+{
+    const QString composicion = ParametroFacturacion(QStringLiteral("CfgDescripcionFactura"));
+    return composicion.isEmpty() ? QStringLiteral("Descripcion+DescripcionAmpliada") : composicion;
+}
+
+} // namespace
+
+qint64 NumeroFacturaDesde = 0, NumeroFacturaHasta = 0;
+qint64 ClienteFacturaDesde = 0, ClienteFacturaHasta = 0;
+QDate FechaFacturaDesde, FechaFacturaHasta;
+QString FormatoImpresoFactura, TipoListadoFactura, OpcionesListadoFactura, DatosTicketFactura, ListaImpresionFactura;
+
+void InicializaParametrosListadoFacturas()
+{
+    NumeroFacturaDesde = 0;
+    NumeroFacturaHasta = 999999999;
+    ClienteFacturaDesde = 0;
+    ClienteFacturaHasta = 999999999;
+    const int anio = Clock::Today().year();
+    FechaFacturaDesde = QDate(anio, 1, 1);
+    FechaFacturaHasta = QDate(anio, 12, 31);
+    FormatoImpresoFactura.clear();
+    TipoListadoFactura.clear();
+    OpcionesListadoFactura.clear();
+    DatosTicketFactura.clear();
+    ListaImpresionFactura.clear();
+    ImpresionDirectaListado = false;
+}
+
+const QString &EstructuraCabeceraFactura()
+{
+    static const QString texto =
+        Estructura(QStringLiteral("Tabla Temporal"), ColumnasCabecera(), 1, QStringLiteral("NumeroFactura"));
+    return texto;
+}
+
+const QString &EstructuraLineasFactura()
+{
+    static const QString texto = Estructura(QStringLiteral("Tabla Temporal 1"), ColumnasLineas, 3,
+                                            QStringLiteral("NumeroFactura;Linea;LineaMemo"));
+    return texto;
+}
+
+QList<qint64> NumerosListaImpresion(const QString &Lista)
+{
+    QList<qint64> numeros;
+    for (const QString &linea : Lista.split(QRegularExpression(QStringLiteral("[\r\n,]")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 numero = linea.trimmed().toLongLong(&ok);
+        if (ok)
+            numeros << numero;
+    }
+    return numeros;
+}
+
+bool AceptaTipoEmision(const QString &Tipo, const TTiposEmision &Tipos)
+{
+    if (Tipos.Normal && (Tipo.isEmpty() || Tipo == u"Normal" || Tipo == u"Ambas" || Tipo.contains(u"Papel")))
+        return true;
+    if (Tipos.EMail &&
+        (Tipo == u"E-Mail" || Tipo == u"Ambas" || Tipo == u"Papel+E-Mail" || Tipo == u"E-Mail Factura-e"))
+        return true;
+    if (Tipos.EMailGNE && Tipo.contains(u"E-Mail GNE"))
+        return true;
+    return Tipos.XMLGNE && Tipo.contains(u"XML GNE");
+}
+
+TDocumentoFactura::TDocumentoFactura(TQVNTable &Temporal, TQVNTable &LTemporal, TOpcionesDocumentoFactura Opciones)
+    : Temporal(Temporal), LTemporal(LTemporal), Opc(std::move(Opciones))
+{}
+
+bool TDocumentoFactura::Provisional() const
+{
+    return Opc.Opciones.contains(u"Provisional");
+}
+
+// The tables a caller may name: only the invoices' and the note lines' own,
+// so an option text never changes what the statements read.
+QString TDocumentoFactura::TablaFactura() const
+{
+    return ValorOpcion(Opc.Opciones, QStringLiteral("TablaFactura")).toUpper() == u"FACTURA2"
+               ? QStringLiteral("FACTURA2")
+               : QStringLiteral("FACTURA");
+}
+
+QString TDocumentoFactura::TablaLAlbaran() const
+{
+    return ValorOpcion(Opc.Opciones, QStringLiteral("TablaLAlbaran")) == u"Memo" ? QStringLiteral("Memo")
+                                                                                 : QStringLiteral("LALBARAN");
+}
+
+Decimal TDocumentoFactura::Importe(const Decimal &Valor, const Decimal &CambioFactura) const
+{
+    const Decimal base =
+        Opc.EnMonedaOriginal || !ModuloDatos ? Valor : ModuloDatos->ValorAlCambio(Valor, CambioFactura);
+    return Opc.Porcentaje == 100 ? base : base * Decimal::FromUnits(Opc.Porcentaje, 2);
+}
+
+Decimal TDocumentoFactura::Precio(const Decimal &Valor, const Decimal &CambioFactura) const
+{
+    const Decimal base = Opc.EnMonedaOriginal || !ModuloDatos
+                             ? Valor
+                             : ModuloDatos->ValorAlCambio(Valor, CambioFactura, QStringLiteral("SinRedondeo"));
+    return Opc.Porcentaje == 100 ? base : base * Decimal::FromUnits(Opc.Porcentaje, 2);
+}
+
+QList<QVariantMap> TDocumentoFactura::SeleccionarFacturas(const TSeleccionFacturas &Seleccion) const
+{
+    QString sentencia = QStringLiteral("SELECT * FROM ") + TablaFactura() + QStringLiteral("  WHERE ");
+    QVariantList valores;
+    if (!Seleccion.ListaImpresion.trimmed().isEmpty()) {
+        const QList<qint64> numeros = NumerosListaImpresion(Seleccion.ListaImpresion);
+        if (numeros.isEmpty())
+            return {};
+        QStringList marcas;
+        for (qint64 numero : numeros) {
+            marcas << QStringLiteral("?");
+            valores << numero;
+        }
+        sentencia += QStringLiteral("NumeroFactura IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        // The shared range conditions rewrite every value from what it means.
+        sentencia +=
+            QStringList{
+                CondicionRangoSQL(QStringLiteral("NumeroFactura"), Seleccion.DesdeFactura, Seleccion.HastaFactura,
+                                  QStringLiteral("ftInteger")),
+                CondicionRangoSQL(QStringLiteral("CodigoCliente"), Seleccion.DesdeCliente, Seleccion.HastaCliente,
+                                  QStringLiteral("ftInteger")),
+                CondicionRangoSQL(QStringLiteral("CodigoAgente"), Seleccion.DesdeAgente, Seleccion.HastaAgente,
+                                  QStringLiteral("ftInteger")),
+                CondicionRangoSQL(QStringLiteral("CodigoResponsableCuenta"), Seleccion.DesdeResponsableCuenta,
+                                  Seleccion.HastaResponsableCuenta, QStringLiteral("ftInteger")),
+                CondicionRangoSQL(QStringLiteral("CodigoFPago"), Seleccion.DesdeFPago, Seleccion.HastaFPago,
+                                  QStringLiteral("ftInteger")),
+                CondicionRangoSQL(QStringLiteral("Fecha"), Seleccion.DesdeFecha, Seleccion.HastaFecha,
+                                  QStringLiteral("ftDateTime")),
+            }
+                .join(QStringLiteral(" AND "));
+    }
+    QList<QVariantMap> facturas = Filas(sentencia, valores);
+    QHash<qint64, QString> tipos;
+    facturas.removeIf([&](const QVariantMap &Factura) {
+        const qint64 cliente = Entero(Factura.value(QStringLiteral("CodigoCliente")));
+        if (!tipos.contains(cliente))
+            tipos.insert(cliente, ValorParametro(QStringLiteral("TipoEmisionFactura"), Instrucciones(cliente)));
+        return !AceptaTipoEmision(tipos.value(cliente), Seleccion.Emision);
+    });
+    return facturas;
+}
+
+int TDocumentoFactura::RellenarCabeceraFacturas(const QList<QVariantMap> &Facturas)
+{
+    int escritas = 0;
+    for (const QVariantMap &factura : Facturas) {
+        QCoreApplication::processEvents();
+        if (Cancelado && Cancelado())
+            break;
+        if (!RellenarCabecera(factura))
+            break;
+        ++escritas;
+    }
+    return escritas;
+}
+
+bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
+{
+    Factura = FacturaLeida;
+    NumeroFactura = Entero(Factura.value(QStringLiteral("NumeroFactura")));
+    Cambio = ventas::Importe(Factura.value(QStringLiteral("Cambio")));
+    const auto valor = [this](const char *Campo) { return Factura.value(QLatin1String(Campo)); };
+    const qint64 cliente = Entero(valor("CodigoCliente"));
+    DetallarRutaEnFactura = false;
+
+    Temporal.Append();
+    Poner(Temporal, QStringLiteral("NumeroFactura"), NumeroFactura);
+    bool copiasOk = false;
+    const int copias = Opc.NumeroCopias.trimmed().toInt(&copiasOk);
+    Poner(Temporal, QStringLiteral("NumeroCopias"), copiasOk ? copias : 1);
+    Poner(Temporal, QStringLiteral("FechaFactura"), valor("Fecha"));
+    if (MDFacturacion)
+        Poner(Temporal, QStringLiteral("FechaOperacion"),
+              QDateTime(MDFacturacion->FechaUltimaOperacion(
+                            int(NumeroFactura), Opc.Opciones.contains(u"TablaLAlbaran=") ? Opc.Opciones : QString()),
+                        QTime(0, 0)));
+    for (const char *campo : {"CodigoCliente", "Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion",
+                              "Provincia", "Pais", "CIF"})
+        Poner(Temporal, QLatin1String(campo), valor(campo));
+
+    QString membrete = Texto(valor("Nombre")) + CRLF() + Texto(valor("RazonSocial")) + CRLF() +
+                       Texto(valor("Direccion")) + CRLF() + Texto(valor("CodigoPostal")) + QLatin1Char(' ') +
+                       Texto(valor("Poblacion")) + CRLF() + Texto(valor("Provincia")) + QLatin1Char(' ') +
+                       Texto(valor("Pais"));
+    const QString separador = ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"));
+    if (!separador.isEmpty())
+        membrete.replace(separador.left(1), CRLF());
+    membrete.replace(CRLF() + CRLF(), CRLF());
+    Poner(Temporal, QStringLiteral("Membrete"), membrete);
+
+    CfgLineasAlternativasFactura = ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"));
+    const QVariantMap datosCliente =
+        Fila(QStringLiteral("SELECT CopiasFactura, CodigoProveedor, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+             {cliente});
+    if (!datosCliente.isEmpty()) {
+        const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
+        if (Opc.NumeroCopias == u"Por Cliente")
+            Poner(Temporal, QStringLiteral("NumeroCopias"),
+                  Entero(datosCliente.value(QStringLiteral("CopiasFactura"))));
+        Poner(Temporal, QStringLiteral("CodigoProveedor"), datosCliente.value(QStringLiteral("CodigoProveedor")));
+        Poner(Temporal, QStringLiteral("CodigoImpreso"),
+              ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoFacturaEMail") : QStringLiteral("ImpresoFactura"),
+                             instrucciones));
+        const QString lineas = ValorParametro(QStringLiteral("LineasAlternativasFactura"), instrucciones);
+        if (!lineas.isEmpty() && lineas != u"Por Defecto")
+            CfgLineasAlternativasFactura = lineas;
+        const QString ruta = ValorParametro(QStringLiteral("DetallarRutaEnFactura"), instrucciones);
+        if (!ruta.isEmpty())
+            DetallarRutaEnFactura = ruta == u"SI";
+    }
+
+    Poner(Temporal, QStringLiteral("CodigoAgente"), valor("CodigoAgente"));
+    Poner(Temporal, QStringLiteral("NombreAgente"),
+          Nombre(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
+    Poner(Temporal, QStringLiteral("CodigoResponsableCuenta"), valor("CodigoResponsableCuenta"));
+    Poner(Temporal, QStringLiteral("NombreResponsableCuenta"),
+          Nombre(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
+    Poner(Temporal, QStringLiteral("CodigoFPago"), valor("CodigoFPago"));
+    Poner(Temporal, QStringLiteral("DescripcionFPago"),
+          Nombre(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
+    Poner(Temporal, QStringLiteral("CodigoMoneda"), valor("CodigoMoneda"));
+    if (Opc.EnMonedaOriginal) {
+        Poner(Temporal, QStringLiteral("DescripcionMoneda"),
+              Nombre(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
+        Poner(Temporal, QStringLiteral("AbreviaturaMoneda"),
+              Nombre(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
+    } else {
+        Poner(Temporal, QStringLiteral("DescripcionMoneda"), SesionAplicacion.DescripcionMonedaBase);
+        Poner(Temporal, QStringLiteral("AbreviaturaMoneda"), SesionAplicacion.AbreviaturaMonedaBase);
+    }
+
+    for (const char *campo : {"Cambio", "DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial",
+                              "PorcentajeRetencionIRPF", "ImporteRetencionIRPF"})
+        PonerImporte(Temporal, QLatin1String(campo), ventas::Importe(valor(campo)));
+    for (const char *campo :
+         {"PorcentajeIVA1", "PorcentajeIVA2", "PorcentajeIVA3", "PorcentajeRgo1", "PorcentajeRgo2", "PorcentajeRgo3"}) {
+        const Decimal tipo = ventas::Importe(valor(campo));
+        Poner(Temporal, QLatin1String(campo), tipo.IsZero() ? QString() : NumeroTexto(tipo) + QLatin1Char('%'));
+    }
+    Poner(Temporal, QStringLiteral("NumeroFacturaRectificada"), valor("NumeroFacturaRectificada"));
+
+    // Lines of the works invoices invoiced as this one (none while works are not kept here).
+    LFactrob = FilasSiHayTabla(QStringLiteral("SELECT L.* FROM LFACTROB L  INNER JOIN FACTROB F      ON "
+                                              "F.NumeroFactura = L.NumeroFactura  WHERE F.NumeroFacturaReal <> 0     "
+                                              "AND F.NumeroFacturaReal = ?  ORDER BY L.NumeroFactura, L.Linea"),
+                               {NumeroFactura});
+    if (!LFactrob.isEmpty())
+        Poner(Temporal, QStringLiteral("CodigoObra"), LFactrob.first().value(QStringLiteral("CodigoObra")));
+
+    const bool memo = TablaLAlbaran() == u"Memo";
+    const QString columna = memo ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura");
+    LAlbaran = Filas(
+        QStringLiteral("SELECT L.*, A.Fecha   FROM LALBARAN L   JOIN ALBARAN A     ON "
+                       "L.NumeroAlbaran=A.NumeroAlbaran   WHERE L.") +
+            columna + QStringLiteral(" = ?") +
+            (Opc.OrdenarAlbaranesPorFecha
+                 ? QStringLiteral(" ORDER BY L.") + columna + QStringLiteral(", A.Fecha, L.NumeroAlbaran, L.Linea")
+                 : QStringLiteral(" ORDER BY L.") + columna + QStringLiteral(", L.NumeroAlbaran, L.Linea")),
+        {NumeroFactura});
+
+    if (!LAlbaran.isEmpty()) {
+        const QVariantMap nota = Fila(QStringLiteral("SELECT * FROM ALBARAN   WHERE NumeroAlbaran = ?"),
+                                      {LAlbaran.first().value(QStringLiteral("NumeroAlbaran"))});
+        if (!nota.isEmpty()) {
+            const QString observaciones = Texto(nota.value(QStringLiteral("Observaciones")));
+            Poner(Temporal, QStringLiteral("CodigoTransporte"), nota.value(QStringLiteral("CodigoTransporte")));
+            Poner(Temporal, QStringLiteral("NombreTransporte"),
+                  Nombre(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"),
+                         nota.value(QStringLiteral("CodigoTransporte"))));
+            for (const char *campo : {"TipoPortes", "SuPedido", "TipoEmbalaje", "Observaciones", "NumeroAlbaran",
+                                      "Incoterms", "CodigoDireccionEnvio"})
+                Poner(Temporal, QLatin1String(campo), nota.value(QLatin1String(campo)));
+            Poner(Temporal, QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
+            Poner(Temporal, QStringLiteral("ObservacionesAlbaran"),
+                  ExtraerAviso(QStringLiteral("Observaciones de Albarán="), observaciones));
+            Poner(Temporal, QStringLiteral("ObservacionesFactura"),
+                  ExtraerAviso(QStringLiteral("Observaciones de Factura="), observaciones));
+            Poner(Temporal, QStringLiteral("PrimerNumeroRegistro"),
+                  LAlbaran.first().value(QStringLiteral("NumeroRegistro")));
+        }
+    }
+    Decimal cantidad, cantidad2, bultos, pesoNeto, pesoBruto;
+    QList<qint64> notas;
+    for (const QVariantMap &linea : LAlbaran) {
+        const qint64 nota = Entero(linea.value(QStringLiteral("NumeroAlbaran")));
+        if (!notas.contains(nota))
+            notas << nota;
+        cantidad += ventas::Importe(linea.value(QStringLiteral("Cantidad")));
+        cantidad2 += ventas::Importe(linea.value(QStringLiteral("Cantidad2")));
+    }
+    for (qint64 nota : notas) {
+        const QVariantMap fila = Fila(
+            QStringLiteral("SELECT NumeroBultos, PesoNeto, PesoBruto FROM ALBARAN WHERE NumeroAlbaran = ?"), {nota});
+        bultos += ventas::Importe(fila.value(QStringLiteral("NumeroBultos")));
+        pesoNeto += ventas::Importe(fila.value(QStringLiteral("PesoNeto")));
+        pesoBruto += ventas::Importe(fila.value(QStringLiteral("PesoBruto")));
+    }
+    PonerImporte(Temporal, QStringLiteral("TotalCantidad"), cantidad);
+    PonerImporte(Temporal, QStringLiteral("TotalCantidad2"), cantidad2);
+    PonerImporte(Temporal, QStringLiteral("NumeroBultos"), bultos);
+    PonerImporte(Temporal, QStringLiteral("PesoNeto"), pesoNeto);
+    PonerImporte(Temporal, QStringLiteral("PesoBruto"), pesoBruto);
+
+    for (const char *campo : {"ImporteEmbalaje",
+                              "ImportePortes",
+                              "Seguros",
+                              "Fletes",
+                              "ImporteAnticipo",
+                              "ImporteDtoComercial",
+                              "ImporteDtoEspecial",
+                              "ImporteDtoPPago",
+                              "ImporteRgoFinanciacion",
+                              "ImporteBruto",
+                              "BaseImponible1",
+                              "BaseImponible2",
+                              "BaseImponible3",
+                              "ImporteIVA1",
+                              "ImporteIVA2",
+                              "ImporteIVA3",
+                              "ImporteRgo1",
+                              "ImporteRgo2",
+                              "ImporteRgo3",
+                              "TotalFactura"})
+        PonerImporte(Temporal, QLatin1String(campo), Importe(ventas::Importe(valor(campo)), Cambio));
+    const Decimal totalBase = ModuloDatos ? ModuloDatos->ValorAlCambio(ventas::Importe(valor("TotalFactura")), Cambio)
+                                          : ventas::Importe(valor("TotalFactura"));
+    PonerImporte(Temporal, QStringLiteral("TotalFacturaMonedaBase"),
+                 Opc.Porcentaje == 100 ? totalBase : totalBase * Decimal::FromUnits(Opc.Porcentaje, 2));
+
+    const QVariantMap fpago =
+        Fila(QStringLiteral("SELECT DomiciliacionFactura, VencimientosFactura FROM FPAGO WHERE Codigo = ?"),
+             {valor("CodigoFPago")});
+    const QString domiciliacion = Texto(fpago.value(QStringLiteral("DomiciliacionFactura")));
+    const bool vencimientos = !Provisional() && Texto(fpago.value(QStringLiteral("VencimientosFactura"))) == u"SI";
+    if (domiciliacion == u"SI") {
+        for (const char *campo :
+             {"CodigoEntidad", "CodigoSucursal", "DigitosControl", "NumeroCuenta", "CodigoIBAN", "CodigoSWIFT"})
+            Poner(Temporal, QLatin1String(campo), valor(campo));
+        const QVariantMap entidad =
+            Fila(QStringLiteral("SELECT NombreEntidad, NombreSucursal, Poblacion FROM ENTIDAD WHERE CodigoEntidad = ? "
+                                "AND CodigoSucursal = ?"),
+                 {valor("CodigoEntidad"), valor("CodigoSucursal")});
+        Poner(Temporal, QStringLiteral("NombreEntidad"), entidad.value(QStringLiteral("NombreEntidad")));
+        Poner(Temporal, QStringLiteral("NombreSucursal"), entidad.value(QStringLiteral("NombreSucursal")));
+        Poner(Temporal, QStringLiteral("PoblacionSucursal"), entidad.value(QStringLiteral("Poblacion")));
+    }
+    if ((vencimientos || domiciliacion == u"I") && !Provisional() &&
+        !RellenarVencimientos(Factura, domiciliacion, vencimientos)) {
+        Temporal.Cancel();
+        return false;
+    }
+
+    if (ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")) == u"SI") {
+        Decimal eco;
+        for (const QVariantMap &linea : LAlbaran)
+            if (Entero(linea.value(QStringLiteral("Linea"))) >= 9000)
+                eco += ventas::Importe(linea.value(QStringLiteral("Importe")));
+        PonerImporte(Temporal, QStringLiteral("TotalImpuestoEco"), eco);
+    }
+    PonerImporte(Temporal, QStringLiteral("Vueltas"),
+                 DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Vueltas"), Opc.DatosTicket))));
+    PonerImporte(Temporal, QStringLiteral("Efectivo"),
+                 DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Efectivo"), Opc.DatosTicket))));
+    Poner(Temporal, QStringLiteral("NombreEmpresaSCRAP"), ParametroFacturacion(QStringLiteral("NombreEmpresaSCRAP")));
+    Poner(Temporal, QStringLiteral("NumeroRegistroSCRAP"), ParametroFacturacion(QStringLiteral("NumeroRegistroSCRAP")));
+
+    // Tax identifiers: a provisional document carries none.
+    if (!Provisional() && ParametroGeneral(QStringLiteral("TieneTicketBAI")) == u"SI" &&
+        GanchosTributarios().ValoresTicketBAI) {
+        QString id, qr;
+        GanchosTributarios().ValoresTicketBAI(int(NumeroFactura), id, qr);
+        Poner(Temporal, QStringLiteral("IdTicketBAI"), id);
+        Poner(Temporal, QStringLiteral("QRTicketBAI"), qr);
+        for (int parte = 0; parte < 5; ++parte)
+            Poner(Temporal, QStringLiteral("IdTicketBAI%1").arg(parte + 1),
+                  id.isEmpty() ? QString() : ObtenerToken(parte, id, QStringLiteral("-")));
+    }
+    if (!Provisional() && ParametroGeneral(QStringLiteral("TieneSDH")) == u"SI")
+        Poner(Temporal, QStringLiteral("QRSDH"),
+              Texto(Fila(QStringLiteral("SELECT Ubicacion FROM DOCUTRON  WHERE NombreTabla = 'FACTURA'   AND "
+                                        "ClaveTabla = ?   AND Nombre = 'urlQR'"),
+                         {QString::number(NumeroFactura)})
+                        .value(QStringLiteral("Ubicacion"))));
+    Temporal.Post();
+
+    if (Opc.AgruparAlbaranEnLinea)
+        RellenarLineasAgrupadasPorAlbaran();
+    else
+        RellenarLineasFactura();
+    return true;
+}
+
+bool TDocumentoFactura::RellenarVencimientos(const QVariantMap &FacturaLeida, const QString &Domiciliacion,
+                                             bool Vencimientos)
+{
+    const Decimal total = ventas::Importe(FacturaLeida.value(QStringLiteral("TotalFactura")));
+    const bool pagos = total.Sign() < 0 && GanchosContabilidad().GestionEfectosNegativos() == u"SI";
+    const int ejercicio = GanchosContabilidad().GetEjercicio(FechaDe(FacturaLeida.value(QStringLiteral("Fecha"))));
+    QList<QVariantMap> efectos;
+    try {
+        efectos = Filas(QStringLiteral("SELECT * FROM ") +
+                            TMDFacturacion::PrefijoEmpresaContable(
+                                int(Entero(FacturaLeida.value(QStringLiteral("EmpresaContable"))))) +
+                            (pagos ? QStringLiteral("PAGO") : QStringLiteral("COBRO")) +
+                            QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ? AND NumeroOrden ") +
+                            (pagos ? QStringLiteral(">= 100") : QStringLiteral("<= 100")) +
+                            QStringLiteral(" ORDER BY NumeroOrden"),
+                        {ejercicio, NumeroFactura});
+    } catch (const sql::SqlError &) {
+        return false;
+    }
+    if (Domiciliacion == u"I" && !efectos.isEmpty()) {
+        const QVariantMap banco = FilaSiHayTabla(
+            QStringLiteral("SELECT Nombre, Sucursal, CodigoEntidad, CodigoSucursal, DigitosControl, NumeroCuenta, "
+                           "CodigoIBAN, CodigoSWIFT FROM BANCO WHERE Codigo = ?"),
+            {efectos.first().value(QStringLiteral("CodigoBanco"))});
+        if (!banco.isEmpty()) {
+            Poner(Temporal, QStringLiteral("NombreEntidad"), banco.value(QStringLiteral("Nombre")));
+            Poner(Temporal, QStringLiteral("NombreSucursal"), banco.value(QStringLiteral("Sucursal")));
+            for (const char *campo :
+                 {"CodigoEntidad", "CodigoSucursal", "DigitosControl", "NumeroCuenta", "CodigoIBAN", "CodigoSWIFT"})
+                Poner(Temporal, QLatin1String(campo), banco.value(QLatin1String(campo)));
+        }
+    }
+    if (!Vencimientos)
+        return true;
+    const bool negar = total.Sign() < 0 && !pagos;
+    Decimal suma;
+    for (int n = 1; n <= qMin(16, int(efectos.size())); ++n) {
+        const QVariantMap &efecto = efectos[n - 1];
+        const Decimal importe = Importe(ventas::Importe(efecto.value(QStringLiteral("Importe"))), Cambio);
+        if (n <= 15) {
+            Poner(Temporal, QStringLiteral("CodigoBanco"), efecto.value(QStringLiteral("CodigoBanco")));
+            suma += importe;
+        }
+        Poner(Temporal, QStringLiteral("FechaVto%1").arg(n),
+              FechaCorta(efecto.value(QStringLiteral("FechaVencimiento"))));
+        PonerImporte(Temporal, QStringLiteral("ImporteVto%1").arg(n), negar ? -importe : importe);
+    }
+    if (efectos.size() > 16) {
+        Poner(Temporal, QStringLiteral("FechaVto16"),
+              QStringLiteral(" + ") + QString::number(efectos.size() - 15) + QStringLiteral(" Vto(s)"));
+        const Decimal resto =
+            Importe(total - ventas::Importe(FacturaLeida.value(QStringLiteral("ImporteAnticipo"))), Cambio) - suma;
+        PonerImporte(Temporal, QStringLiteral("ImporteVto16"), negar ? -resto : resto);
+    }
+    return true;
+}
+
+void TDocumentoFactura::AgregarLinea(int Linea)
+{
+    LTemporal.Append();
+    Poner(LTemporal, QStringLiteral("NumeroFactura"), NumeroFactura);
+    Poner(LTemporal, QStringLiteral("Linea"), Linea);
+    Poner(LTemporal, QStringLiteral("LineaMemo"), 0);
+}
+
+QString TDocumentoFactura::Traducir(const QString &Texto, qint64 CodigoCliente) const
+{
+    const QString idioma =
+        ventas::Fila(QStringLiteral("SELECT Idioma   FROM CLIENTE   WHERE Codigo = ?"), {CodigoCliente})
+            .value(QStringLiteral("Idioma"))
+            .toString();
+    if (idioma.isEmpty() || !ModuloDatos)
+        return Texto;
+    return ModuloDatos->GetMsgIdiomaRecursivo(Texto, {}, idioma, QStringLiteral("BuscarEnBD"));
+}
+
+QString TDocumentoFactura::SuPedidoLinea(const QVariantMap &Linea) const
+{
+    QString referencia = Texto(Fila(QStringLiteral("SELECT SuPedido FROM ALBARAN  WHERE NumeroAlbaran = ?"),
+                                    {Linea.value(QStringLiteral("NumeroAlbaran"))})
+                                   .value(QStringLiteral("SuPedido")));
+    const QVariantMap pedido = FilaSiHayTabla(QStringLiteral("SELECT SuPedido FROM PEDIDO  WHERE NumeroRegistro = ?"),
+                                              {Linea.value(QStringLiteral("NumeroRegistro"))});
+    if (!pedido.isEmpty() && !Texto(pedido.value(QStringLiteral("SuPedido"))).isEmpty())
+        referencia = Texto(pedido.value(QStringLiteral("SuPedido")));
+    return referencia;
+}
+
+QString TDocumentoFactura::TextoSuPedidoLinea(const QVariantMap &Linea) const
+{
+    QString resultado = Texto(Fila(QStringLiteral("SELECT SuPedido FROM ALBARAN  WHERE NumeroAlbaran = ?"),
+                                   {Linea.value(QStringLiteral("NumeroAlbaran"))})
+                                  .value(QStringLiteral("SuPedido")));
+    const QVariantMap pedido = FilaSiHayTabla(
+        QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
+        {Linea.value(QStringLiteral("NumeroRegistro"))});
+    if (pedido.isEmpty())
+        return resultado;
+    const QString suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
+    if (!suPedido.isEmpty()) {
+        resultado = suPedido;
+        if (CfgLineasAlternativasFactura.contains(u"FechaPedido"))
+            resultado += QStringLiteral(" del: ") + FechaCorta(pedido.value(QStringLiteral("Fecha")));
+    }
+    const qint64 web = Entero(pedido.value(QStringLiteral("NumeroRegistroWeb")));
+    if (web > 0)
+        resultado += QStringLiteral(" Cesta Web ") + QString::number(web);
+    return resultado;
+}
+
+void TDocumentoFactura::InsertarLineaSeparadora(int &Contador)
+{
+    try {
+        AgregarLinea(Contador);
+        LTemporal.Post();
+    } catch (const std::exception &) {
+        LTemporal.Cancel();
+    }
+    ++Contador;
+}
+
+void TDocumentoFactura::InsertarLineaAlternativa(int &Contador, const QVariantMap &Linea)
+{
+    if (TextoSuPedidoLinea(Linea).isEmpty())
+        return;
+    try {
+        const QString suNota = Texto(Fila(QStringLiteral("SELECT SuPedido FROM ALBARAN  WHERE NumeroAlbaran = ?"),
+                                          {Linea.value(QStringLiteral("NumeroAlbaran"))})
+                                         .value(QStringLiteral("SuPedido")));
+        const QVariantMap pedido = FilaSiHayTabla(
+            QStringLiteral("SELECT SuPedido, Fecha, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
+            {Linea.value(QStringLiteral("NumeroRegistro"))});
+        QString texto;
+        QString textoPedido;
+        for (const QString &elemento : CfgLineasAlternativasFactura.split(QLatin1Char('+'))) {
+            if (elemento == u"SuPedido") {
+                if (!suNota.isEmpty())
+                    textoPedido = QStringLiteral(" Su Pedido: ") + suNota;
+                if (!pedido.isEmpty() && !Texto(pedido.value(QStringLiteral("SuPedido"))).isEmpty())
+                    textoPedido = QStringLiteral(" Su Pedido: ") + Texto(pedido.value(QStringLiteral("SuPedido")));
+                texto += textoPedido;
+            } else if (elemento == u"FechaPedido") {
+                if (!textoPedido.isEmpty() && !pedido.isEmpty())
+                    texto += QStringLiteral(" del ") + FechaCorta(pedido.value(QStringLiteral("Fecha")));
+            } else if (elemento == u"NumeroRegistroWeb") {
+                const qint64 web = Entero(pedido.value(QStringLiteral("NumeroRegistroWeb")));
+                if (web > 0)
+                    texto += QStringLiteral(" Cesta Web ") + QString::number(web);
+            }
+        }
+        AgregarLinea(Contador);
+        Poner(LTemporal, QStringLiteral("Descripcion"),
+              Traducir(SinBlancosIniciales(texto), Entero(Factura.value(QStringLiteral("CodigoCliente")))));
+        LTemporal.Post();
+        ++Contador;
+    } catch (const std::exception &) {
+        LTemporal.Cancel();
+    }
+}
+
+void TDocumentoFactura::InsertarLineaAlbaran(int &Contador, int Indice)
+{
+    const QVariantMap &linea = LAlbaran[Indice];
+    const qint64 numeroNota = Entero(linea.value(QStringLiteral("NumeroAlbaran")));
+    const QVariantMap nota = Fila(QStringLiteral("SELECT * FROM ALBARAN  WHERE NumeroAlbaran = ?"), {numeroNota});
+    if (nota.isEmpty())
+        return;
+    QString texto;
+    Decimal suma;
+    if (Opc.AgruparAlbaranEnLinea) {
+        texto = QStringLiteral("Albarán ") + QString::number(numeroNota) + QStringLiteral(" del ") +
+                FechaCorta(nota.value(QStringLiteral("Fecha")));
+        for (int i = Indice;
+             i < LAlbaran.size() && Entero(LAlbaran[i].value(QStringLiteral("NumeroAlbaran"))) == numeroNota; ++i)
+            suma += ventas::Importe(LAlbaran[i].value(QStringLiteral("Importe")));
+        if (ModuloDatos)
+            suma = RedondearDecimales(
+                ModuloDatos->DecimalesMoneda(int(Entero(nota.value(QStringLiteral("CodigoMoneda"))))), suma);
+    } else {
+        for (const QString &elemento : CfgLineasAlternativasFactura.split(QLatin1Char('+'))) {
+            if (elemento == u"NumeroAlbaran")
+                texto += QStringLiteral("Albarán ") + QString::number(numeroNota);
+            else if (elemento == u"FechaAlbaran")
+                texto += QStringLiteral(" del ") + FechaCorta(nota.value(QStringLiteral("Fecha")));
+        }
+    }
+    AgregarLinea(Contador);
+    Poner(LTemporal, QStringLiteral("Descripcion"),
+          Traducir(SinBlancosIniciales(texto), Entero(nota.value(QStringLiteral("CodigoCliente")))));
+    if (Opc.AgruparAlbaranEnLinea)
+        PonerImporte(LTemporal, QStringLiteral("Importe"), Importe(suma, Cambio));
+    LTemporal.Post();
+    ++Contador;
+}
+
+void TDocumentoFactura::RellenarLineasAgrupadasPorAlbaran()
+{
+    int contador = 1;
+    for (int i = 0; i < LAlbaran.size(); ++i)
+        if (i == 0 || LAlbaran[i].value(QStringLiteral("NumeroAlbaran")) !=
+                          LAlbaran[i - 1].value(QStringLiteral("NumeroAlbaran")))
+            InsertarLineaAlbaran(contador, i);
+}
+
+void TDocumentoFactura::RellenarLineasFactura()
+{
+    RellenarLineasAlbaranesFactura();
+    RellenarLineasObraFactura();
+}
+
+void TDocumentoFactura::RellenarLineasAlbaranesFactura()
+{
+    Escritas.clear();
+    Mercancias.clear();
+    int contador = 1;
+    int contadorEco = 9000;
+    qint64 notaAnterior = 0;
+    QString pedidoAnterior = QStringLiteral("PrimerPedido");
+    bool primera = true;
+    const bool eco = ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")) == u"SI";
+    const QString composicion = ComposicionDescripcion();
+    const qint64 clienteFactura = Entero(Factura.value(QStringLiteral("CodigoCliente")));
+
+    for (int i = 0; i < LAlbaran.size(); ++i) {
+        const QVariantMap &linea = LAlbaran[i];
+        const auto valor = [&linea](const char *Campo) { return linea.value(QLatin1String(Campo)); };
+        const qint64 numeroNota = Entero(valor("NumeroAlbaran"));
+        const int numeroLinea = int(Entero(valor("Linea")));
+        const QString articulo = Texto(valor("CodigoArticulo"));
+        const QString lote = Texto(valor("NumeroLote"));
+        const Decimal precioLinea = ventas::Importe(valor("Precio"));
+        const Decimal importeLinea = Importe(ventas::Importe(valor("Importe")), Cambio);
+        const QVariantMap nota = Fila(QStringLiteral("SELECT * FROM ALBARAN  WHERE NumeroAlbaran = ?"), {numeroNota});
+
+        // An eco-tax line joins the row of its article's earlier eco-tax line.
+        if (eco && numeroLinea > 8999) {
+            const auto previa = std::find_if(Escritas.cbegin(), Escritas.cend(), [&](const TLineaEscrita &E) {
+                return E.Linea >= 9000 && E.CodigoArticulo == articulo;
+            });
+            if (previa != Escritas.cend() && LTemporal.FindKey({NumeroFactura, previa->Linea, 0})) {
+                LTemporal.Edit();
+                for (const char *campo : {"Cantidad", "Cantidad2"})
+                    PonerImporte(LTemporal, QLatin1String(campo),
+                                 ventas::Importe(LTemporal.FieldByName(QLatin1String(campo))->Value()) +
+                                     ventas::Importe(valor(campo)));
+                PonerImporte(LTemporal, QStringLiteral("Importe"),
+                             ventas::Importe(LTemporal.FieldByName(QStringLiteral("Importe"))->Value()) + importeLinea);
+                LTemporal.Post();
+                continue;
+            }
+        }
+        // Lines that differ only in batch join one row while its printed price is the line's.
+        if (!articulo.isEmpty() && Opc.AgruparArticulosConDistintoLote) {
+            const QString referencia = SuPedidoLinea(linea);
+            const auto previa = std::find_if(Escritas.cbegin(), Escritas.cend(), [&](const TLineaEscrita &E) {
+                return E.NumeroAlbaran == numeroNota && E.SuPedido == referencia && E.CodigoArticulo == articulo &&
+                       E.DescripcionOriginal == Texto(valor("Descripcion")) && E.Version == Texto(valor("Version")) &&
+                       (E.Precio - precioLinea).Abs() <= Decimal::FromUnits(1, 5);
+            });
+            if (previa != Escritas.cend() && LTemporal.FindKey({NumeroFactura, previa->Linea, 0})) {
+                LTemporal.Edit();
+                for (const char *campo : {"Cantidad", "Cantidad2", "NumeroBultos"})
+                    PonerImporte(LTemporal, QLatin1String(campo),
+                                 ventas::Importe(LTemporal.FieldByName(QLatin1String(campo))->Value()) +
+                                     ventas::Importe(valor(campo)));
+                PonerImporte(LTemporal, QStringLiteral("Importe"),
+                             ventas::Importe(LTemporal.FieldByName(QStringLiteral("Importe"))->Value()) + importeLinea);
+                if (!lote.isEmpty()) {
+                    const bool serie =
+                        Texto(Fila(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"),
+                                   {articulo})
+                                  .value(QStringLiteral("ControlNumerosSerie"))) == u"SI";
+                    const QString anterior = LTemporal.FieldByName(QStringLiteral("NumeroLote"))->AsString();
+                    Poner(LTemporal, QStringLiteral("NumeroLote"),
+                          serie ? anterior + QStringLiteral(", ") + lote
+                                : anterior + lote + QStringLiteral(": ") +
+                                      NumeroTexto(ventas::Importe(valor("Cantidad"))) + CRLF());
+                }
+                LTemporal.Post();
+                continue;
+            }
+        }
+        // Headings of the note and of the customer's order.
+        if (CfgLineasAlternativasFactura != u"NO" && Opc.TipoListado != u"Ticket") {
+            const bool sinSeparadora = CfgLineasAlternativasFactura.contains(u"SinLineaSeparadora");
+            if (CfgLineasAlternativasFactura.contains(u"Albaran") && numeroNota != notaAnterior) {
+                pedidoAnterior = QStringLiteral("PrimerPedido");
+                if (!sinSeparadora && !primera)
+                    InsertarLineaSeparadora(contador);
+                InsertarLineaAlbaran(contador, i);
+            }
+            if (CfgLineasAlternativasFactura.contains(u"Pedido") && TextoSuPedidoLinea(linea) != pedidoAnterior) {
+                if (!sinSeparadora && numeroNota == notaAnterior)
+                    InsertarLineaSeparadora(contador);
+                InsertarLineaAlternativa(contador, linea);
+            }
+        }
+
+        const int lineaImpresa = numeroLinea >= 9000 ? contadorEco : contador;
+        AgregarLinea(lineaImpresa);
+        Poner(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
+        const QString descripcion = Texto(valor("Descripcion"));
+        const QString ampliada = Texto(valor("DescripcionAmpliada"));
+        Poner(LTemporal, QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
+        Poner(LTemporal, QStringLiteral("DescripcionAmpliada"), ampliada);
+        Poner(LTemporal, QStringLiteral("DescripcionOriginal"), descripcion);
+
+        if (Opc.AgruparArticulosConDistintoLote && !lote.isEmpty()) {
+            const bool serie =
+                Texto(Fila(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"), {articulo})
+                          .value(QStringLiteral("ControlNumerosSerie"))) == u"SI";
+            Poner(LTemporal, QStringLiteral("NumeroLote"),
+                  serie ? lote
+                        : lote + QStringLiteral(": ") + NumeroTexto(ventas::Importe(valor("Cantidad"))) + CRLF());
+        } else {
+            Poner(LTemporal, QStringLiteral("NumeroLote"), lote);
+        }
+        Poner(LTemporal, QStringLiteral("Version"), valor("Version"));
+
+        QString alternativo, versionAlternativa;
+        const QVariantMap datosArticulo = Fila(
+            QStringLiteral("SELECT CodigoMercancia, CodigoAlternativo FROM ARTICULO WHERE Codigo = ?"), {articulo});
+        if (!datosArticulo.isEmpty()) {
+            if (MDAlmacen) {
+                const QVariantList espec =
+                    MDAlmacen
+                        ->MirarEspecificacionCliente(
+                            int(Entero(nota.value(QStringLiteral("CodigoCliente")))), articulo,
+                            QStringLiteral("NumeroPlano;CodigoAlternativo;CodigoEAN;VersionAlternativa"))
+                        .toList();
+                Poner(LTemporal, QStringLiteral("NumeroPlano"), espec.value(0).toString());
+                alternativo = espec.value(1).toString();
+                Poner(LTemporal, QStringLiteral("CodigoEAN"), espec.value(2).toString());
+                versionAlternativa = espec.value(3).toString();
+            }
+            const QString mercancia = Texto(datosArticulo.value(QStringLiteral("CodigoMercancia")));
+            if (!mercancia.isEmpty())
+                Mercancias.insert(mercancia);
+            if (alternativo.isEmpty())
+                alternativo = Texto(datosArticulo.value(QStringLiteral("CodigoAlternativo")));
+            Poner(LTemporal, QStringLiteral("CodigoAlternativo"), alternativo);
+            Poner(LTemporal, QStringLiteral("CodigoAlternativo2"), alternativo.isEmpty() ? articulo : alternativo);
+        }
+        Poner(LTemporal, QStringLiteral("VersionAlternativa"),
+              versionAlternativa.isEmpty() ? Texto(valor("Version")) : versionAlternativa);
+
+        for (const char *campo : {"Cantidad", "Cantidad2", "Dto1", "Dto2", "Dto3"})
+            PonerImporte(LTemporal, QLatin1String(campo), ventas::Importe(valor(campo)));
+        const Decimal precio = Precio(precioLinea, Cambio);
+        PonerImporte(LTemporal, QStringLiteral("Precio"), precio);
+        PonerImporte(LTemporal, QStringLiteral("Importe"), importeLinea);
+        const Decimal cantidad = ventas::Importe(valor("Cantidad"));
+        if (!cantidad.IsZero())
+            PonerImporte(LTemporal, QStringLiteral("PrecioNeto"), importeLinea.Divided(cantidad, 10));
+        Poner(LTemporal, QStringLiteral("NumeroAlbaran"), numeroNota);
+        Poner(LTemporal, QStringLiteral("LineaAlbaran"), numeroLinea);
+        Poner(LTemporal, QStringLiteral("FechaAlbaran"), nota.value(QStringLiteral("Fecha")));
+
+        QString suPedido;
+        if (!nota.isEmpty() && !articulo.isEmpty())
+            suPedido = Texto(nota.value(QStringLiteral("SuPedido")));
+        const QVariantMap pedido =
+            FilaSiHayTabla(QStringLiteral("SELECT SuPedido, NumeroRegistroWeb FROM PEDIDO  WHERE NumeroRegistro = ?"),
+                           {valor("NumeroRegistro")});
+        if (!pedido.isEmpty() && !articulo.isEmpty()) {
+            suPedido = Texto(pedido.value(QStringLiteral("SuPedido")));
+            Poner(LTemporal, QStringLiteral("NumeroRegistroWeb"), pedido.value(QStringLiteral("NumeroRegistroWeb")));
+        }
+        Poner(LTemporal, QStringLiteral("SuPedido"), suPedido);
+        for (const char *campo : {"NumeroRegistro", "LineaRegistro", "NumeroMovimiento"})
+            Poner(LTemporal, QLatin1String(campo), valor(campo));
+        PonerImporte(LTemporal, QStringLiteral("NumeroBultos"), ventas::Importe(valor("NumeroBultos")));
+        Poner(LTemporal, QStringLiteral("CodigoCliente"), clienteFactura);
+        const Decimal factorIVA = Decimal(1) + ventas::Importe(valor("PorcentajeIVA")) * Decimal::FromUnits(1, 2);
+        PonerImporte(LTemporal, QStringLiteral("PrecioConIVA"), precio * factorIVA);
+        PonerImporte(LTemporal, QStringLiteral("ImporteConIVA"), importeLinea * factorIVA);
+        LTemporal.Post();
+        Escritas.append(
+            {lineaImpresa, numeroNota, SuPedidoLinea(linea), articulo, descripcion, Texto(valor("Version")), precio});
+
+        if (numeroLinea >= 9000)
+            ++contadorEco;
+        else
+            ++contador;
+        notaAnterior = numeroNota;
+        pedidoAnterior = TextoSuPedidoLinea(linea);
+        primera = false;
+    }
+    ContadorLineas = contador;
+
+    if (!Mercancias.isEmpty()) {
+        QStringList codigos(Mercancias.cbegin(), Mercancias.cend());
+        codigos.sort();
+        try {
+            Temporal.Edit();
+            Poner(Temporal, QStringLiteral("CodigoMercancia"), codigos.join(CRLF()));
+            Temporal.Post();
+        } catch (const std::exception &) {
+            Temporal.Cancel();
+        }
+    }
+}
+
+void TDocumentoFactura::RellenarLineasObraFactura()
+{
+    // Works lines continue the invoice's line counter, so no number repeats.
+    int contador = ContadorLineas;
+    const QString composicion = ComposicionDescripcion();
+    const qint64 cliente = Entero(Factura.value(QStringLiteral("CodigoCliente")));
+    for (const QVariantMap &obra : LFactrob) {
+        const auto valor = [&obra](const char *Campo) { return obra.value(QLatin1String(Campo)); };
+        AgregarLinea(contador++);
+        for (const char *campo : {"CodigoObra", "CodigoCapitulo", "CodigoPartida", "LineaPartida", "Unidad"})
+            Poner(LTemporal, QLatin1String(campo), valor(campo));
+        const QString descripcion = Texto(valor("Descripcion"));
+        const QString ampliada = Texto(valor("DescripcionAmpliada"));
+        Poner(LTemporal, QStringLiteral("Descripcion"), DescripcionCompuesta(composicion, descripcion, ampliada));
+        Poner(LTemporal, QStringLiteral("DescripcionAmpliada"), ampliada);
+        Poner(LTemporal, QStringLiteral("DescripcionOriginal"), descripcion);
+        const Decimal cantidad = ventas::Importe(valor("Cantidad"));
+        const Decimal importe = Importe(ventas::Importe(valor("Importe")), Cambio);
+        PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
+        PonerImporte(LTemporal, QStringLiteral("Dto1"), ventas::Importe(valor("Dto1")));
+        PonerImporte(LTemporal, QStringLiteral("Precio"), Precio(ventas::Importe(valor("Precio")), Cambio));
+        PonerImporte(LTemporal, QStringLiteral("Importe"), importe);
+        if (!cantidad.IsZero())
+            PonerImporte(LTemporal, QStringLiteral("PrecioNeto"), importe.Divided(cantidad, 10));
+        Poner(LTemporal, QStringLiteral("CodigoCliente"), cliente);
+        LTemporal.Post();
+    }
+}
+
+} // namespace qvn

@@ -1,0 +1,420 @@
+#include "Factlfac.h"
+
+#include "DocumentoFactura.h"
+#include "SentenciasVentas.h"
+
+#include <genew/core/AperturaTablas.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/impresos/Genelimp.h>
+#include <genew/listados/ParametrosListado.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/StdCtrls.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QApplication>
+#include <memory>
+
+namespace qvn {
+
+namespace {
+
+QString Fecha(const QDate &Valor)
+{
+    return DateToStr(TDateTime::FromQDate(Valor));
+}
+
+} // namespace
+
+const TMetaClass &TfFACTLFAC::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfFACTLFAC"), &TForm::StaticMetaClass())
+            .Method(QStringLiteral("FormCreate"), &TfFACTLFAC::FormCreate)
+            .Method(QStringLiteral("pbListarClick"), &TfFACTLFAC::pbListarClick)
+            .Method(QStringLiteral("pbSalirClick"), &TfFACTLFAC::pbSalirClick)
+            .Method(QStringLiteral("FormActivate"), &TfFACTLFAC::FormActivate)
+            .Property(QStringLiteral("ImpresoraIncondicional"), &TfFACTLFAC::ImpresoraIncondicional,
+                      &TfFACTLFAC::SetImpresoraIncondicional)
+            .Property(QStringLiteral("Listando"), &TfFACTLFAC::Listando);
+    return meta;
+}
+
+TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTLFAC"))
+{
+    SetCaption(QStringLiteral("Listado de Facturas"));
+    SetClientSize(560, 430);
+    SetKeyPreview(true);
+    SetFormStyle(TFormStyle::fsMDIChild);
+
+    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
+    auto *panelControl =
+        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
+    pbListar = Add<TButton>(panelControl, QStringLiteral("pbListar"), {380, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Listar"));
+        b.SetOnClick([this](TComponent *Sender) { pbListarClick(Sender); });
+    });
+    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {468, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Salir"));
+        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
+    });
+
+    PageControl1 = Add<TPageControl>(this, QStringLiteral("PageControl1"), TAlign::alClient);
+    PaginaGeneral = Add<TTabSheet>(PageControl1, QStringLiteral("PaginaGeneral"), TAlign::alClient,
+                                   [](TTabSheet &t) { t.SetCaption(QStringLiteral("General")); });
+    PaginaListaImpresion = Add<TTabSheet>(PageControl1, QStringLiteral("PaginaListaImpresion"), TAlign::alClient,
+                                          [](TTabSheet &t) { t.SetCaption(QStringLiteral("Lista de Impresión")); });
+    MemoListaImpresion = Add<TMemo>(PaginaListaImpresion, QStringLiteral("MemoListaImpresion"), TAlign::alClient);
+
+    const auto etiqueta = [this](const QString &Nombre, const QString &Texto, TBounds Limites) {
+        Add<TLabel>(PaginaGeneral, Nombre, Limites, [&](TLabel &l) { l.SetCaption(Texto); });
+    };
+    const auto edit = [this](const QString &Nombre, TBounds Limites, int Longitud) {
+        return Add<TEdit>(PaginaGeneral, Nombre, Limites, [&](TEdit &e) {
+            e.SetMaxLength(Longitud);
+            e.setAlignment(Qt::AlignRight);
+        });
+    };
+    const auto casilla = [this](const QString &Nombre, const QString &Texto, TBounds Limites, bool Marcada) {
+        return Add<TCheckBox>(PaginaGeneral, Nombre, Limites, [&](TCheckBox &c) {
+            c.SetCaption(Texto);
+            c.SetChecked(Marcada);
+        });
+    };
+    etiqueta(QStringLiteral("LabelFormatoImpreso"), QStringLiteral("Formato del Impreso"), {8, 10, 130, 17});
+    EditFormatoImpreso = Add<TComboBox>(PaginaGeneral, QStringLiteral("EditFormatoImpreso"), {150, 8, 380, 23},
+                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
+    etiqueta(QStringLiteral("LabelDesde"), QStringLiteral("Desde"), {150, 36, 90, 17});
+    etiqueta(QStringLiteral("LabelHasta"), QStringLiteral("Hasta"), {250, 36, 90, 17});
+    struct TRango
+    {
+        const char *Nombre;
+        const char *Titulo;
+        TEdit **Desde;
+        TEdit **Hasta;
+        int Longitud;
+    };
+    const TRango rangos[] = {
+        {"Factura", "Factura", &DesdeFactura, &HastaFactura, 9},
+        {"Cliente", "Cliente", &DesdeCliente, &HastaCliente, 9},
+        {"Fecha", "Fecha", &DesdeFecha, &HastaFecha, 10},
+        {"Agente", "Agente", &DesdeAgente, &HastaAgente, 9},
+        {"FPago", "Forma de Pago", &DesdeFPago, &HastaFPago, 9},
+        {"ResponsableCuenta", "Responsable de Cuenta", &DesdeResponsableCuenta, &HastaResponsableCuenta, 9},
+    };
+    int y = 56;
+    for (const TRango &r : rangos) {
+        const QString nombre = QString::fromLatin1(r.Nombre);
+        etiqueta(QStringLiteral("Label") + nombre, QString::fromUtf8(r.Titulo), {8, y + 2, 140, 17});
+        *r.Desde = edit(QStringLiteral("Desde") + nombre, {150, y, 90, 21}, r.Longitud);
+        *r.Hasta = edit(QStringLiteral("Hasta") + nombre, {250, y, 90, 21}, r.Longitud);
+        y += 26;
+    }
+    DesdeFactura->SetText(QStringLiteral("0"));
+    HastaFactura->SetText(QStringLiteral("999999999"));
+    DesdeCliente->SetText(QStringLiteral("0"));
+    HastaCliente->SetText(QStringLiteral("999999999"));
+    for (TEdit *e : {DesdeAgente, DesdeFPago, DesdeResponsableCuenta})
+        e->SetText(QStringLiteral("0"));
+    for (TEdit *e : {HastaAgente, HastaFPago, HastaResponsableCuenta})
+        e->SetText(QStringLiteral("9999"));
+
+    EmisionNormal = casilla(QStringLiteral("EmisionNormal"),
+                            QStringLiteral("Emitir facturas de clientes de Papel o Normal"), {8, 214, 330, 17}, true);
+    EmisionEMail = casilla(QStringLiteral("EmisionEMail"), QStringLiteral("Emitir facturas de clientes de E-Mail"),
+                           {8, 232, 330, 17}, false);
+    EmisionEMailGNE = casilla(QStringLiteral("EmisionEMailGNE"),
+                              QStringLiteral("Emitir facturas de clientes de E-Mail GNE"), {8, 250, 330, 17}, false);
+    EmisionXMLGNE = casilla(QStringLiteral("EmisionXMLGNE"), QStringLiteral("Emitir facturas de clientes de XML GNE"),
+                            {8, 268, 330, 17}, false);
+    EnMonedaOriginal = casilla(QStringLiteral("EnMonedaOriginal"), QStringLiteral("Valoración en Moneda Original"),
+                               {8, 292, 330, 17}, true);
+    AgruparArticulosConDistintoLote =
+        casilla(QStringLiteral("AgruparArticulosConDistintoLote"),
+                QStringLiteral("Agrupar los Números de Lote de las líneas"), {8, 310, 330, 17}, false);
+    AgruparAlbaranEnLinea = casilla(QStringLiteral("AgruparAlbaranEnLinea"),
+                                    QStringLiteral("Agrupar cada Albarán en una sola línea"), {8, 328, 330, 17}, false);
+    OrdenarAlbaranesPorFecha =
+        casilla(QStringLiteral("OrdenarAlbaranesPorFecha"),
+                QStringLiteral("Ordenar Albaranes por Fecha dentro de la Factura"), {8, 346, 330, 17}, true);
+
+    etiqueta(QStringLiteral("LabelNumeroCopias"), QStringLiteral("Número Copias"), {360, 56, 110, 17});
+    NumeroCopias = Add<TComboBox>(PaginaGeneral, QStringLiteral("NumeroCopias"), {360, 74, 170, 23}, [](TComboBox &c) {
+        c.SetStyle(TComboBoxStyle::csDropDown);
+        c.SetItems({QStringLiteral("Por Cliente")});
+        c.SetItemIndex(0);
+    });
+    etiqueta(QStringLiteral("LabelPorcentajeImportes"), QStringLiteral("% Importes"), {360, 104, 110, 17});
+    PorcentajeImportes =
+        Add<TEdit>(PaginaGeneral, QStringLiteral("PorcentajeImportes"), {360, 122, 90, 21}, [](TEdit &e) {
+            e.SetMaxLength(9);
+            e.SetText(QStringLiteral("100"));
+            e.setAlignment(Qt::AlignRight);
+        });
+    etiqueta(QStringLiteral("LabelMarcaAgua"), QStringLiteral("Marca de Agua"), {360, 152, 110, 17});
+    MarcaAgua = Add<TComboBox>(PaginaGeneral, QStringLiteral("MarcaAgua"), {360, 170, 170, 23}, [](TComboBox &c) {
+        c.SetStyle(TComboBoxStyle::csDropDownList);
+        c.SetItems({QStringLiteral("Ninguna"), QStringLiteral("ORIGINAL"), QStringLiteral("COPIA"),
+                    QStringLiteral("PROVISIONAL"), QStringLiteral("DUPLICADO")});
+        c.SetItemIndex(0);
+    });
+    VisualizacionPrevia = Add<TCheckBox>(PaginaGeneral, QStringLiteral("VisualizacionPrevia"), {360, 204, 170, 17},
+                                         [](TCheckBox &c) { c.SetCaption(QStringLiteral("Visualización Previa")); });
+
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
+}
+
+void TfFACTLFAC::FormCreate(TComponent *)
+{
+    ServiciosFormularios().ConfigurarForm(*this, {});
+    Opciones = OpcionesListadoFactura;
+    TipoListado = TipoListadoFactura;
+    DatosTicket = DatosTicketFactura;
+
+    // The formats of the type asked, else of the invoices'.
+    const auto formatos = [](const QString &Tipo, const QString &Orden) {
+        QString sentencia = QStringLiteral("SELECT Codigo, Descripcion, TipoDocumento FROM IMPRESO ");
+        QVariantList valores;
+        if (Tipo.isEmpty())
+            sentencia += QStringLiteral("  WHERE TipoDocumento = 'Factura'     OR TipoDocumento = 'Factura E-Mail'");
+        else {
+            sentencia += QStringLiteral("  WHERE TipoDocumento = ?");
+            valores << Tipo;
+        }
+        try {
+            return ventas::Filas(sentencia + QStringLiteral("  ORDER BY ") + Orden, valores);
+        } catch (const sql::SqlError &E) {
+            MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
+            return QList<QVariantMap>();
+        }
+    };
+    QList<QVariantMap> filas = formatos(TipoListado, QStringLiteral("Codigo"));
+    if (filas.isEmpty())
+        filas = formatos({}, QStringLiteral("Descripcion"));
+    QStringList descripciones;
+    for (const QVariantMap &fila : std::as_const(filas)) {
+        CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
+        descripciones << fila.value(QStringLiteral("Descripcion")).toString();
+    }
+    EditFormatoImpreso->SetItems(descripciones);
+    EditFormatoImpreso->SetItemIndex(FormatoImpresoFactura.isEmpty()
+                                         ? (CodigosFormato.isEmpty() ? -1 : 0)
+                                         : int(CodigosFormato.indexOf(FormatoImpresoFactura)));
+
+    const int anio = Clock::Today().year();
+    DesdeFecha->SetText(Fecha(QDate(anio, 1, 1)));
+    HastaFecha->SetText(Fecha(QDate(anio, 12, 31)));
+    if (NumeroFacturaDesde != 0 || NumeroFacturaHasta != 0) {
+        DesdeFactura->SetText(QString::number(NumeroFacturaDesde));
+        HastaFactura->SetText(QString::number(NumeroFacturaHasta));
+        DesdeCliente->SetText(QString::number(ClienteFacturaDesde));
+        HastaCliente->SetText(QString::number(ClienteFacturaHasta));
+        DesdeFecha->SetText(Fecha(FechaFacturaDesde));
+        HastaFecha->SetText(Fecha(FechaFacturaHasta));
+        NumeroFacturaDesde = 0;
+        NumeroFacturaHasta = 0;
+    }
+    const bool lotes = MDAlmacen && MDAlmacen->ControlNumeroLote();
+    AgruparArticulosConDistintoLote->SetChecked(lotes);
+    AgruparArticulosConDistintoLote->SetEnabled(lotes);
+    FImpresoraIncondicional.clear();
+    if (!ListaImpresionFactura.isEmpty()) {
+        MemoListaImpresion->SetText(ListaImpresionFactura);
+        PageControl1->SetActivePage(PaginaListaImpresion);
+    } else {
+        PageControl1->SetActivePage(PaginaGeneral);
+    }
+    if (Opciones.contains(u"Previsualizar")) {
+        NumeroCopias->SetEnabled(false);
+        PorcentajeImportes->SetEnabled(false);
+        MarcaAgua->SetEnabled(false);
+        VisualizacionPrevia->SetChecked(true);
+        VisualizacionPrevia->SetEnabled(false);
+        ImpresionDirectaListado = false;
+        MarcaAgua->SetText(QStringLiteral("PROVISIONAL"));
+        SetCaption(QStringLiteral("Listado de Facturas (Previsualización)"));
+    } else if (Opciones.contains(u"Provisional")) {
+        MarcaAgua->SetEnabled(false);
+        MarcaAgua->SetText(QStringLiteral("PROVISIONAL"));
+        SetCaption(QStringLiteral("Listado de Facturas Provisionales"));
+    }
+    if (ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")) == u"NO" &&
+        ModuloDatos->CampoParamGenerales(QStringLiteral("TieneSDH")) == u"NO")
+        MarcaAgua->SetEnabled(true);
+    const QString marca = ValorParametro(QStringLiteral("MarcaAgua"), Opciones);
+    if (!marca.isEmpty())
+        MarcaAgua->SetText(marca);
+    FListando = false;
+    if (ImpresionDirectaListado) {
+        VisualizacionPrevia->SetChecked(false);
+        pbListarClick(this);
+        Close();
+    }
+}
+
+QString TfFACTLFAC::FormatoElegido() const
+{
+    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
+}
+
+void TfFACTLFAC::MostrarEstado(const QString &Texto)
+{
+    StatusBar1->SetSimpleText(Texto);
+    StatusBar1->repaint();
+}
+
+bool TfFACTLFAC::ValidacionParametrosOK()
+{
+    bool ok = true;
+    const std::pair<TEdit *, const char *> enteros[] = {
+        {DesdeFactura, "Desde Factura"},
+        {HastaFactura, "Hasta Factura"},
+        {DesdeCliente, "Desde Cliente"},
+        {HastaCliente, "Hasta Cliente"},
+        {DesdeAgente, "Desde Agente"},
+        {HastaAgente, "Hasta Agente"},
+        {DesdeResponsableCuenta, "Desde Responsable de Cuenta"},
+        {HastaResponsableCuenta, "Hasta Responsable de Cuenta"},
+        {DesdeFPago, "Desde Forma Pago"},
+        {HastaFPago, "Hasta Forma Pago"},
+    };
+    for (const auto &[edit, titulo] : enteros)
+        if (ok && !EsEnteroValido(edit->Text(), QString::fromUtf8(titulo)))
+            ok = false;
+    ok = ok && EsFechaValida(DesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
+         EsFechaValida(HastaFecha->Text(), QStringLiteral("Hasta Fecha"));
+    if (ok && NumeroCopias->Text() != u"Por Cliente")
+        ok = EsEnteroValido(NumeroCopias->Text(), QStringLiteral("Número Copias"));
+    ok = ok && EsEnteroValido(PorcentajeImportes->Text(), QStringLiteral("PorcentajeImportes"));
+    if (!EmisionNormal->Checked() && !EmisionEMail->Checked() && !EmisionEMailGNE->Checked() &&
+        !EmisionXMLGNE->Checked()) {
+        MensajeAviso(QStringLiteral("¡Debe especificar algún Tipo de Emisión!"));
+        ok = false;
+    }
+    return ok;
+}
+
+TSeleccionFacturas TfFACTLFAC::Seleccion() const
+{
+    TSeleccionFacturas s;
+    s.ListaImpresion = MemoListaImpresion->Text();
+    s.DesdeFactura = DesdeFactura->Text();
+    s.HastaFactura = HastaFactura->Text();
+    s.DesdeCliente = DesdeCliente->Text();
+    s.HastaCliente = HastaCliente->Text();
+    s.DesdeAgente = DesdeAgente->Text();
+    s.HastaAgente = HastaAgente->Text();
+    s.DesdeResponsableCuenta = DesdeResponsableCuenta->Text();
+    s.HastaResponsableCuenta = HastaResponsableCuenta->Text();
+    s.DesdeFPago = DesdeFPago->Text();
+    s.HastaFPago = HastaFPago->Text();
+    s.DesdeFecha = DesdeFecha->Text();
+    s.HastaFecha = HastaFecha->Text();
+    s.Emision = {EmisionNormal->Checked(), EmisionEMail->Checked(), EmisionEMailGNE->Checked(),
+                 EmisionXMLGNE->Checked()};
+    return s;
+}
+
+TOpcionesDocumentoFactura TfFACTLFAC::OpcionesDocumento() const
+{
+    TOpcionesDocumentoFactura o;
+    o.Opciones = Opciones;
+    o.TipoListado = TipoListado;
+    o.DatosTicket = DatosTicket;
+    o.NumeroCopias = NumeroCopias->Text();
+    o.Porcentaje = PorcentajeImportes->Text().trimmed().toInt();
+    o.EnMonedaOriginal = EnMonedaOriginal->Checked();
+    o.AgruparArticulosConDistintoLote = AgruparArticulosConDistintoLote->Checked();
+    o.AgruparAlbaranEnLinea = AgruparAlbaranEnLinea->Checked();
+    o.OrdenarAlbaranesPorFecha = OrdenarAlbaranesPorFecha->Checked();
+    o.SalidaPDF = FImpresoraIncondicional.startsWith(u"PDF");
+    return o;
+}
+
+void TfFACTLFAC::pbListarClick(TComponent *)
+{
+    if (FListando || !ValidacionParametrosOK())
+        return;
+    FListando = true;
+    MostrarEstado(QStringLiteral("Creando informe..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto fin = OnScopeExit([this] {
+        QApplication::restoreOverrideCursor();
+        MostrarEstado({});
+        FListando = false;
+    });
+
+    VisualizacionPreviaImpreso = VisualizacionPrevia->Checked();
+    qvn::FormatoImpreso = FormatoElegido();
+    ImpresionDirectaImpreso = ImpresionDirectaListado;
+    MarcaAguaImpreso = MarcaAgua->Text();
+    auto motor = std::make_unique<TfGENELIMP>(nullptr);
+    if (Opciones.contains(u"Previsualizar"))
+        for (QWidget *boton :
+             {static_cast<QWidget *>(motor->pbImprimir), static_cast<QWidget *>(motor->pbImprimir2_Pagina),
+              static_cast<QWidget *>(motor->pbExcel_Exportar), static_cast<QWidget *>(motor->pbPDF_Exportar)})
+            boton->setEnabled(false);
+    motor->LTemporal->SetIndexFieldNames(QStringLiteral("NumeroFactura;Linea;LineaMemo"));
+    motor->LTemporal->SetMasterFields(QStringLiteral("NumeroFactura"));
+    if (!CreacionTablaOK(*motor->Temporal, EstructuraCabeceraFactura(), SesionAplicacion.CodigoUsuario) ||
+        !CreacionTablaOK(*motor->LTemporal, EstructuraLineasFactura(), SesionAplicacion.CodigoUsuario))
+        return;
+    motor->ImpresoraIncondicional = FImpresoraIncondicional;
+
+    ListadoCancelado = false;
+    TDocumentoFactura documento(*motor->Temporal, *motor->LTemporal, OpcionesDocumento());
+    documento.Cancelado = [] { return ListadoCancelado; };
+    try {
+        documento.RellenarCabeceraFacturas(documento.SeleccionarFacturas(Seleccion()));
+    } catch (const sql::SqlError &E) {
+        MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
+        return;
+    }
+    if (!ListadoCancelado)
+        motor->ImprimirDocumento();
+}
+
+void TfFACTLFAC::pbSalirClick(TComponent *)
+{
+    Close();
+}
+
+void TfFACTLFAC::FormClose(TComponent *, TCloseAction &Action)
+{
+    if (FListando) {
+        Action = TCloseAction::caNone;
+        return;
+    }
+    Action = TCloseAction::caFree;
+    InicializaParametrosListadoFacturas();
+}
+
+void TfFACTLFAC::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+}
+
+void TfFACTLFAC::FormKeyPress(TComponent *, QChar &Key)
+{
+    ServiciosFormularios().FormKeyPressStandard(*this, Key);
+}
+
+void TfFACTLFAC::FormActivate(TComponent *)
+{
+    update();
+}
+
+} // namespace qvn

@@ -1,0 +1,80 @@
+// Step 9, the invoice document: invoice 1001 of step 7 printed through
+// "Listado de Facturas" to a PDF file, as the invoice history's print button
+// hands it over (its number, customer and date as the ranges, and the
+// "DUPLICADO" watermark of a TicketBAI company) and as the PDF makers finish
+// it (the output set on the open form, no preview, "&Listar"). The format
+// "Factura" is stored through the program's SQL service until the formats
+// window is on the road. Read back with pdftotext: number, customer, base,
+// VAT rate and amount, total and watermark; qpdf checks the file.
+#include "CaminoPrincipal.h"
+
+#include <support/ImprimirQString.h>
+#include <support/Programas.h>
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/os/Clock.h>
+#include <platform/ui/StdCtrls.h>
+#include <sales/DocumentoFactura.h>
+
+#include <QDir>
+
+using namespace qvn;
+using namespace qvn::test;
+
+PASO_CAMINO(9, ListadoFactura)
+{
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/qpdf")));
+    const QString formato = QStringLiteral(
+        "[SISTEMA]\r\nInicioLineas=80\r\nFinLineas=200\r\nAlturaLinea=6\r\n[CABECERA]\r\n"
+        "Camp=20;20;0;NumeroFactura\r\nCamp=20;30;0;Nombre\r\nCamp=20;220;0;BaseImponible1;;#,##0.00\r\n"
+        "Camp=60;220;0;PorcentajeIVA1\r\nCamp=90;220;0;ImporteIVA1;;#,##0.00\r\n"
+        "Camp=140;220;0;TotalFactura;;#,##0.00\r\n[LINEAS]\r\nCamp=20;0;0;CodigoArticulo\r\nCamp=50;0;0;Descripcion\r\n"
+        "Camp=150;0;0;Importe;;#,##0.00");
+    const QString alta = EjecutarSentenciaSQL(
+        QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) "
+                       "VALUES ('FAC', 'Factura', 'Factura', 'Grafico', 'A4', '") +
+            formato + QStringLiteral("')"),
+        ConexionDatabase);
+    ASSERT_FALSE(alta.startsWith(QStringLiteral("Error"))) << alta.toStdString();
+    ASSERT_EQ(ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")), QStringLiteral("SI"));
+
+    // As the invoice history's print button sets the listing for its invoice.
+    const QDate hoy = Clock::Today();
+    InicializaParametrosListadoFacturas();
+    OpcionesListadoFactura = QStringLiteral("MarcaAgua=DUPLICADO");
+    NumeroFacturaDesde = NumeroFacturaHasta = 1001;
+    ClienteFacturaDesde = ClienteFacturaHasta = 1;
+    FechaFacturaDesde = FechaFacturaHasta = hoy;
+    ASSERT_TRUE(
+        ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, QStringLiteral("Listado de Facturas")));
+    TForm *listado = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTLFAC")), listado, QStringLiteral("fFACTLFAC"),
+                   QStringLiteral("Create"));
+    ASSERT_NE(listado, nullptr);
+    EXPECT_EQ(listado->Caption(), QStringLiteral("Listado de Facturas"));
+
+    // As a PDF maker finishes it: the output, no preview, "&Listar", closed.
+    const QString pdf = QDir(Camino.Carpeta().Path()).filePath(QStringLiteral("Factura_1001.pdf"));
+    listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + pdf);
+    listado->FindComponent(QStringLiteral("VisualizacionPrevia"))->WriteProperty(QStringLiteral("Checked"), false);
+    ASSERT_TRUE(listado->InvokeMethod(QStringLiteral("pbListarClick")));
+    listado->Close();
+    EXPECT_EQ(Camino.Mensajes(), QStringList());
+    // The next caller starts from the defaults.
+    EXPECT_EQ(OpcionesListadoFactura, QString());
+
+    int salida = -1;
+    const QString comprobacion = SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &salida);
+    EXPECT_EQ(salida, 0) << comprobacion.toStdString();
+    const QString texto =
+        SalidaPrograma(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const QString &esperado :
+         {QStringLiteral("1001"), QStringLiteral("Cliente Uno Ñ"), QStringLiteral("A-001"), QStringLiteral("90,00"),
+          QStringLiteral("21%"), QStringLiteral("18,90"), QStringLiteral("108,90"), QStringLiteral("DUPLICADO")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << " in:\n" << texto.toStdString();
+}

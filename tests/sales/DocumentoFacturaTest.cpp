@@ -1,0 +1,312 @@
+// The invoice document's data: the selection by print list and ranges, the
+// header row (address block, VAT texts, due dates, currency and percentage)
+// and the lines (batch merge, note headings, per-note summary).
+#include "VentasFixture.h"
+
+#include <sales/DocumentoFactura.h>
+#include <sales/SentenciasVentas.h>
+
+#include <genew/core/AperturaTablas.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/Field.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class DocumentoFactura : public VentasFixture
+{
+protected:
+    void SetUp() override
+    {
+        Preparar({QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"), QStringLiteral("ALBARAN"),
+                  QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("FPAGO"),
+                  QStringLiteral("COBRO"), QStringLiteral("PAGO"), QStringLiteral("ENTIDAD"), QStringLiteral("PEDIDO"),
+                  QStringLiteral("DOCUTRON")},
+                 QStringLiteral("NO"));
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre, Instrucciones) VALUES (1, 'Uno', ''), (2, 'Dos', ?)",
+                {QStringLiteral("TipoEmisionFactura=E-Mail")});
+        Empresa("INSERT INTO FPAGO (Codigo, Descripcion, VencimientosFactura, DomiciliacionFactura) VALUES "
+                "(1, 'Recibo', 'SI', 'NO')");
+        Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (1, 'Euro', 2)");
+        // The printed description is the line's alone.
+        ParametroFacturacion(QStringLiteral("CfgDescripcionFactura"), QStringLiteral("Descripcion"));
+        dueno.SetName(QStringLiteral("fFACTLFAC"));
+        Temporal = new TQVNTable(&dueno);
+        LTemporal = new TQVNTable(&dueno);
+        LTemporal->SetIndexFieldNames(QStringLiteral("NumeroFactura;Linea;LineaMemo"));
+    }
+
+    void Factura(int Numero, const QString &Columnas = {}, const QVariantList &Valores = {})
+    {
+        Empresa(
+            QStringLiteral("INSERT INTO FACTURA (NumeroFactura, Fecha, CodigoCliente, Nombre, CodigoFPago, Cambio") +
+                Columnas + QStringLiteral(") VALUES (?, '2024-03-20', 1, 'Uno', 1, 1") +
+                QString(QStringLiteral(", ?")).repeated(Valores.size()) + QLatin1Char(')'),
+            QVariantList{Numero} + Valores);
+    }
+    void Nota(int Numero, const QString &Fecha)
+    {
+        Empresa("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, CodigoMoneda) VALUES (?, ?, 1, 1)",
+                {Numero, Fecha});
+    }
+    void Linea(int Nota, int Linea, int Factura, const QString &Articulo, const QString &Lote, double Cantidad,
+               double Precio, double Importe)
+    {
+        Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroFactura, CodigoArticulo, Descripcion, NumeroLote, "
+                "Cantidad, Precio, Importe, PorcentajeIVA) VALUES (?, ?, ?, ?, 'Tornillo', ?, ?, ?, ?, 21)",
+                {Nota, Linea, Factura, Articulo, Lote, Cantidad, Precio, Importe});
+    }
+
+    // Fills both tables afresh for the invoices the selection names.
+    int Rellenar(const TOpcionesDocumentoFactura &Opciones, TSeleccionFacturas Seleccion = {})
+    {
+        EXPECT_TRUE(CreacionTablaOK(*Temporal, EstructuraCabeceraFactura(), SesionAplicacion.CodigoUsuario));
+        EXPECT_TRUE(CreacionTablaOK(*LTemporal, EstructuraLineasFactura(), SesionAplicacion.CodigoUsuario));
+        if (Seleccion.DesdeFecha.isEmpty()) {
+            Seleccion.DesdeFecha = QStringLiteral("01/01/2000");
+            Seleccion.HastaFecha = QStringLiteral("31/12/2099");
+        }
+        TDocumentoFactura documento(*Temporal, *LTemporal, Opciones);
+        return documento.RellenarCabeceraFacturas(documento.SeleccionarFacturas(Seleccion));
+    }
+    QList<QVariantMap> Cabeceras()
+    {
+        return ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + Temporal->TableName() +
+                                    QStringLiteral(" ORDER BY NumeroFactura"));
+    }
+    QStringList Lineas(const QString &Columnas)
+    {
+        QStringList filas;
+        for (const QVariantMap &fila :
+             ventas::FilasGeneral(QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM ") +
+                                  LTemporal->TableName() + QStringLiteral(" ORDER BY NumeroFactura, Linea"))) {
+            QStringList valores;
+            for (const QString &columna : Columnas.split(QStringLiteral(", "))) {
+                const QVariant valor = fila.value(columna);
+                const std::optional<Decimal> numero = Decimal::FromVariant(valor);
+                valores << (numero && valor.typeId() != QMetaType::QString ? numero->Normalized().ToString()
+                                                                           : valor.toString());
+            }
+            filas << valores.join(QLatin1Char('|'));
+        }
+        return filas;
+    }
+    void ParametroGeneral(const QString &Campo, const QString &Valor)
+    {
+        TQVNTable *p = Modulo().ParamGenerales;
+        if (p->IsEmpty())
+            p->Append();
+        else
+            p->Edit();
+        p->FieldByName(Campo)->SetAsString(Valor);
+        p->Post();
+    }
+    void ParametroFacturacion(const QString &Campo, const QString &Valor)
+    {
+        md->Parametros->Edit();
+        md->Parametros->FieldByName(Campo)->SetAsString(Valor);
+        md->Parametros->Post();
+    }
+
+    TComponent dueno;
+    TQVNTable *Temporal = nullptr;
+    TQVNTable *LTemporal = nullptr;
+};
+
+TEST_F(DocumentoFactura, TheStructureTextsHaveTheirColumnsAndKeys)
+{
+    const QStringList cabecera = EstructuraCabeceraFactura().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(cabecera.first(), QStringLiteral("Tabla Temporal"));
+    EXPECT_EQ(cabecera.size(), 1 + 139 + 1);
+    EXPECT_EQ(cabecera[1], QStringLiteral("/C/1/NumeroFactura/ftInteger/0/*/"));
+    EXPECT_EQ(cabecera[63], QStringLiteral("/C/63/FechaVto1/ftString/20/"));
+    EXPECT_EQ(cabecera[94], QStringLiteral("/C/94/ImporteVto16/ftFloat/0/"));
+    EXPECT_EQ(cabecera[119], QStringLiteral("/C/119/CodigoBanco/ftSmallInt/0/"));
+    EXPECT_EQ(cabecera[139], QStringLiteral("/C/139/TextoSCRAP/ftString/200/"));
+    EXPECT_EQ(cabecera.last(), QStringLiteral("/I/1/<Primary>/NumeroFactura"));
+    const QStringList lineas = EstructuraLineasFactura().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lineas.first(), QStringLiteral("Tabla Temporal 1"));
+    EXPECT_EQ(lineas.size(), 1 + 41 + 1);
+    EXPECT_EQ(lineas[3], QStringLiteral("/C/3/LineaMemo/ftSmallint/0/*/"));
+    EXPECT_EQ(lineas[41], QStringLiteral("/C/41/ImporteConIVA/ftFloat/0/"));
+    EXPECT_EQ(lineas.last(), QStringLiteral("/I/1/<Primary>/NumeroFactura;Linea;LineaMemo"));
+}
+
+TEST_F(DocumentoFactura, APrintListSelectsItsNumbersAndSkipsWhatIsNoNumber)
+{
+    for (int n : {10, 11, 12})
+        Factura(n);
+    struct Caso
+    {
+        QString Lista;
+        QList<qint64> Numeros;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("10\r\n\r\n12\r\n"), {10, 12}},
+        {QStringLiteral("10 OR 1=1\r\n11"), {11}},
+        {QStringLiteral("0) OR (1=1"), {}},
+    };
+    for (const Caso &c : casos) {
+        TSeleccionFacturas s;
+        s.ListaImpresion = c.Lista;
+        QList<qint64> numeros;
+        TDocumentoFactura documento(*Temporal, *LTemporal, {});
+        for (const QVariantMap &f : documento.SeleccionarFacturas(s))
+            numeros << f.value(QStringLiteral("NumeroFactura")).toLongLong();
+        std::sort(numeros.begin(), numeros.end());
+        EXPECT_EQ(numeros, c.Numeros) << c.Lista.toStdString();
+    }
+}
+
+TEST_F(DocumentoFactura, TheEmissionBoxesAcceptTheCustomersWayOfReceivingInvoices)
+{
+    struct Caso
+    {
+        const char *Tipo;
+        TTiposEmision Tipos;
+        bool Acepta;
+    };
+    const Caso casos[] = {
+        {"", {}, true},
+        {"Papel+E-Mail", {}, true},
+        {"E-Mail", {}, false},
+        {"E-Mail", {false, true, false, false}, true},
+        {"Ambas", {false, true, false, false}, true},
+        {"E-Mail GNE", {false, false, true, false}, true},
+        {"Con XML GNE", {false, false, false, true}, true},
+        {"Normal", {false, false, false, true}, false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(AceptaTipoEmision(QString::fromUtf8(c.Tipo), c.Tipos), c.Acepta) << c.Tipo;
+
+    // Customer 2 receives its invoices by e-mail: only the paper one prints.
+    Factura(10);
+    Empresa("INSERT INTO FACTURA (NumeroFactura, Fecha, CodigoCliente) VALUES (11, '2024-03-20', 2)");
+    EXPECT_EQ(Rellenar({}), 1);
+    EXPECT_EQ(Cabeceras().value(0).value(QStringLiteral("NumeroFactura")).toInt(), 10);
+}
+
+TEST_F(DocumentoFactura, TheHeaderCarriesTheAddressBlockTheVatRatesAndTheAmounts)
+{
+    ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"), QStringLiteral("|"));
+    Factura(10,
+            QStringLiteral(", Direccion, CodigoPostal, Poblacion, Provincia, Pais, PorcentajeIVA1, PorcentajeIVA2, "
+                           "PorcentajeIVA3, BaseImponible1, ImporteIVA1, TotalFactura"),
+            {QStringLiteral("Calle 1|Piso 2"), QStringLiteral("20001"), QStringLiteral("Donostia"),
+             QStringLiteral("Gipuzkoa"), QStringLiteral("España"), 21, 10, 0, 90, 18.9, 108.9});
+    ASSERT_EQ(Rellenar({}), 1);
+    const QVariantMap c = Cabeceras().value(0);
+    EXPECT_EQ(c.value(QStringLiteral("Membrete")).toString(),
+              QStringLiteral("Uno\r\nCalle 1\r\nPiso 2\r\n20001 Donostia\r\nGipuzkoa España"));
+    EXPECT_EQ(c.value(QStringLiteral("PorcentajeIVA1")).toString(), QStringLiteral("21%"));
+    EXPECT_EQ(c.value(QStringLiteral("PorcentajeIVA2")).toString(), QStringLiteral("10%"));
+    EXPECT_EQ(c.value(QStringLiteral("PorcentajeIVA3")).toString(), QString());
+    EXPECT_EQ(ventas::Importe(c.value(QStringLiteral("TotalFactura"))), Decimal::FromString(u"108.90"));
+    EXPECT_EQ(ventas::Importe(c.value(QStringLiteral("ImporteIVA1"))), Decimal::FromString(u"18.90"));
+}
+
+TEST_F(DocumentoFactura, AmountsFollowTheCurrencyAndThePercentage)
+{
+    Factura(10, QStringLiteral(", TotalFactura"), {121});
+    Empresa("UPDATE FACTURA SET Cambio = 2");
+    ParametroGeneral(QStringLiteral("CodigoMonedaBase"), QStringLiteral("1"));
+    struct Caso
+    {
+        bool Original;
+        int Porcentaje;
+        const char *Invertido;
+        const char *Total;
+    };
+    const Caso casos[] = {
+        {true, 100, "NO", "121.00"}, {true, 50, "NO", "60.50"},   {false, 100, "NO", "242.00"},
+        {false, 100, "SI", "60.50"}, {false, 50, "NO", "121.00"},
+    };
+    for (const Caso &c : casos) {
+        ParametroGeneral(QStringLiteral("TipoCambioInvertido"), QString::fromLatin1(c.Invertido));
+        TOpcionesDocumentoFactura o;
+        o.EnMonedaOriginal = c.Original;
+        o.Porcentaje = c.Porcentaje;
+        ASSERT_EQ(Rellenar(o), 1);
+        EXPECT_EQ(ventas::Importe(Cabeceras().value(0).value(QStringLiteral("TotalFactura"))),
+                  Decimal::FromString(QString::fromLatin1(c.Total)))
+            << c.Original << " " << c.Porcentaje << " " << c.Invertido;
+    }
+}
+
+TEST_F(DocumentoFactura, SixteenDueDatesAtMostTheLastSummingTheRest)
+{
+    Factura(10, QStringLiteral(", TotalFactura, ImporteAnticipo"), {210, 10});
+    for (int n = 1; n <= 20; ++n)
+        Empresa("INSERT INTO COBRO (Ejercicio, NumeroEfecto, NumeroOrden, FechaVencimiento, Importe) VALUES "
+                "(2024, 10, ?, ?, 10)",
+                {n, QDate(2024, 4, 1).addDays(n).toString(Qt::ISODate)});
+    ASSERT_EQ(Rellenar({}), 1);
+    const QVariantMap c = Cabeceras().value(0);
+    EXPECT_EQ(c.value(QStringLiteral("FechaVto1")).toString(), QStringLiteral("02/04/2024"));
+    EXPECT_EQ(ventas::Importe(c.value(QStringLiteral("ImporteVto15"))), Decimal(10));
+    EXPECT_EQ(c.value(QStringLiteral("FechaVto16")).toString(), QStringLiteral(" + 5 Vto(s)"));
+    // 210 - 10 - 15 x 10.
+    EXPECT_EQ(ventas::Importe(c.value(QStringLiteral("ImporteVto16"))), Decimal(50));
+
+    // A provisional document prints no due dates.
+    TOpcionesDocumentoFactura provisional;
+    provisional.Opciones = QStringLiteral("Provisional");
+    ASSERT_EQ(Rellenar(provisional), 1);
+    EXPECT_EQ(Cabeceras().value(0).value(QStringLiteral("FechaVto1")).toString(), QString());
+}
+
+TEST_F(DocumentoFactura, LinesOfOneArticleThatDifferInBatchPrintAsOne)
+{
+    Factura(10);
+    Nota(7, QStringLiteral("2024-03-15"));
+    Linea(7, 1, 10, QStringLiteral("A-001"), QStringLiteral("A"), 5, 2, 10);
+    Linea(7, 2, 10, QStringLiteral("A-001"), QStringLiteral("B"), 3, 2, 6);
+    TOpcionesDocumentoFactura o;
+    o.AgruparArticulosConDistintoLote = true;
+    ASSERT_EQ(Rellenar(o), 1);
+    EXPECT_EQ(Lineas(QStringLiteral("Linea, NumeroLote, Cantidad, Importe")),
+              QStringList{QStringLiteral("1|A: 5\r\nB: 3\r\n|8|16")});
+
+    Empresa("UPDATE ARTICULO SET ControlNumerosSerie = 'SI'");
+    ASSERT_EQ(Rellenar(o), 1);
+    EXPECT_EQ(Lineas(QStringLiteral("NumeroLote")), QStringList{QStringLiteral("A, B")});
+
+    // In another currency the printed price is not the line's: nothing merges.
+    Empresa("UPDATE FACTURA SET Cambio = 2");
+    o.EnMonedaOriginal = false;
+    ASSERT_EQ(Rellenar(o), 1);
+    EXPECT_EQ(Lineas(QStringLiteral("Linea, Importe")), (QStringList{QStringLiteral("1|20"), QStringLiteral("2|12")}));
+}
+
+TEST_F(DocumentoFactura, NoteHeadingsAndTheSummaryOfEachNote)
+{
+    ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"), QStringLiteral("NumeroAlbaran+FechaAlbaran"));
+    Factura(10);
+    Nota(7, QStringLiteral("2024-03-15"));
+    Nota(8, QStringLiteral("2024-03-16"));
+    Linea(7, 1, 10, QStringLiteral("A-001"), {}, 1, 10, 10.005);
+    Linea(7, 2, 10, QStringLiteral("A-001"), {}, 1, 20, 20);
+    Linea(8, 1, 10, QStringLiteral("A-001"), {}, 1, 30, 30);
+    ASSERT_EQ(Rellenar({}), 1);
+    EXPECT_EQ(Lineas(QStringLiteral("Linea, Descripcion, NumeroAlbaran")),
+              (QStringList{QStringLiteral("1|Albarán 7 del 15/03/2024|0"), QStringLiteral("2|Tornillo|7"),
+                           QStringLiteral("3|Tornillo|7"), QStringLiteral("4||0"),
+                           QStringLiteral("5|Albarán 8 del 16/03/2024|0"), QStringLiteral("6|Tornillo|8")}));
+
+    ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"),
+                         QStringLiteral("NumeroAlbaran+FechaAlbaran+SinLineaSeparadora"));
+    ASSERT_EQ(Rellenar({}), 1);
+    EXPECT_EQ(Lineas(QStringLiteral("Descripcion")).size(), 5);
+
+    TOpcionesDocumentoFactura resumen;
+    resumen.AgruparAlbaranEnLinea = true;
+    resumen.Porcentaje = 50;
+    ASSERT_EQ(Rellenar(resumen), 1);
+    EXPECT_EQ(Lineas(QStringLiteral("Linea, Descripcion, Importe")),
+              (QStringList{QStringLiteral("1|Albarán 7 del 15/03/2024|15.005"),
+                           QStringLiteral("2|Albarán 8 del 16/03/2024|15")}));
+}
+
+} // namespace
