@@ -11,6 +11,7 @@ TGanchosContabilidad &GanchosContabilidad()
             return Situacion != u"Pendiente Aceptar" && Situacion != u"Remesable" && Situacion != u"No Remesable";
         },
         [] { return QString(); },
+        [](const QString &, const QString &) { return false; },
     };
     return ganchos;
 }

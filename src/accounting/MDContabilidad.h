@@ -26,6 +26,9 @@ struct TGanchosContabilidad
     // TMDEfectos.Parametros.GestionEfectosNegativos ("SI": negative invoices
     // keep their due dates as receivables; stand-in: "").
     std::function<QString()> GestionEfectosNegativos;
+    // TMDEfectos.EsEfectoAgrupacion: the reference names a grouping of
+    // receipts ("Cobro") or payables (stand-in: bills are not kept, false).
+    std::function<bool(const QString &Referencia, const QString &Tipo)> EsEfectoAgrupacion;
 };
 
 TGanchosContabilidad &GanchosContabilidad();

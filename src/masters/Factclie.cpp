@@ -36,17 +36,9 @@ namespace {
 
 const char *const Porcentaje = "#,##0.00";
 
-QStringList Lista(std::initializer_list<const char *> Valores)
-{
-    QStringList lista;
-    for (const char *v : Valores)
-        lista << QString::fromUtf8(v);
-    return lista;
-}
-
 const QStringList ClavesIdPaisResidencia =
-    Lista({"", "1 - NIF", "2 - NIF Intracomunitario", "3 - Pasaporte", "4 - Doc. Oficial de Identificación",
-           "5 - Certificado de Residencia Fiscal", "6 - Otro Documento"});
+    ListaValores({"", "1 - NIF", "2 - NIF Intracomunitario", "3 - Pasaporte", "4 - Doc. Oficial de Identificación",
+                  "5 - Certificado de Residencia Fiscal", "6 - Otro Documento"});
 
 const QString CamposBancarios =
     QStringLiteral("CodigoEntidad;CodigoSucursal;DigitosControl;NumeroCuenta;CodigoIBAN;CodigoSWIFT");
@@ -92,11 +84,11 @@ TDeclaracionMaestro DeclaracionClientes()
         .Columna("Telefono", "Teléfono")
         .Columna("FAX", "FAX")
         .Columna("PersonaContacto", "Persona Contacto")
-        .Columna(
-            "Origen", "Origen",
-            {.Valores = Lista({"Nacional", "Intracomunitario", "Intracomunitario SP", "Extracomunitario",
-                               "Extracomunitario SP", "Inversion SP", "Plaza-Exenta", "REGE", "Intracomunitario O"}),
-             .SoloValores = true})
+        .Columna("Origen", "Origen",
+                 {.Valores = ListaValores({"Nacional", "Intracomunitario", "Intracomunitario SP", "Extracomunitario",
+                                           "Extracomunitario SP", "Inversion SP", "Plaza-Exenta", "REGE",
+                                           "Intracomunitario O"}),
+                  .SoloValores = true})
         .Columna("Idioma", "Idioma", {.Valores = {QString()}})
         .Columna("DirecCorreoElectronico", "Correo Electrónico")
         .Columna("DirecPaginaWeb", "Página Web")
@@ -115,7 +107,7 @@ TDeclaracionMaestro DeclaracionClientes()
         .Columna("CodigoProveedor", "Código Proveedor")
         .Columna("Tarifa", "Tarifa")
         .Columna("ModalidadIVA", "Modalidad IVA",
-                 {.Valores = Lista({"Normal", "Normal+Rgo", "Sin IVA", "Alternativo", "Alternativo+Rgo"}),
+                 {.Valores = ListaValores({"Normal", "Normal+Rgo", "Sin IVA", "Alternativo", "Alternativo+Rgo"}),
                   .SoloValores = true})
         .Columna("CodigoAgente", "Agente")
         .Columna("CopiasAlbaran", "Copias Albarán")
@@ -123,7 +115,8 @@ TDeclaracionMaestro DeclaracionClientes()
         .Columna("CopiasOferta", "Copias Oferta")
         .Columna("CopiasPedido", "Copias Pedido")
         .Columna("FrecuenciaVisita", "Frecuencia Visita")
-        .Columna("DiasVisita", "Días Visita", {.Valores = Lista({"L,M,X,J,V", "L", "M", "X", "J", "V", "S", "D"})})
+        .Columna("DiasVisita", "Días Visita",
+                 {.Valores = ListaValores({"L,M,X,J,V", "L", "M", "X", "J", "V", "S", "D"})})
         .Columna("FechaProximaVisita", "F.Próxima Visita")
         .Columna("PorcentajeRetencionIRPF", "% Retención IRPF", {.Formato = Porcentaje})
         .Columna("CodigoResponsableCuenta", "Responsable de Cuenta")
@@ -147,16 +140,17 @@ TDeclaracionMaestro DeclaracionClientes()
         .Columna("Reexpedidor", "Reexpedidor")
         .Columna("CodigoReexpedidor", "Tipo de Reexpedidor")
         .Columna("TipoPortes", "Tipo Portes",
-                 {.Valores = Lista({"Debidos", "Pagados", "En Factura"}), .SoloValores = true})
+                 {.Valores = ListaValores({"Debidos", "Pagados", "En Factura"}), .SoloValores = true})
         .Columna("PortesPagadosDesde", "Portes Pagados Desde", {.Formato = "#,##0.00"})
         .Columna("ImportePortesPorDefecto", "Importe de Portes por Defecto", {.Formato = "#,##0.00"})
-        .Columna("Incoterms", "Incoterms",
-                 {.Valores = Lista({"", "EXW (Ex works)", "FCA (Free carrier)", "FAS (Free alongside ship) Puerto",
-                                    "FOB (Free on board) Puerto", "CFR (Cost and freight) Puerto",
-                                    "CIF (Cost, insurance and freight) Puerto", "CPT (Carriage paid to)",
-                                    "CIP (Carriage and Insurance paid to)", "DDP (Delivered duty paid) Puerto",
-                                    "DAP (Delivery at Place)", "DAT (Delivered At Terminal)"}),
-                  .SoloValores = true})
+        .Columna(
+            "Incoterms", "Incoterms",
+            {.Valores = ListaValores({"", "EXW (Ex works)", "FCA (Free carrier)", "FAS (Free alongside ship) Puerto",
+                                      "FOB (Free on board) Puerto", "CFR (Cost and freight) Puerto",
+                                      "CIF (Cost, insurance and freight) Puerto", "CPT (Carriage paid to)",
+                                      "CIP (Carriage and Insurance paid to)", "DDP (Delivered duty paid) Puerto",
+                                      "DAP (Delivery at Place)", "DAT (Delivered At Terminal)"}),
+             .SoloValores = true})
         .Columna("NombreAlmacenConsignacion", "Almacén Consignación",
                  {.Lookup = {.Tabla = "NALMACEN", .Resultado = "Nombre", .Campo = "CodigoAlmacenConsignacion"}})
         .Columna("DiasTransito", "Días Tránsito")
@@ -178,22 +172,23 @@ TDeclaracionMaestro DeclaracionClientes()
         .Pagina("PagOdette", "EDI")
         .Columna("CadenaConexionEDI", "Cadena Conexión EDI", {.Alto = 150})
         .Columna("OpcMuellePuerta", "Muelle/Puerta",
-                 {.Valores = Lista({"", "Codigo Barras", "Caracteres Legibles", "Cod.Barras Lateral"})})
+                 {.Valores = ListaValores({"", "Codigo Barras", "Caracteres Legibles", "Cod.Barras Lateral"})})
         .Columna("OpcNumeroDocumento", "Nº Documento",
-                 {.Valores = Lista({"", "Numero AVIEXP", "Numero Pedido", "Numero DELINS"})})
-        .Columna("OpcPeso", "Ud.Peso", {.Valores = Lista({"", "Kg", "Lb"})})
-        .Columna("OpcReferencia", "Referencia", {.Valores = Lista({"", "Con Simbolo VSP", "Normal"})})
+                 {.Valores = ListaValores({"", "Numero AVIEXP", "Numero Pedido", "Numero DELINS"})})
+        .Columna("OpcPeso", "Ud.Peso", {.Valores = ListaValores({"", "Kg", "Lb"})})
+        .Columna("OpcReferencia", "Referencia", {.Valores = ListaValores({"", "Con Simbolo VSP", "Normal"})})
         .Columna("OpcReferenciaProveedor", "Ref. Proveedor",
-                 {.Valores = Lista({"", "Codigo Barras", "Caracteres Legibles"})})
-        .Columna("OpcFecha", "Fecha", {.Valores = Lista({"", "Fecha Envio", "Fecha Produccion", "F.Ult.Uso Producto"})})
+                 {.Valores = ListaValores({"", "Codigo Barras", "Caracteres Legibles"})})
+        .Columna("OpcFecha", "Fecha",
+                 {.Valores = ListaValores({"", "Fecha Envio", "Fecha Produccion", "F.Ult.Uso Producto"})})
         .Columna("OpcNumeroSerie", "Nº de Serie",
-                 {.Valores = Lista(
+                 {.Valores = ListaValores(
                       {"", "Etiq.Identificacion", "Etiq.Maestra Multiple", "Etiq.Maestra Carga Mixta", "No Definida"})})
-        .Columna(
-            "OpcNumeroLote", "Nº de Lote",
-            {.Valores = Lista({"", "Con Simbolo VSP", "Con Simbolo AQP", "Con Simbolos VSP y AQP", "Sin Simbolo"})})
+        .Columna("OpcNumeroLote", "Nº de Lote",
+                 {.Valores = ListaValores(
+                      {"", "Con Simbolo VSP", "Con Simbolo AQP", "Con Simbolos VSP y AQP", "Sin Simbolo"})})
         .Columna("IdtReferenciaProveedor", "Idt. Ref. Prov.",
-                 {.Valores = Lista({"", "30S", "15K", "5K", "2W", "B", "2l", "20S"})})
+                 {.Valores = ListaValores({"", "30S", "15K", "5K", "2W", "B", "2l", "20S"})})
         .Pagina("PagIndicadores", "Indicadores")
         .Columna("LimiteRiesgo", "Límite de Riesgo", {.Formato = "#,##0.00"})
         .Pagina("PagCentros", "Centros Administrativos")
@@ -690,7 +685,7 @@ void TfFACTCLIE::CrearDetalles()
         return tabla;
     };
     DirAlternativa = detalle("DirAlternativa", "DIRCCION", "PagDirecciones", "DBGridDirAlternativa",
-                             {{"Tipo", "Tipo", Lista({"Envio", "Pago", "Factura"})},
+                             {{"Tipo", "Tipo", ListaValores({"Envio", "Pago", "Factura"})},
                               {"CodigoDireccion", "Código", {}},
                               {"Nombre", "Nombre", {}},
                               {"RazonSocial", "Razón Social", {}},
@@ -723,22 +718,22 @@ void TfFACTCLIE::CrearDetalles()
                       {"Dto2", "%Dto2", {}},
                       {"Dto3", "%Dto3", {}},
                       {"Importe", "Importe", {}},
-                      {"Periodicidad", "Periodicidad", Lista({"Mensual", "Trimestral", "Semestral", "Anual"})},
+                      {"Periodicidad", "Periodicidad", ListaValores({"Mensual", "Trimestral", "Semestral", "Anual"})},
                       {"PorcentajeIVA", "%IVA", {}},
                       {"PorcentajeRgo", "%Rgo", {}}},
                      DBGridRecibos);
-    CentroAdministrativo =
-        detalle("CentroAdministrativo", "CENTRO", "PagCentros", "DBGridCentroAdministrativo",
-                {{"CodigoCentro", "Código Centro", {}},
-                 {"Nombre", "Nombre", {}},
-                 {"TipoRol", "Tipo Rol",
-                  Lista({"01-Oficina Contable", "02-Organo Gestor", "03-Unidad Tramitadora", "04-Organo proponente"})},
-                 {"Direccion", "Dirección", {}},
-                 {"CodigoPostal", "C.Postal", {}},
-                 {"Poblacion", "Población", {}},
-                 {"Provincia", "Provincia", {}},
-                 {"Pais", "País", {}}},
-                DBGridCentroAdministrativo);
+    CentroAdministrativo = detalle(
+        "CentroAdministrativo", "CENTRO", "PagCentros", "DBGridCentroAdministrativo",
+        {{"CodigoCentro", "Código Centro", {}},
+         {"Nombre", "Nombre", {}},
+         {"TipoRol", "Tipo Rol",
+          ListaValores({"01-Oficina Contable", "02-Organo Gestor", "03-Unidad Tramitadora", "04-Organo proponente"})},
+         {"Direccion", "Dirección", {}},
+         {"CodigoPostal", "C.Postal", {}},
+         {"Poblacion", "Población", {}},
+         {"Provincia", "Provincia", {}},
+         {"Pais", "País", {}}},
+        DBGridCentroAdministrativo);
 
     DirAlternativa->SetOnNewRecord([this](TDataSet *DataSet) { DirAlternativaNewRecord(DataSet); });
     DirAlternativa->SetBeforePost([this](TDataSet *DataSet) { DirAlternativaBeforePost(DataSet); });
@@ -816,7 +811,7 @@ bool TfFACTCLIE::ValidarLineaRecibo()
         return false;
     }
     const QString periodicidad = Recibo->FieldByName(QStringLiteral("Periodicidad"))->AsString();
-    const QStringList periodicidades = Lista({"Mensual", "Trimestral", "Semestral", "Anual"});
+    const QStringList periodicidades = ListaValores({"Mensual", "Trimestral", "Semestral", "Anual"});
     if (!periodicidades.contains(periodicidad)) {
         MensajeAviso(QStringLiteral("¡ El valor \"") + periodicidad +
                      QStringLiteral("\" de la columna \"Periodicidad\" no es correcto !"));

@@ -5,6 +5,7 @@
 #include <genew/forms/RegistroModulos.h>
 #include <sales/Factalba.h>
 #include <sales/Factbirr.h>
+#include <sales/Facthfac.h>
 #include <sales/Factlfac.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/MDFacturacionExt.h>
@@ -18,6 +19,9 @@ void RegistrarFormsVentas()
     // The drill-down on a note's number finds the note form by its class name too.
     RegistrarClaseForm(QStringLiteral("TfFACTALBA"), ClaseFormRegistrada(QStringLiteral("fFACTALBA")));
     RegistrarClaseForm(QStringLiteral("fFACTLFAC"), ClaseForm<TfFACTLFAC>());
+    RegistrarMaestro<TfFACTHFAC>(DeclaracionHistoricoFacturas);
+    // The drill-down on an invoice number finds the history by its class name.
+    RegistrarClaseForm(QStringLiteral("TfFACTHFAC"), ClaseFormRegistrada(QStringLiteral("fFACTHFAC")));
 }
 
 void RegistrarModulosVentas()

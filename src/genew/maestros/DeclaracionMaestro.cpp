@@ -15,6 +15,14 @@ QString Texto(const char *Utf8)
 const QString AvisoModificacionOtroUsuario =
     QStringLiteral("¡Imposible modificar el registro!. Es posible que esté siendo modificado por otro usuario.");
 
+QStringList ListaValores(std::initializer_list<const char *> Valores)
+{
+    QStringList lista;
+    for (const char *v : Valores)
+        lista << QString::fromUtf8(v);
+    return lista;
+}
+
 const QStringList &ValoresSiNo()
 {
     static const QStringList valores{QStringLiteral("SI"), QStringLiteral("NO")};

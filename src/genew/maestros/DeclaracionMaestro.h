@@ -44,6 +44,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -158,6 +159,8 @@ struct TDeclaracionMaestro
 extern const QString AvisoModificacionOtroUsuario;
 // "SI", "NO".
 const QStringList &ValoresSiNo();
+// A value list written as UTF-8 literals.
+QStringList ListaValores(std::initializer_list<const char *> Valores);
 
 // A lookup column shows Resultado of the row of Tabla whose Clave equals
 // this table's Campo; choosing a row writes its key there.

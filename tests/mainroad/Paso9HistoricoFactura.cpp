@@ -1,11 +1,12 @@
-// Step 9, the invoice document: invoice 1001 of step 7 printed through
-// "Listado de Facturas" to a PDF file, as the invoice history's print button
-// hands it over (its number, customer and date as the ranges, and the
-// "DUPLICADO" watermark of a TicketBAI company) and as the PDF makers finish
-// it (the output set on the open form, no preview, "&Listar"). The format
-// "Factura" is stored through the program's SQL service until the formats
-// window is on the road. Read back with pdftotext: number, customer, base,
-// VAT rate and amount, total and watermark; qpdf checks the file.
+// Step 9, the invoice's history and document: "Histórico de Facturas" opened
+// as the drill-down on an invoice number opens it, on invoice 1001 of step 7,
+// its "Vencimientos" summing the total; its print button hands the invoice to
+// "Listado de Facturas" (its number, customer and date as the ranges, and the
+// "DUPLICADO" watermark of a TicketBAI company), which is finished as the PDF
+// makers finish it (the output set on the open form, no preview, "&Listar").
+// The format "Factura" is stored through the program's SQL service until the
+// formats window is on the road. Read back with pdftotext: number, customer,
+// base, VAT rate and amount, total and watermark; qpdf checks the file.
 #include "CaminoPrincipal.h"
 
 #include <support/ImprimirQString.h>
@@ -13,19 +14,22 @@
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
-#include <platform/os/Clock.h>
+#include <platform/data/Field.h>
 #include <platform/ui/StdCtrls.h>
 #include <sales/DocumentoFactura.h>
+#include <sales/Facthfac.h>
+#include <sales/SentenciasVentas.h>
 
 #include <QDir>
 
 using namespace qvn;
 using namespace qvn::test;
 
-PASO_CAMINO(9, ListadoFactura)
+PASO_CAMINO(9, HistoricoFactura)
 {
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/qpdf")));
@@ -43,20 +47,29 @@ PASO_CAMINO(9, ListadoFactura)
     ASSERT_FALSE(alta.startsWith(QStringLiteral("Error"))) << alta.toStdString();
     ASSERT_EQ(ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")), QStringLiteral("SI"));
 
-    // As the invoice history's print button sets the listing for its invoice.
-    const QDate hoy = Clock::Today();
-    InicializaParametrosListadoFacturas();
-    OpcionesListadoFactura = QStringLiteral("MarcaAgua=DUPLICADO");
-    NumeroFacturaDesde = NumeroFacturaHasta = 1001;
-    ClienteFacturaDesde = ClienteFacturaHasta = 1;
-    FechaFacturaDesde = FechaFacturaHasta = hoy;
-    ASSERT_TRUE(
-        ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, QStringLiteral("Listado de Facturas")));
+    // The history as the drill-down on FACTURA.NumeroFactura opens it, on the invoice.
+    ModoHistoricoFacturas = QStringLiteral("Normal");
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("TfFACTHFAC")), abierto, QStringLiteral("fFACTHFAC"));
+    auto *historico = dynamic_cast<TfFACTHFAC *>(abierto);
+    ASSERT_NE(historico, nullptr);
+    EXPECT_EQ(historico->Caption(), QStringLiteral("Histórico de Facturas"));
+    ASSERT_TRUE(historico->Table1->FindKey({1001}));
+    ASSERT_EQ(historico->Efecto(), historico->Cobro);
+    Decimal vencimientos;
+    for (historico->Cobro->First(); !historico->Cobro->Eof(); historico->Cobro->Next())
+        vencimientos += ventas::Importe(historico->Cobro->FieldByName(QStringLiteral("Importe"))->Value());
+    EXPECT_EQ(vencimientos, Decimal::FromString(u"108.90"));
+    EXPECT_EQ(Camino.Filas(QStringLiteral("SELECT printf('%.2f', SUM(Importe)) FROM COBRO WHERE NumeroEfecto = 1001")),
+              QStringList{QStringLiteral("108.90")});
+
+    historico->pbImprimir->Click();
     TForm *listado = nullptr;
-    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTLFAC")), listado, QStringLiteral("fFACTLFAC"),
-                   QStringLiteral("Create"));
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTLFAC")), listado, QStringLiteral("fFACTLFAC"));
     ASSERT_NE(listado, nullptr);
     EXPECT_EQ(listado->Caption(), QStringLiteral("Listado de Facturas"));
+    EXPECT_EQ(listado->FindComponent(QStringLiteral("DesdeFactura"))->ReadProperty(QStringLiteral("Text")).toString(),
+              QStringLiteral("1001"));
 
     // As a PDF maker finishes it: the output, no preview, "&Listar", closed.
     const QString pdf = QDir(Camino.Carpeta().Path()).filePath(QStringLiteral("Factura_1001.pdf"));
@@ -64,6 +77,7 @@ PASO_CAMINO(9, ListadoFactura)
     listado->FindComponent(QStringLiteral("VisualizacionPrevia"))->WriteProperty(QStringLiteral("Checked"), false);
     ASSERT_TRUE(listado->InvokeMethod(QStringLiteral("pbListarClick")));
     listado->Close();
+    historico->Close();
     EXPECT_EQ(Camino.Mensajes(), QStringList());
     // The next caller starts from the defaults.
     EXPECT_EQ(OpcionesListadoFactura, QString());

@@ -1,0 +1,551 @@
+#include "Facthfac.h"
+
+#include "DocumentoFactura.h"
+#include "SentenciasVentas.h"
+
+#include <accounting/MDContabilidad.h>
+#include <genew/core/CambioEmpresa.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ServiciosRejilla.h>
+#include <platform/base/Exception.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+
+namespace qvn {
+
+QString ModoHistoricoFacturas;
+
+namespace {
+
+const char *const Importe = "#,###.##";
+
+// The code lists of the three plain combo boxes: the stored value is the text before " - ".
+const QStringList &CausasExencion()
+{
+    static const QStringList items =
+        ListaValores({"", "E1 - Art.20 Operaciones Interiores", "E2 - Art.21 Exportaciones de Bienes",
+                      "E3 - Art.22 Operaciones Asimiladas a las Exportaciones",
+                      "E4 - Art.23 y 24 Zonas Francas. Regímenes Aduaneros y Fiscales",
+                      "E5 - Art.25 Entregas de Bienes Destinados a Otro Estado Miembro", "E6 - Otros Artículos"});
+    return items;
+}
+
+const QStringList &CausasBaseNoSujeta()
+{
+    static const QStringList items = ListaValores({"", "IE - No sujeto en el TAI por reglas de localización",
+                                                   "OT - No sujeto por el art. 7 u otros supuestos de no sujeción",
+                                                   "RL - No sujeto por reglas de localización",
+                                                   "VT - No sujeto, ventas realizadas por cuenta de terceros"});
+    return items;
+}
+
+QStringList ClavesRegimenIVA(bool SDH)
+{
+    return ListaValores(
+        {"", "08 - Operaciones sujetas al IPSI/IGIC", "11 - Arrendamiento sujeto a retención",
+         "12 - Arrendamiento no sujeto a retención", "13 - Arrendamientos sujetas y no sujetas a retención",
+         SDH ? "17- Operación acogida a alguno de los regímenes previstos en el Capítulo XI del Título IX "
+               "(OSS e IOSS)"
+             : "17 - Operación acogida a alguno de los regímenes previstos en el Capítulo XI del Título IX "
+               "(OSS e IOSS)",
+         "19 - (REAGYP) Operaciones de actividades incluidas en el Régimen Especial de Agricultura, "
+         "Ganadería y Pesca",
+         "54 - Operaciones realizadas desde Establecimientos Permanentes situados en Canarias, Ceuta y "
+         "Melilla"});
+}
+
+// Names the tag table uses where the field's own edit name differs.
+const std::pair<const char *, const char *> NombresControles[] = {
+    {"Contabilizada", "EditFacturaContabilizada"},
+    {"ContabilizadaComisiones", "EditFacturaContabilizadaComisiones"},
+    {"Situacion", "EditFacturaAnulada"},
+    {"EsFacturaTerceros", "cbEsFacturaTerceros"},
+};
+
+const char *const CamposImportes[] = {
+    "ImporteBruto",
+    "DtoPPago",
+    "ImporteDtoPPago",
+    "RgoFinanciacion",
+    "ImporteRgoFinanciacion",
+    "DtoComercial",
+    "ImporteDtoComercial",
+    "DtoEspecial",
+    "ImporteDtoEspecial",
+    "ImporteEmbalaje",
+    "ImportePortes",
+    "ImporteAnticipo",
+    "BaseImponible1",
+    "BaseImponible2",
+    "BaseImponible3",
+    "PorcentajeIVA1",
+    "PorcentajeIVA2",
+    "PorcentajeIVA3",
+    "ImporteIVA1",
+    "ImporteIVA2",
+    "ImporteIVA3",
+    "PorcentajeRgo1",
+    "PorcentajeRgo2",
+    "PorcentajeRgo3",
+    "ImporteRgo1",
+    "ImporteRgo2",
+    "ImporteRgo3",
+    "Seguros",
+    "Fletes",
+    "PorcentajeRetencionIRPF",
+    "ImporteRetencionIRPF",
+    "TotalFactura",
+};
+
+} // namespace
+
+TDeclaracionMaestro DeclaracionHistoricoFacturas()
+{
+    const bool provisional = ModoHistoricoFacturas.contains(u"Provisional");
+    TMaestro m("fFACTHFAC", provisional ? "FACTURA2" : "FACTURA",
+               provisional ? "Facturas Provisionales" : "Histórico de Facturas");
+    m.Tamano(900, 620)
+        .BarraAcciones("P1")
+        .Clave("NumeroFactura")
+        .SinContador()
+        .AvisoModificacion(QStringLiteral(
+            "¡Imposible modificar el registro!. Es posible que esté siendo modificado por otro usuario."))
+        .Columna("NumeroFactura", "Nº Factura")
+        .Columna("Fecha", "Fecha")
+        .Columna("Hora", "Hora")
+        .Columna("CodigoCliente", "Cliente")
+        .Pagina("PaginaGeneral", "General")
+        .Columna("Nombre", "Nombre")
+        .Columna("RazonSocial", "Razón Social")
+        .Columna("Direccion", "Dirección")
+        .Columna("CodigoPostal", "Código Postal")
+        .Columna("Poblacion", "Población")
+        .Columna("Provincia", "Provincia")
+        .Columna("CodigoPais", "País")
+        .Columna("Pais", "Nombre País")
+        .Columna("CIF", "CIF")
+        .Columna("Origen", "Origen",
+                 {.Valores = ListaValores({"Nacional", "Intracomunitario", "Intracomunitario SP", "Extracomunitario",
+                                           "Extracomunitario SP", "Inversion SP", "Plaza-Exenta", "REGE",
+                                           "Intracomunitario O"}),
+                  .SoloValores = true})
+        .Columna("CodigoAgrupacion", "Agrupación")
+        .Columna("CodigoAgente", "Agente")
+        .Columna("CodigoResponsableCuenta", "Responsable de Cuenta")
+        .Columna("EmpresaContable", "Empresa Contable")
+        .Columna("CodigoMoneda", "Moneda")
+        .Columna("Cambio", "Cambio")
+        .Columna("NumeroFacturaRectificada", "Facturas Rectificadas")
+        .Columna("TipoFacturaRectificativa", "Tipo Rectificativa",
+                 {.Valores = ListaValores({"Sustitucion", "Diferencias", ""}), .SoloValores = true})
+        .Columna("ClaveTipoFactura", "Clave Tipo Factura",
+                 {.Valores = ListaValores({"", "R1", "R2", "R3", "R4", "R5"}), .SoloValores = true})
+        .Columna("FechaInicioPeriodo", "Inicio Periodo")
+        .Columna("FechaFinalPeriodo", "Final Periodo")
+        .Columna("Contabilizada", "Contabilizada", SoloSiNo(""))
+        .Columna("ContabilizadaComisiones", "Comisiones Contab.", SoloSiNo(""))
+        .Columna("EnviadaEMail", "Enviada E-Mail", SoloSiNo(""))
+        .Columna("Anticipo", "Anticipo", SoloSiNo(""))
+        .Columna("EsFacturaTerceros", "Factura de Terceros", SoloSiNo(""))
+        .Columna("NumeroFacturaAuxiliar", "Nº Factura Auxiliar")
+        .Columna("VentanillaUnicaIVA", "Ventanilla Única IVA", SoloSiNo(""))
+        .Columna("Situacion", "Situación")
+        .Pagina("PaginaImportes", "Importes");
+    for (const char *campo : CamposImportes)
+        m.Columna(campo, campo, {.Formato = Importe});
+    m.Pagina("PaginaAlbaranes", "Albaranes")
+        .Pagina("PaginaObra", "Obras")
+        .Pagina("PaginaVencimientos", "Vencimientos")
+        .Columna("CodigoFPago", "Forma de Pago")
+        .Columna("CodigoEntidad", "Entidad")
+        .Columna("CodigoSucursal", "Sucursal")
+        .Columna("DigitosControl", "D.C.")
+        .Columna("NumeroCuenta", "Número Cuenta")
+        .Columna("CodigoIBAN", "Cód.IBAN")
+        .Columna("CodigoSWIFT", "Cód.BIC (SWIFT)")
+        .Pagina("PagTBAI", "Ticket BAI")
+        .Columna("SituacionTBAI", "Situación",
+                 {.Valores = ListaValores({"Pendiente", "Enviado-Correcto", "Enviado-Incorrecto", "Enviado-Parcial",
+                                           "Anulado-Correcto", "Anulado-Incorrecto", "Anulado-Parcial",
+                                           "Modificado-Correcto", "Modificado-Incorrecto", "Modificado-Parcial"})})
+        .Columna("NumeroFacturaAnterior", "Factura Anterior")
+        .Columna("FirmaFactura", "Firma")
+        .Pagina("PagSDH", "SDH")
+        .Columna("SituacionSDH", "Situación SDH",
+                 {.Valores = ListaValores({"Enviado-Pendiente", "Enviado-Correcto", "Enviado-Incorrecto",
+                                           "Enviado-Parcial", "Anulado-Pendiente", "Anulado-Correcto",
+                                           "Anulado-Incorrecto", "Anulado-Parcial", "Modificado-Pendiente",
+                                           "Modificado-Correcto", "Modificado-Incorrecto", "Modificado-Parcial"})});
+    return m;
+}
+
+const TMetaClass &TfFACTHFAC::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTHFAC"), &TFormMaestro::StaticMetaClass())
+                                       .Method(QStringLiteral("pbImprimirClick"), &TfFACTHFAC::pbImprimirClick)
+                                       .Method(QStringLiteral("pbConformeClick"), &TfFACTHFAC::GrabarDatosHistorico)
+                                       .Method(QStringLiteral("GrabarDatos"), &TfFACTHFAC::GrabarDatosHistorico);
+    return meta;
+}
+
+TfFACTHFAC::TfFACTHFAC(TComponent *AOwner, TDeclaracionMaestro Declaracion)
+    : TFormMaestro(AOwner, std::move(Declaracion)), provisional_(this->Declaracion().Tabla == u"FACTURA2")
+{
+    CrearControles();
+    CrearEfectos();
+    pbConforme->SetOnClick([this](TComponent *Sender) { GrabarDatosHistorico(Sender); });
+    SetOnCreate([this](TComponent *Sender) { FormCreateHistorico(Sender); });
+    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormCloseHistorico(Sender, Action); });
+    DataSource1->SetOnStateChange([this](TComponent *Sender) { DataSource1StateChangeHistorico(Sender); });
+    DataSource1->SetOnDataChange(
+        [this](TDataSource *Sender, TField *Field) { DataSource1DataChangeHistorico(Sender, Field); });
+    Table1->SetAfterScroll([this](TDataSet *DataSet) { Table1AfterScrollHistorico(DataSet); });
+    Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditHistorico(DataSet); });
+    Table1->SetBeforePost([this](TDataSet *DataSet) { Table1BeforePostHistorico(DataSet); });
+    Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostHistorico(DataSet); });
+    Table1->SetOnPostError([this](TDataSet *, EDatabaseError &, TDataAction &) { FinalizarPost(false); });
+    Table1->SetAfterCancel([this](TDataSet *) { FinalizarPost(false); });
+}
+
+TfFACTHFAC::~TfFACTHFAC()
+{
+    DataSource1->SetOnDataChange(nullptr);
+    DataSource1->SetOnStateChange(nullptr);
+    FinalizarPost(false);
+}
+
+TContextoHistorico TfFACTHFAC::Contexto() const
+{
+    TContextoHistorico c;
+    c.Provisional = provisional_;
+    if (ModuloDatos) {
+        c.TieneTicketBAI = ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")) == u"SI";
+        c.OrganismoTributario = ModuloDatos->CampoParamGenerales(QStringLiteral("OrganismoTributario"));
+    }
+    return c;
+}
+
+QString TfFACTHFAC::Valor(const char *Campo) const
+{
+    const TField *campo = Table1->Active() ? Table1->FindField(QString::fromUtf8(Campo)) : nullptr;
+    return campo ? campo->AsString() : QString();
+}
+
+void TfFACTHFAC::CrearControles()
+{
+    // The controls take the names the rest of the program knows them by.
+    EditCodigo->SetName(QStringLiteral("EditNumeroFactura"));
+    for (const TColumnaMaestro &c : Declaracion().Columnas)
+        if (TComponent *combo = FindComponent(QStringLiteral("Combo") + c.Campo))
+            combo->SetName(QStringLiteral("Edit") + c.Campo);
+    for (const auto &[campo, nombre] : NombresControles)
+        if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
+            control->SetName(QString::fromUtf8(nombre));
+    for (const char *campo : CamposImportes)
+        if (auto *edit = dynamic_cast<TDBEdit *>(ControlCampo(QString::fromUtf8(campo)))) {
+            edit->SetReadOnly(true);
+            edit->setAlignment(Qt::AlignRight);
+        }
+    pbImprimir =
+        Add<TSpeedButton>(Panel3, QStringLiteral("pbImprimir"), TBounds{4, 4, 80, 25}, [this](TSpeedButton &s) {
+            s.SetCaption(QStringLiteral("Imprimir"));
+            s.SetHint(QStringLiteral("Imprimir el documento de factura actual"));
+            s.SetOnClick([this](TComponent *Sender) { pbImprimirClick(Sender); });
+        });
+
+    // The code combos: not bound to the table, their codes written on selection.
+    const auto combo = [this](const char *Pagina, const char *Nombre, const char *Titulo, const QStringList &Items,
+                              const char *Campo, int Desplazamiento) {
+        TTabSheet *pagina = this->Pagina(QString::fromUtf8(Pagina));
+        const int y = FinPagina(QString::fromUtf8(Pagina)) + Desplazamiento;
+        Etiqueta(pagina, QString::fromUtf8(Nombre).mid(4), TBounds{8, y + 3, 220, 17}, QString::fromUtf8(Titulo));
+        auto *c = Add<TComboBox>(pagina, QString::fromUtf8(Nombre), TBounds{230, y, 600, 23}, [&](TComboBox &c) {
+            c.SetItems(Items);
+            c.SetStyle(TComboBoxStyle::csDropDownList);
+        });
+        QObject::connect(c, &QComboBox::activated, c, [this, c, Campo] { SeleccionarCodigo(c, Campo); });
+        return c;
+    };
+    EditCausaExencion =
+        combo("PaginaGeneral", "EditCausaExencion", "Causa Exención", CausasExencion(), "CausaExencion", 0);
+    EditCausaBaseNoSujeta = combo("PaginaGeneral", "EditCausaBaseNoSujeta", "Causa Base No Sujeta",
+                                  CausasBaseNoSujeta(), "CausaBaseNoSujeta", 28);
+    EditClaveRegimenIVA =
+        combo("PagTBAI", "EditClaveRegimenIVA", "Clave Régimen IVA", ClavesRegimenIVA(false), "ClaveRegimenIVA", 0);
+    EditClaveRegimenIVA2 =
+        combo("PagSDH", "EditClaveRegimenIVA2", "Clave Régimen IVA", ClavesRegimenIVA(true), "ClaveRegimenIVA", 0);
+    TTabSheet *importes = Pagina(QStringLiteral("PaginaImportes"));
+    EditImporteImpuestoEco =
+        Add<TLabel>(importes, QStringLiteral("EditImporteImpuestoEco"),
+                    TBounds{230, FinPagina(QStringLiteral("PaginaImportes")) + 4, 160, 21}, [](TLabel &l) {
+                        l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                        l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                    });
+
+    // The invoice's note lines, read-only.
+    LAlbaran = Add<TQVNQuery>(QStringLiteral("LAlbaran"), [](TQVNQuery &q) { q.SetDatabaseName(AliasDatabase); });
+    DSLAlbaran =
+        Add<TQVNDataSource>(QStringLiteral("DSLAlbaran"), [this](TQVNDataSource &d) { d.SetDataSet(LAlbaran); });
+    DBGrid2 = Add<TQVNDBGrid>(Pagina(QStringLiteral("PaginaAlbaranes")), QStringLiteral("DBGrid2"), TAlign::alClient,
+                              [](TQVNDBGrid &g) { g.SetReadOnly(true); });
+    DBGrid2->SetDataSource(DSLAlbaran);
+    AgregarColumnasDBGrid(
+        QStringLiteral(
+            "Nº Albarán,NumeroAlbaran,70\nLin,Linea,35\nAS,CodigoAlmacenSalida,35\nArtículo,CodigoArticulo,"
+            "100\nDescripción,Descripcion,200\nCantidad,Cantidad,70\nPrecio,Precio,70\nDto1,Dto1,45\n"
+            "Dto2,Dto2,45\nDto3,Dto3,45\nImporte,Importe,80\n% IVA,PorcentajeIVA,45\n% Rgo,PorcentajeRgo,45\n"
+            "Nº Lote,NumeroLote,80\nNº Movto,NumeroMovimiento,70\nNº Registro,NumeroRegistro,70\n"
+            "Línea Registro,LineaRegistro,50\n% Comisión,Comision,60"),
+        DBGrid2);
+}
+
+void TfFACTHFAC::CrearEfectos()
+{
+    const auto tabla = [this](const char *Nombre, const char *Tabla) {
+        auto *t = Add<TQVNTable>(QString::fromUtf8(Nombre), [Tabla](TQVNTable &t) {
+            t.SetDatabaseName(AliasDatabase);
+            t.SetTableName(QString::fromUtf8(Tabla));
+        });
+        t->SetBeforeInsert([this](TDataSet *DataSet) { EfectoBeforeInsert(DataSet); });
+        t->SetOnNewRecord([this](TDataSet *DataSet) { EfectoNewRecord(DataSet); });
+        t->SetBeforePost([this](TDataSet *DataSet) { EfectoBeforePost(DataSet); });
+        return t;
+    };
+    Cobro = tabla("Cobro", "COBRO");
+    Pago = tabla("Pago", "PAGO");
+    Cobro->SetBeforeEdit([this](TDataSet *DataSet) { CobroBeforeEdit(DataSet); });
+    Cobro->SetBeforeDelete([this](TDataSet *DataSet) { CobroBeforeEdit(DataSet); });
+    DSEfecto = Add<TQVNDataSource>(QStringLiteral("DSEfecto"));
+    TTabSheet *vencimientos = Pagina(QStringLiteral("PaginaVencimientos"));
+    const int y = FinPagina(QStringLiteral("PaginaVencimientos")) + 4;
+    DBGridEfectos =
+        Add<TQVNDBGrid>(vencimientos, QStringLiteral("DBGrid1"), TBounds{8, y, Declaracion().Ancho - 30, 220});
+    DBGridEfectos->SetDataSource(DSEfecto);
+    AgregarColumnasDBGrid(QStringLiteral("Nº Orden,NumeroOrden,60\nVencimiento,FechaVencimiento,90\nImporte,Importe,"
+                                         "90\nSituación,Situacion,140\nF.Liq.Com.,FechaLiquidacionComision,90"),
+                          DBGridEfectos);
+    DBGridEfectos->SetOnColExit([this](TComponent *) {
+        if (!ValidacionDatosOK(DBGridEfectos))
+            Abort();
+    });
+}
+
+void TfFACTHFAC::FormCreateHistorico(TComponent *Sender)
+{
+    FormCreate(Sender);
+    if (!Table1->Active())
+        return;
+    const TContextoHistorico contexto = Contexto();
+    Pagina(QStringLiteral("PagTBAI"))->SetTabVisible(contexto.TieneTicketBAI);
+    Pagina(QStringLiteral("PagSDH"))
+        ->SetTabVisible(ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("TieneSDH")) == u"SI");
+    // The works lines are kept by the works program only.
+    Pagina(QStringLiteral("PaginaObra"))->SetTabVisible(false);
+    HabilitarPorTags();
+    ActivarBotonesEdicion(false);
+    PageControl1->SetActivePage(Pagina(QStringLiteral("PaginaGeneral")));
+    creado_ = true;
+    Table1->Last();
+    DatosAnteriores = ModuloDatos ? ModuloDatos->GuardaValoresAnterioresRegistro(Table1) : QVariant();
+    DataSource1DataChangeHistorico(DataSource1, nullptr);
+}
+
+void TfFACTHFAC::FormCloseHistorico(TComponent *, TCloseAction &Action)
+{
+    Action = TCloseAction::caFree;
+    ModoHistoricoFacturas.clear();
+}
+
+void TfFACTHFAC::HabilitarPorTags()
+{
+    const TContextoHistorico contexto = Contexto();
+    for (const TColumnaMaestro &c : Declaracion().Columnas)
+        if (TControl *control = ControlCampo(c.Campo))
+            control->SetEnabled(false);
+    for (TComboBox *c : {EditCausaExencion, EditCausaBaseNoSujeta, EditClaveRegimenIVA, EditClaveRegimenIVA2})
+        c->SetEnabled(false);
+    DBGridEfectos->SetReadOnly(true);
+    for (const auto &[tag, nombres] : TagsControlesHistorico())
+        for (const QString &nombre : nombres) {
+            TComponent *componente = FindComponent(nombre);
+            if (!componente)
+                continue;
+            componente->SetTag(tag);
+            const bool editable = ControlEditable(tag, contexto);
+            if (componente == DBGridEfectos)
+                DBGridEfectos->SetReadOnly(!editable);
+            else if (auto *control = dynamic_cast<TControl *>(componente))
+                control->SetEnabled(editable);
+        }
+    // The amounts are shown, never typed.
+    for (const char *campo : CamposImportes)
+        if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
+            control->SetEnabled(ControlEditable(124, contexto));
+}
+
+void TfFACTHFAC::ActivarBotonesEdicion(bool EnEdicion)
+{
+    ConfigurarBotonesEdicion(EnEdicion);
+    // No invoice is added here; deleting one waits for its clean-up of receipts, movements and tax records.
+    for (const char *nombre : {"Agregar", "Eliminar1", "EliminacionMultiple1"})
+        Item(QString::fromUtf8(nombre))->SetEnabled(false);
+    pbAgregar->SetEnabled(false);
+    pbEliminar->SetEnabled(false);
+}
+
+void TfFACTHFAC::DataSource1StateChangeHistorico(TComponent *Sender)
+{
+    DataSource1StateChange(Sender);
+    const TDataSetState estado = Table1->State();
+    ActivarBotonesEdicion(estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert);
+}
+
+TQVNTable *TfFACTHFAC::Efecto() const
+{
+    if (provisional_ || !Table1->Active() || Table1->IsEmpty())
+        return nullptr;
+    const QString gestion = GanchosContabilidad().GestionEfectosNegativos();
+    return TablaEfectosFactura(ventas::Importe(Table1->FieldByName(QStringLiteral("TotalFactura"))->Value()),
+                               gestion) == u"PAGO"
+               ? Pago
+               : Cobro;
+}
+
+void TfFACTHFAC::DataSource1DataChangeHistorico(TDataSource *Sender, TField *Field)
+{
+    DataSource1DataChange(Sender, Field);
+    if (!creado_ || !Table1->Active())
+        return;
+    const TContextoHistorico contexto = Contexto();
+    if (contexto.OrganismoTributario.contains(u"Gipuzkoa") || contexto.OrganismoTributario.contains(u"Araba"))
+        if (TControl *cif = ControlCampo(QStringLiteral("CIF")))
+            cif->SetEnabled(OfreceZuzendu(contexto, Valor("SituacionTBAI")) ||
+                            QString::number(cif->Tag()).contains(provisional_ ? u'4' : u'3'));
+    if (Field)
+        return;
+
+    // The receipts of the invoice, on its accounting company.
+    TQVNTable *efecto = Efecto();
+    DSEfecto->SetDataSet(efecto);
+    if (efecto) {
+        const bool pagos = efecto == Pago;
+        DBGridEfectos->setStyleSheet(pagos ? QStringLiteral("color: red") : QString());
+        for (int i = 0; i < DBGridEfectos->Columns().Count(); ++i)
+            if (DBGridEfectos->Columns().Items(i)->FieldName() == u"Situacion")
+                DBGridEfectos->Columns().Items(i)->SetPickList(
+                    SituacionesEfecto(pagos ? QStringLiteral("PAGO") : QStringLiteral("COBRO")));
+        try {
+            const int empresa = Valor("EmpresaContable").toInt();
+            AsignarDatabaseNameAlternativo(efecto, empresa == SesionAplicacion.CodigoEmpresa ? 0 : empresa,
+                                           {SesionAplicacion.CodigoEmpresa, {}, SesionAplicacion.CodigoUsuario});
+            if (!efecto->Active() && !(ModuloDatos && ModuloDatos->AbrirEIniciarTablaOK(efecto)))
+                return;
+            const int ejercicio =
+                GanchosContabilidad().GetEjercicio(Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date());
+            const qint64 numero = Valor("NumeroFactura").toLongLong();
+            if (pagos)
+                efecto->SetRange({ejercicio, numero, 100}, {ejercicio, numero, 32767});
+            else
+                efecto->SetRange({ejercicio, numero}, {ejercicio, numero, 99});
+        } catch (const std::exception &E) {
+            MensajeAviso(QString::fromUtf8(E.what()));
+            return;
+        }
+    }
+    MostrarImpuestoEcologico();
+    const QString columna = provisional_ ? QStringLiteral("NumeroFacturaProvisional") : QStringLiteral("NumeroFactura");
+    LAlbaran->Close();
+    LAlbaran->SetSQL(QStringLiteral("SELECT * FROM LALBARAN   WHERE ") + columna +
+                     QStringLiteral(" = :Numero    AND ") + columna +
+                     QStringLiteral(" <> 0   ORDER BY NumeroAlbaran, Linea"));
+    LAlbaran->Parameters().ParamByName(QStringLiteral("Numero"))->SetValue(Valor("NumeroFactura").toLongLong());
+    try {
+        LAlbaran->Open();
+    } catch (const std::exception &E) {
+        MensajeAviso(QString::fromUtf8(E.what()));
+    }
+    MostrarCodigos();
+}
+
+void TfFACTHFAC::MostrarImpuestoEcologico()
+{
+    const QVariant suma =
+        ventas::Fila(QStringLiteral("SELECT SUM(Importe) as ImporteEco FROM LALBARAN   WHERE NumeroFactura = ?  AND "
+                                    "Linea >= 9000"),
+                     {Valor("NumeroFactura").toLongLong()})
+            .value(QStringLiteral("ImporteEco"));
+    EditImporteImpuestoEco->SetCaption(FormatFloat(QStringLiteral("#,##0.00"), ventas::Importe(suma)) + u' ');
+}
+
+void TfFACTHFAC::MostrarCodigos()
+{
+    const auto mostrar = [this](TComboBox *Combo, const QString &Codigo) {
+        int indice = 0;
+        for (int i = 1; !Codigo.isEmpty() && i < Combo->Items().size(); ++i)
+            if (Combo->Items()[i].section(QStringLiteral(" - "), 0, 0).trimmed() == Codigo ||
+                Combo->Items()[i].section(u'-', 0, 0).trimmed() == Codigo)
+                indice = i;
+        Combo->SetItemIndex(indice);
+    };
+    mostrar(EditCausaExencion, Valor("CausaExencion").trimmed());
+    mostrar(EditCausaBaseNoSujeta, Valor("CausaBaseNoSujeta").trimmed());
+    mostrar(EditClaveRegimenIVA, Valor("ClaveRegimenIVA").trimmed());
+    mostrar(EditClaveRegimenIVA2, Valor("ClaveRegimenIVA").trimmed());
+}
+
+void TfFACTHFAC::SeleccionarCodigo(TComboBox *Combo, const char *Campo)
+{
+    try {
+        if (Table1->State() == TDataSetState::dsBrowse)
+            Table1->Edit();
+        const QString item = Combo->Text();
+        Table1->FieldByName(QString::fromUtf8(Campo))
+            ->SetAsString(item.isEmpty() ? QString() : item.section(u'-', 0, 0).trimmed());
+    } catch (const std::exception &) {
+        MostrarCodigos();
+    }
+}
+
+void TfFACTHFAC::Table1AfterScrollHistorico(TDataSet *DataSet)
+{
+    Table1AfterScroll(DataSet);
+    if (!creado_ || !ModuloDatos || Table1->IsEmpty())
+        return;
+    FuncionSerie = ModuloDatos->GetFuncionSerie(
+        ModuloDatos->GetSerie(Valor("NumeroFactura").toLongLong(), QStringLiteral("Facturas")));
+}
+
+void TfFACTHFAC::pbImprimirClick(TComponent *)
+{
+    if (!Table1->Active() || Table1->IsEmpty() || !ModuloDatos)
+        return;
+    InicializaParametrosListadoFacturas();
+    if (provisional_)
+        OpcionesListadoFactura = QStringLiteral("Provisional,TablaFactura=FACTURA2,TablaLAlbaran=Memo");
+    else if (ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")) == u"SI")
+        OpcionesListadoFactura = QStringLiteral("MarcaAgua=DUPLICADO");
+    NumeroFacturaDesde = NumeroFacturaHasta = Valor("NumeroFactura").toLongLong();
+    ClienteFacturaDesde = ClienteFacturaHasta = Valor("CodigoCliente").toLongLong();
+    FechaFacturaDesde = FechaFacturaHasta = Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date();
+    if (!ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, QStringLiteral("Listado de Facturas")))
+        return;
+    TForm *listado = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTLFAC")), listado, QStringLiteral("fFACTLFAC"),
+                   QStringLiteral("Create"));
+}
+
+} // namespace qvn

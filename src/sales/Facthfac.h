@@ -1,0 +1,102 @@
+// "Histórico de Facturas" (registered as "fFACTHFAC" and by its class name):
+// the issued invoices of FACTURA, or the provisional ones of FACTURA2
+// ("Facturas Provisionales") when ModoHistoricoFacturas holds "Provisional"
+// as the window is created; each window keeps the mode it was created in.
+// The invoice is browsed on pages of the master pattern; only what its tax
+// state allows is editable (ReglasHistoricoFacturas.h), the receipts are kept
+// in the "Vencimientos" grid and checked before every post, the bank data a
+// post changes are written onto the receipts in the same unit of work, and
+// the print button hands the invoice to "Listado de Facturas". No invoice is
+// ever added here; deletion waits for its clean-up and stays refused.
+//
+// Facthfac.cpp builds the window and follows the invoice; FacthfacEdicion.cpp
+// checks and posts the invoice and its receipts.
+#pragma once
+
+#include "ReglasHistoricoFacturas.h"
+
+#include <genew/maestros/FormMaestro.h>
+
+#include <QVariant>
+#include <memory>
+
+namespace qvn {
+
+class TComboBox;
+class TQVNQuery;
+class TTransaccion;
+
+// The mode the next history window is created in ("Normal", "Provisional").
+extern QString ModoHistoricoFacturas;
+
+TDeclaracionMaestro DeclaracionHistoricoFacturas();
+
+class TfFACTHFAC : public TFormMaestro
+{
+public:
+    static const TMetaClass &StaticMetaClass();
+    const TMetaClass &MetaClass() const override { return StaticMetaClass(); }
+
+    TfFACTHFAC(TComponent *AOwner, TDeclaracionMaestro Declaracion);
+    ~TfFACTHFAC() override;
+
+    bool Provisional() const { return provisional_; }
+    TContextoHistorico Contexto() const;
+
+    TQVNTable *Cobro = nullptr, *Pago = nullptr;
+    TQVNDataSource *DSEfecto = nullptr, *DSLAlbaran = nullptr;
+    TQVNQuery *LAlbaran = nullptr;
+    // The receipts grid ("DBGrid1") and the note lines' grid.
+    TQVNDBGrid *DBGridEfectos = nullptr, *DBGrid2 = nullptr;
+    TComboBox *EditCausaExencion = nullptr, *EditCausaBaseNoSujeta = nullptr, *EditClaveRegimenIVA = nullptr,
+              *EditClaveRegimenIVA2 = nullptr;
+    TLabel *EditImporteImpuestoEco = nullptr;
+    TSpeedButton *pbImprimir = nullptr;
+    // The invoice as it was when its edit began.
+    QVariant DatosAnteriores;
+    QString FuncionSerie;
+
+    void FormCreateHistorico(TComponent *Sender);
+    void FormCloseHistorico(TComponent *Sender, TCloseAction &Action);
+    void DataSource1StateChangeHistorico(TComponent *Sender);
+    void DataSource1DataChangeHistorico(TDataSource *Sender, TField *Field);
+    void Table1AfterScrollHistorico(TDataSet *DataSet);
+    void pbImprimirClick(TComponent *Sender);
+    void ActivarBotonesEdicion(bool EnEdicion);
+    // The receipts table the current invoice shows: Cobro, Pago or none (provisional).
+    TQVNTable *Efecto() const;
+
+    // Checks and posting (FacthfacEdicion.cpp). Sender nullptr: every check.
+    bool ValidacionDatosOK(TComponent *Sender);
+    // "Aceptar": posts the edited invoice; a failed post is undone and told.
+    void GrabarDatosHistorico(TComponent *Sender);
+    void Table1BeforeEditHistorico(TDataSet *DataSet);
+    void Table1BeforePostHistorico(TDataSet *DataSet);
+    void Table1AfterPostHistorico(TDataSet *DataSet);
+    void EfectoBeforeInsert(TDataSet *DataSet);
+    void EfectoNewRecord(TDataSet *DataSet);
+    void EfectoBeforePost(TDataSet *DataSet);
+    void CobroBeforeEdit(TDataSet *DataSet);
+
+protected:
+    void ComprobarRegistro() override;
+    void ComprobarEliminacion() override;
+
+private:
+    void CrearControles();
+    void CrearEfectos();
+    void HabilitarPorTags();
+    void MostrarCodigos();
+    void MostrarImpuestoEcologico();
+    void SeleccionarCodigo(TComboBox *Combo, const char *Campo);
+    QString Valor(const char *Campo) const;
+    // The bank data of the invoice onto its receipts, inside the post's unit of work.
+    void CopiarDatosBancariosEfectos();
+    void FinalizarPost(bool Confirmar);
+
+    bool provisional_ = false;
+    bool creado_ = false;
+    std::unique_ptr<TTransaccion> transaccionPost_;
+};
+
+} // namespace qvn
