@@ -325,10 +325,7 @@ static TPeticionDHL PeticionEnvioDHL(TMDServiciosWeb &M, const QString &CfgEtiqu
     r.Solicitud = N(QStringLiteral("RequestedShipment"));
     if (M.MetodoExtImplementado(QStringLiteral("ObtenerDatosEnvioDHLExpress")))
         return r;
-    TMDServiciosWeb_DatosExpedicion e;
-    const QString nombre = Param(CfgEtiqueta, "NombreORazonSocial");
-    M.ObtenerDatosExpedicionAlbaran(NumeroAlbaran, e,
-                                    nombre.isEmpty() ? QString() : QStringLiteral("NombreORazonSocial=") + nombre);
+    const TMDServiciosWeb_DatosExpedicion e = M.DatosExpedicionEtiqueta(NumeroAlbaran, CfgEtiqueta);
     const QString especiales =
         ModuloDatos->GetValorInstruccionTabla(QStringLiteral("CLIENTE"), QString::number(e.Destinatario_CodigoCliente),
                                               QStringLiteral("ServicioEspecialTransporte"));

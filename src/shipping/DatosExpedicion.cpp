@@ -2,6 +2,7 @@
 // country, currency and the company's own data) and its detail lines.
 #include "MDServiciosWeb.h"
 
+#include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
@@ -211,6 +212,15 @@ void TMDServiciosWeb::ObtenerDatosExpedicionAlbaran(int NumeroAlbaran, TMDServic
     const QString incoterms = texto("Incoterms");
     Expedicion.Incoterms =
         incoterms.contains(QLatin1String(" (")) ? incoterms.left(incoterms.indexOf(QLatin1String(" ("))) : incoterms;
+}
+
+TMDServiciosWeb_DatosExpedicion TMDServiciosWeb::DatosExpedicionEtiqueta(int NumeroAlbaran, const QString &CfgEtiqueta)
+{
+    const QString nombre = ValorParametro(QStringLiteral("NombreORazonSocial"), CfgEtiqueta);
+    TMDServiciosWeb_DatosExpedicion e;
+    ObtenerDatosExpedicionAlbaran(NumeroAlbaran, e,
+                                  nombre.isEmpty() ? QString() : QStringLiteral("NombreORazonSocial=") + nombre);
+    return e;
 }
 
 void TMDServiciosWeb::ObtenerLineasDetalleExpedicionAlbaran(int NumeroAlbaran,

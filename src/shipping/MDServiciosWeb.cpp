@@ -83,16 +83,72 @@ const QList<TProveedorServicio> &Proveedores()
         {nombre("TOURLINE"), {}, {}, {}, TTiposServicio::Rutina},
         {nombre("ASM"), {}, {}, {}, TTiposServicio::NoHay},
         {nombre("LANGARRI"), {}, {}, {}, TTiposServicio::NoHay},
-        {nombre("LOGISTICA"), {}, {}, {}, TTiposServicio::NoHay},
-        {nombre("XPO"), {}, {}, {}, TTiposServicio::NoHay},
-        {nombre("SEUR_REST"), {}, {}, {}, TTiposServicio::ComoSEUR},
+        {nombre("LOGISTICA"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionLOGISTICA(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionLOGISTICA(I, C, R, N);
+         },
+         {},
+         TTiposServicio::NoHay},
+        {nombre("XPO"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionXPO(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionXPO(I, C, R, N);
+         },
+         {},
+         TTiposServicio::NoHay},
+        {nombre("SEUR_REST"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionSEUR_REST(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionSEUR_REST(I, C, R, N);
+         },
+         {},
+         TTiposServicio::ComoSEUR},
         {nombre("SEUR"), {}, {}, {}, TTiposServicio::Rutina},
         {nombre("SENDING"), {}, {}, {}, TTiposServicio::Nada},
-        {nombre("DACHSER_SOAP"), {}, {}, {}, TTiposServicio::Nada},
-        {nombre("DACHSER"), {}, {}, {}, TTiposServicio::Nada},
-        {nombre("ARGITRANSRDA"), {}, {}, {}, TTiposServicio::Nada},
+        {nombre("DACHSER_SOAP"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionDACHSER_SOAP(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionDACHSER_SOAP(I, C, R, N);
+         },
+         {},
+         TTiposServicio::Nada},
+        {nombre("DACHSER"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &, const Decimal &, int N) {
+             M.GenerarExpedicionDACHSER(E, C, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionDACHSER(I, C, R, N);
+         },
+         {},
+         TTiposServicio::Nada},
+        {nombre("ARGITRANSRDA"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &, const Decimal &, int N) {
+             M.GenerarExpedicionARGITRANSRDA(E, C, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionARGITRANSRDA(I, C, R, N);
+         },
+         {},
+         TTiposServicio::Nada},
         {nombre("MRW"), {}, {}, {}, TTiposServicio::NoHay},
-        {nombre("DHLParcel"), {}, {}, {}, TTiposServicio::Nada},
+        {nombre("DHLParcel"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionDHLParcel(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionDHLParcel(I, C, R, N);
+         },
+         {},
+         TTiposServicio::Nada},
         {nombre("UPS"),
          [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
              M.GenerarExpedicionUPS(E, C, R, N);

@@ -27,6 +27,7 @@
 namespace qvn {
 
 class TJSONOrdenado;
+struct TPeticionHTTP;
 
 // The carrier-neutral description of a shipment, filled from a delivery
 // note; its properties are read by name by the file-drop templates.
@@ -103,6 +104,12 @@ struct TMDServiciosWeb_RespuestaServicioWeb
     QJsonValue JSONContentArray =
         QJsonValue(QJsonValue::Undefined); // the body parsed, when a JSON array; else undefined
     QString MsgError;
+};
+
+// XPO's RegistraExpedicionRequest: its fields and those of its expedicion, in order.
+struct TPeticionXPO
+{
+    QList<QPair<QString, QString>> Campos, Expedicion;
 };
 
 class TMDServiciosWeb : public TDataModule
@@ -195,6 +202,8 @@ public:
                                                TTMDServiciosWeb_ListaLineasDetalleExpedicion &Lineas);
     // The property of that name (any case): integers, dates and texts as
     // they are; an empty text for an unknown name.
+    // The note's record with the label configuration's name preference (its key NombreORazonSocial).
+    TMDServiciosWeb_DatosExpedicion DatosExpedicionEtiqueta(int NumeroAlbaran, const QString &CfgEtiqueta);
     static QVariant ValorPropiedadExpedicion(const TMDServiciosWeb_DatosExpedicion &Expedicion,
                                              const QString &NombrePropiedad);
     static QString QuitarCaracteresXML(const QString &Texto);
@@ -214,6 +223,9 @@ public:
     static QString HashSHA1(const QString &Texto);
     // The authority file the carriers' TLS peers are checked against besides the system's.
     static QString ArchivoCA();
+    // A request to a carrier: that address and method, its peer checked
+    // against ArchivoCA, the module's time-outs.
+    TPeticionHTTP PeticionHTTP(const QString &URL, const QByteArray &Metodo) const;
 
     // DHL Express (DHLExpress.cpp).
     void GenerarExpedicionDHLExpress(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
@@ -235,6 +247,58 @@ public:
     void ObtenerDatosEtiqueta_UPS_REST(const QString &CfgEtiqueta, int NumeroAlbaran, TJSONOrdenado &Peticion);
     static QString DescripcionServicioUPS(const QString &Codigo);
     static QString DescripcionEmbalajeUPS(const QString &Codigo);
+
+    // SEUR over REST (SEURREST.cpp).
+    void GenerarExpedicionSEUR_REST(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                    int NumeroAlbaran);
+    void EliminarExpedicionSEUR_REST(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ObtenerDatosEnvioSEUR_REST(const QString &CfgEtiqueta, int NumeroAlbaran, TJSONOrdenado &Peticion);
+
+    // DHL Parcel (DHLParcel.cpp).
+    void GenerarExpedicionDHLParcel(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                    int NumeroAlbaran);
+    void EliminarExpedicionDHLParcel(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ObtenerDatosEnvioDHLParcel(const QString &CfgEtiqueta, int NumeroAlbaran, TJSONOrdenado &Peticion);
+
+    // LOGISTICA (LOGISTICA.cpp).
+    void GenerarExpedicionLOGISTICA(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                    int NumeroAlbaran);
+    void EliminarExpedicionLOGISTICA(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ObtenerDatosEnvioLOGISTICA(const QString &CfgEtiqueta, const QString &ProviderCode, TJSONOrdenado &Peticion,
+                                    int NumeroAlbaran, const QString &ClaveAcceso);
+
+    // XPO (XPO.cpp).
+    void GenerarExpedicionXPO(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    // Local only: "Advertencia:..." reminds the user to confirm it with XPO by telephone.
+    void EliminarExpedicionXPO(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ObtenerDatosEnvioXPO(const QString &CfgEtiqueta, const QString &Usuario, TPeticionXPO &Peticion,
+                              int NumeroAlbaran, const QString &ClaveAcceso);
+
+    // The MES row service (FilasMES.cpp): "" when the MES accepted the row
+    // ("OK" in any case), else its reply or "Error: " and why the call failed.
+    void GuardarFilaTablaMES(const QString &Configuracion, const QString &NombreTabla, QString &Resultado,
+                             const QStringList &Columnas);
+
+    // The shipment-file carriers (FicherosEnvio.cpp): DACHSER and
+    // ARGITRANS/RDA write a file and answer nothing; DACHSER_SOAP also sends
+    // it to DACHSER's integration service. Their cancellations are local
+    // (an "Advertencia:" to cancel in the carrier's program) but DACHSER_SOAP's.
+    void GenerarExpedicionDACHSER(const QString &CfgEtiqueta, const QString &Cfg, int NumeroAlbaran);
+    void GenerarExpedicionARGITRANSRDA(const QString &CfgEtiqueta, const QString &Cfg, int NumeroAlbaran);
+    void GenerarExpedicionDACHSER_SOAP(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                       int NumeroAlbaran);
+    void EliminarExpedicionDACHSER(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void EliminarExpedicionARGITRANSRDA(const QString &IdEnvio, const QString &Cfg, QString &Resultado,
+                                        int NumeroAlbaran);
+    void EliminarExpedicionDACHSER_SOAP(const QString &IdEnvio, const QString &Cfg, QString &Resultado,
+                                        int NumeroAlbaran);
+    // The file line of the note's template lines (Kind|Source|Type|Width|Format).
+    void ObtenerDatosEnvioDACHSER(const QString &CfgEtiqueta, int NumeroAlbaran, QString &Registro);
+    void ObtenerDatosEnvioARGITRANSRDA(const QString &CfgEtiqueta, int NumeroAlbaran, QString &Registro);
+    // One field: "ftString" cut, "ftInteger" zero-padded and cut to the width,
+    // "ftFloat" and "ftDateTime" written with the format; raises on a width that is no number.
+    static QString FormatearCampoEnvio(const QString &Valor, const QString &Tipo, const QString &Formato,
+                                       const QString &Longitud);
 
 private:
     void GuardarLog(const QString &Tipo, const QString &Texto);

@@ -22,17 +22,24 @@ QString TMDServiciosWeb::ArchivoCA()
     return LeerValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ArchivoCAServiciosWeb"), QString());
 }
 
+TPeticionHTTP TMDServiciosWeb::PeticionHTTP(const QString &URL, const QByteArray &Metodo) const
+{
+    TPeticionHTTP peticion;
+    peticion.Url = URL;
+    peticion.Metodo = Metodo;
+    peticion.ArchivoCA = ArchivoCA();
+    peticion.SegundosConexion = SegundosConexion;
+    peticion.SegundosEspera = SegundosEspera;
+    return peticion;
+}
+
 TMDServiciosWeb_RespuestaServicioWeb TMDServiciosWeb::PeticionREST(const QString &URL, const QString &BearerToken,
                                                                    const QString &Token, const TJSONOrdenado *Cuerpo,
                                                                    const QString &Metodo)
 {
     TMDServiciosWeb_RespuestaServicioWeb respuesta;
     try {
-        TPeticionHTTP peticion;
-        peticion.Url = URL;
-        peticion.ArchivoCA = ArchivoCA();
-        peticion.SegundosConexion = SegundosConexion;
-        peticion.SegundosEspera = SegundosEspera;
+        TPeticionHTTP peticion = PeticionHTTP(URL, "GET");
         peticion.Cabeceras = {{"Accept", "*/*"}, {"Content-Type", "application/json"}, {"Cache-Control", "no-cache"}};
         if (!Token.isEmpty())
             peticion.Cabeceras.append({"Token", Token.toUtf8()});

@@ -26,6 +26,21 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
         {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("deleteShipmentRequest"),
          accionDHL + QStringLiteral("deleteShipmentRequest"), dhl + QStringLiteral("DeleteMsgRequest"),
          QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_XPO"), QStringLiteral("RegistraExpedicion"),
+         QStringLiteral("http://tempuri.org/ITTService/RegistraExpedicion"), QStringLiteral("http://tempuri.org/"),
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_DACHSER"), QStringLiteral("cargarFicheroExpediciones"),
+         QStringLiteral("urn:cargarFicheroExpediciones"), QStringLiteral("http://ws.integracion.dachser.es/"),
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_DACHSEREtiqueta"), QStringLiteral("consultaIntegracion"),
+         QStringLiteral("urn:consultaIntegracion"), QStringLiteral("http://ws.integracion.dachser.es/"),
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_DACHSEREliminar"), QStringLiteral("eliminarExpedicion"),
+         QStringLiteral("urn:eliminarExpedicion"), QStringLiteral("http://ws.integracion.dachser.es/"),
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_MES"), QStringLiteral("SaveTableRow"),
+         QStringLiteral("http://tempuri.org/SaveTableRow"), QStringLiteral("http://tempuri.org/"),
+         QStringLiteral("UTF-8")},
     };
     return tabla;
 }
@@ -125,12 +140,7 @@ TNodoXML LlamarServicioSOAP(TMDServiciosWeb &Modulo, const TServicioSOAP &Servic
         sobre.replace(QLatin1String("encoding=\"UTF-8\""), QLatin1String("encoding=\"ISO-8859-1\""));
     Modulo.GuardarLogEnvio(sobre);
 
-    TPeticionHTTP peticion;
-    peticion.Url = URL;
-    peticion.Metodo = "POST";
-    peticion.ArchivoCA = TMDServiciosWeb::ArchivoCA();
-    peticion.SegundosConexion = Modulo.SegundosConexion;
-    peticion.SegundosEspera = Modulo.SegundosEspera;
+    TPeticionHTTP peticion = Modulo.PeticionHTTP(URL, "POST");
     peticion.Cuerpo = latin1 ? sobre.toLatin1() : sobre.toUtf8();
     peticion.Cabeceras = {{"Content-Type", "text/xml; charset=" + Servicio.Codificacion.toLatin1()},
                           {"SOAPAction", '"' + Servicio.Accion.toUtf8() + '"'}};

@@ -3,20 +3,20 @@
 // and printed, and the cancellation. A refused token, a refused call and a
 // reply without the member read are failures reported as "Error: ...".
 #include "MDServiciosWeb.h"
+#include "TransportistasREST.h"
 
 #include <genew/data/Funciones.h>
-#include <platform/net/ClienteHTTP.h>
 #include <platform/rtl/JSONOrdenado.h>
 #include <sales/SentenciasVentas.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
 namespace qvn {
 
 using namespace ventas;
+using namespace envios;
 
 namespace {
 
@@ -66,44 +66,13 @@ QString ErrorUPS(const TMDServiciosWeb_RespuestaServicioWeb &R)
     return QStringLiteral("Error: ") + QString::number(R.StatusCode) + QStringLiteral(" - ") + R.StringContent;
 }
 
-// The text at a path of members; raises naming the member when it is missing.
-QString Miembro(const QJsonValue &Json, const QStringList &Ruta)
-{
-    QJsonValue v = Json;
-    for (const QString &paso : Ruta) {
-        v = v.toObject().value(paso);
-        if (v.isUndefined() || v.isNull())
-            throw Exception(QStringLiteral("La respuesta del transportista no contiene ") + Ruta.join(u'.'));
-    }
-    return v.toString();
-}
-
 // The access token; "" with Resultado set when it was refused.
 QString TokenUPS(TMDServiciosWeb &M, const QString &Configuracion, QString &Resultado)
 {
-    const QByteArray basic =
-        (Cfg(Configuracion, "ClientId") + u':' + Cfg(Configuracion, "ClientSecret")).toUtf8().toBase64();
-    M.SecretoLog(QString::fromLatin1(basic));
-    TPeticionHTTP peticion;
-    peticion.Url = Cfg(Configuracion, "URLAutenticacion");
-    peticion.Metodo = "POST";
-    peticion.ArchivoCA = TMDServiciosWeb::ArchivoCA();
-    peticion.SegundosConexion = M.SegundosConexion;
-    peticion.SegundosEspera = M.SegundosEspera;
-    peticion.Cabeceras = {{"Accept", "*/*"},
-                          {"Content-Type", "application/x-www-form-urlencoded"},
-                          {"Cache-Control", "no-cache"},
-                          {"Authorization", "Basic " + basic}};
-    peticion.Cuerpo = "grant_type=" + QUrl::toPercentEncoding(Cfg(Configuracion, "grant_type"));
-    const TRespuestaHTTP respuesta = EnviarPeticionHTTP(peticion);
-    const QString token = QJsonDocument::fromJson(respuesta.Cuerpo).object()[QStringLiteral("access_token")].toString();
-    if (respuesta.Estado != 200 || token.isEmpty()) {
-        Resultado = QStringLiteral("Error: ") + QString::number(respuesta.Estado) +
-                    QStringLiteral(" - El servicio de autenticación no concedió el acceso.");
-        return {};
-    }
-    M.SecretoLog(token);
-    return token;
+    return TokenOAuth(M, Cfg(Configuracion, "URLAutenticacion"),
+                      Formulario({{QStringLiteral("grant_type"), Cfg(Configuracion, "grant_type")}}),
+                      (Cfg(Configuracion, "ClientId") + u':' + Cfg(Configuracion, "ClientSecret")).toUtf8().toBase64(),
+                      Resultado);
 }
 
 } // namespace
@@ -278,25 +247,21 @@ void TMDServiciosWeb::GenerarExpedicionUPS(const QString &CfgEtiqueta, const QSt
 {
     TJSONOrdenado peticion;
     ObtenerDatosEnvio_UPS_REST(CfgEtiqueta, NumeroAlbaran, peticion);
-    ActivarLog(Configuracion, QStringLiteral("UPS"),
-               QStringLiteral("GenerarExpedicion_") + QString::number(NumeroAlbaran));
-    GuardarLogEnvio(QString::fromUtf8(peticion.ToJSON()));
-    const QString token = TokenUPS(*this, Configuracion, Resultado);
-    if (token.isEmpty()) {
-        DesactivarLog();
+    const QString token = AbrirLlamada(
+        *this, Configuracion, QStringLiteral("UPS"),
+        QStringLiteral("GenerarExpedicion_") + QString::number(NumeroAlbaran), QString::fromUtf8(peticion.ToJSON()),
+        [&](QString &R) { return TokenUPS(*this, Configuracion, R); }, Resultado);
+    if (token.isEmpty())
         return;
-    }
     const TMDServiciosWeb_RespuestaServicioWeb envio =
-        PeticionRESTPost(Cfg(Configuracion, "URLEnvios"), token, QString(), peticion);
-    GuardarLogRespuesta(envio.StringContent);
-    DesactivarLog();
+        CerrarLlamada(*this, PeticionRESTPost(Cfg(Configuracion, "URLEnvios"), token, QString(), peticion));
     if (envio.StatusCode != 200) {
         Resultado = ErrorUPS(envio);
         return;
     }
     const QString idEnvio =
-        Miembro(envio.JSONContent, {QStringLiteral("ShipmentResponse"), QStringLiteral("ShipmentResults"),
-                                    QStringLiteral("ShipmentIdentificationNumber")});
+        TextoMiembro(envio.JSONContent, {QStringLiteral("ShipmentResponse"), QStringLiteral("ShipmentResults"),
+                                         QStringLiteral("ShipmentIdentificationNumber")});
     if (idEnvio.isEmpty())
         throw Exception(QStringLiteral("La respuesta del transportista no contiene el número del envío"));
     QString impresora;
@@ -313,8 +278,8 @@ void TMDServiciosWeb::GenerarExpedicionUPS(const QString &CfgEtiqueta, const QSt
         return;
     }
     const QByteArray imagen = QByteArray::fromBase64(
-        Miembro(etiqueta.JSONContent, {QStringLiteral("LabelRecoveryResponse"), QStringLiteral("LabelResults"),
-                                       QStringLiteral("LabelImage"), QStringLiteral("GraphicImage")})
+        TextoMiembro(etiqueta.JSONContent, {QStringLiteral("LabelRecoveryResponse"), QStringLiteral("LabelResults"),
+                                            QStringLiteral("LabelImage"), QStringLiteral("GraphicImage")})
             .toLatin1());
     const bool gif = Param(CfgEtiqueta, "TipoEtiqueta") == u"GIF";
     GuardarEImprimirEtiqueta(NumeroAlbaran, imagen,
@@ -329,17 +294,13 @@ void TMDServiciosWeb::EliminarExpedicionUPS(const QString &IdEnvio, const QStrin
 {
     const QString direccion =
         Cfg(Configuracion, "URLCancelarEnvios") + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(IdEnvio));
-    ActivarLog(Configuracion, QStringLiteral("UPS"),
-               QStringLiteral("EliminarExpedicion_") + QString::number(NumeroAlbaran));
-    GuardarLogEnvio(direccion);
-    const QString token = TokenUPS(*this, Configuracion, Resultado);
-    if (token.isEmpty()) {
-        DesactivarLog();
+    const QString token = AbrirLlamada(
+        *this, Configuracion, QStringLiteral("UPS"),
+        QStringLiteral("EliminarExpedicion_") + QString::number(NumeroAlbaran), direccion,
+        [&](QString &R) { return TokenUPS(*this, Configuracion, R); }, Resultado);
+    if (token.isEmpty())
         return;
-    }
-    const TMDServiciosWeb_RespuestaServicioWeb respuesta = PeticionRESTDelete(direccion, token);
-    GuardarLogRespuesta(respuesta.StringContent);
-    DesactivarLog();
+    const TMDServiciosWeb_RespuestaServicioWeb respuesta = CerrarLlamada(*this, PeticionRESTDelete(direccion, token));
     if (respuesta.StatusCode != 200) {
         Resultado = ErrorUPS(respuesta);
         return;

@@ -33,9 +33,10 @@ TEST_F(DespachoTest, CadaDespachadorEncaminaPorLaLineaProveedorServicioEntera)
         {"[Configuracion]\r\nProveedorServicio=UPSX\r\n", 1, "", "", ""},
         // Carrier 0 takes the note's carrier (1).
         {"[Configuracion]\r\nProveedorServicio=NACEX\r\n", 0, "NACEX", "NACEX", "No hay servicio"},
-        // SEUR over REST keeps SEUR's service types.
-        {"[Configuracion]\r\nProveedorServicio=SEUR_REST\r\n", 1, "SEUR_REST", "SEUR_REST", "SEUR"},
-        {"[Configuracion]\r\nProveedorServicio=DHLParcel\r\n", 1, "DHLParcel", "DHLParcel", ""},
+        // SEUR over REST keeps SEUR's service types (its sending: SEURRESTTest).
+        {"[Configuracion]\r\nProveedorServicio=SEUR_REST\r\n", 1, nullptr, nullptr, "SEUR"},
+        {"[Configuracion]\r\nProveedorServicio=DHLParcel\r\n", 1, nullptr, nullptr, ""},
+        {"[Configuracion]\r\nProveedorServicio=MRW\r\n", 1, "MRW", "MRW", "No hay servicio"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Cfg);
@@ -48,10 +49,12 @@ TEST_F(DespachoTest, CadaDespachadorEncaminaPorLaLineaProveedorServicioEntera)
                              QStringLiteral(" no está disponible en esta instalación.");
         };
         QString resultado = QStringLiteral("previo");
-        servicios->GenerarExpedicion(1, c.Transportista, resultado, QString(), Decimal(100));
-        EXPECT_EQ(resultado, esperado(c.Envio));
-        servicios->EliminarExpedicion(1, c.Transportista, resultado, QStringLiteral("ID1"));
-        EXPECT_EQ(resultado, esperado(c.Anulacion));
+        if (c.Envio) {
+            servicios->GenerarExpedicion(1, c.Transportista, resultado, QString(), Decimal(100));
+            EXPECT_EQ(resultado, esperado(c.Envio));
+            servicios->EliminarExpedicion(1, c.Transportista, resultado, QStringLiteral("ID1"));
+            EXPECT_EQ(resultado, esperado(c.Anulacion));
+        }
         servicios->ConsultarTiposServicio(1, c.Transportista, resultado, QString(), Decimal(100));
         EXPECT_EQ(resultado, esperado(c.Tipos));
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <support/ImprimirQString.h>
+#include <support/ServidorTransportistasPrueba.h>
 #include <support/TempFolder.h>
 #include <support/datos/ModuloFixture.h>
 
@@ -67,6 +68,15 @@ protected:
         ModuloFixture::TearDown();
     }
 
+    // The token, shipment, label and cancellation addresses of a REST carrier at the peer.
+    static QString DireccionesREST(const ServidorTransportistasPrueba &Servidor)
+    {
+        return QStringLiteral("URLAutenticacion=") + Servidor.Url(QStringLiteral("/token")) +
+               QStringLiteral("\r\nURLEnvios=") + Servidor.Url(QStringLiteral("/envios")) +
+               QStringLiteral("\r\nURLEtiquetas=") + Servidor.Url(QStringLiteral("/etiquetas")) +
+               QStringLiteral("\r\nURLCancelarEnvios=") + Servidor.Url(QStringLiteral("/cancelar")) +
+               QStringLiteral("\r\n");
+    }
     void Configuracion(int Transportista, const QString &Cfg)
     {
         Empresa(QStringLiteral("UPDATE TRANSPRT SET CfgServicioWeb = ? WHERE Codigo = ?"), {Cfg, Transportista});

@@ -14,22 +14,19 @@ namespace {
 
 const char GIF1x1[] = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
 
-QJsonObject Respuesta(const QString &Cuerpo, int Estado = 200)
-{
-    return QJsonObject{{QStringLiteral("estado"), Estado}, {QStringLiteral("cuerpo"), Cuerpo}};
-}
 QJsonObject Token()
 {
-    return Respuesta(QStringLiteral("{\"access_token\":\"tok-1\",\"expires_in\":\"14399\"}"));
+    return RespuestaStub(QStringLiteral("{\"access_token\":\"tok-1\",\"expires_in\":\"14399\"}"));
 }
 QJsonObject Envio(const QString &Id = QStringLiteral("1Z999"))
 {
-    return Respuesta(QStringLiteral("{\"ShipmentResponse\":{\"ShipmentResults\":{\"ShipmentIdentificationNumber\":\"") +
-                     Id + QStringLiteral("\"}}}"));
+    return RespuestaStub(
+        QStringLiteral("{\"ShipmentResponse\":{\"ShipmentResults\":{\"ShipmentIdentificationNumber\":\"") + Id +
+        QStringLiteral("\"}}}"));
 }
 QJsonObject Etiqueta(const QByteArray &Bytes)
 {
-    return Respuesta(
+    return RespuestaStub(
         QStringLiteral("{\"LabelRecoveryResponse\":{\"LabelResults\":{\"LabelImage\":{\"GraphicImage\":\"") +
         QString::fromLatin1(Bytes.toBase64()) + QStringLiteral("\"}}}}"));
 }
@@ -41,12 +38,8 @@ protected:
     {
         ServiciosWebFixture::SetUp();
         ASSERT_TRUE(servidor.Iniciar(registros.Path()));
-        Configuracion(1, QStringLiteral("[Configuracion]\r\nProveedorServicio=UPS\r\nURLAutenticacion=") +
-                             servidor.Url(QStringLiteral("/token")) + QStringLiteral("\r\nURLEnvios=") +
-                             servidor.Url(QStringLiteral("/envios")) + QStringLiteral("\r\nURLEtiquetas=") +
-                             servidor.Url(QStringLiteral("/etiquetas")) + QStringLiteral("\r\nURLCancelarEnvios=") +
-                             servidor.Url(QStringLiteral("/cancelar")) +
-                             QStringLiteral("\r\nClientId=cliente\r\nClientSecret=se:creto\r\ngrant_type=client "
+        Configuracion(1, QStringLiteral("[Configuracion]\r\nProveedorServicio=UPS\r\n") + DireccionesREST(servidor) +
+                             QStringLiteral("ClientId=cliente\r\nClientSecret=se:creto\r\ngrant_type=client "
                                             "credentials\r\nCopias=1\r\nLogActivado=SI\r\n"));
         Empresa(QStringLiteral("UPDATE CLIENTE SET Telefono = '94 123.45.67/600111222', Direccion = ?"),
                 {QString(80, u'd')});
@@ -61,10 +54,6 @@ protected:
                                                         "AltoEtiquetaPulgadas=6\r\nAnchoEtiquetaPulgadas=4\r\n"),
                                      Decimal(100));
         return resultado;
-    }
-    QJsonObject Cuerpo(int N) const
-    {
-        return QJsonDocument::fromJson(servidor.Peticion(N)[QStringLiteral("cuerpo")].toString().toUtf8()).object();
     }
     QString Cabecera(int N, const char *Nombre) const
     {
@@ -99,7 +88,7 @@ TEST_F(UPSTest, ElEnvioLaEtiquetaYLoQueGuardaElAlbaran)
                                                 "\"944000000\",\"Extension\":\"\"},\"ShipperNumber\":\"A1B2\"")))
         << golden.toStdString();
     const QJsonObject envio =
-        Cuerpo(2)[QStringLiteral("ShipmentRequest")].toObject()[QStringLiteral("Shipment")].toObject();
+        servidor.CuerpoJSON(2)[QStringLiteral("ShipmentRequest")].toObject()[QStringLiteral("Shipment")].toObject();
     const QJsonObject destino = envio[QStringLiteral("ShipTo")].toObject();
     const QJsonArray lineas = destino[QStringLiteral("Address")].toObject()[QStringLiteral("AddressLine")].toArray();
     ASSERT_EQ(lineas.size(), 3);
@@ -120,7 +109,7 @@ TEST_F(UPSTest, ElEnvioLaEtiquetaYLoQueGuardaElAlbaran)
                   .toString(),
               QStringLiteral("Customer Supplied Package"));
 
-    const QJsonObject etiqueta = Cuerpo(3)[QStringLiteral("LabelRecoveryRequest")].toObject();
+    const QJsonObject etiqueta = servidor.CuerpoJSON(3)[QStringLiteral("LabelRecoveryRequest")].toObject();
     EXPECT_EQ(etiqueta[QStringLiteral("TrackingNumber")].toString(), QStringLiteral("1Z999"));
     EXPECT_TRUE(etiqueta[QStringLiteral("LabelSpecification")].toObject().contains(QStringLiteral("LabelStockSize")));
 
@@ -169,10 +158,11 @@ TEST_F(UPSTest, BultosYFormatosDeEtiqueta)
         servidor.Guion({Token(), Envio(),
                         Etiqueta(c.Tipo == QByteArray("GIF") ? QByteArray::fromBase64(GIF1x1) : QByteArray("^XA^XZ"))});
         EXPECT_EQ(Enviar(QString::fromLatin1(c.Tipo)), QString());
-        const QJsonObject envio =
-            Cuerpo(n + 2)[QStringLiteral("ShipmentRequest")].toObject()[QStringLiteral("Shipment")].toObject();
+        const QJsonObject envio = servidor.CuerpoJSON(n + 2)[QStringLiteral("ShipmentRequest")]
+                                      .toObject()[QStringLiteral("Shipment")]
+                                      .toObject();
         EXPECT_EQ(envio[QStringLiteral("Package")].toArray().size(), c.Paquetes);
-        EXPECT_EQ(Cuerpo(n + 3)[QStringLiteral("LabelRecoveryRequest")]
+        EXPECT_EQ(servidor.CuerpoJSON(n + 3)[QStringLiteral("LabelRecoveryRequest")]
                       .toObject()[QStringLiteral("LabelSpecification")]
                       .toObject()
                       .contains(QStringLiteral("LabelStockSize")),
@@ -197,17 +187,21 @@ TEST_F(UPSTest, LosFallosAntesDeAceptarNoGuardanNada)
     QJsonObject tardia = Token();
     tardia.insert(QStringLiteral("retraso"), 3);
     const Caso casos[] = {
-        {"token rechazado", {Respuesta(QStringLiteral("{\"error\":\"invalid_client\"}"), 401)}, "Error: 401 - "},
+        {"token rechazado", {RespuestaStub(QStringLiteral("{\"error\":\"invalid_client\"}"), 401)}, "Error: 401 - "},
         {"dos errores",
-         {Token(), Respuesta(QStringLiteral("{\"response\":{\"errors\":[{\"code\":\"c1\",\"message\":\"m1\"},"
-                                            "{\"code\":\"c2\",\"message\":\"m2\"}]}}"),
-                             400)},
+         {Token(), RespuestaStub(QStringLiteral("{\"response\":{\"errors\":[{\"code\":\"c1\",\"message\":\"m1\"},"
+                                                "{\"code\":\"c2\",\"message\":\"m2\"}]}}"),
+                                 400)},
          "Error: 400 - code: c2 message: m2"},
-        {"500 sin response", {Token(), Respuesta(QStringLiteral("<html>caido</html>"), 500)}, "Error: 500 - <html>"},
+        {"500 sin response",
+         {Token(), RespuestaStub(QStringLiteral("<html>caido</html>"), 500)},
+         "Error: 500 - <html>"},
         {"respuesta mal formada",
-         {Token(), Respuesta(QStringLiteral("{\"ShipmentResponse\":"))},
+         {Token(), RespuestaStub(QStringLiteral("{\"ShipmentResponse\":"))},
          "Error: La respuesta"},
-        {"sin el miembro", {Token(), Respuesta(QStringLiteral("{\"ShipmentResponse\":{}}"))}, "Error: La respuesta"},
+        {"sin el miembro",
+         {Token(), RespuestaStub(QStringLiteral("{\"ShipmentResponse\":{}}"))},
+         "Error: La respuesta"},
         {"plazo agotado", {tardia}, "Error: Error en la conexión"},
     };
     servicios->SegundosEspera = 1;
@@ -227,8 +221,8 @@ TEST_F(UPSTest, UnaEtiquetaFallidaDejaElEnvioParaAnularlo)
 {
     servidor.Guion(
         {Token(), Envio(QStringLiteral("1Z/7")),
-         Respuesta(QStringLiteral("{\"response\":{\"errors\":[{\"code\":\"L1\",\"message\":\"sin etiqueta\"}]}}"),
-                   400)});
+         RespuestaStub(QStringLiteral("{\"response\":{\"errors\":[{\"code\":\"L1\",\"message\":\"sin etiqueta\"}]}}"),
+                       400)});
     EXPECT_EQ(Enviar(), QStringLiteral("Error: 400 - code: L1 message: sin etiqueta"));
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QStringLiteral("1Z/7"));
     EXPECT_EQ(Columna(QStringLiteral("SituacionEnvio")), QStringLiteral("Correcta"));
@@ -237,12 +231,12 @@ TEST_F(UPSTest, UnaEtiquetaFallidaDejaElEnvioParaAnularlo)
 
     // A refused cancellation keeps it; an accepted one clears note and label.
     const int antes = servidor.Peticiones();
-    servidor.Guion({Token(), Respuesta(QStringLiteral("{}"), 500)});
+    servidor.Guion({Token(), RespuestaStub(QStringLiteral("{}"), 500)});
     QString resultado;
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("1Z/7"));
     EXPECT_TRUE(resultado.startsWith(QLatin1String("Error: 500"))) << resultado.toStdString();
     EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QStringLiteral("1Z/7"));
-    servidor.Guion({Token(), Respuesta(QStringLiteral("{}"))});
+    servidor.Guion({Token(), RespuestaStub(QStringLiteral("{}"))});
     servicios->EliminarExpedicion(1, 1, resultado, QStringLiteral("1Z/7"));
     EXPECT_EQ(resultado, QString());
     const QJsonObject anulacion = servidor.Peticion(antes + 4);

@@ -50,4 +50,14 @@ QJsonObject ServidorTransportistasPrueba::Peticion(int N) const
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
 }
 
+QJsonObject ServidorTransportistasPrueba::CuerpoJSON(int N) const
+{
+    return QJsonDocument::fromJson(Peticion(N)[QStringLiteral("cuerpo")].toString().toUtf8()).object();
+}
+
+QJsonObject RespuestaStub(const QString &Cuerpo, int Estado)
+{
+    return QJsonObject{{QStringLiteral("estado"), Estado}, {QStringLiteral("cuerpo"), Cuerpo}};
+}
+
 } // namespace qvn::test

@@ -22,6 +22,8 @@ public:
     int Peticiones() const;
     // "metodo", "ruta", "cabeceras", "cuerpo" and, for SOAP, "soap".
     QJsonObject Peticion(int N) const;
+    // The body of request N read as a JSON object.
+    QJsonObject CuerpoJSON(int N) const;
 
 private:
     QProcess proceso_;
@@ -29,5 +31,8 @@ private:
     bool tls_ = false;
     int puerto_ = 0;
 };
+
+// A scripted answer of the peer: that body with that status.
+QJsonObject RespuestaStub(const QString &Cuerpo, int Estado = 200);
 
 } // namespace qvn::test
