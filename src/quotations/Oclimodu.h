@@ -53,6 +53,8 @@ public:
         // The unit cost of a line's auxiliary route (document "quotation/line")
         // for a quantity; empty while the routes are not built.
         std::function<std::optional<Decimal>(const QString &Documento, const Decimal &Cantidad)> PrecioCostoUnitario;
+        // Launches the manufacturing order of an order line: its number, 0 when none was launched.
+        std::function<int(int NumeroRegistro, int Linea)> LanzarOrdenFabricacion;
     };
     static TGanchos &Ganchos();
 

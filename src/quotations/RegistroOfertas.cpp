@@ -1,7 +1,9 @@
 #include "RegistroOfertas.h"
 
 #include "Oclimodu.h"
+#include "Ocliofer.h"
 
+#include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <sales/IrregularidadesComercial.h>
 
@@ -10,6 +12,8 @@ namespace qvn {
 void RegistrarModulosOfertas()
 {
     RegistrarModuloDatos(QStringLiteral("TMDOfertas"), [](TComponent *AOwner) { return new TMDOfertas(AOwner); });
+    RegistrarMaestro<TfOCLIOFER>(DeclaracionOfertas);
+    RegistrarClaseForm(QStringLiteral("TfOCLIOFER"), ClaseFormRegistrada(QStringLiteral("fOCLIOFER")));
     GanchosComercial().AsignaEstadoOferta = [](const QVariant &NumeroOferta) {
         if (!MDOfertas)
             return QStringLiteral("El módulo de ofertas no está activo.");

@@ -1,0 +1,164 @@
+#include "PedidoDesdeOferta.h"
+
+#include "Oclimodu.h"
+
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/AccesoEmpresa.h>
+#include <orders/MDPedidos.h>
+#include <orders/entrada/DefectosCliente.h>
+#include <platform/data/DatabaseError.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
+#include <warehouse/MDAlmacen.h>
+
+namespace qvn {
+
+namespace {
+
+// How many numbers a header tries before it gives up, as the record service's inserts do.
+constexpr int IntentosNumero = 100;
+
+Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+void Ejecutar(sql::Connection &Conexion, const QString &Sentencia, const QVariantList &Valores)
+{
+    auto Consulta = Conexion.Prepare(Sentencia);
+    for (int i = 0; i < Valores.size(); ++i)
+        Consulta->Bind(i, Valores[i]);
+    Consulta->Execute();
+}
+
+const QString ColumnasCabecera = QStringLiteral(
+    "CodigoCliente, CodigoAgente, CodigoResponsableCuenta, CodigoMoneda, Cambio, CodigoTransporte, "
+    "CodigoReexpedidor, CodigoDireccionEnvio, Nombre, RazonSocial, Direccion, CodigoPostal, Poblacion, Provincia, "
+    "Pais, DtoPPago, RgoFinanciacion, DtoComercial, DtoEspecial, PlazoEntrega, TipoPortes, TipoEmbalaje, "
+    "MarcasEmbalaje, Incoterms, Reexpedidor, ImportePortes, ImporteEmbalaje, Seguros, Fletes, PesoNeto, PesoBruto, "
+    "Volumen, NumeroBultos, Observaciones");
+
+} // namespace
+
+int LineaConPedido(int NumeroOferta, const QList<int> &Lineas)
+{
+    for (int Linea : Lineas)
+        if (ValorEmpresa(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroOferta = ? AND LineaOferta = ?"),
+                         {NumeroOferta, Linea})
+                .toLongLong() != 0)
+            return Linea;
+    return 0;
+}
+
+TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &Lineas, int CodigoSerie)
+{
+    TPedidoDesdeOferta R;
+    const auto Conexion = ConexionEmpresa();
+    if (!Conexion || !MDPedidos || Lineas.isEmpty()) {
+        R.Motivo = QStringLiteral("El módulo de pedidos no está activo.");
+        return R;
+    }
+    const QVariantMap Oferta = FilaEmpresa(
+        QStringLiteral("SELECT CodigoCliente, CodigoFPago, CodigoMoneda, PorcentajeIVAPortes, PorcentajeRgoPortes FROM "
+                       "OFERTA WHERE NumeroOferta = ?"),
+        {NumeroOferta});
+    if (Oferta.isEmpty()) {
+        R.Motivo = QStringLiteral("¡ No existe la Oferta !");
+        return R;
+    }
+    const int Cliente = Oferta.value(QStringLiteral("codigocliente")).toInt();
+    int FormaPago = Oferta.value(QStringLiteral("codigofpago")).toInt();
+    QVariant IVAPortes = Oferta.value(QStringLiteral("porcentajeivaportes"));
+    QVariant RgoPortes = Oferta.value(QStringLiteral("porcentajergoportes"));
+    int Numero = MDPedidos->NuevoNumeroRegistro(CodigoSerie);
+    if (Numero == -1) {
+        R.Motivo = QStringLiteral("¡ No existe la Serie !");
+        return R;
+    }
+    if (CodigoSerie != -1) {
+        const QVariantMap Serie =
+            FilaEmpresa(QStringLiteral("SELECT FormaPago, ModalidadIVA FROM SERIE WHERE Codigo = ?"), {CodigoSerie});
+        if (const int f = Serie.value(QStringLiteral("formapago")).toInt(); f != 0)
+            FormaPago = f;
+        const QString Modalidad = Serie.value(QStringLiteral("modalidadiva")).toString().trimmed();
+        if (!Modalidad.isEmpty() && Modalidad != u"S/Cuenta" && MDAlmacen) {
+            IVAPortes = MDAlmacen->PorcentajeIVAPortes(Cliente, Modalidad).ToVariant();
+            RgoPortes = MDAlmacen->PorcentajeRgoPortes(Cliente, Modalidad).ToVariant();
+        }
+    }
+    TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
+    const TField *Situacion =
+        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("SituacionPedido")) : nullptr;
+    const QString EstadoLinea = Situacion ? Situacion->AsString() : QStringLiteral("Pendiente");
+    const QDateTime Hoy(Clock::Today(), QTime(0, 0));
+
+    TTransaccion Transaccion;
+    if (!Transaccion.Iniciada()) {
+        R.Motivo = QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.");
+        return R;
+    }
+    try {
+        for (int Intento = 0;; ++Intento) {
+            try {
+                Ejecutar(*Conexion,
+                         QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, Fecha, ") + ColumnasCabecera +
+                             QStringLiteral(", SuPedido, CIF, CodigoFPago, Estado, PorcentajeIVAPortes, "
+                                            "PorcentajeRgoPortes) SELECT ?, ?, ") +
+                             ColumnasCabecera +
+                             QStringLiteral(", SuReferencia, (SELECT C.CIF FROM CLIENTE C WHERE C.Codigo = "
+                                            "OFERTA.CodigoCliente), ?, ?, ?, ? FROM OFERTA WHERE NumeroOferta = ?"),
+                         {Numero, Hoy, FormaPago, QStringLiteral("Pendiente"), IVAPortes, RgoPortes, NumeroOferta});
+                break;
+            } catch (const std::exception &E) {
+                // Another user stored this number meanwhile: the next one, a bounded number of times.
+                if (ClaveViolada(E) != TClaveViolada::Primaria || Intento + 1 >= IntentosNumero)
+                    throw;
+                ++Numero;
+            }
+        }
+        int Linea =
+            ValorEmpresa(QStringLiteral("SELECT MAX(Linea) FROM LPEDIDO WHERE NumeroRegistro = ?"), {Numero}).toInt() +
+            1;
+        for (int LineaOferta : Lineas) {
+            const QVariantMap L = FilaEmpresa(
+                QStringLiteral("SELECT Cantidad, Precio, Dto1, Dto2, Dto3 FROM LOFERTA WHERE NumeroOferta = ? AND "
+                               "Linea = ?"),
+                {NumeroOferta, LineaOferta});
+            const Decimal Importe =
+                MDAlmacen
+                    ? MDAlmacen->CalculaImporteLinea(
+                          qvn::Numero(L[QStringLiteral("cantidad")]), qvn::Numero(L[QStringLiteral("precio")]),
+                          qvn::Numero(L[QStringLiteral("dto1")]), qvn::Numero(L[QStringLiteral("dto2")]),
+                          qvn::Numero(L[QStringLiteral("dto3")]), Oferta.value(QStringLiteral("codigomoneda")).toInt())
+                    : Decimal();
+            Ejecutar(
+                *Conexion,
+                QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, Fecha, CodigoArticulo, "
+                               "Descripcion, DescripcionAmpliada, Cantidad, Version, FechaEntrega, Precio, Dto1, "
+                               "Dto2, Dto3, Importe, PorcentajeIVA, PorcentajeRgo, NumeroOferta, LineaOferta, "
+                               "Estado) SELECT ?, ?, CodigoCliente, ?, CodigoArticulo, Descripcion, "
+                               "DescripcionAmpliada, Cantidad, Version, FechaEntrega, Precio, Dto1, Dto2, Dto3, ?, "
+                               "PorcentajeIVA, PorcentajeRgo, NumeroOferta, Linea, ? FROM LOFERTA WHERE "
+                               "NumeroOferta = ? AND Linea = ?"),
+                {Numero, Linea++, Hoy, Importe.ToVariant(), EstadoLinea, NumeroOferta, LineaOferta});
+            Ejecutar(*Conexion, QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
+                     {EstadoOferta::Aceptada, NumeroOferta, LineaOferta});
+        }
+    } catch (const std::exception &E) {
+        Transaccion.Deshacer();
+        R.Motivo =
+            QStringLiteral("¡ El pedido no ha sido generado !") + QStringLiteral("\r\n") + QString::fromUtf8(E.what());
+        return R;
+    }
+    if (!Transaccion.Finalizar()) {
+        R.Motivo = QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.");
+        return R;
+    }
+    R.NumeroRegistro = Numero;
+    return R;
+}
+
+} // namespace qvn

@@ -1,0 +1,211 @@
+// The quotation form on the program's main window, opened by the menu's
+// name: F5 numbers a quotation past the web block, the customer brings its
+// defaults, a line posts with its amount and the totals show; a series that
+// does not exist is refused; the quotation goes with its lines, also inside
+// an open unit of work; navigation says where it ends.
+#include <support/ImprimirQString.h>
+#include <support/ventanas/MenuFixture.h>
+
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/Transacciones.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/forms/RegistroModulos.h>
+#include <genew/menu/Pedimenu.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDPedidos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/Field.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+#include <quotations/Oclimodu.h>
+#include <quotations/Ocliofer.h>
+#include <quotations/RegistroOfertas.h>
+#include <sales/RegistroVentas.h>
+#include <warehouse/RegistroAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class OclioferTest : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        Modulo();
+        modulo.reset();
+        RegistrarModulosAlmacen();
+        RegistrarModulosVentas();
+        RegistrarModulosOfertas();
+        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
+        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
+        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("OFERTA"), QStringLiteral("LOFERTA"), QStringLiteral("PARAOCLI"),
+                                        QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"), QStringLiteral("SERIE"),
+                                        QStringLiteral("LPEDIDO"), QStringLiteral("MONEDA")}));
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre, DtoComercial, CodigoFPago, CodigoMoneda) VALUES (1, 'Uno', 10, "
+                "1, 1)");
+        Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (1, 'EURO', 'EUR', 1, "
+                "2)");
+        Empresa("INSERT INTO PARAGENE (IdRegistro) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM PARAGENE)");
+        Empresa("UPDATE PARAGENE SET RangoOfertasWebDesde = 1, RangoOfertasWebHasta = 999");
+        ModuloDatos->ParamGenerales->Refresh();
+        for (int numero : {1000, 1001}) {
+            Empresa("INSERT INTO OFERTA (NumeroOferta, CodigoCliente, CodigoMoneda, Cambio, EstadoGlobal) VALUES (?, "
+                    "1, 1, 1, 'Ofertada')",
+                    {numero});
+            for (int linea : {1, 2, 3})
+                Empresa("INSERT INTO LOFERTA (NumeroOferta, Linea, CodigoArticulo, Cantidad, Estado) VALUES (?, ?, "
+                        "'A', 1, 'Ofertada')",
+                        {numero, linea});
+        }
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIOFER")), abierto, QStringLiteral("fOCLIOFER"),
+                       QStringLiteral("Create"));
+        form = dynamic_cast<TfOCLIOFER *>(abierto);
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(MDOfertas, nullptr);
+        mensajes.Mostrados.clear();
+    }
+    QString Filas()
+    {
+        return EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM OFERTA").toString() + u'/' +
+               EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM LOFERTA").toString();
+    }
+    TField *Linea(const char *Campo) { return form->Table2->FieldByName(QString::fromLatin1(Campo)); }
+
+    TfOCLIOFER *form = nullptr;
+};
+
+} // namespace
+
+TEST_F(OclioferTest, ANewQuotationWithALine)
+{
+    EXPECT_EQ(form->Caption(), QStringLiteral("Introducción de Ofertas a Clientes"));
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 1001); // opened on the last quotation
+    form->pbSiguienteClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Está Vd. en el último registro")});
+
+    form->AgregarOfertaClick(nullptr);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("1002"));
+    // A number typed inside the web block is refused.
+    mensajes.Mostrados.clear();
+    form->EditCodigo->setText(QStringLiteral("500"));
+    EXPECT_THROW(form->CampoClaveOfertaExit(nullptr), EAbort);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No puede utilizar el número de oferta actual porque está "
+                                                            "reservado para Ofertas Web. Cambie el dato por favor.")});
+    form->EditCodigo->setText(QStringLiteral("1002"));
+    form->CampoClaveOfertaExit(nullptr);
+    form->EditCodigoCliente->setText(QStringLiteral("1"));
+    form->Table1->FieldByName(QStringLiteral("CodigoCliente"))->SetAsInteger(1);
+    form->EditCodigoClienteExit(nullptr);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Uno"));
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("DtoComercial"))->AsString(), QStringLiteral("10"));
+    form->EditFechaOfertaEnter(nullptr);
+    EXPECT_FALSE(form->Table1->FieldByName(QStringLiteral("FechaValidez"))->IsNull());
+
+    // Entering the lines saves the header and starts the first line; codes and texts keep their quotes.
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES (?, ?)",
+            {QStringLiteral("O'NEIL"), QStringLiteral("Tubo")});
+    form->DBGrid1Enter(nullptr);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    ASSERT_EQ(form->Table2->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Linea("Linea")->AsInteger(), 1);
+    EXPECT_EQ(Linea("TipoPrecio")->AsString(), QStringLiteral("Tarifa"));
+    Linea("CodigoArticulo")->SetAsString(QStringLiteral("O'NEIL"));
+    Linea("Descripcion")->SetAsString(QStringLiteral("Tubo 1/2\" 'inox'"));
+    Linea("Cantidad")->SetAsInteger(10);
+    Linea("Precio")->SetAsInteger(10);
+    Linea("PorcentajeIVA")->SetAsInteger(21);
+    form->Table2->Post();
+    EXPECT_EQ(EscalarEmpresa("SELECT Descripcion FROM LOFERTA WHERE NumeroOferta = 1002").toString(),
+              QStringLiteral("Tubo 1/2\" 'inox'"));
+    EXPECT_EQ(EscalarEmpresa("SELECT CodigoArticulo FROM LOFERTA WHERE NumeroOferta = 1002").toString(),
+              QStringLiteral("O'NEIL"));
+    EXPECT_EQ(EscalarEmpresa("SELECT CodigoCliente FROM LOFERTA WHERE NumeroOferta = 1002").toInt(), 1);
+    EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT Importe FROM LOFERTA WHERE NumeroOferta = 1002"))
+                  ->Rescaled(2)
+                  .ToString(),
+              QStringLiteral("100.00"));
+    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("108.90"));
+    EXPECT_EQ(form->EditEstadoGlobal->Caption(), QStringLiteral("Ofertada"));
+    EXPECT_EQ(form->TotalesOferta.BaseImponible.Rescaled(2).ToString(), QStringLiteral("90.00"));
+}
+
+TEST_F(OclioferTest, AnUnknownSeriesIsRefused)
+{
+    Empresa("UPDATE PARAOCLI SET Series = 'SI'");
+    Empresa("INSERT INTO PARAOCLI (IdRegistro, Series) SELECT 1, 'SI' WHERE NOT EXISTS (SELECT 1 FROM PARAOCLI)");
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6)");
+    form->AgregarOfertaClick(nullptr);
+    EXPECT_EQ(form->LabelNumeroOferta->Caption(), QStringLiteral("Serie"));
+    form->EditCodigo->setText(QStringLiteral("99"));
+    EXPECT_THROW(form->CampoClaveOfertaExit(nullptr), EAbort);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ No existe la Serie !")});
+    form->EditCodigo->setText(QStringLiteral("12"));
+    EXPECT_THROW(form->CampoClaveOfertaExit(nullptr), EAbort); // the proposed number stays to be accepted
+    EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("120001"));
+    EXPECT_EQ(form->LabelNumeroOferta->Caption(), QStringLiteral("N.Registro"));
+    form->pbCancelarOfertaClick(nullptr);
+}
+
+TEST_F(OclioferTest, AQuotationGoesWithItsLinesOrNotAtAll)
+{
+    ASSERT_TRUE(form->Table1->FindKey({1000}));
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->EliminarOfertaClick(nullptr);
+    EXPECT_EQ(Filas(), QStringLiteral("2/6"));
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList{QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?")});
+
+    // Inside an open unit of work the lines go with the header, and only its commit keeps it.
+    ASSERT_TRUE(IniciarTransaccion());
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarOfertaClick(nullptr);
+    ASSERT_TRUE(FinalizarTransaccionSinCambiosSinConfirmar());
+    EXPECT_EQ(Filas(), QStringLiteral("2/6"));
+
+    form->Table1->Refresh();
+    ASSERT_TRUE(form->Table1->FindKey({1000}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->EliminarOfertaClick(nullptr);
+    EXPECT_EQ(Filas(), QStringLiteral("1/3"));
+    EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroOferta) FROM LOFERTA").toInt(), 1001);
+}
+
+TEST_F(OclioferTest, TheCurrentLineBecomesAnOrderOnce)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PEDIDO"), QStringLiteral("PARAPEDI")}));
+    ASSERT_TRUE(form->Table1->FindKey({1001}));
+    ASSERT_TRUE(form->Table2->FindKey({1001, 2}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->LanzarPedidoYOdenesClick(nullptr);
+    EXPECT_EQ(mensajes.Textos().last(),
+              QStringLiteral("No ha sido posible lanzar la Orden de Fabricación de la Línea 2"));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroOferta = 1001 AND LineaOferta = 2").toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDO").toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LOFERTA WHERE NumeroOferta = 1001 AND Linea = 2").toString(),
+              QStringLiteral("Aceptada"));
+
+    // Again on the same line: refused, nothing written.
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->LanzarPedidoYOdenesClick(nullptr);
+    EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("La línea 2 ya tiene pedido asociado."));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 1);
+}
+
+TEST_F(OclioferTest, TheMenuItemOpensTheForm)
+{
+    CerrarForm(form, QStringLiteral("Delay=50"));
+    ASSERT_FALSE(FormActivado(QStringLiteral("fOCLIOFER")));
+    auto *item = dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("IntroducciondeOfertas")));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->Enabled());
+    item->Click();
+    EXPECT_TRUE(FormActivado(QStringLiteral("fOCLIOFER")));
+}

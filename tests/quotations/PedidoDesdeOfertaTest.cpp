@@ -1,0 +1,92 @@
+// A customer order from quotation lines: the header from the quotation's,
+// the chosen lines with their link back and amounts, those lines accepted,
+// all in one unit of work; a line already ordered is found; a failure
+// leaves the company file as it was.
+#include "OfertasFixture.h"
+
+#include <support/ImprimirQString.h>
+
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
+#include <quotations/PedidoDesdeOferta.h>
+#include <warehouse/MDAlmacen.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class PedidoDesdeOfertaTest : public OfertasFixture
+{
+protected:
+    void SetUp() override
+    {
+        OfertasFixture::SetUp();
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAALMA")}));
+        Empresa("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion) VALUES (1, 'NO', 'NO')");
+        Empresa("INSERT INTO PARAPEDI (IdRegistro, Series, SituacionPedido) VALUES (1, 'NO', 'Pendiente')");
+        almacen = new TMDAlmacen(&dueno);
+        comercial = new TMDCommonComercial(&dueno);
+        comercial->SetConnection(QStringLiteral("ON"), {});
+        pedidos = new TMDPedidos(&dueno);
+        Oferta(5, QStringLiteral("SuReferencia = 'Ref. Hierros \"El Norte\"', DtoComercial = 10, TipoPortes = "
+                                 "'Debidos'"));
+        Empresa("UPDATE CLIENTE SET CIF = 'B12345678'");
+        for (int l : {1, 2, 3})
+            Empresa("INSERT INTO LOFERTA (NumeroOferta, Linea, CodigoCliente, CodigoArticulo, Descripcion, Cantidad, "
+                    "Precio, Dto1, PorcentajeIVA, Estado) VALUES (5, ?, 1, ?, 'Tubo', 10, 10, 5, 21, 'Ofertada')",
+                    {l, QStringLiteral("A-00") + QString::number(l)});
+    }
+    QStringList Filas(const QString &Sentencia)
+    {
+        QStringList f;
+        auto q = Conexion(QStringLiteral("Database"))->Prepare(Sentencia);
+        q->Execute();
+        while (q->Next()) {
+            QStringList c;
+            for (int i = 0; i < q->ColumnCount(); ++i)
+                c << q->Value(i).toString();
+            f << c.join(u'|');
+        }
+        return f;
+    }
+
+    TMDAlmacen *almacen = nullptr;
+    TMDCommonComercial *comercial = nullptr;
+    TMDPedidos *pedidos = nullptr;
+};
+
+TEST_F(PedidoDesdeOfertaTest, ChosenLinesBecomeAnOrder)
+{
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente) VALUES (7, 1)");
+    const TPedidoDesdeOferta R = GenerarPedidoDesdeOferta(5, {1, 3});
+    ASSERT_EQ(R.NumeroRegistro, 8) << qPrintable(R.Motivo);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoCliente, SuPedido, CIF, printf('%.2f', DtoComercial), TipoPortes, "
+                                   "Estado FROM PEDIDO WHERE NumeroRegistro = 8")),
+              QStringList{QStringLiteral("1|Ref. Hierros \"El Norte\"|B12345678|10.00|Debidos|Pendiente")});
+    EXPECT_EQ(
+        Filas(QStringLiteral("SELECT Linea, CodigoArticulo, printf('%.2f', Importe), NumeroOferta, LineaOferta, "
+                             "Estado FROM LPEDIDO ORDER BY Linea")),
+        (QStringList{QStringLiteral("1|A-001|95.00|5|1|Pendiente"), QStringLiteral("2|A-003|95.00|5|3|Pendiente")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Linea, Estado FROM LOFERTA ORDER BY Linea")),
+              (QStringList{QStringLiteral("1|Aceptada"), QStringLiteral("2|Ofertada"), QStringLiteral("3|Aceptada")}));
+    EXPECT_EQ(LineaConPedido(5, {2, 3}), 3);
+    EXPECT_EQ(LineaConPedido(5, {2}), 0);
+}
+
+TEST_F(PedidoDesdeOfertaTest, AFailureLeavesTheFileAsItWas)
+{
+    // The order lines cannot be written: no header stays, no quotation line is accepted.
+    Empresa("DROP TABLE LPEDIDO");
+    const TPedidoDesdeOferta R = GenerarPedidoDesdeOferta(5, {1, 2});
+    EXPECT_EQ(R.NumeroRegistro, 0);
+    EXPECT_TRUE(R.Motivo.startsWith(QStringLiteral("¡ El pedido no ha sido generado !"))) << qPrintable(R.Motivo);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PEDIDO"), "0");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOFERTA WHERE Estado = 'Aceptada'"), "0");
+
+    // An unknown series writes nothing.
+    Empresa("UPDATE PARAPEDI SET Series = 'SI'");
+    EXPECT_EQ(GenerarPedidoDesdeOferta(5, {1}, 99).Motivo, QStringLiteral("¡ No existe la Serie !"));
+}
+
+} // namespace
