@@ -59,18 +59,8 @@ const QString ModificacionCabecera = QStringLiteral("ModificacionCabecera");
 
 } // namespace
 
-TReglasOferta::TReglasOferta(TQVNTable *Cabecera_, TQVNTable *Lineas_) : Cabecera(Cabecera_), Lineas(Lineas_)
+TReglasOferta::TReglasOferta(TQVNTable *Cabecera_, TQVNTable *Lineas_) : TReglasDocumento(Cabecera_, Lineas_)
 {}
-
-TField *TReglasOferta::C(const char *Nombre) const
-{
-    return Cabecera->FieldByName(QString::fromUtf8(Nombre));
-}
-
-TField *TReglasOferta::L(const char *Nombre) const
-{
-    return Lineas->FieldByName(QString::fromUtf8(Nombre));
-}
 
 int TReglasOferta::NumeroOferta() const
 {
@@ -80,12 +70,6 @@ int TReglasOferta::NumeroOferta() const
 int TReglasOferta::Cliente() const
 {
     return C("CodigoCliente")->AsInteger();
-}
-
-bool TReglasOferta::LineasEnEdicion() const
-{
-    const TDataSetState Estado = Lineas->State();
-    return Estado == TDataSetState::dsEdit || Estado == TDataSetState::dsInsert;
 }
 
 // ---- header ----
@@ -106,16 +90,6 @@ bool TReglasOferta::NumeroDeSerie(const QString &Codigo, int &Numero)
     FormaPagoSerie = Fila.value(QStringLiteral("formapago")).toInt();
     ModalidadIVASerie = Fila.value(QStringLiteral("modalidadiva")).toString().trimmed();
     return true;
-}
-
-bool TReglasOferta::NumeroEnRango(const QString &Texto)
-{
-    bool Entero = false;
-    const qint64 Valor = Texto.trimmed().toLongLong(&Entero);
-    if (Entero && Valor >= 1 && Valor <= 999999999)
-        return true;
-    MensajeAviso(QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !"));
-    return false;
 }
 
 bool TReglasOferta::ValidacionCabecera(bool AntesDeGrabar)
@@ -312,14 +286,8 @@ bool TReglasOferta::ValidacionLinea(const QString &CampoSeleccionado)
                 L(Campo)->SetAsInteger(0);
     }
 
-    if (const auto Lista = ListasColumnas.constFind(CampoSeleccionado); !Todo && Lista != ListasColumnas.cend()) {
-        const QString Texto = Lineas->FieldByName(CampoSeleccionado)->DisplayText();
-        if (!Lista->second.contains(Texto)) {
-            MensajeAviso(QStringLiteral("¡ El valor \"") + Texto + QStringLiteral("\" de la columna \"") +
-                         Lista->first + QStringLiteral("\" no es correcto !"));
-            Valido = false;
-        }
-    }
+    if (!ValorEnListaColumna(CampoSeleccionado))
+        Valido = false;
     if (Valido)
         CalculoLineaOferta(CampoSeleccionado);
     return Valido;

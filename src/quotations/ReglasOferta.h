@@ -11,9 +11,8 @@
 
 #include "CalculoLineaOferta.h"
 
-#include <QMap>
-#include <QPair>
-#include <QStringList>
+#include <sales/ReglasDocumento.h>
+
 #include <QVariant>
 
 namespace qvn {
@@ -21,32 +20,21 @@ namespace qvn {
 class TField;
 class TQVNTable;
 
-class TReglasOferta
+class TReglasOferta : public TReglasDocumento
 {
 public:
     TReglasOferta(TQVNTable *Cabecera, TQVNTable *Lineas);
 
-    TQVNTable *const Cabecera;
-    TQVNTable *const Lineas;
-
     // The form's state the rules read and keep.
-    QStringList CamposModificados;
     QString MotivoGrabacion; // "ModificacionCabecera" while the header's values reach the lines
-    int FormaPagoSerie = 0;
-    QString ModalidadIVASerie;
-    bool EsImportacionDatos = false;
     bool EsInsercionLinea = false;
     int ContadorLineas = 0;
     // The supplier the user picks for the "Proveedor" price type (a search dialog in the form).
     std::function<std::optional<TProveedorOferta>(const QString &Articulo)> ElegirProveedor;
-    // The lines' columns with a pick list: field -> (title, values).
-    QMap<QString, QPair<QString, QStringList>> ListasColumnas;
 
     // ---- header ----
     // The number a series code proposes; false with "¡ No existe la Serie !".
     bool NumeroDeSerie(const QString &Codigo, int &Numero);
-    // Between 1 and 999999999; false with its warning.
-    static bool NumeroEnRango(const QString &Texto);
     // The header checks; AntesDeGrabar for the post's own call. Each failed
     // check warns; all of them run.
     bool ValidacionCabecera(bool AntesDeGrabar);
@@ -85,11 +73,8 @@ public:
     static constexpr int PrimeraLineaGenerada = 9000;
 
 private:
-    TField *C(const char *Nombre) const;
-    TField *L(const char *Nombre) const;
     int NumeroOferta() const;
     int Cliente() const;
-    bool LineasEnEdicion() const;
     TCalculoLineaOferta Calculo();
 };
 

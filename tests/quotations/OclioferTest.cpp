@@ -90,17 +90,17 @@ TEST_F(OclioferTest, ANewQuotationWithALine)
     form->pbSiguienteClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Está Vd. en el último registro")});
 
-    form->AgregarOfertaClick(nullptr);
+    form->AgregarDocumentoClick(nullptr);
     ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
     EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("1002"));
     // A number typed inside the web block is refused.
     mensajes.Mostrados.clear();
     form->EditCodigo->setText(QStringLiteral("500"));
-    EXPECT_THROW(form->CampoClaveOfertaExit(nullptr), EAbort);
+    EXPECT_THROW(form->CampoClaveDocumentoExit(nullptr), EAbort);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No puede utilizar el número de oferta actual porque está "
                                                             "reservado para Ofertas Web. Cambie el dato por favor.")});
     form->EditCodigo->setText(QStringLiteral("1002"));
-    form->CampoClaveOfertaExit(nullptr);
+    form->CampoClaveDocumentoExit(nullptr);
     form->EditCodigoCliente->setText(QStringLiteral("1"));
     form->Table1->FieldByName(QStringLiteral("CodigoCliente"))->SetAsInteger(1);
     form->EditCodigoClienteExit(nullptr);
@@ -142,23 +142,23 @@ TEST_F(OclioferTest, AnUnknownSeriesIsRefused)
     Empresa("UPDATE PARAOCLI SET Series = 'SI'");
     Empresa("INSERT INTO PARAOCLI (IdRegistro, Series) SELECT 1, 'SI' WHERE NOT EXISTS (SELECT 1 FROM PARAOCLI)");
     Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6)");
-    form->AgregarOfertaClick(nullptr);
-    EXPECT_EQ(form->LabelNumeroOferta->Caption(), QStringLiteral("Serie"));
+    form->AgregarDocumentoClick(nullptr);
+    EXPECT_EQ(form->LabelClave->Caption(), QStringLiteral("Serie"));
     form->EditCodigo->setText(QStringLiteral("99"));
-    EXPECT_THROW(form->CampoClaveOfertaExit(nullptr), EAbort);
+    EXPECT_THROW(form->CampoClaveDocumentoExit(nullptr), EAbort);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡ No existe la Serie !")});
     form->EditCodigo->setText(QStringLiteral("12"));
-    EXPECT_THROW(form->CampoClaveOfertaExit(nullptr), EAbort); // the proposed number stays to be accepted
+    form->CampoClaveDocumentoExit(nullptr);
     EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("120001"));
-    EXPECT_EQ(form->LabelNumeroOferta->Caption(), QStringLiteral("N.Registro"));
-    form->pbCancelarOfertaClick(nullptr);
+    EXPECT_EQ(form->LabelClave->Caption(), QStringLiteral("N.Oferta"));
+    form->pbCancelarDocumentoClick(nullptr);
 }
 
 TEST_F(OclioferTest, AQuotationGoesWithItsLinesOrNotAtAll)
 {
     ASSERT_TRUE(form->Table1->FindKey({1000}));
     mensajes.Respuestas = {QStringLiteral("NO")};
-    form->EliminarOfertaClick(nullptr);
+    form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("2/6"));
     EXPECT_EQ(mensajes.Textos(),
               QStringList{QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?")});
@@ -166,14 +166,14 @@ TEST_F(OclioferTest, AQuotationGoesWithItsLinesOrNotAtAll)
     // Inside an open unit of work the lines go with the header, and only its commit keeps it.
     ASSERT_TRUE(IniciarTransaccion());
     mensajes.Respuestas = {QStringLiteral("SI")};
-    form->EliminarOfertaClick(nullptr);
+    form->EliminarDocumentoClick(nullptr);
     ASSERT_TRUE(FinalizarTransaccionSinCambiosSinConfirmar());
     EXPECT_EQ(Filas(), QStringLiteral("2/6"));
 
     form->Table1->Refresh();
     ASSERT_TRUE(form->Table1->FindKey({1000}));
     mensajes.Respuestas = {QStringLiteral("SI")};
-    form->EliminarOfertaClick(nullptr);
+    form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("1/3"));
     EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroOferta) FROM LOFERTA").toInt(), 1001);
 }
