@@ -122,7 +122,9 @@ TDeclaracionMaestro DeclaracionAlbaranes()
 
 const TMetaClass &TfFACTALBA::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTALBA"), &TFormDocumento::StaticMetaClass());
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfFACTALBA"), &TFormDocumento::StaticMetaClass())
+            .Method(QStringLiteral("pbImprimir3_FacturarClick"), &TfFACTALBA::pbImprimir3_FacturarClick);
     return meta;
 }
 
@@ -198,7 +200,9 @@ void TfFACTALBA::CrearCabecera()
         x += Ancho + 2;
         return b;
     };
-    (void)boton; // ACCIONES
+    pbImprimir3_Facturar =
+        boton("pbImprimir3_Facturar", "Facturar", "Actualizar e Imprimir el albarán actual como Factura", 80);
+    pbImprimir3_Facturar->SetOnClick([this](TComponent *Sender) { pbImprimir3_FacturarClick(Sender); });
 }
 
 void TfFACTALBA::CrearTotales()

@@ -45,6 +45,7 @@ public:
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr, *EditTotalAlbaran = nullptr;
     // The exit warehouse new lines take (the "Almacén" tab's selector).
     QString CodigoAlmacenSalida;
+    TSpeedButton *pbImportar2_Pedido = nullptr, *pbImprimir3_Facturar = nullptr;
 
     TReglasAlbaran &Reglas() { return *reglas_; }
 
@@ -78,6 +79,9 @@ public:
 
     // ---- the line checks (FactalbaValidacion.cpp) ----
     bool ValidacionLineaOK(bool Todas) override;
+
+    // ---- invoicing the note (FactalbaFacturacion.cpp) ----
+    void pbImprimir3_FacturarClick(TComponent *Sender);
 
 protected:
     void ComprobarRegistro() override;

@@ -24,6 +24,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 #include <sales/Factalba.h>
+#include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/RegistroAlmacen.h>
 
@@ -334,4 +335,76 @@ TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ALBARAN").toInt(), 0);
+}
+
+TEST_F(FactalbaTest, TheInvoicingButtonRefusesANoteItsSeriesCannotTake)
+{
+    Empresa("UPDATE PARAFACT SET Series = 'SI', SerieFacturacionAuto = 13");
+    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6), (13, 6)");
+    form->Table1->Refresh();
+    const QDate manana = QDate::currentDate().addDays(1);
+    const struct
+    {
+        const char *nota, *serie, *funcion;
+        QDate fecha;
+        const char *rectificada;
+        QString aviso;
+    } casos[] = {
+        {"IVA Incluido", "", "Facturas", QDate(2025, 3, 3), "",
+         QStringLiteral("¡No puede facturar un albarán \"IVA Incluido\" en una serie que no lo es!")},
+        {"", "IVA Incluido", "Facturas", QDate(2025, 3, 3), "",
+         QStringLiteral("¡No puede facturar un albarán \"IVA NO Incluido\" en una serie que sí lo es!")},
+        {"", "", "Facturas", manana, "",
+         QStringLiteral("¡No puede facturar un albarán con fecha posterior a la actual!")},
+        {"", "", "Facturas", QDate(2025, 3, 3), "1001",
+         QStringLiteral("¡Debe existir al menos una serie con la Función de Facturas Rectificativas!")},
+    };
+    for (const auto &c : casos) {
+        Empresa("DELETE FROM ALBARAN");
+        Empresa("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, Fecha, NumeroFacturaRectificada) VALUES (120001, "
+                "1, ?, ?)",
+                {QDateTime(c.fecha, QTime(0, 0)), QString::fromLatin1(c.rectificada)});
+        Empresa("UPDATE SERIE SET ModalidadIVA = ?, Funcion = '' WHERE Codigo = 12", {QString::fromLatin1(c.nota)});
+        Empresa("UPDATE SERIE SET ModalidadIVA = ?, Funcion = ? WHERE Codigo = 13",
+                {QString::fromLatin1(c.serie), QString::fromLatin1(c.funcion)});
+        form->Table1->Refresh();
+        ASSERT_TRUE(form->Table1->FindKey({120001}));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->pbImprimir3_FacturarClick(nullptr);
+        EXPECT_EQ(mensajes.Textos().value(1), c.aviso) << c.aviso.toStdString();
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA").toInt(), 0);
+    }
+
+    // A note every line of which is invoiced only offers its invoice again.
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroFactura) VALUES (120001, 1, 0), (120001, 2, 1001)");
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbImprimir3_FacturarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList{QStringLiteral("¿Está seguro de actualizar el Albarán como una Factura ahora?")});
+    Empresa("UPDATE LALBARAN SET NumeroFactura = 1001");
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbImprimir3_FacturarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Este albarán ya ha sido facturado. ¿Desea imprimir la "
+                                                            "factura asociada a la primera línea?")});
+}
+
+TEST_F(FactalbaTest, AShippingLabelKeepsWhatItWasMadeFrom)
+{
+    NuevaNota();
+    Empresa("UPDATE ALBARAN SET IdEnvio = 'ENV-1', CodigoTransporte = 1");
+    form->Table1->Refresh();
+    for (const char *campo : {"CodigoTransporte", "NumeroBultos", "PesoBruto", "TipoPortes", "Observaciones"}) {
+        mensajes.Mostrados.clear();
+        form->Table1->Edit();
+        C(campo)->SetAsString(QStringLiteral("2"));
+        const bool bloqueado = QString::fromLatin1(campo) != u"Observaciones";
+        EXPECT_EQ(form->Table1->State(), bloqueado ? TDataSetState::dsBrowse : TDataSetState::dsEdit) << campo;
+        EXPECT_EQ(mensajes.Textos().size(), bloqueado ? 1 : 0) << campo;
+        form->Table1->Cancel();
+    }
+    EXPECT_EQ(mensajes.Textos(), QStringList());
 }
