@@ -1,6 +1,7 @@
 #include "RegistroTributario.h"
 
 #include "MDCFactura.h"
+#include "MDSDH.h"
 #include "MDTicketBAI.h"
 
 #include <genew/forms/RegistroModulos.h>
@@ -14,6 +15,8 @@ void RegistrarModulosTributarios()
                          [](TComponent *AOwner) -> TComponent * { return new TMDCFactura(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDTicketBAI"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDTicketBAI(AOwner); });
+    RegistrarModuloDatos(QStringLiteral("TMDSDH"),
+                         [](TComponent *AOwner) -> TComponent * { return new TMDSDH(AOwner); });
     TGanchosTributarios &ganchos = GanchosTributarios();
     ganchos.FirmarTicketBAI = [](int NumeroFactura) {
         return MDTicketBAI ? MDTicketBAI->FirmarTicketBAI(NumeroFactura)

@@ -17,6 +17,13 @@ QString SalidaPrograma(const QString &Programa, const QStringList &Argumentos, i
     return QString::fromUtf8(proceso.readAllStandardOutput() + proceso.readAllStandardError());
 }
 
+std::pair<int, QString> CodigoYSalida(const QString &Programa, const QStringList &Argumentos)
+{
+    int codigo = -1;
+    const QString salida = SalidaPrograma(Programa, Argumentos, &codigo);
+    return {codigo, salida};
+}
+
 ::testing::AssertionResult ProgramaInstalado(const QString &Ruta)
 {
     if (QFileInfo(Ruta).isExecutable())

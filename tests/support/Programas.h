@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace qvn::test {
 
 // Waits at most a minute; CodigoSalida gets the exit code (-1 when it did not end).
 QString SalidaPrograma(const QString &Programa, const QStringList &Argumentos, int *CodigoSalida = nullptr);
+// The same as the exit code and the output together.
+std::pair<int, QString> CodigoYSalida(const QString &Programa, const QStringList &Argumentos);
 // Success when the outside tool a test checks with is installed at Ruta; a
 // missing tool fails the test (scripts/install-deps installs every one), so a
 // check is never left out silently.

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -113,6 +114,18 @@ const CertificadosPrueba &CertificadosCompartidos()
     static const TempFolder carpeta;
     static const CertificadosPrueba certificados(carpeta.Path());
     return certificados;
+}
+
+QString HuellaCertificadoPEM(const QString &PEM)
+{
+    QFile f(PEM);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray texto = f.readAll();
+    const qsizetype inicio = texto.indexOf("-----BEGIN CERTIFICATE-----") + 27;
+    const QByteArray der =
+        QByteArray::fromBase64(texto.mid(inicio, texto.indexOf("-----END CERTIFICATE-----") - inicio));
+    return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex().toUpper());
 }
 
 int IniciarStub(QProcess &Proceso, const QString &Stub, const QStringList &Argumentos)

@@ -33,6 +33,9 @@ private:
 // first use in a folder that lives until the program ends.
 const CertificadosPrueba &CertificadosCompartidos();
 
+// The SHA-1 thumbprint (upper-case hexadecimal) of the first certificate of a PEM file.
+QString HuellaCertificadoPEM(const QString &PEM);
+
 // Starts tests/stubs/<Stub> with python3 and the arguments and waits for its
 // "PUERTO <n>" line: the port, or 0 when it did not start.
 int IniciarStub(QProcess &Proceso, const QString &Stub, const QStringList &Argumentos);

@@ -24,7 +24,7 @@ public:
     // "ruta", "cabeceras", "cuerpo", "cliente".
     QJsonObject Peticion(int N) const;
 
-private:
+protected:
     QProcess proceso_;
     QString carpeta_;
     int puerto_ = 0;

@@ -4,6 +4,8 @@
 // a tree view here).
 #pragma once
 
+#include <genew/data/TextoHTML.h>
+
 #include <QString>
 #include <functional>
 
@@ -13,11 +15,6 @@ namespace qvn {
 
 class TTreeView;
 class TWebBrowser;
-
-// Each attribute of the comma list, in order, wraps the text: "Color=Rojo",
-// "Azul", "Verde", "Amarillo", "Cyan", "Magenta", "Morado" in a font of that
-// colour, "Negrita" in bold; other attributes are ignored.
-QString FmtTextoHTML(const QString &Atributos, const QString &Texto);
 
 // The HTML page of the "$Error$" and "$Warning$" lines of the list (others
 // ignored, repeated lines once) under the title; "" when there is none.

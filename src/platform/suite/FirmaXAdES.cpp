@@ -111,10 +111,10 @@ xmlNode *Hijo(xmlNode *Padre, xmlNs *Ns, const char *Nombre, const QByteArray &T
                           : xmlNewTextChild(Padre, Ns, X(Nombre), X(Texto.constData()));
 }
 
-void Resumen(xmlNode *Padre, xmlNs *Ds, const QByteArray &Valor)
+void Resumen(xmlNode *Padre, xmlNs *Ds, const QByteArray &Valor, const char *Algoritmo = AlgoritmoSHA256)
 {
     xmlNode *metodo = Hijo(Padre, Ds, "DigestMethod");
-    xmlSetProp(metodo, X("Algorithm"), X(AlgoritmoSHA256));
+    xmlSetProp(metodo, X("Algorithm"), X(Algoritmo));
     Hijo(Padre, Ds, "DigestValue", Valor);
 }
 
@@ -181,7 +181,8 @@ QByteArray FirmarXMLXAdES(const QByteArray &Documento, const TCertificadoDigital
     Hijo(emisorSerie, ds, "X509SerialNumber", serie);
     xmlNode *politica = Hijo(Hijo(deFirma, xades, "SignaturePolicyIdentifier"), xades, "SignaturePolicyId");
     Hijo(Hijo(politica, xades, "SigPolicyId"), xades, "Identifier", Politica.Identificador.toUtf8());
-    Resumen(Hijo(politica, xades, "SigPolicyHash"), ds, Politica.Huella.toUtf8());
+    Resumen(Hijo(politica, xades, "SigPolicyHash"), ds, Politica.Huella.toUtf8(),
+            Politica.AlgoritmoHuella.toUtf8().constData());
 
     std::unique_ptr<xmlSecDSigCtx, LiberarCtx> contexto(xmlSecDSigCtxCreate(nullptr));
     if (!contexto)

@@ -24,7 +24,9 @@ public:
 struct TPoliticaFirma
 {
     QString Identificador; // the policy's URL
-    QString Huella;        // its SHA-256 digest, Base64
+    QString Huella;        // its digest, Base64
+    // The digest's algorithm, as the policy publishes it.
+    QString AlgoritmoHuella = QStringLiteral("http://www.w3.org/2001/04/xmlenc#sha256");
 };
 
 // The signed document (UTF-8, without XML declaration), the signature the

@@ -4,7 +4,12 @@
 
 #include <platform/os/Clock.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zlib.h>
 
 #include <openssl/asn1.h>
 #include <openssl/x509.h>
@@ -47,13 +52,15 @@ QByteArray CertificadoConCadenaPEM(const TCertificadoDigital &Certificado)
     return pem;
 }
 
-bool TbcTicketBAI::Firmar(const QString &PathArchivo, const QString &HuellaDigital, const QString &TipoUbicacionFirma,
-                          const QString &UrlPoliticaFirma, const QString &HashPoliticaFirma, QString &MsgError)
+namespace {
+
+// Signs PathArchivo with the certificate of the thumbprint into Destino.
+bool FirmarArchivo(TAlmacenCertificados &Almacen, const QString &PathArchivo, const QString &Destino,
+                   const QString &HuellaDigital, const TPoliticaFirma &Politica, QString &MsgError)
 {
-    Q_UNUSED(TipoUbicacionFirma);
     MsgError.clear();
     try {
-        const std::optional<TCertificadoDigital> certificado = almacen_.Buscar(HuellaDigital);
+        const std::optional<TCertificadoDigital> certificado = Almacen.Buscar(HuellaDigital);
         if (!certificado) {
             MsgError = QStringLiteral("No se encuentra el certificado ") + HuellaDigital;
             return false;
@@ -63,11 +70,10 @@ bool TbcTicketBAI::Firmar(const QString &PathArchivo, const QString &HuellaDigit
             MsgError = QStringLiteral("No se puede leer el archivo ") + PathArchivo;
             return false;
         }
-        const QByteArray firmado =
-            FirmarXMLXAdES(origen.readAll(), *certificado, {UrlPoliticaFirma, HashPoliticaFirma}, Clock::Now());
-        QFile destino(PathArchivoFirmado(PathArchivo));
-        if (!destino.open(QIODevice::WriteOnly) || destino.write(firmado) != firmado.size()) {
-            MsgError = QStringLiteral("No se puede escribir el archivo ") + destino.fileName();
+        const QByteArray firmado = FirmarXMLXAdES(origen.readAll(), *certificado, Politica, Clock::Now());
+        QSaveFile destino(Destino);
+        if (!destino.open(QIODevice::WriteOnly) || destino.write(firmado) != firmado.size() || !destino.commit()) {
+            MsgError = QStringLiteral("No se puede escribir el archivo ") + Destino;
             return false;
         }
         return true;
@@ -75,6 +81,16 @@ bool TbcTicketBAI::Firmar(const QString &PathArchivo, const QString &HuellaDigit
         MsgError = error.Message();
         return false;
     }
+}
+
+} // namespace
+
+bool TbcTicketBAI::Firmar(const QString &PathArchivo, const QString &HuellaDigital, const QString &TipoUbicacionFirma,
+                          const QString &UrlPoliticaFirma, const QString &HashPoliticaFirma, QString &MsgError)
+{
+    Q_UNUSED(TipoUbicacionFirma);
+    return FirmarArchivo(almacen_, PathArchivo, PathArchivoFirmado(PathArchivo), HuellaDigital,
+                         {UrlPoliticaFirma, HashPoliticaFirma}, MsgError);
 }
 
 bool TbcTicketBAI::EsCertificadoTBAIValido(const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &MsgError)
@@ -107,6 +123,91 @@ QString TbcUtilidades::ValidarXMLConEsquema(const QString &PathXML, const QStrin
                                             const QString &BasePathImportXSD)
 {
     return qvn::ValidarXMLConEsquema(PathXML, PathXSD, BasePathImportXSD);
+}
+
+bool TbcUtilidades::EsCertificadoExpirado(const QString &HuellaDigital, QDateTime &FechaExpiracion)
+{
+    FechaExpiracion = {};
+    if (!almacen_)
+        return true;
+    std::optional<TCertificadoDigital> certificado;
+    try {
+        certificado = almacen_->Buscar(HuellaDigital);
+    } catch (const ECertificadoError &) {
+        return true;
+    }
+    if (!certificado)
+        return true;
+    FechaExpiracion = FechaExpiracionCertificado(certificado->CertificadoDER);
+    return !FechaExpiracion.isValid() || FechaExpiracion < Clock::Now();
+}
+
+QString TbcGZIP::ComprimirArchivo(const QString &PathArchivo, const QString &PathArchivoDestino)
+{
+    QFile origen(PathArchivo);
+    if (!origen.open(QIODevice::ReadOnly))
+        return QStringLiteral("Error: No se puede leer el archivo ") + PathArchivo;
+    // Written beside the target, which takes its name only once whole.
+    const QString temporal = PathArchivoDestino + QStringLiteral(".tmp");
+    gzFile gz = gzopen(QFile::encodeName(temporal).constData(), "wb9");
+    if (!gz)
+        return QStringLiteral("Error: No se puede escribir el archivo ") + PathArchivoDestino;
+    QByteArray bloque(64 * 1024, Qt::Uninitialized);
+    bool correcto = true;
+    for (qint64 leidos; correcto && (leidos = origen.read(bloque.data(), bloque.size())) != 0;)
+        correcto = leidos > 0 && gzwrite(gz, bloque.constData(), unsigned(leidos)) == int(leidos);
+    correcto = gzclose(gz) == Z_OK && correcto;
+    if (correcto) {
+        QFile::remove(PathArchivoDestino);
+        correcto = QFile::rename(temporal, PathArchivoDestino);
+    }
+    if (!correcto) {
+        QFile::remove(temporal);
+        return QStringLiteral("Error: No se puede comprimir el archivo ") + PathArchivo;
+    }
+    return {};
+}
+
+QString TbcGZIP::DescomprimirArchivo(const QString &PathArchivo, const QString &PathArchivoDestino)
+{
+    if (!QFileInfo::exists(PathArchivo))
+        return QStringLiteral("Error: No se puede leer el archivo ") + PathArchivo;
+    QSaveFile destino(PathArchivoDestino);
+    if (!destino.open(QIODevice::WriteOnly))
+        return QStringLiteral("Error: No se puede escribir el archivo ") + PathArchivoDestino;
+    gzFile gz = gzopen(QFile::encodeName(PathArchivo).constData(), "rb");
+    if (!gz)
+        return QStringLiteral("Error: No se puede leer el archivo ") + PathArchivo;
+    QByteArray bloque(64 * 1024, Qt::Uninitialized);
+    int leidos = 0;
+    bool escrito = true;
+    while (escrito && (leidos = gzread(gz, bloque.data(), unsigned(bloque.size()))) > 0)
+        escrito = destino.write(bloque.constData(), leidos) == leidos;
+    // A stream cut short reads as its end; gzclose tells it apart.
+    const bool integro = gzclose(gz) == Z_OK && leidos == 0;
+    if (!integro)
+        return QStringLiteral("Error: El archivo ") + PathArchivo + QStringLiteral(" no es un gzip válido");
+    if (!escrito || !destino.commit())
+        return QStringLiteral("Error: No se puede escribir el archivo ") + PathArchivoDestino;
+    return {};
+}
+
+QString PathFacturaEFirmada(const QString &PathArchivo)
+{
+    const QFileInfo info(PathArchivo);
+    return info.dir().filePath(info.fileName().section(u'.', 0, 0) + QStringLiteral("_signed.xml"));
+}
+
+TPoliticaFirma TbcFacturaE::PoliticaFacturae()
+{
+    return {QStringLiteral("http://www.facturae.es/politica_de_firma_formato_facturae/"
+                           "politica_de_firma_formato_facturae_v3_1.pdf"),
+            QStringLiteral("Ohixl6upD6av8N7pEvDABhEL6hM="), QStringLiteral("http://www.w3.org/2000/09/xmldsig#sha1")};
+}
+
+bool TbcFacturaE::FirmarFacturaE(const QString &PathArchivo, const QString &HuellaDigital, QString &MsgError)
+{
+    return FirmarArchivo(almacen_, PathArchivo, PathFacturaEFirmada(PathArchivo), HuellaDigital, politica_, MsgError);
 }
 
 } // namespace qvn

@@ -1,0 +1,398 @@
+// The DeCA interface of the invoice-record service: a road-transport
+// control document registered, replaced, deleted or re-notified, the
+// service's identifier and PDF link kept with it.
+#include "ConstructorJSON.h"
+#include "MDSDH.h"
+#include "RespuestaSDH.h"
+#include "ValoresTributarios.h"
+
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/os/Clock.h>
+#include <sales/MDFacturacion.h>
+#include <sales/SentenciasVentas.h>
+
+#include <QFile>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+// The log's words and step numbers of one action.
+struct TPasosDeCA
+{
+    const char *Accion;
+    const char *Operacion, *Union; // "Envío" and " a SDH-DeCA, Acción: "
+    const char *Composicion, *ErrorComposicion, *Limpiar, *Cuerpo, *Ejecutar, *ErrorEjecutar, *TextoEjecutar;
+    const char *LeerAceptada, *IlegibleAceptada, *ErrorProceso;
+    const char *LeerRechazo, *IlegibleRechazo, *LeerErrores, *ErrorN, *ErrorUnico, *ErrorRechazo;
+    const char *PrefijoEjecucion, *PrefijoRechazo;
+};
+
+const TPasosDeCA Pasos[] = {
+    {"Enviar",
+     "Envío",
+     " a SDH-DeCA, Acción: ",
+     "05",
+     "15",
+     "16",
+     "17",
+     "18",
+     "19",
+     "20",
+     "21",
+     "22",
+     "27",
+     "28",
+     "29",
+     "30",
+     "31",
+     "32",
+     "33",
+     "Error en el envío a SDH-DeCA",
+     "Error en el envío a SDH-DeCA"},
+    {"Actualizar",
+     "Actualización",
+     " en SDH-DeCA, Acción: ",
+     "34",
+     "43",
+     "44",
+     "45",
+     "46",
+     "47",
+     "48",
+     "49",
+     "50",
+     "55",
+     "56",
+     "57",
+     "58",
+     "59",
+     "60",
+     "61",
+     "Error de actualización en SDH-DeCA",
+     "Error en la actualización en SDH-DeCA"},
+    {"Eliminar",
+     "Eliminación",
+     " en SDH-DeCA, Acción: ",
+     nullptr,
+     nullptr,
+     "62",
+     nullptr,
+     "64",
+     "65",
+     "66",
+     nullptr,
+     nullptr,
+     nullptr,
+     "68",
+     "69",
+     "70",
+     "71",
+     "72",
+     "73",
+     "Error en la eliminación en SDH-DeCA",
+     "Error en la Elimininación en SDH-DeCA"},
+    {"Reenviar",
+     "Reenvío de notificación",
+     " a SDH-DeCA, Acción: ",
+     "74",
+     "76",
+     "77",
+     "78",
+     "79",
+     "80",
+     "81",
+     nullptr,
+     nullptr,
+     nullptr,
+     "83",
+     "84",
+     "85",
+     "86",
+     "87",
+     "88",
+     "Error en el reenvío de notificación a SDH-DeCA",
+     "Error en el reenvío de notificación a SDH-DeCA"},
+};
+
+QString S(const char *Texto)
+{
+    return QString::fromUtf8(Texto);
+}
+
+// The notification's recipient: its channel as a number (0 when it is none).
+TConstructorJSON destinatarioDeCA(int NumeroDocumento)
+{
+    const QVariantMap d = Fila(QStringLiteral("SELECT CanalNotificacion, DireccionNotificacion, NombreNotificacion "
+                                              "FROM DECA WHERE NumeroDocumento = ?"),
+                               {NumeroDocumento});
+    bool esNumero = false;
+    const int canal = d.value(QStringLiteral("CanalNotificacion")).toString().toInt(&esNumero);
+    return TConstructorJSON::Objeto()
+        .Entero(QStringLiteral("channel"), esNumero ? canal : 0)
+        .Texto(QStringLiteral("address"), d.value(QStringLiteral("DireccionNotificacion")).toString())
+        .Texto(QStringLiteral("name"), d.value(QStringLiteral("NombreNotificacion")).toString());
+}
+
+} // namespace
+
+QString TMDSDH::GetParametroDeCA(const QString &Parametro)
+{
+    const QString cfg = MDFacturacion ? MDFacturacion->ParametrosCfgTransporte() : QString();
+    const QString seccion = cfg.contains(QLatin1String("[DeCA]")) ? SeccionTexto(QStringLiteral("DeCA"), cfg) : cfg;
+    return ValorParametro(Parametro, seccion);
+}
+
+void TMDSDH::SetSDHRestClientParameters(const QString &URL, const QString &Accion)
+{
+    SetSDHRestClientParameters(URL);
+    RESTRequestSDH.Metodo = Accion == u"Actualizar" ? "PUT" : Accion == u"Eliminar" ? "DELETE" : "POST";
+    // The DeCA requests name the company only.
+    RESTRequestSDH.Cabeceras = {{"Accept", "*/*"},
+                                {"Content-Type", "application/json"},
+                                {"CompanyId", GetParametroDeCA(QStringLiteral("CompanyId")).toUtf8()}};
+}
+
+void TMDSDH::RegistrarLogDeCA(const QString &Texto, const QString &NombreArchivo)
+{
+    registrarLog(ModuloDatos ? ModuloDatos->RegimenesTributarios().TieneLOGDeCA : QString(), ListaLogDeCA, Texto,
+                 NombreArchivo);
+}
+
+QString TMDSDH::GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario)
+{
+    const QVariantMap d = Fila(QStringLiteral("SELECT * FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
+    const auto t = [&](const char *Columna) { return d.value(S(Columna)).toString(); };
+    TConstructorJSON envios = TConstructorJSON::Lista();
+    for (const QVariantMap &l :
+         Filas(QStringLiteral("SELECT * FROM LDECA WHERE NumeroDocumento = ?"), {NumeroDocumento}))
+        envios.Elemento(
+            TConstructorJSON::Objeto()
+                .Texto(QStringLiteral("origin"), l.value(QStringLiteral("LugarOrigenEnvio")).toString())
+                .Texto(QStringLiteral("destination"), l.value(QStringLiteral("LugarDestinoEnvio")).toString())
+                .Texto(QStringLiteral("goodsNature"), l.value(QStringLiteral("NaturalezaMercancia")).toString())
+                .Entero(QStringLiteral("packageCount"), l.value(QStringLiteral("NumeroBultos")).toLongLong())
+                .Numero(QStringLiteral("weightKg"), Importe(l.value(QStringLiteral("Peso"))).Normalized())
+                .Texto(QStringLiteral("alternativeMagnitude"),
+                       l.value(QStringLiteral("MagnitudAlternativa")).toString()));
+    QDate fecha = tributario::FechaDeValor(d.value(QStringLiteral("FechaTransporte")));
+    if (!fecha.isValid())
+        fecha = QDate(1899, 12, 30);
+    QString logo;
+    if (t("Logo") == u"SI") {
+        QFile archivo(SesionAplicacion.LogotipoEmpresa);
+        if (!archivo.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("No se puede leer el logotipo de la empresa ") + archivo.fileName());
+        logo = QString::fromLatin1(archivo.readAll().toBase64());
+    }
+    TConstructorJSON documento = TConstructorJSON::Objeto();
+    documento
+        .Miembro(QStringLiteral("contractualCharger"),
+                 TConstructorJSON::Objeto()
+                     .Texto(QStringLiteral("businessName"), t("NombreCargador"))
+                     .Texto(QStringLiteral("taxIdentificationNumber"), t("CIFCargador"))
+                     .Texto(QStringLiteral("address"), t("DireccionCargador")))
+        .Miembro(QStringLiteral("actualCarrier"),
+                 TConstructorJSON::Objeto()
+                     .Texto(QStringLiteral("businessName"), t("NombreTransportista"))
+                     .Texto(QStringLiteral("taxIdentificationNumber"), t("CIFTransportista")))
+        .Miembro(QStringLiteral("shipments"), envios)
+        .Miembro(QStringLiteral("vehicle"),
+                 TConstructorJSON::Objeto()
+                     .Texto(QStringLiteral("licensePlate"), t("MatriculaVehiculo"))
+                     .Texto(QStringLiteral("tractorLicensePlate"), t("MatriculaRemolque"))
+                     .Texto(QStringLiteral("semitrailerLicensePlate"), t("MatriculaSemiRemolque"))
+                     .Texto(QStringLiteral("vehicleChange"), t("CambioVehiculo")))
+        .Texto(QStringLiteral("transportDate"), fecha.toString(QStringLiteral("yyyy-MM-dd")))
+        .Texto(QStringLiteral("specialCirculationPermit"), t("PermisoCirculacionEspecial"))
+        .Texto(QStringLiteral("remarks"), t("Observaciones"))
+        .Texto(QStringLiteral("logo"), logo);
+    if (ConDestinatario)
+        documento.Miembro(QStringLiteral("recipient"), destinatarioDeCA(NumeroDocumento));
+    return documento.ToString();
+}
+
+QString TMDSDH::EnviarDocumentoDeCA(int NumeroDocumento, const QString &Accion)
+{
+    ListaLogDeCA.clear();
+    avisoLog_ = false;
+    ServicioActual = QStringLiteral("DeCA");
+    const QString numero = QString::number(NumeroDocumento);
+    const QString archivo = QStringLiteral("NDoc_") + numero + u'_' +
+                            Clock::Now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".LOG");
+    const TPasosDeCA *p = nullptr;
+    for (const TPasosDeCA &pasos : Pasos)
+        if (Accion == QLatin1String(pasos.Accion))
+            p = &pasos;
+    const auto log = [&](const char *Paso, const QString &Texto) {
+        if (Paso)
+            RegistrarLogDeCA(S(Paso) + QStringLiteral(". ") + (p ? S(p->Operacion) : QStringLiteral("Envío")) +
+                                 QStringLiteral(" de Documento N. ") + numero +
+                                 (p ? S(p->Union) : QStringLiteral(" a SDH-DeCA, Acción: ")) + Accion + Texto,
+                             archivo);
+    };
+    log("01", QStringLiteral(" INICIO"));
+    QString resultado;
+    QString informe = CabeceraInformeRespuesta(QStringLiteral("INFORME DE RESPUESTA DE SDH (DeCA)"));
+
+    const QString url = GetParametroDeCA(QStringLiteral("URL"));
+    if (url.isEmpty()) {
+        log("02", QStringLiteral(" URL en blanco."));
+        MensajeAviso(QStringLiteral("Se debe completar el parámetro URL"));
+        return QStringLiteral("Error: Se debe completar el parámetro URL.");
+    }
+    log("03", QStringLiteral(" Configurando URL (") + url + QStringLiteral(")..."));
+    if (!p) {
+        log("03.1", QStringLiteral(" (Acción incorrecta) Configurando URL (") + url + QStringLiteral(")..."));
+        return QStringLiteral("Error: Se debe completar el parámetro URL correctamente (Acción Incorrecta).");
+    }
+    const QString id = Fila(QStringLiteral("SELECT Id FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento})
+                           .value(QStringLiteral("Id"))
+                           .toString();
+    const QString direccion = Accion == u"Enviar"     ? url
+                              : Accion == u"Reenviar" ? url + u'/' + id + QStringLiteral("/resend-notification")
+                                                      : url + u'/' + id;
+    log("04", QStringLiteral(" SetSDHRestClientParameters(URL) URL: ") + direccion);
+    SetSDHRestClientParameters(direccion, Accion);
+
+    if (p->Composicion) {
+        log(p->Composicion, QStringLiteral(" Inicio de Cálculo del Formato DeCA..."));
+        try {
+            if (Accion == u"Reenviar") {
+                log("75", QStringLiteral(" Cálculo de nueva notificación..."));
+                RESTRequestSDH.Cuerpo = destinatarioDeCA(NumeroDocumento).ToString().toUtf8();
+            } else {
+                RESTRequestSDH.Cuerpo = GetDocumentoDeCA(NumeroDocumento, Accion == u"Enviar").toUtf8();
+            }
+        } catch (const std::exception &error) {
+            log(p->ErrorComposicion,
+                QStringLiteral(" (Composición del DeCA) Exception Error: ") + sdh::MensajeError(error));
+            const QString texto = QStringLiteral("Error: (Composición del fichero DeCA) - ") + sdh::MensajeError(error);
+            MensajeAviso(texto);
+            throw Exception(texto);
+        }
+    } else {
+        RESTRequestSDH.Cuerpo.clear();
+    }
+    log(p->Limpiar, QStringLiteral(" RESTRequestSDH.ClearBody"));
+    log(p->Cuerpo, QStringLiteral(" RESTRequestSDH.AddBody(DatosFormatoDeCA.ToString, ctAPPLICATION_JSON)"));
+    log(p->Ejecutar, QStringLiteral(" RESTRequestSDH.Execute"));
+    const QString huella =
+        QStringLiteral(" - Huella de Firma: ") + ModuloDatos->GetHuellaDigitalCertificadoTransporte();
+    const auto fallo = [&](const QString &Entrada, const QString &Titulo) {
+        informe += EntradaInformeRespuesta(Entrada);
+        MostrarInformeErrores(informe, Titulo);
+    };
+    TRespuestaHTTP http;
+    try {
+        http = Transporte(RESTRequestSDH);
+    } catch (const EHTTPError &error) {
+        log(p->ErrorEjecutar, QStringLiteral(" RESTRequestSDH.Execute Exception Error: ") + error.Message());
+        log(p->TextoEjecutar, QStringLiteral(" RESTRequestSDH.Execute Exception: ") + huella);
+        AnadirError(resultado, huella);
+        fallo(S(p->PrefijoEjecucion) + QStringLiteral(" (N.Documento: ") + numero +
+                  QStringLiteral(") RESTRequestSDH.Execute Exception: ") + huella,
+              QStringLiteral("Informe de Respuesta de SDH (DeCA)"));
+        throw Exception(QStringLiteral("Error: (RESTRequestSDH.Execute) - ") + error.Message());
+    }
+    const QString texto = QString::fromUtf8(http.Cuerpo) + huella;
+    const bool aceptada = Accion == u"Enviar"       ? http.Estado == 201 && !http.Cuerpo.isEmpty()
+                          : Accion == u"Actualizar" ? http.Estado == 200 && !http.Cuerpo.isEmpty()
+                          : Accion == u"Eliminar"   ? http.Estado == 204 && http.Cuerpo.isEmpty()
+                                                    : http.Estado == 200 && http.Cuerpo.isEmpty();
+    bool esObjeto = false;
+    const QJsonObject respuesta = sdh::ObjetoRespuesta(http.Cuerpo, esObjeto);
+    if (aceptada && (Accion == u"Eliminar" || Accion == u"Reenviar")) {
+        log(Accion == u"Eliminar" ? "67" : "82", QString());
+        return resultado;
+    }
+    if (aceptada) {
+        log(p->LeerAceptada, QStringLiteral(" Leyendo RespuestaDeCA..."));
+        if (!esObjeto) {
+            log(p->IlegibleAceptada, QStringLiteral(" RespuestaDeCA errónea: ") + texto);
+            AnadirError(resultado, texto);
+            fallo(S(p->PrefijoEjecucion) + QStringLiteral(" (N.Documento: ") + numero + QStringLiteral("): ") + texto,
+                  QStringLiteral("Informe de Respuesta de SDH (DeCA)"));
+            throw EAbortoSilencioso(resultado);
+        }
+        try {
+            const QString nuevoId = sdh::Texto(respuesta, QStringLiteral("id"));
+            const QString pdf = sdh::Texto(respuesta, QStringLiteral("pdfUrl"));
+            try {
+                if (Accion == u"Enviar")
+                    InsertarFila(QStringLiteral("DOCUTRON"),
+                                 {{QStringLiteral("NombreTabla"), QStringLiteral("DECA")},
+                                  {QStringLiteral("ClaveTabla"), numero},
+                                  {QStringLiteral("Nombre"), QStringLiteral("pdfURL")},
+                                  {QStringLiteral("Ubicacion"), pdf},
+                                  {QStringLiteral("Descripcion"), QStringLiteral("Enlace a PDF (SDH-DeCA)")}});
+                else
+                    Ejecutar(QStringLiteral("UPDATE DOCUTRON SET Ubicacion = ? WHERE NombreTabla = 'DECA' AND "
+                                            "ClaveTabla = ? AND Nombre = 'pdfURL'"),
+                             {pdf, numero});
+            } catch (const std::exception &) {
+                log(Accion == u"Enviar" ? "25" : "53",
+                    (Accion == u"Enviar" ? QStringLiteral(" Error insertando PDF en DOCUTRON: ")
+                                         : QStringLiteral(" Error actualizando PDF en DOCUTRON: ")) +
+                        pdf);
+                AnadirError(resultado, (Accion == u"Enviar" ? QStringLiteral("Insertando enlace a PDF en DOCUTRON")
+                                                            : QStringLiteral("Actualizando enlace a PDF en DOCUTRON")) +
+                                           QStringLiteral(" (N.Documento: ") + numero + u')');
+            }
+            log(Accion == u"Enviar" ? "26" : "54", QStringLiteral(" Actualizando ID..."));
+            try {
+                Ejecutar(QStringLiteral("UPDATE DECA SET Id = ? WHERE NumeroDocumento = ?"),
+                         {nuevoId, NumeroDocumento});
+            } catch (const std::exception &error) {
+                MensajeAviso(sdh::MensajeError(error));
+            }
+        } catch (const Exception &error) {
+            log(p->ErrorProceso, QStringLiteral(" Exception Error: ") + error.Message());
+            MensajeAviso(QStringLiteral("Error: ") + error.Message());
+            throw Exception(QStringLiteral("Error: ") + error.Message());
+        }
+        return resultado;
+    }
+
+    log(p->LeerRechazo, Accion == u"Enviar" || Accion == u"Actualizar" ? QStringLiteral(" Leyendo RespuestaSDH...")
+                                                                       : QStringLiteral(" Leyendo RespuestaDeCA..."));
+    if (!esObjeto) {
+        log(p->IlegibleRechazo, QStringLiteral(" RespuestaSDH errónea: ") + texto);
+        AnadirError(resultado, texto);
+        fallo(S(p->PrefijoRechazo) + QStringLiteral(" (N.Documento: ") + numero + QStringLiteral("): ") + texto,
+              QStringLiteral("Informe de Respuesta de SDH-DeCA"));
+        throw EAbortoSilencioso(resultado);
+    }
+    try {
+        log(p->LeerErrores, QStringLiteral(" Leyendo ListaRespuestaDeCA (Errores)..."));
+        const QString titulo = sdh::Texto(respuesta, QStringLiteral("title"));
+        const QString estado = sdh::Texto(respuesta, QStringLiteral("status"));
+        if (respuesta.value(QStringLiteral("errors")).isArray()) {
+            const QJsonArray errores = respuesta.value(QStringLiteral("errors")).toArray();
+            for (qsizetype i = 0; i < errores.size(); ++i) {
+                const QJsonObject e = errores.at(i).toObject();
+                const QString t = sdh::Texto(e, QStringLiteral("field")) + QStringLiteral(": ") +
+                                  sdh::Texto(e, QStringLiteral("message")) + QStringLiteral(" Title: ") + titulo +
+                                  QStringLiteral(", Status: ") + estado;
+                log(p->ErrorN, QStringLiteral(" Error") + QString::number(i + 1) + QStringLiteral(": ") + t);
+                AnadirError(resultado, t);
+            }
+        } else {
+            const QString t = QStringLiteral(" Title: ") + titulo + QStringLiteral(" Status: ") + estado;
+            log(p->ErrorUnico, QStringLiteral(" Error:") + t);
+            AnadirError(resultado, t);
+        }
+    } catch (const Exception &error) {
+        log(p->ErrorRechazo, QStringLiteral(" Exception Error: ") + error.Message());
+        MensajeAviso(QStringLiteral("Error: ") + error.Message());
+        throw Exception(QStringLiteral("Error: ") + error.Message());
+    }
+    return resultado;
+}
+
+} // namespace qvn

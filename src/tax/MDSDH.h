@@ -1,0 +1,126 @@
+// The invoice-record service's data module (global instance MDSDH): the
+// client of the service (SDH) for the Verifactu records of the company's
+// invoices and for DeCA transport documents. The settings of section "SDH"
+// of the invoicing parameters' CfgOrganismoTributario; each call's step log
+// (data folder's LOG folder, owner-only) and its error report; the reply
+// report; the canonical record of an invoice; sending, validation,
+// correction, queries and cancellation of a record with the invoice's state
+// (FACTURA.SituacionSDH), chain link, QR link and the reply's XML kept.
+// Requests go through Transporte (the HTTP client; tests replace it):
+// connection 10 s, whole request 60 s, TLS 1.2 or later with the peer verified.
+#pragma once
+
+#include <platform/base/TDataModule.h>
+#include <platform/net/ClienteHTTP.h>
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+
+namespace qvn {
+
+// A failure already reported to the user, carrying the call's result text:
+// the caller stops without another message.
+class EAbortoSilencioso : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class TMDSDH : public TDataModule
+{
+    QVN_PUBLISHED
+public:
+    explicit TMDSDH(TComponent *AOwner = nullptr);
+    ~TMDSDH() override;
+
+    // Settings, connection, log and reports (ClienteSDH.cpp).
+    QString GetParametroSDH(const QString &Clave);
+    // The request of one call: POST to URL with the four headers.
+    void SetSDHRestClientParameters(const QString &URL);
+    void RegistrarLogSDH(const QString &Texto, const QString &Archivo);
+    static bool EsSerieFacturaEncadenada(const QString &FuncionSerie);
+    void MostrarMsgEnviarSDH(const QString &TextoMsg);
+    bool EsCertificadoValido(const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg);
+    // The reply report's page of a result text (each line "A|B|C").
+    static QString PaginaInformeRespuesta(const QString &TextoMsg);
+    // The error report of a call: its heading, and one red entry.
+    static QString CabeceraInformeRespuesta(const QString &Titulo);
+    static QString EntradaInformeRespuesta(const QString &Texto);
+    // Shows an error report under its title.
+    static void MostrarInformeErrores(const QString &Informe, const QString &Titulo);
+    // "Error: " + T on an empty result, else " - Error: " + T appended.
+    static void AnadirError(QString &Resultado, const QString &Texto);
+
+    // The canonical record (RegistroSDH.cpp) of invoice NumeroUsado; empty
+    // when the invoice has no row. Provisional: the row of FACTURA2 numbered
+    // NumeroFactura; NumeroDeSerie: its number is NumeroUsado's. Log gets the
+    // steps; a failure raises Exception.
+    using TPasoLog = std::function<void(const QString &Paso, const QString &Texto)>;
+    QString GetRegistroSDH(int NumeroFactura, int NumeroUsado, bool Provisional, bool NumeroDeSerie,
+                           const TPasoLog &Log = {});
+    // The key object of queries and cancellations.
+    QString GetClaveFacturaSDH(int NumeroUsado);
+    static QString FormatoFechaHoraSDH(const QDateTime &Momento);
+    static QString ClaveIVASDH(const QString &Clave);
+
+    // Sending, validation, correction, queries and cancellation (EnvioSDH.cpp, ConsultaSDH.cpp).
+    QString EnviarFacturaSDH(int NumeroFactura, const QString &Accion, const QString &Modalidad = {});
+
+    // DeCA documents (DeCASDH.cpp): section "DeCA" of the invoicing
+    // parameters' CfgTransporte; "Enviar", "Actualizar", "Eliminar" or
+    // "Reenviar" a document; "" when the service accepted it, else the
+    // errors ("Error: ..."). A failure already shown raises EAbortoSilencioso
+    // or Exception.
+    QString GetParametroDeCA(const QString &Parametro);
+    void SetSDHRestClientParameters(const QString &URL, const QString &Accion);
+    void RegistrarLogDeCA(const QString &Texto, const QString &NombreArchivo);
+    void MostrarMsgEnviarDeCA(const QString &TextoMsg) { MostrarMsgEnviarSDH(TextoMsg); }
+    QString EnviarDocumentoDeCA(int NumeroDocumento, const QString &Accion);
+    // The DeCA document's JSON; with the recipient for "Enviar".
+    QString GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario);
+
+    QStringList ListaLogSDH;
+    QStringList ListaLogDeCA;
+    int NumeroFacturaSDH = 0;
+    QString ServicioActual;
+    TPeticionHTTP RESTRequestSDH;
+    std::function<TRespuestaHTTP(const TPeticionHTTP &)> Transporte = EnviarPeticionHTTP;
+
+private:
+    // One call of EnviarFacturaSDH.
+    struct TLlamada
+    {
+        int NumeroFactura = 0; // as the caller gave it
+        int Numero = 0;        // the number used
+        bool Provisional = false, NumeroDeSerie = false;
+        QString Accion, Archivo, Situacion, Resultado, Separador, Huella;
+        QString Informe;
+        int Entradas = 0;
+    };
+    void log(TLlamada &Llamada, const QString &Paso, const QString &Texto);
+    // The one step-log writer: a line appended to the call's file in the data
+    // folder's LOG folder when the switch is "SI".
+    void registrarLog(const QString &Interruptor, QStringList &Lista, const QString &Texto, const QString &Archivo);
+    void entrada(TLlamada &Llamada, const QString &Texto);
+    void grabarSituacion(TLlamada &Llamada);
+    // The request and the reply of a call that recorded an error, kept with the invoice.
+    void grabarDocumentosError(TLlamada &Llamada, const QString &Enviado, const QString &Respuesta,
+                               const QString &PasoCanonico, const QString &PasoRespuesta);
+    // Executes the request; a transport failure is reported, added to the
+    // result and raised as Exception(Prefijo + its message).
+    TRespuestaHTTP ejecutar(TLlamada &Llamada, const QString &PasoError, const QString &PasoTexto,
+                            const QString &Prefijo);
+    // A reply that is no JSON object: reported under its step, added to the
+    // result, the report shown when Mostrar; raised with the result text.
+    [[noreturn]] void respuestaIlegible(TLlamada &Llamada, const QByteArray &Cuerpo, const QString &Paso,
+                                        const QString &TextoPaso, bool Mostrar);
+    void enviarRegistro(TLlamada &Llamada);
+    void consultar(TLlamada &Llamada);
+    void anular(TLlamada &Llamada);
+    bool avisoLog_ = false;
+};
+
+extern TMDSDH *MDSDH;
+
+} // namespace qvn
