@@ -1,5 +1,6 @@
 #include "Arranque.h"
 
+#include <edi/MDOdette.h>
 #include <genew/configuracion/ConfiguracionPersonal.h>
 #include <genew/configuracion/RegistroConfiguracion.h>
 #include <genew/consultas/RegistroConsultas.h>
@@ -225,6 +226,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosVentas();
     RegistrarModulosTributarios();
     RegistrarModulosEnvios();
+    RegistrarModulosEDI();
     RegistrarModulosPedidos();
     RegistrarFormsPedidos();
     RegistrarModulosOfertas();

@@ -1,0 +1,67 @@
+// The EDI data module (global instance MDOdette): the EDI parameters
+// (PARAODET) and the Facturae writer, which turns one issued invoice into a
+// Facturae 3.2, 3.2.1 or 3.2.2 document, checks 3.2.1 and 3.2.2 documents
+// against the published schema of the "XSD" folder before they are signed,
+// saves it where the user chooses and has it signed beside it (the name up
+// to its first "." + "_signed.xml") under the Facturae policy of the
+// settings URLPoliticaFirmaFacturae and HashPoliticaFirmaFacturae (the
+// published policy by default).
+#pragma once
+
+#include <platform/base/TDataModule.h>
+#include <platform/rtl/Decimal.h>
+
+#include <functional>
+
+namespace qvn {
+
+class TQVNTable;
+
+class TMDOdette : public TDataModule
+{
+    QVN_PUBLISHED
+public:
+    explicit TMDOdette(TComponent *AOwner = nullptr);
+    ~TMDOdette() override;
+
+    // PARAODET: ContadorEtiquetas, DireccionProveedor.
+    TQVNTable *Parametros = nullptr;
+    bool MetodoExtImplementado(const QString &NombreMetodo) const;
+
+    // The path of the save dialog once it closes (the proposed one when
+    // cancelled); empty when the generation stopped before it.
+    QString GenerarFacturae(int NumeroFactura, const QString &OficinaContable, const QString &OrganoGestor,
+                            const QString &UnidadTramitadora, const QString &OrganoProponente, bool Esquemav32,
+                            bool Esquemav321, bool Esquemav322);
+    // The document's text (one line) of the invoice, or empty with the
+    // warning shown; the questions of the writer are asked here.
+    QString DocumentoFacturae(int NumeroFactura, const QString &OficinaContable, const QString &OrganoGestor,
+                              const QString &UnidadTramitadora, const QString &OrganoProponente, bool Esquemav32,
+                              bool Esquemav321, bool Esquemav322);
+    // Decimals 4, 6 and 8 as asked, any other count 2; "." and no grouping.
+    static QString FormatearNumeroFacturae(int Decimales, const Decimal &Valor);
+    // "J" for an identifier between "A" and "zzzz" (ordinal), else "F".
+    static QString TipoPersonaFacturae(const QString &CIF);
+    // The alpha-3 code of an alpha-2 country code ("ESP" for "ES" or empty).
+    static QString CodigoPaisFacturae(const QString &CodigoISO);
+
+    // The signer (the suite's TbcFacturaE.FirmarFacturaE); tests replace it.
+    std::function<bool(const QString &Archivo, const QString &Huella, QString &Msg)> FirmadorFacturae;
+};
+
+// The hook module's writer: an empty stand-in, none of its hooks implemented.
+struct TMDOdetteExt
+{
+    static QString GenerarFacturae(int, const QString &, const QString &, const QString &, const QString &, bool, bool,
+                                   bool)
+    {
+        return {};
+    }
+};
+
+extern TMDOdette *MDOdette;
+
+// Registers the EDI data module with the company's data modules.
+void RegistrarModulosEDI();
+
+} // namespace qvn
