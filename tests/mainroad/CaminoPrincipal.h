@@ -7,7 +7,7 @@
 //
 // A step is one file: PASO_CAMINO(N, Nombre) { ... } with the step's number
 // on the road (1 masters, 2 customer, 3 article, 4 stock entry, 5 order,
-// 6 delivery note, 7 invoice, 8 tax record, 9 Facturae). The steps run in their numbers'
+// 6 delivery note, 7 invoice, 8 tax record, 9 invoice history, 10 Facturae). The steps run in their numbers'
 // order in one test, on the rows the earlier steps left; a step that fails
 // stops the road there. A step finds the program running with company 1
 // active and leaves it so.

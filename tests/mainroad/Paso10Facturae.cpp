@@ -1,4 +1,4 @@
-// Step 9, the Facturae invoice: invoice 1001 of step 7, signed for TicketBAI
+// Step 10, the Facturae invoice: invoice 1001 of step 7, signed for TicketBAI
 // in step 8, written as Facturae 3.2.2 without administrative centres. The
 // settings a Facturae needs and the earlier steps did not give (the
 // company's and the buyer's address, the payment means' Facturae code) are
@@ -33,7 +33,7 @@ void Sql(const QString &Sentencia)
 
 } // namespace
 
-PASO_CAMINO(9, Facturae)
+PASO_CAMINO(10, Facturae)
 {
     ASSERT_NE(MDOdette, nullptr);
     Sql(QStringLiteral("UPDATE PARAGENE SET Direccion = 'Calle Mayor 1', CodigoPostal = '20001', Poblacion = "
