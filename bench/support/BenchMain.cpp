@@ -13,9 +13,12 @@ using TAplicacionBench = QCoreApplication;
 #endif
 
 #include <benchmark/benchmark.h>
+#include <platform/os/ZonaHoraria.h>
 
+// The program reads the local time zone once (see main.cpp): so do its benchmarks.
 int main(int argc, char **argv)
 {
+    qvn::LeerZonaHorariaUnaVez();
 #if defined(QVN_BENCH_WIDGETS) || defined(QVN_BENCH_GUI)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -24,6 +24,7 @@
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/DesbloqueoUsuario.h>
 #include <platform/os/Identity.h>
+#include <platform/os/ZonaHoraria.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 
@@ -117,6 +118,7 @@ void Abrir(qvn::TfPEDIMENU *Principal, const QString &Que)
 
 int main(int argc, char **argv)
 {
+    qvn::LeerZonaHorariaUnaVez();
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--desbloquear") == 0)
             return Desbloquear(argc, argv);

@@ -261,7 +261,13 @@ private:
     void RegistrarAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
     bool Contabilizar(TDatosMovimiento Datos, const QString &Opciones, int &NumeroMovimiento);
     QStringList NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir);
-    int EscribirFila(const TDatosMovimiento &Datos);
+    // Writes the row under the next free number; with Cifras, its balances and
+    // cost too (StockArticulo, PrecioMedio, StockLote, StockUbicacion,
+    // StockVersion, StockAlmacen).
+    int EscribirFila(const TDatosMovimiento &Datos, const QVariantList &Cifras = {});
+    // Writes a movement that comes after every row of its article with its
+    // figures at once: its number, or 0 when the row does not end the ledger.
+    int AnexarAlFinal(const TDatosMovimiento &Datos);
     bool Regenerar(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &NumeroLote,
                    const QString &Version, const QString &Ubicacion, const QDateTime &Fecha, const QDateTime &Hora,
                    int NumeroMovimientoActual, const QString &Opciones);

@@ -138,14 +138,17 @@ bool TMDAlmacen::Contabilizar(TDatosMovimiento Datos, const QString &Opciones, i
     const bool regenerar = comportamiento != u"Sin Stock" && !Opciones.contains(QLatin1String("SinRegeneracion"));
     for (const QString &lote : numerosSerie) {
         Datos.NumeroLote = lote;
-        const int numero = EscribirFila(Datos);
-        if (numero == 0)
-            return false;
+        int numero = regenerar ? AnexarAlFinal(Datos) : 0;
+        if (numero == 0) {
+            numero = EscribirFila(Datos);
+            if (numero == 0)
+                return false;
+            if (regenerar && !Regenerar(Datos.CodigoArticulo, Datos.CodigoAlmacen, Datos.NumeroLote, Datos.Version,
+                                        Datos.Ubicacion, Datos.Fecha, Datos.Hora, numero, {}))
+                return false;
+        }
         if (NumeroMovimiento == 0)
             NumeroMovimiento = numero;
-        if (regenerar && !Regenerar(Datos.CodigoArticulo, Datos.CodigoAlmacen, Datos.NumeroLote, Datos.Version,
-                                    Datos.Ubicacion, Datos.Fecha, Datos.Hora, numero, {}))
-            return false;
     }
     return true;
 }
@@ -277,30 +280,39 @@ QStringList TMDAlmacen::NumerosSerie(const TDatosMovimiento &Datos, bool &Seguir
 // Writes one row under the next free number; a clash on the number (another
 // workstation took it) is retried with the next one, a bounded number of
 // times. The number written; a failure raises.
-int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos)
+int TMDAlmacen::EscribirFila(const TDatosMovimiento &Datos, const QVariantList &Cifras)
 {
-    std::unique_ptr<sql::Statement> insercion = Enlace()->Prepare(
-        QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, "
-                       "CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, "
-                       "Version, FechaCaducidad, Observaciones, Ubicacion, Auto) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'SI')"),
-        {.oneStatement = true});
-    const QVariantList valores{Datos.CodigoArticulo,
-                               Fecha(Datos.Fecha),
-                               HoraDelDia(Datos.Hora),
-                               Datos.TipoMovimiento,
-                               Datos.CodigoCuenta,
-                               Datos.CodigoAlmacen,
-                               Datos.Cantidad.ToVariant(),
-                               Datos.Precio.ToVariant(),
-                               Datos.Importe.ToVariant(),
-                               Datos.NumeroDocumento,
-                               Datos.LineaDocumento,
-                               Datos.NumeroLote,
-                               Datos.Version,
-                               FechaHora(Datos.FechaCaducidad),
-                               Datos.Observaciones,
-                               Datos.Ubicacion};
+    QString columnas =
+        QStringLiteral("Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen, "
+                       "Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote, Version, "
+                       "FechaCaducidad, Observaciones, Ubicacion, Auto");
+    QString valoresSql = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'SI'");
+    if (!Cifras.isEmpty()) {
+        columnas +=
+            QStringLiteral(", StockArticulo, PrecioMedio, StockLote, StockUbicacion, StockVersion, StockAlmacen");
+        valoresSql += QStringLiteral(", ?, ?, ?, ?, ?, ?");
+    }
+    std::unique_ptr<sql::Statement> insercion =
+        Enlace()->Prepare(QStringLiteral("INSERT INTO MOVIMTO (") + columnas + QStringLiteral(") VALUES (") +
+                              valoresSql + QStringLiteral(")"),
+                          {.oneStatement = true});
+    const QVariantList valores = QVariantList{Datos.CodigoArticulo,
+                                              Fecha(Datos.Fecha),
+                                              HoraDelDia(Datos.Hora),
+                                              Datos.TipoMovimiento,
+                                              Datos.CodigoCuenta,
+                                              Datos.CodigoAlmacen,
+                                              Datos.Cantidad.ToVariant(),
+                                              Datos.Precio.ToVariant(),
+                                              Datos.Importe.ToVariant(),
+                                              Datos.NumeroDocumento,
+                                              Datos.LineaDocumento,
+                                              Datos.NumeroLote,
+                                              Datos.Version,
+                                              FechaHora(Datos.FechaCaducidad),
+                                              Datos.Observaciones,
+                                              Datos.Ubicacion} +
+                                 Cifras;
     for (int intento = 1;; ++intento) {
         const int numero = Escalar(QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO")).toInt() + 1;
         insercion->Bind(0, numero);

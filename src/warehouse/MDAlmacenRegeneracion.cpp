@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <array>
+#include <limits>
 
 namespace qvn {
 
@@ -114,6 +115,10 @@ public:
     }
 
     bool Ejecutar(const QDateTime &Fecha, const QDateTime &Hora);
+    // The figures of a row to be written after every row of the article;
+    // false when a row comes after it, or its figures need it written first
+    // (a count, an unknown code).
+    bool FiguraAlFinal(TFilaLedger &Fila);
 
 private:
     struct TAncla
@@ -123,8 +128,12 @@ private:
         QDateTime Fecha, Hora;
     };
     TAncla LeerAncla(const QDateTime &Fecha, const QDateTime &Hora);
+    TAncla Anclar(const QStringList &Tramos, const QDateTime &Fecha, const QDateTime &Hora);
     // True to go on; false when the walk stops early (a current defectives entry).
     bool Recalcular(TFilaLedger &Fila);
+    // The row's figures by its type's rule after the running ones; false for
+    // an unknown code, whose stored figures stand.
+    bool Cifras(TFilaLedger &Fila, std::array<bool, NumeroDimensiones> &Marcada);
     void Inventario(TFilaLedger &Fila, const std::array<bool, NumeroDimensiones> &Marcada);
     Decimal SumaInventario(const TFilaLedger &Fila, int Dimension);
     Decimal StockAlmacenAntesDe(const TFilaLedger &Fila);
@@ -183,38 +192,47 @@ sql::Statement &TMDAlmacen::TRecorrido::Consulta(const QString &Sentencia)
 // however many there are.
 TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::LeerAncla(const QDateTime &Fecha, const QDateTime &Hora)
 {
-    const QString articulo = QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = :Articulo AND Numero <> :Actual");
     QStringList tramos;
     if (actual_ != 0)
-        tramos << articulo + QStringLiteral(" AND Fecha = :Fecha AND Hora = :Hora AND Numero < :Actual");
-    tramos << articulo + QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora")
-           << articulo + QStringLiteral(" AND Fecha < :Fecha");
+        tramos << QStringLiteral(" AND Fecha = :Fecha AND Hora = :Hora AND Numero < :Actual");
+    tramos << QStringLiteral(" AND Fecha = :Fecha AND Hora < :Hora") << QStringLiteral(" AND Fecha < :Fecha");
+    return Anclar(tramos, Fecha, actual_ != 0 ? Hora : Hora.addMSecs(-1000));
+}
+
+// The first of the stretches (conditions on the article's rows) that has a
+// row gives the anchor: its last row in ledger order, with the set
+// dimensions' last balances within that stretch or the ones after it.
+TMDAlmacen::TRecorrido::TAncla TMDAlmacen::TRecorrido::Anclar(const QStringList &Tramos, const QDateTime &Fecha,
+                                                              const QDateTime &Hora)
+{
+    const QString articulo = QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = :Articulo AND Numero <> :Actual");
     const QString orden = QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    QString balances;
-    for (int d = 0; d < NumeroDimensiones; ++d) {
-        if (valores_[d].isEmpty())
-            continue;
-        QStringList ultimos;
-        for (const QString &tramo : std::as_const(tramos))
-            ultimos << QStringLiteral("(SELECT TOP 1 IFNULL(") + ColumnaBalance[d] + QStringLiteral(", 0)") + tramo +
-                           QStringLiteral(" AND ") + ColumnaDimension[d] + QStringLiteral(" = :") +
-                           ColumnaDimension[d] + orden + QStringLiteral(")");
-        balances += QStringLiteral(", COALESCE(") + ultimos.join(QStringLiteral(", ")) + QStringLiteral(") AS ") +
-                    ColumnaBalance[d];
-    }
-    const QDateTime hora = actual_ != 0 ? Hora : Hora.addMSecs(-1000);
     TAncla ancla;
     stock_ = coste_ = Decimal();
     balance_.fill(Decimal());
-    for (const QString &tramo : std::as_const(tramos)) {
-        std::unique_ptr<sql::Statement> consulta = enlace_.Prepare(
-            QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero, Hora") + balances + tramo + orden,
-            {.oneStatement = true});
+    for (qsizetype t = 0; t < Tramos.size(); ++t) {
+        QString sentencia = QStringLiteral("SELECT TOP 1 StockArticulo, PrecioMedio, Fecha, Numero, Hora");
+        for (int d = 0; d < NumeroDimensiones; ++d) {
+            if (valores_[d].isEmpty())
+                continue;
+            QStringList ultimos;
+            for (qsizetype u = t; u < Tramos.size(); ++u)
+                ultimos << QStringLiteral("(SELECT TOP 1 IFNULL(") + ColumnaBalance[d] + QStringLiteral(", 0)") +
+                               articulo + Tramos[u] + QStringLiteral(" AND ") + ColumnaDimension[d] +
+                               QStringLiteral(" = :") + ColumnaDimension[d] + orden + QStringLiteral(")");
+            sentencia += (ultimos.size() == 1 ? QStringLiteral(", ") + ultimos.first()
+                                              : QStringLiteral(", COALESCE(") + ultimos.join(QStringLiteral(", ")) +
+                                                    QStringLiteral(")")) +
+                         QStringLiteral(" AS ") + ColumnaBalance[d];
+        }
+        sentencia += articulo + Tramos[t] + orden;
+        std::unique_ptr<sql::Statement> consulta = enlace_.Prepare(sentencia, {.oneStatement = true});
         consulta->Bind(QStringLiteral("Articulo"), articulo_);
         consulta->Bind(QStringLiteral("Actual"), actual_);
-        consulta->Bind(QStringLiteral("Fecha"), Fecha);
-        if (tramo.contains(QLatin1String(":Hora")) || !balances.isEmpty())
-            consulta->Bind(QStringLiteral("Hora"), hora);
+        if (sentencia.contains(QLatin1String(":Fecha")))
+            consulta->Bind(QStringLiteral("Fecha"), Fecha);
+        if (sentencia.contains(QLatin1String(":Hora")))
+            consulta->Bind(QStringLiteral("Hora"), Hora);
         for (int d = 0; d < NumeroDimensiones; ++d)
             if (!valores_[d].isEmpty())
                 consulta->Bind(ColumnaDimension[d], valores_[d]);
@@ -318,6 +336,26 @@ bool TMDAlmacen::TRecorrido::Recalcular(TFilaLedger &Fila)
 {
     const TFilaLedger antes = Fila;
     std::array<bool, NumeroDimensiones> marcada{};
+    if (Cifras(Fila, marcada)) {
+        const bool igual = Fila.Cantidad == antes.Cantidad && Fila.Precio == antes.Precio &&
+                           Fila.Importe == antes.Importe && Fila.PrecioMedio == antes.PrecioMedio &&
+                           Fila.StockArticulo == antes.StockArticulo && Fila.Balance == antes.Balance;
+        if (!igual)
+            Escribir(Fila);
+    }
+    // An unknown code keeps its stored figures, which become the running ones.
+    stock_ = Fila.StockArticulo;
+    coste_ = Fila.PrecioMedio;
+    for (int d = 0; d < NumeroDimensiones; ++d)
+        if (marcada[d])
+            balance_[d] = Fila.Balance[d];
+    // A defectives entry changes no balance: nothing after the current one changes.
+    return !(Fila.Numero == actual_ && Fila.Tipo == u"EDF");
+}
+
+bool TMDAlmacen::TRecorrido::Cifras(TFilaLedger &Fila, std::array<bool, NumeroDimensiones> &Marcada)
+{
+    std::array<bool, NumeroDimensiones> &marcada = Marcada;
     for (int d = 0; d < NumeroDimensiones; ++d)
         marcada[d] = control_[d] && !valores_[d].isEmpty() && MismoCodigo(valores_[d], Fila.Dimension[d]);
     const Decimal &S = stock_;
@@ -371,29 +409,33 @@ bool TMDAlmacen::TRecorrido::Recalcular(TFilaLedger &Fila)
     } else {
         conocido = false;
     }
-    if (conocido) {
-        Fila.Cantidad = Redondeado(Fila.Cantidad);
-        Fila.Precio = Redondeado(Fila.Precio);
-        Fila.Importe = Redondeado(Fila.Importe, decimalesImporte_);
-        Fila.PrecioMedio = Redondeado(Fila.PrecioMedio);
-        Fila.StockArticulo = Redondeado(Fila.StockArticulo);
-        for (int d = 0; d < NumeroDimensiones; ++d)
-            if (marcada[d])
-                Fila.Balance[d] = Redondeado(Fila.Balance[d]);
-        const bool igual = Fila.Cantidad == antes.Cantidad && Fila.Precio == antes.Precio &&
-                           Fila.Importe == antes.Importe && Fila.PrecioMedio == antes.PrecioMedio &&
-                           Fila.StockArticulo == antes.StockArticulo && Fila.Balance == antes.Balance;
-        if (!igual)
-            Escribir(Fila);
-    }
-    // An unknown code keeps its stored figures, which become the running ones.
-    stock_ = Fila.StockArticulo;
-    coste_ = Fila.PrecioMedio;
+    if (!conocido)
+        return false;
+    Fila.Cantidad = Redondeado(Fila.Cantidad);
+    Fila.Precio = Redondeado(Fila.Precio);
+    Fila.Importe = Redondeado(Fila.Importe, decimalesImporte_);
+    Fila.PrecioMedio = Redondeado(Fila.PrecioMedio);
+    Fila.StockArticulo = Redondeado(Fila.StockArticulo);
     for (int d = 0; d < NumeroDimensiones; ++d)
         if (marcada[d])
-            balance_[d] = Fila.Balance[d];
-    // A defectives entry changes no balance: nothing after the current one changes.
-    return !(Fila.Numero == actual_ && tipo == u"EDF");
+            Fila.Balance[d] = Redondeado(Fila.Balance[d]);
+    return true;
+}
+
+// A row after every row of its article takes the figures that a regeneration
+// from it would give: the article's last row (any at its date and time come
+// first, having lower numbers) and its type's rule, in one look. A count reads
+// the rows of its moment, itself included, so it is written first and
+// regenerated.
+bool TMDAlmacen::TRecorrido::FiguraAlFinal(TFilaLedger &Fila)
+{
+    if (Fila.Tipo == u"I")
+        return false;
+    const TAncla ultima = Anclar({QString()}, {}, {});
+    if (ultima.Existe && (ultima.Fecha > Fila.Fecha || (ultima.Fecha == Fila.Fecha && ultima.Hora > Fila.Hora)))
+        return false;
+    std::array<bool, NumeroDimensiones> marcada{};
+    return Cifras(Fila, marcada);
 }
 
 void TMDAlmacen::TRecorrido::Inventario(TFilaLedger &Fila, const std::array<bool, NumeroDimensiones> &Marcada)
@@ -523,6 +565,32 @@ bool TMDAlmacen::Regenerar(const QString &CodigoArticulo, const QString &CodigoA
     TRecorrido recorrido(*this, *Enlace(), CodigoArticulo, {NumeroLote, Ubicacion, Version, CodigoAlmacen},
                          NumeroMovimientoActual);
     return recorrido.Ejecutar(fecha, hora);
+}
+
+int TMDAlmacen::AnexarAlFinal(const TDatosMovimiento &Datos)
+{
+    // The posting's write transaction keeps other workstations out between
+    // the look at the ledger and the insert.
+    TRecorrido recorrido(*this, *Enlace(), Datos.CodigoArticulo,
+                         {Datos.NumeroLote, Datos.Ubicacion, Datos.Version, Datos.CodigoAlmacen},
+                         std::numeric_limits<int>::max());
+    TFilaLedger fila;
+    fila.Fecha = SoloFecha(Datos.Fecha);
+    fila.Hora = SoloHora(Datos.Hora);
+    fila.Tipo = Datos.TipoMovimiento.trimmed();
+    fila.Dimension = {Datos.NumeroLote, Datos.Ubicacion, Datos.Version, Datos.CodigoAlmacen};
+    fila.Cantidad = Datos.Cantidad;
+    fila.Precio = Datos.Precio;
+    fila.Importe = Datos.Importe;
+    if (!recorrido.FiguraAlFinal(fila))
+        return 0;
+    TDatosMovimiento datos = Datos;
+    datos.Cantidad = fila.Cantidad;
+    datos.Precio = fila.Precio;
+    datos.Importe = fila.Importe;
+    return EscribirFila(datos, {fila.StockArticulo.ToVariant(), fila.PrecioMedio.ToVariant(),
+                                fila.Balance[Lote].ToVariant(), fila.Balance[Ubicacion].ToVariant(),
+                                fila.Balance[Version].ToVariant(), fila.Balance[Almacen].ToVariant()});
 }
 
 QString TMDAlmacen::RegeneraMovimientos(const QString &Datos, const QString &Opciones)
