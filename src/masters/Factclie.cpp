@@ -603,17 +603,8 @@ void TfFACTCLIE::GrabarCuentaPendiente()
 
 void TfFACTCLIE::FinalizarCuentaPendiente(bool Confirmar)
 {
-    auto transaccion = std::exchange(transaccionCuenta_, nullptr);
     cuentaPendiente_.reset();
-    if (!transaccion)
-        return;
-    if (!Confirmar) {
-        transaccion->Deshacer();
-        return;
-    }
-    // A commit that failed undid the customer too: the window shows what is stored.
-    if (!transaccion->Finalizar())
-        TModuloDatos::RefrescarTabla(Table1);
+    FinalizarTransaccionPost(transaccionCuenta_, Confirmar);
 }
 
 bool TfFACTCLIE::ValidarEntidadBancaria(TComponent *Control)

@@ -14,6 +14,8 @@ TDeclaracionMaestro DeclaracionSeries();          // fFACTSERI, a TfFACTSERI
 TDeclaracionMaestro DeclaracionClientes();        // fFACTCLIE, a TfFACTCLIE
 TDeclaracionMaestro DeclaracionContactos();       // fGENECONT, a TfGENECONT
 TDeclaracionMaestro DeclaracionUsuariosWeb();     // fGENEWUSR, a TfGENEWUSR
+TDeclaracionMaestro DeclaracionAgentes();         // fFACTAGEN, a TfFACTAGEN
+TDeclaracionMaestro DeclaracionTransportistas();  // fFACTTRAN, a TfFACTTRAN
 
 void RegistrarFormsMaestros();
 

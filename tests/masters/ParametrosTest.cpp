@@ -2,9 +2,7 @@
 // from their menu items: the row created once with its defaults, the
 // warehouse switch, the gateway's settings with their secrets, the restart
 // offered on saving and a save that fails.
-#include "FilasEmpresa.h"
-
-#include <support/ventanas/MenuFixture.h>
+#include "FixtureMaestros.h"
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/Encriptacion.h>
@@ -12,10 +10,8 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/GanchosPrograma.h>
-#include <genew/modulo/PeticionesDialogos.h>
 #include <masters/Almapara.h>
 #include <masters/Pedipara.h>
-#include <masters/RegistroMaestros.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 #include <warehouse/MDAlmacen.h>
@@ -27,17 +23,12 @@ using namespace qvn::test;
 
 namespace {
 
-class ParametrosModulos : public MenuFixture
+class ParametrosModulos : public FixtureMaestros
 {
 protected:
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarFormsMaestros();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        FixtureMaestros::SetUp();
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("PARAPEDI"), QStringLiteral("PARAALMA"), QStringLiteral("NALMACEN")}));
         mensajes.Mostrados.clear();
@@ -50,39 +41,16 @@ protected:
     }
     void TearDown() override
     {
-        TModuloDatos::Ganchos().EditorRegistroINI = nullptr;
         GanchosArranque() = ganchos;
-        MenuFixture::TearDown();
+        FixtureMaestros::TearDown();
     }
-    template <class T> T *Abrir(const char *item, const char *nombreForm)
-    {
-        dynamic_cast<TMenuItem *>(principal->FindComponent(QString::fromUtf8(item)))->Click();
-        return dynamic_cast<T *>(principal->Instancia(QString::fromUtf8(nombreForm)));
-    }
-    TfALMAPARA *Almacen() { return Abrir<TfALMAPARA>("Almacn1", "fALMAPARA"); }
-    TfPEDIPARA *Pedidos() { return Abrir<TfPEDIPARA>("Aplicacion1", "fPEDIPARA"); }
-    QStringList FilasEmpresa(const QString &Sentencia) { return FilasConsulta(*database, Sentencia); }
+    TfALMAPARA *Almacen() { return AbrirMenu<TfALMAPARA>("Almacn1", "fALMAPARA"); }
+    TfPEDIPARA *Pedidos() { return AbrirMenu<TfPEDIPARA>("Aplicacion1", "fPEDIPARA"); }
     QString Valor(TFormParametros *form, const QString &campo) { return form->Table1->FieldByName(campo)->AsString(); }
-    // The editor shows its rows (kept in vistos) and takes Valores, or is cancelled.
-    void Editor(const QList<QPair<QString, QString>> &valores, bool acepta = true)
-    {
-        TModuloDatos::Ganchos().EditorRegistroINI = [this, valores, acepta](TPeticionRegistroINI &p) {
-            vistos.clear();
-            opciones = p.OpcionesLineas;
-            for (TPeticionRegistroINI::TFila &fila : p.Filas) {
-                vistos.append(fila.Nombre + u'=' + fila.Valor);
-                for (const auto &[nombre, valor] : valores)
-                    if (fila.Nombre == nombre)
-                        fila.Valor = valor;
-            }
-            return acepta;
-        };
-    }
 
     TGanchosArranque ganchos;
     QList<QStringList> arranques;
     int terminados = 0;
-    QStringList vistos, opciones;
 };
 
 } // namespace
@@ -105,7 +73,7 @@ TEST_F(ParametrosModulos, TheFirstOpeningWritesTheDefaultsOnce)
         const QString consulta =
             QStringLiteral("SELECT %1 FROM %2").arg(QString::fromUtf8(c.columnas), QString::fromUtf8(c.tabla));
         for (int vez = 0; vez < 2; ++vez) {
-            auto *form = Abrir<TFormParametros>(c.item, c.form);
+            auto *form = AbrirMenu<TFormParametros>(c.item, c.form);
             ASSERT_TRUE(form) << c.form;
             EXPECT_EQ(form->Caption(), QString::fromUtf8(c.caption));
             EXPECT_EQ(form->PageControl1->ActivePage()->Caption(), QStringLiteral("General"));

@@ -132,6 +132,18 @@ TMaestro &TMaestro::DefectoCampo(const char *Campo, const char *Valor)
     return *this;
 }
 
+TMaestro &TMaestro::ColumnasDireccion()
+{
+    return Columna("Direccion", "Dirección")
+        .Columna("CodigoPostal", "Código Postal")
+        .Columna("Poblacion", "Población")
+        .Columna("Provincia", "Provincia")
+        .Columna("Pais", "País")
+        .Columna("CIF", "CIF")
+        .Columna("Telefono", "Teléfono")
+        .Columna("Fax", "FAX");
+}
+
 TMaestro &TMaestro::Columna(const char *Campo, const char *Titulo, const TOpcionesColumna &Opciones)
 {
     TColumnaMaestro c;

@@ -218,6 +218,9 @@ public:
 
     // ---- the columns, in their order ----
     TMaestro &Columna(const char *Campo, const char *Titulo, const TOpcionesColumna &Opciones = {});
+    // The address, tax identifier, telephone and fax of a person or firm,
+    // as their masters show them (Direccion ... Fax).
+    TMaestro &ColumnasDireccion();
 
     // ---- pieces ----
     TMaestro &Foto();

@@ -216,14 +216,17 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     }
 
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecord(DataSet); });
-    Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPost(DataSet); });
+    Table1->SetAfterPost([this](TDataSet *DataSet) {
+        FinalizarCuentaCreada(true);
+        Table1AfterPost(DataSet);
+    });
     Table1->SetBeforePost([this](TDataSet *DataSet) { Table1BeforePost(DataSet); });
+    Table1->SetOnPostError([this](TDataSet *, EDatabaseError &, TDataAction &) { FinalizarCuentaCreada(false); });
     Table1->SetBeforeDelete([this](TDataSet *DataSet) { Table1BeforeDelete(DataSet); });
     if (Rejilla())
         Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEdit(DataSet); });
     Table1->SetAfterScroll([this](TDataSet *DataSet) { Table1AfterScroll(DataSet); });
-    if (TablaDetalle)
-        Table1->SetBeforeCancel([this](TDataSet *DataSet) { Table1BeforeCancel(DataSet); });
+    Table1->SetBeforeCancel([this](TDataSet *DataSet) { Table1BeforeCancel(DataSet); });
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
     SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
@@ -1000,9 +1003,17 @@ void TFormMaestro::Table1AfterPost(TDataSet *DataSet)
 void TFormMaestro::Table1BeforePost(TDataSet *DataSet)
 {
     EstadoAnterior = Table1->State();
-    if (!SaliendoPorCancelar())
-        ComprobarRegistro();
-    DataSetBeforePostStandard(DataSet);
+    try {
+        if (!SaliendoPorCancelar()) {
+            comprobandoPost_ = true;
+            auto fin = OnScopeExit([this] { comprobandoPost_ = false; });
+            ComprobarRegistro();
+        }
+        DataSetBeforePostStandard(DataSet);
+    } catch (...) {
+        FinalizarCuentaCreada(false);
+        throw;
+    }
 }
 
 bool TFormMaestro::ValorEnLista(const TColumn *Columna) const

@@ -34,6 +34,7 @@
 #include <QPair>
 #include <QStyle>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qvn {
@@ -50,6 +51,7 @@ class TQVNDBGrid;
 class TQVNTable;
 class TPageControl;
 class TTabSheet;
+class TTransaccion;
 
 struct TServiciosMaestro
 {
@@ -194,7 +196,9 @@ public:
     void FotoSoltada(const QStringList &Archivos);
     void EditCIFExit(TComponent *Sender);
     // The ledger-account rule for the control left (nullptr: the record's
-    // account, before a post or on leaving its grid column).
+    // account, before a post or on leaving its grid column). A missing
+    // account the user accepts is created only by the post, in the post's
+    // unit of work: stored with the record or not at all.
     bool ValidacionWinControl(TComponent *Sender);
     // The photo's key: the key values joined by '|'.
     QString ClaveFoto() const;
@@ -233,6 +237,9 @@ protected:
     void ConfigurarBotonesEdicion(bool Editando);
     // True while the focus is on the cancel button (checks do not apply).
     bool SaliendoPorCancelar() const;
+    // Ends a unit of work a post joined: undone, or committed; a commit that
+    // failed undid the record too, and the window shows what is stored.
+    void FinalizarTransaccionPost(std::unique_ptr<TTransaccion> &Transaccion, bool Confirmar);
     // A standard glyph of the style, as the buttons of the window show it.
     static QPixmap Glifo(QStyle::StandardPixmap Icono);
     // The label of a field ("Label" + Sufijo): bold navy, as the field layout's.
@@ -240,6 +247,8 @@ protected:
 
 private:
     void CrearPiezas(int &Alto);
+    // Commits (or undoes) the account created for the post under way.
+    void FinalizarCuentaCreada(bool Confirmar);
     void CrearBotonesPropietario();
     void CrearRejillaContactos(int &Alto);
     void CrearRejillaGrupos(int &Alto);
@@ -275,6 +284,9 @@ private:
     QStringList detalleInsertado_; // keys of the detail rows entered under a new record
     bool comprobandoSalida_ = false;
     QList<int> finPaginas_;
+    bool comprobandoPost_ = false;
+    QString cuentaAceptada_; // the missing account the user chose to create
+    std::unique_ptr<TTransaccion> transaccionCuenta_;
 };
 
 // Registers a master under the form name its declaration carries: the

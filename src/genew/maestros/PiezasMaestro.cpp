@@ -4,7 +4,9 @@
 // field the master names) and the Key=Value editor of settings memos.
 #include "FormMaestro.h"
 
+#include <genew/core/ServicioSQL.h>
 #include <genew/core/TablasTemporales.h>
+#include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -28,6 +30,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QStyle>
+#include <QTimer>
 
 namespace qvn {
 
@@ -442,6 +445,8 @@ void TFormMaestro::LimpiarDetalle(bool Todo)
 
 void TFormMaestro::Table1BeforeCancel(TDataSet *)
 {
+    cuentaAceptada_.clear();
+    FinalizarCuentaCreada(false);
     if (Table1->State() == TDataSetState::dsInsert && !(EditCodigo && EditCodigo->hasFocus()))
         LimpiarDetalle(false);
     else if (TablaDetalle && TablaDetalle->State() != TDataSetState::dsBrowse)
@@ -504,11 +509,18 @@ bool TFormMaestro::ValidacionWinControl(TComponent *Sender)
         MensajeAviso(QStringLiteral("¡No existe la cuenta!"));
         return false;
     }
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("No existe la Cuenta Contable. ¿Desea crearla ahora?"), QStringLiteral("NO"),
-                        respuesta);
-    if (respuesta != u"SI" || !ServiciosMaestro().MantenerRegistroSinTabla)
-        return false;
+    if (cuentaAceptada_ != cuenta) {
+        QString respuesta;
+        MensajeConfirmacion(QStringLiteral("No existe la Cuenta Contable. ¿Desea crearla ahora?"), QStringLiteral("NO"),
+                            respuesta);
+        if (respuesta != u"SI")
+            return false;
+        cuentaAceptada_ = cuenta;
+    }
+    // Leaving the edit only notes the answer: the account is made by the post.
+    if (!comprobandoPost_)
+        return true;
+    cuentaAceptada_.clear();
     const auto valor = [this](const char *Campo) {
         TField *f = Table1->FindField(QString::fromUtf8(Campo));
         return f ? f->AsString() : QString();
@@ -516,10 +528,37 @@ bool TFormMaestro::ValidacionWinControl(TComponent *Sender)
     QStringList valores{valor("Nombre"), QStringLiteral("Haber")};
     for (const char *c : {"Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "Telefono", "CIF"})
         valores << valor(c);
-    return ServiciosMaestro().MantenerRegistroSinTabla(
-        QStringLiteral("CUENTA"), cuenta,
-        QStringLiteral("Titulo;Tipo;Direccion;CodigoPostal;Poblacion;Provincia;Pais;Telefono;CIF"),
-        valores.join(QLatin1Char(';')), QStringLiteral("Insertar"));
+    const QString campos = QStringLiteral("Titulo;Tipo;Direccion;CodigoPostal;Poblacion;Provincia;Pais;Telefono;CIF");
+    // The post's unit of work: the record's write joins it, AfterPost commits it.
+    if (!transaccionCuenta_)
+        transaccionCuenta_ = std::make_unique<TTransaccion>(ConexionServicio(ConexionDatabase));
+    // A post that fails in any way undoes the account by the end of the event that posted.
+    QTimer::singleShot(0, this, [this] { FinalizarCuentaCreada(false); });
+    const bool creada =
+        ServiciosMaestro().MantenerRegistroSinTabla
+            ? ServiciosMaestro().MantenerRegistroSinTabla(QStringLiteral("CUENTA"), cuenta, campos,
+                                                          valores.join(QLatin1Char(';')), QStringLiteral("Insertar"))
+            : ModuloDatos->MantenerRegistroSinTabla(QStringLiteral("CUENTA"), cuenta, campos,
+                                                    valores.join(QLatin1Char(';')), QStringLiteral("Insertar"));
+    if (!creada)
+        FinalizarCuentaCreada(false);
+    return creada;
+}
+
+void TFormMaestro::FinalizarCuentaCreada(bool Confirmar)
+{
+    FinalizarTransaccionPost(transaccionCuenta_, Confirmar);
+}
+
+void TFormMaestro::FinalizarTransaccionPost(std::unique_ptr<TTransaccion> &Transaccion, bool Confirmar)
+{
+    auto transaccion = std::exchange(Transaccion, nullptr);
+    if (!transaccion)
+        return;
+    if (!Confirmar)
+        transaccion->Deshacer();
+    else if (!transaccion->Finalizar())
+        TModuloDatos::RefrescarTabla(Table1);
 }
 
 // The search of CUENTA; the picked account becomes the field's text.
@@ -557,7 +596,7 @@ void TFormMaestro::BuscarDatosEdit(TComponent *Sender)
         return;
     }
     for (const TEditorINI &editor : declaracion_.Piezas.EditoresINI) {
-        if (Sender != ControlCampo(editor.Campo) || !ServiciosMaestro().EditarRegistroINI)
+        if (Sender != ControlCampo(editor.Campo) || (!ServiciosMaestro().EditarRegistroINI && !ModuloDatos))
             continue;
         try {
             Table1->Edit();
@@ -565,8 +604,17 @@ void TFormMaestro::BuscarDatosEdit(TComponent *Sender)
             return;
         }
         TField *campo = Table1->FieldByName(editor.Campo);
-        campo->SetAsString(ServiciosMaestro().EditarRegistroINI(campo->AsString(), editor.Defectos, editor.Opciones,
-                                                                QStringLiteral("Campo;Valor"), editor.Campo));
+        if (ServiciosMaestro().EditarRegistroINI) {
+            campo->SetAsString(ServiciosMaestro().EditarRegistroINI(campo->AsString(), editor.Defectos, editor.Opciones,
+                                                                    QStringLiteral("Campo;Valor"), editor.Campo));
+            return;
+        }
+        // Cancelling the editor leaves the memo as it was.
+        const QString editado = ModuloDatos->EditarRegistroINI(editor.Defectos, campo->AsString(), editor.Campo,
+                                                               QStringLiteral("Campo;Valor"), editor.Opciones,
+                                                               QStringLiteral("Accion=CancelacionEfectiva"));
+        if (!editado.startsWith(QLatin1String("Cancelada")))
+            campo->SetAsString(editado);
         return;
     }
 }
