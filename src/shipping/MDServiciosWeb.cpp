@@ -176,13 +176,6 @@ QString NoDisponible(const QString &Proveedor)
            QStringLiteral(" no está disponible en esta instalación.");
 }
 
-// The keys of [Configuracion] kept encrypted.
-const QStringList &ClavesSecretasCfg()
-{
-    static const QStringList claves{QStringLiteral("ClaveAcceso"), QStringLiteral("ClientSecret")};
-    return claves;
-}
-
 // Runs a carrier routine so that nothing but a result text comes out of it.
 void Protegido(QString &Resultado, const std::function<void()> &Rutina)
 {
@@ -279,12 +272,7 @@ QString TMDServiciosWeb::CfgServicioWeb(int CodigoTransportista)
             .value(QStringLiteral("CfgServicioWeb"))
             .toString();
     const QString seccion = SeccionTexto(QStringLiteral("Configuracion"), cfg);
-    QString descifrada = seccion;
-    for (const QString &clave : ClavesSecretasCfg()) {
-        const QString valor = ValorParametro(clave, seccion);
-        if (!valor.isEmpty())
-            AsignarValorParametro(clave, DescifrarSecretoInstalacion(valor), descifrada);
-    }
+    const QString descifrada = DescifrarSecretosMemo(seccion, ClavesSecretasTransportista());
     if (descifrada != seccion)
         cfg = ReemplazarSeccionTexto(QStringLiteral("Configuracion"), cfg, descifrada);
     return cfg;
@@ -511,7 +499,7 @@ void TMDServiciosWeb::ActivarLog(const QString &Cfg, const QString &Transportist
     TransportistaLog = Transportista;
     OperacionLog = Operacion;
     LogActivo = true;
-    for (const QString &clave : ClavesSecretasCfg())
+    for (const QString &clave : ClavesSecretasTransportista())
         SecretoLog(ValorConfiguracion(Cfg, clave));
 }
 
