@@ -2,20 +2,23 @@
 // queued for the queue manager), the reply read, the invoice's state moved
 // and the exchange logged, state, log and link in one unit of work after the
 // call.
+#include "MDCFactura.h"
+#include "MDEnvioBatuz.h"
 #include "MDTicketBAI.h"
 #include "ValoresTributarios.h"
 
-#include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/ModuloDatosComandos.h>
 #include <platform/net/ClienteHTTP.h>
 #include <platform/os/Clock.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <sales/MDFacturacion.h>
 #include <sales/SentenciasVentas.h>
 
+#include <QFile>
 #include <QXmlStreamReader>
 
 namespace qvn {
@@ -117,7 +120,9 @@ QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
     const QString base = enviar ? QStringLiteral("Enviado") : QStringLiteral("Anulado");
     const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
     if (regimenes.OrganismoTributario.contains(QLatin1String("Bizkaia")) && regimenes.TieneBATUZEnFacturacion == u"SI")
-        return QStringLiteral("Error: El envío de la declaración LROE a Batuz no está disponible en esta instalación.");
+        return enviarLROE(NumeroFactura, Accion, direccion,
+                          regimenes.OrganismoTributario.contains(QLatin1String("240")) ? QStringLiteral("240")
+                                                                                       : QStringLiteral("140"));
 
     const QString documento =
         Fila(QStringLiteral(
@@ -180,28 +185,70 @@ QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
         }
     }
 
-    TTransaccion transaccion;
-    try {
+    const QString error = EnUnidadDeTrabajo([&] {
         if (!situacion.isEmpty())
             Ejecutar(QStringLiteral("UPDATE FACTURA SET SituacionTBAI = ? WHERE NumeroFactura = ?"),
                      {situacion, NumeroFactura});
-        const int id =
-            Fila(QStringLiteral("SELECT ISNULL(MAX(Id), 0) + 1 AS Id FROM LOGSII")).value(QStringLiteral("Id")).toInt();
-        Ejecutar(QStringLiteral(
-                     "INSERT INTO LOGSII (Id, Fecha, Tipo, XMLEnvio, XMLRespuesta, Procedencia, Documentos, Libro) "
-                     "VALUES (?, ?, ?, ?, ?, 'TicketBAI', ?, '')"),
-                 {id, QDateTime(Clock::Today(), QTime(0, 0)), base, documento, respuestaLog,
-                  QString::number(NumeroFactura)});
-        Ejecutar(QStringLiteral("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, ClaveTablaB) "
-                                "VALUES ('FACTURA', ?, 'LOGSII', ?)"),
-                 {QString::number(NumeroFactura), QString::number(id)});
-    } catch (const sql::SqlError &error) {
-        transaccion.Deshacer();
-        return QStringLiteral("Error: ") + error.text();
+        const int id = tributario::InsertarLogSII(
+            {base, documento, respuestaLog, QStringLiteral("TicketBAI"), QString::number(NumeroFactura), QString()});
+        tributario::RelacionarConLogSII(QStringLiteral("FACTURA"), QString::number(NumeroFactura), id);
+        return QString();
+    });
+    return error.isEmpty() ? resultado : error;
+}
+
+QString TMDTicketBAI::enviarLROE(int NumeroFactura, const QString &Accion, const QString &Direccion,
+                                 const QString &Modelo)
+{
+    if (!MDCFactura || !MDEnvioBatuz)
+        return QStringLiteral("Error: El módulo de envío a Batuz no está activo.");
+    const QString numero = QString::number(NumeroFactura);
+    const QString ejercicio =
+        QString::number(tributario::FechaDeValor(
+                            Fila(QStringLiteral("SELECT Fecha FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura})
+                                .value(QStringLiteral("Fecha")))
+                            .year());
+    const bool es240 = Modelo == u"240";
+    QString capitulo, libro, accionRespuesta;
+    if (Accion == u"Enviar") {
+        capitulo = QStringLiteral("1.1");
+        libro = es240 ? QStringLiteral("FE_CSG") : QStringLiteral("FE_CF_CSG");
+        accionRespuesta = QStringLiteral("Alta");
+    } else if (Accion == u"Anular") {
+        capitulo = QStringLiteral("1.1");
+        libro = es240 ? QStringLiteral("FE_A_CSG") : QStringLiteral("FE_A_CF_CSG");
+        accionRespuesta = QStringLiteral("Baja");
+    } else {
+        capitulo = QStringLiteral("1.2");
+        libro = es240 ? QStringLiteral("FE_SSG") : QStringLiteral("FE_CF_SSG");
+        accionRespuesta =
+            Accion.contains(QLatin1String("/Alta")) ? QStringLiteral("Alta") : QStringLiteral("Modificacion");
     }
-    if (!transaccion.Finalizar())
-        return QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
-    return resultado;
+    QStringList procesadas;
+    QString documentos, xml;
+    try {
+        const QStringList lista{numero};
+        if (Accion == u"Enviar")
+            xml = es240 ? MDCFactura->GetXML_CSG_240(ejercicio, lista, false, procesadas, documentos)
+                        : MDCFactura->GetXML_CSG_140(TMDCFactura::SentenciaSQLFactura_140(), ejercicio, lista, false,
+                                                     procesadas, documentos);
+        else if (Accion == u"Anular")
+            xml = es240 ? MDCFactura->GetXML_CSG_240_Anulada(lista, ejercicio, false, procesadas, documentos)
+                        : MDCFactura->GetXML_CSG_140_Anulada(lista, ejercicio, false, procesadas, documentos);
+        else
+            xml = es240 ? MDCFactura->GetXML_SSG_240(ejercicio, lista, accionRespuesta, false, procesadas, documentos)
+                        : MDCFactura->GetXML_SSG_140(TMDCFactura::SentenciaSQLFactura_140(), ejercicio, lista,
+                                                     accionRespuesta, false, procesadas, documentos);
+    } catch (const Exception &error) {
+        return QStringLiteral("Error: ") + error.Message();
+    }
+    xml = TMDEnvioBatuz::FormatearXML(xml);
+    const QString respuesta = MDEnvioBatuz->EnviarXML(xml, Modelo, libro, capitulo, ejercicio, Direccion);
+    if (respuesta.startsWith(QLatin1String("Error")))
+        return respuesta;
+    const auto borrar = OnScopeExit([&] { QFile::remove(respuesta); });
+    return MDCFactura->ProcesarRespuestaLROE(Modelo, libro, respuesta, procesadas, accionRespuesta, xml, documentos,
+                                             false);
 }
 
 void TMDTicketBAI::EnviarTicketBAI_Async(int NumeroFactura, const QString &Accion)

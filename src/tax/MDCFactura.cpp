@@ -29,6 +29,16 @@ TMDCFactura::TMDCFactura(TComponent *AOwner) : TDataModule(AOwner)
 {
     SetName(QStringLiteral("MDCFactura"));
     MDCFactura = this;
+    static const bool registrada = [] {
+        // The value of a name in Name=Value lines (a customer's Instrucciones), or the default.
+        sql::Registry::RegisterScalarFunction(
+            QStringLiteral("fnZembro_GetValorLista"), 3, [](const QVariantList &Argumentos) -> QVariant {
+                return ValorParametroDef(Argumentos.value(1).toString(), Argumentos.value(0).toString(),
+                                         Argumentos.value(2).toString());
+            });
+        return true;
+    }();
+    Q_UNUSED(registrada);
 }
 
 TMDCFactura::~TMDCFactura()

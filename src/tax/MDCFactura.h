@@ -10,6 +10,7 @@
 
 #include <platform/base/TDataModule.h>
 
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -57,6 +58,69 @@ public:
 
     // The company's VAT regime (PARACONT.RegimenIva); empty without accounting parameters.
     static QString RegimenIva();
+
+    // LROE returns (DeclaracionLROE.cpp). ListaFacturas: invoice numbers, or
+    // Ejercicio "|" NumeroDocumento of accounting documents. Out:
+    // ListaFacturasProcesadas, "key=value" per document written (the reply
+    // processing finds a record's document by its key), and ListaDocumentos,
+    // each document followed by ",". A document without a row is left out;
+    // a missing signed document raises EFacturaFiscalError.
+    QString GetXML_CSG_140(const QString &SentenciaSQL, const QString &EjFactura, const QStringList &ListaFacturas,
+                           bool EsFacturaContable, QStringList &ListaFacturasProcesadas, QString &ListaDocumentos);
+    QString GetXML_CSG_140_Anulada(const QStringList &ListaFacturas, const QString &EjFactura, bool EsFacturaContable,
+                                   QStringList &ListaFacturasProcesadas, QString &ListaDocumentos);
+    QString GetXML_CSG_240(const QString &EjFactura, const QStringList &ListaFacturas, bool EsFacturaContable,
+                           QStringList &ListaFacturasProcesadas, QString &ListaDocumentos);
+    QString GetXML_CSG_240_Anulada(const QStringList &ListaFacturas, const QString &EjFactura, bool EsFacturaContable,
+                                   QStringList &ListaFacturasProcesadas, QString &ListaDocumentos);
+    // Without guarantee software (DeclaracionLROESinSG.cpp): every fact of the
+    // invoice in the record; Accion "Modificacion" a modification, else a registration.
+    QString GetXML_SSG_140(const QString &SentenciaSQL, const QString &EjFactura, const QStringList &ListaFacturas,
+                           const QString &Accion, bool EsFacturaContable, QStringList &ListaFacturasProcesadas,
+                           QString &ListaDocumentos);
+    QString GetXML_SSG_240(const QString &EjFactura, const QStringList &ListaFacturas, const QString &Accion,
+                           bool EsFacturaContable, QStringList &ListaFacturasProcesadas, QString &ListaDocumentos);
+    static QString GetSentenciaSQLFactura_CSG_240(const QString &NumeroDocumento);
+    static QString GetSentenciaSQLFactura_SSG_240(const QString &NumeroDocumento);
+    static QString GetSentenciaSQLContable_CSG_240(const QString &Ejercicio, const QString &NumeroDocumento);
+    static QString GetSentenciaSQLContable_SSG_240(const QString &Ejercicio, const QString &NumeroDocumento);
+    // The model-140 statement the TicketBAI sending passes ("$ClaveDato1$" the invoice number).
+    static QString SentenciaSQLFactura_140();
+
+    // LROE replies (RespuestaLROE.cpp): the reply file's records move their
+    // documents' states, logged in LOGSII and linked in RELACION in one unit
+    // of work; the lines of records not accepted are appended to the result.
+    QString ProcesarRespuesta_CSG_140(const QString &PathXML, const QStringList &ListaFacturas, const QString &Accion,
+                                      const QString &XMLEnvio, const QString &ListaDocumentos, bool EsFacturaContable);
+    QString ProcesarRespuesta_CSG_140_Anulada(const QString &PathXML, const QStringList &ListaFacturas,
+                                              const QString &Accion, const QString &XMLEnvio,
+                                              const QString &ListaDocumentos, bool EsFacturaContable);
+    QString ProcesarRespuesta_CSG_240(const QString &PathXML, const QStringList &ListaFacturas, const QString &Accion,
+                                      const QString &XMLEnvio, const QString &ListaDocumentos, bool EsFacturaContable);
+    QString ProcesarRespuesta_CSG_240_Anulada(const QString &PathXML, const QStringList &ListaFacturas,
+                                              const QString &Accion, const QString &XMLEnvio,
+                                              const QString &ListaDocumentos, bool EsFacturaContable);
+    QString ProcesarRespuesta_SSG_140(const QString &PathXML, const QStringList &ListaFacturas, const QString &Accion,
+                                      const QString &XMLEnvio, const QString &ListaDocumentos, bool EsFacturaContable);
+    QString ProcesarRespuesta_SSG_240(const QString &PathXML, const QStringList &ListaFacturas, const QString &Accion,
+                                      const QString &XMLEnvio, const QString &ListaDocumentos, bool EsFacturaContable);
+    // The processor of a model's book.
+    QString ProcesarRespuestaLROE(const QString &Modelo, const QString &TipoLibro, const QString &PathXML,
+                                  const QStringList &ListaFacturas, const QString &Accion, const QString &XMLEnvio,
+                                  const QString &ListaDocumentos, bool EsFacturaContable);
+
+    struct TLibroLROE;
+
+private:
+    QString escribirCSG(const TLibroLROE &Libro, const QString &SentenciaSQL, const QString &EjFactura,
+                        const QStringList &ListaFacturas, bool EsFacturaContable, QStringList &ListaFacturasProcesadas,
+                        QString &ListaDocumentos);
+    QString escribirSSG(const TLibroLROE &Libro, const QString &SentenciaSQL, const QString &EjFactura,
+                        const QStringList &ListaFacturas, const QString &Accion, bool EsFacturaContable,
+                        QStringList &ListaFacturasProcesadas, QString &ListaDocumentos);
+    QString procesarRespuesta(const TLibroLROE &Libro, const QString &PathXML, const QStringList &ListaFacturas,
+                              const QString &Accion, const QString &XMLEnvio, const QString &ListaDocumentos,
+                              bool EsFacturaContable);
 };
 
 // The implemented hooks of TMDCFacturaExt, each name between colons; empty here.

@@ -43,7 +43,7 @@ public:
     // A POST of an XML document to the address with the tax authority's
     // client certificate; raises Exception("Error al configurar el
     // certificado digital.") when the store does not hold it.
-    TPeticionHTTP PrepararPeticionTBAI(const QString &URL);
+    static TPeticionHTTP PrepararPeticionTBAI(const QString &URL);
     QString ValorElementoXMLGuardado(const QString &IdObjeto, const QString &ClaveTabla, const QString &EtiquetaInicio,
                                      const QString &EtiquetaFin);
     // The schema folder of a format ("ticketbai", "lroe") under the program's "XSD" folder.
@@ -81,6 +81,8 @@ private:
     QString cfg() const;
     QString firmarDocumento(int NumeroFactura, bool Anulada);
     QString escribirDocumento(int NumeroFactura, bool Anulada);
+    // The Bizkaia path of the sending: the LROE return posted to Batuz and its reply processed.
+    QString enviarLROE(int NumeroFactura, const QString &Accion, const QString &Direccion, const QString &Modelo);
 };
 
 extern TMDTicketBAI *MDTicketBAI;

@@ -1,6 +1,7 @@
 #include "RegistroTributario.h"
 
 #include "MDCFactura.h"
+#include "MDEnvioBatuz.h"
 #include "MDSDH.h"
 #include "MDTicketBAI.h"
 
@@ -11,6 +12,8 @@ namespace qvn {
 
 void RegistrarModulosTributarios()
 {
+    RegistrarModuloDatos(QStringLiteral("TMDEnvioBatuz"),
+                         [](TComponent *AOwner) -> TComponent * { return new TMDEnvioBatuz(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDCFactura"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDCFactura(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDTicketBAI"),

@@ -7,7 +7,9 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/ModuloDatosComandos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
+#include <sales/SentenciasVentas.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -36,14 +38,38 @@ std::pair<QString, QString> SerieYNumero(qint64 CodigoSerie, const QString &Nume
 
 QString DocumentoGuardado(const QString &NombreTabla, int NumeroFactura, const QString &IdObjeto)
 {
+    return DocumentoGuardado(NombreTabla, QString::number(NumeroFactura), IdObjeto);
+}
+
+QString DocumentoGuardado(const QString &NombreTabla, const QString &ClaveTabla, const QString &IdObjeto)
+{
     try {
-        return QString::fromUtf8(
-            ModuloDatos->GetObjetoEnBLOBTAB(NombreTabla, QString::number(NumeroFactura), IdObjeto));
+        return QString::fromUtf8(ModuloDatos->GetObjetoEnBLOBTAB(NombreTabla, ClaveTabla, IdObjeto));
     } catch (const sql::SqlError &error) {
         if (error.kind() != sql::SqlError::Kind::MissingObject)
             throw;
         return {};
     }
+}
+
+int InsertarLogSII(const TRegistroLogSII &Registro)
+{
+    const int id = ventas::Fila(QStringLiteral("SELECT ISNULL(MAX(Id), 0) + 1 AS Id FROM LOGSII"))
+                       .value(QStringLiteral("Id"))
+                       .toInt();
+    ventas::Ejecutar(
+        QStringLiteral("INSERT INTO LOGSII (Id, Fecha, Tipo, XMLEnvio, XMLRespuesta, Procedencia, Documentos, Libro) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, QDateTime(Clock::Today(), QTime(0, 0)), Registro.Tipo, Registro.XMLEnvio, Registro.XMLRespuesta,
+         Registro.Procedencia, Registro.Documentos, Registro.Libro});
+    return id;
+}
+
+void RelacionarConLogSII(const QString &Tabla, const QString &Clave, int IdLog)
+{
+    ventas::Ejecutar(QStringLiteral("INSERT INTO RELACION (NombreTablaA, ClaveTablaA, NombreTablaB, ClaveTablaB) "
+                                    "VALUES (?, ?, 'LOGSII', ?)"),
+                     {Tabla, Clave, QString::number(IdLog)});
 }
 
 bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos)

@@ -18,6 +18,22 @@ std::pair<QString, QString> SerieYNumero(qint64 CodigoSerie, const QString &Nume
 // The stored document of an invoice (BLOBTAB of the table's database, "Db.dbo.FACTURA"
 // reaching another company's); empty when none is stored.
 QString DocumentoGuardado(const QString &NombreTabla, int NumeroFactura, const QString &IdObjeto);
+QString DocumentoGuardado(const QString &NombreTabla, const QString &ClaveTabla, const QString &IdObjeto);
+// A row of LOGSII, the log of the exchanges with the tax services.
+struct TRegistroLogSII
+{
+    QString Tipo;
+    QString XMLEnvio;
+    QString XMLRespuesta;
+    QString Procedencia;
+    QString Documentos;
+    QString Libro;
+};
+// Inserts it under the next Id, in the caller's unit of work, and answers
+// the Id; SqlError on failure.
+int InsertarLogSII(const TRegistroLogSII &Registro);
+// Links a document (FACTURA and its number, EMITIDA and year "|" number) to its log row.
+void RelacionarConLogSII(const QString &Tabla, const QString &Clave, int IdLog);
 // Writes a working file only its owner reads; false when it could not.
 bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos);
 // "CIF" and "RazonSocial" of the company that books the invoice.

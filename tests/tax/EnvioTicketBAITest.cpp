@@ -11,26 +11,11 @@
 #include <tax/RegistroTributario.h>
 
 #include <QJsonArray>
-#include <QProcess>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-std::pair<int, QString> Herramienta(const QString &Programa, const QStringList &Argumentos)
-{
-    QProcess p;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("XML_CATALOG_FILES"),
-                   SourceDir() + QStringLiteral("/data/XSD/ticketbai/catalog.xml"));
-    p.setProcessEnvironment(entorno);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(Programa, Argumentos);
-    if (!p.waitForFinished(60000))
-        return {-1, QString()};
-    return {p.exitCode(), QString::fromUtf8(p.readAll())};
-}
 
 class EnvioTicketBAITest : public TicketBAIFixture
 {
@@ -71,10 +56,7 @@ protected:
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(Xml.toUtf8());
         f.close();
-        const auto esquema =
-            Herramienta(QStringLiteral("xmllint"),
-                        {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
-                         SourceDir() + QStringLiteral("/data/XSD/ticketbai/") + Esquema, archivo});
+        const auto esquema = ValidarConEsquema(archivo, Esquema, CarpetaEsquemas(QStringLiteral("ticketbai")));
         if (esquema.first != 0)
             return esquema;
         return Herramienta(QStringLiteral("xmlsec1"),

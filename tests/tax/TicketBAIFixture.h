@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace qvn::test {
 
@@ -116,6 +117,35 @@ protected:
                                "Precio, Importe, PorcentajeIVA, PorcentajeRgo, NumeroFactura) VALUES (?, 1, 'A-001', "
                                "'Articulo Uno', 10, 10, 100, 21, 0, ?)"),
                 {N, N});
+    }
+
+    // The folder of a format's published schemas ("ticketbai", "lroe") and their catalog.
+    static QString CarpetaEsquemas(const QString &Formato)
+    {
+        return SourceDir() + QStringLiteral("/data/XSD/") + Formato;
+    }
+    // Runs an outside checker with the catalog of a schema folder; its exit code and output.
+    static std::pair<int, QString> Herramienta(const QString &Programa, const QStringList &Argumentos,
+                                               const QString &Carpeta = CarpetaEsquemas(QStringLiteral("ticketbai")))
+    {
+        QProcess p;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("XML_CATALOG_FILES"), Carpeta + QStringLiteral("/catalog.xml"));
+        p.setProcessEnvironment(entorno);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(Programa, Argumentos);
+        if (!p.waitForFinished(60000))
+            return {-1, QString()};
+        return {p.exitCode(), QString::fromUtf8(p.readAll())};
+    }
+    // xmllint's check of a file against a schema of the folder.
+    static std::pair<int, QString> ValidarConEsquema(const QString &Archivo, const QString &Esquema,
+                                                     const QString &Carpeta)
+    {
+        return Herramienta(QStringLiteral("xmllint"),
+                           {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
+                            Carpeta + u'/' + Esquema, Archivo},
+                           Carpeta);
     }
 
     static QString Huella(const QString &PEM)
