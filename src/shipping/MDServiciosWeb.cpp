@@ -1,4 +1,5 @@
 #include "MDServiciosWeb.h"
+#include "ServiciosSOAP.h"
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
@@ -110,7 +111,17 @@ const QList<TProveedorServicio> &Proveedores()
          },
          {},
          TTiposServicio::ComoSEUR},
-        {nombre("SEUR"), {}, {}, {}, TTiposServicio::Rutina},
+        {nombre("SEUR"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionSEUR(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionSEUR(I, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &, const QString &C, QString &R, const Decimal &, int) {
+             M.ConsultarTiposServicioSEUR(C, R);
+         },
+         TTiposServicio::Rutina},
         {nombre("SENDING"), {}, {}, {}, TTiposServicio::Nada},
         {nombre("DACHSER_SOAP"),
          [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
@@ -505,8 +516,10 @@ void TMDServiciosWeb::ActivarLog(const QString &Cfg, const QString &Transportist
 
 void TMDServiciosWeb::SecretoLog(const QString &Valor)
 {
-    if (!Valor.isEmpty() && !secretosLog_.contains(Valor))
-        secretosLog_ << Valor;
+    // Also as an envelope writes it, and as a document written by hand inside an envelope does.
+    for (const QString &forma : {Valor, TextoXML(Valor, true), TextoXML(TextoXML(Valor), true)})
+        if (!forma.isEmpty() && !secretosLog_.contains(forma))
+            secretosLog_ << forma;
 }
 
 void TMDServiciosWeb::DesactivarLog()

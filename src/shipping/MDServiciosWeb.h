@@ -9,7 +9,7 @@
 // a dispatcher and no routine shows a message of its own, printing aside.
 // The shipment record and its detail lines (DatosExpedicion.cpp), REST calls
 // with their reply record (PeticionesREST.cpp), and the carriers
-// (DHLExpress.cpp, UPS.cpp) complete the module.
+// (one .cpp each) complete the module.
 #pragma once
 
 #include <platform/base/TDataModule.h>
@@ -273,6 +273,18 @@ public:
     void EliminarExpedicionXPO(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
     void ObtenerDatosEnvioXPO(const QString &CfgEtiqueta, const QString &Usuario, TPeticionXPO &Peticion,
                               int NumeroAlbaran, const QString &ClaveAcceso);
+
+    // SEUR over SOAP (SEUR.cpp): a pickup booked with each shipment when
+    // TipoRecogida is "Puntual", the labels, the pickup's cancellation (its
+    // text the key ClaveAnulacionRecogida) and the service catalogue.
+    void GenerarExpedicionSEUR(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void EliminarExpedicionSEUR(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ConsultarTiposServicioSEUR(const QString &Cfg, QString &Resultado);
+    // The pickup request, or "Error: ..." when the note gives no parcels.
+    void ObtenerDatosEnvioSEUR(const QString &CfgEtiqueta, const QString &Usuario, QString &Peticion, int NumeroAlbaran,
+                               const QString &ClaveAcceso);
+    void ObtenerDatosEtiquetaSEUR(const QString &CfgEtiqueta, int NumeroAlbaran, QString &Peticion,
+                                  const TMDServiciosWeb_DatosExpedicion &Expedicion);
 
     // The MES row service (FilasMES.cpp): "" when the MES accepted the row
     // ("OK" in any case), else its reply or "Error: " and why the call failed.

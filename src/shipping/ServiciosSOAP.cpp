@@ -17,6 +17,8 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
     static const QString dhl = QStringLiteral("http://scxgxtt.phx-dc.dhl.com/euExpressRateBook/");
     static const QString accionDHL =
         QStringLiteral("euExpressRateBook_providerServices_ShipmentHandlingServices_Binder_");
+    static const QString seurRecogida = QStringLiteral("http://crearRecogida.servicios.webseur");
+    static const QString seurEtiquetas = QStringLiteral("http://localhost:7026/ImprimirECBWebService");
     static const QList<TServicioSOAP> tabla{
         {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("createShipmentRequest"),
          accionDHL + QStringLiteral("createShipmentRequest"), dhl + QStringLiteral("ShipmentMsgRequest"),
@@ -41,6 +43,18 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
         {QStringLiteral("HTTPRIO_MES"), QStringLiteral("SaveTableRow"),
          QStringLiteral("http://tempuri.org/SaveTableRow"), QStringLiteral("http://tempuri.org/"),
          QStringLiteral("UTF-8")},
+        // SEUR's services take an empty SOAPAction; the pickup and label
+        // calls go in UTF-8, the cancellation and the catalogue in ISO-8859-1.
+        {QStringLiteral("HTTPRIO_SEURRecogidas"), QStringLiteral("crearRecogida"), QString(), seurRecogida,
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_SEUR"), QStringLiteral("anularRecogida"), QString(), seurRecogida,
+         QStringLiteral("ISO-8859-1")},
+        {QStringLiteral("HTTPRIO_SEUR"), QStringLiteral("impresionIntegracionConECBWS"), QString(), seurEtiquetas,
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_SEUR"), QStringLiteral("impresionIntegracionPDFConECBWS"), QString(), seurEtiquetas,
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_SEURConsultas"), QStringLiteral("infoServicio"), QString(),
+         QStringLiteral("http://consultas.servicios.webseur"), QStringLiteral("ISO-8859-1")},
     };
     return tabla;
 }
@@ -100,6 +114,46 @@ const TNodoXML *TNodoXML::Ruta(const QString &Ruta) const
         if (!(n = n->Hijo(paso)))
             return nullptr;
     return n;
+}
+
+QString TextoXML(const QString &Valor, bool Atributo)
+{
+    QString t = Valor;
+    t.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
+    if (Atributo)
+        t.replace(u'"', QStringLiteral("&quot;"));
+    return t;
+}
+
+void EscribirOperacion(QXmlStreamWriter &Xml, const TServicioSOAP &Servicio,
+                       const QList<QPair<QString, QString>> &Argumentos)
+{
+    Xml.writeNamespace(Servicio.EspacioNombres, QStringLiteral("ns1"));
+    Xml.writeStartElement(Servicio.EspacioNombres, Servicio.Operacion);
+    for (const auto &[nombre, valor] : Argumentos)
+        Xml.writeTextElement(Servicio.EspacioNombres, nombre, valor);
+    Xml.writeEndElement();
+}
+
+QString DireccionServicio(const QString &Cfg, const QString &Clave)
+{
+    const QString url = TMDServiciosWeb::ValorConfiguracion(Cfg, Clave).trimmed();
+    if (url.isEmpty())
+        throw Exception(QStringLiteral("La configuración del transportista no tiene la dirección del servicio (") +
+                        Clave + QStringLiteral(")."));
+    return url;
+}
+
+QByteArray DecodificarBase64(const QString &Texto)
+{
+    QByteArray b = Texto.toLatin1();
+    b.removeIf([](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
+    const QByteArray::FromBase64Result r = QByteArray::fromBase64Encoding(b, QByteArray::AbortOnBase64DecodingErrors);
+    if (!r)
+        throw Exception(QStringLiteral("La etiqueta recibida no está en base64."));
+    return *r;
 }
 
 TNodoXML LeerXML(const QByteArray &Texto)

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -55,6 +56,22 @@ struct TNodoXML
 TNodoXML LlamarServicioSOAP(TMDServiciosWeb &Modulo, const TServicioSOAP &Servicio, const QString &URL,
                             const std::function<void(QXmlStreamWriter &Xml)> &Cabecera,
                             const std::function<void(QXmlStreamWriter &Xml)> &Cuerpo);
+
+// A value inside a document written by hand: "&", "<" and ">" escaped (so no
+// "]]>" is left to end a CDATA wrapper early), and '"' in an attribute.
+QString TextoXML(const QString &Valor, bool Atributo = false);
+
+// The operation's element with one text child per argument, in order, all in
+// the service's namespace.
+void EscribirOperacion(QXmlStreamWriter &Xml, const TServicioSOAP &Servicio,
+                       const QList<QPair<QString, QString>> &Argumentos);
+
+// The address of a carrier's service, the configuration key Clave; raises
+// naming the key when it is empty: nothing is sent to a built-in address.
+QString DireccionServicio(const QString &Cfg, const QString &Clave);
+
+// A label or document a carrier sent in base64; raises when it is not base64.
+QByteArray DecodificarBase64(const QString &Texto);
 
 // The first element of a document as a tree; raises when it is no XML.
 TNodoXML LeerXML(const QByteArray &Texto);

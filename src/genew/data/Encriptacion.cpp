@@ -134,7 +134,8 @@ const QStringList &ClavesSecretasTPV()
 
 const QStringList &ClavesSecretasTransportista()
 {
-    static const QStringList claves{QStringLiteral("ClaveAcceso"), QStringLiteral("ClientSecret")};
+    static const QStringList claves{QStringLiteral("ClaveAcceso"), QStringLiteral("ClientSecret"),
+                                    QStringLiteral("ClaveAnulacionRecogida")};
     return claves;
 }
 
