@@ -148,41 +148,18 @@ QList<TNodoXML> Bultos(int NumeroAlbaran, const QString &CfgEtiqueta, const TMDS
                           QString::number(NumeroAlbaran) + QStringLiteral("-1"));
         return bultos;
     }
-    if (Entero(Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
-                   .value(QStringLiteral("N"))
-                   .toString()) == 0 &&
-        MDFacturacion) {
-        const QString error = MDFacturacion->GenerarPackingList(NumeroAlbaran);
-        if (!error.isEmpty())
-            throw Exception(error.startsWith(QLatin1String("Error: ")) ? error.mid(7) : error);
-    }
-    QList<QVariantMap> filas;
+    QList<TBultoPacking> lista;
     try {
-        const bool contenedores =
-            Entero(Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
-                        {NumeroAlbaran})
-                       .value(QStringLiteral("N"))
-                       .toString()) != 0;
-        filas =
-            contenedores
-                ? Filas(QStringLiteral("SELECT NumeroEnvaseContenedor AS Envase, MAX(PesoBrutoConContenedor) AS Peso, "
-                                       "MAX(MedidasEnvaseContenedor) AS Medidas, MIN(Linea) AS Primera FROM LPACKING "
-                                       "WHERE NumeroAlbaran = ? GROUP BY NumeroEnvaseContenedor ORDER BY Primera"),
-                        {NumeroAlbaran})
-                : Filas(QStringLiteral("SELECT NumeroEnvase AS Envase, PesoBrutoConEnvase AS Peso, MedidasEnvase AS "
-                                       "Medidas FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY Linea"),
-                        {NumeroAlbaran});
+        lista = TMDServiciosWeb::BultosPacking(NumeroAlbaran);
     } catch (const sql::SqlError &) {
         return bultos;
     }
     int numero = 0;
-    for (const QVariantMap &f : filas) {
-        const QString medidas = f.value(QStringLiteral("Medidas")).toString();
-        bultos << paquete(++numero, f.value(QStringLiteral("Peso")).toString(),
-                          ObtenerToken(0, medidas, QStringLiteral("x")), ObtenerToken(1, medidas, QStringLiteral("x")),
-                          ObtenerToken(2, medidas, QStringLiteral("x")),
-                          QString::number(NumeroAlbaran) + u'-' + f.value(QStringLiteral("Envase")).toString());
-    }
+    for (const TBultoPacking &b : lista)
+        bultos << paquete(++numero, b.Peso, ObtenerToken(0, b.Medidas, QStringLiteral("x")),
+                          ObtenerToken(1, b.Medidas, QStringLiteral("x")),
+                          ObtenerToken(2, b.Medidas, QStringLiteral("x")),
+                          QString::number(NumeroAlbaran) + u'-' + b.Envase);
     return bultos;
 }
 

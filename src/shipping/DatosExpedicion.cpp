@@ -223,6 +223,35 @@ TMDServiciosWeb_DatosExpedicion TMDServiciosWeb::DatosExpedicionEtiqueta(int Num
     return e;
 }
 
+QList<TBultoPacking> TMDServiciosWeb::BultosPacking(int NumeroAlbaran)
+{
+    if (Entero(Fila(QStringLiteral("SELECT COUNT(*) AS N FROM LPACKING WHERE NumeroAlbaran = ?"), {NumeroAlbaran})
+                   .value(QStringLiteral("N"))) == 0 &&
+        MDFacturacion) {
+        const QString error = MDFacturacion->GenerarPackingList(NumeroAlbaran);
+        if (!error.isEmpty())
+            throw Exception(error.startsWith(QLatin1String("Error: ")) ? error.mid(7) : error);
+    }
+    const bool contenedores =
+        Entero(Fila(QStringLiteral("SELECT MAX(NumeroEnvaseContenedor) AS N FROM LPACKING WHERE NumeroAlbaran = ?"),
+                    {NumeroAlbaran})
+                   .value(QStringLiteral("N"))) != 0;
+    const QList<QVariantMap> filas =
+        contenedores
+            ? Filas(QStringLiteral("SELECT NumeroEnvaseContenedor AS Envase, MAX(PesoBrutoConContenedor) AS Peso, "
+                                   "MAX(MedidasEnvaseContenedor) AS Medidas, MIN(Linea) AS Primera FROM LPACKING "
+                                   "WHERE NumeroAlbaran = ? GROUP BY NumeroEnvaseContenedor ORDER BY Primera"),
+                    {NumeroAlbaran})
+            : Filas(QStringLiteral("SELECT NumeroEnvase AS Envase, PesoBrutoConEnvase AS Peso, MedidasEnvase AS "
+                                   "Medidas FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY Linea"),
+                    {NumeroAlbaran});
+    QList<TBultoPacking> bultos;
+    for (const QVariantMap &f : filas)
+        bultos.append({f.value(QStringLiteral("Envase")).toString(), f.value(QStringLiteral("Peso")).toString(),
+                       f.value(QStringLiteral("Medidas")).toString()});
+    return bultos;
+}
+
 void TMDServiciosWeb::ObtenerLineasDetalleExpedicionAlbaran(int NumeroAlbaran,
                                                             TTMDServiciosWeb_ListaLineasDetalleExpedicion &Lineas)
 {

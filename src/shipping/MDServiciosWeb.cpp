@@ -150,7 +150,15 @@ const QList<TProveedorServicio> &Proveedores()
          },
          {},
          TTiposServicio::Nada},
-        {nombre("MRW"), {}, {}, {}, TTiposServicio::NoHay},
+        {nombre("MRW"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionMRW(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionMRW(I, C, R, N);
+         },
+         {},
+         TTiposServicio::NoHay},
         {nombre("DHLParcel"),
          [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
              M.GenerarExpedicionDHLParcel(E, C, R, N);

@@ -106,10 +106,37 @@ struct TMDServiciosWeb_RespuestaServicioWeb
     QString MsgError;
 };
 
+// One parcel of a note's packing list: a container, or a package when the
+// list has no containers; its weight and measures ("LxWxH") as stored.
+struct TBultoPacking
+{
+    QString Envase; // the container's or the package's number
+    QString Peso;
+    QString Medidas;
+};
+
 // XPO's RegistraExpedicionRequest: its fields and those of its expedicion, in order.
 struct TPeticionXPO
 {
     QList<QPair<QString, QString>> Campos, Expedicion;
+};
+
+// MRW's TransmEnvio request: the consignee, its address, the service and its
+// parcels and notifications (the lists empty when not asked for).
+struct TBultoMRW
+{
+    QString Alto, Largo, Ancho, Referencia, Peso;
+};
+struct TNotificacionMRW
+{
+    QString Canal, Tipo, MailSMS;
+};
+struct TPeticionMRW
+{
+    QList<QPair<QString, QString>> DatosEntrega, Direccion, DatosServicio;
+    QList<TBultoMRW> Bultos;
+    QString NumeroBultos, Peso;
+    QList<TNotificacionMRW> Notificaciones;
 };
 
 class TMDServiciosWeb : public TDataModule
@@ -204,6 +231,9 @@ public:
     // they are; an empty text for an unknown name.
     // The note's record with the label configuration's name preference (its key NombreORazonSocial).
     TMDServiciosWeb_DatosExpedicion DatosExpedicionEtiqueta(int NumeroAlbaran, const QString &CfgEtiqueta);
+    // The note's parcels in the order of their first line, its packing list
+    // generated first when it has none; raises when it cannot be read.
+    static QList<TBultoPacking> BultosPacking(int NumeroAlbaran);
     static QVariant ValorPropiedadExpedicion(const TMDServiciosWeb_DatosExpedicion &Expedicion,
                                              const QString &NombrePropiedad);
     static QString QuitarCaracteresXML(const QString &Texto);
@@ -285,6 +315,16 @@ public:
                                const QString &ClaveAcceso);
     void ObtenerDatosEtiquetaSEUR(const QString &CfgEtiqueta, int NumeroAlbaran, QString &Peticion,
                                   const TMDServiciosWeb_DatosExpedicion &Expedicion);
+
+    // MRW (MRW.cpp): the shipment, its label (PDF or ZPL) and its cancellation.
+    void GenerarExpedicionMRW(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void EliminarExpedicionMRW(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ObtenerDatosEnvioMRW(const QString &CfgEtiqueta, int NumeroAlbaran, TPeticionMRW &Peticion);
+    // One parcel per container or package of the packing list (generated first when there is none).
+    void ObtenerListaBultosMRW(int NumeroAlbaran, QList<TBultoMRW> &Bultos);
+    // Channel "1" to the first e-mail address, "2" to the telephone; nothing else.
+    void ObtenerNotificacionesMRW(const QString &Canal, const QString &Tipo, QList<TNotificacionMRW> &Notificaciones,
+                                  const QString &Telefono, const QString &Email);
 
     // The MES row service (FilasMES.cpp): "" when the MES accepted the row
     // ("OK" in any case), else its reply or "Error: " and why the call failed.

@@ -19,6 +19,7 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
         QStringLiteral("euExpressRateBook_providerServices_ShipmentHandlingServices_Binder_");
     static const QString seurRecogida = QStringLiteral("http://crearRecogida.servicios.webseur");
     static const QString seurEtiquetas = QStringLiteral("http://localhost:7026/ImprimirECBWebService");
+    static const QString mrw = QStringLiteral("http://www.mrw.es/");
     static const QList<TServicioSOAP> tabla{
         {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("createShipmentRequest"),
          accionDHL + QStringLiteral("createShipmentRequest"), dhl + QStringLiteral("ShipmentMsgRequest"),
@@ -52,6 +53,12 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
         {QStringLiteral("HTTPRIO_SEUR"), QStringLiteral("impresionIntegracionConECBWS"), QString(), seurEtiquetas,
          QStringLiteral("UTF-8")},
         {QStringLiteral("HTTPRIO_SEUR"), QStringLiteral("impresionIntegracionPDFConECBWS"), QString(), seurEtiquetas,
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_MRW"), QStringLiteral("TransmEnvio"), mrw + QStringLiteral("TransmEnvio"), mrw,
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_MRW"), QStringLiteral("EtiquetaEnvio"), mrw + QStringLiteral("EtiquetaEnvio"), mrw,
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_MRW"), QStringLiteral("CancelarEnvio"), mrw + QStringLiteral("CancelarEnvio"), mrw,
          QStringLiteral("UTF-8")},
         {QStringLiteral("HTTPRIO_SEURConsultas"), QStringLiteral("infoServicio"), QString(),
          QStringLiteral("http://consultas.servicios.webseur"), QStringLiteral("ISO-8859-1")},

@@ -37,7 +37,7 @@ TEST_F(DespachoTest, CadaDespachadorEncaminaPorLaLineaProveedorServicioEntera)
         // here without the catalogue's address.
         {"[Configuracion]\r\nProveedorServicio=SEUR_REST\r\n", 1, nullptr, nullptr, "URLConsultas"},
         {"[Configuracion]\r\nProveedorServicio=DHLParcel\r\n", 1, nullptr, nullptr, ""},
-        {"[Configuracion]\r\nProveedorServicio=MRW\r\n", 1, "MRW", "MRW", "No hay servicio"},
+        {"[Configuracion]\r\nProveedorServicio=MRW\r\n", 1, "URL", "URL", "No hay servicio"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Cfg);

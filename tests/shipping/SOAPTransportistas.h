@@ -48,6 +48,39 @@ inline QString Campo(const QJsonObject &Datos, const QString &Nombre)
     return Campo(Datos[QStringLiteral("campos")].toArray(), Nombre);
 }
 
+// The subtree at a "/"-separated path of a tree the peer read ([name, tree]
+// pairs, a text at the leaves); undefined when a step is missing. A step
+// "name#k" takes the k-th (from 0) child of that name.
+inline QJsonValue Rama(const QJsonValue &Arbol, const QString &Ruta)
+{
+    QJsonValue n = Arbol;
+    for (const QString &paso : Ruta.split(u'/', Qt::SkipEmptyParts)) {
+        const QString nombre = paso.section(u'#', 0, 0);
+        int k = paso.contains(u'#') ? paso.section(u'#', 1).toInt() : 0;
+        QJsonValue siguiente = QJsonValue::Undefined;
+        for (const QJsonValue &h : n.toArray())
+            if (h.toArray().at(0).toString() == nombre && k-- == 0) {
+                siguiente = h.toArray().at(1);
+                break;
+            }
+        if (siguiente.isUndefined())
+            return siguiente;
+        n = siguiente;
+    }
+    return n;
+}
+// The text at the path; "<ausente>" when it is missing.
+inline QString Nodo(const QJsonValue &Arbol, const QString &Ruta)
+{
+    const QJsonValue n = Rama(Arbol, Ruta);
+    return n.isUndefined() ? QStringLiteral("<ausente>") : n.isString() ? n.toString() : QStringLiteral("<elementos>");
+}
+// How many children the subtree at the path has.
+inline int Cuantos(const QJsonValue &Arbol, const QString &Ruta)
+{
+    return int(Rama(Arbol, Ruta).toArray().size());
+}
+
 // The operation's arguments of request N as "name=text", a document wrapped in CDATA as "<documento>".
 inline QStringList Argumentos(const ServidorTransportistasPrueba &Servidor, int N)
 {
