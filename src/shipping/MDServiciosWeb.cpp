@@ -82,7 +82,15 @@ const QList<TProveedorServicio> &Proveedores()
          TTiposServicio::Rutina},
         {nombre("NACEX"), {}, {}, {}, TTiposServicio::NoHay},
         {nombre("TOURLINE"), {}, {}, {}, TTiposServicio::Rutina},
-        {nombre("ASM"), {}, {}, {}, TTiposServicio::NoHay},
+        {nombre("ASM"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionASM(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionASM(I, C, R, N);
+         },
+         {},
+         TTiposServicio::NoHay},
         {nombre("LANGARRI"), {}, {}, {}, TTiposServicio::NoHay},
         {nombre("LOGISTICA"),
          [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {

@@ -326,6 +326,14 @@ public:
     void ObtenerNotificacionesMRW(const QString &Canal, const QString &Tipo, QList<TNotificacionMRW> &Notificaciones,
                                   const QString &Telefono, const QString &Email);
 
+    // ASM (ASM.cpp): the shipment with its labels in one reply, and its cancellation.
+    void GenerarExpedicionASM(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void EliminarExpedicionASM(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    // The request document, or "Error: ..." when the note gives no parcels;
+    // raises when TipoServicio is no integer.
+    void ObtenerDatosEnvioASM(const QString &CfgEtiqueta, const QString &UidCliente, QString &Peticion,
+                              int NumeroAlbaran);
+
     // The MES row service (FilasMES.cpp): "" when the MES accepted the row
     // ("OK" in any case), else its reply or "Error: " and why the call failed.
     void GuardarFilaTablaMES(const QString &Configuracion, const QString &NombreTabla, QString &Resultado,

@@ -20,6 +20,7 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
     static const QString seurRecogida = QStringLiteral("http://crearRecogida.servicios.webseur");
     static const QString seurEtiquetas = QStringLiteral("http://localhost:7026/ImprimirECBWebService");
     static const QString mrw = QStringLiteral("http://www.mrw.es/");
+    static const QString asm_ = QStringLiteral("http://www.asmred.com/");
     static const QList<TServicioSOAP> tabla{
         {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("createShipmentRequest"),
          accionDHL + QStringLiteral("createShipmentRequest"), dhl + QStringLiteral("ShipmentMsgRequest"),
@@ -60,10 +61,22 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
          QStringLiteral("UTF-8")},
         {QStringLiteral("HTTPRIO_MRW"), QStringLiteral("CancelarEnvio"), mrw + QStringLiteral("CancelarEnvio"), mrw,
          QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_ASM"), QStringLiteral("GrabaServicios"), asm_ + QStringLiteral("GrabaServicios"), asm_,
+         QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_ASM"), QStringLiteral("Anula"), asm_ + QStringLiteral("Anula"), asm_,
+         QStringLiteral("UTF-8")},
         {QStringLiteral("HTTPRIO_SEURConsultas"), QStringLiteral("infoServicio"), QString(),
          QStringLiteral("http://consultas.servicios.webseur"), QStringLiteral("ISO-8859-1")},
     };
     return tabla;
+}
+
+// The documents EscribirContenidoXML placed in the envelope being written, by marker number.
+thread_local QStringList ContenidosXML;
+
+QString MarcaContenidoXML(qsizetype N)
+{
+    return QStringLiteral("qvn-contenido-") + QString::number(N);
 }
 
 TNodoXML LeerElemento(QXmlStreamReader &Xml)
@@ -144,6 +157,12 @@ void EscribirOperacion(QXmlStreamWriter &Xml, const TServicioSOAP &Servicio,
     Xml.writeEndElement();
 }
 
+void EscribirContenidoXML(QXmlStreamWriter &Xml, const QString &Documento)
+{
+    Xml.writeComment(MarcaContenidoXML(ContenidosXML.size()));
+    ContenidosXML << Documento;
+}
+
 QString DireccionServicio(const QString &Cfg, const QString &Clave)
 {
     const QString url = TMDServiciosWeb::ValorConfiguracion(Cfg, Clave).trimmed();
@@ -182,6 +201,7 @@ TNodoXML LlamarServicioSOAP(TMDServiciosWeb &Modulo, const TServicioSOAP &Servic
                             const std::function<void(QXmlStreamWriter &Xml)> &Cuerpo)
 {
     QString sobre;
+    ContenidosXML.clear();
     QXmlStreamWriter xml(&sobre);
     xml.writeStartDocument();
     xml.writeNamespace(EspacioSOAP11, QStringLiteral("soapenv"));
@@ -196,6 +216,9 @@ TNodoXML LlamarServicioSOAP(TMDServiciosWeb &Modulo, const TServicioSOAP &Servic
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
+    for (qsizetype i = 0; i < ContenidosXML.size(); ++i)
+        sobre.replace(QStringLiteral("<!--") + MarcaContenidoXML(i) + QStringLiteral("-->"), ContenidosXML[i]);
+    ContenidosXML.clear();
     const bool latin1 = Servicio.Codificacion == u"ISO-8859-1";
     if (latin1)
         sobre.replace(QLatin1String("encoding=\"UTF-8\""), QLatin1String("encoding=\"ISO-8859-1\""));

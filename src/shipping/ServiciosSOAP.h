@@ -66,6 +66,11 @@ QString TextoXML(const QString &Valor, bool Atributo = false);
 void EscribirOperacion(QXmlStreamWriter &Xml, const TServicioSOAP &Servicio,
                        const QList<QPair<QString, QString>> &Argumentos);
 
+// A document written by hand placed as it stands, as the XML content of the
+// element being written (an operation's argument of type XML): its bytes
+// reach the carrier unchanged.
+void EscribirContenidoXML(QXmlStreamWriter &Xml, const QString &Documento);
+
 // The address of a carrier's service, the configuration key Clave; raises
 // naming the key when it is empty: nothing is sent to a built-in address.
 QString DireccionServicio(const QString &Cfg, const QString &Clave);

@@ -19,7 +19,8 @@ The outcome is the record's "soap": "ok" or the first fault found. A SOAP
 SOAPAction may be empty but is quoted. The body is read in the charset of its
 Content-Type. When a module transportista_<carrier>.py of this folder knows
 the operation (its OPERACIONES, by the local name of the Body's first
-element), what it reads from the envelope is the record's "datos"; a CR the
+element; each reader gets the operation's element, the Header and the raw
+body), what it reads from the envelope is the record's "datos"; a CR the
 client sent inside a text is kept there.
 It runs until terminated.
 """
@@ -116,7 +117,7 @@ def leer_operacion(datos, operaciones):
         return None
     cabecera = sobre.find("{%s}Header" % SOAP)
     try:
-        return lector(operacion, cabecera)
+        return lector(operacion, cabecera, datos)
     except Exception as e:  # the request is recorded whatever its content
         return {"error": "%s: %s" % (type(e).__name__, e)}
 

@@ -3,7 +3,7 @@ TransmEnvio, GetEtiquetaEnvio (EtiquetaEnvio) and CancelarEnvio as trees."""
 from lectura_soap import arbol, cabecera
 
 
-def leer(operacion, cabecera_soap):
+def leer(operacion, cabecera_soap, crudo):
     return {"cabecera": cabecera(cabecera_soap, "AuthInfo"), "peticion": arbol(operacion)}
 
 

@@ -7,7 +7,7 @@ import xml.etree.ElementTree as ET
 from lectura_soap import argumentos, campos, sin_cdata
 
 
-def crear_recogida(operacion, cabecera):
+def crear_recogida(operacion, cabecera, crudo):
     args = argumentos(operacion)
     documento = dict(args)["in0"]
     raiz = ET.fromstring(sin_cdata(documento).encode("utf-8"))
@@ -15,7 +15,7 @@ def crear_recogida(operacion, cabecera):
 
 
 def etiqueta(posicion):
-    def leer(operacion, cabecera):
+    def leer(operacion, cabecera, crudo):
         args = argumentos(operacion)
         documento = dict(args)[posicion]
         raiz = ET.fromstring(sin_cdata(documento).encode("utf-8"))
@@ -24,7 +24,7 @@ def etiqueta(posicion):
     return leer
 
 
-def solo_argumentos(operacion, cabecera):
+def solo_argumentos(operacion, cabecera, crudo):
     return {"argumentos": argumentos(operacion)}
 
 
