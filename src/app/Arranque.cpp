@@ -35,6 +35,7 @@
 #include <orders/MDPedidos.h>
 #include <orders/Pedicpag.h>
 #include <orders/entrada/RegistroEntradaPedidos.h>
+#include <orders/listados/RegistroListadosPedidos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/os/Identity.h>
 #include <platform/rtl/Textos.h>
@@ -229,6 +230,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosEDI();
     RegistrarModulosPedidos();
     RegistrarFormsPedidos();
+    RegistrarFormsListadosPedidos();
     RegistrarModulosOfertas();
     RegistrarModulosAlmacen();
     RegistrarFormsAlmacen();

@@ -133,6 +133,12 @@ public:
     // marked) when a write failed.
     int MarcarPedidosPagadosTPVVirtual(const QList<QPair<int, QDateTime>> &Pagos);
 
+    // E-mails the order as a PDF of its confirmation document, opened by name
+    // ("fPEDILCNF"). Options: "CodigoImpreso=", "TipoDocumento=", "Masivo".
+    // True once the mail service sent it; false when the user may not run
+    // the document, nothing was written or the send failed (reason shown).
+    bool EnviarPedidoPorEMail(int NumeroRegistro, const QString &Opciones);
+
     // Deletes a file once no other process holds it (30 tries, 100 ms apart).
     static bool BorrarArchivoCuandoLibre(const QString &NombreArchivo);
 

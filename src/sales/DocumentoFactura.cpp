@@ -307,8 +307,14 @@ const QString &CRLF()
     return salto;
 }
 
-// The printed description: the items of the composition list in order, the
-// extended text falling back on the description when the list leaves it out.
+QString ComposicionDescripcion()
+{
+    const QString composicion = ParametroFacturacion(QStringLiteral("CfgDescripcionFactura"));
+    return composicion.isEmpty() ? QStringLiteral("Descripcion+DescripcionAmpliada") : composicion;
+}
+
+} // namespace
+
 QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada)
 {
     const QStringList elementos = Composicion.split(QLatin1Char('+'));
@@ -324,13 +330,18 @@ QString DescripcionCompuesta(const QString &Composicion, const QString &Descripc
     return QuitarSaltoFinal(compuesta);
 }
 
-QString ComposicionDescripcion()
+QString MembreteDocumento(const QVariantMap &Documento)
 {
-    const QString composicion = ParametroFacturacion(QStringLiteral("CfgDescripcionFactura"));
-    return composicion.isEmpty() ? QStringLiteral("Descripcion+DescripcionAmpliada") : composicion;
+    const auto valor = [&](const char *Campo) { return Texto(Documento.value(QLatin1String(Campo))); };
+    QString membrete = valor("Nombre") + CRLF() + valor("RazonSocial") + CRLF() + valor("Direccion") + CRLF() +
+                       valor("CodigoPostal") + QLatin1Char(' ') + valor("Poblacion") + CRLF() + valor("Provincia") +
+                       QLatin1Char(' ') + valor("Pais");
+    const QString separador = ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"));
+    if (!separador.isEmpty())
+        membrete.replace(separador.left(1), CRLF());
+    membrete.replace(CRLF() + CRLF(), CRLF());
+    return membrete;
 }
-
-} // namespace
 
 qint64 NumeroFacturaDesde = 0, NumeroFacturaHasta = 0;
 qint64 ClienteFacturaDesde = 0, ClienteFacturaHasta = 0;
@@ -513,15 +524,7 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
                               "Provincia", "Pais", "CIF"})
         Poner(Temporal, QLatin1String(campo), valor(campo));
 
-    QString membrete = Texto(valor("Nombre")) + CRLF() + Texto(valor("RazonSocial")) + CRLF() +
-                       Texto(valor("Direccion")) + CRLF() + Texto(valor("CodigoPostal")) + QLatin1Char(' ') +
-                       Texto(valor("Poblacion")) + CRLF() + Texto(valor("Provincia")) + QLatin1Char(' ') +
-                       Texto(valor("Pais"));
-    const QString separador = ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"));
-    if (!separador.isEmpty())
-        membrete.replace(separador.left(1), CRLF());
-    membrete.replace(CRLF() + CRLF(), CRLF());
-    Poner(Temporal, QStringLiteral("Membrete"), membrete);
+    Poner(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Factura));
 
     CfgLineasAlternativasFactura = ParametroFacturacion(QStringLiteral("LineasAlternativasFactura"));
     const QVariantMap datosCliente =

@@ -43,6 +43,15 @@ void InicializaParametrosListadoFacturas();
 const QString &EstructuraCabeceraFactura();
 const QString &EstructuraLineasFactura();
 
+// The printed description of a line: the items of the composition list
+// ("Descripcion+DescripcionAmpliada") in order, one a line, the extended text
+// falling back on the description when the list leaves the description out.
+QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada);
+// The letterhead of a document row (Nombre, RazonSocial, Direccion,
+// CodigoPostal Poblacion, Provincia Pais, a line each): the company's
+// CaracterSeparadorCRLF becomes a line break, and each pair of breaks one.
+QString MembreteDocumento(const QVariantMap &Documento);
+
 // The invoice numbers of a print list, one a line; lines that are no integer are skipped.
 QList<qint64> NumerosListaImpresion(const QString &Lista);
 

@@ -4,7 +4,8 @@
 It listens on a free port of 127.0.0.1 and prints "PUERTO <n>" once ready.
 Modes: "plano" (no TLS), "starttls" (offers STARTTLS) and "tls" (implicit
 TLS). With --usuario and --clave it offers AUTH (PLAIN and LOGIN, or the one
-named by --mecanismo) and requires it. Each message accepted is recorded in
+named by --mecanismo) and requires it. A message to the recipient named by
+--rechazar is refused with 554 and not recorded. Each message accepted is recorded in
 --carpeta as mensaje-<n>.eml (the raw message) and sobre-<n>.json (the
 envelope: sender, recipients, the AUTH mechanism, login and password it
 received). It runs until it is terminated.
@@ -41,13 +42,16 @@ def contexto(args):
 
 
 class Registro:
-    def __init__(self, carpeta):
+    def __init__(self, carpeta, rechazar=None):
         self.carpeta = carpeta
+        self.rechazar = rechazar
         self.cuenta = 0
         self.lock = threading.Lock()
         self.auth = {}
 
     async def handle_DATA(self, server, session, envelope):
+        if self.rechazar and self.rechazar in envelope.rcpt_tos:
+            return "554 Transaction failed: message refused"
         with self.lock:
             self.cuenta += 1
             n = self.cuenta
@@ -80,10 +84,11 @@ def main():
     p.add_argument("--usuario")
     p.add_argument("--clave")
     p.add_argument("--mecanismo")
+    p.add_argument("--rechazar")
     p.add_argument("--carpeta", required=True)
     args = p.parse_args()
 
-    registro = Registro(args.carpeta)
+    registro = Registro(args.carpeta, args.rechazar)
     parametros = {}
     if args.usuario is not None:
         def autenticar(server, session, envelope, mechanism, auth_data):

@@ -166,6 +166,7 @@ bool ServidorSMTPPrueba::Iniciar(const Opciones &O, const QString &Carpeta)
     opcion("--usuario", O.Usuario);
     opcion("--clave", O.Clave);
     opcion("--mecanismo", O.Mecanismo);
+    opcion("--rechazar", O.Rechazar);
     puerto_ = IniciarStub(proceso_, QStringLiteral("servidor_smtp.py"), argumentos);
     return puerto_ > 0;
 }

@@ -52,6 +52,7 @@ public:
         QString TLSMaxima; // "1.1": a peer that speaks only TLS 1.1
         QString Usuario, Clave;
         QString Mecanismo; // "PLAIN" or "LOGIN": the only one offered
+        QString Rechazar;  // a recipient whose message the peer refuses (554)
     };
     // Starts the peer; records go to Carpeta. False when it did not start.
     bool Iniciar(const Opciones &Opciones, const QString &Carpeta);

@@ -1,0 +1,468 @@
+#include "ConfirmacionPedido.h"
+
+#include "CantidadesPedido.h"
+
+#include <genew/core/AperturaTablas.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDPedidos.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
+#include <sales/DocumentoFactura.h>
+#include <sales/SentenciasVentas.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QCoreApplication>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+// The structure texts as the print formats know them, spelling of the
+// small-integer type included.
+QString Estructura(const char *Texto)
+{
+    return QString::fromUtf8(Texto).trimmed().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+const char *const TextoCabecera = R"(
+Tabla Temporal 1
+/C/1/NumeroRegistro/ftInteger/0/*/
+/C/2/NumeroCopias/ftSmallInt/0/
+/C/3/CodigoImpreso/ftString/20/
+/C/4/FechaPedido/ftDateTime/0/
+/C/5/CodigoCliente/ftInteger/0/
+/C/6/Nombre/ftString/40/
+/C/7/RazonSocial/ftString/100/
+/C/8/Direccion/ftString/100/
+/C/9/CodigoPostal/ftString/20/
+/C/10/Poblacion/ftString/40/
+/C/11/Provincia/ftString/40/
+/C/12/Pais/ftString/40/
+/C/13/Membrete/ftMemo/10/
+/C/14/CIF/ftString/30/
+/C/15/CodigoAgente/ftSmallInt/0/
+/C/16/NombreAgente/ftString/40/
+/C/17/CodigoFPago/ftSmallInt/0/
+/C/18/DescripcionFPago/ftString/40/
+/C/19/CodigoMoneda/ftSmallInt/0/
+/C/20/DescripcionMoneda/ftString/40/
+/C/21/AbreviaturaMoneda/ftString/5/
+/C/22/Cambio/ftFloat/0/
+/C/23/CodigoTransporte/ftFloat/0/
+/C/24/NombreTransporte/ftString/40/
+/C/25/CodigoReexpedidor/ftSmallInt/0/
+/C/26/NombreReexpedidor/ftString/40/
+/C/27/Reexpedidor/ftString/40/
+/C/28/PlazoEntrega/ftString/30/
+/C/29/SuPedido/ftString/30/
+/C/30/TipoPortes/ftString/10/
+/C/31/TipoEmbalaje/ftString/30/
+/C/32/MarcasEmbalaje/ftString/20/
+/C/33/NumeroBultos/ftFloat/0/
+/C/34/PesoNeto/ftFloat/0/
+/C/35/PesoBruto/ftFloat/0/
+/C/36/Volumen/ftFloat/0/
+/C/37/EstadoGlobal/ftString/10/
+/C/38/DtoPPago/ftFloat/0/
+/C/39/ImporteDtoPPago/ftFloat/0/
+/C/40/RgoFinanciacion/ftFloat/0/
+/C/41/ImporteRgoFinanciacion/ftFloat/0/
+/C/42/DtoComercial/ftFloat/0/
+/C/43/ImporteDtoComercial/ftFloat/0/
+/C/44/DtoEspecial/ftFloat/0/
+/C/45/ImporteDtoEspecial/ftFloat/0/
+/C/46/ImporteEmbalaje/ftFloat/0/
+/C/47/ImportePortes/ftFloat/0/
+/C/48/ImporteAnticipo/ftFloat/0/
+/C/49/Subtotal/ftFloat/0/
+/C/50/BaseImponible/ftFloat/0/
+/C/51/Impuestos/ftFloat/0/
+/C/52/TotalPedido/ftFloat/0/
+/C/53/BaseImponible1/ftFloat/0/
+/C/54/PorcentajeIVA1/ftFloat/0/
+/C/55/ImporteIVA1/ftFloat/0/
+/C/56/PorcentajeRgo1/ftFloat/0/
+/C/57/ImporteRgo1/ftFloat/0/
+/C/58/BaseImponible2/ftFloat/0/
+/C/59/PorcentajeIVA2/ftFloat/0/
+/C/60/ImporteIVA2/ftFloat/0/
+/C/61/PorcentajeRgo2/ftFloat/0/
+/C/62/ImporteRgo2/ftFloat/0/
+/C/63/BaseImponible3/ftFloat/0/
+/C/64/PorcentajeIVA3/ftFloat/0/
+/C/65/ImporteIVA3/ftFloat/0/
+/C/66/PorcentajeRgo3/ftFloat/0/
+/C/67/ImporteRgo3/ftFloat/0/
+/C/68/Observaciones/ftMemo/10/
+/C/69/ObservacionesPedido/ftMemo/10/
+/C/70/Incoterms/ftString/40/
+/C/71/Seguros/ftFloat/0/
+/C/72/Fletes/ftFloat/0/
+/C/73/RealizadoPor/ftInteger/0/
+/C/74/NombreRealizadoPor/ftString/40/
+/C/75/FechaRealizacion/ftDateTime/0/
+/C/76/AprobadoPor/ftInteger/0/
+/C/77/NombreAprobadoPor/ftString/40/
+/C/78/FechaAprobacion/ftDateTime/0/
+/C/79/CodigoBanco/ftSmallInt/0/
+/C/80/CodigoResponsableCuenta/ftInteger/0/
+/C/81/NombreResponsableCuenta/ftString/40/
+/I/1/<Primary>/NumeroRegistro
+)";
+
+const char *const TextoLineas = R"(
+Tabla Temporal 2
+/C/1/NumeroRegistro/ftInteger/0/*/
+/C/2/Linea/ftSmallint/0/*/
+/C/3/LineaMemo/ftSmallint/0/*/
+/C/4/CodigoArticulo/ftString/30/
+/C/5/Descripcion/ftMemo/10/
+/C/6/DescripcionAmpliada/ftMemo/10/
+/C/7/Cantidad/ftFloat/0/
+/C/8/Precio/ftFloat/0/
+/C/9/Dto1/ftFloat/0/
+/C/10/Dto2/ftFloat/0/
+/C/11/Dto3/ftFloat/0/
+/C/12/Importe/ftFloat/0/
+/C/13/SuLineaPedido/ftString/20/
+/C/14/FechaEntrega/ftDateTime/0/
+/C/15/PorcentajeIVA/ftFloat/0/
+/C/16/PorcentajeRgo/ftFloat/0/
+/C/17/Estado/ftString/10/
+/C/18/NumeroOrden/ftInteger/0/
+/C/19/Version/ftString/20/
+/C/20/LineaRegistro/ftSmallint/0/
+/C/21/PrecioNeto/ftFloat/0/
+/C/22/CodigoAlternativo/ftString/30/
+/C/23/CodigoAlternativo2/ftString/30/
+/C/24/VersionAlternativa/ftString/6/
+/C/25/CodigoEnvaseInterno/ftString/30/
+/C/26/CantidadPendienteEnviar/ftFloat/0/
+/I/1/<Primary>/NumeroRegistro;Linea;LineaMemo
+)";
+
+QString Texto(const QVariant &Valor)
+{
+    return Valor.isNull() ? QString() : Valor.toString();
+}
+
+void Poner(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
+{
+    if (!Valor.isNull() && !(Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty()))
+        Tabla.FieldByName(Campo)->SetValue(Valor);
+}
+
+void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
+{
+    Tabla.FieldByName(Campo)->SetAsCurrency(Valor);
+}
+
+// A column of a master's row; empty when the table or the row is missing.
+QString Columna(const QString &Tabla, const QString &Nombre, const QVariant &Codigo)
+{
+    try {
+        return Texto(FilaSiHayTabla(QStringLiteral("SELECT ") + Nombre + QStringLiteral(" FROM ") + Tabla +
+                                        QStringLiteral(" WHERE Codigo = ?"),
+                                    {Codigo})
+                         .value(Nombre));
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+} // namespace
+
+const QString &EstructuraCabeceraConfirmacion()
+{
+    static const QString texto = Estructura(TextoCabecera);
+    return texto;
+}
+
+const QString &EstructuraLineasConfirmacion()
+{
+    static const QString texto = Estructura(TextoLineas);
+    return texto;
+}
+
+int CopiasConfirmacion(const QVariant &CopiasPedido)
+{
+    bool ok = false;
+    const int copias = CopiasPedido.toString().trimmed().toInt(&ok);
+    // No copies at all would print nothing of the order.
+    return ok && copias > 0 ? copias : 1;
+}
+
+TConfirmacionPedido::TConfirmacionPedido(TQVNTable &Temporal, TQVNTable &LTemporal, TOpcionesConfirmacion Opciones)
+    : Temporal(Temporal), LTemporal(LTemporal), Opc(Opciones)
+{
+    try {
+        Composicion = Texto(Fila(QStringLiteral("SELECT CfgDescripcionPedido FROM PARAPEDI"))
+                                .value(QStringLiteral("CfgDescripcionPedido")));
+    } catch (const sql::SqlError &) {
+    }
+    if (Composicion.isEmpty())
+        Composicion = QStringLiteral("Descripcion+DescripcionAmpliada");
+}
+
+int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
+{
+    VaciarTabla(Temporal);
+    VaciarTabla(LTemporal);
+    // The shared range conditions write every value from what it means.
+    QString sentencia = QStringLiteral("SELECT * FROM PEDIDO WHERE ") +
+                        QStringList{
+                            CondicionRangoSQL(QStringLiteral("NumeroRegistro"), Rangos.DesdeRegistro,
+                                              Rangos.HastaRegistro, QStringLiteral("ftInteger")),
+                            CondicionRangoSQL(QStringLiteral("CodigoCliente"), Rangos.DesdeCliente, Rangos.HastaCliente,
+                                              QStringLiteral("ftInteger")),
+                            CondicionRangoSQL(QStringLiteral("Fecha"), Rangos.DesdeFecha, Rangos.HastaFecha,
+                                              QStringLiteral("ftDateTime")),
+                        }
+                            .join(QStringLiteral(" AND "));
+    if (Opc.SoloPendientes)
+        sentencia += QStringLiteral(" AND Estado = 'Pendiente'");
+    QList<QVariantMap> pedidos;
+    try {
+        pedidos = Filas(sentencia + QStringLiteral(" ORDER BY NumeroRegistro"));
+    } catch (const sql::SqlError &) {
+        // What could not be read is left out; the engine still prints the rest.
+    }
+    int escritos = 0;
+    for (const QVariantMap &pedido : std::as_const(pedidos)) {
+        QCoreApplication::processEvents();
+        if (Cancelado && Cancelado())
+            break;
+        RellenarCabecera(pedido);
+        RellenarLineas(pedido);
+        ++escritos;
+    }
+    VaciarColumnasSinValor();
+    return escritos;
+}
+
+void TConfirmacionPedido::VaciarColumnasSinValor()
+{
+    // Columns left unset take the temporary tables' default 0; a figure not
+    // listed must print empty, not as 0.
+    const auto vaciar = [](TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion) {
+        EjecutarGeneral(QStringLiteral("UPDATE ") + Tabla.TableName() + QStringLiteral(" SET ") +
+                        Columnas.join(QStringLiteral(" = NULL, ")) + QStringLiteral(" = NULL") + Condicion);
+        Tabla.Close();
+        Tabla.Open();
+    };
+    if (!Opc.Valoradas) {
+        QStringList cabecera{"DtoPPago",        "ImporteDtoPPago",     "RgoFinanciacion", "ImporteRgoFinanciacion",
+                             "DtoComercial",    "ImporteDtoComercial", "DtoEspecial",     "ImporteDtoEspecial",
+                             "ImporteEmbalaje", "ImportePortes",       "ImporteAnticipo", "Subtotal",
+                             "BaseImponible",   "Impuestos",           "TotalPedido",     "Seguros",
+                             "Fletes"};
+        for (int i = 1; i <= 3; ++i)
+            for (const char *campo : {"BaseImponible", "PorcentajeIVA", "ImporteIVA", "PorcentajeRgo", "ImporteRgo"})
+                cabecera << QLatin1String(campo) + QString::number(i);
+        vaciar(Temporal, cabecera, {});
+        vaciar(LTemporal, {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo", "PrecioNeto"},
+               {});
+    } else {
+        vaciar(LTemporal, {QStringLiteral("PrecioNeto")}, QStringLiteral(" WHERE Cantidad = 0"));
+    }
+}
+
+void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
+{
+    const auto valor = [&](const char *Campo) { return Pedido.value(QLatin1String(Campo)); };
+    const int numero = valor("NumeroRegistro").toInt();
+    const QVariant cliente = valor("CodigoCliente");
+    const QVariantMap datosCliente = FilaSiHayTabla(
+        QStringLiteral("SELECT CopiasPedido, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"), {cliente});
+
+    Temporal.Append();
+    Poner(Temporal, QStringLiteral("NumeroRegistro"), numero);
+    Poner(Temporal, QStringLiteral("NumeroCopias"),
+          datosCliente.isEmpty() ? 1 : CopiasConfirmacion(datosCliente.value(QStringLiteral("CopiasPedido"))));
+    Poner(Temporal, QStringLiteral("FechaPedido"), valor("Fecha"));
+    for (const char *campo : {"CodigoCliente",
+                              "Nombre",
+                              "RazonSocial",
+                              "Direccion",
+                              "CodigoPostal",
+                              "Poblacion",
+                              "Provincia",
+                              "Pais",
+                              "CodigoAgente",
+                              "CodigoFPago",
+                              "CodigoMoneda",
+                              "Cambio",
+                              "CodigoTransporte",
+                              "CodigoReexpedidor",
+                              "Reexpedidor",
+                              "PlazoEntrega",
+                              "SuPedido",
+                              "TipoPortes",
+                              "TipoEmbalaje",
+                              "MarcasEmbalaje",
+                              "NumeroBultos",
+                              "PesoNeto",
+                              "PesoBruto",
+                              "Volumen",
+                              "Observaciones",
+                              "Incoterms",
+                              "CodigoResponsableCuenta"})
+        Poner(Temporal, QLatin1String(campo), valor(campo));
+    Poner(Temporal, QStringLiteral("EstadoGlobal"), valor("Estado"));
+    Poner(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Pedido));
+    QString cif = Texto(valor("CIF"));
+    if (cif.isEmpty())
+        cif = Texto(datosCliente.value(QStringLiteral("CIF")));
+    Poner(Temporal, QStringLiteral("CIF"), cif);
+    Poner(Temporal, QStringLiteral("NombreAgente"),
+          Columna(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
+    Poner(Temporal, QStringLiteral("NombreResponsableCuenta"),
+          Columna(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
+    Poner(Temporal, QStringLiteral("DescripcionFPago"),
+          Columna(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
+    Poner(Temporal, QStringLiteral("DescripcionMoneda"),
+          Columna(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
+    Poner(Temporal, QStringLiteral("AbreviaturaMoneda"),
+          Columna(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
+    Poner(Temporal, QStringLiteral("NombreTransporte"),
+          Columna(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoTransporte")));
+    Poner(Temporal, QStringLiteral("NombreReexpedidor"),
+          Columna(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoReexpedidor")));
+    Poner(Temporal, QStringLiteral("ObservacionesPedido"),
+          ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
+
+    if (!datosCliente.isEmpty()) {
+        const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
+        Poner(Temporal, QStringLiteral("CodigoImpreso"),
+              ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoPedidoClienteEMail")
+                                           : QStringLiteral("ImpresoPedidoCliente"),
+                             instrucciones));
+    }
+
+    if (ModuloDatos) {
+        const QVariantList responsabilidad =
+            ModuloDatos
+                ->MirarRegistroResponsabilidad(QStringLiteral("PEDIDO"), QString::number(numero) + u'|',
+                                               QStringLiteral("RealizadoPor;FechaRealizacion;AprobadoPor;"
+                                                              "FechaAprobacion;NombreRealizadoPor;NombreAprobadoPor"))
+                .toList();
+        const char *const columnas[] = {"RealizadoPor",    "FechaRealizacion",   "AprobadoPor",
+                                        "FechaAprobacion", "NombreRealizadoPor", "NombreAprobadoPor"};
+        for (int i = 0; i < 6 && i < responsabilidad.size(); ++i) {
+            try {
+                Poner(Temporal, QLatin1String(columnas[i]), responsabilidad[i]);
+            } catch (const std::exception &) {
+                // A value the column cannot take leaves it empty; the others go on.
+            }
+        }
+    }
+    QString banco = QStringLiteral("0");
+    try {
+        banco = Texto(FilaSiHayTabla(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {cliente})
+                          .value(QStringLiteral("CodigoBancoCobro")));
+    } catch (const sql::SqlError &) {
+    }
+    Poner(Temporal, QStringLiteral("CodigoBanco"), banco.isEmpty() ? QStringLiteral("0") : banco);
+
+    if (Opc.Valoradas) {
+        for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
+                                  "ImportePortes", "ImporteAnticipo", "Seguros", "Fletes"})
+            PonerImporte(Temporal, QLatin1String(campo), Importe(valor(campo)));
+        TTotalesPedido totales;
+        if (MDPedidos)
+            MDPedidos->CalculaTotalesPedido(
+                numero, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString(), totales);
+        PonerImporte(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
+        PonerImporte(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
+        PonerImporte(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
+        PonerImporte(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
+        PonerImporte(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
+        PonerImporte(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
+        PonerImporte(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
+        PonerImporte(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
+        for (int i = 0; i < 3; ++i) {
+            const QString n = QString::number(i + 1);
+            PonerImporte(Temporal, QStringLiteral("BaseImponible") + n, totales.BaseImponibleIVA[i]);
+            PonerImporte(Temporal, QStringLiteral("PorcentajeIVA") + n, totales.PorcentajeIVA[i]);
+            PonerImporte(Temporal, QStringLiteral("ImporteIVA") + n, totales.ImporteIVA[i]);
+            PonerImporte(Temporal, QStringLiteral("PorcentajeRgo") + n, totales.PorcentajeRgo[i]);
+            PonerImporte(Temporal, QStringLiteral("ImporteRgo") + n, totales.ImporteRgo[i]);
+        }
+    }
+    Temporal.Post();
+}
+
+void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido)
+{
+    const int numero = Pedido.value(QStringLiteral("NumeroRegistro")).toInt();
+    const int cliente = Pedido.value(QStringLiteral("CodigoCliente")).toInt();
+    QString sentencia = QStringLiteral("SELECT * FROM LPEDIDO   WHERE NumeroRegistro = ?");
+    if (Opc.SoloPendientes)
+        sentencia += QStringLiteral(" AND Estado = 'Pendiente'");
+    if (Opc.ExcluirLineasAnuladas)
+        sentencia += QStringLiteral(" AND Estado <> 'Anulado'");
+    QList<QVariantMap> lineas;
+    try {
+        lineas = Filas(sentencia + QStringLiteral(" ORDER BY Linea"), {numero});
+    } catch (const sql::SqlError &) {
+    }
+    int contador = 0;
+    for (const QVariantMap &linea : std::as_const(lineas)) {
+        const auto valor = [&](const char *Campo) { return linea.value(QLatin1String(Campo)); };
+        const int lineaPedido = valor("Linea").toInt();
+        const QString articulo = Texto(valor("CodigoArticulo"));
+        LTemporal.Append();
+        Poner(LTemporal, QStringLiteral("NumeroRegistro"), numero);
+        Poner(LTemporal, QStringLiteral("Linea"), ++contador);
+        Poner(LTemporal, QStringLiteral("LineaMemo"), 0);
+        Poner(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
+        Poner(LTemporal, QStringLiteral("Descripcion"),
+              DescripcionCompuesta(Composicion, Texto(valor("Descripcion")), Texto(valor("DescripcionAmpliada"))));
+        for (const char *campo :
+             {"DescripcionAmpliada", "SuLineaPedido", "FechaEntrega", "Estado", "NumeroOrden", "Version"})
+            Poner(LTemporal, QLatin1String(campo), valor(campo));
+        const Decimal cantidad = Importe(valor("Cantidad"));
+        PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
+        Poner(LTemporal, QStringLiteral("LineaRegistro"), lineaPedido);
+        PonerImporte(LTemporal, QStringLiteral("CantidadPendienteEnviar"), CantidadPteEnviarLinea(numero, lineaPedido));
+
+        if (!articulo.isEmpty() &&
+            !Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {articulo}).isEmpty()) {
+            QVariantList especificacion;
+            if (MDAlmacen)
+                especificacion = MDAlmacen
+                                     ->MirarEspecificacionCliente(
+                                         cliente, articulo, QStringLiteral("CodigoAlternativo;VersionAlternativa"))
+                                     .toList();
+            QString alternativo = Texto(especificacion.value(0));
+            QString version = Texto(especificacion.value(1));
+            const QVariantMap ficha =
+                Fila(QStringLiteral("SELECT CodigoAlternativo, Version, CodigoEnvaseInterno FROM ARTICULO "
+                                    "WHERE Codigo = ?"),
+                     {articulo});
+            if (alternativo.isEmpty())
+                alternativo = Texto(ficha.value(QStringLiteral("CodigoAlternativo")));
+            if (version.isEmpty())
+                version = Texto(ficha.value(QStringLiteral("Version")));
+            Poner(LTemporal, QStringLiteral("CodigoAlternativo"), alternativo);
+            Poner(LTemporal, QStringLiteral("CodigoAlternativo2"), alternativo.isEmpty() ? articulo : alternativo);
+            Poner(LTemporal, QStringLiteral("VersionAlternativa"), version.left(6));
+            Poner(LTemporal, QStringLiteral("CodigoEnvaseInterno"), ficha.value(QStringLiteral("CodigoEnvaseInterno")));
+        }
+
+        if (Opc.Valoradas) {
+            for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
+                PonerImporte(LTemporal, QLatin1String(campo), Importe(valor(campo)));
+            if (!cantidad.IsZero())
+                PonerImporte(LTemporal, QStringLiteral("PrecioNeto"), Importe(valor("Importe")).Divided(cantidad, 6));
+        }
+        LTemporal.Post();
+    }
+}
+
+} // namespace qvn

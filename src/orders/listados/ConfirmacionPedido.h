@@ -1,0 +1,67 @@
+// The data an order confirmation prints, written into the print engine's two
+// tables: one header row per order of the ranges (names, letterhead, the
+// customer's copies and format, responsibility, bank, and when valued the
+// discounts and the order's totals) and its lines (composed description,
+// customer's codes, pending quantity, and when valued prices and amounts).
+// The column names are the vocabulary of the "Pedido Cliente" and "Pedido
+// E-Mail" print formats. No widgets: the confirmation form hands it its
+// boxes and tables; tests drive it alone.
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace qvn {
+
+class TQVNTable;
+
+// The structure texts of the header table ("Tabla Temporal 1", 81 columns)
+// and of the lines table ("Tabla Temporal 2", 26 columns).
+const QString &EstructuraCabeceraConfirmacion();
+const QString &EstructuraLineasConfirmacion();
+
+// The ranges of a run, already checked as integers and dates by the form.
+struct TRangosConfirmacion
+{
+    QString DesdeRegistro = QStringLiteral("0"), HastaRegistro = QStringLiteral("999999999");
+    QString DesdeCliente = QStringLiteral("0"), HastaCliente = QStringLiteral("999999999");
+    QString DesdeFecha, HastaFecha;
+};
+
+struct TOpcionesConfirmacion
+{
+    bool ExcluirLineasAnuladas = true;
+    bool Valoradas = true;
+    bool SoloPendientes = false;
+    bool SalidaPDF = false; // the output is "PDF:" + a file: the customer's e-mail format applies
+};
+
+// NumeroCopias of a customer's CopiasPedido: the number, 1 when it is none or below 1.
+int CopiasConfirmacion(const QVariant &CopiasPedido);
+
+class TConfirmacionPedido
+{
+public:
+    // Temporal and LTemporal are open on their structure texts.
+    TConfirmacionPedido(TQVNTable &Temporal, TQVNTable &LTemporal, TOpcionesConfirmacion Opciones);
+
+    // Polled before each order; true stops the fill (the preview's cancel).
+    std::function<bool()> Cancelado;
+
+    // Empties both tables and writes each order of the ranges with its lines:
+    // the orders written.
+    int Rellenar(const TRangosConfirmacion &Rangos);
+
+private:
+    void RellenarCabecera(const QVariantMap &Pedido);
+    void RellenarLineas(const QVariantMap &Pedido);
+    void VaciarColumnasSinValor();
+
+    TQVNTable &Temporal;
+    TQVNTable &LTemporal;
+    TOpcionesConfirmacion Opc;
+    QString Composicion; // PARAPEDI.CfgDescripcionPedido or the default
+};
+
+} // namespace qvn

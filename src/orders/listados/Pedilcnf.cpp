@@ -1,0 +1,280 @@
+#include "Pedilcnf.h"
+
+#include "ConfirmacionPedido.h"
+
+#include <genew/core/AperturaTablas.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dialogs/Geneprog.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/impresos/Genelimp.h>
+#include <genew/listados/ParametrosListado.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <orders/ParametrosConfirmacion.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/StdCtrls.h>
+#include <sales/SentenciasVentas.h>
+
+#include <QApplication>
+#include <memory>
+
+namespace qvn {
+
+namespace {
+
+QString Fecha(const QDate &Valor)
+{
+    return DateToStr(TDateTime::FromQDate(Valor));
+}
+
+// The formats of a document type, else of both order types.
+QList<QVariantMap> FormatosPedido(const QString &Tipo, const QString &Orden)
+{
+    QString sentencia = QStringLiteral("SELECT Codigo, Descripcion, TipoDocumento FROM IMPRESO ");
+    QVariantList valores;
+    if (Tipo.isEmpty())
+        sentencia += QStringLiteral("  WHERE TipoDocumento = 'Pedido Cliente'     OR TipoDocumento = 'Pedido E-Mail'");
+    else {
+        sentencia += QStringLiteral("  WHERE TipoDocumento = ?");
+        valores << Tipo;
+    }
+    try {
+        return ventas::Filas(sentencia + QStringLiteral("  ORDER BY ") + Orden, valores);
+    } catch (const sql::SqlError &E) {
+        MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
+        return {};
+    }
+}
+
+} // namespace
+
+const TMetaClass &TfPEDILCNF::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfPEDILCNF"), &TForm::StaticMetaClass())
+            .Method(QStringLiteral("FormCreate"), &TfPEDILCNF::FormCreate)
+            .Method(QStringLiteral("pbListarClick"), &TfPEDILCNF::pbListarClick)
+            .Method(QStringLiteral("pbSalirClick"), &TfPEDILCNF::pbSalirClick)
+            .Method(QStringLiteral("FormActivate"), &TfPEDILCNF::FormActivate)
+            .Property(QStringLiteral("ImpresoraIncondicional"), &TfPEDILCNF::ImpresoraIncondicional,
+                      &TfPEDILCNF::SetImpresoraIncondicional)
+            .Property(QStringLiteral("Listando"), &TfPEDILCNF::Listando);
+    return meta;
+}
+
+TfPEDILCNF::TfPEDILCNF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDILCNF"))
+{
+    SetCaption(QStringLiteral("Listado de Confirmación de Pedidos"));
+    SetClientSize(470, 330);
+    SetKeyPreview(true);
+    SetFormStyle(TFormStyle::fsMDIChild);
+
+    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
+    auto *panelControl =
+        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
+    pbListar = Add<TButton>(panelControl, QStringLiteral("pbListar"), {290, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Listar"));
+        b.SetOnClick([this](TComponent *Sender) { pbListarClick(Sender); });
+    });
+    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {378, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Salir"));
+        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
+    });
+    auto *panel = Add<TPanel>(this, QStringLiteral("PanelDatos"), TAlign::alClient);
+
+    const auto etiqueta = [&](const QString &Nombre, const QString &Texto, TBounds Limites) {
+        Add<TLabel>(panel, Nombre, Limites, [&](TLabel &l) { l.SetCaption(Texto); });
+    };
+    const auto edit = [&](const QString &Nombre, TBounds Limites, int Longitud, const QString &Texto) {
+        return Add<TEdit>(panel, Nombre, Limites, [&](TEdit &e) {
+            e.SetMaxLength(Longitud);
+            e.SetText(Texto);
+            e.setAlignment(Qt::AlignRight);
+        });
+    };
+    const auto casilla = [&](const QString &Nombre, const QString &Texto, int Y, bool Marcada) {
+        return Add<TCheckBox>(panel, Nombre, TBounds{8, Y, 400, 17}, [&](TCheckBox &c) {
+            c.SetCaption(Texto);
+            c.SetChecked(Marcada);
+        });
+    };
+    etiqueta(QStringLiteral("LabelFormatoImpreso"), QStringLiteral("Formato del Impreso"), {8, 10, 130, 17});
+    EditFormatoImpreso = Add<TComboBox>(panel, QStringLiteral("EditFormatoImpreso"), {150, 8, 300, 23},
+                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
+    etiqueta(QStringLiteral("LabelDesdeRegistro"), QStringLiteral("Desde Registro"), {8, 42, 130, 17});
+    DesdeRegistro = edit(QStringLiteral("DesdeRegistro"), {150, 40, 90, 21}, 9, QStringLiteral("0"));
+    etiqueta(QStringLiteral("LabelHastaRegistro"), QStringLiteral("Hasta"), {250, 42, 40, 17});
+    HastaRegistro = edit(QStringLiteral("HastaRegistro"), {292, 40, 90, 21}, 9, QStringLiteral("999999999"));
+    etiqueta(QStringLiteral("LabelDesdeCliente"), QStringLiteral("Desde Cliente"), {8, 68, 130, 17});
+    DesdeCliente = edit(QStringLiteral("DesdeCliente"), {150, 66, 90, 21}, 9, QStringLiteral("0"));
+    etiqueta(QStringLiteral("LabelHastaCliente"), QStringLiteral("Hasta"), {250, 68, 40, 17});
+    HastaCliente = edit(QStringLiteral("HastaCliente"), {292, 66, 90, 21}, 9, QStringLiteral("999999999"));
+    etiqueta(QStringLiteral("LabelDesdeFecha"), QStringLiteral("Desde Fecha"), {8, 94, 130, 17});
+    DesdeFecha = edit(QStringLiteral("DesdeFecha"), {150, 92, 90, 21}, 10, {});
+    etiqueta(QStringLiteral("LabelHastaFecha"), QStringLiteral("Hasta"), {250, 94, 40, 17});
+    HastaFecha = edit(QStringLiteral("HastaFecha"), {292, 92, 90, 21}, 10, {});
+    ExcluirLineasAnuladas =
+        casilla(QStringLiteral("ExcluirLineasAnuladas"), QStringLiteral("Excluir Líneas Anuladas"), 128, true);
+    ListarConfirmacionesValoradas = casilla(QStringLiteral("ListarConfirmacionesValoradas"),
+                                            QStringLiteral("Listar Confirmaciones Valoradas"), 148, true);
+    ListarSoloArticulosPdtes = casilla(QStringLiteral("ListarSoloArticulosPdtes"),
+                                       QStringLiteral("Listar Sólo Artículos Pendientes de Enviar"), 168, false);
+    VisualizacionPrevia =
+        casilla(QStringLiteral("VisualizacionPrevia"), QStringLiteral("Visualización Previa"), 196, true);
+
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
+}
+
+void TfPEDILCNF::FormCreate(TComponent *)
+{
+    ServiciosFormularios().ConfigurarForm(*this, {});
+    QList<QVariantMap> filas = FormatosPedido(TipoDocumentoImpresoConfirmacion, QStringLiteral("Codigo"));
+    if (filas.isEmpty())
+        filas = FormatosPedido({}, QStringLiteral("Descripcion"));
+    QStringList descripciones;
+    for (const QVariantMap &fila : std::as_const(filas)) {
+        CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
+        descripciones << fila.value(QStringLiteral("Descripcion")).toString();
+    }
+    EditFormatoImpreso->SetItems(descripciones);
+    EditFormatoImpreso->SetItemIndex(FormatoImpresoConfirmacion.isEmpty()
+                                         ? (CodigosFormato.isEmpty() ? -1 : 0)
+                                         : int(CodigosFormato.indexOf(FormatoImpresoConfirmacion)));
+
+    const int anio = Clock::Today().year();
+    DesdeFecha->SetText(Fecha(QDate(anio, 1, 1)));
+    HastaFecha->SetText(Fecha(QDate(anio, 12, 31)));
+    if (NumeroPedidoConfirmacionDesde != 0 || NumeroPedidoConfirmacionHasta != 0) {
+        DesdeRegistro->SetText(QString::number(NumeroPedidoConfirmacionDesde));
+        HastaRegistro->SetText(QString::number(NumeroPedidoConfirmacionHasta));
+        DesdeCliente->SetText(QString::number(ClientePedidoConfirmacionDesde));
+        HastaCliente->SetText(QString::number(ClientePedidoConfirmacionHasta));
+        DesdeFecha->SetText(Fecha(FechaPedidoConfirmacionDesde));
+        HastaFecha->SetText(Fecha(FechaPedidoConfirmacionHasta));
+        NumeroPedidoConfirmacionDesde = 0;
+        NumeroPedidoConfirmacionHasta = 0;
+    }
+    FImpresoraIncondicional.clear();
+    FListando = false;
+    if (ImpresionDirectaListado) {
+        VisualizacionPrevia->SetChecked(false);
+        pbListarClick(this);
+        Close();
+    }
+}
+
+QString TfPEDILCNF::FormatoElegido() const
+{
+    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
+}
+
+void TfPEDILCNF::MostrarEstadoListado(const QString &Texto)
+{
+    StatusBar1->SetSimpleText(Texto);
+    StatusBar1->repaint();
+}
+
+bool TfPEDILCNF::ValidarRangosConfirmacion()
+{
+    bool ok = true;
+    if (FormatoElegido().isEmpty()) {
+        MensajeAviso(QStringLiteral("¡Debe definir el Formato del Impreso"));
+        ok = false;
+    }
+    return ok && EsEnteroValido(DesdeRegistro->Text(), QStringLiteral("Desde Pedido")) &&
+           EsEnteroValido(HastaRegistro->Text(), QStringLiteral("Hasta Pedido")) &&
+           EsEnteroValido(DesdeCliente->Text(), QStringLiteral("Desde Cliente")) &&
+           EsEnteroValido(HastaCliente->Text(), QStringLiteral("Hasta Cliente")) &&
+           EsFechaValida(DesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
+           EsFechaValida(HastaFecha->Text(), QStringLiteral("Hasta Fecha"));
+}
+
+TRangosConfirmacion TfPEDILCNF::Rangos() const
+{
+    TRangosConfirmacion r;
+    r.DesdeRegistro = DesdeRegistro->Text();
+    r.HastaRegistro = HastaRegistro->Text();
+    r.DesdeCliente = DesdeCliente->Text();
+    r.HastaCliente = HastaCliente->Text();
+    r.DesdeFecha = DesdeFecha->Text();
+    r.HastaFecha = HastaFecha->Text();
+    return r;
+}
+
+void TfPEDILCNF::pbListarClick(TComponent *)
+{
+    if (FListando || !ValidarRangosConfirmacion())
+        return;
+    FListando = true;
+    MostrarEstadoListado(QStringLiteral("Creando informe..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // An exception on the way still leaves the form closable and rerunnable;
+    // the error goes on to the global handler.
+    const auto fin = OnScopeExit([this] {
+        QApplication::restoreOverrideCursor();
+        MostrarEstadoListado({});
+        FListando = false;
+    });
+
+    VisualizacionPreviaImpreso = VisualizacionPrevia->Checked();
+    qvn::FormatoImpreso = FormatoElegido();
+    ImpresionDirectaImpreso = ImpresionDirectaListado;
+    auto motor = std::make_unique<TfGENELIMP>(nullptr);
+    if (!CreacionTablaOK(*motor->Temporal, EstructuraCabeceraConfirmacion(), SesionAplicacion.CodigoUsuario) ||
+        !CreacionTablaOK(*motor->LTemporal, EstructuraLineasConfirmacion(), SesionAplicacion.CodigoUsuario))
+        return;
+    motor->ImpresoraIncondicional = FImpresoraIncondicional;
+    motor->LTemporal->SetIndexFieldNames(QStringLiteral("NumeroRegistro;Linea;LineaMemo"));
+    motor->LTemporal->SetMasterFields(QStringLiteral("NumeroRegistro"));
+
+    TOpcionesConfirmacion opciones;
+    opciones.ExcluirLineasAnuladas = ExcluirLineasAnuladas->Checked();
+    opciones.Valoradas = ListarConfirmacionesValoradas->Checked();
+    opciones.SoloPendientes = ListarSoloArticulosPdtes->Checked();
+    opciones.SalidaPDF = FImpresoraIncondicional.startsWith(u"PDF");
+    ListadoCancelado = false;
+    TConfirmacionPedido confirmacion(*motor->Temporal, *motor->LTemporal, opciones);
+    confirmacion.Cancelado = [] { return ListadoCancelado; };
+    confirmacion.Rellenar(Rangos());
+    motor->ImprimirDocumento();
+}
+
+void TfPEDILCNF::pbSalirClick(TComponent *)
+{
+    Close();
+}
+
+void TfPEDILCNF::FormClose(TComponent *, TCloseAction &Action)
+{
+    if (FListando) {
+        Action = TCloseAction::caNone;
+        return;
+    }
+    Action = TCloseAction::caFree;
+    ImpresionDirectaListado = false;
+}
+
+void TfPEDILCNF::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+}
+
+void TfPEDILCNF::FormKeyPress(TComponent *, QChar &Key)
+{
+    ServiciosFormularios().FormKeyPressStandard(*this, Key);
+}
+
+void TfPEDILCNF::FormActivate(TComponent *)
+{
+    update();
+}
+
+} // namespace qvn

@@ -1,0 +1,57 @@
+// "Listado de Confirmación de Pedidos" (registered as "fPEDILCNF"): customer
+// orders printed as confirmation documents in a user-defined format, to the
+// preview, the printer or a PDF file. The orders are chosen by ranges; their
+// data go into the print engine's two tables through the widget-free filler
+// (ConfirmacionPedido.h). Callers set the unit parameters
+// (orders/ParametrosConfirmacion.h) before opening it by name; those that want
+// a PDF set ImpresoraIncondicional to "PDF:" + a file and call pbListarClick.
+#pragma once
+
+#include <platform/ui/TForm.h>
+
+namespace qvn {
+
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TEdit;
+class TStatusBar;
+struct TRangosConfirmacion;
+
+class TfPEDILCNF : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPEDILCNF(TComponent *AOwner);
+
+    void FormCreate(TComponent *Sender);
+    void pbListarClick(TComponent *Sender);
+    void pbSalirClick(TComponent *Sender);
+    void FormClose(TComponent *Sender, TCloseAction &Action);
+    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+    void FormKeyPress(TComponent *Sender, QChar &Key);
+    void FormActivate(TComponent *Sender);
+
+    const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
+    void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
+    bool Listando() const { return FListando; }
+    // The format code chosen; empty when none is offered.
+    QString FormatoElegido() const;
+
+    TComboBox *EditFormatoImpreso;
+    TEdit *DesdeRegistro, *HastaRegistro, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha;
+    TCheckBox *ExcluirLineasAnuladas, *ListarConfirmacionesValoradas, *ListarSoloArticulosPdtes, *VisualizacionPrevia;
+    TButton *pbListar, *pbSalir;
+    TStatusBar *StatusBar1;
+
+private:
+    bool ValidarRangosConfirmacion();
+    TRangosConfirmacion Rangos() const;
+    void MostrarEstadoListado(const QString &Texto);
+
+    QString FImpresoraIncondicional;
+    bool FListando = false;
+    QStringList CodigosFormato;
+};
+
+} // namespace qvn

@@ -1,0 +1,266 @@
+#include "Pedilpee.h"
+
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/listados/ParametrosListado.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDPedidos.h>
+#include <orders/ParametrosConfirmacion.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/StdCtrls.h>
+#include <sales/SentenciasVentas.h>
+
+#include <QApplication>
+
+namespace qvn {
+
+const TMetaClass &TfPEDILPEE::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILPEE"), &TForm::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfPEDILPEE::FormCreate)
+                                       .Method(QStringLiteral("pbEnviarClick"), &TfPEDILPEE::pbEnviarClick)
+                                       .Method(QStringLiteral("pbSalirClick"), &TfPEDILPEE::pbSalirClick)
+                                       .Method(QStringLiteral("FormActivate"), &TfPEDILPEE::FormActivate)
+                                       .Property(QStringLiteral("EstaEnviando"), &TfPEDILPEE::EstaEnviando);
+    return meta;
+}
+
+TfPEDILPEE::TfPEDILPEE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDILPEE"))
+{
+    SetCaption(QStringLiteral("Envío de Pedidos por Correo Electrónico"));
+    SetClientSize(470, 330);
+    SetKeyPreview(true);
+    SetFormStyle(TFormStyle::fsMDIChild);
+
+    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
+    auto *panelControl =
+        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
+    pbEnviar = Add<TButton>(panelControl, QStringLiteral("pbEnviar"), {290, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Enviar"));
+        b.SetOnClick([this](TComponent *Sender) { pbEnviarClick(Sender); });
+    });
+    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {378, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Salir"));
+        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
+    });
+    auto *panel = Add<TPanel>(this, QStringLiteral("PanelDatos"), TAlign::alClient);
+    Add<TLabel>(panel, QStringLiteral("LabelFormatoImpreso"), TBounds{8, 10, 130, 17},
+                [](TLabel &l) { l.SetCaption(QStringLiteral("Formato del Impreso")); });
+    EditFormatoImpreso = Add<TComboBox>(panel, QStringLiteral("EditFormatoImpreso"), {150, 8, 300, 23},
+                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
+    struct TRango
+    {
+        const char *Nombre;
+        const char *Titulo;
+        TEdit **Desde;
+        TEdit **Hasta;
+        int Longitud;
+        const char *Defecto;
+    };
+    const TRango rangos[] = {
+        {"Pedido", "Desde Pedido", &DesdePedido, &HastaPedido, 9, "999999999"},
+        {"Cliente", "Desde Cliente", &DesdeCliente, &HastaCliente, 9, "999999999"},
+        {"Fecha", "Desde Fecha", &DesdeFecha, &HastaFecha, 10, ""},
+        {"Agente", "Desde Agente", &DesdeAgente, &HastaAgente, 9, "9999"},
+        {"ResponsableCuenta", "Desde Responsable", &DesdeResponsableCuenta, &HastaResponsableCuenta, 9, "9999"},
+    };
+    int y = 40;
+    for (const TRango &r : rangos) {
+        const QString nombre = QString::fromLatin1(r.Nombre);
+        const bool fecha = nombre == u"Fecha";
+        Add<TLabel>(panel, QStringLiteral("LabelDesde") + nombre, TBounds{8, y + 2, 140, 17},
+                    [&](TLabel &l) { l.SetCaption(QString::fromUtf8(r.Titulo)); });
+        Add<TLabel>(panel, QStringLiteral("LabelHasta") + nombre, TBounds{250, y + 2, 40, 17},
+                    [](TLabel &l) { l.SetCaption(QStringLiteral("Hasta")); });
+        const auto edit = [&](const QString &Nombre, int X, const QString &Texto) {
+            return Add<TEdit>(panel, Nombre, TBounds{X, y, 90, 21}, [&](TEdit &e) {
+                e.SetMaxLength(r.Longitud);
+                e.SetText(Texto);
+                e.setAlignment(Qt::AlignRight);
+            });
+        };
+        *r.Desde = edit(QStringLiteral("Desde") + nombre, 150, fecha ? QString() : QStringLiteral("0"));
+        *r.Hasta = edit(QStringLiteral("Hasta") + nombre, 292, QString::fromLatin1(r.Defecto));
+        y += 26;
+    }
+    EmisionNormal =
+        Add<TCheckBox>(panel, QStringLiteral("EmisionNormal"), TBounds{8, y + 8, 400, 17}, [](TCheckBox &c) {
+            c.SetCaption(QStringLiteral("Emitir pedidos de clientes de Papel o Normal"));
+            c.SetChecked(false);
+        });
+    EmisionEMail = Add<TCheckBox>(panel, QStringLiteral("EmisionEMail"), TBounds{8, y + 28, 400, 17}, [](TCheckBox &c) {
+        c.SetCaption(QStringLiteral("Emitir pedidos de clientes de E-Mail"));
+        c.SetChecked(true);
+    });
+
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
+}
+
+void TfPEDILPEE::FormCreate(TComponent *)
+{
+    ServiciosFormularios().ConfigurarForm(*this, {});
+    // The e-mail formats, else the paper ones; a failure leaves the list empty.
+    for (const char *tipo : {"Pedido E-Mail", "Pedido Cliente"}) {
+        try {
+            const QList<QVariantMap> filas = ventas::Filas(
+                QStringLiteral("SELECT Codigo, Descripcion FROM IMPRESO WHERE TipoDocumento = ? ORDER BY Codigo"),
+                {QString::fromLatin1(tipo)});
+            if (filas.isEmpty())
+                continue;
+            QStringList descripciones;
+            for (const QVariantMap &fila : filas) {
+                CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
+                descripciones << fila.value(QStringLiteral("Descripcion")).toString();
+            }
+            EditFormatoImpreso->SetItems(descripciones);
+            EditFormatoImpreso->SetItemIndex(0);
+        } catch (const sql::SqlError &) {
+        }
+        break;
+    }
+    const int anio = Clock::Today().year();
+    DesdeFecha->SetText(DateToStr(TDateTime::FromQDate(QDate(anio, 1, 1))));
+    HastaFecha->SetText(DateToStr(TDateTime::FromQDate(QDate(anio, 12, 31))));
+    FEstaEnviando = false;
+    if (ImpresionDirectaListado) {
+        pbEnviarClick(this);
+        Close();
+    }
+}
+
+QString TfPEDILPEE::FormatoElegido() const
+{
+    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
+}
+
+void TfPEDILPEE::MostrarEstadoListado(const QString &Texto)
+{
+    StatusBar1->SetSimpleText(Texto);
+    StatusBar1->repaint();
+    QCoreApplication::processEvents();
+}
+
+bool TfPEDILPEE::ValidarRangosEnvio()
+{
+    const std::pair<TEdit *, const char *> enteros[] = {
+        {DesdePedido, "Desde Pedido"},
+        {HastaPedido, "Hasta Pedido"},
+        {DesdeCliente, "Desde Cliente"},
+        {HastaCliente, "Hasta Cliente"},
+        {DesdeAgente, "Desde Agente"},
+        {HastaAgente, "Hasta Agente"},
+        {DesdeResponsableCuenta, "Desde Responsable de Cuenta"},
+        {HastaResponsableCuenta, "Hasta Responsable de Cuenta"},
+    };
+    bool ok = true;
+    for (const auto &[edit, titulo] : enteros)
+        if (ok && !EsEnteroValido(edit->Text(), QString::fromUtf8(titulo)))
+            ok = false;
+    ok = ok && EsFechaValida(DesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
+         EsFechaValida(HastaFecha->Text(), QStringLiteral("Hasta Fecha"));
+    if (!EmisionNormal->Checked() && !EmisionEMail->Checked()) {
+        MensajeAviso(QStringLiteral("¡Debe especificar algún Tipo de Emisión!"));
+        ok = false;
+    }
+    return ok;
+}
+
+void TfPEDILPEE::pbEnviarClick(TComponent *)
+{
+    if (FEstaEnviando || !ValidarRangosEnvio())
+        return;
+    FEstaEnviando = true;
+    MostrarEstadoListado(QStringLiteral("Enviando Pedidos..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto fin = OnScopeExit([this] {
+        QApplication::restoreOverrideCursor();
+        MostrarEstadoListado({});
+        FEstaEnviando = false;
+    });
+    EnviarPedidosSeleccionados();
+}
+
+void TfPEDILPEE::EnviarPedidosSeleccionados()
+{
+    // The order numbers compare as numbers (as text 5 to 20 would take 100
+    // and leave 10 out); every range is written by the shared routine.
+    const QString sentencia =
+        QStringLiteral("SELECT NumeroRegistro, CodigoCliente FROM PEDIDO   WHERE ") +
+        QStringList{CondicionRangoSQL(QStringLiteral("NumeroRegistro"), DesdePedido->Text(), HastaPedido->Text(),
+                                      QStringLiteral("ftInteger")),
+                    CondicionRangoSQL(QStringLiteral("CodigoCliente"), DesdeCliente->Text(), HastaCliente->Text(),
+                                      QStringLiteral("ftInteger")),
+                    CondicionRangoSQL(QStringLiteral("CodigoAgente"), DesdeAgente->Text(), HastaAgente->Text(),
+                                      QStringLiteral("ftInteger")),
+                    CondicionRangoSQL(QStringLiteral("CodigoResponsableCuenta"), DesdeResponsableCuenta->Text(),
+                                      HastaResponsableCuenta->Text(), QStringLiteral("ftInteger")),
+                    CondicionRangoSQL(QStringLiteral("Fecha"), DesdeFecha->Text(), HastaFecha->Text(),
+                                      QStringLiteral("ftDateTime"))}
+            .join(QStringLiteral("    AND ")) +
+        QStringLiteral("  ORDER BY NumeroRegistro");
+    const QList<QVariantMap> pedidos = ventas::Filas(sentencia);
+    const QString opciones = QStringLiteral("CodigoImpreso=") + FormatoElegido() +
+                             QStringLiteral(",TipoDocumento=Pedido E-Mail,SinDialogo,Masivo");
+    for (const QVariantMap &pedido : pedidos) {
+        const QString numero = pedido.value(QStringLiteral("NumeroRegistro")).toString();
+        const int cliente = pedido.value(QStringLiteral("CodigoCliente")).toInt();
+        const QString tipo =
+            ModuloDatos ? ModuloDatos->GetValorInstruccionTabla(QStringLiteral("CLIENTE"), QString::number(cliente),
+                                                                QStringLiteral("TipoEmisionPedido"))
+                        : QString();
+        if (!AceptaTipoEmisionPedido(tipo, EmisionNormal->Checked(), EmisionEMail->Checked()))
+            continue;
+        const QString aviso =
+            QStringLiteral("¡Se ha producido un error al intentar enviar el pedido ") + numero + QStringLiteral("!");
+        try {
+            MostrarEstadoListado(QStringLiteral("Enviando Pedido N.") + numero);
+            if (!MDPedidos || !MDPedidos->EnviarPedidoPorEMail(numero.toInt(), opciones))
+                MensajeAviso(aviso);
+        } catch (const std::exception &E) {
+            MensajeAviso(aviso);
+            MensajeAviso(TextoExcepcion(E));
+        }
+    }
+}
+
+void TfPEDILPEE::pbSalirClick(TComponent *)
+{
+    Close();
+}
+
+void TfPEDILPEE::FormClose(TComponent *, TCloseAction &Action)
+{
+    if (FEstaEnviando) {
+        Action = TCloseAction::caNone;
+        return;
+    }
+    Action = TCloseAction::caFree;
+    ImpresionDirectaListado = false;
+}
+
+void TfPEDILPEE::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+}
+
+void TfPEDILPEE::FormKeyPress(TComponent *, QChar &Key)
+{
+    ServiciosFormularios().FormKeyPressStandard(*this, Key);
+}
+
+void TfPEDILPEE::FormActivate(TComponent *)
+{
+    update();
+}
+
+} // namespace qvn
