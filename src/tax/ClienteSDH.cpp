@@ -98,7 +98,7 @@ bool TMDSDH::EsSerieFacturaEncadenada(const QString &FuncionSerie)
            FuncionSerie != u"Facturas sin Encadenamiento";
 }
 
-QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg)
+QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg, const QString &Servicio)
 {
     QStringList lineas = TextoMsg.split(QStringLiteral("\r\n"));
     if (lineas.size() == 1)
@@ -126,13 +126,14 @@ QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg)
             : QStringLiteral("<p>") + cuerpo + QStringLiteral("</p>");
     return QStringLiteral("<body style=\"font-size: %1px; font-family: Segoe UI\"><p style=\"text-align: center; "
                           "color: blue; font-weight: 700; font-size: %2px\">Informe de respuesta del servicio "
-                          "de<br>SDH<br><hr></p>")
+                          "de<br>%3<br><hr></p>")
                .arg(ScaleValue(12))
-               .arg(ScaleValue(13)) +
+               .arg(ScaleValue(13))
+               .arg(Servicio) +
            parrafos + QStringLiteral("</body>");
 }
 
-void TMDSDH::MostrarMsgEnviarSDH(const QString &TextoMsg)
+void TMDSDH::MostrarMsgEnviarSDH(const QString &TextoMsg, const QString &Servicio)
 {
     // The point-of-sale ticket forms, which hide "Recibido - ALTA" lines, are
     // not part of this program: every line is shown.
@@ -142,7 +143,8 @@ void TMDSDH::MostrarMsgEnviarSDH(const QString &TextoMsg)
     if (sinSaltos.remove(u'\r').remove(u'\n').trimmed().isEmpty())
         return;
     if (ganchos.VisualizarDetalleOpciones)
-        ganchos.VisualizarDetalleOpciones(PaginaInformeRespuesta(texto), QStringLiteral("Informe de Respuesta"),
+        ganchos.VisualizarDetalleOpciones(PaginaInformeRespuesta(texto, Servicio),
+                                          QStringLiteral("Informe de Respuesta"),
                                           QStringLiteral("Interprete=HTML\r\nFormato=500,400"));
 }
 

@@ -4,13 +4,18 @@
 // call.
 #include "MDCFactura.h"
 #include "MDEnvioBatuz.h"
+#include "MDSDH.h"
 #include "MDTicketBAI.h"
+#include "RespuestaTBAI.h"
 #include "ValoresTributarios.h"
 
 #include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/ModuloDatosComandos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/net/ClienteHTTP.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -25,16 +30,7 @@ namespace qvn {
 
 using namespace ventas;
 
-namespace {
-
-struct TRespuestaTBAI
-{
-    QString Estado;
-    QString Descripcion;
-    QStringList Validaciones; // "Codigo: Descripcion"
-    QStringList Codigos;
-    QString Error; // not readable as a reply
-};
+namespace tributario {
 
 TRespuestaTBAI LeerRespuestaTBAI(const QString &Texto)
 {
@@ -80,7 +76,6 @@ TRespuestaTBAI LeerRespuestaTBAI(const QString &Texto)
     return r;
 }
 
-// The reply without its namespace prefix, as it is logged.
 QString SinPrefijo(const QString &Respuesta)
 {
     const qsizetype xmlns = Respuesta.indexOf(QLatin1String("xmlns:"));
@@ -97,6 +92,28 @@ QString SinPrefijo(const QString &Respuesta)
     t.remove(prefijo + u':');
     return t;
 }
+
+bool EsCodigoReintento(const TRespuestaTBAI &Respuesta)
+{
+    static const QStringList reintentar{QStringLiteral("001"), QStringLiteral("005"), QStringLiteral("006"),
+                                        QStringLiteral("007")};
+    return std::any_of(Respuesta.Codigos.cbegin(), Respuesta.Codigos.cend(),
+                       [](const QString &c) { return reintentar.contains(c); });
+}
+
+QString TextoRespuestaTBAI(const TRespuestaTBAI &Respuesta)
+{
+    QString texto = Respuesta.Descripcion;
+    if (!Respuesta.Validaciones.isEmpty())
+        texto += u'|' + Respuesta.Validaciones.join(QStringLiteral(", "));
+    return texto;
+}
+
+} // namespace tributario
+
+using namespace tributario;
+
+namespace {
 
 // The copy kept for inspection of a document not sent or rejected.
 void GuardarRechazado(int NumeroFactura, const QString &Documento)
@@ -165,15 +182,9 @@ QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
         if (!respuesta.Error.isEmpty()) {
             resultado = QStringLiteral("Error: La respuesta del servicio no es válida. ") + respuesta.Error;
         } else {
-            resultado = respuesta.Descripcion;
-            if (!respuesta.Validaciones.isEmpty())
-                resultado += u'|' + respuesta.Validaciones.join(QStringLiteral(", "));
+            resultado = TextoRespuestaTBAI(respuesta);
             situacion = QStringLiteral("Pendiente");
-            static const QStringList reintentar{QStringLiteral("001"), QStringLiteral("005"), QStringLiteral("006"),
-                                                QStringLiteral("007")};
-            const bool repetir = std::any_of(respuesta.Codigos.cbegin(), respuesta.Codigos.cend(),
-                                             [](const QString &c) { return reintentar.contains(c); });
-            if (!repetir) {
+            if (!EsCodigoReintento(respuesta)) {
                 if (respuesta.Estado != u"00") {
                     situacion = base + QStringLiteral("-Incorrecto");
                     GuardarRechazado(NumeroFactura, documento);
@@ -249,6 +260,35 @@ QString TMDTicketBAI::enviarLROE(int NumeroFactura, const QString &Accion, const
     const auto borrar = OnScopeExit([&] { QFile::remove(respuesta); });
     return MDCFactura->ProcesarRespuestaLROE(Modelo, libro, respuesta, procesadas, accionRespuesta, xml, documentos,
                                              false);
+}
+
+void TMDTicketBAI::MostrarMsgEnviarTicketBAI(const QString &TextoMsg)
+{
+    TMDSDH::MostrarMsgEnviarSDH(TextoMsg, QStringLiteral("Ticket BAI"));
+}
+
+bool TMDTicketBAI::CheckFacturasTBAIPendientes()
+{
+    const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
+    if (regimenes.TieneTicketBAI != u"SI" || (regimenes.OrganismoTributario.contains(QLatin1String("Bizkaia")) &&
+                                              regimenes.TieneBATUZEnFacturacion == u"NO"))
+        return false;
+    if (Fila(QStringLiteral("SELECT TOP 1 NumeroFactura FROM FACTURA WHERE FirmaFactura >= '!' AND FirmaFactura <= ? "
+                            "AND Origen <> 'Autofactura' AND (SituacionTBAI IN ('Pendiente', 'Enviado-Incorrecto', "
+                            "'Anulado-Incorrecto', 'Enviado-Parcial') OR (SituacionTBAI LIKE '%Enviado-%' AND "
+                            "Situacion = 'Anulada') OR SituacionTBAI IS NULL OR SituacionTBAI = '')"),
+             {QString(100, u'z')})
+            .isEmpty())
+        return false;
+    MensajeInformacion(
+        QStringLiteral("Tiene facturas pendientes de enviar a TicketBAI. Debe realizar este proceso inmediatamente. "));
+    if (ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                              QStringLiteral("Envío de Facturas a TicketBAI/BATUZ")))
+        if (const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fTBAISRVE"))) {
+            TForm *form = nullptr;
+            LlamarPrograma(clase, form, QStringLiteral("fTBAISRVE"));
+        }
+    return true;
 }
 
 void TMDTicketBAI::EnviarTicketBAI_Async(int NumeroFactura, const QString &Accion)

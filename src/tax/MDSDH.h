@@ -40,10 +40,11 @@ public:
     void SetSDHRestClientParameters(const QString &URL);
     void RegistrarLogSDH(const QString &Texto, const QString &Archivo);
     static bool EsSerieFacturaEncadenada(const QString &FuncionSerie);
-    void MostrarMsgEnviarSDH(const QString &TextoMsg);
+    // The reply report of a batch; Servicio names the service in its heading.
+    static void MostrarMsgEnviarSDH(const QString &TextoMsg, const QString &Servicio = QStringLiteral("SDH"));
     bool EsCertificadoValido(const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg);
     // The reply report's page of a result text (each line "A|B|C").
-    static QString PaginaInformeRespuesta(const QString &TextoMsg);
+    static QString PaginaInformeRespuesta(const QString &TextoMsg, const QString &Servicio = QStringLiteral("SDH"));
     // The error report of a call: its heading, and one red entry.
     static QString CabeceraInformeRespuesta(const QString &Titulo);
     static QString EntradaInformeRespuesta(const QString &Texto);

@@ -75,10 +75,24 @@ public:
     void EnviarTicketBAI_Async(int NumeroFactura, const QString &Accion);
     // Tries of a transfer that broke after the request went out, and the pause before each retry.
     static constexpr int IntentosEnvio = 3;
+    // The replies of a batch (lines "invoice|text") in the reply report.
+    static void MostrarMsgEnviarTicketBAI(const QString &TextoMsg);
+    // True when signed invoices wait to be sent: the user is told and, with
+    // the right to it, the sending form "fTBAISRVE" opens.
+    bool CheckFacturasTBAIPendientes();
     static std::function<void(int Milisegundos)> &Pausa();
+
+    // Corrections through the territory's Zuzendu service (ZuzenduTicketBAI.cpp).
+    // Situacion and SituacionTBAI are the invoice's current values; the
+    // result is the reply's text, an "Error: ..." or empty when nothing was sent.
+    QString EnviarZUZENDU(int NumeroFactura, const QString &Situacion, const QString &SituacionTBAI);
+    // The documents after their schema check, "Error: ..." when it fails, empty without the invoice.
+    QString GetXMLZuzenduAlta(int NumeroFactura, const QString &Accion);
+    QString GetXMLZuzenduAnula(int NumeroFactura);
 
 private:
     QString cfg() const;
+    QString comprobarZuzendu(int NumeroFactura, const QString &Documento, const QString &Esquema);
     QString firmarDocumento(int NumeroFactura, bool Anulada);
     QString escribirDocumento(int NumeroFactura, bool Anulada);
     // The Bizkaia path of the sending: the LROE return posted to Batuz and its reply processed.

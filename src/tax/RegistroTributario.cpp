@@ -4,7 +4,9 @@
 #include "MDEnvioBatuz.h"
 #include "MDSDH.h"
 #include "MDTicketBAI.h"
+#include "Tbaisrve.h"
 
+#include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <sales/GanchosTributarios.h>
 
@@ -12,6 +14,7 @@ namespace qvn {
 
 void RegistrarModulosTributarios()
 {
+    RegistrarClaseForm(QStringLiteral("fTBAISRVE"), ClaseForm<TfTBAISRVE>());
     RegistrarModuloDatos(QStringLiteral("TMDEnvioBatuz"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDEnvioBatuz(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDCFactura"),

@@ -10,7 +10,6 @@
 #include <genew/data/Funciones.h>
 #include <tax/MDEnvioBatuz.h>
 
-#include <QDirIterator>
 #include <QJsonArray>
 
 using namespace qvn;
@@ -364,29 +363,21 @@ class EnvioBatuzSinSGTest : public EnvioBatuzTest
 protected:
     void ConEsquemasSinSG()
     {
-        const QString xsd = QDir(aplicacion.Path()).filePath(QStringLiteral("XSD"));
-        const QString origen = SourceDir() + QStringLiteral("/data/XSD/lroe");
-        for (QDirIterator it(origen, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            const QString archivo = it.next();
-            const QString destino = xsd + QStringLiteral("/lroe/") + QDir(origen).relativeFilePath(archivo);
-            QDir().mkpath(QFileInfo(destino).path());
-            QFile::copy(archivo, destino);
-        }
+        const QString lroe = XSDPropio(QStringLiteral("lroe"));
         const auto esquema = [&](const QString &Nombre, const QString &Raiz, const QString &Cabecera,
                                  const QString &Lista, const QString &Tipo) {
-            QFile f(xsd + QStringLiteral("/lroe/v1.0.7/") + Nombre + QStringLiteral(".xsd"));
-            f.open(QIODevice::WriteOnly);
             const QString batuz = QStringLiteral("https://www.batuz.eus/fitxategiak/batuz/LROE/esquemas/");
-            f.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><schema "
-                                    "xmlns=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"") +
-                     batuz + Nombre + QStringLiteral(".xsd\" xmlns:tc=\"") + batuz +
-                     QStringLiteral("batuz_TiposComplejos.xsd\"><import namespace=\"") + batuz +
-                     QStringLiteral("batuz_TiposComplejos.xsd\" schemaLocation=\"../batuz_TiposComplejos.xsd\"/>"
-                                    "<element name=\"") +
-                     Raiz + QStringLiteral("\"><complexType><sequence><element name=\"Cabecera\" type=\"tc:") +
-                     Cabecera + QStringLiteral("\"/><element name=\"") + Lista + QStringLiteral("\" type=\"tc:") +
-                     Tipo + QStringLiteral("\"/></sequence></complexType></element></schema>"))
-                        .toUtf8());
+            Escribir(lroe + QStringLiteral("/v1.0.7/") + Nombre + QStringLiteral(".xsd"),
+                     (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><schema "
+                                     "xmlns=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"") +
+                      batuz + Nombre + QStringLiteral(".xsd\" xmlns:tc=\"") + batuz +
+                      QStringLiteral("batuz_TiposComplejos.xsd\"><import namespace=\"") + batuz +
+                      QStringLiteral("batuz_TiposComplejos.xsd\" schemaLocation=\"../batuz_TiposComplejos.xsd\"/>"
+                                     "<element name=\"") +
+                      Raiz + QStringLiteral("\"><complexType><sequence><element name=\"Cabecera\" type=\"tc:") +
+                      Cabecera + QStringLiteral("\"/><element name=\"") + Lista + QStringLiteral("\" type=\"tc:") +
+                      Tipo + QStringLiteral("\"/></sequence></complexType></element></schema>"))
+                         .toUtf8());
         };
         esquema(QStringLiteral("LROE_PJ_240_1_2_FacturasEmitidas_SinSG_AltaModifPeticion_V1_0_1"),
                 QStringLiteral("LROEPJ240FacturasEmitidasSinSGAltaModifPeticion"), QStringLiteral("Cabecera240Type"),
@@ -394,15 +385,10 @@ protected:
         esquema(QStringLiteral("LROE_PF_140_1_2_Ingresos_ConfacturaSinSG_AltaModifPeticion_V1_0_3"),
                 QStringLiteral("LROEPF140IngresosConFacturaSinSGAltaModifPeticion"), QStringLiteral("Cabecera140Type"),
                 QStringLiteral("Ingresos"), QStringLiteral("IngresosSinSGType"));
-        QFile claves(xsd + QStringLiteral("/XSDKEYS.txt"));
-        claves.open(QIODevice::WriteOnly);
-        claves.write(
-            "[240]\r\n240_FE_SSG=LROE_PJ_240_1_2_FacturasEmitidas_SinSG_AltaModifPeticion_V1_0_1.xsd\r\n"
-            "[140]\r\n140_FE_CF_SSG=LROE_PF_140_1_2_Ingresos_ConfacturaSinSG_AltaModifPeticion_V1_0_3.xsd\r\n");
-        claves.close();
-        ParametrosAplicacion.DirectorioAplicacion = aplicacion.Path() + u'/';
+        Escribir(QFileInfo(lroe).path() + QStringLiteral("/XSDKEYS.txt"),
+                 "[240]\r\n240_FE_SSG=LROE_PJ_240_1_2_FacturasEmitidas_SinSG_AltaModifPeticion_V1_0_1.xsd\r\n"
+                 "[140]\r\n140_FE_CF_SSG=LROE_PF_140_1_2_Ingresos_ConfacturaSinSG_AltaModifPeticion_V1_0_3.xsd\r\n");
     }
-    TempFolder aplicacion;
 };
 
 TEST_F(EnvioBatuzSinSGTest, SinEsquemaNadaSeEnvia)
@@ -436,7 +422,7 @@ TEST_F(EnvioBatuzSinSGTest, LasAltasYModificacionesLlevanLaFacturaEntera)
     EXPECT_TRUE(xml.contains(QStringLiteral("<DetalleIVA><BaseImponible>90.00</BaseImponible><TipoImpositivo>21.00</"
                                             "TipoImpositivo><CuotaImpuesto>18.90</CuotaImpuesto></DetalleIVA>")))
         << xml.toStdString();
-    const QString carpeta = aplicacion.Path() + QStringLiteral("/XSD/lroe");
+    const QString carpeta = ParametrosAplicacion.DirectorioAplicacion + QStringLiteral("XSD/lroe");
     const auto [codigo, salida] =
         Validar(xml, QStringLiteral("LROE_PJ_240_1_2_FacturasEmitidas_SinSG_AltaModifPeticion_V1_0_1"), carpeta);
     EXPECT_EQ(codigo, 0) << salida.toStdString();

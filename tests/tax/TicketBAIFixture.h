@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -81,7 +82,10 @@ protected:
     {
         return QStringLiteral("[TBAI]\r\nModo=") + Modo + QStringLiteral("\r\nURLAltaPruebas=") + Base +
                QStringLiteral("/alta\r\nURLAnulacionPruebas=") + Base +
-               QStringLiteral("/anulacion\r\nURLAlta=https://real.example/alta\r\n"
+               QStringLiteral("/anulacion\r\nURLZuzenduAltaPruebas=") + Base +
+               QStringLiteral("/zuzendu-alta\r\nURLZuzenduAnulacionPruebas=") + Base +
+               QStringLiteral("/zuzendu-anula\r\nURLKontsultaPruebas=") + Base +
+               QStringLiteral("/kontsulta\r\nURLAlta=https://real.example/alta\r\n"
                               "URLPoliticaFirma=https://politica.example/firma\r\n"
                               "HashPoliticaFirma=Nq9ln8v9VlPlbW4mQpTb7mOwEZk3ZDTqTSQ4sEIQoTA=\r\nVersion=1.2\r\n"
                               "URLQRGipuzkoa=https://qr.example/qr/\r\n[SDH]\r\nModo=Real\r\n");
@@ -148,6 +152,36 @@ protected:
                            Carpeta);
     }
 
+    // The program's folder moved to one of the test's, whose "XSD" folder
+    // holds a copy of the format's published schemas, for the test to add
+    // those an installation adds; answers that format's folder.
+    QString XSDPropio(const QString &Formato)
+    {
+        const QString origen = CarpetaEsquemas(Formato);
+        const QString programa = aplicacion.Path() + QStringLiteral("/bin/");
+        const QString carpeta = programa + QStringLiteral("XSD/") + Formato;
+        for (QDirIterator it(origen, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString archivo = it.next();
+            const QString destino = carpeta + u'/' + QDir(origen).relativeFilePath(archivo);
+            QDir().mkpath(QFileInfo(destino).path());
+            QFile::copy(archivo, destino);
+        }
+        // The installed files beside it (the software's identity, the structure file).
+        const QString instalada = CarpetaEstructurasInstalada(ParametrosAplicacion.DirectorioAplicacion);
+        const QString compartida = aplicacion.Path() + QStringLiteral("/share/qvnpedidos/");
+        QDir().mkpath(compartida);
+        for (const QString &nombre : {QStringLiteral("DATABASE.TXT"), QStringLiteral("FABRICANTE.INI")})
+            QFile::copy(QDir(instalada).filePath(nombre), compartida + nombre);
+        ParametrosAplicacion.DirectorioAplicacion = programa;
+        return carpeta;
+    }
+    static void Escribir(const QString &Archivo, const QByteArray &Datos)
+    {
+        QFile f(Archivo);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(Datos);
+    }
+
     static QString Huella(const QString &PEM)
     {
         QFile f(PEM);
@@ -161,6 +195,7 @@ protected:
 
     QString organismo = QStringLiteral("Gipuzkoa");
     TempFolder temporal;
+    TempFolder aplicacion;
     std::unique_ptr<TMDFacturacion> facturacion;
     std::unique_ptr<TMDCFactura> cfactura;
     std::unique_ptr<TMDTicketBAI> tbai;
