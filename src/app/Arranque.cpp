@@ -227,6 +227,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
     RegistrarModulosVentas();
     RegistrarModulosTributarios();
     RegistrarModulosEnvios();
+    RegistrarFormsEnvios();
     RegistrarModulosEDI();
     RegistrarModulosPedidos();
     RegistrarFormsPedidos();

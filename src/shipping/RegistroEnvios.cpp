@@ -1,5 +1,6 @@
 #include "RegistroEnvios.h"
 
+#include "Factempa.h"
 #include "MDServiciosWeb.h"
 
 #include <genew/forms/RegistroModulos.h>
@@ -10,6 +11,11 @@ void RegistrarModulosEnvios()
 {
     RegistrarModuloDatos(QStringLiteral("TMDServiciosWeb"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDServiciosWeb(AOwner); });
+}
+
+void RegistrarFormsEnvios()
+{
+    RegistrarMaestro<TfFACTEMPA>(DeclaracionListaEmpaque);
 }
 
 } // namespace qvn

@@ -1,8 +1,10 @@
-// The carriers' data module registers here with the company's data modules.
+// The carriers' data module registers here with the company's data modules,
+// the packing and shipping forms by their form names.
 #pragma once
 
 namespace qvn {
 
 void RegistrarModulosEnvios();
+void RegistrarFormsEnvios();
 
 } // namespace qvn
