@@ -150,37 +150,63 @@ TfFACTEMPA::~TfFACTEMPA()
 void TfFACTEMPA::CrearCabecera()
 {
     auto *cabecera = Add<TPanel>(this, QStringLiteral("Panel1"), TAlign::alTop, [](TPanel &p) { p.SetHeight(62); });
-    Etiqueta(cabecera, QStringLiteral("Rango"), TBounds{8, 9, 70, 17}, QStringLiteral("Nº Albarán"));
-    EditRango = Add<TSpinEdit>(cabecera, QStringLiteral("EditRango"), TBounds{80, 6, 100, 23}, [](TSpinEdit &s) {
+    QFont negrita = cabecera->font();
+    negrita.setBold(true);
+    const QFontMetrics medida(negrita);
+    // Each label as wide as its bold text, its field after it, left to right on two rows.
+    int x = 8, y = 6;
+    const auto etiqueta = [&](const QString &Sufijo, const QString &Titulo) {
+        if (Titulo.isEmpty())
+            return;
+        const int ancho = medida.horizontalAdvance(Titulo) + 6;
+        Etiqueta(cabecera, Sufijo, TBounds{x, y + 3, ancho, 17}, Titulo);
+        x += ancho + 2;
+    };
+    etiqueta(QStringLiteral("Rango"), QStringLiteral("Nº Albarán"));
+    EditRango = Add<TSpinEdit>(cabecera, QStringLiteral("EditRango"), TBounds{x, y, 100, 23}, [](TSpinEdit &s) {
         s.SetMinValue(0);
         s.SetMaxValue(2147483647);
     });
+    x += 112;
     const struct
     {
         const char *campo, *titulo;
-        int x, y, etiqueta, ancho;
+        int ancho;
+        bool filaNueva;
     } campos[] = {
-        {"Fecha", "Fecha", 190, 6, 40, 90},
-        {"SuPedido", "Su Pedido", 330, 6, 62, 110},
-        {"CodigoCliente", "Cliente", 510, 6, 46, 60},
-        {"Nombre", "", 620, 6, 0, 260},
-        {"TipoEmbalaje", "T. Embalaje", 8, 34, 70, 180},
-        {"PesoNeto", "P. Neto", 265, 34, 50, 80},
-        {"PesoBruto", "P. Bruto", 400, 34, 55, 80},
-        {"Volumen", "Volumen", 540, 34, 55, 80},
-        {"NumeroBultos", "Bultos", 680, 34, 45, 60},
+        {"Fecha", "Fecha", 90, false},
+        {"SuPedido", "Su Pedido", 110, false},
+        {"CodigoCliente", "Cliente", 60, false},
+        {"Nombre", "", 260, false},
+        {"TipoEmbalaje", "T. Embalaje", 180, true},
+        {"PesoNeto", "P. Neto", 80, false},
+        {"PesoBruto", "P. Bruto", 80, false},
+        {"Volumen", "Volumen", 80, false},
+        {"NumeroBultos", "Bultos", 60, false},
     };
     for (const auto &c : campos) {
         const QString campo = QString::fromUtf8(c.campo);
-        if (c.etiqueta > 0)
-            Etiqueta(cabecera, campo, TBounds{c.x, c.y + 3, c.etiqueta, 17}, QString::fromUtf8(c.titulo));
-        Add<TDBEdit>(cabecera, QStringLiteral("Edit") + campo, TBounds{c.x + c.etiqueta + 2, c.y, c.ancho, 23},
-                     [this, &campo](TDBEdit &e) {
-                         e.SetDataSource(DSTablaRango);
-                         e.SetDataField(campo);
-                         e.SetReadOnly(true);
-                         e.setFocusPolicy(Qt::ClickFocus);
-                     });
+        if (c.filaNueva) {
+            x = 8;
+            y += 28;
+        }
+        etiqueta(campo, QString::fromUtf8(c.titulo));
+        Add<TDBEdit>(cabecera, QStringLiteral("Edit") + campo, TBounds{x, y, c.ancho, 23}, [this, &campo](TDBEdit &e) {
+            e.SetDataSource(DSTablaRango);
+            e.SetDataField(campo);
+            e.SetReadOnly(true);
+            e.setFocusPolicy(Qt::ClickFocus);
+        });
+        x += c.ancho + 12;
+    }
+    // Every title shows whole.
+    QFont titulos = DBGrid1->font();
+    titulos.setBold(true);
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
+        TColumn *columna = DBGrid1->Columns().Items(i);
+        const int ancho = QFontMetrics(titulos).horizontalAdvance(columna->Title().Caption()) + 14;
+        if (columna->Width() < ancho)
+            columna->SetWidth(ancho);
     }
 }
 
