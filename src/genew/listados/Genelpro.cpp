@@ -6,6 +6,7 @@
 #include <genew/dialogs/Geneprog.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/listados/Geneprev.h>
+#include <genew/listados/RestriccionesListado.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -54,39 +55,6 @@ TQRFont Arial(double Tamano, bool Negrita = false, QColor Color = Qt::black)
     F.Color = Color;
     return F;
 }
-
-// The page header as the restrictions rule sees it.
-class TBandaCabeceraQR : public IBandaCabecera
-{
-public:
-    explicit TBandaCabeceraQR(TfGENELPRO &F) : Form(F) {}
-    bool Apaisado() const override { return Form.QuickReport->Page().Orientation == TPrinterOrientation::poLandscape; }
-    QString TextoMemo() const override { return Form.MemoRestriccionesListado->Lines().join(QLatin1Char('\n')); }
-    void SetTextoMemo(const QString &Texto) override { Form.MemoRestriccionesListado->SetLines({Texto}); }
-    void SetMemoActivo(bool Activo, int Alto) override
-    {
-        Form.MemoRestriccionesListado->SetEnabled(Activo);
-        Form.MemoRestriccionesListado->SetHeight(Alto);
-    }
-    void SetAltoBanda(int Alto) override { Form.PageHeader->SetHeight(Alto); }
-    QStringList Etiquetas() const override
-    {
-        QStringList Nombres;
-        for (TQRPrintable *C : Form.PageHeader->Controls())
-            if (dynamic_cast<TQRCustomLabel *>(C) && C != Form.MemoRestriccionesListado)
-                Nombres.append(C->Name());
-        return Nombres;
-    }
-    void SetArribaEtiqueta(const QString &Nombre, int Arriba) override
-    {
-        for (TQRPrintable *C : Form.PageHeader->Controls())
-            if (C->Name().compare(Nombre, Qt::CaseInsensitive) == 0)
-                C->SetTop(Arriba);
-    }
-
-private:
-    TfGENELPRO &Form;
-};
 
 } // namespace
 
@@ -423,30 +391,10 @@ void TfGENELPRO::QuickReportBeforePrint(TQuickRep *, bool &)
         else
             ConstruirFormatoColumnas();
     }
-    if (ListarRestricciones == QStringLiteral("SI")) {
-        if (!MemoRestriccionesListado) {
-            TQRBuilder B(*QuickReport, this);
-            MemoRestriccionesListado = B.Memo(PageHeader, QStringLiteral("MemoRestriccionesListado"),
-                                              {0, TituloLogotipoEmpresa->Height() + 2, double(FAncho), 15});
-            MemoRestriccionesListado->SetFont(Arial(8, false, QColor(128, 0, 0)));
-        }
-        QStringList Posiciones;
-        for (TQRPrintable *C : PageHeader->Controls())
-            if (dynamic_cast<TQRCustomLabel *>(C) && C != MemoRestriccionesListado)
-                Posiciones.append(C->Name() + QLatin1Char('=') + QString::number(int(C->Top())));
-        CabeceraListado.PosicionesCabeceraListado = Posiciones;
-        CabeceraListado.AlturaCabeceraListado = int(PageHeader->Height());
-        CabeceraListado.ImprimirRestriccionesListado = true;
-        QString Texto = TextoRestricciones;
-        Texto.remove(QLatin1Char('\r'));
-        Texto.remove(QLatin1Char('\n'));
-        Texto.remove(QStringLiteral("Edit"));
-        MemoRestriccionesListado->SetLines({Texto});
-        PageHeader->SetBeforePrint([this](TQRCustomBand *, bool &) {
-            TBandaCabeceraQR Banda(*this);
-            PageHeaderBeforePrint(Banda);
-        });
-    }
+    if (ListarRestricciones == QStringLiteral("SI"))
+        MemoRestriccionesListado =
+            ActivarRestriccionesListado(*QuickReport, *PageHeader, MemoRestriccionesListado,
+                                        TituloLogotipoEmpresa->Height() + 2, FAncho, TextoRestricciones, this);
     BandaDetalle->SetEnabled(!ListarSoloTotales);
 }
 

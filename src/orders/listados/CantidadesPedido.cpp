@@ -1,26 +1,33 @@
 #include "CantidadesPedido.h"
 
-#include <orders/MDCommonComercial.h>
+#include <platform/os/Clock.h>
 #include <sales/SentenciasVentas.h>
+#include <warehouse/MDAlmacen.h>
 
 namespace qvn {
 
-Decimal CantidadEnviadaLinea(int NumeroRegistro, int Linea)
+QString ExpresionCantidadPendiente(const QString &Alias)
 {
-    return MDCommonComercial ? MDCommonComercial->CantidadEnviadaPedidoExacta(NumeroRegistro, Linea) : Decimal();
+    const QString l = Alias + QLatin1Char('.');
+    const QString enviada = QStringLiteral("dbo.fnZembro_CantidadEnviadaPedido(") + l +
+                            QStringLiteral("NumeroRegistro, ") + l + QStringLiteral("Linea)");
+    return QStringLiteral("CASE WHEN ") + l + QStringLiteral("Estado IN ('Pendiente', 'Previsto') AND ") + l +
+           QStringLiteral("Cantidad > ") + enviada + QStringLiteral(" THEN ") + l + QStringLiteral("Cantidad - ") +
+           enviada + QStringLiteral(" ELSE 0 END");
 }
 
 Decimal CantidadPteEnviarLinea(int NumeroRegistro, int Linea)
 {
-    const QVariantMap linea =
-        ventas::Fila(QStringLiteral("SELECT Cantidad, Estado FROM LPEDIDO WHERE NumeroRegistro = ? AND Linea = ?"),
-                     {NumeroRegistro, Linea});
-    const QString estado = linea.value(QStringLiteral("Estado")).toString();
-    if (estado != EstadoPendiente && estado != EstadoPrevisto)
-        return {};
-    const Decimal pendiente =
-        ventas::Importe(linea.value(QStringLiteral("Cantidad"))) - CantidadEnviadaLinea(NumeroRegistro, Linea);
-    return pendiente < Decimal() ? Decimal() : pendiente;
+    return ventas::Importe(ventas::Fila(QStringLiteral("SELECT ") + ExpresionCantidadPendiente(QStringLiteral("L")) +
+                                            QStringLiteral(" AS Pendiente FROM LPEDIDO L WHERE L.NumeroRegistro = ? "
+                                                           "AND L.Linea = ?"),
+                                        {NumeroRegistro, Linea})
+                               .value(QStringLiteral("Pendiente")));
+}
+
+Decimal StockArticuloActual(const QString &CodigoArticulo)
+{
+    return MDAlmacen ? MDAlmacen->StockArticuloFecha(CodigoArticulo, Clock::Now()) : Decimal();
 }
 
 } // namespace qvn

@@ -1,6 +1,8 @@
 #include "RegistroListadosPedidos.h"
 
+#include "Pedidped.h"
 #include "Pedilcnf.h"
+#include "Pedilped.h"
 #include "Pedilpee.h"
 
 #include <genew/forms/Lanzador.h>
@@ -11,6 +13,8 @@ void RegistrarFormsListadosPedidos()
 {
     RegistrarClaseForm(QStringLiteral("fPEDILCNF"), ClaseForm<TfPEDILCNF>());
     RegistrarClaseForm(QStringLiteral("fPEDILPEE"), ClaseForm<TfPEDILPEE>());
+    RegistrarClaseForm(QStringLiteral("fPEDIDPED"), ClaseForm<TfPEDIDPED>());
+    RegistrarClaseForm(QStringLiteral("fPEDILPED"), ClaseForm<TfPEDILPED>());
 }
 
 } // namespace qvn

@@ -64,6 +64,14 @@ protected:
                               "Camp=10;0;0;CodigoArticulo\r\nCamp=60;0;0;Cantidad;;0.00\r\n[PIE]\r\n"
                               "Camp=10;260;0;TotalPedido;;#,##0.00");
     }
+    // The first column of each row, as text.
+    QStringList Columna(const QString &Sentencia, const QVariantList &Valores = {})
+    {
+        QStringList valores;
+        for (const QVariantMap &fila : ventas::Filas(Sentencia, Valores))
+            valores << fila.first().toString();
+        return valores;
+    }
     // An order of customer 1 dated today with one line of D'OR: 10 at 10.00 less 10 %, VAT 21 %.
     void PedidoCompleto(int Numero)
     {

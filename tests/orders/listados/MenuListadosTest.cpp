@@ -27,6 +27,8 @@ TEST_F(MenuListados, EachMenuItemOpensItsFormWithItsCaption)
     const Caso casos[] = {
         {"ListadoConfirmacinPedidos1", "fPEDILCNF", "Listado de Confirmación de Pedidos"},
         {"EnvodePedidosporCorreoElectrnico1", "fPEDILPEE", "Envío de Pedidos por Correo Electrónico"},
+        {"ConsultadeDetalledePedidosdeCliente1", "fPEDIDPED", "Consulta de Detalle de Pedidos de Cliente"},
+        {"ListadodePedidos", "fPEDILPED", "Listado de Pedidos de Cliente"},
     };
     for (const Caso &c : casos) {
         auto *item = dynamic_cast<TMenuItem *>(principal->FindComponent(QString::fromLatin1(c.Item)));

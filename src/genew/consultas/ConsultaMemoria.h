@@ -1,0 +1,38 @@
+// The query forms' pattern: one statement read whole into an in-memory copy
+// (a TClientDataSet fed by a provider) that sorts, filters and totals without
+// going back to the database; a result of more rows than the limit is loaded
+// only when the user says so. The sort follows an option (ascending) or a
+// column title (alternately descending and ascending after the option).
+#pragma once
+
+#include <QString>
+
+namespace qvn {
+
+class TClientDataSet;
+class TDataSet;
+
+inline const QString PreguntaDemasiadosRegistros =
+    QStringLiteral("¡El número de registros es demasiado grande!. Debería ajustar la selección a un rango menor. "
+                   "¿Desea continuar en cualquier caso?");
+
+// Loads the open Consulta into Copia and closes Consulta. With more rows than
+// Limite the question above is asked (default "NO"): anything but "SI"
+// closes Consulta, leaves Copia closed and answers false.
+bool CargarCopiaConsulta(TDataSet &Consulta, TClientDataSet &Copia, int Limite = 1000);
+
+class TOrdenacionConsulta
+{
+public:
+    // The option's ascending index becomes current, on the first row.
+    void OrdenarPorOpcion(TClientDataSet &Copia, const QString &NombreIndice, const QString &Campos);
+    // Nothing (false) while the copy has no current index; else the column's
+    // field followed by Resto, descending or ascending by turns.
+    bool OrdenarPorTitulo(TClientDataSet &Copia, const QString &Campo, const QString &Resto);
+    const QString &ProximaOrdenacion() const { return proxima_; }
+
+private:
+    QString proxima_ = QStringLiteral("Ascendente");
+};
+
+} // namespace qvn

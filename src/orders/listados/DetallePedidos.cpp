@@ -1,0 +1,127 @@
+#include "DetallePedidos.h"
+
+#include "CantidadesPedido.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
+#include <sales/SentenciasVentas.h>
+
+namespace qvn {
+
+namespace {
+
+QString FechaLiteral(const QString &Texto)
+{
+    return Entrecomillar(FechaSQL(TextoAFechaHora(Texto), false));
+}
+
+// The extended state: a pending line a purchase-order line was bought for
+// ("PC:" + order + "/" + line in its Destino) reads "Cursado a Proveedor";
+// without the purchase tables, the line's own state.
+QString ExpresionEstadoExtendido()
+{
+    if (!ExisteTabla(QStringLiteral("LPEDIDOC")))
+        return QStringLiteral("L.Estado");
+    return QStringLiteral("CASE WHEN L.Estado = 'Pendiente' AND EXISTS (SELECT 1 FROM LPEDIDOC PC WHERE PC.Destino "
+                          "= 'PC:' + CAST(L.NumeroRegistro AS VARCHAR(12)) + '/' + CAST(L.Linea AS VARCHAR(12))) "
+                          "THEN 'Cursado a Proveedor' ELSE L.Estado END");
+}
+
+} // namespace
+
+QString CondicionFechaEntrega(const QString &Desde, const QString &Hasta)
+{
+    const bool desde = !Desde.trimmed().isEmpty();
+    const bool hasta = !Hasta.trimmed().isEmpty();
+    if (!desde && !hasta)
+        return QStringLiteral("L.FechaEntrega IS NULL ");
+    if (!desde)
+        return QStringLiteral("(L.FechaEntrega <= ") + FechaLiteral(Hasta) +
+               QStringLiteral(" OR L.FechaEntrega IS NULL) ");
+    if (!hasta)
+        return QStringLiteral("(L.FechaEntrega >= ") + FechaLiteral(Desde) +
+               QStringLiteral(" OR L.FechaEntrega IS NULL) ");
+    return QStringLiteral("(L.FechaEntrega >= ") + FechaLiteral(Desde) + QStringLiteral(" AND L.FechaEntrega <= ") +
+           FechaLiteral(Hasta) + QStringLiteral(") ");
+}
+
+QString SentenciaDetallePedidos(const TRangosDetallePedidos &R)
+{
+    // Every typed value is written again from what it means (the shared range routine, the literal routine).
+    QString donde = QStringLiteral("WHERE L.NumeroOrden >= ") + QString::number(R.DesdeOrden) +
+                    QStringLiteral(" AND L.NumeroOrden <= ") + QString::number(R.HastaOrden) + QStringLiteral(" AND ") +
+                    CondicionRangoSQL(QStringLiteral("L.CodigoCliente"), R.DesdeCliente, R.HastaCliente,
+                                      QStringLiteral("ftInteger")) +
+                    QStringLiteral(" AND ") +
+                    CondicionRangoSQL(QStringLiteral("L.CodigoArticulo"), R.DesdeArticulo, R.HastaArticulo,
+                                      QStringLiteral("ftString")) +
+                    QStringLiteral(" AND L.Fecha >= ") + FechaLiteral(R.DesdeFecha) +
+                    QStringLiteral(" AND L.Fecha <= ") + FechaLiteral(R.HastaFecha) + QStringLiteral(" AND ") +
+                    CondicionFechaEntrega(R.DesdeFEntrega, R.HastaFEntrega);
+    if (!R.WhereGruposAnalisis.trimmed().isEmpty())
+        donde += QStringLiteral(" AND ") + R.WhereGruposAnalisis;
+    return QStringLiteral("SELECT L.*, C.Nombre as NombreCliente, P.SuPedido, P.Cambio, P.Nombre,        "
+                          "P.CodigoMoneda, M.Decimales, ") +
+           ExpresionCantidadPendiente(QStringLiteral("L")) +
+           QStringLiteral(" as CantidadPendiente, dbo.fnZembro_CantidadEnviadaPedido(L.NumeroRegistro, L.Linea) as "
+                          "CantidadEnviada, dbo.fnZembro_ImportePteEnviarPedido(L.NumeroRegistro, L.Linea, '') as "
+                          "ImportePendiente, ") +
+           ExpresionEstadoExtendido() +
+           QStringLiteral(" as EstadoExtendido FROM LPEDIDO L     JOIN CLIENTE C ON L.CodigoCliente=C.Codigo      "
+                          "JOIN PEDIDO P ON L.NumeroRegistro=P.NumeroRegistro      JOIN MONEDA M ON "
+                          "P.CodigoMoneda=M.Codigo ") +
+           R.JoinGruposAnalisis + QLatin1Char(' ') + donde;
+}
+
+bool TSituaciones::Muestra(const QString &Estado) const
+{
+    return (Estado == EstadoPrevisto && Previstos) || (Estado == EstadoPendiente && Pendientes) ||
+           (Estado == EstadoTerminado && Terminados) || (Estado == EstadoAnulado && Anulados);
+}
+
+TTotalesDetallePedidos TotalizarDetallePedidos(TDataSet &Lineas, bool Previstos)
+{
+    TTotalesDetallePedidos t;
+    const auto cifra = [&](const char *Campo) {
+        return ventas::Importe(Lineas.FieldByName(QLatin1String(Campo))->Value());
+    };
+    for (Lineas.First(); !Lineas.Eof(); Lineas.Next()) {
+        if (Previstos && Lineas.FieldByName(QStringLiteral("Estado"))->AsString() != EstadoPrevisto &&
+            !ventas::Fila(QStringLiteral("SELECT Linea FROM LPEDIDO  WHERE NumeroRegistro = ?    AND CodigoArticulo = "
+                                         "?    AND Linea < ?    AND Estado = 'Previsto'"),
+                          {Lineas.FieldByName(QStringLiteral("NumeroRegistro"))->Value(),
+                           Lineas.FieldByName(QStringLiteral("CodigoArticulo"))->Value(),
+                           Lineas.FieldByName(QStringLiteral("Linea"))->Value()})
+                 .isEmpty())
+            continue;
+        t.Cantidad += cifra("Cantidad");
+        t.CantidadEnviada += cifra("CantidadEnviada");
+        t.CantidadPendiente += cifra("CantidadPendiente");
+        t.ImportePendiente += cifra("ImportePendiente");
+    }
+    Lineas.First();
+    return t;
+}
+
+QString TerminarLineasPedido(const QList<TLineaATerminar> &Lineas)
+{
+    return ventas::EnUnidadDeTrabajo([&]() -> QString {
+        for (const TLineaATerminar &l : Lineas) {
+            ventas::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = ?, Observaciones = 'Anulación automática de "
+                                            "pedido' WHERE NumeroRegistro = ?   AND Linea = ?"),
+                             {l.CantidadEnviada.IsZero() ? EstadoAnulado : EstadoTerminado, l.NumeroRegistro, l.Linea});
+            if (!MDPedidos || !MDPedidos->AsignaEstadoPedido(l.NumeroRegistro))
+                return QStringLiteral("Error: ") + (MDCommonComercial ? MDCommonComercial->MsgCallBack()
+                                                                      : QStringLiteral("El módulo de pedidos no "
+                                                                                       "está activo."));
+        }
+        return {};
+    });
+}
+
+} // namespace qvn

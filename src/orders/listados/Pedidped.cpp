@@ -1,0 +1,605 @@
+#include "Pedidped.h"
+
+#include "DetallePedidos.h"
+#include "EnlacesPedidos.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNQuery.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/DibujoEstandar.h>
+#include <genew/listados/ListadosModulo.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <genew/search/Genefilt.h>
+#include <genew/servicios/FiltroValor.h>
+#include <genew/servicios/ServiciosRejilla.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <sales/SentenciasVentas.h>
+
+#include <QApplication>
+
+namespace qvn {
+
+namespace {
+
+const QString ColumnasDetalle = QStringLiteral(
+    "F.Entrega,FechaEntrega,70\nArtículo,CodigoArticulo,110\nCliente,CodigoCliente,50\nN.Registro,NumeroRegistro,60\n"
+    "Estado,Estado,70\nC.Pedida,Cantidad,60\nC.Enviada,CantidadEnviada,60\nC.Pendiente,CantidadPendiente,65\n"
+    "Importe Pte.,ImportePendiente,75\nSu Pedido,SuPedido,80\nSu L.Pedido,SuLineaPedido,60\nN.Orden,NumeroOrden,55\n"
+    "Versión,Version,50\nDescripción Línea,Descripcion,200\nN.Oferta,NumeroOferta,55\nL.Oferta,LineaOferta,45\n"
+    "Nombre Cliente,NombreCliente,180\nF.Entrega JIT,FechaEntregaJIT,75\nObservaciones,Observaciones,150\n"
+    "Precio,Precio,60\nDto1,Dto1,40\nDto2,Dto2,40\nDto3,Dto3,40\nImporte,Importe,70\nFecha Pedido,Fecha,70\n"
+    "Tipo Comisión,TipoComision,70\nComisión,Comision,55\nNombre,Nombre,150");
+
+} // namespace
+
+const TMetaClass &TfPEDIDPED::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDIDPED"), &TForm::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfPEDIDPED::FormCreate)
+                                       .Method(QStringLiteral("pbAplicarClick"), &TfPEDIDPED::pbAplicarClick)
+                                       .Method(QStringLiteral("pbTotalesClick"), &TfPEDIDPED::pbTotalesClick)
+                                       .Method(QStringLiteral("OrdenacionClick"), &TfPEDIDPED::OrdenacionClick)
+                                       .Method(QStringLiteral("SituacionClick"), &TfPEDIDPED::SituacionClick)
+                                       .Method(QStringLiteral("pbSalirClick"), &TfPEDIDPED::pbSalirClick)
+                                       .Method(QStringLiteral("FormActivate"), &TfPEDIDPED::FormActivate);
+    return meta;
+}
+
+TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDIDPED"))
+{
+    SetCaption(QStringLiteral("Consulta de Detalle de Pedidos de Cliente"));
+    SetClientSize(900, 520);
+    SetKeyPreview(true);
+    SetFormStyle(TFormStyle::fsMDIChild);
+
+    auto *panelRango =
+        Add<TPanel>(this, QStringLiteral("PanelRango"), TAlign::alTop, [](TPanel &p) { p.SetHeight(96); });
+    const auto etiqueta = [&](const QString &Nombre, const QString &Texto, TBounds Limites) {
+        Add<TLabel>(panelRango, Nombre, Limites, [&](TLabel &l) { l.SetCaption(Texto); });
+    };
+    const auto edit = [&](const QString &Nombre, TBounds Limites, int Longitud, const QString &Texto) {
+        return Add<TEdit>(panelRango, Nombre, Limites, [&](TEdit &e) {
+            e.SetMaxLength(Longitud);
+            e.SetText(Texto);
+        });
+    };
+    struct TRango
+    {
+        const char *Nombre;
+        const char *Titulo;
+        TEdit **Desde;
+        TEdit **Hasta;
+        int Longitud;
+        const char *TextoDesde;
+        const char *TextoHasta;
+        int Ancho;
+    };
+    const TRango rangos[] = {
+        {"Cliente", "Desde Cliente", &EditDesdeCliente, &EditHastaCliente, 9, "0", "999999999", 80},
+        {"FEntrega", "Desde F.Entrega", &EditDesdeFEntrega, &EditHastaFEntrega, 10, "", "31/12/9940", 80},
+        {"Articulo", "Desde Artículo", &EditDesdeArticulo, &EditHastaArticulo, 30, "", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+         150},
+        {"Fecha", "Desde F.Pedido", &EditDesdeFecha, &EditHastaFecha, 10, "01/01/1990", "31/12/9940", 80},
+    };
+    int y = 6;
+    for (const TRango &r : rangos) {
+        const QString nombre = QString::fromLatin1(r.Nombre);
+        etiqueta(QStringLiteral("LabelDesde") + nombre, QString::fromUtf8(r.Titulo), {8, y + 2, 100, 17});
+        *r.Desde = edit(QStringLiteral("EditDesde") + nombre, {110, y, r.Ancho, 21}, r.Longitud,
+                        QString::fromLatin1(r.TextoDesde));
+        etiqueta(QStringLiteral("LabelHasta") + nombre, QStringLiteral("Hasta"), {118 + r.Ancho, y + 2, 40, 17});
+        *r.Hasta = edit(QStringLiteral("EditHasta") + nombre, {160 + r.Ancho, y, r.Ancho, 21}, r.Longitud,
+                        QString::fromLatin1(r.TextoHasta));
+        y += 22;
+    }
+    EditDesdeCliente->SetOnExit([this](TComponent *Sender) { EditDesdeClienteExit(Sender); });
+    EditDesdeArticulo->SetOnExit([this](TComponent *Sender) { EditDesdeArticuloExit(Sender); });
+    EditDesdeArticulo->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });
+    pbRangoGruposAnalisis =
+        Add<TButton>(panelRango, QStringLiteral("pbRangoGruposAnalisis"), {470, 6, 200, 23}, [this](TButton &b) {
+            b.SetCaption(QStringLiteral("Desde-Hasta Grupo de Análisis"));
+            b.SetOnClick([this](TComponent *S) { pbRangoGruposAnalisisClick(S); });
+        });
+    const auto radio = [&](const QString &Nombre, const QString &Texto, TBounds Limites) {
+        return Add<TRadioButton>(panelRango, Nombre, Limites, [&](TRadioButton &r) {
+            r.SetCaption(Texto);
+            r.SetOnClick([this](TComponent *S) { OrdenacionClick(S); });
+        });
+    };
+    PorCliente = radio(QStringLiteral("PorCliente"), QStringLiteral("Por Cliente"), {470, 34, 130, 17});
+    PorFechaEntrega = radio(QStringLiteral("PorFechaEntrega"), QStringLiteral("Por Fecha Entrega"), {470, 52, 130, 17});
+    PorArticulo = radio(QStringLiteral("PorArticulo"), QStringLiteral("Por Artículo"), {470, 70, 130, 17});
+    PorOF = radio(QStringLiteral("PorOF"), QStringLiteral("Por O.F."), {600, 34, 100, 17});
+    PorCliente->SetChecked(true);
+    etiqueta(QStringLiteral("LabelSituacion"), QStringLiteral("Situación"), {710, 4, 100, 17});
+    const auto situacion = [&](const QString &Nombre, TBounds Limites, bool Marcada) {
+        return Add<TCheckBox>(panelRango, Nombre, Limites, [&](TCheckBox &c) {
+            c.SetCaption(Nombre);
+            c.SetChecked(Marcada);
+            c.SetOnClick([this](TComponent *S) { SituacionClick(S); });
+        });
+    };
+    Previstos = situacion(QStringLiteral("Previstos"), {710, 22, 90, 17}, false);
+    Pendientes = situacion(QStringLiteral("Pendientes"), {710, 40, 90, 17}, true);
+    Terminados = situacion(QStringLiteral("Terminados"), {800, 22, 90, 17}, false);
+    Anulados = situacion(QStringLiteral("Anulados"), {800, 40, 90, 17}, false);
+    ValoracionEnMonedaBase = Add<TCheckBox>(panelRango, QStringLiteral("ValoracionEnMonedaBase"),
+                                            TBounds{710, 70, 180, 17}, [this](TCheckBox &c) {
+                                                c.SetCaption(QStringLiteral("Valoración en Moneda Base"));
+                                                c.SetChecked(true);
+                                                c.SetOnClick([this](TComponent *S) { ValoracionClick(S); });
+                                            });
+
+    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
+    auto *panelControl =
+        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(33); });
+    const auto boton = [&](const QString &Nombre, const QString &Texto, const QString &Ayuda, TBounds Limites,
+                           void (TfPEDIDPED::*Manejador)(TComponent *)) {
+        return Add<TButton>(panelControl, Nombre, Limites, [&](TButton &b) {
+            b.SetCaption(Texto);
+            b.SetHint(Ayuda);
+            b.SetOnClick([this, Manejador](TComponent *Sender) { (this->*Manejador)(Sender); });
+        });
+    };
+    pbTotales = Add<TSpeedButton>(panelControl, QStringLiteral("pbTotales"), {4, 4, 60, 25}, [this](TSpeedButton &b) {
+        b.SetCaption(QStringLiteral("Totales"));
+        b.SetHint(QStringLiteral("Activar/Desactivar Totales"));
+        b.setCheckable(true);
+        b.SetOnClick([this](TComponent *Sender) { pbTotalesClick(Sender); });
+    });
+    pbAplicar = boton(QStringLiteral("pbAplicar"), QStringLiteral("&Aplicar"),
+                      QStringLiteral("Aplicar el rango seleccionado"), {68, 4, 70, 25}, &TfPEDIDPED::pbAplicarClick);
+    pbAccederA_PedidosClientes = boton(QStringLiteral("pbAccederA_PedidosClientes"), QStringLiteral("&Pedido"),
+                                       QStringLiteral("Acceso a la Introducción de Registros de Pedidos de Clientes"),
+                                       {142, 4, 70, 25}, &TfPEDIDPED::pbAccederA_PedidosClientesClick);
+    pbCancelar_DarPorTerminadas = boton(QStringLiteral("pbCancelar_DarPorTerminadas"), QStringLiteral("&Terminar"),
+                                        QStringLiteral("Dar por terminadas las líneas de pedido seleccionadas"),
+                                        {216, 4, 70, 25}, &TfPEDIDPED::TerminarLineasPedidoClick);
+    pbCancelar_DarPorTerminadas->SetEnabled(false);
+    pbImprimir = boton(QStringLiteral("pbImprimir"), QStringLiteral("&Imprimir"),
+                       QStringLiteral("Listado Programable de la consulta actual"), {290, 4, 70, 25},
+                       &TfPEDIDPED::pbImprimirClick);
+    pbSalir = boton(QStringLiteral("pbSalir"), QStringLiteral("&Salir"), QStringLiteral("&Salir"), {364, 4, 70, 25},
+                    &TfPEDIDPED::pbSalirClick);
+
+    auto *panelTotales =
+        Add<TPanel>(this, QStringLiteral("PanelTotales"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(44); });
+    const auto panel = [&](const QString &Nombre, const QString &Titulo, TBounds Limites) {
+        Add<TLabel>(panelTotales, QStringLiteral("Label") + Nombre.mid(4), TBounds{Limites.Left, 2, Limites.Width, 16},
+                    [&](TLabel &l) { l.SetCaption(Titulo); });
+        return Add<TLabel>(panelTotales, Nombre, Limites, [](TLabel &l) {
+            l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        });
+    };
+    EditDescripcionLinea =
+        panel(QStringLiteral("EditDescripcionLinea"), QStringLiteral("Descripción"), {4, 19, 220, 21});
+    EditDescripcionLinea->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    EditNombreCliente = panel(QStringLiteral("EditNombreCliente"), QStringLiteral("Cliente"), {228, 19, 200, 21});
+    EditNombreCliente->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    EditTotalCantidadPedida =
+        panel(QStringLiteral("EditTotalCantidadPedida"), QStringLiteral("C.Pedida"), {440, 19, 105, 21});
+    EditTotalCantidadEnviada =
+        panel(QStringLiteral("EditTotalCantidadEnviada"), QStringLiteral("C.Enviada"), {549, 19, 105, 21});
+    EditTotalCantidadPendiente =
+        panel(QStringLiteral("EditTotalCantidadPendiente"), QStringLiteral("C.Pendiente"), {658, 19, 105, 21});
+    EditTotalImportePendiente =
+        panel(QStringLiteral("EditTotalImportePendiente"), QStringLiteral("Importe Pte."), {767, 19, 125, 21});
+
+    LPedido = Add<TQVNQuery>(QStringLiteral("LPedido"));
+    LPedido->SetDatabaseName(AliasDatabase);
+    ClientDataSet1 = Add<TClientDataSet>(QStringLiteral("ClientDataSet1"));
+    ClientDataSet1->SetOnFilterRecord([this](TDataSet *DataSet, bool &Accept) {
+        Accept = Situaciones().Muestra(DataSet->FieldByName(QStringLiteral("Estado"))->AsString());
+    });
+    DataSource1 = Add<TQVNDataSource>(QStringLiteral("DataSource1"));
+    DataSource1->SetOnDataChange([this](TDataSource *, TField *) { MostrarLineaActual(); });
+    DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TAlign::alClient, [](TQVNDBGrid &g) {
+        g.SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgRowSelect |
+                     dgAlwaysShowSelection);
+        g.SetReadOnly(true);
+    });
+    AgregarColumnasDBGrid(ColumnasDetalle, DBGrid1);
+    DBGrid1->SetOnDrawColumnCell(
+        [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            DBGrid1DrawColumnCell(Sender, Rect, DataCol, Column, State);
+        });
+    DBGrid1->SetOnTitleClick([this](TColumn *Column) { DBGrid1TitleClick(Column); });
+
+    PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const QString &Nombre, const QString &Texto, std::function<void(TComponent *)> Click) {
+        auto *m = Add<TMenuItem>(Nombre);
+        m->SetCaption(Texto);
+        if (Click)
+            m->SetOnClick(std::move(Click));
+        PopupMenu1->Add(m);
+        return m;
+    };
+    FiltrarRegistros1 = item(QStringLiteral("FiltrarRegistros1"), QStringLiteral("&Filtrar Registros..."),
+                             [this](TComponent *S) { FiltrarRegistros1Click(S); });
+    const auto porValor = [this](TComponent *S) { FiltrarRegistrosporValorClick(S); };
+    FiltrarRegistrosporValorIgualA1 = item(QStringLiteral("FiltrarRegistrosporValorIgualA1"),
+                                           QStringLiteral("Filtrar Registros por Valor &Igual a..."), porValor);
+    FiltrarRegistrosporValorIgualA1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    FiltrarRegistrosporValorDesde1 = item(QStringLiteral("FiltrarRegistrosporValorDesde1"),
+                                          QStringLiteral("Filtrar Registros por Valor &Desde..."), porValor);
+    FiltrarRegistrosporValorDesde1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    FiltrarRegistrosporValorHasta1 = item(QStringLiteral("FiltrarRegistrosporValorHasta1"),
+                                          QStringLiteral("Filtrar Registros por Valor &Hasta..."), porValor);
+    FiltrarRegistrosporValorHasta1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    VerDetalledeCantidadEnviada1 =
+        item(QStringLiteral("VerDetalledeCantidadEnviada1"), QStringLiteral("&Ver Detalle de Cantidad Enviada"),
+             [this](TComponent *S) { VerDetalledeCantidadEnviada1Click(S); });
+    RestaurarConfiguracinOriginalRejilla1 =
+        item(QStringLiteral("RestaurarConfiguracinOriginalRejilla1"),
+             QStringLiteral("&Restaurar Configuración Original Rejilla"),
+             [this](TComponent *S) { RestaurarConfiguracinOriginalRejilla1Click(S); });
+    SeleccionMultiple = item(QStringLiteral("SeleccionMultiple"), QStringLiteral("&Selección Múltiple"),
+                             [this](TComponent *S) { SeleccionMultipleClick(S); });
+    TerminarLineasPedido =
+        item(QStringLiteral("TerminarLineasPedido"), QStringLiteral("Dar por &Terminadas las líneas seleccionadaas"),
+             [this](TComponent *S) { TerminarLineasPedidoClick(S); });
+    TerminarLineasPedido->SetEnabled(false);
+    DBGrid1->SetPopupMenu(PopupMenu1);
+
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
+}
+
+void TfPEDIDPED::FormCreate(TComponent *)
+{
+    DesdeOrden = 0;
+    HastaOrden = 999999999;
+    ServiciosFormularios().ConfigurarForm(*this, {});
+    GruposAnalisisSeleccionados.clear();
+    EditDesdeCliente->setFocus();
+}
+
+void TfPEDIDPED::FormClose(TComponent *, TCloseAction &Action)
+{
+    LPedido->Close();
+    ClientDataSet1->Close();
+    Action = TCloseAction::caFree;
+}
+
+void TfPEDIDPED::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    if (Key == vk::VK_F9) {
+        Key = 0;
+        pbAplicarClick(this);
+        return;
+    }
+    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+}
+
+void TfPEDIDPED::FormKeyPress(TComponent *, QChar &Key)
+{
+    ServiciosFormularios().FormKeyPressStandard(*this, Key);
+}
+
+void TfPEDIDPED::FormActivate(TComponent *)
+{
+    update();
+}
+
+void TfPEDIDPED::BuscarDatosDBEdit(TComponent *)
+{
+    QVariantList valores;
+    if (BuscarDatoFiltrado(QStringLiteral("ARTICULO"), 0, {}, valores) && !valores.isEmpty())
+        EditDesdeArticulo->SetText(valores.first().toString());
+}
+
+void TfPEDIDPED::EditDesdeClienteExit(TComponent *)
+{
+    if (EditDesdeCliente->Text() != u"0")
+        EditHastaCliente->SetText(EditDesdeCliente->Text());
+}
+
+void TfPEDIDPED::EditDesdeArticuloExit(TComponent *)
+{
+    if (!EditDesdeArticulo->Text().isEmpty())
+        EditHastaArticulo->SetText(EditDesdeArticulo->Text());
+}
+
+TSituaciones TfPEDIDPED::Situaciones() const
+{
+    TSituaciones s;
+    s.Previstos = Previstos->Checked();
+    s.Pendientes = Pendientes->Checked();
+    s.Terminados = Terminados->Checked();
+    s.Anulados = Anulados->Checked();
+    return s;
+}
+
+bool TfPEDIDPED::ValidacionDatosOK()
+{
+    bool ok = (EditDesdeFEntrega->Text().trimmed().isEmpty() ||
+               EsFechaValida(EditDesdeFEntrega->Text(), QStringLiteral("Desde Fecha Entrega"))) &&
+              (EditHastaFEntrega->Text().trimmed().isEmpty() ||
+               EsFechaValida(EditHastaFEntrega->Text(), QStringLiteral("Hasta Fecha Entrega"))) &&
+              EsEnteroValido(EditDesdeCliente->Text(), QStringLiteral("Desde Cliente")) &&
+              EsEnteroValido(EditHastaCliente->Text(), QStringLiteral("Hasta Cliente")) &&
+              EsFechaValida(EditDesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
+              EsFechaValida(EditHastaFecha->Text(), QStringLiteral("Hasta Fecha"));
+    if (!Situaciones().Alguna()) {
+        MensajeAviso(QStringLiteral("¡Debe seleccionar al menos una Situación!"));
+        ok = false;
+    }
+    return ok;
+}
+
+TRangosDetallePedidos TfPEDIDPED::Rangos() const
+{
+    TRangosDetallePedidos r;
+    r.DesdeOrden = DesdeOrden;
+    r.HastaOrden = HastaOrden;
+    r.DesdeCliente = EditDesdeCliente->Text();
+    r.HastaCliente = EditHastaCliente->Text();
+    r.DesdeFEntrega = EditDesdeFEntrega->Text();
+    r.HastaFEntrega = EditHastaFEntrega->Text();
+    r.DesdeArticulo = EditDesdeArticulo->Text();
+    r.HastaArticulo = EditHastaArticulo->Text();
+    r.DesdeFecha = EditDesdeFecha->Text();
+    r.HastaFecha = EditHastaFecha->Text();
+    if (ModuloDatos)
+        ModuloDatos->AsignaCondicionesSQLGA(GruposAnalisisSeleccionados,
+                                            QStringLiteral("ARTICULO=L.CodigoArticulo,CLIENTE=P.CodigoCliente"),
+                                            r.JoinGruposAnalisis, r.WhereGruposAnalisis);
+    return r;
+}
+
+void TfPEDIDPED::AplicarRango()
+{
+    if (!ValidacionDatosOK())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DataSource1->SetDataSet(nullptr);
+    ClientDataSet1->Close();
+    ClientDataSet1->SetIndexName({});
+    LPedido->Close();
+    // Whatever happens on the way, the grid comes back and the cursor with it.
+    const auto fin = OnScopeExit([this] {
+        LPedido->Close();
+        DataSource1->SetDataSet(ClientDataSet1);
+        DBGrid1->SetDataSource(DataSource1);
+        QApplication::restoreOverrideCursor();
+    });
+    LPedido->SetSQL(SentenciaDetallePedidos(Rangos()));
+    if (!EjecutarQuery(*LPedido, QStringLiteral("Open")))
+        return;
+    try {
+        ClientDataSet1->SetFiltered(true);
+        if (!CargarCopiaConsulta(*LPedido, *ClientDataSet1))
+            return;
+    } catch (const std::exception &E) {
+        MensajeAviso(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(E.what()));
+        return;
+    }
+    for (const char *campo : {"Cantidad", "CantidadEnviada", "CantidadPendiente", "ImportePendiente", "Precio", "Dto1",
+                              "Dto2", "Dto3", "Importe", "Comision"})
+        if (TField *f = ClientDataSet1->FindField(QLatin1String(campo)))
+            f->SetDisplayFormat(QStringLiteral("#,###.##"));
+    DataSource1->SetDataSet(ClientDataSet1);
+    OrdenacionClick(this);
+}
+
+void TfPEDIDPED::pbAplicarClick(TComponent *)
+{
+    AplicarRango();
+}
+
+void TfPEDIDPED::pbTotalesClick(TComponent *)
+{
+    AplicarRango();
+}
+
+void TfPEDIDPED::ValoracionClick(TComponent *)
+{
+    AplicarRango();
+}
+
+void TfPEDIDPED::OrdenacionClick(TComponent *)
+{
+    if (!ClientDataSet1->Active()) {
+        AplicarRango();
+        return;
+    }
+    struct TOpcion
+    {
+        TRadioButton *Boton;
+        const char *Nombre;
+        const char *Campos;
+    };
+    const TOpcion opciones[] = {
+        {PorCliente, "PorCliente", "CodigoCliente;Fecha;NumeroRegistro;Linea"},
+        {PorFechaEntrega, "PorFechaEntrega", "FechaEntrega;NumeroRegistro;Linea"},
+        {PorOF, "PorOF", "NumeroOrden;NumeroRegistro;Linea"},
+        {PorArticulo, "PorArticulo", "CodigoArticulo;NumeroRegistro;Linea"},
+    };
+    for (const TOpcion &o : opciones)
+        if (o.Boton->Checked())
+            Ordenacion.OrdenarPorOpcion(*ClientDataSet1, QString::fromLatin1(o.Nombre), QString::fromLatin1(o.Campos));
+    CalcularTotales();
+}
+
+void TfPEDIDPED::SituacionClick(TComponent *)
+{
+    ValidacionDatosOK();
+    if (!ClientDataSet1->Active()) {
+        AplicarRango();
+        return;
+    }
+    ClientDataSet1->SetFiltered(false);
+    ClientDataSet1->SetFiltered(true);
+    CalcularTotales();
+}
+
+void TfPEDIDPED::CalcularTotales()
+{
+    if (!ClientDataSet1->Active())
+        return;
+    TTotalesDetallePedidos t;
+    if (pbTotales->Down() && !ClientDataSet1->IsEmpty()) {
+        ClientDataSet1->DisableControls();
+        t = TotalizarDetallePedidos(*ClientDataSet1, Previstos->Checked());
+        ClientDataSet1->EnableControls();
+    }
+    const QString &cantidad = SesionAplicacion.PlantillasNumericas[1];
+    EditTotalCantidadPedida->SetCaption(FormatFloat(cantidad, t.Cantidad) + u' ');
+    EditTotalCantidadEnviada->SetCaption(FormatFloat(cantidad, t.CantidadEnviada) + u' ');
+    EditTotalCantidadPendiente->SetCaption(FormatFloat(cantidad, t.CantidadPendiente) + u' ');
+    EditTotalImportePendiente->SetCaption(FormatFloat(SesionAplicacion.PlantillasNumericas[3], t.ImportePendiente) +
+                                          u' ');
+}
+
+void TfPEDIDPED::MostrarLineaActual()
+{
+    const bool hay = ClientDataSet1->Active() && !ClientDataSet1->IsEmpty();
+    EditDescripcionLinea->SetCaption(hay ? ClientDataSet1->FieldByName(QStringLiteral("Descripcion"))->AsString()
+                                         : QString());
+    EditNombreCliente->SetCaption(hay ? ClientDataSet1->FieldByName(QStringLiteral("NombreCliente"))->AsString()
+                                      : QString());
+}
+
+void TfPEDIDPED::pbRangoGruposAnalisisClick(TComponent *)
+{
+    if (ModuloDatos)
+        GruposAnalisisSeleccionados =
+            ModuloDatos->SeleccionGruposAnalisis(QStringLiteral("Articulo,Cliente"), GruposAnalisisSeleccionados);
+}
+
+void TfPEDIDPED::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int DataCol, TColumn *Column,
+                                       TGridDrawState State)
+{
+    if (!ClientDataSet1->Active() || ClientDataSet1->IsEmpty())
+        return;
+    const QString estado = ClientDataSet1->FieldByName(QStringLiteral("EstadoExtendido"))->AsString();
+    TCanvas &lienzo = DBGrid1->Canvas();
+    if (estado == EstadoPrevisto)
+        lienzo.Font().SetColor(ColorMejorado(Qt::darkGreen));
+    else if (estado == u"Cursado a Proveedor")
+        lienzo.Font().SetColor(ColorMejorado(Qt::blue));
+    else if (estado == EstadoTerminado)
+        lienzo.Font().SetColor(ColorMejorado(Qt::red));
+    DBGrid1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    const TField *campo = Column ? Column->Field() : nullptr;
+    const QString version = ClientDataSet1->FieldByName(QStringLiteral("Version"))->AsString();
+    if (campo && campo->FieldName() == u"CodigoArticulo" && !version.isEmpty() &&
+        ventas::Sql(QStringLiteral("SELECT ControlVersion FROM PARAALMA")).trimmed() == u"SI") {
+        lienzo.FillRect(Rect);
+        lienzo.TextRect(Rect, Rect.left(), Rect.top() + 2, campo->AsString() + QStringLiteral(" - ") + version);
+    }
+}
+
+void TfPEDIDPED::DBGrid1TitleClick(TColumn *Column)
+{
+    if (!Column || !Column->Field() || !ClientDataSet1->Active())
+        return;
+    if (Ordenacion.OrdenarPorTitulo(*ClientDataSet1, Column->Field()->FieldName(),
+                                    QStringLiteral(";NumeroRegistro;Linea")))
+        CalcularTotales();
+}
+
+void TfPEDIDPED::FiltrarRegistros1Click(TComponent *)
+{
+    if (fGENEFILT)
+        fGENEFILT->FiltrarRegistros(ClientDataSet1);
+}
+
+void TfPEDIDPED::FiltrarRegistrosporValorClick(TComponent *Sender)
+{
+    if (qvn::FiltrarRegistrosporValorClick(Sender, DBGrid1))
+        AplicarRango();
+}
+
+void TfPEDIDPED::VerDetalledeCantidadEnviada1Click(TComponent *)
+{
+    if (!ClientDataSet1->Active() || ClientDataSet1->IsEmpty() || !MDPedidos)
+        return;
+    MDPedidos->VerDetalleCantidadEnviada(ClientDataSet1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(),
+                                         ClientDataSet1->FieldByName(QStringLiteral("Linea"))->AsInteger());
+}
+
+void TfPEDIDPED::RestaurarConfiguracinOriginalRejilla1Click(TComponent *)
+{
+    DBGrid1->Columns().Clear();
+    AgregarColumnasDBGrid(ColumnasDetalle, DBGrid1);
+}
+
+void TfPEDIDPED::SeleccionMultipleClick(TComponent *)
+{
+    const bool multiple = !SeleccionMultiple->Checked();
+    SeleccionMultiple->SetChecked(multiple);
+    for (int fila : QList<int>(DBGrid1->SelectedRows()))
+        DBGrid1->SelectRow(fila, false);
+    TDBGridOptions opciones = DBGrid1->Options();
+    if (multiple)
+        opciones = (opciones | dgRowSelect | dgMultiSelect) & ~TDBGridOptions(dgEditing);
+    else
+        opciones = (opciones | dgEditing) & ~TDBGridOptions(dgRowSelect | dgMultiSelect);
+    DBGrid1->SetOptions(opciones);
+    DBGrid1->SetReadOnly(multiple);
+    TerminarLineasPedido->SetEnabled(multiple);
+    pbCancelar_DarPorTerminadas->SetEnabled(multiple);
+}
+
+void TfPEDIDPED::TerminarLineasPedidoClick(TComponent *)
+{
+    if (!ClientDataSet1->Active() || DBGrid1->SelectedRows().isEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Está seguro de dar por Terminadas las líneas de pedido seleccionadas?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    QList<TLineaATerminar> lineas;
+    for (int fila : DBGrid1->SelectedRows()) {
+        ClientDataSet1->SetRecNo(fila + 1);
+        lineas.append({ClientDataSet1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(),
+                       ClientDataSet1->FieldByName(QStringLiteral("Linea"))->AsInteger(),
+                       ventas::Importe(ClientDataSet1->FieldByName(QStringLiteral("CantidadEnviada"))->Value())});
+    }
+    // All the lines and their orders or none: a failure leaves everything as it was.
+    if (const QString error = qvn::TerminarLineasPedido(lineas); !error.isEmpty()) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible dar por terminadas las líneas! Motivo: ") + error);
+        return;
+    }
+    AplicarRango();
+}
+
+void TfPEDIDPED::pbAccederA_PedidosClientesClick(TComponent *)
+{
+    if (ClientDataSet1->Active() && !ClientDataSet1->IsEmpty())
+        AccederAPedidoCliente(ClientDataSet1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger());
+}
+
+void TfPEDIDPED::pbImprimirClick(TComponent *)
+{
+    ListadoProgramableDataSet(ClientDataSet1, QStringLiteral("C.D.Pedidos"),
+                              QStringLiteral("Consulta de Detalle de Pedidos"));
+}
+
+void TfPEDIDPED::pbSalirClick(TComponent *)
+{
+    Close();
+}
+
+} // namespace qvn

@@ -1,0 +1,100 @@
+// "Consulta de Detalle de Pedidos de Cliente" (registered as "fPEDIDPED"):
+// customer order lines across orders by ranges of customer, article, order
+// and delivery dates, analysis groups and production order, with what was
+// sent and is still pending, read once into an in-memory copy that filters
+// by situation, sorts and totals; the lines' delivery notes, the order
+// opened, the programmable listing, and chosen lines finished together.
+// Callers set the range edits or DesdeOrden/HastaOrden and call pbAplicarClick.
+#pragma once
+
+#include <genew/consultas/ConsultaMemoria.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/TForm.h>
+
+namespace qvn {
+
+class TButton;
+class TCheckBox;
+class TClientDataSet;
+class TEdit;
+class TLabel;
+class TMenuItem;
+class TPopupMenu;
+class TQVNDataSource;
+class TQVNDBGrid;
+class TQVNQuery;
+class TRadioButton;
+class TSpeedButton;
+class TStatusBar;
+struct TRangosDetallePedidos;
+struct TSituaciones;
+
+class TfPEDIDPED : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPEDIDPED(TComponent *AOwner);
+
+    void FormCreate(TComponent *Sender);
+    void FormClose(TComponent *Sender, TCloseAction &Action);
+    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+    void FormKeyPress(TComponent *Sender, QChar &Key);
+    void FormActivate(TComponent *Sender);
+    void BuscarDatosDBEdit(TComponent *Sender);
+    void EditDesdeClienteExit(TComponent *Sender);
+    void EditDesdeArticuloExit(TComponent *Sender);
+    void pbAplicarClick(TComponent *Sender);
+    void pbTotalesClick(TComponent *Sender);
+    void ValoracionClick(TComponent *Sender);
+    void OrdenacionClick(TComponent *Sender);
+    void SituacionClick(TComponent *Sender);
+    void pbRangoGruposAnalisisClick(TComponent *Sender);
+    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                               TGridDrawState State);
+    void DBGrid1TitleClick(TColumn *Column);
+    void FiltrarRegistros1Click(TComponent *Sender);
+    void FiltrarRegistrosporValorClick(TComponent *Sender);
+    void VerDetalledeCantidadEnviada1Click(TComponent *Sender);
+    void RestaurarConfiguracinOriginalRejilla1Click(TComponent *Sender);
+    void SeleccionMultipleClick(TComponent *Sender);
+    void TerminarLineasPedidoClick(TComponent *Sender);
+    void pbAccederA_PedidosClientesClick(TComponent *Sender);
+    void pbImprimirClick(TComponent *Sender);
+    void pbSalirClick(TComponent *Sender);
+
+    // The production order range of the lines; no control shows it.
+    int DesdeOrden = 0;
+    int HastaOrden = 999999999;
+    QString GruposAnalisisSeleccionados;
+
+    TEdit *EditDesdeCliente, *EditHastaCliente, *EditDesdeFEntrega, *EditHastaFEntrega, *EditDesdeArticulo,
+        *EditHastaArticulo, *EditDesdeFecha, *EditHastaFecha;
+    TButton *pbRangoGruposAnalisis;
+    TRadioButton *PorCliente, *PorFechaEntrega, *PorArticulo, *PorOF;
+    TCheckBox *Previstos, *Pendientes, *Terminados, *Anulados, *ValoracionEnMonedaBase;
+    TSpeedButton *pbTotales;
+    TButton *pbAplicar, *pbAccederA_PedidosClientes, *pbCancelar_DarPorTerminadas, *pbImprimir, *pbSalir;
+    TQVNDBGrid *DBGrid1;
+    TLabel *EditDescripcionLinea, *EditNombreCliente;
+    TLabel *EditTotalCantidadPedida, *EditTotalCantidadEnviada, *EditTotalCantidadPendiente, *EditTotalImportePendiente;
+    TStatusBar *StatusBar1;
+    TPopupMenu *PopupMenu1;
+    TMenuItem *FiltrarRegistros1, *FiltrarRegistrosporValorIgualA1, *FiltrarRegistrosporValorDesde1,
+        *FiltrarRegistrosporValorHasta1, *VerDetalledeCantidadEnviada1, *RestaurarConfiguracinOriginalRejilla1,
+        *SeleccionMultiple, *TerminarLineasPedido;
+    TQVNQuery *LPedido;
+    TClientDataSet *ClientDataSet1;
+    TQVNDataSource *DataSource1;
+
+private:
+    bool ValidacionDatosOK();
+    void AplicarRango();
+    void CalcularTotales();
+    TRangosDetallePedidos Rangos() const;
+    TSituaciones Situaciones() const;
+    void MostrarLineaActual();
+
+    TOrdenacionConsulta Ordenacion;
+};
+
+} // namespace qvn

@@ -1,0 +1,278 @@
+#include "Pedilped.h"
+
+#include "ListadoPedidos.h"
+#include "Peqrlped.h"
+
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/listados/ServiciosQR.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/StdCtrls.h>
+
+#include <QApplication>
+#include <memory>
+
+namespace qvn {
+
+const TMetaClass &TfPEDILPED::StaticMetaClass()
+{
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILPED"), &TForm::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfPEDILPED::FormCreate)
+                                       .Method(QStringLiteral("pbListarClick"), &TfPEDILPED::pbListarClick)
+                                       .Method(QStringLiteral("pbSalirClick"), &TfPEDILPED::pbSalirClick)
+                                       .Method(QStringLiteral("FormActivate"), &TfPEDILPED::FormActivate)
+                                       .Property(QStringLiteral("Listando"), &TfPEDILPED::Listando);
+    return meta;
+}
+
+TfPEDILPED::TfPEDILPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDILPED"))
+{
+    SetCaption(QStringLiteral("Listado de Pedidos de Cliente"));
+    SetClientSize(640, 360);
+    SetKeyPreview(true);
+    SetFormStyle(TFormStyle::fsMDIChild);
+
+    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
+    auto *panelControl =
+        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
+    pbListar = Add<TButton>(panelControl, QStringLiteral("pbListar"), {460, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Listar"));
+        b.SetOnClick([this](TComponent *Sender) { pbListarClick(Sender); });
+    });
+    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {548, 6, 80, 25}, [this](TButton &b) {
+        b.SetCaption(QStringLiteral("&Salir"));
+        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
+    });
+    auto *panel = Add<TPanel>(this, QStringLiteral("PanelDatos"), TAlign::alClient);
+    struct TRango
+    {
+        const char *Nombre;
+        const char *Titulo;
+        TEdit **Desde;
+        TEdit **Hasta;
+        int Longitud;
+        const char *TextoDesde;
+        const char *TextoHasta;
+    };
+    const TRango rangos[] = {
+        {"Registro", "Desde Nº Registro", &DesdeRegistro, &HastaRegistro, 9, "0", "999999999"},
+        {"Articulo", "Desde Artículo", &DesdeArticulo, &HastaArticulo, 30, "", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"},
+        {"FechaRegistro", "Desde Fecha Registro", &DesdeFechaRegistro, &HastaFechaRegistro, 10, "", ""},
+        {"Cliente", "Desde Cliente", &DesdeCliente, &HastaCliente, 9, "0", "999999999"},
+        {"FechaEntrega", "Desde Fecha Entrega", &DesdeFechaEntrega, &HastaFechaEntrega, 10, "", ""},
+        {"CodigoAgente", "Desde Agente", &DesdeCodigoAgente, &HastaCodigoAgente, 20, "0", "9999"},
+        {"CodigoResponsableCuenta", "Desde Responsable", &DesdeCodigoResponsableCuenta, &HastaCodigoResponsableCuenta,
+         20, "0", "9999"},
+    };
+    int y = 8;
+    for (const TRango &r : rangos) {
+        const QString nombre = QString::fromLatin1(r.Nombre);
+        Add<TLabel>(panel, QStringLiteral("LabelDesde") + nombre, TBounds{8, y + 2, 140, 17},
+                    [&](TLabel &l) { l.SetCaption(QString::fromUtf8(r.Titulo)); });
+        Add<TLabel>(panel, QStringLiteral("LabelHasta") + nombre, TBounds{310, y + 2, 40, 17},
+                    [](TLabel &l) { l.SetCaption(QStringLiteral("Hasta")); });
+        const auto edit = [&](const QString &Nombre, int X, const char *Texto) {
+            return Add<TEdit>(panel, Nombre, TBounds{X, y, 150, 21}, [&](TEdit &e) {
+                e.SetMaxLength(r.Longitud);
+                e.SetText(QString::fromLatin1(Texto));
+            });
+        };
+        *r.Desde = edit(QStringLiteral("Desde") + nombre, 150, r.TextoDesde);
+        *r.Hasta = edit(QStringLiteral("Hasta") + nombre, 352, r.TextoHasta);
+        y += 25;
+    }
+    pbRangoGruposAnalisis =
+        Add<TButton>(panel, QStringLiteral("pbRangoGruposAnalisis"), TBounds{150, y, 200, 23}, [this](TButton &b) {
+            b.SetCaption(QStringLiteral("Desde-Hasta Grupo de Análisis"));
+            b.SetOnClick([this](TComponent *S) { pbRangoGruposAnalisisClick(S); });
+        });
+    y += 30;
+    const auto grupo = [&](const QString &Nombre, const QString &Titulo, int X) {
+        Add<TLabel>(panel, Nombre, TBounds{X, y, 150, 17}, [&](TLabel &l) { l.SetCaption(Titulo); });
+    };
+    grupo(QStringLiteral("LabelClasificacion"), QStringLiteral("Tipo Clasificación"), 8);
+    grupo(QStringLiteral("LabelSituacion"), QStringLiteral("Situación"), 170);
+    grupo(QStringLiteral("LabelValoracion"), QStringLiteral("Valoración"), 300);
+    grupo(QStringLiteral("LabelOpciones"), QStringLiteral("Opciones"), 460);
+    const auto radio = [&](TRadioButton *&Boton, const char *Nombre, const char *Texto, int Fila) {
+        Boton = Add<TRadioButton>(panel, QString::fromLatin1(Nombre), TBounds{8, y + 18 + 18 * Fila, 150, 17},
+                                  [&](TRadioButton &r) { r.SetCaption(QString::fromUtf8(Texto)); });
+    };
+    radio(PorRegistro, "PorRegistro", "Por Nº Registro", 0);
+    radio(PorArticulo, "PorArticulo", "Por Artículo ", 1);
+    radio(PorFechaEntrega, "PorFechaEntrega", "Por Fecha Entrega", 2);
+    radio(PorCliente, "PorCliente", "Por Cliente", 3);
+    radio(PorAgente, "PorAgente", "Por Agente", 4);
+    radio(PorResponsableCuenta, "PorResponsableCuenta", "Por Responsable", 5);
+    PorRegistro->SetChecked(true);
+    const auto casilla = [&](TCheckBox *&Caja, const char *Nombre, const char *Texto, int X, int Fila, bool Marcada) {
+        Caja = Add<TCheckBox>(panel, QString::fromLatin1(Nombre), TBounds{X, y + 18 + 18 * Fila, 150, 17},
+                              [&](TCheckBox &c) {
+                                  c.SetCaption(QString::fromUtf8(Texto));
+                                  c.SetChecked(Marcada);
+                              });
+    };
+    casilla(Previstos, "Previstos", "Previstos", 170, 0, true);
+    casilla(Pendientes, "Pendientes", "Pendientes", 170, 1, true);
+    casilla(Terminados, "Terminados", "Terminados", 170, 2, false);
+    casilla(Anulados, "Anulados", "Anulados", 170, 3, false);
+    auto *valoracion = Add<TPanel>(panel, QStringLiteral("PanelValoracion"), TBounds{300, y + 16, 150, 60});
+    const auto valor = [&](TRadioButton *&Boton, const char *Nombre, const char *Texto, int Fila) {
+        Boton = Add<TRadioButton>(valoracion, QString::fromLatin1(Nombre), TBounds{0, 2 + 18 * Fila, 150, 17},
+                                  [&](TRadioButton &r) { r.SetCaption(QString::fromUtf8(Texto)); });
+    };
+    valor(SinValorar, "SinValorar", "Sin valorar", 0);
+    valor(EnMonedaOriginal, "EnMonedaOriginal", "En Moneda Original", 1);
+    valor(EnMonedaBase, "EnMonedaBase", "En Moneda Base", 2);
+    SinValorar->SetChecked(true);
+    casilla(SepararEnPaginas, "SepararEnPaginas", "Separar en Páginas", 460, 0, false);
+    casilla(VisualizacionPrevia, "VisualizacionPrevia", "Visualización Previa", 460, 1, true);
+
+    SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
+    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
+    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
+    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
+    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
+}
+
+void TfPEDILPED::FormCreate(TComponent *)
+{
+    ServiciosFormularios().ConfigurarForm(*this, {});
+    const QString anio = QString::number(Clock::Today().year());
+    DesdeFechaRegistro->SetText(QStringLiteral("1/1/") + anio);
+    HastaFechaRegistro->SetText(QStringLiteral("31/12/") + anio);
+    HastaFechaEntrega->SetText(QStringLiteral("31/12/") + anio);
+    DesdeFechaEntrega->SetText({});
+    GruposAnalisisSeleccionados.clear();
+    FListando = false;
+}
+
+void TfPEDILPED::MostrarEstadoListado(const QString &Texto)
+{
+    StatusBar1->SetSimpleText(Texto);
+    StatusBar1->repaint();
+}
+
+bool TfPEDILPED::ValidarRangosListadoPedidos()
+{
+    const std::pair<TEdit *, const char *> enteros[] = {
+        {DesdeRegistro, "Desde Registro"},
+        {HastaRegistro, "Hasta Registro"},
+        {DesdeCliente, "Desde Cliente"},
+        {HastaCliente, "Hasta Cliente"},
+        {DesdeCodigoAgente, "Desde Agente"},
+        {HastaCodigoAgente, "Hasta Agente"},
+        {DesdeCodigoResponsableCuenta, "Desde Responsable de Cuenta"},
+        {HastaCodigoResponsableCuenta, "Hasta Responsable de Cuenta"},
+    };
+    for (const auto &[edit, titulo] : enteros)
+        if (!EsEnteroValido(edit->Text(), QString::fromUtf8(titulo)))
+            return false;
+    return EsFechaValida(DesdeFechaRegistro->Text(), QStringLiteral("Desde Fecha Registro")) &&
+           EsFechaValida(HastaFechaRegistro->Text(), QStringLiteral("Hasta Fecha Registro")) &&
+           (DesdeFechaEntrega->Text().trimmed().isEmpty() ||
+            EsFechaValida(DesdeFechaEntrega->Text(), QStringLiteral("Desde Fecha Entrega"))) &&
+           (HastaFechaEntrega->Text().trimmed().isEmpty() ||
+            EsFechaValida(HastaFechaEntrega->Text(), QStringLiteral("Hasta Fecha Entrega")));
+}
+
+void TfPEDILPED::pbListarClick(TComponent *)
+{
+    if (FListando || !ValidarRangosListadoPedidos())
+        return;
+    FListando = true;
+    MostrarEstadoListado(QStringLiteral("Creando informe..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // An exception on the way still leaves the form closable and rerunnable.
+    const auto fin = OnScopeExit([this] {
+        QApplication::restoreOverrideCursor();
+        MostrarEstadoListado({});
+        FListando = false;
+    });
+
+    const std::pair<TRadioButton *, const char *> clasificaciones[] = {
+        {PorRegistro, "PorRegistro"},
+        {PorArticulo, "PorArticulo"},
+        {PorFechaEntrega, "PorFechaEntrega"},
+        {PorAgente, "PorAgente"},
+        {PorResponsableCuenta, "PorResponsableCuenta"},
+    };
+    ListadoPedidosClasificacion = QStringLiteral("PorCliente");
+    for (const auto &[boton, nombre] : clasificaciones)
+        if (boton->Checked()) {
+            ListadoPedidosClasificacion = QString::fromLatin1(nombre);
+            break;
+        }
+    ListadoPedidosValoracion = SinValorar->Checked()     ? QStringLiteral("SinValorar")
+                               : EnMonedaBase->Checked() ? QStringLiteral("EnMonedaBase")
+                                                         : QStringLiteral("EnMonedaOriginal");
+    const auto entero = [](TEdit *Edit) { return Edit->Text().trimmed().toInt(); };
+    const auto fecha = [](TEdit *Edit) {
+        return Edit->Text().trimmed().isEmpty() ? QDate() : TextoAFechaHora(Edit->Text()).ToQDateTime().date();
+    };
+    ListadoPedidosRegistroDesde = entero(DesdeRegistro);
+    ListadoPedidosRegistroHasta = entero(HastaRegistro);
+    ListadoPedidosFechaDesde = fecha(DesdeFechaRegistro);
+    ListadoPedidosFechaHasta = fecha(HastaFechaRegistro);
+    ListadoPedidosEntregaDesde = fecha(DesdeFechaEntrega);
+    ListadoPedidosEntregaHasta = fecha(HastaFechaEntrega);
+    ListadoPedidosClienteDesde = entero(DesdeCliente);
+    ListadoPedidosClienteHasta = entero(HastaCliente);
+    ListadoPedidosAgenteDesde = entero(DesdeCodigoAgente);
+    ListadoPedidosAgenteHasta = entero(HastaCodigoAgente);
+    ListadoPedidosResponsableDesde = entero(DesdeCodigoResponsableCuenta);
+    ListadoPedidosResponsableHasta = entero(HastaCodigoResponsableCuenta);
+    ListadoPedidosArticuloDesde = DesdeArticulo->Text();
+    ListadoPedidosArticuloHasta = HastaArticulo->Text();
+    ListadoPedidosPrevistos = Previstos->Checked();
+    ListadoPedidosPendientes = Pendientes->Checked();
+    ListadoPedidosTerminados = Terminados->Checked();
+    ListadoPedidosAnulados = Anulados->Checked();
+    ListadoPedidosSepararPaginas = SepararEnPaginas->Checked();
+    ListadoPedidosGruposAnalisis = GruposAnalisisSeleccionados;
+
+    auto layout = std::make_unique<TfPEQRLPED>(nullptr);
+    layout->FormularioRangos = this;
+    layout->FormCreate(layout.get());
+    if (VisualizacionPrevia->Checked())
+        layout->QuickReport->Preview();
+    else
+        ImprimirQR(*layout->QuickReport);
+}
+
+void TfPEDILPED::pbRangoGruposAnalisisClick(TComponent *)
+{
+    if (ModuloDatos)
+        GruposAnalisisSeleccionados = ModuloDatos->SeleccionGruposAnalisis(QStringLiteral("Articulo,Cliente,Agente"),
+                                                                           GruposAnalisisSeleccionados);
+}
+
+void TfPEDILPED::pbSalirClick(TComponent *)
+{
+    Close();
+}
+
+void TfPEDILPED::FormClose(TComponent *, TCloseAction &Action)
+{
+    Action = FListando ? TCloseAction::caNone : TCloseAction::caFree;
+}
+
+void TfPEDILPED::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
+}
+
+void TfPEDILPED::FormKeyPress(TComponent *, QChar &Key)
+{
+    ServiciosFormularios().FormKeyPressStandard(*this, Key);
+}
+
+void TfPEDILPED::FormActivate(TComponent *)
+{
+    update();
+}
+
+} // namespace qvn

@@ -1,0 +1,53 @@
+// "Listado de Pedidos de Cliente" (registered as "fPEDILPED"): the ranges,
+// classification, states and valuation of the customer orders listing; a
+// run hands them to the layout (Peqrlped.h) through the listing parameters
+// (ListadoPedidos.h) and previews or prints it.
+#pragma once
+
+#include <platform/ui/TForm.h>
+
+namespace qvn {
+
+class TButton;
+class TCheckBox;
+class TEdit;
+class TRadioButton;
+class TStatusBar;
+
+class TfPEDILPED : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfPEDILPED(TComponent *AOwner);
+
+    void FormCreate(TComponent *Sender);
+    void pbListarClick(TComponent *Sender);
+    void pbRangoGruposAnalisisClick(TComponent *Sender);
+    void pbSalirClick(TComponent *Sender);
+    void FormClose(TComponent *Sender, TCloseAction &Action);
+    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+    void FormKeyPress(TComponent *Sender, QChar &Key);
+    void FormActivate(TComponent *Sender);
+
+    bool Listando() const { return FListando; }
+    QString GruposAnalisisSeleccionados;
+
+    TEdit *DesdeRegistro, *HastaRegistro, *DesdeArticulo, *HastaArticulo, *DesdeFechaRegistro, *HastaFechaRegistro,
+        *DesdeCliente, *HastaCliente, *DesdeFechaEntrega, *HastaFechaEntrega, *DesdeCodigoAgente, *HastaCodigoAgente,
+        *DesdeCodigoResponsableCuenta, *HastaCodigoResponsableCuenta;
+    TButton *pbRangoGruposAnalisis;
+    TRadioButton *PorRegistro, *PorArticulo, *PorFechaEntrega, *PorCliente, *PorAgente, *PorResponsableCuenta;
+    TCheckBox *Previstos, *Pendientes, *Terminados, *Anulados;
+    TRadioButton *SinValorar, *EnMonedaOriginal, *EnMonedaBase;
+    TCheckBox *SepararEnPaginas, *VisualizacionPrevia;
+    TButton *pbListar, *pbSalir;
+    TStatusBar *StatusBar1;
+
+private:
+    bool ValidarRangosListadoPedidos();
+    void MostrarEstadoListado(const QString &Texto);
+
+    bool FListando = false;
+};
+
+} // namespace qvn

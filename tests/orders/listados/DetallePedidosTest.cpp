@@ -1,0 +1,264 @@
+// The order line detail query: the lines its ranges select (delivery dates,
+// quoted article codes), the extended state of a line bought from a
+// supplier, the totals with forecasts, finishing lines in one unit of work,
+// and the form driven as a user does (the 1000-row question, copying a
+// "from" customer, sorting by a column title, keys and access rights).
+#include "ListadosPedidosFixture.h"
+
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
+#include <orders/listados/DetallePedidos.h>
+#include <orders/listados/Pedidped.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <support/ImprimirQString.h>
+#include <support/Programas.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class DetallePedidos : public MenuPedidosFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuPedidosFixture::SetUp();
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (2, 'Dos')");
+    }
+    // A line of order Numero (customer 1, dated 2026-03-01) of Cantidad of the article.
+    void LineaPedido(int Numero, int Linea, const QString &Articulo, const char *Cantidad, const QVariant &Entrega,
+                     const QString &Estado = QStringLiteral("Pendiente"))
+    {
+        if (EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO WHERE NumeroRegistro = ?", {Numero}).toInt() == 0)
+            Empresa("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, CodigoMoneda, Cambio, Estado, Nombre) "
+                    "VALUES (?, '2026-03-01', 1, 1, 1, 'Pendiente', 'O''NEIL')",
+                    {Numero});
+        Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, Fecha, CodigoCliente, CodigoArticulo, Descripcion, "
+                "Cantidad, Precio, Importe, FechaEntrega, Estado, NumeroOrden) VALUES (?, ?, '2026-03-01', 1, ?, "
+                "'Linea', ?, 10, ?, ?, ?, 0)",
+                {Numero, Linea, Articulo, QString::fromLatin1(Cantidad),
+                 QString::number(QString::fromLatin1(Cantidad).toInt() * 10), Entrega, Estado});
+    }
+    void Albaran(int Numero, int Linea, const char *Cantidad)
+    {
+        Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, Cantidad, NumeroRegistro, LineaRegistro) VALUES "
+                "(?, ?, ?, ?, ?)",
+                {Numero * 100 + Linea, 1, QString::fromLatin1(Cantidad), Numero, Linea});
+    }
+    // "order/line" of the rows the ranges select.
+    QStringList Seleccion(const TRangosDetallePedidos &Rangos)
+    {
+        QStringList filas;
+        for (const QVariantMap &f :
+             ventas::Filas(SentenciaDetallePedidos(Rangos) + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea")))
+            filas << f.value(QStringLiteral("NumeroRegistro")).toString() + u'/' +
+                         f.value(QStringLiteral("Linea")).toString();
+        return filas;
+    }
+    TfPEDIDPED *Abrir()
+    {
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fPEDIDPED")), abierto, QStringLiteral("fPEDIDPED"),
+                       QStringLiteral("Create"));
+        return dynamic_cast<TfPEDIDPED *>(abierto);
+    }
+    QStringList Filas(TfPEDIDPED &F, const char *Campo)
+    {
+        QStringList valores;
+        TClientDataSet &c = *F.ClientDataSet1;
+        for (c.First(); !c.Eof(); c.Next())
+            valores << c.FieldByName(QLatin1String(Campo))->AsString();
+        c.First();
+        return valores;
+    }
+};
+
+} // namespace
+
+TEST_F(DetallePedidos, DeliveryDatesSelectLinesWithAndWithoutOne)
+{
+    LineaPedido(1, 1, QStringLiteral("D'OR"), "5", QVariant());
+    LineaPedido(1, 2, QStringLiteral("D'OR"), "5", QStringLiteral("2026-06-15"));
+    struct Caso
+    {
+        const char *Desde;
+        const char *Hasta;
+        QStringList Lineas;
+    };
+    const Caso casos[] = {
+        {"", "", {"1/1"}},
+        {"01/01/2026", "31/12/2026", {"1/2"}},
+        {"", "31/12/2026", {"1/1", "1/2"}},
+        {"01/01/2026", "", {"1/1", "1/2"}},
+        {"01/07/2026", "", {"1/1"}},
+    };
+    for (const Caso &c : casos) {
+        TRangosDetallePedidos r;
+        r.DesdeFEntrega = QString::fromLatin1(c.Desde);
+        r.HastaFEntrega = QString::fromLatin1(c.Hasta);
+        EXPECT_EQ(Seleccion(r), c.Lineas) << c.Desde << "-" << c.Hasta;
+    }
+    // Article codes with a quote select as typed; nothing typed reaches the statement unquoted.
+    TRangosDetallePedidos r;
+    r.HastaFEntrega.clear();
+    r.DesdeArticulo = r.HastaArticulo = QStringLiteral("D'OR");
+    EXPECT_EQ(Seleccion(r), QStringList{QStringLiteral("1/1")});
+    r.DesdeArticulo = r.HastaArticulo = QStringLiteral("x' OR '1'='1");
+    EXPECT_EQ(Seleccion(r), QStringList());
+    r.DesdeArticulo.clear();
+    r.HastaArticulo = QStringLiteral("zzz");
+    r.DesdeCliente = r.HastaCliente = QStringLiteral("1) OR (1=1");
+    EXPECT_EQ(Seleccion(r), QStringList()) << "a customer that is no number selects customer 0";
+}
+
+TEST_F(DetallePedidos, ALineBoughtFromASupplierIsCursadoAProveedor)
+{
+    LineaPedido(1, 1, QStringLiteral("A-001"), "5", QVariant());
+    LineaPedido(1, 2, QStringLiteral("A-001"), "5", QVariant());
+    TRangosDetallePedidos r;
+    r.HastaFEntrega.clear();
+    // Without the purchase tables every line keeps its state.
+    QList<QVariantMap> filas = ventas::Filas(SentenciaDetallePedidos(r) + QStringLiteral(" ORDER BY L.Linea"));
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_EQ(filas[0].value(QStringLiteral("EstadoExtendido")).toString(), QStringLiteral("Pendiente"));
+    Empresa("CREATE TABLE LPEDIDOC (NumeroPedido INT, Linea INT, Destino VARCHAR(30))");
+    Empresa("INSERT INTO LPEDIDOC (NumeroPedido, Linea, Destino) VALUES (7, 1, 'PC:1/2')");
+    filas = ventas::Filas(SentenciaDetallePedidos(r) + QStringLiteral(" ORDER BY L.Linea"));
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_EQ(filas[0].value(QStringLiteral("EstadoExtendido")).toString(), QStringLiteral("Pendiente"));
+    EXPECT_EQ(filas[1].value(QStringLiteral("EstadoExtendido")).toString(), QStringLiteral("Cursado a Proveedor"));
+}
+
+TEST_F(DetallePedidos, FinishingLinesTakesThemAndTheirOrdersTogether)
+{
+    LineaPedido(1, 1, QStringLiteral("A-001"), "5", QVariant());
+    LineaPedido(1, 2, QStringLiteral("A-001"), "5", QVariant());
+    LineaPedido(2, 1, QStringLiteral("A-001"), "5", QVariant());
+    Albaran(1, 1, "2");
+    const auto estado = [this](int Numero, int Linea) {
+        return EscalarEmpresa("SELECT Estado + '|' + ISNULL(Observaciones, '') FROM LPEDIDO WHERE NumeroRegistro "
+                              "= ? AND Linea = ?",
+                              {Numero, Linea})
+            .toString();
+    };
+    // A failing write on the second order's line: nothing changes.
+    const auto sqlite3 = [this](const QString &Sentencia) {
+        int salida = -1;
+        SalidaPrograma(QStringLiteral("sqlite3"), {folder.File(QStringLiteral("qvnmodelo1.db")), Sentencia}, &salida);
+        ASSERT_EQ(salida, 0) << Sentencia.toStdString();
+    };
+    sqlite3(QStringLiteral("CREATE TRIGGER Bloqueo BEFORE UPDATE ON LPEDIDO WHEN NEW.NumeroRegistro = 2 BEGIN "
+                           "SELECT RAISE(ABORT, 'bloqueado'); END"));
+    const QString error = TerminarLineasPedido({{1, 1, Decimal(2)}, {1, 2, Decimal()}, {2, 1, Decimal()}});
+    EXPECT_TRUE(error.contains(u"bloqueado")) << error.toStdString();
+    EXPECT_EQ(estado(1, 1), QStringLiteral("Pendiente|"));
+    EXPECT_EQ(estado(1, 2), QStringLiteral("Pendiente|"));
+
+    sqlite3(QStringLiteral("DROP TRIGGER Bloqueo"));
+    EXPECT_EQ(TerminarLineasPedido({{1, 1, Decimal(2)}, {1, 2, Decimal()}}), QString());
+    EXPECT_EQ(estado(1, 1), QStringLiteral("Terminado|Anulación automática de pedido"));
+    EXPECT_EQ(estado(1, 2), QStringLiteral("Anulado|Anulación automática de pedido"));
+    EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM PEDIDO WHERE NumeroRegistro = 1").toString(),
+              QStringLiteral("Terminado"))
+        << "the order's state recomputed";
+    EXPECT_EQ(estado(2, 1), QStringLiteral("Pendiente|"));
+}
+
+TEST_F(DetallePedidos, TheFormSortsTotalsAndAsksBeforeAThousandAndOneRows)
+{
+    LineaPedido(1, 1, QStringLiteral("B"), "5", QVariant(), QStringLiteral("Previsto"));
+    LineaPedido(1, 2, QStringLiteral("B"), "7", QVariant());
+    LineaPedido(1, 3, QStringLiteral("A-001"), "3", QVariant());
+    Albaran(1, 3, "1");
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Caption(), QStringLiteral("Consulta de Detalle de Pedidos de Cliente"));
+
+    // Leaving the "from" customer: "0" is not copied, any other value is.
+    f->EditDesdeCliente->SetText(QStringLiteral("0"));
+    f->EditDesdeClienteExit(nullptr);
+    EXPECT_EQ(f->EditHastaCliente->Text(), QStringLiteral("999999999"));
+    f->EditDesdeCliente->SetText(QStringLiteral("1"));
+    f->EditDesdeClienteExit(nullptr);
+    EXPECT_EQ(f->EditHastaCliente->Text(), QStringLiteral("1"));
+
+    // F9 applies.
+    Word tecla = vk::VK_F9;
+    f->FormKeyDown(f, tecla, {});
+    ASSERT_TRUE(f->ClientDataSet1->Active());
+    EXPECT_EQ(Filas(*f, "Linea"), QStringList({"2", "3"})) << "pending lines only";
+    EXPECT_EQ(Filas(*f, "CantidadPendiente"), QStringList({"7", "2"}));
+
+    // A title after "Por Cliente" sorts descending, the next ascending.
+    TColumn *articulo = nullptr;
+    for (int i = 0; i < f->DBGrid1->Columns().Count(); ++i)
+        if (f->DBGrid1->Columns().Items(i)->FieldName() == u"CodigoArticulo")
+            articulo = f->DBGrid1->Columns().Items(i);
+    ASSERT_TRUE(articulo);
+    f->DBGrid1TitleClick(articulo);
+    EXPECT_EQ(Filas(*f, "CodigoArticulo"), QStringList({"B", "A-001"}));
+    f->DBGrid1TitleClick(articulo);
+    EXPECT_EQ(Filas(*f, "CodigoArticulo"), QStringList({"A-001", "B"}));
+
+    // Totals: with forecasts, the firm line after a forecast of its article is left out.
+    f->pbTotales->SetDown(true);
+    f->Previstos->SetChecked(true);
+    f->SituacionClick(nullptr);
+    EXPECT_EQ(Filas(*f, "Linea").size(), 3);
+    EXPECT_EQ(f->EditTotalCantidadPedida->Caption().trimmed(),
+              FormatFloat(SesionAplicacion.PlantillasNumericas[1], 8.0));
+    f->Previstos->SetChecked(false);
+    f->SituacionClick(nullptr);
+    EXPECT_EQ(f->EditTotalCantidadPedida->Caption().trimmed(),
+              FormatFloat(SesionAplicacion.PlantillasNumericas[1], 10.0));
+
+    // No situation: the warning, the copy untouched.
+    mensajes.Mostrados.clear();
+    f->Pendientes->SetChecked(false);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe seleccionar al menos una Situación!")});
+    mensajes.Mostrados.clear();
+    f->pbAplicarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe seleccionar al menos una Situación!")});
+    EXPECT_TRUE(f->ClientDataSet1->Active()) << "the copy stays as it was";
+    f->Pendientes->SetChecked(true);
+
+    // 1000 rows load without a question; 1001 ask, and "NO" leaves the grid empty.
+    for (int linea = 4; linea <= 1000; ++linea)
+        LineaPedido(3, linea, QStringLiteral("A-001"), "1", QVariant());
+    mensajes.Mostrados.clear();
+    f->pbAplicarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    EXPECT_EQ(f->ClientDataSet1->RecordCount(), 999);
+    LineaPedido(3, 1001, QStringLiteral("A-001"), "1", QVariant());
+    LineaPedido(3, 1002, QStringLiteral("A-001"), "1", QVariant());
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    f->pbAplicarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{PreguntaDemasiadosRegistros});
+    EXPECT_FALSE(f->ClientDataSet1->Active());
+}
+
+TEST_F(DetallePedidos, FinishingChosenRowsFromTheGrid)
+{
+    LineaPedido(1, 1, QStringLiteral("A-001"), "5", QVariant());
+    LineaPedido(1, 2, QStringLiteral("A-001"), "5", QVariant());
+    Albaran(1, 1, "2");
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    f->pbAplicarClick(nullptr);
+    EXPECT_FALSE(f->TerminarLineasPedido->Enabled());
+    f->SeleccionMultipleClick(nullptr);
+    EXPECT_TRUE(f->TerminarLineasPedido->Enabled());
+    f->DBGrid1->SelectRow(0, true);
+    f->DBGrid1->SelectRow(1, true);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    f->TerminarLineasPedidoClick(nullptr);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT Estado FROM LPEDIDO ORDER BY Linea")),
+              QStringList({"Terminado", "Anulado"}));
+    EXPECT_EQ(f->ClientDataSet1->RecordCount(), 0) << "applied again: no pending line left";
+}
