@@ -125,6 +125,24 @@ void GuardarRechazado(int NumeroFactura, const QString &Documento)
 
 } // namespace
 
+QByteArray TMDTicketBAI::publicarTBAI(const QString &Direccion, const QString &Documento, QString &UltimoError)
+{
+    // A transfer that broke after the request went out is tried again, a
+    // bounded number of times and after a pause; any other failure ends here.
+    for (int intento = 1;; ++intento) {
+        try {
+            TPeticionHTTP peticion = PrepararPeticionTBAI(Direccion);
+            peticion.Cuerpo = Documento.toUtf8();
+            return EnviarPeticionHTTP(peticion).Cuerpo;
+        } catch (const EHTTPErrorTransitorio &error) {
+            UltimoError = error.Message();
+            if (intento >= IntentosEnvio)
+                throw;
+            Pausa()(1000 * intento);
+        }
+    }
+}
+
 QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
 {
     if (EsModoDemo() ||
@@ -154,23 +172,11 @@ QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
     // bounded number of times and after a pause; any other failure ends here.
     QByteArray cuerpo;
     QString ultimoError;
-    for (int intento = 1;; ++intento) {
-        try {
-            TPeticionHTTP peticion = PrepararPeticionTBAI(direccion);
-            peticion.Cuerpo = documento.toUtf8();
-            cuerpo = EnviarPeticionHTTP(peticion).Cuerpo;
-            break;
-        } catch (const EHTTPErrorTransitorio &error) {
-            ultimoError = error.Message();
-            if (intento >= IntentosEnvio) {
-                GuardarRechazado(NumeroFactura, documento);
-                return QStringLiteral("Error: ") + ultimoError;
-            }
-            Pausa()(1000 * intento);
-        } catch (const Exception &error) {
-            GuardarRechazado(NumeroFactura, documento);
-            return QStringLiteral("Error: ") + error.Message();
-        }
+    try {
+        cuerpo = publicarTBAI(direccion, documento, ultimoError);
+    } catch (const Exception &error) {
+        GuardarRechazado(NumeroFactura, documento);
+        return QStringLiteral("Error: ") + error.Message();
     }
 
     QString resultado, situacion, respuestaLog;

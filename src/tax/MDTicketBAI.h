@@ -90,9 +90,34 @@ public:
     QString GetXMLZuzenduAlta(int NumeroFactura, const QString &Accion);
     QString GetXMLZuzenduAnula(int NumeroFactura);
 
+    // The territory's query service (ConsultaTicketBAI.cpp): the invoice
+    // entries it holds of one invoice (NumeroFactura 1 or more) or of the
+    // dates of a year, page after page. MsgError is empty on success, else
+    // "Error: ..." with the entries of the pages read before.
+    struct TDetalleKontsulta
+    {
+        QString SerieFactura;
+        QString NumFactura;
+        QString FechaExpedicionFactura;
+        QString EstadoRegistro;
+        QString Xml; // the entry as the service wrote it
+    };
+    using ResultadoKontsulta = QList<TDetalleKontsulta>;
+    ResultadoKontsulta ConsultarTicketBAI(int Ejercicio, int NumeroFactura, const QString &DesdeFecha,
+                                          const QString &HastaFecha, QString &MsgError);
+    // Pages a query reads at most: a service that never says the last page came does not hold it forever.
+    static constexpr int PaginasKontsulta = 1000;
+
 private:
     QString cfg() const;
-    QString comprobarZuzendu(int NumeroFactura, const QString &Documento, const QString &Esquema);
+    // The document checked against the schema file of the "ticketbai" folder:
+    // the document, or "Error: ..." (a copy kept as "TBAI_ZUZENDU_" + N when Copia).
+    // The settings' Version as schema files end: "1-2.xsd".
+    QString VersionEsquema() const;
+    QString comprobarDocumento(int NumeroFactura, const QString &Documento, const QString &Esquema, bool Copia);
+    // The body of the reply to a document posted with the tax authority's
+    // certificate, broken transfers tried again (IntentosEnvio); raises the last failure.
+    QByteArray publicarTBAI(const QString &Direccion, const QString &Documento, QString &UltimoError);
     QString firmarDocumento(int NumeroFactura, bool Anulada);
     QString escribirDocumento(int NumeroFactura, bool Anulada);
     // The Bizkaia path of the sending: the LROE return posted to Batuz and its reply processed.

@@ -42,11 +42,16 @@ QString CuerpoDocumento(const QString &Documento, const QString &Cierre)
 
 } // namespace
 
-QString TMDTicketBAI::comprobarZuzendu(int NumeroFactura, const QString &Documento, const QString &Esquema)
+QString TMDTicketBAI::VersionEsquema() const
 {
-    QString version = ValorConfiguracionTBAI(QStringLiteral("Version"), true);
+    return ValorConfiguracionTBAI(QStringLiteral("Version"), true).replace(u'.', u'-') + QStringLiteral(".xsd");
+}
+
+QString TMDTicketBAI::comprobarDocumento(int NumeroFactura, const QString &Documento, const QString &Esquema,
+                                         bool Copia)
+{
     const QString carpeta = CarpetaXSD(QStringLiteral("ticketbai"));
-    const QString xsd = QDir(carpeta).filePath(Esquema + version.replace(u'.', u'-') + QStringLiteral(".xsd"));
+    const QString xsd = QDir(carpeta).filePath(Esquema);
     const QString archivo = ParametrosAplicacion.DirectorioTemporal + NuevoGUID().remove(u'{').remove(u'}') + u'_' +
                             QString::number(NumeroFactura) + QStringLiteral(".xml");
     QString errores;
@@ -57,7 +62,8 @@ QString TMDTicketBAI::comprobarZuzendu(int NumeroFactura, const QString &Documen
     QFile::remove(archivo);
     if (errores.isEmpty())
         return Documento;
-    GuardarZuzendu(NumeroFactura, Documento);
+    if (Copia)
+        GuardarZuzendu(NumeroFactura, Documento);
     return QStringLiteral("Error: ") + errores;
 }
 
@@ -76,7 +82,8 @@ QString TMDTicketBAI::GetXMLZuzenduAlta(int NumeroFactura, const QString &Accion
         Accion.toUpper() + QStringLiteral("</Accion></Cabecera>") + cuerpo +
         QStringLiteral("<SignatureValueFirmaFactura>") + TMDCFactura::FormatearTexto(firma) +
         QStringLiteral("</SignatureValueFirmaFactura></ns2:SubsanacionModificacionTicketBAI>");
-    return comprobarZuzendu(NumeroFactura, documento, QStringLiteral("ZuzenduAlta_ticketBaiV"));
+    return comprobarDocumento(NumeroFactura, documento, QStringLiteral("ZuzenduAlta_ticketBaiV") + VersionEsquema(),
+                              true);
 }
 
 QString TMDTicketBAI::GetXMLZuzenduAnula(int NumeroFactura)
@@ -96,7 +103,8 @@ QString TMDTicketBAI::GetXMLZuzenduAnula(int NumeroFactura)
                        "<IDVersion>1.0</IDVersion></Cabecera>") +
         cuerpo + QStringLiteral("<SignatureValueFirmaAnulacion>") + firma +
         QStringLiteral("</SignatureValueFirmaAnulacion></T:SubsanacionAnulacionTicketBAI>");
-    return comprobarZuzendu(NumeroFactura, documento, QStringLiteral("ZuzenduAnula_ticketBaiV"));
+    return comprobarDocumento(NumeroFactura, documento, QStringLiteral("ZuzenduAnula_ticketBaiV") + VersionEsquema(),
+                              true);
 }
 
 QString TMDTicketBAI::EnviarZUZENDU(int NumeroFactura, const QString &Situacion, const QString &SituacionTBAI)

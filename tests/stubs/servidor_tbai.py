@@ -28,7 +28,13 @@ CabeceraFactura), with the item's
   {"registro": "Correcto" | "AceptadoConErrores" | "Incorrecto",
    "codigo": "...", "descripcion": "...", "http": 500, "numero": "9999"}
 ("numero" replaces every record's number); {"fallo": "cortar"} and
-{"fallo": "403"} as above. It runs until terminated.
+{"fallo": "403"} as above.
+
+A POST to a path ending in "/kontsulta" is a query page, answered with a
+KontsultaTicketBAIResponse of the item's entries and paging
+  {"entradas": [["1", "001", "07-03-2025"], ...], "mas": "S" | "N"}
+or, with {"error_consulta": "texto"}, an error reply without paging.
+It runs until terminated.
 """
 import argparse
 import base64
@@ -95,6 +101,24 @@ def buscar(nodo, nombre):
 def texto(nodo, nombre):
     e = buscar(nodo, nombre) if nodo is not None else None
     return (e.text or "") if e is not None else ""
+
+
+def respuesta_kontsulta(item):
+    if "error_consulta" in item:
+        resultado = "<ResultadoConsulta><Error>%s</Error></ResultadoConsulta>" % escape(item["error_consulta"])
+        entradas = ""
+    else:
+        resultado = ("<ResultadoConsulta><Paginacion><ExistenMasRegistros>%s</ExistenMasRegistros></Paginacion>"
+                     "</ResultadoConsulta>" % escape(item.get("mas", "N")))
+        entradas = "".join(
+            "<DetalleFacturasEmitidas><DatosFactura><SerieFactura>%s</SerieFactura><NumFactura>%s</NumFactura>"
+            "<FechaExpedicionFactura>%s</FechaExpedicionFactura></DatosFactura><DatosPresentacion>"
+            "<FechaPresentacion>%s</FechaPresentacion></DatosPresentacion><SituacionRegistro><EstadoRegistro>"
+            "Correcto</EstadoRegistro></SituacionRegistro></DetalleFacturasEmitidas>"
+            % (escape(s), escape(n), escape(f), time.strftime("%d-%m-%Y %H:%M:%S"))
+            for s, n, f in item.get("entradas", []))
+    return ('<?xml version="1.0" encoding="UTF-8"?><T:KontsultaTicketBAIResponse xmlns:T="urn:ticketbai:kontsulta">'
+            "<FacturasEmitidas>%s</FacturasEmitidas>%s</T:KontsultaTicketBAIResponse>" % (entradas, resultado))
 
 
 def comprobar_datos(cabecera, errores):
@@ -222,6 +246,8 @@ class Servidor(ManejadorStub):
             return self.responder(403, "<html><body>Prohibido</body></html>", "text/html")
         if batuz:
             return self.responder_lroe(peticion, errores, item, n)
+        if self.path.endswith("/kontsulta"):
+            return self.responder(200, respuesta_kontsulta(item))
         self.responder(200, respuesta_tbai(item.get("estado", "00"), item.get("validaciones", []),
                                            item.get("identificador", "")))
 

@@ -172,3 +172,83 @@ TEST_F(ZuzenduTicketBAITest, LaAccionYLaSituacionSiguenALaFactura)
 }
 
 } // namespace
+
+// The query: its request written from the Part's table and checked against
+// a schema written from it, and the pages read until the service says the
+// last one came.
+class KontsultaTicketBAITest : public ZuzenduTicketBAITest
+{
+protected:
+    void ConEsquemaKontsulta()
+    {
+        Escribir(XSDPropio(QStringLiteral("ticketbai")) + QStringLiteral("/Kontsulta_ticketBaiV1-0.xsd"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><schema xmlns=\"http://www.w3.org/2001/XMLSchema\" "
+                 "targetNamespace=\"urn:ticketbai:kontsulta\"><element name=\"KontsultaTicketBAI\"><complexType>"
+                 "<sequence><element name=\"Cabecera\"><complexType><sequence><element name=\"IDVersion\" "
+                 "type=\"string\"/><element name=\"Ejercicio\" type=\"gYear\"/><element name=\"Periodo\" "
+                 "type=\"string\"/><element name=\"NifEmisor\" type=\"string\"/></sequence></complexType></element>"
+                 "<element name=\"FiltroConsulta\"><complexType><sequence><element name=\"CabeceraFactura\">"
+                 "<complexType><choice><sequence><element name=\"SerieFactura\" type=\"string\"/><element "
+                 "name=\"NumFactura\" type=\"string\"/></sequence><element name=\"FechaHoraExpedicionFactura\">"
+                 "<complexType><sequence><element name=\"DesdeFechaHora\" type=\"string\"/><element "
+                 "name=\"HastaFechaHora\" type=\"string\"/></sequence></complexType></element></choice>"
+                 "</complexType></element><element name=\"MostrarErrores\" type=\"string\"/><element "
+                 "name=\"NumPaginaConsulta\" type=\"positiveInteger\"/></sequence></complexType></element>"
+                 "</sequence></complexType></element></schema>");
+    }
+};
+
+TEST_F(KontsultaTicketBAITest, LasPaginasSeLeenHastaLaUltima)
+{
+    ConServidor();
+    QString msg;
+    // Without its schema nothing is asked.
+    EXPECT_TRUE(
+        tbai->ConsultarTicketBAI(2025, 0, QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"), msg).isEmpty());
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Error: ")) && msg.contains(QStringLiteral("Kontsulta")))
+        << msg.toStdString();
+    EXPECT_EQ(servidor.Peticiones(), 0);
+
+    ConEsquemaKontsulta();
+    servidor.Guion(
+        {QJsonObject{{QStringLiteral("entradas"),
+                      QJsonArray{QJsonArray{QStringLiteral("1"), QStringLiteral("001"), QStringLiteral("07-03-2025")},
+                                 QJsonArray{QStringLiteral("1"), QStringLiteral("002"), QStringLiteral("08-03-2025")}}},
+                     {QStringLiteral("mas"), QStringLiteral("S")}},
+         QJsonObject{{QStringLiteral("entradas"),
+                      QJsonArray{QJsonArray{QStringLiteral("1"), QStringLiteral("003"), QStringLiteral("09-03-2025")}}},
+                     {QStringLiteral("mas"), QStringLiteral("N")}}});
+    const TMDTicketBAI::ResultadoKontsulta entradas =
+        tbai->ConsultarTicketBAI(2025, 0, QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"), msg);
+    EXPECT_EQ(msg, QString());
+    QStringList numeros;
+    for (const TMDTicketBAI::TDetalleKontsulta &e : entradas)
+        numeros << e.SerieFactura + e.NumFactura + u'@' + e.FechaExpedicionFactura;
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("1001@07-03-2025"), QStringLiteral("1002@08-03-2025"),
+                                    QStringLiteral("1003@09-03-2025")}));
+    ASSERT_FALSE(entradas.isEmpty());
+    EXPECT_TRUE(entradas.first().Xml.startsWith(QStringLiteral("<DetalleFacturasEmitidas>")));
+    EXPECT_TRUE(entradas.first().Xml.endsWith(QStringLiteral("</DetalleFacturasEmitidas>")));
+    ASSERT_EQ(servidor.Peticiones(), 2);
+    const QString segunda = servidor.Peticion(2).value(QStringLiteral("cuerpo")).toString();
+    EXPECT_TRUE(segunda.contains(QStringLiteral("<DesdeFechaHora>01-03-2025</DesdeFechaHora><HastaFechaHora>"
+                                                "31-03-2025</HastaFechaHora>")));
+    EXPECT_TRUE(segunda.contains(QStringLiteral("<NumPaginaConsulta>2</NumPaginaConsulta>")));
+    EXPECT_EQ(servidor.Peticion(2).value(QStringLiteral("ruta")).toString(), u"/kontsulta");
+
+    // One invoice by series and number; an error page without paging ends the query with its text.
+    servidor.Guion({QJsonObject{{QStringLiteral("error_consulta"), QStringLiteral("B1 No existe")}}});
+    Factura(1001);
+    EXPECT_TRUE(tbai->ConsultarTicketBAI(2025, 1001, QString(), QString(), msg).isEmpty());
+    EXPECT_EQ(msg, u"Error: B1 No existe");
+    EXPECT_TRUE(
+        servidor.Peticion(3)
+            .value(QStringLiteral("cuerpo"))
+            .toString()
+            .contains(QStringLiteral("<CabeceraFactura><SerieFactura>1</SerieFactura><NumFactura>001</NumFactura>")));
+    // Under the simulation nothing is asked.
+    ParametrosAplicacion.ModoDemo = QStringLiteral("TicketBAIDemo");
+    EXPECT_TRUE(tbai->ConsultarTicketBAI(2025, 1001, QString(), QString(), msg).isEmpty());
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(servidor.Peticiones(), 3);
+}
