@@ -182,9 +182,11 @@ TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     const auto panel = [&](const QString &Nombre, const QString &Titulo, TBounds Limites) {
         Add<TLabel>(panelTotales, QStringLiteral("Label") + Nombre.mid(4), TBounds{Limites.Left, 2, Limites.Width, 16},
                     [&](TLabel &l) { l.SetCaption(Titulo); });
-        return Add<TLabel>(panelTotales, Nombre, Limites, [](TLabel &l) {
+        // A panel keeps its place whatever it shows, empty included.
+        return Add<TLabel>(panelTotales, Nombre, Limites, [&](TLabel &l) {
             l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l.setMinimumSize(Limites.Width, Limites.Height);
         });
     };
     EditDescripcionLinea =

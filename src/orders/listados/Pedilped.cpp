@@ -31,7 +31,7 @@ const TMetaClass &TfPEDILPED::StaticMetaClass()
 TfPEDILPED::TfPEDILPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDILPED"))
 {
     SetCaption(QStringLiteral("Listado de Pedidos de Cliente"));
-    SetClientSize(640, 360);
+    SetClientSize(640, 470);
     SetKeyPreview(true);
     SetFormStyle(TFormStyle::fsMDIChild);
 
