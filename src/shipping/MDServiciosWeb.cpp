@@ -49,7 +49,7 @@ using TAnulacion = std::function<void(TMDServiciosWeb &M, const QString &IdEnvio
 // What a provider answers for its service types.
 enum class TTiposServicio
 {
-    Rutina,  // its routine (an error while it is not part of this program yet)
+    Rutina,  // its routine
     NoHay,   // "No hay servicio"
     Nada,    // an empty result
     ComoSEUR // SEUR's routine: SEUR over REST keeps SEUR's catalogue
@@ -58,7 +58,7 @@ enum class TTiposServicio
 struct TProveedorServicio
 {
     QString Nombre;
-    TEnvio Envio; // empty: the carrier's routines are not part of this program yet
+    TEnvio Envio;
     TAnulacion Anulacion;
     TEnvio TiposServicio;
     TTiposServicio Tipos;
@@ -80,8 +80,26 @@ const QList<TProveedorServicio> &Proveedores()
              M.ConsultarTiposServicioDHLExpress(E, C, R, T, N);
          },
          TTiposServicio::Rutina},
-        {nombre("NACEX"), {}, {}, {}, TTiposServicio::NoHay},
-        {nombre("TOURLINE"), {}, {}, {}, TTiposServicio::Rutina},
+        {nombre("NACEX"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &T, int N) {
+             M.GenerarExpedicionNACEX(E, C, R, T, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionNACEX(I, C, R, N);
+         },
+         {},
+         TTiposServicio::NoHay},
+        {nombre("TOURLINE"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &T, int N) {
+             M.GenerarExpedicionTOURLINE(E, C, R, T, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionTOURLINE(I, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int) {
+             M.ConsultarTiposServicioTOURLINE(E, C, R);
+         },
+         TTiposServicio::Rutina},
         {nombre("ASM"),
          [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
              M.GenerarExpedicionASM(E, C, R, N);
@@ -91,7 +109,15 @@ const QList<TProveedorServicio> &Proveedores()
          },
          {},
          TTiposServicio::NoHay},
-        {nombre("LANGARRI"), {}, {}, {}, TTiposServicio::NoHay},
+        {nombre("LANGARRI"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &T, int N) {
+             M.GenerarExpedicionLANGARRI(E, C, R, T, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionLANGARRI(I, C, R, N);
+         },
+         {},
+         TTiposServicio::NoHay},
         {nombre("LOGISTICA"),
          [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
              M.GenerarExpedicionLOGISTICA(E, C, R, N);
@@ -130,7 +156,15 @@ const QList<TProveedorServicio> &Proveedores()
              M.ConsultarTiposServicioSEUR(C, R);
          },
          TTiposServicio::Rutina},
-        {nombre("SENDING"), {}, {}, {}, TTiposServicio::Nada},
+        {nombre("SENDING"),
+         [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
+             M.GenerarExpedicionSENDING(E, C, R, N);
+         },
+         [](TMDServiciosWeb &M, const QString &I, const QString &C, QString &R, int N) {
+             M.EliminarExpedicionSENDING(I, C, R, N);
+         },
+         {},
+         TTiposServicio::Nada},
         {nombre("DACHSER_SOAP"),
          [](TMDServiciosWeb &M, const QString &E, const QString &C, QString &R, const Decimal &, int N) {
              M.GenerarExpedicionDACHSER_SOAP(E, C, R, N);
@@ -195,12 +229,6 @@ const TProveedorServicio *Proveedor(const QString &Nombre)
         if (p.Nombre == Nombre)
             return &p;
     return nullptr;
-}
-
-QString NoDisponible(const QString &Proveedor)
-{
-    return QStringLiteral("Error: El servicio web del transportista ") + Proveedor +
-           QStringLiteral(" no está disponible en esta instalación.");
 }
 
 // Runs a carrier routine so that nothing but a result text comes out of it.
@@ -321,10 +349,6 @@ void TMDServiciosWeb::GenerarExpedicion(int NumeroAlbaran, int CodigoTransportis
         const TProveedorServicio *p = Proveedor(nombre);
         if (!p)
             return;
-        if (!p->Envio) {
-            Resultado = NoDisponible(nombre);
-            return;
-        }
         p->Envio(*this, etiqueta, cfg, Resultado, TotalAlbaran, NumeroAlbaran);
     });
     DesactivarLog();
@@ -342,10 +366,6 @@ void TMDServiciosWeb::EliminarExpedicion(int NumeroAlbaran, int CodigoTransporti
         const TProveedorServicio *p = Proveedor(nombre);
         if (!p)
             return;
-        if (!p->Anulacion) {
-            Resultado = NoDisponible(nombre);
-            return;
-        }
         p->Anulacion(*this, IdEnvio, cfg, Resultado, NumeroAlbaran);
     });
     DesactivarLog();
@@ -370,10 +390,6 @@ void TMDServiciosWeb::ConsultarTiposServicio(int NumeroAlbaran, int CodigoTransp
             return;
         if (p->Tipos == TTiposServicio::NoHay) {
             Resultado = QStringLiteral("No hay servicio");
-            return;
-        }
-        if (!p->TiposServicio) {
-            Resultado = NoDisponible(nombre);
             return;
         }
         p->TiposServicio(*this, etiqueta, cfg, Resultado, TotalAlbaran, NumeroAlbaran);
@@ -488,7 +504,8 @@ void TMDServiciosWeb::GuardarExpedicionAlbaran(int NumeroAlbaran, const QString 
               QDateTime(QDate(1899, 12, 30), ahora.time()), NumeroAlbaran});
 }
 
-QString TMDServiciosWeb::AnularExpedicionAlbaran(int NumeroAlbaran, const QString &PatronEtiqueta)
+QString TMDServiciosWeb::AnularExpedicionAlbaran(int NumeroAlbaran, const QString &PatronEtiqueta,
+                                                 const QString &PatronContenido)
 {
     return EnUnidadDeTrabajo([&] {
         const QDateTime vacia(QDate(1899, 12, 30), QTime(0, 0));
@@ -496,16 +513,20 @@ QString TMDServiciosWeb::AnularExpedicionAlbaran(int NumeroAlbaran, const QStrin
                                 "SituacionEnvio = '', FechaSolicitudEnvio = ?, HoraSolicitudEnvio = ? "
                                 "WHERE NumeroAlbaran = ?"),
                  {vacia, vacia, NumeroAlbaran});
-        if (!PatronEtiqueta.isEmpty()) {
-            // The carrier's id is a LIKE pattern's literal tail: its wildcards escaped.
-            QString literal = PatronEtiqueta;
-            literal.replace(u'[', QStringLiteral("[[]"))
+        // The carrier's id is a LIKE pattern's literal part: its wildcards escaped.
+        const auto literal = [](QString Texto) {
+            return Texto.replace(u'[', QStringLiteral("[[]"))
                 .replace(u'%', QStringLiteral("[%]"))
                 .replace(u'_', QStringLiteral("[_]"));
+        };
+        if (!PatronEtiqueta.isEmpty())
             Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'ALBARAN' AND ClaveTabla = ? "
                                     "AND Nombre LIKE ?"),
-                     {QString::number(NumeroAlbaran), u'%' + literal});
-        }
+                     {QString::number(NumeroAlbaran), u'%' + literal(PatronEtiqueta)});
+        if (!PatronContenido.isEmpty())
+            Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = 'ALBARAN' AND ClaveTabla = ? "
+                                    "AND Nombre LIKE ?"),
+                     {QString::number(NumeroAlbaran), u'%' + literal(PatronContenido) + u'%'});
         return QString();
     });
 }

@@ -139,6 +139,13 @@ struct TPeticionMRW
     QList<TNotificacionMRW> Notificaciones;
 };
 
+// TOURLINE's PutExpeditionRequest: its set fields in order, and the parcels.
+struct TPeticionTOURLINE
+{
+    QList<QPair<QString, QString>> Campos;
+    int ItemsNum = 0;
+};
+
 class TMDServiciosWeb : public TDataModule
 {
     QVN_PUBLISHED
@@ -193,8 +200,10 @@ public:
     // The shipment columns after an accepted send (one statement, values quoted).
     static void GuardarExpedicionAlbaran(int NumeroAlbaran, const QString &IdEnvio, const QString &IdEtiquetasEnvio);
     // The shipment columns cleared and the labels whose Nombre ends with
-    // PatronEtiqueta deleted, in one unit of work: "" or "Error: ...".
-    static QString AnularExpedicionAlbaran(int NumeroAlbaran, const QString &PatronEtiqueta);
+    // PatronEtiqueta (or holds PatronContenido, when given) deleted, in one
+    // unit of work: "" or "Error: ...".
+    static QString AnularExpedicionAlbaran(int NumeroAlbaran, const QString &PatronEtiqueta,
+                                           const QString &PatronContenido = {});
 
     // Exchange log ("LogTransportistas" of the user's data folder): the
     // context of the call under way, every secret written "********".
@@ -333,6 +342,40 @@ public:
     // raises when TipoServicio is no integer.
     void ObtenerDatosEnvioASM(const QString &CfgEtiqueta, const QString &UidCliente, QString &Peticion,
                               int NumeroAlbaran);
+
+    // TOURLINE (TOURLINE.cpp): the shipment with the note's total declared,
+    // its labels, the cancellation and the service types of type "E".
+    void GenerarExpedicionTOURLINE(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                   const Decimal &Importe, int NumeroAlbaran);
+    void EliminarExpedicionTOURLINE(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ConsultarTiposServicioTOURLINE(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado);
+    void ObtenerDatosEnvioTOURLINE(const QString &CfgEtiqueta, int NumeroAlbaran, TPeticionTOURLINE &Peticion,
+                                   const Decimal &Importe);
+
+    // NACEX (NACEX.cpp): the shipment as 83 texts by position, its label as
+    // printer text or PNG images, and the cancellation.
+    void GenerarExpedicionNACEX(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                const Decimal &Importe, int NumeroAlbaran);
+    void EliminarExpedicionNACEX(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ObtenerDatosEnvioNACEX(const QString &CfgEtiqueta, int NumeroAlbaran, QStringList &Lista,
+                                const Decimal &Importe);
+
+    // SENDING (SENDING.cpp): the shipment as SENDING's document, its label
+    // (ZPL, or a PDF from the address the service gives) and the cancellation.
+    void GenerarExpedicionSENDING(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                  int NumeroAlbaran);
+    void EliminarExpedicionSENDING(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    // The document, or "Error: ..." when the note gives no parcels.
+    void ObtenerDatosEnvioSENDING(const QString &CfgEtiqueta, const QString &Cliente, QString &Documento,
+                                  int NumeroAlbaran);
+
+    // LANGARRI (LANGARRI.cpp): the shipment as GrabarEnvio's 58 texts, its
+    // PDF labels and the cancellation.
+    void GenerarExpedicionLANGARRI(const QString &CfgEtiqueta, const QString &Cfg, QString &Resultado,
+                                   const Decimal &Importe, int NumeroAlbaran);
+    void EliminarExpedicionLANGARRI(const QString &IdEnvio, const QString &Cfg, QString &Resultado, int NumeroAlbaran);
+    void ObtenerDatosEnvioLANGARRI(const QString &CfgEtiqueta, const QString &Usuario, QStringList &Argumentos,
+                                   const Decimal &Importe, int NumeroAlbaran, const QString &ClaveAcceso);
 
     // The MES row service (FilasMES.cpp): "" when the MES accepted the row
     // ("OK" in any case), else its reply or "Error: " and why the call failed.

@@ -21,6 +21,10 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
     static const QString seurEtiquetas = QStringLiteral("http://localhost:7026/ImprimirECBWebService");
     static const QString mrw = QStringLiteral("http://www.mrw.es/");
     static const QString asm_ = QStringLiteral("http://www.asmred.com/");
+    static const QString tourline = QStringLiteral("http://tempuri.org/");
+    static const QString nacex = QStringLiteral("urn:nacexws");
+    static const QString sending = QStringLiteral("urn:WS_clientes");
+    static const QString langarri = QStringLiteral("http://tempuri.org/");
     static const QList<TServicioSOAP> tabla{
         {QStringLiteral("HTTPRIO_DHL"), QStringLiteral("createShipmentRequest"),
          accionDHL + QStringLiteral("createShipmentRequest"), dhl + QStringLiteral("ShipmentMsgRequest"),
@@ -65,6 +69,34 @@ const QList<TServicioSOAP> &TablaServiciosSOAP()
          QStringLiteral("UTF-8")},
         {QStringLiteral("HTTPRIO_ASM"), QStringLiteral("Anula"), asm_ + QStringLiteral("Anula"), asm_,
          QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_TOURLINE"), QStringLiteral("PutExpedition"),
+         tourline + QStringLiteral("PutExpedition"), tourline, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_TOURLINE"), QStringLiteral("AnulExpedition"),
+         tourline + QStringLiteral("AnulExpedition"), tourline, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_TOURLINE"), QStringLiteral("GetServices"), tourline + QStringLiteral("GetServices"),
+         tourline, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_TOURLINEEtiquetas"), QStringLiteral("GetEtiquetaTxt"),
+         tourline + QStringLiteral("GetEtiquetaTxt"), tourline, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_TOURLINEEtiquetas"), QStringLiteral("GetEtiquetaImg"),
+         tourline + QStringLiteral("GetEtiquetaImg"), tourline, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_NACEX"), QStringLiteral("putExpedicion"), QString(), nacex, QStringLiteral("utf-8")},
+        {QStringLiteral("HTTPRIO_NACEX"), QStringLiteral("getEtiqueta"), QString(), nacex, QStringLiteral("utf-8")},
+        {QStringLiteral("HTTPRIO_NACEX"), QStringLiteral("cancelExpedicion"), QString(), nacex,
+         QStringLiteral("utf-8")},
+        {QStringLiteral("HTTPRIO_SENDING"), QStringLiteral("entrada_expediciones"),
+         sending + QStringLiteral("#entrada_expediciones"), sending, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_SENDING"), QStringLiteral("etiquetarExpedicionZPL"),
+         sending + QStringLiteral("#etiquetarExpedicionZPL"), sending, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_SENDING"), QStringLiteral("etiquetarExpedicionPDF"),
+         sending + QStringLiteral("#etiquetarExpedicionPDF"), sending, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_SENDING"), QStringLiteral("cancelarExpedicion"),
+         sending + QStringLiteral("#cancelarExpedicion"), sending, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_LANGARRI"), QStringLiteral("GrabarEnvio"), langarri + QStringLiteral("GrabarEnvio"),
+         langarri, QStringLiteral("utf-8")},
+        {QStringLiteral("HTTPRIO_LANGARRI"), QStringLiteral("EtiquetaEnvio"),
+         langarri + QStringLiteral("EtiquetaEnvio"), langarri, QStringLiteral("UTF-8")},
+        {QStringLiteral("HTTPRIO_LANGARRI"), QStringLiteral("BorrarEnvio"), langarri + QStringLiteral("BorrarEnvio"),
+         langarri, QStringLiteral("UTF-8")},
         {QStringLiteral("HTTPRIO_SEURConsultas"), QStringLiteral("infoServicio"), QString(),
          QStringLiteral("http://consultas.servicios.webseur"), QStringLiteral("ISO-8859-1")},
     };
@@ -180,6 +212,22 @@ QByteArray DecodificarBase64(const QString &Texto)
     if (!r)
         throw Exception(QStringLiteral("La etiqueta recibida no está en base64."));
     return *r;
+}
+
+const TNodoXML *TNodoXML::Buscar(const QString &Nombre) const
+{
+    const QList<const TNodoXML *> todos = BuscarTodos(Nombre);
+    return todos.isEmpty() ? nullptr : todos.first();
+}
+
+QList<const TNodoXML *> TNodoXML::BuscarTodos(const QString &Nombre) const
+{
+    QList<const TNodoXML *> r;
+    if (this->Nombre == Nombre)
+        r << this;
+    for (const TNodoXML &h : Hijos)
+        r << h.BuscarTodos(Nombre);
+    return r;
 }
 
 TNodoXML LeerXML(const QByteArray &Texto)

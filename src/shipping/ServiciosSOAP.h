@@ -46,6 +46,10 @@ struct TNodoXML
     QList<const TNodoXML *> HijosLlamados(const QString &Nombre) const;
     // The element at the "/"-separated path of children; nullptr when any step is missing.
     const TNodoXML *Ruta(const QString &Ruta) const;
+    // The first element of that name at any depth, this one included; nullptr when none.
+    const TNodoXML *Buscar(const QString &Nombre) const;
+    // Every element of that name at any depth, in document order.
+    QList<const TNodoXML *> BuscarTodos(const QString &Nombre) const;
 };
 
 // Posts the envelope (Cabecera writes the children of soapenv:Header, none

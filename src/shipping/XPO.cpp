@@ -22,20 +22,9 @@ QString Peso4y2(const QString &Texto)
     return peso.Sign() < 0 ? u'-' + t : t;
 }
 
-// The first element of that name at any depth; nullptr when none.
-const TNodoXML *Buscar(const TNodoXML &Nodo, const QString &Nombre)
-{
-    if (Nodo.Nombre == Nombre)
-        return &Nodo;
-    for (const TNodoXML &h : Nodo.Hijos)
-        if (const TNodoXML *n = Buscar(h, Nombre))
-            return n;
-    return nullptr;
-}
-
 QString TextoDe(const TNodoXML &Nodo, const QString &Nombre)
 {
-    const TNodoXML *n = Buscar(Nodo, Nombre);
+    const TNodoXML *n = Nodo.Buscar(Nombre);
     if (!n)
         throw Exception(QStringLiteral("La respuesta de XPO no contiene ") + Nombre);
     return n->Texto;

@@ -32,7 +32,7 @@ TEST_F(DespachoTest, CadaDespachadorEncaminaPorLaLineaProveedorServicioEntera)
         {"[Configuracion]\r\nURL=x\r\n[Plantilla]\r\nProveedorServicio=UPS\r\n", 1, "", "", ""},
         {"[Configuracion]\r\nProveedorServicio=UPSX\r\n", 1, "", "", ""},
         // Carrier 0 takes the note's carrier (1).
-        {"[Configuracion]\r\nProveedorServicio=NACEX\r\n", 0, "NACEX", "NACEX", "No hay servicio"},
+        {"[Configuracion]\r\nProveedorServicio=NACEX\r\n", 0, "URL", "URL", "No hay servicio"},
         // SEUR over REST keeps SEUR's service types (its sending: SEURRESTTest),
         // here without the catalogue's address.
         {"[Configuracion]\r\nProveedorServicio=SEUR_REST\r\n", 1, nullptr, nullptr, "URLConsultas"},
@@ -42,17 +42,14 @@ TEST_F(DespachoTest, CadaDespachadorEncaminaPorLaLineaProveedorServicioEntera)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.Cfg);
         Configuracion(1, QString::fromLatin1(c.Cfg));
-        // A carrier not built yet, or one whose routine refuses the missing address of the service.
+        // The carrier's routine is reached when it refuses the missing address of its service.
         const auto esperado = [](const char *Proveedor) {
             const QString p = QString::fromLatin1(Proveedor);
-            if (p.startsWith(QLatin1String("URL")))
-                return QStringLiteral(
-                           "Error: La configuración del transportista no tiene la dirección del servicio (") +
-                       p + QStringLiteral(").");
-            return p.isEmpty() || p == u"No hay servicio"
-                       ? p
-                       : QStringLiteral("Error: El servicio web del transportista ") + p +
-                             QStringLiteral(" no está disponible en esta instalación.");
+            return p.startsWith(QLatin1String("URL"))
+                       ? QStringLiteral(
+                             "Error: La configuración del transportista no tiene la dirección del servicio (") +
+                             p + QStringLiteral(").")
+                       : p;
         };
         QString resultado = QStringLiteral("previo");
         if (c.Envio) {
