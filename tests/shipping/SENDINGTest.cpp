@@ -116,6 +116,22 @@ TEST_F(SENDINGTest, SoloOKConNumeroEsUnaAceptacion)
         EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QString());
         EXPECT_EQ(Etiquetas(), 0);
     }
+    QJsonObject tardia = Texto("entrada_expediciones", QStringLiteral("OK 5"));
+    tardia.insert(QStringLiteral("retraso"), 3);
+    servicios->SegundosEspera = 1;
+    servidor.Guion({tardia});
+    EXPECT_TRUE(Enviar().startsWith(QLatin1String("Error: ")));
+    EXPECT_EQ(Columna(QStringLiteral("IdEnvio")), QString());
+}
+
+TEST_F(SENDINGTest, ZplEnMinusculasPideElPDF)
+{
+    servidor.Guion({Texto("entrada_expediciones", QStringLiteral("OK 6")),
+                    Texto("etiquetarExpedicionPDF", servidor.Url(QStringLiteral("/6.pdf"))), Pdf()});
+    ASSERT_EQ(Enviar(QStringLiteral("TipoEtiqueta=zpl")), QString());
+    EXPECT_TRUE(
+        servidor.Peticion(2)[QStringLiteral("cuerpo")].toString().contains(QLatin1String("etiquetarExpedicionPDF")));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT TipoObjeto FROM BLOBTAB")).toString(), QStringLiteral("PDF"));
 }
 
 TEST_F(SENDINGTest, LaEtiquetaSoloDeUnaDireccionDeConfianza)

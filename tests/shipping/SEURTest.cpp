@@ -272,8 +272,15 @@ TEST_F(SEURTest, LasRespuestasQueNoSonUnEnvio)
         EXPECT_TRUE(impresoras.Jobs.isEmpty());
     }
 
-    // Without a pickup a refused label leaves nothing; without parcels nothing is sent.
+    // Without a pickup the parcels are not checked: a note without them gets a label request without blocks.
     Configurar(QStringLiteral("TipoRecogida=Diaria\r\n"));
+    Empresa(QStringLiteral("UPDATE ALBARAN SET NumeroBultos = 0"));
+    servidor.Guion({EtiquetaAceptada()});
+    EXPECT_EQ(Enviar(), QString());
+    EXPECT_EQ(Datos(servidor, servidor.Peticiones())[QStringLiteral("bultos")].toArray().size(), 0);
+    Empresa(QStringLiteral("UPDATE ALBARAN SET NumeroBultos = 2"));
+
+    // Without a pickup a refused label leaves nothing; without parcels nothing is sent.
     Empresa(QStringLiteral("UPDATE ALBARAN SET IdEnvio = '', SituacionEnvio = ''"));
     servidor.Guion({Etiqueta(QStringLiteral("<mensaje>ERROR de datos</mensaje>"))});
     EXPECT_EQ(Enviar(), QStringLiteral("Error: ERROR de datos"));
