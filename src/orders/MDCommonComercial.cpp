@@ -3,7 +3,6 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
-#include <genew/modulo/ValorAlCambio.h>
 #include <platform/base/MetaClass.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
@@ -49,43 +48,6 @@ QVariant CantidadEnviada(sql::Connection &Conexion, const QVariantList &Argument
     return Decimal::FromVariant(Valor).value_or(Decimal()).ToVariant();
 }
 
-// fnZembro_ImportePteEnviarPedido(order, line, type): the part of the line's
-// amount whose quantity is still to ship (none once all of it shipped), in
-// the company's currency at the order's rate, or with "MonedaOriginal" in the
-// order's own.
-QVariant ImportePteEnviar(sql::Connection &Conexion, const QVariantList &Argumentos)
-{
-    const int Numero = Argumentos.value(0).toInt();
-    const int Linea = Argumentos.value(1).toInt();
-    auto Consulta = Conexion.Prepare(QStringLiteral(
-        "SELECT L.Cantidad, L.Importe, P.Cambio, G.TipoCambioInvertido, (SELECT M.Decimales FROM MONEDA M WHERE "
-        "M.Codigo = P.CodigoMoneda), (SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = G.CodigoMonedaBase) FROM "
-        "LPEDIDO L JOIN PEDIDO P ON P.NumeroRegistro = L.NumeroRegistro LEFT JOIN PARAGENE G ON 1 = 1 WHERE "
-        "L.NumeroRegistro = ? AND L.Linea = ?"));
-    Consulta->Bind(0, Numero);
-    Consulta->Bind(1, Linea);
-    Consulta->Execute();
-    if (!Consulta->Next())
-        return Decimal().ToVariant();
-    const auto Exacto = [](const QVariant &Valor) { return Decimal::FromVariant(Valor).value_or(Decimal()); };
-    const auto Decimales = [](const QVariant &Valor) { return Valor.isNull() ? 2 : Valor.toInt(); };
-    const Decimal Cantidad = Exacto(Consulta->Value(0));
-    const Decimal Importe = Exacto(Consulta->Value(1));
-    const Decimal Cambio = Exacto(Consulta->Value(2));
-    const bool Invertido = Consulta->Value(3).toString() == u"SI";
-    const int DecimalesPedido = Decimales(Consulta->Value(4));
-    const int DecimalesBase = Decimales(Consulta->Value(5));
-    Consulta.reset();
-    const Decimal Pendiente = Cantidad - Exacto(CantidadEnviada(Conexion, {Numero, Linea}));
-    if (Cantidad.IsZero() || Pendiente.Sign() != Cantidad.Sign())
-        return Decimal().ToVariant();
-    const Decimal Valor = (Importe * Pendiente).Divided(Cantidad, DecimalesPedido);
-    return (Argumentos.value(2).toString() == u"MonedaOriginal"
-                ? Valor
-                : ValorAlCambio(Valor, Cambio, Invertido, DecimalesBase))
-        .ToVariant();
-}
-
 // spZembro_SetEstadoPedido(order): the order's state from its user lines
 // (eco-tax lines and lines without state do not count). No line leaves it as
 // it is; all cancelled: "Anulado"; of the others, all delivered: "Terminado",
@@ -122,8 +84,6 @@ void RegistrarFuncionesEstadoPedido()
     static const bool Registradas = [] {
         sql::Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_CantidadEnviadaPedido"), 2,
                                                      CantidadEnviada);
-        sql::Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_ImportePteEnviarPedido"), 3,
-                                                     ImportePteEnviar);
         sql::Registry::RegisterProcedure(QStringLiteral("spZembro_SetEstadoPedido"), EstablecerEstadoPedido);
         sql::Registry::DeclareParameters(QStringLiteral("spZembro_SetEstadoPedido"),
                                          {QStringLiteral("@NumeroRegistro")});

@@ -5,8 +5,7 @@
 // leaves any error in MsgCallBack. It works on the company connection of the
 // form framework, inside any transaction the caller holds, so a caller's
 // rollback undoes its state changes too. It also registers the database
-// objects it calls: fnZembro_CantidadEnviadaPedido and spZembro_SetEstadoPedido,
-// and fnZembro_ImportePteEnviarPedido, the amount of a line still to ship.
+// objects it calls: fnZembro_CantidadEnviadaPedido and spZembro_SetEstadoPedido.
 #pragma once
 
 #include <platform/base/TDataModule.h>

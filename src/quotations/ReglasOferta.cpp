@@ -186,8 +186,7 @@ TCalculoLineaOferta TReglasOferta::Calculo()
             return TTarifaOferta{Numero(R.value(0)), Numero(R.value(1)), Numero(R.value(2)), Numero(R.value(3))};
         };
         F.UltimoPrecioCompra = [](const QString &Articulo) -> std::optional<Decimal> {
-            const auto &Ultimo = TMDAlmacen::Ganchos().UltimoPrecioCompra;
-            return Ultimo ? std::optional(Ultimo(Articulo)) : std::nullopt;
+            return MDAlmacen->UltimoPrecioCompra(Articulo);
         };
         F.PrecioMedio = [](const QString &Articulo) -> std::optional<Decimal> {
             return MDAlmacen->PrecioMedio(Articulo);

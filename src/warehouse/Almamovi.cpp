@@ -236,9 +236,7 @@ void TfALMAMOVI::EditCantidadExit(TComponent *Sender)
         // Only the types of the system's table have a price to propose.
         const bool conocido = CodigosTipos().contains(tipo);
         if (tipo == u"EC") {
-            const auto &ultimo = TMDAlmacen::Ganchos().UltimoPrecioCompra;
-            if (ultimo)
-                Campo("Precio")->SetAsBCD(ultimo(articulo));
+            Campo("Precio")->SetAsBCD(MDAlmacen->UltimoPrecioCompra(articulo));
         } else if (conocido) {
             Decimal precio = MDAlmacen->PrecioMedioFecha(articulo, Campo("Fecha")->AsDateTime());
             const auto &montaje = TMDAlmacen::Ganchos().PrecioCosteMontaje;

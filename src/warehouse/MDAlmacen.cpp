@@ -1,5 +1,6 @@
 #include "MDAlmacen.h"
 
+#include "FuncionesAlmacen.h"
 #include "MDAlmacenExt.h"
 
 #include <genew/core/ConexionInicial.h>
@@ -48,6 +49,7 @@ TMDAlmacen::TMDAlmacen(TComponent *AOwner) : TDataModule(AOwner)
     Parametros->SetBloqueoRegistro(true);
     Articulo->SetBloqueoRegistro(true);
     MDAlmacen = this;
+    RegistrarFuncionesAlmacen();
     ModuloDatosCreate(nullptr);
 }
 

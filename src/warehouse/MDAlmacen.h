@@ -8,6 +8,7 @@
 // and fails the caller's unit of work.
 #pragma once
 
+#include <platform/base/Exception.h>
 #include <platform/base/TDataModule.h>
 #include <platform/rtl/DateTime.h>
 #include <platform/rtl/Decimal.h>
@@ -48,6 +49,18 @@ struct TDatosMovimiento
     QString Version;
     QString Observaciones;
     QString Ubicacion;
+};
+
+// The silent stop of a stock figure that cannot be read: nothing is shown,
+// and a caller that catches it reads why in what().
+class EAbortStock : public EAbort
+{
+public:
+    explicit EAbortStock(const QString &Texto) : texto_(Texto.toUtf8()) {}
+    const char *what() const noexcept override { return texto_.constData(); }
+
+private:
+    QByteArray texto_;
 };
 
 class TMDAlmacen : public TDataModule
@@ -117,21 +130,6 @@ public:
     bool TieneMontajeAutomatico(const QString &CodigoArticulo);
     bool InsertarMovimientosMontaje(int NumeroMovimiento);
     bool EliminarMovimientosMontaje(int NumeroMovimiento);
-
-    // The average cost after the article's last row, and after its last row up
-    // to a date (the standard price when that is 0).
-    Decimal PrecioMedio(const QString &CodigoArticulo);
-    Decimal PrecioMedioFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
-
-    // Stock of the article, and of a warehouse, at the end of a date.
-    Decimal StockArticuloFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
-    Decimal StockAlmacenFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QDateTime &Fecha);
-    // The current stock of a version: the running balance of its last row.
-    Decimal StockVersion(const QString &CodigoArticulo, const QString &Version);
-    // The amount of a customer order line still to ship (fnZembro_ImportePteEnviarPedido):
-    // in the company's currency for an empty TipoCalculo, the order's own for
-    // "MonedaOriginal"; 0 for order 0 or when it cannot be read.
-    Decimal ImportePteEnviarPedido(int NumeroRegistro, int Linea, const QString &TipoCalculo = {});
 
     // Inventory dates (0, the invalid date, unless batches are controlled).
     QDateTime FechaUltimoInventario(const QString &CodigoArticulo, const QDateTime &FechaActual);
@@ -226,8 +224,6 @@ public:
     // subsystem's own member would until that subsystem installs it.
     struct TGanchosAlmacen
     {
-        // Prices and stock figures at a date.
-        std::function<Decimal(const QString &CodigoArticulo)> UltimoPrecioCompra;
         // Assembly cost of a kit for a route.
         std::function<Decimal(const QString &CodigoArticulo, const QString &CodigoRuta)> PrecioCosteMontaje;
         // The usual supplier's agreed price for the date and quantity, at rate 1.
@@ -283,6 +279,150 @@ private:
     // The automatic batch number; false when the user declined to wait for
     // the batch counter another workstation holds.
     bool LoteAutomatico(const QString &TipoMovimiento, int NumeroDocumento, int LineaDocumento, QString &Lote);
+
+    // ---- Stock figures, pending quantities, prices, viewers and trees ----
+public:
+    // Stock figures (MDAlmacenStock.cpp; the functions in FuncionesAlmacen.h).
+    // The current totals come from the database functions; the figures at a
+    // date or of one dimension from the last matching row's running balance
+    // ("Sin Stock" articles 0); NumeroMovimiento receives that row (0: none).
+    // A date that is not valid is 0 (the stock before any movement), except in
+    // the combined stock, where it means now.
+    Decimal StockArticulo(const QString &CodigoArticulo);
+    // Batch "Todos" / "En Blanco", location "Todas": see StockCombinado.
+    Decimal StockArticulo(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &Version,
+                          const QString &NumeroLote, const QString &Ubicacion);
+    Decimal StockArticuloFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
+    Decimal StockArticuloFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QString &Version,
+                               const QString &NumeroLote, const QString &Ubicacion, const QDateTime &Fecha);
+    Decimal StockAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
+    Decimal StockAlmacenFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen, const QDateTime &Fecha);
+    Decimal StockLote(const QString &CodigoArticulo, const QString &NumeroLote);
+    // Raises EAbortStock "Error localizando el stock del artículo " + code
+    // when the ledger cannot be read.
+    Decimal StockLote(const QString &CodigoArticulo, const QString &NumeroLote, int &NumeroMovimiento);
+    Decimal StockLoteFecha(const QString &CodigoArticulo, const QString &NumeroLote, const QDateTime &Fecha);
+    Decimal StockLoteFecha(const QString &CodigoArticulo, const QString &NumeroLote, const QDateTime &Fecha,
+                           int &NumeroMovimiento);
+    Decimal StockVersion(const QString &CodigoArticulo, const QString &Version);
+    Decimal StockVersionFecha(const QString &CodigoArticulo, const QString &Version, const QDateTime &Fecha);
+    Decimal StockVersionFecha(const QString &CodigoArticulo, const QString &Version, const QDateTime &Fecha,
+                              int &NumeroMovimiento);
+    Decimal StockUbicacion(const QString &CodigoArticulo, const QString &Ubicacion);
+    Decimal StockUbicacionFecha(const QString &CodigoArticulo, const QString &Ubicacion, const QDateTime &Fecha);
+    Decimal StockUbicacionFecha(const QString &CodigoArticulo, const QString &Ubicacion, const QDateTime &Fecha,
+                                int &NumeroMovimiento);
+    // Stock in the customers' consignment warehouses; version "Todas": all.
+    Decimal StockConsignacion(const QString &CodigoArticulo, const QString &Version);
+    // Within +-0.0001.
+    static bool ElLoteEstaACero(const Decimal &Cantidad);
+    // Whether an open production order reserves the batch.
+    bool EsLoteReservado(const QString &CodigoArticulo, const QString &NumeroLote);
+    // The date of the last movement other than an inventory or a regularisation.
+    QDateTime FechaUltimoMovimiento(const QString &CodigoArticulo);
+    QDateTime FechaUltimoMovimientoAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
+    QDateTime FechaCaducidadLote(const QString &CodigoArticulo, const QString &NumeroLote);
+    QString VersionLote(const QString &CodigoArticulo, const QString &NumeroLote);
+
+    // Prices (MDAlmacenPrecios.cpp): the average cost after the article's
+    // last row, and after its last row up to a date (the standard price when
+    // that is 0); the price of the last purchase ("EC") up to a date (0: any)
+    // and of a supplier (0: any), net of the receipt line's discounts unless
+    // Opciones hold "PrecioBruto", in the base currency per stock unit; the
+    // article's PrecioCompra without one.
+    Decimal PrecioMedio(const QString &CodigoArticulo);
+    Decimal PrecioMedioFecha(const QString &CodigoArticulo, const QDateTime &Fecha);
+    Decimal UltimoPrecioCompra(const QString &CodigoArticulo, const QString &Opciones = {});
+    Decimal UltimoPrecioCompra(const QString &CodigoArticulo, const QDateTime &Fecha, const QString &Opciones);
+    Decimal UltimoPrecioCompra(const QString &CodigoArticulo, const QDateTime &Fecha, int CodigoProveedor,
+                               const QString &Opciones);
+    // The goods receipt of the last purchase entry; 0 when none.
+    int UltimoDocumentoEntrada(const QString &CodigoArticulo);
+
+    // Pending quantities of orders (MDAlmacenPendientes.cpp). An article's
+    // firm ("Pendiente") or forecast ("Previsto") customer lines, or its firm
+    // purchase lines, still to ship or receive, with Filtro (an SQL condition
+    // on the line table, written by the program) added; Lista receives
+    // "order/line;quantity" lines. Options of the purchase figures:
+    // "UnidadMedida", in the stock unit.
+    Decimal CantidadPteEnviar(const QString &CodigoArticulo, const QString &Filtro = {});
+    Decimal CantidadPteEnviarYLista(const QString &CodigoArticulo, const QString &Filtro, QString &Lista);
+    Decimal CantidadPreEnviarYLista(const QString &CodigoArticulo, const QString &Filtro, QString &Lista);
+    Decimal CantidadPteRecibir(const QString &CodigoArticulo, const QString &Filtro = {}, const QString &Opciones = {});
+    Decimal CantidadPteRecibirYLista(const QString &CodigoArticulo, const QString &Filtro, QString &Lista,
+                                     const QString &Opciones = {});
+    // One line, through the database functions: 0 for order 0 or when nothing
+    // numeric comes back. The amounts in the company's currency, or for
+    // TipoCalculo "MonedaOriginal" (and the MOriginal forms) the order's own.
+    Decimal CantidadEnviadaPedido(int NumeroRegistro, int Linea);
+    Decimal CantidadPteEnviarPedido(int NumeroRegistro, int Linea);
+    Decimal ImportePteEnviarPedido(int NumeroRegistro, int Linea, const QString &TipoCalculo = {});
+    Decimal ImportePteEnviarMOriginalPedido(int NumeroRegistro, int Linea);
+    // What a customer line still has to plan; "EquipararPrevistosAPendientes"
+    // plans a forecast line whole, else less the order's other lines.
+    Decimal CantidadAPlanificarPedido(int NumeroRegistro, int Linea, const QString &Opciones = {});
+    Decimal CantidadRecibidaPedido(int NumeroPedido, int Linea);
+    Decimal CantidadPteRecibirPedido(int NumeroPedido, int Linea);
+    Decimal ImportePteRecibirPedido(int NumeroPedido, int Linea);
+    // A line not yet firm counts what its whole order received.
+    Decimal ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea);
+    // The last, first or mean ("Ultima", "Primera", "Media") receipt date of a
+    // purchase line; invalid when none.
+    QDateTime FechaRecepcionPedido(int NumeroPedido, int Linea, const QString &UltimaPrimeraMedia);
+
+    // Manufacturing (MDAlmacenFabricacion.cpp): what open production and work
+    // orders will still produce of the article (Lista "order;quantity", work
+    // orders with ";OT") and consume of it (by order, and by operation
+    // "order/sequence;quantity"); a failing statement adds nothing.
+    Decimal PendienteFabricacion(const QString &CodigoArticulo);
+    Decimal PendienteFabricacionYLista(const QString &CodigoArticulo, QString &Lista);
+    Decimal PendienteFabricacionYListaSQL(const QString &CodigoArticulo, QString &Lista);
+    Decimal ReservadoFabricacion(const QString &CodigoArticulo);
+    Decimal ListaReservadoFabricacion(const QString &CodigoArticulo, QString &ListaOrdenes, QString &ListaSecuencias);
+    Decimal ListaReservadoFabricacionSQL(const QString &CodigoArticulo, QString &ListaOrdenes,
+                                         QString &ListaSecuencias);
+    // "Produccion" (ORDEN), "Fabricacion" (ORDENF) or "".
+    QString OrigenOF(int NumeroOrden);
+
+    // Quotations and supplier offers (MDAlmacenOfertas.cpp): quantities
+    // ordered against a line, still pending (0 once "Aceptada", "Terminada"
+    // for suppliers), and their amount in the company's or the document's
+    // currency.
+    Decimal CantidadAceptadaOferta(int NumeroOferta, int Linea);
+    Decimal CantidadPteAceptarOferta(int NumeroOferta, int Linea);
+    Decimal ImporteAceptadoOferta(int NumeroOferta, int Linea);
+    Decimal ImporteAceptadoMOriginalOferta(int NumeroOferta, int Linea);
+    Decimal CantidadAceptadaOfertaProveedor(int NumeroOferta, int Linea);
+    Decimal CantidadPteAceptarOfertaProveedor(int NumeroOferta, int Linea);
+    Decimal ImporteAceptadoOfertaProveedor(int NumeroOferta, int Linea);
+    Decimal ImporteAceptadoMOriginalOfertaProveedor(int NumeroOferta, int Linea);
+    Decimal CantidadOfertadaSolicitud(int NumeroSolicitud, int Linea);
+    // True for a currency without decimals, or one that does not exist.
+    bool TieneRedondeo(int CodigoMoneda);
+
+private:
+    // A database function of the warehouse on the company connection; 0 on failure.
+    Decimal FuncionStock(const QString &Funcion, const QVariantList &Argumentos) const;
+    Decimal SaldoFecha(const QString &ColumnaSaldo, const QString &CodigoArticulo, const QString &ColumnaFiltro,
+                       const QString &Valor, const QDateTime &Fecha, int &NumeroMovimiento);
+    // The open lines of one statement (article and state bound), each adding
+    // what Pendiente says when above 0, listed as "order/line;quantity".
+    Decimal LineasPendientes(const QString &Sentencia, const QString &CodigoArticulo, const QString &Estado,
+                             QString &Lista, const std::function<Decimal(const sql::Statement &)> &Pendiente);
+    Decimal EnviosPendientes(const QString &CodigoArticulo, const QString &Estado, const QString &Filtro,
+                             QString &Lista);
+    // The unit rules of purchase quantities: whether the article's are in its
+    // alternative unit, and a purchase quantity in the stock unit.
+    bool CantidadesEnUnidadCompra(const QString &CodigoArticulo);
+    Decimal CompraAMedida(const QString &CodigoArticulo, const Decimal &Cantidad);
+    // Each row of a bound statement; a failure ends the walk quietly.
+    void RecorrerFilas(const QString &Sentencia, const QVariantList &Valores,
+                       const std::function<void(const sql::Statement &)> &Fila);
+    Decimal SumaLineas(const QString &Tabla, const QString &ColumnaNumero, const QString &ColumnaLinea, int Numero,
+                       int Linea);
+    Decimal PendienteAceptar(bool Proveedor, int NumeroOferta, int Linea);
+    Decimal ImporteAceptado(bool Proveedor, int NumeroOferta, int Linea, bool MonedaOriginal);
+    // ---- end of stock figures ----
 };
 
 extern TMDAlmacen *MDAlmacen;

@@ -74,4 +74,27 @@ QString TMDAlmacenExt::GenerarInventario(const QString &, const QString &, const
     return {};
 }
 
+Decimal TMDAlmacenExt::UltimoPrecioCompra(const QString &, const QDateTime &, int, const QString &)
+{
+    return {};
+}
+
+bool TMDAlmacenExt::EsLoteReservado(const QString &, const QString &)
+{
+    return true;
+}
+
+Decimal TMDAlmacenExt::Disponible(const QString &, const QString &)
+{
+    return {};
+}
+
+Decimal TMDAlmacenExt::CantidadRecibidaPedido(int, int)
+{
+    return {};
+}
+
+void TMDAlmacenExt::VerDetalleCantidadPendienteRecibir(const QString &)
+{}
+
 } // namespace qvn

@@ -31,6 +31,13 @@ public:
     bool EliminarMovimientosMontaje(int NumeroMovimiento);
     bool ExisteVersion(const QString &CodigoArticulo, const QString &Version);
     QString GenerarInventario(const QString &DatosArticulo, const QString &Descripcion, const QString &Opciones);
+    // The hooks of the stock figures and prices.
+    Decimal UltimoPrecioCompra(const QString &CodigoArticulo, const QDateTime &Fecha, int CodigoProveedor,
+                               const QString &Opciones);
+    bool EsLoteReservado(const QString &CodigoArticulo, const QString &NumeroLote);
+    Decimal Disponible(const QString &CodigoArticulo, const QString &ComposicionDisponible);
+    Decimal CantidadRecibidaPedido(int NumeroPedido, int Linea);
+    void VerDetalleCantidadPendienteRecibir(const QString &CodigoArticulo);
 };
 
 extern TMDAlmacenExt *MDAlmacenExt;

@@ -2,6 +2,8 @@
 // each step rounded to the currency's decimals.
 #include "MDAlmacen.h"
 
+#include "FuncionesAlmacen.h"
+
 #include <genew/modulo/ModuloDatos.h>
 
 namespace qvn {
@@ -9,11 +11,8 @@ namespace qvn {
 Decimal TMDAlmacen::CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
                                         const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda)
 {
-    const int decimales = ModuloDatos ? ModuloDatos->DecimalesMoneda(CodigoMoneda) : 2;
-    Decimal importe = (Cantidad * Precio).Rescaled(decimales);
-    for (const Decimal *dto : {&Dto1, &Dto2, &Dto3})
-        importe = (importe * (Decimal(1) - dto->Divided(Decimal(100), 10))).Rescaled(decimales);
-    return importe;
+    return ImporteDescontado(Cantidad, Precio, Dto1, Dto2, Dto3,
+                             ModuloDatos ? ModuloDatos->DecimalesMoneda(CodigoMoneda) : 2);
 }
 
 } // namespace qvn

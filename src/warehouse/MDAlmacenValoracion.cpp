@@ -79,7 +79,6 @@ Decimal TMDAlmacen::GetInventarioArticulo(const QString &CodigoAlmacen, const QS
                            {CodigoArticulo}))
             .value_or(Decimal());
     };
-    const auto &ultimoPrecio = Ganchos().UltimoPrecioCompra;
     try {
         if (TipoValoracion == u"PrecioStandard")
             Precio = columnaArticulo(QStringLiteral("PrecioStandard"));
@@ -87,11 +86,10 @@ Decimal TMDAlmacen::GetInventarioArticulo(const QString &CodigoAlmacen, const QS
             Precio = PrecioMedioFecha(CodigoArticulo, FechaInventario);
         else if (TipoValoracion == u"PrecioCompra") {
             Precio = columnaArticulo(QStringLiteral("PrecioCompra"));
-            if (Precio.IsZero() && ultimoPrecio)
-                Precio = ultimoPrecio(CodigoArticulo);
+            if (Precio.IsZero())
+                Precio = UltimoPrecioCompra(CodigoArticulo);
         } else if (TipoValoracion == u"UltPrecioCompra") {
-            if (ultimoPrecio)
-                Precio = ultimoPrecio(CodigoArticulo);
+            Precio = UltimoPrecioCompra(CodigoArticulo);
         } else if (TipoValoracion.contains(QLatin1String("PrecioTarifa"))) {
             const int tarifa = TipoValoracion.section(u' ', 1, 1).toInt();
             Precio = Decimal::FromVariant(Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? "

@@ -88,4 +88,14 @@ bool EsTipoMovimientoDefectuosas(const QString &Texto)
     return CodigoDeTexto(Texto) == u"EDF";
 }
 
+int SentidoStock(const QString &Codigo)
+{
+    static const QStringList entradas{QStringLiteral("EC"), QStringLiteral("EDE"), QStringLiteral("EDV"),
+                                      QStringLiteral("EI"), QStringLiteral("EOF"), QStringLiteral("ET"),
+                                      QStringLiteral("R")};
+    static const QStringList salidas{QStringLiteral("SDC"), QStringLiteral("SDF"), QStringLiteral("SI"),
+                                     QStringLiteral("SOF"), QStringLiteral("ST"),  QStringLiteral("SV")};
+    return entradas.contains(Codigo) ? 1 : salidas.contains(Codigo) ? -1 : 0;
+}
+
 } // namespace qvn

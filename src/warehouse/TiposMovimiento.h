@@ -30,5 +30,9 @@ bool EsTipoMovimientoProveedor(const QString &Texto);
 bool EsTipoMovimientoVentaOFabricacion(const QString &Texto);
 bool EsTipoMovimientoPrecioNeutro(const QString &Texto);
 bool EsTipoMovimientoDefectuosas(const QString &Texto);
+// How a movement of the code moves the stock, as the regeneration applies it:
+// 1 adds its quantity, -1 takes it out, 0 leaves the stock (EDF, EEX, SEX, an
+// inventory and any unknown code).
+int SentidoStock(const QString &Codigo);
 
 } // namespace qvn

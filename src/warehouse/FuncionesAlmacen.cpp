@@ -1,0 +1,496 @@
+#include "FuncionesAlmacen.h"
+
+#include "TiposMovimiento.h"
+
+#include <genew/modulo/ValorAlCambio.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/DateTime.h>
+#include <platform/sql/SqlEngine.h>
+
+namespace qvn {
+
+namespace {
+
+using sql::Connection;
+using sql::Registry;
+
+std::unique_ptr<sql::Statement> Consulta(Connection &C, const QString &Sentencia, const QVariantList &Valores)
+{
+    std::unique_ptr<sql::Statement> consulta = C.Prepare(Sentencia, {.oneStatement = true});
+    for (int i = 0; i < Valores.size(); ++i)
+        consulta->Bind(i, Valores[i]);
+    consulta->Execute();
+    return consulta;
+}
+
+QVariant Primero(Connection &C, const QString &Sentencia, const QVariantList &Valores)
+{
+    auto consulta = Consulta(C, Sentencia, Valores);
+    return consulta->Next() ? consulta->Value(0) : QVariant();
+}
+
+Decimal Cifra(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+QDateTime DiaSQL(const QDate &Dia)
+{
+    return QDateTime(Dia, QTime(0, 0));
+}
+
+// An equality on a dimension column; the empty value also matches NULL.
+QString Igual(const QString &Columna, const QString &Valor)
+{
+    return Valor.isEmpty() ? QStringLiteral(" AND ISNULL(") + Columna + QStringLiteral(", '') = ?")
+                           : QStringLiteral(" AND ") + Columna + QStringLiteral(" = ?");
+}
+
+struct TControles
+{
+    bool Almacenes = false, Lotes = false, Versiones = false, Ubicaciones = false;
+};
+
+TControles Controles(Connection &C)
+{
+    auto consulta = Consulta(C,
+                             QStringLiteral("SELECT TOP 1 ControlAlmacenes, ControlNumeroLote, ControlVersion, "
+                                            "ControlUbicaciones FROM PARAALMA"),
+                             {});
+    TControles controles;
+    if (consulta->Next()) {
+        const auto si = [&](int i) { return consulta->Value(i).toString().trimmed() == u"SI"; };
+        controles = {si(0), si(1), si(2), si(3)};
+    }
+    return controles;
+}
+
+// Articles whose stock is not kept.
+bool SinStock(Connection &C, const QString &CodigoArticulo)
+{
+    const QString comportamiento =
+        Primero(C, QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+            .toString()
+            .trimmed();
+    return comportamiento == u"Sin Stock" || comportamiento == u"Sin Movimientos";
+}
+
+// A function's body answering 0 while a table it reads does not exist yet.
+template <class F> QVariant SinTablaCero(F Cuerpo)
+{
+    try {
+        return Cuerpo();
+    } catch (const sql::SqlError &error) {
+        if (error.kind() != sql::SqlError::Kind::MissingObject)
+            throw;
+        return Decimal().ToVariant();
+    }
+}
+
+enum class TDimension
+{
+    Almacen,
+    Lote,
+    Version,
+    Ubicacion
+};
+
+// The current stock of one value of a dimension.
+Decimal StockDimension(Connection &C, const QString &CodigoArticulo, TDimension Dimension, const QString &Valor,
+                       const TControles &Controles)
+{
+    if (CodigoArticulo.isEmpty() || SinStock(C, CodigoArticulo))
+        return {};
+    static const char *const columnas[][2] = {{"CodigoAlmacen", "StockAlmacen"},
+                                              {"NumeroLote", "StockLote"},
+                                              {"Version", "StockVersion"},
+                                              {"Ubicacion", "StockUbicacion"}};
+    const bool controlada[] = {Controles.Almacenes, Controles.Lotes, Controles.Versiones, Controles.Ubicaciones};
+    const int d = static_cast<int>(Dimension);
+    Decimal stock;
+    // Balances are carried for the values a row names: an empty value walks.
+    if (controlada[d] && !Valor.isEmpty()) {
+        int numero = 0;
+        stock = SaldoUltimaFila(C, QString::fromLatin1(columnas[d][1]), CodigoArticulo,
+                                QString::fromLatin1(columnas[d][0]), Valor, {}, numero);
+    } else {
+        TDimensionesStock dimensiones;
+        std::optional<QString> *valores[] = {&dimensiones.CodigoAlmacen, &dimensiones.NumeroLote, &dimensiones.Version,
+                                             &dimensiones.Ubicacion};
+        *valores[d] = Valor;
+        stock = RecorrerStock(C, CodigoArticulo, dimensiones, {});
+    }
+    return Dimension == TDimension::Lote && LoteACero(stock) ? Decimal() : stock;
+}
+
+QVariant StockArticulo(Connection &C, const QVariantList &A)
+{
+    return SinTablaCero([&] {
+        const QString articulo = A.value(0).toString();
+        if (articulo.isEmpty() || SinStock(C, articulo))
+            return Decimal().ToVariant();
+        int numero = 0;
+        return SaldoUltimaFila(C, QStringLiteral("StockArticulo"), articulo, {}, {}, {}, numero).ToVariant();
+    });
+}
+
+Registry::ReadingScalar StockDe(TDimension Dimension)
+{
+    return [Dimension](Connection &C, const QVariantList &A) {
+        return SinTablaCero([&] {
+            return StockDimension(C, A.value(0).toString(), Dimension, A.value(1).toString(), Controles(C)).ToVariant();
+        });
+    };
+}
+
+QVariant StockConsignacion(Connection &C, const QVariantList &A)
+{
+    return SinTablaCero([&] {
+        const QString articulo = A.value(0).toString();
+        const QString version = A.value(1).toString();
+        Decimal stock;
+        if (articulo.isEmpty() || SinStock(C, articulo))
+            return stock.ToVariant();
+        const TControles controles = Controles(C);
+        QStringList almacenes;
+        {
+            auto consulta = Consulta(C,
+                                     QStringLiteral("SELECT DISTINCT CodigoAlmacenConsignacion FROM CLIENTE WHERE "
+                                                    "ISNULL(CodigoAlmacenConsignacion, '') <> ''"),
+                                     {});
+            while (consulta->Next())
+                almacenes << consulta->Value(0).toString();
+        }
+        for (const QString &almacen : almacenes) {
+            if (version.isEmpty() || version == u"Todas")
+                stock += StockDimension(C, articulo, TDimension::Almacen, almacen, controles);
+            else
+                stock += RecorrerStock(C, articulo, {.CodigoAlmacen = almacen, .Version = version}, {});
+        }
+        return stock.ToVariant();
+    });
+}
+
+QVariant Stock(Connection &C, const QVariantList &A)
+{
+    return SinTablaCero([&] {
+        return StockCombinado(C, A.value(0).toString(), A.value(1).toString(), A.value(2).toString(),
+                              A.value(3).toString(), QStringLiteral("Todas"), {})
+            .ToVariant();
+    });
+}
+
+// Customer and purchase order lines, read alike.
+struct TTablasPedido
+{
+    QString Lineas, Cabecera, Clave;
+    bool AnuladaSinPendiente; // a cancelled line has nothing pending
+    QString Servida;          // the quantity shipped or received of (order, line)
+};
+
+const TTablasPedido &PedidoCliente()
+{
+    static const TTablasPedido tablas{QStringLiteral("LPEDIDO"), QStringLiteral("PEDIDO"),
+                                      QStringLiteral("NumeroRegistro"), true,
+                                      QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)")};
+    return tablas;
+}
+
+const TTablasPedido &PedidoProveedor()
+{
+    static const TTablasPedido tablas{
+        QStringLiteral("LPEDIDOC"), QStringLiteral("PEDIDOC"), QStringLiteral("NumeroPedido"), false,
+        QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ? AND LineaPedido = ?")};
+    return tablas;
+}
+
+Decimal Servida(Connection &C, const TTablasPedido &T, int Numero, int Linea)
+{
+    return Cifra(Primero(C, T.Servida, {Numero, Linea}));
+}
+
+// The quantity of a line still to ship or receive, given its state and quantity.
+Decimal Pendiente(Connection &C, const TTablasPedido &T, int Numero, int Linea, const QString &Estado,
+                  const Decimal &Cantidad)
+{
+    const QString estado = Estado.trimmed();
+    if (estado == u"Terminado" || (T.AnuladaSinPendiente && estado == u"Anulado"))
+        return {};
+    const Decimal pendiente = Cantidad - Servida(C, T, Numero, Linea);
+    return pendiente.Sign() > 0 ? pendiente : Decimal();
+}
+
+Registry::ReadingScalar CantidadServida(const TTablasPedido &T)
+{
+    return [&T](Connection &C, const QVariantList &A) {
+        return SinTablaCero([&] { return Servida(C, T, A.value(0).toInt(), A.value(1).toInt()).ToVariant(); });
+    };
+}
+
+Registry::ReadingScalar CantidadPendiente(const TTablasPedido &T)
+{
+    return [&T](Connection &C, const QVariantList &A) {
+        return SinTablaCero([&] {
+            const int numero = A.value(0).toInt();
+            const int linea = A.value(1).toInt();
+            auto consulta = Consulta(C,
+                                     QStringLiteral("SELECT Estado, Cantidad FROM ") + T.Lineas +
+                                         QStringLiteral(" WHERE ") + T.Clave + QStringLiteral(" = ? AND Linea = ?"),
+                                     {numero, linea});
+            if (!consulta->Next())
+                return Decimal().ToVariant();
+            const QString estado = consulta->Value(0).toString();
+            const Decimal cantidad = Cifra(consulta->Value(1));
+            consulta.reset();
+            return Pendiente(C, T, numero, linea, estado, cantidad).ToVariant();
+        });
+    };
+}
+
+Registry::ReadingScalar ImportePendiente(const TTablasPedido &T)
+{
+    return [&T](Connection &C, const QVariantList &A) {
+        return SinTablaCero([&] {
+            const int numero = A.value(0).toInt();
+            const int linea = A.value(1).toInt();
+            auto consulta = Consulta(
+                C,
+                QStringLiteral("SELECT L.Estado, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, "
+                               "(SELECT M.Decimales FROM MONEDA M WHERE M.Codigo = P.CodigoMoneda), "
+                               "(SELECT TOP 1 G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM "
+                               "MONEDA B WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G)) FROM ") +
+                    T.Lineas + QStringLiteral(" L JOIN ") + T.Cabecera + QStringLiteral(" P ON P.") + T.Clave +
+                    QStringLiteral(" = L.") + T.Clave + QStringLiteral(" WHERE L.") + T.Clave +
+                    QStringLiteral(" = ? AND L.Linea = ?"),
+                {numero, linea});
+            if (!consulta->Next())
+                return Decimal().ToVariant();
+            const auto decimales = [&](int i) { return consulta->Value(i).isNull() ? 2 : consulta->Value(i).toInt(); };
+            const QString estado = consulta->Value(0).toString();
+            const Decimal cantidad = Cifra(consulta->Value(1));
+            const Decimal precio = Cifra(consulta->Value(2));
+            const Decimal dto1 = Cifra(consulta->Value(3)), dto2 = Cifra(consulta->Value(4)),
+                          dto3 = Cifra(consulta->Value(5));
+            const Decimal cambio = Cifra(consulta->Value(6));
+            const int decimalesPedido = decimales(7);
+            const bool invertido = consulta->Value(8).toString().trimmed() == u"SI";
+            const int decimalesBase = decimales(9);
+            consulta.reset();
+            const Decimal importe = ImporteDescontado(Pendiente(C, T, numero, linea, estado, cantidad), precio, dto1,
+                                                      dto2, dto3, decimalesPedido);
+            if (A.value(2).toString() == u"MonedaOriginal")
+                return importe.ToVariant();
+            return ValorAlCambio(importe, cambio, invertido, decimalesBase).ToVariant();
+        });
+    };
+}
+
+// Fails the explosion that would go past 100 levels: a structure that holds itself.
+QVariant NivelEstructura(const QVariantList &A)
+{
+    const int nivel = A.value(0).toInt();
+    if (nivel > 100)
+        throw sql::SqlError(sql::SqlError::Kind::General,
+                            QStringLiteral("La estructura del artículo %1 pasa de 100 niveles: se contiene a sí misma.")
+                                .arg(A.value(1).toString()));
+    return nivel;
+}
+
+} // namespace
+
+bool LoteACero(const Decimal &Cantidad)
+{
+    static const Decimal tolerancia = Decimal::FromUnits(1, 4);
+    return Cantidad <= tolerancia && Cantidad >= -tolerancia;
+}
+
+Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,
+                          const Decimal &Dto3, int Decimales)
+{
+    Decimal importe = (Cantidad * Precio).Rescaled(Decimales);
+    for (const Decimal *dto : {&Dto1, &Dto2, &Dto3})
+        importe = (importe * (Decimal(1) - dto->Divided(Decimal(100), 10))).Rescaled(Decimales);
+    return importe;
+}
+
+Decimal SaldoUltimaFila(sql::Connection &Conexion, const QString &ColumnaSaldo, const QString &CodigoArticulo,
+                        const QString &ColumnaFiltro, const QString &Valor, const QDateTime &Fecha, int &Numero)
+{
+    Numero = 0;
+    QString sentencia = QStringLiteral("SELECT TOP 1 ") + ColumnaSaldo +
+                        QStringLiteral(", Numero FROM MOVIMTO WHERE CodigoArticulo = ?");
+    QVariantList valores{CodigoArticulo};
+    if (!ColumnaFiltro.isEmpty()) {
+        sentencia += Igual(ColumnaFiltro, Valor);
+        valores << Valor;
+    }
+    if (Fecha.isValid()) {
+        sentencia += QStringLiteral(" AND Fecha <= ?");
+        valores << DiaSQL(Fecha.date());
+    }
+    auto consulta =
+        Consulta(Conexion, sentencia + QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC"), valores);
+    if (!consulta->Next())
+        return {};
+    Numero = consulta->Value(1).toInt();
+    return Cifra(consulta->Value(0));
+}
+
+Decimal RecorrerStock(sql::Connection &Conexion, const QString &CodigoArticulo, const TDimensionesStock &Dimensiones,
+                      const QDateTime &Fecha)
+{
+    QString sentencia = QStringLiteral("SELECT TipoMovimiento, Fecha, Cantidad FROM MOVIMTO WHERE CodigoArticulo = ?");
+    QVariantList valores{CodigoArticulo};
+    const auto filtro = [&](const char *Columna, const std::optional<QString> &Valor) {
+        if (!Valor)
+            return;
+        sentencia += Igual(QString::fromLatin1(Columna), *Valor);
+        valores << *Valor;
+    };
+    filtro("NumeroLote", Dimensiones.NumeroLote);
+    filtro("Ubicacion", Dimensiones.Ubicacion);
+    filtro("Version", Dimensiones.Version);
+    filtro("CodigoAlmacen", Dimensiones.CodigoAlmacen);
+    const QDate hasta = Fecha.isValid() ? Fecha.date() : QDate();
+    if (hasta.isValid()) {
+        sentencia += QStringLiteral(" AND Fecha <= ?");
+        valores << DiaSQL(hasta);
+    }
+    // From the article's last count on: what came before it no longer counts.
+    if (Controles(Conexion).Lotes) {
+        auto inventario = Consulta(Conexion,
+                                   QStringLiteral("SELECT TOP 1 Fecha, Hora FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                                  "TipoMovimiento = 'I' AND Fecha <= ? ORDER BY Fecha DESC, Hora"),
+                                   {CodigoArticulo, DiaSQL(hasta.isValid() ? hasta : Clock::Today())});
+        if (inventario->Next()) {
+            sentencia += QStringLiteral(" AND (Fecha > ? OR (Fecha = ? AND Hora >= ?))");
+            valores << inventario->Value(0) << inventario->Value(0) << inventario->Value(1);
+        }
+    }
+    auto consulta = Consulta(Conexion, sentencia + QStringLiteral(" ORDER BY Fecha, Hora, Numero"), valores);
+    Decimal total;
+    bool reinicio = true;
+    QDate fechaInventario;
+    while (consulta->Next()) {
+        const QString tipo = consulta->Value(0).toString().trimmed();
+        const QDate fecha = consulta->Value(1).toDateTime().date();
+        const Decimal cantidad = Cifra(consulta->Value(2));
+        if (tipo != u"I" || fecha != fechaInventario)
+            reinicio = true;
+        if (tipo != u"I") {
+            total += cantidad * Decimal(SentidoStock(tipo));
+        } else if (reinicio) {
+            total = cantidad;
+            fechaInventario = fecha;
+            reinicio = false;
+        } else {
+            total += cantidad;
+        }
+    }
+    return total;
+}
+
+Decimal StockCombinado(sql::Connection &Conexion, const QString &CodigoArticulo, QString CodigoAlmacen, QString Version,
+                       QString NumeroLote, QString Ubicacion, const QDateTime &Fecha)
+{
+    if (CodigoArticulo.isEmpty() || SinStock(Conexion, CodigoArticulo))
+        return {};
+    const TControles controles = Controles(Conexion);
+    if (!controles.Almacenes)
+        CodigoAlmacen.clear();
+    if (!controles.Versiones)
+        Version.clear();
+    if (!controles.Lotes)
+        NumeroLote.clear();
+    if (!controles.Ubicaciones)
+        Ubicacion.clear();
+    const bool todosLotes = NumeroLote == u"Todos";
+    const bool enBlanco = NumeroLote == u"En Blanco";
+    if (todosLotes || enBlanco)
+        NumeroLote.clear();
+    const bool todasUbicaciones = Ubicacion == u"Todas";
+    if (todasUbicaciones)
+        Ubicacion.clear();
+    const bool conLote = !NumeroLote.isEmpty() || enBlanco;
+    const int dados = !CodigoAlmacen.isEmpty() + !Version.isEmpty() + conLote + !Ubicacion.isEmpty();
+    const bool conFecha = Fecha.isValid() && Fecha.date() > BaseDate();
+    const auto una = [&](TDimension Dimension, const QString &Valor) {
+        static const char *const columnas[][2] = {{"CodigoAlmacen", "StockAlmacen"},
+                                                  {"NumeroLote", "StockLote"},
+                                                  {"Version", "StockVersion"},
+                                                  {"Ubicacion", "StockUbicacion"}};
+        if (!conFecha)
+            return StockDimension(Conexion, CodigoArticulo, Dimension, Valor, controles);
+        const int d = static_cast<int>(Dimension);
+        int numero = 0;
+        const Decimal stock = SaldoUltimaFila(Conexion, QString::fromLatin1(columnas[d][1]), CodigoArticulo,
+                                              QString::fromLatin1(columnas[d][0]), Valor, Fecha, numero);
+        return Dimension == TDimension::Lote && LoteACero(stock) ? Decimal() : stock;
+    };
+    if (dados == 0) {
+        int numero = 0;
+        return SaldoUltimaFila(Conexion, QStringLiteral("StockArticulo"), CodigoArticulo, {}, {},
+                               conFecha ? Fecha : QDateTime(), numero);
+    }
+    if (dados == 1) {
+        if (!CodigoAlmacen.isEmpty())
+            return una(TDimension::Almacen, CodigoAlmacen);
+        if (!Version.isEmpty())
+            return una(TDimension::Version, Version);
+        if (conLote)
+            return una(TDimension::Lote, NumeroLote);
+        return una(TDimension::Ubicacion, Ubicacion);
+    }
+    TDimensionesStock dimensiones;
+    if (controles.Lotes && !todosLotes)
+        dimensiones.NumeroLote = NumeroLote;
+    if (controles.Ubicaciones && !todasUbicaciones)
+        dimensiones.Ubicacion = Ubicacion;
+    if (!Version.isEmpty())
+        dimensiones.Version = Version;
+    if (!CodigoAlmacen.isEmpty())
+        dimensiones.CodigoAlmacen = CodigoAlmacen;
+    const Decimal stock = RecorrerStock(Conexion, CodigoArticulo, dimensiones, conFecha ? Fecha : QDateTime());
+    return conLote && LoteACero(stock) ? Decimal() : stock;
+}
+
+void RegistrarFuncionesAlmacen()
+{
+    static const bool registradas = [] {
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_StockArticulo"), 1, StockArticulo);
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_StockAlmacen"), 2,
+                                                StockDe(TDimension::Almacen));
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_StockLote"), 2, StockDe(TDimension::Lote));
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_StockVersion"), 2,
+                                                StockDe(TDimension::Version));
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_StockConsignacion"), 2, StockConsignacion);
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_Stock"), 4, Stock);
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_CantidadPteEnviarPedido"), 2,
+                                                CantidadPendiente(PedidoCliente()));
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_ImportePteEnviarPedido"), 3,
+                                                ImportePendiente(PedidoCliente()));
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_CantidadRecibidaPedido"), 2,
+                                                CantidadServida(PedidoProveedor()));
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_CantidadPteRecibirPedido"), 2,
+                                                CantidadPendiente(PedidoProveedor()));
+        Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_ImportePteRecibirPedido"), 2,
+                                                ImportePendiente(PedidoProveedor()));
+        Registry::RegisterScalarFunction(QStringLiteral("fnZembro_NivelEstructura"), 2, NivelEstructura);
+        Registry::RegisterTableFunction(
+            QStringLiteral("fnZembro_ExplosionComponentes"),
+            {QStringLiteral("@CodigoArticulo"), QStringLiteral("@CodigoRuta")},
+            QStringLiteral(
+                "WITH X (CodigoArticulo, CodigoRuta, Cantidad, Tipo, Nivel) AS ("
+                "SELECT CodigoComponente, CodigoRutaComponente, Cantidad, Tipo, 1 FROM COMPONEN "
+                "WHERE CodigoArticulo = @CodigoArticulo AND CodigoRuta = @CodigoRuta "
+                "UNION ALL "
+                "SELECT C.CodigoComponente, C.CodigoRutaComponente, X.Cantidad * C.Cantidad, C.Tipo, "
+                "dbo.fnZembro_NivelEstructura(X.Nivel + 1, @CodigoArticulo) FROM X JOIN COMPONEN C "
+                "ON C.CodigoArticulo = X.CodigoArticulo AND C.CodigoRuta = X.CodigoRuta WHERE X.Tipo = 'Conjunto') "
+                "SELECT CodigoArticulo, CodigoRuta, Cantidad, Tipo FROM X"));
+        return true;
+    }();
+    Q_UNUSED(registradas);
+}
+
+} // namespace qvn

@@ -1,0 +1,85 @@
+// The warehouse's database-side functions, registered once when the first
+// TMDAlmacen is created, and the stock figures behind them, which the data
+// module also reads on its own connection. Every function reads on the calling
+// statement's connection and transaction, so it answers per row in a SELECT
+// list or a WHERE. Decisions they take:
+// - fnZembro_StockArticulo: the running balance of the article's last row in
+//   ledger order (Fecha, Hora, Numero). fnZembro_StockAlmacen, _StockLote,
+//   _StockVersion: the balance of the value's last row when that dimension's
+//   switch (PARAALMA) is "SI" and the value is not empty (the regeneration
+//   carries no balance for an empty value), else the walk over the value's
+//   rows; '' matches '' or NULL, and a batch within +-0.0001 is 0.
+// - The walk applies the regeneration's table: EDF, EEX and SEX move no stock;
+//   an inventory row after any other row restarts the total and the inventory
+//   rows of one date add up.
+// - "Sin Stock" and "Sin Movimientos" articles have stock 0 in every figure.
+// - fnZembro_StockConsignacion(article, version): the stock in the warehouses
+//   that customers name as their consignment warehouse, each counted once;
+//   version "Todas" (or '') takes every version.
+// - fnZembro_Stock(article, warehouse, version, batch): the combined stock of
+//   those dimensions at any location.
+// - Order lines: shipped is fnZembro_CantidadEnviadaPedido (the order module's);
+//   received the SUM of LENTRADA.Cantidad; pending 0 for a "Terminado" line (and
+//   "Anulado" for customer lines), else the quantity less shipped or received,
+//   never below 0. Amounts: pending x Precio, then the three discounts, each step
+//   rounded to the order currency's decimals (2 when the currency is unknown);
+//   without "MonedaOriginal" converted to the base currency at the order's rate
+//   by ValorAlCambio's rule and rounded to its decimals.
+// - fnZembro_ExplosionComponentes(article, route): the COMPONEN rows of the
+//   article and route; a "Conjunto" row is emitted and expanded in turn with its
+//   quantity multiplied in; a structure deeper than 100 levels (one that holds
+//   itself) fails with an error naming the article.
+// - A table that does not exist yet answers 0 (or no rows), never an error.
+#pragma once
+
+#include <platform/rtl/Decimal.h>
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace qvn {
+
+namespace sql {
+class Connection;
+}
+
+void RegistrarFuncionesAlmacen();
+
+// A batch quantity this close to 0 counts as 0.
+bool LoteACero(const Decimal &Cantidad);
+
+// Quantity times price, then each discount in cascade, rounded to Decimales
+// after every step.
+Decimal ImporteDescontado(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1, const Decimal &Dto2,
+                          const Decimal &Dto3, int Decimales);
+
+// The balance of the last ledger row of the article (up to the end of Fecha
+// when it is valid), optionally restricted to one value of a dimension column;
+// Numero receives that row's number (0 when none). Returns 0 when none.
+Decimal SaldoUltimaFila(sql::Connection &Conexion, const QString &ColumnaSaldo, const QString &CodigoArticulo,
+                        const QString &ColumnaFiltro, const QString &Valor, const QDateTime &Fecha, int &Numero);
+
+// The dimensions of a combined stock figure; a value not given is not asked.
+struct TDimensionesStock
+{
+    std::optional<QString> CodigoAlmacen;
+    std::optional<QString> Version;
+    std::optional<QString> NumeroLote; // "" the blank batch
+    std::optional<QString> Ubicacion;
+};
+
+// The stock of the rows of the given dimensions walked in ledger order (from
+// the article's last inventory on when batches are controlled), at the end of
+// Fecha when it is valid.
+Decimal RecorrerStock(sql::Connection &Conexion, const QString &CodigoArticulo, const TDimensionesStock &Dimensiones,
+                      const QDateTime &Fecha);
+
+// The combined stock of an article: batch "Todos" and location "Todas" stand
+// for any, batch "En Blanco" for the blank batch, an empty value for none
+// (when two or more are asked: for the empty value); dimensions whose switch is
+// "NO" are dropped. One dimension reads its running balance, several walk.
+Decimal StockCombinado(sql::Connection &Conexion, const QString &CodigoArticulo, QString CodigoAlmacen, QString Version,
+                       QString NumeroLote, QString Ubicacion, const QDateTime &Fecha);
+
+} // namespace qvn
