@@ -71,10 +71,14 @@ QString Texto(TClientDataSet &D, const char *Campo)
     return D.FieldByName(QLatin1String(Campo))->AsString();
 }
 
+// A date of the line; empty for none, the empty date (on or before 1/1/1900) included.
 QString FechaCampo(TClientDataSet &D, const char *Campo)
 {
     const TField *f = D.FieldByName(QLatin1String(Campo));
-    return f->IsNull() ? QString() : DateToStr(TDateTime::FromQDateTime(f->Value().toDateTime()));
+    const QDateTime fecha = f->Value().toDateTime();
+    return f->IsNull() || !fecha.isValid() || fecha.date() <= QDate(1900, 1, 1)
+               ? QString()
+               : DateToStr(TDateTime::FromQDateTime(fecha));
 }
 
 // A master's name by its code, bound; empty when the table or the row is missing.
@@ -110,7 +114,7 @@ TfPEQRLPED::TfPEQRLPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
     const double ancho = 1047;
     TQRBuilder B(*QuickReport, this);
     PageHeader = B.Band(TQRBandType::rbPageHeader, QStringLiteral("PageHeader"), 100);
-    TituloLogotipoEmpresa = B.Image(PageHeader, QStringLiteral("TituloLogotipoEmpresa"), {0, 0, 100, 60});
+    TituloLogotipoEmpresa = B.Image(PageHeader, QStringLiteral("TituloLogotipoEmpresa"), {0, 0, 100, 75});
     QRTitulo = B.SysData(PageHeader, QStringLiteral("QRTitulo"), {0, 12, ancho, 20}, TQRSysDataType::qrsReportTitle, {},
                          Qt::AlignHCenter);
     QRTitulo->SetFont(Arial(12, true, QColor(0, 128, 128)));
@@ -149,7 +153,6 @@ TfPEQRLPED::TfPEQRLPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
     LBCampo1 = etiquetas[0];
     LBCampo2 = etiquetas[1];
     LBCampo3 = etiquetas[2];
-    B.Shape(PageHeader, QStringLiteral("LineaCabecera"), {0, 96, ancho, 3});
 
     BandaGrupo1 = B.Group(QStringLiteral("BandaGrupo1"), 20, {});
     LBTextoGrupo1 = B.Label(BandaGrupo1, QStringLiteral("LBTextoGrupo1"), {0, 2, 70, 16}, QStringLiteral("CLIENTE:"));
