@@ -2,6 +2,7 @@
 #include "Factfac3.h"
 
 #include "Factfac3Interno.h"
+#include "GanchosTributarios.h"
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
@@ -383,6 +384,8 @@ int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
         MensajeAviso(QStringLiteral("Se han producido errores en el proceso. Motivo: ") + Msg);
         return 0;
     }
+    if (regimenes.TieneSDH == u"SI")
+        MostrarMsgEnviarSDH(Msg);
     return numeroReal;
 }
 

@@ -117,6 +117,7 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
     TBloqueoFacturacion bloqueo;
     const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
     const bool ticketBAI = TieneFirmaTicketBAI();
+    const bool sdh = TieneRegistroSDH();
     QList<int> planificadas;
     for (TMPFactura->First(); !TMPFactura->Eof(); TMPFactura->Next())
         planificadas << TMPFactura->FieldByName(QStringLiteral("NumeroFactura"))->AsInteger();
@@ -136,10 +137,12 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
         if (!TMPFactura->FindKey({planificada}))
             continue;
         const int serie = int(ModuloDatos->GetSerie(planificada, QStringLiteral("Facturas")));
-        // Chained series of a company under a tax channel are signed by that
-        // channel: TicketBAI's signs inside the invoice's unit of work; the
-        // invoice-record service's is not in this installation yet.
-        if (modalidad != Provisional && !ticketBAI &&
+        // Chained series of a company under a tax channel go through that
+        // channel: TicketBAI signs inside the invoice's unit of work; the
+        // invoice-record service checks the invoice there and gets its record
+        // after it. Without the channel's module the invoice is not written.
+        const bool registroSDH = sdh && modalidad != Provisional && EsSerieEncadenada(serie);
+        if (modalidad != Provisional && !ticketBAI && !sdh &&
             (regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI")) {
             error = QStringLiteral("Error: La factura ") + QString::number(planificada) +
                     QStringLiteral(" se registra por TicketBAI o SDH, que no están disponibles en esta instalación.");
@@ -173,6 +176,8 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
                         fallo = MDFacturacion->ActualizaDatosIntrastat(numero);
                     if (fallo.isEmpty() && ticketBAI)
                         fallo = FirmarFacturaTicketBAI(numero);
+                    if (fallo.isEmpty() && registroSDH)
+                        fallo = ValidarFacturaSDH(numero, modalidad);
                 }
                 if (fallo.isEmpty() && !transaccion.Finalizar())
                     fallo = QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
@@ -194,6 +199,8 @@ QString TfFACTFAC3::ActualizarFacturas(const QString &ModalidadPedida)
         if (ticketBAI && modalidad != Provisional)
             if (const QString envio = EnviarFacturaTicketBAI(numero); !envio.isEmpty())
                 AnadirMensajeResultado(envio);
+        if (registroSDH)
+            AnadirMensajeResultado(EnviarFacturaSDH(numero));
     }
     RefrescaDescripcionTemporal();
     return resultado_;

@@ -2,9 +2,33 @@
 
 #include "MDFacturacion.h"
 
+#include <genew/db/QVNComponents.h>
 #include <genew/modulo/ModuloDatos.h>
 
 namespace qvn {
+
+namespace {
+
+// A service's reply as the run reports it: after the invoice's number.
+QString ConNumero(int NumeroFactura, const QString &Respuesta)
+{
+    return Respuesta.isEmpty() ? QString()
+                               : QStringLiteral("N.Factura ") + QString::number(NumeroFactura) + u' ' + Respuesta;
+}
+
+// The service's reply to an action; a call that failed on the way is its
+// text, once prefixed "Error: ".
+QString RespuestaSDH(int NumeroFactura, const QString &Accion, const QString &Modalidad)
+{
+    try {
+        return GanchosTributarios().EnviarSDH(NumeroFactura, Accion, Modalidad);
+    } catch (const std::exception &error) {
+        const QString texto = TextoExcepcion(error);
+        return texto.startsWith(QLatin1String("Error:")) ? texto : QStringLiteral("Error: ") + texto;
+    }
+}
+
+} // namespace
 
 TGanchosTributarios &GanchosTributarios()
 {
@@ -34,9 +58,42 @@ QString EnviarFacturaTicketBAI(int NumeroFactura)
         GanchosTributarios().EnviarTicketBAI_Async(NumeroFactura, QStringLiteral("Enviar"));
         return {};
     }
-    const QString respuesta = GanchosTributarios().EnviarTicketBAI(NumeroFactura, QStringLiteral("Enviar"));
-    return respuesta.isEmpty() ? QString()
-                               : QStringLiteral("N.Factura ") + QString::number(NumeroFactura) + u' ' + respuesta;
+    return ConNumero(NumeroFactura, GanchosTributarios().EnviarTicketBAI(NumeroFactura, QStringLiteral("Enviar")));
+}
+
+bool TieneRegistroSDH()
+{
+    const TGanchosTributarios &ganchos = GanchosTributarios();
+    const TRegimenesTributarios regimenes = ModuloDatos->RegimenesTributarios();
+    return ganchos.EnviarSDH && regimenes.TieneSDH == u"SI" && regimenes.TieneTicketBAI != u"SI";
+}
+
+bool EsSerieEncadenada(int CodigoSerie)
+{
+    const TGanchosTributarios &ganchos = GanchosTributarios();
+    return ganchos.EsSerieFacturaEncadenada &&
+           ganchos.EsSerieFacturaEncadenada(ModuloDatos->GetFuncionSerie(CodigoSerie));
+}
+
+QString ValidarFacturaSDH(int NumeroFactura, const QString &Modalidad)
+{
+    QString modalidad = Modalidad;
+    if (modalidad.isEmpty() && MDFacturacion &&
+        MDFacturacion->Parametro(QStringLiteral("ModalidadFacturacion")).contains(QLatin1String("Provisional")))
+        modalidad = QStringLiteral("FacturacionProvisional");
+    const QString respuesta = RespuestaSDH(NumeroFactura, QStringLiteral("Validar"), modalidad);
+    return respuesta.contains(QLatin1String("Error:")) ? respuesta : QString();
+}
+
+QString EnviarFacturaSDH(int NumeroFactura)
+{
+    return ConNumero(NumeroFactura, RespuestaSDH(NumeroFactura, QStringLiteral("Enviar"), QString()));
+}
+
+void MostrarMsgEnviarSDH(const QString &TextoMsg)
+{
+    if (!TextoMsg.isEmpty() && GanchosTributarios().MostrarMsgEnviarSDH)
+        GanchosTributarios().MostrarMsgEnviarSDH(TextoMsg);
 }
 
 } // namespace qvn

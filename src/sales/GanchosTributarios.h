@@ -2,8 +2,10 @@
 // they register (they build on the sales documents, so the sales documents
 // reach them here): TicketBAI's signature of an invoice made definitive,
 // inside its unit of work ("" or "Error: ..."), and its sending or queueing
-// after it; the identifier and QR text a printed invoice carries (empty when
-// not signed). Empty until the tax modules register.
+// after it; the invoice-record service's check of an invoice inside that
+// unit of work and its record sent after it, with the report of its replies;
+// the identifier and QR text a printed invoice carries (empty when not
+// signed). Empty until the tax modules register.
 #pragma once
 
 #include <QString>
@@ -18,6 +20,8 @@ struct TGanchosTributarios
     std::function<void(int NumeroFactura, const QString &Accion)> EnviarTicketBAI_Async;
     std::function<bool(const QString &FuncionSerie)> EsSerieFacturaEncadenada;
     std::function<void(int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI)> ValoresTicketBAI;
+    std::function<QString(int NumeroFactura, const QString &Accion, const QString &Modalidad)> EnviarSDH;
+    std::function<void(const QString &TextoMsg)> MostrarMsgEnviarSDH;
 };
 
 TGanchosTributarios &GanchosTributarios();
@@ -33,5 +37,22 @@ QString FirmarFacturaTicketBAI(int NumeroFactura);
 // whose invoices go in the LROE return. "N.Factura " + number + " " + the
 // service's answer; empty when nothing was sent or answered.
 QString EnviarFacturaTicketBAI(int NumeroFactura);
+
+// Whether the invoices of this company are registered with the invoice-record
+// service here: it has the service and not TicketBAI, and the tax modules
+// registered.
+bool TieneRegistroSDH();
+// Whether the invoices of the series are chained (and so signed or registered).
+bool EsSerieEncadenada(int CodigoSerie);
+// Inside the invoice's unit of work, once the invoice is written: the
+// service's check of it ("" when accepted, else its reply, which holds
+// "Error:"). Modalidad is the writer's ("Automatica", "Normal" or empty);
+// empty under a provisional invoicing mode is "FacturacionProvisional".
+QString ValidarFacturaSDH(int NumeroFactura, const QString &Modalidad);
+// After that unit of work: the record sent, "N.Factura " + number + " " +
+// the service's reply; empty when it answered nothing.
+QString EnviarFacturaSDH(int NumeroFactura);
+// The report of the replies a run collected (nothing when empty).
+void MostrarMsgEnviarSDH(const QString &TextoMsg);
 
 } // namespace qvn

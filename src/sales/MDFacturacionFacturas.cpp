@@ -51,6 +51,7 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
         return 0;
     }
     const bool ticketBAI = TieneFirmaTicketBAI();
+    const bool sdh = TieneRegistroSDH();
     int numero = 0;
     try {
         ModuloDatos->LockTableON(Facturacion);
@@ -63,10 +64,12 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
     try {
         const int serie = int(ModuloDatos->GetSerie(NumeroFacturaProvisional, QStringLiteral("Facturas")));
         // Chained series of a company under TicketBAI are signed inside this
-        // unit of work; under the invoice-record service, which this
-        // installation does not have yet, an unsigned invoice is refused.
+        // unit of work; under the invoice-record service the service checks
+        // the invoice there and gets its record after it. Without the
+        // channel's module the invoice is refused.
         const QString funcion = ModuloDatos->GetFuncionSerie(serie);
-        if (!ticketBAI && (regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI") &&
+        const bool registroSDH = sdh && EsSerieEncadenada(serie);
+        if (!ticketBAI && !sdh && (regimenes.TieneTicketBAI == u"SI" || regimenes.TieneSDH == u"SI") &&
             funcion != u"Facturas de Terceros" && funcion != u"Facturas Proforma" &&
             funcion != u"Facturas sin Encadenamiento") {
             Msg = QStringLiteral("Error: La serie ") + QString::number(serie) +
@@ -128,6 +131,14 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
                 return 0;
             }
         }
+        if (registroSDH) {
+            const QString validacion = ValidarFacturaSDH(numero, QString());
+            if (!validacion.isEmpty()) {
+                Msg = validacion;
+                transaccion.Deshacer();
+                return 0;
+            }
+        }
         // A half invoice is never kept: a failed commit leaves none of it.
         if (!transaccion.Finalizar()) {
             Msg = QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
@@ -136,6 +147,8 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
         if (ticketBAI)
             if (const QString envio = EnviarFacturaTicketBAI(numero); !envio.isEmpty())
                 MensajeInformacion(envio);
+        if (registroSDH)
+            MostrarMsgEnviarSDH(EnviarFacturaSDH(numero));
         return numero;
     } catch (const sql::SqlError &error) {
         Msg = QStringLiteral("Error: ") + error.text();

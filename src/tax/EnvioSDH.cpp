@@ -7,6 +7,7 @@
 #include "RespuestaSDH.h"
 #include "ValoresTributarios.h"
 
+#include <genew/core/ConexionInicial.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -346,6 +347,9 @@ void TMDSDH::enviarRegistro(TLlamada &l)
             respuestaIlegible(l, http.Cuerpo, QStringLiteral("35"), QStringLiteral(" RespuestaSDH errónea: "), true);
         log(l, QStringLiteral("36"), QStringLiteral(" Leyendo ListaRespuestaSDH..."));
         const QJsonArray resultados = sdh::Lista(respuesta, QStringLiteral("results"));
+        // A company that never kept a document has no document table yet.
+        if (!resultados.isEmpty())
+            ExistenciaTablasOK({QStringLiteral("BLOBTAB")});
         for (qsizetype i = 0; i < resultados.size(); ++i) {
             const QJsonObject resultado = resultados.at(i).toObject();
             const QString cuenta = QString::number(i + 1);

@@ -37,6 +37,14 @@ void RegistrarModulosTributarios()
             MDTicketBAI->EnviarTicketBAI_Async(NumeroFactura, Accion);
     };
     ganchos.EsSerieFacturaEncadenada = &TMDTicketBAI::EsSerieFacturaEncadenada;
+    ganchos.EnviarSDH = [](int NumeroFactura, const QString &Accion, const QString &Modalidad) {
+        return MDSDH ? MDSDH->EnviarFacturaSDH(NumeroFactura, Accion, Modalidad)
+                     : QStringLiteral("Error: El módulo SDH no está activo.");
+    };
+    ganchos.MostrarMsgEnviarSDH = [](const QString &TextoMsg) {
+        if (MDSDH)
+            MDSDH->MostrarMsgEnviarSDH(TextoMsg);
+    };
     ganchos.ValoresTicketBAI = [](int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI) {
         IdTicketBAI.clear();
         QRTicketBAI.clear();

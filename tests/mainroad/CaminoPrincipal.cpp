@@ -6,11 +6,14 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/dialogs/Genemens.h>
 #include <genew/menu/Pedimenu.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
+#include <sales/Factfac3.h>
+#include <sales/MDFacturacion.h>
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -215,6 +218,35 @@ QStringList TCamino::Mensajes()
 QString TCamino::ArchivoEmpresa() const
 {
     return carpeta_.File(baseEmpresa_.toLower() + QStringLiteral(".db"));
+}
+
+int TCamino::FacturarAlbaran(int NumeroAlbaran, int Serie, QString &Msg)
+{
+    InicializaParametrosFacturacion();
+    SerieFacturacion = Serie;
+    FuncionSerieFacturacion = ModuloDatos->GetFuncionSerie(SerieFacturacion);
+    ModalidadIVAFacturacion = MDFacturacion->CalculaModalidadIVASerie(NumeroAlbaran);
+    TfFACTFAC3 facturacion;
+    return facturacion.FacturacionAutomatica(NumeroAlbaran, Msg);
+}
+
+void TCamino::CopiarBase(const QString &Origen, const QString &Destino)
+{
+    sqlite3 *origen = nullptr, *destino = nullptr;
+    const QByteArray o = Origen.toUtf8(), d = Destino.toUtf8();
+    if (sqlite3_open_v2(o.constData(), &origen, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_open(d.constData(), &destino) == SQLITE_OK) {
+        sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origen, "main");
+        EXPECT_NE(copia, nullptr) << sqlite3_errmsg(destino);
+        if (copia) {
+            EXPECT_EQ(sqlite3_backup_step(copia, -1), SQLITE_DONE) << sqlite3_errmsg(destino);
+            sqlite3_backup_finish(copia);
+        }
+    } else {
+        ADD_FAILURE() << "cannot copy " << o.constData() << " to " << d.constData();
+    }
+    sqlite3_close(origen);
+    sqlite3_close(destino);
 }
 
 QStringList TCamino::Filas(const QString &Consulta) const

@@ -7,7 +7,8 @@
 //
 // A step is one file: PASO_CAMINO(N, Nombre) { ... } with the step's number
 // on the road (1 masters, 2 customer, 3 article, 4 stock entry, 5 order,
-// 6 delivery note, 7 invoice, 8 tax record, 9 invoice history, 10 Facturae). The steps run in their numbers'
+// 6 delivery note, 7 invoice, 8 tax record, 9 invoice history, 10 Facturae,
+// 11 the invoice on the invoice-record service). The steps run in their numbers'
 // order in one test, on the rows the earlier steps left; a step that fails
 // stops the road there. A step finds the program running with company 1
 // active and leaves it so.
@@ -82,6 +83,13 @@ public:
     // The rows of a query on the company file, columns joined by '|'.
     QStringList Filas(const QString &Consulta) const;
     QString ArchivoEmpresa() const;
+    // The note invoiced as the note form's invoicing button does it: the
+    // run's parameters reset, the series with its function and VAT mode set,
+    // the invoicing run made, asked for the note and freed.
+    static int FacturarAlbaran(int NumeroAlbaran, int Serie, QString &Msg);
+    // A whole, consistent copy of one SQLite file over another (its
+    // committed state, also while the program has the origin open).
+    static void CopiarBase(const QString &Origen, const QString &Destino);
 
 private:
     TForm *AbrirForm(const QStringList &Ruta, bool (*EsDeLaClase)(TComponent *));

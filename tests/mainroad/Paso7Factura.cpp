@@ -13,10 +13,8 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
-#include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Clock.h>
 #include <platform/sql/NamedLocks.h>
-#include <sales/Factfac3.h>
 #include <sales/MDFacturacion.h>
 
 using namespace qvn;
@@ -25,17 +23,11 @@ using namespace qvn::test;
 PASO_CAMINO(7, Factura)
 {
     ASSERT_NE(MDFacturacion, nullptr);
+    // Step 11 invoices the same note again on this copy, under the invoice-record service.
+    TCamino::CopiarBase(Camino.ArchivoEmpresa(), Camino.Carpeta().File(QStringLiteral("antes_de_facturar.db")));
     const int albaran = 1;
-    InicializaParametrosFacturacion();
-    SerieFacturacion = 1;
-    FuncionSerieFacturacion = ModuloDatos->GetFuncionSerie(SerieFacturacion);
-    ModalidadIVAFacturacion = MDFacturacion->CalculaModalidadIVASerie(albaran);
     QString msg;
-    int numero = 0;
-    {
-        TfFACTFAC3 facturacion;
-        numero = facturacion.FacturacionAutomatica(albaran, msg);
-    }
+    const int numero = TCamino::FacturarAlbaran(albaran, 1, msg);
     EXPECT_EQ(numero, 1001);
     EXPECT_EQ(msg, QString());
     EXPECT_EQ(Camino.Mensajes(), QStringList());

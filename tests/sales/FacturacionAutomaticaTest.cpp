@@ -16,10 +16,13 @@
 
 #include <genew/core/TablasTemporalesSQL.h>
 #include <genew/core/Transacciones.h>
+#include <genew/data/Encriptacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/GanchosPrograma.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/sql/NamedLocks.h>
 #include <sales/Factfac3.h>
+#include <sales/GanchosTributarios.h>
 #include <sales/MDFacturacion.h>
 
 using namespace qvn;
@@ -40,10 +43,10 @@ protected:
     void SetUp() override
     {
         ModuloFixture::SetUp();
-        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PARAFACT"), QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
-                                      QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"), QStringLiteral("SERIE"),
-                                      QStringLiteral("FPAGO"), QStringLiteral("MONEDA"), QStringLiteral("COBRO"),
-                                      QStringLiteral("PAGO"), QStringLiteral("CLIENTE")}));
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAFACT"), QStringLiteral("ALBARAN"),
+                                      QStringLiteral("LALBARAN"), QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"),
+                                      QStringLiteral("SERIE"), QStringLiteral("FPAGO"), QStringLiteral("MONEDA"),
+                                      QStringLiteral("COBRO"), QStringLiteral("PAGO"), QStringLiteral("CLIENTE")}));
         Modulo();
         // As the program's start does: each program's temporary tables are its own.
         SetIdProcesoServidor(database->Conexion()->Spid());
@@ -345,6 +348,140 @@ TEST_F(FacturacionAutomaticaTest, UnFalloAlEscribirNoDejaNadaYLiberaElBloqueo)
     EXPECT_EQ(msg, QStringLiteral("Error: corte de luz"));
     NadaEscrito();
     BloqueoLibre();
+}
+
+// A company that registers its invoices with the invoice-record service: the
+// service's module is a recording double with scripted replies. Each call
+// is recorded with its action, number, mode, whether it came inside the
+// invoice's unit of work and whether the invoice was there to be read.
+class FacturacionSDHTest : public FacturacionAutomaticaTest
+{
+protected:
+    void SetUp() override
+    {
+        FacturacionAutomaticaTest::SetUp();
+        General(QStringLiteral("UPDATE EMPRESA SET Configuracion = ? WHERE Codigo = 1"),
+                {EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
+                 EncriptarTextoQVN(QStringLiteral("SDH"))});
+        TModuloDatos::RefrescarTabla(modulo->Empresa, QStringLiteral("Apertura/Cierre"));
+        ASSERT_EQ(modulo->RegimenesTributarios().TieneSDH, QStringLiteral("SI"));
+        TGanchosTributarios &ganchos = GanchosTributarios();
+        ganchos.EsSerieFacturaEncadenada = [](const QString &Funcion) {
+            return Funcion != u"Facturas sin Encadenamiento";
+        };
+        ganchos.EnviarSDH = [this](int Numero, const QString &Accion, const QString &Modalidad) {
+            const int escrita =
+                EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FACTURA WHERE NumeroFactura = ?"), {Numero})
+                    .toInt();
+            llamadas << Accion + u' ' + QString::number(Numero) + u' ' + Modalidad + u' ' +
+                            (TransaccionIniciada ? QStringLiteral("dentro") : QStringLiteral("fuera")) + u' ' +
+                            QString::number(escrita);
+            if (Accion == u"Validar" && validacionCaida)
+                throw Exception(QStringLiteral("Error: (RESTRequestSDH.Execute) - tiempo agotado"));
+            return Accion == u"Validar" ? validacion : QStringLiteral("Correcto|");
+        };
+        ganchos.MostrarMsgEnviarSDH = [this](const QString &Texto) { informes << Texto; };
+    }
+    void TearDown() override
+    {
+        GanchosTributarios() = {};
+        FacturacionAutomaticaTest::TearDown();
+    }
+    QStringList llamadas, informes;
+    QString validacion;
+    bool validacionCaida = false;
+};
+
+TEST_F(FacturacionSDHTest, ValidadaDentroDeSuUnidadYEnviadaDespues)
+{
+    Nota(1, {{"10.00", "21"}});
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 7001) << msg.toStdString();
+    EXPECT_EQ(llamadas, (QStringList{QStringLiteral("Validar 7001 Automatica dentro 1"),
+                                     QStringLiteral("Enviar 7001  fuera 1")}));
+    EXPECT_EQ(msg, QStringLiteral("N.Factura 7001 Correcto|"));
+    EXPECT_EQ(informes, QStringList{msg});
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroFactura = 7001")), 1);
+    EXPECT_EQ(Contar(QStringLiteral("COBRO WHERE NumeroEfecto = 7001")), 1);
+    BloqueoLibre();
+
+    // A series outside the chain is neither checked nor sent.
+    Empresa(QStringLiteral("UPDATE SERIE SET Funcion = 'Facturas sin Encadenamiento' WHERE Codigo = 7"));
+    llamadas.clear();
+    informes.clear();
+    Nota(2, {{"10.00", "21"}});
+    EXPECT_EQ(Facturar(2, msg), 7002) << msg.toStdString();
+    EXPECT_EQ(llamadas, QStringList());
+    EXPECT_EQ(informes, QStringList());
+}
+
+TEST_F(FacturacionSDHTest, UnaFacturaQueElServicioRechazaNoSeEscribe)
+{
+    Nota(1, {{"10.00", "21"}});
+    const struct
+    {
+        const char *Respuesta;
+        bool Caida;
+        const char *Esperado;
+    } casos[] = {
+        {"Error: NIF no censado Code: 1100", false, "Error: NIF no censado Code: 1100"},
+        // Automatic invoicing takes "Error:" anywhere in the reply as a refusal, reported as one.
+        {"AceptadoConErrores| - Error: NIF no censado", false, "Error: AceptadoConErrores| - Error: NIF no censado"},
+        // A call that fails on the way is its text, prefixed once.
+        {"", true, "Error: (RESTRequestSDH.Execute) - tiempo agotado"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Esperado);
+        validacion = QString::fromUtf8(c.Respuesta);
+        validacionCaida = c.Caida;
+        llamadas.clear();
+        mensajes.Mostrados.clear();
+        QString msg;
+        EXPECT_EQ(Facturar(1, msg), 0);
+        EXPECT_EQ(msg, QString::fromUtf8(c.Esperado));
+        EXPECT_EQ(llamadas, QStringList{QStringLiteral("Validar 7001 Automatica dentro 1")});
+        EXPECT_EQ(mensajes.Textos(),
+                  QStringList{QStringLiteral("Se han producido errores en el proceso. Motivo: ") + msg});
+        NadaEscrito();
+        BloqueoLibre();
+    }
+    EXPECT_EQ(informes, QStringList());
+
+    // Without the service's module the run still refuses, writing nothing.
+    GanchosTributarios() = {};
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_EQ(msg, QStringLiteral("Error: La factura 7001 se registra por TicketBAI o SDH, que no están disponibles "
+                                  "en esta instalación."));
+    NadaEscrito();
+}
+
+// A provisional invoice made definitive: checked inside its unit of work,
+// its record sent after it; a refusal leaves it provisional.
+TEST_F(FacturacionSDHTest, UnaProvisionalDefinitivaPasaPorElServicio)
+{
+    Empresa(QStringLiteral("INSERT INTO FACTURA2 (NumeroFactura, Fecha, CodigoCliente, CodigoFPago, CodigoMoneda, "
+                           "Cambio, TotalFactura, ImporteAnticipo, ImporteRetencionIRPF, EmpresaContable) VALUES "
+                           "(7500, '2025-03-15', 1, 1, 1, 1, 12.1, 0, 0, 0)"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Importe, "
+                           "NumeroFacturaProvisional) VALUES (1, 1, 'A-001', 10, 7500)"));
+    validacion = QStringLiteral("Error: NIF no censado Code: 1100");
+    QString msg;
+    EXPECT_EQ(md->ActualizarFactura(7500, msg), 0);
+    EXPECT_EQ(msg, validacion);
+    EXPECT_EQ(llamadas, QStringList{QStringLiteral("Validar 7001  dentro 1")});
+    EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 0);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroFacturaProvisional = 7500")), 1);
+    EXPECT_FALSE(TransaccionIniciada);
+
+    validacion.clear();
+    llamadas.clear();
+    msg.clear();
+    EXPECT_EQ(md->ActualizarFactura(7500, msg), 7001) << msg.toStdString();
+    EXPECT_EQ(llamadas,
+              (QStringList{QStringLiteral("Validar 7001  dentro 1"), QStringLiteral("Enviar 7001  fuera 1")}));
+    EXPECT_EQ(informes, QStringList{QStringLiteral("N.Factura 7001 Correcto|")});
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroFactura = 7001")), 1);
 }
 
 // The grouping of several notes into invoices, driven through the selection
