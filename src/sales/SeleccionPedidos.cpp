@@ -1,0 +1,141 @@
+#include "SeleccionPedidos.h"
+
+#include "MDFacturacion.h"
+#include "SentenciasVentas.h"
+
+#include <orders/MDCommonComercial.h>
+
+#include <QRegularExpression>
+
+namespace qvn::seleccionpedidos {
+
+using namespace ventas;
+
+namespace {
+
+// A quantity short of the pending one by no more than this still ends the line.
+const Decimal Tolerancia = Decimal::FromString(QStringLiteral("0.00001"));
+
+Decimal PendienteLinea(int NumeroRegistro, int Linea)
+{
+    const QVariantMap linea = Fila(QStringLiteral("SELECT Estado, Cantidad, dbo.fnZembro_CantidadEnviadaPedido("
+                                                  "NumeroRegistro, Linea) AS Enviada FROM LPEDIDO WHERE "
+                                                  "NumeroRegistro = ? AND Linea = ?"),
+                                   {NumeroRegistro, Linea});
+    const QString estado = linea.value(QStringLiteral("Estado")).toString();
+    if (linea.isEmpty() || estado == EstadoTerminado || estado == EstadoAnulado)
+        return {};
+    const Decimal pendiente =
+        Importe(linea.value(QStringLiteral("Cantidad"))) - Importe(linea.value(QStringLiteral("Enviada")));
+    return pendiente.Sign() > 0 ? pendiente : Decimal();
+}
+
+} // namespace
+
+QString EstadoLinea(const Decimal &Pendiente, const Decimal &Cantidad)
+{
+    return Pendiente <= Cantidad + Tolerancia ? EstadoTerminado : EstadoPendiente;
+}
+
+QList<TToma> RepartirCantidad(const QList<Decimal> &Pendientes, Decimal Cantidad)
+{
+    QList<TToma> tomas;
+    for (int i = 0; i < Pendientes.size() && Cantidad.Sign() > 0; ++i) {
+        const Decimal &pendiente = Pendientes[i];
+        if (pendiente.Sign() <= 0)
+            continue;
+        const Decimal toma = pendiente >= Cantidad ? Cantidad : pendiente;
+        tomas.append({i, toma});
+        Cantidad = Cantidad - toma;
+    }
+    return tomas;
+}
+
+QStringList LineasOrdenTrabajo(const QString &NumeroPedido)
+{
+    QString texto = NumeroPedido;
+    texto.remove(QRegularExpression(QStringLiteral("\\s")));
+    return texto.split(u',', Qt::SkipEmptyParts);
+}
+
+QString PedidoDeLinea(const QString &Item)
+{
+    return Item.section(u'/', 0, 0);
+}
+
+Decimal CantidadLotes(const QString &DatosLotes)
+{
+    Decimal total;
+    for (const QString &linea : DatosLotes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        total = total + Decimal::Parse(linea.section(u';', 1, 1).trimmed()).value_or(Decimal());
+    return total;
+}
+
+Decimal NumeroTecleado(const QString &Texto)
+{
+    return TMDFacturacion::NumeroDeTexto(Texto);
+}
+
+bool EsPedidoParcial(const QList<TLineaElegida> &Lineas)
+{
+    if (Lineas.isEmpty())
+        return false;
+    const int pedido = Lineas.first().NumeroRegistro;
+    QMap<int, Decimal> elegidas;
+    for (const TLineaElegida &l : Lineas) {
+        if (l.NumeroRegistro != pedido)
+            return true;
+        elegidas[l.Linea] = elegidas.value(l.Linea) + l.Cantidad;
+    }
+    for (const QVariantMap &linea : LineasPendientesPedido(pedido)) {
+        const int numero = linea.value(QStringLiteral("Linea")).toInt();
+        if (!elegidas.contains(numero) ||
+            EstadoLinea(Ganchos().CantidadPteEnviarPedido(pedido, numero), elegidas.value(numero)) != EstadoTerminado)
+            return true;
+    }
+    return false;
+}
+
+QList<QVariantMap> LineasPendientesPedido(int NumeroRegistro)
+{
+    return Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, FechaEntrega, Estado, "
+                                "SuLineaPedido, Version, NumeroOrden FROM LPEDIDO WHERE NumeroRegistro = ? AND Estado "
+                                "= 'Pendiente' ORDER BY Linea"),
+                 {NumeroRegistro});
+}
+
+QList<QVariantMap> LineasPendientesArticulo(const QString &CodigoArticulo, const QString &Version, int CodigoCliente)
+{
+    return Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, FechaEntrega, NumeroOrden "
+                                "FROM LPEDIDO WHERE CodigoArticulo = ? AND Estado = 'Pendiente' AND ISNULL(Version, "
+                                "'') = ? AND CodigoCliente = ? ORDER BY FechaEntrega, NumeroRegistro, Linea"),
+                 {CodigoArticulo, Version, CodigoCliente});
+}
+
+TGanchosSeleccionPedidos &Ganchos()
+{
+    static TGanchosSeleccionPedidos ganchos{
+        &PendienteLinea,
+        [](int NumeroRegistro, int Linea) {
+            return MDCommonComercial ? MDCommonComercial->CantidadEnviadaPedidoExacta(NumeroRegistro, Linea)
+                                     : Decimal();
+        },
+        [](const QString &CodigoArticulo, int CodigoCliente) {
+            Decimal total;
+            for (const QVariantMap &linea : Filas(QStringLiteral("SELECT NumeroRegistro, Linea FROM LPEDIDO WHERE "
+                                                                 "CodigoArticulo = ? AND CodigoCliente = ? AND Estado "
+                                                                 "= 'Pendiente'"),
+                                                  {CodigoArticulo, CodigoCliente}))
+                total = total + PendienteLinea(linea.value(QStringLiteral("NumeroRegistro")).toInt(),
+                                               linea.value(QStringLiteral("Linea")).toInt());
+            return total;
+        },
+        [](const QString &, const QString &, const QString &, const Decimal &, const QString &, const QString &) {
+            return QString();
+        },
+        [](int) { return QString(); },
+    };
+    return ganchos;
+}
+
+} // namespace qvn::seleccionpedidos
