@@ -242,6 +242,18 @@ TEST_F(ClienteSDHTest, VariantesDelRegistro)
     EXPECT_EQ(base.value(QStringLiteral("surchargeTypeEquivalence")).toDouble(), 5.2);
     EXPECT_EQ(base.value(QStringLiteral("feeSurchargeEquivalence")).toDouble(), 4.68);
     EXPECT_EQ(base.value(QStringLiteral("taxType")).toString(), QStringLiteral("1"));
+
+    // A description past 250 characters (eight lines' texts) goes as its first 250.
+    for (int linea = 2; linea <= 8; ++linea)
+        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion, Cantidad, "
+                               "Precio, Importe, PorcentajeIVA, PorcentajeRgo, NumeroFactura) VALUES (1002, ?, "
+                               "'A-001', ?, 0, 0, 0, 21, 0, 1002)"),
+                {linea, QString(40, QChar(u'a' + linea))});
+    const QString descripcion =
+        Objeto(sdh->GetRegistroSDH(1002, 1002, false, false)).value(QStringLiteral("description")).toString();
+    EXPECT_EQ(descripcion.size(), 250) << descripcion.toStdString();
+    EXPECT_TRUE(descripcion.startsWith(QStringLiteral("Articulo Uno,") + QString(40, u'c')))
+        << descripcion.toStdString();
 }
 
 TEST_F(ClienteSDHTest, ErroresDeEntradaNoEnvianNada)
