@@ -272,6 +272,28 @@ TEST_F(ClienteSDHTest, ErroresDeEntradaNoEnvianNada)
     EXPECT_EQ(sdh->NumeroFacturaSDH, 0);
 }
 
+// Under provisional invoicing, a provisional invoice is checked under the
+// number its series will give it, and nothing of it is written.
+TEST_F(ClienteSDHTest, ValidarUnaProvisionalConElSiguienteNumeroDeLaSerie)
+{
+    ConServidor();
+    Factura(1001);
+    Empresa(QStringLiteral("INSERT INTO FACTURA2 SELECT * FROM FACTURA WHERE NumeroFactura = 1001"));
+    Empresa(QStringLiteral("UPDATE FACTURA2 SET NumeroFactura = 1500"));
+    Empresa(QStringLiteral("UPDATE PARAFACT SET ModalidadFacturacion = 'Provisional'"));
+    TModuloDatos::RefrescarTabla(facturacion->Parametros, QStringLiteral("Apertura/Cierre"));
+    const QString respuesta = sdh->EnviarFacturaSDH(1500, QStringLiteral("Validar"));
+    EXPECT_FALSE(respuesta.contains(QStringLiteral("Error:"))) << respuesta.toStdString();
+    ASSERT_EQ(servidor.Peticiones(), 1);
+    const QJsonObject peticion = servidor.Peticion(1);
+    EXPECT_EQ(peticion.value(QStringLiteral("ruta")).toString(), QStringLiteral("/invoicing/checknewsales"));
+    const QJsonObject registro = Objeto(peticion.value(QStringLiteral("cuerpo")).toString());
+    EXPECT_EQ(registro.value(QStringLiteral("series")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(registro.value(QStringLiteral("number")).toString(), QStringLiteral("002"));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FACTURA")).toInt(), 1);
+    EXPECT_EQ(Situacion(1001), QString());
+}
+
 TEST_F(ClienteSDHTest, EnviarRegistraLaFacturaYGuardaLoQueElServicioDevuelve)
 {
     ConServidor();
