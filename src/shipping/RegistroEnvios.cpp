@@ -1,6 +1,7 @@
 #include "RegistroEnvios.h"
 
 #include "Factempa.h"
+#include "Factexpt.h"
 #include "MDServiciosWeb.h"
 
 #include <genew/forms/RegistroModulos.h>
@@ -16,6 +17,7 @@ void RegistrarModulosEnvios()
 void RegistrarFormsEnvios()
 {
     RegistrarMaestro<TfFACTEMPA>(DeclaracionListaEmpaque);
+    RegistrarClaseForm(QStringLiteral("fFACTEXPT"), ClaseForm<TfFACTEXPT>());
 }
 
 } // namespace qvn
