@@ -4,6 +4,7 @@
 #include "SentenciasVentas.h"
 
 #include <orders/MDCommonComercial.h>
+#include <warehouse/MDAlmacen.h>
 
 #include <QRegularExpression>
 
@@ -15,20 +16,6 @@ namespace {
 
 // A quantity short of the pending one by no more than this still ends the line.
 const Decimal Tolerancia = Decimal::FromString(QStringLiteral("0.00001"));
-
-Decimal PendienteLinea(int NumeroRegistro, int Linea)
-{
-    const QVariantMap linea = Fila(QStringLiteral("SELECT Estado, Cantidad, dbo.fnZembro_CantidadEnviadaPedido("
-                                                  "NumeroRegistro, Linea) AS Enviada FROM LPEDIDO WHERE "
-                                                  "NumeroRegistro = ? AND Linea = ?"),
-                                   {NumeroRegistro, Linea});
-    const QString estado = linea.value(QStringLiteral("Estado")).toString();
-    if (linea.isEmpty() || estado == EstadoTerminado || estado == EstadoAnulado)
-        return {};
-    const Decimal pendiente =
-        Importe(linea.value(QStringLiteral("Cantidad"))) - Importe(linea.value(QStringLiteral("Enviada")));
-    return pendiente.Sign() > 0 ? pendiente : Decimal();
-}
 
 } // namespace
 
@@ -115,20 +102,16 @@ QList<QVariantMap> LineasPendientesArticulo(const QString &CodigoArticulo, const
 TGanchosSeleccionPedidos &Ganchos()
 {
     static TGanchosSeleccionPedidos ganchos{
-        &PendienteLinea,
         [](int NumeroRegistro, int Linea) {
-            return MDCommonComercial ? MDCommonComercial->CantidadEnviadaPedidoExacta(NumeroRegistro, Linea)
-                                     : Decimal();
+            return MDAlmacen ? MDAlmacen->CantidadPteEnviarPedido(NumeroRegistro, Linea) : Decimal();
+        },
+        [](int NumeroRegistro, int Linea) {
+            return MDAlmacen ? MDAlmacen->CantidadEnviadaPedido(NumeroRegistro, Linea) : Decimal();
         },
         [](const QString &CodigoArticulo, int CodigoCliente) {
-            Decimal total;
-            for (const QVariantMap &linea : Filas(QStringLiteral("SELECT NumeroRegistro, Linea FROM LPEDIDO WHERE "
-                                                                 "CodigoArticulo = ? AND CodigoCliente = ? AND Estado "
-                                                                 "= 'Pendiente'"),
-                                                  {CodigoArticulo, CodigoCliente}))
-                total = total + PendienteLinea(linea.value(QStringLiteral("NumeroRegistro")).toInt(),
-                                               linea.value(QStringLiteral("Linea")).toInt());
-            return total;
+            return MDAlmacen ? MDAlmacen->CantidadPteEnviar(CodigoArticulo, QStringLiteral("CodigoCliente = ") +
+                                                                                QString::number(CodigoCliente))
+                             : Decimal();
         },
         [](const QString &, const QString &, const QString &, const Decimal &, const QString &, const QString &) {
             return QString();

@@ -5,9 +5,8 @@
 // work order names, the lots' total, whether a selection leaves part of its
 // order, and the pending lines read with every value bound. Pending and
 // shipped quantities and lot proposals are the warehouse's figures, reached
-// through Ganchos(): until the warehouse module installs its own, a line's
-// pending quantity is its quantity less what notes shipped (0 once
-// "Terminado" or "Anulado") and no lots are proposed.
+// through Ganchos() (tests replace them): the quantities are the warehouse
+// module's; until it proposes lots, none are proposed.
 #pragma once
 
 #include <platform/rtl/Decimal.h>
