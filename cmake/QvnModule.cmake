@@ -51,11 +51,34 @@ function(qvn_module)
         qvn_test_support GTest::gtest GTest::gmock)
       qvn_use_pch(${test_target})
       set_property(GLOBAL APPEND PROPERTY QVN_TEST_TARGETS ${test_target})
-      gtest_discover_tests(${test_target}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      qvn_discover_tests(${test_target} ${test_sources})
     endif()
+  endif()
+endfunction()
+
+# Registers a test executable's tests with CTest, each on the offscreen
+# platform; the suites named EnPantalla... test keys and focus as a desktop
+# delivers them, so they run together on a virtual display with a window
+# manager (scripts/on-display), one such run at a time.
+function(qvn_discover_tests target)
+  set(on_display OFF)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} found REGEX "TEST(_F)?\\(EnPantalla" LIMIT_COUNT 1)
+    if(found)
+      set(on_display ON)
+    endif()
+  endforeach()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-EnPantalla*"
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(on_display)
+    add_test(NAME ${target}.EnPantalla
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-display $<TARGET_FILE:${target}> --gtest_filter=EnPantalla*
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${target}.EnPantalla PROPERTIES
+      ENVIRONMENT "QVN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" RESOURCE_LOCK display)
   endif()
 endfunction()
 

@@ -1,4 +1,5 @@
 #include "DBCtrls.h"
+#include "TeclasMemo.h"
 
 #include <platform/data/DataSet.h>
 
@@ -47,7 +48,9 @@ TDBEdit::TDBEdit(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, APar
 
 TDBMemo::TDBMemo(TComponent *AOwner, QWidget *AParent) : TDBControl(AOwner, AParent)
 {
-    setTabChangesFocus(true); // as TMemo: Tab leaves, Enter makes the new line
+    // As TMemo: Tab leaves, Enter and Ctrl+Enter make the new line.
+    setTabChangesFocus(true);
+    TeclasMemo(this);
     link_.OnDataChange = [this] {
         showing_ = true;
         setPlainText(Field() ? Field()->AsString() : QString());

@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include "TForm.h"
+#include "TeclasMemo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -96,8 +97,9 @@ int TEdit::SelStart() const
 
 TMemo::TMemo(TComponent *AOwner, QWidget *AParent) : TWidgetControl(AOwner, AParent)
 {
-    // Tab leaves a memo for the next control; Enter makes the new line.
+    // Tab leaves a memo for the next control; Enter and Ctrl+Enter make the new line.
     setTabChangesFocus(true);
+    TeclasMemo(this);
     QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { Fire(OnChange(), this); });
 }
 

@@ -123,11 +123,13 @@ TEST_F(KeyForm, TabLeavesAMemoAndEnterMakesANewLine)
         QTest::keyClick(m, Qt::Key_A);
         QTest::keyClick(m, Qt::Key_Return);
         QTest::keyClick(m, Qt::Key_B);
+        QTest::keyClick(m, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(m, Qt::Key_C);
         QTest::keyClick(m, Qt::Key_Tab);
         EXPECT_FALSE(m->toPlainText().contains(u'\t'));
         EXPECT_FALSE(m->hasFocus());
     }
-    EXPECT_EQ(memo->Text(), QStringLiteral("a\nb"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\nb\nc"));
 }
 
 // Escape on an open drop-down closes the list, not the form (its Cancel button
