@@ -171,6 +171,8 @@ void TfGENEMENS::FormShow(TComponent *)
         const bool clave = MensajeRespuesta == u"Password";
         EditRespuesta->SetPasswordChar(clave ? QChar(u'*') : QChar());
         EditRespuesta->SetText(clave ? QString() : MensajeRespuesta);
+        // The proposed answer is selected: what is typed replaces it.
+        EditRespuesta->selectAll();
     }
     TextoMensaje->SetCaption(MensajeTexto);
 }

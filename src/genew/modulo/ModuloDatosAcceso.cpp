@@ -2,6 +2,8 @@
 #include "ClavesAcceso.h"
 #include "ModuloDatos.h"
 
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
 
 #include <genew/data/Funciones.h>
@@ -70,6 +72,31 @@ QString SinAceleradores(const QString &Titulo)
     return QString(Titulo).remove(QLatin1Char('&'));
 }
 
+// The last code that logged in from this system account is proposed at the next login: the
+// account's own name is rarely a user code of the program.
+const QString ClaveUltimoUsuario = QStringLiteral("UltimoUsuario");
+
+QString UltimoUsuario(const QString &UsuarioWindows)
+{
+    try {
+        return LeerValorArchivoINI(QString(), SeccionConfiguracion + u' ' + UsuarioWindows, ClaveUltimoUsuario,
+                                   QString());
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+void RecordarUltimoUsuario(const QString &UsuarioWindows, const QString &Codigo)
+{
+    if (UltimoUsuario(UsuarioWindows) == Codigo)
+        return;
+    try {
+        GrabarValorArchivoINI(QString(), SeccionConfiguracion + u' ' + UsuarioWindows, ClaveUltimoUsuario, Codigo);
+    } catch (const Exception &) {
+        // Only the next proposal is lost: the login itself stands.
+    }
+}
+
 } // namespace
 
 QString ConfiguracionConValor(const QString &Configuracion, const QString &Nombre, const QString &Valor)
@@ -104,9 +131,11 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
     const TParametrosAplicacion &P = ParametrosAplicacion;
     const bool lineaComandos = !P.ParametroUsuario.isEmpty() && !P.ParametroClaveAcceso.isEmpty();
     const QString usuarioWindows = LoginUserName().isEmpty() ? QStringLiteral("Unknown") : LoginUserName();
-    // A first run proposes the administrator it has just created.
+    // The last user who logged in is proposed; on a first run, the administrator it has just created.
+    const QString ultimo = UltimoUsuario(usuarioWindows);
     QString codigo = P.AutenticacionWindows            ? usuarioWindows
                      : !P.ParametroUsuario.isEmpty()   ? P.ParametroUsuario
+                     : !ultimo.isEmpty()               ? ultimo
                      : !administradorCreado_.isEmpty() ? administradorCreado_
                                                        : usuarioWindows;
     try {
@@ -179,6 +208,8 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
         }
         SesionAplicacion.CodigoUsuario = codigo;
         CodUsuario = codigo;
+        if (!P.AutenticacionWindows)
+            RecordarUltimoUsuario(usuarioWindows, codigo);
         return true;
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("¡El usuario no está definido!. Motivo: ") + error.text());

@@ -144,6 +144,19 @@ TEST_F(Caja, PromptMasksAPasswordAndHandsBackTheTypedText)
     EXPECT_EQ(MensajeRespuesta, "Juan");
 }
 
+// What is typed replaces the proposed answer (a proposed "root" and a typed
+// ADMIN gave "rootADMIN").
+TEST_F(Caja, TypingReplacesTheProposedAnswer)
+{
+    EXPECT_EQ(Mostrar("P", "Introduzca el Código de Usuario:", "root", "NO",
+                      [&](TForm &) {
+                          QTest::keyClicks(box->EditRespuesta, "ADMIN");
+                          QTest::keyClick(box->EditRespuesta, Qt::Key_Return);
+                      }),
+              mrOk);
+    EXPECT_EQ(MensajeRespuesta, "ADMIN");
+}
+
 TEST_F(Caja, SelectionMarkersSelectTheTextBetweenThem)
 {
     struct Case
@@ -153,9 +166,9 @@ TEST_F(Caja, SelectionMarkersSelectTheTextBetweenThem)
     const std::vector<Case> cases = {
         {"Pedido :SelStart:123:SelEnd: de 2026", "Pedido 123 de 2026", "123"},
         {":SelStart:todo:SelEnd:", "todo", "todo"},
-        {"sin :SelEnd: inicio", "sin :SelEnd: inicio", ""},
+        {"sin :SelEnd: inicio", "sin :SelEnd: inicio", "sin :SelEnd: inicio"},
         {"hasta :SelStart:el final", "hasta el final", "el final"},
-        {"nada", "nada", ""},
+        {"nada", "nada", "nada"}, // without markers the whole proposal, which typing replaces
     };
     for (const Case &c : cases) {
         QString text, selected;

@@ -150,6 +150,28 @@ TEST_F(Acceso, OnlyTheUserOnTheCommandLineAsksCodeThenMaskedKey)
     EXPECT_EQ(mensajes.Mostrados[1].Entrada, QStringLiteral("Password"));
 }
 
+// A later login proposes the last user who logged in from this system account,
+// not the account's own name, which is rarely a user code.
+TEST_F(Acceso, ALaterLoginProposesTheLastUserWhoLoggedIn)
+{
+    ArchivoINIPropio();
+    AltaUsuario(QStringLiteral("Luis"), QStringLiteral("Normal"), QStringLiteral("k"));
+    LineaComandos({}, {});
+    mensajes.Respuestas = {QString()};
+    EXPECT_FALSE(Login());
+    ASSERT_FALSE(mensajes.Mostrados.empty());
+    EXPECT_NE(mensajes.Mostrados[0].Entrada, QStringLiteral("Luis"));
+    for (const char *tecleado : {"luis", "Luis"}) {
+        LineaComandos(QString::fromUtf8(tecleado), QStringLiteral("k"));
+        ASSERT_TRUE(Login());
+        LineaComandos({}, {});
+        mensajes.Respuestas = {QString()};
+        EXPECT_FALSE(Login());
+        ASSERT_FALSE(mensajes.Mostrados.empty());
+        EXPECT_EQ(mensajes.Mostrados[0].Entrada, QStringLiteral("Luis")) << tecleado; // as the row spells it
+    }
+}
+
 TEST_F(Acceso, EmptyCodeEndsSilentlyAndUnknownUserIsRefused)
 {
     Modulo();
