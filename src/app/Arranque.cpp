@@ -41,6 +41,7 @@
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/Menus.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
@@ -53,7 +54,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -64,6 +67,33 @@ namespace qvn::app {
 using namespace qvn;
 
 namespace {
+
+// The program's own icon on every window (the platform would show its
+// toolkit's logo): the order book, a dark blue page with ruled lines and a
+// red bookmark, drawn at each size the desktop asks for.
+QIcon IconoPrograma()
+{
+    QIcon icono;
+    for (const int lado : {16, 24, 32, 48, 64, 128}) {
+        QPixmap imagen(lado, lado);
+        imagen.fill(Qt::transparent);
+        QPainter pintor(&imagen);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        const qreal u = lado / 16.0;
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor(0x1f, 0x4e, 0x8c));
+        pintor.drawRoundedRect(QRectF(1.5 * u, 0.5 * u, 13 * u, 15 * u), 1.5 * u, 1.5 * u);
+        pintor.setBrush(Qt::white);
+        for (int linea = 0; linea < 4; ++linea)
+            pintor.drawRect(QRectF(4 * u, (4 + 3 * linea) * u, 8 * u, qMax<qreal>(1, u)));
+        pintor.setBrush(QColor(0xd0, 0x30, 0x30));
+        pintor.drawPolygon(QPolygonF{QPointF(10 * u, 0.5 * u), QPointF(13 * u, 0.5 * u), QPointF(13 * u, 5 * u),
+                                     QPointF(11.5 * u, 3.8 * u), QPointF(10 * u, 5 * u)});
+        pintor.end();
+        icono.addPixmap(imagen);
+    }
+    return icono;
+}
 
 // The customer-order module's data modules, created at each company
 // activation, its forms, and the order state the commercial irregularity search asks for.
@@ -191,6 +221,7 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
         return principal;
     };
     CodigoSalida = 0;
+    QApplication::setWindowIcon(IconoPrograma());
     EntornoArranque entorno;
     entorno.Argumentos = Argumentos;
     entorno.RutaEjecutable = QCoreApplication::applicationFilePath();
@@ -310,6 +341,20 @@ bool InstalarTraduccionesQt()
         return false;
     }
     return QCoreApplication::installTranslator(traductor);
+}
+
+TMenuItem *ItemMenuPrincipal(TfPEDIMENU &Principal, const QString &NombreOTitulo)
+{
+    if (NombreOTitulo.isEmpty())
+        return nullptr;
+    if (auto *item = dynamic_cast<TMenuItem *>(Principal.FindComponent(NombreOTitulo)))
+        return item;
+    const QString titulo = QString(NombreOTitulo).remove(u'&');
+    for (int i = 0; i < Principal.ComponentCount(); ++i)
+        if (auto *item = dynamic_cast<TMenuItem *>(Principal.Components(i));
+            item && QString(item->Caption()).remove(u'&').compare(titulo, Qt::CaseInsensitive) == 0)
+            return item;
+    return nullptr;
 }
 
 void Terminar()

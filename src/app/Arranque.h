@@ -12,7 +12,8 @@
 
 namespace qvn {
 class TfPEDIMENU;
-}
+class TMenuItem;
+} // namespace qvn
 
 namespace qvn::app {
 
@@ -56,6 +57,10 @@ TfPEDIMENU *Arrancar(const QStringList &Argumentos, int &CodigoSalida, ResumenAr
 // dialogs) in Spanish, from the system's Qt translations (Debian package
 // qt6-translations-l10n); false when they are not installed.
 bool InstalarTraduccionesQt();
+
+// The main window's menu item by its name ("Monedas1") or by its caption as
+// the menu shows it ("Maestro de Monedas"); nullptr when there is none.
+TMenuItem *ItemMenuPrincipal(TfPEDIMENU &Principal, const QString &NombreOTitulo);
 
 // Frees the forms and data modules of the run and closes the databases.
 void Terminar();

@@ -6,8 +6,9 @@
 // title bar) as the last line and ends (scripts/run uses it under a virtual
 // display). A message box the start raises meanwhile is answered as Enter
 // would, its text written as a "message: " line. "--abrir WHAT" (with
-// --screenshot) first opens a window, a menu item's name or keys such as
-// "Alt+F11", and the picture is of the window that opens.
+// --screenshot) first opens a window, a menu item's name or caption or keys
+// such as "Alt+F11", and the picture is of the window that opens; when it
+// names none of them the run ends with code 3 and no picture.
 // "--modalidad MODE" stores the interface mode to start in as the user's
 // choice (the user's section of the INI file), as the personal
 // configuration does; a first run of an installation uses "Tabulada".
@@ -96,22 +97,26 @@ void ContestarMensajes(QObject *Contexto)
     reloj->start(300);
 }
 
-// Opens what --abrir names: a menu item of the main window by its name, or keys.
-void Abrir(qvn::TfPEDIMENU *Principal, const QString &Que)
+// Opens what --abrir names: a menu item of the main window by its name or its
+// caption, or keys; false, said on standard error, when it names none of them.
+bool Abrir(qvn::TfPEDIMENU *Principal, const QString &Que)
 {
-    if (auto *item = dynamic_cast<qvn::TMenuItem *>(Principal->FindComponent(Que)); item && item->OnClick()) {
+    if (qvn::TMenuItem *item = qvn::app::ItemMenuPrincipal(*Principal, Que); item && item->OnClick()) {
         item->OnClick()(item);
-        return;
+        return true;
     }
-    const QKeySequence teclas(Que);
-    if (teclas.isEmpty())
-        return;
+    const QKeySequence teclas = QKeySequence::fromString(Que, QKeySequence::PortableText);
+    if (teclas.isEmpty() || teclas[0].key() == Qt::Key_unknown) {
+        QTextStream(stderr) << "No hay ninguna opción de menú ni teclas \"" << Que << "\" que abrir.\n";
+        return false;
+    }
     const QKeyCombination tecla = teclas[0];
     QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : Principal;
     QKeyEvent pulsar(QEvent::KeyPress, tecla.key(), tecla.keyboardModifiers());
     QKeyEvent soltar(QEvent::KeyRelease, tecla.key(), tecla.keyboardModifiers());
     QApplication::sendEvent(destino, &pulsar);
     QApplication::sendEvent(destino, &soltar);
+    return true;
 }
 
 } // namespace
@@ -147,14 +152,17 @@ int main(int argc, char **argv)
                 EscribirLinea(ventana->windowTitle());
                 QApplication::exit(0);
             };
-            QTimer::singleShot(1500, principal, [principal, abrir, fotografiar] {
+            QTimer::singleShot(1500, principal, [principal, abrir, fotografiar, &codigo] {
                 if (abrir.isEmpty()) {
                     fotografiar();
                     return;
                 }
                 // The window opened may be modal: the picture is taken from within its loop.
                 QTimer::singleShot(1500, principal, fotografiar);
-                Abrir(principal, abrir);
+                if (!Abrir(principal, abrir)) {
+                    codigo = 3;
+                    QApplication::exit(codigo);
+                }
             });
         }
         const int resultado = app.exec();

@@ -37,9 +37,11 @@
 #include <support/TempFolder.h>
 #include <support/ventanas/FormClientes.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QProcess>
 #include <QScreen>
 #include <QTableView>
@@ -470,6 +472,31 @@ TEST_F(ArranquePrograma, CurrenciesTypedOnAFreshInstallationStayAfterASecondStar
                                                             "ORDER BY Codigo")});
     ASSERT_TRUE(sqlite.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')), esperadas);
+}
+
+// Every window shows the program's own icon, not the toolkit's logo.
+TEST_F(ArranquePrograma, TheWindowsShowTheProgramsOwnIcon)
+{
+    qvn::TfPEDIMENU *principal = Arrancar(Administrador());
+    ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+    const QIcon icono = QApplication::windowIcon();
+    ASSERT_FALSE(icono.isNull());
+    EXPECT_FALSE(icono.pixmap(16, 16).isNull());
+    EXPECT_EQ(principal->windowIcon().cacheKey(), icono.cacheKey());
+}
+
+// What the screenshot run's "--abrir" opens: a menu item by its name or its
+// caption as the menu shows it, and nothing for any other text.
+TEST_F(ArranquePrograma, AMenuItemIsFoundByItsNameOrItsCaption)
+{
+    qvn::TfPEDIMENU *principal = Arrancar(Administrador());
+    ASSERT_NE(principal, nullptr) << mostrados.join(u'\n').toStdString();
+    TComponent *monedas = principal->FindComponent(QStringLiteral("Monedas1"));
+    ASSERT_NE(monedas, nullptr);
+    for (const char *texto : {"Monedas1", "Maestro de Monedas", "maestro de &monedas"})
+        EXPECT_EQ(app::ItemMenuPrincipal(*principal, QString::fromUtf8(texto)), monedas) << texto;
+    for (const char *texto : {"Maestro de Nada", "Alt+F11", ""})
+        EXPECT_EQ(app::ItemMenuPrincipal(*principal, QString::fromUtf8(texto)), nullptr) << texto;
 }
 
 // Enter steps through a master's row as Tab does: typed with Enter, a
