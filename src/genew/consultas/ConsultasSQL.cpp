@@ -1,15 +1,8 @@
 #include <genew/consultas/ConsultasSQL.h>
 
-#include <genew/core/ConexionesEmpresa.h>
-#include <genew/core/ServicioSQL.h>
-#include <genew/data/ParametrosAplicacion.h>
-#include <genew/db/QVNConexiones.h>
-#include <genew/modulo/ModuloDatos.h>
-#include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/sql/SqlEngine.h>
 
 #include <QRegularExpression>
 
@@ -116,42 +109,6 @@ bool UsuarioAutorizadoConsulta(const QString &UsuariosAutorizados, const QString
         if (!Codigo.trimmed().isEmpty())
             Codigos << Codigo.trimmed();
     return Codigos.isEmpty() || Codigos.contains(CodigoUsuario.trimmed(), Qt::CaseInsensitive);
-}
-
-QStringList BasesDatosAutorizadas(const QString &CodigoUsuario)
-{
-    QStringList Bases{ParametrosAplicacion.AliasBaseDatosGeneral};
-    const QString Empresas = EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM EMPRESA ORDER BY Codigo"),
-                                                  ConexionDatabaseGeneral, QStringLiteral("Silenciosa"));
-    if (!ModuloDatos || Empresas.startsWith(QLatin1String("Error")))
-        return Bases;
-    for (const QString &Codigo : Empresas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        if (ModuloDatos->AccesoEmpresaAutorizado(CodigoUsuario, Codigo.toInt()))
-            Bases << DatabaseNameEmpresa(Codigo.toInt());
-    return Bases;
-}
-
-std::shared_ptr<const sql::ColumnPolicy>
-PoliticaColumnasUsuario(bool ProtegerRegistroAccesos, bool SoloBasesAutorizadas, std::function<void()> Refusado)
-{
-    auto Politica = std::make_shared<sql::ColumnPolicy>();
-    Politica->hidden = [](const QString &, const QString &Columna) {
-        return ModuloDatos && ModuloDatos->EsCampoNoVisibleUsuarioActual(Columna);
-    };
-    if (ProtegerRegistroAccesos)
-        Politica->refused = [Refusado = std::move(Refusado)](const QString &Tabla) {
-            const bool Rechazada = Tabla.compare(TablaRegistroAccesos, Qt::CaseInsensitive) == 0;
-            if (Rechazada && Refusado)
-                Refusado();
-            return Rechazada;
-        };
-    // Known before the run: the engine asks while it prepares, when no statement may run.
-    if (SoloBasesAutorizadas)
-        Politica->refusedDatabase =
-            [Bases = BasesDatosAutorizadas(SesionAplicacion.CodigoUsuario)](const QString &BaseDatos) {
-                return !Bases.contains(BaseDatos, Qt::CaseInsensitive);
-            };
-    return Politica;
 }
 
 QString QuitarComaFinal(const QString &Texto)

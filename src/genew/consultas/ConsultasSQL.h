@@ -1,36 +1,18 @@
 // The rules of the SQL query tool that need no window: who may run a saved
-// query, the column policy its runs obey, the editor's trailing comma, the
+// query, the editor's trailing comma, the
 // outer ORDER BY a title click edits, and the texts of the results chart.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 namespace qvn {
 
 class TDataSet;
-namespace sql {
-struct ColumnPolicy;
-}
-
-// The access-history table, which no typed statement that may write can reach.
-inline const QString TablaRegistroAccesos = QStringLiteral("REGACCES");
 
 // True when the "," list of user codes is empty or holds the code.
 bool UsuarioAutorizadoConsulta(const QString &UsuariosAutorizados, const QString &CodigoUsuario);
-
-// The databases a user who is no configurator may reach: the general one and
-// those of the companies he may enter (AccesoEmpresaAutorizado).
-QStringList BasesDatosAutorizadas(const QString &CodigoUsuario);
-
-// The columns the signed-in user may not see (EsCampoNoVisibleUsuarioActual)
-// read as NULL; with ProtegerRegistroAccesos the access history is refused
-// however the statement reaches it (Refusado, when given, learns of it); with
-// SoloBasesAutorizadas no database outside BasesDatosAutorizadas is reached.
-std::shared_ptr<const sql::ColumnPolicy>
-PoliticaColumnasUsuario(bool ProtegerRegistroAccesos, bool SoloBasesAutorizadas, std::function<void()> Refusado = {});
 
 // The text with the trailing comma of its last line removed: when the
 // character before the last one of that line is "," (insertions end with ", ").

@@ -24,6 +24,7 @@
 #include <genew/lists/Genegraf.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/PoliticaUsuario.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/FiltroValor.h>
 #include <platform/data/ClientDataSet.h>

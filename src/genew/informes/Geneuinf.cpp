@@ -14,6 +14,7 @@
 #include <genew/informes/SentenciaInforme.h>
 #include <genew/listados/Genelpro.h>
 #include <genew/listados/ServiciosQR.h>
+#include <genew/modulo/PoliticaUsuario.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
@@ -206,6 +207,8 @@ QString TfGENEUINF::EjecutarInforme()
         TCursorGuard Cursor(crSQLWait);
         TSentenciaCancelable Cancelable;
         MensajeStatusBar(StatusBar1, QStringLiteral("Ejecutando la consulta..."));
+        // What the SQL tool lets the user see and reach, whoever designed the report.
+        QryConsultasSQL->SetColumnPolicy(PoliticaUsuarioActual(false));
         try {
             PrepararConsultaParametros(*QryConsultasSQL, SentenciaSQL, Parametros,
                                        ValoresParametros(Parametros, Textos));

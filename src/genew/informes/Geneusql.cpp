@@ -21,6 +21,7 @@
 #include <genew/listados/ServiciosQR.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/PoliticaUsuario.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/FiltroValor.h>
 #include <genew/servicios/ServiciosRejilla.h>
@@ -334,6 +335,8 @@ QString TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &)
             MensajeStatusBar(StatusBar1, Aviso);
         else if (ModuloDatos)
             ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Consulta SQL"), Aviso);
+        // What the SQL tool lets the user see and reach, whoever saved the query.
+        QryConsultasSQL->SetColumnPolicy(PoliticaUsuarioActual(!Consulta || Modificacion));
         try {
             PrepararConsultaParametros(*QryConsultasSQL, Sentencia, Parametros,
                                        ValoresParametros(Parametros, TextosParametros()));

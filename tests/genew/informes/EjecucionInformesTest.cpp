@@ -12,6 +12,7 @@
 #include <platform/data/Field.h>
 #include <platform/report/QuickRep.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <support/Programas.h>
@@ -295,6 +296,53 @@ TEST_F(EjecucionInformes, TheWorkbookHoldsNoHiddenField)
     EXPECT_TRUE(Celdas.startsWith("Numero Pedido|Importe|1|10|2|20|3|30")) << Celdas.toStdString();
     EXPECT_FALSE(Celdas.contains("Cliente")) << Celdas.toStdString();
     EXPECT_FALSE(Celdas.contains("Brien")) << Celdas.toStdString();
+}
+
+// A stored query and a custom report apply the running user's policy, as the
+// SQL tool does, whoever saved them: the access key reads as NULL under any
+// name, and a company the user may not enter is not reached.
+TEST_F(EjecucionInformes, StoredQueriesAndReportsApplyTheUsersColumnAndCompanyPolicy)
+{
+    AltaUsuario("ANA", "Normal", "clave-de-ana");
+    SesionAplicacion.CodigoUsuario = "ANA";
+    SesionAplicacion.CamposNoVisiblesUsuario = "ClaveAcceso,";
+    const auto Restaurar = OnScopeExit([] { SesionAplicacion.CamposNoVisiblesUsuario.clear(); });
+    sql::Engine::Instance().CreateDatabase("QVNMODELO2");
+    sql::Engine::Instance()
+        .Open("QVNMODELO2")
+        ->Execute("CREATE TABLE PEDIDO (NumeroPedido INTEGER NOT NULL) INSERT INTO PEDIDO VALUES (42)");
+    if (!EscalarGeneral("SELECT COUNT(*) FROM EMPRESA WHERE Codigo = 2").toInt())
+        General("INSERT INTO EMPRESA (Codigo) VALUES (2)");
+    General("UPDATE USUARIO SET Empresas = '1' WHERE Codigo = 'ANA'");
+    const QString Clave = "SELECT Codigo, ClaveAcceso AS K FROM QVNGENERAL.dbo.USUARIO WHERE Codigo = 'ANA'";
+    const QString OtraEmpresa = "SELECT NumeroPedido FROM QVNMODELO2.dbo.PEDIDO";
+
+    Fila(GrupoConsultasSQL, "Claves", Clave);
+    Fila(GrupoConsultasSQL, "Otra", OtraEmpresa);
+    TfGENEUSQL &Claves = Consultar("Claves");
+    ASSERT_TRUE(Claves.ClientDataSet1->Active()) << mensajes.Lineas().join("\n").toStdString();
+    EXPECT_TRUE(Claves.ClientDataSet1->FieldByName("K")->AsString().isEmpty());
+    delete Consulta.data();
+    EXPECT_FALSE(Consultar("Otra").ClientDataSet1->Active());
+
+    QStringList Leidas;
+    EmitirListadoInforme = [&](TfGENELPRO &L, bool) {
+        TDataSet *Datos = L.QuickReport->DataSet();
+        for (Datos->First(); !Datos->Eof(); Datos->Next()) {
+            QStringList Valores;
+            for (int i = 0; i < Datos->FieldCount(); ++i)
+                Valores << Datos->Fields(i)->AsString();
+            Leidas << Valores.join("|");
+        }
+    };
+    Fila(GrupoGeneradorInformes, "Claves", Clave);
+    Fila(GrupoGeneradorInformes, "Otra", OtraEmpresa);
+    Informe("Claves").pbListar->Click();
+    EXPECT_EQ(Leidas, QStringList{"ANA|"});
+    delete Runner.data();
+    Leidas.clear();
+    Informe("Otra").pbListar->Click();
+    EXPECT_EQ(Leidas, QStringList());
 }
 
 TEST_F(EjecucionInformes, TheGridFiltersByValueAndSizesItsColumns)

@@ -5,7 +5,9 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/Genefilt.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/ModalScript.h>
 
 using namespace qvn;
@@ -100,6 +102,40 @@ TEST_F(Filtrado, ABatchOrAHiddenColumnInTheConditionIsRefusedAndTheRowsStay)
     EXPECT_FALSE(CondicionUsuarioValida(QStringLiteral("(Coste > 1)"), [](const QString &c) {
         return c.compare(QLatin1String("Coste"), Qt::CaseInsensitive) == 0;
     }));
+}
+
+// A condition reaches no company the user may not enter, as the SQL tool's
+// run does not: a sub-query on it is refused, one on his own company is kept.
+TEST_F(Filtrado, AConditionReachingAnotherCompanyIsRefused)
+{
+    sql::Engine::Instance().CreateDatabase(QStringLiteral("QVNMODELO2"));
+    sql::Engine::Instance()
+        .Open(QStringLiteral("QVNMODELO2"))
+        ->Execute(QStringLiteral("CREATE TABLE CLIENTE (Codigo INT NOT NULL) INSERT INTO CLIENTE VALUES (1)"));
+    if (!EscalarGeneral(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE Codigo = 2")).toInt())
+        General(QStringLiteral("INSERT INTO EMPRESA (Codigo) VALUES (2)"));
+    AltaUsuario(QStringLiteral("ANA"));
+    General(QStringLiteral("UPDATE USUARIO SET Empresas = '1' WHERE Codigo = 'ANA'"));
+    SesionAplicacion.CodigoUsuario = QStringLiteral("ANA");
+    TQVNTable *tabla = TablaEmpresa(QStringLiteral("CLIENTE"));
+    TModalScript guion;
+    struct Caso
+    {
+        const char *condicion;
+        bool aplicada;
+    };
+    for (const Caso &c : {Caso{"(Codigo IN (SELECT Codigo FROM QVNMODELO2.dbo.CLIENTE))", false},
+                          Caso{"(Codigo IN (SELECT Codigo FROM CLIENTE WHERE Codigo > 1))", true}}) {
+        mensajes.Mostrados.clear();
+        guion.Answer([&c](TForm &form) {
+            auto &d = dynamic_cast<TfGENEFILT &>(form);
+            d.MemoFiltros->SetText(QString::fromUtf8(c.condicion));
+            d.pbAplicar->Click();
+        });
+        fGENEFILT->FiltrarRegistros(tabla);
+        EXPECT_EQ(tabla->Filtered(), c.aplicada) << c.condicion;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).isEmpty(), c.aplicada) << c.condicion;
+    }
 }
 
 TEST_F(Filtrado, SavedFiltersAreKeyedByDatasetAndDescription)
