@@ -191,42 +191,50 @@ TfGENECSQL::TfGENECSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     SetKeyPreview(true);
     PanelControl = Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alTop, [](TPanel &p) { p.SetHeight(33); });
     int Izquierda = 2;
-    const auto Boton = [&](const char *Nombre, const char *Pista, bool Activo = true) {
+    // Each button shows a picture of the style (a theme may put its own over it).
+    const auto Boton = [&](const char *Nombre, QStyle::StandardPixmap Glifo, const char *Pista, bool Activo = true) {
         auto *B =
             Add<TSpeedButton>(PanelControl, QString::fromLatin1(Nombre), {Izquierda, 3, 26, 26}, [&](TSpeedButton &b) {
                 b.SetHint(QString::fromUtf8(Pista));
                 b.setEnabled(Activo);
+                b.SetGlyph(QApplication::style()->standardIcon(Glifo).pixmap(16, 16));
             });
         Izquierda += 28;
         return B;
     };
-    pbGuardar_Filtro = Boton("pbGuardar_Filtro", "Guardar la sentencia SQL");
-    pbGuardar2_FiltroComo = Boton("pbGuardar2_FiltroComo", "Guardar la sentencia SQL como");
-    pbEliminar_Filtro = Boton("pbEliminar_Filtro", "Eliminar la sentencia SQL");
-    pbEditar = Boton("pbEditar", "Activar/Desactivar Modificación de Datos");
+    using S = QStyle;
+    pbGuardar_Filtro = Boton("pbGuardar_Filtro", S::SP_DialogSaveButton, "Guardar la sentencia SQL");
+    pbGuardar2_FiltroComo = Boton("pbGuardar2_FiltroComo", S::SP_DriveFDIcon, "Guardar la sentencia SQL como");
+    pbEliminar_Filtro = Boton("pbEliminar_Filtro", S::SP_TrashIcon, "Eliminar la sentencia SQL");
+    pbEditar = Boton("pbEditar", S::SP_FileDialogDetailedView, "Activar/Desactivar Modificación de Datos");
     pbEditar->setCheckable(true);
-    pbRefrescar = Boton("pbRefrescar", "Refrescar el contenido de la rejilla");
-    pbEjecutar = Boton("pbEjecutar", "Ejecutar la sentencia SQL (F9)");
-    pbDatabase_Cambiar = Boton("pbDatabase_Cambiar", "Cambio de Base de Datos");
-    pbFont = Boton("pbFont", "Cambio de Tipo de Letra (Pantalla e Impresora)");
-    pbUsuarios_RestringirAcceso =
-        Boton("pbUsuarios_RestringirAcceso", "Restringir el Acceso a la Consulta a determinados Usuarios");
-    pbConfigurar_PersonalizarMenu =
-        Boton("pbConfigurar_PersonalizarMenu", "Personalizar la Consulta en un Menú de Aplicación");
-    pbCopiar_Configuracion =
-        Boton("pbCopiar_Configuracion", "Copiar la configuración de esta consulta a otras consultas");
-    pbCopiar2_AOtrasEmpresas = Boton("pbCopiar2_AOtrasEmpresas", "Copiar todas las consultas a otras empresas");
-    pbGrid = Boton("pbGrid", "Activar/Desactivar el zoom de rejilla");
+    pbRefrescar = Boton("pbRefrescar", S::SP_BrowserReload, "Refrescar el contenido de la rejilla");
+    pbEjecutar = Boton("pbEjecutar", S::SP_MediaPlay, "Ejecutar la sentencia SQL (F9)");
+    pbDatabase_Cambiar = Boton("pbDatabase_Cambiar", S::SP_DriveHDIcon, "Cambio de Base de Datos");
+    pbFont = Boton("pbFont", S::SP_FileDialogInfoView, "Cambio de Tipo de Letra (Pantalla e Impresora)");
+    pbUsuarios_RestringirAcceso = Boton("pbUsuarios_RestringirAcceso", S::SP_MessageBoxWarning,
+                                        "Restringir el Acceso a la Consulta a determinados Usuarios");
+    pbConfigurar_PersonalizarMenu = Boton("pbConfigurar_PersonalizarMenu", S::SP_TitleBarMenuButton,
+                                          "Personalizar la Consulta en un Menú de Aplicación");
+    pbCopiar_Configuracion = Boton("pbCopiar_Configuracion", S::SP_FileLinkIcon,
+                                   "Copiar la configuración de esta consulta a otras consultas");
+    pbCopiar2_AOtrasEmpresas =
+        Boton("pbCopiar2_AOtrasEmpresas", S::SP_DirLinkIcon, "Copiar todas las consultas a otras empresas");
+    pbGrid = Boton("pbGrid", S::SP_TitleBarMaxButton, "Activar/Desactivar el zoom de rejilla");
     pbGrid->setCheckable(true);
-    pbImportar = Boton("pbImportar", "Importar datos desde un fichero de texto (ASCII)", false);
-    pbExportar = Boton("pbExportar", "Exportar los datos a un fichero de texto (ASCII)", false);
-    pbExcel = Boton("pbExcel", "Exportar los datos a una Hoja Excel", false);
-    pbImprimir = Boton("pbImprimir", "Imprimir los datos (en impresora)", false);
-    pbImprimir2_Apaisado =
-        Boton("pbImprimir2_Apaisado", "Imprimir los datos (en impresora en formato apaisado)", false);
-    pbGrafico = Boton("pbGrafico", "Ver los datos en representación gráfica", false);
-    pbSalir = Boton("pbSalir", "");
-    pbSalir->SetCaption(QStringLiteral("&Salir"));
+    pbImportar = Boton("pbImportar", S::SP_ArrowDown, "Importar datos desde un fichero de texto (ASCII)", false);
+    pbExportar = Boton("pbExportar", S::SP_ArrowUp, "Exportar los datos a un fichero de texto (ASCII)", false);
+    pbExcel = Boton("pbExcel", S::SP_FileIcon, "Exportar los datos a una Hoja Excel", false);
+    pbImprimir = Boton("pbImprimir", S::SP_FileDialogListView, "Imprimir los datos (en impresora)", false);
+    pbImprimir2_Apaisado = Boton("pbImprimir2_Apaisado", S::SP_ToolBarHorizontalExtensionButton,
+                                 "Imprimir los datos (en impresora en formato apaisado)", false);
+    pbGrafico = Boton("pbGrafico", S::SP_ComputerIcon, "Ver los datos en representación gráfica", false);
+    // On the right, as wide as its caption.
+    pbSalir = Add<TSpeedButton>(PanelControl, QStringLiteral("pbSalir"), TAlign::alRight, [](TSpeedButton &b) {
+        b.SetCaption(QStringLiteral("&Salir"));
+        b.SetHint(QStringLiteral("Salir"));
+        b.SetWidth(b.fontMetrics().horizontalAdvance(QStringLiteral("Salir")) + 24);
+    });
 
     PanelDescripcionFiltro =
         Add<TPanel>(this, QStringLiteral("PanelDescripcionFiltro"), TAlign::alTop, [](TPanel &p) { p.SetHeight(28); });

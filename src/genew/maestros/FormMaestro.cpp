@@ -26,9 +26,12 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QHeaderView>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStyle>
+#include <QTableView>
 #include <algorithm>
 #include <map>
 
@@ -52,21 +55,48 @@ bool EsEntero(TFieldType Tipo)
            Tipo == TFieldType::ftAutoInc;
 }
 
+// A glyph drawn as a plain dark shape (the navigator's arrows) takes the
+// buttons' text colour when that is light, so a dark theme shows it; a
+// coloured glyph stays as the style draws it.
+QPixmap EnColorDelTexto(const QPixmap &Glifo, const QColor &Texto)
+{
+    if (Texto.lightness() < 128)
+        return Glifo;
+    QImage imagen = Glifo.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QColor punto = imagen.pixelColor(x, y);
+            if (punto.alpha() > 0 && (punto.hslSaturation() > 60 || punto.lightness() > 110))
+                return Glifo;
+        }
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            QColor punto = Texto;
+            punto.setAlpha(imagen.pixelColor(x, y).alpha());
+            imagen.setPixelColor(x, y, punto);
+        }
+    return QPixmap::fromImage(imagen);
+}
+
 } // namespace
 
 // The program's style keeps its standard icons once read (UsarEstiloConCache);
-// each is drawn at the buttons' size once, again only under another style.
+// each is drawn at the buttons' size once, again under another style or
+// another colour of the buttons' text (a theme).
 QPixmap TFormMaestro::Glifo(QStyle::StandardPixmap Icono)
 {
     static QPointer<QStyle> estilo;
+    static QRgb texto = 0;
     static QHash<int, QPixmap> glifos;
-    if (estilo != QApplication::style()) {
+    const QColor colorTexto = QApplication::palette().color(QPalette::ButtonText);
+    if (estilo != QApplication::style() || texto != colorTexto.rgba()) {
         glifos.clear();
         estilo = QApplication::style();
+        texto = colorTexto.rgba();
     }
     auto glifo = glifos.constFind(Icono);
     if (glifo == glifos.constEnd())
-        glifo = glifos.insert(Icono, estilo->standardIcon(Icono).pixmap(16, 16));
+        glifo = glifos.insert(Icono, EnColorDelTexto(estilo->standardIcon(Icono).pixmap(16, 16), colorTexto));
     return *glifo;
 }
 
@@ -510,8 +540,11 @@ void TFormMaestro::CrearRejilla()
             columna->SetFieldName(c.Campo);
             columna->Title().SetCaption(c.Titulo);
             columna->SetPickList(c.Valores);
+            // A width in characters never cuts the column's title ("Internacion").
             if (c.Ancho > 0)
-                columna->SetWidth(c.Ancho * g.fontMetrics().averageCharWidth() + 8);
+                columna->SetWidth(
+                    std::max(c.Ancho * g.fontMetrics().averageCharWidth() + 8,
+                             g.View()->horizontalHeader()->fontMetrics().horizontalAdvance(c.Titulo) + 12));
         }
         g.SetOnColExit([this](TComponent *Sender) { DBGrid1ColExit(Sender); });
         g.SetOnDblClick([this](TComponent *Sender) { DBGrid1DblClick(Sender); });

@@ -707,6 +707,26 @@ TEST_F(Consultas, TheChartLeavesHiddenColumnsOut)
                        "Color=;Marcas=SI;IncluirEnLeyenda=SI;Valores=1:10:A:/2:20:B:/3:30:Otros:/\r\n");
 }
 
+// Every toolbar button shows something: a picture, or a caption read whole.
+TEST_F(Consultas, NoToolbarButtonIsBlankOrCut)
+{
+    TfGENECSQL &F = Herramienta("CONF");
+    F.resize(900, 560);
+    F.show();
+    int Botones = 0;
+    for (QObject *Hijo : F.PanelControl->children())
+        if (auto *Boton = dynamic_cast<TSpeedButton *>(Hijo)) {
+            ++Botones;
+            SCOPED_TRACE(Boton->Name().toStdString());
+            const QString Texto = QString(Boton->Caption()).remove(u'&');
+            EXPECT_TRUE(!Boton->Glyph().isNull() || !Texto.isEmpty());
+            if (!Texto.isEmpty())
+                EXPECT_LE(Boton->fontMetrics().horizontalAdvance(Texto), Boton->width() - 8);
+        }
+    EXPECT_EQ(Botones, 20);
+    EXPECT_GE(F.pbSalir->geometry().right(), F.PanelControl->width() - 4); // on the right
+}
+
 // The tool after a run as a user sees it: statement, toolbar, rows. With
 // QVN_CAPTURAS set the picture is saved there to be looked at.
 TEST_F(Consultas, TheToolAsTheUserSeesIt)

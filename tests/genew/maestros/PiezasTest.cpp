@@ -18,6 +18,9 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/ModalScript.h>
 
+#include <QApplication>
+#include <QImage>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -564,4 +567,40 @@ TEST_F(Piezas, TheMailButtonOpensTheAddressOfTheFieldTheMasterNames)
     ASSERT_TRUE(bancos->Table1->FindKey({1}));
     bancos->pbIrA_AbrirCorreoElectronicoClick(nullptr);
     EXPECT_EQ(abridor.Recibidos(1), QStringList{"mailto:banco@x.es"});
+}
+
+// Under a dark theme the navigator's arrows take the buttons' light text
+// colour (they were black on dark grey); coloured glyphs keep their colours.
+// The navigator's glyphs as the master window draws them.
+struct Glifos : TFormMaestro
+{
+    using TFormMaestro::Glifo;
+};
+
+TEST(GlifosNavegador, ADarkThemeDrawsTheArrowsInItsTextColour)
+{
+    const auto claros = [](const QPixmap &Glifo) {
+        int opacos = 0, claros = 0;
+        const QImage imagen = Glifo.toImage();
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x)
+                if (const QColor punto = imagen.pixelColor(x, y); punto.alpha() > 128) {
+                    ++opacos;
+                    claros += punto.lightness() > 160;
+                }
+        return opacos > 0 && claros == opacos;
+    };
+    const QPalette anterior = QApplication::palette();
+    const QImage aceptar = Glifos::Glifo(QStyle::SP_DialogApplyButton).toImage();
+    EXPECT_FALSE(claros(Glifos::Glifo(QStyle::SP_MediaSkipBackward)));
+    QPalette noche = anterior;
+    noche.setColor(QPalette::Button, QColor(0x2c, 0x34, 0x3e));
+    noche.setColor(QPalette::ButtonText, QColor(0xdc, 0xe2, 0xe8));
+    QApplication::setPalette(noche);
+    for (QStyle::StandardPixmap flecha : {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                          QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward})
+        EXPECT_TRUE(claros(Glifos::Glifo(flecha))) << flecha;
+    EXPECT_EQ(Glifos::Glifo(QStyle::SP_DialogApplyButton).toImage(), aceptar);
+    QApplication::setPalette(anterior);
+    EXPECT_FALSE(claros(Glifos::Glifo(QStyle::SP_MediaSkipBackward)));
 }
