@@ -326,8 +326,7 @@ bool ExportarAExcel(TDataSet *DataSet, const std::vector<TColumnaExportacion> &C
                 if (!resultado)
                     avisar(QStringLiteral("No ha sido posible grabar el archivo. ") + error);
                 else if (excel.TextosRecortados() > 0)
-                    avisar(QStringLiteral("Algunos textos superan los 32.767 caracteres que admite una celda de Excel: "
-                                          "se ha exportado su principio."));
+                    avisar(bcExcel::AvisoTextosRecortados);
             }
         }
     }

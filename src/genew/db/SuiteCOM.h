@@ -36,6 +36,10 @@ public:
     bool AsignarValorCeldaStringMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
     int TextosRecortados() const { return recortados_; }
     static constexpr int MaxCaracteresCelda = 32767;
+    // What an export says once when it wrote some text cut.
+    static inline const QString AvisoTextosRecortados =
+        QStringLiteral("Algunos textos superan los 32.767 caracteres que admite una celda de Excel: se ha exportado "
+                       "su principio.");
     // A text that is not a number is written as text.
     bool AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna, const QString &Valor);
     // Decimal point ".".

@@ -632,6 +632,8 @@ void TModuloDatos::ExportarRegistrosAExcel(TDataSet *DataSetCab, TDataSet *DataS
     }
     if (sinDialogo)
         return;
+    if (excel.TextosRecortados() > 0)
+        MensajeAviso(bcExcel::AvisoTextosRecortados);
     QString respuesta;
     MensajeConfirmacion(GetMsgIdioma(QStringLiteral("El resultado ha sido guardado en $Fichero"),
                                      QStringLiteral("Fichero=") + fichero) +

@@ -7,6 +7,7 @@
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
+#include <genew/db/SuiteCOM.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/Textos.h>
 
@@ -420,6 +421,22 @@ TEST_F(Exportacion, TheSpreadsheetDialogsAndQuestions)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("¡Imposible ejecutar la aplicación!")});
     // "NO" to the names question: no title row.
     EXPECT_EQ(LeerLibro(libro)[QStringLiteral("rows")].toArray().size(), 1);
+}
+
+// Texts longer than a cell holds are written cut, and the user is told once.
+TEST_F(Exportacion, TextsCutToACellAreSaidOnce)
+{
+    Empresa(QStringLiteral("INSERT INTO CABEZA (Numero, Observaciones) VALUES (8, ?), (9, ?)"),
+            {QString(40000, u'a'), QString(33000, u'b')});
+    AbrirDocumento();
+    TModuloDatos::DialogosArchivo().Guardar = [this](const QString &, const QString &, const QString &) {
+        return folder.File(QStringLiteral("largos"));
+    };
+    mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("NO")};
+    modulo->ExportarRegistrosAExcel(cabeza, nullptr, QStringLiteral("Pedidos"), {});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{bcExcel::AvisoTextosRecortados});
+    const QJsonObject hoja = LeerLibro(folder.File(QStringLiteral("largos.xlsx")));
+    EXPECT_EQ(Fila(hoja, 1).value(2).size(), bcExcel::MaxCaracteresCelda);
 }
 
 } // namespace
