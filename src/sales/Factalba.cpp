@@ -233,6 +233,10 @@ void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
     const bool almacenes = MDAlmacen && MDAlmacen->ControlAlmacenes();
     if (TTabSheet *almacen = Pagina(QStringLiteral("PagAlmacen")))
         almacen->SetTabVisible(almacenes);
+    // New lines leave from the note's customer's default warehouse.
+    if (almacenes)
+        CodigoAlmacenSalida = MDAlmacen->CodigoAlmacenSalida(
+            Table1->IsEmpty() ? 0 : Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), QString());
     const bool segunda = ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("CantidadUdAltVenta")) == u"SI";
     // The columns the company's parameters keep.
     PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [almacenes, segunda](const QString &Campo) {

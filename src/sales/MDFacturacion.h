@@ -121,10 +121,9 @@ public:
     QString InsertarMovimientoAlbaran(const QString &Datos, const QString &Opciones);
     // Reprices the assembly entries ("EOF") of the note and regenerates from each; always "".
     QString RegenerarMovimientosMontaje(int NumeroAlbaran);
-    // The warehouse members the notes need that their module does not offer
-    // yet (alternative units and default locations); until installed, no
-    // article has an alternative sale unit, quantities convert as they are
-    // and no location is proposed.
+    // The warehouse members the notes ask through a seam tests and other
+    // modules may replace: alternative units and conversions answer as the
+    // warehouse module does; until locations are installed, none is proposed.
     struct TGanchosFacturacion
     {
         std::function<bool(const QString &CodigoArticulo, const QString &Modo)> TieneUnidadAlternativa;

@@ -25,11 +25,17 @@ const QString ErrorMovimiento = QStringLiteral("Error: Movimiento no registrado.
 TMDFacturacion::TGanchosFacturacion &TMDFacturacion::Ganchos()
 {
     static TGanchosFacturacion ganchos{
-        [](const QString &, const QString &) { return false; },
+        [](const QString &CodigoArticulo, const QString &Modo) {
+            return MDAlmacen && MDAlmacen->TieneUnidadAlternativa(CodigoArticulo, Modo);
+        },
         [](const QString &) { return QString(); },
         [](const QString &) { return QString(); },
-        [](const QString &, const Decimal &Cantidad, const QString &) { return Cantidad; },
-        [](const QString &) { return true; },
+        [](const QString &CodigoArticulo, const Decimal &Cantidad, const QString &Modo) {
+            return MDAlmacen ? MDAlmacen->ConvertirCantidad(Cantidad, CodigoArticulo, Modo) : Cantidad;
+        },
+        [](const QString &CodigoArticulo) {
+            return !MDAlmacen || MDAlmacen->TieneTarifasEnUnidadAlternativa(CodigoArticulo, QStringLiteral("Venta"));
+        },
     };
     return ganchos;
 }

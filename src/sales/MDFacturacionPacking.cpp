@@ -8,6 +8,7 @@
 #include "SentenciasVentas.h"
 
 #include <genew/data/Mensajes.h>
+#include <genew/data/Redondeo.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <QHash>
@@ -18,12 +19,6 @@ namespace qvn {
 using namespace ventas;
 
 namespace {
-
-// A quantity this close to zero is none (the workstation's float remainders).
-bool EsCero(const Decimal &Valor)
-{
-    return Valor.Abs() <= Decimal::FromUnits(1, 5);
-}
 
 // A kind of package or container; weight 0 and no measures when it is not kept.
 struct TEnvase

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qvn {
 
@@ -154,13 +155,6 @@ public:
 
     // Creates an article from a document line after asking (true when created).
     bool AltaArticulo(const QString &CodigoArticulo);
-    // A bar code of 12 or 13 digits as EAN-13: its first 12 digits and their
-    // check digit; false (and CodigoNuevo empty) for any other text.
-    static bool CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo);
-    // The article a text names as its code, alternative code, EAN code or
-    // drawing number (the first that matches, in that order); false and an
-    // empty code when none does (also for an empty text).
-    bool ExisteCodigoArticulo(const QString &CualquierCodigo, QString &CodigoArticulo);
     // Values a production entry at its production cost and regenerates from it.
     void AsignarPrecioMovimiento(int NumeroMovimiento);
     // Puts the article's row of Articulo in edit, holding its lock; false when
@@ -195,6 +189,14 @@ public:
     Decimal PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo, const QString &ModalidadIVASerie);
     Decimal PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie);
     Decimal PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie);
+    // A purchase line's rates by the series' or the supplier's modality; a
+    // line with no article ("OF:", "UC:", "UE:" references, unknown codes)
+    // takes VAT type 1 for "Normal" modalities and 2 for "Alternativo" ones.
+    Decimal PorcentajeIVACompra(int CodigoProveedor, const QString &CodigoArticulo, const QString &ModalidadIVASerie);
+    Decimal PorcentajeRgoCompra(int CodigoProveedor, const QString &CodigoArticulo, const QString &ModalidadIVASerie);
+    // The warehouse a sale leaves from: the article's, else the parameters'
+    // exit warehouse; "" without warehouse control.
+    QString CodigoAlmacenSalida(int CodigoCliente, const QString &CodigoArticulo);
     // The article's commission type, else the general one, else "Porcentaje".
     QString TipoComisionVenta(const QString &CodigoArticulo);
     // The agent's commission for the customer's rate, unless the article's
@@ -216,9 +218,38 @@ public:
     // currency's decimals after every step.
     Decimal CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
                                 const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda);
-    // The article behind a code the customer uses for it (its
-    // customer-article terms), else as ExisteCodigoArticulo.
+
+    // Article codes and units (MDAlmacenCodigos.cpp). A text of 12 or 13
+    // characters whose first 12 are digits as EAN-13: those digits and their
+    // check digit (a 13th character is replaced); false, CodigoNuevo
+    // untouched, for any other text.
+    static bool CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo);
+    // The article a text names as its own code, else the lowest code whose
+    // alternative code, EAN code or drawing number it is; false and an empty
+    // code when none does (also for an empty text).
+    bool ExisteCodigoArticulo(const QString &CualquierCodigo, QString &CodigoArticulo);
+    // The article behind the customer's (supplier's) code for it or its own
+    // code in the partner's terms, else as ExisteCodigoArticulo. Partner 0
+    // asks for the partner (cancelled: false); an empty code lets the user
+    // choose among the partner's terms (cancelled: false).
     bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo);
+    bool ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString &CualquierCodigo, QString &CodigoArticulo);
+    // The quantity in the other unit, Modo "MedidaACompra", "CompraAMedida",
+    // "MedidaAVenta" or "VentaAMedida" (the article's factors, stock units
+    // per alternative unit; a factor 0 keeps the quantity). A production-order
+    // operation ("OF:" order "/" sequence) converts by its purchase factor to
+    // whole units.
+    Decimal ConvertirCantidad(const Decimal &Cantidad, const QString &CodigoArticulo, const QString &Modo);
+    // The article's stock, purchase and sale units; all empty without the article.
+    void TextosUnidades(const QString &CodigoArticulo, QString &UnidadMedida, QString &UnidadCompra,
+                        QString &UnidadVenta);
+    // Whether the article's quantities are entered in its alternative unit,
+    // Modo "Compra" or "Venta" (the general parameters CantidadUdAltCompra,
+    // CantidadUdAltVenta), or the "OF:" operation has a purchase factor.
+    bool TieneUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo);
+    // Whether the article's rates are per alternative unit: false only for
+    // "Venta" with TarifasUdAltVenta "NO".
+    bool TieneTarifasEnUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo);
 
     // Members of other subsystems the ledger calls; each answers as the
     // subsystem's own member would until that subsystem installs it.
@@ -241,6 +272,17 @@ public:
 private:
     class TRecorrido;
 
+    // Prices, rates, codes and units.
+    bool ExisteCodigoSocioArticulo(const QString &Tabla, const QString &Terminos, const QString &Columna,
+                                   int CodigoSocio, const QString &CualquierCodigo, QString &CodigoArticulo);
+    // The purchase factor (perhaps Null) of the operation an "OF:" code
+    // names; nothing for any other code or a missing operation.
+    std::optional<QVariant> FactorOperacionOF(const QString &CodigoArticulo) const;
+    // The series' VAT modality unless empty or "S/Cuenta", else the
+    // customer's (CLIENTE) or supplier's (PROVEEDR); and the article's two VAT types.
+    QString ModalidadEfectiva(const QString &TablaSocio, int CodigoSocio, const QString &ModalidadIVASerie) const;
+    QVariantMap TiposIVAArticulo(const QString &CodigoArticulo) const;
+
     std::shared_ptr<sql::Connection> Enlace() const;
     // The first value of a bound statement on the company database; invalid when none.
     QVariant Escalar(const QString &Sentencia, const QVariantList &Valores = {}) const;
@@ -249,8 +291,6 @@ private:
     // The first row of a bound statement by column name; empty when none or
     // when one of the tables it reads does not exist yet.
     QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores = {}) const;
-    // The effective VAT modality of a sale and the article's two VAT types.
-    QString ModalidadVenta(int CodigoCliente, const QString &ModalidadIVASerie) const;
 
     // The steps of a posting, inside the unit of work.
     bool AlmacenAsignado(const TDatosMovimiento &Datos, QString &CodigoAlmacen);

@@ -1,14 +1,11 @@
 // Creating an article from a document line, valuing a production entry at
-// its production cost, holding an article's row for a change, and finding an
-// article by any of its codes.
+// its production cost, and holding an article's row for a change.
 #include "MDAlmacen.h"
 
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
-
-#include <algorithm>
 
 namespace qvn {
 
@@ -41,55 +38,6 @@ bool TMDAlmacen::AltaArticulo(const QString &CodigoArticulo)
         QStringLiteral("ARTICULO"), CodigoArticulo,
         QStringLiteral("Descripcion;TipoIVA;StockMinimo;StockMaximo;PuntoPedido"), defecto.join(u';'),
         QStringLiteral("Insertar"), {});
-}
-
-bool TMDAlmacen::CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo)
-{
-    CodigoNuevo.clear();
-    const QString codigo = CodigoAntiguo.trimmed();
-    if ((codigo.size() != 12 && codigo.size() != 13) ||
-        !std::all_of(codigo.cbegin(), codigo.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return false;
-    // Weights 1 and 3 from the left; the check digit completes the sum to a ten.
-    int suma = 0;
-    for (int i = 0; i < 12; ++i)
-        suma += (codigo[i].unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
-    CodigoNuevo = codigo.left(12) + QString::number((10 - suma % 10) % 10);
-    return true;
-}
-
-bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &CodigoArticulo)
-{
-    CodigoArticulo.clear();
-    if (CualquierCodigo.isEmpty())
-        return false;
-    for (const char *columna : {"Codigo", "CodigoAlternativo", "CodigoEAN", "NumeroPlano"}) {
-        const QVariant codigo = Escalar(QStringLiteral("SELECT TOP 1 Codigo FROM ARTICULO WHERE ") +
-                                            QString::fromUtf8(columna) + QStringLiteral(" = ? ORDER BY Codigo"),
-                                        {CualquierCodigo});
-        if (codigo.isValid()) {
-            CodigoArticulo = codigo.toString();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TMDAlmacen::ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo)
-{
-    CodigoArticulo.clear();
-    if (CualquierCodigo.isEmpty())
-        return false;
-    // The customer's own code first; a code of the article itself otherwise.
-    const QVariant propio = Fila(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM CLIEARTI WHERE CodigoCliente = ? AND "
-                                                "CodigoAlternativo = ? ORDER BY CodigoArticulo"),
-                                 {CodigoCliente, CualquierCodigo})
-                                .value(QStringLiteral("CodigoArticulo"));
-    if (propio.isValid() && !propio.toString().isEmpty()) {
-        CodigoArticulo = propio.toString();
-        return true;
-    }
-    return ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
 }
 
 void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)

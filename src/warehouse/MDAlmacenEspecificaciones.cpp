@@ -5,7 +5,11 @@
 // and the quantity bands, in the document's currency.
 #include "MDAlmacen.h"
 
+#include "EspecificacionesCliente.h"
+#include "MDAlmacenExt.h"
+
 #include <genew/data/Funciones.h>
+#include <genew/data/Redondeo.h>
 #include <genew/modulo/ModuloDatos.h>
 
 namespace qvn {
@@ -36,18 +40,6 @@ QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe = 
 bool EsTexto(const QVariant &Valor)
 {
     return Valor.typeId() == QMetaType::QString || Valor.typeId() == QMetaType::QByteArray;
-}
-
-// Whether a value of the terms counts: a number or date not zero, a text not empty.
-bool ValorPresente(const QVariant &Valor)
-{
-    if (!Valor.isValid() || Valor.isNull())
-        return false;
-    if (EsTexto(Valor))
-        return !Valor.toString().trimmed().isEmpty();
-    if (Valor.typeId() == QMetaType::QDateTime)
-        return Valor.toDateTime().isValid() && Valor.toDateTime().date() != QDate(1899, 12, 30);
-    return Numero(Valor).Abs() > *Decimal::Parse(u"0.00001");
 }
 
 struct TNombre
@@ -98,7 +90,7 @@ void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const QVar
             const QVariant texto = ValorConClave(valor, n.Clave);
             if (!texto.toString().trimmed().isEmpty())
                 Resultado[i] = texto;
-        } else if (ValorPresente(valor))
+        } else if (ValorEspecificacionPresente(valor))
             Resultado[i] = valor;
     }
 }
@@ -139,6 +131,8 @@ Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
 
 QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos)
 {
+    if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt)
+        return MDAlmacenExt->MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos);
     const QVariantMap articulo = Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (articulo.isEmpty())
         return {};
@@ -197,31 +191,38 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
         }
     }
 
+    // A layer that cannot be read keeps what the earlier ones gave.
     const bool conPrecio = Campos.contains(u"PrecioVenta", Qt::CaseInsensitive);
-    if (ModuloDatos) {
-        const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
-        const QVariantMap grupo = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
-                                                      "GrupoAnalisisArticulo = ?"),
-                                       {grupoCliente, grupoArticulo});
-        const bool precioGrupo = !Numero(Columna(grupo, QStringLiteral("PrecioVenta"))).IsZero();
-        Superponer(r, lista, grupo, [&](const QString &Campo) -> std::optional<QVariant> {
-            if (conPrecio && precioGrupo)
-                return Columna(grupo, Campo);
-            return std::nullopt;
-        });
+    try {
+        if (ModuloDatos) {
+            const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
+            const QVariantMap grupo = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
+                                                          "GrupoAnalisisArticulo = ?"),
+                                           {grupoCliente, grupoArticulo});
+            const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
+            Superponer(r, lista, grupo, [&](const QString &Campo) -> std::optional<QVariant> {
+                if (conPrecio && precioGrupo)
+                    return Columna(grupo, Campo);
+                return std::nullopt;
+            });
+        }
+    } catch (const std::exception &) {
     }
-    const QVariantMap especificacion =
-        Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
-             {CodigoCliente, CodigoArticulo});
-    bool algunValor = false;
-    for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
-        algunValor = algunValor || !Numero(Columna(especificacion, QString::fromUtf8(c))).IsZero();
-    const bool neto = Columna(especificacion, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI";
-    Superponer(r, lista, especificacion, [&](const QString &Campo) -> std::optional<QVariant> {
-        if (!algunValor)
-            return std::nullopt;
-        return neto ? Decimal().ToVariant() : Columna(especificacion, Campo);
-    });
+    try {
+        const QVariantMap especificacion =
+            Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
+                 {CodigoCliente, CodigoArticulo});
+        bool algunValor = false;
+        for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
+            algunValor = algunValor || !EsCero(Numero(Columna(especificacion, QString::fromUtf8(c))));
+        const bool neto = Columna(especificacion, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI";
+        Superponer(r, lista, especificacion, [&](const QString &Campo) -> std::optional<QVariant> {
+            if (!algunValor)
+                return std::nullopt;
+            return neto ? Decimal().ToVariant() : Columna(especificacion, Campo);
+        });
+    } catch (const std::exception &) {
+    }
     return r;
 }
 
@@ -229,6 +230,8 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                                                      const QDateTime &Fecha, const Decimal &Cantidad,
                                                      const Decimal &Cambio)
 {
+    if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionRangoCliente")) && MDAlmacenExt)
+        return MDAlmacenExt->MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio);
     const QVariant especificacion = MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango);
     if (!especificacion.isValid())
         return {};
@@ -239,9 +242,10 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     // A zero rate takes the customer's currency's, and 1 when that is 0 too.
     Decimal cambio = Cambio;
     if (cambio.IsZero())
-        cambio = Numero(Escalar(QStringLiteral("SELECT M.Cambio FROM CLIENTE C, MONEDA M WHERE C.Codigo = ? AND "
-                                               "M.Codigo = C.CodigoMoneda"),
-                                {CodigoCliente}));
+        cambio = Numero(Fila(QStringLiteral("SELECT M.Cambio FROM CLIENTE C, MONEDA M WHERE C.Codigo = ? AND "
+                                            "M.Codigo = C.CodigoMoneda"),
+                             {CodigoCliente})
+                            .value(QStringLiteral("Cambio")));
     if (cambio.IsZero())
         cambio = Decimal(1);
 
@@ -256,28 +260,41 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
         return r;
     }
 
-    // Bands and dated rates are kept by day: both ends of a band count whole.
-    const QDateTime dia(Fecha.date(), QTime(0, 0));
+    // Bands and dated rates are kept by day, both ends included: a line of
+    // 31/03 at 10:30 is inside a band ending 31/03. The customer's own rate
+    // (rate 1 without customer) gives the dated price, never another rate's.
+    const QDateTime dia(Fecha.date(), QTime(0, 0)), diaSiguiente = dia.addDays(1);
     const int tarifa = cliente.isEmpty() ? 1 : Columna(cliente, QStringLiteral("Tarifa")).toInt();
-    const Decimal fechada =
-        Numero(Escalar(QStringLiteral("SELECT TOP 1 Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ? "
-                                      "AND DesdeFecha <= ? AND HastaFecha >= ? ORDER BY NumeroTarifa"),
-                       {CodigoArticulo, tarifa, dia, dia}));
-    if (!fechada.IsZero())
-        r[0] = fechada.ToVariant();
+    try {
+        const Decimal fechada =
+            Numero(Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND "
+                                          "NumeroTarifa = ? AND DesdeFecha < ? AND HastaFecha >= ?"),
+                           {CodigoArticulo, tarifa, diaSiguiente, dia}));
+        if (!fechada.IsZero())
+            r[0] = fechada.ToVariant();
+    } catch (const std::exception &) {
+    }
 
     const QVariant cantidad = Cantidad.ToVariant();
-    if (ModuloDatos) {
-        const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
-        AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
-                                            "GrupoAnalisisArticulo = ? AND DesdeFecha <= ? AND HastaFecha >= ? AND "
-                                            "DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC"),
-                             {grupoCliente, grupoArticulo, dia, dia, cantidad, cantidad}));
+    const QString enRango = QStringLiteral(" AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND "
+                                           "HastaCantidad >= ? ORDER BY Linea DESC");
+    try {
+        if (ModuloDatos) {
+            const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
+            AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
+                                                "GrupoAnalisisArticulo = ?") +
+                                     enRango,
+                                 {grupoCliente, grupoArticulo, diaSiguiente, dia, cantidad, cantidad}));
+        }
+    } catch (const std::exception &) {
     }
-    AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ? "
-                                        "AND DesdeFecha <= ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND "
-                                        "HastaCantidad >= ? ORDER BY Linea DESC"),
-                         {CodigoCliente, CodigoArticulo, dia, dia, cantidad, cantidad}));
+    try {
+        AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND "
+                                            "CodigoArticulo = ?") +
+                                 enRango,
+                             {CodigoCliente, CodigoArticulo, diaSiguiente, dia, cantidad, cantidad}));
+    } catch (const std::exception &) {
+    }
 
     const int numeroDtos =
         ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("NumeroDtosLineaVenta")).toInt() : 3;

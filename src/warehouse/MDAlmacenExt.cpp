@@ -97,4 +97,32 @@ Decimal TMDAlmacenExt::CantidadRecibidaPedido(int, int)
 void TMDAlmacenExt::VerDetalleCantidadPendienteRecibir(const QString &)
 {}
 
+bool TMDAlmacenExt::ExisteCodigoClienteArticulo(int, const QString &, QString &CodigoArticulo)
+{
+    CodigoArticulo.clear();
+    return false;
+}
+
+bool TMDAlmacenExt::ExisteCodigoProveedorArticulo(int, const QString &, QString &CodigoArticulo)
+{
+    CodigoArticulo.clear();
+    return false;
+}
+
+Decimal TMDAlmacenExt::ConvertirCantidad(const Decimal &Cantidad, const QString &, const QString &)
+{
+    return Cantidad;
+}
+
+QVariant TMDAlmacenExt::MirarEspecificacionCliente(int, const QString &, const QString &)
+{
+    return {};
+}
+
+QVariant TMDAlmacenExt::MirarEspecificacionRangoCliente(int, const QString &, const QDateTime &, const Decimal &,
+                                                        const Decimal &)
+{
+    return {};
+}
+
 } // namespace qvn

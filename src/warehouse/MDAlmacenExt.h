@@ -38,6 +38,14 @@ public:
     Decimal Disponible(const QString &CodigoArticulo, const QString &ComposicionDisponible);
     Decimal CantidadRecibidaPedido(int NumeroPedido, int Linea);
     void VerDetalleCantidadPendienteRecibir(const QString &CodigoArticulo);
+
+    // Prices, rates, codes and units.
+    bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo);
+    bool ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString &CualquierCodigo, QString &CodigoArticulo);
+    Decimal ConvertirCantidad(const Decimal &Cantidad, const QString &CodigoArticulo, const QString &Modo);
+    QVariant MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos);
+    QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
+                                             const Decimal &Cantidad, const Decimal &Cambio);
 };
 
 extern TMDAlmacenExt *MDAlmacenExt;

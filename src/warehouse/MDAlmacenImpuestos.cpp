@@ -1,7 +1,9 @@
-// Tax and commission rates of sale lines and freight: the VAT and surcharge
-// of the effective modality, the commission type and the agent's commission.
+// Tax and commission rates of sale and purchase lines and of freight: the
+// VAT and surcharge of the effective modality, the commission type and the
+// agent's commission, and the warehouse a sale leaves from.
 #include "MDAlmacen.h"
 
+#include <genew/data/ReferenciasDocumento.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -34,12 +36,14 @@ int TipoDeModalidad(const QString &Modalidad, int Normal, int Alternativo, bool 
 
 } // namespace
 
-QString TMDAlmacen::ModalidadVenta(int CodigoCliente, const QString &ModalidadIVASerie) const
+QString TMDAlmacen::ModalidadEfectiva(const QString &TablaSocio, int CodigoSocio,
+                                      const QString &ModalidadIVASerie) const
 {
     const QString serie = ModalidadIVASerie.trimmed();
     if (!serie.isEmpty() && serie != u"S/Cuenta")
         return serie;
-    return Fila(QStringLiteral("SELECT ModalidadIVA FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
+    return Fila(QStringLiteral("SELECT ModalidadIVA FROM ") + TablaSocio + QStringLiteral(" WHERE Codigo = ?"),
+                {CodigoSocio})
         .value(QStringLiteral("ModalidadIVA"))
         .toString()
         .trimmed();
@@ -47,11 +51,15 @@ QString TMDAlmacen::ModalidadVenta(int CodigoCliente, const QString &ModalidadIV
 
 namespace {
 
-Decimal TasaVenta(const QVariantMap &Articulo, const QString &Modalidad, bool IVA)
+// The rate of a line by its article's types; a line without an article
+// takes types 1 and 2, and on a purchase "IVA Incluido" charges nothing.
+Decimal TasaLinea(const QVariantMap &Articulo, const QString &Modalidad, bool IVA, bool Compra = false)
 {
     const bool existe = !Articulo.isEmpty();
     const int normal = existe ? Articulo.value(QStringLiteral("TipoIVA")).toInt() : 1;
     const int alternativo = existe ? Articulo.value(QStringLiteral("TipoIVAAlternativo")).toInt() : 2;
+    if (Compra && !existe && Modalidad == u"IVA Incluido")
+        return {};
     bool recargo = false;
     const int tipo = TipoDeModalidad(Modalidad, normal, alternativo, recargo);
     if (!ModuloDatos || tipo < 0)
@@ -66,17 +74,15 @@ Decimal TasaVenta(const QVariantMap &Articulo, const QString &Modalidad, bool IV
 Decimal TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
 {
-    return TasaVenta(
-        Fila(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}),
-        ModalidadVenta(CodigoCliente, ModalidadIVASerie), true);
+    return TasaLinea(TiposIVAArticulo(CodigoArticulo),
+                     ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie), true);
 }
 
 Decimal TMDAlmacen::PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
 {
-    return TasaVenta(
-        Fila(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}),
-        ModalidadVenta(CodigoCliente, ModalidadIVASerie), false);
+    return TasaLinea(TiposIVAArticulo(CodigoArticulo),
+                     ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie), false);
 }
 
 // Freight never takes the alternative type: every modality that charges VAT
@@ -87,7 +93,8 @@ Decimal TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString &Modali
         return {};
     const int portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoIVAPortesVenta")).toInt();
     bool recargo = false;
-    return TipoDeModalidad(ModalidadVenta(CodigoCliente, ModalidadIVASerie), portes, portes, recargo) < 0
+    return TipoDeModalidad(ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie), portes,
+                           portes, recargo) < 0
                ? Decimal()
                : Tasa(ModuloDatos->PorcentajeIVA, portes);
 }
@@ -98,8 +105,49 @@ Decimal TMDAlmacen::PorcentajeRgoPortes(int CodigoCliente, const QString &Modali
         return {};
     const int portes = ModuloDatos->CampoParamGenerales(QStringLiteral("TipoIVAPortesVenta")).toInt();
     bool recargo = false;
-    TipoDeModalidad(ModalidadVenta(CodigoCliente, ModalidadIVASerie), portes, portes, recargo);
+    TipoDeModalidad(ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie), portes, portes,
+                    recargo);
     return recargo ? Tasa(ModuloDatos->PorcentajeRgo, portes) : Decimal();
+}
+
+QVariantMap TMDAlmacen::TiposIVAArticulo(const QString &CodigoArticulo) const
+{
+    return Fila(QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+}
+
+// A purchase line whose code is a production-order or work-order reference
+// has no article of its own, whatever article the order makes.
+Decimal TMDAlmacen::PorcentajeIVACompra(int CodigoProveedor, const QString &CodigoArticulo,
+                                        const QString &ModalidadIVASerie)
+{
+    const bool referencia =
+        EsReferenciaOF(CodigoArticulo) || EsReferenciaUC(CodigoArticulo) || EsReferenciaUE(CodigoArticulo);
+    return TasaLinea(referencia ? QVariantMap() : TiposIVAArticulo(CodigoArticulo),
+                     ModalidadEfectiva(QStringLiteral("PROVEEDR"), CodigoProveedor, ModalidadIVASerie), true, true);
+}
+
+Decimal TMDAlmacen::PorcentajeRgoCompra(int CodigoProveedor, const QString &CodigoArticulo,
+                                        const QString &ModalidadIVASerie)
+{
+    const bool referencia =
+        EsReferenciaOF(CodigoArticulo) || EsReferenciaUC(CodigoArticulo) || EsReferenciaUE(CodigoArticulo);
+    return TasaLinea(referencia ? QVariantMap() : TiposIVAArticulo(CodigoArticulo),
+                     ModalidadEfectiva(QStringLiteral("PROVEEDR"), CodigoProveedor, ModalidadIVASerie), false, true);
+}
+
+QString TMDAlmacen::CodigoAlmacenSalida(int, const QString &CodigoArticulo)
+{
+    if (!ControlAlmacenes())
+        return {};
+    QString almacen;
+    try {
+        almacen = Fila(QStringLiteral("SELECT CodigoAlmacen FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+                      .value(QStringLiteral("CodigoAlmacen"))
+                      .toString()
+                      .trimmed();
+    } catch (const std::exception &) {
+    }
+    return almacen.isEmpty() ? Parametro(QStringLiteral("AlmacenSalida")).trimmed() : almacen;
 }
 
 QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)

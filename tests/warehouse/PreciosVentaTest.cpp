@@ -112,3 +112,71 @@ TEST_F(PreciosVentaTest, LineAmountsRoundAfterEveryDiscount)
                   c.importe)
             << c.cantidad << " x " << c.precio;
 }
+
+TEST_F(PreciosVentaTest, PurchaseRatesFollowTheSupplierOrTheSeries)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PROVEEDR")}));
+    Empresa("INSERT INTO PROVEEDR (Codigo, Nombre, ModalidadIVA) VALUES (1, 'Normal', 'Normal'), (2, 'Rgo', "
+            "'Normal+Rgo'), (3, 'Sin', 'Sin IVA')");
+    const struct
+    {
+        int proveedor;
+        const char *articulo, *serie, *iva, *rgo;
+    } casos[] = {
+        // An existing article: its types, as on a sale.
+        {1, "A", "", "10", "0"},
+        {2, "A", "S/Cuenta", "10", "1.4"},
+        {1, "A", "Alternativo+Rgo", "4", "0.5"},
+        {3, "A", "", "0", "0"},
+        // No article of its own: types 1 and 2, "IVA Incluido" charges nothing.
+        {1, "OF:120/30", "Alternativo+Rgo", "10", "1.4"},
+        {1, "UC:7/U1", "", "21", "0"},
+        {2, "UE:7/U1", "", "21", "5.2"},
+        {1, "X", "Alternativo", "10", "0"},
+        {1, "X", "IVA Incluido", "0", "0"},
+        {9, "A", "", "0", "0"},
+    };
+    for (const auto &c : casos) {
+        const QString articulo = QString::fromUtf8(c.articulo), serie = QString::fromUtf8(c.serie);
+        EXPECT_EQ(almacen->PorcentajeIVACompra(c.proveedor, articulo, serie).Normalized().ToString(), c.iva)
+            << c.proveedor << c.articulo << c.serie;
+        EXPECT_EQ(almacen->PorcentajeRgoCompra(c.proveedor, articulo, serie).Normalized().ToString(), c.rgo)
+            << c.proveedor << c.articulo << c.serie;
+    }
+    // On a sale an unknown article under "IVA Incluido" takes type 1.
+    EXPECT_EQ(
+        almacen->PorcentajeIVAVenta(1, QStringLiteral("X"), QStringLiteral("IVA Incluido")).Normalized().ToString(),
+        "21");
+}
+
+TEST_F(PreciosVentaTest, ASaleLeavesFromTheArticlesWarehouseElseTheDefault)
+{
+    Empresa("UPDATE ARTICULO SET CodigoAlmacen = 'NORTE' WHERE Codigo = 'A'");
+    Empresa("DELETE FROM PARAALMA");
+    Empresa("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, AlmacenSalida) VALUES (1, 'SI', 'CEN')");
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    EXPECT_EQ(almacen->CodigoAlmacenSalida(1, QStringLiteral("A")), QStringLiteral("NORTE"));
+    EXPECT_EQ(almacen->CodigoAlmacenSalida(1, QStringLiteral("O'NEIL")), QStringLiteral("CEN"));
+    EXPECT_EQ(almacen->CodigoAlmacenSalida(1, QStringLiteral("X")), QStringLiteral("CEN"));
+    Empresa("UPDATE PARAALMA SET ControlAlmacenes = 'NO'");
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    EXPECT_EQ(almacen->CodigoAlmacenSalida(1, QStringLiteral("A")), QString());
+}
+
+TEST_F(PreciosVentaTest, TheAgentsCommissionForTheCustomersRateUnlessTheTermsGiveOne)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("AGENTE"), QStringLiteral("COMISION"), QStringLiteral("CLIEARTR")}));
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (1, 'Agente')");
+    Empresa("INSERT INTO COMISION (CodigoAgente, NumeroComision, Comision) VALUES (1, 1, 2), (1, 2, 3), (1, 3, "
+            "1234.5)");
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre, Tarifa) VALUES (3, 'Tres', 3)");
+    const QDateTime dia(QDate(2024, 3, 31), QTime(10, 30));
+    // Read as the column's value, not as display text.
+    EXPECT_EQ(almacen->ComisionVenta(3, 1, QStringLiteral("A"), D("5"), dia).Normalized().ToString(), "1234.5");
+    EXPECT_EQ(almacen->ComisionVenta(3, 2, QStringLiteral("A"), D("5"), dia).Normalized().ToString(), "0");
+    Empresa(QStringLiteral("INSERT INTO CLIEARTR (CodigoCliente, CodigoArticulo, Linea, DesdeFecha, HastaFecha, "
+                           "DesdeCantidad, HastaCantidad, Comision) VALUES (3, 'A', 1, ?, ?, 0, 10, 7)"),
+            {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(0, 0))});
+    EXPECT_EQ(almacen->ComisionVenta(3, 1, QStringLiteral("A"), D("5"), dia).Normalized().ToString(), "7");
+    EXPECT_EQ(almacen->ComisionVenta(3, 1, QStringLiteral("A"), D("11"), dia).Normalized().ToString(), "1234.5");
+}

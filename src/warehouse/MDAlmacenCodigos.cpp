@@ -1,0 +1,220 @@
+// Article codes, EAN and units: the article behind any code a user or a
+// partner knows it by, EAN-13 check digits, and quantities between the
+// stock unit and the alternative purchase and sale units (or the factor of
+// a subcontracted production-order operation).
+#include "MDAlmacen.h"
+
+#include "MDAlmacenExt.h"
+
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Redondeo.h>
+#include <genew/data/ReferenciasDocumento.h>
+#include <genew/modulo/BusquedaDatos.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/ui/Application.h>
+
+#include <algorithm>
+
+namespace qvn {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+// The last key value of the row the record search gave (the article of a
+// terms row, the code of a partner); empty when the user cancelled.
+QString ClaveElegida(const QVariant &Elegido)
+{
+    const QStringList clave = Elegido.toStringList();
+    return Elegido.isNull() || clave.isEmpty() ? QString() : clave.back().trimmed();
+}
+
+} // namespace
+
+bool TMDAlmacen::CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo)
+{
+    const QString codigo = CodigoAntiguo.trimmed();
+    if ((codigo.size() != 12 && codigo.size() != 13) ||
+        !std::all_of(codigo.cbegin(), codigo.cbegin() + 12, [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    // Weights 1 and 3 from the left; the check digit completes the sum to a ten.
+    int suma = 0;
+    for (int i = 0; i < 12; ++i)
+        suma += (codigo[i].unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
+    CodigoNuevo = codigo.left(12) + QString::number((10 - suma % 10) % 10);
+    return true;
+}
+
+bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &CodigoArticulo)
+{
+    CodigoArticulo.clear();
+    if (CualquierCodigo.isEmpty())
+        return false;
+    // The article's own code first; then the lowest code among those that
+    // share an alternative code, EAN or drawing number, the same on every run.
+    QVariant codigo =
+        Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {CualquierCodigo}).value(u"Codigo"_s);
+    if (!codigo.isValid())
+        codigo = Fila(QStringLiteral("SELECT TOP 1 Codigo FROM ARTICULO WHERE CodigoAlternativo = ? OR CodigoEAN = ? "
+                                     "OR NumeroPlano = ? ORDER BY Codigo"),
+                      {CualquierCodigo, CualquierCodigo, CualquierCodigo})
+                     .value(u"Codigo"_s);
+    CodigoArticulo = codigo.toString();
+    return !CodigoArticulo.isEmpty();
+}
+
+bool TMDAlmacen::ExisteCodigoSocioArticulo(const QString &Tabla, const QString &Terminos, const QString &Columna,
+                                           int CodigoSocio, const QString &CualquierCodigo, QString &CodigoArticulo)
+{
+    CodigoArticulo.clear();
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    if (CodigoSocio == 0) {
+        const QString elegido = busqueda ? ClaveElegida(busqueda->BuscarDato(Tabla, 0, {})) : QString();
+        if (elegido.isEmpty())
+            return false;
+        CodigoSocio = elegido.toInt();
+    }
+    // The partner's terms to choose from; a cancelled choice is no article.
+    if (CualquierCodigo.isEmpty()) {
+        if (busqueda)
+            CodigoArticulo = ClaveElegida(
+                busqueda->BuscarDatoFiltrado(Terminos, 0, Columna + u'=' + QString::number(CodigoSocio), {}));
+        return !CodigoArticulo.isEmpty();
+    }
+    TCursorGuard reloj;
+    CodigoArticulo =
+        Fila(QStringLiteral("SELECT TOP 1 CodigoArticulo FROM ") + Terminos + QStringLiteral(" WHERE ") + Columna +
+                 QStringLiteral(" = ? AND (CodigoArticulo = ? OR CodigoAlternativo = ?) "
+                                "ORDER BY CodigoArticulo"),
+             {CodigoSocio, CualquierCodigo, CualquierCodigo})
+            .value(u"CodigoArticulo"_s)
+            .toString();
+    if (CodigoArticulo.isEmpty())
+        ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
+    return !CodigoArticulo.isEmpty();
+}
+
+bool TMDAlmacen::ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo, QString &CodigoArticulo)
+{
+    if (MetodoExtImplementado(u"ExisteCodigoClienteArticulo"_s) && MDAlmacenExt)
+        return MDAlmacenExt->ExisteCodigoClienteArticulo(CodigoCliente, CualquierCodigo, CodigoArticulo);
+    return ExisteCodigoSocioArticulo(u"CLIENTE"_s, u"CLIEARTI"_s, u"CodigoCliente"_s, CodigoCliente, CualquierCodigo,
+                                     CodigoArticulo);
+}
+
+bool TMDAlmacen::ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString &CualquierCodigo,
+                                               QString &CodigoArticulo)
+{
+    if (MetodoExtImplementado(u"ExisteCodigoProveedorArticulo"_s) && MDAlmacenExt)
+        return MDAlmacenExt->ExisteCodigoProveedorArticulo(CodigoProveedor, CualquierCodigo, CodigoArticulo);
+    return ExisteCodigoSocioArticulo(u"PROVEEDR"_s, u"PROVARTI"_s, u"CodigoProveedor"_s, CodigoProveedor,
+                                     CualquierCodigo, CodigoArticulo);
+}
+
+std::optional<QVariant> TMDAlmacen::FactorOperacionOF(const QString &CodigoArticulo) const
+{
+    if (!EsReferenciaOF(CodigoArticulo))
+        return std::nullopt;
+    const QVariantMap operacion =
+        Fila(QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ? AND NumeroSecuencia = ?"),
+             {ParteReferenciaDocumento(u"OF"_s, CodigoArticulo).toInt(),
+              ParteReferenciaDocumento(u"SEC"_s, CodigoArticulo).toInt()});
+    if (operacion.isEmpty())
+        return std::nullopt;
+    return operacion.value(u"FactorConversionCompra"_s);
+}
+
+Decimal TMDAlmacen::ConvertirCantidad(const Decimal &Cantidad, const QString &CodigoArticulo, const QString &Modo)
+{
+    if (MetodoExtImplementado(u"ConvertirCantidad"_s) && MDAlmacenExt)
+        return MDAlmacenExt->ConvertirCantidad(Cantidad, CodigoArticulo, Modo);
+    try {
+        // A subcontracted operation converts to whole purchase units.
+        if (const std::optional<QVariant> operacion = FactorOperacionOF(CodigoArticulo)) {
+            const std::optional<Decimal> factor = Decimal::FromVariant(*operacion);
+            if (!factor)
+                return Cantidad;
+            if (Modo == u"MedidaACompra")
+                return RedondearDecimales(0, Cantidad * *factor);
+            if (Modo == u"CompraAMedida" && !factor->IsZero())
+                return RedondearDecimales(0, Cantidad.Divided(*factor, 10));
+            return Cantidad;
+        }
+        const QVariantMap articulo =
+            Fila(QStringLiteral("SELECT FactorConversionCompra, FactorConversionVenta FROM ARTICULO WHERE Codigo = ?"),
+                 {CodigoArticulo});
+        const Decimal compra = Numero(articulo.value(u"FactorConversionCompra"_s));
+        const Decimal venta = Numero(articulo.value(u"FactorConversionVenta"_s));
+        if (Modo == u"MedidaACompra" && !compra.IsZero())
+            return Cantidad.Divided(compra, 10);
+        if (Modo == u"MedidaAVenta" && !venta.IsZero())
+            return Cantidad.Divided(venta, 10);
+        if (Modo == u"CompraAMedida" && !compra.IsZero())
+            return Cantidad * compra;
+        if (Modo == u"VentaAMedida" && !venta.IsZero())
+            return Cantidad * venta;
+    } catch (const std::exception &) {
+        // A quantity that cannot be converted stays as it is.
+    }
+    return Cantidad;
+}
+
+void TMDAlmacen::TextosUnidades(const QString &CodigoArticulo, QString &UnidadMedida, QString &UnidadCompra,
+                                QString &UnidadVenta)
+{
+    QVariantMap articulo;
+    try {
+        articulo = Fila(QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, UnidadAlternativaVenta FROM "
+                                       "ARTICULO WHERE Codigo = ?"),
+                        {CodigoArticulo});
+    } catch (const std::exception &) {
+    }
+    UnidadMedida = articulo.value(u"UnidadMedida"_s).toString();
+    UnidadCompra = articulo.value(u"UnidadAlternativaCompra"_s).toString();
+    UnidadVenta = articulo.value(u"UnidadAlternativaVenta"_s).toString();
+}
+
+bool TMDAlmacen::TieneUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo)
+{
+    try {
+        if (const std::optional<QVariant> factor = FactorOperacionOF(CodigoArticulo);
+            factor && !EsCero(Numero(*factor)))
+            return true;
+        const bool compra = Modo == u"Compra";
+        if (!compra && Modo != u"Venta")
+            return false;
+        if (!ModuloDatos ||
+            ModuloDatos->CampoParamGenerales(compra ? u"CantidadUdAltCompra"_s : u"CantidadUdAltVenta"_s) != u"SI")
+            return false;
+        const QString unidad = compra ? u"UnidadAlternativaCompra"_s : u"UnidadAlternativaVenta"_s;
+        return !Fila(QStringLiteral("SELECT ") + unidad + QStringLiteral(" FROM ARTICULO WHERE Codigo = ?"),
+                     {CodigoArticulo})
+                    .value(unidad)
+                    .toString()
+                    .trimmed()
+                    .isEmpty();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TMDAlmacen::TieneTarifasEnUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo)
+{
+    if (Modo != u"Venta")
+        return true;
+    try {
+        return Fila(QStringLiteral("SELECT TarifasUdAltVenta FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo})
+                   .value(u"TarifasUdAltVenta"_s)
+                   .toString()
+                   .trimmed() != u"NO";
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+} // namespace qvn

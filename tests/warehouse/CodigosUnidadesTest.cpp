@@ -1,0 +1,177 @@
+// The article behind any code a user or partner types, EAN-13 check digits,
+// and quantities between the stock unit and the alternative units.
+#include "AlmacenFixture.h"
+
+#include <support/ImprimirQString.h>
+#include <support/datos/BusquedaGrabada.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class CodigosUnidadesTest : public AlmacenFixture
+{
+protected:
+    void SetUp() override
+    {
+        AlmacenFixture::SetUp();
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("PARAALMA"), QStringLiteral("PARAGENE"), QStringLiteral("ARTICULO"),
+                              QStringLiteral("CLIENTE"), QStringLiteral("CLIEARTI")}));
+        Empresa("INSERT INTO PARAGENE (IdRegistro, CantidadUdAltVenta, CantidadUdAltCompra) VALUES (1, 'SI', 'NO')");
+        almacen.reset();
+        modulo.reset();
+        Modulo();
+        almacen = std::make_unique<TMDAlmacen>();
+        Empresa("INSERT INTO ARTICULO (Codigo, CodigoAlternativo, CodigoEAN, NumeroPlano, UnidadMedida, "
+                "UnidadAlternativaCompra, FactorConversionCompra, UnidadAlternativaVenta, FactorConversionVenta, "
+                "TarifasUdAltVenta) VALUES "
+                "('B-2', 'ALT', '5901234123457', 'PL-9', 'UD', 'CJ', 24, 'PQ', 12, 'NO'), "
+                "('A-1', 'ALT', '5901234123457', '', 'KG', '', 0, '', 0, ''), "
+                "('O''NEIL', '', '', '', '', '', 0, '', 0, '')");
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno'), (2, 'Dos')");
+        Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, CodigoAlternativo) VALUES (1, 'B-2', 'C-77')");
+        Empresa("CREATE TABLE PROVARTI (CodigoProveedor INT, CodigoArticulo VARCHAR(30), CodigoAlternativo "
+                "VARCHAR(30))");
+        Empresa("INSERT INTO PROVARTI VALUES (4, 'O''NEIL', 'P-1')");
+        Empresa("CREATE TABLE OORDEN (NumeroOrden INT, NumeroSecuencia INT, FactorConversionCompra FLOAT)");
+        Empresa("INSERT INTO OORDEN VALUES (120, 30, 2.5), (120, 40, 0), (120, 50, NULL)");
+    }
+    QString Resuelto(int Cliente, const QString &Codigo, bool *Existe = nullptr)
+    {
+        QString articulo = QStringLiteral("sin tocar");
+        const bool existe = Cliente < 0    ? almacen->ExisteCodigoArticulo(Codigo, articulo)
+                            : Cliente >= 4 ? almacen->ExisteCodigoProveedorArticulo(Cliente, Codigo, articulo)
+                                           : almacen->ExisteCodigoClienteArticulo(Cliente, Codigo, articulo);
+        if (Existe)
+            *Existe = existe;
+        EXPECT_EQ(existe, !articulo.isEmpty()) << Codigo.toStdString();
+        return articulo;
+    }
+};
+
+} // namespace
+
+TEST_F(CodigosUnidadesTest, EveryKnownCodeResolvesToTheLowestArticle)
+{
+    const struct
+    {
+        int socio; // -1 none, 1-2 a customer, 4 a supplier
+        const char *codigo, *articulo;
+    } casos[] = {
+        {-1, "B-2", "B-2"},
+        {-1, "PL-9", "B-2"},
+        // Shared by two articles: the lower code, on every run.
+        {-1, "ALT", "A-1"},
+        {-1, "5901234123457", "A-1"},
+        {-1, "O'NEIL", "O'NEIL"},
+        {-1, "' OR '1'='1", ""},
+        {-1, "", ""},
+        {1, "C-77", "B-2"},
+        {1, "B-2", "B-2"},
+        {1, "PL-9", "B-2"},
+        {2, "C-77", ""},
+        {4, "P-1", "O'NEIL"},
+        {4, "C-77", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Resuelto(c.socio, QString::fromUtf8(c.codigo)), QString::fromUtf8(c.articulo))
+            << c.socio << " " << c.codigo;
+}
+
+TEST_F(CodigosUnidadesTest, PartnerZeroOrNoCodeAsksTheUser)
+{
+    BusquedaGrabada busqueda;
+    bool existe = true;
+    // Customer 0 and the search cancelled: nothing.
+    EXPECT_EQ(Resuelto(0, QStringLiteral("C-77"), &existe), QString());
+    EXPECT_FALSE(existe);
+    // Customer 1 chosen: its own code resolves.
+    busqueda.Elegido = QStringLiteral("1");
+    EXPECT_EQ(Resuelto(0, QStringLiteral("C-77")), QStringLiteral("B-2"));
+    // No code: the customer's terms are offered; the last key column is the article.
+    busqueda.Elegido = QStringLiteral("B-2");
+    EXPECT_EQ(Resuelto(1, QString()), QStringLiteral("B-2"));
+    busqueda.Elegido.clear();
+    EXPECT_EQ(Resuelto(1, QString(), &existe), QString());
+    EXPECT_FALSE(existe);
+    EXPECT_EQ(busqueda.Llamadas, (QStringList{"CLIENTE=", "CLIENTE=", "CLIEARTI=", "CLIEARTI="}));
+}
+
+TEST_F(CodigosUnidadesTest, EANCheckDigits)
+{
+    const struct
+    {
+        const char *entrada, *salida;
+    } casos[] = {
+        {"400638133393", "4006381333931"},
+        {"590123412345", "5901234123457"},
+        {"5901234123450", "5901234123457"}, // a wrong 13th digit is corrected
+        {"590123412345X", "5901234123457"},
+        {"59012341234A", nullptr},
+        {"12345", nullptr},
+        {"59012341234567", nullptr},
+    };
+    for (const auto &c : casos) {
+        QString nuevo = QStringLiteral("previo");
+        EXPECT_EQ(TMDAlmacen::CodigoEAN(QString::fromLatin1(c.entrada), nuevo), c.salida != nullptr) << c.entrada;
+        EXPECT_EQ(nuevo, c.salida ? QString::fromLatin1(c.salida) : QStringLiteral("previo")) << c.entrada;
+    }
+}
+
+TEST_F(CodigosUnidadesTest, QuantitiesConvertBetweenUnits)
+{
+    const struct
+    {
+        const char *cantidad, *articulo, *modo, *resultado;
+    } casos[] = {
+        {"10", "B-2", "VentaAMedida", "120"},
+        {"120", "B-2", "MedidaAVenta", "10"},
+        {"48", "B-2", "MedidaACompra", "2"},
+        {"2", "B-2", "CompraAMedida", "48"},
+        {"10", "B-2", "Otro", "10"},
+        {"10.005", "B-2", "MedidaAVenta", "0.83375"},
+        // Factor 0 or no article: the input.
+        {"10", "A-1", "VentaAMedida", "10"},
+        {"10", "A-1", "MedidaAVenta", "10"},
+        {"10", "X", "VentaAMedida", "10"},
+        // A subcontracted operation converts to whole purchase units.
+        {"3", "OF:120/30", "MedidaACompra", "8"},
+        {"8", "OF:120/30", "CompraAMedida", "3"},
+        {"3", "OF:120/30", "VentaAMedida", "3"},
+        {"3", "OF:120/40", "CompraAMedida", "3"},
+        {"3", "OF:120/50", "MedidaACompra", "3"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(
+            almacen->ConvertirCantidad(D(c.cantidad), QString::fromLatin1(c.articulo), QString::fromLatin1(c.modo))
+                .Normalized()
+                .ToString(),
+            c.resultado)
+            << c.cantidad << " " << c.articulo << " " << c.modo;
+}
+
+TEST_F(CodigosUnidadesTest, UnitTextsAndAlternativeUnits)
+{
+    QString medida = QStringLiteral("x"), compra = QStringLiteral("x"), venta = QStringLiteral("x");
+    almacen->TextosUnidades(QStringLiteral("B-2"), medida, compra, venta);
+    EXPECT_EQ(QStringList({medida, compra, venta}), QStringList({"UD", "CJ", "PQ"}));
+    almacen->TextosUnidades(QStringLiteral("X"), medida, compra, venta);
+    EXPECT_EQ(QStringList({medida, compra, venta}), QStringList({"", "", ""}));
+
+    // Sale quantities in the alternative unit are on, purchase ones off.
+    EXPECT_TRUE(almacen->TieneUnidadAlternativa(QStringLiteral("B-2"), QStringLiteral("Venta")));
+    EXPECT_FALSE(almacen->TieneUnidadAlternativa(QStringLiteral("B-2"), QStringLiteral("Compra")));
+    EXPECT_FALSE(almacen->TieneUnidadAlternativa(QStringLiteral("A-1"), QStringLiteral("Venta")));
+    EXPECT_TRUE(almacen->TieneUnidadAlternativa(QStringLiteral("OF:120/30"), QStringLiteral("Venta")));
+    EXPECT_FALSE(almacen->TieneUnidadAlternativa(QStringLiteral("OF:120/40"), QStringLiteral("Compra")));
+    Empresa("UPDATE PARAGENE SET CantidadUdAltVenta = 'NO'");
+    TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
+    EXPECT_FALSE(almacen->TieneUnidadAlternativa(QStringLiteral("B-2"), QStringLiteral("Venta")));
+
+    EXPECT_FALSE(almacen->TieneTarifasEnUnidadAlternativa(QStringLiteral("B-2"), QStringLiteral("Venta")));
+    EXPECT_TRUE(almacen->TieneTarifasEnUnidadAlternativa(QStringLiteral("B-2"), QStringLiteral("Compra")));
+    EXPECT_TRUE(almacen->TieneTarifasEnUnidadAlternativa(QStringLiteral("A-1"), QStringLiteral("Venta")));
+    EXPECT_TRUE(almacen->TieneTarifasEnUnidadAlternativa(QStringLiteral("X"), QStringLiteral("Venta")));
+}

@@ -1,0 +1,204 @@
+// What an article costs a customer: the article and its rate, the group
+// terms, the customer-article terms, the dated rate, the bands and the
+// currency, each edge of the lookup as a case.
+#include "AlmacenFixture.h"
+
+#include <support/ImprimirQString.h>
+
+#include <genew/modulo/ModuloDatos.h>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+QDateTime Momento(int Anio, int Mes, int D, int Hora = 0, int Minuto = 0)
+{
+    return QDateTime(QDate(Anio, Mes, D), QTime(Hora, Minuto));
+}
+
+class PreciosClienteTest : public AlmacenFixture
+{
+protected:
+    void SetUp() override
+    {
+        AlmacenFixture::SetUp();
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("PARAGENE"), QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"),
+                              QStringLiteral("CLIENTE"), QStringLiteral("MONEDA"), QStringLiteral("CLIEARTI"),
+                              QStringLiteral("CLIEARTR"), QStringLiteral("GACLIART"), QStringLiteral("GACLIARR"),
+                              QStringLiteral("GRANALIS"), QStringLiteral("GRANTAB"), QStringLiteral("DESARTIC")}));
+        Empresa("INSERT INTO PARAGENE (IdRegistro, NumeroDtosLineaVenta, CodigoMonedaBase, PerfilesCategoriasGA) "
+                "VALUES (1, 3, 1, 'Cliente=ZONA·Articulo=FAMILIA')");
+        Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2), (2, 'USD', 2, "
+                "2), (3, 'CER', 0, 2)");
+        almacen.reset();
+        modulo.reset();
+        Modulo();
+        almacen = std::make_unique<TMDAlmacen>();
+        Empresa("INSERT INTO CLIENTE (Codigo, Nombre, Tarifa, DtoLinea1, DtoLinea2, DtoLinea3, CodigoMoneda, Idioma) "
+                "VALUES (1, 'Uno', 1, 5, 0, 0, 1, ''), (2, 'Dos', 2, 0, 0, 0, 2, 'EN'), (3, 'Tres', 1, 0, 0, 0, 3, "
+                "'')");
+        for (const char *codigo : {"A", "B", "N", "G1", "G2", "E", "R", "S", "T", "D", "D2", "V", "O'NEIL"}) {
+            const QString articulo = QString::fromUtf8(codigo);
+            Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, DtoLinea1, DtoLinea2, DtoLinea3, "
+                                   "Comision) VALUES (?, ?, 0, 0, 0, 0)"),
+                    {articulo, articulo});
+            Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES (?, 1, 10), "
+                                   "(?, 2, 16)"),
+                    {articulo, articulo});
+        }
+        Empresa("UPDATE ARTICULO SET DtoLinea1 = 3 WHERE Codigo = 'B'");
+        Empresa("UPDATE ARTICULO SET DtoLinea2 = 2 WHERE Codigo IN ('G1', 'G2')");
+        Empresa("INSERT INTO GRANALIS (Codigo, CategoriaGrupo) VALUES ('Z1', 'ZONA'), ('F1', 'FAMILIA'), ('F2', "
+                "'FAMILIA')");
+        Empresa("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('CLIENTE', '1', 'Z1'), "
+                "('ARTICULO', 'G1', 'F1'), ('ARTICULO', 'G2', 'F2')");
+        Empresa("INSERT INTO GACLIART (GrupoAnalisisCliente, GrupoAnalisisArticulo, PrecioVenta, DtoLinea1, DtoLinea2, "
+                "DtoLinea3) VALUES ('Z1', 'F1', 0, 7, 0, 0), ('Z1', 'F2', 9, 0, 0, 0), ('', '', 0, 0, 0, 4)");
+        Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, PrecioVenta, DtoLinea1, EsPrecioNeto) VALUES (1, "
+                "'B', 12, 0, ''), (1, 'N', 12, 10, 'SI'), (2, 'N', 12, 10, 'SI'), (1, 'D2', 11, 0, ''), (2, 'D2', 11, "
+                "0, '')");
+        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'N'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
+              "999999999", "99", "0");
+        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'R'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
+              "999999999", "20", "0");
+        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'R'", 2, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
+              "999999999", "21", "0");
+        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'S'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "0",
+              "999999999", "0", "4");
+        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'D'", 1, Momento(2024, 3, 1), Momento(2024, 3, 31), "0",
+              "999999999", "30", "0");
+        Banda("CLIEARTR (CodigoCliente, CodigoArticulo", "1, 'V'", 1, Momento(1900, 1, 1), Momento(9940, 12, 31), "100",
+              "10", "55", "0");
+        Banda("GACLIARR (GrupoAnalisisCliente, GrupoAnalisisArticulo", "'Z1', 'F2'", 1, Momento(1900, 1, 1),
+              Momento(9940, 12, 31), "5", "10", "8", "0");
+        // Rate 1 of D2 is dated March; rate 2 is customer 2's and has no dates.
+        Empresa(QStringLiteral("UPDATE TARIFA SET Precio = 15, DesdeFecha = ?, HastaFecha = ? WHERE CodigoArticulo = "
+                               "'D2' AND NumeroTarifa = 1"),
+                {Momento(2024, 3, 1), Momento(2024, 3, 31)});
+    }
+    void Banda(const char *Tabla, const char *Clave, int Linea, const QDateTime &Desde, const QDateTime &Hasta,
+               const char *DesdeCantidad, const char *HastaCantidad, const char *Precio, const char *Dto2)
+    {
+        Empresa(QStringLiteral("INSERT INTO ") + QString::fromUtf8(Tabla) +
+                    QStringLiteral(", Linea, DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, PrecioVenta, "
+                                   "DtoLinea2) VALUES (") +
+                    QString::fromUtf8(Clave) + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?)"),
+                {Linea, Desde, Hasta, D(DesdeCantidad).ToVariant(), D(HastaCantidad).ToVariant(), D(Precio).ToVariant(),
+                 D(Dto2).ToVariant()});
+    }
+    static QString Texto(const QVariant &Valor)
+    {
+        if (!Valor.isValid())
+            return QStringLiteral("Null");
+        QStringList partes;
+        for (const QVariant &v : Valor.toList()) {
+            const auto numero = Decimal::FromVariant(v);
+            partes << (v.typeId() != QMetaType::QString && numero ? numero->Normalized().ToString() : v.toString());
+        }
+        return partes.join(u'|');
+    }
+    QString Rango(int Cliente, const char *Articulo, const char *Cantidad = "1", const char *Cambio = "1",
+                  const QDateTime &Fecha = Momento(2024, 3, 31, 10, 30))
+    {
+        return Texto(almacen->MirarEspecificacionRangoCliente(Cliente, QString::fromUtf8(Articulo), Fecha, D(Cantidad),
+                                                              D(Cambio)));
+    }
+    QString Nombres(int Cliente, const char *Articulo, const char *Campos)
+    {
+        return Texto(
+            almacen->MirarEspecificacionCliente(Cliente, QString::fromUtf8(Articulo), QString::fromUtf8(Campos)));
+    }
+};
+
+} // namespace
+
+TEST_F(PreciosClienteTest, LayersOfNamedValues)
+{
+    const struct
+    {
+        int cliente;
+        const char *articulo, *campos, *esperado;
+    } casos[] = {
+        // The article's discounts are 0: the customer's take their place.
+        {1, "A", "DtoLinea1;DtoLinea2;DtoLinea3", "5|0|0"},
+        // The customer's agreed price sets every discount.
+        {1, "B", "PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3", "12|0|0|0"},
+        // A net price leaves no discount.
+        {1, "N", "DtoLinea1;DtoLinea2;DtoLinea3", "0|0|0"},
+        // Group terms: price 0 with a discount adds it; a price resets the discounts.
+        {1, "G1", "PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3", "10|7|2|0"},
+        {1, "G2", "PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3", "9|0|0|0"},
+        // A name the group terms lack ends their layer.
+        {1, "G2", "Descripcion;PrecioVenta", "G2|10"},
+        // No group on either side: the terms of the empty codes.
+        {2, "E", "DtoLinea3", "4"},
+        // An unknown customer: rate 1, rate number 0, the article's discounts, no terms.
+        {9, "B", "PrecioVenta;Tarifa;DtoLinea1", "10|0|3"},
+        {2, "A", "PrecioVenta;Tarifa", "16|2"},
+        {1, "A", "NoEsColumna;Descripcion", "|A"},
+        {1, "O'NEIL", "Descripcion", "O'NEIL"},
+        {1, "' OR '1'='1", "Descripcion", "Null"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Nombres(c.cliente, c.articulo, c.campos), QString::fromUtf8(c.esperado))
+            << c.cliente << " " << c.articulo << " " << c.campos;
+}
+
+TEST_F(PreciosClienteTest, PriceOfAQuantityOnADay)
+{
+    const struct
+    {
+        int cliente;
+        const char *articulo, *cantidad, *cambio;
+        QDateTime fecha;
+        const char *esperado;
+    } casos[] = {
+        {1, "B", "1", "1", Momento(2024, 3, 31, 10, 30), "12|0|0|0|0"},
+        // A net price: divided by the rate, bands and dated rates ignored.
+        {1, "N", "1", "2", Momento(2024, 3, 31, 10, 30), "6|0|0|0|0"},
+        // ... and a rate of 0 takes the customer's currency's there too.
+        {2, "N", "1", "0", Momento(2024, 3, 31, 10, 30), "6|0|0|0|0"},
+        // Two bands match: the higher line, whose price resets the discounts.
+        {1, "R", "1", "1", Momento(2024, 3, 31, 10, 30), "21|0|0|0|0"},
+        // A band without a price adds its discount only.
+        {1, "S", "1", "1", Momento(2024, 3, 31, 10, 30), "10|5|4|0|0"},
+        // A band's last day counts whole, whatever the line's time of day.
+        {1, "D", "1", "1", Momento(2024, 3, 31, 10, 30), "30|0|0|0|0"},
+        {1, "D", "1", "1", Momento(2024, 4, 1, 0, 0), "10|5|0|0|0"},
+        // A band from 100 to 10 never matches.
+        {1, "V", "50", "1", Momento(2024, 3, 31, 10, 30), "10|5|0|0|0"},
+        // The dated rate: the customer's own one only.
+        {1, "D2", "1", "1", Momento(2024, 3, 31, 10, 30), "15|0|0|0|0"},
+        {1, "D2", "1", "1", Momento(2024, 4, 1, 10, 30), "11|0|0|0|0"},
+        {2, "D2", "1", "1", Momento(2024, 3, 31, 10, 30), "11|0|0|0|0"},
+        // Group bands by quantity: 5 to 10 inside.
+        {1, "G2", "5", "1", Momento(2024, 3, 31, 10, 30), "8|0|0|0|0"},
+        {1, "G2", "11", "1", Momento(2024, 3, 31, 10, 30), "9|0|0|0|0"},
+        // Rate 0: the customer's currency's, and 1 when that is 0 too (both
+        // customers without a group take the empty groups' third discount).
+        {2, "A", "1", "0", Momento(2024, 3, 31, 10, 30), "8|0|0|4|0"},
+        {3, "A", "1", "0", Momento(2024, 3, 31, 10, 30), "10|0|0|4|0"},
+        {1, "A", "1", "3", Momento(2024, 3, 31, 10, 30), "3.3333333333|5|0|0|0"},
+        {1, "X", "1", "1", Momento(2024, 3, 31, 10, 30), "Null"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(Rango(c.cliente, c.articulo, c.cantidad, c.cambio, c.fecha), QString::fromUtf8(c.esperado))
+            << c.cliente << " " << c.articulo << " " << c.cantidad << " " << c.cambio << " "
+            << c.fecha.toString().toStdString();
+}
+
+TEST_F(PreciosClienteTest, TheNumberOfDiscountsInUseAndTheOriginalCurrency)
+{
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, DtoLinea1, DtoLinea2, DtoLinea3) VALUES (1, 'T', 1, "
+            "2, 3)");
+    EXPECT_EQ(Rango(1, "T"), QStringLiteral("10|1|2|3|0"));
+    Empresa("UPDATE PARAGENE SET NumeroDtosLineaVenta = 1, TarifaEnMonedaOriginal = 'SI'");
+    TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
+    EXPECT_EQ(Rango(1, "T", "1", "2"), QStringLiteral("10|1|0|0|0"));
+    EXPECT_EQ(Rango(1, "N", "1", "2"), QStringLiteral("12|0|0|0|0"));
+    Empresa("UPDATE PARAGENE SET NumeroDtosLineaVenta = 2");
+    TModuloDatos::RefrescarTabla(modulo->ParamGenerales);
+    EXPECT_EQ(Rango(1, "T"), QStringLiteral("10|1|2|0|0"));
+}
