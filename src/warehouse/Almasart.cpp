@@ -439,70 +439,13 @@ void TfALMASART::CancelarFiltros1Click(TComponent *)
     }
 }
 
-// ---- traceability ---------------------------------------------------------------
-
-namespace {
-
-QString Trazabilidad(sql::Connection &Conexion, int Numero)
-{
-    const auto fila = [&Conexion](const QString &Sentencia, const QVariantList &Valores) {
-        auto consulta = Conexion.Prepare(Sentencia, {.oneStatement = true});
-        for (int i = 0; i < Valores.size(); ++i)
-            consulta->Bind(i, Valores[i]);
-        consulta->Execute();
-        QVariantList valores;
-        if (consulta->Next())
-            for (int i = 0; i < consulta->ColumnCount(); ++i)
-                valores << consulta->Value(i);
-        return valores;
-    };
-    const QVariantList movimiento =
-        fila(QStringLiteral("SELECT TipoMovimiento, NumeroDocumento, LineaDocumento FROM MOVIMTO WHERE Numero = ?"),
-             {Numero});
-    if (movimiento.isEmpty())
-        return {};
-    const QString tipo = movimiento[0].toString();
-    const QVariantList documento{movimiento[1], movimiento[2]};
-    QString texto;
-    if (tipo == u"SV" || tipo == u"EDV") {
-        const QVariantList linea = fila(QStringLiteral("SELECT NumeroFactura, NumeroRegistro, LineaRegistro FROM "
-                                                       "LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
-                                        documento);
-        if (linea.isEmpty())
-            return {};
-        if (linea[0].toInt() != 0)
-            texto = QStringLiteral("Fra:") + linea[0].toString();
-        if (linea[1].toInt() != 0)
-            texto += (texto.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Reg.Ped:") +
-                     linea[1].toString() + u'/' + linea[2].toString();
-    } else if (tipo == u"EOF" || tipo == u"EDF" || tipo == u"SOF" || tipo == u"EDE") {
-        for (const char *tabla : {"ORDEN", "ORDENF"}) {
-            QVariantList orden;
-            try {
-                orden = fila(QStringLiteral("SELECT NumeroPedido FROM ") + QString::fromUtf8(tabla) +
-                                 QStringLiteral(" WHERE NumeroOrden = ?"),
-                             {movimiento[1]});
-            } catch (const sql::SqlError &) {
-                // The production tables of a company without production.
-            }
-            if (!orden.isEmpty() && !orden[0].toString().trimmed().isEmpty()) {
-                texto = QStringLiteral("Reg.Ped:") + orden[0].toString().trimmed();
-                break;
-            }
-        }
-    }
-    return texto.left(100);
-}
-
-} // namespace
-
 void RegistrarTrazabilidadMovimiento()
 {
     sql::Registry::RegisterReadingScalarFunction(
         QStringLiteral("fnZembro_TrazabilidadMovimiento"), 2,
         [](sql::Connection &Conexion, const QVariantList &Argumentos) -> QVariant {
             try {
-                return Trazabilidad(Conexion, Argumentos.value(0).toInt());
+                return TrazabilidadMovimientoEn(Conexion, Argumentos.value(0).toInt());
             } catch (const sql::SqlError &) {
                 // A document table the company lacks leaves the movement untraced.
                 return QString();

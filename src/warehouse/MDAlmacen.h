@@ -139,7 +139,7 @@ public:
 
     // The batch list of an article: for every batch that moved between
     // "DesdeFecha" and "HastaFecha" (Name=Value lines of Parametros; a start
-    // before 1900 is 1/1/1990) and whose stock at the end of HastaFecha lies
+    // before 1900 is 1/1/1900) and whose stock at the end of HastaFecha lies
     // between "DesdeStock" and "HastaStock" (without both: above 0), its last
     // row up to that day (CodigoArticulo, NumeroLote, Fecha, Hora, Numero,
     // FechaCaducidad, StockLote), the location of its entry (Ubicacion) and
@@ -214,10 +214,46 @@ public:
     // price divided by the exchange rate (0: the customer's currency's).
     QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
                                              const Decimal &Cantidad, const Decimal &Cambio);
-    // Quantity times price, then each discount in cascade, rounded to the
-    // currency's decimals after every step.
+    // Line amounts and costs (MDAlmacenImportes.cpp). Quantity times price,
+    // then each discount in cascade, rounded to the currency's decimals
+    // (halves away from zero) after every step; 0 on any error.
     Decimal CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
                                 const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda);
+    // The quantity rounded up to the minimum batch and then to whole optimal batches.
+    static Decimal CalcularLoteOptimo(const Decimal &LoteMinimo, const Decimal &LoteOptimo, const Decimal &Cantidad);
+    // After the article's cost changed (PARAALMA.RecalculoTarifaAuto "SI"):
+    // its rates marked "SI" get cost plus margin plus VAT, rounded to their
+    // step; those marked "I" are proposed in "Nuevas Tarifas Propuestas" and
+    // what the user accepts is stored. A rate that cannot be stored is told
+    // and the others go on.
+    void RecalculaTarifaAuto(const QString &CodigoArticulo);
+    // The unit cost of a quoted item ("quotation/line") from its costing
+    // tables: materials, internal and outside operations (set-up shared by
+    // the batch), plus its margins; the three parts too. Cantidad 0 reads the
+    // quotation line's.
+    Decimal PrecioCostoUnitario(const QString &NumeroDocumento, Decimal Cantidad, Decimal &PrecioMateriales,
+                                Decimal &PrecioOperacionesInt, Decimal &PrecioOperacionesExt);
+    // The cost of one assembly of the article by the route: its components at
+    // their average price (waste subtracted under IncluirDesperdicioEnCoste)
+    // and its operations at their centre's hourly rate.
+    Decimal PrecioCosteMontaje(const QString &CodigoArticulo, const QString &CodigoRuta);
+
+    // Versions, routes and traceability (MDAlmacenVersiones.cpp). The
+    // article's current and other versions, sorted, one per line.
+    QString ListaVersiones(const QString &CodigoArticulo);
+    QString VersionActual(const QString &CodigoArticulo);
+    // The smallest route in force ("En Vigor" or empty; all with
+    // "IncluirDisconinuadas") that makes the version; without one, "null"
+    // under "GetRutaNula", else the smallest route of any version.
+    QString VersionARuta(const QString &CodigoArticulo, const QString &Version, const QString &Opciones);
+    // The largest version the article's route of that code makes.
+    QString RutaAVersion(const QString &CodigoArticulo, const QString &CodigoRuta);
+    // The documents behind a movement ("N.Alb:", "Fra:", "Reg.Ped:" ...), at most 100 characters.
+    QString TrazabilidadMovimiento(int NumeroMovimiento);
+    // A line per document that moved the batch: "AL:" note/line, "RE:" receipt/line, "OF:" order.
+    QString TrazabilidadArticulo(const QString &CodigoArticulo, const QString &Version, const QString &NumeroLote);
+    // The customer's or supplier's name of the movement; "" for other types.
+    QString NombreCuentaMovimiento(int NumeroMovimiento);
 
     // Article codes and units (MDAlmacenCodigos.cpp). A text of 12 or 13
     // characters whose first 12 are digits as EAN-13: those digits and their
@@ -261,8 +297,6 @@ public:
         std::function<Decimal(int CodigoProveedor, const QString &CodigoArticulo, const QDateTime &Fecha,
                               const Decimal &Cantidad)>
             PrecioEspecificacionProveedor;
-        // The article's versions, one per line.
-        std::function<QString(const QString &CodigoArticulo)> ListaVersiones;
         // Production: the unit cost of an order's sequence, and the costing kind.
         std::function<Decimal(int NumeroOrden, int Secuencia, const QDateTime &Fecha)> CalculaPrecioCosteUnitario;
         std::function<QString()> ParametrosTipoCalculoCostes;
@@ -282,6 +316,11 @@ private:
     // customer's (CLIENTE) or supplier's (PROVEEDR); and the article's two VAT types.
     QString ModalidadEfectiva(const QString &TablaSocio, int CodigoSocio, const QString &ModalidadIVASerie) const;
     QVariantMap TiposIVAArticulo(const QString &CodigoArticulo) const;
+    // Stores a rate's new price (and margin); false when it was not stored.
+    bool GrabarTarifa(const QString &CodigoArticulo, int NumeroTarifa, const Decimal &Precio,
+                      const std::optional<Decimal> &Margen);
+    // Price and first discount of the article's line in its last goods receipt.
+    QVariantMap UltimaLineaEntrada(const QString &CodigoArticulo);
 
     std::shared_ptr<sql::Connection> Enlace() const;
     // The first value of a bound statement on the company database; invalid when none.
@@ -466,6 +505,10 @@ private:
 };
 
 extern TMDAlmacen *MDAlmacen;
+
+// TrazabilidadMovimiento on a given connection: the body of the database
+// function fnZembro_TrazabilidadMovimiento.
+QString TrazabilidadMovimientoEn(sql::Connection &Conexion, int NumeroMovimiento);
 
 // Runs Accion as one unit of work on the company database (joining the
 // caller's transaction): a false answer, or a database error, undoes it.

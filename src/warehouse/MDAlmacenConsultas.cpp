@@ -4,10 +4,9 @@
 #include "MDAlmacen.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/data/Funciones.h>
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
-
-#include <QRegularExpression>
 
 namespace qvn {
 
@@ -68,10 +67,7 @@ bool TMDAlmacen::ExisteVersion(const QString &CodigoArticulo, const QString &Ver
 {
     if (MetodoExtImplementado(QStringLiteral("ExisteVersion")) && MDAlmacenExt)
         return MDAlmacenExt->ExisteVersion(CodigoArticulo, Version);
-    const auto &lista = Ganchos().ListaVersiones;
-    if (!lista)
-        return false;
-    return lista(CodigoArticulo).split(QRegularExpression(QStringLiteral("[\r\n]+"))).contains(Version);
+    return !Version.isEmpty() && LineasDeTexto(ListaVersiones(CodigoArticulo)).contains(Version);
 }
 
 bool TMDAlmacen::ExisteNumeroLote(const QString &CodigoArticulo, const QString &NumeroLote)

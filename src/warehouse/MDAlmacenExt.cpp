@@ -125,4 +125,22 @@ QVariant TMDAlmacenExt::MirarEspecificacionRangoCliente(int, const QString &, co
     return {};
 }
 
+Decimal TMDAlmacenExt::CalculaImporteLinea(const Decimal &, const Decimal &, const Decimal &, const Decimal &,
+                                           const Decimal &, int)
+{
+    return {};
+}
+
+Decimal TMDAlmacenExt::PrecioCostoUnitario(const QString &, const Decimal &, Decimal &PrecioMateriales,
+                                           Decimal &PrecioOperacionesInt, Decimal &PrecioOperacionesExt)
+{
+    PrecioMateriales = PrecioOperacionesInt = PrecioOperacionesExt = Decimal();
+    return {};
+}
+
+QString TMDAlmacenExt::ListaVersiones(const QString &)
+{
+    return {};
+}
+
 } // namespace qvn

@@ -46,6 +46,11 @@ public:
     QVariant MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos);
     QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
                                              const Decimal &Cantidad, const Decimal &Cambio);
+    Decimal CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
+                                const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda);
+    Decimal PrecioCostoUnitario(const QString &NumeroDocumento, const Decimal &Cantidad, Decimal &PrecioMateriales,
+                                Decimal &PrecioOperacionesInt, Decimal &PrecioOperacionesExt);
+    QString ListaVersiones(const QString &CodigoArticulo);
 };
 
 extern TMDAlmacenExt *MDAlmacenExt;

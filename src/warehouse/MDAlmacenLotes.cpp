@@ -14,6 +14,8 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 
+#include <algorithm>
+
 namespace qvn {
 
 namespace {
@@ -108,9 +110,8 @@ void TMDAlmacen::CargarDatosMovLote(TQVNQuery *MovLote, const QString &CodigoArt
         const QDate d = texto.isEmpty() ? QDate() : TextoAFechaHora(texto).ToQDateTime().date();
         return d.isValid() ? d : Defecto;
     };
-    QDate desde = fecha("DesdeFecha", QDate(1990, 1, 1));
-    if (desde < QDate(1900, 1, 1))
-        desde = QDate(1990, 1, 1);
+    // A start before 1900 is 1/1/1900: every movement the ledger can hold counts.
+    const QDate desde = std::max(fecha("DesdeFecha", QDate(1900, 1, 1)), QDate(1900, 1, 1));
     const QDate hasta = fecha("HastaFecha", QDate::currentDate());
     const QString desdeStock = ValorParametro(QStringLiteral("DesdeStock"), Parametros);
     const QString hastaStock = ValorParametro(QStringLiteral("HastaStock"), Parametros);
