@@ -103,7 +103,13 @@ template <class W> class TWidgetControl : public W, public TControl
 {
 public:
     TWidgetControl(TComponent *AOwner, QWidget *AParent) : W(AParent), TControl(AOwner) {}
-    ~TWidgetControl() override { DestroyComponents(); }
+    // Qt's own destructors still emit (a tab widget announces a new current page as its pages
+    // go), and the handlers this control connected to itself would run on members already gone.
+    ~TWidgetControl() override
+    {
+        QObject::disconnect(this, nullptr, this, nullptr);
+        DestroyComponents();
+    }
     QWidget *Widget() const override { return const_cast<TWidgetControl *>(this); }
 };
 
