@@ -212,12 +212,14 @@ public:
         const QString nuevo = qobject_cast<QComboBox *>(editor) ? qobject_cast<QComboBox *>(editor)->currentText()
                                                                 : editor->property("text").toString();
         // An editor left as it was opened changes nothing (and marks nothing modified).
-        if (nuevo != index.data(Qt::EditRole).toString())
-            model->setData(index, nuevo, Qt::EditRole);
+        rechazado_ = nuevo != index.data(Qt::EditRole).toString() && !model->setData(index, nuevo, Qt::EditRole);
     }
+    // Whether the last value written was refused; asking clears it.
+    bool Rechazado() const { return std::exchange(rechazado_, false); }
 
 private:
     TDBGrid &grid_;
+    mutable bool rechazado_ = false;
 };
 
 // The view hands its keys and menu requests to the grid, and a clicked cell moves the dataset.
@@ -229,6 +231,18 @@ public:
     bool Editando() const { return state() == EditingState; }
 
 protected:
+    // A value the field refused keeps its editor and the keyboard: Enter or Tab
+    // does not move on, so the user corrects it where it was typed.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool rechazado = static_cast<const TGridDelegate *>(itemDelegate())->Rechazado();
+        if (rechazado && hint != QAbstractItemDelegate::NoHint && hint != QAbstractItemDelegate::RevertModelCache &&
+            editor->isVisible()) {
+            editor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
+    }
     // Typing into an editable cell opens its editor with the key; other keys go to the grid.
     void keyPressEvent(QKeyEvent *event) override
     {
