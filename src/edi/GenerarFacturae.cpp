@@ -9,6 +9,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/suite/SuiteTributaria.h>
 #include <sales/SentenciasVentas.h>
 #include <tax/MDCFactura.h>
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QHash>
 #include <QSaveFile>
+#include <QVarLengthArray>
+#include <deque>
 
 namespace qvn {
 
@@ -26,25 +29,48 @@ using namespace ventas;
 
 namespace {
 
-// Writes the document one element a line, indented by nesting; the lines
-// are joined without their breaks, as the saved document has them.
+// Writes the document straight into one text: each element indented by
+// nesting with no line breaks, as the saved document has them; a closing tag
+// stands one level left of its opening tag, as in the documents issued so far.
 class TEscritorFacturae
 {
 public:
-    void Abrir(const QString &Elemento)
+    TEscritorFacturae(const QString &Inicio, qsizetype Reserva)
     {
-        lineas_ << Sangria() + u'<' + Elemento + u'>';
-        abiertos_ << Elemento.section(u' ', 0, 0);
+        texto_.reserve(Reserva);
+        texto_ += Inicio;
     }
-    void Cerrar() { lineas_ << Sangria(-1) + QStringLiteral("</") + abiertos_.takeLast() + u'>'; }
-    // A value already written as the document needs it.
-    void Valor(const QString &Elemento, const QString &Texto)
+    void Abrir(const QString &Elemento, const QString &Atributos = {})
     {
-        QString valor = Texto;
+        QChar *p = Anadir(abiertos_.size() * 2, 2 + Elemento.size() + (Atributos.isEmpty() ? 0 : 1 + Atributos.size()));
+        *p++ = u'<';
+        p = Copiar(p, Elemento);
+        if (!Atributos.isEmpty()) {
+            *p++ = u' ';
+            p = Copiar(p, Atributos);
+        }
+        *p = u'>';
+        abiertos_.append(Elemento);
+    }
+    void Cerrar()
+    {
+        const QString &elemento = abiertos_.last();
+        Etiqueta(Anadir((abiertos_.size() - 2) * 2, 3 + elemento.size()), u"</", elemento);
+        abiertos_.removeLast();
+    }
+    // A value already written as the document needs it.
+    void Valor(const QString &Elemento, QStringView Texto)
+    {
         // The saved document is one line: breaks inside a value go with those between the elements.
-        if (valor.contains(u'\n') || valor.contains(u'\r'))
-            valor.remove(u'\n').remove(u'\r');
-        lineas_ << Sangria() + u'<' + Elemento + u'>' + valor + QStringLiteral("</") + Elemento + u'>';
+        QString sinSaltos;
+        if (Texto.contains(u'\n') || Texto.contains(u'\r')) {
+            sinSaltos = Texto.toString();
+            Texto = sinSaltos.remove(u'\n').remove(u'\r');
+        }
+        QChar *p = Anadir(abiertos_.size() * 2, 5 + 2 * Elemento.size() + Texto.size());
+        p = Etiqueta(p, u"<", Elemento);
+        p = Copiar(p, Texto);
+        Etiqueta(p, u"</", Elemento);
     }
     // A text from the database, escaped and cut to what the schema admits.
     void Texto(const QString &Elemento, const QString &Texto, int Maximo = 0)
@@ -61,13 +87,26 @@ public:
         this->Importe(QStringLiteral("TotalAmount"), Importe);
         Cerrar();
     }
-    // One line: the elements' line breaks are not written, their indentation stays.
-    QString Documento() const { return lineas_.join(QString()); }
+    QString Documento() { return std::move(texto_); }
 
 private:
-    QString Sangria(int Ajuste = 0) const { return QString((abiertos_.size() + Ajuste) * 2, u' '); }
-    QStringList lineas_;
-    QStringList abiertos_;
+    // Room for Sangria blanks (none when negative) and Longitud characters after them.
+    QChar *Anadir(qsizetype Sangria, qsizetype Longitud)
+    {
+        Sangria = std::max<qsizetype>(Sangria, 0);
+        const qsizetype inicio = texto_.size();
+        texto_.resize(inicio + Sangria + Longitud);
+        return std::fill_n(texto_.data() + inicio, Sangria, u' ');
+    }
+    static QChar *Copiar(QChar *Destino, QStringView Texto) { return std::copy(Texto.begin(), Texto.end(), Destino); }
+    static QChar *Etiqueta(QChar *Destino, QStringView Apertura, QStringView Elemento)
+    {
+        Destino = Copiar(Copiar(Destino, Apertura), Elemento);
+        *Destino = u'>';
+        return Destino + 1;
+    }
+    QString texto_;
+    QVarLengthArray<QString, 16> abiertos_;
 };
 
 QString Fecha(const QVariant &Valor)
@@ -84,6 +123,46 @@ QString Txt(const QVariantMap &Fila, const char *Columna)
 Decimal Num(const QVariantMap &Fila, const char *Columna)
 {
     return Importe(Fila.value(QString::fromLatin1(Columna)));
+}
+
+// One line of the invoice, as both line statements select it.
+struct TLineaFacturae
+{
+    QString NumeroAlbaran, Descripcion, DescripcionAmpliada, NumeroRegistro, SuPedido;
+    int Linea = 0, CodigoMoneda = 0;
+    Decimal Cantidad, Precio, Importe, Dto[3], PorcentajeIVA;
+    QString Fecha;
+};
+
+// The lines of Sentencia (the columns in the order both statements give them).
+std::deque<TLineaFacturae> LineasFacturae(const QString &Sentencia, int NumeroFactura)
+{
+    std::deque<TLineaFacturae> lineas;
+    QVariant fechaLeida;
+    QString fecha;
+    Recorrer(Sentencia, {NumeroFactura}, [&](const sql::Statement &c) {
+        TLineaFacturae &l = lineas.emplace_back();
+        l.NumeroAlbaran = c.Value(0).toString();
+        l.Linea = c.Value(2).toInt();
+        l.Descripcion = c.Value(4).toString();
+        l.DescripcionAmpliada = c.Value(5).toString();
+        l.Cantidad = Importe(c.Value(6));
+        l.Precio = Importe(c.Value(7));
+        l.Importe = Importe(c.Value(8));
+        for (int i = 0; i < 3; ++i)
+            l.Dto[i] = Importe(c.Value(9 + i));
+        l.NumeroRegistro = c.Value(12).toString();
+        l.PorcentajeIVA = Importe(c.Value(14));
+        // A note's lines share its date.
+        if (const QVariant valor = c.Value(17); fecha.isEmpty() || valor != fechaLeida) {
+            fechaLeida = valor;
+            fecha = Fecha(valor);
+        }
+        l.Fecha = fecha;
+        l.CodigoMoneda = c.Value(18).toInt();
+        l.SuPedido = c.Value(19).toString();
+    });
+    return lineas;
 }
 
 // An address: in Spain, or abroad (post code and town together) for a foreign country.
@@ -221,26 +300,35 @@ QString TMDOdette::DocumentoFacturae(int NumeroFactura, const QString &OficinaCo
     }
 
     // The lines: the note lines, else the works invoice's.
-    QList<QVariantMap> lineas;
+    std::deque<TLineaFacturae> lineas;
     QList<QVariantMap> cobros;
     try {
-        lineas = Filas(QStringLiteral("SELECT L.NumeroAlbaran, L.CodigoArticulo, L.Linea, L.Version, L.Descripcion, "
-                                      "L.DescripcionAmpliada, L.Cantidad, L.Precio, L.Importe, L.Dto1, L.Dto2, L.Dto3, "
-                                      "L.NumeroRegistro, L.LineaRegistro, L.PorcentajeIVA, L.PorcentajeRgo, "
-                                      "A.CodigoEAN, AL.Fecha, AL.CodigoMoneda, AL.SuPedido FROM LALBARAN L LEFT JOIN "
-                                      "ARTICULO A ON L.CodigoArticulo = A.Codigo JOIN ALBARAN AL ON L.NumeroAlbaran = "
-                                      "AL.NumeroAlbaran WHERE L.NumeroFactura = ? ORDER BY L.NumeroAlbaran, L.Linea"),
-                       {NumeroFactura});
-        if (lineas.isEmpty())
-            lineas = FilasSiHayTabla(
-                QStringLiteral("SELECT L.NumeroFactura AS NumeroAlbaran, L.CodigoPartida AS CodigoArticulo, L.Linea, "
-                               "'' AS Version, L.Descripcion, L.DescripcionAmpliada, L.Cantidad, L.Precio, L.Importe, "
-                               "L.Dto1, 0 AS Dto2, 0 AS Dto3, L.CodigoObra AS NumeroRegistro, L.CodigoCapitulo AS "
-                               "LineaRegistro, L.PorcentajeIVA, L.PorcentajeRgo, A.CodigoEAN, AL.Fecha, "
-                               "AL.CodigoMoneda, '' AS SuPedido FROM LFACTROB L LEFT JOIN ARTICULO A ON "
-                               "L.CodigoPartida = A.Codigo JOIN FACTROB AL ON L.NumeroFactura = AL.NumeroFactura "
-                               "WHERE L.NumeroFactura = ? ORDER BY L.NumeroFactura, L.Linea"),
-                {NumeroFactura});
+        lineas = LineasFacturae(
+            QStringLiteral("SELECT L.NumeroAlbaran, L.CodigoArticulo, L.Linea, L.Version, L.Descripcion, "
+                           "L.DescripcionAmpliada, L.Cantidad, L.Precio, L.Importe, L.Dto1, L.Dto2, L.Dto3, "
+                           "L.NumeroRegistro, L.LineaRegistro, L.PorcentajeIVA, L.PorcentajeRgo, A.CodigoEAN, "
+                           "AL.Fecha, AL.CodigoMoneda, AL.SuPedido FROM LALBARAN L LEFT JOIN ARTICULO A ON "
+                           "L.CodigoArticulo = A.Codigo JOIN ALBARAN AL ON L.NumeroAlbaran = AL.NumeroAlbaran WHERE "
+                           "L.NumeroFactura = ? ORDER BY L.NumeroAlbaran, L.Linea"),
+            NumeroFactura);
+        if (lineas.empty()) {
+            try {
+                lineas = LineasFacturae(
+                    QStringLiteral("SELECT L.NumeroFactura AS NumeroAlbaran, L.CodigoPartida AS CodigoArticulo, "
+                                   "L.Linea, '' AS Version, L.Descripcion, L.DescripcionAmpliada, L.Cantidad, "
+                                   "L.Precio, L.Importe, L.Dto1, 0 AS Dto2, 0 AS Dto3, L.CodigoObra AS "
+                                   "NumeroRegistro, L.CodigoCapitulo AS LineaRegistro, L.PorcentajeIVA, "
+                                   "L.PorcentajeRgo, A.CodigoEAN, AL.Fecha, AL.CodigoMoneda, '' AS SuPedido FROM "
+                                   "LFACTROB L LEFT JOIN ARTICULO A ON L.CodigoPartida = A.Codigo JOIN FACTROB AL "
+                                   "ON L.NumeroFactura = AL.NumeroFactura WHERE L.NumeroFactura = ? ORDER BY "
+                                   "L.NumeroFactura, L.Linea"),
+                    NumeroFactura);
+            } catch (const sql::SqlError &error) {
+                // Works invoices belong to a module the company may not have.
+                if (error.kind() != sql::SqlError::Kind::MissingObject)
+                    throw;
+            }
+        }
         cobros = Filas(QStringLiteral("SELECT NumeroOrden, Importe, FechaVencimiento, CodigoIBAN, CodigoBanco FROM "
                                       "COBRO WHERE NumeroEfecto = ?"),
                        {NumeroFactura});
@@ -261,15 +349,17 @@ QString TMDOdette::DocumentoFacturae(int NumeroFactura, const QString &OficinaCo
     const Decimal lote = base + iva;
     const QString moneda = Txt(f, "DescripcionMoneda").toUpper();
 
-    TEscritorFacturae e;
     static const QHash<QString, QString> espacios = {
         {QStringLiteral("3.2"), QStringLiteral("http://www.facturae.es/Facturae/2009/v3.2/Facturae")},
         {QStringLiteral("3.2.1"), QStringLiteral("http://www.facturae.es/Facturae/2014/v3.2.1/Facturae")},
         {QStringLiteral("3.2.2"), QStringLiteral("http://www.facturae.gob.es/formato/Versiones/Facturaev3_2_2.xml")}};
-    const QString documento = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
-    e.Abrir(QStringLiteral("namespace:Facturae xmlns:namespace2=\"http://uri.etsi.org/01903/v1.2.2#\" "
+    // About 1,300 characters a line with its references and discounts, the header's few thousand.
+    TEscritorFacturae e(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"),
+                        8192 + qsizetype(lineas.size()) * 1400);
+    e.Abrir(QStringLiteral("namespace:Facturae"),
+            QStringLiteral("xmlns:namespace2=\"http://uri.etsi.org/01903/v1.2.2#\" "
                            "xmlns:namespace3=\"http://www.w3.org/2000/09/xmldsig#\" xmlns:namespace=\"") +
-            espacios.value(version) + u'"');
+                espacios.value(version) + u'"');
     e.Abrir(QStringLiteral("FileHeader"));
     e.Valor(QStringLiteral("SchemaVersion"), version);
     e.Valor(QStringLiteral("Modality"), QStringLiteral("I"));
@@ -507,30 +597,28 @@ QString TMDOdette::DocumentoFacturae(int NumeroFactura, const QString &OficinaCo
     const bool todasLasReferencias = !valores.contains(QString());
     QHash<int, int> decimalesMoneda;
     e.Abrir(QStringLiteral("Items"));
-    for (const QVariantMap &l : lineas) {
+    for (const TLineaFacturae &l : lineas) {
         e.Abrir(QStringLiteral("InvoiceLine"));
         for (qsizetype i = 0; i < claves.size(); ++i) {
             const QString &valor = valores[i];
-            QString referencia = valor == u"S/Pedido"   ? Txt(l, "SuPedido")
-                                 : valor == u"N/Pedido" ? Txt(l, "NumeroRegistro")
-                                                        : valor;
+            QString referencia = valor == u"S/Pedido" ? l.SuPedido : valor == u"N/Pedido" ? l.NumeroRegistro : valor;
             if (i == 4 && valor != u"S/Pedido" && valor != u"N/Pedido" && !todasLasReferencias)
-                referencia = Txt(l, "SuPedido");
+                referencia = l.SuPedido;
             if (!referencia.isEmpty())
                 e.Texto(elementos[i], referencia, 20);
         }
         e.Abrir(QStringLiteral("DeliveryNotesReferences"));
         e.Abrir(QStringLiteral("DeliveryNote"));
-        e.Valor(QStringLiteral("DeliveryNoteNumber"), Txt(l, "NumeroAlbaran"));
+        e.Valor(QStringLiteral("DeliveryNoteNumber"), l.NumeroAlbaran);
         e.Cerrar();
         e.Cerrar();
-        QString descripcion = Txt(l, "Descripcion");
+        QString descripcion = l.Descripcion;
         if (ampliadas)
-            descripcion = (descripcion + u' ' + Txt(l, "DescripcionAmpliada")).left(2500);
+            descripcion = (descripcion + u' ' + l.DescripcionAmpliada).left(2500);
         e.Texto(QStringLiteral("ItemDescription"), descripcion.isEmpty() ? QStringLiteral(" ") : descripcion);
-        const Decimal cantidad = Num(l, "Cantidad"), precio = Num(l, "Precio"), importe = Num(l, "Importe");
-        const int codigoMoneda = l.value(QStringLiteral("CodigoMoneda")).toInt();
-        const bool generada = l.value(QStringLiteral("Linea")).toInt() >= 9000;
+        const Decimal &cantidad = l.Cantidad, &precio = l.Precio, &importe = l.Importe;
+        const int codigoMoneda = l.CodigoMoneda;
+        const bool generada = l.Linea >= 9000;
         e.Importe(QStringLiteral("Quantity"), cantidad);
         e.Valor(QStringLiteral("UnitOfMeasure"), QStringLiteral("01"));
         e.Importe(QStringLiteral("UnitPriceWithoutTax"), precio, 6);
@@ -546,7 +634,7 @@ QString TMDOdette::DocumentoFacturae(int NumeroFactura, const QString &OficinaCo
                                 : r(cantidad * precio),
                       6);
         e.Abrir(QStringLiteral("DiscountsAndRebates"));
-        const Decimal dto[] = {Num(l, "Dto1"), Num(l, "Dto2"), Num(l, "Dto3")};
+        const Decimal *dto = l.Dto;
         if (dto[0].IsZero() && dto[1].IsZero() && dto[2].IsZero()) {
             e.Abrir(QStringLiteral("Discount"));
             e.Valor(QStringLiteral("DiscountReason"), QStringLiteral("Descuento"));
@@ -573,14 +661,14 @@ QString TMDOdette::DocumentoFacturae(int NumeroFactura, const QString &OficinaCo
             e.Valor(QStringLiteral("GrossAmount"), QStringLiteral("0"));
         else
             e.Importe(QStringLiteral("GrossAmount"), importe, 6);
-        const Decimal porcentaje = Num(l, "PorcentajeIVA");
+        const Decimal &porcentaje = l.PorcentajeIVA;
         e.Abrir(QStringLiteral("TaxesOutputs"));
         e.Abrir(QStringLiteral("Tax"));
         impuesto(porcentaje.IsZero() ? QStringLiteral("07") : QStringLiteral("01"), porcentaje, importe,
                  (importe * porcentaje).Divided(100, 2));
         e.Cerrar();
         e.Cerrar();
-        e.Valor(QStringLiteral("TransactionDate"), Fecha(l.value(QStringLiteral("Fecha"))));
+        e.Valor(QStringLiteral("TransactionDate"), l.Fecha);
         e.Cerrar();
     }
     e.Cerrar();
@@ -635,7 +723,7 @@ QString TMDOdette::DocumentoFacturae(int NumeroFactura, const QString &OficinaCo
     e.Cerrar();
     e.Cerrar();
     e.Cerrar();
-    return documento + e.Documento();
+    return e.Documento();
 }
 
 QString TMDOdette::GenerarFacturae(int NumeroFactura, const QString &OficinaContable, const QString &OrganoGestor,
