@@ -94,8 +94,11 @@ QVariantMap Fila(const QString &Sentencia, const QVariantList &Valores)
 
 QList<QVariantMap> FilasSiHayTabla(const QString &Sentencia, const QVariantList &Valores)
 {
+    // No creation from the structure file first: a table of a module not
+    // installed is in no structure, and looking for it there on every call
+    // cost each receivable of a run more than writing it.
     try {
-        return Filas(Sentencia, Valores);
+        return FilasDe(*ConexionServicio(ConexionDatabase)->Conexion(), Sentencia, Valores);
     } catch (const sql::SqlError &error) {
         if (error.kind() != sql::SqlError::Kind::MissingObject)
             throw;
