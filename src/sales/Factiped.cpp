@@ -5,8 +5,11 @@
 #include "SentenciasVentas.h"
 
 #include <genew/core/AperturaTablas.h>
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
@@ -28,6 +31,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <optional>
 
 namespace qvn {
 
@@ -64,6 +68,42 @@ QString EditarLista(const QString &Parametros, const QString &Lotes)
     const auto &editor = TModuloDatos::Ganchos().MantenimientoLista;
     return editor ? DeListaEditor(editor(Parametros, AListaEditor(Lotes))) : Lotes;
 }
+
+// The dialog's rows written by one action in one commit of its own tables
+// (a commit per row was most of a load's time); inside a caller's
+// transaction they simply join it. The rows are the dialog's alone: they are
+// kept on every way out, as row by row.
+class TEscrituraEnBloque
+{
+public:
+    TEscrituraEnBloque() : base_(ConexionServicio(ConexionDatabaseGeneral))
+    {
+        if (base_ && !base_->InTransaction()) {
+            base_->StartTransaction();
+            propia_ = true;
+        }
+    }
+    ~TEscrituraEnBloque()
+    {
+        if (!propia_)
+            return;
+        try {
+            base_->Commit();
+        } catch (const std::exception &) {
+            try {
+                base_->Rollback();
+            } catch (const std::exception &) {
+                // Nothing more can be done for a temporary table.
+            }
+        }
+    }
+    TEscrituraEnBloque(const TEscrituraEnBloque &) = delete;
+    TEscrituraEnBloque &operator=(const TEscrituraEnBloque &) = delete;
+
+private:
+    TQVNDatabase *base_;
+    bool propia_ = false;
+};
 
 void Progreso(const QString &Funcion, const QString &Mensaje = {})
 {
@@ -110,7 +150,7 @@ const TMetaClass &TfFACTIPED::StaticMetaClass()
 TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTIPED"))
 {
     SetCaption(QStringLiteral("Seleccionar los Pedidos a Incorporar"));
-    SetClientSize(760, 460);
+    SetClientSize(830, 460);
     SetKeyPreview(true);
     SetPosition(TPosition::poMainFormCenter);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -153,7 +193,7 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
     EditCodigoCliente->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });
     // The name fills its panel up to 4 pixels from the right edge.
     EditNombreCliente =
-        Add<TEdit>(PanelCliente, QStringLiteral("EditNombreCliente"), TBounds{146, 4, 606, 21}, [](TEdit &e) {
+        Add<TEdit>(PanelCliente, QStringLiteral("EditNombreCliente"), TBounds{146, 4, 680, 21}, [](TEdit &e) {
             e.SetReadOnly(true);
             e.setFocusPolicy(Qt::NoFocus);
             e.SetAnchors({akLeft, akTop, akRight});
@@ -161,13 +201,13 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
 
     PanelAceptar =
         Add<TPanel>(this, QStringLiteral("PanelAceptar"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(34); });
-    pbConforme = Add<TButton>(PanelAceptar, QStringLiteral("pbConforme"), TBounds{588, 4, 80, 25}, [](TButton &b) {
+    pbConforme = Add<TButton>(PanelAceptar, QStringLiteral("pbConforme"), TBounds{658, 4, 80, 25}, [](TButton &b) {
         b.SetCaption(QStringLiteral("&Conforme"));
         b.SetHint(QStringLiteral("Incorpora los pedidos señalados al albarán"));
         b.SetModalResult(mrOk);
         b.SetAnchors({akTop, akRight});
     });
-    pbCancelar = Add<TButton>(PanelAceptar, QStringLiteral("pbCancelar"), TBounds{674, 4, 80, 25}, [](TButton &b) {
+    pbCancelar = Add<TButton>(PanelAceptar, QStringLiteral("pbCancelar"), TBounds{744, 4, 80, 25}, [](TButton &b) {
         b.SetCaption(QStringLiteral("&Cancelar"));
         b.SetHint(QStringLiteral("Cancela el proceso"));
         b.SetModalResult(mrCancel);
@@ -206,6 +246,7 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
                      dgAlwaysShowSelection);
         g.SetHint(QStringLiteral("Haga doble clic para marcar/desmarcar las lineas del registro de pedido"));
     });
+    // Every line column fits the dialog's width; the mark columns have a blank title, not the field's name.
     const auto columnas = [](TQVNDBGrid *Rejilla, const QList<std::tuple<const char *, const char *, int>> &Lista) {
         for (const auto &[campo, titulo, ancho] : Lista) {
             TColumn *c = Rejilla->Columns().Add();
@@ -214,13 +255,13 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
             c->SetWidth(ancho);
         }
     };
-    columnas(DBGrid1, {{"VSeleccionado", "", 22},
+    columnas(DBGrid1, {{"VSeleccionado", " ", 22},
                        {"NumeroRegistro", "N.Registro", 80},
                        {"Fecha", "Fecha", 80},
                        {"SuPedido", "S/Pedido Nº", 180},
                        {"CodigoDireccionEnvio", "D.Envío", 70},
                        {"EstadoGlobal", "Estado Global", 200}});
-    columnas(DBGrid2, {{"VSeleccionado", "", 22},
+    columnas(DBGrid2, {{"VSeleccionado", " ", 22},
                        {"Linea", "Línea", 40},
                        {"CodigoArticulo", "Artículo", 90},
                        {"Descripcion", "Descripción", 170},
@@ -256,15 +297,19 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
 
     AbrirTablasForm(this);
     ServiciosFormularios().ConfigurarForm(*this, {});
+    // Each opening makes the fields anew (emptying the table reopens it): they take their settings every time.
+    // The order's own columns ignore what is typed into them; read-only fields would refuse the dialog's own rows.
+    LTemporal->SetAfterOpen([this](TDataSet *) {
+        for (const char *campo : {"CodigoArticulo", "Descripcion", "FechaEntrega", "CantidadEnviada", "Linea"})
+            if (TField *f = LTemporal->FindField(QString::fromLatin1(campo)))
+                f->SetOnSetText([](TField *, const QString &) {});
+        for (const char *campo : {"Cantidad", "CantidadEnviada"})
+            if (TField *f = LTemporal->FindField(QString::fromLatin1(campo)))
+                f->SetDisplayFormat(QStringLiteral("#,##0.##"));
+    });
     CreacionTablaOK(*Pedido, EstructuraPedidos, SesionAplicacion.CodigoUsuario);
     CreacionTablaOK(*LTemporal, EstructuraLineas, SesionAplicacion.CodigoUsuario);
     LTemporal->SetIndexFieldNames(IndiceLineas);
-    for (const char *campo : {"CodigoArticulo", "Descripcion", "FechaEntrega", "CantidadEnviada", "Linea"})
-        if (TField *f = LTemporal->FindField(QString::fromLatin1(campo)))
-            f->SetReadOnly(true);
-    for (const char *campo : {"Cantidad", "CantidadEnviada"})
-        if (TField *f = LTemporal->FindField(QString::fromLatin1(campo)))
-            f->SetDisplayFormat(QStringLiteral("#,##0.##"));
     DBGrid2->Columns().Items(5)->SetVisible(MDAlmacen && MDAlmacen->ControlNumeroLote());
     DatosLotes = Automatico;
 }
@@ -490,6 +535,7 @@ void TfFACTIPED::CargarPedidos()
     vaciarSeleccion(false);
     CargandoLineasPedido = true;
     try {
+        TEscrituraEnBloque bloque;
         for (const QVariantMap &cabecera :
              Filas(QStringLiteral("SELECT NumeroRegistro, Fecha, SuPedido, Estado, CodigoCliente, CodigoDireccionEnvio "
                                   "FROM PEDIDO WHERE Estado = 'Pendiente' AND CodigoCliente = ? ORDER BY "
@@ -560,6 +606,7 @@ void TfFACTIPED::MarcarPedido()
         ->SetAsString(marcar ? QStringLiteral("SI") : QStringLiteral("NO"));
     Pedido->Post();
     LTemporal->DisableControls();
+    TEscrituraEnBloque bloque;
     for (LTemporal->First(); !LTemporal->Eof(); LTemporal->Next()) {
         const bool si = LTemporal->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI";
         if (marcar && !si)
@@ -761,6 +808,7 @@ void TfFACTIPED::pbImportar_PorArticuloCantidadClick(TComponent *)
     }
     QString ultimo;
     bool primera = true;
+    std::optional<TEscrituraEnBloque> bloque(std::in_place);
     for (const sp::TToma &toma : sp::RepartirCantidad(pendientes, cantidad)) {
         const QVariantMap &linea = candidatos[toma.Indice];
         const int pedido = linea.value(QStringLiteral("NumeroRegistro")).toInt();
@@ -778,6 +826,7 @@ void TfFACTIPED::pbImportar_PorArticuloCantidadClick(TComponent *)
             ListaPedidoAFiltrar.append(QString::number(pedido));
         ultimo = QString::number(pedido) + u'/' + QString::number(numeroLinea);
     }
+    bloque.reset();
     CargandoLineasPedido = false;
     Progreso(QStringLiteral("OFF"));
     if (LTemporal->IsEmpty()) {

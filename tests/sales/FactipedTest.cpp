@@ -8,8 +8,11 @@
 #include <support/ImprimirQString.h>
 #include <support/datos/BusquedaGrabada.h>
 
+#include <QDir>
+
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/shell/Temas.h>
 #include <orders/MDCommonComercial.h>
 #include <platform/data/Field.h>
 #include <platform/ui/ModalScript.h>
@@ -303,4 +306,64 @@ TEST_F(FactipedTest, LasLineasDeUnaOrdenDeTrabajo)
               }),
               (QStringList{"15/1 2 Terminado 0 OT:55", "15/3 2 Terminado 0 OT:55", "17/2 2 Terminado 0 OT:55"}));
     EXPECT_EQ(pedidos, (QStringList{"15", "17"}));
+}
+
+// After every load (each one reopens the line table) quantities show as
+// "#.###,##" and the order's own columns ignore what the user types.
+TEST_F(FactipedTest, CadaCargaMuestraCantidadesYGuardaLasColumnasDelPedido)
+{
+    Pedido(1, 1);
+    Linea(1, 1, "A-001", "1234.5", "2025-03-05");
+    QStringList vistas;
+    Importar([&](TfFACTIPED &F) {
+        for (int carga = 0; carga < 2; ++carga) {
+            F.EditCodigoClienteExit(F.EditCodigoCliente);
+            IrALinea(F, 1, 1);
+            F.LTemporal->Edit();
+            for (const char *campo : {"CodigoArticulo", "Descripcion", "Linea", "CantidadEnviada"})
+                F.LTemporal->FieldByName(QString::fromLatin1(campo))->SetText(QStringLiteral("9"));
+            F.LTemporal->Post();
+            const auto c = [&](const char *Campo) { return F.LTemporal->FieldByName(QString::fromLatin1(Campo)); };
+            vistas << c("Cantidad")->DisplayText() + u' ' + c("CodigoArticulo")->AsString() + u' ' +
+                          c("Descripcion")->AsString() + u' ' + c("Linea")->AsString() + u' ' +
+                          c("CantidadEnviada")->AsString();
+        }
+        TModalScript::Press(QStringLiteral("pbCancelar"))(F);
+    });
+    EXPECT_EQ(vistas,
+              (QStringList{QStringLiteral("1.234,5 A-001 Pieza 1 0"), QStringLiteral("1.234,5 A-001 Pieza 1 0")}));
+}
+
+// A picture for a person to look at, into the folder QVN_CAPTURAS names: a
+// "Previsto" order in green and marked, its lines marked, one with lots
+// (" ->" in red), quantities with thousands.
+TEST_F(FactipedTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    // The marks and lots as the program draws them.
+    CrearBitmapsEstandar();
+    Empresa(QStringLiteral("UPDATE PARAALMA SET ControlNumeroLote = 'SI'"));
+    almacen = std::make_unique<TMDAlmacen>();
+    Pedido(1, 1);
+    Pedido(2, 1);
+    Linea(1, 1, "A-001", "1234.5", "2025-03-05");
+    Linea(1, 2, "B-002", "10", "2025-03-06");
+    Linea(2, 1, "A-001", "7", "2025-03-01");
+    TModuloDatos::Ganchos().MantenimientoLista = [](const QString &, const QString &) {
+        return QStringLiteral("L1|4\r\nL2|6");
+    };
+    Importar([&](TfFACTIPED &F) {
+        F.EditCodigoClienteExit(F.EditCodigoCliente);
+        ASSERT_TRUE(F.Pedido->FindKey({1}));
+        F.Pedido->Edit();
+        F.Pedido->FieldByName(QStringLiteral("EstadoGlobal"))->SetAsString(QStringLiteral("Previsto"));
+        F.Pedido->Post();
+        F.DBGrid1DblClick(F.DBGrid1);
+        IrALinea(F, 1, 2);
+        F.DBGrid2EditButtonClick(F.DBGrid2);
+        F.grab().save(QDir(carpeta).filePath(QStringLiteral("seleccion-pedidos.png")));
+        TModalScript::Press(QStringLiteral("pbCancelar"))(F);
+    });
 }
