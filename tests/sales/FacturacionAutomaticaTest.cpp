@@ -19,8 +19,11 @@
 #include <genew/data/Encriptacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/GanchosPrograma.h>
+#include <genew/lists/Genedeta.h>
 #include <platform/rtl/Exceptions.h>
 #include <platform/sql/NamedLocks.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/TForm.h>
 #include <sales/Factfac3.h>
 #include <sales/GanchosTributarios.h>
 #include <sales/MDFacturacion.h>
@@ -263,6 +266,50 @@ TEST_F(FacturacionAutomaticaTest, LasComprobacionesParanOPreguntan)
     EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroAlbaran = 2 AND ISNULL(NumeroFactura, 0) = 0")), 1);
     GanchosArranque().VisualizarDetalleOpciones = nullptr;
     BloqueoLibre();
+}
+
+// The validation report as the run shows it, for a person to look at, into
+// the folder QVN_CAPTURAS names: the report in the form the sales checks
+// assemble (a blue title, the error heading in red, warnings in orange).
+TEST_F(FacturacionAutomaticaTest, CapturaDelInformeDeValidacion)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Nota(1, {{"10.00", "21"}});
+    ValidacionesFacturacion().General = [](const QString &) {
+        const QString linea = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"%1\">%2</font><br>");
+        return QStringLiteral("<font face=\"Segoe UI\" size=\" 2\">  <center><b><font color=\"blue\">INFORME DE "
+                              "VALIDACIÓN PREVIA DE FACTURACIÓN</font></b></center><hr><br><font color=\"red\">Los "
+                              "siguientes errores deben subsanarse antes de continuar con el proceso:</font><br><br>") +
+               linea.arg(QStringLiteral("red"),
+                         QStringLiteral("$Error$ - <b>N.Albarán: </b><b><font color=\"red\">1</font></b>. El cliente "
+                                        "no tiene <font color=\"blue\">CIF</font>.")) +
+               QStringLiteral("<br>Los siguientes avisos puede que deban tenerse en cuenta antes de continuar con el "
+                              "proceso:<br><br>") +
+               linea.arg(QStringLiteral("orange"),
+                         QStringLiteral("$Warning$ - Revise su certificado. La fecha de caducidad está próxima a su "
+                                        "expiración.")) +
+               QStringLiteral("</font>");
+    };
+    GanchosArranque().VisualizarDetalleOpciones = [](const QString &Texto, const QString &Titulo,
+                                                     const QString &Opciones) {
+        VisualizarDetalle(Texto, Titulo, Opciones);
+    };
+    TModalScript guion;
+    guion.Answer([&](TForm &F) {
+        // The page is drawn once the viewer has loaded it.
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        F.grab().save(QDir(carpeta).filePath(QStringLiteral("informe-validacion.png")));
+        F.Close();
+    });
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 0);
+    GanchosArranque().VisualizarDetalleOpciones = nullptr;
+    NadaEscrito();
 }
 
 TEST_F(FacturacionAutomaticaTest, UnaFacturaNegativaSePregunta)
