@@ -157,7 +157,25 @@ QString TMDAlmacen::Comportamiento(const QString &CodigoArticulo) const
 
 TMDAlmacen::TGanchosAlmacen &TMDAlmacen::Ganchos()
 {
-    static TGanchosAlmacen ganchos;
+    // The assembly cost and the supplier's price are this module's own
+    // members; the production hooks stay empty until production installs them.
+    static TGanchosAlmacen ganchos{
+        .PrecioCosteMontaje =
+            [](const QString &CodigoArticulo, const QString &CodigoRuta) {
+                return MDAlmacen ? MDAlmacen->PrecioCosteMontaje(CodigoArticulo, CodigoRuta) : Decimal();
+            },
+        .PrecioEspecificacionProveedor =
+            [](int CodigoProveedor, const QString &CodigoArticulo, const QDateTime &Fecha, const Decimal &Cantidad) {
+                if (!MDAlmacen)
+                    return Decimal();
+                return Decimal::FromVariant(MDAlmacen
+                                                ->MirarEspecificacionRangoProveedor(CodigoProveedor, CodigoArticulo,
+                                                                                    Fecha, Cantidad, Decimal(1))
+                                                .toList()
+                                                .value(0))
+                    .value_or(Decimal());
+            },
+    };
     return ganchos;
 }
 

@@ -287,6 +287,88 @@ public:
     // "Venta" with TarifasUdAltVenta "NO".
     bool TieneTarifasEnUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo);
 
+    // Supplier and subcontracted-operation terms (MDAlmacenProveedores.cpp).
+    // The named values (";" between names) of the article for the supplier:
+    // the article, its supplier-language texts, default discounts and last
+    // gross purchase price (or the "OF:", "UC:", "UE:" reference's
+    // operation or unit), then the supplier-article terms over them (a name
+    // that is not one of their columns is skipped). An invalid QVariant for
+    // an empty or unknown article, else a list from index 0.
+    QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString &CodigoArticulo, const QString &Campos,
+                                          const Decimal &Cambio);
+    // Price and three discounts for the quantity on the date: the terms'
+    // (the last gross purchase price divided by the exchange rate when they
+    // give none), then the non-zero values of the highest band that holds
+    // the day and the quantity.
+    QVariant MirarEspecificacionRangoProveedor(int CodigoProveedor, const QString &CodigoArticulo,
+                                               const QDateTime &Fecha, const Decimal &Cantidad, const Decimal &Cambio);
+    // An operation bought from a subcontractor (a production order's when
+    // NumeroOrden is not 0, else the route's; the alternative operation of
+    // that line when not 0): the named values and "TieneEspecificacion" last.
+    QVariant MirarEspecificacionOperacion(int CodigoProveedor, const QString &CodigoArticulo, const QString &CodigoRuta,
+                                          int NumeroOperacion, int NumeroOrden, int NumeroSecuencia,
+                                          const QString &Campos, int LineaOperacionAlt);
+    // Price, "SI" when a band's price applies, set-up and run times.
+    QVariant MirarEspecificacionRangoOperacion(int CodigoProveedor, const QString &CodigoArticulo,
+                                               const QString &CodigoRuta, int NumeroOperacion, int NumeroOrden,
+                                               int NumeroSecuencia, const QDateTime &Fecha, const Decimal &Cantidad,
+                                               const Decimal &Cambio, int LineaOpAlternativa);
+
+    // Batch proposals and stock alerts (MDAlmacenPropuestaLotes.cpp). The
+    // batches an exit of Cantidad (0: all there are) should take, defaults
+    // first, then the earliest expiry: lines "batch;quantity;expiry;
+    // warehouse;" joined by CR LF, the uncovered rest last as ";rest;;
+    // warehouse". TipoUnidad "Compra" or "Venta" converts to that unit; only a
+    // sale may take a batch a production order reserves.
+    QString ListaNumerosLote(const QString &CodigoAlmacen, const QString &CodigoArticulo,
+                             const QString &NumerosLotePorDefecto, const Decimal &Cantidad, const QString &TipoUnidad,
+                             const QString &Version = {});
+    // The batches a production order's entries ("EOF") carry, one per line.
+    QString ListaNumerosLoteOF(int NumeroOrden);
+    // The statement of the article's batches with stock: each batch's last
+    // row since the last inventory, in the warehouse when one is given.
+    QString SentenciaSQLMovLote(const QString &CodigoArticulo, const QString &CodigoAlmacen);
+    // After an exit: the warning the parameters ask for (AlertaStockArticulo)
+    // when it leaves the article without stock, below its minimum or below
+    // its reorder point. A warning only, collected in a silent process.
+    void ComprobacionAlertaStockArticulo(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                         const QString &Version, const QString &NumeroLote, const QString &Ubicacion,
+                                         const Decimal &Cantidad);
+
+    // Whether the parts of Cantidad of the article by the route are available
+    // (stock plus pending receipt and manufacture, less reserved and pending
+    // shipment); ListaMateriales receives the structure line of each that is
+    // not (MDAlmacenEstructuras.cpp, with the trees of EstructurasAlmacen.h).
+    bool HayMaterialesDisponibles(const QString &CodigoArticulo, const QString &CodigoRuta,
+                                  const QString &CodigoAlmacen, const Decimal &Cantidad, QString &ListaMateriales);
+
+    // Default locations (MDAlmacenUbicaciones.cpp): of a warehouse, a process
+    // centre, a production or work order's materials, by the location and
+    // warehouse controls; "" when none applies.
+    QString UbicacionEntradaAlmacen(const QString &CodigoAlmacen);
+    QString UbicacionSalidaAlmacen(const QString &CodigoAlmacen);
+    QString UbicacionEntradaProceso(const QString &CodigoProceso);
+    QString UbicacionSalidaProceso(const QString &CodigoProceso);
+    QString UbicacionSalidaOF(const QString &NumeroOrden);
+    QString UbicacionSalidaOT(const QString &NumeroOrden);
+    // The warehouse's entry location whatever the controls.
+    QString UbicacionEntrada(const QString &CodigoAlmacen);
+    // Always "": no exit location is kept per order.
+    QString UbicacionSalida(const QString &NumeroOrden);
+    // Where the article's stock lies: "location|warehouse|batch|version|
+    // stock|" lines (CR LF each) for every non-zero combination of the rows
+    // moved between "DesdeFecha" and "HastaFecha" (Name=Value lines).
+    QString CalculaUbicacionesArticulo(const QString &CodigoArticulo, const QString &Parametros);
+
+private:
+    // The location column (UbicacionEntrada, UbicacionSalida) of a warehouse
+    // (NALMACEN) or a process centre (PROCESO); "" without the row.
+    QString UbicacionDe(const QString &Tabla, const QString &Codigo, const QString &Columna) const;
+    // A warehouse's default by the controls, and a centre's with its fallbacks.
+    QString UbicacionAlmacen(const QString &CodigoAlmacen, const QString &Columna);
+    QString UbicacionProceso(const QString &CodigoProceso, const QString &Columna);
+
+public:
     // Members of other subsystems the ledger calls; each answers as the
     // subsystem's own member would until that subsystem installs it.
     struct TGanchosAlmacen

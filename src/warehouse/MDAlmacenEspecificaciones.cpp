@@ -5,6 +5,7 @@
 // and the quantity bands, in the document's currency.
 #include "MDAlmacen.h"
 
+#include "CapasEspecificacion.h"
 #include "EspecificacionesCliente.h"
 #include "MDAlmacenExt.h"
 
@@ -18,82 +19,7 @@ namespace {
 
 const QString ListaRango = QStringLiteral("PrecioVenta;DtoLinea1;DtoLinea2;DtoLinea3;Comision");
 
-Decimal Numero(const QVariant &Valor)
-{
-    return Decimal::FromVariant(Valor).value_or(Decimal());
-}
-
-// A column of a row whatever the case of its name; invalid when the row has none.
-QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe = nullptr)
-{
-    for (auto it = Fila.cbegin(); it != Fila.cend(); ++it)
-        if (it.key().compare(Nombre, Qt::CaseInsensitive) == 0) {
-            if (Existe)
-                *Existe = true;
-            return it.value();
-        }
-    if (Existe)
-        *Existe = false;
-    return {};
-}
-
-bool EsTexto(const QVariant &Valor)
-{
-    return Valor.typeId() == QMetaType::QString || Valor.typeId() == QMetaType::QByteArray;
-}
-
-struct TNombre
-{
-    QString Campo, Clave;
-};
-
-QList<TNombre> Nombres(const QString &Campos)
-{
-    QList<TNombre> nombres;
-    for (const QString &parte : Campos.split(u';')) {
-        if (parte.trimmed().isEmpty())
-            break;
-        const qsizetype dos = parte.indexOf(u':');
-        nombres << TNombre{parte.left(dos < 0 ? parte.size() : dos).trimmed(),
-                           dos < 0 ? QString() : parte.mid(dos + 1).trimmed()};
-    }
-    return nombres;
-}
-
-QVariant ValorConClave(const QVariant &Valor, const QString &Clave)
-{
-    return Clave.isEmpty() ? Valor : QVariant(ValorParametro(Clave, Valor.toString()));
-}
-
-// Layers 2 and 3: each name but "CodigoEAN" from the terms' row, a
-// name it has not ending the layer. Descuentos decides a discount's value
-// when it must be taken even at zero (or empty when the overlay rule applies).
-void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const QVariantMap &Especificacion,
-                const std::function<std::optional<QVariant>(const QString &Campo)> &Descuentos)
-{
-    if (Especificacion.isEmpty())
-        return;
-    for (int i = 0; i < Lista.size(); ++i) {
-        const TNombre &n = Lista[i];
-        if (n.Campo.compare(u"CodigoEAN", Qt::CaseInsensitive) == 0)
-            continue;
-        bool existe = false;
-        const QVariant valor = Columna(Especificacion, n.Campo, &existe);
-        if (!existe)
-            return;
-        if (n.Campo.contains(u"DtoLinea", Qt::CaseInsensitive))
-            if (const std::optional<QVariant> dto = Descuentos(n.Campo)) {
-                Resultado[i] = *dto;
-                continue;
-            }
-        if (EsTexto(valor) || !valor.isValid()) {
-            const QVariant texto = ValorConClave(valor, n.Clave);
-            if (!texto.toString().trimmed().isEmpty())
-                Resultado[i] = texto;
-        } else if (ValorEspecificacionPresente(valor))
-            Resultado[i] = valor;
-    }
-}
+using namespace capas;
 
 // The first band (highest Linea) valid on the day for the quantity.
 void AplicarBanda(QVariantList &r, const QVariantMap &Banda)
@@ -200,11 +126,10 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
                                                           "GrupoAnalisisArticulo = ?"),
                                            {grupoCliente, grupoArticulo});
             const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
-            Superponer(r, lista, grupo, [&](const QString &Campo) -> std::optional<QVariant> {
-                if (conPrecio && precioGrupo)
-                    return Columna(grupo, Campo);
-                return std::nullopt;
-            });
+            Superponer(r, lista, grupo,
+                       {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
+                            return conPrecio && precioGrupo ? std::optional(Columna(grupo, Campo)) : std::nullopt;
+                        }});
         }
     } catch (const std::exception &) {
     }
@@ -216,11 +141,12 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
         for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
             algunValor = algunValor || !EsCero(Numero(Columna(especificacion, QString::fromUtf8(c))));
         const bool neto = Columna(especificacion, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI";
-        Superponer(r, lista, especificacion, [&](const QString &Campo) -> std::optional<QVariant> {
-            if (!algunValor)
-                return std::nullopt;
-            return neto ? Decimal().ToVariant() : Columna(especificacion, Campo);
-        });
+        Superponer(r, lista, especificacion,
+                   {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
+                        if (!algunValor)
+                            return std::optional<QVariant>();
+                        return std::optional(neto ? Decimal().ToVariant() : Columna(especificacion, Campo));
+                    }});
     } catch (const std::exception &) {
     }
     return r;

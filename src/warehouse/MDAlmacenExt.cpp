@@ -125,6 +125,17 @@ QVariant TMDAlmacenExt::MirarEspecificacionRangoCliente(int, const QString &, co
     return {};
 }
 
+QVariant TMDAlmacenExt::MirarEspecificacionProveedor(int, const QString &, const QString &, const Decimal &)
+{
+    return {};
+}
+
+QString TMDAlmacenExt::ListaNumerosLote(const QString &, const QString &, const QString &, const Decimal &,
+                                        const QString &, const QString &)
+{
+    return {};
+}
+
 Decimal TMDAlmacenExt::CalculaImporteLinea(const Decimal &, const Decimal &, const Decimal &, const Decimal &,
                                            const Decimal &, int)
 {

@@ -46,6 +46,11 @@ public:
     QVariant MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos);
     QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo, const QDateTime &Fecha,
                                              const Decimal &Cantidad, const Decimal &Cambio);
+    QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString &CodigoArticulo, const QString &Campos,
+                                          const Decimal &Cambio);
+    QString ListaNumerosLote(const QString &CodigoAlmacen, const QString &CodigoArticulo,
+                             const QString &NumerosLotePorDefecto, const Decimal &Cantidad, const QString &TipoUnidad,
+                             const QString &Version);
     Decimal CalculaImporteLinea(const Decimal &Cantidad, const Decimal &Precio, const Decimal &Dto1,
                                 const Decimal &Dto2, const Decimal &Dto3, int CodigoMoneda);
     Decimal PrecioCostoUnitario(const QString &NumeroDocumento, const Decimal &Cantidad, Decimal &PrecioMateriales,

@@ -15,6 +15,24 @@ inline Decimal D(const char *Texto)
     return Decimal::FromString(QString::fromLatin1(Texto));
 }
 
+inline QDateTime Momento(int Anio, int Mes, int Dia, int Hora = 0, int Minuto = 0)
+{
+    return QDateTime(QDate(Anio, Mes, Dia), QTime(Hora, Minuto));
+}
+
+// A terms lookup's answer as "a|b|c" (numbers normalised), "Null" for none.
+inline QString TextoValores(const QVariant &Valor)
+{
+    if (!Valor.isValid())
+        return QStringLiteral("Null");
+    QStringList partes;
+    for (const QVariant &v : Valor.toList()) {
+        const auto numero = Decimal::FromVariant(v);
+        partes << (v.typeId() != QMetaType::QString && numero ? numero->Normalized().ToString() : v.toString());
+    }
+    return partes.join(u'|');
+}
+
 class AlmacenFixture : public ModuloFixture
 {
 protected:

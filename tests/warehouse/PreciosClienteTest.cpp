@@ -12,11 +12,6 @@ using namespace qvn::test;
 
 namespace {
 
-QDateTime Momento(int Anio, int Mes, int D, int Hora = 0, int Minuto = 0)
-{
-    return QDateTime(QDate(Anio, Mes, D), QTime(Hora, Minuto));
-}
-
 class PreciosClienteTest : public AlmacenFixture
 {
 protected:
@@ -88,26 +83,15 @@ protected:
                 {Linea, Desde, Hasta, D(DesdeCantidad).ToVariant(), D(HastaCantidad).ToVariant(), D(Precio).ToVariant(),
                  D(Dto2).ToVariant()});
     }
-    static QString Texto(const QVariant &Valor)
-    {
-        if (!Valor.isValid())
-            return QStringLiteral("Null");
-        QStringList partes;
-        for (const QVariant &v : Valor.toList()) {
-            const auto numero = Decimal::FromVariant(v);
-            partes << (v.typeId() != QMetaType::QString && numero ? numero->Normalized().ToString() : v.toString());
-        }
-        return partes.join(u'|');
-    }
     QString Rango(int Cliente, const char *Articulo, const char *Cantidad = "1", const char *Cambio = "1",
                   const QDateTime &Fecha = Momento(2024, 3, 31, 10, 30))
     {
-        return Texto(almacen->MirarEspecificacionRangoCliente(Cliente, QString::fromUtf8(Articulo), Fecha, D(Cantidad),
-                                                              D(Cambio)));
+        return TextoValores(almacen->MirarEspecificacionRangoCliente(Cliente, QString::fromUtf8(Articulo), Fecha,
+                                                                     D(Cantidad), D(Cambio)));
     }
     QString Nombres(int Cliente, const char *Articulo, const char *Campos)
     {
-        return Texto(
+        return TextoValores(
             almacen->MirarEspecificacionCliente(Cliente, QString::fromUtf8(Articulo), QString::fromUtf8(Campos)));
     }
 };

@@ -19,6 +19,13 @@ protected:
         Parametros();
         Articulo(QStringLiteral("A"));
     }
+    void TearDown() override
+    {
+        almacen->Ganchos() = ganchos;
+        AlmacenFixture::TearDown();
+    }
+    // The module's own hooks, put back after a test replaces them.
+    const TMDAlmacen::TGanchosAlmacen ganchos = TMDAlmacen::Ganchos();
 };
 
 TEST_F(ServiciosAlmacenTest, AutomaticBatchNumbersFollowThePattern)
@@ -87,11 +94,6 @@ protected:
                                "('KIT', '', 2, 'C2', '', 1, 'Pieza'), ('KIT', '', 3, 'W', '', 0.5, 'Desperdicio'), "
                                "('KIT', '', 4, 'SUB', '', 1, 'Conjunto')"));
         almacen->Ganchos().PrecioCosteMontaje = [](const QString &, const QString &) { return D("7.5"); };
-    }
-    void TearDown() override
-    {
-        almacen->Ganchos() = {};
-        ServiciosAlmacenTest::TearDown();
     }
     TDatosMovimiento Kit(const char *Tipo, const char *Cantidad, const QDateTime &H)
     {
@@ -198,7 +200,6 @@ TEST_F(ServiciosAlmacenTest, AProductionEntryIsValuedAndTheFollowingRowsFollow)
     almacen->AsignarPrecioMovimiento(entrada);
     EXPECT_EQ(Cifra(entrada, QStringLiteral("Importe")), D("30"));
     EXPECT_EQ(Cifra(venta, QStringLiteral("Importe")), D("6"));
-    almacen->Ganchos() = {};
 }
 
 TEST_F(ServiciosAlmacenTest, InventoryDocumentsTakeTheNextNumericCode)

@@ -1,0 +1,54 @@
+// The layered terms lookups of the warehouse (a customer's or a supplier's
+// terms for an article): the names a caller asks for, a row's column
+// whatever the case of its name, and one layer of terms laid over what the
+// earlier layers gave.
+#pragma once
+
+#include <platform/rtl/Decimal.h>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+namespace qvn::capas {
+
+inline Decimal Numero(const QVariant &Valor)
+{
+    return Decimal::FromVariant(Valor).value_or(Decimal());
+}
+
+// A column of a row whatever the case of its name; invalid when the row has none.
+QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe = nullptr);
+
+// A name asked for, with the key of its Name=Value text after ":" ("ConfiguracionEDI:NumeroLote").
+struct TNombre
+{
+    QString Campo, Clave;
+};
+// The names of a ";" list up to the first empty one.
+QList<TNombre> Nombres(const QString &Campos);
+// The value, or the key's value in its Name=Value text when the name has a key.
+QVariant ValorConClave(const QVariant &Valor, const QString &Clave);
+bool EsTexto(const QVariant &Valor);
+
+// How a layer reads its row.
+struct TReglasCapa
+{
+    // A name this layer never gives.
+    QString Omitido;
+    // A name the row has no column for ends the layer (else it is skipped).
+    bool AusenteTermina = true;
+    // A text column beginning with "+" is appended to the element as a new line.
+    bool AnexarConMas = false;
+    // A discount's value when it is taken even at zero (nothing: the usual rule).
+    std::function<std::optional<QVariant>(const QString &Campo)> Descuentos;
+};
+// Lays the row over the elements: a text not empty, a number present
+// (ValorEspecificacionPresente) replaces its element. Nothing for an empty row.
+void Superponer(QVariantList &Resultado, const QList<TNombre> &Lista, const QVariantMap &Especificacion,
+                const TReglasCapa &Reglas);
+
+} // namespace qvn::capas
