@@ -22,11 +22,10 @@ using namespace ventas;
 
 namespace {
 
-// The log's words and step numbers of one action.
+// The step numbers of one action's log.
 struct TPasosDeCA
 {
     const char *Accion;
-    const char *Operacion, *Union; // "Envío" and " a SDH-DeCA, Acción: "
     const char *Composicion, *ErrorComposicion, *Limpiar, *Cuerpo, *Ejecutar, *ErrorEjecutar, *TextoEjecutar;
     const char *LeerAceptada, *IlegibleAceptada, *ErrorProceso;
     const char *LeerRechazo, *IlegibleRechazo, *LeerErrores, *ErrorN, *ErrorUnico, *ErrorRechazo;
@@ -34,95 +33,45 @@ struct TPasosDeCA
 };
 
 const TPasosDeCA Pasos[] = {
-    {"Enviar",
-     "Envío",
-     " a SDH-DeCA, Acción: ",
-     "05",
-     "15",
-     "16",
-     "17",
-     "18",
-     "19",
-     "20",
-     "21",
-     "22",
-     "27",
-     "28",
-     "29",
-     "30",
-     "31",
-     "32",
-     "33",
-     "Error en el envío a SDH-DeCA",
-     "Error en el envío a SDH-DeCA"},
-    {"Actualizar",
-     "Actualización",
-     " en SDH-DeCA, Acción: ",
-     "34",
-     "43",
-     "44",
-     "45",
-     "46",
-     "47",
-     "48",
-     "49",
-     "50",
-     "55",
-     "56",
-     "57",
-     "58",
-     "59",
-     "60",
-     "61",
-     "Error de actualización en SDH-DeCA",
-     "Error en la actualización en SDH-DeCA"},
-    {"Eliminar",
-     "Eliminación",
-     " en SDH-DeCA, Acción: ",
-     nullptr,
-     nullptr,
-     "62",
-     nullptr,
-     "64",
-     "65",
-     "66",
-     nullptr,
-     nullptr,
-     nullptr,
-     "68",
-     "69",
-     "70",
-     "71",
-     "72",
-     "73",
-     "Error en la eliminación en SDH-DeCA",
-     "Error en la Elimininación en SDH-DeCA"},
-    {"Reenviar",
-     "Reenvío de notificación",
-     " a SDH-DeCA, Acción: ",
-     "74",
-     "76",
-     "77",
-     "78",
-     "79",
-     "80",
-     "81",
-     nullptr,
-     nullptr,
-     nullptr,
-     "83",
-     "84",
-     "85",
-     "86",
-     "87",
-     "88",
-     "Error en el reenvío de notificación a SDH-DeCA",
-     "Error en el reenvío de notificación a SDH-DeCA"},
+    {"Enviar", "05", "15", "16", "17", "18", "19", "20", "21", "22", "27", "28", "29", "30", "31", "32", "33",
+     "Error en el envío a SDH-DeCA", "Error en el envío a SDH-DeCA"},
+    {"Actualizar", "34", "43", "44", "45", "46", "47", "48", "49", "50", "55", "56", "57", "58", "59", "60", "61",
+     "Error de actualización en SDH-DeCA", "Error en la actualización en SDH-DeCA"},
+    {"Eliminar", nullptr, nullptr, "62", nullptr, "64", "65", "66", nullptr, nullptr, nullptr, "68", "69", "70", "71",
+     "72", "73", "Error en la eliminación en SDH-DeCA", "Error en la Elimininación en SDH-DeCA"},
+    {"Reenviar", "74", "76", "77", "78", "79", "80", "81", nullptr, nullptr, nullptr, "83", "84", "85", "86", "87",
+     "88", "Error en el reenvío de notificación a SDH-DeCA", "Error en el reenvío de notificación a SDH-DeCA"},
 };
 
 QString S(const char *Texto)
 {
     return QString::fromUtf8(Texto);
+}
+
+// One line of a call's log. Its operation word and the service's
+// preposition go by the step's number, with the service's own spellings:
+// steps 01 to 04 read as a sending whatever the action.
+QString LineaLogDeCA(const QString &Paso, const QString &Numero, const QString &Accion, const QString &Detalle)
+{
+    const double n = Paso.toDouble();
+    const QString documento = QStringLiteral(" de Documento N. ") + Numero;
+    if (n == 67)
+        return Paso + QStringLiteral(". Eliminación") + documento + QStringLiteral(" en SDH-DeCA correcta, Acción: ") +
+               Accion;
+    QString operacion = QStringLiteral("Envío"), union_ = QStringLiteral(" a SDH-DeCA, Acción: ");
+    if (n >= 34 && n <= 61) {
+        operacion = n == 61 ? QStringLiteral("Actualizción") : QStringLiteral("Actualización");
+        if (n != 51 && n != 53)
+            union_ = QStringLiteral(" en SDH-DeCA, Acción: ");
+    } else if (n >= 62 && n <= 73) {
+        operacion = n >= 68 ? QStringLiteral("Elimininación") : QStringLiteral("Eliminación");
+        union_ = QStringLiteral(" en SDH-DeCA, Acción: ");
+    } else if (n >= 74) {
+        operacion = n == 75 ? QStringLiteral("Reenvío de nofificación") : QStringLiteral("Reenvío de notificación");
+        if (n == 82 || n == 84)
+            union_ = QStringLiteral(" en SDH-DeCA, Acción: ");
+    }
+    return Paso + QStringLiteral(". ") + operacion + documento + union_ + Accion + (n == 82 ? QString() : Detalle);
 }
 
 // The notification's recipient: its channel as a number (0 when it is none).
@@ -164,8 +113,16 @@ void TMDSDH::RegistrarLogDeCA(const QString &Texto, const QString &NombreArchivo
                  NombreArchivo);
 }
 
-QString TMDSDH::GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario)
+QString TMDSDH::GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario, const TPasoLog &Log)
 {
+    // One step before each member group: 06 to 14 for a new document, 35 to 42 for its update.
+    int paso = ConDestinatario ? 6 : 35;
+    const auto log = [&](const char *Grupo) {
+        if (Log)
+            Log(QStringLiteral("%1").arg(paso, 2, 10, QLatin1Char('0')),
+                QStringLiteral(" Cálculo ") + S(Grupo) + QStringLiteral("..."));
+        ++paso;
+    };
     const QVariantMap d = Fila(QStringLiteral("SELECT * FROM DECA WHERE NumeroDocumento = ?"), {NumeroDocumento});
     const auto t = [&](const char *Columna) { return d.value(S(Columna)).toString(); };
     TConstructorJSON envios = TConstructorJSON::Lista();
@@ -183,6 +140,35 @@ QString TMDSDH::GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario)
     QDate fecha = tributario::FechaDeValor(d.value(QStringLiteral("FechaTransporte")));
     if (!fecha.isValid())
         fecha = QDate(1899, 12, 30);
+    TConstructorJSON documento = TConstructorJSON::Objeto();
+    log("de contractualCharger");
+    documento.Miembro(QStringLiteral("contractualCharger"),
+                      TConstructorJSON::Objeto()
+                          .Texto(QStringLiteral("businessName"), t("NombreCargador"))
+                          .Texto(QStringLiteral("taxIdentificationNumber"), t("CIFCargador"))
+                          .Texto(QStringLiteral("address"), t("DireccionCargador")));
+    log("de actualCarrier");
+    documento.Miembro(QStringLiteral("actualCarrier"),
+                      TConstructorJSON::Objeto()
+                          .Texto(QStringLiteral("businessName"), t("NombreTransportista"))
+                          .Texto(QStringLiteral("taxIdentificationNumber"), t("CIFTransportista")));
+    log("de shipments");
+    documento.Miembro(QStringLiteral("shipments"), envios);
+    log("de vehicle");
+    documento.Miembro(QStringLiteral("vehicle"),
+                      TConstructorJSON::Objeto()
+                          .Texto(QStringLiteral("licensePlate"), t("MatriculaVehiculo"))
+                          .Texto(QStringLiteral("tractorLicensePlate"), t("MatriculaRemolque"))
+                          .Texto(QStringLiteral("semitrailerLicensePlate"), t("MatriculaSemiRemolque"))
+                          .Texto(QStringLiteral("vehicleChange"), t("CambioVehiculo")));
+    // The service's log has spelt this step so since its first version.
+    log("de transportDaTMDSDH");
+    documento.Texto(QStringLiteral("transportDate"), fecha.toString(QStringLiteral("yyyy-MM-dd")));
+    log("de specialCirculationPermit");
+    documento.Texto(QStringLiteral("specialCirculationPermit"), t("PermisoCirculacionEspecial"));
+    log("de remarks");
+    documento.Texto(QStringLiteral("remarks"), t("Observaciones"));
+    log("del logo");
     QString logo;
     if (t("Logo") == u"SI") {
         QFile archivo(SesionAplicacion.LogotipoEmpresa);
@@ -190,30 +176,11 @@ QString TMDSDH::GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario)
             throw Exception(QStringLiteral("No se puede leer el logotipo de la empresa ") + archivo.fileName());
         logo = QString::fromLatin1(archivo.readAll().toBase64());
     }
-    TConstructorJSON documento = TConstructorJSON::Objeto();
-    documento
-        .Miembro(QStringLiteral("contractualCharger"),
-                 TConstructorJSON::Objeto()
-                     .Texto(QStringLiteral("businessName"), t("NombreCargador"))
-                     .Texto(QStringLiteral("taxIdentificationNumber"), t("CIFCargador"))
-                     .Texto(QStringLiteral("address"), t("DireccionCargador")))
-        .Miembro(QStringLiteral("actualCarrier"),
-                 TConstructorJSON::Objeto()
-                     .Texto(QStringLiteral("businessName"), t("NombreTransportista"))
-                     .Texto(QStringLiteral("taxIdentificationNumber"), t("CIFTransportista")))
-        .Miembro(QStringLiteral("shipments"), envios)
-        .Miembro(QStringLiteral("vehicle"),
-                 TConstructorJSON::Objeto()
-                     .Texto(QStringLiteral("licensePlate"), t("MatriculaVehiculo"))
-                     .Texto(QStringLiteral("tractorLicensePlate"), t("MatriculaRemolque"))
-                     .Texto(QStringLiteral("semitrailerLicensePlate"), t("MatriculaSemiRemolque"))
-                     .Texto(QStringLiteral("vehicleChange"), t("CambioVehiculo")))
-        .Texto(QStringLiteral("transportDate"), fecha.toString(QStringLiteral("yyyy-MM-dd")))
-        .Texto(QStringLiteral("specialCirculationPermit"), t("PermisoCirculacionEspecial"))
-        .Texto(QStringLiteral("remarks"), t("Observaciones"))
-        .Texto(QStringLiteral("logo"), logo);
-    if (ConDestinatario)
+    documento.Texto(QStringLiteral("logo"), logo);
+    if (ConDestinatario) {
+        log("de recipient");
         documento.Miembro(QStringLiteral("recipient"), destinatarioDeCA(NumeroDocumento));
+    }
     return documento.ToString();
 }
 
@@ -229,12 +196,12 @@ QString TMDSDH::EnviarDocumentoDeCA(int NumeroDocumento, const QString &Accion)
     for (const TPasosDeCA &pasos : Pasos)
         if (Accion == QLatin1String(pasos.Accion))
             p = &pasos;
+    const auto registrar = [&](const QString &Paso, const QString &Texto) {
+        RegistrarLogDeCA(LineaLogDeCA(Paso, numero, Accion, Texto), archivo);
+    };
     const auto log = [&](const char *Paso, const QString &Texto) {
         if (Paso)
-            RegistrarLogDeCA(S(Paso) + QStringLiteral(". ") + (p ? S(p->Operacion) : QStringLiteral("Envío")) +
-                                 QStringLiteral(" de Documento N. ") + numero +
-                                 (p ? S(p->Union) : QStringLiteral(" a SDH-DeCA, Acción: ")) + Accion + Texto,
-                             archivo);
+            registrar(S(Paso), Texto);
     };
     log("01", QStringLiteral(" INICIO"));
     QString resultado;
@@ -267,7 +234,7 @@ QString TMDSDH::EnviarDocumentoDeCA(int NumeroDocumento, const QString &Accion)
                 log("75", QStringLiteral(" Cálculo de nueva notificación..."));
                 RESTRequestSDH.Cuerpo = destinatarioDeCA(NumeroDocumento).ToString().toUtf8();
             } else {
-                RESTRequestSDH.Cuerpo = GetDocumentoDeCA(NumeroDocumento, Accion == u"Enviar").toUtf8();
+                RESTRequestSDH.Cuerpo = GetDocumentoDeCA(NumeroDocumento, Accion == u"Enviar", registrar).toUtf8();
             }
         } catch (const std::exception &error) {
             log(p->ErrorComposicion,
@@ -321,8 +288,12 @@ QString TMDSDH::EnviarDocumentoDeCA(int NumeroDocumento, const QString &Accion)
             throw EAbortoSilencioso(resultado);
         }
         try {
+            const bool alta = Accion == u"Enviar";
+            log(alta ? "23" : "51", QStringLiteral(" Leyendo RespuestaDeCA..."));
             const QString nuevoId = sdh::Texto(respuesta, QStringLiteral("id"));
             const QString pdf = sdh::Texto(respuesta, QStringLiteral("pdfUrl"));
+            log(alta ? "24" : "52", alta ? QStringLiteral(" Insertando PDF en DOCUTRON...")
+                                         : QStringLiteral(" Actualizando PDF en DOCUTRON..."));
             try {
                 if (Accion == u"Enviar")
                     InsertarFila(QStringLiteral("DOCUTRON"),

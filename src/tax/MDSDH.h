@@ -78,8 +78,9 @@ public:
     void RegistrarLogDeCA(const QString &Texto, const QString &NombreArchivo);
     void MostrarMsgEnviarDeCA(const QString &TextoMsg) { MostrarMsgEnviarSDH(TextoMsg); }
     QString EnviarDocumentoDeCA(int NumeroDocumento, const QString &Accion);
-    // The DeCA document's JSON; with the recipient for "Enviar".
-    QString GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario);
+    // The DeCA document's JSON; with the recipient for "Enviar". Log gets a
+    // step before each member group (06 to 14, or 35 to 42 without the recipient).
+    QString GetDocumentoDeCA(int NumeroDocumento, bool ConDestinatario, const TPasoLog &Log = {});
 
     QStringList ListaLogSDH;
     QStringList ListaLogDeCA;

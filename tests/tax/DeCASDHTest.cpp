@@ -6,9 +6,12 @@
 #include <support/ImprimirQString.h>
 #include <support/ServidorSDHPrueba.h>
 
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/forms/GanchosPrograma.h>
+#include <platform/os/Clock.h>
 #include <tax/MDSDH.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -162,4 +165,87 @@ TEST_F(DeCASDHTest, RespuestasRechazadas)
     TModuloDatos::RefrescarTabla(facturacion->Parametros, QStringLiteral("Apertura/Cierre"));
     EXPECT_EQ(sdh->EnviarDocumentoDeCA(5, QStringLiteral("Enviar")),
               QStringLiteral("Error: Se debe completar el parámetro URL."));
+}
+
+TEST_F(DeCASDHTest, ElRegistroDeCadaAccionPasoAPaso)
+{
+    Empresa(QStringLiteral("UPDATE PARAFACT SET CfgTransporte = ?"),
+            {QStringLiteral("[DeCA]\r\nURL=") + servidor.Url(QStringLiteral("/deca")) +
+             QStringLiteral("\r\nCompanyId=7\r\nLOGDeCA=SI\r\n")});
+    TModuloDatos::RefrescarTabla(facturacion->Parametros, QStringLiteral("Apertura/Cierre"));
+    const QJsonObject actualizado{{QStringLiteral("id"), QStringLiteral("DECA-1")},
+                                  {QStringLiteral("pdfUrl"), QStringLiteral("https://sdh.example/v2.pdf")}};
+    const QString n5 = QStringLiteral(" de Documento N. 5 ");
+    const struct
+    {
+        QString Accion;
+        QJsonArray Guion;
+        QStringList Lineas, Ausentes;
+    } casos[] = {
+        {QStringLiteral("Enviar"),
+         {},
+         {QStringLiteral("01. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar INICIO"),
+          QStringLiteral("05. Envío") + n5 +
+              QStringLiteral("a SDH-DeCA, Acción: Enviar Inicio de Cálculo del Formato DeCA..."),
+          QStringLiteral("06. Envío") + n5 +
+              QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de contractualCharger..."),
+          QStringLiteral("07. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de actualCarrier..."),
+          QStringLiteral("08. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de shipments..."),
+          QStringLiteral("09. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de vehicle..."),
+          QStringLiteral("10. Envío") + n5 +
+              QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de transportDaTMDSDH..."),
+          QStringLiteral("11. Envío") + n5 +
+              QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de specialCirculationPermit..."),
+          QStringLiteral("12. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de remarks..."),
+          QStringLiteral("13. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo del logo..."),
+          QStringLiteral("14. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Cálculo de recipient..."),
+          QStringLiteral("18. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar RESTRequestSDH.Execute"),
+          QStringLiteral("23. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Leyendo RespuestaDeCA..."),
+          QStringLiteral("24. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Insertando PDF en DOCUTRON..."),
+          QStringLiteral("26. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Enviar Actualizando ID...")},
+         {QStringLiteral("15. ")}},
+        {QStringLiteral("Actualizar"),
+         {Guion(200, actualizado)},
+         {QStringLiteral("01. Envío") + n5 + QStringLiteral("a SDH-DeCA, Acción: Actualizar INICIO"),
+          QStringLiteral("35. Actualización") + n5 +
+              QStringLiteral("en SDH-DeCA, Acción: Actualizar Cálculo de contractualCharger..."),
+          QStringLiteral("42. Actualización") + n5 +
+              QStringLiteral("en SDH-DeCA, Acción: Actualizar Cálculo del logo..."),
+          QStringLiteral("46. Actualización") + n5 +
+              QStringLiteral("en SDH-DeCA, Acción: Actualizar RESTRequestSDH.Execute"),
+          QStringLiteral("51. Actualización") + n5 +
+              QStringLiteral("a SDH-DeCA, Acción: Actualizar Leyendo RespuestaDeCA..."),
+          QStringLiteral("52. Actualización") + n5 +
+              QStringLiteral("en SDH-DeCA, Acción: Actualizar Actualizando PDF en DOCUTRON...")},
+         {QStringLiteral("recipient"), QStringLiteral("43. ")}},
+        {QStringLiteral("Eliminar"),
+         {Guion(204, QString())},
+         {QStringLiteral("62. Eliminación") + n5 +
+              QStringLiteral("en SDH-DeCA, Acción: Eliminar RESTRequestSDH.ClearBody"),
+          QStringLiteral("67. Eliminación") + n5 + QStringLiteral("en SDH-DeCA correcta, Acción: Eliminar\r\n")},
+         {QStringLiteral("Cálculo")}},
+        {QStringLiteral("Reenviar"),
+         {Guion(200, QString())},
+         {QStringLiteral("75. Reenvío de nofificación") + n5 +
+              QStringLiteral("a SDH-DeCA, Acción: Reenviar Cálculo de nueva notificación..."),
+          QStringLiteral("82. Reenvío de notificación") + n5 + QStringLiteral("en SDH-DeCA, Acción: Reenviar\r\n")},
+         {QStringLiteral("Cálculo de contractualCharger")}},
+    };
+    const QDir carpeta(QDir(ParametrosAplicacion.PathBaseDatos).filePath(QStringLiteral("LOG")));
+    int segundo = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Accion.toStdString());
+        if (!c.Guion.isEmpty())
+            servidor.Guion(c.Guion);
+        Clock::Set(QDateTime(QDate(2025, 3, 7), QTime(9, 5, segundo++)));
+        EXPECT_EQ(sdh->EnviarDocumentoDeCA(5, c.Accion), QString());
+        QFile archivo(carpeta.filePath(QStringLiteral("NDoc_5_2025-03-07_09050%1.LOG").arg(segundo - 1)));
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(archivo.readAll());
+        for (const QString &linea : c.Lineas)
+            EXPECT_TRUE(texto.contains(linea)) << linea.toStdString() << "\n" << texto.toStdString();
+        for (const QString &ausente : c.Ausentes)
+            EXPECT_FALSE(texto.contains(ausente)) << ausente.toStdString();
+    }
+    Clock::Reset();
 }
