@@ -278,3 +278,33 @@ TEST_F(FacturaeTest, SinFirmaOSinEsquemaElArchivoQuedaSinFirmar)
               temporal.Path() + QStringLiteral("/FacE00001001.xml"));
     EXPECT_FALSE(QFile::exists(temporal.Path() + QStringLiteral("/FacE00001001.xml")));
 }
+
+TEST_F(FacturaeTest, DomiciliadaEnLaFacturaElIBANDelBancoDelRecibo)
+{
+    FacturaE(1001);
+    Empresa(QStringLiteral("INSERT INTO COBRO (Ejercicio, NumeroEfecto, NumeroOrden, FechaVencimiento, Importe, "
+                           "CodigoBanco, CodigoIBAN) VALUES (2025, 1001, 1, '2025-04-07T00:00:00', 108.9, 3, "
+                           "'ES0000000000000000000001')"));
+    // Domiciled at the receipt: its own IBAN.
+    EXPECT_EQ(Elementos(Documento(1001), QStringLiteral("IBAN")),
+              QStringList{QStringLiteral("ES0000000000000000000001")});
+
+    // Domiciled at the invoice, the company without a banks' table: no IBAN, the warning, no SQL error.
+    Empresa(QStringLiteral("UPDATE FPAGO SET DomiciliacionFactura = 'I'"));
+    mensajes.Mostrados.clear();
+    const QString sinBancos = Documento(1001);
+    EXPECT_TRUE(Elementos(sinBancos, QStringLiteral("IBAN")).isEmpty());
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .contains(QStringLiteral("No se ha indicado el Código IBAN para el vencimiento del 07/04/2025")))
+        << mensajes.Lineas().join(u'\n').toStdString();
+
+    // With the banks' table: the account of the receipt's bank.
+    Empresa(QStringLiteral("CREATE TABLE BANCO (Codigo SMALLINT PRIMARY KEY, Nombre VARCHAR(40), CodigoIBAN "
+                           "VARCHAR(40))"));
+    Empresa(QStringLiteral("INSERT INTO BANCO (Codigo, Nombre, CodigoIBAN) VALUES (3, 'Banco Tres', "
+                           "'ES7620770024003102575766')"));
+    const QString domiciliada = Documento(1001);
+    Valido(domiciliada);
+    EXPECT_EQ(Elementos(domiciliada, QStringLiteral("IBAN")), QStringList{QStringLiteral("ES7620770024003102575766")});
+    EXPECT_TRUE(domiciliada.contains(QStringLiteral("<AccountToBeCredited>")));
+}

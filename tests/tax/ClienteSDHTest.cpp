@@ -256,6 +256,58 @@ TEST_F(ClienteSDHTest, VariantesDelRegistro)
         << descripcion.toStdString();
 }
 
+TEST_F(ClienteSDHTest, ClaveDeRectificativaYCausaDeNoSujecion)
+{
+    Empresa(QStringLiteral("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos, Funcion, ModalidadIVA) VALUES (2, "
+                           "'Simplificada', 4, 'Facturas Simplificadas', 'Normal')"));
+    Factura(1001);
+    const auto registro = [&](int N) { return Objeto(sdh->GetRegistroSDH(N, N, false, false)); };
+    // A rectifying invoice: its key and its kind by the rectification and the series.
+    const struct
+    {
+        int Numero;
+        const char *Tipo, *Clave, *Clase;
+    } rectificativas[] = {{1002, "Diferencias", "1", "2"},
+                          {1003, "Sustitucion", "1", "1"},
+                          {2001, "Diferencias", "5", "2"},
+                          {2002, "Sustitucion", "1", "1"}};
+    for (const auto &r : rectificativas) {
+        SCOPED_TRACE(r.Numero);
+        Factura(r.Numero, QStringLiteral("2025-03-08T00:00:00"),
+                {{QStringLiteral("NumeroFacturaRectificada"), QStringLiteral("1001")},
+                 {QStringLiteral("TipoFacturaRectificativa"), QString::fromUtf8(r.Tipo)}});
+        const QJsonObject j = registro(r.Numero);
+        EXPECT_TRUE(j.value(QStringLiteral("isCorrective")).toBool());
+        EXPECT_EQ(j.value(QStringLiteral("isSimplified")).toBool(), r.Numero > 2000);
+        EXPECT_EQ(j.value(QStringLiteral("correctiveKey")).toString(), QString::fromUtf8(r.Clave));
+        EXPECT_EQ(j.value(QStringLiteral("correctiveType")).toString(), QString::fromUtf8(r.Clase));
+    }
+
+    // A base not subject to VAT: its cause as the service numbers it.
+    const struct
+    {
+        const char *Causa;
+        double Base;
+        const char *Codigo;
+    } noSujetas[] = {{"", 90, "2"}, {"RL", 90, "2"}, {"IE", 90, "1"}, {"OT", 90, "1"}, {"", 0, "1"}};
+    int numero = 1100;
+    for (const auto &c : noSujetas) {
+        SCOPED_TRACE(c.Causa);
+        Factura(++numero, QStringLiteral("2025-03-07T00:00:00"),
+                {{QStringLiteral("NBaseNoSujeta"), 1},
+                 {QStringLiteral("CausaBaseNoSujeta"), QString::fromUtf8(c.Causa)},
+                 {QStringLiteral("ImporteIVA1"), 0},
+                 {QStringLiteral("PorcentajeIVA1"), 0}});
+        Empresa(QStringLiteral("UPDATE FACTURA SET BaseImponible1 = ? WHERE NumeroFactura = ?"), {c.Base, numero});
+        QJsonObject noSujeta;
+        for (const QJsonValue &b : registro(numero).value(QStringLiteral("taxableBases")).toArray())
+            if (b.toObject().contains(QStringLiteral("causeNotSubject")))
+                noSujeta = b.toObject();
+        EXPECT_EQ(noSujeta.value(QStringLiteral("causeNotSubject")).toString(), QString::fromUtf8(c.Codigo));
+        EXPECT_EQ(noSujeta.value(QStringLiteral("baseOrAmount")).toDouble(-1), c.Base);
+    }
+}
+
 TEST_F(ClienteSDHTest, ErroresDeEntradaNoEnvianNada)
 {
     Factura(1001);
