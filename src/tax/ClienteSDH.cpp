@@ -98,7 +98,14 @@ bool TMDSDH::EsSerieFacturaEncadenada(const QString &FuncionSerie)
            FuncionSerie != u"Facturas sin Encadenamiento";
 }
 
-QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg, const QString &Servicio)
+QString TMDSDH::SeparadorSDH()
+{
+    const QString separador =
+        ModuloDatos ? ModuloDatos->CampoParamGenerales(QStringLiteral("CaracterSeparadorASCII")).left(1) : QString();
+    return separador.isEmpty() ? QStringLiteral("|") : separador;
+}
+
+QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg, const QString &Servicio, const QString &Separador)
 {
     QStringList lineas = TextoMsg.split(QStringLiteral("\r\n"));
     if (lineas.size() == 1)
@@ -110,9 +117,9 @@ QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg, const QString &S
             continue;
         const QString color =
             linea.contains(QLatin1String("Aviso:")) ? QStringLiteral("Color=Morado") : QStringLiteral("Color=Rojo");
-        linea = QStringLiteral("<b>") + ObtenerToken(0, linea, QStringLiteral("|")) + QStringLiteral("</b>") +
-                FmtTextoHTML(color, ObtenerToken(1, linea, QStringLiteral("|"))) + QStringLiteral(" - ") +
-                ObtenerToken(2, linea, QStringLiteral("|"));
+        linea = QStringLiteral("<b>") + ObtenerToken(0, linea, Separador) + QStringLiteral("</b>") +
+                FmtTextoHTML(color, ObtenerToken(1, linea, Separador)) + QStringLiteral(" - ") +
+                ObtenerToken(2, linea, Separador);
         if (linea.endsWith(QLatin1String(" - ")))
             linea.chop(3);
     }
@@ -133,7 +140,7 @@ QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg, const QString &S
            parrafos + QStringLiteral("</body>");
 }
 
-void TMDSDH::MostrarMsgEnviarSDH(const QString &TextoMsg, const QString &Servicio)
+void TMDSDH::MostrarMsgEnviarSDH(const QString &TextoMsg, const QString &Servicio, const QString &Separador)
 {
     // The point-of-sale ticket forms, which hide "Recibido - ALTA" lines, are
     // not part of this program: every line is shown.
@@ -143,7 +150,7 @@ void TMDSDH::MostrarMsgEnviarSDH(const QString &TextoMsg, const QString &Servici
     if (sinSaltos.remove(u'\r').remove(u'\n').trimmed().isEmpty())
         return;
     if (ganchos.VisualizarDetalleOpciones)
-        ganchos.VisualizarDetalleOpciones(PaginaInformeRespuesta(texto, Servicio),
+        ganchos.VisualizarDetalleOpciones(PaginaInformeRespuesta(texto, Servicio, Separador),
                                           QStringLiteral("Informe de Respuesta"),
                                           QStringLiteral("Interprete=HTML\r\nFormato=500,400"));
 }

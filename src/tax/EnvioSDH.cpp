@@ -237,9 +237,7 @@ QString TMDSDH::EnviarFacturaSDH(int NumeroFactura, const QString &Accion, const
                              : NumeroFactura;
     l.Archivo = QStringLiteral("NFact_") + QString::number(l.Numero) + u'_' +
                 Clock::Now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")) + QStringLiteral(".LOG");
-    l.Separador = ModuloDatos->CampoParamGenerales(QStringLiteral("CaracterSeparadorASCII")).left(1);
-    if (l.Separador.isEmpty())
-        l.Separador = QStringLiteral("|");
+    l.Separador = SeparadorSDH();
     l.Huella = ModuloDatos->GetHuellaDigitalCertificadoOrganismoTributario();
     log(l, QStringLiteral("01"), QStringLiteral(" INICIO"));
     NumeroFacturaSDH = l.Numero;

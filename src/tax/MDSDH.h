@@ -40,11 +40,17 @@ public:
     void SetSDHRestClientParameters(const QString &URL);
     void RegistrarLogSDH(const QString &Texto, const QString &Archivo);
     static bool EsSerieFacturaEncadenada(const QString &FuncionSerie);
-    // The reply report of a batch; Servicio names the service in its heading.
-    static void MostrarMsgEnviarSDH(const QString &TextoMsg, const QString &Servicio = QStringLiteral("SDH"));
+    // The reply report of a batch; Servicio names the service in its heading,
+    // Separador parts each line (the invoice-record results': SeparadorSDH()).
+    static void MostrarMsgEnviarSDH(const QString &TextoMsg, const QString &Servicio = QStringLiteral("SDH"),
+                                    const QString &Separador = QStringLiteral("|"));
     bool EsCertificadoValido(const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg);
-    // The reply report's page of a result text (each line "A|B|C").
-    static QString PaginaInformeRespuesta(const QString &TextoMsg, const QString &Servicio = QStringLiteral("SDH"));
+    // The reply report's page of a result text (each line "A|B|C" with "|" the separator).
+    static QString PaginaInformeRespuesta(const QString &TextoMsg, const QString &Servicio = QStringLiteral("SDH"),
+                                          const QString &Separador = QStringLiteral("|"));
+    // What stands between a reply's state word and its details in the
+    // invoice-record results: the company's CaracterSeparadorASCII, "|" when none.
+    static QString SeparadorSDH();
     // The error report of a call: its heading, and one red entry.
     static QString CabeceraInformeRespuesta(const QString &Titulo);
     static QString EntradaInformeRespuesta(const QString &Texto);

@@ -43,7 +43,7 @@ void RegistrarModulosTributarios()
     };
     ganchos.MostrarMsgEnviarSDH = [](const QString &TextoMsg) {
         if (MDSDH)
-            MDSDH->MostrarMsgEnviarSDH(TextoMsg);
+            MDSDH->MostrarMsgEnviarSDH(TextoMsg, QStringLiteral("SDH"), TMDSDH::SeparadorSDH());
     };
     ganchos.ValoresTicketBAI = [](int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI) {
         IdTicketBAI.clear();

@@ -371,6 +371,16 @@ TEST_F(ClienteSDHTest, EnviarRegistraLaFacturaYGuardaLoQueElServicioDevuelve)
     // A second send keeps the one QR link.
     EXPECT_EQ(sdh->EnviarFacturaSDH(1001, QStringLiteral("Enviar")), QStringLiteral("Correcto|"));
     EXPECT_EQ(Documentos(1001, QStringLiteral("urlQR")), 1);
+
+    // The company's own separator (the parameters' default "@") parts the results and their report alike.
+    Empresa(QStringLiteral("UPDATE PARAGENE SET CaracterSeparadorASCII = '@'"));
+    TModuloDatos::RefrescarTabla(Modulo().ParamGenerales, QStringLiteral("Apertura/Cierre"));
+    const QString resultado = sdh->EnviarFacturaSDH(1001, QStringLiteral("Enviar"));
+    EXPECT_EQ(resultado, QStringLiteral("Correcto@"));
+    sdh->MostrarMsgEnviarSDH(resultado, QStringLiteral("SDH"), TMDSDH::SeparadorSDH());
+    ASSERT_EQ(informes.size(), 1);
+    EXPECT_TRUE(informes.first().contains(QStringLiteral("<p><b>Correcto</b><font color=\"red\"></font></p>")))
+        << informes.first().toStdString();
 }
 
 TEST_F(ClienteSDHTest, EstadoTrasElEnvio)
