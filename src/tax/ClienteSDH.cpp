@@ -117,9 +117,11 @@ QString TMDSDH::PaginaInformeRespuesta(const QString &TextoMsg, const QString &S
             continue;
         const QString color =
             linea.contains(QLatin1String("Aviso:")) ? QStringLiteral("Color=Morado") : QStringLiteral("Color=Rojo");
+        // A blank between the state word and its details, which would otherwise read as one word.
+        const QString detalle = ObtenerToken(1, linea, Separador);
         linea = QStringLiteral("<b>") + ObtenerToken(0, linea, Separador) + QStringLiteral("</b>") +
-                FmtTextoHTML(color, ObtenerToken(1, linea, Separador)) + QStringLiteral(" - ") +
-                ObtenerToken(2, linea, Separador);
+                (detalle.isEmpty() ? QString() : QStringLiteral(" ")) + FmtTextoHTML(color, detalle) +
+                QStringLiteral(" - ") + ObtenerToken(2, linea, Separador);
         if (linea.endsWith(QLatin1String(" - ")))
             linea.chop(3);
     }

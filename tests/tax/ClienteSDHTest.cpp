@@ -8,11 +8,17 @@
 #include <support/ServidorSDHPrueba.h>
 
 #include <genew/forms/GanchosPrograma.h>
+#include <genew/lists/Genedeta.h>
 #include <platform/os/Clock.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/TForm.h>
 #include <tax/MDSDH.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -184,12 +190,12 @@ TEST_F(ClienteSDHTest, InformeDeRespuesta)
 {
     const QString aviso = TMDSDH::PaginaInformeRespuesta(QStringLiteral("A|Aviso: x|C"));
     EXPECT_TRUE(aviso.contains(QStringLiteral("<p>El envío de datos al servicio ha sido correcto, pero tiene los "
-                                              "siguientes avisos:</p><p><b>A</b><font color=\"purple\">Aviso: "
+                                              "siguientes avisos:</p><p><b>A</b> <font color=\"purple\">Aviso: "
                                               "x</font> - C</p>")))
         << aviso.toStdString();
     EXPECT_TRUE(aviso.contains(QStringLiteral("Informe de respuesta del servicio de<br>SDH<br><hr>")));
     const QString solo = TMDSDH::PaginaInformeRespuesta(QStringLiteral("Correcto\r\nB|fallo|\r\n"));
-    EXPECT_TRUE(solo.contains(QStringLiteral("<p><b>Correcto</b><font color=\"red\"></font><br><b>B</b><font "
+    EXPECT_TRUE(solo.contains(QStringLiteral("<p><b>Correcto</b><font color=\"red\"></font><br><b>B</b> <font "
                                              "color=\"red\">fallo</font></p>")))
         << solo.toStdString();
     sdh->MostrarMsgEnviarSDH(QStringLiteral(" \r\n"));
@@ -197,6 +203,44 @@ TEST_F(ClienteSDHTest, InformeDeRespuesta)
     sdh->MostrarMsgEnviarSDH(QStringLiteral("Correcto|"));
     ASSERT_EQ(informes.size(), 1);
     EXPECT_TRUE(informes.first().startsWith(QStringLiteral("Informe de Respuesta\n<body")));
+}
+
+// The reply report and the error report of a refused record as a send shows
+// them, for a person to look at, into the folder QVN_CAPTURAS names: blue
+// headings, the entries red, the warnings purple, 500 x 400.
+TEST_F(ClienteSDHTest, CapturaDeLosInformes)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    GanchosArranque().VisualizarDetalleOpciones = [](const QString &Texto, const QString &Titulo,
+                                                     const QString &Opciones) {
+        VisualizarDetalle(Texto, Titulo, Opciones);
+    };
+    QStringList capturas = {QStringLiteral("informe-sdh-errores.png"), QStringLiteral("informe-sdh.png")};
+    TModalScript guion;
+    const auto capturar = [&](TForm &F) {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        F.grab().save(QDir(carpeta).filePath(capturas.takeFirst()));
+        F.Close();
+    };
+    guion.Answer(capturar);
+    guion.Answer(capturar);
+    ConServidor();
+    Factura(1001);
+    servidor.Guion({Guion(Respuesta(
+        QStringLiteral("Incorrecto"), QStringLiteral("Incorrecto"),
+        {Mensaje(QStringLiteral("El NIF del destinatario no está censado"), QStringLiteral("1100")),
+         Mensaje(QStringLiteral("La fecha de expedición es posterior a la actual"), QStringLiteral("2001"))}))});
+    const QString resultado = sdh->EnviarFacturaSDH(1001, QStringLiteral("Enviar"));
+    sdh->MostrarMsgEnviarSDH(resultado + QStringLiteral("\r\nCorrecto|Aviso: La factura 1002 se envió con "
+                                                        "retraso|Enviado-Correcto\r\n"),
+                             QStringLiteral("SDH"), TMDSDH::SeparadorSDH());
+    GanchosArranque().VisualizarDetalleOpciones = nullptr;
+    EXPECT_TRUE(capturas.isEmpty());
 }
 
 TEST_F(ClienteSDHTest, RegistroCanonicoEnElOrdenDelServicio)

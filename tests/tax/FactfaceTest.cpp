@@ -9,7 +9,10 @@
 #include <platform/ui/StdCtrls.h>
 #include <tax/Factface.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
+#include <QThread>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -118,4 +121,30 @@ TEST_F(FactfaceTest, BuscarYSalirDeLosCodigos)
     EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("CENTRO=")});
     EXPECT_EQ(nombres, (QStringList{QStringLiteral("O2=Oficina 2"), QStringLiteral("Oficina 2")}));
     EXPECT_EQ(avisos, QStringList{QStringLiteral("Debe rellanar el dato de Organo Gestor")});
+}
+
+// The form as the invoice history opens it, for a person to look at, into
+// the folder QVN_CAPTURAS names: the centre names greyed, the three versions,
+// nothing cut.
+TEST_F(FactfaceTest, CapturaDelFormulario)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Centro(QStringLiteral("O1"), QStringLiteral("Oficina Contable de la Diputación"),
+           QStringLiteral("01-Oficina Contable"));
+    Centro(QStringLiteral("G1"), QStringLiteral("Órgano Gestor de Hacienda"), QStringLiteral("02-Organo Gestor"));
+    Centro(QStringLiteral("U1"), QStringLiteral("Unidad Tramitadora de Compras"),
+           QStringLiteral("03-Unidad Tramitadora"));
+    Centro(QStringLiteral("P1"), QStringLiteral("Órgano Proponente"), QStringLiteral("04-Organo proponente"));
+    TModalResult resultado = mrNone;
+    Mostrar(resultado, [&](TForm &F) {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(30);
+        }
+        F.grab().save(QDir(carpeta).filePath(QStringLiteral("factface.png")));
+        TModalScript::Press(QStringLiteral("pbSalir"))(F);
+    });
+    EXPECT_EQ(resultado, mrCancel);
 }
