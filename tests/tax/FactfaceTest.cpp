@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTest>
 #include <QThread>
 
 using namespace qvn;
@@ -147,4 +148,27 @@ TEST_F(FactfaceTest, CapturaDelFormulario)
         TModalScript::Press(QStringLiteral("pbSalir"))(F);
     });
     EXPECT_EQ(resultado, mrCancel);
+}
+
+// With the keys and the mouse, as the user meets it: a double click searches
+// the customer's centres, Tab out of an empty code warns, "&Enviar" sends.
+TEST_F(FactfaceTest, ConElTecladoYElRaton)
+{
+    BusquedaGrabada busqueda;
+    TModalResult resultado = mrNone;
+    QStringList avisos;
+    Mostrar(resultado, [&](TForm &F) {
+        auto &f = static_cast<TfFACTFACE &>(F);
+        F.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&F));
+        f.EditOficinaContable->setFocus();
+        QTest::mouseDClick(f.EditOficinaContable, Qt::LeftButton);
+        QTest::keyClick(f.EditOficinaContable, Qt::Key_Tab);
+        avisos = mensajes.Textos(QStringLiteral("A"));
+        EXPECT_EQ(f.pbEnviar_GeneraYEnviaFacturae->Caption(), QStringLiteral("&Enviar"));
+        QTest::mouseClick(f.pbEnviar_GeneraYEnviaFacturae, Qt::LeftButton);
+    });
+    EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("CENTRO=")});
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("Debe rellanar el dato de Oficina Contable")});
+    EXPECT_EQ(resultado, mrYes);
 }
