@@ -33,4 +33,30 @@ QList<int> TOutline::Hijos(int Indice) const
     return hijos;
 }
 
+int TOutline::Padre(int Indice) const
+{
+    const int nivel = nodos_.at(Indice).Nivel;
+    for (int i = Indice - 1; i >= 0; --i)
+        if (nodos_.at(i).Nivel < nivel)
+            return i;
+    return -1;
+}
+
+void TOutline::BorrarHijos(int Indice)
+{
+    const int nivel = nodos_.at(Indice).Nivel;
+    int fin = Indice + 1;
+    while (fin < Count() && nodos_.at(fin).Nivel > nivel)
+        ++fin;
+    nodos_.remove(Indice + 1, fin - Indice - 1);
+}
+
+int TOutline::BuscarRaiz(const QString &Texto) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (nodos_.at(i).Nivel == 1 && nodos_.at(i).Texto == Texto)
+            return i;
+    return -1;
+}
+
 } // namespace qvn

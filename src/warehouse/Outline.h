@@ -28,6 +28,13 @@ public:
     bool TieneHijos(int Indice) const;
     // The positions of the node's children, in order.
     QList<int> Hijos(int Indice) const;
+    // The position of the node's parent; -1 for a root.
+    int Padre(int Indice) const;
+    void SetTexto(int Indice, const QString &Texto) { nodos_[Indice].Texto = Texto; }
+    // Removes the node's whole branch below it.
+    void BorrarHijos(int Indice);
+    // The position of the first root with that text; -1 when none.
+    int BuscarRaiz(const QString &Texto) const;
 
 private:
     QList<TNodo> nodos_;
