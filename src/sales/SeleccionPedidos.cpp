@@ -113,10 +113,13 @@ TGanchosSeleccionPedidos &Ganchos()
                                                                                 QString::number(CodigoCliente))
                              : Decimal();
         },
-        [](const QString &, const QString &, const QString &, const Decimal &, const QString &, const QString &) {
-            return QString();
+        [](const QString &CodigoAlmacen, const QString &CodigoArticulo, const QString &LotesDefecto,
+           const Decimal &Cantidad, const QString &TipoUnidad, const QString &Version) {
+            return MDAlmacen ? MDAlmacen->ListaNumerosLote(CodigoAlmacen, CodigoArticulo, LotesDefecto, Cantidad,
+                                                           TipoUnidad, Version)
+                             : QString();
         },
-        [](int) { return QString(); },
+        [](int NumeroOrden) { return MDAlmacen ? MDAlmacen->ListaNumerosLoteOF(NumeroOrden) : QString(); },
     };
     return ganchos;
 }

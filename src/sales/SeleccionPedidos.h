@@ -4,9 +4,8 @@
 // over the customer's pending lines by delivery date, the order lines a
 // work order names, the lots' total, whether a selection leaves part of its
 // order, and the pending lines read with every value bound. Pending and
-// shipped quantities and lot proposals are the warehouse's figures, reached
-// through Ganchos() (tests replace them): the quantities are the warehouse
-// module's; until it proposes lots, none are proposed.
+// shipped quantities and lot proposals are the warehouse module's figures,
+// reached through Ganchos() (tests replace them).
 #pragma once
 
 #include <platform/rtl/Decimal.h>

@@ -244,9 +244,30 @@ TEST_F(FactipedTest, ValoresFueraDeListaEdicionAbiertaYLotes)
                            QStringLiteral("¡Debe finalizar la edición de la linea!"),
                            QStringLiteral("¡La cantidad seleccionada en los lotes no coincide la del pedido!. ¿Desea "
                                           "continuar en cualquier caso?")}));
-    EXPECT_EQ(listas, (QStringList{QStringLiteral("Titulo=Selección de N.Lote (A-001)|"),
+    // Without stock the warehouse proposes the whole quantity uncovered.
+    EXPECT_EQ(listas, (QStringList{QStringLiteral("Titulo=Selección de N.Lote (A-001)||10||"),
                                    QStringLiteral("Titulo=Selección de N.Lote (A-001)|L1|4\r\nL2|5")}));
     EXPECT_EQ(lotes, QStringLiteral("L1;4\r\nL2;6"));
+}
+
+TEST_F(FactipedTest, LosLotesLosProponeElAlmacen)
+{
+    Empresa(QStringLiteral("UPDATE PARAALMA SET ControlNumeroLote = 'SI'"));
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    TDatosMovimiento entrada;
+    entrada.CodigoArticulo = QStringLiteral("A-001");
+    entrada.Fecha = QDateTime(QDate(2025, 3, 1), QTime(0, 0));
+    entrada.Hora = QDateTime(QDate(1899, 12, 30), QTime(9, 0));
+    entrada.TipoMovimiento = QStringLiteral("EOF");
+    entrada.Cantidad = D("6");
+    entrada.NumeroDocumento = 40;
+    entrada.NumeroLote = QStringLiteral("L7");
+    int numero = 0;
+    ASSERT_TRUE(almacen->InsertarMovimiento(entrada, {}, numero));
+    EXPECT_EQ(sp::Ganchos().ListaNumerosLoteOF(40), QStringLiteral("L7"));
+    EXPECT_EQ(sp::Ganchos().ListaNumerosLote({}, QStringLiteral("A-001"), QStringLiteral("L7"), D("10"),
+                                             QStringLiteral("Venta"), {}),
+              QStringLiteral("L7;6;;;\r\n;4;;"));
 }
 
 TEST_F(FactipedTest, PorArticuloSeRepartePorFechaDeEntrega)
