@@ -72,7 +72,8 @@ public:
         ExistenciaTablasOK({QStringLiteral("PARAGENE"), QStringLiteral("PARAALMA"), QStringLiteral("MONEDA"),
                             QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"), QStringLiteral("MOVIMTO"),
                             QStringLiteral("CLIENTE"), QStringLiteral("CLIEARTI"), QStringLiteral("CLIEARTR"),
-                            QStringLiteral("DESARTIC"), QStringLiteral("GACLIART"), QStringLiteral("GACLIARR")});
+                            QStringLiteral("DESARTIC"), QStringLiteral("GACLIART"), QStringLiteral("GACLIARR"),
+                            QStringLiteral("GRANALIS"), QStringLiteral("GRANTAB")});
         const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
         sqlite3_open_v2(archivo.constData(), &base_, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(base_, 5000);
