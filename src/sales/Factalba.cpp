@@ -124,7 +124,8 @@ const TMetaClass &TfFACTALBA::StaticMetaClass()
 {
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TfFACTALBA"), &TFormDocumento::StaticMetaClass())
-            .Method(QStringLiteral("pbImprimir3_FacturarClick"), &TfFACTALBA::pbImprimir3_FacturarClick);
+            .Method(QStringLiteral("pbImprimir3_FacturarClick"), &TfFACTALBA::pbImprimir3_FacturarClick)
+            .Method(QStringLiteral("pbImportar2_PedidoClick"), &TfFACTALBA::pbImportar2_PedidoClick);
     return meta;
 }
 
@@ -203,6 +204,8 @@ void TfFACTALBA::CrearCabecera()
     pbImprimir3_Facturar =
         boton("pbImprimir3_Facturar", "Facturar", "Actualizar e Imprimir el albarán actual como Factura", 80);
     pbImprimir3_Facturar->SetOnClick([this](TComponent *Sender) { pbImprimir3_FacturarClick(Sender); });
+    pbImportar2_Pedido = boton("pbImportar2_Pedido", "Pedidos", "Importar pedidos desde la Dozazaz az Edovari", 80);
+    pbImportar2_Pedido->SetOnClick([this](TComponent *Sender) { pbImportar2_PedidoClick(Sender); });
 }
 
 void TfFACTALBA::CrearTotales()

@@ -18,6 +18,7 @@
 // import of customer orders).
 #pragma once
 
+#include "ImportacionPedidos.h"
 #include "LineaAlbaran.h"
 
 #include <genew/maestros/FormDocumento.h>
@@ -27,6 +28,7 @@
 namespace qvn {
 
 class TDBEdit;
+class TfFACTIPED;
 class TLabel;
 class TTransaccion;
 
@@ -83,6 +85,16 @@ public:
     // ---- invoicing the note (FactalbaFacturacion.cpp) ----
     void pbImprimir3_FacturarClick(TComponent *Sender);
 
+    // ---- importing customer orders (FactalbaPedidos.cpp) ----
+    // The lines chosen in "Seleccionar los Pedidos a Incorporar" become lines
+    // of a new note (its header from the first order) or of the note on
+    // screen, each order line taking the state chosen; one unit of work,
+    // refused inside another. "Articulo-Cantidad" offers the selection again
+    // until nothing is chosen.
+    void pbImportar2_PedidoClick(TComponent *Sender);
+    QString ModalidadPorDefectoImportacionPedidos; // "Cliente" when empty
+    QString SerieAnterior;                         // the last series typed for a new note
+
 protected:
     void ComprobarRegistro() override;
     bool Series() const override;
@@ -103,6 +115,14 @@ private:
     // Ends it; false when it was undone (the tables are then read again).
     bool FinalizarUnidad(std::unique_ptr<TTransaccion> &Unidad);
     void ReleerTablas();
+    // A new note's number (asking the series when notes are numbered by series); false when there is none.
+    bool NumeroNuevoAlbaran(int &Numero);
+    // The chosen rows of the selection written into the note (a new one numbered Numero); false when undone.
+    bool ImportarSeleccion(TfFACTIPED &Seleccion, int Numero);
+    // A new note's header from its first order, posted; false when the order is gone or the post failed.
+    bool CabeceraDesdePedido(int NumeroRegistro, int Numero, const importacionpedidos::TSumasPedidos &Sumas);
+    // The delivery-note lines of one chosen row; false when one could not be posted.
+    bool LineasDesdePedido(const QVariantMap &Fila, QString &ListaCompartida, bool LotesAutomaticos);
 
     std::unique_ptr<TReglasAlbaran> reglas_;
     std::unique_ptr<TTransaccion> unidadCabecera_, unidadLinea_;

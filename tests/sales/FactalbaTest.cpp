@@ -12,6 +12,7 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -21,11 +22,14 @@
 #include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 #include <sales/Factalba.h>
+#include <sales/Factiped.h>
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
+#include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
 
 using namespace qvn;
@@ -407,4 +411,160 @@ TEST_F(FactalbaTest, AShippingLabelKeepsWhatItWasMadeFrom)
         form->Table1->Cancel();
     }
     EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
+// Orders imported as the user does it: the button, "SI" for a new note, the
+// selection dialog answered by the modal script, "Conforme". Two orders'
+// lines make one note with the orders' gross weights and freight summed (the
+// net weight and packages follow the lines, as every line post does), no order
+// reference, each line moving stock and leaving its order line in the state
+// chosen; another customer's order is refused on the note on screen; a line
+// that cannot be written leaves every table as it was.
+TEST_F(FactalbaTest, OrdersImportIntoANewNoteOrTheOneOnScreenInOneUnitOfWork)
+{
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre, CodigoMoneda, CodigoFPago, Origen) VALUES (2, 'Dos', 1, 1, "
+            "'Nacional')");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, Estado, SuPedido, CodigoFPago, CodigoMoneda, "
+            "DtoComercial, Nombre, TipoPortes, PesoBruto, ImportePortes) VALUES (1, '2025-03-01', 1, 'Pendiente', "
+            "'S-1', 1, 1, 10, 'Uno', 'Pagados', 2, 5), (2, '2025-03-02', 1, 'Pendiente', 'S-2', 1, 1, 10, 'Uno', "
+            "'Pagados', 3, 7), (3, '2025-03-02', 2, 'Pendiente', 'S-3', 1, 1, 0, 'Dos', 'Pagados', 0, 0)");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Descripcion, Cantidad, "
+            "Precio, PorcentajeIVA, FechaEntrega, Estado) VALUES (1, 1, 1, 'A-001', 'Tornillo', 10, 10, 21, "
+            "'2025-03-05', 'Pendiente'), (1, 2, 1, 'A-001', 'Tornillo', 5, 10, 21, '2025-03-06', 'Pendiente'), "
+            "(2, 1, 1, 'A-001', 'Tornillo', 7, 10, 21, '2025-03-05', 'Pendiente'), (3, 1, 2, 'A-001', 'Tornillo', 1, "
+            "10, 21, '2025-03-05', 'Pendiente')");
+    // The customer's orders marked in the dialog, then "Conforme".
+    const auto marcar = [](int Cliente, QList<int> Pedidos) {
+        return [Cliente, Pedidos](TForm &F) {
+            auto &s = static_cast<TfFACTIPED &>(F);
+            s.EditCodigoCliente->SetText(QString::number(Cliente));
+            s.EditCodigoClienteExit(s.EditCodigoCliente);
+            for (const int pedido : Pedidos) {
+                ASSERT_TRUE(s.Pedido->FindKey({pedido}));
+                s.DBGrid1DblClick(s.DBGrid1);
+            }
+            TModalScript::Press(QStringLiteral("pbConforme"))(F);
+        };
+    };
+    const QString estados = QStringLiteral(
+        "SELECT L.NumeroRegistro, L.Linea, L.Estado, P.Estado FROM LPEDIDO L JOIN PEDIDO P ON P.NumeroRegistro = "
+        "L.NumeroRegistro ORDER BY L.NumeroRegistro, L.Linea");
+    const QStringList pendientes{QStringLiteral("1|1|Pendiente|Pendiente"), QStringLiteral("1|2|Pendiente|Pendiente"),
+                                 QStringLiteral("2|1|Pendiente|Pendiente"), QStringLiteral("3|1|Pendiente|Pendiente")};
+
+    // A line that cannot be written: nothing of the import stays, and the reason is told.
+    Archivo("CREATE TRIGGER falla AFTER INSERT ON LALBARAN WHEN NEW.Linea = 2 BEGIN SELECT RAISE(ABORT, 'disco "
+            "lleno'); END");
+    {
+        TModalScript guion;
+        guion.Answer(marcar(1, {1, 2}));
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->pbImportar2_PedidoClick(nullptr);
+    }
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ALBARAN").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 0);
+    EXPECT_EQ(Filas(estados), pendientes);
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).join(u'|').contains(QStringLiteral("disco lleno")))
+        << mensajes.Textos(QStringLiteral("A")).join(u'|').toStdString();
+    EXPECT_FALSE(TransaccionIniciada);
+    Archivo("DROP TRIGGER falla");
+
+    mensajes.Mostrados.clear();
+    {
+        TModalScript guion;
+        guion.Answer(marcar(1, {1, 2}));
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->pbImportar2_PedidoClick(nullptr);
+    }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList())
+        << mensajes.Textos(QStringLiteral("A")).join(u'|').toStdString();
+    EXPECT_EQ(
+        Filas("SELECT NumeroAlbaran, CodigoCliente, SuPedido, DtoComercial, PesoBruto, ImportePortes FROM ALBARAN"),
+        QStringList{QStringLiteral("1|1||10|5|12")});
+    EXPECT_EQ(Filas("SELECT Linea, NumeroRegistro, LineaRegistro, Cantidad, Precio, Importe, PorcentajeIVA FROM "
+                    "LALBARAN ORDER BY Linea"),
+              (QStringList{QStringLiteral("1|1|1|10|10|100|21"), QStringLiteral("2|1|2|5|10|50|21"),
+                           QStringLiteral("3|2|1|7|10|70|21")}));
+    EXPECT_EQ(Filas("SELECT TipoMovimiento, Cantidad FROM MOVIMTO ORDER BY Numero"),
+              (QStringList{QStringLiteral("SV|10"), QStringLiteral("SV|5"), QStringLiteral("SV|7")}));
+    EXPECT_EQ(Filas(estados),
+              (QStringList{QStringLiteral("1|1|Terminado|Terminado"), QStringLiteral("1|2|Terminado|Terminado"),
+                           QStringLiteral("2|1|Terminado|Terminado"), QStringLiteral("3|1|Pendiente|Pendiente")}));
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
+
+    // Into the note on screen, another customer's order is refused.
+    mensajes.Mostrados.clear();
+    {
+        TModalScript guion;
+        guion.Answer(marcar(2, {3}));
+        mensajes.Respuestas = {QStringLiteral("NO")};
+        form->pbImportar2_PedidoClick(nullptr);
+    }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡El Código de Cliente debe ser igual al del albarán existente!")});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 3);
+}
+
+// The main road's story through the import: order 1 of 10 A-001 at 10.00,
+// 10 % commercial discount, imported whole into a new note, totals as the
+// order's and the invoice's.
+TEST_F(FactalbaTest, TheRoadsOrderImportedWholeGivesItsTotals)
+{
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, Estado, SuPedido, CodigoFPago, CodigoMoneda, "
+            "DtoComercial, Nombre, TipoPortes) VALUES (1, '2025-03-01', 1, 'Pendiente', 'S-1', 1, 1, 10, 'Uno', "
+            "'Pagados')");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Descripcion, Cantidad, "
+            "Precio, Importe, PorcentajeIVA, FechaEntrega, Estado) VALUES (1, 1, 1, 'A-001', 'Tornillo', 10, 10, 100, "
+            "21, '2025-03-05', 'Pendiente')");
+    TModalScript guion;
+    guion.Answer([](TForm &F) {
+        auto &s = static_cast<TfFACTIPED &>(F);
+        s.EditCodigoClienteExit(s.EditCodigoCliente);
+        s.DBGrid1DblClick(s.DBGrid1);
+        TModalScript::Press(QStringLiteral("pbConforme"))(F);
+    });
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbImportar2_PedidoClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
+    EXPECT_EQ(QStringList({form->EditBaseImponible->Caption(), form->EditImpuestos->Caption(),
+                           form->EditTotalAlbaran->Caption()}),
+              (QStringList{QStringLiteral("90.00"), QStringLiteral("18.90"), QStringLiteral("108.90")}));
+    EXPECT_EQ(Filas("SELECT L.Cantidad, L.Importe, M.TipoMovimiento, M.Cantidad, P.Estado FROM LALBARAN L JOIN "
+                    "MOVIMTO M ON M.Numero = L.NumeroMovimiento JOIN PEDIDO P ON P.NumeroRegistro = L.NumeroRegistro"),
+              QStringList{QStringLiteral("10|100|SV|10|Terminado")});
+}
+
+// With batch control, an order line of 10 whose batches are L1 6 and L2 7
+// makes two note lines, 6 of L1 carrying the packages and 4 of L2.
+TEST_F(FactalbaTest, AnImportedLineIsCutOverItsBatches)
+{
+    Empresa("UPDATE PARAALMA SET ControlNumeroLote = 'SI'");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, Estado, CodigoFPago, CodigoMoneda, Nombre, "
+            "TipoPortes) VALUES (1, '2025-03-01', 1, 'Pendiente', 1, 1, 'Uno', 'Pagados')");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Descripcion, Cantidad, "
+            "Precio, PorcentajeIVA, FechaEntrega, Estado) VALUES (1, 1, 1, 'A-001', 'Tornillo', 10, 10, 21, "
+            "'2025-03-05', 'Pendiente')");
+    TModuloDatos::RefrescarTabla(MDAlmacen->Parametros);
+    TModalScript guion;
+    guion.Answer([](TForm &F) {
+        auto &s = static_cast<TfFACTIPED &>(F);
+        s.EditCodigoClienteExit(s.EditCodigoCliente);
+        s.DBGrid1DblClick(s.DBGrid1);
+        s.LTemporal->Edit();
+        s.LTemporal->FieldByName(QStringLiteral("DatosLotes"))->SetAsString(QStringLiteral("L1;6\r\nL2;7"));
+        s.LTemporal->FieldByName(QStringLiteral("NumeroBultos"))->SetAsInteger(3);
+        s.LTemporal->Post();
+        TModalScript::Press(QStringLiteral("pbConforme"))(F);
+    });
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbImportar2_PedidoClick(nullptr);
+    // Each batch's stock is checked as it is posted: these have none, a warning only.
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              (QStringList{QStringLiteral("No hay existencias del Artículo/Lote A-001/L1"),
+                           QStringLiteral("No hay existencias del Artículo/Lote A-001/L2")}));
+    EXPECT_EQ(Filas("SELECT Linea, NumeroLote, Cantidad, NumeroBultos, Importe FROM LALBARAN ORDER BY Linea"),
+              (QStringList{QStringLiteral("1|L1|6|3|60"), QStringLiteral("2|L2|4|0|40")}));
+    EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LPEDIDO").toString(), QStringLiteral("Terminado"));
 }
