@@ -146,9 +146,11 @@ public:
     // its latest expiry (FechaCaducidadReal), by batch. "Error cargando datos
     // de lotes" when the query fails.
     void CargarDatosMovLote(TQVNQuery *MovLote, const QString &CodigoArticulo, const QString &Parametros);
-    // The location of the batch's entry (I, EC, EOF, EI, ET, EDF: the last
-    // that names one, else the last) and that row's number (0 and "" when
-    // the batch has no entry).
+    // Where the batch is: its last entry (I, EC, EOF, EI, ET, EDF) that names
+    // a location, still holds stock of the batch and of that location and
+    // is not older than the batch's last inventory there; else its last
+    // entry that still holds stock of the batch. That row's number too (0
+    // and "" when none, or without article or batch).
     QString UbicacionLote(const QString &CodigoArticulo, const QString &NumeroLote, int &NumeroMovimiento);
     // The automatic batch number of a movement; "" when batches are not numbered.
     QString AsignaNumeroLoteAutomatico(const QString &TipoMovimiento, int NumeroDocumento, int LineaDocumento);
@@ -545,6 +547,31 @@ public:
     // "Produccion" (ORDEN), "Fabricacion" (ORDENF) or "".
     QString OrigenOF(int NumeroOrden);
 
+    // Availability and quantity texts (MDAlmacenDisponible.cpp). The formula
+    // counts each of "Stock", "Pte.Fabricar", "Pte.Recibir", "Pte.Enviar" and
+    // "Res.Fabricar" once when its name occurs in it, with its fixed sign
+    // (empty: PARAALMA.ComposicionDisponible, else "Stock - Res.Fabricar");
+    // pending purchases and shipments entered in an alternative unit count in
+    // the stock unit. 0 for an unknown article, or one not registered in the
+    // warehouse; a term that fails keeps what was counted before it.
+    Decimal Disponible(const QString &CodigoArticulo, const QString &ComposicionDisponible);
+    Decimal DisponibleAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                              const QString &ComposicionDisponible);
+    // Quantities with their unit names after the first numeric mask ("0 " for
+    // zero): the availability in Modo "Compra" or "Venta" (the alternative
+    // unit first when quantities are entered in it, then " / " and the stock
+    // unit), what is still to ship or receive, and a quantity already in the
+    // unit Modo names ("Compra", "Venta", "Medida", or "Subcontratación;"
+    // supplier ";" for the "OF:" operation CodigoArticulo, in the supplier's
+    // unit for it).
+    QString TextoDisponible(const QString &CodigoArticulo, const QString &Modo);
+    QString TextoPteEnviar(const QString &CodigoArticulo);
+    QString TextoPteRecibir(const QString &CodigoArticulo);
+    QString TextoCantidad(const QString &CodigoArticulo, const Decimal &Cantidad, const QString &Modo);
+    // Whether the article's customer order lines hold its alternative sales
+    // unit (CantidadUdAltVenta and UdAltVentaEnPedido "SI", a sales unit).
+    bool PedidosEnUnidadAlternativa(const QString &CodigoArticulo);
+
     // Quotations and supplier offers (MDAlmacenOfertas.cpp): quantities
     // ordered against a line, still pending (0 once "Aceptada", "Terminada"
     // for suppliers), and their amount in the company's or the document's
@@ -572,10 +599,6 @@ private:
                              QString &Lista, const std::function<Decimal(const sql::Statement &)> &Pendiente);
     Decimal EnviosPendientes(const QString &CodigoArticulo, const QString &Estado, const QString &Filtro,
                              QString &Lista);
-    // The unit rules of purchase quantities: whether the article's are in its
-    // alternative unit, and a purchase quantity in the stock unit.
-    bool CantidadesEnUnidadCompra(const QString &CodigoArticulo);
-    Decimal CompraAMedida(const QString &CodigoArticulo, const Decimal &Cantidad);
     // Each row of a bound statement; a failure ends the walk quietly.
     void RecorrerFilas(const QString &Sentencia, const QVariantList &Valores,
                        const std::function<void(const sql::Statement &)> &Fila);

@@ -20,11 +20,15 @@ namespace qvn {
 
 namespace {
 
-// A batch's entry: its last entry that names a location, else its last entry.
-const QString EntradaConUbicacion =
-    QStringLiteral("SELECT TOP 1 E.Ubicacion, E.Numero FROM MOVIMTO E WHERE E.CodigoArticulo = %1 AND E.NumeroLote = "
-                   "%2 AND E.TipoMovimiento IN ('I','EC','EOF','EI','ET','EDF') "
-                   "ORDER BY CASE WHEN E.Ubicacion <> '' THEN 0 ELSE 1 END, E.Fecha DESC, E.Hora DESC, E.Numero DESC");
+// Where a batch is: among its entries that still hold stock of the batch,
+// the last that names a location, still holds stock there and is not older
+// than the batch's last inventory in that location; else the last of them.
+const QString EntradaConUbicacion = QStringLiteral(
+    "SELECT TOP 1 E.Ubicacion, E.Numero FROM MOVIMTO E WHERE E.CodigoArticulo = %1 AND E.NumeroLote = %2 "
+    "AND E.TipoMovimiento IN ('I','EC','EOF','EI','ET','EDF') AND E.StockLote > 0 "
+    "ORDER BY CASE WHEN E.Ubicacion <> '' AND E.StockUbicacion > 0 AND NOT EXISTS (SELECT 1 FROM MOVIMTO I WHERE "
+    "I.CodigoArticulo = E.CodigoArticulo AND I.NumeroLote = E.NumeroLote AND I.Ubicacion = E.Ubicacion AND "
+    "I.TipoMovimiento = 'I' AND I.Fecha > E.Fecha) THEN 0 ELSE 1 END, E.Fecha DESC, E.Hora DESC, E.Numero DESC");
 
 QString Relleno(qint64 Valor, int Ancho)
 {
@@ -151,6 +155,8 @@ void TMDAlmacen::CargarDatosMovLote(TQVNQuery *MovLote, const QString &CodigoArt
 QString TMDAlmacen::UbicacionLote(const QString &CodigoArticulo, const QString &NumeroLote, int &NumeroMovimiento)
 {
     NumeroMovimiento = 0;
+    if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
+        return {};
     try {
         auto consulta = Enlace()->Prepare(EntradaConUbicacion.arg(QStringLiteral("?"), QStringLiteral("?")),
                                           {.oneStatement = true});

@@ -144,23 +144,21 @@ Decimal TMDAlmacen::CantidadPteRecibir(const QString &CodigoArticulo, const QStr
 Decimal TMDAlmacen::CantidadPteRecibirYLista(const QString &CodigoArticulo, const QString &Filtro, QString &Lista,
                                              const QString &Opciones)
 {
-    const bool enMedida = Opciones.contains(QLatin1String("UnidadMedida"));
-    const bool alternativa = enMedida && CantidadesEnUnidadCompra(CodigoArticulo);
+    // In the stock unit: lines entered in the alternative purchase unit convert
+    // what they still miss (ordered and received are in that one unit).
+    const bool convertir = Opciones.contains(QLatin1String("UnidadMedida")) &&
+                           TieneUnidadAlternativa(CodigoArticulo, QStringLiteral("Compra"));
     return LineasPendientes(
         QStringLiteral("SELECT L.NumeroPedido, L.Linea, L.Cantidad, (SELECT SUM(E.Cantidad) FROM LENTRADA E WHERE "
                        "E.NumeroPedido = L.NumeroPedido AND E.LineaPedido = L.Linea) FROM LPEDIDOC L WHERE "
                        "L.CodigoArticulo = ? AND L.Estado = ?") +
             Condicion(Filtro) + QStringLiteral(" ORDER BY L.FechaEntrega, L.NumeroPedido, L.Linea"),
         CodigoArticulo, QStringLiteral("Pendiente"), Lista, [&](const sql::Statement &Fila) {
-            Decimal pedida = Cifra(Fila.Value(2));
-            Decimal recibida = Cifra(Fila.Value(3));
-            if (pedida <= recibida)
+            const Decimal pendiente = Cifra(Fila.Value(2)) - Cifra(Fila.Value(3));
+            if (pendiente.Sign() <= 0)
                 return Decimal();
-            if (alternativa)
-                pedida = CompraAMedida(CodigoArticulo, pedida);
-            if (enMedida)
-                recibida = CompraAMedida(CodigoArticulo, recibida);
-            return pedida - recibida;
+            return convertir ? ConvertirCantidad(pendiente, CodigoArticulo, QStringLiteral("CompraAMedida"))
+                             : pendiente;
         });
 }
 
@@ -246,18 +244,6 @@ QDateTime TMDAlmacen::FechaRecepcionPedido(int NumeroPedido, int Linea, const QS
         fecha = QDate::fromJulianDay(dias / fechas.size());
     }
     return fecha.isValid() ? QDateTime(fecha, QTime(0, 0)) : QDateTime();
-}
-
-bool TMDAlmacen::CantidadesEnUnidadCompra(const QString &CodigoArticulo)
-{
-    Q_UNUSED(CodigoArticulo);
-    return false;
-}
-
-Decimal TMDAlmacen::CompraAMedida(const QString &CodigoArticulo, const Decimal &Cantidad)
-{
-    Q_UNUSED(CodigoArticulo);
-    return Cantidad;
 }
 
 } // namespace qvn

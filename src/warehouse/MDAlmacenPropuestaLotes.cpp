@@ -25,7 +25,7 @@ namespace {
 const QString SaltoLinea = u"\r\n"_s;
 
 // In the running program's number format, as the batch editor reads it.
-QString TextoCantidad(const Decimal &Cantidad)
+QString TextoCantidadLote(const Decimal &Cantidad)
 {
     return FloatToStr(Cantidad.ToDouble());
 }
@@ -73,7 +73,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
             if (stock <= Decimal() || EsLoteReservado(CodigoArticulo, lote))
                 continue;
             if (const Decimal cantidad = aOfrecer(stock); cantidad > Decimal()) {
-                resultado += lote + u';' + TextoCantidad(cantidad) + u";;"_s + CodigoAlmacen + u';' + SaltoLinea;
+                resultado += lote + u';' + TextoCantidadLote(cantidad) + u";;"_s + CodigoAlmacen + u';' + SaltoLinea;
                 listados.insert(lote);
             }
         }
@@ -121,7 +121,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
             if (const Decimal cantidad = aOfrecer(stock); cantidad > Decimal()) {
                 // A batch without an expiry shows day zero, as the database gives it.
                 const QDateTime caducidad = c.Caducidad.isValid() ? c.Caducidad : QDateTime(BaseDate(), QTime(0, 0));
-                resultado += c.Lote + u';' + TextoCantidad(cantidad) + u';' +
+                resultado += c.Lote + u';' + TextoCantidadLote(cantidad) + u';' +
                              DateToStr(TDateTime::FromQDateTime(caducidad)) + u';' + CodigoAlmacen + u';' + SaltoLinea;
                 listados.insert(c.Lote);
             }
@@ -129,7 +129,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
                 break;
         }
         if (conCantidad && asignado < Cantidad)
-            resultado += u';' + TextoCantidad(Cantidad - asignado) + u";;"_s + CodigoAlmacen;
+            resultado += u';' + TextoCantidadLote(Cantidad - asignado) + u";;"_s + CodigoAlmacen;
     } catch (const std::exception &) {
         // A stock figure that cannot be read ends the proposal with what it has.
     }

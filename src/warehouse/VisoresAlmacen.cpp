@@ -130,13 +130,13 @@ void RecorrerFilas(const QString &Sentencia, const QVariantList &Valores,
     }
 }
 
-// A quantity of the article's sales or purchase unit in its stock unit: as it
-// stands until the unit rules of the article codes are installed.
-Decimal EnUnidadMedida(const QString &CodigoArticulo, const Decimal &Cantidad, bool Compra)
+// A pending quantity of a customer order line in the stock unit, as the
+// availability counts it.
+Decimal EnUnidadMedida(const QString &CodigoArticulo, const Decimal &Cantidad)
 {
-    Q_UNUSED(CodigoArticulo);
-    Q_UNUSED(Compra);
-    return Cantidad;
+    return MDAlmacen->PedidosEnUnidadAlternativa(CodigoArticulo)
+               ? MDAlmacen->ConvertirCantidad(Cantidad, CodigoArticulo, QStringLiteral("VentaAMedida"))
+               : Cantidad;
 }
 
 void MostrarVisor(const TVisorDetalle &Visor, const QList<QStringList> &Filas)
@@ -188,8 +188,8 @@ void VerDetalleEnvios(const QString &CodigoArticulo, bool Previstos)
                                                                    "L.NumeroRegistro = ? AND L.Linea = ?"),
                                                     {e.Numero, e.Linea});
             filas << QStringList{Celda(linea.value(0)),
-                                 Cantidad(EnUnidadMedida(CodigoArticulo, CantidadDeLista(e.Cantidad), false)),
-                                 e.Documento, Celda(linea.value(1)), Celda(linea.value(2))};
+                                 Cantidad(EnUnidadMedida(CodigoArticulo, CantidadDeLista(e.Cantidad))), e.Documento,
+                                 Celda(linea.value(1)), Celda(linea.value(2))};
         }
     }
     MostrarVisor({(Previstos ? QStringLiteral("Detalle de Cantidad Previsto de Enviar del Artículo: ")
@@ -224,7 +224,7 @@ void VerDetalleCantidadPendienteRecibir(const QString &CodigoArticulo)
     QString lista;
     QList<QStringList> filas;
     {
-        MDAlmacen->CantidadPteRecibirYLista(CodigoArticulo, {}, lista, {});
+        MDAlmacen->CantidadPteRecibirYLista(CodigoArticulo, {}, lista, QStringLiteral("UnidadMedida"));
         for (const TEntrada &e : Entradas(lista)) {
             const QVariantList linea = FilaConsulta(
                 QStringLiteral("SELECT L.FechaEntrega, P.CodigoProveedor, P.Nombre, L.Destino FROM LPEDIDOC L LEFT "
@@ -234,10 +234,8 @@ void VerDetalleCantidadPendienteRecibir(const QString &CodigoArticulo)
             if (linea.isEmpty())
                 filas << QStringList(6);
             else
-                filas << QStringList{
-                    Celda(linea.value(0)), Cantidad(EnUnidadMedida(CodigoArticulo, CantidadDeLista(e.Cantidad), true)),
-                    e.Documento,           Celda(linea.value(1)),
-                    Celda(linea.value(2)), Celda(linea.value(3))};
+                filas << QStringList{Celda(linea.value(0)), e.Cantidad,           e.Documento, Celda(linea.value(1)),
+                                     Celda(linea.value(2)), Celda(linea.value(3))};
         }
     }
     MostrarVisor({QStringLiteral("Detalle de Cantidad Pendiente de Recibir del Artículo: ") + CodigoArticulo,

@@ -145,6 +145,31 @@ TEST_F(RecepcionesTest, ReceiptsOfPurchaseLines)
     EXPECT_TRUE(almacen->ImportePteRecibirMOriginalPedido(1, 1).IsZero());
 }
 
+TEST_F(RecepcionesTest, PendingReceiptsInTheStockUnit)
+{
+    Recepcion(1, "2024-03-01", 1, "4");
+    Empresa(QStringLiteral("UPDATE ARTICULO SET UnidadAlternativaCompra = 'PAL', FactorConversionCompra = 5"));
+    Modulo().AbrirEIniciarTablaOK(Modulo().ParamGenerales);
+    const struct
+    {
+        const char *enUnidadCompra, *opciones, *pendiente;
+    } casos[] = {
+        {"SI", "UnidadMedida", "30"}, // 6 pallets of 5
+        {"SI", "", "6"},
+        // Lines in the stock unit: ordered and received as they stand.
+        {"NO", "UnidadMedida", "6"},
+    };
+    for (const auto &c : casos) {
+        Empresa(QStringLiteral("UPDATE PARAGENE SET CantidadUdAltCompra = ?"), {QString::fromLatin1(c.enUnidadCompra)});
+        TModuloDatos::RefrescarTabla(Modulo().ParamGenerales);
+        QString lista;
+        EXPECT_EQ(T(almacen->CantidadPteRecibirYLista(QStringLiteral("A"), {}, lista, QString::fromLatin1(c.opciones))),
+                  QString::fromLatin1(c.pendiente))
+            << c.enUnidadCompra << c.opciones;
+        EXPECT_EQ(lista, QStringLiteral("1/1;%1\r\n").arg(QLatin1String(c.pendiente)));
+    }
+}
+
 class FabricacionTest : public PendientesTest
 {
 protected:

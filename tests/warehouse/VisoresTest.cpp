@@ -102,6 +102,41 @@ TEST_F(VisoresTest, ArticleViewersListTheLinesBehindTheFigure)
     EXPECT_EQ(parametros_.size(), 3);
 }
 
+TEST_F(VisoresTest, PendingQuantitiesInTheStockUnit)
+{
+    Pedido();
+    Empresa(QStringLiteral("CREATE TABLE PEDIDOC (NumeroPedido INTEGER PRIMARY KEY, CodigoProveedor INTEGER, Nombre "
+                           "VARCHAR(40))"));
+    Empresa(QStringLiteral("CREATE TABLE LPEDIDOC (NumeroPedido INTEGER, Linea INTEGER, CodigoArticulo VARCHAR(30), "
+                           "Cantidad DECIMAL(18,6), Estado VARCHAR(10), FechaEntrega DATETIME, Destino VARCHAR(20))"));
+    Empresa(QStringLiteral("CREATE TABLE LENTRADA (NumeroRegistro INTEGER, Linea INTEGER, NumeroPedido INTEGER, "
+                           "LineaPedido INTEGER, Cantidad DECIMAL(18,6))"));
+    Empresa(QStringLiteral("INSERT INTO PEDIDOC VALUES (3, 7, 'Proveedor')"));
+    Empresa(QStringLiteral("INSERT INTO LPEDIDOC VALUES (3, 1, 'A', 20, 'Pendiente', '2024-03-05', 'Taller')"));
+    Empresa(QStringLiteral("INSERT INTO LENTRADA VALUES (1, 1, 3, 1, 2)"));
+    Empresa(QStringLiteral("UPDATE ARTICULO SET UnidadAlternativaCompra = 'PAL', FactorConversionCompra = 5, "
+                           "UnidadAlternativaVenta = 'CAJ', FactorConversionVenta = 12"));
+    const struct
+    {
+        const char *generales, *enviar, *recibir;
+    } casos[] = {
+        {"CantidadUdAltCompra = 'NO', CantidadUdAltVenta = 'NO', UdAltVentaEnPedido = 'SI'", "6", "18"},
+        // Boxes of 12 ordered, pallets of 5 bought.
+        {"CantidadUdAltCompra = 'SI', CantidadUdAltVenta = 'SI', UdAltVentaEnPedido = 'SI'", "72", "90"},
+    };
+    for (const auto &c : casos) {
+        Empresa(QStringLiteral("UPDATE PARAGENE SET ") + QString::fromLatin1(c.generales));
+        TModuloDatos::RefrescarTabla(Modulo().ParamGenerales);
+        datos_.clear();
+        VerDetalleCantidadPendienteEnviar(QStringLiteral("A"));
+        VerDetalleCantidadPendienteRecibir(QStringLiteral("A"));
+        EXPECT_EQ(datos_.value(0), QStringLiteral("20/03/2024|%1|1/1|57|Cliente 57").arg(QLatin1String(c.enviar)))
+            << c.generales;
+        EXPECT_EQ(datos_.value(1), QStringLiteral("05/03/2024|%1|3/1|7|Proveedor|Taller").arg(QLatin1String(c.recibir)))
+            << c.generales;
+    }
+}
+
 TEST_F(VisoresTest, CustomerOrdersWithWhatIsStillToShip)
 {
     Pedido();
