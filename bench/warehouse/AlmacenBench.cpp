@@ -10,17 +10,30 @@
 //    same rows with their balances (target at most 2);
 //  - "posteo_misma_hora/directo": the same with each day's 1,000 movements at
 //    one time of day, as a day's notes posted without a time are (the ledger
-//    must not walk the rows already there at that time: same target).
+//    must not walk the rows already there at that time: same target);
+//  - "stock_articulo/directo": "SELECT Codigo, dbo.fnZembro_StockArticulo(
+//    Codigo) FROM ARTICULO" through the engine over 10,000 articles of 100
+//    regenerated movements, against a correlated subquery on the ledger's
+//    index (target at most 3);
+//  - "rejilla_pedidos/directo": an order-line grid of 100,000 lines with two
+//    deliveries each, its pending quantity and amount through
+//    fnZembro_CantidadPteEnviarPedido and fnZembro_ImportePteEnviarPedido,
+//    against correlated SUMs (target at most 3);
+//  - "pte_enviar_lista/directo": CantidadPteEnviarYLista of an article with
+//    10,000 open lines against one grouped statement (target at most 3).
 // The plain pass reads an article's rows in ledger order, sums in C and writes
 // every row by one prepared UPDATE by Numero, all in one transaction. Each
 // case reports its sides' median times and the peak resident memory of its
 // run ("pico_MB"). QVN_BENCH_ESCALA divides the sizes, for a quick try.
 #include <bench/support/EntornoBench.h>
 #include <bench/support/LadosBench.h>
+#include <genew/core/ConexionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <orders/MDCommonComercial.h>
 #include <platform/sql/Functions.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -144,8 +157,8 @@ public:
 
     // Articles Prefijo + 00001... of Filas movements each, from 01/01/2024,
     // Por Dia movements a day a minute apart: three entries of 3 at 4 to 8,
-    // then a sale of 2; balances empty.
-    void Crear(const char *Prefijo, int Articulos, int Filas, int PorDia)
+    // then a sale of 2; balances empty. The articles' codes.
+    std::vector<std::string> Crear(const char *Prefijo, int Articulos, int Filas, int PorDia)
     {
         Sql(base_, "BEGIN");
         const std::string articulos = "WITH RECURSIVE a(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM a WHERE i < " +
@@ -169,6 +182,11 @@ public:
         Sql(base_, filas.c_str());
         Sql(base_, "COMMIT");
         Vaciar();
+        std::vector<std::string> codigos;
+        for (int i = 1; i <= Articulos; ++i)
+            codigos.push_back(
+                QStringLiteral("%1%2").arg(QLatin1String(Prefijo)).arg(i, 5, 10, QLatin1Char('0')).toStdString());
+        return codigos;
     }
     // Every row's balances and cost-valued figures emptied, so each side writes every row.
     void Vaciar()
@@ -212,6 +230,18 @@ public:
     }
 
     QString Texto(const char *Consulta) { return bench::Texto(base_, Consulta); }
+    // A statement through the engine on the company connection: the sum of
+    // each numeric column after the first.
+    std::vector<Decimal> SumasMotor(const QString &Consulta)
+    {
+        auto consulta = entorno_.Empresa()->Prepare(Consulta, {.oneStatement = true});
+        consulta->Execute();
+        std::vector<Decimal> sumas(size_t(std::max(consulta->ColumnCount() - 1, 0)));
+        while (consulta->Next())
+            for (size_t i = 0; i < sumas.size(); ++i)
+                sumas[i] += Decimal::FromVariant(consulta->Value(int(i) + 1)).value_or(Decimal());
+        return sumas;
+    }
 
 private:
     bench::EntornoModulo entorno_;
@@ -254,14 +284,10 @@ void Lote(benchmark::State &state)
     QTemporaryDir carpeta;
     Lado lado(carpeta.path());
     const int articulos = 10000 / Escala();
-    lado.Crear("B", articulos, 100, 10);
-    std::vector<std::string> codigos;
+    const std::vector<std::string> codigos = lado.Crear("B", articulos, 100, 10);
     QStringList lineas;
-    for (int i = 1; i <= articulos; ++i) {
-        const QString codigo = QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'));
-        codigos.push_back(codigo.toStdString());
-        lineas << codigo + QStringLiteral("|01/01/2024");
-    }
+    for (const std::string &codigo : codigos)
+        lineas << QString::fromStdString(codigo) + QStringLiteral("|01/01/2024");
     const QString datos = lineas.join(QStringLiteral("\r\n"));
     Comparar(
         state, "lote/directo", [&] { lado.Vaciar(); },
@@ -350,9 +376,179 @@ void Posteo(benchmark::State &state, bool MismaHora)
         });
 }
 
+// Article stock through the database function per row, against a correlated
+// subquery on the ledger's index; balances as regeneration leaves them.
+void StockPorArticulo(benchmark::State &state)
+{
+    ReiniciarPico();
+    QTemporaryDir carpeta;
+    Lado lado(carpeta.path());
+    const int articulos = 10000 / Escala();
+    lado.Directo(lado.Crear("S", articulos, 100, 10));
+    const qint64 esperado = qint64(articulos) * 175;
+    qint64 motor = -1, directo = -1;
+    Comparar(
+        state, "stock_articulo/directo", [&] { motor = directo = -1; },
+        [&] {
+            const std::vector<Decimal> sumas =
+                lado.SumasMotor(QStringLiteral("SELECT Codigo, dbo.fnZembro_StockArticulo(Codigo) FROM ARTICULO"));
+            motor = std::llround(sumas.at(0).ToDouble());
+            return true;
+        },
+        [&] {
+            sqlite3_stmt *s = Preparar(
+                lado.Base(), "SELECT A.Codigo, CASE WHEN A.Comportamiento IN ('Sin Stock', 'Sin Movimientos') THEN 0 "
+                             "ELSE IFNULL((SELECT M.StockArticulo FROM MOVIMTO M WHERE M.CodigoArticulo = A.Codigo "
+                             "ORDER BY M.Fecha DESC, M.Hora DESC, M.Numero DESC LIMIT 1), 0) END FROM ARTICULO A");
+            double suma = 0;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                suma += sqlite3_column_double(s, 1);
+            sqlite3_finalize(s);
+            directo = std::llround(suma);
+        },
+        [&] { return (motor == -1 || motor == esperado) && (directo == -1 || directo == esperado); });
+}
+
+// Lineas customer order lines of 10 at 2.50, ten to an order (rate 1), each
+// with two deliveries of 3 and 4; the first Abiertas of article "Q", the
+// rest spread over 90 others.
+void CrearPedidos(Lado &lado, const QString &Carpeta, int Lineas, int Abiertas)
+{
+    ParametrosAplicacion.PathBaseDatos = Carpeta;
+    if (!ExistenciaTablasOK({QStringLiteral("MONEDA"), QStringLiteral("PARAGENE"), QStringLiteral("PEDIDO"),
+                             QStringLiteral("LPEDIDO"), QStringLiteral("LALBARAN")}))
+        std::abort();
+    SesionAplicacion.CodigoEmpresa = 1;
+    RegistrarFuncionesEstadoPedido();
+    const std::string lineas = std::to_string(Lineas);
+    const std::string pedidos = std::to_string((Lineas + 9) / 10);
+    const std::string abiertas = std::to_string(Abiertas);
+    sqlite3 *base = lado.Base();
+    Sql(base, "BEGIN");
+    Sql(base, "INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (1, 'Euro', 2);"
+              "INSERT INTO PARAGENE (IdRegistro, CodigoMonedaBase, TipoCambioInvertido) VALUES (1, 1, 'NO')");
+    Sql(base, ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + pedidos +
+               ") INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, CodigoMoneda, Cambio) SELECT i, 1, 1, 1 FROM n")
+                  .c_str());
+    Sql(base, ("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + lineas +
+               " - 1) INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Cantidad, Precio, "
+               "Dto1, Dto2, Dto3, Estado, FechaEntrega) SELECT i / 10 + 1, i % 10 + 1, 1, CASE WHEN i < " +
+               abiertas +
+               " THEN 'Q' ELSE 'P' || (i % 90) END, 10, '2.5', 0, 0, 0, 'Pendiente', strftime('%Y-%m-%d "
+               "00:00:00.000', '2024-01-01', '+' || (i % 365) || ' days') FROM n")
+                  .c_str());
+    Sql(base, ("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2 * " + lineas +
+               " - 1) INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, "
+               "Cantidad, Cantidad2) SELECT i + 1, 1, i / 20 + 1, (i / 2) % 10 + 1, '', 3 + i % 2, 0 FROM n")
+                  .c_str());
+    Sql(base, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// An order-line grid: each line's pending quantity and amount through the
+// database functions, against correlated SUMs over the deliveries.
+void RejillaPedidos(benchmark::State &state)
+{
+    ReiniciarPico();
+    QTemporaryDir carpeta;
+    Lado lado(carpeta.path());
+    const int lineas = 100000 / Escala();
+    CrearPedidos(lado, carpeta.path(), lineas, 0);
+    // 3 pending at 2.50 on every line.
+    const qint64 cantidad = qint64(lineas) * 3, centimos = qint64(lineas) * 750;
+    qint64 motor[2] = {-1, -1}, directo[2] = {-1, -1};
+    Comparar(
+        state, "rejilla_pedidos/directo", [&] { motor[0] = motor[1] = directo[0] = directo[1] = -1; },
+        [&] {
+            const std::vector<Decimal> sumas = lado.SumasMotor(
+                QStringLiteral("SELECT L.NumeroRegistro, dbo.fnZembro_CantidadPteEnviarPedido(L.NumeroRegistro, "
+                               "L.Linea), dbo.fnZembro_ImportePteEnviarPedido(L.NumeroRegistro, L.Linea, '') FROM "
+                               "LPEDIDO L ORDER BY L.NumeroRegistro, L.Linea"));
+            motor[0] = std::llround(sumas.at(0).ToDouble());
+            motor[1] = std::llround(sumas.at(1).ToDouble() * 100);
+            return true;
+        },
+        [&] {
+            sqlite3_stmt *s = Preparar(
+                lado.Base(),
+                "SELECT L.Estado, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT SUM(A.Cantidad) "
+                "FROM LALBARAN A WHERE A.NumeroRegistro = L.NumeroRegistro AND A.LineaRegistro = L.Linea) FROM "
+                "LPEDIDO L JOIN PEDIDO P ON P.NumeroRegistro = L.NumeroRegistro ORDER BY L.NumeroRegistro, L.Linea");
+            double pendientes = 0, importes = 0;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const std::string_view estado(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+                double pendiente = sqlite3_column_double(s, 1) - sqlite3_column_double(s, 7);
+                if (estado == "Terminado" || estado == "Anulado" || pendiente < 0)
+                    pendiente = 0;
+                double importe = Redondear(pendiente * sqlite3_column_double(s, 2), 2);
+                for (int dto = 3; dto <= 5; ++dto)
+                    importe = Redondear(importe * (1 - sqlite3_column_double(s, dto) / 100), 2);
+                pendientes += pendiente;
+                importes += Redondear(importe * sqlite3_column_double(s, 6), 2);
+            }
+            sqlite3_finalize(s);
+            directo[0] = std::llround(pendientes);
+            directo[1] = std::llround(importes * 100);
+        },
+        [&] {
+            const auto bien = [&](const qint64 *Sumas) {
+                return Sumas[0] == -1 || (Sumas[0] == cantidad && Sumas[1] == centimos);
+            };
+            return bien(motor) && bien(directo);
+        });
+}
+
+// An article's open lines and their list, against one grouped statement
+// writing the same list.
+void PendienteEnviarLista(benchmark::State &state)
+{
+    ReiniciarPico();
+    QTemporaryDir carpeta;
+    Lado lado(carpeta.path());
+    const int abiertas = 10000 / Escala();
+    CrearPedidos(lado, carpeta.path(), 10 * abiertas, abiertas);
+    QString listaMotor;
+    std::string listaDirecta;
+    qint64 motor = -1, directo = -1;
+    Comparar(
+        state, "pte_enviar_lista/directo", [&] { motor = directo = -1; },
+        [&] {
+            motor =
+                std::llround(lado.Almacen().CantidadPteEnviarYLista(QStringLiteral("Q"), {}, listaMotor).ToDouble());
+            return true;
+        },
+        [&] {
+            sqlite3_stmt *s = Preparar(
+                lado.Base(),
+                "SELECT L.NumeroRegistro, L.Linea, L.Cantidad - IFNULL(SUM(A.Cantidad), 0) AS Pendiente FROM LPEDIDO "
+                "L LEFT JOIN LALBARAN A ON A.NumeroRegistro = L.NumeroRegistro AND A.LineaRegistro = L.Linea WHERE "
+                "L.CodigoArticulo = 'Q' AND L.Estado = 'Pendiente' GROUP BY L.NumeroRegistro, L.Linea HAVING "
+                "Pendiente > 0 ORDER BY L.FechaEntrega, L.NumeroRegistro, L.Linea");
+            double total = 0;
+            listaDirecta.clear();
+            char linea[64];
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const double pendiente = sqlite3_column_double(s, 2);
+                total += pendiente;
+                listaDirecta.append(
+                    linea, size_t(std::snprintf(linea, sizeof linea, "%lld/%lld;%g\r\n", sqlite3_column_int64(s, 0),
+                                                sqlite3_column_int64(s, 1), pendiente)));
+            }
+            sqlite3_finalize(s);
+            directo = std::llround(total);
+        },
+        [&] {
+            const qint64 esperado = qint64(abiertas) * 3;
+            return (motor == -1 || (motor == esperado && listaMotor.count(u'\n') == abiertas)) &&
+                   (directo == -1 || (directo == esperado && listaMotor.toStdString() == listaDirecta));
+        });
+}
+
 } // namespace
 
 BENCHMARK(Regeneracion)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Lote)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Posteo, repartido, false)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Posteo, misma_hora, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(StockPorArticulo)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(RejillaPedidos)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(PendienteEnviarLista)->Iterations(1)->Unit(benchmark::kSecond);
