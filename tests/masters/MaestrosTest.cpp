@@ -15,6 +15,8 @@
 #include <platform/ui/DBGrids.h>
 
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 using namespace qvn;
@@ -293,6 +295,33 @@ TEST_F(Maestros, CurrencyGridCases)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
               QStringList{QStringLiteral("¿ Está seguro de querer eliminar la linea ?")});
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM MONEDA")).toInt(), 1);
+}
+
+// The record menu's button stands on the navigator bar, after its last button
+// and as tall as they are, not over a column heading.
+TEST_F(Maestros, TheRecordMenuButtonStandsOnTheNavigatorBar)
+{
+    auto *form = Abrir<TFormMaestro>("Monedas1", "fFACTMONE");
+    ASSERT_TRUE(form);
+    auto *boton = dynamic_cast<TSpeedButton *>(form->FindComponent(QStringLiteral("pbContextMenuPanelControl")));
+    ASSERT_TRUE(boton);
+    EXPECT_TRUE(form->PanelControl->isAncestorOf(boton));
+    const QRect lugar(boton->mapTo(form->PanelControl, QPoint(0, 0)), boton->size());
+    const QRect ultimo(form->pbSalir->mapTo(form->PanelControl, QPoint(0, 0)), form->pbSalir->size());
+    EXPECT_GT(lugar.left(), ultimo.right());
+    EXPECT_EQ(lugar.height(), ultimo.height());
+    EXPECT_TRUE(boton->isVisibleTo(form));
+}
+
+// A grid master opens wide enough for all its columns ("Internacional" was cut
+// behind a scroll bar), as far as the main window allows.
+TEST_F(Maestros, AGridMasterOpensWideEnoughForItsColumns)
+{
+    auto *form = Abrir<TFormMaestro>("Monedas1", "fFACTMONE");
+    ASSERT_TRUE(form);
+    QTableView *vista = form->DBGrid1->View();
+    QTest::qWait(50);
+    EXPECT_LE(vista->horizontalHeader()->length(), vista->viewport()->width());
 }
 
 TEST_F(Maestros, GroupingTypeWithAnEmptyCodeIsNeverStored)

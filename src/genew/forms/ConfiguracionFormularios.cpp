@@ -137,16 +137,28 @@ void CrearMenuContextual(TForm *Form)
         TMenuItem *original = ficha->Items(i);
         popup->Insert(i, NuevoItem(popup, Traducir(original->Caption()), original->ShortCut(), original->OnClick()));
     }
+    // A master's navigator bar takes the button as one of its own, where it is
+    // seen and reached (over a column heading it was neither); other forms keep
+    // the small one above the middle of their control panel.
     QWidget *padre = panel->parentWidget() ? panel->parentWidget() : Form;
-    auto *contenedor = Form->Add<TPanel>(Form, QStringLiteral("PanelPopupMainMenu1"),
-                                         TBounds{padre->width() / 2 - 8, 1, 17, 9}, [](TPanel &p) {
-                                             p.SetTabOrder(0);
-                                             p.SetAnchors(akTop);
-                                             p.SetBevelOuter(TBevelCut::bvNone);
-                                             p.SetCaption(QString());
-                                         });
-    Form->Add<TSpeedButton>(contenedor, QStringLiteral("pbContextMenuPanelControl"), TBounds{0, -1, 17, 9},
-                            [](TSpeedButton &b) {
+    QWidget *destino = Form;
+    TBounds lugar{padre->width() / 2 - 8, 1, 17, 9};
+    TAnchors anclas = akTop;
+    if (auto *navegador = Componente<TPanel>(Form, QStringLiteral("PanelNavegador"));
+        navegador && navegador->parentWidget() == panel) {
+        const int derecha = navegador->x() + std::max(navegador->width(), navegador->childrenRect().right() + 1);
+        destino = panel;
+        lugar = TBounds{derecha + 4, navegador->y(), 25, 25};
+        anclas = TAnchors(akLeft | akTop);
+    }
+    auto *contenedor = Form->Add<TPanel>(destino, QStringLiteral("PanelPopupMainMenu1"), lugar, [anclas](TPanel &p) {
+        p.SetTabOrder(0);
+        p.SetAnchors(anclas);
+        p.SetBevelOuter(TBevelCut::bvNone);
+        p.SetCaption(QString());
+    });
+    Form->Add<TSpeedButton>(contenedor, QStringLiteral("pbContextMenuPanelControl"),
+                            TBounds{0, lugar.Height == 9 ? -1 : 0, lugar.Width, lugar.Height}, [](TSpeedButton &b) {
                                 b.setAutoRaise(true);
                                 b.SetCaption(QString());
                                 b.SetGlyph(GlifoMenuContextual());

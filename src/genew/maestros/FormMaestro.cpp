@@ -28,16 +28,48 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 
 namespace qvn {
 
 namespace {
+
+// A grid master opens wide enough to show every column, as far as the space
+// it opens in (the main window's client area) allows: a declared width is
+// the least, never a cut column behind a scroll bar.
+void AnchoParaTodasLasColumnas(TFormMaestro &Form)
+{
+    QTableView *vista = Form.DBGrid1->View();
+    const int necesario = vista->horizontalHeader()->length() +
+                          (vista->verticalHeader()->isVisible() ? vista->verticalHeader()->width() : 0) +
+                          2 * vista->frameWidth();
+    const int falta = necesario - vista->width();
+    if (falta <= 0)
+        return;
+    QMdiSubWindow *marco = Form.MdiSubWindow();
+    const int disponible = marco ? marco->mdiArea()->viewport()->width() - std::max(marco->x(), 0)
+                                 : Form.screen()->availableSize().width();
+    const int actual = marco ? marco->width() : Form.frameGeometry().width();
+    const int ancho = Form.width() + std::min(falta, disponible - actual);
+    const int mas = ancho - Form.width();
+    if (mas <= 0)
+        return;
+    // The frame made sizeable keeps the designed size fixed: the new width is fixed in its place.
+    if (Form.minimumWidth() == Form.maximumWidth())
+        Form.setFixedWidth(ancho);
+    if (marco)
+        marco->resize(marco->width() + mas, marco->height());
+    else
+        Form.resize(ancho, Form.height());
+}
 
 const QString TextoYaExiste = QStringLiteral("¡ Ya existe el registro !");
 const QString TextoRegistroYaExiste = QStringLiteral("¡ Este registro ya existe !");
@@ -266,6 +298,9 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     SetOnKeyPress([this](TComponent *, QChar &Key) { FormKeyPressStandard(this, Key); });
     // The fitted height counts the window's frame, which exists once the window is shown.
     SetOnShow([this](TComponent *) {
+        // Once the window is placed: the placing sets the designed size last.
+        if (Rejilla())
+            QTimer::singleShot(0, this, [this] { AnchoParaTodasLasColumnas(*this); });
         if (declaracion_.Dimension != TDeclaracionMaestro::TDimension::AlturaAjustada)
             return;
         if (QMdiSubWindow *marco = MdiSubWindow())

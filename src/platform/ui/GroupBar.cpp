@@ -1,5 +1,7 @@
 #include "GroupBar.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace qvn {
@@ -45,6 +47,26 @@ void TGroupItem::ApplyStyle()
     if (fontColor_.isValid())
         style += QStringLiteral(" color: %1;").arg(fontColor_.name());
     setStyleSheet(style + QStringLiteral(" }"));
+}
+
+QString TGroupItem::ShownCaption() const
+{
+    // The indent, the icon and the button's own margins come off the width.
+    const int margenes = 2 * style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
+    const int icono = icon().isNull() ? 0 : iconSize().width() + 4;
+    const int ancho = width() - indentLevel_ * kIndentPixels - icono - margenes;
+    // A separator (a disabled row) is cut at the edge as its dots run.
+    return fontMetrics().elidedText(text(), isEnabled() ? Qt::ElideMiddle : Qt::ElideNone, std::max(ancho, 0),
+                                    Qt::TextShowMnemonic);
+}
+
+void TGroupItem::paintEvent(QPaintEvent *)
+{
+    QStylePainter pintor(this);
+    QStyleOptionButton opcion;
+    initStyleOption(&opcion);
+    opcion.text = ShownCaption();
+    pintor.drawControl(QStyle::CE_PushButton, opcion);
 }
 
 void TGroupItem::Click()

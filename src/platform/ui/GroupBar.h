@@ -23,7 +23,9 @@ class TGroupItem;
 
 using TGroupItemEvent = std::function<void(TGroupItem *Item)>;
 
-// A row is a flat button: its caption starts at its indent and is cut at the bar's edge.
+// A row is a flat button: its caption starts at its indent; a caption wider
+// than the bar is cut in the middle, so that rows alike at the start still
+// differ at the end (the hint holds the whole text).
 class TGroupItem : public QPushButton
 {
 public:
@@ -44,6 +46,8 @@ public:
     QColor FontColor() const { return fontColor_; }
     void SetFontColor(const QColor &Value);
     void SetHeight(int Value) { setFixedHeight(Value); }
+    // The caption as the row draws it at its present width.
+    QString ShownCaption() const;
     // What the row stands for (a menu item of the side menu).
     TComponent *Data() const { return data_; }
     void SetData(TComponent *Value) { data_ = Value; }
@@ -51,6 +55,9 @@ public:
     // Runs OnClick (only an enabled row answers the mouse).
     void Click();
     QVN_EVENT(TGroupItemEvent, OnClick)
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
 
 private:
     void ApplyStyle();

@@ -345,6 +345,7 @@ TEST_F(Configuracion, TheRecordMenuBecomesAContextMenuWithTheUserFieldsFirst)
     ASSERT_TRUE(boton);
     EXPECT_EQ(boton->Hint(), QStringLiteral("Pulse para ver las opciones disponibles"));
     EXPECT_FALSE(boton->Glyph().isNull());
+    EXPECT_EQ(boton->parentWidget()->parentWidget(), form); // no navigator: over the control panel
     form->Agregar->SetEnabled(false);
     MostrarMenuContextualClick(boton);
     EXPECT_FALSE(popup->Items(2)->Enabled());

@@ -42,3 +42,28 @@ TEST(GroupBar, CaptionsOpenAndCloseGroupsAndOnlyEnabledRowsAnswerTheMouse)
     EXPECT_EQ(barra->GroupCount(), 0);
     form->Free();
 }
+
+// Two long rows alike at the start stay apart: a row narrower than its caption
+// is cut in the middle, its caption kept whole; a separator is cut at the edge.
+TEST(GroupBar, ALongCaptionIsCutInTheMiddle)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fBARRA"));
+    auto *barra = form->Add<TGroupBar>(form, QStringLiteral("GroupBarMenu"), TBounds{0, 0, 160, 400});
+    TGroupBarGroup *grupo = barra->AddGroup(QStringLiteral("Procesos"));
+    const QString largo = QStringLiteral("Introducción de Pedidos de Cliente por Artículo");
+    TGroupItem *fila = grupo->AddItem(largo);
+    TGroupItem *corta = grupo->AddItem(QStringLiteral("Albaranes"));
+    TGroupItem *separador = grupo->AddItem(QString(60, u'.'));
+    separador->SetEnabled(false);
+    form->Show();
+    QTest::qWait(10);
+
+    const QString mostrada = fila->ShownCaption();
+    EXPECT_TRUE(mostrada.contains(u'…')) << mostrada.toStdString();
+    EXPECT_TRUE(mostrada.startsWith(QStringLiteral("Intro"))) << mostrada.toStdString();
+    EXPECT_TRUE(mostrada.endsWith(QStringLiteral("Artículo"))) << mostrada.toStdString();
+    EXPECT_EQ(fila->Caption(), largo);
+    EXPECT_EQ(corta->ShownCaption(), QStringLiteral("Albaranes"));
+    EXPECT_FALSE(separador->ShownCaption().contains(u'…'));
+    form->Free();
+}
