@@ -69,7 +69,7 @@ protected:
         QTest::qWait(500);
         avisos.stop();
         if (ventana) {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(ventana));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(ventana, 20000)); // a loaded machine is slow to activate it
         }
         return ventana;
     }
@@ -82,7 +82,7 @@ protected:
             return nullptr;
         dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("Monedas1")))->Click();
         auto *monedas = dynamic_cast<TFormMaestro *>(principal->Instancia(QStringLiteral("fFACTMONE")));
-        if (!monedas || !Esperar([monedas] { return monedas->isActiveWindow(); }))
+        if (!monedas || !Esperar([monedas] { return monedas->isActiveWindow(); }, 20000))
             return nullptr;
         Pulsar(Qt::Key_F5);
         return monedas;

@@ -206,6 +206,8 @@ const TMetaClass &TfGENEPARA::StaticMetaClass()
 TfGENEPARA::TfGENEPARA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENEPARA"))
 {
     SetCaption(QStringLiteral("Parámetros Globales"));
+    // A window of the program's own, inside the main window as every program is.
+    SetFormStyle(TFormStyle::fsMDIChild);
     SetClientSize(744, 397);
     SetKeyPreview(true);
     SetBorderStyle(TFormBorderStyle::bsSingle);

@@ -15,6 +15,8 @@
 #include <genew/modulo/PeticionesDialogos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Secretos.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 
@@ -94,6 +96,22 @@ protected:
     std::unique_ptr<TfGENEPARA> form;
     QStringList vistos;
 };
+
+// The window opens inside the main window, not beside it.
+TEST_F(Parametros, SeAbreDentroDeLaVentanaPrincipal)
+{
+    TForm *principal = TForm::Create<TForm>(nullptr, QStringLiteral("fPEDIMENU"));
+    principal->SetFormStyle(TFormStyle::fsMDIForm);
+    Application().SetMainForm(principal);
+    const auto fin = OnScopeExit([principal] {
+        Application().SetMainForm(nullptr);
+        principal->Free();
+    });
+    principal->Show();
+    Abrir().Show();
+    EXPECT_NE(form->MdiSubWindow(), nullptr);
+    form.reset();
+}
 
 TEST_F(Parametros, TablaVaciaRecibeLosValoresPorDefecto)
 {
