@@ -287,8 +287,8 @@ QString TMDCFactura::escribirCSG(const TLibroLROE &Libro, const QString &Sentenc
                         Fila(QStringLiteral("SELECT TotalFactura FROM FACTURA WHERE NumeroFactura = ?"), {numero})
                             .value(QStringLiteral("TotalFactura"))));
                 else if (diferente)
-                    throw EFacturaFiscalError(
-                        QStringLiteral("El total de un documento contable no se puede calcular sin contabilidad"));
+                    ingreso = FormatearImporte(tributario::ConContabilidad(
+                        [&](TMDContabilidad &C) { return C.CalculaTotalFacturaEmitida(ejercicio, numero); }));
                 xml.writeStartElement(QStringLiteral("Renta"));
                 for (const QString &epigrafe : epigrafes) {
                     xml.writeStartElement(QStringLiteral("DetalleRenta"));

@@ -80,19 +80,14 @@ bool EsFacturaServicios(const QVariantMap &Documento, const QString &Ejercicio, 
         return tipos.size() == 1 &&
                tipos.first().value(QStringLiteral("TipoFuncionContable")).toString() == u"Servicios";
     }
-    QString grupo;
-    try {
-        grupo = Fila(QStringLiteral("SELECT TOP 1 GrupoPrestacionServicios FROM PARACONT"))
-                    .value(QStringLiteral("GrupoPrestacionServicios"))
-                    .toString()
-                    .trimmed();
-    } catch (const sql::SqlError &) {
-    }
+    const QString grupo =
+        tributario::ConContabilidad([](TMDContabilidad &C) { return C.ParametrosGrupoPrestacionServicios(); });
     if (grupo.isEmpty())
         return false;
-    return !Filas(QStringLiteral("SELECT NumeroApunte FROM APUNTE  WHERE Ejercicio = ? AND NumeroAsiento = ? AND "
-                                 "CodigoCuenta LIKE ?"),
-                  {Ejercicio, Documento.value(QStringLiteral("NumeroAsiento")), grupo + u'%'})
+    return !FilasSiHayTabla(
+                QStringLiteral("SELECT NumeroApunte FROM APUNTE  WHERE Ejercicio = ? AND NumeroAsiento = ? AND "
+                               "CodigoCuenta LIKE ?"),
+                {Ejercicio, Documento.value(QStringLiteral("NumeroAsiento")), grupo + u'%'})
                 .isEmpty();
 }
 
@@ -212,19 +207,14 @@ QString TMDCFactura::escribirSSG(const TLibroLROE &Libro, const QString &Sentenc
             // An invoice has no journal entry of its own: its withholding is the model's.
             Decimal retencion = m.Datos.RetencionSoportada;
             if (EsFacturaContable) {
-                QString cuenta;
-                try {
-                    cuenta = Fila(QStringLiteral("SELECT TOP 1 CodigoCuentaHPDeudorIRPF FROM PARACONT"))
-                                 .value(QStringLiteral("CodigoCuentaHPDeudorIRPF"))
-                                 .toString();
-                } catch (const sql::SqlError &) {
-                }
-                retencion =
-                    Importe(Fila(QStringLiteral("SELECT ImporteDebe + ImporteHaber AS Importe FROM APUNTE "
-                                                "WHERE Ejercicio = ? AND NumeroAsiento = ? AND CodigoCuenta "
-                                                "LIKE ?"),
-                                 {ejercicio, fila.value(QStringLiteral("NumeroAsiento")), cuenta.left(3) + u'%'})
-                                .value(QStringLiteral("Importe")));
+                const QString cuenta = tributario::ConContabilidad(
+                    [](TMDContabilidad &C) { return C.ParametrosCodigoCuentaHPDeudorIRPF(); });
+                retencion = Importe(
+                    FilaSiHayTabla(QStringLiteral("SELECT ImporteDebe + ImporteHaber AS Importe FROM APUNTE "
+                                                  "WHERE Ejercicio = ? AND NumeroAsiento = ? AND CodigoCuenta "
+                                                  "LIKE ?"),
+                                   {ejercicio, fila.value(QStringLiteral("NumeroAsiento")), cuenta.left(3) + u'%'})
+                        .value(QStringLiteral("Importe")));
             }
             if (!retencion.IsZero())
                 xml.writeTextElement(QStringLiteral("RetencionSoportada"), FormatearImporte(retencion));

@@ -73,14 +73,7 @@ QString TMDCFactura::FormatearTexto(const QString &Texto)
 
 QString TMDCFactura::RegimenIva()
 {
-    try {
-        return Fila(QStringLiteral("SELECT TOP 1 RegimenIva FROM PARACONT"))
-            .value(QStringLiteral("RegimenIva"))
-            .toString()
-            .trimmed();
-    } catch (const sql::SqlError &) {
-        return {};
-    }
+    return tributario::ConContabilidad([](TMDContabilidad &C) { return C.ParametrosRegimenIva(); });
 }
 
 namespace {
@@ -404,9 +397,11 @@ std::optional<TFacturaFiscal> TMDCFactura::GetFacturaFiscal(const QVariantMap &F
         QVariantMap conRetencion;
         try {
             conRetencion = ventas::Fila(
-                QStringLiteral("SELECT CodigoCuenta FROM APUNTE WHERE NumeroAsiento = ? AND Ejercicio = ? AND "
-                               "CodigoCuenta = (SELECT TOP 1 CodigoCuentaHPAcreedIRPF FROM PARACONT)"),
-                {Columna(Fila, QStringLiteral("NumeroAsiento")), Columna(Fila, QStringLiteral("Ejercicio"))});
+                QStringLiteral(
+                    "SELECT CodigoCuenta FROM APUNTE WHERE NumeroAsiento = ? AND Ejercicio = ? AND CodigoCuenta = ?"),
+                {Columna(Fila, QStringLiteral("NumeroAsiento")), Columna(Fila, QStringLiteral("Ejercicio")),
+                 tributario::ConContabilidad(
+                     [](TMDContabilidad &C) { return C.ParametrosCodigoCuentaHPAcreedIRPF(); })});
         } catch (const sql::SqlError &) {
         }
         clave = conRetencion.isEmpty() ? QStringLiteral("12") : QStringLiteral("11");

@@ -6,6 +6,7 @@
 #include "MDTicketBAI.h"
 #include "Tbaisrve.h"
 
+#include <accounting/MDContabilidad.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <sales/GanchosTributarios.h>
@@ -15,6 +16,8 @@ namespace qvn {
 void RegistrarModulosTributarios()
 {
     RegistrarClaseForm(QStringLiteral("fTBAISRVE"), ClaseForm<TfTBAISRVE>());
+    RegistrarModuloDatos(QStringLiteral("TMDContabilidad"),
+                         [](TComponent *AOwner) -> TComponent * { return new TMDContabilidad(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDEnvioBatuz"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDEnvioBatuz(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDCFactura"),

@@ -1,8 +1,11 @@
 // What the tax writers share of an invoice's values: a date read from its
 // column (never from a text in the workstation's format), the series and
 // number as the tax documents write them, the issuing company's tax id and
-// name, and the companies that share this one's tax identity.
+// name, the companies that share this one's tax identity, and the
+// accounting module the writers read the company's parameters from.
 #pragma once
+
+#include <accounting/MDContabilidad.h>
 
 #include <QDate>
 #include <QList>
@@ -41,5 +44,14 @@ QString DatoEmpresaContable(int NumeroFactura, const QString &Dato);
 // The codes of the companies whose EMPRESA.Comportamiento is the active
 // company's, in the general database's order; none when it has none.
 QList<int> EmpresasMismoComportamiento();
+// Accion run on the active company's accounting module, or on one made for
+// the call when none is active (a module used outside a company activation).
+template <typename F> auto ConContabilidad(F Accion)
+{
+    if (MDContabilidad)
+        return Accion(*MDContabilidad);
+    TMDContabilidad propio;
+    return Accion(propio);
+}
 
 } // namespace qvn::tributario

@@ -155,8 +155,8 @@ TEST_F(EnvioBatuzTest, ElModelo140LlevaLosEpigrafesYElIngresoEnRecargo)
                            "0, 0, 21, 0, 1001)"));
     Empresa(QStringLiteral("UPDATE PARAGENE SET CodigoEpigrafe = '7654321'"));
     TModuloDatos::RefrescarTabla(Modulo().ParamGenerales);
-    Empresa(QStringLiteral("CREATE TABLE PARACONT (RegimenIva TEXT)"));
-    Empresa(QStringLiteral("INSERT INTO PARACONT (RegimenIva) VALUES ('Recargo de Equivalencia')"));
+    Empresa(QStringLiteral("INSERT INTO PARACONT (IdRegistro, RegimenIva) VALUES (1, 'Recargo de Equivalencia')"));
+    TModuloDatos::RefrescarTabla(contabilidad->Parametros);
     QStringList procesadas;
     QString documentos;
     const QString xml = TMDEnvioBatuz::FormatearXML(

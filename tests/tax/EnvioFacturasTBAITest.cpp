@@ -11,11 +11,18 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/lists/Genedeta.h>
 #include <platform/data/Field.h>
 #include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
 #include <tax/EnvioFacturasTBAI.h>
 #include <tax/RegistroTributario.h>
 #include <tax/Tbaisrve.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QThread>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -176,6 +183,63 @@ TEST_F(EnvioFacturasTBAITest, LaListaMarcaFiltraOrdenaYEnvia)
                   u"SI")
             << numero.toStdString();
     }
+}
+
+// The sending list and the reply report as a user sees them, for a person to
+// look at, into the folder QVN_CAPTURAS names (on a display with a window
+// manager, scripts/on-display): the marked rows red and the test mode red in
+// the status bar; the report's blue heading, the warning lines purple and the
+// rejection red.
+TEST_F(EnvioFacturasTBAITest, CapturaDeLaListaYDelInforme)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    ConServidor();
+    Firmada(1001, QStringLiteral("Pendiente"));
+    Firmada(1002, QStringLiteral("Enviado-Incorrecto"));
+    Firmada(1003, QStringLiteral("Enviado-Correcto"), QStringLiteral("Anulada"));
+    Firmada(1004, QStringLiteral("Pendiente"));
+    form.reset(TForm::Create<TfTBAISRVE>(nullptr));
+    form->show();
+    for (const int n : {1001, 1002, 1003}) {
+        ASSERT_TRUE(Ir(n));
+        form->DBGridDblClick(nullptr);
+    }
+    ASSERT_TRUE(Ir(1004));
+    const auto dibujar = [] {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+    };
+    dibujar();
+    EXPECT_TRUE(form->grab().save(QDir(carpeta).filePath(QStringLiteral("envio-tbai-lista.png"))));
+
+    // 1003 is cancelled, 1001 sent with a warning, 1002 refused.
+    const auto respuesta = [](const char *Estado, const char *Codigo, const char *Texto) {
+        return QJsonObject{{QStringLiteral("estado"), QString::fromLatin1(Estado)},
+                           {QStringLiteral("validaciones"),
+                            QJsonArray{QJsonArray{QString::fromLatin1(Codigo), QString::fromUtf8(Texto)}}}};
+    };
+    servidor.Guion({QJsonObject{{QStringLiteral("estado"), QStringLiteral("00")}},
+                    respuesta("00", "010", "El NIF del destinatario no está identificado"),
+                    respuesta("01", "005", "El fichero no cumple el esquema XSD")});
+    GanchosArranque().VisualizarDetalleOpciones = [](const QString &Texto, const QString &Titulo,
+                                                     const QString &Opciones) {
+        VisualizarDetalle(Texto, Titulo, Opciones);
+    };
+    bool informe = false;
+    TModalScript guion;
+    guion.Answer([&](TForm &F) {
+        dibujar();
+        informe = F.grab().save(QDir(carpeta).filePath(QStringLiteral("envio-tbai-informe.png")));
+        F.Close();
+    });
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbEnviar_DatosClick(nullptr);
+    EXPECT_TRUE(informe);
+    EXPECT_EQ(servidor.Peticiones(), 3);
 }
 
 } // namespace

@@ -2,12 +2,13 @@
 // modules read, series 1 ("Facturas Normales", 4 digits), the company's tax
 // id, its tax authority and TicketBAI settings, the test certificate in the
 // company's certificate folder named for signing and for the services, and
-// the three tax data modules. Invoice rows are written whole by Factura().
+// the accounting and three tax data modules. Invoice rows are written whole by Factura().
 #pragma once
 
 #include <support/ServidorSMTPPrueba.h>
 #include <support/datos/ModuloFixture.h>
 
+#include <accounting/MDContabilidad.h>
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/Encriptacion.h>
@@ -33,12 +34,13 @@ protected:
         ModuloFixture::SetUp();
         ParametrosAplicacion.DirectorioAplicacion = QCoreApplication::applicationDirPath() + u'/';
         ParametrosAplicacion.DirectorioTemporal = temporal.Path() + u'/';
-        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAFACT"), QStringLiteral("PARAGENE"),
-                                      QStringLiteral("SERIE"), QStringLiteral("FACTURA"), QStringLiteral("LALBARAN"),
-                                      QStringLiteral("ALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"),
-                                      QStringLiteral("MONEDA"), QStringLiteral("BLOBTAB"), QStringLiteral("LOGSII"),
-                                      QStringLiteral("RELACION"), QStringLiteral("QMANAGER"),
-                                      QStringLiteral("FACTURA2"), QStringLiteral("COBRO"), QStringLiteral("FPAGO")}));
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAFACT"), QStringLiteral("PARAGENE"),
+                              QStringLiteral("SERIE"), QStringLiteral("FACTURA"), QStringLiteral("LALBARAN"),
+                              QStringLiteral("ALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"),
+                              QStringLiteral("MONEDA"), QStringLiteral("BLOBTAB"), QStringLiteral("LOGSII"),
+                              QStringLiteral("RELACION"), QStringLiteral("QMANAGER"), QStringLiteral("FACTURA2"),
+                              QStringLiteral("COBRO"), QStringLiteral("FPAGO"), QStringLiteral("PARACONT")}));
         ArchivoINIPropio();
         General(QStringLiteral("UPDATE EMPRESA SET Configuracion = ? WHERE Codigo = 1"),
                 {EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' + EncriptarTextoQVN(organismo)});
@@ -65,6 +67,7 @@ protected:
                               Huella(c.PEMCliente));
         Modulo();
         facturacion = std::make_unique<TMDFacturacion>();
+        contabilidad = std::make_unique<TMDContabilidad>();
         cfactura = std::make_unique<TMDCFactura>();
         tbai = std::make_unique<TMDTicketBAI>();
     }
@@ -73,6 +76,7 @@ protected:
         ParametrosAplicacion.ModoDemo.clear();
         tbai.reset();
         cfactura.reset();
+        contabilidad.reset();
         facturacion.reset();
         ModuloFixture::TearDown();
     }
@@ -197,6 +201,7 @@ protected:
     TempFolder temporal;
     TempFolder aplicacion;
     std::unique_ptr<TMDFacturacion> facturacion;
+    std::unique_ptr<TMDContabilidad> contabilidad;
     std::unique_ptr<TMDCFactura> cfactura;
     std::unique_ptr<TMDTicketBAI> tbai;
 };

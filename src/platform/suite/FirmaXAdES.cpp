@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUuid>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,30 @@ struct LiberarX509
 {
     void operator()(X509 *C) const { X509_free(C); }
 };
+
+// The key of the last certificate that signed, ready to be copied: a run
+// signs invoice after invoice with one certificate, and reading its key and
+// certificate anew each time costs more than the signature.
+xmlSecKey *ClaveFirma(const TCertificadoDigital &Certificado)
+{
+    static std::mutex cerrojo;
+    static QByteArray pem, der;
+    static std::unique_ptr<xmlSecKey, LiberarClave> clave;
+    const std::lock_guard<std::mutex> bloqueo(cerrojo);
+    if (!clave || pem != Certificado.ClavePrivadaPEM || der != Certificado.CertificadoDER) {
+        clave.reset(
+            xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(Certificado.ClavePrivadaPEM.constData()),
+                                         static_cast<xmlSecSize>(Certificado.ClavePrivadaPEM.size()),
+                                         xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr));
+        if (clave && xmlSecCryptoAppKeyCertLoadMemory(
+                         clave.get(), reinterpret_cast<const xmlSecByte *>(Certificado.CertificadoDER.constData()),
+                         static_cast<xmlSecSize>(Certificado.CertificadoDER.size()), xmlSecKeyDataFormatDer) < 0)
+            clave.reset();
+        pem = Certificado.ClavePrivadaPEM;
+        der = Certificado.CertificadoDER;
+    }
+    return clave ? xmlSecKeyDuplicate(clave.get()) : nullptr;
+}
 
 QByteArray Guardar(xmlDoc *Doc)
 {
@@ -133,13 +158,8 @@ QByteArray FirmarXMLXAdES(const QByteArray &Documento, const TCertificadoDigital
     if (!raiz)
         throw EFirmaXMLError(QStringLiteral("El documento a firmar no es XML"));
 
-    std::unique_ptr<xmlSecKey, LiberarClave> clave(
-        xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(Certificado.ClavePrivadaPEM.constData()),
-                                     static_cast<xmlSecSize>(Certificado.ClavePrivadaPEM.size()),
-                                     xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr));
-    if (!clave || xmlSecCryptoAppKeyCertLoadMemory(
-                      clave.get(), reinterpret_cast<const xmlSecByte *>(Certificado.CertificadoDER.constData()),
-                      static_cast<xmlSecSize>(Certificado.CertificadoDER.size()), xmlSecKeyDataFormatDer) < 0)
+    std::unique_ptr<xmlSecKey, LiberarClave> clave(ClaveFirma(Certificado));
+    if (!clave)
         throw EFirmaXMLError(QStringLiteral("La clave del certificado ") + Certificado.Huella +
                              QStringLiteral(" no se puede usar para firmar"));
     const bool ecdsa = xmlSecKeyDataCheckId(xmlSecKeyGetValue(clave.get()), xmlSecOpenSSLKeyDataEcdsaId);
@@ -244,44 +264,90 @@ void AnotarError(void *Datos, xmlErrorPtr Error)
 
 } // namespace
 
-QString ValidarXMLConEsquema(const QString &PathXML, const QString &PathXSD, const QString &BaseImportaciones)
+namespace {
+
+// Schemas read once: a run checks invoice after invoice against one schema,
+// and reading it (with its imports) costs more than the check. A schema is
+// read again when its file changes; one that did not read cleanly is not kept.
+struct TEsquemasLeidos
 {
-    IniciarXmlSec();
-    if (!QFileInfo::exists(PathXSD))
-        return QStringLiteral("No existe el esquema ") + PathXSD;
+    struct TEsquema
+    {
+        QDateTime Modificado;
+        qint64 Tamano = 0;
+        xmlSchemaPtr Esquema = nullptr;
+    };
+    std::mutex Cerrojo;
+    QHash<QString, TEsquema> Esquemas;
+};
+
+TEsquemasLeidos &EsquemasLeidos()
+{
+    static TEsquemasLeidos esquemas;
+    return esquemas;
+}
+
+// The schema of the file, its imports read from the folder; nullptr with the reasons when it cannot be read.
+xmlSchemaPtr LeerEsquema(const QString &PathXSD, const QString &BaseImportaciones, QStringList &Mensajes)
+{
     TCargaLocal carga;
     carga.Base = BaseImportaciones;
     const QString catalogo = QDir(BaseImportaciones).filePath(QStringLiteral("catalog.xml"));
     if (QFileInfo::exists(catalogo))
         carga.Catalogo = xmlLoadACatalog(QFile::encodeName(catalogo).constData());
     carga.Anterior = xmlGetExternalEntityLoader();
-    QStringList mensajes;
-    carga.Mensajes = &mensajes;
+    carga.Mensajes = &Mensajes;
     cargaActual = &carga;
     xmlSetExternalEntityLoader(&CargarLocal);
     xmlSchemaParserCtxtPtr lector = xmlSchemaNewParserCtxt(QFile::encodeName(PathXSD).constData());
-    xmlSchemaSetParserStructuredErrors(lector, &AnotarError, &mensajes);
+    xmlSchemaSetParserStructuredErrors(lector, &AnotarError, &Mensajes);
     xmlSchemaPtr esquema = xmlSchemaParse(lector);
     xmlSchemaFreeParserCtxt(lector);
-    if (esquema) {
-        xmlSchemaValidCtxtPtr validacion = xmlSchemaNewValidCtxt(esquema);
-        xmlSchemaSetValidStructuredErrors(validacion, &AnotarError, &mensajes);
-        if (xmlDoc *doc = xmlReadFile(QFile::encodeName(PathXML).constData(), nullptr, XML_PARSE_NONET)) {
-            if (xmlSchemaValidateDoc(validacion, doc) != 0 && mensajes.isEmpty())
-                mensajes << QStringLiteral("El documento no es válido según el esquema");
-            xmlFreeDoc(doc);
-        } else {
-            mensajes << QStringLiteral("El documento ") + PathXML + QStringLiteral(" no es XML");
-        }
-        xmlSchemaFreeValidCtxt(validacion);
-        xmlSchemaFree(esquema);
-    } else if (mensajes.isEmpty()) {
-        mensajes << QStringLiteral("El esquema ") + PathXSD + QStringLiteral(" no se puede leer");
-    }
     xmlSetExternalEntityLoader(carga.Anterior);
     cargaActual = nullptr;
     if (carga.Catalogo)
         xmlFreeCatalog(carga.Catalogo);
+    if (esquema && !Mensajes.isEmpty()) {
+        xmlSchemaFree(esquema);
+        esquema = nullptr;
+    }
+    if (!esquema && Mensajes.isEmpty())
+        Mensajes << QStringLiteral("El esquema ") + PathXSD + QStringLiteral(" no se puede leer");
+    return esquema;
+}
+
+} // namespace
+
+QString ValidarXMLConEsquema(const QString &PathXML, const QString &PathXSD, const QString &BaseImportaciones)
+{
+    IniciarXmlSec();
+    const QFileInfo archivo(PathXSD);
+    if (!archivo.exists())
+        return QStringLiteral("No existe el esquema ") + PathXSD;
+    TEsquemasLeidos &leidos = EsquemasLeidos();
+    const std::lock_guard<std::mutex> bloqueo(leidos.Cerrojo);
+    const QString clave = archivo.absoluteFilePath() + u'\n' + QDir(BaseImportaciones).absolutePath();
+    TEsquemasLeidos::TEsquema &leido = leidos.Esquemas[clave];
+    QStringList mensajes;
+    if (!leido.Esquema || leido.Modificado != archivo.lastModified() || leido.Tamano != archivo.size()) {
+        if (leido.Esquema)
+            xmlSchemaFree(leido.Esquema);
+        leido = {archivo.lastModified(), archivo.size(), LeerEsquema(PathXSD, BaseImportaciones, mensajes)};
+        if (!leido.Esquema) {
+            leidos.Esquemas.remove(clave);
+            return mensajes.join(QStringLiteral("\r\n"));
+        }
+    }
+    xmlSchemaValidCtxtPtr validacion = xmlSchemaNewValidCtxt(leido.Esquema);
+    xmlSchemaSetValidStructuredErrors(validacion, &AnotarError, &mensajes);
+    if (xmlDoc *doc = xmlReadFile(QFile::encodeName(PathXML).constData(), nullptr, XML_PARSE_NONET)) {
+        if (xmlSchemaValidateDoc(validacion, doc) != 0 && mensajes.isEmpty())
+            mensajes << QStringLiteral("El documento no es válido según el esquema");
+        xmlFreeDoc(doc);
+    } else {
+        mensajes << QStringLiteral("El documento ") + PathXML + QStringLiteral(" no es XML");
+    }
+    xmlSchemaFreeValidCtxt(validacion);
     return mensajes.join(QStringLiteral("\r\n"));
 }
 

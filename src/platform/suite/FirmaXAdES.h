@@ -38,7 +38,8 @@ QByteArray FirmarXMLXAdES(const QByteArray &Documento, const TCertificadoDigital
 // Empty when the file is valid against the schema, else the messages of the
 // check. Imports and includes are read from BaseImportaciones (through the
 // catalog.xml there when it maps the address, else by the address's file
-// name), never from the network.
+// name), never from the network. A schema is read once and kept while its
+// file stays the same; the certificate's key is read once for a run of signatures.
 QString ValidarXMLConEsquema(const QString &PathXML, const QString &PathXSD, const QString &BaseImportaciones);
 
 } // namespace qvn
