@@ -2,6 +2,8 @@
 
 #include "SentenciasVentas.h"
 
+#include <genew/data/FuncionesSistema.h>
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -76,6 +78,11 @@ bool OfreceZuzendu(const TContextoHistorico &Contexto, const QString &SituacionT
         !(Contexto.OrganismoTributario.contains(u"Gipuzkoa") || Contexto.OrganismoTributario.contains(u"Araba")))
         return false;
     return !SituacionTBAI.isEmpty() && SituacionTBAI != u"Pendiente" && SituacionTBAI != u"Anulado-Correcto";
+}
+
+bool EsProgramaObras()
+{
+    return EsAplicacion(NombreProgramaObras);
 }
 
 bool EliminacionPermitida(bool TieneServicioTributario, const QString &EsFacturaTerceros, const QString &FuncionSerie,

@@ -34,6 +34,12 @@ bool ControlEditable(int Tag, const TContextoHistorico &Contexto);
 // Araba once the invoice has been sent and not cancelled correctly.
 bool OfreceZuzendu(const TContextoHistorico &Contexto, const QString &SituacionTBAI);
 
+// The running program is the suite's works-management program (its
+// executable's name holds NombreProgramaObras): the works steps read its
+// invoices (FACTROB, LFACTROB). This program never is.
+inline const QString NombreProgramaObras = QStringLiteral("ZembroObras");
+bool EsProgramaObras();
+
 // Under TicketBAI or the invoice-record service only an invoice outside the
 // chain may be deleted: on-behalf, proforma or unchained series, and no previous invoice.
 bool EliminacionPermitida(bool TieneServicioTributario, const QString &EsFacturaTerceros, const QString &FuncionSerie,

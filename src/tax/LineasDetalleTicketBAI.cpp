@@ -6,6 +6,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <sales/MDFacturacion.h>
+#include <sales/ReglasHistoricoFacturas.h>
 #include <sales/SentenciasVentas.h>
 
 #include <QRegularExpression>
@@ -51,7 +52,15 @@ TListaLineasDetalleTicketBAI TMDCFactura::GetLineasDetalleParaTicketBAI(int Nume
     QString grupos, lineas;
     const QString agrupar =
         QStringLiteral(" GROUP BY PorcentajeIVA, PorcentajeRgo ORDER BY PorcentajeIVA, PorcentajeRgo");
-    if (provisional && !tablaLineas.isEmpty()) {
+    if (EsProgramaObras()) {
+        // The works program invoices its works invoices, which name the real invoice.
+        const QString obras =
+            QStringLiteral(" FROM LFACTROB JOIN FACTROB ON LFACTROB.NumeroFactura = FACTROB.NumeroFactura WHERE "
+                           "FACTROB.NumeroFacturaReal = ?");
+        grupos = QStringLiteral("SELECT PorcentajeIVA, PorcentajeRgo, SUM(Importe) AS BaseImponible") + obras + agrupar;
+        lineas = QStringLiteral("SELECT LFACTROB.*, '' AS CodigoArticulo") + obras +
+                 QStringLiteral(" ORDER BY LFACTROB.NumeroFactura, LFACTROB.Linea");
+    } else if (provisional && !tablaLineas.isEmpty()) {
         grupos = QStringLiteral("SELECT PorcentajeIVA, PorcentajeRgo, SUM(Importe) AS BaseImponible FROM ") +
                  tablaLineas + QStringLiteral(" WHERE NumeroFactura = ?") + agrupar;
         lineas = QStringLiteral("SELECT LALBARAN.* FROM ") + tablaLineas +
