@@ -199,6 +199,7 @@ TEST_F(EnvioFacturasTBAITest, CapturaDeLaListaYDelInforme)
     Firmada(1001, QStringLiteral("Pendiente"));
     Firmada(1002, QStringLiteral("Enviado-Incorrecto"));
     Firmada(1003, QStringLiteral("Enviado-Correcto"), QStringLiteral("Anulada"));
+    tbai->FirmarTicketBAIAnulada(1003);
     Firmada(1004, QStringLiteral("Pendiente"));
     form.reset(TForm::Create<TfTBAISRVE>(nullptr));
     form->show();
@@ -216,7 +217,7 @@ TEST_F(EnvioFacturasTBAITest, CapturaDeLaListaYDelInforme)
     dibujar();
     EXPECT_TRUE(form->grab().save(QDir(carpeta).filePath(QStringLiteral("envio-tbai-lista.png"))));
 
-    // 1003 is cancelled, 1001 sent with a warning, 1002 refused.
+    // 1001 is received, 1002 received with a warning, 1003's cancellation refused.
     const auto respuesta = [](const char *Estado, const char *Codigo, const char *Texto) {
         return QJsonObject{{QStringLiteral("estado"), QString::fromLatin1(Estado)},
                            {QStringLiteral("validaciones"),
