@@ -15,6 +15,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/listados/ListadosModulo.h>
@@ -178,16 +179,12 @@ TfPEDICPAG::TfPEDICPAG(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     };
     FiltrarRegistros1 = item(QStringLiteral("FiltrarRegistros1"), QStringLiteral("&Filtrar Registros"),
                              [this](TComponent *Sender) { FiltrarRegistros1Click(Sender); });
-    const auto porValor = [this](TComponent *Sender) { FiltrarRegistrosporValorIgualAClick(Sender); };
-    FiltrarRegistrosporValorIgualA1 = item(QStringLiteral("FiltrarRegistrosporValorIgualA1"),
-                                           QStringLiteral("Filtrar Registros por Valor &Igual a..."), porValor);
-    FiltrarRegistrosporValorIgualA1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    FiltrarRegistrosporValorDesde1 = item(QStringLiteral("FiltrarRegistrosporValorDesde1"),
-                                          QStringLiteral("Filtrar Registros por Valor &Desde..."), porValor);
-    FiltrarRegistrosporValorDesde1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    FiltrarRegistrosporValorHasta1 = item(QStringLiteral("FiltrarRegistrosporValorHasta1"),
-                                          QStringLiteral("Filtrar Registros por Valor &Hasta..."), porValor);
-    FiltrarRegistrosporValorHasta1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    const TItemsFiltroValor porValor = AgregarItemsFiltroValor(
+        *this, *PopupMenu1, [this](TComponent *Sender) { FiltrarRegistrosporValorIgualAClick(Sender); },
+        {.Atajos = true});
+    FiltrarRegistrosporValorIgualA1 = porValor.IgualA;
+    FiltrarRegistrosporValorDesde1 = porValor.Desde;
+    FiltrarRegistrosporValorHasta1 = porValor.Hasta;
     CancelarFiltros1 = item(QStringLiteral("CancelarFiltros1"), QStringLiteral("Cancelar Filtros"),
                             [this](TComponent *Sender) { CancelarFiltros1Click(Sender); });
     item(QStringLiteral("N1"), QStringLiteral("-"), {});
@@ -228,6 +225,8 @@ void TfPEDICPAG::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
         pbAplicarClick(this);
         return;
     }
+    if (ActiveControl() == DBGrid1 && AtajoMenuEmergente(*PopupMenu1, Key, Shift))
+        return;
     ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
 }
 

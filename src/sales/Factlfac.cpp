@@ -16,12 +16,10 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
 #include <warehouse/MDAlmacen.h>
 
-#include <QApplication>
 #include <memory>
 
 namespace qvn {
@@ -38,35 +36,22 @@ QString Fecha(const QDate &Valor)
 const TMetaClass &TfFACTLFAC::StaticMetaClass()
 {
     static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfFACTLFAC"), &TForm::StaticMetaClass())
+        TMetaClass(QStringLiteral("TfFACTLFAC"), &TFormListado::StaticMetaClass())
             .Method(QStringLiteral("FormCreate"), &TfFACTLFAC::FormCreate)
             .Method(QStringLiteral("pbListarClick"), &TfFACTLFAC::pbListarClick)
-            .Method(QStringLiteral("pbSalirClick"), &TfFACTLFAC::pbSalirClick)
-            .Method(QStringLiteral("FormActivate"), &TfFACTLFAC::FormActivate)
             .Property(QStringLiteral("ImpresoraIncondicional"), &TfFACTLFAC::ImpresoraIncondicional,
                       &TfFACTLFAC::SetImpresoraIncondicional)
             .Property(QStringLiteral("Listando"), &TfFACTLFAC::Listando);
     return meta;
 }
 
-TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTLFAC"))
+TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral("fFACTLFAC"))
 {
     SetCaption(QStringLiteral("Listado de Facturas"));
     SetClientSize(560, 430);
-    SetKeyPreview(true);
-    SetFormStyle(TFormStyle::fsMDIChild);
 
-    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
-    auto *panelControl =
-        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
-    pbListar = Add<TButton>(panelControl, QStringLiteral("pbListar"), {380, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Listar"));
-        b.SetOnClick([this](TComponent *Sender) { pbListarClick(Sender); });
-    });
-    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {468, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Salir"));
-        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
-    });
+    pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 380,
+                                 [this](TComponent *Sender) { pbListarClick(Sender); });
 
     PageControl1 = Add<TPageControl>(this, QStringLiteral("PageControl1"), TAlign::alClient);
     PaginaGeneral = Add<TTabSheet>(PageControl1, QStringLiteral("PaginaGeneral"), TAlign::alClient,
@@ -171,10 +156,6 @@ TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
                                          [](TCheckBox &c) { c.SetCaption(QStringLiteral("Visualización Previa")); });
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
-    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
-    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
-    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
-    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
 }
 
 void TfFACTLFAC::FormCreate(TComponent *)
@@ -257,7 +238,6 @@ void TfFACTLFAC::FormCreate(TComponent *)
     const QString marca = ValorParametro(QStringLiteral("MarcaAgua"), Opciones);
     if (!marca.isEmpty())
         MarcaAgua->SetText(marca);
-    FListando = false;
     if (ImpresionDirectaListado) {
         VisualizacionPrevia->SetChecked(false);
         pbListarClick(this);
@@ -268,12 +248,6 @@ void TfFACTLFAC::FormCreate(TComponent *)
 QString TfFACTLFAC::FormatoElegido() const
 {
     return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
-}
-
-void TfFACTLFAC::MostrarEstado(const QString &Texto)
-{
-    StatusBar1->SetSimpleText(Texto);
-    StatusBar1->repaint();
 }
 
 bool TfFACTLFAC::ValidacionParametrosOK()
@@ -346,16 +320,9 @@ TOpcionesDocumentoFactura TfFACTLFAC::OpcionesDocumento() const
 
 void TfFACTLFAC::pbListarClick(TComponent *)
 {
-    if (FListando || !ValidacionParametrosOK())
+    if (Listando() || !ValidacionParametrosOK())
         return;
-    FListando = true;
-    MostrarEstado(QStringLiteral("Creando informe..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto fin = OnScopeExit([this] {
-        QApplication::restoreOverrideCursor();
-        MostrarEstado({});
-        FListando = false;
-    });
+    const TListadoEnCurso enCurso(*this, QStringLiteral("Creando informe..."));
 
     VisualizacionPreviaImpreso = VisualizacionPrevia->Checked();
     qvn::FormatoImpreso = FormatoElegido();
@@ -387,34 +354,9 @@ void TfFACTLFAC::pbListarClick(TComponent *)
         motor->ImprimirDocumento();
 }
 
-void TfFACTLFAC::pbSalirClick(TComponent *)
+void TfFACTLFAC::AlCerrar()
 {
-    Close();
-}
-
-void TfFACTLFAC::FormClose(TComponent *, TCloseAction &Action)
-{
-    if (FListando) {
-        Action = TCloseAction::caNone;
-        return;
-    }
-    Action = TCloseAction::caFree;
     InicializaParametrosListadoFacturas();
-}
-
-void TfFACTLFAC::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
-{
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
-}
-
-void TfFACTLFAC::FormKeyPress(TComponent *, QChar &Key)
-{
-    ServiciosFormularios().FormKeyPressStandard(*this, Key);
-}
-
-void TfFACTLFAC::FormActivate(TComponent *)
-{
-    update();
 }
 
 } // namespace qvn

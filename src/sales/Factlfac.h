@@ -8,7 +8,7 @@
 // "PDF:" + a file once it exists and call pbListarClick, all by name.
 #pragma once
 
-#include <platform/ui/TForm.h>
+#include <genew/listados/FormListado.h>
 
 namespace qvn {
 
@@ -18,12 +18,11 @@ class TComboBox;
 class TEdit;
 class TMemo;
 class TPageControl;
-class TStatusBar;
 class TTabSheet;
 struct TOpcionesDocumentoFactura;
 struct TSeleccionFacturas;
 
-class TfFACTLFAC : public TForm
+class TfFACTLFAC : public TFormListado
 {
     QVN_PUBLISHED
 public:
@@ -31,15 +30,9 @@ public:
 
     void FormCreate(TComponent *Sender);
     void pbListarClick(TComponent *Sender);
-    void pbSalirClick(TComponent *Sender);
-    void FormClose(TComponent *Sender, TCloseAction &Action);
-    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
-    void FormKeyPress(TComponent *Sender, QChar &Key);
-    void FormActivate(TComponent *Sender);
 
     const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
     void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
-    bool Listando() const { return FListando; }
     // The format code chosen; empty when none is offered.
     QString FormatoElegido() const;
 
@@ -56,17 +49,15 @@ public:
     TEdit *PorcentajeImportes;
     TComboBox *MarcaAgua;
     TCheckBox *VisualizacionPrevia;
-    TButton *pbListar, *pbSalir;
-    TStatusBar *StatusBar1;
+    TButton *pbListar;
 
 private:
+    void AlCerrar() override;
     bool ValidacionParametrosOK();
     TSeleccionFacturas Seleccion() const;
     TOpcionesDocumentoFactura OpcionesDocumento() const;
-    void MostrarEstado(const QString &Texto);
 
     QString FImpresoraIncondicional;
-    bool FListando = false;
     // The unit parameters as they stood at creation.
     QString Opciones, TipoListado, DatosTicket;
     QStringList CodigosFormato;

@@ -12,6 +12,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/listados/ListadosModulo.h>
@@ -176,10 +177,7 @@ TfALMASART::TfALMASART(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fALMA
     item("EditarelMovimientoSeleccionado", "Editar el Movimiento Seleccionado",
          [this](TComponent *Sender) { pbAccederA_MovimientoClick(Sender); });
     item("FiltrarRegistros1", "&Filtrar Registros...", [this](TComponent *Sender) { FiltrarRegistros1Click(Sender); });
-    const auto porValor = [this](TComponent *Sender) { FiltrarRegistrosporValorClick(Sender); };
-    item("FiltrarRegistrosporValorIgualA1", "Filtrar Registros por Valor &Igual a...", porValor);
-    item("FiltrarRegistrosporValorDesde1", "Filtrar Registros por Valor &Desde...", porValor);
-    item("FiltrarRegistrosporValorHasta1", "Filtrar Registros por Valor &Hasta...", porValor);
+    AgregarItemsFiltroValor(*this, *PopupMenu1, [this](TComponent *Sender) { FiltrarRegistrosporValorClick(Sender); });
     item("CancelarFiltros1", "Cancelar Filtros", [this](TComponent *Sender) { CancelarFiltros1Click(Sender); });
     DBGrid1->SetPopupMenu(PopupMenu1);
 

@@ -16,6 +16,7 @@
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/informes/Geneusql.h>
@@ -316,18 +317,8 @@ TfGENECSQL::TfGENECSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
          [this] { PosicionaPanelInserciones(LBComandosSQL); });
     Item(PopupMenu1, "InsertarTabla1", "Insertar &Tabla", [this] { PosicionaPanelInserciones(LBTablas); });
     Item(PopupMenu1, "InsertarCampo1", "Insertar &Campo", [this] { PosicionaPanelInserciones(LBCampos); });
-    for (const char *Nombre :
-         {"FiltrarRegistrosporValorIguala1", "FiltrarRegistrosporValorDesde1", "FiltrarRegistrosporValorHasta1"}) {
-        const QString Caption = QString::fromLatin1(Nombre).contains(QLatin1String("Igual"))
-                                    ? QStringLiteral("Filtrar Registros por Valor &Igual a...")
-                                : QString::fromLatin1(Nombre).contains(QLatin1String("Desde"))
-                                    ? QStringLiteral("Filtrar Registros por Valor &Desde...")
-                                    : QStringLiteral("Filtrar Registros por Valor &Hasta...");
-        PopUpGrid->Add(Add<TMenuItem>(QString::fromLatin1(Nombre), [&](TMenuItem &m) {
-            m.SetCaption(Caption);
-            m.SetOnClick([this](TComponent *S) { FiltrarRegistrosporValorClick(S); });
-        }));
-    }
+    AgregarItemsFiltroValor(*this, *PopUpGrid, [this](TComponent *S) { FiltrarRegistrosporValorClick(S); },
+                            {.Igual = QStringLiteral("Iguala")});
     Item(PopUpGrid, "N1", "-", nullptr);
     Item(PopUpGrid, "CancelarFiltros1", "&Cancelar Filtros", [this] { CancelarFiltros1Click(this); });
     Item(PopUpGrid, "CancelarOrdenadoPor1", "Cancelar &Ordenado Por", [this] { CancelarOrdenadoPor1Click(this); });

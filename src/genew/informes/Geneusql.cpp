@@ -12,6 +12,7 @@
 #include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/GanchosPrograma.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/informes/AlmacenInformes.h>
@@ -178,13 +179,11 @@ TfGENEUSQL::TfGENEUSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         PopupMenu1->Add(I);
         return I;
     };
-    const auto Filtrar = [this](TComponent *S) { FiltrarRegistrosporValorClick(S); };
-    FiltrarRegistrosporValorIgualA =
-        Item("FiltrarRegistrosporValorIgualA", "Filtrar Registros por Valor &Igual a...", Filtrar);
-    FiltrarRegistrosporValorDesde =
-        Item("FiltrarRegistrosporValorDesde", "Filtrar Registros por Valor &Desde...", Filtrar);
-    FiltrarRegistrosporValorHasta =
-        Item("FiltrarRegistrosporValorHasta", "Filtrar Registros por Valor &Hasta...", Filtrar);
+    const TItemsFiltroValor porValor = AgregarItemsFiltroValor(
+        *this, *PopupMenu1, [this](TComponent *S) { FiltrarRegistrosporValorClick(S); }, {.Sufijo = {}});
+    FiltrarRegistrosporValorIgualA = porValor.IgualA;
+    FiltrarRegistrosporValorDesde = porValor.Desde;
+    FiltrarRegistrosporValorHasta = porValor.Hasta;
     Item("N1", "-", nullptr);
     CancelarFiltros1 =
         Item("CancelarFiltros1", "&Cancelar Filtros", [this](TComponent *S) { CancelarFiltrosClick(S); });

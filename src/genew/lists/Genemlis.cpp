@@ -14,6 +14,7 @@
 #include <genew/dialogs/FuncionesComponentes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/search/BusquedaRegistros.h>
@@ -158,16 +159,12 @@ TfGENEMLIS::TfGENEMLIS(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         PopupMenu1->Add(m);
         return m;
     };
-    auto porValor = [this](TComponent *Sender) { FiltrarRegistrosporValorClick(Sender); };
-    FiltrarIgual1 = item(QStringLiteral("FiltrarRegistrosporValorIgual1"),
-                         QStringLiteral("Filtrar Registros por Valor &Igual a..."));
-    FiltrarIgual1->SetOnClick(porValor);
-    FiltrarDesde1 =
-        item(QStringLiteral("FiltrarRegistrosporValorDesde1"), QStringLiteral("Filtrar Registros por Valor &Desde..."));
-    FiltrarDesde1->SetOnClick(porValor);
-    FiltrarHasta1 =
-        item(QStringLiteral("FiltrarRegistrosporValorHasta1"), QStringLiteral("Filtrar Registros por Valor &Hasta..."));
-    FiltrarHasta1->SetOnClick(porValor);
+    const TItemsFiltroValor porValor = AgregarItemsFiltroValor(
+        *this, *PopupMenu1, [this](TComponent *Sender) { FiltrarRegistrosporValorClick(Sender); },
+        {.Igual = QStringLiteral("Igual")});
+    FiltrarIgual1 = porValor.IgualA;
+    FiltrarDesde1 = porValor.Desde;
+    FiltrarHasta1 = porValor.Hasta;
     FiltrarDesdeHasta1 = item(QStringLiteral("FiltrarRegistrosporValoresDesdeHasta1"),
                               QStringLiteral("&Filtrar Registros por Valores Desde-Hasta..."));
     FiltrarDesdeHasta1->SetOnClick([this](TComponent *Sender) { FiltrarDesdeHastaClick(Sender); });

@@ -11,6 +11,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/servicios/FiltroValor.h>
@@ -76,16 +77,12 @@ TfGENEVDET::TfGENEVDET(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         PopupMenu1->Add(m);
         return m;
     };
-    auto porValor = [this](TComponent *Sender) { FiltrarRegistrosporValorClick(Sender); };
-    FiltrarIgual1 = item(QStringLiteral("FiltrarRegistrosporValorIgual1"),
-                         QStringLiteral("Filtrar Registros por Valor &Igual a..."));
-    FiltrarIgual1->SetOnClick(porValor);
-    FiltrarDesde1 =
-        item(QStringLiteral("FiltrarRegistrosporValorDesde1"), QStringLiteral("Filtrar Registros por Valor &Desde..."));
-    FiltrarDesde1->SetOnClick(porValor);
-    FiltrarHasta1 =
-        item(QStringLiteral("FiltrarRegistrosporValorHasta1"), QStringLiteral("Filtrar Registros por Valor &Hasta..."));
-    FiltrarHasta1->SetOnClick(porValor);
+    const TItemsFiltroValor porValor = AgregarItemsFiltroValor(
+        *this, *PopupMenu1, [this](TComponent *Sender) { FiltrarRegistrosporValorClick(Sender); },
+        {.Igual = QStringLiteral("Igual")});
+    FiltrarIgual1 = porValor.IgualA;
+    FiltrarDesde1 = porValor.Desde;
+    FiltrarHasta1 = porValor.Hasta;
     item(QStringLiteral("N1"), QStringLiteral("-"));
     CancelarFiltros1 = item(QStringLiteral("CancelarFiltros1"), QStringLiteral("&Cancelar Filtros"));
     CancelarFiltros1->SetOnClick([this](TComponent *Sender) { CancelarFiltros1Click(Sender); });

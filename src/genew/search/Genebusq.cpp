@@ -15,6 +15,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Conversions.h>
@@ -217,15 +218,12 @@ TfGENEBUSQ::TfGENEBUSQ(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     };
     LetraPequena =
         item(QStringLiteral("LetraPequena"), QStringLiteral("&Letra Pequeña"), &TfGENEBUSQ::LetraPequenaClick);
-    FiltrarRegistrosporValorIguala =
-        item(QStringLiteral("FiltrarRegistrosporValorIguala"),
-             QStringLiteral("Filtrar Registros por Valor &Igual a..."), &TfGENEBUSQ::FiltrarRegistrosporValorClick);
-    FiltrarRegistrosporValorDesde =
-        item(QStringLiteral("FiltrarRegistrosporValorDesde"), QStringLiteral("Filtrar Registros por Valor &Desde..."),
-             &TfGENEBUSQ::FiltrarRegistrosporValorClick);
-    FiltrarRegistrosporValorHasta =
-        item(QStringLiteral("FiltrarRegistrosporValorHasta"), QStringLiteral("Filtrar Registros por Valor &Hasta..."),
-             &TfGENEBUSQ::FiltrarRegistrosporValorClick);
+    const TItemsFiltroValor porValor =
+        AgregarItemsFiltroValor(*this, *PopupMenu1, [this](TComponent *S) { FiltrarRegistrosporValorClick(S); },
+                                {.Igual = QStringLiteral("Iguala"), .Sufijo = {}});
+    FiltrarRegistrosporValorIguala = porValor.IgualA;
+    FiltrarRegistrosporValorDesde = porValor.Desde;
+    FiltrarRegistrosporValorHasta = porValor.Hasta;
     FiltrarRegistrosporValoresDesdeHasta1 = item(QStringLiteral("FiltrarRegistrosporValoresDesdeHasta1"),
                                                  QStringLiteral("&Filtrar Registros por Valores Desde-Hasta..."),
                                                  &TfGENEBUSQ::FiltrarRegistrosporValoresDesdeHasta1Click);

@@ -14,12 +14,10 @@
 #include <orders/ParametrosConfirmacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
 #include <sales/SentenciasVentas.h>
 
-#include <QApplication>
 #include <memory>
 
 namespace qvn {
@@ -55,35 +53,22 @@ QList<QVariantMap> FormatosPedido(const QString &Tipo, const QString &Orden)
 const TMetaClass &TfPEDILCNF::StaticMetaClass()
 {
     static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfPEDILCNF"), &TForm::StaticMetaClass())
+        TMetaClass(QStringLiteral("TfPEDILCNF"), &TFormListado::StaticMetaClass())
             .Method(QStringLiteral("FormCreate"), &TfPEDILCNF::FormCreate)
             .Method(QStringLiteral("pbListarClick"), &TfPEDILCNF::pbListarClick)
-            .Method(QStringLiteral("pbSalirClick"), &TfPEDILCNF::pbSalirClick)
-            .Method(QStringLiteral("FormActivate"), &TfPEDILCNF::FormActivate)
             .Property(QStringLiteral("ImpresoraIncondicional"), &TfPEDILCNF::ImpresoraIncondicional,
                       &TfPEDILCNF::SetImpresoraIncondicional)
             .Property(QStringLiteral("Listando"), &TfPEDILCNF::Listando);
     return meta;
 }
 
-TfPEDILCNF::TfPEDILCNF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDILCNF"))
+TfPEDILCNF::TfPEDILCNF(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral("fPEDILCNF"))
 {
     SetCaption(QStringLiteral("Listado de Confirmación de Pedidos"));
     SetClientSize(470, 330);
-    SetKeyPreview(true);
-    SetFormStyle(TFormStyle::fsMDIChild);
 
-    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
-    auto *panelControl =
-        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
-    pbListar = Add<TButton>(panelControl, QStringLiteral("pbListar"), {290, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Listar"));
-        b.SetOnClick([this](TComponent *Sender) { pbListarClick(Sender); });
-    });
-    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {378, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Salir"));
-        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
-    });
+    pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 290,
+                                 [this](TComponent *Sender) { pbListarClick(Sender); });
     auto *panel = Add<TPanel>(this, QStringLiteral("PanelDatos"), TAlign::alClient);
 
     const auto etiqueta = [&](const QString &Nombre, const QString &Texto, TBounds Limites) {
@@ -127,10 +112,6 @@ TfPEDILCNF::TfPEDILCNF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         casilla(QStringLiteral("VisualizacionPrevia"), QStringLiteral("Visualización Previa"), 196, true);
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
-    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
-    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
-    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
-    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
 }
 
 void TfPEDILCNF::FormCreate(TComponent *)
@@ -163,7 +144,6 @@ void TfPEDILCNF::FormCreate(TComponent *)
         NumeroPedidoConfirmacionHasta = 0;
     }
     FImpresoraIncondicional.clear();
-    FListando = false;
     if (ImpresionDirectaListado) {
         VisualizacionPrevia->SetChecked(false);
         pbListarClick(this);
@@ -174,12 +154,6 @@ void TfPEDILCNF::FormCreate(TComponent *)
 QString TfPEDILCNF::FormatoElegido() const
 {
     return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
-}
-
-void TfPEDILCNF::MostrarEstadoListado(const QString &Texto)
-{
-    StatusBar1->SetSimpleText(Texto);
-    StatusBar1->repaint();
 }
 
 bool TfPEDILCNF::ValidarRangosConfirmacion()
@@ -211,18 +185,9 @@ TRangosConfirmacion TfPEDILCNF::Rangos() const
 
 void TfPEDILCNF::pbListarClick(TComponent *)
 {
-    if (FListando || !ValidarRangosConfirmacion())
+    if (Listando() || !ValidarRangosConfirmacion())
         return;
-    FListando = true;
-    MostrarEstadoListado(QStringLiteral("Creando informe..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // An exception on the way still leaves the form closable and rerunnable;
-    // the error goes on to the global handler.
-    const auto fin = OnScopeExit([this] {
-        QApplication::restoreOverrideCursor();
-        MostrarEstadoListado({});
-        FListando = false;
-    });
+    const TListadoEnCurso enCurso(*this, QStringLiteral("Creando informe..."));
 
     VisualizacionPreviaImpreso = VisualizacionPrevia->Checked();
     qvn::FormatoImpreso = FormatoElegido();
@@ -247,34 +212,9 @@ void TfPEDILCNF::pbListarClick(TComponent *)
     motor->ImprimirDocumento();
 }
 
-void TfPEDILCNF::pbSalirClick(TComponent *)
+void TfPEDILCNF::AlCerrar()
 {
-    Close();
-}
-
-void TfPEDILCNF::FormClose(TComponent *, TCloseAction &Action)
-{
-    if (FListando) {
-        Action = TCloseAction::caNone;
-        return;
-    }
-    Action = TCloseAction::caFree;
     ImpresionDirectaListado = false;
-}
-
-void TfPEDILCNF::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
-{
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
-}
-
-void TfPEDILCNF::FormKeyPress(TComponent *, QChar &Key)
-{
-    ServiciosFormularios().FormKeyPressStandard(*this, Key);
-}
-
-void TfPEDILCNF::FormActivate(TComponent *)
-{
-    update();
 }
 
 } // namespace qvn

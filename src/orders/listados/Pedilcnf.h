@@ -7,7 +7,7 @@
 // a PDF set ImpresoraIncondicional to "PDF:" + a file and call pbListarClick.
 #pragma once
 
-#include <platform/ui/TForm.h>
+#include <genew/listados/FormListado.h>
 
 namespace qvn {
 
@@ -15,10 +15,9 @@ class TButton;
 class TCheckBox;
 class TComboBox;
 class TEdit;
-class TStatusBar;
 struct TRangosConfirmacion;
 
-class TfPEDILCNF : public TForm
+class TfPEDILCNF : public TFormListado
 {
     QVN_PUBLISHED
 public:
@@ -26,31 +25,23 @@ public:
 
     void FormCreate(TComponent *Sender);
     void pbListarClick(TComponent *Sender);
-    void pbSalirClick(TComponent *Sender);
-    void FormClose(TComponent *Sender, TCloseAction &Action);
-    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
-    void FormKeyPress(TComponent *Sender, QChar &Key);
-    void FormActivate(TComponent *Sender);
 
     const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
     void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
-    bool Listando() const { return FListando; }
     // The format code chosen; empty when none is offered.
     QString FormatoElegido() const;
 
     TComboBox *EditFormatoImpreso;
     TEdit *DesdeRegistro, *HastaRegistro, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha;
     TCheckBox *ExcluirLineasAnuladas, *ListarConfirmacionesValoradas, *ListarSoloArticulosPdtes, *VisualizacionPrevia;
-    TButton *pbListar, *pbSalir;
-    TStatusBar *StatusBar1;
+    TButton *pbListar;
 
 private:
+    void AlCerrar() override;
     bool ValidarRangosConfirmacion();
     TRangosConfirmacion Rangos() const;
-    void MostrarEstadoListado(const QString &Texto);
 
     QString FImpresoraIncondicional;
-    bool FListando = false;
     QStringList CodigosFormato;
 };
 

@@ -6,84 +6,46 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/RangosForm.h>
 #include <genew/listados/ServiciosQR.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Clock.h>
-#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/StdCtrls.h>
 
-#include <QApplication>
 #include <memory>
 
 namespace qvn {
 
 const TMetaClass &TfPEDILPED::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILPED"), &TForm::StaticMetaClass())
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILPED"), &TFormListado::StaticMetaClass())
                                        .Method(QStringLiteral("FormCreate"), &TfPEDILPED::FormCreate)
                                        .Method(QStringLiteral("pbListarClick"), &TfPEDILPED::pbListarClick)
-                                       .Method(QStringLiteral("pbSalirClick"), &TfPEDILPED::pbSalirClick)
-                                       .Method(QStringLiteral("FormActivate"), &TfPEDILPED::FormActivate)
                                        .Property(QStringLiteral("Listando"), &TfPEDILPED::Listando);
     return meta;
 }
 
-TfPEDILPED::TfPEDILPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDILPED"))
+TfPEDILPED::TfPEDILPED(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral("fPEDILPED"))
 {
     SetCaption(QStringLiteral("Listado de Pedidos de Cliente"));
     SetClientSize(640, 470);
-    SetKeyPreview(true);
-    SetFormStyle(TFormStyle::fsMDIChild);
 
-    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
-    auto *panelControl =
-        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
-    pbListar = Add<TButton>(panelControl, QStringLiteral("pbListar"), {460, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Listar"));
-        b.SetOnClick([this](TComponent *Sender) { pbListarClick(Sender); });
-    });
-    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {548, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Salir"));
-        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
-    });
+    pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 460,
+                                 [this](TComponent *Sender) { pbListarClick(Sender); });
     auto *panel = Add<TPanel>(this, QStringLiteral("PanelDatos"), TAlign::alClient);
-    struct TRango
-    {
-        const char *Nombre;
-        const char *Titulo;
-        TEdit **Desde;
-        TEdit **Hasta;
-        int Longitud;
-        const char *TextoDesde;
-        const char *TextoHasta;
-    };
-    const TRango rangos[] = {
-        {"Registro", "Desde Nº Registro", &DesdeRegistro, &HastaRegistro, 9, "0", "999999999"},
-        {"Articulo", "Desde Artículo", &DesdeArticulo, &HastaArticulo, 30, "", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"},
-        {"FechaRegistro", "Desde Fecha Registro", &DesdeFechaRegistro, &HastaFechaRegistro, 10, "", ""},
-        {"Cliente", "Desde Cliente", &DesdeCliente, &HastaCliente, 9, "0", "999999999"},
-        {"FechaEntrega", "Desde Fecha Entrega", &DesdeFechaEntrega, &HastaFechaEntrega, 10, "", ""},
-        {"CodigoAgente", "Desde Agente", &DesdeCodigoAgente, &HastaCodigoAgente, 20, "0", "9999"},
-        {"CodigoResponsableCuenta", "Desde Responsable", &DesdeCodigoResponsableCuenta, &HastaCodigoResponsableCuenta,
-         20, "0", "9999"},
-    };
-    int y = 8;
-    for (const TRango &r : rangos) {
-        const QString nombre = QString::fromLatin1(r.Nombre);
-        Add<TLabel>(panel, QStringLiteral("LabelDesde") + nombre, TBounds{8, y + 2, 140, 17},
-                    [&](TLabel &l) { l.SetCaption(QString::fromUtf8(r.Titulo)); });
-        Add<TLabel>(panel, QStringLiteral("LabelHasta") + nombre, TBounds{310, y + 2, 40, 17},
-                    [](TLabel &l) { l.SetCaption(QStringLiteral("Hasta")); });
-        const auto edit = [&](const QString &Nombre, int X, const char *Texto) {
-            return Add<TEdit>(panel, Nombre, TBounds{X, y, 150, 21}, [&](TEdit &e) {
-                e.SetMaxLength(r.Longitud);
-                e.SetText(QString::fromLatin1(Texto));
-            });
-        };
-        *r.Desde = edit(QStringLiteral("Desde") + nombre, 150, r.TextoDesde);
-        *r.Hasta = edit(QStringLiteral("Hasta") + nombre, 352, r.TextoHasta);
-        y += 25;
-    }
+    int y = CrearRangosForm(
+        *this, panel,
+        {
+            {"Registro", "Desde Nº Registro", &DesdeRegistro, &HastaRegistro, 9, "0", "999999999"},
+            {"Articulo", "Desde Artículo", &DesdeArticulo, &HastaArticulo, 30, "", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"},
+            {"FechaRegistro", "Desde Fecha Registro", &DesdeFechaRegistro, &HastaFechaRegistro, 10, "", ""},
+            {"Cliente", "Desde Cliente", &DesdeCliente, &HastaCliente, 9, "0", "999999999"},
+            {"FechaEntrega", "Desde Fecha Entrega", &DesdeFechaEntrega, &HastaFechaEntrega, 10, "", ""},
+            {"CodigoAgente", "Desde Agente", &DesdeCodigoAgente, &HastaCodigoAgente, 20, "0", "9999"},
+            {"CodigoResponsableCuenta", "Desde Responsable", &DesdeCodigoResponsableCuenta,
+             &HastaCodigoResponsableCuenta, 20, "0", "9999"},
+        },
+        {}, 8);
     pbRangoGruposAnalisis =
         Add<TButton>(panel, QStringLiteral("pbRangoGruposAnalisis"), TBounds{150, y, 200, 23}, [this](TButton &b) {
             b.SetCaption(QStringLiteral("Desde-Hasta Grupo de Análisis"));
@@ -132,10 +94,6 @@ TfPEDILPED::TfPEDILPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     casilla(VisualizacionPrevia, "VisualizacionPrevia", "Visualización Previa", 460, 1, true);
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
-    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
-    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
-    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
-    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
 }
 
 void TfPEDILPED::FormCreate(TComponent *)
@@ -147,13 +105,6 @@ void TfPEDILPED::FormCreate(TComponent *)
     HastaFechaEntrega->SetText(QStringLiteral("31/12/") + anio);
     DesdeFechaEntrega->SetText({});
     GruposAnalisisSeleccionados.clear();
-    FListando = false;
-}
-
-void TfPEDILPED::MostrarEstadoListado(const QString &Texto)
-{
-    StatusBar1->SetSimpleText(Texto);
-    StatusBar1->repaint();
 }
 
 bool TfPEDILPED::ValidarRangosListadoPedidos()
@@ -181,17 +132,9 @@ bool TfPEDILPED::ValidarRangosListadoPedidos()
 
 void TfPEDILPED::pbListarClick(TComponent *)
 {
-    if (FListando || !ValidarRangosListadoPedidos())
+    if (Listando() || !ValidarRangosListadoPedidos())
         return;
-    FListando = true;
-    MostrarEstadoListado(QStringLiteral("Creando informe..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // An exception on the way still leaves the form closable and rerunnable.
-    const auto fin = OnScopeExit([this] {
-        QApplication::restoreOverrideCursor();
-        MostrarEstadoListado({});
-        FListando = false;
-    });
+    const TListadoEnCurso enCurso(*this, QStringLiteral("Creando informe..."));
 
     const std::pair<TRadioButton *, const char *> clasificaciones[] = {
         {PorRegistro, "PorRegistro"},
@@ -248,31 +191,6 @@ void TfPEDILPED::pbRangoGruposAnalisisClick(TComponent *)
     if (ModuloDatos)
         GruposAnalisisSeleccionados = ModuloDatos->SeleccionGruposAnalisis(QStringLiteral("Articulo,Cliente,Agente"),
                                                                            GruposAnalisisSeleccionados);
-}
-
-void TfPEDILPED::pbSalirClick(TComponent *)
-{
-    Close();
-}
-
-void TfPEDILPED::FormClose(TComponent *, TCloseAction &Action)
-{
-    Action = FListando ? TCloseAction::caNone : TCloseAction::caFree;
-}
-
-void TfPEDILPED::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
-{
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
-}
-
-void TfPEDILPED::FormKeyPress(TComponent *, QChar &Key)
-{
-    ServiciosFormularios().FormKeyPressStandard(*this, Key);
-}
-
-void TfPEDILPED::FormActivate(TComponent *)
-{
-    update();
 }
 
 } // namespace qvn

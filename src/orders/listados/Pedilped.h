@@ -4,7 +4,7 @@
 // (ListadoPedidos.h) and previews or prints it.
 #pragma once
 
-#include <platform/ui/TForm.h>
+#include <genew/listados/FormListado.h>
 
 namespace qvn {
 
@@ -12,9 +12,8 @@ class TButton;
 class TCheckBox;
 class TEdit;
 class TRadioButton;
-class TStatusBar;
 
-class TfPEDILPED : public TForm
+class TfPEDILPED : public TFormListado
 {
     QVN_PUBLISHED
 public:
@@ -23,13 +22,7 @@ public:
     void FormCreate(TComponent *Sender);
     void pbListarClick(TComponent *Sender);
     void pbRangoGruposAnalisisClick(TComponent *Sender);
-    void pbSalirClick(TComponent *Sender);
-    void FormClose(TComponent *Sender, TCloseAction &Action);
-    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
-    void FormKeyPress(TComponent *Sender, QChar &Key);
-    void FormActivate(TComponent *Sender);
 
-    bool Listando() const { return FListando; }
     QString GruposAnalisisSeleccionados;
 
     TEdit *DesdeRegistro, *HastaRegistro, *DesdeArticulo, *HastaArticulo, *DesdeFechaRegistro, *HastaFechaRegistro,
@@ -40,14 +33,10 @@ public:
     TCheckBox *Previstos, *Pendientes, *Terminados, *Anulados;
     TRadioButton *SinValorar, *EnMonedaOriginal, *EnMonedaBase;
     TCheckBox *SepararEnPaginas, *VisualizacionPrevia;
-    TButton *pbListar, *pbSalir;
-    TStatusBar *StatusBar1;
+    TButton *pbListar;
 
 private:
     bool ValidarRangosListadoPedidos();
-    void MostrarEstadoListado(const QString &Texto);
-
-    bool FListando = false;
 };
 
 } // namespace qvn

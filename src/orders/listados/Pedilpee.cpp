@@ -5,90 +5,53 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/RangosForm.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
 #include <orders/ParametrosConfirmacion.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
-#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
 #include <sales/SentenciasVentas.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace qvn {
 
 const TMetaClass &TfPEDILPEE::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILPEE"), &TForm::StaticMetaClass())
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILPEE"), &TFormListado::StaticMetaClass())
                                        .Method(QStringLiteral("FormCreate"), &TfPEDILPEE::FormCreate)
                                        .Method(QStringLiteral("pbEnviarClick"), &TfPEDILPEE::pbEnviarClick)
-                                       .Method(QStringLiteral("pbSalirClick"), &TfPEDILPEE::pbSalirClick)
-                                       .Method(QStringLiteral("FormActivate"), &TfPEDILPEE::FormActivate)
                                        .Property(QStringLiteral("EstaEnviando"), &TfPEDILPEE::EstaEnviando);
     return meta;
 }
 
-TfPEDILPEE::TfPEDILPEE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDILPEE"))
+TfPEDILPEE::TfPEDILPEE(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral("fPEDILPEE"))
 {
     SetCaption(QStringLiteral("Envío de Pedidos por Correo Electrónico"));
     SetClientSize(470, 330);
-    SetKeyPreview(true);
-    SetFormStyle(TFormStyle::fsMDIChild);
 
-    StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
-    auto *panelControl =
-        Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(37); });
-    pbEnviar = Add<TButton>(panelControl, QStringLiteral("pbEnviar"), {290, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Enviar"));
-        b.SetOnClick([this](TComponent *Sender) { pbEnviarClick(Sender); });
-    });
-    pbSalir = Add<TButton>(panelControl, QStringLiteral("pbSalir"), {378, 6, 80, 25}, [this](TButton &b) {
-        b.SetCaption(QStringLiteral("&Salir"));
-        b.SetOnClick([this](TComponent *Sender) { pbSalirClick(Sender); });
-    });
+    pbEnviar = CrearPanelControl(QStringLiteral("pbEnviar"), QStringLiteral("&Enviar"), 290,
+                                 [this](TComponent *Sender) { pbEnviarClick(Sender); });
     auto *panel = Add<TPanel>(this, QStringLiteral("PanelDatos"), TAlign::alClient);
     Add<TLabel>(panel, QStringLiteral("LabelFormatoImpreso"), TBounds{8, 10, 130, 17},
                 [](TLabel &l) { l.SetCaption(QStringLiteral("Formato del Impreso")); });
     EditFormatoImpreso = Add<TComboBox>(panel, QStringLiteral("EditFormatoImpreso"), {150, 8, 300, 23},
                                         [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
-    struct TRango
-    {
-        const char *Nombre;
-        const char *Titulo;
-        TEdit **Desde;
-        TEdit **Hasta;
-        int Longitud;
-        const char *Defecto;
-    };
-    const TRango rangos[] = {
-        {"Pedido", "Desde Pedido", &DesdePedido, &HastaPedido, 9, "999999999"},
-        {"Cliente", "Desde Cliente", &DesdeCliente, &HastaCliente, 9, "999999999"},
-        {"Fecha", "Desde Fecha", &DesdeFecha, &HastaFecha, 10, ""},
-        {"Agente", "Desde Agente", &DesdeAgente, &HastaAgente, 9, "9999"},
-        {"ResponsableCuenta", "Desde Responsable", &DesdeResponsableCuenta, &HastaResponsableCuenta, 9, "9999"},
-    };
-    int y = 40;
-    for (const TRango &r : rangos) {
-        const QString nombre = QString::fromLatin1(r.Nombre);
-        const bool fecha = nombre == u"Fecha";
-        Add<TLabel>(panel, QStringLiteral("LabelDesde") + nombre, TBounds{8, y + 2, 140, 17},
-                    [&](TLabel &l) { l.SetCaption(QString::fromUtf8(r.Titulo)); });
-        Add<TLabel>(panel, QStringLiteral("LabelHasta") + nombre, TBounds{250, y + 2, 40, 17},
-                    [](TLabel &l) { l.SetCaption(QStringLiteral("Hasta")); });
-        const auto edit = [&](const QString &Nombre, int X, const QString &Texto) {
-            return Add<TEdit>(panel, Nombre, TBounds{X, y, 90, 21}, [&](TEdit &e) {
-                e.SetMaxLength(r.Longitud);
-                e.SetText(Texto);
-                e.setAlignment(Qt::AlignRight);
-            });
-        };
-        *r.Desde = edit(QStringLiteral("Desde") + nombre, 150, fecha ? QString() : QStringLiteral("0"));
-        *r.Hasta = edit(QStringLiteral("Hasta") + nombre, 292, QString::fromLatin1(r.Defecto));
-        y += 26;
-    }
+    const int y =
+        CrearRangosForm(*this, panel,
+                        {
+                            {"Pedido", "Desde Pedido", &DesdePedido, &HastaPedido, 9, "0", "999999999", 90},
+                            {"Cliente", "Desde Cliente", &DesdeCliente, &HastaCliente, 9, "0", "999999999", 90},
+                            {"Fecha", "Desde Fecha", &DesdeFecha, &HastaFecha, 10, "", "", 90},
+                            {"Agente", "Desde Agente", &DesdeAgente, &HastaAgente, 9, "0", "9999", 90},
+                            {"ResponsableCuenta", "Desde Responsable", &DesdeResponsableCuenta, &HastaResponsableCuenta,
+                             9, "0", "9999", 90},
+                        },
+                        {.Paso = 26, .Derecha = true}, 40);
     EmisionNormal =
         Add<TCheckBox>(panel, QStringLiteral("EmisionNormal"), TBounds{8, y + 8, 400, 17}, [](TCheckBox &c) {
             c.SetCaption(QStringLiteral("Emitir pedidos de clientes de Papel o Normal"));
@@ -100,10 +63,6 @@ TfPEDILPEE::TfPEDILPEE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     });
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
-    SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormClose(Sender, Action); });
-    SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
-    SetOnKeyDown([this](TComponent *Sender, Word &Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); });
-    SetOnKeyPress([this](TComponent *Sender, QChar &Key) { FormKeyPress(Sender, Key); });
 }
 
 void TfPEDILPEE::FormCreate(TComponent *)
@@ -131,7 +90,6 @@ void TfPEDILPEE::FormCreate(TComponent *)
     const int anio = Clock::Today().year();
     DesdeFecha->SetText(DateToStr(TDateTime::FromQDate(QDate(anio, 1, 1))));
     HastaFecha->SetText(DateToStr(TDateTime::FromQDate(QDate(anio, 12, 31))));
-    FEstaEnviando = false;
     if (ImpresionDirectaListado) {
         pbEnviarClick(this);
         Close();
@@ -143,10 +101,9 @@ QString TfPEDILPEE::FormatoElegido() const
     return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
 }
 
-void TfPEDILPEE::MostrarEstadoListado(const QString &Texto)
+void TfPEDILPEE::MostrarEstadoEnvio(const QString &Texto)
 {
-    StatusBar1->SetSimpleText(Texto);
-    StatusBar1->repaint();
+    MostrarEstadoListado(Texto);
     QCoreApplication::processEvents();
 }
 
@@ -177,16 +134,10 @@ bool TfPEDILPEE::ValidarRangosEnvio()
 
 void TfPEDILPEE::pbEnviarClick(TComponent *)
 {
-    if (FEstaEnviando || !ValidarRangosEnvio())
+    if (Listando() || !ValidarRangosEnvio())
         return;
-    FEstaEnviando = true;
-    MostrarEstadoListado(QStringLiteral("Enviando Pedidos..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto fin = OnScopeExit([this] {
-        QApplication::restoreOverrideCursor();
-        MostrarEstadoListado({});
-        FEstaEnviando = false;
-    });
+    const TListadoEnCurso enCurso(*this, QStringLiteral("Enviando Pedidos..."));
+    QCoreApplication::processEvents();
     EnviarPedidosSeleccionados();
 }
 
@@ -223,7 +174,7 @@ void TfPEDILPEE::EnviarPedidosSeleccionados()
         const QString aviso =
             QStringLiteral("¡Se ha producido un error al intentar enviar el pedido ") + numero + QStringLiteral("!");
         try {
-            MostrarEstadoListado(QStringLiteral("Enviando Pedido N.") + numero);
+            MostrarEstadoEnvio(QStringLiteral("Enviando Pedido N.") + numero);
             if (!MDPedidos || !MDPedidos->EnviarPedidoPorEMail(numero.toInt(), opciones))
                 MensajeAviso(aviso);
         } catch (const std::exception &E) {
@@ -233,34 +184,9 @@ void TfPEDILPEE::EnviarPedidosSeleccionados()
     }
 }
 
-void TfPEDILPEE::pbSalirClick(TComponent *)
+void TfPEDILPEE::AlCerrar()
 {
-    Close();
-}
-
-void TfPEDILPEE::FormClose(TComponent *, TCloseAction &Action)
-{
-    if (FEstaEnviando) {
-        Action = TCloseAction::caNone;
-        return;
-    }
-    Action = TCloseAction::caFree;
     ImpresionDirectaListado = false;
-}
-
-void TfPEDILPEE::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
-{
-    ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
-}
-
-void TfPEDILPEE::FormKeyPress(TComponent *, QChar &Key)
-{
-    ServiciosFormularios().FormKeyPressStandard(*this, Key);
-}
-
-void TfPEDILPEE::FormActivate(TComponent *)
-{
-    update();
 }
 
 } // namespace qvn

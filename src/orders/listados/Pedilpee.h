@@ -5,7 +5,7 @@
 // the run goes on with the next.
 #pragma once
 
-#include <platform/ui/TForm.h>
+#include <genew/listados/FormListado.h>
 
 namespace qvn {
 
@@ -13,9 +13,8 @@ class TButton;
 class TCheckBox;
 class TComboBox;
 class TEdit;
-class TStatusBar;
 
-class TfPEDILPEE : public TForm
+class TfPEDILPEE : public TFormListado
 {
     QVN_PUBLISHED
 public:
@@ -23,28 +22,23 @@ public:
 
     void FormCreate(TComponent *Sender);
     void pbEnviarClick(TComponent *Sender);
-    void pbSalirClick(TComponent *Sender);
-    void FormClose(TComponent *Sender, TCloseAction &Action);
-    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
-    void FormKeyPress(TComponent *Sender, QChar &Key);
-    void FormActivate(TComponent *Sender);
 
-    bool EstaEnviando() const { return FEstaEnviando; }
+    bool EstaEnviando() const { return Listando(); }
     QString FormatoElegido() const;
 
     TComboBox *EditFormatoImpreso;
     TEdit *DesdePedido, *HastaPedido, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha, *DesdeAgente,
         *HastaAgente, *DesdeResponsableCuenta, *HastaResponsableCuenta;
     TCheckBox *EmisionNormal, *EmisionEMail;
-    TButton *pbEnviar, *pbSalir;
-    TStatusBar *StatusBar1;
+    TButton *pbEnviar;
 
 private:
+    void AlCerrar() override;
     bool ValidarRangosEnvio();
     void EnviarPedidosSeleccionados();
-    void MostrarEstadoListado(const QString &Texto);
+    // The status text shown at once, between one mail and the next.
+    void MostrarEstadoEnvio(const QString &Texto);
 
-    bool FEstaEnviando = false;
     QStringList CodigosFormato;
 };
 
