@@ -5,6 +5,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/ui/DBGrids.h>
 
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
@@ -112,6 +113,19 @@ void AgregarColumnasDBGrid(const QString &ParametrosColumnas, TDBGrid *DBGrid)
     for (int i = 0; i < DBGrid->Columns().Count(); ++i)
         if (EsCampoNoVisible(SesionAplicacion.CamposNoVisiblesUsuario, DBGrid->Columns().Items(i)->FieldName()))
             DBGrid->Columns().Items(i)->SetVisible(false);
+}
+
+void AnchoMinimoTitulos(TDBGrid *DBGrid)
+{
+    if (!DBGrid)
+        return;
+    const QFontMetrics metricas = DBGrid->View()->horizontalHeader()->fontMetrics();
+    for (int i = 0; i < DBGrid->Columns().Count(); ++i) {
+        TColumn *columna = DBGrid->Columns().Items(i);
+        const int ancho = metricas.horizontalAdvance(columna->Title().Caption()) + 12;
+        if (columna->Width() < ancho)
+            columna->SetWidth(ancho);
+    }
 }
 
 int GeTQVNDBGridColumnsSize(const TDBGrid *DBGrid)

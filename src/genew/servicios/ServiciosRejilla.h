@@ -32,6 +32,9 @@ void RedimensionarDBGrid(TDBGrid *DBGrid, const QString &Opciones = {});
 // One line per column: title, field name and width, separated by ",". The
 // titles are translated; columns of fields hidden from the user are hidden.
 void AgregarColumnasDBGrid(const QString &ParametrosColumnas, TDBGrid *DBGrid);
+// Widens every column narrower than its title in the header's font, a margin
+// either side, so that no title is cut.
+void AnchoMinimoTitulos(TDBGrid *DBGrid);
 // The visible columns' widths (plus 1 each with column lines) and the indicator.
 int GeTQVNDBGridColumnsSize(const TDBGrid *DBGrid);
 

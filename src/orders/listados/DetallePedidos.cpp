@@ -5,6 +5,7 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <platform/data/DataSet.h>
@@ -53,9 +54,15 @@ QString CondicionFechaEntrega(const QString &Desde, const QString &Hasta)
 QString SentenciaDetallePedidos(const TRangosDetallePedidos &R)
 {
     // Every typed value is written again from what it means (the shared range routine, the literal routine).
-    QString donde = QStringLiteral("WHERE L.NumeroOrden >= ") + QString::number(R.DesdeOrden) +
-                    QStringLiteral(" AND L.NumeroOrden <= ") + QString::number(R.HastaOrden) + QStringLiteral(" AND ") +
+    const QString orden = R.PorOrden ? QStringLiteral("L.NumeroOrden >= ") + QString::number(R.DesdeOrden) +
+                                           QStringLiteral(" AND L.NumeroOrden <= ") + QString::number(R.HastaOrden) +
+                                           QStringLiteral(" AND ")
+                                     : QString();
+    QString donde = QStringLiteral("WHERE ") + orden +
                     CondicionRangoSQL(QStringLiteral("L.CodigoCliente"), R.DesdeCliente, R.HastaCliente,
+                                      QStringLiteral("ftInteger")) +
+                    QStringLiteral(" AND ") +
+                    CondicionRangoSQL(QStringLiteral("L.NumeroRegistro"), R.DesdeRegistro, R.HastaRegistro,
                                       QStringLiteral("ftInteger")) +
                     QStringLiteral(" AND ") +
                     CondicionRangoSQL(QStringLiteral("L.CodigoArticulo"), R.DesdeArticulo, R.HastaArticulo,
@@ -82,6 +89,25 @@ bool TSituaciones::Muestra(const QString &Estado) const
 {
     return (Estado == EstadoPrevisto && Previstos) || (Estado == EstadoPendiente && Pendientes) ||
            (Estado == EstadoTerminado && Terminados) || (Estado == EstadoAnulado && Anulados);
+}
+
+bool RangosDetalleValidos(const TRangosDetallePedidos &R, const TSituaciones &Situaciones)
+{
+    bool ok = (R.DesdeFEntrega.trimmed().isEmpty() ||
+               EsFechaValida(R.DesdeFEntrega, QStringLiteral("Desde Fecha Entrega"))) &&
+              (R.HastaFEntrega.trimmed().isEmpty() ||
+               EsFechaValida(R.HastaFEntrega, QStringLiteral("Hasta Fecha Entrega"))) &&
+              EsEnteroValido(R.DesdeCliente, QStringLiteral("Desde Cliente")) &&
+              EsEnteroValido(R.HastaCliente, QStringLiteral("Hasta Cliente")) &&
+              EsEnteroValido(R.DesdeRegistro, QStringLiteral("Desde Nº Registro")) &&
+              EsEnteroValido(R.HastaRegistro, QStringLiteral("Hasta Nº Registro")) &&
+              EsFechaValida(R.DesdeFecha, QStringLiteral("Desde Fecha")) &&
+              EsFechaValida(R.HastaFecha, QStringLiteral("Hasta Fecha"));
+    if (!Situaciones.Alguna()) {
+        MensajeAviso(QStringLiteral("¡Debe seleccionar al menos una Situación!"));
+        ok = false;
+    }
+    return ok;
 }
 
 TTotalesDetallePedidos TotalizarDetallePedidos(TDataSet &Lineas, bool Previstos)

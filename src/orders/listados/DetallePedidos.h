@@ -18,7 +18,11 @@ class TDataSet;
 // is a side left open.
 struct TRangosDetallePedidos
 {
+    // The production orders of the lines, in the detail query only.
+    bool PorOrden = true;
     int DesdeOrden = 0, HastaOrden = 999999999;
+    // Order numbers ("Desde Nº Registro" of the follow-up; the whole range elsewhere).
+    QString DesdeRegistro = QStringLiteral("0"), HastaRegistro = QStringLiteral("999999999");
     QString DesdeCliente = QStringLiteral("0"), HastaCliente = QStringLiteral("999999999");
     QString DesdeFEntrega, HastaFEntrega = QStringLiteral("31/12/9940");
     QString DesdeArticulo, HastaArticulo = QStringLiteral("zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz");
@@ -39,6 +43,11 @@ struct TSituaciones
     bool Alguna() const { return Previstos || Pendientes || Terminados || Anulados; }
     bool Muestra(const QString &Estado) const;
 };
+
+// The ranges' check, stopping at the first failure with the shared routines'
+// warning: delivery dates when given, customers, order numbers, order dates,
+// then at least one situation.
+bool RangosDetalleValidos(const TRangosDetallePedidos &Rangos, const TSituaciones &Situaciones);
 
 struct TTotalesDetallePedidos
 {

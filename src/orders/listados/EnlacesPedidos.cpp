@@ -21,21 +21,42 @@ bool AccesoProgramasAutorizado(const QStringList &Titulos)
     return true;
 }
 
-void AccederAPedidoCliente(int NumeroRegistro)
+namespace {
+
+void Acceder(const TEnlaceDocumento &Enlace, const QString &NoDisponible)
 {
-    if (!AccesoProgramasAutorizado({QStringLiteral("Introducción de Pedidos de Clientes"),
-                                    QStringLiteral("Introducción de Pedidos de Cliente")}))
+    if (!AccesoProgramasAutorizado(Enlace.Titulos))
         return;
-    const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fPEDIPEDI"));
+    const TFormClass clase = ClaseFormRegistrada(Enlace.NombreForm);
     if (!clase) {
-        MensajeAviso(QStringLiteral("La Introducción de Pedidos no está disponible."));
+        MensajeAviso(NoDisponible);
         return;
     }
     TForm *form = nullptr;
-    LlamarPrograma(clase, form, QStringLiteral("fPEDIPEDI"));
-    auto *pedidos = form ? dynamic_cast<TDataSet *>(form->FindComponent(QStringLiteral("Table1"))) : nullptr;
-    if (form && (!pedidos || !pedidos->Locate(QStringLiteral("NumeroRegistro"), NumeroRegistro)))
+    LlamarPrograma(clase, form, Enlace.NombreForm);
+    if (!form || Enlace.Campo.isEmpty())
+        return;
+    auto *tabla = dynamic_cast<TDataSet *>(form->FindComponent(QStringLiteral("Table1")));
+    if (!tabla || !tabla->Locate(Enlace.Campo, Enlace.Valor))
         CerrarForm(form);
+}
+
+} // namespace
+
+void AccederADocumento(const TEnlaceDocumento &Enlace)
+{
+    Acceder(Enlace, QStringLiteral("¡El programa ") + Enlace.Titulos.value(0) +
+                        QStringLiteral(" no está disponible en esta versión!"));
+}
+
+void AccederAPedidoCliente(int NumeroRegistro)
+{
+    Acceder(
+        {{QStringLiteral("Introducción de Pedidos de Clientes"), QStringLiteral("Introducción de Pedidos de Cliente")},
+         QStringLiteral("fPEDIPEDI"),
+         QStringLiteral("NumeroRegistro"),
+         NumeroRegistro},
+        QStringLiteral("La Introducción de Pedidos no está disponible."));
 }
 
 } // namespace qvn

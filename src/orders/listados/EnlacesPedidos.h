@@ -5,11 +5,27 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace qvn {
 
 // Whether the signed-in user may open every one of the titles (each refusal warns by itself).
 bool AccesoProgramasAutorizado(const QStringList &Titulos);
+// A document another form keeps: the titles whose rights it needs, the
+// form's name and the field and value its Table1 is positioned on (none: the
+// form is only opened).
+struct TEnlaceDocumento
+{
+    QStringList Titulos;
+    QString NombreForm;
+    QString Campo;
+    QVariant Valor;
+};
+// Opens the form by name on the record and closes it again when the record is
+// not found; a form not built answers "¡El programa ... no está disponible en
+// esta versión!" with the first title.
+void AccederADocumento(const TEnlaceDocumento &Enlace);
 // Opens order entry ("fPEDIPEDI") on the order; closes it again when the order is not found.
 void AccederAPedidoCliente(int NumeroRegistro);
 

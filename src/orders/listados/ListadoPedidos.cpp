@@ -41,6 +41,17 @@ QString FechaLiteral(const QDate &Fecha)
 
 } // namespace
 
+QString CondicionEntregaListado(const QString &Columna, const QDate &Desde, const QDate &Hasta)
+{
+    if (!Desde.isValid())
+        return QStringLiteral("  AND (") + Columna + QStringLiteral(" IS NULL OR ") + Columna + QStringLiteral(" <= ") +
+               FechaLiteral(Hasta.isValid() ? Hasta : QDate(1900, 1, 1)) + QStringLiteral(") ");
+    QString condicion = QStringLiteral("  AND ") + Columna + QStringLiteral(" >= ") + FechaLiteral(Desde);
+    if (Hasta.isValid())
+        condicion += QStringLiteral("  AND ") + Columna + QStringLiteral(" <= ") + FechaLiteral(Hasta);
+    return condicion;
+}
+
 QString TituloListadoPedidos()
 {
     static const QList<QPair<QString, QString>> titulos{
@@ -92,16 +103,8 @@ QString SentenciaListadoPedidos(const QString &JoinGruposAnalisis, const QString
                     CondicionRangoSQL(QStringLiteral("P.CodigoARTICULO"), ListadoPedidosArticuloDesde,
                                       ListadoPedidosArticuloHasta, QStringLiteral("ftString"))}
             .join(QStringLiteral(" AND "));
-    const bool desde = ListadoPedidosEntregaDesde.isValid();
-    const bool hasta = ListadoPedidosEntregaHasta.isValid();
-    if (!desde)
-        sentencia += QStringLiteral("  AND (P.FechaEntrega IS NULL OR P.FechaEntrega <= ") +
-                     FechaLiteral(hasta ? ListadoPedidosEntregaHasta : QDate(1900, 1, 1)) + QStringLiteral(") ");
-    else {
-        sentencia += QStringLiteral("  AND P.FechaEntrega >= ") + FechaLiteral(ListadoPedidosEntregaDesde);
-        if (hasta)
-            sentencia += QStringLiteral("  AND P.FechaEntrega <= ") + FechaLiteral(ListadoPedidosEntregaHasta);
-    }
+    sentencia += CondicionEntregaListado(QStringLiteral("P.FechaEntrega"), ListadoPedidosEntregaDesde,
+                                         ListadoPedidosEntregaHasta);
     QStringList estados;
     if (ListadoPedidosPrevistos)
         estados << QStringLiteral("'Previsto'");

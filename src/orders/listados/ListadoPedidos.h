@@ -31,6 +31,11 @@ extern QString ListadoPedidosClasificacion;
 extern QString ListadoPedidosValoracion;
 extern QString ListadoPedidosGruposAnalisis;
 
+// " AND " the delivery-date condition of both listings: without a "from"
+// date, lines without one and those up to "to" (1/1/1900 when none); with
+// it, from it and up to "to" when given.
+QString CondicionEntregaListado(const QString &Columna, const QDate &Desde, const QDate &Hasta);
+
 // The report title of the classification, with the delivery dates.
 QString TituloListadoPedidos();
 // The statement of the choices; the analysis groups' JOIN and condition come from AsignaCondicionesSQLGA.

@@ -11,7 +11,9 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/ConfiguracionRejillas.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/listados/ListadosModulo.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -49,7 +51,7 @@ const QString ColumnasDetalle = QStringLiteral(
 
 const TMetaClass &TfPEDIDPED::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDIDPED"), &TForm::StaticMetaClass())
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDIDPED"), &TFormLineasPedido::StaticMetaClass())
                                        .Method(QStringLiteral("FormCreate"), &TfPEDIDPED::FormCreate)
                                        .Method(QStringLiteral("pbAplicarClick"), &TfPEDIDPED::pbAplicarClick)
                                        .Method(QStringLiteral("pbTotalesClick"), &TfPEDIDPED::pbTotalesClick)
@@ -60,90 +62,11 @@ const TMetaClass &TfPEDIDPED::StaticMetaClass()
     return meta;
 }
 
-TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDIDPED"))
+TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TFormLineasPedido(AOwner, QStringLiteral("fPEDIDPED"))
 {
     SetCaption(QStringLiteral("Consulta de Detalle de Pedidos de Cliente"));
     SetClientSize(900, 520);
-    SetKeyPreview(true);
-    SetFormStyle(TFormStyle::fsMDIChild);
-
-    auto *panelRango =
-        Add<TPanel>(this, QStringLiteral("PanelRango"), TAlign::alTop, [](TPanel &p) { p.SetHeight(96); });
-    const auto etiqueta = [&](const QString &Nombre, const QString &Texto, TBounds Limites) {
-        Add<TLabel>(panelRango, Nombre, Limites, [&](TLabel &l) { l.SetCaption(Texto); });
-    };
-    const auto edit = [&](const QString &Nombre, TBounds Limites, int Longitud, const QString &Texto) {
-        return Add<TEdit>(panelRango, Nombre, Limites, [&](TEdit &e) {
-            e.SetMaxLength(Longitud);
-            e.SetText(Texto);
-        });
-    };
-    struct TRango
-    {
-        const char *Nombre;
-        const char *Titulo;
-        TEdit **Desde;
-        TEdit **Hasta;
-        int Longitud;
-        const char *TextoDesde;
-        const char *TextoHasta;
-        int Ancho;
-    };
-    const TRango rangos[] = {
-        {"Cliente", "Desde Cliente", &EditDesdeCliente, &EditHastaCliente, 9, "0", "999999999", 80},
-        {"FEntrega", "Desde F.Entrega", &EditDesdeFEntrega, &EditHastaFEntrega, 10, "", "31/12/9940", 80},
-        {"Articulo", "Desde Artículo", &EditDesdeArticulo, &EditHastaArticulo, 30, "", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
-         150},
-        {"Fecha", "Desde F.Pedido", &EditDesdeFecha, &EditHastaFecha, 10, "01/01/1990", "31/12/9940", 80},
-    };
-    int y = 6;
-    for (const TRango &r : rangos) {
-        const QString nombre = QString::fromLatin1(r.Nombre);
-        etiqueta(QStringLiteral("LabelDesde") + nombre, QString::fromUtf8(r.Titulo), {8, y + 2, 100, 17});
-        *r.Desde = edit(QStringLiteral("EditDesde") + nombre, {110, y, r.Ancho, 21}, r.Longitud,
-                        QString::fromLatin1(r.TextoDesde));
-        etiqueta(QStringLiteral("LabelHasta") + nombre, QStringLiteral("Hasta"), {118 + r.Ancho, y + 2, 40, 17});
-        *r.Hasta = edit(QStringLiteral("EditHasta") + nombre, {160 + r.Ancho, y, r.Ancho, 21}, r.Longitud,
-                        QString::fromLatin1(r.TextoHasta));
-        y += 22;
-    }
-    EditDesdeCliente->SetOnExit([this](TComponent *Sender) { EditDesdeClienteExit(Sender); });
-    EditDesdeArticulo->SetOnExit([this](TComponent *Sender) { EditDesdeArticuloExit(Sender); });
-    EditDesdeArticulo->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });
-    pbRangoGruposAnalisis =
-        Add<TButton>(panelRango, QStringLiteral("pbRangoGruposAnalisis"), {470, 6, 200, 23}, [this](TButton &b) {
-            b.SetCaption(QStringLiteral("Desde-Hasta Grupo de Análisis"));
-            b.SetOnClick([this](TComponent *S) { pbRangoGruposAnalisisClick(S); });
-        });
-    const auto radio = [&](const QString &Nombre, const QString &Texto, TBounds Limites) {
-        return Add<TRadioButton>(panelRango, Nombre, Limites, [&](TRadioButton &r) {
-            r.SetCaption(Texto);
-            r.SetOnClick([this](TComponent *S) { OrdenacionClick(S); });
-        });
-    };
-    PorCliente = radio(QStringLiteral("PorCliente"), QStringLiteral("Por Cliente"), {470, 34, 130, 17});
-    PorFechaEntrega = radio(QStringLiteral("PorFechaEntrega"), QStringLiteral("Por Fecha Entrega"), {470, 52, 130, 17});
-    PorArticulo = radio(QStringLiteral("PorArticulo"), QStringLiteral("Por Artículo"), {470, 70, 130, 17});
-    PorOF = radio(QStringLiteral("PorOF"), QStringLiteral("Por O.F."), {600, 34, 100, 17});
-    PorCliente->SetChecked(true);
-    etiqueta(QStringLiteral("LabelSituacion"), QStringLiteral("Situación"), {710, 4, 100, 17});
-    const auto situacion = [&](const QString &Nombre, TBounds Limites, bool Marcada) {
-        return Add<TCheckBox>(panelRango, Nombre, Limites, [&](TCheckBox &c) {
-            c.SetCaption(Nombre);
-            c.SetChecked(Marcada);
-            c.SetOnClick([this](TComponent *S) { SituacionClick(S); });
-        });
-    };
-    Previstos = situacion(QStringLiteral("Previstos"), {710, 22, 90, 17}, false);
-    Pendientes = situacion(QStringLiteral("Pendientes"), {710, 40, 90, 17}, true);
-    Terminados = situacion(QStringLiteral("Terminados"), {800, 22, 90, 17}, false);
-    Anulados = situacion(QStringLiteral("Anulados"), {800, 40, 90, 17}, false);
-    ValoracionEnMonedaBase = Add<TCheckBox>(panelRango, QStringLiteral("ValoracionEnMonedaBase"),
-                                            TBounds{710, 70, 180, 17}, [this](TCheckBox &c) {
-                                                c.SetCaption(QStringLiteral("Valoración en Moneda Base"));
-                                                c.SetChecked(true);
-                                                c.SetOnClick([this](TComponent *S) { ValoracionClick(S); });
-                                            });
+    CrearPanelRango(false);
 
     StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);
     auto *panelControl =
@@ -217,6 +140,7 @@ TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         g.SetReadOnly(true);
     });
     AgregarColumnasDBGrid(ColumnasDetalle, DBGrid1);
+    AnchoMinimoTitulos(DBGrid1);
     DBGrid1->SetOnDrawColumnCell(
         [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
             DBGrid1DrawColumnCell(Sender, Rect, DataCol, Column, State);
@@ -234,16 +158,11 @@ TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     };
     FiltrarRegistros1 = item(QStringLiteral("FiltrarRegistros1"), QStringLiteral("&Filtrar Registros..."),
                              [this](TComponent *S) { FiltrarRegistros1Click(S); });
-    const auto porValor = [this](TComponent *S) { FiltrarRegistrosporValorClick(S); };
-    FiltrarRegistrosporValorIgualA1 = item(QStringLiteral("FiltrarRegistrosporValorIgualA1"),
-                                           QStringLiteral("Filtrar Registros por Valor &Igual a..."), porValor);
-    FiltrarRegistrosporValorIgualA1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    FiltrarRegistrosporValorDesde1 = item(QStringLiteral("FiltrarRegistrosporValorDesde1"),
-                                          QStringLiteral("Filtrar Registros por Valor &Desde..."), porValor);
-    FiltrarRegistrosporValorDesde1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    FiltrarRegistrosporValorHasta1 = item(QStringLiteral("FiltrarRegistrosporValorHasta1"),
-                                          QStringLiteral("Filtrar Registros por Valor &Hasta..."), porValor);
-    FiltrarRegistrosporValorHasta1->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    const TItemsFiltroValor porValor = AgregarItemsFiltroValor(
+        *this, *PopupMenu1, [this](TComponent *S) { FiltrarRegistrosporValorClick(S); }, {.Atajos = true});
+    FiltrarRegistrosporValorIgualA1 = porValor.IgualA;
+    FiltrarRegistrosporValorDesde1 = porValor.Desde;
+    FiltrarRegistrosporValorHasta1 = porValor.Hasta;
     VerDetalledeCantidadEnviada1 =
         item(QStringLiteral("VerDetalledeCantidadEnviada1"), QStringLiteral("&Ver Detalle de Cantidad Enviada"),
              [this](TComponent *S) { VerDetalledeCantidadEnviada1Click(S); });
@@ -271,6 +190,8 @@ void TfPEDIDPED::FormCreate(TComponent *)
     DesdeOrden = 0;
     HastaOrden = 999999999;
     ServiciosFormularios().ConfigurarForm(*this, {});
+    // The user's own arrangement of the grid's columns, when there is one.
+    AplicarConfiguracionGrid(Name(), DBGrid1);
     GruposAnalisisSeleccionados.clear();
     EditDesdeCliente->setFocus();
 }
@@ -280,6 +201,7 @@ void TfPEDIDPED::FormClose(TComponent *, TCloseAction &Action)
     LPedido->Close();
     ClientDataSet1->Close();
     Action = TCloseAction::caFree;
+    GuardarConfiguracionGrid(Name(), DBGrid1);
 }
 
 void TfPEDIDPED::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
@@ -289,6 +211,8 @@ void TfPEDIDPED::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
         pbAplicarClick(this);
         return;
     }
+    if (ActiveControl() == DBGrid1 && AtajoMenuEmergente(*PopupMenu1, Key, Shift))
+        return;
     ServiciosFormularios().FormKeyDownStandard(*this, Key, Shift);
 }
 
@@ -302,69 +226,12 @@ void TfPEDIDPED::FormActivate(TComponent *)
     update();
 }
 
-void TfPEDIDPED::BuscarDatosDBEdit(TComponent *)
+TRangosDetallePedidos TfPEDIDPED::RangosTecleados() const
 {
-    QVariantList valores;
-    if (BuscarDatoFiltrado(QStringLiteral("ARTICULO"), 0, {}, valores) && !valores.isEmpty())
-        EditDesdeArticulo->SetText(valores.first().toString());
-}
-
-void TfPEDIDPED::EditDesdeClienteExit(TComponent *)
-{
-    if (EditDesdeCliente->Text() != u"0")
-        EditHastaCliente->SetText(EditDesdeCliente->Text());
-}
-
-void TfPEDIDPED::EditDesdeArticuloExit(TComponent *)
-{
-    if (!EditDesdeArticulo->Text().isEmpty())
-        EditHastaArticulo->SetText(EditDesdeArticulo->Text());
-}
-
-TSituaciones TfPEDIDPED::Situaciones() const
-{
-    TSituaciones s;
-    s.Previstos = Previstos->Checked();
-    s.Pendientes = Pendientes->Checked();
-    s.Terminados = Terminados->Checked();
-    s.Anulados = Anulados->Checked();
-    return s;
-}
-
-bool TfPEDIDPED::ValidacionDatosOK()
-{
-    bool ok = (EditDesdeFEntrega->Text().trimmed().isEmpty() ||
-               EsFechaValida(EditDesdeFEntrega->Text(), QStringLiteral("Desde Fecha Entrega"))) &&
-              (EditHastaFEntrega->Text().trimmed().isEmpty() ||
-               EsFechaValida(EditHastaFEntrega->Text(), QStringLiteral("Hasta Fecha Entrega"))) &&
-              EsEnteroValido(EditDesdeCliente->Text(), QStringLiteral("Desde Cliente")) &&
-              EsEnteroValido(EditHastaCliente->Text(), QStringLiteral("Hasta Cliente")) &&
-              EsFechaValida(EditDesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
-              EsFechaValida(EditHastaFecha->Text(), QStringLiteral("Hasta Fecha"));
-    if (!Situaciones().Alguna()) {
-        MensajeAviso(QStringLiteral("¡Debe seleccionar al menos una Situación!"));
-        ok = false;
-    }
-    return ok;
-}
-
-TRangosDetallePedidos TfPEDIDPED::Rangos() const
-{
-    TRangosDetallePedidos r;
+    TRangosDetallePedidos r = TFormLineasPedido::RangosTecleados();
+    r.PorOrden = true;
     r.DesdeOrden = DesdeOrden;
     r.HastaOrden = HastaOrden;
-    r.DesdeCliente = EditDesdeCliente->Text();
-    r.HastaCliente = EditHastaCliente->Text();
-    r.DesdeFEntrega = EditDesdeFEntrega->Text();
-    r.HastaFEntrega = EditHastaFEntrega->Text();
-    r.DesdeArticulo = EditDesdeArticulo->Text();
-    r.HastaArticulo = EditHastaArticulo->Text();
-    r.DesdeFecha = EditDesdeFecha->Text();
-    r.HastaFecha = EditHastaFecha->Text();
-    if (ModuloDatos)
-        ModuloDatos->AsignaCondicionesSQLGA(GruposAnalisisSeleccionados,
-                                            QStringLiteral("ARTICULO=L.CodigoArticulo,CLIENTE=P.CodigoCliente"),
-                                            r.JoinGruposAnalisis, r.WhereGruposAnalisis);
     return r;
 }
 
@@ -481,13 +348,6 @@ void TfPEDIDPED::MostrarLineaActual()
                                       : QString());
 }
 
-void TfPEDIDPED::pbRangoGruposAnalisisClick(TComponent *)
-{
-    if (ModuloDatos)
-        GruposAnalisisSeleccionados =
-            ModuloDatos->SeleccionGruposAnalisis(QStringLiteral("Articulo,Cliente"), GruposAnalisisSeleccionados);
-}
-
 void TfPEDIDPED::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int DataCol, TColumn *Column,
                                        TGridDrawState State)
 {
@@ -542,8 +402,7 @@ void TfPEDIDPED::VerDetalledeCantidadEnviada1Click(TComponent *)
 
 void TfPEDIDPED::RestaurarConfiguracinOriginalRejilla1Click(TComponent *)
 {
-    DBGrid1->Columns().Clear();
-    AgregarColumnasDBGrid(ColumnasDetalle, DBGrid1);
+    EliminarConfiguracionGrid(Name(), DBGrid1);
 }
 
 void TfPEDIDPED::SeleccionMultipleClick(TComponent *)

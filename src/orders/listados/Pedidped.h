@@ -7,9 +7,10 @@
 // Callers set the range edits or DesdeOrden/HastaOrden and call pbAplicarClick.
 #pragma once
 
+#include "FormLineasPedido.h"
+
 #include <genew/consultas/ConsultaMemoria.h>
 #include <platform/ui/DBGrids.h>
-#include <platform/ui/TForm.h>
 
 namespace qvn {
 
@@ -29,7 +30,7 @@ class TStatusBar;
 struct TRangosDetallePedidos;
 struct TSituaciones;
 
-class TfPEDIDPED : public TForm
+class TfPEDIDPED : public TFormLineasPedido
 {
     QVN_PUBLISHED
 public:
@@ -40,15 +41,11 @@ public:
     void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
     void FormKeyPress(TComponent *Sender, QChar &Key);
     void FormActivate(TComponent *Sender);
-    void BuscarDatosDBEdit(TComponent *Sender);
-    void EditDesdeClienteExit(TComponent *Sender);
-    void EditDesdeArticuloExit(TComponent *Sender);
     void pbAplicarClick(TComponent *Sender);
     void pbTotalesClick(TComponent *Sender);
-    void ValoracionClick(TComponent *Sender);
-    void OrdenacionClick(TComponent *Sender);
-    void SituacionClick(TComponent *Sender);
-    void pbRangoGruposAnalisisClick(TComponent *Sender);
+    void ValoracionClick(TComponent *Sender) override;
+    void OrdenacionClick(TComponent *Sender) override;
+    void SituacionClick(TComponent *Sender) override;
     void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
                                TGridDrawState State);
     void DBGrid1TitleClick(TColumn *Column);
@@ -65,13 +62,6 @@ public:
     // The production order range of the lines; no control shows it.
     int DesdeOrden = 0;
     int HastaOrden = 999999999;
-    QString GruposAnalisisSeleccionados;
-
-    TEdit *EditDesdeCliente, *EditHastaCliente, *EditDesdeFEntrega, *EditHastaFEntrega, *EditDesdeArticulo,
-        *EditHastaArticulo, *EditDesdeFecha, *EditHastaFecha;
-    TButton *pbRangoGruposAnalisis;
-    TRadioButton *PorCliente, *PorFechaEntrega, *PorArticulo, *PorOF;
-    TCheckBox *Previstos, *Pendientes, *Terminados, *Anulados, *ValoracionEnMonedaBase;
     TSpeedButton *pbTotales;
     TButton *pbAplicar, *pbAccederA_PedidosClientes, *pbCancelar_DarPorTerminadas, *pbImprimir, *pbSalir;
     TQVNDBGrid *DBGrid1;
@@ -87,11 +77,9 @@ public:
     TQVNDataSource *DataSource1;
 
 private:
-    bool ValidacionDatosOK();
     void AplicarRango();
     void CalcularTotales();
-    TRangosDetallePedidos Rangos() const;
-    TSituaciones Situaciones() const;
+    TRangosDetallePedidos RangosTecleados() const override;
     void MostrarLineaActual();
 
     TOrdenacionConsulta Ordenacion;

@@ -1,10 +1,10 @@
 #include "Peqrlped.h"
 
+#include "BandasListados.h"
 #include "CantidadesPedido.h"
 #include "ListadoPedidos.h"
 
 #include <genew/data/Mensajes.h>
-#include <genew/data/ParametrosAplicacion.h>
 #include <genew/dialogs/Geneprog.h>
 #include <genew/listados/Geneprev.h>
 #include <genew/listados/RestriccionesListado.h>
@@ -21,23 +21,7 @@ namespace qvn {
 
 namespace {
 
-TQRFont Arial(double Tamano, bool Negrita = false, QColor Color = Qt::black)
-{
-    TQRFont f;
-    f.Size = Tamano;
-    f.Bold = Negrita;
-    f.Color = Color;
-    return f;
-}
-
-struct TColumnaListado
-{
-    const char *Nombre;
-    TFieldType Tipo;
-    int Longitud;
-};
-
-const TColumnaListado ColumnasLineas[] = {
+const std::vector<TColumnaListado> ColumnasLineas = {
     {"NumeroRegistro", TFieldType::ftInteger, 0},
     {"Linea", TFieldType::ftInteger, 0},
     {"Fecha", TFieldType::ftDateTime, 0},
@@ -106,21 +90,14 @@ const TMetaClass &TfPEQRLPED::StaticMetaClass()
 
 TfPEQRLPED::TfPEQRLPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQRLPED"))
 {
-    QuickReport = Add<TQuickRep>(QStringLiteral("QuickReport"));
-    QuickReport->Page().Orientation = TPrinterOrientation::poLandscape;
-    QuickReport->Page().PaperSize = TQRPaperSize::A4;
-    LPedido = Add<TClientDataSet>(QStringLiteral("LPedido"));
-    QuickReport->SetDataSet(LPedido);
-    const double ancho = 1047;
+    QuickReport = CrearInformeListado(*this, LPedido);
+    const double ancho = AnchoListado;
     TQRBuilder B(*QuickReport, this);
-    PageHeader = B.Band(TQRBandType::rbPageHeader, QStringLiteral("PageHeader"), 100);
-    TituloLogotipoEmpresa = B.Image(PageHeader, QStringLiteral("TituloLogotipoEmpresa"), {0, 0, 100, 75});
-    QRTitulo = B.SysData(PageHeader, QStringLiteral("QRTitulo"), {0, 12, ancho, 20}, TQRSysDataType::qrsReportTitle, {},
-                         Qt::AlignHCenter);
-    QRTitulo->SetFont(Arial(12, true, QColor(0, 128, 128)));
-    TituloNombreEmpresa =
-        B.Label(PageHeader, QStringLiteral("TituloNombreEmpresa"), {0, 34, ancho, 17}, {}, Qt::AlignHCenter);
-    TituloNombreEmpresa->SetFont(Arial(10, true));
+    const TCabeceraListado cabecera = CrearCabeceraListado(B);
+    PageHeader = cabecera.PageHeader;
+    TituloLogotipoEmpresa = cabecera.TituloLogotipoEmpresa;
+    QRTitulo = cabecera.QRTitulo;
+    TituloNombreEmpresa = cabecera.TituloNombreEmpresa;
     struct TTitulo
     {
         const char *Nombre;
@@ -147,7 +124,7 @@ TfPEQRLPED::TfPEQRLPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
     for (const TTitulo &t : titulos) {
         TQRLabel *l = B.Label(PageHeader, QString::fromLatin1(t.Nombre), {t.X, 80, t.Ancho, 16},
                               QString::fromUtf8(t.Texto), t.Alineacion);
-        l->SetFont(Arial(9, true));
+        l->SetFont(FuenteListado(9, true));
         etiquetas << l;
     }
     LBCampo1 = etiquetas[0];
@@ -158,12 +135,12 @@ TfPEQRLPED::TfPEQRLPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
     LBTextoGrupo1 = B.Label(BandaGrupo1, QStringLiteral("LBTextoGrupo1"), {0, 2, 70, 16}, QStringLiteral("CLIENTE:"));
     LBDatosGrupo1 = B.Label(BandaGrupo1, QStringLiteral("LBDatosGrupo1"), {72, 2, 900, 16}, {});
     for (TQRLabel *l : {LBTextoGrupo1, LBDatosGrupo1})
-        l->SetFont(Arial(9, true, Qt::blue));
+        l->SetFont(FuenteListado(9, true, Qt::blue));
     BandaGrupo2 = B.Group(QStringLiteral("BandaGrupo2"), 18, QStringLiteral("LPedido.NumeroRegistro"));
     LBTextoGrupo2 = B.Label(BandaGrupo2, QStringLiteral("LBTextoGrupo2"), {0, 2, 90, 16}, QStringLiteral("Nº Pedido:"));
     LBDatosGrupo2 = B.Label(BandaGrupo2, QStringLiteral("LBDatosGrupo2"), {92, 2, 950, 16}, {});
     for (TQRLabel *l : {LBTextoGrupo2, LBDatosGrupo2})
-        l->SetFont(Arial(9, true));
+        l->SetFont(FuenteListado(9, true));
 
     Detalle = B.Band(TQRBandType::rbDetail, QStringLiteral("Detalle"), 15);
     QRCampo1 = B.Label(Detalle, QStringLiteral("QRCampo1"), {0, 0, 80, 15}, {});
@@ -197,7 +174,7 @@ TfPEQRLPED::TfPEQRLPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
         for (const auto &[campo, x] : columnas) {
             TQRExpr *e = B.Sum(Banda, Prefijo + QLatin1String(campo), {x.first, 2, x.second, 15},
                                QStringLiteral("LPedido.") + QLatin1String(campo), mascara);
-            e->SetFont(Arial(9, true));
+            e->SetFont(FuenteListado(9, true));
         }
     };
     BandaPieGrupo2 = B.GroupFooter(BandaGrupo2, QStringLiteral("BandaPieGrupo2"), 22);
@@ -211,19 +188,14 @@ TfPEQRLPED::TfPEQRLPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
     sumas(BandaPieGrupo1, QStringLiteral("SumaGrupo1"));
     B.Shape(BandaPieGrupo1, QStringLiteral("LineaPieGrupo1"), {0, 18, ancho, 2})->SetColor(Qt::blue);
     for (TQRLabel *l : {LBTextoParcialesGrupo2, LBTextoParcialesGrupo1})
-        l->SetFont(Arial(9, true));
+        l->SetFont(FuenteListado(9, true));
     BandaPieListado = B.Band(TQRBandType::rbSummary, QStringLiteral("BandaPieListado"), 22);
     B.Label(BandaPieListado, QStringLiteral("LBTextoTotalListado"), {300, 2, 140, 15},
             QStringLiteral("Total Listado :"), Qt::AlignRight)
-        ->SetFont(Arial(9, true));
+        ->SetFont(FuenteListado(9, true));
     sumas(BandaPieListado, QStringLiteral("SumaListado"));
 
-    PageFooter = B.Band(TQRBandType::rbPageFooter, QStringLiteral("PageFooter"), 40);
-    TituloNombreLicencia = B.Label(PageFooter, QStringLiteral("TituloNombreLicencia"), {0, 20, 400, 15}, {});
-    B.SysData(PageFooter, QStringLiteral("QRNumeroPagina"), {0, 4, ancho, 15}, TQRSysDataType::qrsPageNumber,
-              QStringLiteral("Página "), Qt::AlignHCenter);
-    B.SysData(PageFooter, QStringLiteral("QRFechaImpreso"), {ancho - 260, 20, 260, 15}, TQRSysDataType::qrsDateTime,
-              QStringLiteral("Impreso el "), Qt::AlignRight);
+    TituloNombreLicencia = CrearPieListado(B, PageFooter);
 
     QuickReport->SetBeforePrint([this](TQuickRep *S, bool &P) { QuickReportBeforePrint(S, P); });
     QuickReport->SetOnPreview([this](TQuickRep *S) { QuickReportPreview(S); });
@@ -238,10 +210,7 @@ TfPEQRLPED::~TfPEQRLPED() = default;
 void TfPEQRLPED::FormCreate(TComponent *)
 {
     ListadoCancelado = false;
-    if (ParametrosAplicacion.DesactivarFechaHoraEnListados)
-        for (TQRPrintable *C : QuickReport->AllControls())
-            if (auto *S = dynamic_cast<TQRSysData *>(C); S && S->Text().startsWith(QStringLiteral("Impreso el")))
-                S->SetEnabled(false);
+    PrepararFechaImpreso(*QuickReport);
 }
 
 void TfPEQRLPED::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
@@ -263,22 +232,7 @@ void TfPEQRLPED::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
             QStringLiteral("ARTICULO=P.CodigoArticulo\r\nCLIENTE=P.CodigoCliente\r\nAGENTE=A.CodigoAgente"), join,
             donde);
     const QList<QVariantMap> lineas = LineasListadoPedidos(SentenciaListadoPedidos(join, donde));
-    LPedido->Close();
-    LPedido->ClearFieldDefs();
-    for (const TColumnaListado &c : ColumnasLineas)
-        LPedido->AddFieldDef(QLatin1String(c.Nombre), c.Tipo, c.Longitud);
-    LPedido->CreateDataSet();
-    for (const QVariantMap &l : lineas) {
-        LPedido->Append();
-        for (const TColumnaListado &c : ColumnasLineas) {
-            const QVariant valor = l.value(QLatin1String(c.Nombre));
-            if (!valor.isNull() &&
-                !(valor.typeId() == QMetaType::QString && valor.toString().isEmpty() && c.Tipo != TFieldType::ftString))
-                LPedido->FieldByName(QLatin1String(c.Nombre))->SetValue(valor);
-        }
-        LPedido->Post();
-    }
-    LPedido->First();
+    CargarLineasListado(*LPedido, ColumnasLineas, lineas);
     if (lineas.isEmpty()) {
         MensajeInformacion(QStringLiteral("No existen datos para listar"));
         PrintReport = false;

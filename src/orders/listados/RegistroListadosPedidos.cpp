@@ -4,6 +4,8 @@
 #include "Pedilcnf.h"
 #include "Pedilped.h"
 #include "Pedilpee.h"
+#include "Pedispar.h"
+#include "Pedisped.h"
 
 #include <genew/forms/Lanzador.h>
 
@@ -15,6 +17,8 @@ void RegistrarFormsListadosPedidos()
     RegistrarClaseForm(QStringLiteral("fPEDILPEE"), ClaseForm<TfPEDILPEE>());
     RegistrarClaseForm(QStringLiteral("fPEDIDPED"), ClaseForm<TfPEDIDPED>());
     RegistrarClaseForm(QStringLiteral("fPEDILPED"), ClaseForm<TfPEDILPED>());
+    RegistrarClaseForm(QStringLiteral("fPEDISPED"), ClaseForm<TfPEDISPED>());
+    RegistrarClaseForm(QStringLiteral("fPEDISPAR"), ClaseForm<TfPEDISPAR>());
 }
 
 } // namespace qvn

@@ -5,8 +5,10 @@
 // "from" customer, sorting by a column title, keys and access rights).
 #include "ListadosPedidosFixture.h"
 
+#include <genew/core/ConexionInicial.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/servicios/SeleccionOpciones.h>
 #include <orders/listados/DetallePedidos.h>
 #include <orders/listados/Pedidped.h>
 #include <platform/data/ClientDataSet.h>
@@ -17,6 +19,10 @@
 #include <platform/ui/VirtualKeys.h>
 #include <support/ImprimirQString.h>
 #include <support/Programas.h>
+
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QTableView>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -261,4 +267,78 @@ TEST_F(DetallePedidos, FinishingChosenRowsFromTheGrid)
     EXPECT_EQ(Columna(QStringLiteral("SELECT Estado FROM LPEDIDO ORDER BY Linea")),
               QStringList({"Terminado", "Anulado"}));
     EXPECT_EQ(f->ClientDataSet1->RecordCount(), 0) << "applied again: no pending line left";
+}
+
+TEST_F(DetallePedidos, TheUsersColumnLayoutIsKeptAndNoTitleIsCut)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FILTRO")}));
+    const auto columnas = [](TfPEDIDPED &F) {
+        QStringList campos;
+        for (int i = 0; i < 3; ++i)
+            campos << F.DBGrid1->Columns().Items(i)->FieldName();
+        return campos;
+    };
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    // Every title whole in its column ("C.Enviada", "N.Registro" were cut).
+    const QFontMetrics metricas = f->DBGrid1->View()->horizontalHeader()->fontMetrics();
+    for (int i = 0; i < f->DBGrid1->Columns().Count(); ++i) {
+        const TColumn *c = f->DBGrid1->Columns().Items(i);
+        EXPECT_LE(metricas.horizontalAdvance(c->Title().Caption()) + 10, c->Width())
+            << c->Title().Caption().toStdString();
+    }
+    EXPECT_EQ(columnas(*f), (QStringList{"FechaEntrega", "CodigoArticulo", "CodigoCliente"}));
+    f->DBGrid1->View()->horizontalHeader()->moveSection(0, 1);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    CerrarForm(f);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?")});
+
+    f = Abrir();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(columnas(*f), (QStringList{"CodigoArticulo", "FechaEntrega", "CodigoCliente"}));
+    f->RestaurarConfiguracinOriginalRejilla1->Click();
+    CerrarForm(f);
+    f = Abrir();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(columnas(*f), (QStringList{"FechaEntrega", "CodigoArticulo", "CodigoCliente"}));
+}
+
+TEST_F(DetallePedidos, CtrlIDAndHFilterTheGridsColumnByValue)
+{
+    for (int linea = 1; linea <= 4; ++linea)
+        LineaPedido(1, linea, QStringLiteral("A-001"), QByteArray::number(linea).constData(), QVariant());
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    f->pbAplicarClick(nullptr);
+    ASSERT_EQ(f->ClientDataSet1->RecordCount(), 4);
+    f->Show();
+    f->DBGrid1->SetFocus();
+    ASSERT_EQ(f->ActiveControl(), f->DBGrid1);
+    // A grid that selects whole rows asks for the column to filter.
+    const auto seleccion = SeleccionOpciones;
+    SeleccionOpciones = [](const QString &, const QStringList &Campos) {
+        return Campos.contains(QStringLiteral("Cantidad")) ? QStringLiteral("Cantidad") : QString();
+    };
+    const auto restaurar = qScopeGuard([&] { SeleccionOpciones = seleccion; });
+    struct Caso
+    {
+        Word Tecla;
+        const char *Valor;
+        int Filas;
+    };
+    mensajes.Mostrados.clear();
+    for (const Caso &c : {Caso{'D', "2", 3}, Caso{'H', "3", 2}, Caso{'I', "3", 1}}) {
+        mensajes.Respuestas = {QString::fromLatin1(c.Valor)};
+        Word tecla = c.Tecla;
+        f->FormKeyDown(f, tecla, ssCtrl);
+        EXPECT_EQ(tecla, 0);
+        EXPECT_EQ(f->ClientDataSet1->RecordCount(), c.Filas) << char(c.Tecla);
+    }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("P")).size(), 3);
+    // Elsewhere than in the grid the keys are the edit's own.
+    f->EditDesdeCliente->SetFocus();
+    Word tecla = 'I';
+    f->FormKeyDown(f, tecla, ssCtrl);
+    EXPECT_EQ(tecla, 'I');
 }

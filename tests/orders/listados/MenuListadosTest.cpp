@@ -29,6 +29,8 @@ TEST_F(MenuListados, EachMenuItemOpensItsFormWithItsCaption)
         {"EnvodePedidosporCorreoElectrnico1", "fPEDILPEE", "Envío de Pedidos por Correo Electrónico"},
         {"ConsultadeDetalledePedidosdeCliente1", "fPEDIDPED", "Consulta de Detalle de Pedidos de Cliente"},
         {"ListadodePedidos", "fPEDILPED", "Listado de Pedidos de Cliente"},
+        {"SeguimientodePedidosdeCliente1", "fPEDISPED", "Seguimiento de Pedidos de Cliente"},
+        {"SeguimientodePedidosdeClienteporArtculo1", "fPEDISPAR", "Listado de Pedidos de Cliente por Artículo"},
     };
     for (const Caso &c : casos) {
         auto *item = dynamic_cast<TMenuItem *>(principal->FindComponent(QString::fromLatin1(c.Item)));

@@ -1,0 +1,260 @@
+// The customer order follow-up: the documents found for an order line (the
+// orders that serve it by their "order/line" lists, the open ones of its
+// article, the purchase lines bought for it), the production order's steps
+// (sub-assemblies first, their grades and labels, at most 41 boxes painted),
+// and the form opened from its menu, applying its ranges and painting its
+// bars without asking anything.
+#include "ListadosPedidosFixture.h"
+
+#include <genew/db/QVNQuery.h>
+#include <genew/forms/Lanzador.h>
+#include <orders/listados/Pedisped.h>
+#include <orders/listados/SeguimientoPedidos.h>
+#include <platform/data/Field.h>
+#include <platform/ui/Canvas.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <support/ImprimirQString.h>
+#include <warehouse/EstructurasAlmacen.h>
+
+#include <QImage>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class SeguimientoPedidos : public MenuPedidosFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuPedidosFixture::SetUp();
+        for (const char *tabla :
+             {"CREATE TABLE ORDEN (Numero INT PRIMARY KEY, CodigoArticulo VARCHAR(30), CodigoCliente INT, "
+              "NumeroPedido VARCHAR(100), Situacion VARCHAR(10), Version VARCHAR(10), Cantidad FLOAT, "
+              "FechaEntrega DATETIME, TipoOrden VARCHAR(10), CodigoRuta VARCHAR(10), OrdenPrincipal INT)",
+              "CREATE TABLE ORDENF (NumeroOrden INT PRIMARY KEY, CodigoArticulo VARCHAR(30), CodigoCliente INT, "
+              "NumeroPedido VARCHAR(100), Situacion VARCHAR(10), Cantidad FLOAT, PlazoEntrega DATETIME, "
+              "TipoOrden VARCHAR(10), OrdenPrincipal INT)",
+              "CREATE TABLE CORDEN (NumeroOrden INT, CodigoArticulo VARCHAR(30), CodigoComponente VARCHAR(30))",
+              "CREATE TABLE OORDEN (NumeroOrden INT, NumeroSecuencia INT, NumeroOperacion INT, CodigoComponente "
+              "VARCHAR(30), CodigoOperacion VARCHAR(10), CodigoProceso VARCHAR(10), TipoOperacion VARCHAR(10), "
+              "Cantidad FLOAT, TiempoEjecucionPrev FLOAT)",
+              "CREATE TABLE UDADINT (NumeroOrden INT, Unidad INT, CodigoOperacion VARCHAR(10), CodigoProceso "
+              "VARCHAR(10), TipoOperacion VARCHAR(10), Cantidad FLOAT, Tiempo FLOAT)",
+              "CREATE TABLE PARTE (NumeroOrden INT, NumeroSecuencia INT, GradoAvance VARCHAR(1), CantidadTerminada "
+              "FLOAT, TiempoEjecucion FLOAT)",
+              "CREATE TABLE PARTEF (NumeroOrden INT, Unidad INT, GradoAvance VARCHAR(1), CantidadRealizada FLOAT, "
+              "Tiempo FLOAT)",
+              "CREATE TABLE PROCESO (Codigo VARCHAR(10), Abreviatura VARCHAR(10), Descripcion VARCHAR(40))",
+              "CREATE TABLE CODIGOOP (Codigo VARCHAR(10), Descripcion VARCHAR(40))",
+              "CREATE TABLE LPEDIDOC (NumeroPedido INT, Linea INT, CodigoArticulo VARCHAR(30), Destino VARCHAR(30), "
+              "CodigoProveedor INT, Cantidad FLOAT, Estado VARCHAR(10), FechaEntrega DATETIME, Descripcion "
+              "VARCHAR(40), Fecha DATETIME, Precio FLOAT, Importe FLOAT)",
+              "CREATE TABLE UDADCOM (NumeroOrden INT, Unidad INT)",
+              "CREATE TABLE UDADEXT (NumeroOrden INT, Unidad INT)"})
+            Empresa(QString::fromLatin1(tabla));
+        ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PROVEEDR")}));
+        Empresa("INSERT INTO PROVEEDR (Codigo, Nombre) VALUES (7, 'Galvanizados Norte')");
+        Empresa("INSERT INTO PROCESO (Codigo, Abreviatura, Descripcion) VALUES ('P1', 'SOL', 'Soldadura'), "
+                "('P2', '', 'Pintura')");
+    }
+    void Orden(int Numero, const QString &Articulo, const QVariant &Pedidos)
+    {
+        Empresa("INSERT INTO ORDEN (Numero, CodigoArticulo, CodigoCliente, NumeroPedido, Situacion) VALUES (?, ?, 1, "
+                "?, 'Abierta')",
+                {Numero, Articulo, Pedidos});
+    }
+    void Operacion(int Orden, const QString &Componente, int Secuencia, const char *Tipo = "Interna",
+                   const char *Proceso = "P1")
+    {
+        Empresa(
+            "INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, NumeroOperacion, CodigoComponente, "
+            "CodigoOperacion, CodigoProceso, TipoOperacion) VALUES (?, ?, ?, ?, 'OP', ?, ?)",
+            {Orden, Secuencia, Secuencia * 10, Componente, QString::fromLatin1(Proceso), QString::fromLatin1(Tipo)});
+    }
+    QStringList Columna(const TSentenciaSeguimiento &S, const char *Campo)
+    {
+        QStringList valores;
+        for (const QVariantMap &f : ventas::Filas(S.Sentencia))
+            valores << f.value(QLatin1String(Campo)).toString();
+        valores.sort();
+        return valores;
+    }
+};
+
+} // namespace
+
+TEST_F(SeguimientoPedidos, AnOrderServesTheLinesItsListNamesAndNoOther)
+{
+    Orden(1, QStringLiteral("A-001"), QStringLiteral("12/1,12/3"));
+    Orden(2, QStringLiteral("A-001"), QVariant());
+    Orden(3, QStringLiteral("A-001"), QStringLiteral("112/1"));
+    Orden(4, QStringLiteral("D'OR"), QStringLiteral("12/2"));
+    struct Caso
+    {
+        int Registro, Linea;
+        const char *Articulo;
+        QStringList Ordenes, Abiertas;
+    };
+    const Caso casos[] = {
+        {12, 1, "A-001", {"1"}, {"2", "3"}},
+        {12, 3, "A-001", {"1"}, {"2", "3"}},
+        {112, 1, "A-001", {"3"}, {"1", "2"}},
+        {12, 2, "D'OR", {"4"}, {}},
+        {-1, -1, "-1", {}, {}},
+    };
+    for (const Caso &c : casos) {
+        const TSentenciasLinea s = SentenciasLineaSeguida({c.Registro, c.Linea, QString::fromLatin1(c.Articulo)});
+        EXPECT_EQ(Columna(s.Orden, "Numero"), c.Ordenes) << c.Registro << "/" << c.Linea;
+        EXPECT_EQ(Columna(s.OrdenA, "Numero"), c.Abiertas) << c.Registro << "/" << c.Linea;
+    }
+    // Without a line no statement finds anything, whatever the tables hold.
+    Empresa("INSERT INTO LPEDIDOC (NumeroPedido, Linea, CodigoArticulo, Destino, CodigoProveedor) VALUES (1, 1, "
+            "'A-001', 'PC:-1/-1', 7)");
+    const TSentenciasLinea ninguna = SentenciasLineaSeguida({});
+    for (const TSentenciaSeguimiento *s :
+         {&ninguna.Orden, &ninguna.OrdenA, &ninguna.OrdenF, &ninguna.OrdenFA, &ninguna.LAlbaran})
+        EXPECT_TRUE(ventas::Filas(s->Sentencia).isEmpty()) << s->Sentencia.toStdString();
+}
+
+TEST_F(SeguimientoPedidos, PurchaseLinesBoughtForTheLineOrForItsOrdersOperations)
+{
+    Orden(1, QStringLiteral("TOP"), QStringLiteral("12/1"));
+    Operacion(1, QStringLiteral("SUB-1"), 10, "Externa", "7");
+    Empresa("INSERT INTO LPEDIDOC (NumeroPedido, Linea, CodigoArticulo, Destino, CodigoProveedor, Cantidad, Estado) "
+            "VALUES (50, 1, 'OF:1/10', '', 7, 4, 'Pendiente'), (50, 2, 'A-001', 'PC:12/1', 7, 2, 'Pendiente'), "
+            "(50, 3, 'A-001', 'PC:12/2', 7, 2, 'Pendiente')");
+    const QList<QVariantMap> filas =
+        ventas::Filas(SentenciasLineaSeguida({12, 1, QStringLiteral("TOP")}).LPedidoC.Sentencia);
+    QStringList vistas;
+    for (const QVariantMap &f : filas)
+        vistas << f.value(QStringLiteral("Linea")).toString() + u':' +
+                      f.value(QStringLiteral("CodigoArticulo2")).toString() + u':' +
+                      f.value(QStringLiteral("NombreProveedor")).toString();
+    vistas.sort();
+    EXPECT_EQ(vistas, (QStringList{"1:SUB-1:Galvanizados Norte", "2:A-001:Galvanizados Norte"}));
+}
+
+TEST_F(SeguimientoPedidos, StepsComeFromTheDeepestSubAssemblyUpWithGradesAndLabels)
+{
+    // An article without components: its own operations.
+    Orden(5, QStringLiteral("A-001"), QVariant());
+    Operacion(5, QStringLiteral("A-001"), 1);
+    Operacion(5, QStringLiteral("A-001"), 2);
+    EXPECT_EQ(ListaOperacionesOF(5), (QStringList{"A-001|1|10", "A-001|2|20|FIN"}));
+    // TOP made of SUB (made of a bought PART) and a bought BOLT.
+    Orden(6, QStringLiteral("TOP"), QVariant());
+    Empresa("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, CodigoComponente) VALUES (6, 'TOP', 'SUB'), "
+            "(6, 'TOP', 'BOLT'), (6, 'SUB', 'PART')");
+    Operacion(6, QStringLiteral("SUB"), 1);
+    Operacion(6, QStringLiteral("TOP"), 2, "Externa", "7");
+    Operacion(6, QStringLiteral("TOP"), 3, "Interna", "P2");
+    Operacion(6, QStringLiteral("TOP"), 4, "Interna", "P9");
+    EXPECT_EQ(ListaOperacionesOF(6), (QStringList{"SUB|1|10|FIN", "TOP|2|20", "TOP|3|30", "TOP|4|40|FIN"}));
+    Empresa("INSERT INTO PARTE (NumeroOrden, NumeroSecuencia, GradoAvance) VALUES (6, 2, '1'), (6, 2, '2'), "
+            "(6, 3, '7')");
+    const QList<TPasoAvance> pasos = PasosAvanceFabricacion(6);
+    QStringList vistos;
+    for (const TPasoAvance &p : pasos)
+        vistos << p.Etiqueta + u'|' + p.Grado + (p.Cierre ? QStringLiteral("|FIN") : QString());
+    EXPECT_EQ(vistos, (QStringList{"SOL|0|FIN", "Gal|2", "Pin|7", " ? |0|FIN"}));
+    struct Caso
+    {
+        const char *Grado;
+        QColor Color;
+    };
+    for (const Caso &c : {Caso{"0", Qt::darkGreen}, Caso{"1", Qt::blue}, Caso{"2", Qt::magenta}, Caso{"3", Qt::red},
+                          Caso{"7", Qt::darkGreen}, Caso{"", Qt::darkGreen}})
+        EXPECT_EQ(QColorDeTColor(ColorGradoAvance(QString::fromLatin1(c.Grado))), c.Color) << c.Grado;
+}
+
+TEST_F(SeguimientoPedidos, AtMost41BoxesArePainted)
+{
+    Orden(8, QStringLiteral("A-001"), QVariant());
+    for (int i = 1; i <= 45; ++i)
+        Operacion(8, QStringLiteral("A-001"), i);
+    Empresa("INSERT INTO PARTE (NumeroOrden, NumeroSecuencia, GradoAvance) VALUES (8, 41, '3')");
+    const QList<TPasoAvance> pasos = PasosAvanceFabricacion(8);
+    ASSERT_EQ(pasos.size(), 41);
+    QImage imagen(45 * 10 + 20, 18, QImage::Format_RGB32);
+    QPainter pintor(&imagen);
+    PintarBarraAvance(pintor, imagen.rect(), pasos, 10, Qt::white);
+    pintor.end();
+    EXPECT_EQ(imagen.pixelColor(1, 3), QColor(Qt::darkGreen));
+    EXPECT_EQ(imagen.pixelColor(10 * 40 + 1, 3), QColor(Qt::red)) << "the 41st box, grade 3";
+    EXPECT_EQ(imagen.pixelColor(10 * 41 + 1, 3), QColor(Qt::white)) << "no 42nd box";
+    EXPECT_EQ(imagen.pixelColor(10, 3), QColor(Qt::white)) << "a gap between boxes";
+}
+
+TEST_F(SeguimientoPedidos, TheFormFollowsTheLineAndPaintsWithoutAsking)
+{
+    PedidoCompleto(12);
+    Empresa("UPDATE LPEDIDO SET CodigoArticulo = 'A-001', Fecha = '2026-03-01', FechaEntrega = NULL WHERE "
+            "NumeroRegistro = 12");
+    Orden(1, QStringLiteral("A-001"), QStringLiteral("12/1"));
+    Orden(2, QStringLiteral("A-001"), QVariant());
+    Operacion(1, QStringLiteral("A-001"), 1);
+    auto *item = dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("SeguimientodePedidosdeCliente1")));
+    ASSERT_TRUE(item);
+    item->Click();
+    auto *f = dynamic_cast<TfPEDISPED *>(principal->Instancia(QStringLiteral("fPEDISPED")));
+    ASSERT_TRUE(f) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_FALSE(f->TabOFAbiertas->TabVisible());
+    f->EditHastaFEntrega->SetText({});
+
+    // The order-number boxes are numbers, checked before anything runs.
+    f->EditDesdeRegistro->SetText(QStringLiteral("0 OR 1=1"));
+    f->pbAplicarClick(f);
+    EXPECT_FALSE(f->LPedido->Active());
+    ASSERT_EQ(mensajes.Mostrados.size(), 1);
+    EXPECT_TRUE(mensajes.Mostrados[0].Texto.contains(QStringLiteral("Desde Nº Registro")));
+    mensajes.Mostrados.clear();
+
+    f->EditDesdeRegistro->SetText(QStringLiteral("12"));
+    Word tecla = vk::VK_F9;
+    f->FormKeyDown(f, tecla, {});
+    ASSERT_TRUE(f->LPedido->Active());
+    EXPECT_EQ(f->LPedido->RecordCount(), 1);
+    EXPECT_EQ(f->Orden->RecordCount(), 1);
+    EXPECT_EQ(f->OrdenA->RecordCount(), 1);
+    EXPECT_TRUE(f->TabOFAbiertas->TabVisible());
+    EXPECT_EQ(f->PasosFabricacion(1).size(), 1);
+    EXPECT_EQ(f->OOrden->RecordCount(), 0) << "the operation's code has no CODIGOOP row";
+    EXPECT_FALSE(f->LOferta->Active()) << "no quotation tables: the list stays empty, silently";
+    // Painting the bars asks nothing and shows nothing.
+    f->PageControlOrdenes->SetActivePage(f->TabOrdenesFabricacion);
+    f->resize(1500, 900);
+    f->grab();
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
+TEST_F(SeguimientoPedidos, AnExcessiveTreeWarnsOnceWhenTheListLoadsNeverWhilePainting)
+{
+    PedidoCompleto(12);
+    Empresa("UPDATE LPEDIDO SET Fecha = '2026-03-01', FechaEntrega = NULL WHERE NumeroRegistro = 12");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('TOP', 'Conjunto')");
+    Orden(1, QStringLiteral("TOP"), QStringLiteral("12/1"));
+    for (int desde = 1; desde <= 10001; desde += 1000) {
+        QStringList filas;
+        for (int i = desde; i < desde + 1000 && i <= 10001; ++i)
+            filas << QStringLiteral("(1, 'TOP', 'C%1')").arg(i);
+        Empresa(QStringLiteral("INSERT INTO CORDEN (NumeroOrden, CodigoArticulo, CodigoComponente) VALUES ") +
+                filas.join(u','));
+    }
+    auto *item = dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("SeguimientodePedidosdeCliente1")));
+    item->Click();
+    auto *f = dynamic_cast<TfPEDISPED *>(principal->Instancia(QStringLiteral("fPEDISPED")));
+    ASSERT_TRUE(f);
+    f->EditHastaFEntrega->SetText({});
+    f->pbAplicarClick(f);
+    ASSERT_EQ(f->Orden->RecordCount(), 1);
+    const QString aviso = QStringLiteral("¡ El árbol de ésta referencia tiene un desarrollo excesivo !");
+    EXPECT_EQ(mensajes.Textos().count(aviso), 1) << mensajes.Textos().join(u'|').toStdString();
+    f->PageControlOrdenes->SetActivePage(f->TabOrdenesFabricacion);
+    f->grab();
+    f->grab();
+    EXPECT_EQ(mensajes.Textos().count(aviso), 1);
+}
