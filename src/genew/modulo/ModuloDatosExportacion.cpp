@@ -9,6 +9,7 @@
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/data/TraduccionExcepciones.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNExportacion.h>
 #include <genew/db/QVNQuery.h>
@@ -17,6 +18,7 @@
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/TextEncoding.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/rtl/Textos.h>
 
@@ -36,6 +38,13 @@ const QString PreguntaFormatoCampos = QStringLiteral("¿Desea incluir la definic
 const QString CamposCabecera = QStringLiteral("CamposCabecera=");
 const QString CamposLinea = QStringLiteral("CamposLinea=");
 constexpr int MaxErroresImportacion = 1001;
+
+// A value of the file refused by the import itself, with its reason.
+class EImportacion : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 bool Tiene(const QString &Opciones, const char *Opcion)
 {
@@ -185,13 +194,37 @@ void Grabar(TDataSet *DataSet)
         DataSet->Post();
 }
 
-// Assigns a value of the file: empty leaves a non-text field empty.
+// Assigns a value of the file (empty leaves a non-text field empty). A value
+// the field would keep cut, or cannot read, is refused with the reason.
 void AsignarValor(TField *Campo, const QString &Valor)
 {
-    if (Valor.isEmpty() && !Campo->IsText())
-        Campo->Clear();
-    else
-        AsignarTextoCampoRegistro(Campo, Valor);
+    const TFieldType tipo = Campo->DataType();
+    const bool textoLimitado =
+        tipo == TFieldType::ftString || tipo == TFieldType::ftWideString || tipo == TFieldType::ftFixedChar;
+    if (textoLimitado && Campo->Size() > 0 && Valor.size() > Campo->Size())
+        throw EImportacion(QStringLiteral("El valor del campo ") + Campo->FieldName() + QStringLiteral(" tiene ") +
+                           QString::number(Valor.size()) + QStringLiteral(" caracteres y el campo admite ") +
+                           QString::number(Campo->Size()) + QLatin1Char('.'));
+    try {
+        if (Valor.isEmpty() && !Campo->IsText())
+            Campo->Clear();
+        else
+            AsignarTextoCampoRegistro(Campo, Valor);
+    } catch (const EConvertError &) {
+        throw EImportacion(QStringLiteral("El valor \"") + Valor + QStringLiteral("\" no es válido para el campo ") +
+                           Campo->FieldName() + QLatin1Char('.'));
+    }
+}
+
+// Why a row was not imported, in Spanish: the import's own reasons as they
+// stand, the framework's texts as the program's handler shows them.
+QString MotivoImportacion(const std::exception &Error)
+{
+    if (const auto *propio = dynamic_cast<const EImportacion *>(&Error))
+        return propio->Message();
+    const QString texto = TextoExcepcion(Error);
+    const TTraduccionExcepcion traduccion = TraducirExcepcion(texto);
+    return traduccion.Severidad == u"IGNORAR" ? texto : traduccion.Texto;
 }
 
 bool Asignable(const TField *Campo)
@@ -379,6 +412,21 @@ QString TModuloDatos::ImportarRegistros(TDataSet *DataSetCab, TDataSet *DataSetL
     int primera = nombresCab.isEmpty() ? 0 : 1;
     if (!nombresLin.isEmpty() && DataSetLin)
         primera = 2;
+    // A name the table lacks would drop its values on every row: the file is refused whole.
+    auto desconocido = [](TDataSet *DataSet, const QStringList &Nombres) {
+        for (const QString &nombre : Nombres)
+            if (nombre != u"0" && !DataSet->FindField(nombre))
+                return nombre;
+        return QString();
+    };
+    QString nombreDesconocido = desconocido(DataSetCab, nombresCab);
+    if (nombreDesconocido.isEmpty() && DataSetLin)
+        nombreDesconocido = desconocido(DataSetLin, nombresLin);
+    if (!nombreDesconocido.isEmpty()) {
+        MensajeAviso(QStringLiteral("¡Imposible importar el fichero!. El campo ") + nombreDesconocido +
+                     QStringLiteral(" de su línea de nombres no existe. No se ha importado ningún registro."));
+        return {};
+    }
 
     const bool filtrada = DataSetCab->Filtered();
     DataSetCab->SetFiltered(false);
@@ -412,7 +460,10 @@ QString TModuloDatos::ImportarRegistros(TDataSet *DataSetCab, TDataSet *DataSetL
         }
 
         QString motivo;
-        if (valores.size() != esperadas) {
+        if (!lineas[numero].endsWith(separadores.Campo)) {
+            motivo = QStringLiteral("La línea no termina en el separador de campos \"") + separadores.Campo +
+                     QStringLiteral("\": su último valor puede estar cortado.");
+        } else if (valores.size() != esperadas) {
             motivo = QStringLiteral("La línea tiene ") + QString::number(valores.size()) +
                      QStringLiteral(" valores y se esperaban ") + QString::number(esperadas) + QLatin1Char('.');
         } else if (esLinea && !cabeceraGrabada) {
@@ -435,7 +486,7 @@ QString TModuloDatos::ImportarRegistros(TDataSet *DataSetCab, TDataSet *DataSetL
                 }
                 Grabar(destino);
             } catch (const std::exception &error) {
-                motivo = TextoExcepcion(error);
+                motivo = MotivoImportacion(error);
                 if (destino->State() == TDataSetState::dsInsert || destino->State() == TDataSetState::dsEdit)
                     destino->Cancel();
             }

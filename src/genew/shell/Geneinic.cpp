@@ -4,13 +4,12 @@
 #include "Temas.h"
 #include <genew/data/TextoHtml.h>
 
-#include "TraduccionExcepciones.h"
-
 #include <genew/core/InicializacionParametros.h>
 #include <genew/core/InstalacionInicial.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/data/TraduccionExcepciones.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>

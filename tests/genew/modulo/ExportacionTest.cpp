@@ -216,6 +216,73 @@ TEST_F(Exportacion, RefusedLinesAreListedAndTheRestImported)
     EXPECT_FALSE(TransaccionIniciada);
 }
 
+// What the tables cannot take whole is refused with its reason in Spanish,
+// never stored cut or dropped: a last line cut short (its last value has no
+// separator after it), a text longer than its column, a value the field
+// cannot read, a key already there, a field the names line gives that the
+// table lacks (then nothing at all is imported).
+TEST_F(Exportacion, WhatTheTablesCannotTakeWholeIsRefusedInSpanish)
+{
+    const QString nombres =
+        QStringLiteral("CamposCabecera=Numero|0|Cliente|Importe|\r\nCamposLinea=Numero|Linea|Texto|\r\n");
+    const struct
+    {
+        const char *caso;
+        QString fichero;
+        QString detalle; // the incidents, or the warning that refused the file
+        const char *documentos;
+    } casos[] = {
+        {"última línea cortada", nombres + QStringLiteral("9|0|Nueve||\r\n9|1|Uno|\r\n9|2|Do"),
+         QStringLiteral("5 - Error grabando el registro/línea 9/2. Motivo: La línea no termina en el separador de "
+                        "campos \"|\": su último valor puede estar cortado."),
+         "9:9/1"},
+        {"texto más largo que su columna",
+         nombres + QStringLiteral("9|0|Nueve||\r\n9|1|") + QString(5000, u'a') + QStringLiteral("|\r\n9|2|Dos|\r\n"),
+         QStringLiteral("4 - Error grabando el registro/línea 9/1. Motivo: El valor del campo Texto tiene 5000 "
+                        "caracteres y el campo admite 40."),
+         "9:9/2"},
+        {"valores ilegibles y clave repetida",
+         nombres + QStringLiteral("8|0|Ocho|abc|\r\n9|0|Nueve|1,5|\r\n9|x|Uno|\r\n"
+                                  "9|1|Uno|\r\n9|1|Otra|\r\n"),
+         QStringLiteral("3 - Error grabando el registro 8. Motivo: El valor \"abc\" no es válido para el campo "
+                        "Importe.\r\n5 - Error grabando el registro/línea 9/x. Motivo: El valor \"x\" no es válido "
+                        "para el campo Linea.\r\n7 - Error grabando el registro/línea 9/1. Motivo: ¡Ya existe el "
+                        "registro!"),
+         "9:9/1"},
+        {"campo desconocido",
+         QStringLiteral("CamposCabecera=Numero|0|Cliente|Descuento|\r\nCamposLinea=Numero|Linea|Texto|\r\n"
+                        "9|0|Nueve|10|\r\n9|1|Uno|\r\n"),
+         QStringLiteral("¡Imposible importar el fichero!. El campo Descuento de su línea de nombres no existe. No se "
+                        "ha importado ningún registro."),
+         ":"},
+    };
+    AbrirDocumento();
+    CapturarDetalle();
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        VaciarTablas();
+        Detalle.clear();
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI")};
+        Escribir(Fichero(), caso.fichero);
+        modulo->ImportarRegistros(cabeza, lineas, Fichero(), QStringLiteral("SinDialogo"));
+        if (Detalle.isEmpty())
+            EXPECT_EQ(mensajes.Lineas().join(u'\n').toStdString(), (QStringLiteral("A:") + caso.detalle).toStdString());
+        else
+            EXPECT_EQ(Detalle.toStdString(),
+                      (QStringLiteral("Incidencias producidas en la importación:") + caso.detalle).toStdString());
+        // The first incident's question carries the same Spanish reason.
+        for (const QString &pregunta : mensajes.Textos(QStringLiteral("C")))
+            EXPECT_FALSE(pregunta.contains(QLatin1String(" is not ")) || pregunta.contains(QLatin1String("Violation")))
+                << pregunta.toStdString();
+        const QString documentos =
+            EscalarEmpresa(QStringLiteral("SELECT GROUP_CONCAT(Numero, ';') FROM CABEZA")).toString() + u':' +
+            EscalarEmpresa(QStringLiteral("SELECT GROUP_CONCAT(Numero || '/' || Linea, ';') FROM LINEAS")).toString();
+        EXPECT_EQ(documentos.toStdString(), caso.documentos);
+        EXPECT_FALSE(TransaccionIniciada);
+    }
+}
+
 TEST_F(Exportacion, StoppingAtTheFirstFailureLeavesNoHalfDocument)
 {
     AbrirDocumento();
@@ -421,6 +488,25 @@ TEST_F(Exportacion, TheSpreadsheetDialogsAndQuestions)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("¡Imposible ejecutar la aplicación!")});
     // "NO" to the names question: no title row.
     EXPECT_EQ(LeerLibro(libro)[QStringLiteral("rows")].toArray().size(), 1);
+}
+
+// A cell's number is a double: integers it holds exactly stay numbers, larger
+// ones keep every digit as text (9007199254740993 became ...992).
+TEST_F(Exportacion, IntegersPastTwoToTheFiftyThirdKeepEveryDigit)
+{
+    Empresa(QStringLiteral("CREATE TABLE GRANDES (Clave INTEGER NOT NULL, Valor BIGINT NULL, "
+                           "CONSTRAINT GRANDES_Clave1 PRIMARY KEY (Clave))"));
+    Empresa(QStringLiteral("INSERT INTO GRANDES VALUES (1, 9007199254740992), (2, 9007199254740993), "
+                           "(3, -9007199254740993), (4, 9223372036854775807)"));
+    const QString libro = folder.File(QStringLiteral("grandes.xlsx"));
+    modulo->ExportarRegistrosAExcel(TablaEmpresa(QStringLiteral("GRANDES")), nullptr, libro,
+                                    QStringLiteral("SinDialogo"));
+    const QJsonObject hoja = LeerLibro(libro);
+    QStringList valores;
+    for (int fila = 1; fila <= 4; ++fila)
+        valores << Fila(hoja, fila).value(1);
+    EXPECT_EQ(valores.join(u' ').toStdString(),
+              "num:9007199254740992 9007199254740993 -9007199254740993 9223372036854775807");
 }
 
 // Texts longer than a cell holds are written cut, and the user is told once.

@@ -1,4 +1,4 @@
-#include <genew/shell/TraduccionExcepciones.h>
+#include <genew/data/TraduccionExcepciones.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // conversion routines become which Spanish message, and with which severity
 // ("Advertencia" shown as a warning, "Error" shown as an error that ends the
 // program, "IGNORAR" nothing shown). The rows are data; rules apply in
-// order and a later match replaces the text of an earlier one.
+// order and a later match replaces the text of an earlier one. Reasons shown
+// inside other Spanish messages (an import's incidents) read the same table.
 #pragma once
 
 #include <QString>
