@@ -1,11 +1,14 @@
 #include "FirmaPDF.h"
 
+#include "FuentePDF.h"
+
 #include <platform/os/CopiaArchivos.h>
 #include <platform/os/TextEncoding.h>
 #include <platform/rtl/ScopeGuard.h>
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimeZone>
 
 #include <openssl/bio.h>
@@ -84,6 +87,18 @@ QByteArray CadenaPDF(const QString &Texto)
         r += b;
     }
     return r + ')';
+}
+
+// A text string of a dictionary (a name, a title): printable ASCII as it is,
+// anything else as UTF-16BE after its byte-order mark.
+QByteArray TextoPDF(const QString &Texto)
+{
+    if (std::all_of(Texto.cbegin(), Texto.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7e; }))
+        return CadenaPDF(Texto);
+    QByteArray r = "<FEFF";
+    for (const QChar c : Texto)
+        r += QByteArray::number(c.unicode(), 16).toUpper().rightJustified(4, '0');
+    return r + '>';
 }
 
 QByteArray Numero(qint64 n)
@@ -178,19 +193,37 @@ QByteArray FechaPDF(const QDateTime &Momento)
     return "D:" + utc.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z";
 }
 
-// The widget's appearance: the signer and the time, in Helvetica, fitted to the box.
-QByteArray Apariencia(const QString &Firmante, const QDateTime &Momento, int Ancho, int Alto)
+// The lines the visible signature shows.
+QStringList LineasFirma(const QString &Firmante, const QDateTime &Momento)
 {
-    const double tamano = std::clamp(Alto / 4.0, 2.0, 10.0);
-    const QStringList lineas{QStringLiteral("Firmado digitalmente por:"), Firmante,
-                             QStringLiteral("Fecha: ") +
-                                 Momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))};
+    return {QStringLiteral("Firmado digitalmente por:"), Firmante,
+            QStringLiteral("Fecha: ") + Momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))};
+}
+
+// The visible signature's font: DejaVu Sans (fonts-dejavu-core), cut down to
+// the letters shown, so a name outside Windows-1252 shows as it is written.
+QString ArchivoFuenteFirma()
+{
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("fonts/truetype/dejavu/DejaVuSans.ttf"));
+}
+
+// The widget's appearance: its lines in the embedded font, as large as the
+// box lets the widest be (at most 10 points); in Helvetica where no font
+// file was found.
+QByteArray Apariencia(const QStringList &Lineas, const TFuenteSubconjuntoPDF &Fuente, int Ancho, int Alto)
+{
+    double tamano = Alto / 4.0;
+    if (Fuente.Valida())
+        for (const QString &linea : Lineas)
+            if (const double a = Fuente.Ancho(linea); a > 0)
+                tamano = std::min(tamano, (Ancho - 4) / a);
+    tamano = std::clamp(tamano, 2.0, 10.0);
     QByteArray c = "q 0 0 0 rg BT /F1 " + QByteArray::number(tamano, 'f', 2) + " Tf " +
                    QByteArray::number(tamano * 1.2, 'f', 2) + " TL 2 " + QByteArray::number(Alto - tamano - 1, 'f', 2) +
                    " Td";
-    for (const QString &linea : lineas)
-        c += ' ' + CadenaPDF(linea) + " Tj T*";
-    Q_UNUSED(Ancho);
+    for (const QString &linea : Lineas)
+        c += ' ' + (Fuente.Valida() ? Fuente.Cadena(linea) : CadenaPDF(linea)) + " Tj T*";
     return c + " ET Q";
 }
 
@@ -393,14 +426,21 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
     const int tamano = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValueAsInt() : 0;
     if (tamano <= 0)
         throw EFirmaPDFError(QStringLiteral("El archivo PDF no indica su número de objetos."));
+    const TRectanguloFirma r = Rectangulo.Visible ? Rectangulo : TRectanguloFirma{false, 0, 0, 0, 0};
+    const QStringList lineas = r.Visible ? LineasFirma(firmante, Momento) : QStringList();
+    const TFuenteSubconjuntoPDF fuenteFirma(ArchivoFuenteFirma(), lineas);
     const int nFirma = tamano, nWidget = tamano + 1, nApariencia = tamano + 2, nFuente = tamano + 3;
-    int siguiente = tamano + 4;
+    const std::vector<QByteArray> objetosFuente =
+        fuenteFirma.Valida() ? fuenteFirma.Objetos(nFuente)
+                             : std::vector<QByteArray>{"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                                                       "/Encoding /WinAnsiEncoding >>"};
+    int siguiente = nFuente + int(objetosFuente.size());
 
     // The signature dictionary: /ByteRange and /Contents are filled in at the end.
     const QByteArray rangoVacio = "[0 0000000000 0000000000 0000000000]";
     QByteArray firma = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange " + rangoVacio +
                        " /Contents <" + QByteArray(BytesFirmaReservados * 2, '0') + "> /M (" + FechaPDF(Momento) +
-                       ") /Name " + CadenaPDF(firmante) + " >>";
+                       ") /Name " + TextoPDF(firmante) + " >>";
     objeto(nFirma, 0, firma);
     const qint64 inicioFirma = desplazamientos[nFirma].second - longitudOrigen;
     const qint64 posRango = longitudOrigen + inicioFirma + actualizacion.mid(inicioFirma).indexOf(rangoVacio);
@@ -408,7 +448,6 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
         longitudOrigen + inicioFirma + actualizacion.mid(inicioFirma).indexOf("/Contents <") + 10;
     const qint64 finContenido = inicioContenido + BytesFirmaReservados * 2 + 2;
 
-    const TRectanguloFirma r = Rectangulo.Visible ? Rectangulo : TRectanguloFirma{false, 0, 0, 0, 0};
     const int ancho = std::max(r.X2 - r.X1, 1), alto = std::max(r.Y2 - r.Y1, 1);
     const QByteArray rect = '[' + Numero(r.X1) + ' ' + Numero(r.Y1) + ' ' + Numero(r.X2) + ' ' + Numero(r.Y2) + ']';
     objeto(nWidget, 0,
@@ -416,12 +455,13 @@ void FirmarArchivoPDF(const QString &Origen, const QString &Destino, const TCert
                CadenaPDF(QStringLiteral("Firma") + QString::number(nFirma)) + " /V " + Referencia(nFirma) +
                " /F 132 /P " + Referencia(pagina.getObjectID(), pagina.getGeneration()) + " /Rect " + rect +
                " /AP << /N " + Referencia(nApariencia) + " >> >>");
-    const QByteArray contenido = r.Visible ? Apariencia(firmante, Momento, ancho, alto) : QByteArray();
+    const QByteArray contenido = r.Visible ? Apariencia(lineas, fuenteFirma, ancho, alto) : QByteArray();
     objeto(nApariencia, 0,
            "<< /Type /XObject /Subtype /Form /BBox [0 0 " + Numero(ancho) + ' ' + Numero(alto) +
                "] /Resources << /Font << /F1 " + Referencia(nFuente) + " >> >> /Length " + Numero(contenido.size()) +
                " >>\nstream\n" + contenido + "\nendstream");
-    objeto(nFuente, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (size_t i = 0; i < objetosFuente.size(); ++i)
+        objeto(nFuente + int(i), 0, objetosFuente[i]);
 
     // Page 1 lists the widget among its annotations.
     const QByteArray widget = Referencia(nWidget);

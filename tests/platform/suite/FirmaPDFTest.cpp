@@ -264,6 +264,63 @@ TEST_F(FirmaPDF, TheWidgetGoesWhereAskedAndASecondSignatureAddsAField)
     EXPECT_TRUE(firmas[1].CubreDocumento);
 }
 
+// A signer whose name has letters outside Windows-1252: the stamp embeds the
+// letters it shows (a font subset) and reads back as written, in the box;
+// without the font file the stamp falls back to Helvetica and its "?".
+TEST_F(FirmaPDF, TheStampShowsEveryLetterOfTheSignersName)
+{
+    const QString nombre = QStringLiteral("Łukasz Żółkiewski");
+    const QString clave = carpeta.File(QStringLiteral("polaco.key")), pem = carpeta.File(QStringLiteral("polaco.pem")),
+                  der = carpeta.File(QStringLiteral("polaco.der"));
+    ASSERT_TRUE(CertificadosPrueba::OpenSSL(
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-utf8"), QStringLiteral("-subj"), QStringLiteral("/CN=") + nombre, QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-keyout"), clave, QStringLiteral("-out"), pem},
+        carpeta.Path()));
+    ASSERT_TRUE(
+        CertificadosPrueba::OpenSSL({QStringLiteral("x509"), QStringLiteral("-in"), pem, QStringLiteral("-outform"),
+                                     QStringLiteral("DER"), QStringLiteral("-out"), der},
+                                    carpeta.Path()));
+    TCertificadoDigital polaco;
+    polaco.Sujeto = QStringLiteral("CN=") + nombre;
+    polaco.CertificadoDER = Leer(der);
+    polaco.ClavePrivadaPEM = Leer(clave);
+    const struct
+    {
+        bool conFuente;
+        QString leido;
+    } casos[] = {{true, nombre}, {false, QStringLiteral("?ukasz ?ó?kiewski")}};
+    const QByteArray datosSistema = qgetenv("XDG_DATA_DIRS");
+    const QString firmado = carpeta.File(QStringLiteral("polaco.pdf"));
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.conFuente);
+        qputenv("XDG_DATA_DIRS", caso.conFuente ? datosSistema : carpeta.Path().toUtf8());
+        FirmarArchivoPDF(origen, firmado, polaco, {true, 300, 700, 500, 780},
+                         QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+        qputenv("XDG_DATA_DIRS", datosSistema);
+        // The stamp's box alone: every line whole inside it.
+        const QString sello = SalidaPrograma(
+            QStringLiteral("pdftotext"), {QStringLiteral("-x"), QStringLiteral("300"), QStringLiteral("-y"),
+                                          QStringLiteral("62"), QStringLiteral("-W"), QStringLiteral("200"),
+                                          QStringLiteral("-H"), QStringLiteral("80"), firmado, QStringLiteral("-")});
+        EXPECT_EQ(
+            sello.split(u'\n', Qt::SkipEmptyParts).mid(0, 3).join(u'|').toStdString(),
+            (QStringLiteral("Firmado digitalmente por:|") + caso.leido + QStringLiteral("|Fecha: 04/03/2026 10:20:30"))
+                .toStdString());
+        int salida = -1;
+        const QString comprobacion =
+            SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--check"), firmado}, &salida);
+        EXPECT_EQ(salida, 0) << comprobacion.toStdString();
+        const QString fuentes = SalidaPrograma(QStringLiteral("pdffonts"), {firmado});
+        EXPECT_EQ(fuentes.contains(QLatin1String("DejaVuSans")), caso.conFuente) << fuentes.toStdString();
+        const QList<TVerificacionFirmaPDF> firmas = VerificarFirmasPDF(firmado);
+        ASSERT_EQ(firmas.size(), 1);
+        EXPECT_TRUE(firmas[0].Integra) << firmas[0].Error.toStdString();
+        EXPECT_EQ(firmas[0].Firmante, nombre);
+    }
+}
+
 TEST_F(FirmaPDF, AnEncryptedOrDamagedSourceIsRefusedAndNothingWritten)
 {
     const QString cifrado = carpeta.File(QStringLiteral("cifrado.pdf"));
