@@ -1,8 +1,8 @@
 #include <genew/listados/ServiciosQR.h>
 
 #include <genew/data/Mensajes.h>
-#include <genew/servicios/ServiciosPresentacion.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/servicios/ServiciosPresentacion.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -71,13 +71,9 @@ bool ExportarQR(TQuickRep &QuickRep, const QString &NombreArchivo)
     }
     CabeceraListado.ImprimirRestriccionesListado = true;
     QString Error;
-    // Generated again, so the restrictions print on the first page of the file.
-    if (!QuickRep.Prepare() && QuickRep.PageCount() == 0)
-        Error =
-            QuickRep.Cancelled() ? QStringLiteral("Listado cancelado") : QStringLiteral("El informe no tiene páginas");
-    else
-        ExportQRPages(QuickRep.Pages(), TQRExportFormat::PDF, NombreArchivo, Error, QuickRep.ReportTitle());
-    if (!Error.isEmpty()) {
+    // Generated again, so the restrictions print on the first page of the
+    // file; each page goes to the file as it is made.
+    if (!QuickRep.GenerateToPDF(NombreArchivo, Error)) {
         MensajeAviso(QStringLiteral("¡No ha sido posible grabar el informe! Motivo: ") + Error);
         return false;
     }

@@ -180,39 +180,72 @@ bool AsXlsx(const std::vector<std::vector<TRow>> &Pages, const QString &FileName
     return true;
 }
 
+// A PDF file that takes pages one by one, each drawn as it comes: nothing of
+// a page stays once it is drawn. Written beside the target and renamed when
+// closed whole; dropped unclosed, the target stays as it was.
+class TPdfStream
+{
+public:
+    static constexpr int Resolution = 600;
+
+    TPdfStream(const QString &FileName, const QString &Title) : FFile(FileName), FTitle(Title) {}
+
+    bool Open(QString &Error)
+    {
+        if (FFile.open(QIODevice::WriteOnly))
+            return true;
+        Error = FFile.errorString();
+        return false;
+    }
+
+    void Add(const TQRPage &Page)
+    {
+        const QPageLayout Layout(QPageSize(Page.SizeMM, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
+        if (!FWriter) {
+            // The painter starts on the first page's size.
+            FWriter = std::make_unique<QPdfWriter>(&FFile);
+            FWriter->setResolution(Resolution);
+            FWriter->setTitle(FTitle);
+            FWriter->setCreator(QStringLiteral("QVN"));
+            FWriter->setPageLayout(Layout);
+            FPainter.begin(FWriter.get());
+        } else {
+            FWriter->setPageLayout(Layout);
+            FWriter->newPage();
+        }
+        DrawQRPage(FPainter, Page, Resolution);
+    }
+
+    bool Close(QString &Error)
+    {
+        if (!FWriter) {
+            Error = QStringLiteral("El informe no tiene páginas");
+            return false;
+        }
+        FPainter.end();
+        FWriter.reset();
+        if (!FFile.commit()) {
+            Error = FFile.errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QSaveFile FFile;
+    QString FTitle;
+    std::unique_ptr<QPdfWriter> FWriter;
+    QPainter FPainter;
+};
+
 bool AsPdf(const TQRPageList &Pages, const QString &FileName, const QString &Title, QString &Error)
 {
-    constexpr int Resolution = 600;
-    // Written beside the target and renamed: the file is whole or absent.
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly)) {
-        Error = File.errorString();
+    TPdfStream Pdf(FileName, Title);
+    if (!Pdf.Open(Error))
         return false;
-    }
-    {
-        QPdfWriter Writer(&File);
-        Writer.setResolution(Resolution);
-        Writer.setTitle(Title);
-        Writer.setCreator(QStringLiteral("QVN"));
-        auto Layout = [](const TQRPage &Page) {
-            return QPageLayout(QPageSize(Page.SizeMM, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
-        };
-        Writer.setPageLayout(Layout(*Pages.front()));
-        QPainter Painter(&Writer);
-        for (size_t i = 0; i < Pages.size(); ++i) {
-            if (i > 0) {
-                Writer.setPageLayout(Layout(*Pages[i]));
-                Writer.newPage();
-            }
-            DrawQRPage(Painter, *Pages[i], Resolution);
-        }
-        Painter.end();
-    }
-    if (!File.commit()) {
-        Error = File.errorString();
-        return false;
-    }
-    return true;
+    for (const auto &Page : Pages)
+        Pdf.Add(*Page);
+    return Pdf.Close(Error);
 }
 
 } // namespace
@@ -238,6 +271,19 @@ bool ExportQRPages(const TQRPageList &Pages, TQRExportFormat Format, const QStri
         return AsPdf(Pages, FileName, Title, Error);
     }
     return false;
+}
+
+bool TQuickRep::GenerateToPDF(const QString &FileName, QString &Error)
+{
+    Error.clear();
+    TPdfStream Pdf(FileName, FReportTitle);
+    if (!Pdf.Open(Error))
+        return false;
+    if (!Generate([&Pdf](const std::shared_ptr<const TQRPage> &Page) { Pdf.Add(*Page); })) {
+        Error = Cancelled() ? QStringLiteral("Listado cancelado") : QStringLiteral("El informe no tiene páginas");
+        return false;
+    }
+    return Pdf.Close(Error);
 }
 
 } // namespace qvn

@@ -18,8 +18,8 @@ namespace {
 class TGenerator
 {
 public:
-    TGenerator(TQuickRep &Report, TQRGeneration &Gen, TQRPageList &Pages, int &PageNumber)
-        : R(Report), G(Gen), FPages(Pages), FPageNumber(PageNumber)
+    TGenerator(TQuickRep &Report, TQRGeneration &Gen, const TQRPageSink &Sink, int &PageNumber)
+        : R(Report), G(Gen), FSink(Sink), FPageNumber(PageNumber)
     {
         const TQRPageSettings &P = R.Page();
         const QSizeF Size = P.SizeMM();
@@ -202,7 +202,7 @@ private:
                 Finish(FPageFooter);
             }
         }
-        FPages.push_back(FPage);
+        FSink(std::exchange(FPage, nullptr));
         if (R.OnPageAvailable())
             R.OnPageAvailable()(&R, FPageNumber);
         Yield(true);
@@ -304,7 +304,7 @@ private:
 
     TQuickRep &R;
     TQRGeneration &G;
-    TQRPageList &FPages;
+    const TQRPageSink &FSink;
     int &FPageNumber;
     std::shared_ptr<TQRPage> FPage;
     double FLeft = 0, FTop = 0, FBottom = 0, FBodyTop = 0, FBodyBottom = 0, FY = 0;
@@ -317,13 +317,21 @@ private:
     std::vector<TQRExpr *> FAggregates;
 };
 
+// The report's sheet as the printer settings print it.
+TPageSetup PrinterSetup(TQuickRep &Report)
+{
+    TPageSetup Setup = Report.Page().Setup();
+    Setup.Duplex = Report.PrinterSettings().Duplex;
+    Setup.Color = Report.PrinterSettings().Color;
+    return Setup;
+}
+
 } // namespace
 
-bool TQuickRep::Prepare()
+bool TQuickRep::Generate(const TQRPageSink &Sink)
 {
     if (FGen)
         return false;
-    FPages.clear();
     FPageNumber = 0;
     FCancelled = false;
     bool Print = true;
@@ -343,11 +351,9 @@ bool TQuickRep::Prepare()
             return false;
         Gen.DetailCount = FDataSet->RecordCount();
     }
-    // Pages are visible as they arrive (the preview shows the first while the rest are made).
-    TGenerator Generator(*this, Gen, FPages, FPageNumber);
+    TGenerator Generator(*this, Gen, Sink, FPageNumber);
     if (!Generator.Run()) {
         FCancelled = true;
-        FPages.clear();
         return false;
     }
     if (AfterPrint())
@@ -355,11 +361,45 @@ bool TQuickRep::Prepare()
     return true;
 }
 
+bool TQuickRep::Prepare()
+{
+    if (FGen)
+        return false;
+    FPages.clear();
+    // Pages are visible as they arrive (the preview shows the first while the rest are made).
+    if (!Generate([this](const std::shared_ptr<const TQRPage> &Page) { FPages.push_back(Page); })) {
+        FPages.clear();
+        return false;
+    }
+    return true;
+}
+
 TPrintResult TQuickRep::Print()
 {
-    if (!Prepare())
-        return {false, Cancelled() ? QStringLiteral("Listado cancelado") : QString(), 0};
-    return PrintPages(FPrinterSettings.FirstPage, FPrinterSettings.LastPage);
+    const int First = std::max(1, FPrinterSettings.FirstPage);
+    const int Last = FPrinterSettings.LastPage;
+    TPrinterDocument Document(FPrinterSettings.PrinterName, PrinterSetup(*this), FReportTitle);
+    int Number = 0;
+    QString Error;
+    const bool Generated = Generate([&](const std::shared_ptr<const TQRPage> &Page) {
+        ++Number;
+        if (Number < First || (Last > 0 && Number > Last) || !Error.isEmpty())
+            return;
+        if (!Document.Printing()) {
+            if (!Document.BeginDoc())
+                Error = Document.ErrorText();
+        } else
+            Document.NewPage();
+        if (Document.Printing())
+            DrawQRPage(Document.Canvas(), *Page, TPrinterDocument::Resolution);
+    });
+    if (!Generated || !Error.isEmpty()) {
+        Document.Abort();
+        return {false, !Error.isEmpty() ? Error : Cancelled() ? QStringLiteral("Listado cancelado") : QString(), 0};
+    }
+    if (!Document.Printing())
+        return {false, QStringLiteral("No hay páginas que imprimir"), 0};
+    return Document.EndDoc(std::max(1, FPrinterSettings.Copies));
 }
 
 TPrintResult TQuickRep::PrintPages(int FromPage, int ToPage)
@@ -368,10 +408,7 @@ TPrintResult TQuickRep::PrintPages(int FromPage, int ToPage)
     const int Last = ToPage <= 0 ? PageCount() : std::min(ToPage, PageCount());
     if (First > Last)
         return {false, QStringLiteral("No hay páginas que imprimir"), 0};
-    TPageSetup Setup = FPage.Setup();
-    Setup.Duplex = FPrinterSettings.Duplex;
-    Setup.Color = FPrinterSettings.Color;
-    TPrinterDocument Document(FPrinterSettings.PrinterName, Setup, FReportTitle);
+    TPrinterDocument Document(FPrinterSettings.PrinterName, PrinterSetup(*this), FReportTitle);
     if (!Document.BeginDoc())
         return {false, Document.ErrorText(), 0};
     for (int Page = First; Page <= Last; ++Page) {
@@ -384,6 +421,8 @@ TPrintResult TQuickRep::PrintPages(int FromPage, int ToPage)
 
 bool TQuickRep::ExportToFile(TQRExportFormat Format, const QString &FileName, QString &Error)
 {
+    if (FPages.empty() && Format == TQRExportFormat::PDF)
+        return GenerateToPDF(FileName, Error);
     if (FPages.empty() && !Prepare() && FPages.empty()) {
         Error = QStringLiteral("El informe no tiene páginas");
         return false;

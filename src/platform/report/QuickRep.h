@@ -9,7 +9,9 @@
 // list per page (QRPages.h): a band grows with its stretching controls and
 // is never split across pages. Pages are announced one by one (OnPageAvailable,
 // OnProgress), the event loop runs between rows, and a cancel check handed in
-// stops the run. The preview, the printer and the exports replay the pages.
+// stops the run. The preview keeps the pages and the exports replay them;
+// printing and PDF files take each page as it is made and keep none, so a
+// long listing's memory does not grow with its pages.
 //
 // A fixed listing is declared once in C++ with the builder (TQRBuilder) over
 // these classes; events are plain std::function members.
@@ -461,6 +463,8 @@ enum class TQRExportFormat
     PDF
 };
 
+// What a run does with each page as it is finished.
+using TQRPageSink = std::function<void(const std::shared_ptr<const TQRPage> &Page)>;
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep *Sender, bool &PrintReport)>;
 using TQRReportNotifyEvent = std::function<void(TQuickRep *Sender)>;
 using TQRPageEvent = std::function<void(TQuickRep *Sender, int PageNumber)>;
@@ -515,12 +519,20 @@ public:
     // Called from band events: the next band starts on a new page.
     void NewPage();
 
-    // Generates again and prints the pages of the printer settings' range.
+    // Generates again and prints the pages of the printer settings' range,
+    // each drawn as it is made and none kept (the pages a preview shows stay).
     TPrintResult Print();
     // Prints pages already generated (FromPage..ToPage, 0 = ends).
     TPrintResult PrintPages(int FromPage = 0, int ToPage = 0);
-    // Generates when there are no pages yet and writes them to the file.
+    // Writes the pages to the file; when there are none yet they are
+    // generated, and a PDF gets each page as it is made (GenerateToPDF).
     bool ExportToFile(TQRExportFormat Format, const QString &FileName, QString &Error);
+    // Generates the pages straight into a PDF file, each written as it is made
+    // and none kept, so memory does not grow with the page count; the pages
+    // already generated (a preview's) stay as they are. False with the reason
+    // (refused, cancelled, nothing to print, a file that cannot be written),
+    // the file then left as it was.
+    bool GenerateToPDF(const QString &FileName, QString &Error);
     // Asks the preview handler to show the report; without one it only generates.
     void Preview();
 
@@ -533,6 +545,9 @@ public:
 private:
     friend class TQRCustomBand;
     friend struct TQRGeneration;
+    // One run of the generation, each page handed to Sink as it is finished
+    // (before OnPageAvailable announces it). False as for Prepare.
+    bool Generate(const TQRPageSink &Sink);
     TDataSet *FDataSet = nullptr;
     QString FReportTitle;
     TQRPageSettings FPage;

@@ -251,6 +251,53 @@ TEST_F(ListadoFixture, ExportsTextCsvHtmlSpreadsheetAndPdf)
     EXPECT_TRUE(Text.contains(Importe(1404)));
 }
 
+// A listing printed or written to PDF draws each page as it is made and keeps
+// none: while it runs the report holds no more pages than before (a
+// preview's, which stay as they were), and a cancelled run leaves no file.
+TEST_F(ListadoFixture, PrintingAndPdfDrawEachPageAsItIsMadeAndKeepNone)
+{
+    test::TempFolder Folder;
+    const QString Pdf = Folder.File(QStringLiteral("l.pdf"));
+    QList<int> Kept;
+    Report->SetOnPageAvailable([&](TQuickRep *R, int) { Kept.append(R->PageCount()); });
+    QString Error;
+    ASSERT_TRUE(Report->ExportToFile(TQRExportFormat::PDF, Pdf, Error)) << Error.toStdString();
+    EXPECT_EQ(Kept, (QList<int>{0, 0, 0}));
+    EXPECT_EQ(Report->PageCount(), 0);
+    EXPECT_EQ(Run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Pdf}).trimmed(), QStringLiteral("3"));
+    const QString Text = Run(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+    EXPECT_TRUE(Text.contains(QStringLiteral("Total Listado"))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Página 3")));
+
+    // A preview's pages stay through a print of two of them and a second file.
+    ASSERT_TRUE(Report->Prepare());
+    const TQRPageList Shown = Report->Pages();
+    Kept.clear();
+    TRecordingPrintSystem Printer;
+    SetPrintSystem(&Printer);
+    Report->PrinterSettings().FirstPage = 2;
+    Report->PrinterSettings().LastPage = 3;
+    const TPrintResult Result = Report->Print();
+    SetPrintSystem(nullptr);
+    ASSERT_TRUE(Result.Ok) << Result.Error.toStdString();
+    ASSERT_EQ(Printer.Jobs.size(), 1);
+    const QString Job = Folder.Write(QStringLiteral("trabajo.pdf"), Printer.Jobs[0].Data);
+    EXPECT_EQ(Run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Job}).trimmed(), QStringLiteral("2"));
+    EXPECT_TRUE(Run(QStringLiteral("pdftotext"), {Job, QStringLiteral("-")}).contains(QStringLiteral("Página 3")));
+    ASSERT_TRUE(Report->GenerateToPDF(Folder.File(QStringLiteral("otra.pdf")), Error)) << Error.toStdString();
+    EXPECT_EQ(Kept, (QList<int>{3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(Report->Pages(), Shown);
+
+    // Cancelled after the first page: no file, the reason said.
+    Report->CancelCheck = [&] { return !Kept.isEmpty(); };
+    Kept.clear();
+    const QString Cancelado = Folder.File(QStringLiteral("cancelado.pdf"));
+    EXPECT_FALSE(Report->GenerateToPDF(Cancelado, Error));
+    EXPECT_EQ(Error, QStringLiteral("Listado cancelado"));
+    EXPECT_FALSE(QFile::exists(Cancelado));
+    EXPECT_EQ(Report->Pages(), Shown);
+}
+
 // Orders with their lines as a sub-detail (header, footer with the order's
 // sum, the lines of each order through a filter set as the order prints), a
 // child band under each order, and a second sub-detail, empty but asked to print.
