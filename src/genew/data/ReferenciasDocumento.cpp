@@ -44,6 +44,21 @@ bool EsReferenciaOF(const QString &Texto)
     return Contiene(Texto, "OF:"_L1);
 }
 
+bool EsReferenciaPP(const QString &Texto)
+{
+    return Contiene(Texto, "PP:"_L1);
+}
+
+bool EsReferenciaII(const QString &Texto)
+{
+    return Contiene(Texto, "II:"_L1);
+}
+
+bool EsReferenciaOT(const QString &Texto)
+{
+    return Contiene(Texto, "OT:"_L1);
+}
+
 bool EsReferenciaUC(const QString &Texto)
 {
     return Contiene(Texto, "UC:"_L1);

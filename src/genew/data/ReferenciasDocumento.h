@@ -10,6 +10,9 @@
 namespace qvn {
 
 bool EsReferenciaOF(const QString &Texto); // production order (operation)
+bool EsReferenciaPP(const QString &Texto); // order line
+bool EsReferenciaII(const QString &Texto);
+bool EsReferenciaOT(const QString &Texto); // work order
 bool EsReferenciaUC(const QString &Texto); // work-order unit bought as components
 bool EsReferenciaUE(const QString &Texto); // work-order unit bought as outside work
 bool EsReferenciaRU(const QString &Texto);

@@ -1,5 +1,6 @@
 #include <genew/impresos/ConexionesImpreso.h>
 
+#include <genew/data/ReferenciasDocumento.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -21,6 +22,31 @@ QString TextoDe(const TTablaImpreso &Tabla, int Fila, const QString &Columna)
     if (C < 0 || Fila < 0 || Fila >= Tabla.Filas.size())
         return {};
     return Tabla.Filas[Fila][C].toString();
+}
+
+// A document reference given as a connection's only key is split into the
+// key it stands for ("OF:120/30" is order 120 and, for a key of more than one
+// column, its operation 30); nothing when the text is no reference.
+QStringList ClaveDeReferencia(const QString &Referencia, int Columnas)
+{
+    QStringList Partes;
+    if (EsReferenciaOF(Referencia))
+        Partes =
+            Columnas > 1 ? QStringList{QStringLiteral("OF"), QStringLiteral("SEC")} : QStringList{QStringLiteral("OF")};
+    else if (EsReferenciaPP(Referencia))
+        Partes = {QStringLiteral("PP"), QStringLiteral("LIN")};
+    else if (EsReferenciaII(Referencia))
+        Partes = {QStringLiteral("II")};
+    else if (EsReferenciaOT(Referencia))
+        Partes = {QStringLiteral("OT")};
+    else if (EsReferenciaUE(Referencia))
+        Partes = {QStringLiteral("OT"), QStringLiteral("UE")};
+    else if (EsReferenciaUC(Referencia))
+        Partes = {QStringLiteral("OT"), QStringLiteral("UC")};
+    QStringList Clave;
+    for (const QString &Parte : Partes)
+        Clave << ParteReferenciaDocumento(Parte, Referencia);
+    return Clave;
 }
 
 } // namespace
@@ -96,9 +122,17 @@ bool TConexionesImpreso::PosicionarTablaConexion(TQVNTable &T, const QString &No
         if (Columnas < 1 || Columnas > 4)
             return false;
         const QStringList Especificaciones = Entrada.mid(Mayor + 1).split(QLatin1Char(';'));
+        const QString Primera = Especificaciones.value(0).trimmed();
+        const bool SoloPrimera = std::all_of(Especificaciones.cbegin() + 1, Especificaciones.cend(),
+                                             [](const QString &E) { return E.trimmed().isEmpty(); }) &&
+                                 !Primera.startsWith(QLatin1Char('"')) &&
+                                 !TComposicionImpreso::EsGrupoAnalisis(Primera);
+        const QStringList Partes =
+            SoloPrimera ? ClaveDeReferencia(ValorClave(NombreTabla, Primera, Tabla, Fila), Columnas) : QStringList();
         QVariantList Valores;
         for (int K = 0; K < Columnas; ++K)
-            Valores << ValorClave(NombreTabla, Especificaciones.value(K), Tabla, Fila);
+            Valores << (K < Partes.size() ? Partes[K]
+                                          : ValorClave(NombreTabla, Especificaciones.value(K), Tabla, Fila));
         Encontrado = T.FindKey(Valores);
     }
     return Encontrado;

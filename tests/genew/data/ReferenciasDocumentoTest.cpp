@@ -9,6 +9,10 @@ TEST(ReferenciasDocumento, PrefixesAreFoundAnywhereInTheirCase)
     EXPECT_TRUE(EsReferenciaOF(QStringLiteral("OF:120/30")));
     EXPECT_TRUE(EsReferenciaOF(QStringLiteral("PC:7/1,OF:120/30")));
     EXPECT_FALSE(EsReferenciaOF(QStringLiteral("of:120/30")));
+    EXPECT_TRUE(EsReferenciaPP(QStringLiteral("PP:55/2")));
+    EXPECT_TRUE(EsReferenciaII(QStringLiteral("II:8")));
+    EXPECT_TRUE(EsReferenciaOT(QStringLiteral("OT:5")));
+    EXPECT_FALSE(EsReferenciaOT(QStringLiteral("UC:5/U1")));
     EXPECT_TRUE(EsReferenciaUC(QStringLiteral("UC:5/U1")));
     EXPECT_TRUE(EsReferenciaUE(QStringLiteral("UE:5/U1")));
     EXPECT_TRUE(EsReferenciaRU(QStringLiteral("RU:9")));

@@ -149,6 +149,41 @@ TEST_F(ImpresoEmpresa, ConnectedTablesAndAnalysisGroupsAreReadFromTheCompany)
     EXPECT_EQ(F->Conexiones.TablasAbiertas(), 2); // one table per name, whatever the relations
 }
 
+// A line whose only key column holds a document reference finds the row the
+// reference stands for: "OF:120/30" production order 120 (and its operation
+// 30 where the key has two columns), "PP:55/2" line 2 of order 55 (and the
+// order alone where the key has one column).
+TEST_F(ImpresoEmpresa, ADocumentReferenceIsSplitIntoTheKeyOfItsTable)
+{
+    Formato.Instrucciones = QStringLiteral("[SISTEMA]\r\nInicioLineas=100\r\nFinLineas=250\r\nAlturaLinea=5\r\n"
+                                           "Conexion=ORDENF>Texto\r\nConexion=OPERF>Texto\r\nConexion=LPEDF>Texto\r\n"
+                                           "[LINEAS]\r\nCamp=10;0;0;ORDENF.Descripcion\r\n"
+                                           "Camp=60;0;0;OPERF.Descripcion\r\nCamp=110;0;0;LPEDF.Descripcion");
+    Empresa("CREATE TABLE ORDENF (Numero INT NOT NULL, Descripcion VARCHAR(40), CONSTRAINT ORDENF_Clave1 PRIMARY "
+            "KEY (Numero))");
+    Empresa("CREATE TABLE OPERF (Orden INT NOT NULL, Operacion INT NOT NULL, Descripcion VARCHAR(40), "
+            "CONSTRAINT OPERF_Clave1 PRIMARY KEY (Orden, Operacion))");
+    Empresa("CREATE TABLE LPEDF (Numero INT NOT NULL, Linea INT NOT NULL, Descripcion VARCHAR(40), "
+            "CONSTRAINT LPEDF_Clave1 PRIMARY KEY (Numero, Linea))");
+    Empresa("INSERT INTO ORDENF VALUES (120, 'Orden 120'), (55, 'Orden 55')");
+    Empresa("INSERT INTO OPERF VALUES (120, 20, 'Corte'), (120, 30, 'Pintura')");
+    Empresa("INSERT INTO LPEDF VALUES (55, 1, 'Tornillo'), (55, 2, 'Tuerca')");
+    auto F = Crear();
+    Llenar(*F, 1);
+    F->LTemporal->First();
+    for (const char *Referencia : {"OF:120/30", "PP:55/2"}) {
+        F->LTemporal->Edit();
+        F->LTemporal->FieldByName("Texto")->SetAsString(QString::fromLatin1(Referencia));
+        F->LTemporal->Post();
+        F->LTemporal->Next();
+    }
+    F->ImpresoraIncondicional = "PDF:" + folder.File("referencias.pdf");
+    F->ImprimirDocumento();
+    TLienzoGrabacion Lienzo;
+    F->Trabajo.Composicion.ProcesarImpreso(Lienzo);
+    EXPECT_EQ(Lienzo.Textos().join(u'|').toStdString(), "Orden 120|Pintura|Orden 55|Tuerca");
+}
+
 TEST_F(ImpresoEmpresa, ThePrinterAndPdfDialogsAreTheDataModules)
 {
     Formato.Instrucciones = QStringLiteral("[CABECERA]\r\nCamp=10;10;0;Numero");
