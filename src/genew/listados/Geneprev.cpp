@@ -364,9 +364,10 @@ void TfGENEPREV::pbExportarClick(TComponent *)
         CabeceraListado.ImprimirRestriccionesListado = true;
         break;
     case 4:
-        // The spreadsheet entry writes a real workbook under the name chosen.
+        // The spreadsheet entry writes a workbook of today's format: ".xlsx", so
+        // the spreadsheet program opens it as what it is.
         Formato = TQRExportFormat::XLSX;
-        Extension = QStringLiteral(".XLS");
+        Extension = QStringLiteral(".xlsx");
         break;
     default:
         break;

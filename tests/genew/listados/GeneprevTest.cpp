@@ -177,6 +177,15 @@ TEST_F(Geneprev, TextExportAlwaysAppendsTheExtension)
     };
     F.pbExportarClick(nullptr);
     EXPECT_TRUE(Carpeta.Read(QStringLiteral("datos.CSV")).startsWith("Fila 0\r\n"));
+
+    // The spreadsheet entry writes a workbook of today's format, under the name that says so.
+    F.PedirArchivo = [&](const QString &, const QString &, int &Entrada) {
+        Entrada = 4;
+        return Carpeta.File(QStringLiteral("libro"));
+    };
+    F.pbExportarClick(nullptr);
+    EXPECT_FALSE(QFile::exists(Carpeta.File(QStringLiteral("libro.XLS"))));
+    EXPECT_TRUE(Carpeta.Read(QStringLiteral("libro.xlsx")).startsWith("PK"));
 }
 
 TEST_F(Geneprev, ExportsProposeTheTitleCleanedForAFileName)
