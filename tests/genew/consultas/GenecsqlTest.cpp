@@ -720,8 +720,9 @@ TEST_F(Consultas, NoToolbarButtonIsBlankOrCut)
             SCOPED_TRACE(Boton->Name().toStdString());
             const QString Texto = QString(Boton->Caption()).remove(u'&');
             EXPECT_TRUE(!Boton->Glyph().isNull() || !Texto.isEmpty());
-            if (!Texto.isEmpty())
+            if (!Texto.isEmpty()) {
                 EXPECT_LE(Boton->fontMetrics().horizontalAdvance(Texto), Boton->width() - 8);
+            }
         }
     EXPECT_EQ(Botones, 20);
     EXPECT_GE(F.pbSalir->geometry().right(), F.PanelControl->width() - 4); // on the right
