@@ -165,8 +165,11 @@ QString TMDTicketBAI::EnviarTicketBAI(int NumeroFactura, const QString &Accion)
              {tipoDocumento, QString::number(NumeroFactura)})
             .value(QStringLiteral("Descripcion"))
             .toString();
+    // An invoice without its signed document (a proforma, one never signed) has
+    // nothing to send; a cancellation the user asked for says why nothing went.
     if (documento.isEmpty())
-        return {};
+        return Accion == u"Anular" ? QStringLiteral("Error: La factura no tiene su documento de anulación firmado.")
+                                   : QString();
 
     // A transfer that broke after the request went out is tried again, a
     // bounded number of times and after a pause; any other failure ends here.

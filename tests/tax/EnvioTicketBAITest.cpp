@@ -272,6 +272,11 @@ TEST_F(EnvioTicketBAITest, LaAnulacionYElEnvioEnCola)
     Factura(1001);
     ASSERT_EQ(tbai->FirmarTicketBAI(1001), QString());
     Empresa(QStringLiteral("UPDATE FACTURA SET Situacion = 'Anulada', SituacionTBAI = 'Enviado-Correcto'"));
+    // Before its cancellation is signed nothing is sent, and the user is told.
+    EXPECT_EQ(tbai->EnviarTicketBAI(1001, QStringLiteral("Anular")),
+              QStringLiteral("Error: La factura no tiene su documento de anulación firmado."));
+    EXPECT_EQ(servidor.Peticiones(), 0);
+    EXPECT_EQ(Situacion(1001), u"Enviado-Correcto");
     tbai->FirmarTicketBAIAnulada(1001);
     EXPECT_EQ(tbai->EnviarTicketBAI(1001, QStringLiteral("Anular")), u"Recibido");
     EXPECT_EQ(servidor.Peticion(1).value(QStringLiteral("ruta")).toString(), u"/anulacion");
