@@ -2,8 +2,10 @@
 
 #include <app/Arranque.h>
 
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNConexiones.h>
 #include <genew/dialogs/Genemens.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -228,6 +230,21 @@ int TCamino::FacturarAlbaran(int NumeroAlbaran, int Serie, QString &Msg)
     ModalidadIVAFacturacion = MDFacturacion->CalculaModalidadIVASerie(NumeroAlbaran);
     TfFACTFAC3 facturacion;
     return facturacion.FacturacionAutomatica(NumeroAlbaran, Msg);
+}
+
+void TCamino::Sql(const QString &Sentencia, const QString &Conexion)
+{
+    const QString resultado = EjecutarSentenciaSQL(Sentencia, Conexion.isEmpty() ? ConexionDatabase : Conexion);
+    EXPECT_FALSE(resultado.startsWith(QStringLiteral("Error")))
+        << Sentencia.toStdString() << ": " << resultado.toStdString();
+}
+
+void TCamino::OrganismoTributario(const QString &Organismo)
+{
+    Sql(QStringLiteral("UPDATE EMPRESA SET Configuracion = '") +
+            EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' + EncriptarTextoQVN(Organismo) +
+            QStringLiteral("' WHERE Codigo = 1"),
+        ConexionDatabaseGeneral);
 }
 
 void TCamino::CopiarBase(const QString &Origen, const QString &Destino)

@@ -90,6 +90,10 @@ public:
     // A whole, consistent copy of one SQLite file over another (its
     // committed state, also while the program has the origin open).
     static void CopiarBase(const QString &Origen, const QString &Destino);
+    // A statement on the company's database (or the connection named) that must not fail.
+    static void Sql(const QString &Sentencia, const QString &Conexion = {});
+    // Company 1's tax authority, written where the global parameters keep it.
+    static void OrganismoTributario(const QString &Organismo);
 
 private:
     TForm *AbrirForm(const QStringList &Ruta, bool (*EsDeLaClase)(TComponent *));

@@ -22,25 +22,15 @@
 using namespace qvn;
 using namespace qvn::test;
 
-namespace {
-
-void Sql(const QString &Sentencia)
-{
-    const QString resultado = EjecutarSentenciaSQL(Sentencia, ConexionDatabase);
-    EXPECT_FALSE(resultado.startsWith(QStringLiteral("Error")))
-        << Sentencia.toStdString() << ": " << resultado.toStdString();
-}
-
-} // namespace
-
 PASO_CAMINO(10, Facturae)
 {
     ASSERT_NE(MDOdette, nullptr);
-    Sql(QStringLiteral("UPDATE PARAGENE SET Direccion = 'Calle Mayor 1', CodigoPostal = '20001', Poblacion = "
-                       "'Donostia', Provincia = 'Gipuzkoa'"));
-    Sql(QStringLiteral("UPDATE FACTURA SET Direccion = 'Plaza Nueva 2', CodigoPostal = '48001', Poblacion = 'Bilbao', "
+    TCamino::Sql(QStringLiteral("UPDATE PARAGENE SET Direccion = 'Calle Mayor 1', CodigoPostal = '20001', Poblacion = "
+                                "'Donostia', Provincia = 'Gipuzkoa'"));
+    TCamino::Sql(
+        QStringLiteral("UPDATE FACTURA SET Direccion = 'Plaza Nueva 2', CodigoPostal = '48001', Poblacion = 'Bilbao', "
                        "Provincia = 'Bizkaia' WHERE NumeroFactura = 1001"));
-    Sql(QStringLiteral("UPDATE FPAGO SET CodigoPagoFacturae = '04 Transferencia'"));
+    TCamino::Sql(QStringLiteral("UPDATE FPAGO SET CodigoPagoFacturae = '04 Transferencia'"));
     ModuloDatos->RefrescarTabla(ModuloDatos->ParamGenerales, QStringLiteral("Apertura/Cierre"));
 
     const QString carpeta = QDir(Camino.Carpeta().Path()).filePath(QStringLiteral("facturae"));

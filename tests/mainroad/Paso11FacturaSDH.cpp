@@ -23,25 +23,6 @@
 using namespace qvn;
 using namespace qvn::test;
 
-namespace {
-
-void Sql(const QString &Sentencia, const QString &Conexion = ConexionDatabase)
-{
-    const QString resultado = EjecutarSentenciaSQL(Sentencia, Conexion);
-    EXPECT_FALSE(resultado.startsWith(QStringLiteral("Error")))
-        << Sentencia.toStdString() << ": " << resultado.toStdString();
-}
-
-void OrganismoTributario(const QString &Organismo)
-{
-    Sql(QStringLiteral("UPDATE EMPRESA SET Configuracion = '") +
-            EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' + EncriptarTextoQVN(Organismo) +
-            QStringLiteral("' WHERE Codigo = 1"),
-        ConexionDatabaseGeneral);
-}
-
-} // namespace
-
 PASO_CAMINO(11, FacturaSDH)
 {
     const CertificadosPrueba &certificados = CertificadosCompartidos();
@@ -61,14 +42,14 @@ PASO_CAMINO(11, FacturaSDH)
     ASSERT_NE(Camino.Arrancar(), nullptr);
 
     // The service's settings; the company's tax id and name (step 8 set them on the road's file).
-    OrganismoTributario(QStringLiteral("SDH"));
-    Sql(QStringLiteral(
+    TCamino::OrganismoTributario(QStringLiteral("SDH"));
+    TCamino::Sql(QStringLiteral(
         "UPDATE PARAGENE SET CIF = 'B12345678', RazonSocial = 'Empresa Uno, S.L.', CodigoMonedaBase = 1"));
     if (Camino.Filas(QStringLiteral("SELECT IdRegistro FROM PARAFACT")).isEmpty())
-        Sql(QStringLiteral("INSERT INTO PARAFACT (IdRegistro) VALUES (1)"));
-    Sql(QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = '[SDH]\r\nURL=") +
-        servidor.Url(QStringLiteral("/")) +
-        QStringLiteral("\r\nCompanyId=7\r\nInstallationId=INST-1\r\nLOGSDH=NO\r\n'"));
+        TCamino::Sql(QStringLiteral("INSERT INTO PARAFACT (IdRegistro) VALUES (1)"));
+    TCamino::Sql(QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = '[SDH]\r\nURL=") +
+                 servidor.Url(QStringLiteral("/")) +
+                 QStringLiteral("\r\nCompanyId=7\r\nInstallationId=INST-1\r\nLOGSDH=NO\r\n'"));
     Camino.Cerrar();
     ASSERT_NE(Camino.Arrancar(), nullptr);
     EXPECT_EQ(Camino.Mensajes(), QStringList());
@@ -105,7 +86,7 @@ PASO_CAMINO(11, FacturaSDH)
               QStringList{QStringLiteral("1")});
 
     // The road's own file and tax authority again.
-    OrganismoTributario(QStringLiteral("Gipuzkoa"));
+    TCamino::OrganismoTributario(QStringLiteral("Gipuzkoa"));
     Camino.Cerrar();
     TCamino::CopiarBase(camino, empresa);
     ASSERT_NE(Camino.Arrancar(), nullptr);

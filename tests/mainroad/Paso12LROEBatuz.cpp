@@ -38,21 +38,6 @@ using namespace qvn::test;
 
 namespace {
 
-void Sql(const QString &Sentencia, const QString &Conexion = ConexionDatabase)
-{
-    const QString resultado = EjecutarSentenciaSQL(Sentencia, Conexion);
-    EXPECT_FALSE(resultado.startsWith(QStringLiteral("Error")))
-        << Sentencia.toStdString() << ": " << resultado.toStdString();
-}
-
-void OrganismoTributario(const QString &Organismo)
-{
-    Sql(QStringLiteral("UPDATE EMPRESA SET Configuracion = '") +
-            EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' + EncriptarTextoQVN(Organismo) +
-            QStringLiteral("' WHERE Codigo = 1"),
-        ConexionDatabaseGeneral);
-}
-
 // A tool run with the catalog of a schema folder: its exit code and output.
 std::pair<int, QString> Herramienta(const QString &Programa, const QStringList &Argumentos, const QString &Esquemas)
 {
@@ -105,12 +90,13 @@ PASO_CAMINO(12, LROEBatuz)
 
     // Bizkaia, model 240, in test mode against the stand-in; the company's
     // tax id and name and its base currency (step 8 set them on the road's file).
-    OrganismoTributario(QStringLiteral("Bizkaia-240"));
-    Sql(QStringLiteral(
+    TCamino::OrganismoTributario(QStringLiteral("Bizkaia-240"));
+    TCamino::Sql(QStringLiteral(
         "UPDATE PARAGENE SET CIF = 'B12345678', RazonSocial = 'Empresa Uno, S.L.', CodigoMonedaBase = 1"));
     if (Camino.Filas(QStringLiteral("SELECT IdRegistro FROM PARAFACT")).isEmpty())
-        Sql(QStringLiteral("INSERT INTO PARAFACT (IdRegistro) VALUES (1)"));
-    Sql(QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = '[TBAI]\r\nModo=Pruebas\r\nURLAltaPruebas=") +
+        TCamino::Sql(QStringLiteral("INSERT INTO PARAFACT (IdRegistro) VALUES (1)"));
+    TCamino::Sql(
+        QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = '[TBAI]\r\nModo=Pruebas\r\nURLAltaPruebas=") +
         servidor.Url(QStringLiteral("/alta")) + QStringLiteral("\r\nURLAnulacionPruebas=") +
         servidor.Url(QStringLiteral("/anulacion")) +
         QStringLiteral("\r\nURLPoliticaFirma=https://politica.example/ticketbai/firma\r\n"
@@ -217,7 +203,7 @@ PASO_CAMINO(12, LROEBatuz)
               QStringList());
 
     // The road's own file and tax authority again.
-    OrganismoTributario(QStringLiteral("Gipuzkoa"));
+    TCamino::OrganismoTributario(QStringLiteral("Gipuzkoa"));
     Camino.Cerrar();
     TCamino::CopiarBase(camino, empresa);
     ASSERT_NE(Camino.Arrancar(), nullptr);

@@ -76,13 +76,6 @@ std::pair<int, QString> Ejecutar(const QString &Programa, const QStringList &Arg
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
 }
 
-void Sql(const QString &Sentencia, const QString &Conexion = ConexionDatabase)
-{
-    const QString resultado = EjecutarSentenciaSQL(Sentencia, Conexion);
-    EXPECT_FALSE(resultado.startsWith(QStringLiteral("Error")))
-        << Sentencia.toStdString() << ": " << resultado.toStdString();
-}
-
 } // namespace
 
 PASO_CAMINO(8, RegistroFiscal)
@@ -107,12 +100,12 @@ PASO_CAMINO(8, RegistroFiscal)
     GrabarValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ArchivoCAServiciosWeb"), certificados.CA);
     GrabarValorArchivoINI(QString(), seccionUsuario, QStringLiteral("CertificadoFirmaElectronica"), huella);
     GrabarValorArchivoINI(QString(), seccionUsuario, QStringLiteral("CertificadoOrganismoTributario"), huella);
-    Sql(QStringLiteral("UPDATE EMPRESA SET Configuracion = '") +
-            EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
-            EncriptarTextoQVN(QStringLiteral("Gipuzkoa")) + QStringLiteral("' WHERE Codigo = 1"),
-        ConexionDatabaseGeneral);
+    TCamino::Sql(QStringLiteral("UPDATE EMPRESA SET Configuracion = '") +
+                     EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
+                     EncriptarTextoQVN(QStringLiteral("Gipuzkoa")) + QStringLiteral("' WHERE Codigo = 1"),
+                 ConexionDatabaseGeneral);
     // The company's tax id and name, and its base currency (the euro of step 1) that amounts convert to.
-    Sql(QStringLiteral(
+    TCamino::Sql(QStringLiteral(
         "UPDATE PARAGENE SET CIF = 'B12345678', RazonSocial = 'Empresa Uno, S.L.', CodigoMonedaBase = 1"));
     const QString cfg = QStringLiteral("[TBAI]\r\nModo=Pruebas\r\nURLAltaPruebas=") +
                         servidor.Url(QStringLiteral("/alta")) + QStringLiteral("\r\nURLAnulacionPruebas=") +
@@ -121,8 +114,8 @@ PASO_CAMINO(8, RegistroFiscal)
                                        "HashPoliticaFirma=Nq9ln8v9VlPlbW4mQpTb7mOwEZk3ZDTqTSQ4sEIQoTA=\r\n"
                                        "Version=1.2\r\nURLQRGipuzkoa=https://qr.example/qr/\r\n");
     if (Camino.Filas(QStringLiteral("SELECT IdRegistro FROM PARAFACT")).isEmpty())
-        Sql(QStringLiteral("INSERT INTO PARAFACT (IdRegistro) VALUES (1)"));
-    Sql(QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = '") + cfg + u'\'');
+        TCamino::Sql(QStringLiteral("INSERT INTO PARAFACT (IdRegistro) VALUES (1)"));
+    TCamino::Sql(QStringLiteral("UPDATE PARAFACT SET CfgOrganismoTributario = '") + cfg + u'\'');
     Camino.Cerrar();
     ASSERT_NE(Camino.Arrancar(), nullptr);
     ASSERT_NE(MDTicketBAI, nullptr);
