@@ -12,6 +12,7 @@
 //    the checks asked.
 // QVN_BENCH_ESCALA divides the number of notes, for a quick try.
 #include <bench/support/EntornoBench.h>
+#include <bench/support/LadosBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/sql/Functions.h>
@@ -25,6 +26,7 @@
 #include <string>
 
 using namespace qvn;
+using qvn::bench::Sql;
 
 namespace {
 
@@ -35,16 +37,6 @@ int Notas()
 }
 
 constexpr int kLineas = 5;
-
-void Sql(sqlite3 *Base, const char *Texto)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(Base, Texto, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string motivo = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(motivo);
-    }
-}
 
 class Lado
 {

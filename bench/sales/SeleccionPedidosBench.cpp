@@ -9,6 +9,7 @@
 // and freed (its two temporary tables), apart. "_cpu" counters: the same
 // sides by the process's CPU time, for a loaded machine.
 #include <bench/support/EntornoBench.h>
+#include <bench/support/LadosBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -31,6 +32,7 @@
 #include <time.h>
 
 using namespace qvn;
+using qvn::bench::Sql;
 
 namespace {
 
@@ -41,16 +43,6 @@ double SegundosCPU()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-void Sql(sqlite3 *Base, const char *Texto)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(Base, Texto, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string motivo = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(motivo);
-    }
 }
 
 class Lado

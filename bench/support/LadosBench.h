@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace qvn::bench {
@@ -44,6 +45,11 @@ inline void Sql(sqlite3 *Base, const char *Texto)
         sqlite3_free(error);
         std::abort();
     }
+}
+
+inline void Sql(sqlite3 *Base, const std::string &Texto)
+{
+    Sql(Base, Texto.c_str());
 }
 
 // The first column of the first row as text; empty when there is none.

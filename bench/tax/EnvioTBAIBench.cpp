@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 using namespace qvn;
+using qvn::bench::Sql;
 
 namespace {
 
@@ -33,16 +34,6 @@ int Facturas()
 {
     const int escala = qEnvironmentVariableIntValue("QVN_BENCH_ESCALA");
     return 10000 / (escala > 0 ? escala : 1);
-}
-
-void Sql(sqlite3 *Base, const char *Texto)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(Base, Texto, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string motivo = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(motivo);
-    }
 }
 
 // The list's statement as the form opens it, for the bare side.

@@ -4,6 +4,7 @@
 // through SQLite's C API, in one run on one company file ("ratio", target at
 // most 3). QVN_BENCH_ESCALA divides the number of lines, for a quick try.
 #include <bench/support/EntornoBench.h>
+#include <bench/support/LadosBench.h>
 #include <edi/MDOdette.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 using namespace qvn;
+using qvn::bench::Sql;
 
 namespace {
 
@@ -23,16 +25,6 @@ int Lineas()
 {
     const int escala = qEnvironmentVariableIntValue("QVN_BENCH_ESCALA");
     return 2000 / (escala > 0 ? escala : 1);
-}
-
-void Sql(sqlite3 *Base, const std::string &Texto)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(Base, Texto.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string motivo = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(motivo);
-    }
 }
 
 QString Texto(sqlite3_stmt *Consulta, int Columna)
