@@ -22,6 +22,7 @@
 #include <genew/search/Genefilt.h>
 #include <genew/servicios/FiltroValor.h>
 #include <genew/servicios/ServiciosRejilla.h>
+#include <genew/shell/Temas.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
@@ -190,7 +191,7 @@ TfALMASART::TfALMASART(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fALMA
 void TfALMASART::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
-    DBGrid1->SetColor(QColor::fromRgb(SesionAplicacion.ColorRejillaDetalle));
+    SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
     const QString anio = AnioDosCifras(Clock::Today());
     EditDesdeFecha->SetText(QStringLiteral("1/1/") + anio);
     EditHastaFecha->SetText(QStringLiteral("31/12/") + anio);

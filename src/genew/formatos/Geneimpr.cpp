@@ -1,4 +1,5 @@
 #include <genew/formatos/Geneimpr.h>
+#include <genew/shell/Temas.h>
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/data/Funciones.h>
@@ -253,7 +254,7 @@ void TfGENEIMPR::CrearHistorial()
         Add<TQVNDBGrid>(TabHistorial, QStringLiteral("DBGridHistorial"), TAlign::alClient, [this](TQVNDBGrid &g) {
             g.SetDataSource(DSHistorial);
             g.SetReadOnly(true);
-            g.SetColor(QColor::fromRgb(SesionAplicacion.ColorRejillaDetalle));
+            SetDBGridStyleColor(g, QStringLiteral("ReadOnly"));
             const char *columnas[][2] = {
                 {"Fecha", "Fecha"},           {"Hora", "Hora"},
                 {"NombreTabla", "Tabla"},     {"ClaveRegistro", "N.Documento (Clave Registro)"},

@@ -19,6 +19,7 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
+#include <genew/shell/Temas.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/base/Exception.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -229,7 +230,7 @@ void TFormMaestro::CrearRejillaContactos(int &Alto)
     DBGridContacto = RejillaDetalle(*this, QStringLiteral("DBGridContacto"), DSContacto, Alto,
                                     {{"Nombre", "Nombre"}, {"Telefono", "Teléfono"}, {"Cargo", "Cargo/Ocupación"}});
     DBGridContacto->SetReadOnly(true);
-    DBGridContacto->SetColor(QColor::fromRgb(SesionAplicacion.ColorRejillaDetalle));
+    SetDBGridStyleColor(*DBGridContacto, QStringLiteral("ReadOnly"));
 }
 
 void TFormMaestro::CrearRejillaGrupos(int &Alto)

@@ -47,8 +47,7 @@ QPixmap LogoSuite(bool Oscuro)
 // The colour of a theme feature "Nombre=n" (n up to the next ","); white when n is not a number.
 QColor ColorCaracteristica(const QString &Caracteristicas, const QString &Nombre)
 {
-    const QString valor =
-        Caracteristicas.mid(Caracteristicas.indexOf(Nombre + u'=') + Nombre.size() + 1).section(u',', 0, 0);
+    const QString valor = ValorCaracteristica(Caracteristicas, Nombre);
     bool ok = false;
     const TColor color = valor.trimmed().toInt(&ok);
     const TColor blanco = RGBToColor(255, 255, 255);

@@ -6,12 +6,14 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <platform/rtl/Exceptions.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QApplication>
 #include <QBitmap>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -390,13 +392,32 @@ void CalcularColoresEstandar()
     }
 }
 
+QString ValorCaracteristica(const QString &Caracteristicas, const QString &Nombre)
+{
+    const QString clave = Nombre + u'=';
+    const qsizetype inicio = Caracteristicas.indexOf(clave);
+    return inicio < 0 ? QString() : Caracteristicas.mid(inicio + clave.size()).section(u',', 0, 0);
+}
+
+QFont FuenteAplicacion(const QFont &Base)
+{
+    QFont fuente = Base;
+    const QString familia = ValorCaracteristica(ThemeFeatures, QStringLiteral("FontName")).trimmed();
+    if (!familia.isEmpty())
+        fuente.setFamilies({familia});
+    return fuente;
+}
+
 void InicializarTema()
 {
+    // The platform's own font stays the base: a theme changes only the family.
+    static const QFont fuentePlataforma = QApplication::font();
     TemaAplicacion() = TTemaAplicacion();
     ThemeFeatures.clear();
     CrearBitmapsEstandar();
     CargarConfiguracionTema();
     CalcularColoresEstandar();
+    QApplication::setFont(FuenteAplicacion(fuentePlataforma));
 }
 
 bool AspectoPlano()
@@ -499,6 +520,19 @@ void DrawBitmapInCanvas(QPainter &Canvas, const QPixmap &Bitmap, const QRect &De
     const QImage imagen = Bitmap.toImage();
     transparente.setMask(Bitmap.createMaskFromColor(imagen.pixelColor(0, imagen.height() - 1), Qt::MaskInColor));
     Canvas.drawPixmap(posicion, transparente);
+}
+
+void SetDBGridStyleColor(TDBGrid &DBGrid, const QString &Opciones)
+{
+    const bool soloLectura = Opciones.contains(QLatin1String("ReadOnly"));
+    const TTemaAplicacion &tema = TemaAplicacion();
+    DBGrid.SetColor(ColorQt(soloLectura ? tema.ColorRejillaDetalle : GetStyleSystemColor(clWindow)));
+    if (!ConCoat())
+        return;
+    QPalette colores = DBGrid.Widget()->palette();
+    colores.setColor(QPalette::Button,
+                     ColorQt(soloLectura ? tema.ColorFijoRejillaDetalle : GetStyleSystemColor(clBtnFace)));
+    DBGrid.Widget()->setPalette(colores);
 }
 
 TColor OscurecerColor(TColor Color, int Grado)

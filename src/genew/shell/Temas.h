@@ -17,10 +17,13 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QPainter;
 class QWidget;
 
 namespace qvn {
+
+class TDBGrid;
 
 // The platform's system colours: the high byte set, the index in the low one.
 inline constexpr TColor clScrollBar = static_cast<TColor>(0xFF000000u);
@@ -42,6 +45,12 @@ inline constexpr int AltoBarraPestanas = 22;
 // The features of the active theme ("Dark", "BackgroundFontColor=n", ...,
 // comma-separated); empty while no theme sets them.
 extern QString ThemeFeatures;
+// The value of a feature "Nombre=valor" (up to the next ","); empty when the
+// features do not name it.
+QString ValorCaracteristica(const QString &Caracteristicas, const QString &Nombre);
+// The application's font: Base in the family the theme's "FontName=" names,
+// Base itself when the theme names none.
+QFont FuenteAplicacion(const QFont &Base);
 
 struct TTemaAplicacion
 {
@@ -116,6 +125,9 @@ QPixmap IconoMenu(const QString &NombreItem);
 // left edge (or at OffSet when not -1), over the cell's current background;
 // the bitmap's lower-left pixel colour is transparent.
 void DrawBitmapInCanvas(QPainter &Canvas, const QPixmap &Bitmap, const QRect &DestRect, int OffSet);
+// Colours a grid as editable, or as read-only with "ReadOnly" in Opciones:
+// its cells and, under Coat, its fixed cells (titles and indicator).
+void SetDBGridStyleColor(TDBGrid &DBGrid, const QString &Opciones);
 // Darkens a colour by Grado percent (negative lightens); a system colour is
 // treated as its index number.
 TColor OscurecerColor(TColor Color, int Grado);

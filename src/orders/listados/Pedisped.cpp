@@ -12,6 +12,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/AspectoFormularios.h>
 #include <genew/servicios/ServiciosRejilla.h>
+#include <genew/shell/Temas.h>
 #include <orders/MDCommonComercial.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -564,7 +565,7 @@ void TfPEDISPED::DibujarAvance(TQVNDBGrid &Grid, TQVNQuery &Query, const QString
     if (conFilas && Column && Column->FieldName() == u"GradoAvance") {
         if (QPainter *pintor = Grid.Canvas().Painter())
             PintarBarraAvance(*pintor, Rect, Pasos.value(Query.FieldByName(Campo)->AsInteger()), ScaleValue(20),
-                              QColor::fromRgb(SesionAplicacion.ColorRejillaDetalle));
+                              ColorQt(TemaAplicacion().ColorRejillaDetalle));
         return;
     }
     if (conFilas) {

@@ -5,9 +5,11 @@
 #include <genew/shell/Temas.h>
 #include <platform/rtl/Exceptions.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
@@ -289,4 +291,62 @@ TEST(Temas, TheProgramsStyleReadsEachStandardIconOnce)
         EXPECT_FALSE(UsarEstiloConCache(QStringLiteral("NoExiste")));
         EXPECT_EQ(QApplication::style()->standardPixmap(QStyle::SP_TrashIcon).cacheKey(), glifo.cacheKey());
     }
+}
+
+// A theme's "FontName=" names the program's font family; the platform's size stays.
+TEST(Temas, AThemesFontNameBecomesTheProgramsFont)
+{
+    TemaPrueba prueba(QStringLiteral("Propio"));
+    const QFont anterior = QApplication::font();
+    const auto restaurar = OnScopeExit([&anterior] { QApplication::setFont(anterior); });
+    TempFolder carpeta;
+    QDir(carpeta.Path()).mkpath(QStringLiteral("Styles"));
+    const auto escribirTema = [&carpeta](const QString &Caracteristicas) {
+        carpeta.Write(QStringLiteral("Styles/ThemesConfig.ini"),
+                      (QStringLiteral("[THEME_Default]\nIconSet=DefaultIconSet\nThemeFeatures=") + Caracteristicas +
+                       QStringLiteral("\n"))
+                          .toUtf8());
+    };
+    QImage(16, 16, QImage::Format_ARGB32).save(carpeta.File(QStringLiteral("Styles/DefaultIconSet.png")));
+    ParametrosAplicacion.DirectorioAplicacion = carpeta.Path();
+
+    escribirTema(QStringLiteral("Light,FontName=DejaVu Serif,BackgroundFontColor=6963736"));
+    InicializarTema();
+    EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(QApplication::font().pointSizeF(), anterior.pointSizeF());
+    EXPECT_EQ(ValorCaracteristica(ThemeFeatures, QStringLiteral("BackgroundFontColor")), QStringLiteral("6963736"));
+
+    escribirTema(QStringLiteral("Light"));
+    InicializarTema();
+    EXPECT_EQ(QApplication::font().family(), anterior.family()) << "a theme without FontName keeps the platform's";
+    EXPECT_EQ(ValorCaracteristica(ThemeFeatures, QStringLiteral("FontName")), QString());
+}
+
+// Read-only grids take the detail-grid colours, editable ones the window's;
+// under Coat the titles follow too, under the style's system colours.
+TEST(Temas, AGridIsColouredAsEditableOrReadOnly)
+{
+    TemaPrueba prueba;
+    TDBGrid rejilla(nullptr, nullptr);
+    const auto titulos = [&rejilla] { return rejilla.Widget()->palette().color(QPalette::Button); };
+
+    ParametrosAplicacion.ModalidadesInterfaz = QStringLiteral("ADO,evo");
+    CalcularColoresEstandar();
+    const QColor tituloPlataforma = titulos();
+    SetDBGridStyleColor(rejilla, QStringLiteral("ReadOnly"));
+    EXPECT_EQ(rejilla.Color(), ColorQt(clInfoBk));
+    EXPECT_EQ(titulos(), tituloPlataforma) << "without Coat the titles keep the platform's colour";
+    SetDBGridStyleColor(rejilla, {});
+    EXPECT_EQ(rejilla.Color(), ColorQt(clWindow));
+
+    ParametrosAplicacion.ModalidadesInterfaz = QStringLiteral("ADO,evo,Coat");
+    TemaAplicacion().ColoresSistema = {
+        {clInfoBk, 0x102030}, {clScrollBar, 0x405060}, {clWindow, 0x708090}, {clBtnFace, 0xA0B0C0}};
+    CalcularColoresEstandar();
+    SetDBGridStyleColor(rejilla, QStringLiteral("ReadOnly"));
+    EXPECT_EQ(rejilla.Color(), QColor(0x30, 0x20, 0x10));
+    EXPECT_EQ(titulos(), QColor(0x60, 0x50, 0x40));
+    SetDBGridStyleColor(rejilla, {});
+    EXPECT_EQ(rejilla.Color(), QColor(0x90, 0x80, 0x70));
+    EXPECT_EQ(titulos(), QColor(0xC0, 0xB0, 0xA0));
 }
