@@ -179,13 +179,7 @@ TfFACTFAC3::~TfFACTFAC3()
         try {
             tabla->Close();
         } catch (const std::exception &) {
-            // Its table goes below all the same.
-        }
-        try {
-            if (!tabla->TableName().isEmpty())
-                tabla->DeleteTable();
-        } catch (const std::exception &) {
-            // A table left behind is replaced by the next run's.
+            // The table stays for the next run, which empties it.
         }
     }
 }
@@ -193,11 +187,11 @@ TfFACTFAC3::~TfFACTFAC3()
 void TfFACTFAC3::CreacionTablaTemporal()
 {
     const QString &archivo = EstructuraInstalacion();
-    CreacionTablaOK(*Temporal, EstructuraSeleccion, SesionAplicacion.CodigoUsuario);
-    CreacionTablaOK(*TMPFactura,
-                    EstructuraTemporalDe(archivo, QStringLiteral("FACTURA"), QStringLiteral("Tabla Temporal 2"), true),
-                    SesionAplicacion.CodigoUsuario);
-    CreacionTablaOK(
+    AperturaTablaTemporalProcesoOK(*Temporal, EstructuraSeleccion, SesionAplicacion.CodigoUsuario);
+    AperturaTablaTemporalProcesoOK(
+        *TMPFactura, EstructuraTemporalDe(archivo, QStringLiteral("FACTURA"), QStringLiteral("Tabla Temporal 2"), true),
+        SesionAplicacion.CodigoUsuario);
+    AperturaTablaTemporalProcesoOK(
         *TMPLAlbaran,
         EstructuraTemporalDe(archivo, QStringLiteral("LALBARAN"), QStringLiteral("Tabla Temporal 3"), false),
         SesionAplicacion.CodigoUsuario);
@@ -247,6 +241,7 @@ bool TfFACTFAC3::ValidacionAceptada(const QString &Respuesta, const QString &Tit
 
 void TfFACTFAC3::LlenarSeleccion(int NumeroAlbaran, int NumeroFactura, const QVariantMap &Nota)
 {
+    TEscrituraEnBloque bloque;
     VaciarTabla(*Temporal);
     const int cliente = Nota.value(QStringLiteral("CodigoCliente")).toInt();
     const QVariantMap datosCliente = Fila(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {cliente});

@@ -2,7 +2,7 @@
 // lines become one invoice. The caller resets and sets the run parameters,
 // makes the module, calls FacturacionAutomatica and frees it; the module's
 // three temporary tables (the selection, the prepared invoices and the line
-// copies) live as long as it does, under names of this program's own. The
+// copies) are this program's own, made once and emptied for each run. The
 // run checks, takes the lock "Facturación", prepares the invoice with its
 // tax bases and exemption causes, and writes each invoice with its line
 // marks, receivables, Intrastat entries and signature as one unit of work.
@@ -47,9 +47,10 @@ class TfFACTFAC3 : public TDataModule
 {
     QVN_PUBLISHED
 public:
-    // Makes the three temporary tables (ModuloDatosCreate).
+    // Opens the three temporary tables empty (ModuloDatosCreate): made by
+    // the process's first run, emptied by every later one.
     explicit TfFACTFAC3(TComponent *AOwner = nullptr);
-    // Deletes them, each on its own, failures ignored.
+    // Closes them; they stay for the next run.
     ~TfFACTFAC3() override;
 
     // Invoices the free lines of the note (neither a definitive nor a

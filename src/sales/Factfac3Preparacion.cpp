@@ -6,6 +6,7 @@
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
+#include <genew/core/AperturaTablas.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
@@ -110,6 +111,7 @@ QDateTime FechaDe(const QString &Texto, const QString &Formato)
 
 QString TfFACTFAC3::PrepararFacturas(const QString &Opciones)
 {
+    TEscrituraEnBloque bloque;
     const bool provisional =
         MDFacturacion->Parametro(QStringLiteral("ModalidadFacturacion")).contains(QLatin1String("Provisional"));
     QList<int> facturas;

@@ -30,6 +30,7 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <optional>
 
@@ -68,42 +69,6 @@ QString EditarLista(const QString &Parametros, const QString &Lotes)
     const auto &editor = TModuloDatos::Ganchos().MantenimientoLista;
     return editor ? DeListaEditor(editor(Parametros, AListaEditor(Lotes))) : Lotes;
 }
-
-// The dialog's rows written by one action in one commit of its own tables
-// (a commit per row was most of a load's time); inside a caller's
-// transaction they simply join it. The rows are the dialog's alone: they are
-// kept on every way out, as row by row.
-class TEscrituraEnBloque
-{
-public:
-    TEscrituraEnBloque() : base_(ConexionServicio(ConexionDatabaseGeneral))
-    {
-        if (base_ && !base_->InTransaction()) {
-            base_->StartTransaction();
-            propia_ = true;
-        }
-    }
-    ~TEscrituraEnBloque()
-    {
-        if (!propia_)
-            return;
-        try {
-            base_->Commit();
-        } catch (const std::exception &) {
-            try {
-                base_->Rollback();
-            } catch (const std::exception &) {
-                // Nothing more can be done for a temporary table.
-            }
-        }
-    }
-    TEscrituraEnBloque(const TEscrituraEnBloque &) = delete;
-    TEscrituraEnBloque &operator=(const TEscrituraEnBloque &) = delete;
-
-private:
-    TQVNDatabase *base_;
-    bool propia_ = false;
-};
 
 void Progreso(const QString &Funcion, const QString &Mensaje = {})
 {
@@ -307,8 +272,8 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
             if (TField *f = LTemporal->FindField(QString::fromLatin1(campo)))
                 f->SetDisplayFormat(QStringLiteral("#,##0.##"));
     });
-    CreacionTablaOK(*Pedido, EstructuraPedidos, SesionAplicacion.CodigoUsuario);
-    CreacionTablaOK(*LTemporal, EstructuraLineas, SesionAplicacion.CodigoUsuario);
+    AperturaTablaTemporalProcesoOK(*Pedido, EstructuraPedidos, SesionAplicacion.CodigoUsuario);
+    AperturaTablaTemporalProcesoOK(*LTemporal, EstructuraLineas, SesionAplicacion.CodigoUsuario);
     LTemporal->SetIndexFieldNames(IndiceLineas);
     DBGrid2->Columns().Items(5)->SetVisible(MDAlmacen && MDAlmacen->ControlNumeroLote());
     DatosLotes = Automatico;
@@ -320,10 +285,8 @@ TfFACTIPED::~TfFACTIPED()
         try {
             tabla->SetMasterSource(nullptr);
             tabla->Close();
-            if (!tabla->TableName().isEmpty())
-                tabla->DeleteTable();
         } catch (const std::exception &) {
-            // A table left behind is replaced by the next dialog's.
+            // The table stays for the next dialog, which empties it.
         }
     }
 }
@@ -535,6 +498,10 @@ void TfFACTIPED::CargarPedidos()
     vaciarSeleccion(false);
     CargandoLineasPedido = true;
     try {
+        // Every line with its pending quantity by one statement, shared out among the orders.
+        QHash<int, QList<QVariantMap>> lineasPedido;
+        for (const QVariantMap &linea : sp::LineasPendientesCliente(cliente()))
+            lineasPedido[linea.value(QStringLiteral("NumeroRegistro")).toInt()].append(linea);
         TEscrituraEnBloque bloque;
         for (const QVariantMap &cabecera :
              Filas(QStringLiteral("SELECT NumeroRegistro, Fecha, SuPedido, Estado, CodigoCliente, CodigoDireccionEnvio "
@@ -545,17 +512,16 @@ void TfFACTIPED::CargarPedidos()
             if (!ListaPedidoAFiltrar.isEmpty() && !ListaPedidoAFiltrar.contains(numero))
                 continue;
             anadirPedido(cabecera);
-            for (const QVariantMap &linea : sp::LineasPendientesPedido(numero.toInt())) {
+            for (const QVariantMap &linea : lineasPedido.value(numero.toInt())) {
                 const QString item = numero + u'/' + linea.value(QStringLiteral("Linea")).toString();
                 if (!ListaLPedidoAFiltrar.isEmpty() && !ListaLPedidoAFiltrar.contains(item))
                     continue;
                 Progreso(QStringLiteral("MENSAJE"), QStringLiteral("Leyendo Pedido ") + numero +
                                                         QStringLiteral(" Linea ") +
                                                         linea.value(QStringLiteral("Linea")).toString());
-                anadirLinea(
-                    linea, QStringLiteral("NO"),
-                    sp::Ganchos().CantidadPteEnviarPedido(numero.toInt(), linea.value(QStringLiteral("Linea")).toInt()),
-                    linea.value(QStringLiteral("Estado")).toString(), QVariant(), QVariant());
+                anadirLinea(linea, QStringLiteral("NO"),
+                            Decimal::FromVariant(linea.value(QStringLiteral("CantidadPendiente"))).value_or(Decimal()),
+                            linea.value(QStringLiteral("Estado")).toString(), QVariant(), QVariant());
             }
         }
     } catch (const std::exception &error) {

@@ -3,11 +3,12 @@
 // packages and lots. The caller makes it, sets the three unit variables,
 // calls ImportacionPedidos, reads the chosen rows from LTemporal (only the
 // selected ones are left, in order, order-line and delivery-date order),
-// DatosLotes, EsPedidoParcial and ModalidadSeleccionPedidos, then frees it,
-// which drops its temporary tables. It writes no business table. Four ways
-// of choosing: the customer's pending orders (double clicks mark orders and
-// lines), an article and a quantity spread over the customer's lines by
-// delivery date, the lines a work order names, and one order.
+// DatosLotes, EsPedidoParcial and ModalidadSeleccionPedidos, then frees it.
+// Its two temporary tables are made once a process and emptied by each
+// dialog. It writes no business table. Four ways of choosing: the
+// customer's pending orders (double clicks mark orders and lines), an
+// article and a quantity spread over the customer's lines by delivery date,
+// the lines a work order names, and one order.
 #pragma once
 
 #include <platform/rtl/Decimal.h>

@@ -91,6 +91,22 @@ QList<QVariantMap> LineasPendientesPedido(int NumeroRegistro)
                  {NumeroRegistro});
 }
 
+QList<QVariantMap> LineasPendientesCliente(int CodigoCliente)
+{
+    // The warehouse's own figure, as its member answers it for one line.
+    const QString pendiente = MDAlmacen
+                                  ? QStringLiteral("dbo.fnZembro_CantidadPteEnviarPedido(L.NumeroRegistro, L.Linea)")
+                                  : QStringLiteral("0");
+    return Filas(
+        QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.CodigoArticulo, L.Descripcion, L.FechaEntrega, "
+                       "L.Estado, L.SuLineaPedido, L.Version, L.NumeroOrden, ") +
+            pendiente +
+            QStringLiteral(" AS CantidadPendiente FROM LPEDIDO L JOIN PEDIDO P ON P.NumeroRegistro = "
+                           "L.NumeroRegistro WHERE P.Estado = 'Pendiente' AND P.CodigoCliente = ? AND L.Estado = "
+                           "'Pendiente' ORDER BY L.NumeroRegistro, L.Linea"),
+        {CodigoCliente});
+}
+
 QList<QVariantMap> LineasPendientesArticulo(const QString &CodigoArticulo, const QString &Version, int CodigoCliente)
 {
     return Filas(QStringLiteral("SELECT NumeroRegistro, Linea, CodigoArticulo, Descripcion, FechaEntrega, NumeroOrden "

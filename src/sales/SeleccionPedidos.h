@@ -58,6 +58,10 @@ bool EsPedidoParcial(const QList<TLineaElegida> &Lineas);
 
 // The pending lines of an order ("Pendiente"), in line order.
 QList<QVariantMap> LineasPendientesPedido(int NumeroRegistro);
+// The pending lines of the customer's pending orders, in order and line
+// order, each with its quantity still to ship ("CantidadPendiente", the
+// warehouse's figure; 0 without the warehouse module), read at once.
+QList<QVariantMap> LineasPendientesCliente(int CodigoCliente);
 // The customer's pending lines of an article and version, earliest delivery first.
 QList<QVariantMap> LineasPendientesArticulo(const QString &CodigoArticulo, const QString &Version, int CodigoCliente);
 

@@ -10,6 +10,9 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <QHash>
 
 namespace qvn {
 
@@ -23,6 +26,19 @@ QString BaseDatosTabla(const TQVNTable &Tabla)
     if (!Tabla.ConnectionString().isEmpty())
         return ValorCadenaConexion(Tabla.ConnectionString(), QStringLiteral("Initial Catalog"));
     return QString(Tabla.DatabaseName()).remove(u'?');
+}
+
+// Points the component at its temporary table in the general database: the
+// short name of its owner and instance, empty when none could be registered.
+QString NombrarTablaTemporal(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const QString &CodigoUsuario)
+{
+    const QString propietario = Tabla.Owner() ? Tabla.Owner()->Name() : QStringLiteral("Unknown");
+    const QString nombre = NombreTablaTemporal(propietario, InstanciaTablaTemporal(ArchivoDATABASETXT), CodigoUsuario);
+    if (!nombre.isEmpty()) {
+        Tabla.SetDatabaseName(NombreConexionSQL(ConexionDatabaseGeneral));
+        Tabla.SetTableName(NombreTablaReal(nombre));
+    }
+    return nombre;
 }
 
 } // namespace
@@ -72,12 +88,9 @@ bool CreacionTablaOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const 
     Tabla.Close();
     if (!EsTextoTablaTemporal(ArchivoDATABASETXT))
         return CreacionTablaSQLOk(Tabla.NombreTabla(), QStringLiteral("?") + BaseDatosTabla(Tabla), ArchivoDATABASETXT);
-    const QString propietario = Tabla.Owner() ? Tabla.Owner()->Name() : QStringLiteral("Unknown");
-    const QString nombre = NombreTablaTemporal(propietario, InstanciaTablaTemporal(ArchivoDATABASETXT), CodigoUsuario);
+    const QString nombre = NombrarTablaTemporal(Tabla, ArchivoDATABASETXT, CodigoUsuario);
     if (nombre.isEmpty())
         return false;
-    Tabla.SetDatabaseName(NombreConexionSQL(ConexionDatabaseGeneral));
-    Tabla.SetTableName(NombreTablaReal(nombre));
     if (!CreacionTablaSQLOk(nombre, ConexionDatabaseGeneral, ArchivoDATABASETXT))
         return false;
     try {
@@ -87,6 +100,54 @@ bool CreacionTablaOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const 
         return false;
     }
     return true;
+}
+
+bool AperturaTablaTemporalProcesoOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const QString &CodigoUsuario)
+{
+    // The tables this process made: the general database's file and the table's name, with the text it was made from.
+    static QHash<QString, QString> hechas;
+    Tabla.Close();
+    const QString nombre = NombrarTablaTemporal(Tabla, ArchivoDATABASETXT, CodigoUsuario);
+    if (nombre.isEmpty())
+        return false;
+    const QString clave = sql::Engine::Instance().PathOf(BaseDatosTabla(Tabla)) + u'|' + Tabla.TableName();
+    if (hechas.value(clave) == ArchivoDATABASETXT) {
+        try {
+            Tabla.EmptyTable();
+            Tabla.Open();
+            return true;
+        } catch (const std::exception &) {
+            // Dropped meanwhile: made anew below.
+            Tabla.Close();
+        }
+    }
+    if (!CreacionTablaOK(Tabla, ArchivoDATABASETXT, CodigoUsuario))
+        return false;
+    hechas.insert(clave, ArchivoDATABASETXT);
+    return true;
+}
+
+TEscrituraEnBloque::TEscrituraEnBloque() : base_(ConexionServicio(ConexionDatabaseGeneral))
+{
+    if (base_ && !base_->InTransaction()) {
+        base_->StartTransaction();
+        propia_ = true;
+    }
+}
+
+TEscrituraEnBloque::~TEscrituraEnBloque()
+{
+    if (!propia_)
+        return;
+    try {
+        base_->Commit();
+    } catch (const std::exception &) {
+        try {
+            base_->Rollback();
+        } catch (const std::exception &) {
+            // Nothing more can be done for a temporary table.
+        }
+    }
 }
 
 void VaciarTabla(TQVNTable &Tabla)

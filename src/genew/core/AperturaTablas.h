@@ -7,6 +7,7 @@
 
 namespace qvn {
 
+class TQVNDatabase;
 class TQVNTable;
 
 // Opens the table on its database (the general one for a general table,
@@ -21,6 +22,32 @@ bool AperturaTablaOK(TQVNTable &Tabla);
 // the general database under the temporary name of its owner and instance
 // (CodigoUsuario completes the name) and opened. False when nothing was created.
 bool CreacionTablaOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const QString &CodigoUsuario);
+
+// The temporary table of a "Tabla Temporal" text as CreacionTablaOK gives
+// it, made once per process and emptied by every later call under the same
+// name and text. Making and dropping a table changes the database's
+// structure, after which the engine reads it again and prepares every
+// statement anew: a module made for each document keeps its tables instead.
+// The first call replaces a table of that name left by a stopped program.
+bool AperturaTablaTemporalProcesoOK(TQVNTable &Tabla, const QString &ArchivoDATABASETXT, const QString &CodigoUsuario);
+
+// The writes of a scope to temporary tables of the general database in one
+// commit (a commit a row was most of the time of filling them); inside a
+// caller's transaction they simply join it. The rows are the writer's alone:
+// they are kept on every way out, as row by row. Keep the scope short: other
+// programs wait to write to the general database meanwhile.
+class TEscrituraEnBloque
+{
+public:
+    TEscrituraEnBloque();
+    ~TEscrituraEnBloque();
+    TEscrituraEnBloque(const TEscrituraEnBloque &) = delete;
+    TEscrituraEnBloque &operator=(const TEscrituraEnBloque &) = delete;
+
+private:
+    TQVNDatabase *base_;
+    bool propia_ = false;
+};
 
 // Cancels a pending change and empties the table; rows that cannot be
 // deleted one by one are passed over and reported.
