@@ -244,6 +244,7 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
     DBGrid2->SetDataSource(DSLTemporal);
     DBGrid1->SetOnDblClick([this](TComponent *Sender) { DBGrid1DblClick(Sender); });
     DBGrid2->SetOnDblClick([this](TComponent *Sender) { DBGrid2DblClick(Sender); });
+    DBGrid2->SetOnEditButtonClick([this](TComponent *Sender) { DBGrid2EditButtonClick(Sender); });
     DBGrid2->SetOnColExit([this](TComponent *) {
         if (!ValidarLineaPedido())
             Abort();

@@ -361,6 +361,7 @@ TfGENECSQL::TfGENECSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     LBOperacion->SetOnDblClick([this](TComponent *S) { LBOperacionDblClick(S); });
     DBGrid1->SetOnTitleClick([this](TColumn *C) { DBGrid1TitleClick(C); });
     DBGrid1->SetOnDblClick([this](TComponent *S) { DBGrid1EditButtonClick(S); });
+    DBGrid1->SetOnEditButtonClick([this](TComponent *S) { DBGrid1EditButtonClick(S); });
     SetOnCreate([this](TComponent *S) { FormCreate(S); });
     SetOnShow([this](TComponent *S) { FormShow(S); });
     SetOnKeyDown([this](TComponent *S, Word &Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); });

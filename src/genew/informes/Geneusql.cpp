@@ -190,6 +190,7 @@ TfGENEUSQL::TfGENEUSQL(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
     DBGrid1->SetPopupMenu(PopupMenu1);
     // The memo cell's text viewer, as its ellipsis button would open it.
     DBGrid1->SetOnDblClick([this](TComponent *S) { DBGrid1EditButtonClick(S); });
+    DBGrid1->SetOnEditButtonClick([this](TComponent *S) { DBGrid1EditButtonClick(S); });
 
     pbEditar->SetOnClick([this](TComponent *S) { pbEditarClick(S); });
     pbEjecutar->SetOnClick([this](TComponent *S) { pbEjecutarClick(S); });

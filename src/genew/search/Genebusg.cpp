@@ -195,6 +195,7 @@ TfGENEBUSG::TfGENEBUSG(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
         g.SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTitleClick |
                      dgAlwaysShowSelection);
         g.SetOnDblClick([this](TComponent *Sender) { DBGrid1DblClick(Sender); });
+        g.SetOnEditButtonClick([this](TComponent *Sender) { DBGrid1EditButtonClick(Sender); });
         g.SetOnTitleClick([this](TColumn *Column) { DBGrid1TitleClick(Column); });
         g.SetOnColumnMoved(
             [this](TComponent *Sender, int Desde, int Hasta) { DBGrid1ColumnMoved(Sender, Desde, Hasta); });

@@ -4,16 +4,19 @@
 #include "LineaTexto.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
@@ -56,6 +59,17 @@ int RegistroDeLinea(const TDataSet *ds, int Linea)
 {
     const int insercion = ds->InsertIndex();
     return insercion >= 0 && Linea > insercion ? Linea - 1 : Linea;
+}
+
+// The "..." of an in-place editor's button, as tall as the cell.
+QIcon IconoPuntos(int Alto)
+{
+    const int lado = std::max(Alto - 4, 12);
+    QPixmap dibujo(lado, lado);
+    dibujo.fill(Qt::transparent);
+    QPainter pintor(&dibujo);
+    pintor.drawText(dibujo.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    return QIcon(dibujo);
 }
 
 } // namespace
@@ -170,6 +184,14 @@ public:
             grid_.DrawCell(*painter, option, index);
         else
             QStyledItemDelegate::paint(painter, option, index);
+        if (grid_.ConBotonEdicion(index)) {
+            QStyleOptionButton boton;
+            boton.initFrom(grid_.View());
+            boton.rect = grid_.BotonEdicion(option.rect);
+            boton.text = QStringLiteral("...");
+            boton.state |= QStyle::State_Raised;
+            grid_.View()->style()->drawControl(QStyle::CE_PushButton, &boton, painter, grid_.View());
+        }
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -191,8 +213,16 @@ public:
             return lista;
         }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *linea = qobject_cast<QLineEdit *>(editor); linea && campo && campo->IsText() && campo->Size() > 0)
+        auto *linea = qobject_cast<QLineEdit *>(editor);
+        if (linea && campo && campo->IsText() && campo->Size() > 0)
             linea->setMaxLength(campo->Size());
+        // The editor covers the cell: it carries the cell's "..." button itself.
+        if (linea && columna && columna->ButtonStyle() == TColumnButtonStyle::cbsEllipsis) {
+            QAction *boton = linea->addAction(IconoPuntos(option.rect.height()), QLineEdit::TrailingPosition);
+            boton->setObjectName(QStringLiteral("BotonEdicion"));
+            TDBGrid *grid = &grid_;
+            QObject::connect(boton, &QAction::triggered, linea, [grid] { grid->EditButtonClick(); });
+        }
         return editor;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -264,6 +294,17 @@ protected:
         return QTableView::edit(index, trigger, event);
     }
     void contextMenuEvent(QContextMenuEvent *event) override { grid_.contextMenuEvent(event); }
+    // A press on the current cell's "..." button presses it (the cell was current before).
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QModelIndex actual = currentIndex();
+        QTableView::mousePressEvent(event);
+        const QPoint punto = event->position().toPoint();
+        const QModelIndex pulsado = indexAt(punto);
+        if (event->button() == Qt::LeftButton && pulsado.isValid() && pulsado == actual &&
+            grid_.ConBotonEdicion(pulsado) && grid_.BotonEdicion(visualRect(pulsado)).contains(punto))
+            grid_.EditButtonClick();
+    }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         QTableView::mouseDoubleClickEvent(event);
@@ -886,6 +927,24 @@ bool TDBGrid::ColExit()
         return false;
     }
     return true;
+}
+
+void TDBGrid::EditButtonClick()
+{
+    if (OnEditButtonClick())
+        OnEditButtonClick()(this);
+}
+
+bool TDBGrid::ConBotonEdicion(const QModelIndex &Index) const
+{
+    const TColumn *columna = model_->ShownColumn(Index.column());
+    return columna && columna->ButtonStyle() == TColumnButtonStyle::cbsEllipsis && Index == view_->currentIndex();
+}
+
+QRect TDBGrid::BotonEdicion(const QRect &Celda) const
+{
+    const int ancho = std::min(view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_), Celda.width());
+    return QRect(Celda.right() + 1 - ancho, Celda.top(), ancho, Celda.height());
 }
 
 void TDBGrid::DrawCell(QPainter &Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index)

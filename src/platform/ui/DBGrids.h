@@ -230,6 +230,11 @@ public:
     QVN_EVENT(TDBGridClickEvent, OnTitleClick)
     QVN_EVENT(TMovedEvent, OnColumnMoved)
     QVN_EVENT(TDrawColumnCellEvent, OnDrawColumnCell)
+    // The "..." button of the current cell in a column with an ellipsis button.
+    QVN_EVENT(TNotifyEvent, OnEditButtonClick)
+
+    // The current cell's "..." button pressed, as the user presses it.
+    void EditButtonClick();
 
     // Whether the grid draws each cell before OnDrawColumnCell (true by default).
     bool DefaultDrawing() const { return defaultDrawing_; }
@@ -291,6 +296,10 @@ private:
     class TGridModel;
     class TGridView;
     class TGridDelegate;
+    // Whether a cell shows the "..." button (the current cell of an ellipsis
+    // column) and where the button lies inside the cell.
+    bool ConBotonEdicion(const QModelIndex &Index) const;
+    QRect BotonEdicion(const QRect &Celda) const;
     class TGridDataLink : public TDataLink
     {
     public:

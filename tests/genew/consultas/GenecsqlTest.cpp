@@ -646,7 +646,7 @@ TEST_F(Consultas, AMemoIsShownOnOneLineAndOpensInTheViewerWhileTheGridIsReadOnly
     const auto Previo = Visor;
     Visor = [&](TDataSet *, const QString &Titulo, const QString &Campo) { Visto = Titulo + u'/' + Campo; };
     F.DBGrid1->SetSelectedIndex(1);
-    F.DBGrid1EditButtonClick(nullptr);
+    F.DBGrid1->EditButtonClick(); // the memo cell's "..." button
     EXPECT_EQ(Visto, "Consultas SQL; Campo Instrucciones/Instrucciones");
     Visor = Previo;
 }

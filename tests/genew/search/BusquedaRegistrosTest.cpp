@@ -19,6 +19,7 @@
 
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTest>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -229,6 +230,36 @@ TEST_F(Procedimientos, F2LimitsTheSearchToAChosenColumnAndTitleClicksSortInMemor
     EXPECT_TRUE(preguntado.startsWith(QLatin1String("Titulo=Seleccione el campo para el filtro")));
     EXPECT_TRUE(DatosUsuario(QStringLiteral("DatosBusquedaG"))
                     .contains(QLatin1String("(MBDefecto:Auto>>Limitada>>Poblacion)")));
+}
+
+// The results are read-only: a memo cell's "..." button opens the text viewer.
+TEST_F(Procedimientos, AMemoCellsButtonOpensItsTextInTheViewer)
+{
+    QString visto;
+    TModalScript guion;
+    guion.Answer([&visto](TForm &form) {
+        // Installed once the dialog is up: the program's own viewer is installed on its way.
+        GanchosBusqueda().VisorCampoTexto = [&visto](TDataSet *Filas, const QString &Campo, const QString &Titulo) {
+            visto = Titulo + u'|' + Filas->FieldByName(Campo)->AsString();
+        };
+        auto &d = General(form);
+        d.TextoABuscar->SetText(QStringLiteral("garcia"));
+        d.pbBuscar->Click();
+        QTableView *vista = d.DBGrid1->View();
+        int columna = -1;
+        for (int i = 0; i < vista->model()->columnCount(); ++i)
+            if (vista->model()->headerData(i, Qt::Horizontal).toString() == u"Notas")
+                columna = i;
+        ASSERT_GE(columna, 0);
+        vista->scrollTo(vista->model()->index(0, columna));
+        const QRect celda = vista->visualRect(vista->model()->index(0, columna));
+        const QPoint boton(celda.right() - 3, celda.center().y());
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, boton);
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, boton);
+        d.pbCancelar->Click();
+    });
+    BuscarDato(QStringLiteral("CLIENTE"), 0, {});
+    EXPECT_EQ(visto, QStringLiteral("Búsqueda General; Campo Notas|cliente antiguo"));
 }
 
 TEST_F(Procedimientos, WordsInACellTurnItRedAndAMovedColumnIsKeptWhenTheUserSaysSo)

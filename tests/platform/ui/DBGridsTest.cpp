@@ -4,6 +4,7 @@
 #include <platform/ui/TForm.h>
 #include <support/ventanas/PixelesRejilla.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -190,6 +191,44 @@ TEST_F(GridForm, ClickingACellMovesTheDataset)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(Codigo(), 5);
     EXPECT_EQ(Grid->TopRow(), 0);
+}
+
+// An ellipsis column's current cell carries a "..." button: pressing it (on
+// the cell already current) fires OnEditButtonClick; the rest of the cell, a
+// cell just being made current and other columns do not. An open editor
+// carries the button itself.
+TEST_F(GridForm, TheCurrentEllipsisCellsButtonFiresItsEvent)
+{
+    QTableView *view = Grid->View();
+    Grid->Columns().Items(1)->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+    int pulsado = 0;
+    Grid->SetOnEditButtonClick([&pulsado](TComponent *) { ++pulsado; });
+    const auto boton = [view](int fila, int col) {
+        const QRect celda = view->visualRect(view->model()->index(fila, col));
+        return QPoint(celda.right() - 3, celda.center().y());
+    };
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boton(2, 1));
+    EXPECT_EQ(pulsado, 0) << "the press makes the cell current first";
+    EXPECT_EQ(Codigo(), 3);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boton(2, 1));
+    EXPECT_EQ(pulsado, 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(2, 1)).topLeft() + QPoint(3, 3));
+    EXPECT_EQ(pulsado, 1) << "the text part of the cell is no button";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boton(2, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boton(2, 0));
+    EXPECT_EQ(pulsado, 1) << "a column without the button";
+
+    Key(Qt::Key_Tab);
+    QTest::keyClicks(view, QStringLiteral("Z"));
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    ASSERT_TRUE(editor);
+    auto *accion = editor->findChild<QAction *>(QStringLiteral("BotonEdicion"));
+    ASSERT_TRUE(accion);
+    accion->trigger();
+    EXPECT_EQ(pulsado, 2);
+    Table1->Cancel();
 }
 
 TEST_F(GridForm, TheContextMenuKnowsItsGrid)
