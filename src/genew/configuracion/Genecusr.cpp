@@ -2,17 +2,25 @@
 
 #include "ConfiguracionPersonal.h"
 
+#include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/shell/Temas.h>
 #include <platform/rtl/Exceptions.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace qvn {
 
@@ -26,6 +34,62 @@ QString SiNo(bool Valor)
 {
     return Valor ? QStringLiteral("SI") : QStringLiteral("NO");
 }
+
+// A look of the list is shown in words ("NocheAzul" as "Noche Azul"), the
+// newest one followed by a red " ¡Nuevo!"; the item's text stays the style's name.
+void DibujarAspecto(QPainter &Pintor, const QRect &Rect, const QString &Estilo, const QColor &Texto)
+{
+    const QString palabras = SepararPalabras(Estilo);
+    const QRect zona = Rect.adjusted(2, 0, 0, 0);
+    Pintor.setPen(Texto);
+    Pintor.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft, palabras);
+    if (Estilo == u"Donostia") {
+        constexpr TColor clRed = 0x0000FF;
+        Pintor.setPen(ColorQt(GetBetterColor(clRed)));
+        Pintor.drawText(zona.adjusted(Pintor.fontMetrics().horizontalAdvance(palabras), 0, 0, 0),
+                        Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral(" ¡Nuevo!"));
+    }
+}
+
+class TDibujoListaAspectos : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *Pintor, const QStyleOptionViewItem &Opcion, const QModelIndex &Indice) const override
+    {
+        QStyleOptionViewItem fondo = Opcion;
+        initStyleOption(&fondo, Indice);
+        fondo.text.clear();
+        const QWidget *vista = Opcion.widget;
+        (vista ? vista->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &fondo, Pintor, vista);
+        const bool marcado = Opcion.state & QStyle::State_Selected;
+        DibujarAspecto(*Pintor, Opcion.rect, Indice.data().toString(),
+                       Opcion.palette.color(marcado ? QPalette::HighlightedText : QPalette::Text));
+    }
+};
+
+// The closed list shows the chosen look as its items do.
+class TDibujoAspectoElegido : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override
+    {
+        auto *lista = qobject_cast<QComboBox *>(Objeto);
+        if (!lista || Evento->type() != QEvent::Paint)
+            return false;
+        QStylePainter pintor(lista);
+        QStyleOptionComboBox opcion;
+        opcion.initFrom(lista);
+        opcion.editable = false;
+        opcion.frame = lista->hasFrame();
+        pintor.drawComplexControl(QStyle::CC_ComboBox, opcion);
+        const QRect texto =
+            lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+        DibujarAspecto(pintor, texto, lista->currentText(), lista->palette().color(QPalette::ButtonText));
+        return true;
+    }
+};
 
 } // namespace
 
@@ -99,6 +163,8 @@ TfGENECUSR::TfGENECUSR(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
              {8, 34, 220, 16});
     EditAspectoAplicacion =
         lista(TabGeneral, QStringLiteral("EditAspectoAplicacion"), {232, 32, 216, 21}, TComboBoxStyle::csDropDownList);
+    EditAspectoAplicacion->view()->setItemDelegate(new TDibujoListaAspectos(EditAspectoAplicacion));
+    EditAspectoAplicacion->installEventFilter(new TDibujoAspectoElegido(EditAspectoAplicacion));
     etiqueta(TabGeneral, QStringLiteral("LabelMagnificacionAplicacion"),
              QStringLiteral("Magnificación de la Aplicación"), {8, 60, 220, 16});
     EditMagnificacionAplicacion = lista(TabGeneral, QStringLiteral("EditMagnificacionAplicacion"), {232, 58, 216, 21},

@@ -11,15 +11,21 @@
 #include <genew/configuracion/Genediag.h>
 #include <genew/configuracion/RegistroConfiguracion.h>
 #include <genew/data/ArchivosINI.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/forms/GanchosPrograma.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Identity.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -142,6 +148,51 @@ TEST_F(Configuracion, SeccionNuevaMuestraLosValoresPorDefectoYAplicarLosGraba)
                                     QStringLiteral("Configuración ") +
                                         (LoginUserName().isEmpty() ? QStringLiteral("Unknown") : LoginUserName()),
                                     QStringLiteral("DiagnosticoAgenteMSSQL"), {}) == u"NO");
+}
+
+// The look list shows each style in words and the newest one with a red
+// " ¡Nuevo!", in the list and in the closed box; the value kept is the name.
+TEST_F(Configuracion, LaListaDeAspectosMarcaElNuevoYGuardaSuNombre)
+{
+    GanchosConfiguracion().ListaEstilos = [] {
+        return QStringList{QStringLiteral("Donostia"), QStringLiteral("Noche")};
+    };
+    // The design colours as they are (no style's colour set).
+    const QString modalidades = std::exchange(ParametrosAplicacion.ModalidadesInterfaz, QStringLiteral("ADO,evo"));
+    const auto restaurar = OnScopeExit([&modalidades] { ParametrosAplicacion.ModalidadesInterfaz = modalidades; });
+    std::unique_ptr<TfGENECUSR> form(TForm::Create<TfGENECUSR>(nullptr));
+    TComboBox *lista = form->EditAspectoAplicacion;
+    const auto rojos = [](const QImage &Imagen) {
+        int n = 0;
+        for (int y = 0; y < Imagen.height(); ++y)
+            for (int x = 0; x < Imagen.width(); ++x) {
+                const QColor c = Imagen.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    const auto elemento = [lista](int Fila) {
+        QImage imagen(216, 20, QImage::Format_ARGB32);
+        imagen.fill(Qt::white);
+        QPainter pintor(&imagen);
+        QStyleOptionViewItem opcion;
+        opcion.rect = imagen.rect();
+        opcion.palette = lista->palette();
+        opcion.widget = lista->view();
+        lista->view()->itemDelegate()->paint(&pintor, opcion, lista->model()->index(Fila, 0));
+        return imagen;
+    };
+    ASSERT_EQ(lista->Items(), (QStringList{QStringLiteral("Windows"), QStringLiteral("Basic"),
+                                           QStringLiteral("Donostia"), QStringLiteral("Noche")}));
+    EXPECT_GT(rojos(elemento(2)), 0);
+    EXPECT_EQ(rojos(elemento(3)), 0);
+    lista->SetItemIndex(2);
+    EXPECT_GT(rojos(lista->grab().toImage()), 0);
+    lista->SetItemIndex(3);
+    EXPECT_EQ(rojos(lista->grab().toImage()), 0);
+    mensajes.Respuestas = {"NO"};
+    form->pbAplicarClick(nullptr);
+    EXPECT_EQ(Personal(QStringLiteral("AspectoAplicacion")), QStringLiteral("Noche"));
 }
 
 TEST_F(Configuracion, PanelesReordenadosOlvidanLaDisposicionYSinCambiosLaConservan)
