@@ -1,5 +1,7 @@
 #include "DocumentoFactura.h"
 
+#include "DocumentoVentas.h"
+
 #include "GanchosTributarios.h"
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
@@ -25,96 +27,48 @@
 namespace qvn {
 
 using namespace ventas;
+using namespace documento;
 
 namespace {
 
-struct TColumnaTemporal
-{
-    const char *Nombre;
-    const char *Tipo;
-    int Longitud;
-};
-
-QString Estructura(const QString &Encabezado, const QList<TColumnaTemporal> &Columnas, int Claves,
-                   const QString &Indice)
-{
-    QStringList lineas{Encabezado};
-    for (int i = 0; i < Columnas.size(); ++i)
-        lineas << QStringLiteral("/C/%1/%2/%3/%4/%5")
-                      .arg(i + 1)
-                      .arg(QLatin1String(Columnas[i].Nombre), QLatin1String(Columnas[i].Tipo))
-                      .arg(Columnas[i].Longitud)
-                      .arg(i < Claves ? QStringLiteral("*/") : QString());
-    lineas << QStringLiteral("/I/1/<Primary>/") + Indice;
-    return lineas.join(QStringLiteral("\r\n"));
-}
-
 QList<TColumnaTemporal> ColumnasCabecera()
 {
-    QList<TColumnaTemporal> c{
-        {"NumeroFactura", "ftInteger", 0},
-        {"NumeroCopias", "ftSmallint", 0},
-        {"CodigoImpreso", "ftString", 20},
-        {"FechaFactura", "ftDateTime", 0},
-        {"CodigoCliente", "ftInteger", 0},
-        {"Nombre", "ftString", 40},
-        {"RazonSocial", "ftString", 100},
-        {"Direccion", "ftString", 100},
-        {"CodigoPostal", "ftString", 20},
-        {"Poblacion", "ftString", 40},
-        {"Provincia", "ftString", 40},
-        {"Pais", "ftString", 40},
-        {"Membrete", "ftMemo", 10},
-        {"CIF", "ftString", 30},
-        {"CodigoAgente", "ftSmallint", 0},
-        {"NombreAgente", "ftString", 40},
-        {"Comision", "ftFloat", 0},
-        {"CodigoFPago", "ftSmallint", 0},
-        {"DescripcionFPago", "ftString", 40},
-        {"CodigoMoneda", "ftSmallint", 0},
-        {"DescripcionMoneda", "ftString", 40},
-        {"AbreviaturaMoneda", "ftString", 5},
-        {"Cambio", "ftFloat", 0},
-        {"CodigoTransporte", "ftInteger", 0},
-        {"NombreTransporte", "ftString", 40},
-        {"SuPedido", "ftString", 30},
-        {"CodigoProveedor", "ftString", 20},
-        {"TipoEmbalaje", "ftString", 30},
-        {"NumeroBultos", "ftFloat", 0},
-        {"PesoNeto", "ftFloat", 0},
-        {"PesoBruto", "ftFloat", 0},
-        {"DtoPPago", "ftFloat", 0},
-        {"ImporteDtoPPago", "ftFloat", 0},
-        {"RgoFinanciacion", "ftFloat", 0},
-        {"ImporteRgoFinanciacion", "ftFloat", 0},
-        {"DtoComercial", "ftFloat", 0},
-        {"ImporteDtoComercial", "ftFloat", 0},
-        {"DtoEspecial", "ftFloat", 0},
-        {"ImporteDtoEspecial", "ftFloat", 0},
-        {"ImporteEmbalaje", "ftFloat", 0},
-        {"TipoPortes", "ftString", 10},
-        {"ImportePortes", "ftFloat", 0},
-        {"Seguros", "ftFloat", 0},
-        {"Fletes", "ftFloat", 0},
-        {"ImporteAnticipo", "ftFloat", 0},
-        {"ImporteBruto", "ftFloat", 0},
-        {"BaseImponible1", "ftFloat", 0},
-        {"BaseImponible2", "ftFloat", 0},
-        {"BaseImponible3", "ftFloat", 0},
-        {"PorcentajeIVA1", "ftString", 10},
-        {"PorcentajeIVA2", "ftString", 10},
-        {"PorcentajeIVA3", "ftString", 10},
-        {"ImporteIVA1", "ftFloat", 0},
-        {"ImporteIVA2", "ftFloat", 0},
-        {"ImporteIVA3", "ftFloat", 0},
-        {"PorcentajeRgo1", "ftString", 10},
-        {"PorcentajeRgo2", "ftString", 10},
-        {"PorcentajeRgo3", "ftString", 10},
-        {"ImporteRgo1", "ftFloat", 0},
-        {"ImporteRgo2", "ftFloat", 0},
-        {"ImporteRgo3", "ftFloat", 0},
-        {"TotalFactura", "ftFloat", 0},
-    };
+    QList<TColumnaTemporal> c =
+        QList<TColumnaTemporal>{
+            {"NumeroFactura", "ftInteger", 0},
+            {"NumeroCopias", "ftSmallint", 0},
+            {"CodigoImpreso", "ftString", 20},
+            {"FechaFactura", "ftDateTime", 0},
+        } +
+        ColumnasDireccion() +
+        QList<TColumnaTemporal>{
+            {"CodigoAgente", "ftSmallint", 0},
+            {"NombreAgente", "ftString", 40},
+            {"Comision", "ftFloat", 0},
+            {"CodigoFPago", "ftSmallint", 0},
+            {"DescripcionFPago", "ftString", 40},
+            {"CodigoMoneda", "ftSmallint", 0},
+            {"DescripcionMoneda", "ftString", 40},
+            {"AbreviaturaMoneda", "ftString", 5},
+            {"Cambio", "ftFloat", 0},
+            {"CodigoTransporte", "ftInteger", 0},
+            {"NombreTransporte", "ftString", 40},
+            {"SuPedido", "ftString", 30},
+            {"CodigoProveedor", "ftString", 20},
+            {"TipoEmbalaje", "ftString", 30},
+            {"NumeroBultos", "ftFloat", 0},
+            {"PesoNeto", "ftFloat", 0},
+            {"PesoBruto", "ftFloat", 0},
+        } +
+        ColumnasDescuentos() +
+        QList<TColumnaTemporal>{
+            {"Seguros", "ftFloat", 0},
+            {"Fletes", "ftFloat", 0},
+            {"ImporteAnticipo", "ftFloat", 0},
+            {"ImporteBruto", "ftFloat", 0},
+        };
+    c += ColumnasImpuestos();
+    c.append({"TotalFactura", "ftFloat", 0});
     static const QList<QByteArray> vencimientos = [] {
         QList<QByteArray> nombres;
         for (int n = 1; n <= 16; ++n)
@@ -173,114 +127,37 @@ QList<TColumnaTemporal> ColumnasCabecera()
     return c;
 }
 
-const QList<TColumnaTemporal> ColumnasLineas{
-    {"NumeroFactura", "ftInteger", 0},
-    {"Linea", "ftSmallint", 0},
-    {"LineaMemo", "ftSmallint", 0},
-    {"CodigoArticulo", "ftString", 30},
-    {"DescripcionOriginal", "ftString", 40},
-    {"Descripcion", "ftMemo", 10},
-    {"DescripcionAmpliada", "ftMemo", 10},
-    {"NumeroPlano", "ftString", 30},
-    {"Version", "ftString", 20},
-    {"NumeroLote", "ftMemo", 10},
-    {"Cantidad", "ftFloat", 0},
-    {"Cantidad2", "ftFloat", 0},
-    {"Precio", "ftFloat", 0},
-    {"Dto1", "ftFloat", 0},
-    {"Dto2", "ftFloat", 0},
-    {"Dto3", "ftFloat", 0},
-    {"Importe", "ftFloat", 0},
-    {"Comision", "ftFloat", 0},
-    {"ImporteComision", "ftFloat", 0},
-    {"PrecioNeto", "ftFloat", 0},
-    {"NumeroAlbaran", "ftInteger", 0},
-    {"LineaAlbaran", "ftSmallint", 0},
-    {"FechaAlbaran", "ftDateTime", 0},
-    {"SuPedido", "ftString", 30},
-    {"CodigoAlternativo", "ftString", 20},
-    {"CodigoAlternativo2", "ftString", 20},
-    {"VersionAlternativa", "ftString", 20},
-    {"CodigoEAN", "ftString", 20},
-    {"NumeroRegistro", "ftInteger", 0},
-    {"LineaRegistro", "ftSmallint", 0},
-    {"NumeroMovimiento", "ftInteger", 0},
-    {"NumeroBultos", "ftFloat", 0},
-    {"CodigoCliente", "ftInteger", 0},
-    {"CodigoObra", "ftInteger", 0},
-    {"CodigoCapitulo", "ftInteger", 0},
-    {"CodigoPartida", "ftString", 20},
-    {"LineaPartida", "ftInteger", 0},
-    {"Unidad", "ftString", 10},
-    {"NumeroRegistroWeb", "ftInteger", 0},
-    {"PrecioConIVA", "ftFloat", 0},
-    {"ImporteConIVA", "ftFloat", 0},
-};
-
-QString Texto(const QVariant &Valor)
-{
-    return Valor.toString();
-}
-
-qint64 Entero(const QVariant &Valor)
-{
-    return Valor.toString().trimmed().toLongLong();
-}
+const QList<TColumnaTemporal> ColumnasLineas =
+    QList<TColumnaTemporal>{
+        {"NumeroFactura", "ftInteger", 0},
+        {"Linea", "ftSmallint", 0},
+        {"LineaMemo", "ftSmallint", 0},
+    } +
+    ColumnasArticulo() +
+    QList<TColumnaTemporal>{
+        {"Precio", "ftFloat", 0},
+        {"Dto1", "ftFloat", 0},
+        {"Dto2", "ftFloat", 0},
+        {"Dto3", "ftFloat", 0},
+        {"Importe", "ftFloat", 0},
+        {"Comision", "ftFloat", 0},
+        {"ImporteComision", "ftFloat", 0},
+        {"PrecioNeto", "ftFloat", 0},
+        {"NumeroAlbaran", "ftInteger", 0},
+        {"LineaAlbaran", "ftSmallint", 0},
+        {"FechaAlbaran", "ftDateTime", 0},
+        {"SuPedido", "ftString", 30},
+    } +
+    ColumnasCodigosLinea() +
+    QList<TColumnaTemporal>{
+        {"CodigoObra", "ftInteger", 0},   {"CodigoCapitulo", "ftInteger", 0}, {"CodigoPartida", "ftString", 20},
+        {"LineaPartida", "ftInteger", 0}, {"Unidad", "ftString", 10},         {"NumeroRegistroWeb", "ftInteger", 0},
+        {"PrecioConIVA", "ftFloat", 0},   {"ImporteConIVA", "ftFloat", 0},
+    };
 
 QDate FechaDe(const QVariant &Valor)
 {
     return Valor.toDateTime().date();
-}
-
-QString FechaCorta(const QVariant &Valor)
-{
-    const QDateTime fecha = Valor.toDateTime();
-    return fecha.isValid() ? DateToStr(TDateTime::FromQDateTime(fecha)) : QString();
-}
-
-// A number as the user reads it, without trailing zeros.
-QString NumeroTexto(const Decimal &Valor)
-{
-    return FloatToStr(Valor.ToDouble());
-}
-
-void Poner(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
-{
-    Tabla.FieldByName(Campo)->SetValue(Valor);
-}
-
-void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
-{
-    Tabla.FieldByName(Campo)->SetAsCurrency(Valor);
-}
-
-// The first row of a master's name look-up; empty when the table or the row is missing.
-QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
-{
-    try {
-        return Texto(FilaSiHayTabla(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ") + Tabla +
-                                        QStringLiteral(" WHERE Codigo = ?"),
-                                    {Codigo})
-                         .value(Columna));
-    } catch (const sql::SqlError &) {
-        return {};
-    }
-}
-
-QString Instrucciones(qint64 CodigoCliente)
-{
-    return Texto(Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
-                     .value(QStringLiteral("Instrucciones")));
-}
-
-QString ParametroGeneral(const QString &Campo)
-{
-    return ModuloDatos ? ModuloDatos->CampoParamGenerales(Campo) : QString();
-}
-
-QString ParametroFacturacion(const QString &Campo)
-{
-    return MDFacturacion ? MDFacturacion->Parametro(Campo) : QString();
 }
 
 // The value of "Nombre=" in a comma-separated option text, up to the next comma.
@@ -301,47 +178,7 @@ QString SinBlancosIniciales(const QString &Texto)
     return Texto.mid(inicio);
 }
 
-const QString &CRLF()
-{
-    static const QString salto = QStringLiteral("\r\n");
-    return salto;
-}
-
-QString ComposicionDescripcion()
-{
-    const QString composicion = ParametroFacturacion(QStringLiteral("CfgDescripcionFactura"));
-    return composicion.isEmpty() ? QStringLiteral("Descripcion+DescripcionAmpliada") : composicion;
-}
-
 } // namespace
-
-QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada)
-{
-    const QStringList elementos = Composicion.split(QLatin1Char('+'));
-    const QString ampliado =
-        !Ampliada.isEmpty() ? Ampliada : (!elementos.contains(QStringLiteral("Descripcion")) ? Descripcion : QString());
-    QString compuesta;
-    for (const QString &elemento : elementos) {
-        if (elemento == u"Descripcion")
-            compuesta += Descripcion + CRLF();
-        else if (elemento == u"DescripcionAmpliada")
-            compuesta += ampliado + CRLF();
-    }
-    return QuitarSaltoFinal(compuesta);
-}
-
-QString MembreteDocumento(const QVariantMap &Documento)
-{
-    const auto valor = [&](const char *Campo) { return Texto(Documento.value(QLatin1String(Campo))); };
-    QString membrete = valor("Nombre") + CRLF() + valor("RazonSocial") + CRLF() + valor("Direccion") + CRLF() +
-                       valor("CodigoPostal") + QLatin1Char(' ') + valor("Poblacion") + CRLF() + valor("Provincia") +
-                       QLatin1Char(' ') + valor("Pais");
-    const QString separador = ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"));
-    if (!separador.isEmpty())
-        membrete.replace(separador.left(1), CRLF());
-    membrete.replace(CRLF() + CRLF(), CRLF());
-    return membrete;
-}
 
 qint64 NumeroFacturaDesde = 0, NumeroFacturaHasta = 0;
 qint64 ClienteFacturaDesde = 0, ClienteFacturaHasta = 0;
@@ -377,18 +214,6 @@ const QString &EstructuraLineasFactura()
     static const QString texto = Estructura(QStringLiteral("Tabla Temporal 1"), ColumnasLineas, 3,
                                             QStringLiteral("NumeroFactura;Linea;LineaMemo"));
     return texto;
-}
-
-QList<qint64> NumerosListaImpresion(const QString &Lista)
-{
-    QList<qint64> numeros;
-    for (const QString &linea : Lista.split(QRegularExpression(QStringLiteral("[\r\n,]")), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qint64 numero = linea.trimmed().toLongLong(&ok);
-        if (ok)
-            numeros << numero;
-    }
-    return numeros;
 }
 
 bool AceptaTipoEmision(const QString &Tipo, const TTiposEmision &Tipos)
@@ -480,7 +305,7 @@ QList<QVariantMap> TDocumentoFactura::SeleccionarFacturas(const TSeleccionFactur
     facturas.removeIf([&](const QVariantMap &Factura) {
         const qint64 cliente = Entero(Factura.value(QStringLiteral("CodigoCliente")));
         if (!tipos.contains(cliente))
-            tipos.insert(cliente, ValorParametro(QStringLiteral("TipoEmisionFactura"), Instrucciones(cliente)));
+            tipos.insert(cliente, ValorParametro(QStringLiteral("TipoEmisionFactura"), InstruccionesCliente(cliente)));
         return !AceptaTipoEmision(tipos.value(cliente), Seleccion.Emision);
     });
     return facturas;
@@ -793,17 +618,6 @@ void TDocumentoFactura::AgregarLinea(int Linea)
     Poner(LTemporal, QStringLiteral("LineaMemo"), 0);
 }
 
-QString TDocumentoFactura::Traducir(const QString &Texto, qint64 CodigoCliente) const
-{
-    const QString idioma =
-        ventas::Fila(QStringLiteral("SELECT Idioma   FROM CLIENTE   WHERE Codigo = ?"), {CodigoCliente})
-            .value(QStringLiteral("Idioma"))
-            .toString();
-    if (idioma.isEmpty() || !ModuloDatos)
-        return Texto;
-    return ModuloDatos->GetMsgIdiomaRecursivo(Texto, {}, idioma, QStringLiteral("BuscarEnBD"));
-}
-
 QString TDocumentoFactura::SuPedidoLinea(const QVariantMap &Linea) const
 {
     QString referencia = Texto(Fila(QStringLiteral("SELECT SuPedido FROM ALBARAN  WHERE NumeroAlbaran = ?"),
@@ -948,7 +762,7 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
     QString pedidoAnterior = QStringLiteral("PrimerPedido");
     bool primera = true;
     const bool eco = ParametroFacturacion(QStringLiteral("TieneImpuestoEcologico")) == u"SI";
-    const QString composicion = ComposicionDescripcion();
+    const QString composicion = ComposicionDescripcion(QStringLiteral("CfgDescripcionFactura"));
     const qint64 clienteFactura = Entero(Factura.value(QStringLiteral("CodigoCliente")));
 
     for (int i = 0; i < LAlbaran.size(); ++i) {
@@ -989,23 +803,7 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
             });
             if (previa != Escritas.cend() && LTemporal.FindKey({NumeroFactura, previa->Linea, 0})) {
                 LTemporal.Edit();
-                for (const char *campo : {"Cantidad", "Cantidad2", "NumeroBultos"})
-                    PonerImporte(LTemporal, QLatin1String(campo),
-                                 ventas::Importe(LTemporal.FieldByName(QLatin1String(campo))->Value()) +
-                                     ventas::Importe(valor(campo)));
-                PonerImporte(LTemporal, QStringLiteral("Importe"),
-                             ventas::Importe(LTemporal.FieldByName(QStringLiteral("Importe"))->Value()) + importeLinea);
-                if (!lote.isEmpty()) {
-                    const bool serie =
-                        Texto(Fila(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"),
-                                   {articulo})
-                                  .value(QStringLiteral("ControlNumerosSerie"))) == u"SI";
-                    const QString anterior = LTemporal.FieldByName(QStringLiteral("NumeroLote"))->AsString();
-                    Poner(LTemporal, QStringLiteral("NumeroLote"),
-                          serie ? anterior + QStringLiteral(", ") + lote
-                                : anterior + lote + QStringLiteral(": ") +
-                                      NumeroTexto(ventas::Importe(valor("Cantidad"))) + CRLF());
-                }
+                SumarLineaAgrupada(LTemporal, linea, importeLinea);
                 LTemporal.Post();
                 continue;
             }
@@ -1035,44 +833,11 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
         Poner(LTemporal, QStringLiteral("DescripcionAmpliada"), ampliada);
         Poner(LTemporal, QStringLiteral("DescripcionOriginal"), descripcion);
 
-        if (Opc.AgruparArticulosConDistintoLote && !lote.isEmpty()) {
-            const bool serie =
-                Texto(Fila(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"), {articulo})
-                          .value(QStringLiteral("ControlNumerosSerie"))) == u"SI";
-            Poner(LTemporal, QStringLiteral("NumeroLote"),
-                  serie ? lote
-                        : lote + QStringLiteral(": ") + NumeroTexto(ventas::Importe(valor("Cantidad"))) + CRLF());
-        } else {
-            Poner(LTemporal, QStringLiteral("NumeroLote"), lote);
-        }
+        Poner(LTemporal, QStringLiteral("NumeroLote"), LoteLineaImpresa(linea, Opc.AgruparArticulosConDistintoLote));
         Poner(LTemporal, QStringLiteral("Version"), valor("Version"));
 
-        QString alternativo, versionAlternativa;
-        const QVariantMap datosArticulo = Fila(
-            QStringLiteral("SELECT CodigoMercancia, CodigoAlternativo FROM ARTICULO WHERE Codigo = ?"), {articulo});
-        if (!datosArticulo.isEmpty()) {
-            if (MDAlmacen) {
-                const QVariantList espec =
-                    MDAlmacen
-                        ->MirarEspecificacionCliente(
-                            int(Entero(nota.value(QStringLiteral("CodigoCliente")))), articulo,
-                            QStringLiteral("NumeroPlano;CodigoAlternativo;CodigoEAN;VersionAlternativa"))
-                        .toList();
-                Poner(LTemporal, QStringLiteral("NumeroPlano"), espec.value(0).toString());
-                alternativo = espec.value(1).toString();
-                Poner(LTemporal, QStringLiteral("CodigoEAN"), espec.value(2).toString());
-                versionAlternativa = espec.value(3).toString();
-            }
-            const QString mercancia = Texto(datosArticulo.value(QStringLiteral("CodigoMercancia")));
-            if (!mercancia.isEmpty())
-                Mercancias.insert(mercancia);
-            if (alternativo.isEmpty())
-                alternativo = Texto(datosArticulo.value(QStringLiteral("CodigoAlternativo")));
-            Poner(LTemporal, QStringLiteral("CodigoAlternativo"), alternativo);
-            Poner(LTemporal, QStringLiteral("CodigoAlternativo2"), alternativo.isEmpty() ? articulo : alternativo);
-        }
-        Poner(LTemporal, QStringLiteral("VersionAlternativa"),
-              versionAlternativa.isEmpty() ? Texto(valor("Version")) : versionAlternativa);
+        PonerCodigosArticulo(LTemporal, Entero(nota.value(QStringLiteral("CodigoCliente"))), articulo,
+                             Texto(valor("Version")), Mercancias);
 
         for (const char *campo : {"Cantidad", "Cantidad2", "Dto1", "Dto2", "Dto3"})
             PonerImporte(LTemporal, QLatin1String(campo), ventas::Importe(valor(campo)));
@@ -1118,24 +883,14 @@ void TDocumentoFactura::RellenarLineasAlbaranesFactura()
     }
     ContadorLineas = contador;
 
-    if (!Mercancias.isEmpty()) {
-        QStringList codigos(Mercancias.cbegin(), Mercancias.cend());
-        codigos.sort();
-        try {
-            Temporal.Edit();
-            Poner(Temporal, QStringLiteral("CodigoMercancia"), codigos.join(CRLF()));
-            Temporal.Post();
-        } catch (const std::exception &) {
-            Temporal.Cancel();
-        }
-    }
+    PonerMercancias(Temporal, Mercancias);
 }
 
 void TDocumentoFactura::RellenarLineasObraFactura()
 {
     // Works lines continue the invoice's line counter, so no number repeats.
     int contador = ContadorLineas;
-    const QString composicion = ComposicionDescripcion();
+    const QString composicion = ComposicionDescripcion(QStringLiteral("CfgDescripcionFactura"));
     const qint64 cliente = Entero(Factura.value(QStringLiteral("CodigoCliente")));
     for (const QVariantMap &obra : LFactrob) {
         const auto valor = [&obra](const char *Campo) { return obra.value(QLatin1String(Campo)); };

@@ -11,6 +11,8 @@
 // rows convert like the header.
 #pragma once
 
+#include "DocumentoVentas.h"
+
 #include <platform/rtl/Decimal.h>
 
 #include <QDate>
@@ -42,18 +44,6 @@ void InicializaParametrosListadoFacturas();
 // of the lines table ("Tabla Temporal 1", 41 columns).
 const QString &EstructuraCabeceraFactura();
 const QString &EstructuraLineasFactura();
-
-// The printed description of a line: the items of the composition list
-// ("Descripcion+DescripcionAmpliada") in order, one a line, the extended text
-// falling back on the description when the list leaves the description out.
-QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada);
-// The letterhead of a document row (Nombre, RazonSocial, Direccion,
-// CodigoPostal Poblacion, Provincia Pais, a line each): the company's
-// CaracterSeparadorCRLF becomes a line break, and each pair of breaks one.
-QString MembreteDocumento(const QVariantMap &Documento);
-
-// The invoice numbers of a print list, one a line; lines that are no integer are skipped.
-QList<qint64> NumerosListaImpresion(const QString &Lista);
 
 // Whether the customer's "TipoEmisionFactura" is accepted by any checked emission box.
 struct TTiposEmision
@@ -144,7 +134,6 @@ private:
     QString TextoSuPedidoLinea(const QVariantMap &Linea) const;
     // The order reference of a line as the batch merge compares it.
     QString SuPedidoLinea(const QVariantMap &Linea) const;
-    QString Traducir(const QString &Texto, qint64 CodigoCliente) const;
     void AgregarLinea(int Linea);
 
     TQVNTable &Temporal;

@@ -1,22 +1,15 @@
 #include "Factlfac.h"
 
 #include "DocumentoFactura.h"
-#include "SentenciasVentas.h"
 
-#include <genew/core/AperturaTablas.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
-#include <genew/db/QVNTable.h>
 #include <genew/dialogs/Geneprog.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/impresos/Genelimp.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <genew/modulo/SesionAplicacion.h>
-#include <platform/os/Clock.h>
-#include <platform/rtl/Formatting.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -24,28 +17,18 @@
 
 namespace qvn {
 
-namespace {
-
-QString Fecha(const QDate &Valor)
-{
-    return DateToStr(TDateTime::FromQDate(Valor));
-}
-
-} // namespace
-
 const TMetaClass &TfFACTLFAC::StaticMetaClass()
 {
     static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfFACTLFAC"), &TFormListado::StaticMetaClass())
+        TMetaClass(QStringLiteral("TfFACTLFAC"), &TFormListadoDocumento::StaticMetaClass())
             .Method(QStringLiteral("FormCreate"), &TfFACTLFAC::FormCreate)
             .Method(QStringLiteral("pbListarClick"), &TfFACTLFAC::pbListarClick)
             .Property(QStringLiteral("ImpresoraIncondicional"), &TfFACTLFAC::ImpresoraIncondicional,
-                      &TfFACTLFAC::SetImpresoraIncondicional)
-            .Property(QStringLiteral("Listando"), &TfFACTLFAC::Listando);
+                      &TfFACTLFAC::SetImpresoraIncondicional);
     return meta;
 }
 
-TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral("fFACTLFAC"))
+TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TFormListadoDocumento(AOwner, QStringLiteral("fFACTLFAC"))
 {
     SetCaption(QStringLiteral("Listado de Facturas"));
     SetClientSize(560, 430);
@@ -63,47 +46,21 @@ TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TFormListado(AOwner, QStringLiteral
     const auto etiqueta = [this](const QString &Nombre, const QString &Texto, TBounds Limites) {
         Add<TLabel>(PaginaGeneral, Nombre, Limites, [&](TLabel &l) { l.SetCaption(Texto); });
     };
-    const auto edit = [this](const QString &Nombre, TBounds Limites, int Longitud) {
-        return Add<TEdit>(PaginaGeneral, Nombre, Limites, [&](TEdit &e) {
-            e.SetMaxLength(Longitud);
-            e.setAlignment(Qt::AlignRight);
-        });
-    };
     const auto casilla = [this](const QString &Nombre, const QString &Texto, TBounds Limites, bool Marcada) {
         return Add<TCheckBox>(PaginaGeneral, Nombre, Limites, [&](TCheckBox &c) {
             c.SetCaption(Texto);
             c.SetChecked(Marcada);
         });
     };
-    etiqueta(QStringLiteral("LabelFormatoImpreso"), QStringLiteral("Formato del Impreso"), {8, 10, 130, 17});
-    EditFormatoImpreso = Add<TComboBox>(PaginaGeneral, QStringLiteral("EditFormatoImpreso"), {150, 8, 380, 23},
-                                        [](TComboBox &c) { c.SetStyle(TComboBoxStyle::csDropDownList); });
-    etiqueta(QStringLiteral("LabelDesde"), QStringLiteral("Desde"), {150, 36, 90, 17});
-    etiqueta(QStringLiteral("LabelHasta"), QStringLiteral("Hasta"), {250, 36, 90, 17});
-    struct TRango
-    {
-        const char *Nombre;
-        const char *Titulo;
-        TEdit **Desde;
-        TEdit **Hasta;
-        int Longitud;
-    };
-    const TRango rangos[] = {
-        {"Factura", "Factura", &DesdeFactura, &HastaFactura, 9},
-        {"Cliente", "Cliente", &DesdeCliente, &HastaCliente, 9},
-        {"Fecha", "Fecha", &DesdeFecha, &HastaFecha, 10},
-        {"Agente", "Agente", &DesdeAgente, &HastaAgente, 9},
-        {"FPago", "Forma de Pago", &DesdeFPago, &HastaFPago, 9},
-        {"ResponsableCuenta", "Responsable de Cuenta", &DesdeResponsableCuenta, &HastaResponsableCuenta, 9},
-    };
-    int y = 56;
-    for (const TRango &r : rangos) {
-        const QString nombre = QString::fromLatin1(r.Nombre);
-        etiqueta(QStringLiteral("Label") + nombre, QString::fromUtf8(r.Titulo), {8, y + 2, 140, 17});
-        *r.Desde = edit(QStringLiteral("Desde") + nombre, {150, y, 90, 21}, r.Longitud);
-        *r.Hasta = edit(QStringLiteral("Hasta") + nombre, {250, y, 90, 21}, r.Longitud);
-        y += 26;
-    }
+    CrearRangos(PaginaGeneral, 380,
+                {
+                    {"Factura", "Factura", &DesdeFactura, &HastaFactura, 9},
+                    {"Cliente", "Cliente", &DesdeCliente, &HastaCliente, 9},
+                    {"Fecha", "Fecha", &DesdeFecha, &HastaFecha, 10},
+                    {"Agente", "Agente", &DesdeAgente, &HastaAgente, 9},
+                    {"FPago", "Forma de Pago", &DesdeFPago, &HastaFPago, 9},
+                    {"ResponsableCuenta", "Responsable de Cuenta", &DesdeResponsableCuenta, &HastaResponsableCuenta, 9},
+                });
     DesdeFactura->SetText(QStringLiteral("0"));
     HastaFactura->SetText(QStringLiteral("999999999"));
     DesdeCliente->SetText(QStringLiteral("0"));
@@ -165,46 +122,9 @@ void TfFACTLFAC::FormCreate(TComponent *)
     TipoListado = TipoListadoFactura;
     DatosTicket = DatosTicketFactura;
 
-    // The formats of the type asked, else of the invoices'.
-    const auto formatos = [](const QString &Tipo, const QString &Orden) {
-        QString sentencia = QStringLiteral("SELECT Codigo, Descripcion, TipoDocumento FROM IMPRESO ");
-        QVariantList valores;
-        if (Tipo.isEmpty())
-            sentencia += QStringLiteral("  WHERE TipoDocumento = 'Factura'     OR TipoDocumento = 'Factura E-Mail'");
-        else {
-            sentencia += QStringLiteral("  WHERE TipoDocumento = ?");
-            valores << Tipo;
-        }
-        try {
-            return ventas::Filas(sentencia + QStringLiteral("  ORDER BY ") + Orden, valores);
-        } catch (const sql::SqlError &E) {
-            MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
-            return QList<QVariantMap>();
-        }
-    };
-    QList<QVariantMap> filas = formatos(TipoListado, QStringLiteral("Codigo"));
-    if (filas.isEmpty())
-        filas = formatos({}, QStringLiteral("Descripcion"));
-    QStringList descripciones;
-    for (const QVariantMap &fila : std::as_const(filas)) {
-        CodigosFormato << fila.value(QStringLiteral("Codigo")).toString();
-        descripciones << fila.value(QStringLiteral("Descripcion")).toString();
-    }
-    EditFormatoImpreso->SetItems(descripciones);
-    EditFormatoImpreso->SetItemIndex(FormatoImpresoFactura.isEmpty()
-                                         ? (CodigosFormato.isEmpty() ? -1 : 0)
-                                         : int(CodigosFormato.indexOf(FormatoImpresoFactura)));
-
-    const int anio = Clock::Today().year();
-    DesdeFecha->SetText(Fecha(QDate(anio, 1, 1)));
-    HastaFecha->SetText(Fecha(QDate(anio, 12, 31)));
-    if (NumeroFacturaDesde != 0 || NumeroFacturaHasta != 0) {
-        DesdeFactura->SetText(QString::number(NumeroFacturaDesde));
-        HastaFactura->SetText(QString::number(NumeroFacturaHasta));
-        DesdeCliente->SetText(QString::number(ClienteFacturaDesde));
-        HastaCliente->SetText(QString::number(ClienteFacturaHasta));
-        DesdeFecha->SetText(Fecha(FechaFacturaDesde));
-        HastaFecha->SetText(Fecha(FechaFacturaHasta));
+    CargarFormatos(TipoListado, {QStringLiteral("Factura"), QStringLiteral("Factura E-Mail")}, FormatoImpresoFactura);
+    if (PonerRangos(NumeroFacturaDesde, NumeroFacturaHasta, ClienteFacturaDesde, ClienteFacturaHasta, FechaFacturaDesde,
+                    FechaFacturaHasta)) {
         NumeroFacturaDesde = 0;
         NumeroFacturaHasta = 0;
     }
@@ -243,11 +163,6 @@ void TfFACTLFAC::FormCreate(TComponent *)
         pbListarClick(this);
         Close();
     }
-}
-
-QString TfFACTLFAC::FormatoElegido() const
-{
-    return CodigosFormato.value(EditFormatoImpreso->ItemIndex());
 }
 
 bool TfFACTLFAC::ValidacionParametrosOK()
@@ -328,30 +243,18 @@ void TfFACTLFAC::pbListarClick(TComponent *)
     qvn::FormatoImpreso = FormatoElegido();
     ImpresionDirectaImpreso = ImpresionDirectaListado;
     MarcaAguaImpreso = MarcaAgua->Text();
-    auto motor = std::make_unique<TfGENELIMP>(nullptr);
+    const std::unique_ptr<TfGENELIMP> motor = MotorImpresion(EstructuraCabeceraFactura(), EstructuraLineasFactura(),
+                                                             QStringLiteral("NumeroFactura"), FImpresoraIncondicional);
+    if (!motor)
+        return;
     if (Opciones.contains(u"Previsualizar"))
         for (QWidget *boton :
              {static_cast<QWidget *>(motor->pbImprimir), static_cast<QWidget *>(motor->pbImprimir2_Pagina),
               static_cast<QWidget *>(motor->pbExcel_Exportar), static_cast<QWidget *>(motor->pbPDF_Exportar)})
             boton->setEnabled(false);
-    motor->LTemporal->SetIndexFieldNames(QStringLiteral("NumeroFactura;Linea;LineaMemo"));
-    motor->LTemporal->SetMasterFields(QStringLiteral("NumeroFactura"));
-    if (!CreacionTablaOK(*motor->Temporal, EstructuraCabeceraFactura(), SesionAplicacion.CodigoUsuario) ||
-        !CreacionTablaOK(*motor->LTemporal, EstructuraLineasFactura(), SesionAplicacion.CodigoUsuario))
-        return;
-    motor->ImpresoraIncondicional = FImpresoraIncondicional;
-
-    ListadoCancelado = false;
     TDocumentoFactura documento(*motor->Temporal, *motor->LTemporal, OpcionesDocumento());
     documento.Cancelado = [] { return ListadoCancelado; };
-    try {
-        documento.RellenarCabeceraFacturas(documento.SeleccionarFacturas(Seleccion()));
-    } catch (const sql::SqlError &E) {
-        MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
-        return;
-    }
-    if (!ListadoCancelado)
-        motor->ImprimirDocumento();
+    Imprimir(*motor, [&] { documento.RellenarCabeceraFacturas(documento.SeleccionarFacturas(Seleccion())); });
 }
 
 void TfFACTLFAC::AlCerrar()

@@ -8,7 +8,7 @@
 // "PDF:" + a file once it exists and call pbListarClick, all by name.
 #pragma once
 
-#include <genew/listados/FormListado.h>
+#include "ListadoDocumento.h"
 
 namespace qvn {
 
@@ -22,7 +22,7 @@ class TTabSheet;
 struct TOpcionesDocumentoFactura;
 struct TSeleccionFacturas;
 
-class TfFACTLFAC : public TFormListado
+class TfFACTLFAC : public TFormListadoDocumento
 {
     QVN_PUBLISHED
 public:
@@ -33,13 +33,10 @@ public:
 
     const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
     void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
-    // The format code chosen; empty when none is offered.
-    QString FormatoElegido() const;
 
     TPageControl *PageControl1;
     TTabSheet *PaginaGeneral;
     TTabSheet *PaginaListaImpresion;
-    TComboBox *EditFormatoImpreso;
     TEdit *DesdeFactura, *HastaFactura, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha, *DesdeAgente,
         *HastaAgente, *DesdeFPago, *HastaFPago, *DesdeResponsableCuenta, *HastaResponsableCuenta;
     TMemo *MemoListaImpresion;
@@ -60,7 +57,6 @@ private:
     QString FImpresoraIncondicional;
     // The unit parameters as they stood at creation.
     QString Opciones, TipoListado, DatosTicket;
-    QStringList CodigosFormato;
 };
 
 } // namespace qvn

@@ -6,6 +6,7 @@
 #include <sales/Factalba.h>
 #include <sales/Factbirr.h>
 #include <sales/Facthfac.h>
+#include <sales/Factlalb.h>
 #include <sales/Factlfac.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/MDFacturacionExt.h>
@@ -19,6 +20,7 @@ void RegistrarFormsVentas()
     // The drill-down on a note's number finds the note form by its class name too.
     RegistrarClaseForm(QStringLiteral("TfFACTALBA"), ClaseFormRegistrada(QStringLiteral("fFACTALBA")));
     RegistrarClaseForm(QStringLiteral("fFACTLFAC"), ClaseForm<TfFACTLFAC>());
+    RegistrarClaseForm(QStringLiteral("fFACTLALB"), ClaseForm<TfFACTLALB>());
     RegistrarMaestro<TfFACTHFAC>(DeclaracionHistoricoFacturas);
     // The drill-down on an invoice number finds the history by its class name.
     RegistrarClaseForm(QStringLiteral("TfFACTHFAC"), ClaseFormRegistrada(QStringLiteral("fFACTHFAC")));

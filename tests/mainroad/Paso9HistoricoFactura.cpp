@@ -7,6 +7,8 @@
 // The format "Factura" is stored through the program's SQL service until the
 // formats window is on the road. Read back with pdftotext: number, customer,
 // base, VAT rate and amount, total and watermark; qpdf checks the file.
+// The invoice's note goes through "Listado de Albaranes" the same way, as
+// the PDF makers print a note (its number written on the open form), valued.
 #include "CaminoPrincipal.h"
 
 #include <support/ImprimirQString.h>
@@ -39,10 +41,14 @@ PASO_CAMINO(9, HistoricoFactura)
         "Camp=60;220;0;PorcentajeIVA1\r\nCamp=90;220;0;ImporteIVA1;;#,##0.00\r\n"
         "Camp=140;220;0;TotalFactura;;#,##0.00\r\n[LINEAS]\r\nCamp=20;0;0;CodigoArticulo\r\nCamp=50;0;0;Descripcion\r\n"
         "Camp=150;0;0;Importe;;#,##0.00");
+    const QString formatoNota = QString(formato)
+                                    .replace(QStringLiteral("NumeroFactura"), QStringLiteral("NumeroAlbaran"))
+                                    .replace(QStringLiteral("TotalFactura"), QStringLiteral("TotalAlbaran"));
     const QString alta = EjecutarSentenciaSQL(
         QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) "
                        "VALUES ('FAC', 'Factura', 'Factura', 'Grafico', 'A4', '") +
-            formato + QStringLiteral("')"),
+            formato + QStringLiteral("'), ('ALB', 'Albarán', 'Albaran', 'Grafico', 'A4', '") + formatoNota +
+            QStringLiteral("')"),
         ConexionDatabase);
     ASSERT_FALSE(alta.startsWith(QStringLiteral("Error"))) << alta.toStdString();
     ASSERT_EQ(ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")), QStringLiteral("SI"));
@@ -91,4 +97,30 @@ PASO_CAMINO(9, HistoricoFactura)
          {QStringLiteral("1001"), QStringLiteral("Cliente Uno Ñ"), QStringLiteral("A-001"), QStringLiteral("90,00"),
           QStringLiteral("21%"), QStringLiteral("18,90"), QStringLiteral("108,90"), QStringLiteral("DUPLICADO")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << " in:\n" << texto.toStdString();
+
+    // The note, as a PDF maker prints it.
+    const QString nota = Camino.Filas(QStringLiteral("SELECT NumeroAlbaran FROM ALBARAN")).value(0);
+    ASSERT_FALSE(nota.isEmpty());
+    TForm *listadoNotas = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTLALB")), listadoNotas, QStringLiteral("fFACTLALB"),
+                   QStringLiteral("Create"));
+    ASSERT_NE(listadoNotas, nullptr);
+    EXPECT_EQ(listadoNotas->Caption(), QStringLiteral("Listado de Albaranes"));
+    const QString pdfNota =
+        QDir(Camino.Carpeta().Path()).filePath(QStringLiteral("Albaran_") + nota + QStringLiteral(".pdf"));
+    listadoNotas->WriteProperty(QStringLiteral("NumeroAlbaranDesde"), nota.toInt());
+    listadoNotas->WriteProperty(QStringLiteral("NumeroAlbaranHasta"), nota.toInt());
+    listadoNotas->WriteProperty(QStringLiteral("ImpresoraListadoAlbaran"), QStringLiteral("PDF:") + pdfNota);
+    listadoNotas->FindComponent(QStringLiteral("VisualizacionPrevia"))->WriteProperty(QStringLiteral("Checked"), false);
+    ASSERT_TRUE(listadoNotas->InvokeMethod(QStringLiteral("pbListarClick")));
+    listadoNotas->Close();
+    EXPECT_EQ(Camino.Mensajes(), QStringList());
+    SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdfNota}, &salida);
+    EXPECT_EQ(salida, 0);
+    const QString textoNota =
+        SalidaPrograma(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfNota, QStringLiteral("-")});
+    for (const QString &esperado :
+         {nota, QStringLiteral("Cliente Uno Ñ"), QStringLiteral("A-001"), QStringLiteral("90,00"),
+          QStringLiteral("21%"), QStringLiteral("18,90"), QStringLiteral("108,90")})
+        EXPECT_TRUE(textoNota.contains(esperado)) << esperado.toStdString() << " in:\n" << textoNota.toStdString();
 }

@@ -1,30 +1,25 @@
 // The invoice document's data: the selection by print list and ranges, the
 // header row (address block, VAT texts, due dates, currency and percentage)
 // and the lines (batch merge, note headings, per-note summary).
-#include "VentasFixture.h"
+#include "DocumentoFixture.h"
 
 #include <sales/DocumentoFactura.h>
-#include <sales/SentenciasVentas.h>
-
-#include <genew/core/AperturaTablas.h>
-#include <genew/modulo/SesionAplicacion.h>
-#include <platform/data/Field.h>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
 
-class DocumentoFactura : public VentasFixture
+class DocumentoFactura : public DocumentoFixture
 {
 protected:
     void SetUp() override
     {
-        Preparar({QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"), QStringLiteral("ALBARAN"),
-                  QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("FPAGO"),
-                  QStringLiteral("COBRO"), QStringLiteral("PAGO"), QStringLiteral("ENTIDAD"), QStringLiteral("PEDIDO"),
-                  QStringLiteral("DOCUTRON")},
-                 QStringLiteral("NO"));
+        PrepararDocumento({QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"), QStringLiteral("ALBARAN"),
+                           QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"), QStringLiteral("FPAGO"),
+                           QStringLiteral("COBRO"), QStringLiteral("PAGO"), QStringLiteral("ENTIDAD"),
+                           QStringLiteral("PEDIDO"), QStringLiteral("DOCUTRON")},
+                          QStringLiteral("fFACTLFAC"), QStringLiteral("NumeroFactura"));
         Empresa("INSERT INTO CLIENTE (Codigo, Nombre, Instrucciones) VALUES (1, 'Uno', ''), (2, 'Dos', ?)",
                 {QStringLiteral("TipoEmisionFactura=E-Mail")});
         Empresa("INSERT INTO FPAGO (Codigo, Descripcion, VencimientosFactura, DomiciliacionFactura) VALUES "
@@ -32,10 +27,6 @@ protected:
         Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (1, 'Euro', 2)");
         // The printed description is the line's alone.
         ParametroFacturacion(QStringLiteral("CfgDescripcionFactura"), QStringLiteral("Descripcion"));
-        dueno.SetName(QStringLiteral("fFACTLFAC"));
-        Temporal = new TQVNTable(&dueno);
-        LTemporal = new TQVNTable(&dueno);
-        LTemporal->SetIndexFieldNames(QStringLiteral("NumeroFactura;Linea;LineaMemo"));
     }
 
     void Factura(int Numero, const QString &Columnas = {}, const QVariantList &Valores = {})
@@ -62,8 +53,7 @@ protected:
     // Fills both tables afresh for the invoices the selection names.
     int Rellenar(const TOpcionesDocumentoFactura &Opciones, TSeleccionFacturas Seleccion = {})
     {
-        EXPECT_TRUE(CreacionTablaOK(*Temporal, EstructuraCabeceraFactura(), SesionAplicacion.CodigoUsuario));
-        EXPECT_TRUE(CreacionTablaOK(*LTemporal, EstructuraLineasFactura(), SesionAplicacion.CodigoUsuario));
+        CrearTablas(EstructuraCabeceraFactura(), EstructuraLineasFactura());
         if (Seleccion.DesdeFecha.isEmpty()) {
             Seleccion.DesdeFecha = QStringLiteral("01/01/2000");
             Seleccion.HastaFecha = QStringLiteral("31/12/2099");
@@ -71,48 +61,6 @@ protected:
         TDocumentoFactura documento(*Temporal, *LTemporal, Opciones);
         return documento.RellenarCabeceraFacturas(documento.SeleccionarFacturas(Seleccion));
     }
-    QList<QVariantMap> Cabeceras()
-    {
-        return ventas::FilasGeneral(QStringLiteral("SELECT * FROM ") + Temporal->TableName() +
-                                    QStringLiteral(" ORDER BY NumeroFactura"));
-    }
-    QStringList Lineas(const QString &Columnas)
-    {
-        QStringList filas;
-        for (const QVariantMap &fila :
-             ventas::FilasGeneral(QStringLiteral("SELECT ") + Columnas + QStringLiteral(" FROM ") +
-                                  LTemporal->TableName() + QStringLiteral(" ORDER BY NumeroFactura, Linea"))) {
-            QStringList valores;
-            for (const QString &columna : Columnas.split(QStringLiteral(", "))) {
-                const QVariant valor = fila.value(columna);
-                const std::optional<Decimal> numero = Decimal::FromVariant(valor);
-                valores << (numero && valor.typeId() != QMetaType::QString ? numero->Normalized().ToString()
-                                                                           : valor.toString());
-            }
-            filas << valores.join(QLatin1Char('|'));
-        }
-        return filas;
-    }
-    void ParametroGeneral(const QString &Campo, const QString &Valor)
-    {
-        TQVNTable *p = Modulo().ParamGenerales;
-        if (p->IsEmpty())
-            p->Append();
-        else
-            p->Edit();
-        p->FieldByName(Campo)->SetAsString(Valor);
-        p->Post();
-    }
-    void ParametroFacturacion(const QString &Campo, const QString &Valor)
-    {
-        md->Parametros->Edit();
-        md->Parametros->FieldByName(Campo)->SetAsString(Valor);
-        md->Parametros->Post();
-    }
-
-    TComponent dueno;
-    TQVNTable *Temporal = nullptr;
-    TQVNTable *LTemporal = nullptr;
 };
 
 TEST_F(DocumentoFactura, TheStructureTextsHaveTheirColumnsAndKeys)

@@ -344,23 +344,7 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
                              instrucciones));
     }
 
-    if (ModuloDatos) {
-        const QVariantList responsabilidad =
-            ModuloDatos
-                ->MirarRegistroResponsabilidad(QStringLiteral("PEDIDO"), QString::number(numero) + u'|',
-                                               QStringLiteral("RealizadoPor;FechaRealizacion;AprobadoPor;"
-                                                              "FechaAprobacion;NombreRealizadoPor;NombreAprobadoPor"))
-                .toList();
-        const char *const columnas[] = {"RealizadoPor",    "FechaRealizacion",   "AprobadoPor",
-                                        "FechaAprobacion", "NombreRealizadoPor", "NombreAprobadoPor"};
-        for (int i = 0; i < 6 && i < responsabilidad.size(); ++i) {
-            try {
-                Poner(Temporal, QLatin1String(columnas[i]), responsabilidad[i]);
-            } catch (const std::exception &) {
-                // A value the column cannot take leaves it empty; the others go on.
-            }
-        }
-    }
+    documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIDO"), QString::number(numero));
     QString banco = QStringLiteral("0");
     try {
         banco = Texto(FilaSiHayTabla(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {cliente})

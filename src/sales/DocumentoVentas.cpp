@@ -1,0 +1,369 @@
+#include "DocumentoVentas.h"
+
+#include "MDFacturacion.h"
+#include "SentenciasVentas.h"
+
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/sql/SqlEngine.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QRegularExpression>
+
+namespace qvn {
+
+namespace documento {
+
+QString Estructura(const QString &Encabezado, const QList<TColumnaTemporal> &Columnas, int Claves,
+                   const QString &Indice)
+{
+    QStringList lineas{Encabezado};
+    for (int i = 0; i < Columnas.size(); ++i)
+        lineas << QStringLiteral("/C/%1/%2/%3/%4/%5")
+                      .arg(i + 1)
+                      .arg(QLatin1String(Columnas[i].Nombre), QLatin1String(Columnas[i].Tipo))
+                      .arg(Columnas[i].Longitud)
+                      .arg(i < Claves ? QStringLiteral("*/") : QString());
+    lineas << QStringLiteral("/I/1/<Primary>/") + Indice;
+    return lineas.join(QStringLiteral("\r\n"));
+}
+
+QList<TColumnaTemporal> ColumnasImpuestos()
+{
+    return {
+        {"BaseImponible1", "ftFloat", 0},   {"BaseImponible2", "ftFloat", 0},   {"BaseImponible3", "ftFloat", 0},
+        {"PorcentajeIVA1", "ftString", 10}, {"PorcentajeIVA2", "ftString", 10}, {"PorcentajeIVA3", "ftString", 10},
+        {"ImporteIVA1", "ftFloat", 0},      {"ImporteIVA2", "ftFloat", 0},      {"ImporteIVA3", "ftFloat", 0},
+        {"PorcentajeRgo1", "ftString", 10}, {"PorcentajeRgo2", "ftString", 10}, {"PorcentajeRgo3", "ftString", 10},
+        {"ImporteRgo1", "ftFloat", 0},      {"ImporteRgo2", "ftFloat", 0},      {"ImporteRgo3", "ftFloat", 0},
+    };
+}
+
+QList<TColumnaTemporal> ColumnasDireccion()
+{
+    return {
+        {"CodigoCliente", "ftInteger", 0}, {"Nombre", "ftString", 40},       {"RazonSocial", "ftString", 100},
+        {"Direccion", "ftString", 100},    {"CodigoPostal", "ftString", 20}, {"Poblacion", "ftString", 40},
+        {"Provincia", "ftString", 40},     {"Pais", "ftString", 40},         {"Membrete", "ftMemo", 10},
+        {"CIF", "ftString", 30},
+    };
+}
+
+QList<TColumnaTemporal> ColumnasDescuentos()
+{
+    return {
+        {"DtoPPago", "ftFloat", 0},        {"ImporteDtoPPago", "ftFloat", 0},
+        {"RgoFinanciacion", "ftFloat", 0}, {"ImporteRgoFinanciacion", "ftFloat", 0},
+        {"DtoComercial", "ftFloat", 0},    {"ImporteDtoComercial", "ftFloat", 0},
+        {"DtoEspecial", "ftFloat", 0},     {"ImporteDtoEspecial", "ftFloat", 0},
+        {"ImporteEmbalaje", "ftFloat", 0}, {"TipoPortes", "ftString", 10},
+        {"ImportePortes", "ftFloat", 0},
+    };
+}
+
+QList<TColumnaTemporal> ColumnasCodigosLinea()
+{
+    return {
+        {"CodigoAlternativo", "ftString", 20},  {"CodigoAlternativo2", "ftString", 20},
+        {"VersionAlternativa", "ftString", 20}, {"CodigoEAN", "ftString", 20},
+        {"NumeroRegistro", "ftInteger", 0},     {"LineaRegistro", "ftSmallint", 0},
+        {"NumeroMovimiento", "ftInteger", 0},   {"NumeroBultos", "ftFloat", 0},
+        {"CodigoCliente", "ftInteger", 0},
+    };
+}
+
+QList<TColumnaTemporal> ColumnasArticulo()
+{
+    return {
+        {"CodigoArticulo", "ftString", 30}, {"DescripcionOriginal", "ftString", 40},
+        {"Descripcion", "ftMemo", 10},      {"DescripcionAmpliada", "ftMemo", 10},
+        {"NumeroPlano", "ftString", 30},    {"Version", "ftString", 20},
+        {"NumeroLote", "ftMemo", 10},       {"Cantidad", "ftFloat", 0},
+        {"Cantidad2", "ftFloat", 0},
+    };
+}
+
+const QString &CRLF()
+{
+    static const QString salto = QStringLiteral("\r\n");
+    return salto;
+}
+
+QString Texto(const QVariant &Valor)
+{
+    return Valor.toString();
+}
+
+qint64 Entero(const QVariant &Valor)
+{
+    return Valor.toString().trimmed().toLongLong();
+}
+
+QString FechaCorta(const QVariant &Valor)
+{
+    const QDateTime fecha = Valor.toDateTime();
+    return fecha.isValid() ? DateToStr(TDateTime::FromQDateTime(fecha)) : QString();
+}
+
+QString NumeroTexto(const Decimal &Valor)
+{
+    return FloatToStr(Valor.ToDouble());
+}
+
+QString TextoPorcentaje(const Decimal &Tipo)
+{
+    return Tipo.IsZero() ? QString() : NumeroTexto(Tipo) + QLatin1Char('%');
+}
+
+void Poner(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
+{
+    Tabla.FieldByName(Campo)->SetValue(Valor);
+}
+
+void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
+{
+    Tabla.FieldByName(Campo)->SetAsCurrency(Valor);
+}
+
+QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
+{
+    if (Texto(Codigo).trimmed().isEmpty())
+        return {};
+    try {
+        return Texto(ventas::FilaSiHayTabla(QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ") + Tabla +
+                                                QStringLiteral(" WHERE Codigo = ?"),
+                                            {Codigo})
+                         .value(Columna));
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+QString InstruccionesCliente(qint64 CodigoCliente)
+{
+    return Texto(ventas::Fila(QStringLiteral("SELECT Instrucciones FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente})
+                     .value(QStringLiteral("Instrucciones")));
+}
+
+QString ParametroGeneral(const QString &Campo)
+{
+    return ModuloDatos ? ModuloDatos->CampoParamGenerales(Campo) : QString();
+}
+
+QString ParametroFacturacion(const QString &Campo)
+{
+    return MDFacturacion ? MDFacturacion->Parametro(Campo) : QString();
+}
+
+QString ComposicionDescripcion(const QString &Parametro)
+{
+    const QString composicion = ParametroFacturacion(Parametro);
+    return composicion.isEmpty() ? QStringLiteral("Descripcion+DescripcionAmpliada") : composicion;
+}
+
+bool ArticuloConNumerosSerie(const QString &CodigoArticulo)
+{
+    return Texto(ventas::Fila(QStringLiteral("SELECT ControlNumerosSerie FROM ARTICULO WHERE Codigo = ?"),
+                              {CodigoArticulo})
+                     .value(QStringLiteral("ControlNumerosSerie"))) == u"SI";
+}
+
+void SumarLineaAgrupada(TQVNTable &Lineas, const QVariantMap &Linea, const std::optional<Decimal> &Importe)
+{
+    const auto sumar = [&](const QString &Campo, const Decimal &Valor) {
+        PonerImporte(Lineas, Campo, ventas::Importe(Lineas.FieldByName(Campo)->Value()) + Valor);
+    };
+    for (const char *campo : {"Cantidad", "Cantidad2", "NumeroBultos"})
+        sumar(QLatin1String(campo), ventas::Importe(Linea.value(QLatin1String(campo))));
+    if (Importe)
+        sumar(QStringLiteral("Importe"), *Importe);
+    const QString lote = Texto(Linea.value(QStringLiteral("NumeroLote")));
+    if (!lote.isEmpty())
+        Poner(Lineas, QStringLiteral("NumeroLote"),
+              ListaLotes(Lineas.FieldByName(QStringLiteral("NumeroLote"))->AsString(), lote,
+                         ventas::Importe(Linea.value(QStringLiteral("Cantidad"))),
+                         ArticuloConNumerosSerie(Texto(Linea.value(QStringLiteral("CodigoArticulo"))))));
+}
+
+void PonerCodigosArticulo(TQVNTable &Lineas, qint64 CodigoCliente, const QString &CodigoArticulo,
+                          const QString &Version, QSet<QString> &Mercancias)
+{
+    QString alternativo, versionAlternativa;
+    const QVariantMap datos = ventas::Fila(
+        QStringLiteral("SELECT CodigoMercancia, CodigoAlternativo FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    if (!datos.isEmpty()) {
+        if (MDAlmacen) {
+            const QVariantList espec =
+                MDAlmacen
+                    ->MirarEspecificacionCliente(
+                        int(CodigoCliente), CodigoArticulo,
+                        QStringLiteral("NumeroPlano;CodigoAlternativo;CodigoEAN;VersionAlternativa"))
+                    .toList();
+            Poner(Lineas, QStringLiteral("NumeroPlano"), espec.value(0).toString());
+            alternativo = espec.value(1).toString();
+            Poner(Lineas, QStringLiteral("CodigoEAN"), espec.value(2).toString());
+            versionAlternativa = espec.value(3).toString();
+        }
+        const QString mercancia = Texto(datos.value(QStringLiteral("CodigoMercancia")));
+        if (!mercancia.isEmpty())
+            Mercancias.insert(mercancia);
+        if (alternativo.isEmpty())
+            alternativo = Texto(datos.value(QStringLiteral("CodigoAlternativo")));
+        Poner(Lineas, QStringLiteral("CodigoAlternativo"), alternativo);
+        Poner(Lineas, QStringLiteral("CodigoAlternativo2"), alternativo.isEmpty() ? CodigoArticulo : alternativo);
+    }
+    Poner(Lineas, QStringLiteral("VersionAlternativa"), versionAlternativa.isEmpty() ? Version : versionAlternativa);
+}
+
+void PonerMercancias(TQVNTable &Cabecera, const QSet<QString> &Mercancias)
+{
+    if (Mercancias.isEmpty())
+        return;
+    QStringList codigos(Mercancias.cbegin(), Mercancias.cend());
+    codigos.sort();
+    try {
+        Cabecera.Edit();
+        Poner(Cabecera, QStringLiteral("CodigoMercancia"), codigos.join(CRLF()));
+        Cabecera.Post();
+    } catch (const std::exception &) {
+        Cabecera.Cancel();
+    }
+}
+
+void PonerResponsabilidad(TQVNTable &Cabecera, const QString &Tabla, const QString &Clave)
+{
+    if (!ModuloDatos)
+        return;
+    static const char *const columnas[] = {"RealizadoPor",    "FechaRealizacion",   "AprobadoPor",
+                                           "FechaAprobacion", "NombreRealizadoPor", "NombreAprobadoPor"};
+    const QVariantList responsabilidad =
+        ModuloDatos
+            ->MirarRegistroResponsabilidad(Tabla, Clave + u'|',
+                                           QStringLiteral("RealizadoPor;FechaRealizacion;AprobadoPor;"
+                                                          "FechaAprobacion;NombreRealizadoPor;NombreAprobadoPor"))
+            .toList();
+    for (int i = 0; i < 6 && i < responsabilidad.size(); ++i) {
+        try {
+            Poner(Cabecera, QLatin1String(columnas[i]), responsabilidad[i]);
+        } catch (const std::exception &) {
+            // A value the column cannot take leaves it empty; the others go on.
+        }
+    }
+}
+
+QString LoteLineaImpresa(const QVariantMap &Linea, bool Agrupar)
+{
+    const QString lote = Texto(Linea.value(QStringLiteral("NumeroLote")));
+    if (!Agrupar || lote.isEmpty())
+        return lote;
+    return ListaLotes({}, lote, ventas::Importe(Linea.value(QStringLiteral("Cantidad"))),
+                      ArticuloConNumerosSerie(Texto(Linea.value(QStringLiteral("CodigoArticulo")))));
+}
+
+QString Traducir(const QString &Texto, qint64 CodigoCliente)
+{
+    const QString idioma =
+        ventas::Fila(QStringLiteral("SELECT Idioma   FROM CLIENTE   WHERE Codigo = ?"), {CodigoCliente})
+            .value(QStringLiteral("Idioma"))
+            .toString();
+    if (idioma.isEmpty() || !ModuloDatos)
+        return Texto;
+    return ModuloDatos->GetMsgIdiomaRecursivo(Texto, {}, idioma, QStringLiteral("BuscarEnBD"));
+}
+
+} // namespace documento
+
+using namespace documento;
+
+QString DescripcionCompuesta(const QString &Composicion, const QString &Descripcion, const QString &Ampliada)
+{
+    const QStringList elementos = Composicion.split(QLatin1Char('+'));
+    const QString ampliado =
+        !Ampliada.isEmpty() ? Ampliada : (!elementos.contains(QStringLiteral("Descripcion")) ? Descripcion : QString());
+    QString compuesta;
+    for (const QString &elemento : elementos) {
+        if (elemento == u"Descripcion")
+            compuesta += Descripcion + CRLF();
+        else if (elemento == u"DescripcionAmpliada")
+            compuesta += ampliado + CRLF();
+    }
+    return QuitarSaltoFinal(compuesta);
+}
+
+QString MembreteDocumento(const QVariantMap &Documento)
+{
+    const auto valor = [&](const char *Campo) { return Texto(Documento.value(QLatin1String(Campo))); };
+    QString membrete = valor("Nombre") + CRLF() + valor("RazonSocial") + CRLF() + valor("Direccion") + CRLF() +
+                       valor("CodigoPostal") + QLatin1Char(' ') + valor("Poblacion") + CRLF() + valor("Provincia") +
+                       QLatin1Char(' ') + valor("Pais");
+    const QString separador = ParametroGeneral(QStringLiteral("CaracterSeparadorCRLF"));
+    if (!separador.isEmpty())
+        membrete.replace(separador.left(1), CRLF());
+    membrete.replace(CRLF() + CRLF(), CRLF());
+    return membrete;
+}
+
+QList<qint64> NumerosListaImpresion(const QString &Lista)
+{
+    QList<qint64> numeros;
+    for (const QString &linea : Lista.split(QRegularExpression(QStringLiteral("[\r\n,]")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 numero = linea.trimmed().toLongLong(&ok);
+        if (ok)
+            numeros << numero;
+    }
+    return numeros;
+}
+
+QString ListaLotes(const QString &Anterior, const QString &Lote, const Decimal &Cantidad, bool Serie)
+{
+    if (Serie)
+        return Anterior.isEmpty() ? Lote : Anterior + QStringLiteral(", ") + Lote;
+    QStringList lineas = Anterior.split(CRLF(), Qt::SkipEmptyParts);
+    const QString prefijo = Lote + QStringLiteral(": ");
+    bool sumado = false;
+    for (QString &linea : lineas)
+        if (!sumado && linea.startsWith(prefijo)) {
+            // The quantity as written, with either decimal mark; 0 when unreadable.
+            const Decimal previa =
+                Decimal::Parse(linea.mid(prefijo.size()).trimmed().replace(QLatin1Char(','), QLatin1Char('.')))
+                    .value_or(Decimal());
+            linea = prefijo + NumeroTexto(previa + Cantidad);
+            sumado = true;
+        }
+    if (!sumado)
+        lineas << prefijo + NumeroTexto(Cantidad);
+    return lineas.join(CRLF()) + CRLF();
+}
+
+QList<QVariantMap> FormatosImpresoListado(const QString &Tipo, const QStringList &TiposEstandar)
+{
+    const auto formatos = [&](const QString &Cual, const QString &Orden) {
+        QString sentencia = QStringLiteral("SELECT Codigo, Descripcion, TipoDocumento FROM IMPRESO   WHERE ");
+        QVariantList valores;
+        const QStringList tipos = Cual.isEmpty() ? TiposEstandar : QStringList{Cual};
+        QStringList condiciones;
+        for (const QString &tipo : tipos) {
+            condiciones << QStringLiteral("TipoDocumento = ?");
+            valores << tipo;
+        }
+        try {
+            return ventas::Filas(sentencia + condiciones.join(QStringLiteral("     OR ")) +
+                                     QStringLiteral("  ORDER BY ") + Orden,
+                                 valores);
+        } catch (const sql::SqlError &E) {
+            MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + E.text());
+            return QList<QVariantMap>();
+        }
+    };
+    QList<QVariantMap> filas = formatos(Tipo, QStringLiteral("Codigo"));
+    if (filas.isEmpty() && !Tipo.isEmpty())
+        filas = formatos({}, QStringLiteral("Descripcion"));
+    return filas;
+}
+
+} // namespace qvn
