@@ -400,11 +400,19 @@ void TfFACTHFAC::HabilitarPorTags()
 void TfFACTHFAC::ActivarBotonesEdicion(bool EnEdicion)
 {
     ConfigurarBotonesEdicion(EnEdicion);
-    // No invoice is added here; deleting one waits for its clean-up of receipts, movements and tax records.
-    for (const char *nombre : {"Agregar", "Eliminar1", "EliminacionMultiple1"})
-        Item(QString::fromUtf8(nombre))->SetEnabled(false);
+    // No invoice is added here. One outside the tax chain may be deleted; under
+    // a tax service never several at once.
+    const bool servicioTributario = !provisional_ && ModuloDatos &&
+                                    (ModuloDatos->CampoParamGenerales(QStringLiteral("TieneTicketBAI")) == u"SI" ||
+                                     ModuloDatos->CampoParamGenerales(QStringLiteral("TieneSDH")) == u"SI");
+    const bool eliminable = !EnEdicion && Table1->Active() && !Table1->IsEmpty() &&
+                            EliminacionPermitida(servicioTributario, Valor("EsFacturaTerceros"), FuncionSerie,
+                                                 Valor("NumeroFacturaAnterior").toLongLong());
+    Item(QStringLiteral("Agregar"))->SetEnabled(false);
     pbAgregar->SetEnabled(false);
-    pbEliminar->SetEnabled(false);
+    Item(QStringLiteral("Eliminar1"))->SetEnabled(eliminable);
+    pbEliminar->SetEnabled(eliminable);
+    Item(QStringLiteral("EliminacionMultiple1"))->SetEnabled(!EnEdicion && !servicioTributario);
 }
 
 void TfFACTHFAC::DataSource1StateChangeHistorico(TComponent *Sender)
@@ -527,6 +535,7 @@ void TfFACTHFAC::Table1AfterScrollHistorico(TDataSet *DataSet)
         return;
     FuncionSerie = ModuloDatos->GetFuncionSerie(
         ModuloDatos->GetSerie(Valor("NumeroFactura").toLongLong(), QStringLiteral("Facturas")));
+    ActivarBotonesEdicion(false);
 }
 
 void TfFACTHFAC::pbImprimirClick(TComponent *)

@@ -6,6 +6,8 @@
 // the last one or from the invoice.
 #include "Facthfac.h"
 
+#include "EliminacionFactura.h"
+
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
@@ -135,9 +137,40 @@ void TfFACTHFAC::ComprobarRegistro()
 
 void TfFACTHFAC::ComprobarEliminacion()
 {
-    // The clean-up of an invoice's receipts, movements and tax records is not
-    // built: an invoice is never deleted from this window.
-    Abort();
+    const int numero = Valor("NumeroFactura").toInt();
+    TEliminacionFactura eliminacion;
+    eliminacion.NumeroFactura = numero;
+    eliminacion.Provisional = provisional_;
+    eliminacion.EmpresaContable = Valor("EmpresaContable").toInt();
+    if (TQVNTable *efecto = Efecto()) {
+        eliminacion.TablaEfectos = efecto == Pago ? QStringLiteral("PAGO") : QStringLiteral("COBRO");
+        QList<QVariantMap> efectos;
+        for (efecto->First(); !efecto->Eof(); efecto->Next())
+            efectos << QVariantMap{
+                {QStringLiteral("Situacion"), efecto->FieldByName(QStringLiteral("Situacion"))->AsString()},
+                {QStringLiteral("Referencia"), efecto->FieldByName(QStringLiteral("Referencia"))->AsString()}};
+        const QString estado = EstadoEfectosFactura(efectos, eliminacion.TablaEfectos);
+        if (estado.contains(u"HayEfectosGestionados")) {
+            MensajeAviso(QStringLiteral("¡No se puede eliminar la factura ") + QString::number(numero) +
+                         QStringLiteral(" porque hay efectos ya gestionados."));
+            Abort();
+        }
+        if (estado.contains(u"HayEfectosAgrupados")) {
+            MensajeAviso(QStringLiteral("¡No se puede eliminar la factura ") + QString::number(numero) +
+                         QStringLiteral(" porque tiene efectos agrupados."));
+            Abort();
+        }
+    }
+    if (!Valor("NumeroFacturaRectificada").trimmed().isEmpty()) {
+        QString respuesta = QStringLiteral("NO");
+        MensajeConfirmacion(QStringLiteral("Esta factura es una factura rectificativa. ¿Desea eliminar también sus "
+                                           "albaranes asociados?"),
+                            QStringLiteral("NO"), respuesta);
+        eliminacion.EliminarAlbaranes = respuesta == u"SI";
+    }
+    // Inside the deletion's unit of work: a failure leaves everything as it was.
+    if (!LimpiarFacturaEliminada(eliminacion).isEmpty())
+        Abort();
 }
 
 void TfFACTHFAC::Table1BeforeEditHistorico(TDataSet *)

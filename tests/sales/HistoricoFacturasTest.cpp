@@ -5,8 +5,10 @@
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
 #include <sales/Facthfac.h>
 #include <sales/RegistroVentas.h>
@@ -134,16 +136,44 @@ TEST_F(HistoricoFacturas, AReceiptIsCheckedWhileTheInvoiceIsBrowsed)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO WHERE FechaVencimiento IS NULL").toInt(), 0);
 }
 
-TEST_F(HistoricoFacturas, NoInvoiceIsAddedOrDeletedHere)
+TEST_F(HistoricoFacturas, NoInvoiceIsAddedHereAndOneOutsideTheTaxChainMayBeDeleted)
 {
     TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->pbAgregar->isEnabled());
-    EXPECT_FALSE(f->pbEliminar->isEnabled());
-    EXPECT_FALSE(f->Item(QStringLiteral("Eliminar1"))->Enabled());
+    EXPECT_TRUE(f->pbEliminar->isEnabled());
+    EXPECT_TRUE(f->Item(QStringLiteral("Eliminar1"))->Enabled());
     f->Table1->Edit();
     f->Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Otro"));
     EXPECT_FALSE(f->pbEliminar->isEnabled());
     f->pbCancelarClick(nullptr);
     EXPECT_FALSE(f->pbAgregar->isEnabled());
+    // Under a tax service an invoice of the chain stays (EliminacionPermitida's table of cases).
+}
+
+TEST_F(HistoricoFacturas, DeletionIsRefusedOnAManagedReceiptAndElseCleansUp)
+{
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, NumeroFactura) VALUES (7, 1, 'A-001', 12)");
+    Empresa("UPDATE COBRO SET Situacion = 'Cobrado' WHERE NumeroOrden = 2");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    f->Eliminar1Click(nullptr);
+    EXPECT_EQ(mensajes.Textos(),
+              (QStringList{QStringLiteral("¿ Está seguro de querer eliminar el registro ?"),
+                           QStringLiteral("¡No se puede eliminar la factura 12 porque hay efectos ya gestionados."),
+                           QStringLiteral("¡ Este registro no puede eliminarse !")}));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA").toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 2);
+
+    // Pending receipts: the invoice goes with them and its note line is free again.
+    Empresa("UPDATE COBRO SET Situacion = 'Remesable'");
+    TModuloDatos::RefrescarTabla(f->Cobro);
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    f->Eliminar1Click(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¿ Está seguro de querer eliminar el registro ?")});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN WHERE NumeroFactura IS NULL").toInt(), 1);
 }
