@@ -31,7 +31,7 @@ const TMetaClass &TfFACTLFAC::StaticMetaClass()
 TfFACTLFAC::TfFACTLFAC(TComponent *AOwner) : TFormListadoDocumento(AOwner, QStringLiteral("fFACTLFAC"))
 {
     SetCaption(QStringLiteral("Listado de Facturas"));
-    SetClientSize(560, 430);
+    SetClientSize(560, 480);
 
     pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 380,
                                  [this](TComponent *Sender) { pbListarClick(Sender); });

@@ -5,11 +5,14 @@
 
 #include <sales/DocumentoAlbaran.h>
 #include <sales/Factlalb.h>
+#include <sales/Factlfac.h>
 
 #include <genew/listados/ParametrosListado.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/ui/StdCtrls.h>
 #include <support/Programas.h>
+
+#include <QDir>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -193,6 +196,29 @@ TEST_F(ListadoAlbaranes, TheValuedBoxesAndTheOfferedFormats)
         EXPECT_EQ(g.EditFormatoImpreso->Items().size(), c.Formatos) << c.Tipo;
         EXPECT_EQ(g.FormatoElegido(), QString::fromLatin1(c.Elegido)) << c.Tipo;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of both listing forms and of the first page of a note's PDF, as a user sees them (QVN_CAPTURAS).
+TEST_F(ListadoAlbaranes, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    TfFACTLALB &f = Abrir();
+    f.show();
+    f.grab().save(QDir(carpeta).filePath(QStringLiteral("listado-albaranes.png")));
+    f.pbListarClick(nullptr);
+    SalidaPrograma(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                    QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                    Pdf(), QDir(carpeta).filePath(QStringLiteral("listado-albaranes-pdf"))});
+    std::unique_ptr<TfFACTLFAC> facturas(TForm::Create<TfFACTLFAC>(nullptr));
+    facturas->show();
+    facturas->grab().save(QDir(carpeta).filePath(QStringLiteral("listado-facturas.png")));
 }
 
 } // namespace
