@@ -10,6 +10,9 @@
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
+#include <platform/ui/StdCtrls.h>
+
+#include <QDir>
 #include <sales/Facthfac.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -176,4 +179,25 @@ TEST_F(HistoricoFacturas, DeletionIsRefusedOnAManagedReceiptAndElseCleansUp)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN WHERE NumeroFactura IS NULL").toInt(), 1);
+}
+
+// A picture of each page of the history on invoice 12 as a user sees it (QVN_CAPTURAS).
+TEST_F(HistoricoFacturas, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    f->showMaximized();
+    int numero = 0;
+    for (TPageControl *paginas : f->findChildren<TPageControl *>())
+        for (int i = 0; i < paginas->PageCount(); ++i) {
+            if (!paginas->isTabVisible(i))
+                continue;
+            paginas->SetActivePage(paginas->Pages(i));
+            QCoreApplication::processEvents();
+            f->grab().save(QDir(carpeta).filePath(
+                QStringLiteral("historico-%1-%2.png").arg(++numero).arg(paginas->Pages(i)->Name())));
+        }
 }
