@@ -2,10 +2,12 @@
 
 #include "Oclimodu.h"
 #include "Ocliofer.h"
+#include "RutasAuxiliares.h"
 
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <sales/IrregularidadesComercial.h>
+#include <warehouse/MDAlmacen.h>
 
 namespace qvn {
 
@@ -14,6 +16,14 @@ void RegistrarModulosOfertas()
     RegistrarModuloDatos(QStringLiteral("TMDOfertas"), [](TComponent *AOwner) { return new TMDOfertas(AOwner); });
     RegistrarMaestro<TfOCLIOFER>(DeclaracionOfertas);
     RegistrarClaseForm(QStringLiteral("TfOCLIOFER"), ClaseFormRegistrada(QStringLiteral("fOCLIOFER")));
+    // A line priced at cost takes its auxiliary route's unit cost, when it has a route.
+    TMDOfertas::Ganchos().PrecioCostoUnitario = [](const QString &Documento,
+                                                   const Decimal &Cantidad) -> std::optional<Decimal> {
+        if (!MDAlmacen || !TieneRutaAuxiliar(Documento))
+            return std::nullopt;
+        Decimal materiales, internas, externas;
+        return MDAlmacen->PrecioCostoUnitario(Documento, Cantidad, materiales, internas, externas);
+    };
     GanchosComercial().AsignaEstadoOferta = [](const QVariant &NumeroOferta) {
         if (!MDOfertas)
             return QStringLiteral("El módulo de ofertas no está activo.");
