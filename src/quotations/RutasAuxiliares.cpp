@@ -34,7 +34,8 @@ void AsignarClave(QVariantMap &Fila, const TClaveRuta &Clave)
     Fila[Ruta] = Clave.CodigoRuta;
 }
 
-// The columns of a company table (created from the structure file when missing).
+} // namespace
+
 QStringList ColumnasTabla(const QString &Tabla)
 {
     const QString sentencia = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE 1 = 0");
@@ -46,6 +47,8 @@ QStringList ColumnasTabla(const QString &Tabla)
         columnas << consulta->Column(i).name;
     return columnas;
 }
+
+namespace {
 
 QString DescripcionArticulo(const QString &Codigo, const QString &Defecto)
 {

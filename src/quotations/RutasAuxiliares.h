@@ -33,6 +33,9 @@ inline const QStringList TablasRutaAuxiliar = {QStringLiteral("RUTAAUX"), QStrin
 QString DocumentoLineaOferta(int NumeroOferta, int Linea);
 bool TieneRutaAuxiliar(const QString &NumeroDocumento);
 
+// The columns of a company table (created from the structure file when missing).
+QStringList ColumnasTabla(const QString &Tabla);
+
 // Appends each row of Origen matching Condicion (a WHERE text with "?") to
 // Destino with the columns both tables have, then Asignar's changes. A row
 // that cannot be written goes to Fallo and the copy goes on. Answers the rows written.
