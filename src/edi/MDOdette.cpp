@@ -59,4 +59,9 @@ bool TMDOdette::MetodoExtImplementado(const QString &NombreMetodo) const
     return ListaMetodosExtImplementadosOdette.contains(u':' + NombreMetodo + u':');
 }
 
+QString TMDOdette::EnviarDocumentoGaiaNet(const QString &, int, int, const QString &)
+{
+    return QStringLiteral("La plataforma GAIA NET no está disponible.");
+}
+
 } // namespace qvn

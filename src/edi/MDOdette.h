@@ -45,6 +45,12 @@ public:
     // The alpha-3 code of an alpha-2 country code ("ESP" for "ES" or empty).
     static QString CodigoPaisFacturae(const QString &CodigoISO);
 
+    // Sends a document (type "Oferta", ...) to the Gaia Net exchange
+    // platform; the reply text, empty when sent. The platform has no client
+    // here yet: the reply says it is not available.
+    static QString EnviarDocumentoGaiaNet(const QString &TipoDocumento, int NumeroDocumento, int IdDocumentoPlataforma,
+                                          const QString &Formato);
+
     // The signer (the suite's TbcFacturaE.FirmarFacturaE); tests replace it.
     std::function<bool(const QString &Archivo, const QString &Huella, QString &Msg)> FirmadorFacturae;
 };

@@ -4,6 +4,7 @@
 #include "PedidoDesdeOferta.h"
 
 #include <genew/core/Transacciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -129,8 +130,9 @@ TDeclaracionLineas DeclaracionLineasOferta()
                 {"CodigoMotivoDenegacion", "Motivo Denegación", 0, {}},
                 {"PorcentajeIVA", "%IVA", 32, {}},
                 {"PorcentajeRgo", "%Rgo", 0, {}},
+                {"TieneRutaAuxiliar", "RA", 24, {}},
             },
-            {}};
+            {{QStringLiteral("TieneRutaAuxiliar"), TFieldType::ftString}}};
 }
 
 TfOCLIOFER::TfOCLIOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
@@ -138,6 +140,7 @@ TfOCLIOFER::TfOCLIOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 {
     CrearCabecera();
     CrearLineas();
+    CrearPanelRuta();
     CrearTotales();
     reglas_ = std::make_unique<TReglasOferta>(Table1, Table2);
 
@@ -156,6 +159,7 @@ TfOCLIOFER::TfOCLIOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     });
     DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource1DataChangeOferta(Field); });
     SetOnCreate([this](TComponent *Sender) { FormCreateOferta(Sender); });
+    SetOnResize([this](TComponent *) { FormResizeOferta(); });
 }
 
 TfOCLIOFER::~TfOCLIOFER()
@@ -204,6 +208,12 @@ void TfOCLIOFER::CrearLineas()
         m.SetCaption(QStringLiteral("Lanzar Pedido y Órdenes de Fabricación de las Líneas Seleccionadas"));
         m.SetOnClick([this](TComponent *Sender) { LanzarPedidoYOdenesClick(Sender); });
     }));
+    PopupMenuLineas->Add(
+        Add<TMenuItem>(QStringLiteral("ActivarDesactivarlaSeleccinMltipledeLneas1"), [this](TMenuItem &m) {
+            m.SetCaption(QStringLiteral("Activar/Desactivar la Selección Múltiple de Líneas"));
+            m.SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_S));
+            m.SetOnClick([this](TComponent *Sender) { ActivarDesactivarlaSeleccinMltipledeLneas1Click(Sender); });
+        }));
     DBGridLineas->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(DBGridLineas, &QWidget::customContextMenuRequested, DBGridLineas, [this](const QPoint &punto) {
         const QPoint global = DBGridLineas->mapToGlobal(punto);
@@ -219,10 +229,16 @@ void TfOCLIOFER::CrearTotales()
             b.SetCaption(QStringLiteral("Denegar"));
             b.SetOnClick([this](TComponent *Sender) { pbRechazar_DenegarLineasClick(Sender); });
         });
-    EditSubtotal = Total("Subtotal", "Subtotal", 96);
-    EditBaseImponible = Total("BaseImponible", "B.Imponible", 306);
-    EditImpuestos = Total("Impuestos", "Impuestos", 516);
-    EditTotalOferta = Total("TotalOferta", "Total Oferta", 726);
+    Add<TSpeedButton>(P5, QStringLiteral("pbEnviar_GNE"), TBounds{8, 4, 80, 23}, [this](TSpeedButton &b) {
+        b.SetCaption(QStringLiteral("GNE"));
+        b.SetHint(QStringLiteral("Enviar la oferta a la plataforma GAIA NET"));
+        b.SetOnClick([this](TComponent *Sender) { pbEnviar_GNEClick(Sender); });
+    });
+    pbRechazar_DenegarLineas->move(92, 4);
+    EditSubtotal = Total("Subtotal", "Subtotal", 176);
+    EditBaseImponible = Total("BaseImponible", "B.Imponible", 376);
+    EditImpuestos = Total("Impuestos", "Impuestos", 576);
+    EditTotalOferta = Total("TotalOferta", "Total Oferta", 766);
 }
 
 bool TfOCLIOFER::Series() const
@@ -243,10 +259,19 @@ void TfOCLIOFER::FormCreateOferta(TComponent *Sender)
     // Versions only where they are kept; margins of auxiliary routes only in the per-table margin mode.
     const bool simple =
         ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("ModoMargenBeneficio")) == u"Simple";
-    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [simple](const QString &Campo) {
+    const bool rutas = RutasActivadas();
+    PanelRutaAuxiliar->SetVisible(rutas);
+    if (rutas) {
+        for (TQVNTable *tabla : {Table11, Table12, Table13, Table14, Table15})
+            tabla->Open();
+        FormResizeOferta();
+    }
+    PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [simple, rutas](const QString &Campo) {
         return (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
-               (Campo == u"CodigoMargen" && simple);
+               (Campo == u"CodigoMargen" && simple) || (Campo == u"TieneRutaAuxiliar" && !rutas);
     });
+    if (rutas)
+        RangoRutaLinea();
     // The quotation's own priced fields besides every document's.
     for (const char *campo : {"TipoPrecio", "PrecioCosto", "PorcentajeBeneficio"})
         Table2->FieldByName(QString::fromUtf8(campo))->SetOnChange([this](TField *F) {
@@ -513,7 +538,22 @@ void TfOCLIOFER::Table2BeforeDelete(TDataSet *DataSet)
 {
     claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroOferta"))->Value(),
                        Table2->FieldByName(QStringLiteral("Linea"))->Value()};
+    // Every route row of the line goes with it, joining the quotation's unit of work when it is deleted whole.
+    if (!EliminarFilasRutaDocumento(DocumentoLinea(), true,
+                                    CampoClave()->AsString() + u'/' +
+                                        Table2->FieldByName(QStringLiteral("Linea"))->AsString()))
+        Abort();
     DataSetBeforeDeleteStandard(DataSet);
+}
+
+void TfOCLIOFER::Table2CalcFields(TDataSet *DataSet)
+{
+    if (!Table11 || !Table11->Active())
+        return;
+    DataSet->FieldByName(QStringLiteral("TieneRutaAuxiliar"))
+        ->SetAsString(SiNo(
+            TieneRutaAuxiliar(DocumentoLineaOferta(DataSet->FieldByName(QStringLiteral("NumeroOferta"))->AsInteger(),
+                                                   DataSet->FieldByName(QStringLiteral("Linea"))->AsInteger()))));
 }
 
 void TfOCLIOFER::Table2AfterDelete(TDataSet *)
@@ -542,6 +582,9 @@ void TfOCLIOFER::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
         color = QColor(0x80, 0x80, 0x80);
     else if (estado == EstadoOferta::Sustituida)
         color = QColor(0x80, 0x00, 0x80);
+    if (Column && Column->FieldName() == u"TieneRutaAuxiliar" &&
+        Table2->FieldByName(QStringLiteral("TieneRutaAuxiliar"))->AsString() == u"SI")
+        color = QColor(0xFF, 0x00, 0x00);
     if (color.isValid())
         lienzo.Font().SetColor(ColorMejorado(color));
     if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= TReglasOferta::PrimeraLineaGenerada &&

@@ -5,21 +5,33 @@
 // edited in the grid, checked and priced by the quotation rules
 // (ReglasOferta.h) as each column is left and before each post. A new
 // quotation is numbered past the web block or from the series typed into
-// the key; its customer brings the header's defaults.
+// the key; its customer brings the header's defaults. With auxiliary routes
+// on (PARAOCLI.RutasAuxiliaresActivadas "SI") the current line's route sits
+// under the lines: its header, operations, components, alternatives, margins
+// and a simulator, each rule in the route units (RutasAuxiliares.h,
+// ValidacionRutaAuxiliar.h, CosteRutaAuxiliar.h, TransferenciaRuta.h).
 #pragma once
 
 #include "ReglasOferta.h"
+#include "RutasAuxiliares.h"
 #include "TotalesOferta.h"
+#include "TransferenciaRuta.h"
+#include "ValidacionRutaAuxiliar.h"
 
 #include <genew/maestros/FormDocumento.h>
 
+#include <array>
 #include <memory>
 
 namespace qvn {
 
 class TDBEdit;
+class TEdit;
 class TLabel;
+class TPageControl;
 class TPanel;
+class TTabSheet;
+class TTransaccion;
 
 class TfOCLIOFER : public TFormDocumento
 {
@@ -37,6 +49,69 @@ public:
     TTotalesOferta TotalesOferta;
 
     TReglasOferta &Reglas() { return *reglas_; }
+
+    // ---- the auxiliary route of the current line ----
+    TPanel *PanelRutaAuxiliar = nullptr;
+    TQVNTable *Table11 = nullptr, *Table12 = nullptr, *Table13 = nullptr, *Table14 = nullptr, *Table15 = nullptr;
+    TQVNDataSource *DataSource11 = nullptr, *DataSource12 = nullptr, *DataSource13 = nullptr, *DataSource14 = nullptr,
+                   *DataSource15 = nullptr;
+    TQVNDBGrid *DBGrid2 = nullptr, *DBGrid3 = nullptr, *DBGrid4 = nullptr, *DBGrid5 = nullptr, *QVNDBGrid1 = nullptr;
+    TPageControl *PageControl3 = nullptr;
+    TTabSheet *PagOperaciones = nullptr, *PagComponentes = nullptr, *PagAlternativas = nullptr,
+              *PagMargenesRuta = nullptr, *PagMargenesSimple = nullptr, *PagSimulador = nullptr;
+    TLabel *EditPrecioCosto = nullptr, *EditPrecioOperaciones = nullptr, *EditPrecioComponentes = nullptr,
+           *EditTotalMargenes = nullptr;
+    TEdit *editCantidadSimulador = nullptr;
+    // Per unit, then totals: internal, external, components, subtotal, margin, total.
+    std::array<TLabel *, 12> ResultadosSimulador{};
+    TPopupMenu *PopupMenuAux1 = nullptr;
+    // The route key "&Copiar" keeps for pasting.
+    TClaveRuta Copia;
+    bool ImportandoRutaAux = false;
+    bool importandoOperaciones = false;
+    bool convirtiendoTiempos = false;
+    QString SexagesimalOCentesimal;
+    TValidacionRuta ValidacionRuta;
+    TPropagacionComponentes PropagacionComponentes;
+
+    bool RutasActivadas() const;
+    QString DocumentoLinea() const;
+    TClaveRuta ClaveRutaActual() const;
+    // The route tables follow the current line.
+    void RangoRutaLinea();
+    void pbNuevo_CrearRutaAuxiliarClick(TComponent *Sender);
+    void CrearRutaAuxiliarLinea();
+    void pbEliminar2_RutaAuxiliarClick(TComponent *Sender);
+    void pbImprimir3Click(TComponent *Sender);
+    void CopiarOperacionesyComponentes1Click(TComponent *Sender);
+    void PegarOperaciones1Click(TComponent *Sender);
+    void PegarComponentes1Click(TComponent *Sender);
+    void Table11BeforePost(TDataSet *DataSet);
+    void Table11AfterPost(TDataSet *DataSet);
+    // Rows of the route grids (OclioferEdicionRuta.cpp).
+    void TableNewRecordRuta(TDataSet *DataSet);
+    void TableBeforeEditRuta(TDataSet *DataSet);
+    void TableBeforePostRuta(TDataSet *DataSet);
+    void TableAfterPostRuta(TDataSet *DataSet);
+    void Table12BeforeDelete(TDataSet *DataSet);
+    void Table13BeforeDelete(TDataSet *DataSet);
+    void TableAfterDeleteRuta(TDataSet *DataSet);
+    void DBGridColExitRuta(TComponent *Sender);
+    void DBGridKeyDownRuta(TComponent *Sender, Word &Key, TShiftState Shift);
+    void DataSource12DataChange(TField *Field);
+    void PageControl3Change(TComponent *Sender);
+    // Costs (OclioferCostes.cpp).
+    void MostrarCostesRuta();
+    void ActualizarPrecioCostoLinea(bool Comparar);
+    void pbRefrescar_MargenesClick(TComponent *Sender);
+    void pbAplicar_SimularClick(TComponent *Sender);
+    void Table15BeforePost(TDataSet *DataSet);
+    // Production (OclioferProduccion.cpp).
+    void pbExportar2_RutaAuxiliarClick(TComponent *Sender);
+    // Exchange platform and window (OclioferVentana.cpp).
+    void pbEnviar_GNEClick(TComponent *Sender);
+    void ActivarDesactivarlaSeleccinMltipledeLneas1Click(TComponent *Sender);
+    void FormResizeOferta();
 
     // Handlers, by their published names.
     void FormCreateOferta(TComponent *Sender);
@@ -59,6 +134,8 @@ public:
     void Table2AfterPost(TDataSet *DataSet) override;
     void Table2BeforeDelete(TDataSet *DataSet) override;
     void Table2AfterDelete(TDataSet *DataSet) override;
+    // "RA": whether the line has an auxiliary route (only while routes are on).
+    void Table2CalcFields(TDataSet *DataSet) override;
     void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
                                unsigned State) override;
     // The currency's abbreviation in the titles of the price and the amount.
@@ -80,9 +157,17 @@ private:
     void CrearCabecera();
     void CrearLineas();
     void CrearTotales();
+    void CrearPanelRuta();
+    void CrearPaginasRuta();
+    TQVNTable *TablaRuta(const char *Nombre, const char *Tabla, TQVNDataSource *Maestro, const char *Campos);
+    TQVNDBGrid *RejillaRuta(TTabSheet *Pagina, const char *Nombre, TQVNDataSource *Fuente,
+                            const QList<QPair<const char *, const char *>> &Columnas);
+    QVariantMap Instantanea(TDataSet *DataSet) const;
 
     std::unique_ptr<TReglasOferta> reglas_;
     QVariantList claveAnterior2_;
+    QVariantMap anteriores_[5];                  // the snapshot of Table11..Table15 at edit time
+    std::unique_ptr<TTransaccion> cambioCodigo_; // a route code's change, open during the header's post
 };
 
 TDeclaracionLineas DeclaracionLineasOferta();

@@ -209,3 +209,81 @@ TEST_F(OclioferTest, TheMenuItemOpensTheForm)
     item->Click();
     EXPECT_TRUE(FormActivado(QStringLiteral("fOCLIOFER")));
 }
+
+// With routes on, the current line's route is built under the lines: created
+// empty, an operation whose run time is typed in minutes, a component, a
+// margin row, and the line priced at cost following each of them.
+TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
+{
+    EXPECT_FALSE(form->PanelRutaAuxiliar->isVisibleTo(form));
+    ASSERT_TRUE(
+        ExistenciaTablasOK({QStringLiteral("RUTAAUX"), QStringLiteral("OPERAUX"), QStringLiteral("OPALTAUX"),
+                            QStringLiteral("COMPOAUX"), QStringLiteral("MARGNAUX"), QStringLiteral("PROCESO")}));
+    Empresa("INSERT INTO PARAOCLI (IdRegistro, RutasAuxiliaresActivadas, TipoPrecioRutasAuxiliares, Beneficio) VALUES "
+            "(1, 'SI', 'Standard', 0)");
+    Empresa("INSERT INTO PROCESO (Codigo, Descripcion, TarifaCTS) VALUES ('C1', 'Corte', 40)");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, PrecioStandard) VALUES ('A', 'Armario', 0), ('TORN', "
+            "'Tornillo', 2)");
+    Empresa("UPDATE LOFERTA SET TipoPrecio = 'Costo' WHERE NumeroOferta = 1001");
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIOFER")), abierto, QStringLiteral("fOCLIOFER"),
+                   QStringLiteral("Create"));
+    form = dynamic_cast<TfOCLIOFER *>(abierto);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->PanelRutaAuxiliar->isVisibleTo(form));
+    form->Table2->First();
+    ASSERT_EQ(form->Table2->FieldByName(QStringLiteral("Linea"))->AsInteger(), 1);
+
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+    ASSERT_FALSE(form->Table11->IsEmpty()) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(form->Table11->FieldByName(QStringLiteral("NumeroDocumento"))->AsString(), QStringLiteral("1001/1"));
+    form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("Ya existe una Ruta Auxiliar para la Línea de la Oferta.")});
+
+    // The time-entry mode is chosen once: 30 minutes are half an hour.
+    int preguntas = 0;
+    TModuloDatos::Ganchos().SeleccionOpciones = [&preguntas](const QString &, const QStringList &) {
+        ++preguntas;
+        return QStringLiteral("Minutos");
+    };
+    form->Table12->Append();
+    EXPECT_EQ(form->Table12->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger(), 10);
+    EXPECT_EQ(form->Table12->FieldByName(QStringLiteral("TipoOperacion"))->AsString(), QStringLiteral("Interna"));
+    form->Table12->FieldByName(QStringLiteral("CodigoProceso"))->SetAsString(QStringLiteral("C1"));
+    form->Table12->FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(QStringLiteral("Horas"));
+    form->Table12->FieldByName(QStringLiteral("Precio"))->SetAsInteger(40);
+    form->Table12->FieldByName(QStringLiteral("TiempoEjecucionPrev"))->SetAsInteger(30);
+    form->Table12->Post();
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT TiempoEjecucionPrev FROM OPERAUX")),
+              Decimal::FromString(u"0.5"));
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal(20));
+
+    form->Table13->Append();
+    EXPECT_EQ(form->Table13->FieldByName(QStringLiteral("NumeroSecuencia"))->AsInteger(), 10);
+    EXPECT_EQ(form->Table13->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger(), 10);
+    form->Table13->FieldByName(QStringLiteral("CodigoComponente"))->SetAsString(QStringLiteral("TORN"));
+    form->Table13->FieldByName(QStringLiteral("Cantidad"))->SetAsInteger(3);
+    form->Table13->Post();
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal(26));
+
+    form->Table15->Append();
+    form->Table15->FieldByName(QStringLiteral("Expresion"))->SetAsString(QStringLiteral("PrecioComponentes*10/100"));
+    form->Table15->Post();
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal::FromString(u"26.6"));
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("Precio"))->AsBCD(), Decimal::FromString(u"26.6"));
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("TieneRutaAuxiliar"))->AsString(), QStringLiteral("SI"));
+
+    // Deleting the route takes its rows and leaves the line without a cost.
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbEliminar2_RutaAuxiliarClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM OPERAUX").toInt() + EscalarEmpresa("SELECT COUNT(*) FROM "
+                                                                                      "COMPOAUX")
+                                                                           .toInt(),
+              0);
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal());
+    TModuloDatos::Ganchos().SeleccionOpciones = nullptr;
+}

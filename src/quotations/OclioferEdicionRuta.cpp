@@ -1,0 +1,283 @@
+// The quotation form's route grids: new rows with their defaults (a header
+// made first when the line has none), the row checks as columns are left and
+// rows posted, times in the chosen entry mode, Ctrl+Del, the pages while a
+// row is edited, and what posting or deleting a row changes.
+#include "Ocliofer.h"
+
+#include "Oclimodu.h"
+
+#include <genew/core/Transacciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/MarcoFormularios.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/base/Exception.h>
+#include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <sales/SentenciasVentas.h>
+
+namespace qvn {
+
+namespace {
+
+int Indice(TDataSet *DataSet, TQVNTable *const (&Tablas)[5])
+{
+    for (int i = 0; i < 5; ++i)
+        if (Tablas[i] == DataSet)
+            return i;
+    return -1;
+}
+
+int Maximo(const QString &Sentencia, const QVariantList &Valores)
+{
+    return ventas::Fila(Sentencia, Valores).value(QStringLiteral("Ultimo")).toInt();
+}
+
+} // namespace
+
+QVariantMap TfOCLIOFER::Instantanea(TDataSet *DataSet) const
+{
+    QVariantMap valores;
+    for (int i = 0; i < DataSet->FieldCount(); ++i)
+        valores.insert(DataSet->Fields(i)->FieldName(), DataSet->Fields(i)->Value());
+    return valores;
+}
+
+void TfOCLIOFER::TableNewRecordRuta(TDataSet *DataSet)
+{
+    const QString documento = DocumentoLinea();
+    const QString articulo = Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString();
+    // A row added while the line has no route first makes its header, with an empty code.
+    if (DataSet != Table15 && Table11->IsEmpty() && !TieneRutaAuxiliar(documento))
+        CrearCabeceraRuta(documento, articulo);
+    const TClaveRuta clave = Table11->IsEmpty() ? TClaveRuta{documento, articulo, QString()} : ClaveRutaActual();
+    const auto asignar = [DataSet](const char *Campo, const QVariant &Valor) {
+        DataSet->FieldByName(QString::fromLatin1(Campo))->SetValue(Valor);
+    };
+    asignar("NumeroDocumento", clave.NumeroDocumento);
+    if (DataSet == Table15) {
+        asignar("Linea", Maximo(QStringLiteral("SELECT MAX(Linea) AS Ultimo FROM MARGNAUX WHERE NumeroDocumento = ?"),
+                                {clave.NumeroDocumento}) +
+                             1);
+        return;
+    }
+    asignar("CodigoArticulo", clave.CodigoArticulo);
+    asignar("CodigoRuta", clave.CodigoRuta);
+    const QVariantList valoresClave = {clave.NumeroDocumento, clave.CodigoArticulo, clave.CodigoRuta};
+    const QString condicion = QStringLiteral(" WHERE NumeroDocumento = ? AND CodigoArticulo = ? AND CodigoRuta = ?");
+    const TParametrosProduccion produccion = ParametrosProduccion();
+    if (DataSet == Table12) {
+        asignar("NumeroOperacion",
+                Maximo(QStringLiteral("SELECT MAX(NumeroOperacion) AS Ultimo FROM OPERAUX") + condicion, valoresClave) +
+                    produccion.IntervaloSecuencia);
+        asignar("TipoOperacion", QStringLiteral("Interna"));
+        asignar("UnidadTiempo", produccion.UnidadTiempo);
+        asignar("OperacionCronometrada", produccion.OperacionCronometrada);
+        asignar("OperacionPERT", produccion.OperacionPERT);
+    } else if (DataSet == Table13) {
+        asignar(
+            "NumeroSecuencia",
+            Maximo(QStringLiteral("SELECT MAX(NumeroSecuencia) AS Ultimo FROM COMPOAUX") + condicion, valoresClave) +
+                produccion.IntervaloSecuencia);
+        asignar("Tipo", QStringLiteral("Pieza"));
+        asignar("ComponenteVariable", QStringLiteral("NO"));
+        asignar("DescuentoManual", produccion.DescuentoManual);
+        asignar("Cantidad", 1);
+        asignar(
+            "NumeroOperacion",
+            ventas::Fila(QStringLiteral("SELECT MIN(NumeroOperacion) AS Ultimo FROM OPERAUX") + condicion, valoresClave)
+                .value(QStringLiteral("Ultimo"))
+                .toInt());
+    } else if (DataSet == Table14 && !Table12->IsEmpty()) {
+        for (int i = 0; i < Table12->FieldCount(); ++i)
+            if (TField *campo = Table14->FindField(Table12->Fields(i)->FieldName()))
+                campo->SetValue(Table12->Fields(i)->Value());
+        const int operacion = Table12->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger();
+        asignar("Linea", Maximo(QStringLiteral("SELECT MAX(Linea) AS Ultimo FROM OPALTAUX") + condicion +
+                                    QStringLiteral(" AND NumeroOperacion = ?"),
+                                valoresClave + QVariantList{operacion}) +
+                             1);
+    }
+}
+
+void TfOCLIOFER::TableBeforeEditRuta(TDataSet *DataSet)
+{
+    TQVNTable *const tablas[5] = {Table11, Table12, Table13, Table14, Table15};
+    if (const int i = Indice(DataSet, tablas); i >= 0)
+        anteriores_[i] = Instantanea(DataSet);
+}
+
+void TfOCLIOFER::TableBeforePostRuta(TDataSet *DataSet)
+{
+    TQVNTable *const tablas[5] = {Table11, Table12, Table13, Table14, Table15};
+    const int i = Indice(DataSet, tablas);
+    ValidacionRuta.Anterior = DataSet->State() == TDataSetState::dsEdit ? anteriores_[i] : QVariantMap();
+    ValidacionRuta.TipoPrecioComponentes = MDOfertas->Parametro(QStringLiteral("TipoPrecioRutasAuxiliares"));
+    const bool correcto = DataSet == Table13 ? ValidacionRuta.ValidarComponente(DataSet, QString())
+                                             : ValidacionRuta.ValidarOperacion(DataSet, QString(), DataSet == Table14);
+    if (!correcto)
+        Abort();
+    if (DataSet->State() == TDataSetState::dsInsert)
+        anteriores_[i].clear();
+}
+
+void TfOCLIOFER::TableAfterPostRuta(TDataSet *DataSet)
+{
+    DataSetAfterPostStandard(DataSet);
+    const int numero = CampoClave()->AsInteger();
+    const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
+    if (DataSet == Table12 && !anteriores_[1].isEmpty()) {
+        // Changed times reach the production route and the line's orders.
+        QVariantMap tiempos;
+        for (const char *campo : {"TiempoPreparacionPrev", "TiempoEjecucionPrev"}) {
+            const QString nombre = QString::fromLatin1(campo);
+            const Decimal ahora = DataSet->FieldByName(nombre)->AsBCD();
+            if (ventas::Importe(anteriores_[1].value(nombre)) != ahora)
+                tiempos.insert(nombre, ahora.ToVariant());
+        }
+        PropagarTiemposOperacion(ClaveRutaActual(),
+                                 DataSet->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger(), tiempos, numero,
+                                 linea);
+    }
+    if (DataSet == Table13) {
+        const int orden = PropagacionComponentes.OrdenSiPropagar(numero, linea);
+        if (!PropagacionComponentes.ComponenteGrabado(Instantanea(DataSet), anteriores_[2], orden))
+            return;
+    }
+    if (DataSet == Table15 || DataSet == Table12 || DataSet == Table13 || DataSet == Table14)
+        TModuloDatos::RefrescarTabla(Table11);
+    if (!ImportandoRutaAux)
+        ActualizarPrecioCostoLinea(true);
+}
+
+void TfOCLIOFER::Table12BeforeDelete(TDataSet *DataSet)
+{
+    if (TransaccionConError)
+        Abort();
+    // The operation's alternatives go with it, in the unit of work of its deletion.
+    try {
+        ventas::Ejecutar(QStringLiteral("DELETE FROM OPALTAUX WHERE NumeroDocumento = ? AND CodigoArticulo = ? AND "
+                                        "CodigoRuta = ? AND NumeroOperacion = ?"),
+                         {DataSet->FieldByName(QStringLiteral("NumeroDocumento"))->AsString(),
+                          DataSet->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),
+                          DataSet->FieldByName(QStringLiteral("CodigoRuta"))->AsString(),
+                          DataSet->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger()});
+    } catch (const std::exception &e) {
+        MensajeAviso(QStringLiteral("¡Se ha producido un error eliminando la oferta Nº: ") + CampoClave()->AsString() +
+                     QStringLiteral("!") + QStringLiteral(" Motivo: ") + QString::fromUtf8(e.what()));
+        Abort();
+    }
+    DataSetBeforeDeleteStandard(DataSet);
+}
+
+void TfOCLIOFER::Table13BeforeDelete(TDataSet *DataSet)
+{
+    if (ModuloDatos && ModuloDatos->EsEliminacionMultiple)
+        return;
+    const int orden = PropagacionComponentes.OrdenSiPropagar(CampoClave()->AsInteger(),
+                                                             Table2->FieldByName(QStringLiteral("Linea"))->AsInteger());
+    PropagacionComponentes.ComponenteEliminado(Instantanea(DataSet), orden);
+}
+
+void TfOCLIOFER::TableAfterDeleteRuta(TDataSet *DataSet)
+{
+    if (ModuloDatos && ModuloDatos->EsEliminacionMultiple)
+        return;
+    if (DataSet != Table14) {
+        TModuloDatos::RefrescarTabla(Table11);
+        ActualizarPrecioCostoLinea(true);
+    }
+}
+
+void TfOCLIOFER::DBGridColExitRuta(TComponent *Sender)
+{
+    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
+    if (!rejilla || rejilla == DBGrid5 || !Editando(rejilla->DataSet()) || ActiveControl() == pbCancelar)
+        return;
+    const TField *campo = rejilla->SelectedField();
+    if (!campo)
+        return;
+    TDataSet *tabla = rejilla->DataSet();
+    // The precedence text, the operations grid's last column, checks nothing.
+    if (rejilla == DBGrid2 && rejilla->SelectedIndex() == rejilla->Columns().Count() - 1)
+        return;
+    const TColumn *columna = rejilla->SelectedColumn();
+    if (columna && !columna->PickList().isEmpty() &&
+        !ValorDeLista(campo->AsString(), columna->PickList(), columna->Title().Caption()))
+        Abort();
+    TQVNTable *const tablas[5] = {Table11, Table12, Table13, Table14, Table15};
+    ValidacionRuta.Anterior =
+        tabla->State() == TDataSetState::dsEdit ? anteriores_[Indice(tabla, tablas)] : QVariantMap();
+    ValidacionRuta.TipoPrecioComponentes = MDOfertas->Parametro(QStringLiteral("TipoPrecioRutasAuxiliares"));
+    bool correcto = true;
+    if (tabla == Table13)
+        correcto = ValidacionRuta.ValidarComponente(tabla, campo->FieldName());
+    else {
+        // Times filled from the standard operation are taken as they are.
+        const QString modo = std::exchange(SexagesimalOCentesimal, QStringLiteral("Centesimal"));
+        const auto restaurar = OnScopeExit([this, modo] { SexagesimalOCentesimal = modo; });
+        correcto = ValidacionRuta.ValidarOperacion(tabla, campo->FieldName(), tabla == Table14);
+    }
+    if (!correcto)
+        Abort();
+}
+
+void TfOCLIOFER::DBGridKeyDownRuta(TComponent *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key != vk::VK_DELETE || Shift != TShiftState(ssCtrl))
+        return;
+    Key = 0;
+    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
+    if (!rejilla || !rejilla->DataSet() || Editando(rejilla->DataSet()) || rejilla->DataSet()->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    try {
+        rejilla->DataSet()->Delete();
+    } catch (const std::exception &) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
+    }
+}
+
+void TfOCLIOFER::DataSource12DataChange(TField *Field)
+{
+    if (!Field || importandoOperaciones || convirtiendoTiempos || !Editando(Table12))
+        return;
+    const QString nombre = Field->FieldName();
+    if (nombre != u"TiempoPreparacionPrev" && nombre != u"TiempoEjecucionPrev")
+        return;
+    if (SexagesimalOCentesimal.isEmpty()) {
+        const auto &elegir = TModuloDatos::Ganchos().SeleccionOpciones;
+        if (!elegir)
+            return;
+        SexagesimalOCentesimal =
+            elegir(QStringLiteral("Titulo=Modo Introducción Tiempos\r\nFormato=0,0,300,0\r\n"
+                                  "Opciones=Modo en que introducir los tiempos"),
+                   {QStringLiteral("Sexagesimal"), QStringLiteral("Centesimal"), QStringLiteral("Minutos")})
+                .trimmed();
+        if (SexagesimalOCentesimal.startsWith(u"Cancelar"))
+            SexagesimalOCentesimal.clear();
+    }
+    const Decimal convertido = ConvertirTiempo(SexagesimalOCentesimal, Field->AsBCD());
+    if (convertido == Field->AsBCD())
+        return;
+    convirtiendoTiempos = true;
+    const auto fin = OnScopeExit([this] { convirtiendoTiempos = false; });
+    Field->SetAsBCD(convertido);
+}
+
+void TfOCLIOFER::PageControl3Change(TComponent *)
+{
+    if (!Editando(Table12) && !Editando(Table13))
+        return;
+    MensajeAviso(QStringLiteral("¡Debe terminar la edición antes de cambiar de carpeta!"));
+    PageControl3->SetActivePage(Editando(Table12) ? PagOperaciones : PagComponentes);
+}
+
+} // namespace qvn

@@ -1,0 +1,56 @@
+// The quotation form's window actions: the quotation sent to the exchange
+// platform, multiple selection of lines, and the route panel's height.
+#include "Ocliofer.h"
+
+#include <edi/MDOdette.h>
+#include <genew/data/Mensajes.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/StdCtrls.h>
+#include <sales/SentenciasVentas.h>
+
+namespace qvn {
+
+void TfOCLIOFER::pbEnviar_GNEClick(TComponent *)
+{
+    // Only the presence of the platform account is checked: its key is never shown.
+    QVariantMap cuenta;
+    try {
+        cuenta = ventas::FilaSiHayTabla(
+            QStringLiteral("SELECT TOP 1 CodigoUsuarioGAIANET, ClaveAccesoGAIANET FROM PARAODET"));
+    } catch (const std::exception &) {
+    }
+    if (cuenta.value(QStringLiteral("CodigoUsuarioGAIANET")).toString().trimmed().isEmpty() ||
+        cuenta.value(QStringLiteral("ClaveAccesoGAIANET")).toString().trimmed().isEmpty()) {
+        MensajeAviso(QStringLiteral("No tiene configurado el servicio de GNE correctamente."));
+        return;
+    }
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Está seguro de enviar la Oferta actual a la plataforma GAIA NET?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Envío de Documentos a Plataforma Gaia Net"),
+                                     QStringLiteral("Enviando documento..."));
+    const QString contestacion =
+        TMDOdette::EnviarDocumentoGaiaNet(QStringLiteral("Oferta"), CampoClave()->AsInteger(), 0, QString());
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
+    if (!contestacion.isEmpty())
+        MensajeAviso(contestacion);
+}
+
+void TfOCLIOFER::ActivarDesactivarlaSeleccinMltipledeLneas1Click(TComponent *)
+{
+    DBGridLineas->SetOptions(DBGridLineas->Options() ^ dgMultiSelect);
+}
+
+void TfOCLIOFER::FormResizeOferta()
+{
+    if (PanelRutaAuxiliar && PanelRutaAuxiliar->isVisible())
+        PanelRutaAuxiliar->SetHeight(PanelLineas->height() / 2);
+}
+
+} // namespace qvn
