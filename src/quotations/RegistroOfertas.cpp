@@ -1,7 +1,9 @@
 #include "RegistroOfertas.h"
 
+#include "Oclicvis.h"
 #include "Oclimodu.h"
 #include "Ocliofer.h"
+#include "Oclivisi.h"
 #include "RutasAuxiliares.h"
 
 #include <genew/forms/Lanzador.h>
@@ -16,6 +18,8 @@ void RegistrarModulosOfertas()
     RegistrarModuloDatos(QStringLiteral("TMDOfertas"), [](TComponent *AOwner) { return new TMDOfertas(AOwner); });
     RegistrarMaestro<TfOCLIOFER>(DeclaracionOfertas);
     RegistrarClaseForm(QStringLiteral("TfOCLIOFER"), ClaseFormRegistrada(QStringLiteral("fOCLIOFER")));
+    RegistrarMaestro<TfOCLIVISI>(DeclaracionVisitas);
+    RegistrarClaseForm(QStringLiteral("fOCLICVIS"), ClaseForm<TfOCLICVIS>());
     // A line priced at cost takes its auxiliary route's unit cost, when it has a route.
     TMDOfertas::Ganchos().PrecioCostoUnitario = [](const QString &Documento,
                                                    const Decimal &Cantidad) -> std::optional<Decimal> {

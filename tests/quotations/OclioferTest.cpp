@@ -9,18 +9,23 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
+#include <platform/os/Clock.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+#include <quotations/Oclicvis.h>
 #include <quotations/Oclimodu.h>
 #include <quotations/Ocliofer.h>
+#include <quotations/Oclivisi.h>
 #include <quotations/RegistroOfertas.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -286,4 +291,114 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
               0);
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal());
     TModuloDatos::Ganchos().SeleccionOpciones = nullptr;
+}
+
+// The exchange platform: refused without the whole account, nothing sent on
+// the question's default, and the platform's answer told once asked to send.
+TEST_F(OclioferTest, TheQuotationGoesToTheExchangePlatformOnlyWithItsAccount)
+{
+    form->pbEnviar_GNEClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No tiene configurado el servicio de GNE correctamente.")});
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAODET")}));
+    Empresa("INSERT INTO PARAODET (IdRegistro, CodigoUsuarioGAIANET, ClaveAccesoGAIANET) VALUES (1, 'usuario', '')");
+    mensajes.Mostrados.clear();
+    form->pbEnviar_GNEClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No tiene configurado el servicio de GNE correctamente.")});
+    Empresa("UPDATE PARAODET SET ClaveAccesoGAIANET = 'secreta'");
+    mensajes.Mostrados.clear();
+    form->pbEnviar_GNEClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList{QStringLiteral("¿Está seguro de enviar la Oferta actual a la plataforma GAIA NET?")});
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbEnviar_GNEClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("La plataforma GAIA NET no está disponible.")});
+    for (const auto &m : mensajes.Mostrados)
+        EXPECT_FALSE(m.Texto.contains(QStringLiteral("secreta")));
+
+    // Resizing with the route panel hidden leaves its height.
+    const int alto = form->PanelRutaAuxiliar->height();
+    form->resize(form->width() + 40, form->height() + 120);
+    form->FormResizeOferta();
+    EXPECT_EQ(form->PanelRutaAuxiliar->height(), alto);
+}
+
+// "Introducción de Visitas": numbered from 1 with today's date, an unknown
+// agent refused with the visit still being typed, and the customer's next
+// visit date stored; "Consulta de Visitas" orders by date, then by customer
+// descending and ascending, and opens the current visit in the entry form.
+TEST_F(OclioferTest, VisitsAreEnteredAndQueried)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("VISITA"), QStringLiteral("AGENTE")}));
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (3, 'Agente Tres')");
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre, FrecuenciaVisita, DiasVisita) VALUES (2, 'Dos', '7', 'L')");
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIVISI")), abierto, QStringLiteral("fOCLIVISI"));
+    auto *entrada = dynamic_cast<TfOCLIVISI *>(abierto);
+    ASSERT_NE(entrada, nullptr);
+    EXPECT_EQ(entrada->Caption(), QStringLiteral("Introducción de Visitas"));
+    entrada->AgregarClick(nullptr);
+    ASSERT_EQ(entrada->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("NumeroVisita"))->AsInteger(), 1);
+    EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date(), Clock::Today());
+    entrada->Table1->FieldByName(QStringLiteral("CodigoCliente"))->SetAsInteger(2);
+    entrada->Table1->FieldByName(QStringLiteral("CodigoAgente"))->SetAsInteger(4);
+    entrada->Table1->FieldByName(QStringLiteral("Motivo"))->SetAsString(QStringLiteral("Presentar la gama 'inox'"));
+    mensajes.Mostrados.clear();
+    entrada->pbConformeClick(nullptr);
+    EXPECT_TRUE(mensajes.Textos().contains(QStringLiteral("¡El Agente no está definido!")));
+    EXPECT_EQ(entrada->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("Motivo"))->AsString(),
+              QStringLiteral("Presentar la gama 'inox'"));
+    entrada->Table1->FieldByName(QStringLiteral("CodigoAgente"))->SetAsInteger(3);
+    entrada->pbConformeClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM VISITA").toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa("SELECT Motivo FROM VISITA").toString(), QStringLiteral("Presentar la gama 'inox'"));
+    EXPECT_FALSE(EscalarEmpresa("SELECT FechaProximaVisita FROM CLIENTE WHERE Codigo = 2").isNull());
+    if (entrada->Table1->State() == TDataSetState::dsInsert) {
+        EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("NumeroVisita"))->AsInteger(), 2);
+        entrada->Table1->Cancel();
+    }
+
+    const QString hoy = Clock::Today().toString(QStringLiteral("yyyy-MM-dd"));
+    Empresa(
+        "INSERT INTO VISITA (NumeroVisita, Fecha, CodigoCliente, CodigoAgente) VALUES (2, ?, 1, 3), (3, '1990-01-01', "
+        "1, 3)",
+        {hoy});
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLICVIS")), abierto, QStringLiteral("fOCLICVIS"));
+    auto *consulta = dynamic_cast<TfOCLICVIS *>(abierto);
+    ASSERT_NE(consulta, nullptr);
+    consulta->EditDesdeCliente->SetText(QStringLiteral("2"));
+    consulta->EditDesdeCliente->OnExit()(consulta->EditDesdeCliente);
+    EXPECT_EQ(consulta->EditHastaCliente->Text(), QStringLiteral("2"));
+    consulta->EditDesdeCliente->SetText(QStringLiteral("0"));
+    consulta->EditDesdeCliente->OnExit()(consulta->EditDesdeCliente);
+    EXPECT_EQ(consulta->EditHastaCliente->Text(), QStringLiteral("2"));
+    consulta->EditHastaCliente->SetText(QStringLiteral("999999999"));
+    // Today's visits are inside the year's upper date; the 1990 one is not.
+    consulta->pbAplicarClick(nullptr);
+    ASSERT_TRUE(consulta->ClientDataSet1->Active());
+    EXPECT_EQ(consulta->ClientDataSet1->RecordCount(), 2);
+    consulta->PorFechaVisita->SetChecked(true);
+    consulta->OrdenacionClick(nullptr);
+    TColumn *cliente = nullptr;
+    for (int i = 0; i < consulta->DBGrid1->Columns().Count(); ++i)
+        if (consulta->DBGrid1->Columns().Items(i)->FieldName() == u"CodigoCliente")
+            cliente = consulta->DBGrid1->Columns().Items(i);
+    ASSERT_NE(cliente, nullptr);
+    consulta->DBGrid1TitleClick(cliente);
+    consulta->ClientDataSet1->First();
+    EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), 2);
+    EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("NombreCliente"))->AsString(),
+              QStringLiteral("Dos"));
+    EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("NombreAgente"))->AsString(),
+              QStringLiteral("Agente Tres"));
+    consulta->DBGrid1TitleClick(cliente);
+    consulta->ClientDataSet1->First();
+    EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), 1);
+    EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("FechaUltimaVisita"))->AsDateTime().date(),
+              Clock::Today());
+    consulta->pbAccederA_IntroduccionVisitaClick(nullptr);
+    EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("NumeroVisita"))->AsInteger(), 2);
 }

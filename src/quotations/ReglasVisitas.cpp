@@ -1,0 +1,110 @@
+#include "ReglasVisitas.h"
+
+#include "Oclimodu.h"
+
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <platform/data/DataSet.h>
+#include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <sales/SentenciasVentas.h>
+
+namespace qvn {
+
+bool ValidacionDatosVisitaOK(TDataSet *Visita, const QString &Campo)
+{
+    if (Visita->State() != TDataSetState::dsEdit && Visita->State() != TDataSetState::dsInsert)
+        return true;
+    const struct
+    {
+        const char *Campo, *Tabla, *Aviso;
+    } reglas[] = {{"CodigoCliente", "CLIENTE", "¡El Cliente no está definido!"},
+                  {"CodigoAgente", "AGENTE", "¡El Agente no está definido!"},
+                  {"GrupoAnalisis", "GRANALIS", "¡El Grupo de Análisis no está definido!"}};
+    bool correcto = true;
+    for (const auto &regla : reglas) {
+        const QString campo = QString::fromLatin1(regla.Campo);
+        if (!Campo.isEmpty() && Campo != campo)
+            continue;
+        const QString codigo = Visita->FieldByName(campo)->AsString().trimmed();
+        if (codigo.isEmpty() || codigo == u"0")
+            continue;
+        QVariantMap fila;
+        try {
+            fila = ventas::Fila(QStringLiteral("SELECT Codigo FROM ") + QString::fromLatin1(regla.Tabla) +
+                                    QStringLiteral(" WHERE Codigo = ?"),
+                                {codigo});
+        } catch (const std::exception &) {
+        }
+        if (fila.isEmpty()) {
+            MensajeAviso(QString::fromUtf8(regla.Aviso));
+            correcto = false;
+        }
+    }
+    return correcto;
+}
+
+void DatosGrabacionVisita(TDataSet *Visita)
+{
+    Visita->FieldByName(QStringLiteral("FKeyNombreTabla"))->SetAsString(QStringLiteral("CLIENTE"));
+    Visita->FieldByName(QStringLiteral("FKeyClaveRegistro"))
+        ->SetAsString(Visita->FieldByName(QStringLiteral("CodigoCliente"))->AsString());
+    Visita->FieldByName(QStringLiteral("FechaUltimaModificacion"))
+        ->SetAsDateTime(QDateTime(Clock::Today(), QTime(0, 0)));
+}
+
+bool ActualizarProximaVisita(int CodigoCliente)
+{
+    if (!MDOfertas)
+        return false;
+    const TDateTime proxima = MDOfertas->FechaProximaVisita(CodigoCliente);
+    if (proxima.IsEmpty())
+        return false;
+    try {
+        ventas::Ejecutar(QStringLiteral("UPDATE CLIENTE SET FechaProximaVisita = ? WHERE Codigo = ?"),
+                         {QDateTime(proxima.ToQDateTime().date(), QTime(0, 0)), CodigoCliente});
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool SentenciaVisitas(const TRangosVisitas &Rangos, const QString &JoinGA, const QString &WhereGA, QString &Sentencia,
+                      QList<QPair<QString, QVariant>> &Valores)
+{
+    if (!EsFechaValida(Rangos.DesdeFecha, QStringLiteral("Desde Fecha Visita")) ||
+        !EsFechaValida(Rangos.HastaFecha, QStringLiteral("Hasta Fecha Visita")))
+        return false;
+    const QPair<QString, const char *> enteros[] = {
+        {Rangos.DesdeCliente, "Desde Cliente"},  {Rangos.HastaCliente, "Hasta Cliente"},
+        {Rangos.DesdeAgente, "Desde Agente"},    {Rangos.HastaAgente, "Hasta Agente"},
+        {Rangos.DesdeVisita, "Desde Nº Visita"}, {Rangos.HastaVisita, "Hasta Nº Visita"}};
+    for (const auto &[texto, nombre] : enteros)
+        if (!EsEnteroValido(texto, QString::fromUtf8(nombre)))
+            return false;
+    const auto entero = [](const QString &Texto) { return Texto.trimmed().toLongLong(); };
+    // The names and the customer's visit dates come with each visit, in the one statement.
+    Sentencia = QStringLiteral("SELECT V.*, (SELECT C.Nombre FROM CLIENTE C WHERE C.Codigo = V.CodigoCliente) AS "
+                               "NombreCliente, (SELECT A.Nombre FROM AGENTE A WHERE A.Codigo = V.CodigoAgente) AS "
+                               "NombreAgente, (SELECT MAX(C.FechaProximaVisita) FROM CLIENTE C WHERE C.Codigo = "
+                               "V.CodigoCliente) AS FechaProximaVisita, (SELECT MAX(U.Fecha) FROM VISITA U WHERE "
+                               "U.CodigoCliente = V.CodigoCliente) AS FechaUltimaVisita FROM VISITA V") +
+                JoinGA +
+                QStringLiteral(" WHERE V.NumeroVisita >= :DesdeVisita  AND V.NumeroVisita <= :HastaVisita  AND "
+                               "V.CodigoCliente >= :DesdeCliente  AND V.CodigoCliente <= :HastaCliente  AND "
+                               "V.CodigoAgente >= :DesdeAgente  AND V.CodigoAgente <= :HastaAgente  AND V.Fecha >= "
+                               ":DesdeFecha  AND V.Fecha <= :HastaFecha");
+    if (!WhereGA.isEmpty())
+        Sentencia += QStringLiteral(" AND ") + WhereGA;
+    Valores = {{QStringLiteral("DesdeVisita"), entero(Rangos.DesdeVisita)},
+               {QStringLiteral("HastaVisita"), entero(Rangos.HastaVisita)},
+               {QStringLiteral("DesdeCliente"), entero(Rangos.DesdeCliente)},
+               {QStringLiteral("HastaCliente"), entero(Rangos.HastaCliente)},
+               {QStringLiteral("DesdeAgente"), entero(Rangos.DesdeAgente)},
+               {QStringLiteral("HastaAgente"), entero(Rangos.HastaAgente)},
+               {QStringLiteral("DesdeFecha"), TextoAFechaHora(Rangos.DesdeFecha).ToQDateTime()},
+               {QStringLiteral("HastaFecha"), TextoAFechaHora(Rangos.HastaFecha).ToQDateTime()}};
+    return true;
+}
+
+} // namespace qvn
