@@ -113,8 +113,8 @@ TfOCLICVIS::TfOCLICVIS(TComponent *AOwner) : TForm(AOwner)
                      dgAlwaysShowSelection);
         g.SetReadOnly(true);
     });
-    AgregarColumnasDBGrid(QStringLiteral("Núm.Visita,NumeroVisita,70\nFecha,Fecha,75\nF.Última Visita,"
-                                         "FechaUltimaVisita,90\nF.Próxima Visita,FechaProximaVisita,95\nCliente,"
+    AgregarColumnasDBGrid(QStringLiteral("Núm.Visita,NumeroVisita,80\nFecha,Fecha,80\nF.Última Visita,"
+                                         "FechaUltimaVisita,110\nF.Próxima Visita,FechaProximaVisita,115\nCliente,"
                                          "CodigoCliente,60\nNombre Cliente,NombreCliente,190\nAgente,CodigoAgente,"
                                          "50\nNombre Agente,NombreAgente,150"),
                           DBGrid1);
@@ -196,6 +196,9 @@ void TfOCLICVIS::AplicarRangoVisitas()
         MensajeAviso(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(E.what()));
         return;
     }
+    for (const char *campo : {"Fecha", "FechaUltimaVisita", "FechaProximaVisita"})
+        if (TField *f = ClientDataSet1->FindField(QLatin1String(campo)))
+            f->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     DataSource1->SetDataSet(ClientDataSet1);
     OrdenacionClick(this);
 }

@@ -146,41 +146,41 @@ void TfOCLIOFER::CrearPanelRuta()
     PanelRutaAuxiliar = Add<TPanel>(PanelLineas, QStringLiteral("PanelRutaAuxiliar"), TAlign::alBottom,
                                     [](TPanel &p) { p.SetHeight(260); });
     auto *cabecera =
-        Add<TPanel>(PanelRutaAuxiliar, QStringLiteral("Panel3"), TAlign::alTop, [](TPanel &p) { p.SetHeight(60); });
+        Add<TPanel>(PanelRutaAuxiliar, QStringLiteral("Panel3"), TAlign::alTop, [](TPanel &p) { p.SetHeight(54); });
     const auto edit = [&](const char *Campo, const char *Titulo, int x, int y, int AnchoEtiqueta, int Ancho) {
         Etiqueta(cabecera, QStringLiteral("Ruta") + QString::fromLatin1(Campo), TBounds{x, y + 3, AnchoEtiqueta, 17},
                  QString::fromUtf8(Titulo));
         return Add<TDBEdit>(cabecera, QStringLiteral("EditRuta") + QString::fromLatin1(Campo),
-                            TBounds{x + AnchoEtiqueta + 2, y, Ancho, 23}, [this, Campo](TDBEdit &e) {
+                            TBounds{x + AnchoEtiqueta + 2, y, Ancho, 22}, [this, Campo](TDBEdit &e) {
                                 e.SetDataSource(DataSource11);
                                 e.SetDataField(QString::fromLatin1(Campo));
                             });
     };
-    edit("NumeroDocumento", "Documento", 6, 4, 64, 80)->setReadOnly(true);
-    edit("CodigoRuta", "Código Ruta", 160, 4, 72, 70);
-    edit("Version", "Versión", 310, 4, 46, 70);
-    edit("CantidadLote", "Lote", 436, 4, 30, 60);
-    edit("FechaAprobacion", "F.Aprobación", 536, 4, 80, 84);
-    edit("Descripcion", "Descripción", 6, 32, 64, 390);
-    Etiqueta(cabecera, QStringLiteral("RutaPrecioCosto"), TBounds{470, 35, 80, 17}, QStringLiteral("Precio Costo"));
+    edit("NumeroDocumento", "Documento", 6, 3, 80, 80)->setReadOnly(true);
+    edit("CodigoRuta", "Código Ruta", 176, 3, 84, 64);
+    edit("Version", "Versión", 334, 3, 52, 70);
+    edit("CantidadLote", "Lote", 466, 3, 34, 60);
+    edit("Descripcion", "Descripción", 6, 29, 80, 300);
+    edit("FechaAprobacion", "F.Aprobación", 396, 29, 90, 84);
+    Etiqueta(cabecera, QStringLiteral("RutaPrecioCosto"), TBounds{580, 32, 84, 17}, QStringLiteral("Precio Costo"));
     EditPrecioCosto =
-        Add<TLabel>(cabecera, QStringLiteral("EditPrecioCostoRuta"), TBounds{552, 32, 84, 23}, [](TLabel &l) {
+        Add<TLabel>(cabecera, QStringLiteral("EditPrecioCostoRuta"), TBounds{666, 29, 84, 22}, [](TLabel &l) {
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
             l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
         });
     const auto boton = [&](const char *Nombre, const char *Titulo, int x, int y, int Ancho, auto Manejador) {
         return Add<TSpeedButton>(
-            cabecera, QString::fromLatin1(Nombre), TBounds{x, y, Ancho, 23}, [&, Titulo, Manejador](TSpeedButton &b) {
+            cabecera, QString::fromLatin1(Nombre), TBounds{x, y, Ancho, 22}, [&, Titulo, Manejador](TSpeedButton &b) {
                 b.SetCaption(QString::fromUtf8(Titulo));
                 b.SetOnClick([this, Manejador](TComponent *Sender) { (this->*Manejador)(Sender); });
             });
     };
-    boton("pbNuevo_CrearRutaAuxiliar", "Crear Ruta Auxiliar", 650, 4, 140, &TfOCLIOFER::pbNuevo_CrearRutaAuxiliarClick);
-    boton("pbEliminar2_RutaAuxiliar", "Eliminar Ruta Auxiliar", 650, 32, 140,
+    boton("pbNuevo_CrearRutaAuxiliar", "Crear Ruta Auxiliar", 570, 3, 130, &TfOCLIOFER::pbNuevo_CrearRutaAuxiliarClick);
+    boton("pbEliminar2_RutaAuxiliar", "Eliminar Ruta Auxiliar", 704, 3, 140,
           &TfOCLIOFER::pbEliminar2_RutaAuxiliarClick);
-    boton("pbExportar2_RutaAuxiliar", "Plantilla OT", 796, 4, 90, &TfOCLIOFER::pbExportar2_RutaAuxiliarClick)
+    boton("pbExportar2_RutaAuxiliar", "Plantilla OT", 848, 3, 90, &TfOCLIOFER::pbExportar2_RutaAuxiliarClick)
         ->SetHint(QStringLiteral("Crear una Plantilla de Orden de Trabajo a partir de la Ruta Auxiliar actual"));
-    boton("pbImprimir3", "Imprimir", 796, 32, 90, &TfOCLIOFER::pbImprimir3Click)
+    boton("pbImprimir3", "Imprimir", 848, 29, 90, &TfOCLIOFER::pbImprimir3Click)
         ->SetHint(QStringLiteral("Imprimir el documento actual"));
 
     PopupMenuAux1 = Add<TPopupMenu>(QStringLiteral("PopupMenuAux1"));
@@ -206,11 +206,12 @@ void TfOCLIOFER::CrearPaginasRuta()
         return Add<TTabSheet>(PageControl3, QString::fromLatin1(Nombre), TAlign::alClient,
                               [Titulo](TTabSheet &t) { t.SetCaption(QString::fromUtf8(Titulo)); });
     };
+    // The page's figure beside its grid, so that the grid keeps the page's height.
     const auto pie = [this](TTabSheet *Pagina, const char *Nombre, const char *Titulo) {
-        auto *panel = Add<TPanel>(Pagina, QStringLiteral("Pie") + QString::fromLatin1(Nombre), TAlign::alBottom,
-                                  [](TPanel &p) { p.SetHeight(28); });
-        Etiqueta(panel, QString::fromLatin1(Nombre), TBounds{6, 6, 130, 17}, QString::fromUtf8(Titulo));
-        return Add<TLabel>(panel, QStringLiteral("Edit") + QString::fromLatin1(Nombre), TBounds{140, 3, 100, 21},
+        auto *panel = Add<TPanel>(Pagina, QStringLiteral("Pie") + QString::fromLatin1(Nombre), TAlign::alRight,
+                                  [](TPanel &p) { p.SetWidth(166); });
+        Etiqueta(panel, QString::fromLatin1(Nombre), TBounds{6, 2, 156, 17}, QString::fromUtf8(Titulo));
+        return Add<TLabel>(panel, QStringLiteral("Edit") + QString::fromLatin1(Nombre), TBounds{6, 20, 110, 21},
                            [](TLabel &l) {
                                l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
                                l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -272,7 +273,7 @@ void TfOCLIOFER::CrearPaginasRuta()
     PagMargenesRuta = pagina("PagMargenesRuta", "Márgenes");
     EditTotalMargenes = pie(PagMargenesRuta, "TotalMargenes", "Total Márgenes:");
     Add<TSpeedButton>(EditTotalMargenes->parentWidget(), QStringLiteral("pbRefrescar_Margenes"),
-                      TBounds{260, 3, 140, 21}, [this](TSpeedButton &b) {
+                      TBounds{6, 44, 140, 21}, [this](TSpeedButton &b) {
                           b.SetCaption(QStringLiteral("Actualizar márgenes"));
                           b.SetOnClick([this](TComponent *Sender) { pbRefrescar_MargenesClick(Sender); });
                       });
@@ -297,27 +298,29 @@ void TfOCLIOFER::CrearPaginasRuta()
                     columna->SetPickList(items);
         }
     PagSimulador = pagina("PagSimulador", "Simulador");
-    Etiqueta(PagSimulador, QStringLiteral("CantidadSimulador"), TBounds{8, 11, 60, 17}, QStringLiteral("Cantidad"));
-    editCantidadSimulador = Add<TEdit>(PagSimulador, QStringLiteral("editCantidadSimulador"), TBounds{70, 8, 80, 23});
-    Add<TSpeedButton>(PagSimulador, QStringLiteral("pbAplicar_Simular"), TBounds{160, 8, 140, 23},
+    Etiqueta(PagSimulador, QStringLiteral("CantidadSimulador"), TBounds{8, 4, 60, 17}, QStringLiteral("Cantidad"));
+    editCantidadSimulador = Add<TEdit>(PagSimulador, QStringLiteral("editCantidadSimulador"), TBounds{70, 2, 70, 21});
+    Add<TSpeedButton>(PagSimulador, QStringLiteral("pbAplicar_Simular"), TBounds{8, 26, 132, 21},
                       [this](TSpeedButton &b) {
                           b.SetCaption(QStringLiteral("Ejecutar simulación"));
                           b.SetOnClick([this](TComponent *Sender) { pbAplicar_SimularClick(Sender); });
                       });
+    // A column per figure, a row a unit and a row for the quantity: it fits the panel at half the lines' height.
     const char *filas[] = {"OperacionesInt", "OperacionesExt", "Componentes", "Subtotal", "Margen", "Total"};
     const char *titulos[] = {
         "Operaciones Internas", "Operaciones Externas", "Componentes", "Subtotal", "Margen", "Total"};
-    Etiqueta(PagSimulador, QStringLiteral("SimuladorColumnaUnidad"), TBounds{160, 38, 100, 17},
-             QStringLiteral("Unidad"));
-    Etiqueta(PagSimulador, QStringLiteral("SimuladorColumnaTotal"), TBounds{270, 38, 100, 17}, QStringLiteral("Total"));
+    Etiqueta(PagSimulador, QStringLiteral("SimuladorFilaUnidad"), TBounds{150, 30, 56, 17}, QStringLiteral("Unidad"));
+    Etiqueta(PagSimulador, QStringLiteral("SimuladorFilaTotal"), TBounds{150, 50, 56, 17}, QStringLiteral("Total"));
     for (int i = 0; i < 6; ++i) {
-        Etiqueta(PagSimulador, QStringLiteral("Simulador") + QString::fromLatin1(filas[i]),
-                 TBounds{8, 60 + i * 24, 140, 17}, QString::fromUtf8(titulos[i]));
+        const int x = 210 + i * 104;
+        Etiqueta(PagSimulador, QStringLiteral("Simulador") + QString::fromLatin1(filas[i]), TBounds{x, 0, 100, 28},
+                 QString::fromUtf8(titulos[i]))
+            ->setWordWrap(true);
         for (int j = 0; j < 2; ++j)
             ResultadosSimulador[j * 6 + i] = Add<TLabel>(PagSimulador,
                                                          QStringLiteral("edit") + QString::fromLatin1(filas[i]) +
                                                              (j == 0 ? QStringLiteral("Uni") : QStringLiteral("Tot")),
-                                                         TBounds{160 + j * 110, 57 + i * 24, 100, 21}, [](TLabel &l) {
+                                                         TBounds{x, 28 + j * 20, 100, 19}, [](TLabel &l) {
                                                              l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
                                                              l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
                                                          });

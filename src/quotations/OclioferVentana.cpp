@@ -10,6 +10,8 @@
 #include <platform/ui/StdCtrls.h>
 #include <sales/SentenciasVentas.h>
 
+#include <QTimer>
+
 namespace qvn {
 
 void TfOCLIOFER::pbEnviar_GNEClick(TComponent *)
@@ -49,8 +51,13 @@ void TfOCLIOFER::ActivarDesactivarlaSeleccinMltipledeLneas1Click(TComponent *)
 
 void TfOCLIOFER::FormResizeOferta()
 {
-    if (PanelRutaAuxiliar && PanelRutaAuxiliar->isVisible())
-        PanelRutaAuxiliar->SetHeight(PanelLineas->height() / 2);
+    if (!PanelRutaAuxiliar || PanelRutaAuxiliar->isHidden())
+        return;
+    // The lines panel takes its new height once the form's alignment has run.
+    QTimer::singleShot(0, this, [this] {
+        if (!PanelRutaAuxiliar->isHidden())
+            PanelRutaAuxiliar->SetHeight(PanelLineas->height() / 2);
+    });
 }
 
 } // namespace qvn

@@ -18,7 +18,7 @@ QString HastaVisitaListado;
 TDeclaracionMaestro DeclaracionVisitas()
 {
     return TMaestro("fOCLIVISI", "VISITA", "Introducción de Visitas")
-        .Tamano(700, 560)
+        .Tamano(700, 540)
         .Clave("NumeroVisita")
         .RangoClave(1, 999999999)
         .AvisoModificacion(AvisoModificacionOtroUsuario)

@@ -83,17 +83,20 @@ bool SentenciaVisitas(const TRangosVisitas &Rangos, const QString &JoinGA, const
         if (!EsEnteroValido(texto, QString::fromUtf8(nombre)))
             return false;
     const auto entero = [](const QString &Texto) { return Texto.trimmed().toLongLong(); };
-    // The names and the customer's visit dates come with each visit, in the one statement.
-    Sentencia = QStringLiteral("SELECT V.*, (SELECT C.Nombre FROM CLIENTE C WHERE C.Codigo = V.CodigoCliente) AS "
-                               "NombreCliente, (SELECT A.Nombre FROM AGENTE A WHERE A.Codigo = V.CodigoAgente) AS "
-                               "NombreAgente, (SELECT MAX(C.FechaProximaVisita) FROM CLIENTE C WHERE C.Codigo = "
-                               "V.CodigoCliente) AS FechaProximaVisita, (SELECT MAX(U.Fecha) FROM VISITA U WHERE "
-                               "U.CodigoCliente = V.CodigoCliente) AS FechaUltimaVisita FROM VISITA V") +
-                JoinGA +
-                QStringLiteral(" WHERE V.NumeroVisita >= :DesdeVisita  AND V.NumeroVisita <= :HastaVisita  AND "
-                               "V.CodigoCliente >= :DesdeCliente  AND V.CodigoCliente <= :HastaCliente  AND "
-                               "V.CodigoAgente >= :DesdeAgente  AND V.CodigoAgente <= :HastaAgente  AND V.Fecha >= "
-                               ":DesdeFecha  AND V.Fecha <= :HastaFecha");
+    // The names and the customer's visit dates come with each visit, in the one statement; an empty
+    // date (none, or the day before 1900 that stands for none) stays empty.
+    Sentencia =
+        QStringLiteral("SELECT V.*, (SELECT C.Nombre FROM CLIENTE C WHERE C.Codigo = V.CodigoCliente) AS "
+                       "NombreCliente, (SELECT A.Nombre FROM AGENTE A WHERE A.Codigo = V.CodigoAgente) AS "
+                       "NombreAgente, (SELECT MAX(C.FechaProximaVisita) FROM CLIENTE C WHERE C.Codigo = "
+                       "V.CodigoCliente AND C.FechaProximaVisita > '1900-01-01') AS FechaProximaVisita, "
+                       "(SELECT MAX(U.Fecha) FROM VISITA U WHERE U.CodigoCliente = V.CodigoCliente AND U.Fecha > "
+                       "'1900-01-01') AS FechaUltimaVisita FROM VISITA V") +
+        JoinGA +
+        QStringLiteral(" WHERE V.NumeroVisita >= :DesdeVisita  AND V.NumeroVisita <= :HastaVisita  AND "
+                       "V.CodigoCliente >= :DesdeCliente  AND V.CodigoCliente <= :HastaCliente  AND "
+                       "V.CodigoAgente >= :DesdeAgente  AND V.CodigoAgente <= :HastaAgente  AND V.Fecha >= "
+                       ":DesdeFecha  AND V.Fecha <= :HastaFecha");
     if (!WhereGA.isEmpty())
         Sentencia += QStringLiteral(" AND ") + WhereGA;
     Valores = {{QStringLiteral("DesdeVisita"), entero(Rangos.DesdeVisita)},

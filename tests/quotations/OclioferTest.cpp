@@ -19,6 +19,10 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/ui/StdCtrls.h>
+
+#include <QApplication>
+#include <QDir>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
@@ -82,6 +86,16 @@ protected:
                EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM LOFERTA").toString();
     }
     TField *Linea(const char *Campo) { return form->Table2->FieldByName(QString::fromLatin1(Campo)); }
+    // The window as a person sees it, into the folder QVN_CAPTURAS names (nothing without it).
+    static void Captura(QWidget *Ventana, const char *Nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+        if (carpeta.isEmpty())
+            return;
+        Ventana->show();
+        QApplication::processEvents();
+        Ventana->grab().save(QDir(carpeta).filePath(QString::fromLatin1(Nombre) + QStringLiteral(".png")));
+    }
 
     TfOCLIOFER *form = nullptr;
 };
@@ -281,6 +295,14 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal::FromString(u"26.6"));
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("Precio"))->AsBCD(), Decimal::FromString(u"26.6"));
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("TieneRutaAuxiliar"))->AsString(), QStringLiteral("SI"));
+    form->editCantidadSimulador->SetText(QStringLiteral("10"));
+    form->pbAplicar_SimularClick(nullptr);
+    for (TTabSheet *pagina : {form->PagOperaciones, form->PagComponentes, form->PagAlternativas, form->PagMargenesRuta,
+                              form->PagSimulador}) {
+        form->PageControl3->SetActivePage(pagina);
+        Captura(form->parentWidget() ? form->window() : form,
+                (QStringLiteral("ruta-") + pagina->Name()).toLatin1().constData());
+    }
 
     // Deleting the route takes its rows and leaves the line without a cost.
     mensajes.Respuestas = {QStringLiteral("SI")};
@@ -399,6 +421,8 @@ TEST_F(OclioferTest, VisitsAreEnteredAndQueried)
     EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), 1);
     EXPECT_EQ(consulta->ClientDataSet1->FieldByName(QStringLiteral("FechaUltimaVisita"))->AsDateTime().date(),
               Clock::Today());
+    Captura(consulta->window(), "consulta-visitas");
     consulta->pbAccederA_IntroduccionVisitaClick(nullptr);
+    Captura(entrada->window(), "introduccion-visitas");
     EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("NumeroVisita"))->AsInteger(), 2);
 }
