@@ -61,13 +61,15 @@ public:
                    "INSERT INTO PARAFACT (IdRegistro, Series) VALUES (1, 'SI');"
                    "INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos, Funcion) VALUES (7, 'Siete', 6, "
                    "'Facturas Normales');"
-                   "INSERT INTO CLIENTE (Codigo, Nombre, Origen) VALUES (1, 'Cliente Uno', 'Nacional');"
+                   "INSERT INTO CLIENTE (Codigo, Nombre, CIF, Origen) VALUES (1, 'Cliente Uno', 'B00000000', "
+                   "'Nacional');"
                    // The tables of other modules a run reads, as an installation has them.
                    "CREATE TABLE EFECTIVO (NumeroEfecto INTEGER, Tipo VARCHAR(20), Importe DECIMAL(18, 4));"
                    "CREATE TABLE VENCIMTO (CodigoCliente INTEGER, DesdeVencimiento DATETIME, HastaVencimiento "
                    "DATETIME, NuevoVencimiento DATETIME);"
                    "CREATE TABLE DIRCCION (CodigoCliente INTEGER, Tipo VARCHAR(20), CodigoDireccion VARCHAR(10), "
-                   "Nombre VARCHAR(40), CIF VARCHAR(30));");
+                   "Nombre VARCHAR(40), RazonSocial VARCHAR(100), Direccion VARCHAR(100), CodigoPostal VARCHAR(20), "
+                   "CodigoPais VARCHAR(3), CIF VARCHAR(30));");
         md_ = std::make_unique<TMDFacturacion>();
     }
     ~Lado()
@@ -83,10 +85,10 @@ public:
         const std::string desde = std::to_string(Desde), hasta = std::to_string(Desde + Cuantas - 1);
         const std::string notas = "WITH RECURSIVE n(i) AS (SELECT " + desde +
                                   " UNION ALL SELECT i + 1 FROM n WHERE i < " + hasta +
-                                  ") INSERT INTO ALBARAN (NumeroAlbaran, Fecha, Hora, CodigoCliente, Nombre, "
+                                  ") INSERT INTO ALBARAN (NumeroAlbaran, Fecha, Hora, CodigoCliente, Nombre, CIF, "
                                   "CodigoFPago, CodigoMoneda, Cambio, DtoComercial, TipoPortes) SELECT i, "
-                                  "'2025-03-15 00:00:00.000', '1899-12-30 00:00:00.000', 1, 'Cliente Uno', 1, 1, 0, "
-                                  "10, '' FROM n";
+                                  "'2025-03-15 00:00:00.000', '1899-12-30 00:00:00.000', 1, 'Cliente Uno', "
+                                  "'B00000000', 1, 1, 0, 10, '' FROM n";
         const std::string lineas =
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
             std::to_string(Cuantas * kLineas - 1) +
@@ -120,7 +122,6 @@ public:
     // What a run costs whatever the note: the module made and freed, the lock, the checks.
     double Fijo(int Cuantas)
     {
-        TValidacionesFacturacion &validaciones = ValidacionesFacturacion();
         QElapsedTimer reloj;
         reloj.start();
         for (int i = 0; i < Cuantas; ++i) {
@@ -129,8 +130,7 @@ public:
             // A note that does not exist stops before the lock: the lock is taken apart.
             ModuloDatos->LockTableON(QStringLiteral("Facturación"));
             ModuloDatos->LockTableOFF();
-            if (validaciones.General)
-                validaciones.General({});
+            md_->ValidacionPreviaFacturacionGeneral({});
         }
         return reloj.nsecsElapsed() / 1e9;
     }

@@ -149,6 +149,15 @@ QString ArchivoDummyPDF()
     return instalada.isEmpty() ? propio : QDir(instalada).filePath(QStringLiteral("Dummy.pdf"));
 }
 
+// A check of the run: the one put in its place, else the sales module's own.
+QString Validacion(const std::function<QString(const QString &)> &Puesta,
+                   QString (TMDFacturacion::*Propia)(const QString &), const QString &Opciones)
+{
+    if (Puesta)
+        return Puesta(Opciones);
+    return MDFacturacion ? (MDFacturacion->*Propia)(Opciones) : QString();
+}
+
 // "$Error$ " and "$Warning$ " taken out of a check's report.
 QString TextoValidacion(QString Respuesta)
 {
@@ -299,8 +308,8 @@ int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
     if (nota.isEmpty())
         return 0;
     const TValidacionesFacturacion &validaciones = ValidacionesFacturacion();
-    if (validaciones.General &&
-        !ValidacionAceptada(validaciones.General({}), QStringLiteral("Validación previa de Facturación General"), Msg))
+    if (!ValidacionAceptada(Validacion(validaciones.General, &TMDFacturacion::ValidacionPreviaFacturacionGeneral, {}),
+                            QStringLiteral("Validación previa de Facturación General"), Msg))
         return 0;
     const int serie = CodigoSerieFacturacion != -1 ? CodigoSerieFacturacion
                                                    : MDFacturacion->SerieFacturacionAutomatica(NumeroAlbaran);
@@ -343,8 +352,9 @@ int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
         Temporal->SetRange({QStringLiteral("*")}, {QStringLiteral("*")});
         Temporal->SetFiltered(false);
 
-        if (validaciones.Provisional &&
-            !ValidacionAceptada(validaciones.Provisional(QStringLiteral("TablaTemporal=") + Temporal->TableName()),
+        if (!ValidacionAceptada(Validacion(validaciones.Provisional,
+                                           &TMDFacturacion::ValidacionPreviaFacturacionProvisional,
+                                           QStringLiteral("TablaTemporal=") + Temporal->TableName()),
                                 QStringLiteral("Validación previa de Facturación Provisional"), Msg))
             return 0;
         if (AvisarFacturasImporteNegativo()) {
@@ -360,12 +370,12 @@ int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
         Msg = PrepararFacturas(QStringLiteral("FacturacionAutomatica"));
         if (Msg.isEmpty()) {
             TMPFactura->First();
-            if (validaciones.Real &&
-                !ValidacionAceptada(
-                    validaciones.Real(QStringLiteral("TablaTemporal=") + TMPFactura->TableName() + CRLF +
-                                      QStringLiteral("TablaLTemporal=") + TMPLAlbaran->TableName() + CRLF +
-                                      QStringLiteral("FacturasProvisionales=") +
-                                      TMPFactura->FieldByName(QStringLiteral("NumeroFactura"))->AsString()),
+            if (!ValidacionAceptada(
+                    Validacion(validaciones.Real, &TMDFacturacion::ValidacionPreviaFacturacionReal,
+                               QStringLiteral("TablaTemporal=") + TMPFactura->TableName() + CRLF +
+                                   QStringLiteral("TablaLTemporal=") + TMPLAlbaran->TableName() + CRLF +
+                                   QStringLiteral("FacturasProvisionales=") +
+                                   TMPFactura->FieldByName(QStringLiteral("NumeroFactura"))->AsString()),
                     QStringLiteral("Validación previa de Facturación Real"), Msg))
                 return 0;
             Msg = ActualizarFacturas(QStringLiteral("Automatica"));

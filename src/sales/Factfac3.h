@@ -31,10 +31,11 @@ extern int &SerieFacturacion;
 extern QString &ModalidadIVAFacturacion;
 void InicializaParametrosFacturacion();
 
-// The pre-invoicing checks of the sales module, as the run asks them: an
-// HTML report whose lines begin "$Error$" (stop) or "$Warning$" (the user may
-// go on), empty when there is nothing to report. Until the sales module
-// installs its checks here, no check has anything to report.
+// The pre-invoicing checks as the run asks them: an HTML report whose lines
+// begin "$Error$" (stop) or "$Warning$" (the user may go on), empty when
+// there is nothing to report. A check left empty here is the sales module's
+// own (TMDFacturacion::ValidacionPreviaFacturacion...); another program or a
+// test may put its own in its place.
 struct TValidacionesFacturacion
 {
     std::function<QString(const QString &Opciones)> General;

@@ -5,9 +5,11 @@
 // after it; the invoice-record service's check of an invoice inside that
 // unit of work and its record sent after it, with the report of its replies;
 // the identifier and QR text a printed invoice carries (empty when not
-// signed). Empty until the tax modules register.
+// signed); the certificates' validity for the pre-invoicing checks. Empty
+// until the tax modules register.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -22,6 +24,12 @@ struct TGanchosTributarios
     std::function<void(int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI)> ValoresTicketBAI;
     std::function<QString(int NumeroFactura, const QString &Accion, const QString &Modalidad)> EnviarSDH;
     std::function<void(const QString &TextoMsg)> MostrarMsgEnviarSDH;
+    // Whether a certificate of the company is valid for TicketBAI or the
+    // invoice-record service, with its expiry date; Msg says why not.
+    using TCertificadoValido =
+        std::function<bool(const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg)>;
+    TCertificadoValido EsCertificadoValidoTicketBAI;
+    TCertificadoValido EsCertificadoValidoSDH;
 };
 
 TGanchosTributarios &GanchosTributarios();

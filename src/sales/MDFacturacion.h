@@ -234,6 +234,19 @@ public:
     bool TestMascaraComisionesOK(int NumeroMascara, std::array<QString, 2> &CuentasMascara,
                                  std::array<int, 2> &ConceptosMascara);
 
+    // The pre-invoicing checks (MDFacturacionValidacion.cpp): HTML reports
+    // whose lines begin "$Error$" (the process stops) or "$Warning$" (the user
+    // may go on); empty when there is nothing to report. Nothing is written.
+    // General: the company's data for the tax channels. Provisional: the notes
+    // of the invoicing table named by "TablaTemporal=" (empty without it).
+    // Real: the provisional invoices of "FacturasProvisionales=" (numbers by
+    // ","), in the tables "TablaTemporal=" and "TablaLTemporal=" when given,
+    // else FACTURA2; a company error reports that alone. Customer data is
+    // escaped; "DesactivarValidacionCertificados" leaves the certificates out.
+    QString ValidacionPreviaFacturacionGeneral(const QString &Opciones);
+    QString ValidacionPreviaFacturacionProvisional(const QString &Opciones);
+    QString ValidacionPreviaFacturacionReal(const QString &Opciones);
+
     // Due dates of definitive invoices (MDFacturacionVencimientos.cpp) and
     // their rows (MDFacturacionCobros.cpp). The receivables (COBRO), or the
     // payables (PAGO) of a negative invoice, go to the invoice's accounting
@@ -287,6 +300,9 @@ public:
     TQVNTable *Mercancia = nullptr;
 
 private:
+    // One note's or one provisional invoice's message lines, each ending CR LF.
+    QString ValidarAlbaranFacturacion(int NumeroAlbaran, const QString &Opciones);
+    QString ValidarFacturaProvisional(int NumeroFactura, const QString &Opciones);
     QString GrabarCobro(const TDatosVencimientos &Datos, const TEfectoFactura &Efecto);
     QString GrabarPago(const TDatosVencimientos &Datos, const TEfectoFactura &Efecto);
     TQVNTable *CrearTabla(const QString &Nombre, const QString &NombreTabla);

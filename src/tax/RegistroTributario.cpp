@@ -48,6 +48,18 @@ void RegistrarModulosTributarios()
         if (MDSDH)
             MDSDH->MostrarMsgEnviarSDH(TextoMsg, QStringLiteral("SDH"), TMDSDH::SeparadorSDH());
     };
+    ganchos.EsCertificadoValidoTicketBAI = [](const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg) {
+        if (MDTicketBAI)
+            return MDTicketBAI->EsCertificadoValido(HuellaDigital, FechaExpiracion, Msg);
+        Msg = QStringLiteral("El módulo TicketBAI no está activo.");
+        return false;
+    };
+    ganchos.EsCertificadoValidoSDH = [](const QString &HuellaDigital, QDateTime &FechaExpiracion, QString &Msg) {
+        if (MDSDH)
+            return MDSDH->EsCertificadoValido(HuellaDigital, FechaExpiracion, Msg);
+        Msg = QStringLiteral("El módulo SDH no está activo.");
+        return false;
+    };
     ganchos.ValoresTicketBAI = [](int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI) {
         IdTicketBAI.clear();
         QRTicketBAI.clear();

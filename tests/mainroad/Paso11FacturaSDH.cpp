@@ -57,7 +57,7 @@ PASO_CAMINO(11, FacturaSDH)
 
     QString msg;
     const int numero = TCamino::FacturarAlbaran(1, 1, msg);
-    EXPECT_EQ(numero, 1001);
+    EXPECT_EQ(numero, 1001) << msg.toStdString();
     // The company's separator (PARAGENE's default "@") follows the service's state.
     EXPECT_EQ(msg, QStringLiteral("N.Factura 1001 Correcto@"));
     // The replies' report is the one window the run shows.

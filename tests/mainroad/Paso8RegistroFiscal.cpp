@@ -100,6 +100,8 @@ PASO_CAMINO(8, RegistroFiscal)
     GrabarValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ArchivoCAServiciosWeb"), certificados.CA);
     GrabarValorArchivoINI(QString(), seccionUsuario, QStringLiteral("CertificadoFirmaElectronica"), huella);
     GrabarValorArchivoINI(QString(), seccionUsuario, QStringLiteral("CertificadoOrganismoTributario"), huella);
+    GrabarValorArchivoINI(QString(), seccionUsuario, QStringLiteral("TipoUbicacionCertificado"),
+                          QStringLiteral("Almacen"));
     TCamino::Sql(QStringLiteral("UPDATE EMPRESA SET Configuracion = '") +
                      EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
                      EncriptarTextoQVN(QStringLiteral("Gipuzkoa")) + QStringLiteral("' WHERE Codigo = 1"),

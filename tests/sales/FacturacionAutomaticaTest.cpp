@@ -49,7 +49,8 @@ protected:
         ASSERT_TRUE(EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAFACT"), QStringLiteral("ALBARAN"),
                                       QStringLiteral("LALBARAN"), QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"),
                                       QStringLiteral("SERIE"), QStringLiteral("FPAGO"), QStringLiteral("MONEDA"),
-                                      QStringLiteral("COBRO"), QStringLiteral("PAGO"), QStringLiteral("CLIENTE")}));
+                                      QStringLiteral("COBRO"), QStringLiteral("PAGO"), QStringLiteral("CLIENTE"),
+                                      QStringLiteral("PARAGENE")}));
         Modulo();
         // As the program's start does: each program's temporary tables are its own.
         SetIdProcesoServidor(database->Conexion()->Spid());
@@ -82,9 +83,10 @@ protected:
     // A note of customer 1 dated 15 March 2025, paid by method 1, with its lines numbered from 1.
     void Nota(int Numero, const QList<TLineaNota> &Lineas, const QString &Cabecera = {})
     {
-        Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, Nombre, CodigoFPago, "
-                               "CodigoMoneda, Cambio) VALUES (?, '2025-03-15', 1, 'Cliente Uno', 1, 1, 0)"),
-                {Numero});
+        Empresa(
+            QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente, Nombre, CIF, CodigoFPago, "
+                           "CodigoMoneda, Cambio) VALUES (?, '2025-03-15', 1, 'Cliente Uno', 'B00000000', 1, 1, 0)"),
+            {Numero});
         if (!Cabecera.isEmpty())
             Empresa(QStringLiteral("UPDATE ALBARAN SET ") + Cabecera + QStringLiteral(" WHERE NumeroAlbaran = ?"),
                     {Numero});
@@ -182,7 +184,8 @@ TEST_F(FacturacionAutomaticaTest, ElNumeroDeLaSerieDelLlamanteOElDelAlbaran)
     QString msg;
     // The caller's series wins over the company's series for automatic invoicing.
     EXPECT_EQ(Facturar(1, msg), 7042) << msg.toStdString();
-    Nota(2, {{"10.00", "21"}});
+    // A rectifying series takes notes that name the invoice they rectify.
+    Nota(2, {{"10.00", "21"}}, QStringLiteral("NumeroFacturaRectificada = '7042'"));
     CodigoSerieFacturacion = -1;
     EXPECT_EQ(Facturar(2, msg), 8001) << msg.toStdString();
     // The note's number, whatever the series' next one.
@@ -269,29 +272,16 @@ TEST_F(FacturacionAutomaticaTest, LasComprobacionesParanOPreguntan)
 }
 
 // The validation report as the run shows it, for a person to look at, into
-// the folder QVN_CAPTURAS names: the report in the form the sales checks
-// assemble (a blue title, the error heading in red, warnings in orange).
+// the folder QVN_CAPTURAS names: the sales checks' report of a note without
+// currency whose customer's tax number is only Spanish-looking (a blue
+// title, the error heading in red, warnings in orange).
 TEST_F(FacturacionAutomaticaTest, CapturaDelInformeDeValidacion)
 {
     const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
     if (carpeta.isEmpty())
         GTEST_SKIP() << "QVN_CAPTURAS not set";
-    Nota(1, {{"10.00", "21"}});
-    ValidacionesFacturacion().General = [](const QString &) {
-        const QString linea = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"%1\">%2</font><br>");
-        return QStringLiteral("<font face=\"Segoe UI\" size=\" 2\">  <center><b><font color=\"blue\">INFORME DE "
-                              "VALIDACIÓN PREVIA DE FACTURACIÓN</font></b></center><hr><br><font color=\"red\">Los "
-                              "siguientes errores deben subsanarse antes de continuar con el proceso:</font><br><br>") +
-               linea.arg(QStringLiteral("red"),
-                         QStringLiteral("$Error$ - <b>N.Albarán: </b><b><font color=\"red\">1</font></b>. El cliente "
-                                        "no tiene <font color=\"blue\">CIF</font>.")) +
-               QStringLiteral("<br>Los siguientes avisos puede que deban tenerse en cuenta antes de continuar con el "
-                              "proceso:<br><br>") +
-               linea.arg(QStringLiteral("orange"),
-                         QStringLiteral("$Warning$ - Revise su certificado. La fecha de caducidad está próxima a su "
-                                        "expiración.")) +
-               QStringLiteral("</font>");
-    };
+    Empresa(QStringLiteral("UPDATE PARAFACT SET ModoValidacionFacturas = 'DesbloquearValidacion(CIF)'"));
+    Nota(1, {{"10.00", "21"}}, QStringLiteral("CIF = 'B00000001', CodigoMoneda = 0"));
     GanchosArranque().VisualizarDetalleOpciones = [](const QString &Texto, const QString &Titulo,
                                                      const QString &Opciones) {
         VisualizarDetalle(Texto, Titulo, Opciones);
@@ -312,6 +302,31 @@ TEST_F(FacturacionAutomaticaTest, CapturaDelInformeDeValidacion)
     NadaEscrito();
 }
 
+// Without checks of its own the run asks the sales module's: a note
+// without its customer's tax number stops it with the notes' report.
+TEST_F(FacturacionAutomaticaTest, LasComprobacionesDelModuloDeVentasParanLaFacturacion)
+{
+    Nota(1, {{"10.00", "21"}}, QStringLiteral("CIF = ''"));
+    QStringList titulos;
+    GanchosArranque().VisualizarDetalleOpciones = [&](const QString &, const QString &Titulo, const QString &) {
+        titulos << Titulo;
+    };
+    QString msg;
+    EXPECT_EQ(Facturar(1, msg), 0);
+    GanchosArranque().VisualizarDetalleOpciones = nullptr;
+    EXPECT_TRUE(msg.contains(u"INFORME DE VALIDACIÓN PREVIA DE FACTURACIÓN PROVISIONAL")) << msg.toStdString();
+    EXPECT_TRUE(
+        msg.contains(u"&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"black\">- <b>N.Albarán: </b><font "
+                     u"color=\"red\"><b>1</b></font>. Debe introducir el campo <font color=\"blue\">CIF</font>."))
+        << msg.toStdString();
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Validación previa de Facturación Provisional")});
+    NadaEscrito();
+    BloqueoLibre();
+    // With it the run goes on.
+    Empresa(QStringLiteral("UPDATE ALBARAN SET CIF = 'B00000000'"));
+    EXPECT_EQ(Facturar(1, msg), 7001) << msg.toStdString();
+}
+
 TEST_F(FacturacionAutomaticaTest, UnaFacturaNegativaSePregunta)
 {
     Empresa(QStringLiteral("UPDATE PARAFACT SET AvisoPorFacturaNeg = 'SI'"));
@@ -326,7 +341,7 @@ TEST_F(FacturacionAutomaticaTest, UnaFacturaNegativaSePregunta)
     mensajes.Respuestas = {QStringLiteral("SI")};
     EXPECT_EQ(Facturar(1, msg), 7001) << msg.toStdString();
     // A rectifying series asks nothing.
-    Nota(2, {{"-10.00", "21"}});
+    Nota(2, {{"-10.00", "21"}}, QStringLiteral("NumeroFacturaRectificada = '7001'"));
     CodigoSerieFacturacion = 8;
     FuncionSerieFacturacion = QStringLiteral("Facturas Rectificativas");
     mensajes.Mostrados.clear();
@@ -412,6 +427,12 @@ protected:
                  EncriptarTextoQVN(QStringLiteral("SDH"))});
         TModuloDatos::RefrescarTabla(modulo->Empresa, QStringLiteral("Apertura/Cierre"));
         ASSERT_EQ(modulo->RegimenesTributarios().TieneSDH, QStringLiteral("SI"));
+        // The company's data the service needs, as the checks before invoicing ask for it.
+        Empresa(QStringLiteral("DELETE FROM PARAGENE"));
+        Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, RazonSocial, CIF, HuellaDigitalCertifSII, "
+                               "TipoUbicacionCertificado, IVA1) VALUES (1, 'Empresa Uno, S.L.', 'B12345678', 'AB12', "
+                               "'Almacen', 21)"));
+        TModuloDatos::RefrescarTabla(modulo->ParamGenerales, QStringLiteral("Apertura/Cierre"));
         TGanchosTributarios &ganchos = GanchosTributarios();
         ganchos.EsSerieFacturaEncadenada = [](const QString &Funcion) {
             return Funcion != u"Facturas sin Encadenamiento";

@@ -49,6 +49,7 @@ bool CertificadosPrueba::OpenSSL(const QStringList &Argumentos, const QString &C
 
 CertificadosPrueba::CertificadosPrueba(const QString &Carpeta)
 {
+    // Valid for over a year: the checks before invoicing warn of a certificate a month from expiry.
     const QDir d(Carpeta);
     const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
@@ -56,7 +57,7 @@ CertificadosPrueba::CertificadosPrueba(const QString &Carpeta)
         return OpenSSL(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
                            QStringList{QStringLiteral("-keyout"), Nombre + QStringLiteral(".key"),
                                        QStringLiteral("-out"), Nombre + QStringLiteral(".pem"), QStringLiteral("-days"),
-                                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + CN,
+                                       QStringLiteral("400"), QStringLiteral("-subj"), QStringLiteral("/CN=") + CN,
                                        QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
                                        QStringLiteral("-addext"),
                                        QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
@@ -73,7 +74,7 @@ CertificadosPrueba::CertificadosPrueba(const QString &Carpeta)
                OpenSSL({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
                         Nombre + QStringLiteral(".csr"), QStringLiteral("-CA"), Emisor + QStringLiteral(".pem"),
                         QStringLiteral("-CAkey"), Emisor + QStringLiteral(".key"), QStringLiteral("-set_serial"), Serie,
-                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                        QStringLiteral("-days"), QStringLiteral("400"), QStringLiteral("-extfile"),
                         Nombre + QStringLiteral(".ext"), QStringLiteral("-out"), Nombre + QStringLiteral(".pem")},
                        Carpeta);
     };

@@ -36,7 +36,7 @@ TEST_F(FirmaDummyTest, LaFacturacionFirmaElDocumentoDePruebaConElCertificadoDeLa
     }
     InicializaParametrosFacturacion();
     bcQVNPDFCreator::BuscadorCertificados() = nullptr;
-    ASSERT_TRUE(QFile::exists(firmado)) << mensajes.Textos().join(u'\n').toStdString();
+    ASSERT_TRUE(QFile::exists(firmado)) << mensajes.Textos().join(u'\n').toStdString() << msg.toStdString();
 
     QProcess pdfsig;
     pdfsig.setProcessChannelMode(QProcess::MergedChannels);

@@ -65,6 +65,8 @@ protected:
         GrabarValorArchivoINI(QString(), usuario, QStringLiteral("CertificadoFirmaElectronica"), Huella(c.PEMCliente));
         GrabarValorArchivoINI(QString(), usuario, QStringLiteral("CertificadoOrganismoTributario"),
                               Huella(c.PEMCliente));
+        GrabarValorArchivoINI(QString(), usuario, QStringLiteral("TipoUbicacionCertificado"),
+                              QStringLiteral("Almacen"));
         Modulo();
         facturacion = std::make_unique<TMDFacturacion>();
         contabilidad = std::make_unique<TMDContabilidad>();
