@@ -250,11 +250,19 @@ private:
     sqlite3 *base_ = nullptr;
 };
 
-// Both sides kRondas times, the first alternating; median times, their ratio and the peak memory.
+// Both sides kRondas times, the first alternating; median times, their ratio and the peak memory. With
+// Calentar, each side runs once untimed first: the plain handle wrote the data and holds its pages in its
+// cache, the engine's reads them from the file the first time.
 void Comparar(benchmark::State &state, const char *Nombre, const std::function<void()> &Preparar,
               const std::function<bool()> &Motor, const std::function<void()> &Directo,
-              const std::function<bool()> &Iguales)
+              const std::function<bool()> &Iguales, bool Calentar = false)
 {
+    if (Calentar) {
+        Preparar();
+        Motor();
+        Preparar();
+        Directo();
+    }
     bench::CompararLados(state, Nombre, kRondas, Preparar, Motor, Directo, Iguales);
     state.counters["pico_MB"] = PicoMB();
 }
@@ -406,7 +414,7 @@ void StockPorArticulo(benchmark::State &state)
             sqlite3_finalize(s);
             directo = std::llround(suma);
         },
-        [&] { return (motor == -1 || motor == esperado) && (directo == -1 || directo == esperado); });
+        [&] { return (motor == -1 || motor == esperado) && (directo == -1 || directo == esperado); }, true);
 }
 
 // Lineas customer order lines of 10 at 2.50, ten to an order (rate 1), each
@@ -494,7 +502,8 @@ void RejillaPedidos(benchmark::State &state)
                 return Sumas[0] == -1 || (Sumas[0] == cantidad && Sumas[1] == centimos);
             };
             return bien(motor) && bien(directo);
-        });
+        },
+        true);
 }
 
 // An article's open lines and their list, against one grouped statement
@@ -540,7 +549,8 @@ void PendienteEnviarLista(benchmark::State &state)
             const qint64 esperado = qint64(abiertas) * 3;
             return (motor == -1 || (motor == esperado && listaMotor.count(u'\n') == abiertas)) &&
                    (directo == -1 || (directo == esperado && listaMotor.toStdString() == listaDirecta));
-        });
+        },
+        true);
 }
 
 } // namespace

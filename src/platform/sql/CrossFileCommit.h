@@ -18,7 +18,9 @@
 // all do, it was whole; otherwise those that do are given their undo, so that
 // none holds it, as when a process dies before its COMMIT. A note is looked
 // for before a statement runs outside a transaction and after a transaction
-// begins (one access() per file).
+// begins (one access() per file); not beside a file the session already reads
+// in a statement still being read (a function's statements per row of it),
+// since the statement reads that file as the open one does.
 //
 // Rows are undone by their rowid; schema changes are not undone (a statement
 // of a transaction over several files that creates or alters a table keeps

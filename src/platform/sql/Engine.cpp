@@ -108,7 +108,7 @@ public:
         session_->SetDateFormat(options_.dateFormat);
         session_->SetCommandTimeout(options_.commandTimeoutMs);
         session_->Resume();
-        session_->RepairLeftCommits();
+        session_->RepairBeforeStatement();
         if (prepared_->translation->readsProcesses)
             session_->RefreshProcesses();
         const auto sinLimite = OnScopeExit([this] { session_->SetCommandTimeout(0); });
@@ -708,16 +708,18 @@ private:
             rowsAffected_ = 0;
     }
 
-    // Column descriptions are kept with the prepared statement unless they had to be guessed from a row.
+    // Column descriptions are kept with the prepared statement unless the translation told them; one guessed
+    // from the first row serves again while the first rows give the same kinds of values (RowKinds).
     void Describe(const Step &hints)
     {
-        if (auto cached = session_->Described(stmt_, *prepared_, hints)) {
+        if (auto cached = session_->Described(stmt_, *prepared_, hints, pendingRow_)) {
             columns_ = cached;
             return;
         }
         const int count = sqlite3_column_count(stmt_);
         auto columns = std::make_shared<std::vector<ColumnInfo>>(count);
         bool guessed = false;
+        std::vector<signed char> rowKinds; // for each column: -1, or the kind of first value its type was read from
         sqlite3 *db = session_->Handle();
         for (int i = 0; i < count; ++i) {
             ColumnInfo &c = (*columns)[i];
@@ -742,8 +744,11 @@ private:
                 type = hints.namedResultTypes.value(c.name.toLower());
                 guessed = guessed || type.valueClass != ValueClass::Unknown;
             }
+            if (type.valueClass == ValueClass::Unknown) {
+                rowKinds.resize(static_cast<size_t>(count), -1);
+                rowKinds[static_cast<size_t>(i)] = RowKind(stmt_, i, pendingRow_);
+            }
             if (type.valueClass == ValueClass::Unknown && pendingRow_) {
-                guessed = true;
                 switch (sqlite3_column_type(stmt_, i)) {
                 case SQLITE_INTEGER:
                     type = ParseDeclaredType(QStringLiteral("int"));
@@ -758,10 +763,8 @@ private:
                     break;
                 }
             }
-            if (type.valueClass == ValueClass::Unknown) {
-                guessed = true;
+            if (type.valueClass == ValueClass::Unknown)
                 type = ParseDeclaredType(QStringLiteral("varchar(8000)"));
-            }
             c.declaredType = type.name;
             c.type = type.MetaType();
             c.size = type.size;
@@ -783,7 +786,7 @@ private:
         }
         columns_ = columns;
         if (!guessed)
-            session_->SetDescribed(stmt_, *prepared_, hints, columns);
+            session_->SetDescribed(stmt_, *prepared_, hints, columns, std::move(rowKinds));
     }
 
     // The backup file a BACKUP or RESTORE names (an expression: a literal or a parameter).
@@ -1167,18 +1170,14 @@ std::shared_ptr<Connection> EngineImpl::Open(const QString &database, const Conn
     return std::make_shared<ConnectionImpl>(session, options);
 }
 
-std::shared_ptr<Connection> EngineImpl::ConnectionOf(const Session &session)
+std::shared_ptr<Connection> EngineImpl::ConnectionOf(Session &session)
 {
-    std::shared_ptr<Session> shared;
-    {
-        QMutexLocker lock(&mutex_);
-        shared = sessions_.value(session.Name().toLower());
-    }
-    if (shared.get() != &session)
+    // A session leaves the engine's list only once closed (CloseAll, SetDataFolder, a closed one replaced).
+    if (session.Closed())
         throw SqlError(SqlError::Kind::General, QStringLiteral("The session of '%1' is closed.").arg(session.Name()));
     ConnectionOptions options;
     options.dateFormat = session.DateFormat();
-    return std::make_shared<ConnectionImpl>(shared, options);
+    return std::make_shared<ConnectionImpl>(session.shared_from_this(), options);
 }
 
 void EngineImpl::CloseAll()

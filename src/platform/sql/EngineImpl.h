@@ -26,7 +26,7 @@ public:
     bool Terminated() const override { return terminated_.load(); }
 
     // A handle on a session already open: the calling connection of a reading scalar function.
-    std::shared_ptr<Connection> ConnectionOf(const Session &session);
+    std::shared_ptr<Connection> ConnectionOf(Session &session);
     QString PathOf(const QString &database) const override;
     QStringList CheckIntegrity(const QString &database) const override;
     // Replaces the contents of a database (created when missing) by those of a backup file.

@@ -347,6 +347,7 @@ void Session::DropStatements()
             sqlite3_finalize(stmt);
     statements_.clear();
     statementBytes_ = 0;
+    held_.clear();
     described_.clear();
 }
 
@@ -485,15 +486,31 @@ void Session::UseWriteAheadLog(const QString &schema)
 void Session::NoteFiles()
 {
     notes_.clear();
+    noteSchemas_.clear();
     notes_.push_back(CrossFileCommit::NoteOf(path_));
-    for (const QString &database : std::as_const(attached_))
+    noteSchemas_.push_back(QByteArrayLiteral("main"));
+    for (const QString &database : std::as_const(attached_)) {
         notes_.push_back(CrossFileCommit::NoteOf(engine_.PathOf(database)));
+        noteSchemas_.push_back(Utf8(database));
+    }
 }
 
 void Session::RepairLeftCommits()
 {
     if (db_ && sqlite3_get_autocommit(db_))
         commit_->RepairLeftCommits(notes_);
+}
+
+void Session::RepairBeforeStatement()
+{
+    if (!db_ || !sqlite3_get_autocommit(db_))
+        return;
+    std::vector<QByteArray> unread;
+    for (size_t i = 0; i < notes_.size(); ++i)
+        if (sqlite3_txn_state(db_, noteSchemas_[i].constData()) == SQLITE_TXN_NONE)
+            unread.push_back(notes_[i]);
+    if (!unread.empty())
+        commit_->RepairLeftCommits(unread);
 }
 
 void Session::Fail(int rc, const QString &sql)
@@ -1112,20 +1129,31 @@ std::shared_ptr<const Translation> Session::Translate(const QString &tsql, const
     return std::make_shared<const Translation>(sql::Translate(Tokenize(tsql), context));
 }
 
+signed char RowKind(sqlite3_stmt *stmt, int column, bool onRow)
+{
+    if (!onRow)
+        return 0;
+    const int type = sqlite3_column_type(stmt, column);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_BLOB ? static_cast<signed char>(type) : 0;
+}
+
 std::shared_ptr<std::vector<ColumnInfo>> Session::Described(sqlite3_stmt *stmt, const PreparedText &text,
-                                                            const Step &step) const
+                                                            const Step &step, bool onRow) const
 {
     auto it = described_.constFind(stmt);
     if (it == described_.constEnd() || it->step != &step || it->translation.owner_before(text.translation) ||
         text.translation.owner_before(it->translation))
         return nullptr;
+    for (size_t i = 0; i < it->rowKinds.size(); ++i)
+        if (it->rowKinds[i] >= 0 && it->rowKinds[i] != RowKind(stmt, static_cast<int>(i), onRow))
+            return nullptr;
     return it->columns;
 }
 
 void Session::SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
-                           std::shared_ptr<std::vector<ColumnInfo>> columns)
+                           std::shared_ptr<std::vector<ColumnInfo>> columns, std::vector<signed char> rowKinds)
 {
-    described_.insert(stmt, Description{text.translation, &step, std::move(columns)});
+    described_.insert(stmt, Description{text.translation, &step, std::move(columns), std::move(rowKinds)});
 }
 
 sqlite3_stmt *Session::Acquire(const QString &sql)
@@ -1140,6 +1168,7 @@ sqlite3_stmt *Session::Acquire(const QString &sql)
     if (it != statements_.end() && !it->empty()) {
         sqlite3_stmt *stmt = it->back();
         it->pop_back();
+        statementBytes_ -= held_.value(stmt);
         BeforeWriting(stmt);
         return stmt;
     }
@@ -1176,6 +1205,7 @@ void Session::Release(const QString &sql, sqlite3_stmt *stmt)
 {
     if (!db_ || underPolicy_.remove(stmt)) {
         described_.remove(stmt);
+        held_.remove(stmt);
         sqlite3_finalize(stmt);
         return;
     }
@@ -1194,11 +1224,15 @@ void Session::Keep(const QString &sql, sqlite3_stmt *stmt)
     auto it = statements_.find(sql);
     if (it != statements_.end() && it->size() >= 4) {
         described_.remove(stmt);
+        held_.remove(stmt);
         sqlite3_finalize(stmt);
         return;
     }
     const bool newText = it == statements_.end();
-    const qsizetype memory = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0);
+    auto measured = held_.constFind(stmt);
+    if (measured == held_.constEnd())
+        measured = held_.insert(stmt, sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0));
+    const qsizetype memory = *measured;
     if ((newText && statements_.size() >= kMaxCachedTexts) ||
         statementBytes_ + memory + (newText ? Bytes(sql) : 0) > kMaxCachedBytes) {
         DropStatements();

@@ -45,7 +45,11 @@ struct PreparedText
 };
 using PreparedTextPtr = std::shared_ptr<const PreparedText>;
 
-class Session
+// What a column's first value tells of its type when nothing else does: an integer, a float, bytes, or
+// nothing (text, NULL, no row), as a column typed by its first row is described (Engine.cpp, Describe).
+signed char RowKind(sqlite3_stmt *stmt, int column, bool onRow);
+
+class Session : public std::enable_shared_from_this<Session>
 {
 public:
     // The file's user_version once the engine's own changes to files made by earlier versions are
@@ -72,11 +76,13 @@ public:
 
     // Column descriptions of a prepared statement, kept while it is cached. Texts that differ in their
     // literals may share one SQLite statement but not their types ("SELECT 7", "SELECT 'abc'"), so a
-    // description serves only the step of the translation it was made for.
-    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt, const PreparedText &text,
-                                                       const Step &step) const;
+    // description serves only the step of the translation it was made for. A column typed by its first
+    // value (rowKinds: RowKind of each such column, -1 for the others) is described again when the first
+    // row's value there is of another kind.
+    std::shared_ptr<std::vector<ColumnInfo>> Described(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
+                                                       bool onRow) const;
     void SetDescribed(sqlite3_stmt *stmt, const PreparedText &text, const Step &step,
-                      std::shared_ptr<std::vector<ColumnInfo>> columns);
+                      std::shared_ptr<std::vector<ColumnInfo>> columns, std::vector<signed char> rowKinds);
 
     // While a run's guard is in force (a read-only run, a column policy: Limits.h), statements are
     // prepared under it and never shared with other runs through the cache.
@@ -115,6 +121,10 @@ public:
     // Outside a transaction: repairs a commit over several files that a process left half-done in any
     // file of the session (CrossFileCommit.h).
     void RepairLeftCommits();
+    // The same before a statement runs: the files of which the session already holds a read (a statement
+    // still being read, as while a function runs its own statements per row of it) are not looked at, for
+    // the statement reads them as that read does, and the statement that began it looked before.
+    void RepairBeforeStatement();
     // Statements past the deadline are interrupted (0: none).
     void SetCommandTimeout(int ms);
     bool TimedOut() const { return deadline_.hasExpired(); }
@@ -186,6 +196,7 @@ private:
         std::weak_ptr<const Translation> translation; // compared by owner: never confused with a later one
         const Step *step = nullptr;
         std::shared_ptr<std::vector<ColumnInfo>> columns;
+        std::vector<signed char> rowKinds;
     };
     QHash<sqlite3_stmt *, Description> described_;
     struct Variant
@@ -207,9 +218,13 @@ private:
     QString lastSql_;
     sqlite3_stmt *lastStmt_ = nullptr;
     qsizetype exactBytes_ = 0, templateBytes_ = 0, statementBytes_ = 0; // sizes of the caches' texts
-    QStringList attached_;                                              // most recently used last
+    // What SQLite holds for each statement kept in statements_ (measured once: measuring walks the statement),
+    // given back to statementBytes_ when the statement is taken out again.
+    QHash<sqlite3_stmt *, qsizetype> held_;
+    QStringList attached_; // most recently used last
     std::unique_ptr<CrossFileCommit> commit_;
     std::vector<QByteArray> notes_;       // CrossFileCommit::NoteOf each file of the session
+    std::vector<QByteArray> noteSchemas_; // the schema of each of notes_ ("main" or the database's name)
     mutable QMutex readsMutex_;           // other sessions park this one's reads
     QHash<OpenRead *, Qt::HANDLE> reads_; // each with the thread that opened it
     const ColumnPolicy *policy_ = nullptr;

@@ -853,6 +853,30 @@ TEST_F(EngineTest, RegisteredFunctionsKeepEachCallsArguments)
     EXPECT_EQ(again->Value(0).toLongLong(), 4);
 }
 
+// A column nothing but its values types is typed by each run's first value, its description kept from
+// run to run only while that value is of the same kind.
+TEST_F(EngineTest, AColumnTypedByItsFirstValueFollowsEachRunsFirstValue)
+{
+    Registry::RegisterScalarFunction(QStringLiteral("fnPrueba_Eco"), 1,
+                                     [](const QVariantList &args) { return args[0]; });
+    auto s = a_->Prepare(QStringLiteral("SELECT dbo.fnPrueba_Eco(?)"));
+    const std::vector<std::tuple<QVariant, QMetaType::Type>> cases = {
+        {7, QMetaType::Int},
+        {8, QMetaType::Int},
+        {QStringLiteral("abc"), QMetaType::QString},
+        {2.5, QMetaType::Double},
+        {QVariant(QMetaType::fromType<QString>()), QMetaType::QString},
+        {9, QMetaType::Int},
+        {QByteArray("\x01\x02", 2), QMetaType::QByteArray}};
+    for (const auto &[value, type] : cases) {
+        s->Bind(0, value);
+        s->Execute();
+        ASSERT_TRUE(s->Next());
+        EXPECT_EQ(s->Column(0).type, type) << value.toString().toStdString();
+        EXPECT_EQ(s->Value(0), value) << value.toString().toStdString();
+    }
+}
+
 // Past SQLite's limit of bound values, and where binding them all would cost time quadratic in their number.
 TEST_F(EngineTest, TextsWithManyLiteralsRunWithTheirValues)
 {
