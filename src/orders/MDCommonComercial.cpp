@@ -24,27 +24,34 @@ QVariant Primero(sql::Connection &Conexion, const QString &Sentencia, const QVar
     return Consulta->Next() ? Consulta->Value(0) : QVariant();
 }
 
-// Delivered quantities count in the alternative unit (Cantidad2) for
-// articles that have one when the company sells in it without ordering in it.
-bool CuentaUnidadAlternativa(sql::Connection &Conexion)
-{
-    auto Consulta = Conexion.Prepare(QStringLiteral("SELECT CantidadUdAltVenta, UdAltVentaEnPedido FROM PARAGENE"));
-    Consulta->Execute();
-    return Consulta->Next() && Consulta->Value(0).toString() == u"SI" && Consulta->Value(1).toString() == u"NO";
-}
-
 // fnZembro_CantidadEnviadaPedido(order, line): the quantity the delivery-note
-// lines ship of the order line.
+// lines ship of the order line. Delivered quantities count in the alternative
+// unit (Cantidad2) for articles that have one when the company sells in it
+// without ordering in it. Called per row of grids and lists: the parameters
+// come with the plain sum in one statement, and the articles are read only
+// when the alternative unit counts.
 QVariant CantidadEnviada(sql::Connection &Conexion, const QVariantList &Argumentos)
 {
-    const QString Suma = CuentaUnidadAlternativa(Conexion)
-                             ? QStringLiteral("SELECT SUM(CASE WHEN ISNULL(A.UnidadAlternativaVenta, '') <> '' THEN "
-                                              "L.Cantidad2 ELSE L.Cantidad END) FROM LALBARAN L LEFT JOIN ARTICULO A "
-                                              "ON A.Codigo = L.CodigoArticulo ")
-                             : QStringLiteral("SELECT SUM(L.Cantidad) FROM LALBARAN L ");
-    const QVariant Valor =
-        Primero(Conexion, Suma + QStringLiteral("WHERE L.NumeroRegistro = ? AND L.LineaRegistro = ?"),
-                {Argumentos.value(0).toInt(), Argumentos.value(1).toInt()});
+    const QVariantList Linea{Argumentos.value(0).toInt(), Argumentos.value(1).toInt()};
+    auto Consulta = Conexion.Prepare(
+        QStringLiteral("SELECT (SELECT TOP 1 CantidadUdAltVenta FROM PARAGENE), (SELECT TOP 1 UdAltVentaEnPedido "
+                       "FROM PARAGENE), SUM(L.Cantidad) FROM LALBARAN L WHERE L.NumeroRegistro = ? AND "
+                       "L.LineaRegistro = ?"));
+    for (int i = 0; i < Linea.size(); ++i)
+        Consulta->Bind(i, Linea[i]);
+    Consulta->Execute();
+    if (!Consulta->Next())
+        return Decimal().ToVariant();
+    const bool Alternativa = Consulta->Value(0).toString() == u"SI" && Consulta->Value(1).toString() == u"NO";
+    QVariant Valor = Consulta->Value(2);
+    Consulta.reset();
+    if (Alternativa)
+        Valor =
+            Primero(Conexion,
+                    QStringLiteral("SELECT SUM(CASE WHEN ISNULL(A.UnidadAlternativaVenta, '') <> '' THEN "
+                                   "L.Cantidad2 ELSE L.Cantidad END) FROM LALBARAN L LEFT JOIN ARTICULO A ON "
+                                   "A.Codigo = L.CodigoArticulo WHERE L.NumeroRegistro = ? AND L.LineaRegistro = ?"),
+                    Linea);
     return Decimal::FromVariant(Valor).value_or(Decimal()).ToVariant();
 }
 

@@ -183,24 +183,44 @@ QVariant Stock(Connection &C, const QVariantList &A)
 // Customer and purchase order lines, read alike.
 struct TTablasPedido
 {
-    QString Lineas, Cabecera, Clave;
+    TTablasPedido(const QString &Lineas, const QString &Cabecera, const QString &Clave, bool AnuladaSinPendiente,
+                  const QString &Servida, const QString &ServidaLinea)
+        : AnuladaSinPendiente(AnuladaSinPendiente), Servida(Servida),
+          // What was shipped or received of the line comes with it, in one statement per call.
+          Cantidad(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea + QStringLiteral(" FROM ") + Lineas +
+                   QStringLiteral(" L WHERE L.") + Clave + QStringLiteral(" = ? AND L.Linea = ?")),
+          Importe(QStringLiteral("SELECT L.Estado, L.Cantidad, ") + ServidaLinea +
+                  QStringLiteral(", L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, (SELECT M.Decimales FROM MONEDA M "
+                                 "WHERE M.Codigo = P.CodigoMoneda), (SELECT TOP 1 G.TipoCambioInvertido FROM "
+                                 "PARAGENE G), (SELECT B.Decimales FROM MONEDA B WHERE B.Codigo = (SELECT TOP 1 "
+                                 "G.CodigoMonedaBase FROM PARAGENE G)) FROM ") +
+                  Lineas + QStringLiteral(" L JOIN ") + Cabecera + QStringLiteral(" P ON P.") + Clave +
+                  QStringLiteral(" = L.") + Clave + QStringLiteral(" WHERE L.") + Clave +
+                  QStringLiteral(" = ? AND L.Linea = ?"))
+    {}
     bool AnuladaSinPendiente; // a cancelled line has nothing pending
     QString Servida;          // the quantity shipped or received of (order, line)
+    // A line's state, quantity and what was shipped or received of it (Servida of its line L); the same with
+    // its price, discounts, rate and the decimals of its currency and of the base currency.
+    QString Cantidad, Importe;
 };
 
 const TTablasPedido &PedidoCliente()
 {
-    static const TTablasPedido tablas{QStringLiteral("LPEDIDO"), QStringLiteral("PEDIDO"),
+    static const TTablasPedido tablas(QStringLiteral("LPEDIDO"), QStringLiteral("PEDIDO"),
                                       QStringLiteral("NumeroRegistro"), true,
-                                      QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)")};
+                                      QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)"),
+                                      QStringLiteral("dbo.fnZembro_CantidadEnviadaPedido(L.NumeroRegistro, L.Linea)"));
     return tablas;
 }
 
 const TTablasPedido &PedidoProveedor()
 {
-    static const TTablasPedido tablas{
+    static const TTablasPedido tablas(
         QStringLiteral("LPEDIDOC"), QStringLiteral("PEDIDOC"), QStringLiteral("NumeroPedido"), false,
-        QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ? AND LineaPedido = ?")};
+        QStringLiteral("SELECT SUM(Cantidad) FROM LENTRADA WHERE NumeroPedido = ? AND LineaPedido = ?"),
+        QStringLiteral("(SELECT SUM(E.Cantidad) FROM LENTRADA E WHERE E.NumeroPedido = L.NumeroPedido AND "
+                       "E.LineaPedido = L.Linea)"));
     return tablas;
 }
 
@@ -209,14 +229,13 @@ Decimal Servida(Connection &C, const TTablasPedido &T, int Numero, int Linea)
     return Cifra(Primero(C, T.Servida, {Numero, Linea}));
 }
 
-// The quantity of a line still to ship or receive, given its state and quantity.
-Decimal Pendiente(Connection &C, const TTablasPedido &T, int Numero, int Linea, const QString &Estado,
-                  const Decimal &Cantidad)
+// The quantity of a line still to ship or receive, given its state, quantity and what was shipped or received.
+Decimal Pendiente(const TTablasPedido &T, const QString &Estado, const Decimal &Cantidad, const Decimal &Servida)
 {
     const QString estado = Estado.trimmed();
     if (estado == u"Terminado" || (T.AnuladaSinPendiente && estado == u"Anulado"))
         return {};
-    const Decimal pendiente = Cantidad - Servida(C, T, Numero, Linea);
+    const Decimal pendiente = Cantidad - Servida;
     return pendiente.Sign() > 0 ? pendiente : Decimal();
 }
 
@@ -231,18 +250,11 @@ Registry::ReadingScalar CantidadPendiente(const TTablasPedido &T)
 {
     return [&T](Connection &C, const QVariantList &A) {
         return SinTablaCero([&] {
-            const int numero = A.value(0).toInt();
-            const int linea = A.value(1).toInt();
-            auto consulta = Consulta(C,
-                                     QStringLiteral("SELECT Estado, Cantidad FROM ") + T.Lineas +
-                                         QStringLiteral(" WHERE ") + T.Clave + QStringLiteral(" = ? AND Linea = ?"),
-                                     {numero, linea});
+            auto consulta = Consulta(C, T.Cantidad, {A.value(0).toInt(), A.value(1).toInt()});
             if (!consulta->Next())
                 return Decimal().ToVariant();
-            const QString estado = consulta->Value(0).toString();
-            const Decimal cantidad = Cifra(consulta->Value(1));
-            consulta.reset();
-            return Pendiente(C, T, numero, linea, estado, cantidad).ToVariant();
+            return Pendiente(T, consulta->Value(0).toString(), Cifra(consulta->Value(1)), Cifra(consulta->Value(2)))
+                .ToVariant();
         });
     };
 }
@@ -251,36 +263,19 @@ Registry::ReadingScalar ImportePendiente(const TTablasPedido &T)
 {
     return [&T](Connection &C, const QVariantList &A) {
         return SinTablaCero([&] {
-            const int numero = A.value(0).toInt();
-            const int linea = A.value(1).toInt();
-            auto consulta = Consulta(
-                C,
-                QStringLiteral("SELECT L.Estado, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, P.Cambio, "
-                               "(SELECT M.Decimales FROM MONEDA M WHERE M.Codigo = P.CodigoMoneda), "
-                               "(SELECT TOP 1 G.TipoCambioInvertido FROM PARAGENE G), (SELECT B.Decimales FROM "
-                               "MONEDA B WHERE B.Codigo = (SELECT TOP 1 G.CodigoMonedaBase FROM PARAGENE G)) FROM ") +
-                    T.Lineas + QStringLiteral(" L JOIN ") + T.Cabecera + QStringLiteral(" P ON P.") + T.Clave +
-                    QStringLiteral(" = L.") + T.Clave + QStringLiteral(" WHERE L.") + T.Clave +
-                    QStringLiteral(" = ? AND L.Linea = ?"),
-                {numero, linea});
+            auto consulta = Consulta(C, T.Importe, {A.value(0).toInt(), A.value(1).toInt()});
             if (!consulta->Next())
                 return Decimal().ToVariant();
             const auto decimales = [&](int i) { return consulta->Value(i).isNull() ? 2 : consulta->Value(i).toInt(); };
-            const QString estado = consulta->Value(0).toString();
-            const Decimal cantidad = Cifra(consulta->Value(1));
-            const Decimal precio = Cifra(consulta->Value(2));
-            const Decimal dto1 = Cifra(consulta->Value(3)), dto2 = Cifra(consulta->Value(4)),
-                          dto3 = Cifra(consulta->Value(5));
-            const Decimal cambio = Cifra(consulta->Value(6));
-            const int decimalesPedido = decimales(7);
-            const bool invertido = consulta->Value(8).toString().trimmed() == u"SI";
-            const int decimalesBase = decimales(9);
-            consulta.reset();
-            const Decimal importe = ImporteDescontado(Pendiente(C, T, numero, linea, estado, cantidad), precio, dto1,
-                                                      dto2, dto3, decimalesPedido);
+            const Decimal importe = ImporteDescontado(
+                Pendiente(T, consulta->Value(0).toString(), Cifra(consulta->Value(1)), Cifra(consulta->Value(2))),
+                Cifra(consulta->Value(3)), Cifra(consulta->Value(4)), Cifra(consulta->Value(5)),
+                Cifra(consulta->Value(6)), decimales(8));
             if (A.value(2).toString() == u"MonedaOriginal")
                 return importe.ToVariant();
-            return ValorAlCambio(importe, cambio, invertido, decimalesBase).ToVariant();
+            return ValorAlCambio(importe, Cifra(consulta->Value(7)), consulta->Value(9).toString().trimmed() == u"SI",
+                                 decimales(10))
+                .ToVariant();
         });
     };
 }

@@ -708,8 +708,9 @@ private:
             rowsAffected_ = 0;
     }
 
-    // Column descriptions are kept with the prepared statement unless the translation told them; one guessed
-    // from the first row serves again while the first rows give the same kinds of values (RowKinds).
+    // Column descriptions are kept with the prepared statement for the step of the translation they were made
+    // for (the types the translation tells belong to it); one guessed from the first row serves again while
+    // the first rows give the same kinds of values (RowKind).
     void Describe(const Step &hints)
     {
         if (auto cached = session_->Described(stmt_, *prepared_, hints, pendingRow_)) {
@@ -718,7 +719,6 @@ private:
         }
         const int count = sqlite3_column_count(stmt_);
         auto columns = std::make_shared<std::vector<ColumnInfo>>(count);
-        bool guessed = false;
         std::vector<signed char> rowKinds; // for each column: -1, or the kind of first value its type was read from
         sqlite3 *db = session_->Handle();
         for (int i = 0; i < count; ++i) {
@@ -734,16 +734,10 @@ private:
             TypeInfo type;
             if (decl)
                 type = ParseDeclaredType(QString::fromUtf8(decl));
-            // Types told by the translation belong to this text, not to the prepared statement that
-            // other texts (other literals, variables of other types) share: they are never cached.
-            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.resultTypes.size())) {
+            if (type.valueClass == ValueClass::Unknown && i < static_cast<int>(hints.resultTypes.size()))
                 type = hints.resultTypes[i];
-                guessed = guessed || type.valueClass != ValueClass::Unknown;
-            }
-            if (type.valueClass == ValueClass::Unknown) {
+            if (type.valueClass == ValueClass::Unknown)
                 type = hints.namedResultTypes.value(c.name.toLower());
-                guessed = guessed || type.valueClass != ValueClass::Unknown;
-            }
             if (type.valueClass == ValueClass::Unknown) {
                 rowKinds.resize(static_cast<size_t>(count), -1);
                 rowKinds[static_cast<size_t>(i)] = RowKind(stmt_, i, pendingRow_);
@@ -785,8 +779,7 @@ private:
             }
         }
         columns_ = columns;
-        if (!guessed)
-            session_->SetDescribed(stmt_, *prepared_, hints, columns, std::move(rowKinds));
+        session_->SetDescribed(stmt_, *prepared_, hints, columns, std::move(rowKinds));
     }
 
     // The backup file a BACKUP or RESTORE names (an expression: a literal or a parameter).
