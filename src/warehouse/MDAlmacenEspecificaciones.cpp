@@ -13,6 +13,10 @@
 #include <genew/data/Redondeo.h>
 #include <genew/modulo/ModuloDatos.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 namespace qvn {
 
 namespace {
@@ -53,22 +57,44 @@ Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
     return Cambio.IsZero() ? Decimal() : Precio.Divided(Cambio, 10);
 }
 
-} // namespace
-
-QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos)
+// What the three layers read that the price of a quantity on a date reads again: the customer's row, the
+// customer-article terms and the analysis groups, each once it was read.
+struct TLecturas
 {
-    if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt)
-        return MDAlmacenExt->MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos);
-    const QVariantMap articulo = Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    std::optional<QVariantMap> Cliente, Especificacion;
+    std::optional<QPair<QString, QString>> Grupos;
+};
+
+// The module's readers of one row and of one value.
+struct TLector
+{
+    std::function<QVariantMap(const QString &, const QVariantList &)> Fila;
+    std::function<QVariant(const QString &, const QVariantList &)> Escalar;
+};
+
+// The three layers (MirarEspecificacionCliente) through the module's readers, keeping in Lecturas what
+// the price of a quantity on a date reads again.
+QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &CodigoArticulo, const QString &Campos,
+                        TLecturas &Lecturas)
+{
+    const QVariantMap articulo = L.Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (articulo.isEmpty())
         return {};
-    const QVariantMap cliente = Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    const QVariantMap &cliente =
+        *(Lecturas.Cliente = L.Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}));
     const bool hayCliente = !cliente.isEmpty();
+    const QList<TNombre> lista = Nombres(Campos);
+    // The customer's language gives the texts, when a text is asked for.
+    const bool textos = std::any_of(lista.begin(), lista.end(), [](const TNombre &n) {
+        return n.Campo.compare(u"Descripcion", Qt::CaseInsensitive) == 0 ||
+               n.Campo.compare(u"DescripcionAmpliada", Qt::CaseInsensitive) == 0;
+    });
     const QVariantMap idioma =
-        hayCliente ? Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
-                                         "= ? AND Idioma = ?"),
-                          {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()})
-                   : QVariantMap();
+        hayCliente && textos
+            ? L.Fila(QStringLiteral("SELECT Descripcion, DescripcionAmpliada FROM DESARTIC WHERE CodigoArticulo "
+                                    "= ? AND Idioma = ?"),
+                     {CodigoArticulo, Columna(cliente, QStringLiteral("Idioma")).toString()})
+            : QVariantMap();
 
     const auto descuentos = [](const QVariantMap &Fila) {
         std::array<Decimal, 3> d;
@@ -92,14 +118,13 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     }
 
     const int tarifa = hayCliente ? Columna(cliente, QStringLiteral("Tarifa")).toInt() : 0;
-    const QList<TNombre> lista = Nombres(Campos);
     QVariantList r;
     r.reserve(lista.size());
     for (const TNombre &n : lista) {
         if (n.Campo.compare(u"PrecioVenta", Qt::CaseInsensitive) == 0)
-            r << Numero(
-                     Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ?"),
-                             {CodigoArticulo, hayCliente ? tarifa : 1}))
+            r << Numero(L.Escalar(
+                            QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ?"),
+                            {CodigoArticulo, hayCliente ? tarifa : 1}))
                      .ToVariant();
         else if (n.Campo.compare(u"Tarifa", Qt::CaseInsensitive) == 0)
             r << tarifa;
@@ -121,10 +146,11 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     const bool conPrecio = Campos.contains(u"PrecioVenta", Qt::CaseInsensitive);
     try {
         if (ModuloDatos) {
-            const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
-            const QVariantMap grupo = Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
-                                                          "GrupoAnalisisArticulo = ?"),
-                                           {grupoCliente, grupoArticulo});
+            Lecturas.Grupos = GruposAnalisis(CodigoCliente, CodigoArticulo);
+            const auto &[grupoCliente, grupoArticulo] = *Lecturas.Grupos;
+            const QVariantMap grupo = L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
+                                                            "GrupoAnalisisArticulo = ?"),
+                                             {grupoCliente, grupoArticulo});
             const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
             Superponer(r, lista, grupo,
                        {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
@@ -134,9 +160,10 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     } catch (const std::exception &) {
     }
     try {
-        const QVariantMap especificacion =
-            Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
-                 {CodigoCliente, CodigoArticulo});
+        const QVariantMap &especificacion =
+            *(Lecturas.Especificacion =
+                  L.Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
+                         {CodigoCliente, CodigoArticulo}));
         bool algunValor = false;
         for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
             algunValor = algunValor || !EsCero(Numero(Columna(especificacion, QString::fromUtf8(c))));
@@ -152,13 +179,33 @@ QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString
     return r;
 }
 
+} // namespace
+
+QVariant TMDAlmacen::MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo, const QString &Campos)
+{
+    if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt)
+        return MDAlmacenExt->MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, Campos);
+    TLecturas lecturas;
+    return Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
+                           [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
+                          CodigoCliente, CodigoArticulo, Campos, lecturas);
+}
+
 QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo,
                                                      const QDateTime &Fecha, const Decimal &Cantidad,
                                                      const Decimal &Cambio)
 {
     if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionRangoCliente")) && MDAlmacenExt)
         return MDAlmacenExt->MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio);
-    const QVariant especificacion = MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango);
+    // The customer's row, its terms and the groups the layers read serve here too, unless another
+    // implementation gave the layers.
+    TLecturas lecturas;
+    const QVariant especificacion =
+        MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt
+            ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
+            : Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
+                              [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
+                             CodigoCliente, CodigoArticulo, ListaRango, lecturas);
     if (!especificacion.isValid())
         return {};
     QVariantList r = especificacion.toList();
@@ -175,12 +222,15 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
     if (cambio.IsZero())
         cambio = Decimal(1);
 
-    const QVariantMap cliente = Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
-    if (Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
-             {CodigoCliente, CodigoArticulo})
-            .value(QStringLiteral("EsPrecioNeto"))
-            .toString()
-            .trimmed() == u"SI") {
+    const QVariantMap cliente =
+        lecturas.Cliente ? *lecturas.Cliente
+                         : Fila(QStringLiteral("SELECT Tarifa FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    const QVariantMap terminos =
+        lecturas.Especificacion ? *lecturas.Especificacion
+                                : Fila(QStringLiteral("SELECT EsPrecioNeto FROM CLIEARTI WHERE CodigoCliente = ? AND "
+                                                      "CodigoArticulo = ?"),
+                                       {CodigoCliente, CodigoArticulo});
+    if (Columna(terminos, QStringLiteral("EsPrecioNeto")).toString().trimmed() == u"SI") {
         if (!monedaOriginal)
             r[0] = AlCambio(Numero(r[0]), cambio).ToVariant();
         return r;
@@ -206,7 +256,8 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
                                            "HastaCantidad >= ? ORDER BY Linea DESC");
     try {
         if (ModuloDatos) {
-            const auto [grupoCliente, grupoArticulo] = GruposAnalisis(CodigoCliente, CodigoArticulo);
+            const auto [grupoCliente, grupoArticulo] =
+                lecturas.Grupos ? *lecturas.Grupos : GruposAnalisis(CodigoCliente, CodigoArticulo);
             AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
                                                 "GrupoAnalisisArticulo = ?") +
                                      enRango,
