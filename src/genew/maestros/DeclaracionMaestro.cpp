@@ -84,6 +84,15 @@ TMaestro &TMaestro::Clave(const char *Campo)
     return *this;
 }
 
+TMaestro &TMaestro::Clave(const char *CampoP1, const char *Campo)
+{
+    d_.CampoClaveP1 = Texto(CampoP1);
+    d_.CampoClave = Texto(Campo);
+    // Both parts are typed: no counter numbers a pair.
+    d_.Contador = false;
+    return *this;
+}
+
 TMaestro &TMaestro::RangoClave(qint64 Minimo, qint64 Maximo)
 {
     d_.RangoClave = QPair<qint64, qint64>(Minimo, Maximo);

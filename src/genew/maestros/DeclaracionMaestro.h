@@ -131,6 +131,9 @@ struct TDeclaracionMaestro
     QString Caption;
     QString Tabla;
     QString CampoClave = QStringLiteral("Codigo");
+    // A key of two parts: the first part's field (CampoClave the second's);
+    // empty for a key of one field.
+    QString CampoClaveP1;
     TDisposicion Disposicion = TDisposicion::Ficha;
     TDimension Dimension = TDimension::Diseno;
     TSalidaClave SalidaClave = TSalidaClave::Consulta;
@@ -204,6 +207,9 @@ public:
     TMaestro &BarraAcciones(const char *Nombre);
     // ---- the key ----
     TMaestro &Clave(const char *Campo); // by default Codigo
+    // A key of two parts, each with its own edit and its own exit check; in
+    // the header each part starts a row with the columns declared after it.
+    TMaestro &Clave(const char *CampoP1, const char *Campo);
     TMaestro &RangoClave(qint64 Minimo, qint64 Maximo);
     TMaestro &SinContador(); // the user types every key
     // A typed key that exists already starts the new record again with it.

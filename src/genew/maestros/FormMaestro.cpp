@@ -475,14 +475,19 @@ int TFormMaestro::CrearControlColumna(QWidget *Padre, const TColumnaMaestro &c, 
         return y + 29;
     }
     const bool clave = c.Campo.compare(declaracion_.CampoClave, Qt::CaseInsensitive) == 0;
+    const bool claveP1 = ClaveDoble() && c.Campo.compare(declaracion_.CampoClaveP1, Qt::CaseInsensitive) == 0;
     const int ancho = clave && declaracion_.Paginas.isEmpty() ? 80 : AnchoControl;
-    auto *edit = Add<TDBEdit>(Padre, clave ? QStringLiteral("EditCodigo") : QStringLiteral("Edit") + sufijo,
-                              TBounds{xControl, y, ancho, 23}, [&c, this](TDBEdit &e) {
-                                  e.SetDataSource(DataSource1);
-                                  e.SetDataField(c.Campo);
-                              });
+    // The parts of a two-part key keep their fields' names (EditCodigoCliente).
+    auto *edit =
+        Add<TDBEdit>(Padre, clave && !ClaveDoble() ? QStringLiteral("EditCodigo") : QStringLiteral("Edit") + sufijo,
+                     TBounds{xControl, y, ancho, 23}, [&c, this](TDBEdit &e) {
+                         e.SetDataSource(DataSource1);
+                         e.SetDataField(c.Campo);
+                     });
     if (clave)
         EditCodigo = edit;
+    if (claveP1)
+        EditCodigoP1 = edit;
     return y + 29;
 }
 
@@ -492,16 +497,30 @@ int TFormMaestro::CrearPaginas()
 {
     PanelCabecera =
         Add<TPanel>(this, QStringLiteral("PanelCabecera"), TAlign::alTop, [](TPanel &p) { p.SetHeight(36); });
-    int x = 10;
+    // Each part of a two-part key starts a row, its labels as wide as the widest.
+    int etiquetaParte = 0;
+    for (const TColumnaMaestro &c : declaracion_.Columnas)
+        if (c.Pagina < 0 && ClaveDoble() &&
+            (c.Campo == declaracion_.CampoClaveP1 || c.Campo == declaracion_.CampoClave))
+            etiquetaParte = std::max(etiquetaParte, PanelCabecera->fontMetrics().horizontalAdvance(c.Titulo) + 24);
+    int x = 10, y = 6;
     for (const TColumnaMaestro &c : declaracion_.Columnas) {
         if (c.Pagina >= 0)
             continue;
-        const int etiqueta = PanelCabecera->fontMetrics().horizontalAdvance(c.Titulo) + 16;
         const bool clave = c.Campo.compare(declaracion_.CampoClave, Qt::CaseInsensitive) == 0;
-        const int ancho = clave ? 200 : 360;
-        CrearControlColumna(PanelCabecera, c, x, 6, etiqueta, ancho);
-        x += etiqueta + ancho + 20;
+        const bool parte = ClaveDoble() && (clave || c.Campo == declaracion_.CampoClaveP1);
+        if (parte && x > 10) {
+            x = 10;
+            y += 29;
+        }
+        const int etiqueta = parte                ? etiquetaParte
+                             : c.Titulo.isEmpty() ? 0
+                                                  : PanelCabecera->fontMetrics().horizontalAdvance(c.Titulo) + 16;
+        const int ancho = parte ? 120 : clave ? 200 : 360;
+        CrearControlColumna(PanelCabecera, c, x, y, etiqueta, ancho);
+        x += etiqueta + ancho + (parte ? 0 : 20);
     }
+    PanelCabecera->SetHeight(y + 30);
     PageControl1 = Add<TPageControl>(this, QStringLiteral("PageControl1"), TAlign::alClient);
     const int anchoPagina = declaracion_.Ancho - 12;
     for (int i = 0; i < declaracion_.Paginas.size(); ++i) {
@@ -622,6 +641,8 @@ void TFormMaestro::FormCreate(TComponent *)
         EditCodigo->SetOnExit([this](TComponent *Sender) { CampoClaveExit(Sender); });
         QObject::connect(EditCodigo, &QLineEdit::textEdited, EditCodigo, [this] { CampoClaveChange(EditCodigo); });
     }
+    if (EditCodigoP1)
+        EditCodigoP1->SetOnExit([this](TComponent *Sender) { CampoClaveP1Exit(Sender); });
     // The declared fields take their formats before the table opens, so that
     // the grid lays its columns out once; the others once they exist.
     AplicarFormatos();
@@ -656,6 +677,11 @@ void TFormMaestro::FormActivate(TComponent *)
 TField *TFormMaestro::CampoClave() const
 {
     return Table1->Active() ? Table1->FindField(declaracion_.CampoClave) : nullptr;
+}
+
+TField *TFormMaestro::CampoClaveP1() const
+{
+    return Table1->Active() && ClaveDoble() ? Table1->FindField(declaracion_.CampoClaveP1) : nullptr;
 }
 
 TMenuItem *TFormMaestro::Item(const QString &Nombre) const
@@ -735,7 +761,7 @@ void TFormMaestro::NuevoRegistroEnPantalla()
         Table1->Append();
     } else {
         Table1->Insert();
-        EditCodigo->SetFocus();
+        (EditCodigoP1 ? EditCodigoP1 : EditCodigo)->SetFocus();
     }
 }
 
@@ -754,35 +780,39 @@ void TFormMaestro::Table1NewRecord(TDataSet *)
 
 // ---- the key -----------------------------------------------------------------------
 
-bool TFormMaestro::ClaveEnRango(const QString &Texto, QString &Aviso) const
+bool TFormMaestro::ClaveEnRango(const TField *Clave, const QString &Texto, QString &Aviso) const
 {
-    TField *clave = CampoClave();
-    if (!clave || !EsEntero(clave->DataType()))
+    if (!Clave || !EsEntero(Clave->DataType()))
         return true;
     qint64 minimo = 1, maximo = 9999;
-    if (declaracion_.RangoClave) {
+    if (declaracion_.RangoClave && Clave == CampoClave()) {
         minimo = declaracion_.RangoClave->first;
         maximo = declaracion_.RangoClave->second;
-    } else if (clave->DataType() != TFieldType::ftSmallint) {
+    } else if (Clave->DataType() != TFieldType::ftSmallint) {
         maximo = 9999999999LL;
     }
     bool ok = false;
     const qint64 valor = Texto.trimmed().toLongLong(&ok);
     // An integer key beyond the 32-bit range is no number the field can hold.
-    const bool cabe = clave->DataType() == TFieldType::ftSmallint || (valor >= INT_MIN && valor <= INT_MAX);
+    const bool cabe = Clave->DataType() == TFieldType::ftSmallint || (valor >= INT_MIN && valor <= INT_MAX);
     if (ok && cabe && valor >= minimo && valor <= maximo)
         return true;
     Aviso = QStringLiteral("¡ El valor debe estar entre %1 y %2 !").arg(minimo).arg(maximo);
     return false;
 }
 
-void TFormMaestro::ComprobarRangoClave(const QString &Texto)
+void TFormMaestro::ComprobarRangoParte(const TField *Clave, const QString &Texto)
 {
     QString aviso;
-    if (ClaveEnRango(Texto, aviso))
+    if (ClaveEnRango(Clave, Texto, aviso))
         return;
     MensajeAviso(aviso);
     Abort();
+}
+
+void TFormMaestro::ComprobarRangoClave(const QString &Texto)
+{
+    ComprobarRangoParte(CampoClave(), Texto);
 }
 
 bool TFormMaestro::SaliendoPorCancelar() const
@@ -800,19 +830,43 @@ void TFormMaestro::PosicionarEnClave(const QString &Texto)
     Table1->FindKey({Texto});
 }
 
-void TFormMaestro::CampoClaveExit(TComponent *)
+QString TFormMaestro::TextoClaveEditada() const
 {
     const QString texto = EditCodigo->text().trimmed();
+    return EditCodigoP1 ? EditCodigoP1->text().trimmed() + u';' + texto : texto;
+}
+
+QString TFormMaestro::SalirDeParteClave(TDBEdit *Edit, const TField *Clave)
+{
+    const QString texto = Edit->text().trimmed();
     if (SaliendoPorCancelar() || texto.isEmpty()) {
         Table1->Cancel();
         Abort();
     }
     try {
-        ComprobarRangoClave(texto);
+        if (Clave == CampoClave())
+            ComprobarRangoClave(texto);
+        else
+            ComprobarRangoParte(Clave, texto);
+        ComprobarSalidaClave(Edit);
     } catch (const EAbort &) {
-        EditCodigo->SetFocus();
+        Edit->SetFocus();
         throw;
     }
+    return texto;
+}
+
+// The first part is checked alone; the pair is looked up on leaving the second.
+void TFormMaestro::CampoClaveP1Exit(TComponent *)
+{
+    if (EditCodigoP1)
+        SalirDeParteClave(EditCodigoP1, CampoClaveP1());
+}
+
+void TFormMaestro::CampoClaveExit(TComponent *)
+{
+    SalirDeParteClave(EditCodigo, CampoClave());
+    const QString texto = TextoClaveEditada();
     const bool reinicio = declaracion_.SalidaClave == TDeclaracionMaestro::TSalidaClave::Reinicio;
     const TDataSetState estado = Table1->State();
     if (estado == TDataSetState::dsEdit && claveCambiada_) {
@@ -834,7 +888,7 @@ void TFormMaestro::CampoClaveExit(TComponent *)
     if (!reinicio) {
         if (existe) {
             MensajeAviso(TextoYaExiste);
-            EditCodigo->SetFocus();
+            (EditCodigoP1 ? EditCodigoP1 : EditCodigo)->SetFocus();
         }
         return;
     }
@@ -871,6 +925,11 @@ void TFormMaestro::pbConformeClick(TComponent *)
         return;
     }
     NuevoRegistroEnPantalla();
+    // The next record of a two-part key keeps the first part: only the second is typed.
+    if (TField *parte = CampoClaveP1(); parte && Table1->State() == TDataSetState::dsInsert) {
+        parte->SetText(CampoClaveP1Ant);
+        EditCodigo->SetFocus();
+    }
 }
 
 // A silent check keeps the record in edit; a key clash is the only "ya existe";
@@ -992,8 +1051,11 @@ void TFormMaestro::DocumentacionElectronica1Click(TComponent *)
     if (!Item(QStringLiteral("DocumentacionElectronica1"))->Enabled())
         return;
     TField *clave = CampoClave();
+    QString texto = clave ? clave->AsString() : QString();
+    if (TField *parte = CampoClaveP1())
+        texto = parte->AsString() + u'|' + texto;
     if (ServiciosMaestro().DocumentacionElectronica)
-        ServiciosMaestro().DocumentacionElectronica(Table1->TableName(), clave ? clave->AsString() : QString());
+        ServiciosMaestro().DocumentacionElectronica(Table1->TableName(), texto);
     else
         ServicioNoDisponible(QStringLiteral("Documentación Electrónica"));
 }
@@ -1025,10 +1087,12 @@ void TFormMaestro::DataSource1StateChange(TComponent *)
     const TDataSetState estado = Table1->State();
     if (EditCodigo) {
         const bool activa = estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
-        if (estado != TDataSetState::dsSetKey) {
-            EditCodigo->SetEnabled(activa);
-            EditCodigo->SetColor(activa ? palette().color(QPalette::Base) : palette().color(QPalette::Button));
-        }
+        if (estado != TDataSetState::dsSetKey)
+            for (TDBEdit *edit : {EditCodigoP1, EditCodigo})
+                if (edit) {
+                    edit->SetEnabled(activa);
+                    edit->SetColor(activa ? palette().color(QPalette::Base) : palette().color(QPalette::Button));
+                }
     } else if (estado == TDataSetState::dsInsert && DBGrid1) {
         DBGrid1->SetFocus();
         DBGrid1->SetSelectedIndex(0);
@@ -1057,6 +1121,8 @@ void TFormMaestro::ConfigurarBotonesEdicion(bool Editando)
 
 void TFormMaestro::Table1AfterPost(TDataSet *DataSet)
 {
+    if (EditCodigoP1)
+        CampoClaveP1Ant = EditCodigoP1->text().trimmed();
     DataSetAfterPostStandard(DataSet);
     if (!Rejilla())
         return;

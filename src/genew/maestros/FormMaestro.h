@@ -110,6 +110,10 @@ public:
     bool Rejilla() const { return declaracion_.Disposicion == TDeclaracionMaestro::TDisposicion::Rejilla; }
     // The key: its field (both layouts) and, in the field layout, its edit.
     TField *CampoClave() const;
+    // A key of two parts (Declaracion().CampoClaveP1): the first part's field
+    // and edit (EditCodigoP1); EditCodigo is then the second part's.
+    bool ClaveDoble() const { return !declaracion_.CampoClaveP1.isEmpty(); }
+    TField *CampoClaveP1() const;
     TMenuItem *Item(const QString &Nombre) const;
     // The control of a column in the field layout (edit, drop-down or memo).
     TControl *ControlCampo(const QString &Campo) const;
@@ -131,6 +135,10 @@ public:
     QWidget *PanelPiezas = nullptr;
     TMainMenu *MainMenu1 = nullptr;
     TDBEdit *EditCodigo = nullptr;
+    TDBEdit *EditCodigoP1 = nullptr;
+    // The first key part of the last saved record: "Aceptar" starts the next
+    // record with it, so that only the second part is typed.
+    QString CampoClaveP1Ant;
     TQVNDBGrid *DBGrid1 = nullptr;
     TSpeedButton *pbConforme = nullptr, *pbCancelar = nullptr, *pbPrimero = nullptr, *pbAnterior = nullptr,
                  *pbSiguiente = nullptr, *pbUltimo = nullptr, *pbRefrescar = nullptr, *pbEliminar = nullptr,
@@ -164,6 +172,7 @@ public:
     void GrabarDatos();
     void pbCancelarClick(TComponent *Sender);
     void CampoClaveExit(TComponent *Sender);
+    void CampoClaveP1Exit(TComponent *Sender);
     void CampoClaveChange(TComponent *Sender);
     void Eliminar1Click(TComponent *Sender);
     void EliminacionMultiple1Click(TComponent *Sender);
@@ -223,6 +232,9 @@ protected:
     virtual void ComprobarEliminacion() {}
     // The key's range and, in grids, the text typed for it.
     virtual void ComprobarRangoClave(const QString &Texto);
+    // The master's own check on leaving a key edit (either part of a
+    // two-part key); fails by Abort(), the focus is put back on the edit.
+    virtual void ComprobarSalidaClave(TDBEdit *Edit) { (void)Edit; }
     // Double click and F2 in the grid; by default the ledger-account search
     // on the account's column.
     virtual void DobleClickRejilla();
@@ -274,7 +286,14 @@ private:
     void AplicarDisposicion();
     void NuevoRegistroEnPantalla();
     void PosicionarEnClave(const QString &Texto);
-    bool ClaveEnRango(const QString &Texto, QString &Aviso) const;
+    bool ClaveEnRango(const TField *Clave, const QString &Texto, QString &Aviso) const;
+    // The range check of a key part's typed text; Abort() after the warning.
+    void ComprobarRangoParte(const TField *Clave, const QString &Texto);
+    // Leaving a key part's edit: cancel on an empty text or "Cancelar", its
+    // range and the master's check (steps shared by both parts).
+    QString SalirDeParteClave(TDBEdit *Edit, const TField *Clave);
+    // The typed key: one part's text, or both parts joined by ';'.
+    QString TextoClaveEditada() const;
     void ServicioNoDisponible(const QString &Servicio);
     bool EnEdicion() const;
 
