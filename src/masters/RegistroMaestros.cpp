@@ -2,7 +2,11 @@
 
 #include "Almapara.h"
 #include "Factagen.h"
+#include "Factceca.h"
+#include "Factcefa.h"
 #include "Factclie.h"
+#include "Factecla.h"
+#include "Factefca.h"
 #include "Factseri.h"
 #include "Facttran.h"
 #include "Genecont.h"
@@ -22,8 +26,11 @@ void RegistrarFormsMaestros()
     RegistrarMaestro<TfGENEWUSR>(DeclaracionUsuariosWeb);
     RegistrarMaestro<TfFACTAGEN>(DeclaracionAgentes);
     RegistrarMaestro<TfFACTTRAN>(DeclaracionTransportistas);
+    RegistrarMaestro<TfFACTECLA>(DeclaracionEspecificaciones);
+    RegistrarMaestro<TfFACTEFCA>(DeclaracionEspecificacionesGrupos);
     for (const auto &[nombre, clase] :
-         {std::pair{"fPEDIPARA", ClaseForm<TfPEDIPARA>()}, std::pair{"fALMAPARA", ClaseForm<TfALMAPARA>()}})
+         {std::pair{"fPEDIPARA", ClaseForm<TfPEDIPARA>()}, std::pair{"fALMAPARA", ClaseForm<TfALMAPARA>()},
+          std::pair{"fFACTCECA", ClaseForm<TfFACTCECA>()}, std::pair{"fFACTCEFA", ClaseForm<TfFACTCEFA>()}})
         if (!ClaseFormRegistrada(QString::fromLatin1(nombre)))
             RegistrarClaseForm(QString::fromLatin1(nombre), clase);
 }

@@ -1,11 +1,14 @@
-// The number selector with up and down arrows (spin edit) and the progress
-// bar of the system's forms, under their platform names.
+// The number selector with up and down arrows (spin edit), the bare pair of
+// arrows that steps through records (spin button) and the progress bar of
+// the system's forms, under their platform names.
 #pragma once
 
 #include "TControl.h"
 
 #include <QProgressBar>
 #include <QSpinBox>
+
+class QToolButton;
 
 namespace qvn {
 
@@ -24,6 +27,21 @@ public:
     // Kept within MinValue..MaxValue; OnChange fires when it changes.
     void SetValue(int Value) { setValue(Value); }
     QVN_EVENT(TNotifyEvent, OnChange)
+};
+
+// Two arrows one above the other: the upper one clicks OnUpClick, the lower one OnDownClick.
+class TSpinButton : public TWidgetControl<QWidget>
+{
+    QVN_PUBLISHED
+public:
+    TSpinButton(TComponent *AOwner, QWidget *AParent);
+    void UpClick();
+    void DownClick();
+    QVN_EVENT(TNotifyEvent, OnUpClick)
+    QVN_EVENT(TNotifyEvent, OnDownClick)
+
+private:
+    QToolButton *arriba_, *abajo_;
 };
 
 class TProgressBar : public TWidgetControl<QProgressBar>
