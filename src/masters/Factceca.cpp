@@ -736,8 +736,7 @@ TfFACTCECA::TfFACTCECA(TComponent *AOwner) : TFormEspecificacionRejilla(AOwner, 
             columna->SetWidth(28);
         }
     }
-    // The extended description's editor: double click or F2 on its cell.
-    DBGrid1->SetOnDblClick([this](TComponent *Sender) { DBGrid1EditButtonClick(Sender); });
+    DBGrid1->SetOnEditButtonClick([this](TComponent *Sender) { DBGrid1EditButtonClick(Sender); });
 }
 
 QString TfFACTCECA::EstructuraTemporal() const
