@@ -62,6 +62,9 @@ TfFACTCEFA::TfFACTCEFA(TComponent *AOwner) : TFormEspecificacionRejilla(AOwner, 
         columna->Title().SetCaption(QString::fromUtf8(c.titulo));
         if (columna->FieldName() == u"RangosPorLoteOptimo")
             columna->SetPickList(ValoresSiNo());
+        // A description of 100 characters would push the values out of sight.
+        if (columna->FieldName() == u"Descripcion")
+            columna->SetWidth(260);
     }
     QFont negrita = LBMaestro->Font();
     negrita.setBold(true);

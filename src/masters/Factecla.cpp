@@ -198,7 +198,7 @@ TDeclaracionMaestro DeclaracionEspecificaciones()
     const TLookupMaestro envase{.Tabla = "ENVASE", .Resultado = "Descripcion", .Campo = "CodigoEnvase"};
     const TLookupMaestro contenedor{.Tabla = "ENVASE", .Resultado = "Descripcion", .Campo = "CodigoEnvaseContenedor"};
     return TMaestro("fFACTECLA", "CLIEARTI", "Maestro de Especificaciones Cliente-Artículo")
-        .Tamano(652, 307)
+        .Tamano(652, 400)
         .MantenerNombreTabla()
         .Clave("CodigoCliente", "CodigoArticulo")
         .AvisoModificacion(AvisoModificacionOtroUsuario)

@@ -13,6 +13,8 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <algorithm>
+
 namespace qvn {
 
 TDeclaracionMaestro DeclaracionEspecificacionesGrupos()
@@ -65,9 +67,16 @@ TfFACTEFCA::TfFACTEFCA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         {EditCodigo, "LabelGrupoAnalisisArticulo", "EditDescripcionGAArticulo",
          CategoriaArticulo + QStringLiteral(" de Artículo"), &TfFACTEFCA::EditDescripcionGAArticulo},
     };
-    for (const auto &p : partes) {
-        if (auto *etiqueta = dynamic_cast<TLabel *>(FindComponent(QString::fromUtf8(p.etiqueta))))
+    // The category names are longer than the designed titles: the edits move right of the widest label.
+    int desplazamiento = 0;
+    for (const auto &p : partes)
+        if (auto *etiqueta = dynamic_cast<TLabel *>(FindComponent(QString::fromUtf8(p.etiqueta)))) {
             etiqueta->SetCaption(p.titulo);
+            etiqueta->SetWidth(etiqueta->sizeHint().width());
+            desplazamiento = std::max(desplazamiento, etiqueta->Left() + etiqueta->Width() + 8 - p.edit->Left());
+        }
+    for (const auto &p : partes) {
+        p.edit->SetLeft(p.edit->Left() + desplazamiento);
         const QRect sitio = p.edit->geometry();
         this->*p.miembro = Add<TEdit>(p.edit->parentWidget(), QString::fromUtf8(p.descripcion),
                                       TBounds{sitio.right() + 8, sitio.top(), 330, sitio.height()}, [](TEdit &e) {
