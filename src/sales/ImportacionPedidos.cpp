@@ -21,6 +21,13 @@ QString TextoCantidad(const Decimal &Cantidad)
 
 } // namespace
 
+Decimal CantidadLista(const QString &Texto)
+{
+    QString texto = Texto.trimmed();
+    texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
+    return Decimal::Parse(texto).value_or(Decimal());
+}
+
 QList<TTramo> RepartirLotes(QString &Lista, const Decimal &Cantidad, bool ControlLotes, const QString &AlmacenSalida,
                             const std::function<Decimal(const Decimal &)> &Convertir)
 {
@@ -32,7 +39,7 @@ QList<TTramo> RepartirLotes(QString &Lista, const Decimal &Cantidad, bool Contro
     while (!entradas.isEmpty() && servido < Cantidad) {
         const QString entrada = entradas.first();
         const QString lote = entrada.section(u';', 0, 0);
-        const Decimal listada = Convertir(TMDFacturacion::NumeroDeTexto(entrada.section(u';', 1, 1)));
+        const Decimal listada = Convertir(CantidadLista(entrada.section(u';', 1, 1)));
         const QString almacen = entrada.section(u';', 3, 3).isEmpty() ? AlmacenSalida : entrada.section(u';', 3, 3);
         Decimal toma = listada;
         if (listada <= Cantidad - servido) {

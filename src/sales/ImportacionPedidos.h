@@ -23,6 +23,10 @@ struct TTramo
     Decimal Cantidad;
 };
 
+// A quantity of a batch list, in the user's number format ("1.000" is a
+// thousand, "2,5" two and a half); 0 when it is no number.
+Decimal CantidadLista(const QString &Texto);
+
 // Cantidad served from Lista (CR LF lines of batch;quantity;expiry;warehouse,
 // quantities in the user's number format): each entry taken whole while it
 // fits, the last one cut and its rest left first in Lista; an entry without

@@ -1,5 +1,6 @@
 #include "SeleccionPedidos.h"
 
+#include "ImportacionPedidos.h"
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
@@ -54,7 +55,7 @@ Decimal CantidadLotes(const QString &DatosLotes)
 {
     Decimal total;
     for (const QString &linea : DatosLotes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        total = total + Decimal::Parse(linea.section(u';', 1, 1).trimmed()).value_or(Decimal());
+        total = total + importacionpedidos::CantidadLista(linea.section(u';', 1, 1));
     return total;
 }
 

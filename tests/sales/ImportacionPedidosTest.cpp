@@ -40,6 +40,8 @@ TEST(ImportacionPedidosLotes, CadaLoteSuLineaYElRestoQuedaPrimero)
         {"L1;4\r\n;6", "10", true, "L1@ALM 4, @ALM 6 | "},
         // Quantities in the user's format.
         {"L1;2,5\r\nL2;1.000,5", "3", true, "L1@ALM 2.5, L2@ALM 0.5 | L2;1000;;ALM"},
+        // "1.000" is a thousand, not one.
+        {"L1;1.000", "10", true, "L1@ALM 10 | L1;990;;ALM"},
         // 0 or less, or no batch control: one share without a batch.
         {"L1;6", "0", true, "@ALM 0 | L1;6"},
         {"L1;6", "-2", true, "@ALM -2 | L1;6"},
