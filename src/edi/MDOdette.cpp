@@ -6,6 +6,7 @@
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/suite/SuiteTributaria.h>
+#include <sales/DocumentosAlbaran.h>
 
 namespace qvn {
 
@@ -22,6 +23,7 @@ void RegistrarModulosEDI()
 {
     RegistrarModuloDatos(QStringLiteral("TMDOdette"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDOdette(AOwner); });
+    GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
 }
 
 const TMetaClass &TMDOdette::StaticMetaClass()

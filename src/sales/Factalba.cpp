@@ -125,7 +125,22 @@ const TMetaClass &TfFACTALBA::StaticMetaClass()
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TfFACTALBA"), &TFormDocumento::StaticMetaClass())
             .Method(QStringLiteral("pbImprimir3_FacturarClick"), &TfFACTALBA::pbImprimir3_FacturarClick)
-            .Method(QStringLiteral("pbImportar2_PedidoClick"), &TfFACTALBA::pbImportar2_PedidoClick);
+            .Method(QStringLiteral("pbImportar2_PedidoClick"), &TfFACTALBA::pbImportar2_PedidoClick)
+            .Method(QStringLiteral("pbImportar3_AvisosSATClick"), &TfFACTALBA::pbImportar3_AvisosSATClick)
+            .Method(QStringLiteral("pbImprimir2Click"), &TfFACTALBA::pbImprimir2Click)
+            .Method(QStringLiteral("pbImprimir_ConDialogoClick"), &TfFACTALBA::pbImprimir_ConDialogoClick)
+            .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfFACTALBA::pbMailing_EnviarEMailClick)
+            .Method(QStringLiteral("pbEnviar_GNEClick"), &TfFACTALBA::pbEnviar_GNEClick)
+            .Method(QStringLiteral("pbTransportar_GenerarExpedicionTransporteClick"),
+                    &TfFACTALBA::pbTransportar_GenerarExpedicionTransporteClick)
+            .Method(QStringLiteral("pbImprimir4_EtiquetasEnvioClick"), &TfFACTALBA::pbImprimir4_EtiquetasEnvioClick)
+            .Method(QStringLiteral("pbAccederA_ListaEmpaqueClick"), &TfFACTALBA::pbAccederA_ListaEmpaqueClick)
+            .Method(QStringLiteral("pbImprimir5_CertificadosCalidadClick"),
+                    &TfFACTALBA::pbImprimir5_CertificadosCalidadClick)
+            .Method(QStringLiteral("pb_DeCAClick"), &TfFACTALBA::pb_DeCAClick)
+            .Method(QStringLiteral("pbGenerar_RecibosClick"), &TfFACTALBA::pbGenerar_RecibosClick)
+            .Method(QStringLiteral("pbDuplicarClick"), &TfFACTALBA::pbDuplicarClick)
+            .Method(QStringLiteral("pbAgregar2_ComponentesClick"), &TfFACTALBA::pbAgregar2_ComponentesClick);
     return meta;
 }
 
@@ -191,21 +206,62 @@ void TfFACTALBA::CrearCabecera()
         EditNumeroFacturaRectificada->SetOnExit(
             [this](TComponent *Sender) { EditNumeroFacturaRectificadaExit(Sender); });
 
-    int x = 4;
-    const auto boton = [&](const char *Nombre, const char *Caption, const char *Hint, int Ancho) {
-        auto *b = Add<TSpeedButton>(Panel3, QString::fromUtf8(Nombre), TBounds{x, 4, Ancho, 25}, [&](TSpeedButton &s) {
-            s.SetCaption(QString::fromUtf8(Caption));
-            s.SetHint(QString::fromUtf8(Hint));
-            s.setFocusPolicy(Qt::StrongFocus);
-        });
-        x += Ancho + 2;
-        return b;
-    };
     pbImprimir3_Facturar =
-        boton("pbImprimir3_Facturar", "Facturar", "Actualizar e Imprimir el albarán actual como Factura", 80);
-    pbImprimir3_Facturar->SetOnClick([this](TComponent *Sender) { pbImprimir3_FacturarClick(Sender); });
-    pbImportar2_Pedido = boton("pbImportar2_Pedido", "Pedidos", "Importar pedidos desde la Dozazaz az Edovari", 80);
-    pbImportar2_Pedido->SetOnClick([this](TComponent *Sender) { pbImportar2_PedidoClick(Sender); });
+        BotonAccion("pbImprimir3_Facturar", "Facturar", "Actualizar e Imprimir el albarán actual como Factura", 80,
+                    &TfFACTALBA::pbImprimir3_FacturarClick);
+    pbImportar2_Pedido = BotonAccion("pbImportar2_Pedido", "Pedidos", "Importar pedidos desde la Dozazaz az Edovari",
+                                     80, &TfFACTALBA::pbImportar2_PedidoClick);
+    pbImportar3_AvisosSAT = BotonAccion("pbImportar3_AvisosSAT", "Avisos", "Importar avisos de SAT", 64,
+                                        &TfFACTALBA::pbImportar3_AvisosSATClick);
+    pbImprimir2 = BotonAccion("pbImprimir2", "Imprimir", "Imprimir el albarán actual directamente", 72,
+                              &TfFACTALBA::pbImprimir2Click);
+    pbImprimir_ConDialogo =
+        BotonAccion("pbImprimir_ConDialogo", "Imprimir...", "Imprimir el albarán actual solicitando diálogo", 80,
+                    &TfFACTALBA::pbImprimir_ConDialogoClick);
+    pbMailing_EnviarEMail =
+        BotonAccion("pbMailing_EnviarEMail", "E-Mail", "Enviar el documento en formato PDF por Correo Electrónico", 64,
+                    &TfFACTALBA::pbMailing_EnviarEMailClick);
+    pbEnviar_GNE = BotonAccion("pbEnviar_GNE", "Gaia Net", "Enviar el Albarán a la plataforma GAIA NET", 72,
+                               &TfFACTALBA::pbEnviar_GNEClick);
+    pbTransportar_GenerarExpedicionTransporte =
+        BotonAccion("pbTransportar_GenerarExpedicionTransporte", "Expedición", "Generar Expedición de Transporte", 80,
+                    &TfFACTALBA::pbTransportar_GenerarExpedicionTransporteClick);
+    pbImprimir4_EtiquetasEnvio = BotonAccion("pbImprimir4_EtiquetasEnvio", "Etiquetas", "Etiquetas de Envío", 72,
+                                             &TfFACTALBA::pbImprimir4_EtiquetasEnvioClick);
+    pbAccederA_ListaEmpaque = BotonAccion("pbAccederA_ListaEmpaque", "Empaque", "Lista de Empaque", 72,
+                                          &TfFACTALBA::pbAccederA_ListaEmpaqueClick);
+    pbImprimir5_CertificadosCalidad = BotonAccion("pbImprimir5_CertificadosCalidad", "Certificados",
+                                                  "Emitir los Certificados de Calidad del Albarán (o Línea)", 88,
+                                                  &TfFACTALBA::pbImprimir5_CertificadosCalidadClick);
+    pb_DeCA = BotonAccion("pb_DeCA", "DeCA", "Gestionar el documento DeCA", 56, &TfFACTALBA::pb_DeCAClick);
+    pbGenerar_Recibos = BotonAccion("pbGenerar_Recibos", "Recibos", "Generar Albaranes a partir de Recibos", 72,
+                                    &TfFACTALBA::pbGenerar_RecibosClick);
+    pbDuplicar = BotonAccion("pbDuplicar", "Duplicar", "Duplicar el albarán actual en otro nuevo", 72,
+                             &TfFACTALBA::pbDuplicarClick);
+    pbDuplicar2_AlbaranNegativo = BotonAccion("pbDuplicar2_AlbaranNegativo", "Negativo",
+                                              "Crear un nuevo albarán a partir del actual con los importes en negativo",
+                                              72, &TfFACTALBA::pbDuplicarClick);
+    pbAgregar2_Componentes = BotonAccion("pbAgregar2_Componentes", "Componentes",
+                                         "Agregar líneas con los Componentes del Artículo de la línea indicada", 88,
+                                         &TfFACTALBA::pbAgregar2_ComponentesClick);
+}
+
+TSpeedButton *TfFACTALBA::BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
+                                      void (TfFACTALBA::*Click)(TComponent *))
+{
+    if (posicionAccion_.x() + Ancho > Declaracion().Ancho - 24) {
+        posicionAccion_ = QPoint(4, posicionAccion_.y() + 27);
+        Panel3->SetHeight(posicionAccion_.y() + 29);
+    }
+    auto *b = Add<TSpeedButton>(Panel3, QString::fromUtf8(Nombre),
+                                TBounds{posicionAccion_.x(), posicionAccion_.y(), Ancho, 25}, [&](TSpeedButton &s) {
+                                    s.SetCaption(QString::fromUtf8(Caption));
+                                    s.SetHint(QString::fromUtf8(Hint));
+                                    s.setFocusPolicy(Qt::StrongFocus);
+                                });
+    b->SetOnClick([this, Click](TComponent *Sender) { (this->*Click)(Sender); });
+    posicionAccion_.rx() += Ancho + 2;
+    return b;
 }
 
 void TfFACTALBA::CrearTotales()
@@ -234,6 +290,8 @@ void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
     if (!Table1->Active())
         return;
     const bool almacenes = MDAlmacen && MDAlmacen->ControlAlmacenes();
+    pbGenerar_Recibos->SetEnabled(MDFacturacion &&
+                                  MDFacturacion->Parametro(QStringLiteral("FacturacionPorRecibos")).trimmed() == u"SI");
     if (TTabSheet *almacen = Pagina(QStringLiteral("PagAlmacen")))
         almacen->SetTabVisible(almacenes);
     // New lines leave from the note's customer's default warehouse.
@@ -394,6 +452,8 @@ void TfFACTALBA::DataSource1DataChangeAlbaran(TField *Field)
                 Table1->Cancel();
                 return;
             }
+    if (!Field)
+        ColorDeCA();
     if (Field && Field->FieldName() != u"CodigoMoneda")
         return;
     TitulosMoneda(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger());

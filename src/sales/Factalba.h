@@ -7,15 +7,17 @@
 //
 // Every header post (with the lines it re-posts when the date, time,
 // customer, rate or entry warehouse changed), line post, line deletion,
-// note deletion and order import is one unit of work (TTransaccion): a
+// note deletion, copy and order import is one unit of work (TTransaccion): a
 // failed step undoes it whole and the form shows the tables as they are.
 // A user action that finds a transaction left open by an earlier process
 // is refused (CheckHayTransaccionActivaNOK) instead of writing into it.
 //
 // Sources: Factalba.cpp (the header), FactalbaLineas.cpp (the lines and
 // their posting), FactalbaValidacion.cpp (the line checks),
-// FactalbaFacturacion.cpp (invoicing the note), FactalbaPedidos.cpp (the
-// import of customer orders).
+// FactalbaFacturacion.cpp (invoicing the note), FactalbaDocumentos.cpp (the
+// programs the note is handed to), FactalbaDuplicacion.cpp (copies and
+// component lines), FactalbaPedidos.cpp (the import of customer orders),
+// FactalbaAvisos.cpp (the import of service notices).
 #pragma once
 
 #include "ImportacionPedidos.h"
@@ -48,6 +50,12 @@ public:
     // The exit warehouse new lines take (the "Almacén" tab's selector).
     QString CodigoAlmacenSalida;
     TSpeedButton *pbImportar2_Pedido = nullptr, *pbImprimir3_Facturar = nullptr;
+    TSpeedButton *pbImprimir2 = nullptr, *pbImprimir_ConDialogo = nullptr, *pbMailing_EnviarEMail = nullptr,
+                 *pbEnviar_GNE = nullptr, *pbTransportar_GenerarExpedicionTransporte = nullptr,
+                 *pbImprimir4_EtiquetasEnvio = nullptr, *pbAccederA_ListaEmpaque = nullptr,
+                 *pbImprimir5_CertificadosCalidad = nullptr, *pb_DeCA = nullptr;
+    TSpeedButton *pbGenerar_Recibos = nullptr, *pbImportar3_AvisosSAT = nullptr;
+    TSpeedButton *pbDuplicar = nullptr, *pbDuplicar2_AlbaranNegativo = nullptr, *pbAgregar2_Componentes = nullptr;
 
     TReglasAlbaran &Reglas() { return *reglas_; }
 
@@ -85,6 +93,33 @@ public:
     // ---- invoicing the note (FactalbaFacturacion.cpp) ----
     void pbImprimir3_FacturarClick(TComponent *Sender);
 
+    // ---- the note's documents (FactalbaDocumentos.cpp) ----
+    void pbImprimir2Click(TComponent *Sender);
+    void pbImprimir_ConDialogoClick(TComponent *Sender);
+    void pbMailing_EnviarEMailClick(TComponent *Sender);
+    void pbEnviar_GNEClick(TComponent *Sender);
+    void pbTransportar_GenerarExpedicionTransporteClick(TComponent *Sender);
+    void pbImprimir4_EtiquetasEnvioClick(TComponent *Sender);
+    void pbAccederA_ListaEmpaqueClick(TComponent *Sender);
+    // All the note's lines or the current one ("NO" to the question).
+    void pbImprimir5_CertificadosCalidadClick(TComponent *Sender);
+    void pb_DeCAClick(TComponent *Sender);
+    // "Generación de Albaranes de Recibos"; the form then shows the last note it wrote.
+    void pbGenerar_RecibosClick(TComponent *Sender);
+
+    // ---- importing service notices (FactalbaAvisos.cpp) ----
+    // The notices picked in "Seleccionar los Avisos a Incorporar" billed in a
+    // new note or the one on screen (of their invoicing customer); one unit of
+    // work, refused inside another.
+    void pbImportar3_AvisosSATClick(TComponent *Sender);
+
+    // ---- copies of the note and component lines (FactalbaDuplicacion.cpp) ----
+    // A copy under the date, time and series asked; negated when the sender is
+    // pbDuplicar2_AlbaranNegativo. One unit of work: a failure leaves no copy.
+    void pbDuplicarClick(TComponent *Sender);
+    // A line per component of the current line's article, times its quantity.
+    void pbAgregar2_ComponentesClick(TComponent *Sender);
+
     // ---- importing customer orders (FactalbaPedidos.cpp) ----
     // The lines chosen in "Seleccionar los Pedidos a Incorporar" become lines
     // of a new note (its header from the first order) or of the note on
@@ -109,14 +144,26 @@ private:
     void CrearCabecera();
     void CrearLineas();
     void CrearTotales();
+    // A button of the action bar, placed after the last one (on a second row once the first is full).
+    TSpeedButton *BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
+                              void (TfFACTALBA::*Click)(TComponent *));
+    // The program opened by name once the user has the right to its title; null otherwise.
+    TForm *AbrirPrograma(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});
+    void ListarAlbaran(bool Directo);
+    // "SI" to the question, whose default is "NO".
+    static bool Confirmado(const QString &Pregunta);
+    void ColorDeCA();
     // The unit of work of a post: begun unless the form's own process holds
     // one, where a transaction left by another is refused first.
     void IniciarUnidad(std::unique_ptr<TTransaccion> &Unidad);
     // Ends it; false when it was undone (the tables are then read again).
     bool FinalizarUnidad(std::unique_ptr<TTransaccion> &Unidad);
     void ReleerTablas();
-    // A new note's number (asking the series when notes are numbered by series); false when there is none.
-    bool NumeroNuevoAlbaran(int &Numero);
+    // A new note's number (asking the series when notes are numbered by series, the last one typed or
+    // the first as the default); false when there is none.
+    bool NumeroNuevoAlbaran(int &Numero, bool SerieAnteriorPorDefecto = true);
+    // The customer's risk and unpaid bills, told after an import.
+    void AvisosRiesgoCliente(int CodigoCliente);
     // The chosen rows of the selection written into the note (a new one numbered Numero); false when undone.
     bool ImportarSeleccion(TfFACTIPED &Seleccion, int Numero);
     // A new note's header from its first order, posted; false when the order is gone or the post failed.
@@ -128,6 +175,7 @@ private:
     std::unique_ptr<TTransaccion> unidadCabecera_, unidadLinea_;
     // A process of this form (an import, a note's deletion) holds the unit of work.
     int procesoPropio_ = 0;
+    QPoint posicionAccion_{4, 4};
     bool regrabar_ = false;
     bool eliminandoAlbaran_ = false;
     TDataSetState estadoLinea_ = TDataSetState::dsInactive;

@@ -25,17 +25,6 @@
 
 namespace qvn {
 
-namespace {
-
-bool Confirmado(const QString &Pregunta)
-{
-    QString respuesta;
-    MensajeConfirmacion(Pregunta, QStringLiteral("NO"), respuesta);
-    return respuesta == u"SI";
-}
-
-} // namespace
-
 void TfFACTALBA::pbImprimir3_FacturarClick(TComponent *)
 {
     if (!CheckHayTransaccionActivaNOK() || !MDFacturacion || !ModuloDatos ||

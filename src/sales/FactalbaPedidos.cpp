@@ -58,13 +58,13 @@ void Progreso(const QString &Funcion, const QString &Mensaje = {})
 
 } // namespace
 
-bool TfFACTALBA::NumeroNuevoAlbaran(int &Numero)
+bool TfFACTALBA::NumeroNuevoAlbaran(int &Numero, bool SerieAnteriorPorDefecto)
 {
     if (!Series()) {
         Numero = MDFacturacion->NuevoNumeroAlbaran(0);
         return Numero != -1;
     }
-    QString serie = SerieAnterior;
+    QString serie = SerieAnteriorPorDefecto ? SerieAnterior : QString();
     if (serie.isEmpty())
         serie = Fila(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE")).value(QStringLiteral("Codigo")).toString();
     MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), serie);
@@ -74,6 +74,14 @@ bool TfFACTALBA::NumeroNuevoAlbaran(int &Numero)
         return false;
     SerieAnterior = QString::number(codigo);
     return true;
+}
+
+void TfFACTALBA::AvisosRiesgoCliente(int CodigoCliente)
+{
+    if (MDFacturacion->EstaEnRiesgo(CodigoCliente))
+        MensajeAviso(QStringLiteral("¡El riesgo supera el límite establecido para el cliente!"));
+    if (MDFacturacion->TieneEfectosImpagados(CodigoCliente))
+        MensajeAviso(QStringLiteral("¡El cliente tiene efectos impagados!"));
 }
 
 void TfFACTALBA::pbImportar2_PedidoClick(TComponent *)
@@ -133,11 +141,7 @@ void TfFACTALBA::pbImportar2_PedidoClick(TComponent *)
         seleccion.reset();
         if (ModalidadPorDefectoImportacionPedidos == ModoCliente) {
             TModuloDatos::RefrescarTabla(Table1);
-            const int cliente = Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger();
-            if (MDFacturacion->EstaEnRiesgo(cliente))
-                MensajeAviso(QStringLiteral("¡El riesgo supera el límite establecido para el cliente!"));
-            if (MDFacturacion->TieneEfectosImpagados(cliente))
-                MensajeAviso(QStringLiteral("¡El cliente tiene efectos impagados!"));
+            AvisosRiesgoCliente(Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger());
             MostrarTotales();
             return;
         }

@@ -381,15 +381,19 @@ void TfFACTIPED::FormKeyPress(TComponent *, QChar &Key)
     SelectNext();
 }
 
-void TfFACTIPED::BuscarDatosDBEdit(TComponent *)
+QString ClienteBuscado()
 {
     IBusquedaDatos *busqueda = BusquedaDatos();
-    if (!busqueda)
+    const QVariant elegido = busqueda ? busqueda->BuscarDato(QStringLiteral("CLIENTE"), 0, {}) : QVariant();
+    return elegido.isNull() ? QString() : elegido.toStringList().value(0);
+}
+
+void TfFACTIPED::BuscarDatosDBEdit(TComponent *)
+{
+    const QString elegido = ClienteBuscado();
+    if (elegido.isEmpty())
         return;
-    const QVariant elegido = busqueda->BuscarDato(QStringLiteral("CLIENTE"), 0, {});
-    if (elegido.isNull())
-        return;
-    EditCodigoCliente->SetText(elegido.toStringList().value(0));
+    EditCodigoCliente->SetText(elegido);
     SeleccionarCliente(false);
 }
 

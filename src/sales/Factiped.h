@@ -38,6 +38,9 @@ extern int &CodigoClienteImportacionPedidos;
 extern QString &ModalidadImportacionPedidos;
 extern QString &CodigoAlmacenImportacionPedidos;
 
+// The customer code chosen in the customer search; empty when none was.
+QString ClienteBuscado();
+
 class TfFACTIPED : public TForm
 {
     QVN_PUBLISHED

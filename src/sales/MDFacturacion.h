@@ -93,6 +93,12 @@ public:
                                TTotalesAlbaran &TotalesAlbaran);
     QString CalculaModalidadIVASerie(int NumeroDocumento);
     int SerieAlbaran(int NumeroAlbaran);
+    // The DeCA transport document holding the document (LDECA); -1 when none or without DeCA documents.
+    int GetDeCA(const QString &TipoDocumentoAux, int NumeroDocumentoAux);
+    // E-mails the note as a PDF of its listing ("fFACTLALB", by name). Options:
+    // "CodigoImpreso=", "TipoDocumento=". True once sent; false when the user
+    // may not run the listing, nothing was written or the send failed (reason shown).
+    bool EnviarAlbaranPorEMail(int NumeroAlbaran, const QString &Opciones);
     // The next invoice number of the series (FACTURA2 when TipoFactura holds
     // "Provisional"); -1 when the series is full, 0 when the tables cannot be read.
     int SiguienteFacturaDisponible(int CodigoSerie, const QString &TipoFactura = {});

@@ -174,6 +174,14 @@ int TMDFacturacion::SerieAlbaran(int NumeroAlbaran)
     return int(ModuloDatos->GetSerie(NumeroAlbaran, {}));
 }
 
+int TMDFacturacion::GetDeCA(const QString &TipoDocumentoAux, int NumeroDocumentoAux)
+{
+    const QVariantMap fila = ventas::FilaSiHayTabla(
+        QStringLiteral("SELECT TOP 1 NumeroDocumento FROM LDECA WHERE TipoDocumentoAux = ? AND NumeroDocumentoAux = ?"),
+        {TipoDocumentoAux, NumeroDocumentoAux});
+    return fila.isEmpty() ? -1 : fila.value(QStringLiteral("NumeroDocumento")).toInt();
+}
+
 int TMDFacturacion::SiguienteFacturaDisponible(int CodigoSerie, const QString &TipoFactura)
 {
     const QString tabla =

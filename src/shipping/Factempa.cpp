@@ -25,8 +25,6 @@
 
 namespace qvn {
 
-int AlbaranListaEmpaque = 0;
-
 namespace {
 
 const char *const NumerosEtiqueta[] = {"NumeroEtiquetaContenedor", "NumeroEtiquetaEnvase", "NumeroEtiquetaArticulo"};
@@ -263,8 +261,8 @@ void TfFACTEMPA::FormCreateEmpaque(TComponent *Sender)
     for (TSpeedButton *b : {pbExportar_EDI, pbImprimir2_AlbaranEDI, pbImprimir6_AvisoTransportista, pb_FTP})
         b->SetEnabled(true);
     EditRango->SetOnChange([this](TComponent *Sender) { EditRangoChange(Sender); });
-    int albaran = AlbaranListaEmpaque;
-    AlbaranListaEmpaque = 0;
+    int albaran = NumeroAlbaranListaEmpaque;
+    NumeroAlbaranListaEmpaque = 0;
     if (albaran == 0 && TablaRango->Active() && !TablaRango->IsEmpty()) {
         TablaRango->First();
         albaran = TablaRango->FieldByName(QStringLiteral("NumeroAlbaran"))->AsInteger();

@@ -6,12 +6,14 @@
 // between rows (Insert), deleted by a range of note lines typed as whole
 // numbers, and the weights and label counts recalculated after every change
 // while the switch pbTotales is down. The printing and EDI buttons open their
-// programs by name. Callers set AlbaranListaEmpaque before opening it.
+// programs by name. Callers set NumeroAlbaranListaEmpaque (DocumentosAlbaran.h)
+// before opening it; it is read and reset at creation.
 #pragma once
 
 #include "ListaEmpaque.h"
 
 #include <genew/maestros/FormMaestro.h>
+#include <sales/DocumentosAlbaran.h>
 
 #include <memory>
 
@@ -19,9 +21,6 @@ namespace qvn {
 
 class TDBEdit;
 class TSpinEdit;
-
-// The delivery note the packing list opens on; read and reset at creation.
-extern int AlbaranListaEmpaque;
 
 class TfFACTEMPA : public TFormMaestro
 {

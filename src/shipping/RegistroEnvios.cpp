@@ -5,6 +5,9 @@
 #include "MDServiciosWeb.h"
 
 #include <genew/forms/RegistroModulos.h>
+#include <platform/base/ApplicationRegistry.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <sales/DocumentosAlbaran.h>
 
 namespace qvn {
 
@@ -18,6 +21,13 @@ void RegistrarFormsEnvios()
 {
     RegistrarMaestro<TfFACTEMPA>(DeclaracionListaEmpaque);
     RegistrarClaseForm(QStringLiteral("fFACTEXPT"), ClaseForm<TfFACTEXPT>());
+    GanchosAlbaran().ExpedicionTransporte = [](int NumeroAlbaran) {
+        auto *expedicion = TForm::Create<TfFACTEXPT>(&TApplicationRegistry::Instance());
+        const auto liberar = OnScopeExit([expedicion] { expedicion->Free(); });
+        expedicion->NumeroAlbaran = NumeroAlbaran;
+        expedicion->InizializaDatos();
+        expedicion->ShowModal();
+    };
 }
 
 } // namespace qvn

@@ -4,33 +4,43 @@
 // what the movement carries changed; a header change that re-posts every
 // user line; invoiced notes and lines locked; and each post and deletion
 // one unit of work that a failure leaves as it was.
+#include "VentasFixture.h"
 #include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
 
-#include <sqlite3.h>
+#include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
+#include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
+#include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+#include <sales/DocumentoAlbaran.h>
+#include <sales/DocumentosAlbaran.h>
 #include <sales/Factalba.h>
+#include <sales/Factgrec.h>
 #include <sales/Factiped.h>
+#include <sales/Factlalb.h>
+#include <sales/Gsatiavi.h>
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
+
+#include <QApplication>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -56,11 +66,12 @@ protected:
         RegistrarFormsVentas();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
         ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
-        ASSERT_TRUE(ExistenciaTablasOK(
-            {QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
-             QStringLiteral("ARTICULO"), QStringLiteral("MOVIMTO"), QStringLiteral("TARIFA"), QStringLiteral("SERIE"),
-             QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"), QStringLiteral("MONEDA"), QStringLiteral("PEDIDO"),
-             QStringLiteral("LPEDIDO"), QStringLiteral("FACTURA")}));
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
+                                QStringLiteral("ARTICULO"), QStringLiteral("MOVIMTO"), QStringLiteral("TARIFA"),
+                                QStringLiteral("SERIE"), QStringLiteral("PARAFACT"), QStringLiteral("PARAALMA"),
+                                QStringLiteral("MONEDA"), QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"),
+                                QStringLiteral("FACTURA"), QStringLiteral("RECIBO"), QStringLiteral("RELACION")}));
         SesionAplicacion.DecimalesMonedaBase = 2;
         ModuloDatos->PorcentajeIVA[1] = Decimal(21);
         Empresa("DELETE FROM PARAFACT");
@@ -119,33 +130,7 @@ protected:
         ASSERT_TRUE(form->Reglas().ValidacionLinea(QString::fromLatin1(Campo)));
         form->GrabarDatos(form->Table2);
     }
-    // A statement on the company file as SQLite runs it: the triggers that make a write fail.
-    static void Archivo(const char *Sentencia)
-    {
-        sqlite3 *archivo = nullptr;
-        ASSERT_EQ(
-            sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
-            SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(archivo, Sentencia, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(archivo);
-    }
-    QStringList Filas(const QString &Sentencia)
-    {
-        auto consulta = Conexion(QStringLiteral("Database"))->Prepare(Sentencia);
-        consulta->Execute();
-        QStringList filas;
-        while (consulta->Next()) {
-            QStringList columnas;
-            for (int i = 0; i < consulta->ColumnCount(); ++i) {
-                const QVariant valor = consulta->Value(i);
-                columnas << (valor.typeId() == QMetaType::QString
-                                 ? valor.toString()
-                                 : Decimal::FromVariant(valor).value_or(Decimal()).Normalized().ToString());
-            }
-            filas << columnas.join(u'|');
-        }
-        return filas;
-    }
+    QStringList Filas(const QString &Sentencia) { return FilasTexto(*Conexion(QStringLiteral("Database")), Sentencia); }
     // Each line with its movements: line, quantity, price, amount, movement type, quantity and date.
     QStringList Movimientos()
     {
@@ -255,8 +240,9 @@ TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
     const QStringList antes = Movimientos();
 
     // A failing movement on the new date leaves lines and movements as they were.
-    Archivo("CREATE TRIGGER FalloMovimiento BEFORE INSERT ON MOVIMTO WHEN CAST(NEW.Cantidad AS REAL) = 3 BEGIN SELECT "
-            "RAISE(ABORT, 'disco lleno'); END");
+    EjecutarEnArchivo(
+        "CREATE TRIGGER FalloMovimiento BEFORE INSERT ON MOVIMTO WHEN CAST(NEW.Cantidad AS REAL) = 3 BEGIN SELECT "
+        "RAISE(ABORT, 'disco lleno'); END");
     form->Table1->Edit();
     C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
     mensajes.Respuestas = {QStringLiteral("NO")};
@@ -264,7 +250,7 @@ TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
     EXPECT_EQ(Movimientos(), antes);
     EXPECT_EQ(Filas("SELECT date(Fecha) FROM ALBARAN"), QStringList{QStringLiteral("2025-03-03")});
     EXPECT_FALSE(TransaccionIniciada);
-    Archivo("DROP TRIGGER FalloMovimiento");
+    EjecutarEnArchivo("DROP TRIGGER FalloMovimiento");
 
     // "NO": new movements on the new date, prices kept, the generated line untouched.
     form->Table1->Edit();
@@ -295,8 +281,9 @@ TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
     const QStringList antes = Movimientos();
 
     // The third line's movement cannot go: the note keeps everything, and says why.
-    Archivo("CREATE TRIGGER FalloBorrado BEFORE DELETE ON MOVIMTO WHEN CAST(OLD.Cantidad AS REAL) = 3 BEGIN SELECT "
-            "RAISE(ABORT, 'bloqueado'); END");
+    EjecutarEnArchivo(
+        "CREATE TRIGGER FalloBorrado BEFORE DELETE ON MOVIMTO WHEN CAST(OLD.Cantidad AS REAL) = 3 BEGIN SELECT "
+        "RAISE(ABORT, 'bloqueado'); END");
     mensajes.Respuestas = {QStringLiteral("SI")};
     form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Movimientos(), antes);
@@ -309,7 +296,7 @@ TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
                                                "albarán: 1/3 no ha sido eliminado.")))
         << mensajes.Textos().join(u'|').toStdString();
     EXPECT_FALSE(TransaccionIniciada);
-    Archivo("DROP TRIGGER FalloBorrado");
+    EjecutarEnArchivo("DROP TRIGGER FalloBorrado");
 
     Empresa("UPDATE LALBARAN SET NumeroFactura = 7 WHERE Linea = 2");
     form->Table2->Refresh();
@@ -453,8 +440,9 @@ TEST_F(FactalbaTest, OrdersImportIntoANewNoteOrTheOneOnScreenInOneUnitOfWork)
                                  QStringLiteral("2|1|Pendiente|Pendiente"), QStringLiteral("3|1|Pendiente|Pendiente")};
 
     // A line that cannot be written: nothing of the import stays, and the reason is told.
-    Archivo("CREATE TRIGGER falla AFTER INSERT ON LALBARAN WHEN NEW.Linea = 2 BEGIN SELECT RAISE(ABORT, 'disco "
-            "lleno'); END");
+    EjecutarEnArchivo(
+        "CREATE TRIGGER falla AFTER INSERT ON LALBARAN WHEN NEW.Linea = 2 BEGIN SELECT RAISE(ABORT, 'disco "
+        "lleno'); END");
     {
         TModalScript guion;
         guion.Answer(marcar(1, {1, 2}));
@@ -468,7 +456,7 @@ TEST_F(FactalbaTest, OrdersImportIntoANewNoteOrTheOneOnScreenInOneUnitOfWork)
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).join(u'|').contains(QStringLiteral("disco lleno")))
         << mensajes.Textos(QStringLiteral("A")).join(u'|').toStdString();
     EXPECT_FALSE(TransaccionIniciada);
-    Archivo("DROP TRIGGER falla");
+    EjecutarEnArchivo("DROP TRIGGER falla");
 
     mensajes.Mostrados.clear();
     {
@@ -567,4 +555,206 @@ TEST_F(FactalbaTest, AnImportedLineIsCutOverItsBatches)
     EXPECT_EQ(Filas("SELECT Linea, NumeroLote, Cantidad, NumeroBultos, Importe FROM LALBARAN ORDER BY Linea"),
               (QStringList{QStringLiteral("1|L1|6|3|60"), QStringLiteral("2|L2|4|0|40")}));
     EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LPEDIDO").toString(), QStringLiteral("Terminado"));
+}
+
+// The toolbar hands the note to the programs that work on it: the listing
+// gets the note's ranges, the shipment and the GAIA NET platform the note,
+// and a program this installation lacks answers as the menu does.
+TEST_F(FactalbaTest, TheNoteIsHandedToTheProgramsThatWorkOnIt)
+{
+    NuevaNota();
+    const auto restaurar = OnScopeExit([] { GanchosAlbaran() = {}; });
+    const QString noDisponible = QStringLiteral("¡El programa %1 no está disponible en esta versión!");
+    // The listing opens on the note alone, its customer and its date.
+    form->pbImprimir_ConDialogoClick(nullptr);
+    TfFACTLALB *listado = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!listado)
+            listado = dynamic_cast<TfFACTLALB *>(w->findChild<QWidget *>(QStringLiteral("fFACTLALB")));
+    ASSERT_NE(listado, nullptr) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(QStringList({listado->MemoAlbaranes->Text(), listado->DesdeCliente->Text(), listado->HastaCliente->Text(),
+                           listado->DesdeFecha->Text(), listado->HastaFecha->Text()}),
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("03/03/2025"),
+                           QStringLiteral("03/03/2025")}));
+    EXPECT_FALSE(ImpresionDirectaListado);
+    listado->Close();
+
+    // The shipment writes into the header, which shows it once the form closes.
+    int expedido = 0;
+    GanchosAlbaran().ExpedicionTransporte = [&](int NumeroAlbaran) {
+        expedido = NumeroAlbaran;
+        Empresa("UPDATE ALBARAN SET IdEnvio = 'E-77'");
+    };
+    form->pbTransportar_GenerarExpedicionTransporteClick(nullptr);
+    EXPECT_EQ(expedido, 1);
+    EXPECT_EQ(C("IdEnvio")->AsString(), QStringLiteral("E-77"));
+
+    // GAIA NET only once confirmed; its reply is shown as it comes.
+    QStringList enviados;
+    GanchosAlbaran().EnviarDocumentoGaiaNet = [&](const QString &Tipo, int Numero, int, const QString &) {
+        enviados << Tipo + u' ' + QString::number(Numero);
+        return QStringLiteral("Documento rechazado");
+    };
+    for (const char *respuesta : {"NO", "SI"}) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromLatin1(respuesta)};
+        form->pbEnviar_GNEClick(nullptr);
+    }
+    EXPECT_EQ(enviados, QStringList{QStringLiteral("Albaran 1")});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("Documento rechazado")});
+
+    form->pbAccederA_ListaEmpaqueClick(nullptr);
+    EXPECT_EQ(NumeroAlbaranListaEmpaque, 1);
+
+    // Without a DeCA document: declining the question opens nothing.
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pb_DeCAClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral(
+                                     "El documento DeCA aún no existe para este albarán. ¿Desea generarlo ahora?")});
+    // A note under a DeCA document shows it in red and opens it without asking.
+    Empresa("CREATE TABLE LDECA (NumeroDocumento INT, TipoDocumentoAux VARCHAR(20), NumeroDocumentoAux INT)");
+    Empresa("INSERT INTO LDECA VALUES (5, 'Albaran', 1)");
+    form->Table1->Refresh();
+    EXPECT_EQ(form->pb_DeCA->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    mensajes.Mostrados.clear();
+    form->pb_DeCAClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{noDisponible.arg(QStringLiteral("Introducción de documentos DeCA"))});
+}
+
+// A negative copy returns the goods: freight, quantities and amounts
+// negated, its line an "EDV" entry of its own, no invoice carried over. A
+// copy whose lines cannot move their stock leaves nothing behind.
+TEST_F(FactalbaTest, ANegativeCopyReturnsTheGoodsAndAFailedCopyLeavesNothing)
+{
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "5");
+    Empresa("UPDATE ALBARAN SET ImportePortes = 10");
+    Empresa("UPDATE LALBARAN SET NumeroFactura = 1001");
+    form->Table1->Refresh();
+    form->Table2->Refresh();
+    const QStringList nota = Filas("SELECT NumeroAlbaran, date(Fecha), ImportePortes FROM ALBARAN");
+    const QStringList antes = Movimientos();
+    const auto copiar = [&] {
+        mensajes.Mostrados.clear();
+        // The date and time, then the new note's number (no series).
+        mensajes.Respuestas = {QStringLiteral("10/03/2025 10:30:00"), QStringLiteral("2")};
+        form->pbDuplicarClick(form->pbDuplicar2_AlbaranNegativo);
+    };
+
+    EjecutarEnArchivo(
+        "CREATE TRIGGER FalloCopia BEFORE INSERT ON MOVIMTO BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    copiar();
+    EXPECT_EQ(Filas("SELECT NumeroAlbaran, date(Fecha), ImportePortes FROM ALBARAN"), nota);
+    EXPECT_EQ(Movimientos(), antes);
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A")).contains(QStringLiteral("disco lleno")))
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
+    EjecutarEnArchivo("DROP TRIGGER FalloCopia");
+
+    copiar();
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 2) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Filas("SELECT NumeroAlbaran, date(Fecha), ImportePortes FROM ALBARAN WHERE NumeroAlbaran = 1"), nota);
+    EXPECT_EQ(Filas("SELECT date(Fecha), time(Hora), ImportePortes FROM ALBARAN WHERE NumeroAlbaran = 2"),
+              QStringList{QStringLiteral("2025-03-10|10:30:00|-10")});
+    EXPECT_EQ(Filas("SELECT L.NumeroAlbaran, L.Cantidad, L.Importe, L.NumeroFactura, M.TipoMovimiento, M.Cantidad, "
+                    "M.NumeroDocumento FROM LALBARAN L JOIN MOVIMTO M ON M.Numero = L.NumeroMovimiento ORDER BY 1"),
+              (QStringList{QStringLiteral("1|5|50|1001|SV|5|1"), QStringLiteral("2|-5|-50|0|EDV|5|2")}));
+}
+
+// Components 2 and 0.5 of the article's route, on a line of 4: lines of 8 and 2.
+TEST_F(FactalbaTest, ComponentLinesAreTheLineQuantityTimesEachComponent)
+{
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA) VALUES ('C-1', 'Cabeza', 1), ('C-2', 'Rosca', 1)");
+    Empresa("CREATE TABLE RUTA (CodigoArticulo VARCHAR(30), Version VARCHAR(20), CodigoRuta VARCHAR(20), Situacion "
+            "VARCHAR(20))");
+    Empresa("CREATE TABLE COMPONEN (CodigoArticulo VARCHAR(30), CodigoRuta VARCHAR(20), CodigoComponente "
+            "VARCHAR(30), Cantidad FLOAT)");
+    Empresa("INSERT INTO COMPONEN VALUES ('A-001', 'R1', 'C-1', 2), ('A-001', 'R1', 'C-2', 0.5)");
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "4");
+    // Without a route nothing is added.
+    form->pbAgregar2_ComponentesClick(nullptr);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM LALBARAN"), QStringList{QStringLiteral("1")});
+
+    Empresa("INSERT INTO RUTA VALUES ('A-001', '', 'R1', 'En Vigor')");
+    ASSERT_TRUE(form->Table2->FindKey({1, 1}));
+    form->pbAgregar2_ComponentesClick(nullptr);
+    EXPECT_EQ(form->Table2->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Filas("SELECT L.Linea, L.CodigoArticulo, L.Cantidad, M.TipoMovimiento FROM LALBARAN L LEFT JOIN "
+                    "MOVIMTO M ON M.Numero = L.NumeroMovimiento ORDER BY L.Linea"),
+              (QStringList{QStringLiteral("1|A-001|4|SV"), QStringLiteral("2|C-1|8|SV"), QStringLiteral("3|C-2|2|SV")}))
+        << mensajes.Textos().join(u'|').toStdString();
+}
+
+// "Generación de Albaranes de Recibos" keeps a bad date for mending, then
+// writes the customers' notes; the form shows the last one.
+TEST_F(FactalbaTest, TheReceiptsDialogWritesTheNotesAndTheFormShowsTheLast)
+{
+    Empresa("UPDATE PARAFACT SET FacturacionPorRecibos = 'SI'");
+    Empresa("INSERT INTO RECIBO (CodigoCliente, Linea, CodigoArticulo, Descripcion, Cantidad, Precio, Importe, "
+            "Periodicidad) VALUES (1, 1, 'A-001', 'Cuota', 2, 15, 30, 'Mensual')");
+    Abrir();
+    EXPECT_TRUE(form->pbGenerar_Recibos->Enabled());
+    bool abiertoTrasFechaMala = false;
+    TModalScript guion;
+    guion.Answer([&](TForm &F) {
+        auto &d = static_cast<TfFACTGREC &>(F);
+        d.FechaAlbaran->setText(QStringLiteral("31/02/2025"));
+        d.pbConformeClick(nullptr);
+        abiertoTrasFechaMala = d.ModalResult() == mrNone;
+        d.FechaAlbaran->setText(QStringLiteral("01/04/2025"));
+        TModalScript::Press(QStringLiteral("pbConforme"))(F);
+    });
+    form->pbGenerar_RecibosClick(nullptr);
+    EXPECT_TRUE(abiertoTrasFechaMala);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡La fecha de Fecha Albarán es incorrecta! Repita por favor.")});
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
+    EXPECT_EQ(Filas("SELECT date(A.Fecha), L.Descripcion, L.Cantidad, L.Importe, M.TipoMovimiento FROM ALBARAN A "
+                    "JOIN LALBARAN L ON L.NumeroAlbaran = A.NumeroAlbaran JOIN MOVIMTO M ON M.Numero = "
+                    "L.NumeroMovimiento"),
+              QStringList{QStringLiteral("2025-04-01|Cuota|2|30|SV")});
+}
+
+// Service notices picked in their dialog go into the note on screen only
+// when they are billed to its customer; a new note takes them whole.
+TEST_F(FactalbaTest, PickedNoticesAreBilledToTheirOwnCustomersNote)
+{
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre, CodigoMoneda, CodigoFPago) VALUES (2, 'Dos', 1, 1)");
+    Empresa("CREATE TABLE AVISO (NumeroAviso INT, Fecha DATETIME, Descripcion VARCHAR(255), Situacion VARCHAR(20), "
+            "CodigoCliente INT, CodigoClienteFactura INT, CodigoArticulo VARCHAR(30), NumeroOrden INT, "
+            "NumeroContrato INT, ObservacionesAlbaran TEXT)");
+    Empresa("INSERT INTO AVISO VALUES (31, '2025-05-02', 'Fuga', 'Resuelto', 1, 2, '', 0, 0, ''), (32, '2025-05-03', "
+            "'Ruido', 'Resuelto', 1, 1, '', 0, 0, '')");
+    Empresa("CREATE TABLE PARAGSAT (LineaAlbaran VARCHAR(255))");
+    Empresa("INSERT INTO PARAGSAT VALUES ('\"Aviso\"+NumeroAviso+DescripcionAviso')");
+    NuevaNota();
+    const auto elegir = [&](int Fila, const char *Respuesta) {
+        TModalScript guion;
+        guion.Answer([Fila](TForm &F) {
+            auto &s = static_cast<TfGSATIAVI &>(F);
+            s.Aviso->First();
+            s.Aviso->MoveBy(Fila);
+            s.DBGrid1DblClick(s.DBGrid1);
+            TModalScript::Press(QStringLiteral("pbConforme"))(F);
+        });
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromLatin1(Respuesta)};
+        form->pbImportar3_AvisosSATClick(nullptr);
+    };
+    elegir(0, "NO");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡El Código de Cliente debe ser igual al del albarán existente!")});
+    elegir(1, "NO");
+    EXPECT_EQ(Filas("SELECT NumeroAlbaran, Linea, Descripcion FROM LALBARAN"),
+              QStringList{QStringLiteral("1|1| Aviso 32 Ruido")})
+        << mensajes.Textos().join(u'|').toStdString();
+    elegir(0, "SI");
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 2);
+    EXPECT_EQ(Filas("SELECT A.CodigoCliente, L.Descripcion FROM ALBARAN A JOIN LALBARAN L ON L.NumeroAlbaran = "
+                    "A.NumeroAlbaran WHERE A.NumeroAlbaran = 2"),
+              QStringList{QStringLiteral("2| Aviso 31 Fuga")});
+    EXPECT_EQ(Filas("SELECT ClaveTablaA, ClaveTablaB FROM RELACION ORDER BY 1"),
+              (QStringList{QStringLiteral("31|2"), QStringLiteral("32|1")}));
 }

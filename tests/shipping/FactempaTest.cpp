@@ -51,13 +51,13 @@ protected:
     void Empresa(const char *Sentencia) { ModuloFixture::Empresa(QString::fromUtf8(Sentencia)); }
     void Abrir(int Albaran)
     {
-        AlbaranListaEmpaque = Albaran;
+        NumeroAlbaranListaEmpaque = Albaran;
         TForm *abierto = nullptr;
         LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTEMPA")), abierto, QStringLiteral("fFACTEMPA"),
                        QStringLiteral("Create"));
         form = dynamic_cast<TfFACTEMPA *>(abierto);
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(AlbaranListaEmpaque, 0);
+        EXPECT_EQ(NumeroAlbaranListaEmpaque, 0);
         mensajes.Mostrados.clear();
     }
     // Stored rows 1..N of note 1, one package each, line 1.
