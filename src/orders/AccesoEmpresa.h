@@ -1,7 +1,10 @@
 // What the order module's units read of the active company database: its
-// connection, one value of a statement with bound values, an integer text.
+// connection, one value or the rows of a statement with bound values, an
+// integer text.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -17,6 +20,9 @@ std::shared_ptr<sql::Connection> ConexionEmpresa();
 // A statement's first value; invalid when there is no row or the statement
 // fails (a missing table included).
 QVariant ValorEmpresa(const QString &Sentencia, const QVariantList &Valores = {});
+// A statement's rows, each as its column names and values in order; none when
+// the statement fails (a missing table included).
+QList<QList<QPair<QString, QVariant>>> FilasEmpresa(const QString &Sentencia, const QVariantList &Valores = {});
 bool EsEntero(const QString &Texto, qint64 &Numero);
 
 } // namespace qvn

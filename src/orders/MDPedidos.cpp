@@ -30,29 +30,35 @@ TMDPedidos *MDPedidos = nullptr;
 
 namespace {
 
-// Fills the row being appended from "name=value|name=value"; names that are
-// not fields are ignored. Raises EConvertError naming the field whose value
-// it cannot take.
-void AsignarCampos(TQVNTable &Tabla, const QString &Datos)
+// Fills the row being appended; names that are not fields are ignored.
+// Raises EConvertError naming the field whose value it cannot take.
+void AsignarCampos(TQVNTable &Tabla, const TMDPedidos::TDatosRegistro &Datos)
 {
-    for (const QString &Par : Datos.split(u'|', Qt::SkipEmptyParts)) {
-        const qsizetype Igual = Par.indexOf(u'=');
-        if (Igual < 0)
-            continue;
-        TField *Campo = Tabla.FindField(Par.left(Igual).trimmed());
+    for (const auto &[Nombre, Valor] : Datos) {
+        TField *Campo = Tabla.FindField(Nombre.trimmed());
         if (!Campo)
             continue;
-        QString Texto = Par.mid(Igual + 1);
-        Texto.replace(QStringLiteral("·"), CRLF);
         try {
-            Campo->SetAsString(Texto);
+            Campo->SetValue(Valor);
         } catch (const std::exception &E) {
-            throw EConvertError(QStringLiteral("El valor \"") + Texto +
+            throw EConvertError(QStringLiteral("El valor \"") + Valor.toString() +
                                 QStringLiteral("\" no es válido para el campo ") + Campo->FieldName() +
                                 QStringLiteral(" de ") + Tabla.TableName() + QStringLiteral(": ") +
                                 QString::fromUtf8(E.what()));
         }
     }
+}
+
+// "name=value|name=value" with "·" for a line break in a value.
+TMDPedidos::TDatosRegistro LeerDatos(const QString &Datos)
+{
+    TMDPedidos::TDatosRegistro Registro;
+    for (const QString &Par : Datos.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype Igual = Par.indexOf(u'=');
+        if (Igual >= 0)
+            Registro.append({Par.left(Igual), Par.mid(Igual + 1).replace(QStringLiteral("·"), CRLF)});
+    }
+    return Registro;
 }
 
 } // namespace
@@ -345,6 +351,15 @@ int TMDPedidos::CalculaDiasTransito(int CodigoCliente, const QString &CodigoDire
 
 bool TMDPedidos::GenerarPedido(const QString &DatosCabecera, const QString &DatosLineas, const QString & /*Opciones*/)
 {
+    QList<TDatosRegistro> Lineas;
+    for (const QString &Linea : LineasDeTexto(DatosLineas))
+        if (!Linea.trimmed().isEmpty())
+            Lineas.append(LeerDatos(Linea));
+    return GenerarPedido(LeerDatos(DatosCabecera), Lineas);
+}
+
+bool TMDPedidos::GenerarPedido(const TDatosRegistro &Cabecera, const QList<TDatosRegistro> &Lineas)
+{
     if (!ModuloDatos || !ModuloDatos->AbrirEIniciarTablaOK(Pedido) || !ModuloDatos->AbrirEIniciarTablaOK(LPedido))
         return false;
     TTransaccion Transaccion(ConexionServicio(ConexionDatabase));
@@ -353,14 +368,17 @@ bool TMDPedidos::GenerarPedido(const QString &DatosCabecera, const QString &Dato
     TQVNTable *Actual = Pedido;
     try {
         Pedido->Append();
-        AsignarCampos(*Pedido, DatosCabecera);
-        Pedido->Post();
-        for (const QString &Linea : LineasDeTexto(DatosLineas)) {
-            if (Linea.trimmed().isEmpty())
-                continue;
+        AsignarCampos(*Pedido, Cabecera);
+        // Proposed numbers are not reserved: another workstation may have
+        // taken this one since.
+        TField *Numero = Pedido->FieldByName(QStringLiteral("NumeroRegistro"));
+        ModuloDatos->GrabarRegistroSeguro(Pedido, Numero);
+        const QVariant NumeroGrabado = Numero->Value();
+        for (const TDatosRegistro &Linea : Lineas) {
             Actual = LPedido;
             LPedido->Append();
             AsignarCampos(*LPedido, Linea);
+            LPedido->FieldByName(QStringLiteral("NumeroRegistro"))->SetValue(NumeroGrabado);
             LPedido->Post();
         }
     } catch (const std::exception &E) {

@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
+#include <QVariant>
 #include <functional>
 
 namespace qvn {
@@ -96,6 +98,40 @@ public:
     // row was written; a table that cannot open or a value a field cannot
     // take writes nothing and says which.
     bool GenerarPedido(const QString &DatosCabecera, const QString &DatosLineas, const QString &Opciones);
+
+    // Web orders: the baskets the web ordering site writes into PEDIWEB and
+    // LPEDIWEB, this program's decisions on them as EVENTO rows, their
+    // transfer into customer orders and the reply to their sender
+    // (MDPedidosWeb.cpp, MDPedidosRespuestaWeb.cpp). None opens a transaction.
+    // A row as name/value pairs; the text form of GenerarPedido parses into it.
+    using TDatosRegistro = QList<QPair<QString, QVariant>>;
+    // GenerarPedido of rows whose values arrive as given. A header whose
+    // number another workstation took posts again with the next one (bounded
+    // as GrabarRegistroSeguro) and its lines follow it.
+    bool GenerarPedido(const TDatosRegistro &Cabecera, const QList<TDatosRegistro> &Lineas);
+    // The first nine figures of a basket, in its currency or the base one;
+    // unchanged for basket 0 or a basket that cannot be read.
+    void CalculaTotalesPedidoWeb(int NumeroRegistro, bool EnMonedaBase, TTotalesPedido &TotalesPedido);
+    // "Aceptado" or "Rechazado" of the latest event, else PEDIWEB.Estado.
+    QString EstadoGlobalPedidoWeb(int NumeroRegistro);
+    bool ExistePedidoClienteDelPedidoWeb(int NumeroRegistro);
+    // The basket's customer order; false, with nothing written, when it has
+    // one already or a line has no delivery date.
+    bool TraspasarPedidoWeb(int CodigoSerie, int NumeroRegistro);
+    bool ModificarEstadoPedidoWeb(int NumeroRegistro, const QString &Estado);
+    // Tells the basket's sender by e-mail of the decision ("Aceptado" with
+    // the order confirmation attached, or "Rechazado").
+    void EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const QString &Estado);
+    // The warehouse members a transfer calls: a sale line's rates
+    // (TMDAlmacen.PorcentajeIVAVenta / PorcentajeRgoVenta).
+    struct TGanchosWeb
+    {
+        std::function<Decimal(int CodigoCliente, const QString &CodigoArticulo, const QString &ModalidadIVA)>
+            PorcentajeIVAVenta;
+        std::function<Decimal(int CodigoCliente, const QString &CodigoArticulo, const QString &ModalidadIVA)>
+            PorcentajeRgoVenta;
+    };
+    static TGanchosWeb &GanchosWeb();
 
     // Promotions. The order's line and global promotions in one unit of
     // work: user lines end numbered 1 to n with new lines after the line they

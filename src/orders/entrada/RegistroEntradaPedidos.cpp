@@ -30,6 +30,13 @@ void RegistrarFormsPedidos()
                                      const Decimal &Dto2, const Decimal &Dto3, int Moneda) {
         return MDAlmacen ? MDAlmacen->CalculaImporteLinea(Cantidad, Precio, Dto1, Dto2, Dto3, Moneda) : Decimal();
     };
+    TMDPedidos::TGanchosWeb &web = TMDPedidos::GanchosWeb();
+    web.PorcentajeIVAVenta = [](int Cliente, const QString &Articulo, const QString &Modalidad) {
+        return MDAlmacen ? MDAlmacen->PorcentajeIVAVenta(Cliente, Articulo, Modalidad) : Decimal();
+    };
+    web.PorcentajeRgoVenta = [](int Cliente, const QString &Articulo, const QString &Modalidad) {
+        return MDAlmacen ? MDAlmacen->PorcentajeRgoVenta(Cliente, Articulo, Modalidad) : Decimal();
+    };
 }
 
 } // namespace qvn

@@ -1,0 +1,344 @@
+// Web orders: the global state of a basket, its decision events, its
+// transfer into a customer order and its totals. Values of the basket reach
+// SQL bound or through the one literal routine, and reach the order as the
+// basket holds them.
+#include "AccesoEmpresa.h"
+#include "MDPedidos.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/os/Clock.h>
+
+#include <optional>
+
+namespace qvn {
+
+namespace {
+
+using TDatosRegistro = TMDPedidos::TDatosRegistro;
+
+// Columns of a basket and of its lines that the customer order does not take.
+const QStringList ColumnasCabeceraExcluidas = {
+    QStringLiteral("Hora"),
+    QStringLiteral("Origen"),
+    QStringLiteral("CodigoContactoAgente"),
+    QStringLiteral("CodigoResponsableCuenta"),
+    QStringLiteral("CodigoContactoRespCta"),
+    QStringLiteral("ServirCompleto"),
+    QStringLiteral("RespuestaTPVVirtual"),
+    QStringLiteral("CodigoPromocion"),
+};
+const QStringList ColumnasLineaExcluidas = {
+    QStringLiteral("Cantidad2"), QStringLiteral("Observaciones"),   QStringLiteral("PrecioNeto"),
+    QStringLiteral("DtoAgente"), QStringLiteral("CodigoPromocion"),
+};
+
+qsizetype Posicion(const TDatosRegistro &Datos, const QString &Nombre)
+{
+    for (qsizetype i = 0; i < Datos.size(); ++i)
+        if (Datos[i].first.compare(Nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Valor(const TDatosRegistro &Datos, const QString &Nombre)
+{
+    const qsizetype i = Posicion(Datos, Nombre);
+    return i < 0 ? QVariant() : Datos[i].second;
+}
+
+bool Vacio(const QVariant &Valor)
+{
+    return !Valor.isValid() || Valor.isNull() || Valor.toString().isEmpty();
+}
+
+// Replaces or adds the pair; an empty value removes it, leaving the field unset.
+void Asignar(TDatosRegistro &Datos, const QString &Nombre, const QVariant &Nuevo)
+{
+    const qsizetype i = Posicion(Datos, Nombre);
+    if (Vacio(Nuevo)) {
+        if (i >= 0)
+            Datos.removeAt(i);
+    } else if (i >= 0) {
+        Datos[i].second = Nuevo;
+    } else {
+        Datos.append({Nombre, Nuevo});
+    }
+}
+
+void Quitar(TDatosRegistro &Datos, const QStringList &Nombres)
+{
+    for (const QString &Nombre : Nombres)
+        if (const qsizetype i = Posicion(Datos, Nombre); i >= 0)
+            Datos.removeAt(i);
+}
+
+// A delivery date as stored: a date-time value or its ISO text; none when
+// empty or not a date.
+std::optional<QDateTime> Fecha(const QVariant &Valor)
+{
+    if (Vacio(Valor))
+        return std::nullopt;
+    QDateTime Resultado;
+    if (Valor.typeId() == QMetaType::QDateTime || Valor.typeId() == QMetaType::QDate)
+        Resultado = Valor.toDateTime();
+    else if (Valor.typeId() == QMetaType::QString)
+        Resultado = QDateTime::fromString(Valor.toString().trimmed().replace(u' ', u'T'), Qt::ISODate);
+    if (!Resultado.isValid())
+        return std::nullopt;
+    return Resultado;
+}
+
+Decimal Numero(const QVariant &Valor, const Decimal &PorDefecto = Decimal())
+{
+    return Vacio(Valor) ? PorDefecto : Decimal::FromVariant(Valor).value_or(PorDefecto);
+}
+
+QString Texto(const QVariant &Valor)
+{
+    return Vacio(Valor) ? QString() : Valor.toString();
+}
+
+// R(x) of the totals: rounded to the decimals, halves away from zero.
+Decimal Porcentaje(const Decimal &Tanto, const Decimal &Base, int Decimales)
+{
+    return RedondearDecimales(Decimales, Tanto * Base * Decimal::FromUnits(1, 2));
+}
+
+// A tax group of a basket: its rates and its base.
+struct TGrupoIVA
+{
+    Decimal IVA, Rgo, Base;
+};
+
+TGrupoIVA &Grupo(QList<TGrupoIVA> &Grupos, const Decimal &IVA, const Decimal &Rgo)
+{
+    for (TGrupoIVA &G : Grupos)
+        if (G.IVA == IVA && G.Rgo == Rgo)
+            return G;
+    return Grupos.emplaceBack(TGrupoIVA{IVA, Rgo, Decimal()});
+}
+
+const QString Aceptado = QStringLiteral("Aceptado");
+const QString Rechazado = QStringLiteral("Rechazado");
+
+} // namespace
+
+TMDPedidos::TGanchosWeb &TMDPedidos::GanchosWeb()
+{
+    static TGanchosWeb Ganchos;
+    return Ganchos;
+}
+
+QString TMDPedidos::EstadoGlobalPedidoWeb(int NumeroRegistro)
+{
+    if (NumeroRegistro == 0)
+        return {};
+    QString Estado =
+        Texto(ValorEmpresa(QStringLiteral("SELECT Estado FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro}));
+    // The key is compared as text: the event table holds other records'
+    // keys too, which an integer comparison could not convert. The cast pads
+    // the action to 20 characters.
+    QString Evento =
+        Texto(ValorEmpresa(QStringLiteral("SELECT TOP 1 CAST(ParametrosAccion AS CHAR(20)) FROM EVENTO WHERE "
+                                          "ClaveParametrosAccion = ? ORDER BY FECHA DESC, HORA DESC"),
+                           {QString::number(NumeroRegistro)}));
+    Evento.remove(u' ');
+    if (Evento == Aceptado || Evento == Rechazado)
+        Estado = Evento;
+    return Estado;
+}
+
+bool TMDPedidos::ModificarEstadoPedidoWeb(int NumeroRegistro, const QString &Estado)
+{
+    const QDateTime Ahora = Clock::Now();
+    const QStringList Valores = {
+        ValorSQL(NuevoGUID()),
+        ValorSQL(Ahora.date().startOfDay()),
+        ValorSQL(QDateTime(QDate(1899, 12, 30), Ahora.time())),
+        ValorSQL(QStringLiteral("CambiarEstadoPedidoWeb")),
+        ValorSQL(Estado),
+        ValorSQL(QString::number(NumeroRegistro)),
+    };
+    return EjecutarSentenciaSQL(QStringLiteral("INSERT INTO EVENTO (Codigo, Fecha, Hora, Accion, ParametrosAccion, "
+                                               "ClaveParametrosAccion)  VALUES (") +
+                                    Valores.join(u',') + u')',
+                                ConexionDatabase)
+        .isEmpty();
+}
+
+bool TMDPedidos::ExistePedidoClienteDelPedidoWeb(int NumeroRegistro)
+{
+    // A failing read counts as an order: the basket is then not transferred twice.
+    return !EjecutarSentenciaSQL(QStringLiteral("SELECT NumeroRegistro FROM PEDIDO WHERE NumeroRegistroWeb = ") +
+                                     QString::number(NumeroRegistro),
+                                 ConexionDatabase)
+                .trimmed()
+                .isEmpty();
+}
+
+bool TMDPedidos::TraspasarPedidoWeb(int CodigoSerie, int NumeroRegistro)
+{
+    if (ExistePedidoClienteDelPedidoWeb(NumeroRegistro))
+        return false;
+    const QList<TDatosRegistro> Cabeceras =
+        FilasEmpresa(QStringLiteral("SELECT * FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro});
+    if (Cabeceras.isEmpty())
+        return false;
+    TDatosRegistro Cabecera = Cabeceras.first();
+    const int Cliente = Valor(Cabecera, QStringLiteral("CodigoCliente")).toInt();
+    const QList<TDatosRegistro> Clientes =
+        FilasEmpresa(QStringLiteral("SELECT CodigoReexpedidor, Reexpedidor, RgoFinanciacion, Incoterms, CodigoAgente, "
+                                    "CodigoFPago FROM CLIENTE WHERE Codigo = ?"),
+                     {Cliente});
+    const TDatosRegistro DatosCliente = Clientes.isEmpty() ? TDatosRegistro() : Clientes.first();
+    const QString Modalidad =
+        CodigoSerie == 0
+            ? QString()
+            : Texto(ValorEmpresa(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = ?"), {CodigoSerie}));
+
+    // Every line needs its delivery date before anything is written.
+    QList<TDatosRegistro> Lineas = FilasEmpresa(
+        QStringLiteral("SELECT * FROM LPEDIWEB WHERE NumeroRegistro = ? ORDER BY Linea"), {NumeroRegistro});
+    for (const TDatosRegistro &Linea : Lineas)
+        if (!Fecha(Valor(Linea, QStringLiteral("FechaEntrega"))))
+            return false;
+
+    const int Nuevo = NuevoNumeroRegistro(CodigoSerie);
+    if (Nuevo <= 0)
+        return false;
+    Quitar(Cabecera, ColumnasCabeceraExcluidas);
+    Asignar(Cabecera, QStringLiteral("NumeroRegistro"), Nuevo);
+    Asignar(Cabecera, QStringLiteral("TipoPedido"), QStringLiteral("Web"));
+    Asignar(Cabecera, QStringLiteral("NumeroRegistroWeb"), NumeroRegistro);
+    if (Numero(Valor(Cabecera, QStringLiteral("CodigoFPago"))) == Decimal())
+        Asignar(Cabecera, QStringLiteral("CodigoFPago"), Valor(DatosCliente, QStringLiteral("CodigoFPago")));
+    for (const char *Campo : {"CodigoReexpedidor", "Reexpedidor", "RgoFinanciacion", "Incoterms", "CodigoAgente"})
+        Asignar(Cabecera, QString::fromLatin1(Campo), Valor(DatosCliente, QString::fromLatin1(Campo)));
+    const TGanchos &G = Ganchos();
+    // The rates go as numbers: a text in the running locale would not read back.
+    if (G.PorcentajeIVAPortes)
+        Asignar(Cabecera, QStringLiteral("PorcentajeIVAPortes"), G.PorcentajeIVAPortes(Cliente, Modalidad).ToVariant());
+    if (G.PorcentajeRgoPortes)
+        Asignar(Cabecera, QStringLiteral("PorcentajeRgoPortes"), G.PorcentajeRgoPortes(Cliente, Modalidad).ToVariant());
+    Asignar(Cabecera, QStringLiteral("Estado"), QStringLiteral("Pendiente"));
+
+    const int DiasTransito =
+        CalculaDiasTransito(Cliente, Texto(Valor(Cabecera, QStringLiteral("CodigoDireccionEnvio"))));
+    const TGanchosWeb &W = GanchosWeb();
+    for (TDatosRegistro &Linea : Lineas) {
+        const QString Articulo = Texto(Valor(Linea, QStringLiteral("CodigoArticulo")));
+        Quitar(Linea, ColumnasLineaExcluidas);
+        Asignar(Linea, QStringLiteral("NumeroRegistro"), Nuevo);
+        const qsizetype Descripcion = Posicion(Linea, QStringLiteral("Descripcion"));
+        const QString DescripcionArticulo =
+            Texto(ValorEmpresa(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"), {Articulo}));
+        if (Descripcion >= 0)
+            Linea[Descripcion].second = DescripcionArticulo;
+        else
+            Linea.append({QStringLiteral("Descripcion"), DescripcionArticulo});
+        if (W.PorcentajeIVAVenta)
+            Asignar(Linea, QStringLiteral("PorcentajeIVA"),
+                    W.PorcentajeIVAVenta(Cliente, Articulo, Modalidad).ToVariant());
+        if (W.PorcentajeRgoVenta)
+            Asignar(Linea, QStringLiteral("PorcentajeRgo"),
+                    W.PorcentajeRgoVenta(Cliente, Articulo, Modalidad).ToVariant());
+        Asignar(Linea, QStringLiteral("Estado"), QStringLiteral("Pendiente"));
+        Asignar(Linea, QStringLiteral("DescripcionAmpliada"),
+                Texto(Valor(Linea, QStringLiteral("DescripcionAmpliada"))).trimmed());
+        const QDateTime Entrega = *Fecha(Valor(Linea, QStringLiteral("FechaEntrega")));
+        Asignar(Linea, QStringLiteral("FechaEntregaJIT"), Entrega);
+        Asignar(Linea, QStringLiteral("FechaEntrega"), Entrega.addDays(-DiasTransito));
+    }
+    return GenerarPedido(Cabecera, Lineas);
+}
+
+void TMDPedidos::CalculaTotalesPedidoWeb(int NumeroRegistro, bool EnMonedaBase, TTotalesPedido &TotalesPedido)
+{
+    if (NumeroRegistro == 0 || !ModuloDatos)
+        return;
+    const QList<TDatosRegistro> Cabeceras =
+        FilasEmpresa(QStringLiteral("SELECT CodigoCliente, CodigoMoneda, ImportePortes, DtoPPago, DtoEspecial, "
+                                    "DtoComercial, RgoFinanciacion, TipoPortes, Cambio FROM PEDIWEB WHERE "
+                                    "NumeroRegistro = ?"),
+                     {NumeroRegistro});
+    if (Cabeceras.isEmpty())
+        return;
+    const TDatosRegistro &C = Cabeceras.first();
+    const int Cliente = Valor(C, QStringLiteral("CodigoCliente")).toInt();
+    const Decimal Cambio = Numero(Valor(C, QStringLiteral("Cambio")), Decimal::FromUnits(1, 0));
+    const auto Contado = [&](const Decimal &Importe) {
+        return EnMonedaBase ? ModuloDatos->ValorAlCambio(Importe, Cambio) : Importe;
+    };
+
+    TTotalesPedido T;
+    QList<TGrupoIVA> Grupos;
+    for (const TDatosRegistro &L :
+         FilasEmpresa(QStringLiteral("SELECT ISNULL(LP.Cantidad * A.MasaNeta, 0) AS Peso, LP.Importe, "
+                                     "LP.PorcentajeIVA, LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
+                                     "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro = ? ORDER BY LP.Linea"),
+                      {NumeroRegistro})) {
+        const Decimal Importe = Contado(Numero(Valor(L, QStringLiteral("Importe"))));
+        T.PesoNeto += Numero(Valor(L, QStringLiteral("Peso")));
+        T.Subtotal += Importe;
+        Grupo(Grupos, Numero(Valor(L, QStringLiteral("PorcentajeIVA"))).Normalized(),
+              Numero(Valor(L, QStringLiteral("PorcentajeRgo"))).Normalized())
+            .Base += Importe;
+    }
+
+    const TGanchos &G = Ganchos();
+    const Decimal IVAPortes = G.PorcentajeIVAPortes ? G.PorcentajeIVAPortes(Cliente, {}).Normalized() : Decimal();
+    const Decimal RgoPortes = G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(Cliente, {}).Normalized() : Decimal();
+    const bool PortesEnFactura = Texto(Valor(C, QStringLiteral("TipoPortes"))) == u"En Factura";
+    const Decimal Portes = Contado(Numero(Valor(C, QStringLiteral("ImportePortes"))));
+    const QString IncluirPortes = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta"));
+    if (PortesEnFactura && IncluirPortes == u"SI")
+        Grupo(Grupos, IVAPortes, RgoPortes).Base += Portes;
+
+    const int D = EnMonedaBase ? SesionAplicacion.DecimalesMonedaBase
+                               : ModuloDatos->DecimalesMoneda(Valor(C, QStringLiteral("CodigoMoneda")).toInt());
+    const Decimal DtoComercial = Numero(Valor(C, QStringLiteral("DtoComercial")));
+    const Decimal DtoEspecial = Numero(Valor(C, QStringLiteral("DtoEspecial")));
+    const Decimal DtoPPago = Numero(Valor(C, QStringLiteral("DtoPPago")));
+    const bool Cascada = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta")) != u"NO";
+    for (TGrupoIVA &Gr : Grupos) {
+        const Decimal DC = Porcentaje(DtoComercial, Gr.Base, D);
+        const Decimal DE = Porcentaje(DtoEspecial, Cascada ? Gr.Base - DC : Gr.Base, D);
+        const Decimal DP = Porcentaje(DtoPPago, Cascada ? Gr.Base - DC - DE : Gr.Base, D);
+        Gr.Base -= DC + DE + DP;
+        T.ImporteDtoComercial += DC;
+        T.ImporteDtoEspecial += DE;
+        T.ImporteDtoPPago += DP;
+    }
+    if (PortesEnFactura && IncluirPortes != u"SI")
+        Grupo(Grupos, IVAPortes, RgoPortes).Base += Portes;
+
+    const Decimal RgoFinanciacion = Numero(Valor(C, QStringLiteral("RgoFinanciacion")));
+    const bool RgoConIVA = ModuloDatos->CampoParamGenerales(QStringLiteral("IVARgoFinanciacionVenta")) == u"SI";
+    for (TGrupoIVA &Gr : Grupos) {
+        const Decimal RF = Porcentaje(RgoFinanciacion, Gr.Base, D);
+        T.ImporteRgoFinanciacion += RF;
+        if (RgoConIVA)
+            Gr.Base += RF;
+        T.BaseImponible += Gr.Base;
+        // The running total is rounded after each group.
+        T.Impuestos = RedondearDecimales(D, Gr.IVA * Gr.Base * Decimal::FromUnits(1, 2) + T.Impuestos +
+                                                Gr.Rgo * Gr.Base * Decimal::FromUnits(1, 2));
+    }
+    T.TotalPedido = T.BaseImponible + T.Impuestos + (RgoConIVA ? Decimal() : T.ImporteRgoFinanciacion);
+    TotalesPedido.ImporteDtoComercial = T.ImporteDtoComercial;
+    TotalesPedido.ImporteDtoEspecial = T.ImporteDtoEspecial;
+    TotalesPedido.ImporteDtoPPago = T.ImporteDtoPPago;
+    TotalesPedido.ImporteRgoFinanciacion = T.ImporteRgoFinanciacion;
+    TotalesPedido.Subtotal = T.Subtotal;
+    TotalesPedido.BaseImponible = T.BaseImponible;
+    TotalesPedido.Impuestos = T.Impuestos;
+    TotalesPedido.TotalPedido = T.TotalPedido;
+    TotalesPedido.PesoNeto = T.PesoNeto;
+}
+
+} // namespace qvn
