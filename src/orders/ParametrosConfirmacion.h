@@ -17,6 +17,12 @@ extern int ClientePedidoConfirmacionDesde, ClientePedidoConfirmacionHasta;
 extern QString FormatoImpresoConfirmacion;       // IMPRESO.Codigo to preselect; empty: the first
 extern QString TipoDocumentoImpresoConfirmacion; // IMPRESO.TipoDocumento offered; empty: both order types
 
+// Writes the confirmation document of the preset ranges ("fPEDILCNF", opened
+// by name) into a new file of the temporary folder, NombreArchivo made safe,
+// that only its owner may read: its path, or empty (and no file) when nothing
+// was written. Raises when the document is missing or the file cannot be made.
+QString ConfirmacionPedidoEnPDF(const QString &NombreArchivo);
+
 // The options of EnviarPedidoPorEMail ("CodigoImpreso=7,TipoDocumento=Pedido
 // E-Mail,SinDialogo,Masivo"), searched as plain text, case kept; each value
 // runs to the next comma.

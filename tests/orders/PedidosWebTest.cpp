@@ -3,11 +3,18 @@
 // passes, what is recomputed and what is left out, and the basket totals.
 #include "PedidosFixture.h"
 
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <orders/DecisionesPedidoWeb.h>
+
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
 #include <support/ImprimirQString.h>
 
 #include <QUuid>
+#include <platform/sql/SqlEngine.h>
+#include <sqlite3.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -331,6 +338,119 @@ TEST_F(TotalesPedidoWeb, TaxGroupsCurrencyAndMissingArticles)
     pedidos->CalculaTotalesPedidoWeb(0, false, T);
     pedidos->CalculaTotalesPedidoWeb(99, false, T);
     EXPECT_EQ(Dos(T.TotalPedido), "7.00");
+}
+
+} // namespace
+
+namespace {
+
+class DecisionesPedidosWeb : public PedidosWeb
+{
+protected:
+    void SetUp() override
+    {
+        PedidosWeb::SetUp();
+        // The reply goes to a desktop mail program that takes it and ends.
+        ArchivoINIPropio();
+        GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionConfiguracion,
+                              QStringLiteral("ProgramaCorreoEscritorio"), QStringLiteral("/bin/true"));
+        for (int Numero : {1, 2, 3}) {
+            Cesta(Numero);
+            for (int Linea = 1; Linea <= 3; ++Linea)
+                LineaCesta(Numero, Linea, QStringLiteral("A-001"), "10");
+        }
+        mensajes.Mostrados.clear();
+    }
+    QString Sin(const char *Tabla, int Numero)
+    {
+        return Texto(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                .arg(QLatin1String(Tabla),
+                     QLatin1String(Tabla == std::string("EVENTO") ? "ClaveParametrosAccion" : "NumeroRegistro")),
+            {Tabla == std::string("EVENTO") ? QVariant(QString::number(Numero)) : QVariant(Numero)});
+    }
+};
+
+TEST_F(DecisionesPedidosWeb, EachBasketIsDecidedOnceInItsOwnTransaction)
+{
+    EXPECT_EQ(AceptarPedidoWeb(0, 1), TDecisionPedidoWeb::Hecha);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PEDIDO WHERE NumeroRegistroWeb = 1"), "1");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM LPEDIDO"), "3");
+    EXPECT_EQ(pedidos->EstadoGlobalPedidoWeb(1), "Aceptado");
+    EXPECT_EQ(RechazarPedidoWeb(2), TDecisionPedidoWeb::Hecha);
+    EXPECT_EQ(pedidos->EstadoGlobalPedidoWeb(2), "Rechazado");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PEDIDO"), "1");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")), QStringList());
+
+    // Decided elsewhere since the list was read: rolled back with the message.
+    const struct
+    {
+        std::function<TDecisionPedidoWeb()> Decidir;
+        const char *Mensaje;
+    } Casos[] = {
+        {[] { return AceptarPedidoWeb(0, 1); }, "registrado"},
+        {[] { return RechazarPedidoWeb(1); }, "rechazado"},
+        {[] { return AceptarPedidoWeb(0, 2); }, "registrado"},
+    };
+    for (const auto &C : Casos) {
+        mensajes.Mostrados.clear();
+        EXPECT_EQ(C.Decidir(), TDecisionPedidoWeb::Fallida) << C.Mensaje;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("I")).value(0),
+                  QStringLiteral("Ha ocurrido un error con el Pedido Web (Cesta) N. %1 y no ha podido ser %2. "
+                                 "Inténtelo de nuevo")
+                      .arg(C.Mensaje == std::string("registrado") && &C == &Casos[2] ? 2 : 1)
+                      .arg(QLatin1String(C.Mensaje)));
+    }
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PEDIDO"), "1");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM EVENTO"), "2");
+}
+
+TEST_F(DecisionesPedidosWeb, ATransferFailingAtItsThirdLineLeavesNothing)
+{
+    // The new order will be number 1; a stray line takes its third line's key.
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea) VALUES (1, 3)");
+    EXPECT_EQ(AceptarPedidoWeb(0, 1), TDecisionPedidoWeb::Fallida);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PEDIDO"), "0");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM LPEDIDO"), "1");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM EVENTO"), "0");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")).value(0),
+              "Ha ocurrido un error con el Pedido Web (Cesta) N. 1 y no ha podido ser registrado. Inténtelo de nuevo");
+    // The next basket goes on.
+    Empresa("DELETE FROM LPEDIDO");
+    EXPECT_EQ(AceptarPedidoWeb(0, 2), TDecisionPedidoWeb::Hecha);
+    EXPECT_EQ(Texto("SELECT NumeroRegistroWeb FROM PEDIDO"), "2");
+}
+
+TEST_F(DecisionesPedidosWeb, DeletionRemovesLinesEventsAndBasketOrNothing)
+{
+    Evento(3, QStringLiteral("CambiarEstadoPedidoWeb"), QStringLiteral("Rechazado"), "2026-03-02 00:00:00",
+           "1899-12-30 08:00:00");
+    Evento(1, QStringLiteral("CambiarEstadoPedidoWeb"), QStringLiteral("Rechazado"), "2026-03-02 00:00:00",
+           "1899-12-30 08:00:00");
+    EXPECT_TRUE(EliminarPedidoWeb(3));
+    for (const char *Tabla : {"PEDIWEB", "LPEDIWEB", "EVENTO"})
+        EXPECT_EQ(Sin(Tabla, 3), "0") << Tabla;
+    EXPECT_EQ(Sin("EVENTO", 1), "1");
+    EXPECT_EQ(Sin("LPEDIWEB", 2), "3");
+
+    // A deletion failing on the events keeps lines, events and basket.
+    sqlite3 *Archivo = nullptr;
+    ASSERT_EQ(sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &Archivo),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(Archivo,
+                           "CREATE TRIGGER EVENTO_NO BEFORE DELETE ON EVENTO BEGIN SELECT RAISE(ABORT, "
+                           "'bloqueado'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(Archivo);
+    EXPECT_FALSE(EliminarPedidoWeb(1));
+    EXPECT_EQ(Sin("PEDIWEB", 1), "1");
+    EXPECT_EQ(Sin("LPEDIWEB", 1), "3");
+    EXPECT_EQ(Sin("EVENTO", 1), "1");
+    ASSERT_EQ(mensajes.Textos(QStringLiteral("A")).size(), 1) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .first()
+                    .startsWith(QStringLiteral("¡El registro de Evento no ha sido eliminado! Motivo: ")));
 }
 
 } // namespace

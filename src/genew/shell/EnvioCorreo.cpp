@@ -168,6 +168,14 @@ QString ProgramaCorreoEscritorio()
                                QStringLiteral("xdg-email"));
 }
 
+void BorrarAdjuntoEnviado(const QString &Archivo, bool EsSMTP)
+{
+    if (EsSMTP)
+        QFile::remove(Archivo);
+    else
+        ArchivosPendientes().append(Archivo);
+}
+
 void BorrarArchivosCorreoPendientes()
 {
     for (const QString &path : std::as_const(ArchivosPendientes()))
@@ -390,14 +398,9 @@ bool EnviarEMailDocumento(const QString &Datos, QString &ErrorEnvio, const QStri
     if (cuerpo.isEmpty())
         cuerpo = ModuloDatos->GetTextoEMailEnvioDocs(variables);
 
-    const bool manoEscritorio = !esSMTP;
     const auto limpieza = OnScopeExit([&] {
-        if (enviado.isEmpty())
-            return;
-        if (manoEscritorio)
-            ArchivosPendientes().append(enviado);
-        else
-            QFile::remove(enviado);
+        if (!enviado.isEmpty())
+            BorrarAdjuntoEnviado(enviado, esSMTP);
     });
     return EnviarEMail(configuracion, direccion, asunto, cuerpo, archivos.join(u'|'), ErrorEnvio, OtrosDatos, Opciones);
 }

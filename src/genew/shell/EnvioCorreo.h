@@ -63,6 +63,9 @@ int EnviarEMailMAPI(const QString &Asunto, const QString &Texto, const QString &
 // sends the mail without attachment.
 bool EnviarEMailDocumento(const QString &Datos, QString &ErrorEnvio, const QString &OtrosDatos,
                           const QString &Opciones);
+// An attachment sent: deleted now after an SMTP send, at the end of the run
+// after a desktop hand-over (the mail program reads it later).
+void BorrarAdjuntoEnviado(const QString &Archivo, bool EsSMTP);
 // Deletes the files kept for desktop hand-overs (the end of the run does it).
 void BorrarArchivosCorreoPendientes();
 

@@ -22,13 +22,6 @@ using namespace ventas;
 
 namespace {
 
-// The structure texts as the print formats know them, spelling of the
-// small-integer type included.
-QString Estructura(const char *Texto)
-{
-    return QString::fromUtf8(Texto).trimmed().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
 const char *const TextoCabecera = R"(
 Tabla Temporal 1
 /C/1/NumeroRegistro/ftInteger/0/*/
@@ -151,19 +144,20 @@ QString Texto(const QVariant &Valor)
     return Valor.isNull() ? QString() : Valor.toString();
 }
 
-void Poner(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
+} // namespace
+
+void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
 {
     if (!Valor.isNull() && !(Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty()))
         Tabla.FieldByName(Campo)->SetValue(Valor);
 }
 
-void PonerImporte(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
+void PonerImporteConfirmacion(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
 {
     Tabla.FieldByName(Campo)->SetAsCurrency(Valor);
 }
 
-// A column of a master's row; empty when the table or the row is missing.
-QString Columna(const QString &Tabla, const QString &Nombre, const QVariant &Codigo)
+QString ColumnaMaestroConfirmacion(const QString &Tabla, const QString &Nombre, const QVariant &Codigo)
 {
     try {
         return Texto(FilaSiHayTabla(QStringLiteral("SELECT ") + Nombre + QStringLiteral(" FROM ") + Tabla +
@@ -175,17 +169,70 @@ QString Columna(const QString &Tabla, const QString &Nombre, const QVariant &Cod
     }
 }
 
-} // namespace
+void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const QString &Articulo)
+{
+    if (Articulo.isEmpty() ||
+        Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Articulo}).isEmpty())
+        return;
+    QVariantList especificacion;
+    if (MDAlmacen)
+        especificacion =
+            MDAlmacen
+                ->MirarEspecificacionCliente(Cliente, Articulo, QStringLiteral("CodigoAlternativo;VersionAlternativa"))
+                .toList();
+    QString alternativo = Texto(especificacion.value(0));
+    QString version = Texto(especificacion.value(1));
+    const QVariantMap ficha =
+        Fila(QStringLiteral("SELECT CodigoAlternativo, Version, CodigoEnvaseInterno FROM ARTICULO "
+                            "WHERE Codigo = ?"),
+             {Articulo});
+    if (alternativo.isEmpty())
+        alternativo = Texto(ficha.value(QStringLiteral("CodigoAlternativo")));
+    if (version.isEmpty())
+        version = Texto(ficha.value(QStringLiteral("Version")));
+    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoAlternativo"), alternativo);
+    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoAlternativo2"),
+                             alternativo.isEmpty() ? Articulo : alternativo);
+    PonerColumnaConfirmacion(LTemporal, QStringLiteral("VersionAlternativa"), version.left(6));
+    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoEnvaseInterno"),
+                             ficha.value(QStringLiteral("CodigoEnvaseInterno")));
+}
+
+void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion)
+{
+    // Columns left unset take the temporary tables' default 0; a figure not
+    // listed must print empty, not as 0.
+    EjecutarGeneral(QStringLiteral("UPDATE ") + Tabla.TableName() + QStringLiteral(" SET ") +
+                    Columnas.join(QStringLiteral(" = NULL, ")) + QStringLiteral(" = NULL") + Condicion);
+    Tabla.Close();
+    Tabla.Open();
+}
+
+QString ComposicionDescripcionPedido()
+{
+    QString composicion;
+    try {
+        composicion = Texto(Fila(QStringLiteral("SELECT CfgDescripcionPedido FROM PARAPEDI"))
+                                .value(QStringLiteral("CfgDescripcionPedido")));
+    } catch (const sql::SqlError &) {
+    }
+    return composicion.isEmpty() ? QStringLiteral("Descripcion+DescripcionAmpliada") : composicion;
+}
+
+QString EstructuraConfirmacion(const char *Texto)
+{
+    return QString::fromUtf8(Texto).trimmed().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
 
 const QString &EstructuraCabeceraConfirmacion()
 {
-    static const QString texto = Estructura(TextoCabecera);
+    static const QString texto = EstructuraConfirmacion(TextoCabecera);
     return texto;
 }
 
 const QString &EstructuraLineasConfirmacion()
 {
-    static const QString texto = Estructura(TextoLineas);
+    static const QString texto = EstructuraConfirmacion(TextoLineas);
     return texto;
 }
 
@@ -200,13 +247,7 @@ int CopiasConfirmacion(const QVariant &CopiasPedido)
 TConfirmacionPedido::TConfirmacionPedido(TQVNTable &Temporal, TQVNTable &LTemporal, TOpcionesConfirmacion Opciones)
     : Temporal(Temporal), LTemporal(LTemporal), Opc(Opciones)
 {
-    try {
-        Composicion = Texto(Fila(QStringLiteral("SELECT CfgDescripcionPedido FROM PARAPEDI"))
-                                .value(QStringLiteral("CfgDescripcionPedido")));
-    } catch (const sql::SqlError &) {
-    }
-    if (Composicion.isEmpty())
-        Composicion = QStringLiteral("Descripcion+DescripcionAmpliada");
+    Composicion = ComposicionDescripcionPedido();
 }
 
 int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
@@ -249,12 +290,6 @@ void TConfirmacionPedido::VaciarColumnasSinValor()
 {
     // Columns left unset take the temporary tables' default 0; a figure not
     // listed must print empty, not as 0.
-    const auto vaciar = [](TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion) {
-        EjecutarGeneral(QStringLiteral("UPDATE ") + Tabla.TableName() + QStringLiteral(" SET ") +
-                        Columnas.join(QStringLiteral(" = NULL, ")) + QStringLiteral(" = NULL") + Condicion);
-        Tabla.Close();
-        Tabla.Open();
-    };
     if (!Opc.Valoradas) {
         QStringList cabecera{"DtoPPago",        "ImporteDtoPPago",     "RgoFinanciacion", "ImporteRgoFinanciacion",
                              "DtoComercial",    "ImporteDtoComercial", "DtoEspecial",     "ImporteDtoEspecial",
@@ -264,11 +299,12 @@ void TConfirmacionPedido::VaciarColumnasSinValor()
         for (int i = 1; i <= 3; ++i)
             for (const char *campo : {"BaseImponible", "PorcentajeIVA", "ImporteIVA", "PorcentajeRgo", "ImporteRgo"})
                 cabecera << QLatin1String(campo) + QString::number(i);
-        vaciar(Temporal, cabecera, {});
-        vaciar(LTemporal, {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo", "PrecioNeto"},
-               {});
+        VaciarColumnasConfirmacion(Temporal, cabecera, {});
+        VaciarColumnasConfirmacion(
+            LTemporal, {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo", "PrecioNeto"},
+            {});
     } else {
-        vaciar(LTemporal, {QStringLiteral("PrecioNeto")}, QStringLiteral(" WHERE Cantidad = 0"));
+        VaciarColumnasConfirmacion(LTemporal, {QStringLiteral("PrecioNeto")}, QStringLiteral(" WHERE Cantidad = 0"));
     }
 }
 
@@ -281,10 +317,11 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
         QStringLiteral("SELECT CopiasPedido, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"), {cliente});
 
     Temporal.Append();
-    Poner(Temporal, QStringLiteral("NumeroRegistro"), numero);
-    Poner(Temporal, QStringLiteral("NumeroCopias"),
-          datosCliente.isEmpty() ? 1 : CopiasConfirmacion(datosCliente.value(QStringLiteral("CopiasPedido"))));
-    Poner(Temporal, QStringLiteral("FechaPedido"), valor("Fecha"));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("NumeroRegistro"), numero);
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("NumeroCopias"),
+        datosCliente.isEmpty() ? 1 : CopiasConfirmacion(datosCliente.value(QStringLiteral("CopiasPedido"))));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("FechaPedido"), valor("Fecha"));
     for (const char *campo : {"CodigoCliente",
                               "Nombre",
                               "RazonSocial",
@@ -312,36 +349,43 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
                               "Observaciones",
                               "Incoterms",
                               "CodigoResponsableCuenta"})
-        Poner(Temporal, QLatin1String(campo), valor(campo));
-    Poner(Temporal, QStringLiteral("EstadoGlobal"), valor("Estado"));
-    Poner(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Pedido));
+        PonerColumnaConfirmacion(Temporal, QLatin1String(campo), valor(campo));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("EstadoGlobal"), valor("Estado"));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Pedido));
     QString cif = Texto(valor("CIF"));
     if (cif.isEmpty())
         cif = Texto(datosCliente.value(QStringLiteral("CIF")));
-    Poner(Temporal, QStringLiteral("CIF"), cif);
-    Poner(Temporal, QStringLiteral("NombreAgente"),
-          Columna(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
-    Poner(Temporal, QStringLiteral("NombreResponsableCuenta"),
-          Columna(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
-    Poner(Temporal, QStringLiteral("DescripcionFPago"),
-          Columna(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
-    Poner(Temporal, QStringLiteral("DescripcionMoneda"),
-          Columna(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
-    Poner(Temporal, QStringLiteral("AbreviaturaMoneda"),
-          Columna(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
-    Poner(Temporal, QStringLiteral("NombreTransporte"),
-          Columna(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoTransporte")));
-    Poner(Temporal, QStringLiteral("NombreReexpedidor"),
-          Columna(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoReexpedidor")));
-    Poner(Temporal, QStringLiteral("ObservacionesPedido"),
-          ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("NombreAgente"),
+        ColumnaMaestroConfirmacion(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("NombreResponsableCuenta"),
+                             ColumnaMaestroConfirmacion(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"),
+                                                        valor("CodigoResponsableCuenta")));
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("DescripcionFPago"),
+        ColumnaMaestroConfirmacion(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("DescripcionMoneda"),
+        ColumnaMaestroConfirmacion(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("AbreviaturaMoneda"),
+        ColumnaMaestroConfirmacion(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("NombreTransporte"),
+        ColumnaMaestroConfirmacion(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoTransporte")));
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("NombreReexpedidor"),
+        ColumnaMaestroConfirmacion(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoReexpedidor")));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("ObservacionesPedido"),
+                             ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
 
     if (!datosCliente.isEmpty()) {
         const QString instrucciones = Texto(datosCliente.value(QStringLiteral("Instrucciones")));
-        Poner(Temporal, QStringLiteral("CodigoImpreso"),
-              ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoPedidoClienteEMail")
-                                           : QStringLiteral("ImpresoPedidoCliente"),
-                             instrucciones));
+        PonerColumnaConfirmacion(Temporal, QStringLiteral("CodigoImpreso"),
+                                 ValorParametro(Opc.SalidaPDF ? QStringLiteral("ImpresoPedidoClienteEMail")
+                                                              : QStringLiteral("ImpresoPedidoCliente"),
+                                                instrucciones));
     }
 
     documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIDO"), QString::number(numero));
@@ -351,31 +395,31 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
                           .value(QStringLiteral("CodigoBancoCobro")));
     } catch (const sql::SqlError &) {
     }
-    Poner(Temporal, QStringLiteral("CodigoBanco"), banco.isEmpty() ? QStringLiteral("0") : banco);
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("CodigoBanco"), banco.isEmpty() ? QStringLiteral("0") : banco);
 
     if (Opc.Valoradas) {
         for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
                                   "ImportePortes", "ImporteAnticipo", "Seguros", "Fletes"})
-            PonerImporte(Temporal, QLatin1String(campo), Importe(valor(campo)));
+            PonerImporteConfirmacion(Temporal, QLatin1String(campo), Importe(valor(campo)));
         TTotalesPedido totales;
         if (MDPedidos)
             MDPedidos->CalculaTotalesPedido(
                 numero, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString(), totales);
-        PonerImporte(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
-        PonerImporte(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
-        PonerImporte(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
-        PonerImporte(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
-        PonerImporte(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
-        PonerImporte(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
-        PonerImporte(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
-        PonerImporte(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
         for (int i = 0; i < 3; ++i) {
             const QString n = QString::number(i + 1);
-            PonerImporte(Temporal, QStringLiteral("BaseImponible") + n, totales.BaseImponibleIVA[i]);
-            PonerImporte(Temporal, QStringLiteral("PorcentajeIVA") + n, totales.PorcentajeIVA[i]);
-            PonerImporte(Temporal, QStringLiteral("ImporteIVA") + n, totales.ImporteIVA[i]);
-            PonerImporte(Temporal, QStringLiteral("PorcentajeRgo") + n, totales.PorcentajeRgo[i]);
-            PonerImporte(Temporal, QStringLiteral("ImporteRgo") + n, totales.ImporteRgo[i]);
+            PonerImporteConfirmacion(Temporal, QStringLiteral("BaseImponible") + n, totales.BaseImponibleIVA[i]);
+            PonerImporteConfirmacion(Temporal, QStringLiteral("PorcentajeIVA") + n, totales.PorcentajeIVA[i]);
+            PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteIVA") + n, totales.ImporteIVA[i]);
+            PonerImporteConfirmacion(Temporal, QStringLiteral("PorcentajeRgo") + n, totales.PorcentajeRgo[i]);
+            PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteRgo") + n, totales.ImporteRgo[i]);
         }
     }
     Temporal.Post();
@@ -401,49 +445,30 @@ void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido)
         const int lineaPedido = valor("Linea").toInt();
         const QString articulo = Texto(valor("CodigoArticulo"));
         LTemporal.Append();
-        Poner(LTemporal, QStringLiteral("NumeroRegistro"), numero);
-        Poner(LTemporal, QStringLiteral("Linea"), ++contador);
-        Poner(LTemporal, QStringLiteral("LineaMemo"), 0);
-        Poner(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
-        Poner(LTemporal, QStringLiteral("Descripcion"),
-              DescripcionCompuesta(Composicion, Texto(valor("Descripcion")), Texto(valor("DescripcionAmpliada"))));
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("NumeroRegistro"), numero);
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("Linea"), ++contador);
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaMemo"), 0);
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
+        PonerColumnaConfirmacion(
+            LTemporal, QStringLiteral("Descripcion"),
+            DescripcionCompuesta(Composicion, Texto(valor("Descripcion")), Texto(valor("DescripcionAmpliada"))));
         for (const char *campo :
              {"DescripcionAmpliada", "SuLineaPedido", "FechaEntrega", "Estado", "NumeroOrden", "Version"})
-            Poner(LTemporal, QLatin1String(campo), valor(campo));
+            PonerColumnaConfirmacion(LTemporal, QLatin1String(campo), valor(campo));
         const Decimal cantidad = Importe(valor("Cantidad"));
-        PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
-        Poner(LTemporal, QStringLiteral("LineaRegistro"), lineaPedido);
-        PonerImporte(LTemporal, QStringLiteral("CantidadPendienteEnviar"), CantidadPteEnviarLinea(numero, lineaPedido));
+        PonerImporteConfirmacion(LTemporal, QStringLiteral("Cantidad"), cantidad);
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), lineaPedido);
+        PonerImporteConfirmacion(LTemporal, QStringLiteral("CantidadPendienteEnviar"),
+                                 CantidadPteEnviarLinea(numero, lineaPedido));
 
-        if (!articulo.isEmpty() &&
-            !Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {articulo}).isEmpty()) {
-            QVariantList especificacion;
-            if (MDAlmacen)
-                especificacion = MDAlmacen
-                                     ->MirarEspecificacionCliente(
-                                         cliente, articulo, QStringLiteral("CodigoAlternativo;VersionAlternativa"))
-                                     .toList();
-            QString alternativo = Texto(especificacion.value(0));
-            QString version = Texto(especificacion.value(1));
-            const QVariantMap ficha =
-                Fila(QStringLiteral("SELECT CodigoAlternativo, Version, CodigoEnvaseInterno FROM ARTICULO "
-                                    "WHERE Codigo = ?"),
-                     {articulo});
-            if (alternativo.isEmpty())
-                alternativo = Texto(ficha.value(QStringLiteral("CodigoAlternativo")));
-            if (version.isEmpty())
-                version = Texto(ficha.value(QStringLiteral("Version")));
-            Poner(LTemporal, QStringLiteral("CodigoAlternativo"), alternativo);
-            Poner(LTemporal, QStringLiteral("CodigoAlternativo2"), alternativo.isEmpty() ? articulo : alternativo);
-            Poner(LTemporal, QStringLiteral("VersionAlternativa"), version.left(6));
-            Poner(LTemporal, QStringLiteral("CodigoEnvaseInterno"), ficha.value(QStringLiteral("CodigoEnvaseInterno")));
-        }
+        PonerCodigosArticuloConfirmacion(LTemporal, cliente, articulo);
 
         if (Opc.Valoradas) {
             for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
-                PonerImporte(LTemporal, QLatin1String(campo), Importe(valor(campo)));
+                PonerImporteConfirmacion(LTemporal, QLatin1String(campo), Importe(valor(campo)));
             if (!cantidad.IsZero())
-                PonerImporte(LTemporal, QStringLiteral("PrecioNeto"), Importe(valor("Importe")).Divided(cantidad, 6));
+                PonerImporteConfirmacion(LTemporal, QStringLiteral("PrecioNeto"),
+                                         Importe(valor("Importe")).Divided(cantidad, 6));
         }
         LTemporal.Post();
     }

@@ -8,6 +8,8 @@
 // boxes and tables; tests drive it alone.
 #pragma once
 
+#include <platform/rtl/Decimal.h>
+
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -36,6 +38,22 @@ struct TOpcionesConfirmacion
     bool SoloPendientes = false;
     bool SalidaPDF = false; // the output is "PDF:" + a file: the customer's e-mail format applies
 };
+
+// Pieces the web order confirmation shares. A structure text as the print
+// formats know it (CR LF lines, the small-integer type spelt as written).
+QString EstructuraConfirmacion(const char *Texto);
+// PARAPEDI.CfgDescripcionPedido, else "Descripcion+DescripcionAmpliada".
+QString ComposicionDescripcionPedido();
+// Sets the column unless the value is null or an empty text.
+void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor);
+void PonerImporteConfirmacion(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor);
+// A column of a master's row by Codigo; empty when the table or the row is missing.
+QString ColumnaMaestroConfirmacion(const QString &Tabla, const QString &Nombre, const QVariant &Codigo);
+// The customer's code and version of an article of the master, and its inner pack.
+void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const QString &Articulo);
+// NULL into the columns of the rows meeting Condicion (" WHERE ..." or
+// empty): a figure not listed prints empty, not as 0.
+void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion);
 
 // NumeroCopias of a customer's CopiasPedido: the number, 1 when it is none or below 1.
 int CopiasConfirmacion(const QVariant &CopiasPedido);

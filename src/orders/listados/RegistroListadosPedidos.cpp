@@ -1,7 +1,9 @@
 #include "RegistroListadosPedidos.h"
 
+#include "Pedicweb.h"
 #include "Pedidped.h"
 #include "Pedilcnf.h"
+#include "Pedilcnw.h"
 #include "Pedilped.h"
 #include "Pedilpee.h"
 #include "Pedispar.h"
@@ -14,6 +16,8 @@ namespace qvn {
 void RegistrarFormsListadosPedidos()
 {
     RegistrarClaseForm(QStringLiteral("fPEDILCNF"), ClaseForm<TfPEDILCNF>());
+    RegistrarClaseForm(QStringLiteral("fPEDILCNW"), ClaseForm<TfPEDILCNW>());
+    RegistrarClaseForm(QStringLiteral("fPEDICWEB"), ClaseForm<TfPEDICWEB>());
     RegistrarClaseForm(QStringLiteral("fPEDILPEE"), ClaseForm<TfPEDILPEE>());
     RegistrarClaseForm(QStringLiteral("fPEDIDPED"), ClaseForm<TfPEDIDPED>());
     RegistrarClaseForm(QStringLiteral("fPEDILPED"), ClaseForm<TfPEDILPED>());

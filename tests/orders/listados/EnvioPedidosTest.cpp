@@ -89,16 +89,7 @@ protected:
         o.Rechazar = QStringLiteral("rechazo@dos.es");
         peer = std::make_unique<ServidorSMTPPrueba>();
         EXPECT_TRUE(peer->Iniciar(o, registro.Path()));
-        for (const QString &sufijo : {QString(), QStringLiteral("(Masivo)")}) {
-            ModuloDatos->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ClienteSMTP") + sufijo,
-                                                    QStringLiteral("Indy"));
-            ModuloDatos->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ServidorSMTP") + sufijo,
-                                                    QStringLiteral("localhost"));
-            ModuloDatos->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("PuertoSSL") + sufijo,
-                                                    QString::number(peer->Puerto()));
-            ModuloDatos->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("CuentaFromSMTP") + sufijo,
-                                                    QStringLiteral("pedidos@uribe.es"));
-        }
+        CorreoPorSMTP(peer->Puerto());
         return *peer;
     }
     TfPEDILPEE &Abrir()
@@ -106,21 +97,7 @@ protected:
         form.reset(TForm::Create<TfPEDILPEE>(nullptr));
         return *form;
     }
-    // The text of the message's attachment, and its name.
-    QString TextoAdjunto(int Mensaje, QString &Nombre)
-    {
-        const QJsonArray adjuntos = peer->Leido(Mensaje)[QStringLiteral("attachments")].toArray();
-        if (adjuntos.size() != 1)
-            return {};
-        Nombre = adjuntos[0][QStringLiteral("filename")].toString();
-        const QString pdf =
-            registro.Write(QStringLiteral("adjunto.pdf"),
-                           QByteArray::fromBase64(adjuntos[0][QStringLiteral("content_base64")].toString().toLatin1()));
-        int salida = -1;
-        SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &salida);
-        EXPECT_EQ(salida, 0);
-        return SalidaPrograma(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    }
+    QString TextoAdjunto(int Mensaje, QString &Nombre) { return test::TextoAdjunto(*peer, Mensaje, registro, Nombre); }
     QStringList ArchivosTemporales() const { return QDir(temporal.Path()).entryList(QDir::Files); }
 
     TRecordingPrintSystem impresoras;

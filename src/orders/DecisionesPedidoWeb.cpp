@@ -1,0 +1,116 @@
+#include "DecisionesPedidoWeb.h"
+
+#include "MDPedidos.h"
+
+#include <genew/core/ServicioSQL.h>
+#include <genew/core/Transacciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/modulo/ModuloDatos.h>
+
+namespace qvn {
+
+namespace {
+
+QString Error(int NumeroRegistro, const char *Decision)
+{
+    return QStringLiteral("Ha ocurrido un error con el Pedido Web (Cesta) N. ") + QString::number(NumeroRegistro) +
+           QStringLiteral(" y no ha podido ser ") + QLatin1String(Decision) + QStringLiteral(". Inténtelo de nuevo");
+}
+
+// One decision in its own transaction; Decidir runs inside it once the
+// basket is read again as still undecided.
+template <typename Accion>
+TDecisionPedidoWeb Decidir(int NumeroRegistro, const QString &Estado, const char *Participio, Accion Paso)
+{
+    if (!MDPedidos || !IntentarIniciarTransaccionOK())
+        return TDecisionPedidoWeb::Omitida;
+    // Another workstation may have decided since the list was read.
+    const bool Hecho = PedidoWebDecidible(MDPedidos->EstadoGlobalPedidoWeb(NumeroRegistro)) && Paso() &&
+                       MDPedidos->ModificarEstadoPedidoWeb(NumeroRegistro, Estado);
+    if (!Hecho || TransaccionConError) {
+        TransaccionConError = true;
+        FinalizarTransaccionSinCambiosSinConfirmar();
+        MensajeInformacion(Error(NumeroRegistro, Participio));
+        return TDecisionPedidoWeb::Fallida;
+    }
+    if (!IntentarFinalizarTransaccionOK())
+        return TDecisionPedidoWeb::Fallida;
+    MDPedidos->EnviarContestacionPedidoWebPorEMail(NumeroRegistro, Estado);
+    return TDecisionPedidoWeb::Hecha;
+}
+
+} // namespace
+
+bool PedidoWebDecidible(const QString &EstadoGlobal)
+{
+    return EstadoGlobal == u"Validado" || EstadoGlobal == u"Pendiente Pago" || EstadoGlobal == u"Pagado" ||
+           EstadoGlobal == u"Error Pago";
+}
+
+bool PedirSeriePedidoWeb(int &CodigoSerie)
+{
+    CodigoSerie = 0;
+    if (!ModuloDatos || EjecutarSentenciaSQL(QStringLiteral("SELECT Series FROM PARAPEDI"), ConexionDatabase,
+                                             QStringLiteral("Silenciosa"))
+                                .trimmed() != u"SI")
+        return true;
+    QString Serie;
+    MensajePedirTexto(QStringLiteral("Introduzca la Serie:"), Serie);
+    Serie = Serie.trimmed();
+    if (Serie.isEmpty())
+        return false;
+    bool Numero = false;
+    CodigoSerie = Serie.toInt(&Numero);
+    if (!Numero || !ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("SERIE"), QString::number(CodigoSerie))) {
+        MensajeAviso(QStringLiteral("¡No existe la Serie!"));
+        return false;
+    }
+    return true;
+}
+
+TDecisionPedidoWeb AceptarPedidoWeb(int CodigoSerie, int NumeroRegistro)
+{
+    // The order test runs again inside the transfer, in the transaction.
+    return Decidir(NumeroRegistro, QStringLiteral("Aceptado"), "registrado",
+                   [&] { return MDPedidos->TraspasarPedidoWeb(CodigoSerie, NumeroRegistro); });
+}
+
+TDecisionPedidoWeb RechazarPedidoWeb(int NumeroRegistro)
+{
+    return Decidir(NumeroRegistro, QStringLiteral("Rechazado"), "rechazado", [] { return true; });
+}
+
+bool EliminarPedidoWeb(int NumeroRegistro)
+{
+    if (!IniciarTransaccion())
+        return false;
+    const QString Numero = QString::number(NumeroRegistro);
+    const struct
+    {
+        QString Sentencia;
+        const char *Aviso;
+    } Pasos[] = {
+        {QStringLiteral("DELETE FROM LPEDIWEB WHERE NumeroRegistro = ") + Numero,
+         "¡No se han podido eliminar las íneas de la Cesta! Motivo: "},
+        {QStringLiteral("DELETE FROM EVENTO WHERE ClaveParametrosAccion= ") + ValorSQL(Numero),
+         "¡El registro de Evento no ha sido eliminado! Motivo: "},
+        {QStringLiteral("DELETE FROM PEDIWEB WHERE NumeroRegistro = ") + Numero,
+         "¡ Se ha producido un error eliminando el registro ! Motivo: "},
+    };
+    bool Correcto = true;
+    for (const auto &Paso : Pasos) {
+        const QString Respuesta = EjecutarSentenciaSQL(Paso.Sentencia, ConexionDatabase, QStringLiteral("Silenciosa"));
+        if (!Respuesta.isEmpty()) {
+            MensajeAviso(QString::fromUtf8(Paso.Aviso) + Respuesta);
+            Correcto = false;
+        }
+    }
+    if (Correcto)
+        return FinalizarTransaccion();
+    FinalizarTransaccionSinCambiosSinConfirmar();
+    return false;
+}
+
+} // namespace qvn

@@ -1,0 +1,363 @@
+// The reply to a web basket's sender: recipients by who entered the basket
+// and the copy instructions of the records involved, the subject and body
+// from an EMAILFMT template or the built-in texts, and, for an accepted
+// basket, its order confirmation as a private PDF removed after the send.
+#include "AccesoEmpresa.h"
+#include "MDPedidos.h"
+#include "ParametrosConfirmacion.h"
+
+#include <genew/data/Funciones.h>
+#include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNComponents.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/listados/ParametrosListado.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/shell/EnvioCorreo.h>
+#include <platform/rtl/Exceptions.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/rtl/Textos.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/TForm.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qvn {
+
+QString ConfirmacionPedidoEnPDF(const QString &NombreArchivo)
+{
+    const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fPEDILCNF"));
+    if (!clase)
+        throw Exception(QStringLiteral("¡El programa Listado de Confirmación de Pedidos no está disponible!"));
+    const QString carpeta =
+        ParametrosAplicacion.DirectorioTemporal.isEmpty() ? QDir::tempPath() : ParametrosAplicacion.DirectorioTemporal;
+    const QString archivo = QDir(carpeta).filePath(NombreArchivoSeguro(NombreArchivo));
+    // The file exists, private, before the document is written into it; a
+    // left-over of an earlier run under the same name goes first.
+    QFile::remove(archivo);
+    {
+        QFile vacio(archivo);
+        if (!vacio.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            !vacio.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw Exception(QStringLiteral("¡No es posible crear el archivo temporal ") + archivo + u'!');
+    }
+    auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
+    TForm *listado = nullptr;
+    LlamarPrograma(clase, listado, QStringLiteral("fPEDILCNF"), QStringLiteral("Create"));
+    if (!listado)
+        return {};
+    {
+        const auto cierre = OnScopeExit([listado] { listado->Close(); });
+        listado->SetWindowState(TWindowState::wsMinimized);
+        listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + archivo);
+        if (auto *previa = dynamic_cast<TCheckBox *>(listado->FindComponent(QStringLiteral("VisualizacionPrevia"))))
+            previa->SetChecked(false);
+        listado->InvokeMethod(QStringLiteral("pbListarClick"));
+    }
+    // The document is complete once the run returns; nothing to wait for.
+    if (QFileInfo(archivo).size() == 0)
+        return {};
+    QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    borrado.Dismiss();
+    return archivo;
+}
+
+namespace {
+
+QString Texto(const QVariant &Valor)
+{
+    return Valor.isNull() ? QString() : Valor.toString().trimmed();
+}
+
+QString Primero(const QString &Sentencia, const QVariantList &Valores)
+{
+    return Texto(ValorEmpresa(Sentencia, Valores));
+}
+
+QString Instruccion(const char *Tabla, int Codigo, const char *Nombre)
+{
+    return ModuloDatos->GetValorInstruccionTabla(QString::fromLatin1(Tabla), QString::number(Codigo),
+                                                 QString::fromLatin1(Nombre));
+}
+
+// A copy flag counts only when both records say "SI".
+bool Copia(const char *Nombre, const char *Tabla1, int Codigo1, const char *Tabla2, int Codigo2)
+{
+    return Instruccion(Tabla1, Codigo1, Nombre) == u"SI" && Instruccion(Tabla2, Codigo2, Nombre) == u"SI";
+}
+
+QString DireccionCliente(int Cliente)
+{
+    const QString Direccion = Instruccion("CLIENTE", Cliente, "EMailEnvioPedido");
+    return !Direccion.isEmpty()
+               ? Direccion
+               : Primero(QStringLiteral("SELECT DirecCorreoElectronico FROM CLIENTE WHERE Codigo = ?"), {Cliente});
+}
+
+QString DireccionAgente(int Agente)
+{
+    return Primero(QStringLiteral("SELECT DirecCorreoElectronico FROM AGENTE WHERE Codigo = ?"), {Agente});
+}
+
+struct TDestinatarios
+{
+    QString Principal, Copia, PersonaContacto, EmpresaCliente, Pregunta;
+};
+
+// The contact's address and name under its agent or account manager; a
+// non-empty name replaces the contact person.
+QString Contacto(const QString &NombreTabla, int CodigoTabla, const QString &CodigoContacto, QString &Persona)
+{
+    const QList<QList<QPair<QString, QVariant>>> Filas =
+        FilasEmpresa(QStringLiteral("SELECT DirecCorreoElectronico, Nombre FROM CONTACTO WHERE NombreTabla = ? AND "
+                                    "CodigoTabla = ? AND CodigoContacto = ?"),
+                     {NombreTabla, QString::number(CodigoTabla), CodigoContacto});
+    if (Filas.isEmpty())
+        return {};
+    if (const QString Nombre = Texto(Filas.first().value(1).second); !Nombre.isEmpty())
+        Persona = Nombre;
+    return Texto(Filas.first().value(0).second);
+}
+
+TDestinatarios Destinatarios(const QString &Origen, const QList<QPair<QString, QVariant>> &Cesta)
+{
+    const auto Campo = [&](const char *Nombre) {
+        for (const auto &[Columna, Valor] : Cesta)
+            if (Columna.compare(QLatin1String(Nombre), Qt::CaseInsensitive) == 0)
+                return Valor;
+        return QVariant();
+    };
+    const int Cliente = Campo("CodigoCliente").toInt();
+    const int Agente = Campo("CodigoAgente").toInt();
+    const int Responsable = Campo("CodigoResponsableCuenta").toInt();
+    TDestinatarios D;
+    if (Origen == u"Agente") {
+        D.PersonaContacto = Primero(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente});
+        D.EmpresaCliente = Primero(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"), {Cliente});
+        if (Copia("CestaWebAgenteCopiaACliente", "AGENTE", Agente, "CLIENTE", Cliente))
+            D.Copia = DireccionCliente(Cliente);
+        D.Principal =
+            Contacto(QStringLiteral("AGENTE"), Agente, Texto(Campo("CodigoContactoAgente")), D.PersonaContacto);
+        if (D.Principal.isEmpty())
+            D.Principal = DireccionAgente(Agente);
+        D.Pregunta = QStringLiteral("Introduzca la dirección de Correo Electrónico del Agente:");
+    } else if (Origen == u"Responsable") {
+        D.PersonaContacto = Primero(QStringLiteral("SELECT Nombre FROM RESPCTA WHERE Codigo = ?"), {Responsable});
+        D.EmpresaCliente = Primero(QStringLiteral("SELECT Nombre FROM AGENTE WHERE Codigo = ?"), {Agente});
+        if (Copia("CestaWebResponsableCopiaAAgente", "RESPCTA", Responsable, "AGENTE", Agente))
+            D.Copia = DireccionAgente(Agente);
+        D.Principal =
+            Contacto(QStringLiteral("RESPCTA"), Responsable, Texto(Campo("CodigoContactoRespCta")), D.PersonaContacto);
+        if (D.Principal.isEmpty())
+            D.Principal =
+                Primero(QStringLiteral("SELECT DirecCorreoElectronico FROM RESPCTA WHERE Codigo = ?"), {Responsable});
+        D.Pregunta = QStringLiteral("Introduzca la dirección de Correo Electrónico del Responsable:");
+    } else {
+        const QList<QList<QPair<QString, QVariant>>> Filas = FilasEmpresa(
+            QStringLiteral("SELECT Nombre, PersonaContacto, CodigoAgente FROM CLIENTE WHERE Codigo = ?"), {Cliente});
+        const QList<QPair<QString, QVariant>> Fila =
+            Filas.isEmpty() ? QList<QPair<QString, QVariant>>() : Filas.first();
+        D.EmpresaCliente = Texto(Fila.value(0).second);
+        D.PersonaContacto = Texto(Fila.value(1).second);
+        // The customer's own agent, not the basket's.
+        const int AgenteCliente = Fila.value(2).second.toInt();
+        if (Copia("CestaWebClienteCopiaAAgente", "AGENTE", AgenteCliente, "CLIENTE", Cliente)) {
+            if (Instruccion("AGENTE", AgenteCliente, "CestaWebClienteCopiaAContactosAgente") == u"SI") {
+                QStringList Direcciones;
+                if (const QString Propia = DireccionAgente(AgenteCliente); !Propia.isEmpty())
+                    Direcciones << Propia;
+                for (const auto &DelAgente :
+                     FilasEmpresa(QStringLiteral("SELECT DirecCorreoElectronico FROM CONTACTO WHERE NombreTabla = "
+                                                 "'AGENTE' AND CodigoTabla = ?"),
+                                  {QString::number(AgenteCliente)}))
+                    Direcciones << Texto(DelAgente.value(0).second);
+                D.Copia = Direcciones.join(u';');
+            } else {
+                QString SinUso;
+                D.Copia =
+                    Contacto(QStringLiteral("AGENTE"), AgenteCliente, Texto(Campo("CodigoContactoAgente")), SinUso);
+                if (D.Copia.isEmpty())
+                    D.Copia = DireccionAgente(AgenteCliente);
+            }
+        }
+        D.Principal = DireccionCliente(Cliente);
+        D.Pregunta = QStringLiteral("Introduzca la dirección de Correo Electrónico del Cliente:");
+    }
+    return D;
+}
+
+QString TipoPlantilla(const QString &Origen, bool Aceptada)
+{
+    const QString Quien = Origen == u"Agente"        ? QStringLiteral("Agente")
+                          : Origen == u"Responsable" ? QStringLiteral("Responsable")
+                                                     : QStringLiteral("Cliente");
+    return QStringLiteral("Cesta ") + Quien + (Aceptada ? QStringLiteral(" Aceptada") : QStringLiteral(" Rechazada"));
+}
+
+QString CuerpoPorDefecto(const QString &Origen, bool Aceptada)
+{
+    const QString Saludo = Origen == u"Agente"        ? QStringLiteral("Estimado Agente:")
+                           : Origen == u"Responsable" ? QStringLiteral("Estimado Responsable:")
+                                                      : QStringLiteral("Estimado Cliente:");
+    QStringList Lineas{Saludo, {}};
+    if (Aceptada)
+        Lineas << QStringLiteral("Le comunicamos que su $TipoDocumento$ N.$NumeroDocumento$ ha sido aceptado. ")
+               << QString() << QStringLiteral("Agradeciéndoles su colaboración,");
+    else if (Origen == u"Cliente")
+        Lineas << QStringLiteral("Le comunicamos que su $TipoDocumento$ N.$NumeroDocumento$ ha sido rechazado por "
+                                 "motivos Comerciales");
+    else
+        Lineas << QStringLiteral("Le comunicamos que su $TipoDocumento$ N.$NumeroDocumento$ ha sido rechazado por no "
+                                 "corresponderse con las Condiciones de Venta establecidas para dicho Cliente.")
+               << QString()
+               << QStringLiteral("Rogamos proceda a gestionar la oportuna modificación a la mayor brevedad posible.");
+    Lineas << QString() << QStringLiteral("Atentamente,") << QString() << SesionAplicacion.NombreEmpresa
+           << QStringLiteral("Departamento Comercial");
+    return Lineas.join(CRLF);
+}
+
+} // namespace
+
+void TMDPedidos::EnviarContestacionPedidoWebPorEMail(int NumeroRegistro, const QString &Estado)
+{
+    if (!ModuloDatos)
+        return;
+    const QList<QList<QPair<QString, QVariant>>> Cestas = FilasEmpresa(
+        QStringLiteral("SELECT Origen, CodigoAgente, CodigoContactoAgente, CodigoCliente, Fecha, "
+                       "CodigoResponsableCuenta, CodigoContactoRespCta FROM PEDIWEB WHERE NumeroRegistro = ?"),
+        {NumeroRegistro});
+    if (Cestas.isEmpty())
+        return;
+    const QList<QPair<QString, QVariant>> &Cesta = Cestas.first();
+    const QString Origen = Texto(Cesta.value(0).second);
+    const int Cliente = Cesta.value(3).second.toInt();
+    const QString Numero = QString::number(NumeroRegistro);
+    const QString SinEnvio = QStringLiteral("No se enviará confirmación/rechazo del Pedido Web (Cesta) N.") + Numero +
+                             QStringLiteral(" por correo electrónico.");
+
+    TDestinatarios D = Destinatarios(Origen, Cesta);
+    QString Para;
+    if (D.Principal.isEmpty() == D.Copia.isEmpty()) {
+        Para = D.Principal + u';' + D.Copia;
+    } else if (!D.Principal.isEmpty()) {
+        Para = D.Principal;
+    } else {
+        QString Respuesta;
+        MensajePedirTexto(D.Pregunta, Respuesta);
+        if (Respuesta.trimmed().isEmpty()) {
+            MensajeInformacion(SinEnvio);
+            return;
+        }
+        Para = Respuesta.trimmed() + u';' + D.Copia;
+    }
+    if (Para.endsWith(u';'))
+        Para.chop(1);
+    if (Para.startsWith(u';'))
+        Para.remove(0, 1);
+    const QString Configuracion = ModuloDatos->GetCfgCorreoElectronico(SesionAplicacion.CodigoUsuario);
+    const bool EsSMTP = Configuracion.contains(QStringLiteral("ClienteSMTP=Indy"));
+    if (Para.isEmpty() && EsSMTP) {
+        MensajePedirTexto(QStringLiteral("Introduzca la dirección de Correo Electrónico:"), Para);
+        Para = Para.trimmed();
+        if (Para.isEmpty()) {
+            MensajeInformacion(SinEnvio);
+            return;
+        }
+    }
+
+    ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Correo Electrónico"),
+                                 QStringLiteral("Enviando correo electrónico..."));
+    const auto Progreso = OnScopeExit([] { ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {}); });
+    const QString Formato = Configuracion.contains(QStringLiteral("ClienteSMTP=Outlook")) ? QStringLiteral("HTML")
+                                                                                          : QStringLiteral("Texto");
+    const bool Aceptada = Estado == u"Aceptado";
+    const bool Conocido = Origen == u"Agente" || Origen == u"Responsable" || Origen == u"Cliente";
+    QString Prefijo = QStringLiteral("Pedido");
+    QString Asunto, Cuerpo;
+    if (Aceptada || Estado == u"Rechazado") {
+        Asunto = (Aceptada ? QStringLiteral("Confirmación") : QStringLiteral("Rechazo")) +
+                 QStringLiteral(" de su $TipoDocumento$ N.$NumeroDocumento$ ") +
+                 ModuloDatos->GetFirmaAsuntoEMailPorDefecto();
+        if (Conocido) {
+            Cuerpo = CuerpoPorDefecto(Origen, Aceptada);
+            const QList<QList<QPair<QString, QVariant>>> Plantillas =
+                FilasEmpresa(QStringLiteral("SELECT TOP 1 Asunto, Cuerpo, PrefijoDocumento FROM EMAILFMT WHERE "
+                                            "TipoDocumento = ? AND Modo = 'Normal' AND Formato = ? ORDER BY Codigo"),
+                             {TipoPlantilla(Origen, Aceptada), Formato});
+            if (!Plantillas.isEmpty()) {
+                const auto &P = Plantillas.first();
+                if (const QString V = P.value(0).second.toString(); !V.isEmpty())
+                    Asunto = V;
+                if (const QString V = P.value(1).second.toString(); !V.isEmpty())
+                    Cuerpo = V;
+                if (const QString V = P.value(2).second.toString(); !V.isEmpty())
+                    Prefijo = V;
+            }
+        }
+    }
+    const QDateTime Fecha = Cesta.value(4).second.toDateTime();
+    const QList<QPair<QString, QString>> Variables = {
+        {QStringLiteral("$NumeroDocumento$"), Numero},
+        {QStringLiteral("$FechaDocumento$"),
+         Fecha.isValid() ? Fecha.date().toString(QStringLiteral("dd/MM/yyyy")) : Texto(Cesta.value(4).second)},
+        {QStringLiteral("$TipoDocumento$"), QStringLiteral("Pedido Web (Cesta)")},
+        {QStringLiteral("$PersonaContacto$"), D.PersonaContacto},
+        {QStringLiteral("$EmpresaCliente$"), D.EmpresaCliente},
+    };
+    for (QString *Texto : {&Asunto, &Cuerpo})
+        for (const auto &[Marca, Valor] : Variables)
+            Texto->replace(Marca, Valor);
+
+    QString Adjunto;
+    if (Aceptada) {
+        // The order made from the basket; an older one made by hand carries
+        // the basket number in SuPedido. The newest answers when several do.
+        QString Pedido = Primero(
+            QStringLiteral(
+                "SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE NumeroRegistroWeb = ? ORDER BY NumeroRegistro DESC"),
+            {NumeroRegistro});
+        if (Pedido.isEmpty())
+            Pedido = Primero(QStringLiteral("SELECT TOP 1 NumeroRegistro FROM PEDIDO WHERE CodigoCliente = ? AND "
+                                            "SuPedido = ? ORDER BY NumeroRegistro DESC"),
+                             {Cliente, Numero});
+        if (!Pedido.isEmpty()) {
+            if (!ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                                       QStringLiteral("Listado de Pedidos")))
+                return;
+            ModuloDatos->MensajeProgreso({}, QStringLiteral("Correo Electrónico"),
+                                         QStringLiteral("Imprimiendo Pedido en formato PDF..."));
+            NumeroPedidoConfirmacionDesde = NumeroPedidoConfirmacionHasta = Pedido.toInt();
+            ClientePedidoConfirmacionDesde = ClientePedidoConfirmacionHasta = Cliente;
+            FechaPedidoConfirmacionDesde = QDate(1980, 1, 1);
+            FechaPedidoConfirmacionHasta = QDate(3000, 1, 1);
+            ImpresionDirectaListado = false;
+            try {
+                Adjunto = ConfirmacionPedidoEnPDF(Prefijo + u'_' + Pedido + QStringLiteral(".pdf"));
+            } catch (const std::exception &E) {
+                // Without its confirmation the reply is not sent; it can be resent later.
+                MensajeAviso(TextoExcepcion(E));
+                return;
+            }
+            ModuloDatos->MensajeProgreso({}, QStringLiteral("Correo Electrónico"),
+                                         QStringLiteral("Enviando correo electrónico..."));
+        }
+    }
+    const auto Borrado = OnScopeExit([&] {
+        if (!Adjunto.isEmpty())
+            BorrarAdjuntoEnviado(Adjunto, EsSMTP);
+    });
+    // The decision is recorded whatever the send does; its failure is told, not retried.
+    QString Error;
+    try {
+        EnviarEMail(Configuracion, Para, Asunto, Cuerpo, Adjunto, Error, {}, {});
+    } catch (const std::exception &E) {
+        Error = TextoExcepcion(E);
+    }
+    if (!Error.isEmpty())
+        MensajeAviso(Error);
+}
+
+} // namespace qvn

@@ -1,0 +1,325 @@
+#include "ConfirmacionPedidoWeb.h"
+
+#include <genew/core/AperturaTablas.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNTable.h>
+#include <orders/MDPedidos.h>
+#include <platform/sql/SqlEngine.h>
+#include <sales/DocumentoFactura.h>
+#include <sales/SentenciasVentas.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QCoreApplication>
+
+namespace qvn {
+
+using namespace ventas;
+
+namespace {
+
+// The address is as long as the basket's: a long one is neither cut nor refused.
+const char *const TextoCabecera = R"(
+Tabla Temporal 1
+/C/1/NumeroRegistro/ftInteger/0/*/
+/C/2/NumeroCopias/ftSmallInt/0/
+/C/3/CodigoImpreso/ftString/20/
+/C/4/FechaPedido/ftDateTime/0/
+/C/5/CodigoCliente/ftInteger/0/
+/C/6/Nombre/ftString/40/
+/C/7/RazonSocial/ftString/100/
+/C/8/Direccion/ftString/100/
+/C/9/CodigoPostal/ftString/20/
+/C/10/Poblacion/ftString/40/
+/C/11/Provincia/ftString/40/
+/C/12/Pais/ftString/40/
+/C/13/Membrete/ftMemo/10/
+/C/14/CIF/ftString/30/
+/C/15/CodigoAgente/ftSmallInt/0/
+/C/16/NombreAgente/ftString/40/
+/C/17/CodigoFPago/ftSmallInt/0/
+/C/18/DescripcionFPago/ftString/40/
+/C/19/CodigoMoneda/ftSmallInt/0/
+/C/20/DescripcionMoneda/ftString/40/
+/C/21/AbreviaturaMoneda/ftString/5/
+/C/22/Cambio/ftFloat/0/
+/C/23/CodigoTransporte/ftFloat/0/
+/C/24/NombreTransporte/ftString/40/
+/C/25/SuPedido/ftString/30/
+/C/26/TipoPortes/ftString/10/
+/C/27/PesoNeto/ftFloat/0/
+/C/28/DtoPPago/ftFloat/0/
+/C/29/ImporteDtoPPago/ftFloat/0/
+/C/30/RgoFinanciacion/ftFloat/0/
+/C/31/ImporteRgoFinanciacion/ftFloat/0/
+/C/32/DtoComercial/ftFloat/0/
+/C/33/ImporteDtoComercial/ftFloat/0/
+/C/34/DtoEspecial/ftFloat/0/
+/C/35/ImporteDtoEspecial/ftFloat/0/
+/C/36/ImportePortes/ftFloat/0/
+/C/37/Subtotal/ftFloat/0/
+/C/38/BaseImponible/ftFloat/0/
+/C/39/Impuestos/ftFloat/0/
+/C/40/TotalPedido/ftFloat/0/
+/C/41/Observaciones/ftMemo/10/
+/C/42/RealizadoPor/ftInteger/0/
+/C/43/NombreRealizadoPor/ftString/40/
+/C/44/FechaRealizacion/ftDateTime/0/
+/C/45/AprobadoPor/ftInteger/0/
+/C/46/NombreAprobadoPor/ftString/40/
+/C/47/FechaAprobacion/ftDateTime/0/
+/C/48/CodigoResponsableCuenta/ftInteger/0/
+/C/49/NombreResponsableCuenta/ftString/40/
+/I/1/<Primary>/NumeroRegistro
+)";
+
+const char *const TextoLineas = R"(
+Tabla Temporal 2
+/C/1/NumeroRegistro/ftInteger/0/*/
+/C/2/Linea/ftSmallint/0/*/
+/C/3/LineaMemo/ftSmallint/0/*/
+/C/4/CodigoArticulo/ftString/30/
+/C/5/Descripcion/ftMemo/10/
+/C/6/DescripcionAmpliada/ftMemo/10/
+/C/7/Cantidad/ftFloat/0/
+/C/8/Precio/ftFloat/0/
+/C/9/Dto1/ftFloat/0/
+/C/10/Dto2/ftFloat/0/
+/C/11/Dto3/ftFloat/0/
+/C/12/Importe/ftFloat/0/
+/C/13/PrecioTeorico/ftFloat/0/
+/C/14/Dto1Teorico/ftFloat/0/
+/C/15/Dto2Teorico/ftFloat/0/
+/C/16/Dto3Teorico/ftFloat/0/
+/C/17/ImporteTeorico/ftFloat/0/
+/C/18/FechaEntrega/ftDateTime/0/
+/C/19/PorcentajeIVA/ftFloat/0/
+/C/20/PorcentajeRgo/ftFloat/0/
+/C/21/LineaRegistro/ftSmallint/0/
+/C/22/CodigoAlternativo/ftString/30/
+/C/23/CodigoAlternativo2/ftString/30/
+/C/24/VersionAlternativa/ftString/6/
+/C/25/CodigoEnvaseInterno/ftString/30/
+/I/1/<Primary>/NumeroRegistro;Linea;LineaMemo
+)";
+
+QString Texto(const QVariant &Valor)
+{
+    return Valor.isNull() ? QString() : Valor.toString();
+}
+
+const QStringList ColumnasTeoricas = {QStringLiteral("PrecioTeorico"), QStringLiteral("Dto1Teorico"),
+                                      QStringLiteral("Dto2Teorico"), QStringLiteral("Dto3Teorico"),
+                                      QStringLiteral("ImporteTeorico")};
+
+} // namespace
+
+const QString &EstructuraCabeceraConfirmacionWeb()
+{
+    static const QString texto = EstructuraConfirmacion(TextoCabecera);
+    return texto;
+}
+
+const QString &EstructuraLineasConfirmacionWeb()
+{
+    static const QString texto = EstructuraConfirmacion(TextoLineas);
+    return texto;
+}
+
+std::optional<TPrecioTeorico> PrecioTeoricoLineaWeb(int CodigoCliente, const QString &CodigoArticulo,
+                                                    const QDateTime &Fecha, const Decimal &Cantidad,
+                                                    const Decimal &Cambio, int CodigoMoneda)
+{
+    if (!MDAlmacen)
+        return std::nullopt;
+    QVariantList valores;
+    try {
+        valores =
+            MDAlmacen->MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio).toList();
+    } catch (const std::exception &) {
+        // The customer's terms cannot be read (a master of theirs missing): none.
+        return std::nullopt;
+    }
+    // No price found for the customer is no specification.
+    if (valores.isEmpty() || !valores.first().isValid() || valores.first().isNull())
+        return std::nullopt;
+    TPrecioTeorico teorico;
+    teorico.Precio = Importe(valores.value(0));
+    teorico.Dto1 = Importe(valores.value(1));
+    teorico.Dto2 = Importe(valores.value(2));
+    teorico.Dto3 = Importe(valores.value(3));
+    teorico.Importe = MDAlmacen->CalculaImporteLinea(Cantidad, teorico.Precio, teorico.Dto1, teorico.Dto2, teorico.Dto3,
+                                                     CodigoMoneda);
+    return teorico;
+}
+
+TConfirmacionPedidoWeb::TConfirmacionPedidoWeb(TQVNTable &Temporal, TQVNTable &LTemporal, bool Valoradas)
+    : Temporal(Temporal), LTemporal(LTemporal), Valoradas(Valoradas), Composicion(ComposicionDescripcionPedido())
+{}
+
+int TConfirmacionPedidoWeb::Rellenar(const TRangosConfirmacion &Rangos)
+{
+    VaciarTabla(Temporal);
+    VaciarTabla(LTemporal);
+    SinEspecificacion.clear();
+    const QString sentencia = QStringLiteral("SELECT * FROM PEDIWEB WHERE ") +
+                              QStringList{
+                                  CondicionRangoSQL(QStringLiteral("NumeroRegistro"), Rangos.DesdeRegistro,
+                                                    Rangos.HastaRegistro, QStringLiteral("ftInteger")),
+                                  CondicionRangoSQL(QStringLiteral("CodigoCliente"), Rangos.DesdeCliente,
+                                                    Rangos.HastaCliente, QStringLiteral("ftInteger")),
+                                  CondicionRangoSQL(QStringLiteral("Fecha"), Rangos.DesdeFecha, Rangos.HastaFecha,
+                                                    QStringLiteral("ftDateTime")),
+                              }
+                                  .join(QStringLiteral("   AND "));
+    QList<QVariantMap> cestas;
+    try {
+        cestas = Filas(sentencia + QStringLiteral(" ORDER BY NumeroRegistro"));
+    } catch (const sql::SqlError &) {
+        // What could not be read is left out; the engine still prints the rest.
+    }
+    int escritas = 0;
+    for (const QVariantMap &cesta : std::as_const(cestas)) {
+        QCoreApplication::processEvents();
+        if (Cancelado && Cancelado())
+            break;
+        RellenarCabecera(cesta);
+        RellenarLineas(cesta, Rangos);
+        ++escritas;
+    }
+    if (!Valoradas) {
+        VaciarColumnasConfirmacion(Temporal,
+                                   {"DtoPPago", "ImporteDtoPPago", "RgoFinanciacion", "ImporteRgoFinanciacion",
+                                    "DtoComercial", "ImporteDtoComercial", "DtoEspecial", "ImporteDtoEspecial",
+                                    "ImportePortes", "Subtotal", "BaseImponible", "Impuestos", "TotalPedido"},
+                                   {});
+        VaciarColumnasConfirmacion(
+            LTemporal,
+            QStringList{"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"} +
+                ColumnasTeoricas,
+            {});
+    } else if (!SinEspecificacion.isEmpty()) {
+        // A line without specification has no theoretical figures.
+        VaciarColumnasConfirmacion(LTemporal, ColumnasTeoricas,
+                                   QStringLiteral(" WHERE ") + SinEspecificacion.join(QStringLiteral(" OR ")));
+    }
+    return escritas;
+}
+
+void TConfirmacionPedidoWeb::RellenarCabecera(const QVariantMap &Cesta)
+{
+    const auto valor = [&](const char *Campo) { return Cesta.value(QLatin1String(Campo)); };
+    const int numero = valor("NumeroRegistro").toInt();
+    const QVariantMap cliente = FilaSiHayTabla(QStringLiteral("SELECT CopiasPedido, CIF FROM CLIENTE WHERE Codigo = ?"),
+                                               {valor("CodigoCliente")});
+
+    Temporal.Append();
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("NumeroRegistro"), numero);
+    // Unlike the order's document, an empty CopiasPedido counts as none.
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("NumeroCopias"),
+                             cliente.isEmpty() ? 1 : cliente.value(QStringLiteral("CopiasPedido")).toInt());
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("FechaPedido"), valor("Fecha"));
+    for (const char *campo :
+         {"CodigoCliente", "Nombre", "RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais",
+          "CodigoAgente", "CodigoFPago", "CodigoMoneda", "Cambio", "CodigoTransporte", "SuPedido", "TipoPortes",
+          "PesoNeto", "Observaciones", "CodigoResponsableCuenta"})
+        PonerColumnaConfirmacion(Temporal, QLatin1String(campo), valor(campo));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("Membrete"), MembreteDocumento(Cesta));
+    QString cif = Texto(valor("CIF"));
+    if (cif.isEmpty())
+        cif = Texto(cliente.value(QStringLiteral("CIF")));
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
+    const struct
+    {
+        const char *Columna, *Tabla, *Nombre, *Codigo;
+    } nombres[] = {
+        {"NombreAgente", "AGENTE", "Nombre", "CodigoAgente"},
+        {"NombreResponsableCuenta", "RESPCTA", "Nombre", "CodigoResponsableCuenta"},
+        {"DescripcionFPago", "FPAGO", "Descripcion", "CodigoFPago"},
+        {"DescripcionMoneda", "MONEDA", "Descripcion", "CodigoMoneda"},
+        {"AbreviaturaMoneda", "MONEDA", "Abreviatura", "CodigoMoneda"},
+        {"NombreTransporte", "TRANSPRT", "Nombre", "CodigoTransporte"},
+    };
+    for (const auto &n : nombres)
+        PonerColumnaConfirmacion(
+            Temporal, QLatin1String(n.Columna),
+            ColumnaMaestroConfirmacion(QLatin1String(n.Tabla), QLatin1String(n.Nombre), valor(n.Codigo)));
+    documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIWEB"), QString::number(numero));
+
+    if (Valoradas) {
+        for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImportePortes"})
+            PonerImporteConfirmacion(Temporal, QLatin1String(campo), Importe(valor(campo)));
+        TTotalesPedido totales;
+        if (MDPedidos)
+            MDPedidos->CalculaTotalesPedidoWeb(numero, false, totales);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
+        PonerImporteConfirmacion(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
+    }
+    Temporal.Post();
+}
+
+void TConfirmacionPedidoWeb::RellenarLineas(const QVariantMap &Cesta, const TRangosConfirmacion &Rangos)
+{
+    const QString numero = Cesta.value(QStringLiteral("NumeroRegistro")).toString();
+    const int cliente = Cesta.value(QStringLiteral("CodigoCliente")).toInt();
+    const QString sentencia =
+        QStringLiteral("SELECT LP.* FROM LPEDIWEB LP INNER JOIN PEDIWEB P ON LP.NumeroRegistro = P.NumeroRegistro "
+                       "WHERE ") +
+        QStringList{
+            CondicionRangoSQL(QStringLiteral("LP.NumeroRegistro"), numero, numero, QStringLiteral("ftInteger")),
+            CondicionRangoSQL(QStringLiteral("LP.CodigoCliente"), Rangos.DesdeCliente, Rangos.HastaCliente,
+                              QStringLiteral("ftInteger")),
+            CondicionRangoSQL(QStringLiteral("P.Fecha"), Rangos.DesdeFecha, Rangos.HastaFecha,
+                              QStringLiteral("ftDateTime")),
+        }
+            .join(QStringLiteral("   AND "));
+    QList<QVariantMap> lineas;
+    try {
+        lineas = Filas(sentencia + QStringLiteral(" ORDER BY LP.Linea"));
+    } catch (const sql::SqlError &) {
+    }
+    int contador = 0;
+    for (const QVariantMap &linea : std::as_const(lineas)) {
+        const auto valor = [&](const char *Campo) { return linea.value(QLatin1String(Campo)); };
+        const QString articulo = Texto(valor("CodigoArticulo"));
+        const Decimal cantidad = Importe(valor("Cantidad"));
+        LTemporal.Append();
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("NumeroRegistro"), numero.toInt());
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("Linea"), ++contador);
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaMemo"), 0);
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoArticulo"), articulo);
+        PonerColumnaConfirmacion(
+            LTemporal, QStringLiteral("Descripcion"),
+            DescripcionCompuesta(Composicion, Texto(valor("Descripcion")), Texto(valor("DescripcionAmpliada"))));
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("DescripcionAmpliada"), valor("DescripcionAmpliada"));
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("FechaEntrega"), valor("FechaEntrega"));
+        PonerImporteConfirmacion(LTemporal, QStringLiteral("Cantidad"), cantidad);
+        PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), valor("Linea"));
+        PonerCodigosArticuloConfirmacion(LTemporal, cliente, articulo);
+        if (Valoradas) {
+            for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
+                PonerImporteConfirmacion(LTemporal, QLatin1String(campo), Importe(valor(campo)));
+            if (const std::optional<TPrecioTeorico> teorico =
+                    PrecioTeoricoLineaWeb(cliente, articulo, Cesta.value(QStringLiteral("Fecha")).toDateTime(),
+                                          cantidad, Importe(Cesta.value(QStringLiteral("Cambio"))),
+                                          Cesta.value(QStringLiteral("CodigoMoneda")).toInt())) {
+                PonerImporteConfirmacion(LTemporal, QStringLiteral("PrecioTeorico"), teorico->Precio);
+                PonerImporteConfirmacion(LTemporal, QStringLiteral("Dto1Teorico"), teorico->Dto1);
+                PonerImporteConfirmacion(LTemporal, QStringLiteral("Dto2Teorico"), teorico->Dto2);
+                PonerImporteConfirmacion(LTemporal, QStringLiteral("Dto3Teorico"), teorico->Dto3);
+                PonerImporteConfirmacion(LTemporal, QStringLiteral("ImporteTeorico"), teorico->Importe);
+            } else {
+                SinEspecificacion
+                    << QStringLiteral("(NumeroRegistro = %1 AND Linea = %2)").arg(numero.toInt()).arg(contador);
+            }
+        }
+        LTemporal.Post();
+    }
+}
+
+} // namespace qvn
