@@ -330,15 +330,7 @@ void TMDPedidos::CalculaTotalesPedidoWeb(int NumeroRegistro, bool EnMonedaBase, 
                                                 Gr.Rgo * Gr.Base * Decimal::FromUnits(1, 2));
     }
     T.TotalPedido = T.BaseImponible + T.Impuestos + (RgoConIVA ? Decimal() : T.ImporteRgoFinanciacion);
-    TotalesPedido.ImporteDtoComercial = T.ImporteDtoComercial;
-    TotalesPedido.ImporteDtoEspecial = T.ImporteDtoEspecial;
-    TotalesPedido.ImporteDtoPPago = T.ImporteDtoPPago;
-    TotalesPedido.ImporteRgoFinanciacion = T.ImporteRgoFinanciacion;
-    TotalesPedido.Subtotal = T.Subtotal;
-    TotalesPedido.BaseImponible = T.BaseImponible;
-    TotalesPedido.Impuestos = T.Impuestos;
-    TotalesPedido.TotalPedido = T.TotalPedido;
-    TotalesPedido.PesoNeto = T.PesoNeto;
+    TotalesPedido = T;
 }
 
 } // namespace qvn

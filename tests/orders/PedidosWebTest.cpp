@@ -12,6 +12,11 @@
 #include <platform/os/Clock.h>
 #include <support/ImprimirQString.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <platform/sql/SqlEngine.h>
 #include <sqlite3.h>
@@ -451,6 +456,95 @@ TEST_F(DecisionesPedidosWeb, DeletionRemovesLinesEventsAndBasketOrNothing)
     EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
                     .first()
                     .startsWith(QStringLiteral("¡El registro de Evento no ha sido eliminado! Motivo: ")));
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char *VariableHijo = "QVN_PEDIDOSWEB_HIJO";
+constexpr int CestasCompartidas = 20;
+
+// Two workstations on one company file accept the same baskets at once; the
+// second workstation is this test program in child mode.
+class DosPuestosPedidosWeb : public ModuloFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModuloFixture::SetUp();
+        const bool hijo = !qEnvironmentVariable(VariableHijo).isEmpty();
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("EMPRESA"), QStringLiteral("PARAGENE"), QStringLiteral("MONEDA"),
+                              QStringLiteral("SERIE"), QStringLiteral("CLIENTE"), QStringLiteral("PEDIDO"),
+                              QStringLiteral("LPEDIDO"), QStringLiteral("PARAPEDI"), QStringLiteral("ARTICULO"),
+                              QStringLiteral("PEDIWEB"), QStringLiteral("LPEDIWEB"), QStringLiteral("EVENTO")}));
+        if (hijo) {
+            ParametrosAplicacion.ArchivoINI = Carpeta() + QStringLiteral("/QVNWIN.INI");
+        } else {
+            ArchivoINIPropio();
+            // The replies go to a desktop mail program that takes them and ends.
+            GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionConfiguracion,
+                                  QStringLiteral("ProgramaCorreoEscritorio"), QStringLiteral("/bin/true"));
+            Empresa("INSERT INTO PARAGENE (IdRegistro, DtosCascadaVenta, CodigoMonedaBase) VALUES (1, 'SI', 1)");
+            Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2)");
+            Empresa("INSERT INTO PARAPEDI (IdRegistro, Series) VALUES (1, 'NO')");
+            Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')");
+            for (int n = 1; n <= CestasCompartidas; ++n) {
+                Empresa("INSERT INTO PEDIWEB (NumeroRegistro, CodigoCliente, Estado) VALUES (?, 1, 'Pagado')", {n});
+                Empresa("INSERT INTO LPEDIWEB (NumeroRegistro, Linea, CodigoArticulo, Cantidad, Importe, "
+                        "FechaEntrega) VALUES (?, 1, 'A', 1, 10, '2026-03-20 00:00:00')",
+                        {n});
+            }
+        }
+        Modulo();
+        pedidos = new TMDPedidos(&dueno);
+    }
+    // Waits for the start signal, then accepts every basket.
+    void AceptarTodas()
+    {
+        const QString senal = Carpeta() + QStringLiteral("/empezar");
+        while (!QFile::exists(senal))
+            QThread::msleep(5);
+        for (int n = 1; n <= CestasCompartidas; ++n)
+            AceptarPedidoWeb(0, n);
+    }
+    TMDPedidos *pedidos = nullptr;
+};
+
+TEST_F(DosPuestosPedidosWeb, Hijo)
+{
+    if (qEnvironmentVariable(VariableHijo).isEmpty())
+        GTEST_SKIP() << "child of the two-workstation test";
+    AceptarTodas();
+}
+
+TEST_F(DosPuestosPedidosWeb, OneBasketAcceptedAtOnceGivesOneOrderAndOneEvent)
+{
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
+    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
+    hijo.setProcessEnvironment(entorno);
+    hijo.setWorkingDirectory(QDir::currentPath());
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DosPuestosPedidosWeb.Hijo")});
+    ASSERT_TRUE(hijo.waitForStarted(10000));
+    QThread::msleep(1500); // the child opens its module meanwhile
+    QFile(Carpeta() + QStringLiteral("/empezar")).open(QIODevice::WriteOnly);
+    AceptarTodas();
+    ASSERT_TRUE(hijo.waitForFinished(120000));
+    EXPECT_EQ(hijo.exitCode(), 0) << hijo.readAll().toStdString();
+    for (int n = 1; n <= CestasCompartidas; ++n) {
+        EXPECT_EQ(
+            EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE NumeroRegistroWeb = ?"), {n}).toInt(), 1)
+            << n;
+        EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM EVENTO WHERE ClaveParametrosAccion = ?"),
+                                 {QString::number(n)})
+                      .toInt(),
+                  1)
+            << n;
+    }
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LPEDIDO")).toInt(), CestasCompartidas);
 }
 
 } // namespace

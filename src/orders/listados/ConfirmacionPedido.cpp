@@ -5,6 +5,7 @@
 #include <genew/core/AperturaTablas.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
@@ -206,6 +207,21 @@ void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, c
                     Columnas.join(QStringLiteral(" = NULL, ")) + QStringLiteral(" = NULL") + Condicion);
     Tabla.Close();
     Tabla.Open();
+}
+
+bool ValidarRangosConfirmacion(const QString &Formato, const TRangosConfirmacion &Rangos)
+{
+    bool ok = true;
+    if (Formato.isEmpty()) {
+        MensajeAviso(QStringLiteral("¡Debe definir el Formato del Impreso"));
+        ok = false;
+    }
+    return ok && EsEnteroValido(Rangos.DesdeRegistro, QStringLiteral("Desde Pedido")) &&
+           EsEnteroValido(Rangos.HastaRegistro, QStringLiteral("Hasta Pedido")) &&
+           EsEnteroValido(Rangos.DesdeCliente, QStringLiteral("Desde Cliente")) &&
+           EsEnteroValido(Rangos.HastaCliente, QStringLiteral("Hasta Cliente")) &&
+           EsFechaValida(Rangos.DesdeFecha, QStringLiteral("Desde Fecha")) &&
+           EsFechaValida(Rangos.HastaFecha, QStringLiteral("Hasta Fecha"));
 }
 
 QString ComposicionDescripcionPedido()

@@ -39,6 +39,11 @@ struct TOpcionesConfirmacion
     bool SalidaPDF = false; // the output is "PDF:" + a file: the customer's e-mail format applies
 };
 
+// The checks of a run: a format chosen ("¡Debe definir el Formato del
+// Impreso", the other checks still made), then the numbers and the dates,
+// each with the shared message; the first failure ends them.
+bool ValidarRangosConfirmacion(const QString &Formato, const TRangosConfirmacion &Rangos);
+
 // Pieces the web order confirmation shares. A structure text as the print
 // formats know it (CR LF lines, the small-integer type spelt as written).
 QString EstructuraConfirmacion(const char *Texto);

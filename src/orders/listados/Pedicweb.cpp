@@ -47,20 +47,20 @@ const struct
     TFieldType Tipo;
     int Longitud, Ancho;
 } Columnas[] = {
-    {"NumeroRegistro", "N.Pedido (Cesta)", TFieldType::ftInteger, 0, 95},
+    {"NumeroRegistro", "N.Pedido (Cesta)", TFieldType::ftInteger, 0, 110},
     {"Fecha", "Fecha", TFieldType::ftDateTime, 0, 75},
     {"Hora", "Hora", TFieldType::ftDateTime, 0, 60},
     {"CodigoCliente", "Cliente", TFieldType::ftInteger, 0, 55},
     {"Nombre", "Nombre", TFieldType::ftString, 40, 180},
-    {"BaseImponible", "B.Imponible", TFieldType::ftFloat, 0, 80},
-    {"TotalPedido", "Total Pedido", TFieldType::ftFloat, 0, 80},
+    {"BaseImponible", "B.Imponible", TFieldType::ftFloat, 0, 90},
+    {"TotalPedido", "Total Pedido", TFieldType::ftFloat, 0, 90},
     {"AbreviaturaMoneda", "Mon", TFieldType::ftString, 5, 35},
     {"PesoNeto", "P.Neto", TFieldType::ftFloat, 0, 60},
     {"EstadoGlobal", "Estado", TFieldType::ftString, 20, 95},
     {"Origen", "Origen", TFieldType::ftString, 10, 75},
-    {"CodigoAgente", "Agente", TFieldType::ftInteger, 0, 45},
-    {"CodigoResponsableCuenta", "Responsable", TFieldType::ftInteger, 0, 70},
-    {"ServirCompleto", "Servir Completo", TFieldType::ftString, 2, 45},
+    {"CodigoAgente", "Agente", TFieldType::ftInteger, 0, 55},
+    {"CodigoResponsableCuenta", "Responsable", TFieldType::ftInteger, 0, 85},
+    {"ServirCompleto", "Servir Completo", TFieldType::ftString, 2, 100},
     {"SuPedido", "Su Pedido", TFieldType::ftString, 30, 100},
     {"Observaciones", "Observaciones", TFieldType::ftMemo, 10, 120},
     {"Poblacion", "Población", TFieldType::ftString, 40, 110},
@@ -192,9 +192,9 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         x += Ancho + 4;
         return b;
     };
-    pbAceptar_Pedido = boton("pbAceptar_Pedido", "Aceptar Pedidos (Cestas)", 150, &TfPEDICWEB::pbAceptar_PedidoClick);
+    pbAceptar_Pedido = boton("pbAceptar_Pedido", "Aceptar Pedidos (Cestas)", 170, &TfPEDICWEB::pbAceptar_PedidoClick);
     pbRechazar_Pedido =
-        boton("pbRechazar_Pedido", "Rechazar Pedidos (Cestas)", 155, &TfPEDICWEB::pbRechazar_PedidoClick);
+        boton("pbRechazar_Pedido", "Rechazar Pedidos (Cestas)", 175, &TfPEDICWEB::pbRechazar_PedidoClick);
     pbAccederA_IntroduccionPedido =
         boton("pbAccederA_IntroduccionPedido", "&Detalle", 65, &TfPEDICWEB::pbAccederA_IntroduccionPedidoClick);
     pbImprimir2_PedidoWeb =
@@ -409,7 +409,6 @@ void TfPEDICWEB::AplicarRango()
     for (const char *campo : {"BaseImponible", "TotalPedido", "PesoNeto"})
         ClientDataSet1->FieldByName(QLatin1String(campo))->SetDisplayFormat(QStringLiteral("#,###.##"));
     ClientDataSet1->FieldByName(QStringLiteral("Hora"))->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
-    ClientDataSet1->First();
     CalculaTotalesConsulta();
 }
 
@@ -418,15 +417,16 @@ void TfPEDICWEB::CalculaTotalesConsulta()
     // Figures of different currencies are added in the base currency.
     Decimal base, total;
     if (pbTotales->Down() && ClientDataSet1->Active()) {
-        const TBookmark marca = ClientDataSet1->GetBookmark();
         ClientDataSet1->DisableControls();
         for (ClientDataSet1->First(); !ClientDataSet1->Eof(); ClientDataSet1->Next()) {
             base += ClientDataSet1->FieldByName(BaseMonedaBase)->AsBCD();
             total += ClientDataSet1->FieldByName(TotalMonedaBase)->AsBCD();
         }
-        ClientDataSet1->GotoBookmark(marca);
         ClientDataSet1->EnableControls();
     }
+    // The list is left on its first row.
+    if (ClientDataSet1->Active())
+        ClientDataSet1->First();
     const QString mascara = SesionAplicacion.PlantillasNumericas[3].isEmpty() ? SesionAplicacion.PlantillaNumerica
                                                                               : SesionAplicacion.PlantillasNumericas[3];
     EditTotalBaseImponible->SetCaption(FormatFloat(mascara, base) + u' ');
@@ -515,22 +515,23 @@ void TfPEDICWEB::pbAccederA_IntroduccionPedidoClick(TComponent *)
 
 void TfPEDICWEB::DecidirSeleccionados(bool Aceptar)
 {
+    // Read before moving: a move changes the grid's selection.
+    const QList<int> filas = DBGrid1->SelectedRows();
+    int anterior = 0;
+    if (filas.first() > 0) {
+        ClientDataSet1->SetRecNo(filas.first());
+        anterior = CestaActual();
+    }
     QList<int> cestas;
-    for (int fila : DBGrid1->SelectedRows()) {
+    for (int fila : filas) {
         ClientDataSet1->SetRecNo(fila + 1);
         cestas << CestaActual();
     }
     int serie = 0;
     if (Aceptar && !PedirSeriePedidoWeb(serie))
         return;
-    // The list comes back on the basket before the first selected one.
-    int anterior = 0;
-    if (!DBGrid1->SelectedRows().isEmpty() && DBGrid1->SelectedRows().first() > 0) {
-        ClientDataSet1->SetRecNo(DBGrid1->SelectedRows().first());
-        anterior = CestaActual();
-    }
     for (int cesta : std::as_const(cestas)) {
-        // Undecided baskets only, those decided since the list was read skipped silently.
+        // Undecided baskets only; those decided since the list was read are skipped silently.
         if (!MDPedidos || !PedidoWebDecidible(MDPedidos->EstadoGlobalPedidoWeb(cesta)) ||
             (Aceptar && MDPedidos->ExistePedidoClienteDelPedidoWeb(cesta)))
             continue;
@@ -539,6 +540,7 @@ void TfPEDICWEB::DecidirSeleccionados(bool Aceptar)
         else
             RechazarPedidoWeb(cesta);
     }
+    // The list comes back on the basket before the first selected one.
     AplicarRango();
     if (anterior && ClientDataSet1->Active())
         ClientDataSet1->Locate(QStringLiteral("NumeroRegistro"), anterior);

@@ -93,7 +93,7 @@ const TMetaClass &TfPEDIIPEW::StaticMetaClass()
 TfPEDIIPEW::TfPEDIIPEW(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDIIPEW"))
 {
     SetCaption(Titulo);
-    SetClientSize(900, 560);
+    SetClientSize(960, 560);
     SetKeyPreview(true);
 
     // Both tables read-only, with the columns of the structure file and their calculated fields.
@@ -169,6 +169,7 @@ TfPEDIIPEW::TfPEDIIPEW(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     EditNumeroRegistro->setEnabled(false);
     edit(cabecera, "Fecha", "Fecha", 116, 4, 90);
     edit(cabecera, "Hora", "Hora", 214, 4, 70);
+    Table1->FieldByName(QStringLiteral("Hora"))->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
     edit(cabecera, "CodigoCliente", "Cliente", 292, 4, 70);
     edit(cabecera, "Nombre", "Nombre", 370, 4, 240);
     EditOrigen = edit(cabecera, "Origen", "Origen", 618, 4, 100);
@@ -186,20 +187,20 @@ TfPEDIIPEW::TfPEDIIPEW(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     for (TDBEdit *estado : {EditOrigen, EditEstadoGlobal})
         QObject::connect(estado, &QLineEdit::textChanged, this, [this] { EditEstadoGlobalChange(this); });
 
-    PageControl1 = Add<TPageControl>(cabecera, QStringLiteral("PageControl1"), TBounds{8, 132, 600, 112});
+    PageControl1 = Add<TPageControl>(cabecera, QStringLiteral("PageControl1"), TBounds{8, 132, 680, 112});
     const auto pagina = [this](const char *Nombre, const char *Rotulo) {
         return Add<TTabSheet>(PageControl1, QString::fromLatin1(Nombre), TAlign::alClient,
                               [&](TTabSheet &t) { t.SetCaption(QString::fromUtf8(Rotulo)); });
     };
     PaginaDescuentos = pagina("PaginaDescuentos", "Descuentos");
-    edit(PaginaDescuentos, "DtoComercial", "%Dto.Comercial", 8, 4, 90);
-    edit(PaginaDescuentos, "ImporteDtoComercial", "Importe", 8, 44, 90);
-    edit(PaginaDescuentos, "DtoEspecial", "%Dto.Especial", 106, 4, 90);
-    edit(PaginaDescuentos, "ImporteDtoEspecial", "Importe", 106, 44, 90);
-    edit(PaginaDescuentos, "DtoPPago", "%Dto.P.Pago", 204, 4, 90);
-    edit(PaginaDescuentos, "ImporteDtoPPago", "Importe", 204, 44, 90);
-    edit(PaginaDescuentos, "RgoFinanciacion", "%Rgo.Financiación", 302, 4, 110);
-    edit(PaginaDescuentos, "ImporteRgoFinanciacion", "Importe", 302, 44, 110);
+    edit(PaginaDescuentos, "DtoComercial", "%Dto.Comercial", 8, 4, 110);
+    edit(PaginaDescuentos, "ImporteDtoComercial", "Importe", 8, 44, 110);
+    edit(PaginaDescuentos, "DtoEspecial", "%Dto.Especial", 126, 4, 110);
+    edit(PaginaDescuentos, "ImporteDtoEspecial", "Importe", 126, 44, 110);
+    edit(PaginaDescuentos, "DtoPPago", "%Dto.P.Pago", 244, 4, 110);
+    edit(PaginaDescuentos, "ImporteDtoPPago", "Importe", 244, 44, 110);
+    edit(PaginaDescuentos, "RgoFinanciacion", "%Rgo.Financiación", 362, 4, 130);
+    edit(PaginaDescuentos, "ImporteRgoFinanciacion", "Importe", 362, 44, 130);
     auto *moneda = pagina("PaginaMoneda", "Moneda");
     edit(moneda, "CodigoMoneda", "Moneda", 8, 4, 60);
     edit(moneda, "DescripcionMoneda", "Descripción", 76, 4, 200);
@@ -239,11 +240,11 @@ TfPEDIIPEW::TfPEDIIPEW(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     EditPteRecibir = stock("EditPteRecibir", "Pendiente de Recibir", 156);
     memo(pagina("PaginaRespuestaTPV", "Respuesta TPV"), "RespuestaTPVVirtual");
 
-    auto *totales = Add<TPanel>(cabecera, QStringLiteral("P5"), TBounds{616, 132, 270, 112});
-    edit(totales, "Subtotal", "Subtotal", 8, 4, 120);
-    edit(totales, "BaseImponible", "B.Imponible", 138, 4, 120);
-    edit(totales, "Impuestos", "Impuestos", 8, 48, 120);
-    edit(totales, "TotalRegistro", "Total Pedido", 138, 48, 120);
+    auto *totales = Add<TPanel>(cabecera, QStringLiteral("P5"), TBounds{696, 132, 256, 112});
+    edit(totales, "Subtotal", "Subtotal", 8, 4, 115);
+    edit(totales, "BaseImponible", "B.Imponible", 131, 4, 115);
+    edit(totales, "Impuestos", "Impuestos", 8, 48, 115);
+    edit(totales, "TotalRegistro", "Total Pedido", 131, 48, 115);
 
     auto *control =
         Add<TPanel>(this, QStringLiteral("PanelControl"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(33); });
@@ -273,16 +274,16 @@ TfPEDIIPEW::TfPEDIIPEW(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
             {"Cantidad", "Cantidad", 60},
             {"Cantidad2", "Cantidad (2)", 70},
             {"FechaEntrega", "F. Entrega", 75},
-            {"Precio", "Precio", 70},
+            {"Precio", "Precio", 95},
             {"Dto1", "%Dto1", 45},
             {"Dto2", "%Dto2", 45},
             {"Dto3", "%Dto3", 45},
-            {"Importe", "Importe", 75},
-            {"PrecioTeorico", "Precio", 70},
+            {"Importe", "Importe", 100},
+            {"PrecioTeorico", "Precio", 95},
             {"Dto1Teorico", "%Dto1", 45},
             {"Dto2Teorico", "%Dto2", 45},
             {"Dto3Teorico", "%Dto3", 45},
-            {"ImporteTeorico", "Importe", 75},
+            {"ImporteTeorico", "Importe", 100},
             {"DiferenciaImportes", "Diferencia", 75},
             {"CodigoPromocion", "C.Promoción", 90},
             {"Observaciones", "Observaciones", 150},
@@ -305,34 +306,6 @@ TfPEDIIPEW::TfPEDIIPEW(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         if (actual && actual->FieldName() == u"DescripcionAmpliada")
             DBGrid1EditButtonClick(Sender);
     });
-
-    auto *menu = Add<TMainMenu>(this, QStringLiteral("MainMenu1"), TAlign::alTop);
-    auto *ficha =
-        Add<TMenuItem>(QStringLiteral("Ficha1"), [](TMenuItem &m) { m.SetCaption(QStringLiteral("&Ficha")); });
-    menu->Add(ficha);
-    const auto item = [this, ficha](const char *Nombre, const char *Rotulo, int Atajo, TNotifyEvent Click) {
-        auto *m = Add<TMenuItem>(QString::fromLatin1(Nombre));
-        m->SetCaption(QString::fromUtf8(Rotulo));
-        if (Atajo) {
-            // The shortcut belongs to this window only.
-            m->SetShortCut(QKeySequence(Atajo));
-            m->Action()->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(m->Action());
-        }
-        if (Click)
-            m->SetOnClick(std::move(Click));
-        else
-            m->SetEnabled(false);
-        ficha->Add(m);
-        return m;
-    };
-    Buscar1 = item("Buscar1", "&Buscar Registro...", Qt::Key_F11, [this](TComponent *S) { Buscar1Click(S); });
-    FiltrarRegistros1 = item("FiltrarRegistros1", "&Filtrar Registros...", Qt::Key_F12,
-                             [this](TComponent *S) { FiltrarRegistros1Click(S); });
-    item("Eliminar1", "&Eliminar", 0, {});
-    item("EliminacionMultiple1", "Eliminación &Múltiple...", 0, {});
-    item("CancelarEdicion1", "&Cancelar Edición", 0, {});
-    Cerrar1 = item("Cerrar1", "C&errar", 0, [this](TComponent *S) { Cerrar1Click(S); });
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
     SetOnShow([this](TComponent *Sender) { FormShow(Sender); });

@@ -158,17 +158,7 @@ QString TfPEDILCNF::FormatoElegido() const
 
 bool TfPEDILCNF::ValidarRangosConfirmacion()
 {
-    bool ok = true;
-    if (FormatoElegido().isEmpty()) {
-        MensajeAviso(QStringLiteral("¡Debe definir el Formato del Impreso"));
-        ok = false;
-    }
-    return ok && EsEnteroValido(DesdeRegistro->Text(), QStringLiteral("Desde Pedido")) &&
-           EsEnteroValido(HastaRegistro->Text(), QStringLiteral("Hasta Pedido")) &&
-           EsEnteroValido(DesdeCliente->Text(), QStringLiteral("Desde Cliente")) &&
-           EsEnteroValido(HastaCliente->Text(), QStringLiteral("Hasta Cliente")) &&
-           EsFechaValida(DesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
-           EsFechaValida(HastaFecha->Text(), QStringLiteral("Hasta Fecha"));
+    return qvn::ValidarRangosConfirmacion(FormatoElegido(), Rangos());
 }
 
 TRangosConfirmacion TfPEDILCNF::Rangos() const

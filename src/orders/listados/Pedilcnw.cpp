@@ -130,17 +130,7 @@ QString TfPEDILCNW::FormatoElegido() const
 
 bool TfPEDILCNW::ValidarRangosConfirmacionWeb()
 {
-    bool ok = true;
-    if (FormatoElegido().isEmpty()) {
-        MensajeAviso(QStringLiteral("¡Debe definir el Formato del Impreso"));
-        ok = false;
-    }
-    return ok && EsEnteroValido(DesdeRegistro->Text(), QStringLiteral("Desde Pedido")) &&
-           EsEnteroValido(HastaRegistro->Text(), QStringLiteral("Hasta Pedido")) &&
-           EsEnteroValido(DesdeCliente->Text(), QStringLiteral("Desde Cliente")) &&
-           EsEnteroValido(HastaCliente->Text(), QStringLiteral("Hasta Cliente")) &&
-           EsFechaValida(DesdeFecha->Text(), QStringLiteral("Desde Fecha")) &&
-           EsFechaValida(HastaFecha->Text(), QStringLiteral("Hasta Fecha"));
+    return qvn::ValidarRangosConfirmacion(FormatoElegido(), Rangos());
 }
 
 TRangosConfirmacion TfPEDILCNW::Rangos() const

@@ -1,0 +1,359 @@
+// The web orders forms driven as a user does, offscreen: the management form
+// from its menu item (situations and the padded decision, F9, multi-selection,
+// bulk acceptance with undecided baskets only, the series prompt, the resend
+// rule, the 1000-row question) and the detail form reached by a double-click
+// (what a decided or an unvalidated basket allows, deletion, line rules,
+// theoretical columns, the discount columns shown, F11).
+#include "ListadosPedidosFixture.h"
+
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
+#include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/listados/Pedicweb.h>
+#include <orders/listados/Pediipew.h>
+#include <orders/listados/Pedilcnw.h>
+#include <platform/base/Exception.h>
+#include <platform/data/ClientDataSet.h>
+#include <platform/data/Field.h>
+#include <platform/report/PrintSystem.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
+#include <platform/ui/StdCtrls.h>
+#include <support/ImprimirQString.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class GestionPedidosWeb : public MenuPedidosFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuPedidosFixture::SetUp();
+        SetPrintSystem(&impresoras);
+        ParametrosAplicacion.DirectorioTemporal = temporal.Path() + u'/';
+        // Replies go to a desktop mail program that takes them and ends.
+        if (ParametrosAplicacion.ArchivoINI.isEmpty())
+            ParametrosAplicacion.ArchivoINI = temporal.File(QStringLiteral("QVNWIN.INI"));
+        GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionConfiguracion,
+                              QStringLiteral("ProgramaCorreoEscritorio"), QStringLiteral("/bin/true"));
+        ASSERT_TRUE(
+            EmpresaConTablas({QStringLiteral("PEDIWEB"), QStringLiteral("LPEDIWEB"), QStringLiteral("EVENTO")}));
+        const char *estados[] = {"No Validado", "Pagado", "Validado", "Pagado", "Pendiente Pago"};
+        for (int n = 1; n <= 5; ++n) {
+            Cesta(n, estados[n - 1]);
+            Empresa(
+                "INSERT INTO LPEDIWEB (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Cantidad, Precio, Dto1, "
+                "Importe, PorcentajeIVA, PorcentajeRgo, FechaEntrega) VALUES (?, 1, 1, 'D''OR', 10, 10, 10, 90, 21, "
+                "0, ?)",
+                {n, Hoy()});
+        }
+        Evento(4, "Aceptado");
+        Evento(5, "Rechazado");
+        mensajes.Mostrados.clear();
+    }
+    void TearDown() override
+    {
+        SetPrintSystem(nullptr);
+        MenuPedidosFixture::TearDown();
+    }
+    static QString Hoy() { return QDate::currentDate().toString(Qt::ISODate); }
+    void Cesta(int Numero, const char *Estado)
+    {
+        Empresa("INSERT INTO PEDIWEB (NumeroRegistro, Fecha, Origen, CodigoCliente, Nombre, CodigoMoneda, Cambio, "
+                "Estado) VALUES (?, ?, 'Cliente', 1, 'O''NEIL', 1, 1, ?)",
+                {Numero, Hoy(), QString::fromLatin1(Estado)});
+    }
+    void Evento(int Numero, const char *Decision)
+    {
+        Empresa("INSERT INTO EVENTO (Codigo, Fecha, Hora, Accion, ParametrosAccion, ClaveParametrosAccion) VALUES (?, "
+                "?, '1899-12-30 10:00:00', 'CambiarEstadoPedidoWeb', ?, ?)",
+                {QStringLiteral("E") + QString::number(Numero), Hoy(), QString::fromLatin1(Decision),
+                 QString::number(Numero)});
+    }
+    TfPEDICWEB &Abrir()
+    {
+        auto *item = dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("ImportacindepedidosWeb1")));
+        EXPECT_TRUE(item);
+        item->Click();
+        auto *form = dynamic_cast<TfPEDICWEB *>(principal->Instancia(QStringLiteral("fPEDICWEB")));
+        EXPECT_TRUE(form) << mensajes.Textos().join(u'|').toStdString();
+        return *form;
+    }
+    // The baskets listed, in the list's order; the grid stays where it was.
+    static QList<int> Lista(TfPEDICWEB &F)
+    {
+        QList<int> cestas;
+        if (!F.ClientDataSet1->Active())
+            return cestas;
+        const int actual = F.ClientDataSet1->RecNo();
+        F.ClientDataSet1->DisableControls();
+        for (F.ClientDataSet1->First(); !F.ClientDataSet1->Eof(); F.ClientDataSet1->Next())
+            cestas << F.ClientDataSet1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
+        F.ClientDataSet1->SetRecNo(actual);
+        F.ClientDataSet1->EnableControls();
+        return cestas;
+    }
+    static void Aplicar(TfPEDICWEB &F) { QTest::keyClick(&F, Qt::Key_F9); }
+    static void Seleccionar(TfPEDICWEB &F, const QList<int> &Cestas)
+    {
+        const QList<int> lista = Lista(F);
+        for (int cesta : Cestas)
+            F.DBGrid1->SelectRow(int(lista.indexOf(cesta)), true);
+    }
+    QString Estado(int Cesta) { return MDPedidos->EstadoGlobalPedidoWeb(Cesta); }
+
+    TRecordingPrintSystem impresoras;
+    TempFolder temporal;
+};
+
+} // namespace
+
+TEST_F(GestionPedidosWeb, SituationsChooseTheBaskets)
+{
+    TfPEDICWEB &F = Abrir();
+    EXPECT_EQ(F.Caption(), QStringLiteral("Gestión de Pedidos Web (Cestas)"));
+    EXPECT_FALSE(F.ClientDataSet1->Active()) << "nothing until asked";
+    const struct
+    {
+        std::function<void(TfPEDICWEB &)> Marcar;
+        QList<int> Esperado;
+    } Casos[] = {
+        // The default boxes: every undecided basket, "No Validado" included.
+        {[](TfPEDICWEB &) {}, {3, 2, 1}},
+        {[](TfPEDICWEB &F) {
+             for (TCheckBox *c : {F.NoValidados, F.Validados, F.PendientePago, F.Pagado, F.ErrorPago})
+                 c->SetChecked(false);
+             F.Aceptados->SetChecked(true);
+         },
+         {}},
+        // The padded decision meets 'Aceptado'.
+        {[](TfPEDICWEB &F) { F.Pagado->SetChecked(true); }, {4, 2}},
+        {[](TfPEDICWEB &F) {
+             F.PendientePago->SetChecked(true);
+             F.Rechazados->SetChecked(true);
+         },
+         {5, 4, 2}},
+    };
+    for (const auto &C : Casos) {
+        C.Marcar(F);
+        Aplicar(F);
+        EXPECT_EQ(Lista(F), C.Esperado);
+    }
+    // Base and total in the base currency, in the totals panel too.
+    F.pbTotales->SetDown(true);
+    F.pbTotalesClick(nullptr);
+    // In the program's numeric mask.
+    EXPECT_EQ(F.EditTotalBaseImponible->Caption(), QStringLiteral("270 "));
+    EXPECT_EQ(F.EditTotalTotalPedido->Caption(), QStringLiteral("326,7 "));
+    for (TCheckBox *c : {F.NoValidados, F.Validados, F.PendientePago, F.Pagado, F.ErrorPago, F.Rechazados, F.Aceptados})
+        c->SetChecked(false);
+    mensajes.Mostrados.clear();
+    Aplicar(F);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe seleccionar al menos una Situación!")});
+}
+
+TEST_F(GestionPedidosWeb, BulkAcceptanceTakesUndecidedBasketsOnly)
+{
+    TfPEDICWEB &F = Abrir();
+    Aplicar(F);
+    ASSERT_EQ(Lista(F), (QList<int>{3, 2, 1}));
+    for (int fila : QList<int>(F.DBGrid1->SelectedRows()))
+        F.DBGrid1->SelectRow(fila, false);
+    F.pbAceptar_PedidoClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡No hay pedidos seleccionados!")});
+
+    Seleccionar(F, {3, 2, 1});
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    F.pbAceptar_PedidoClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Está seguro de Aceptar los Pedidos Web (Cestas) seleccionados?")});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")), QStringList()) << "the unvalidated one skipped silently";
+    EXPECT_EQ(Estado(3), "Aceptado");
+    EXPECT_EQ(Estado(2), "Aceptado");
+    EXPECT_EQ(Estado(1), "No Validado");
+    EXPECT_EQ(Columna("SELECT NumeroRegistroWeb FROM PEDIDO ORDER BY NumeroRegistroWeb"), (QStringList{"2", "3"}));
+    EXPECT_EQ(Lista(F), (QList<int>{1}));
+
+    // The reply again: only for a decided basket.
+    mensajes.Mostrados.clear();
+    F.pbMailing_EnvioAvisoEmailClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral(
+                                     "El pedido debe estar Aceptado o Rechazado para enviar email de confirmación")});
+
+    // With numbering by series, an unknown series stops before anything.
+    Empresa("UPDATE PARAPEDI SET Series = 'SI'");
+    F.Aceptados->SetChecked(false);
+    F.Pagado->SetChecked(true);
+    Empresa("DELETE FROM EVENTO WHERE ClaveParametrosAccion = '4'");
+    Aplicar(F);
+    Seleccionar(F, {4});
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("99")};
+    F.pbAceptar_PedidoClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("¡No existe la Serie!")});
+    EXPECT_EQ(Estado(4), "Pagado");
+}
+
+TEST_F(GestionPedidosWeb, ManyBasketsAskFirst)
+{
+    for (int n = 6; n <= 997; ++n)
+        Cesta(n, "Validado");
+    TfPEDICWEB &F = Abrir();
+    F.Aceptados->SetChecked(true);
+    F.Rechazados->SetChecked(true);
+    Aplicar(F);
+    EXPECT_EQ(Lista(F).size(), 997);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList()) << "1000 do not ask";
+    Cesta(998, "Validado");
+    Cesta(999, "Validado");
+    Cesta(1000, "Validado");
+    Cesta(1001, "Validado");
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    Aplicar(F);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")).size(), 1) << "1001 ask";
+    EXPECT_FALSE(F.ClientDataSet1->Active());
+}
+
+TEST_F(GestionPedidosWeb, DetailFromADoubleClick)
+{
+    Empresa("UPDATE PARAGENE SET NumeroDtosLineaVenta = 1");
+    TModuloDatos::RefrescarTabla(ModuloDatos->ParamGenerales);
+    TfPEDICWEB &F = Abrir();
+    F.Aceptados->SetChecked(true);
+    Aplicar(F);
+    ASSERT_EQ(Lista(F), (QList<int>{4, 3, 2, 1}));
+    const auto detalle = [&](int Cesta, std::function<void(TfPEDIIPEW &)> Accion) {
+        const QList<int> lista = Lista(F);
+        F.ClientDataSet1->SetRecNo(int(lista.indexOf(Cesta)) + 1);
+        TModalScript guion;
+        guion.Answer([&](TForm &Form) { Accion(dynamic_cast<TfPEDIIPEW &>(Form)); });
+        F.DBGrid1DblClick(nullptr);
+        EXPECT_EQ(guion.Pending(), 0);
+    };
+
+    detalle(4, [&](TfPEDIIPEW &D) {
+        EXPECT_EQ(D.Caption(), QStringLiteral("Detalle de Pedidos Web (Cestas)"));
+        EXPECT_EQ(D.EditEstadoGlobal->text(), QStringLiteral("Aceptado"));
+        EXPECT_FALSE(D.pbAceptar_Pedido->isEnabled());
+        mensajes.Mostrados.clear();
+        D.pbEliminarClick(nullptr);
+        D.pbAceptar_PedidoClick(nullptr);
+        D.pbRechazar_PedidoClick(nullptr);
+        EXPECT_EQ(mensajes.Textos(),
+                  (QStringList{QStringLiteral("Solo puede eliminar pedidos no validados."),
+                               QStringLiteral("El pedido actual ya había sido procesado previamente"),
+                               QStringLiteral("El pedido actual ya había sido procesado previamente")}));
+        // Only the first discount, real and theoretical; the line has no
+        // specification: the difference is its amount.
+        QStringList visibles;
+        for (int i = 0; i < D.DBGrid1->Columns().Count(); ++i)
+            if (D.DBGrid1->Columns().Items(i)->Visible() &&
+                D.DBGrid1->Columns().Items(i)->FieldName().startsWith(u"Dto"))
+                visibles << D.DBGrid1->Columns().Items(i)->FieldName();
+        EXPECT_EQ(visibles, (QStringList{"Dto1", "Dto1Teorico"}));
+        EXPECT_EQ(D.Table2->FieldByName(QStringLiteral("DiferenciaImportes"))->AsFloat(), 90.0);
+        EXPECT_TRUE(D.Table2->FieldByName(QStringLiteral("PrecioTeorico"))->IsNull());
+        EXPECT_EQ(D.Table1->FieldByName(QStringLiteral("TotalRegistro"))->AsFloat(), 108.9);
+        mensajes.Mostrados.clear();
+        EXPECT_THROW(D.Table2BeforeDelete(D.Table2), EAbort);
+        EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡No puede eliminar una línea de un pedido web!")});
+        D.Close();
+    });
+
+    // An unvalidated basket: deleted with its lines and events; the form closes.
+    Evento(1, "Otro");
+    detalle(1, [&](TfPEDIIPEW &D) {
+        EXPECT_FALSE(D.pbAceptar_Pedido->isEnabled());
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        D.pbEliminarClick(nullptr);
+    });
+    for (const char *tabla : {"PEDIWEB", "LPEDIWEB"})
+        EXPECT_EQ(Columna(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NumeroRegistro = 1").arg(QLatin1String(tabla))),
+                  QStringList{"0"})
+            << tabla;
+    EXPECT_EQ(Columna("SELECT COUNT(*) FROM EVENTO WHERE ClaveParametrosAccion = '1'"), QStringList{"0"});
+    EXPECT_EQ(Lista(F), (QList<int>{4, 3, 2}));
+
+    // Accepted from the detail.
+    detalle(3, [&](TfPEDIIPEW &D) {
+        EXPECT_TRUE(D.pbAceptar_Pedido->isEnabled());
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        D.pbAceptar_PedidoClick(nullptr);
+        EXPECT_EQ(D.EditEstadoGlobal->text(), QStringLiteral("Aceptado"));
+        D.Close();
+    });
+    EXPECT_EQ(Estado(3), "Aceptado");
+
+    // No basket: the detail closes at once.
+    auto *vacio = TForm::Create<TfPEDIIPEW>(nullptr);
+    TModalScript guion;
+    guion.Answer([](TForm &) {});
+    EXPECT_EQ(vacio->ShowModal(), mrCancel);
+}
+
+// Pictures of the list in every colour, of a detail with its green
+// theoretical columns and of a basket confirmation page, for a person to look
+// at: written to the folder QVN_CAPTURAS_WEB names (run under scripts/on-display).
+TEST_F(GestionPedidosWeb, Capturas)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS_WEB");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "pictures only when QVN_CAPTURAS_WEB names a folder";
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("CLIEARTI"), QStringLiteral("TARIFA")}));
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, PrecioVenta, EsPrecioNeto) VALUES (1, 'D''OR', 9.5, "
+            "'SI')");
+    Empresa(
+        "INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (2, 'Dólar', 'USD', 2, 2)");
+    Empresa("UPDATE PEDIWEB SET CodigoMoneda = 2, Cambio = 2, Observaciones = 'Entregar por la mañana' WHERE "
+            "NumeroRegistro = 2");
+    Cesta(6, "Error Pago");
+    Empresa("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) VALUES ('CW', "
+            "'Cesta web', 'Cesta', 'Grafico', 'A4', ?)",
+            {QStringLiteral("[SISTEMA]\r\nInicioLineas=100\r\nAlturaLinea=5\r\n[CABECERA]\r\n"
+                            "Camp=10;10;0;NumeroRegistro\r\nCamp=10;20;0;Nombre\r\nCamp=10;30;0;Direccion\r\n"
+                            "[LINEAS]\r\nCamp=10;0;0;CodigoArticulo\r\nCamp=40;0;0;Cantidad;;0.00\r\n"
+                            "Camp=70;0;0;Precio;;#,##0.00\r\nCamp=100;0;0;PrecioTeorico;;#,##0.00\r\n"
+                            "Camp=130;0;0;ImporteTeorico;;#,##0.00\r\n[PIE]\r\nCamp=10;260;0;TotalPedido;;#,##0.00")});
+    TfPEDICWEB &F = Abrir();
+    F.resize(1200, 500);
+    for (TCheckBox *c : {F.Rechazados, F.Aceptados})
+        c->SetChecked(true);
+    Aplicar(F);
+    F.DBGrid1->SelectRow(0, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(F.grab().save(carpeta + QStringLiteral("/lista.png")));
+    F.ValoracionEnMonedaBase->SetChecked(false);
+    Aplicar(F);
+    F.ClientDataSet1->Locate(QStringLiteral("NumeroRegistro"), 2);
+    TModalScript guion;
+    guion.Answer([&](TForm &D) {
+        D.resize(1200, 600);
+        QApplication::processEvents();
+        EXPECT_TRUE(D.grab().save(carpeta + QStringLiteral("/detalle.png")));
+        D.Close();
+    });
+    F.DBGrid1DblClick(nullptr);
+
+    NumeroPedidoWebConfirmacionDesde = NumeroPedidoWebConfirmacionHasta = 2;
+    ClientePedidoWebConfirmacionDesde = 0;
+    ClientePedidoWebConfirmacionHasta = 999999999;
+    FechaPedidoWebConfirmacionDesde = QDate(1900, 1, 1);
+    FechaPedidoWebConfirmacionHasta = QDate(9990, 12, 31);
+    std::unique_ptr<TfPEDILCNW> documento(TForm::Create<TfPEDILCNW>(nullptr));
+    documento->SetImpresoraIncondicional(QStringLiteral("PDF:") + carpeta + QStringLiteral("/cesta.pdf"));
+    documento->VisualizacionPrevia->SetChecked(false);
+    documento->pbListarClick(nullptr);
+    EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("/cesta.pdf")));
+}
