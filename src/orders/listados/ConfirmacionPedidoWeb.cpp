@@ -17,33 +17,9 @@ using namespace ventas;
 
 namespace {
 
-// The address is as long as the basket's: a long one is neither cut nor refused.
+// The columns after the order confirmation's first ones (up to the carrier's
+// name in the header, the amount in the lines), which the basket's share.
 const char *const TextoCabecera = R"(
-Tabla Temporal 1
-/C/1/NumeroRegistro/ftInteger/0/*/
-/C/2/NumeroCopias/ftSmallInt/0/
-/C/3/CodigoImpreso/ftString/20/
-/C/4/FechaPedido/ftDateTime/0/
-/C/5/CodigoCliente/ftInteger/0/
-/C/6/Nombre/ftString/40/
-/C/7/RazonSocial/ftString/100/
-/C/8/Direccion/ftString/100/
-/C/9/CodigoPostal/ftString/20/
-/C/10/Poblacion/ftString/40/
-/C/11/Provincia/ftString/40/
-/C/12/Pais/ftString/40/
-/C/13/Membrete/ftMemo/10/
-/C/14/CIF/ftString/30/
-/C/15/CodigoAgente/ftSmallInt/0/
-/C/16/NombreAgente/ftString/40/
-/C/17/CodigoFPago/ftSmallInt/0/
-/C/18/DescripcionFPago/ftString/40/
-/C/19/CodigoMoneda/ftSmallInt/0/
-/C/20/DescripcionMoneda/ftString/40/
-/C/21/AbreviaturaMoneda/ftString/5/
-/C/22/Cambio/ftFloat/0/
-/C/23/CodigoTransporte/ftFloat/0/
-/C/24/NombreTransporte/ftString/40/
 /C/25/SuPedido/ftString/30/
 /C/26/TipoPortes/ftString/10/
 /C/27/PesoNeto/ftFloat/0/
@@ -73,19 +49,6 @@ Tabla Temporal 1
 )";
 
 const char *const TextoLineas = R"(
-Tabla Temporal 2
-/C/1/NumeroRegistro/ftInteger/0/*/
-/C/2/Linea/ftSmallint/0/*/
-/C/3/LineaMemo/ftSmallint/0/*/
-/C/4/CodigoArticulo/ftString/30/
-/C/5/Descripcion/ftMemo/10/
-/C/6/DescripcionAmpliada/ftMemo/10/
-/C/7/Cantidad/ftFloat/0/
-/C/8/Precio/ftFloat/0/
-/C/9/Dto1/ftFloat/0/
-/C/10/Dto2/ftFloat/0/
-/C/11/Dto3/ftFloat/0/
-/C/12/Importe/ftFloat/0/
 /C/13/PrecioTeorico/ftFloat/0/
 /C/14/Dto1Teorico/ftFloat/0/
 /C/15/Dto2Teorico/ftFloat/0/
@@ -102,6 +65,14 @@ Tabla Temporal 2
 /I/1/<Primary>/NumeroRegistro;Linea;LineaMemo
 )";
 
+// The first Lineas lines (the title and the shared columns) of an order
+// confirmation's structure, then the basket's own.
+QString Estructura(const QString &Pedido, int Lineas, const char *Propias)
+{
+    return Pedido.split(QStringLiteral("\r\n")).mid(0, Lineas).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+           EstructuraConfirmacion(Propias);
+}
+
 QString Texto(const QVariant &Valor)
 {
     return Valor.isNull() ? QString() : Valor.toString();
@@ -115,13 +86,13 @@ const QStringList ColumnasTeoricas = {QStringLiteral("PrecioTeorico"), QStringLi
 
 const QString &EstructuraCabeceraConfirmacionWeb()
 {
-    static const QString texto = EstructuraConfirmacion(TextoCabecera);
+    static const QString texto = Estructura(EstructuraCabeceraConfirmacion(), 25, TextoCabecera);
     return texto;
 }
 
 const QString &EstructuraLineasConfirmacionWeb()
 {
-    static const QString texto = EstructuraConfirmacion(TextoLineas);
+    static const QString texto = Estructura(EstructuraLineasConfirmacion(), 13, TextoLineas);
     return texto;
 }
 

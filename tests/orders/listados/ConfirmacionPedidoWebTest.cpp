@@ -62,6 +62,21 @@ protected:
     }
 };
 
+TEST(EstructurasConfirmacionWeb, ColumnsAsTheCestaFormatsKnowThem)
+{
+    const QStringList cabecera = EstructuraCabeceraConfirmacionWeb().split(QStringLiteral("\r\n"));
+    const QStringList lineas = EstructuraLineasConfirmacionWeb().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(cabecera.first(), QStringLiteral("Tabla Temporal 1"));
+    EXPECT_EQ(cabecera.filter(QStringLiteral("/C/")).size(), 49);
+    EXPECT_EQ(cabecera.value(8), QStringLiteral("/C/8/Direccion/ftString/100/"));
+    EXPECT_EQ(cabecera.value(25), QStringLiteral("/C/25/SuPedido/ftString/30/"));
+    EXPECT_EQ(cabecera.last(), QStringLiteral("/I/1/<Primary>/NumeroRegistro"));
+    EXPECT_EQ(lineas.first(), QStringLiteral("Tabla Temporal 2"));
+    EXPECT_EQ(lineas.filter(QStringLiteral("/C/")).size(), 25);
+    EXPECT_EQ(lineas.value(13), QStringLiteral("/C/13/PrecioTeorico/ftFloat/0/"));
+    EXPECT_EQ(lineas.last(), QStringLiteral("/I/1/<Primary>/NumeroRegistro;Linea;LineaMemo"));
+}
+
 TEST_F(ConfirmacionPedidoWeb, ValuedDocument)
 {
     Rellenar(true);
