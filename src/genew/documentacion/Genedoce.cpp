@@ -1054,7 +1054,7 @@ void TfGENEDOCE::ImprimirPDF(bool SoloPaginaActual)
     if (!documentoPDF_ || ContadorPaginas <= 0)
         return;
     TQRPrinterSettings ajustes;
-    if (!DialogoImpresoraQR || !DialogoImpresoraQR(ajustes))
+    if (!DialogoImpresoraQR || !DialogoImpresoraQR(ajustes, nullptr))
         return;
     const int primera = SoloPaginaActual ? PaginaActual() : 0;
     const int ultima = SoloPaginaActual ? PaginaActual() : ContadorPaginas - 1;

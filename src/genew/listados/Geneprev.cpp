@@ -48,7 +48,7 @@ TfGENEPREV::TfGENEPREV(TComponent *AOwner)
         ParametroGeneralListados(QStringLiteral("SolicitarDialogoImpresora"), QStringLiteral("SI"));
     QuickReport = FPropio.get();
     QuickReport->SetAfterPrint([this](TQuickRep *R) { QuickReportAfterPrint(R); });
-    PedirImpresora = [](TQRPrinterSettings &Ajustes) { return DialogoImpresoraQR(Ajustes); };
+    PedirImpresora = [](TQRPrinterSettings &Ajustes) { return DialogoImpresoraQR(Ajustes, nullptr); };
     PedirArchivo = PedirArchivoGuardar;
     ExportarRegistrosAExcel = [](const QString &NombreArchivo, TDataSet *Cabecera, TDataSet *Lineas) {
         if (ModuloDatos)

@@ -170,7 +170,7 @@ void ImprimirTexto(const QString &Texto, const QString &Titulo, const QString &O
 void ListarOutline(const std::vector<TElementoEsquema> &Esquema, const QString &Titulo)
 {
     TQRPrinterSettings Ajustes;
-    if (!DialogoImpresoraQR || !DialogoImpresoraQR(Ajustes))
+    if (!DialogoImpresoraQR || !DialogoImpresoraQR(Ajustes, nullptr))
         return;
     QStringList Lineas{QString(10, QLatin1Char(' ')) + QStringLiteral("LISTADO DE ") + Titulo.toUpper(), QString()};
     for (const TElementoEsquema &E : Esquema)
@@ -183,7 +183,7 @@ void ListarOutline(const std::vector<TElementoEsquema> &Esquema, const QString &
 bool ImprimirDocumentoRTF(const QString &FullPathDocumento, const QString &)
 {
     TQRPrinterSettings Ajustes;
-    if (!DialogoImpresoraQR || !DialogoImpresoraQR(Ajustes))
+    if (!DialogoImpresoraQR || !DialogoImpresoraQR(Ajustes, nullptr))
         return true;
     // unrtf turns the document into HTML; it is started with its arguments, never through a shell.
     QProcess Conversion;

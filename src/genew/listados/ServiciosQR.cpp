@@ -1,7 +1,9 @@
 #include <genew/listados/ServiciosQR.h>
 
 #include <genew/data/Mensajes.h>
+#include <genew/listados/DialogoImpresora.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/VentanaProgreso.h>
 #include <genew/servicios/ServiciosPresentacion.h>
 
 #include <QDir>
@@ -16,15 +18,8 @@ QString ParametroGeneralListados(const QString &Columna, const QString &Defecto)
     return Valor.isEmpty() ? Defecto : Valor;
 }
 
-std::function<bool(TQRPrinterSettings &Ajustes)> DialogoImpresoraQR = [](TQRPrinterSettings &Ajustes) {
-    const QString Impresora = PrintSystem().DefaultPrinter();
-    if (Impresora.isEmpty()) {
-        MensajeAviso(QStringLiteral("No hay ninguna impresora instalada"));
-        return false;
-    }
-    Ajustes.PrinterName = Impresora;
-    return true;
-};
+std::function<bool(TQRPrinterSettings &Ajustes, TPrinterOrientation *Orientacion)> DialogoImpresoraQR =
+    &MostrarDialogoImpresora;
 
 std::function<QString(const QString &Propuesto, const QString &Filtro, int &Entrada)> PedirArchivoGuardar =
     [](const QString &Propuesto, const QString &Filtro, int &Entrada) {
@@ -54,7 +49,7 @@ bool ImprimirQR(TQuickRep &QuickRep, const QString &ImpresoraPorDefecto)
             return false;
         Ajustes.PrinterName = Elegida;
     } else if (ParametroGeneralListados(QStringLiteral("SolicitarDialogoImpresora")) != QStringLiteral("NO") &&
-               !(DialogoImpresoraQR && DialogoImpresoraQR(Ajustes)))
+               !(DialogoImpresoraQR && DialogoImpresoraQR(Ajustes, &QuickRep.Page().Orientation)))
         return false;
     const TPrintResult Resultado = QuickRep.Print();
     if (!Resultado && !Resultado.Error.isEmpty())
@@ -69,6 +64,7 @@ bool ExportarQR(TQuickRep &QuickRep, const QString &NombreArchivo)
         MensajeAviso(QStringLiteral("¡No ha sido posible crear la carpeta ") + Carpeta + QStringLiteral("!"));
         return false;
     }
+    TVentanaProgreso progreso(QStringLiteral("Exportación de Informe"), QStringLiteral("Generando PDF..."));
     CabeceraListado.ImprimirRestriccionesListado = true;
     QString Error;
     // Generated again, so the restrictions print on the first page of the

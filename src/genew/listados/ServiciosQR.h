@@ -14,9 +14,9 @@ namespace qvn {
 QString ParametroGeneralListados(const QString &Columna, const QString &Defecto = {});
 
 // The print dialog (the data module's PrintDialog1): fills the settings with
-// the printer, copies and page range chosen; false when cancelled. Tests and
-// the shell replace it; the default takes the default printer.
-extern std::function<bool(TQRPrinterSettings &Ajustes)> DialogoImpresoraQR;
+// the printer, copies and page range chosen and, when Orientacion is given,
+// the orientation; false when cancelled. Tests replace it.
+extern std::function<bool(TQRPrinterSettings &Ajustes, TPrinterOrientation *Orientacion)> DialogoImpresoraQR;
 // The save dialog (the data module's SaveDialog1) with a filter of entries
 // "Texto|*.EXT|..." and the entry chosen (from 1); the file without its
 // extension, empty when cancelled.
