@@ -2,6 +2,7 @@
 // printing), and opening documents with the desktop's program.
 #include "DocumentacionFixture.h"
 
+#include <platform/ui/ModalScript.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/ui/Spin.h>
 #include <platform/ui/StdCtrls.h>
@@ -99,6 +100,10 @@ TEST_F(VistaPrevia, APdfShowsItsPagesWithinTheBoxAndPrints)
     f.pbAjustar_ZoomToFitClick(nullptr);
     EXPECT_EQ(f.FCtrl->zoomMode(), QPdfView::ZoomMode::FitInView);
 
+    // Each printing asks in the print dialog first.
+    TModalScript guion;
+    guion.Answer(TModalScript::Press(QStringLiteral("pbAceptar")))
+        .Answer(TModalScript::Press(QStringLiteral("pbAceptar")));
     f.pbImprimir_DocumentoClick(nullptr);
     ASSERT_EQ(impresora.Jobs.size(), 1);
     EXPECT_EQ(impresora.Jobs[0].Printer, QStringLiteral("Impresora de pruebas"));
@@ -106,6 +111,7 @@ TEST_F(VistaPrevia, APdfShowsItsPagesWithinTheBoxAndPrints)
     f.pbImprimir2_PaginaClick(nullptr);
     ASSERT_EQ(impresora.Jobs.size(), 2);
     EXPECT_EQ(Paginas(impresora.Jobs[1].Data), 1);
+    EXPECT_EQ(guion.Shown().size(), 2u);
 }
 
 TEST_F(VistaPrevia, ARefreshAtActivationKeepsThePageAndThePreview)

@@ -8,6 +8,7 @@
 #include <orders/listados/ListadoPedidos.h>
 #include <orders/listados/Pedilped.h>
 #include <orders/listados/Peqrlped.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/ui/StdCtrls.h>
@@ -202,6 +203,9 @@ TEST_F(ListadoPedidos, TheFormChecksItsRangesAndPrints)
               QStringList{QStringLiteral("¡El valor de Desde Registro es incorrecto! Repita por favor.")});
     f->DesdeRegistro->SetText(QStringLiteral("0"));
     mensajes.Mostrados.clear();
+    // The print dialog comes first, then the listing finds nothing.
+    TModalScript guion;
+    guion.Answer(TModalScript::Press(QStringLiteral("pbAceptar")));
     f->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No existen datos para listar")});
     EXPECT_FALSE(f->Listando());
@@ -210,7 +214,9 @@ TEST_F(ListadoPedidos, TheFormChecksItsRangesAndPrints)
     f->HastaFechaEntrega->SetText({});
     LineaListado(1, 1, QStringLiteral("A-001"), QVariant(), QStringLiteral("Pendiente"));
     mensajes.Mostrados.clear();
+    guion.Answer(TModalScript::Press(QStringLiteral("pbAceptar")));
     f->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList());
     EXPECT_EQ(impresoras.Jobs.size(), 1);
+    EXPECT_EQ(guion.Shown().size(), 2u);
 }

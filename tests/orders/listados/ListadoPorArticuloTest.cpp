@@ -9,6 +9,7 @@
 #include <orders/listados/ListadoPorArticulo.h>
 #include <orders/listados/Pedispar.h>
 #include <orders/listados/Peqrspar.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/report/PrintSystem.h>
 #include <platform/ui/StdCtrls.h>
@@ -183,12 +184,17 @@ TEST_F(ListadoPorArticulo, TheFormChecksItsRangesAndPrints)
     f->DesdeCliente->SetText(QStringLiteral("0"));
     f->HastaFechaEntrega->SetText({});
     mensajes.Mostrados.clear();
+    // The print dialog comes first, then the listing finds nothing.
+    TModalScript guion;
+    guion.Answer(TModalScript::Press(QStringLiteral("pbAceptar")));
     f->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No existen datos para listar")});
     EXPECT_FALSE(f->Listando());
     Linea(1, 1, QStringLiteral("A-001"), QVariant(), QStringLiteral("Pendiente"));
     mensajes.Mostrados.clear();
+    guion.Answer(TModalScript::Press(QStringLiteral("pbAceptar")));
     f->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList());
     EXPECT_EQ(impresoras.Jobs.size(), 1);
+    EXPECT_EQ(guion.Shown().size(), 2u);
 }
