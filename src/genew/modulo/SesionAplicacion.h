@@ -47,8 +47,6 @@ struct TSesionAplicacion
     // Height of a window's frame (title bar and borders) that forms fitted to
     // their controls add to their height.
     int AlturaMarcoVentana = 35;
-    // Background of read-only detail grids: the tooltip yellow, as RGB.
-    quint32 ColorRejillaDetalle = 0xFFFFE1;
 };
 
 extern TSesionAplicacion SesionAplicacion;
