@@ -110,7 +110,7 @@ std::optional<TPrecioTeorico> PrecioTeoricoLineaWeb(int CodigoCliente, const QSt
         // The customer's terms cannot be read (a master of theirs missing): none.
         return std::nullopt;
     }
-    // No price found for the customer is no specification.
+    // No price found for the customer is no agreed price.
     if (valores.isEmpty() || !valores.first().isValid() || valores.first().isNull())
         return std::nullopt;
     TPrecioTeorico teorico;
@@ -169,7 +169,7 @@ int TConfirmacionPedidoWeb::Rellenar(const TRangosConfirmacion &Rangos)
                 ColumnasTeoricas,
             {});
     } else if (!SinEspecificacion.isEmpty()) {
-        // A line without specification has no theoretical figures.
+        // A line without an agreed price has no theoretical figures.
         VaciarColumnasConfirmacion(LTemporal, ColumnasTeoricas,
                                    QStringLiteral(" WHERE ") + SinEspecificacion.join(QStringLiteral(" OR ")));
     }

@@ -3,7 +3,7 @@
 // per basket of the ranges (names, letterhead, copies, responsibility and,
 // when valued, the discounts and the basket's totals) and its lines numbered
 // from 1 (composed description, customer's codes and, when valued, the real
-// and the theoretical prices of the customer's specification). The column
+// and the theoretical prices of the customer's agreed prices). The column
 // names are the vocabulary of the "Cesta" print formats. No widgets.
 #pragma once
 
@@ -20,12 +20,12 @@ namespace qvn {
 const QString &EstructuraCabeceraConfirmacionWeb();
 const QString &EstructuraLineasConfirmacionWeb();
 
-// What a basket line would cost by the customer's price specification.
+// What a basket line would cost by the customer's agreed prices.
 struct TPrecioTeorico
 {
     Decimal Precio, Dto1, Dto2, Dto3, Importe;
 };
-// None when the customer has no specification for the article.
+// None when the customer has no agreed price for the article.
 std::optional<TPrecioTeorico> PrecioTeoricoLineaWeb(int CodigoCliente, const QString &CodigoArticulo,
                                                     const QDateTime &Fecha, const Decimal &Cantidad,
                                                     const Decimal &Cambio, int CodigoMoneda);

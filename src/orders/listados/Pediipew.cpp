@@ -479,7 +479,7 @@ void TfPEDIIPEW::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
                                        TGridDrawState State)
 {
     const QString campo = Column ? Column->FieldName() : QString();
-    // The customer's specification on green beside what the basket says.
+    // The customer's agreed figures in green beside what the basket says.
     if (campo.endsWith(u"Teorico") || campo == u"DiferenciaImportes") {
         if (!(State & gdSelected))
             DBGrid1->Canvas().Brush().SetColor(ColorMejorado(QColor(0xC0, 0xDC, 0xC0)));

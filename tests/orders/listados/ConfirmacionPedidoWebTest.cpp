@@ -1,6 +1,6 @@
 // The web basket confirmation's two tables: each basket with its own lines
 // numbered from 1, copies, a long address whole, totals and theoretical
-// prices only when valued and only where the customer has a specification;
+// prices only when valued and only where the customer has an agreed price;
 // and the document form's format list of "Cesta" formats.
 #include "ListadosPedidosFixture.h"
 

@@ -255,8 +255,8 @@ TEST_F(GestionPedidosWeb, DetailFromADoubleClick)
                   (QStringList{QStringLiteral("Solo puede eliminar pedidos no validados."),
                                QStringLiteral("El pedido actual ya había sido procesado previamente"),
                                QStringLiteral("El pedido actual ya había sido procesado previamente")}));
-        // Only the first discount, real and theoretical; the line has no
-        // specification: the difference is its amount.
+        // Only the first discount, real and theoretical; the line has no agreed
+        // price: the difference is its amount.
         QStringList visibles;
         for (int i = 0; i < D.DBGrid1->Columns().Count(); ++i)
             if (D.DBGrid1->Columns().Items(i)->Visible() &&
