@@ -38,17 +38,23 @@ QStringList Direcciones(const QString &Lista)
     return direcciones;
 }
 
+// The files handed to the desktop's mail program; they go at the end of the
+// run, with the list itself (one object, so the list outlives the deletion).
+struct TArchivosPendientes
+{
+    QStringList Archivos;
+    ~TArchivosPendientes()
+    {
+        for (const QString &path : std::as_const(Archivos))
+            QFile::remove(path);
+    }
+};
+
 QStringList &ArchivosPendientes()
 {
-    static QStringList archivos;
-    return archivos;
+    static TArchivosPendientes pendientes;
+    return pendientes.Archivos;
 }
-
-// At the end of the run, the files handed to the desktop's mail program go.
-struct TBorradoFinal
-{
-    ~TBorradoFinal() { BorrarArchivosCorreoPendientes(); }
-} borradoFinal;
 
 TMensajeCorreo MensajeConAdjuntos(const QString &ArchivosAdjuntos)
 {
