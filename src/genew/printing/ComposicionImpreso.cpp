@@ -194,7 +194,7 @@ const QStringList &LeyendasVerifactu()
 // The whole part of the truncated number of a field (0 when unreadable).
 int Truncado(const TInstruccion &I, int N)
 {
-    return int(std::trunc(I.Real(N)));
+    return ParteEntera(I.Real(N));
 }
 
 } // namespace
@@ -589,7 +589,7 @@ QStringList TComposicionImpreso::DesplazarLineas(const QStringList &Seccion, int
         while (I.Campos.size() < (Dos ? 4 : 2))
             I.Campos << QString();
         for (const int N : Dos ? QList<int>{1, 3} : QList<int>{1}) {
-            const int Entero = int(std::trunc(I.Real(N) + 1));
+            const int Entero = ParteEntera(I.Real(N) + 1);
             if (Maximo)
                 *Maximo = qMax(*Maximo, Entero);
             I.Campos[N] = QString::number(Subir ? Entero - Distancia : Distancia + Entero);

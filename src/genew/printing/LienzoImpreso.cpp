@@ -24,10 +24,21 @@ QFont FuenteQt(const TFuenteImpreso &Fuente)
     return F;
 }
 
+namespace {
+double Acotado(double Valor)
+{
+    return std::isnan(Valor) ? 0 : std::clamp(Valor, -1e9, 1e9);
+}
+} // namespace
+
 int RedondeoBancario(double Valor)
 {
-    // The default rounding mode is to nearest, halves to even; far-off positions stay in range.
-    return int(std::nearbyint(std::clamp(Valor, -1e9, 1e9)));
+    // The default rounding mode is to nearest, halves to even.
+    return int(std::nearbyint(Acotado(Valor)));
+}
+int ParteEntera(double Valor)
+{
+    return int(std::trunc(Acotado(Valor)));
 }
 
 namespace {

@@ -54,8 +54,11 @@ struct TBrochaImpreso
 
 // The Qt font of a format font (installed family, point size, styles).
 QFont FuenteQt(const TFuenteImpreso &Fuente);
-// Rounds to the nearest integer, halves to even.
+// Rounds to the nearest integer, halves to even. Values a format file can
+// make absurd (or not a number) are held within ±1e9 (0), never overflowing.
 int RedondeoBancario(double Valor);
+// The whole part, held within ±1e9 likewise.
+int ParteEntera(double Valor);
 
 class TLienzoImpreso
 {

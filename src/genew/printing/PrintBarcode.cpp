@@ -1,5 +1,7 @@
 #include "PrintBarcode.h"
 
+#include <genew/printing/LienzoImpreso.h>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -12,16 +14,6 @@
 namespace qvn {
 
 namespace {
-
-// Pixels round half to even, as every number converted to pixels does.
-int Redondear(double valor)
-{
-    return int(std::nearbyint(valor));
-}
-int Truncar(double valor)
-{
-    return int(std::trunc(valor));
-}
 
 // Code 39 characters and their nine elements, bar first ("1" wide).
 constexpr char kCode39Caracteres[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. *$/+%";
@@ -208,7 +200,7 @@ double Pulgadas(int pixeles)
 }
 int Pixeles(double pulgadas)
 {
-    return Redondear(pulgadas * TPrintBarcode::PixelsPerInchPantalla);
+    return RedondeoBancario(pulgadas * TPrintBarcode::PixelsPerInchPantalla);
 }
 } // namespace
 
@@ -278,8 +270,8 @@ void TPrintBarcode::Dibujar(QPainter &Canvas, bool Propio, int ResolucionX, int 
         lienzo.x = FLeft;
         lienzo.y = FTop;
         if (FAutoPosition) {
-            lienzo.x = Truncar(FLeft * double(ResolucionX) / PixelsPerInchPantalla);
-            lienzo.y = Truncar(FTop * double(ResolucionY) / PixelsPerInchPantalla);
+            lienzo.x = ParteEntera(FLeft * double(ResolucionX) / PixelsPerInchPantalla);
+            lienzo.y = ParteEntera(FTop * double(ResolucionY) / PixelsPerInchPantalla);
         }
     }
     int W = FWidth;
@@ -287,8 +279,8 @@ void TPrintBarcode::Dibujar(QPainter &Canvas, bool Propio, int ResolucionX, int 
     const bool escalable = FBarCodeType == TBarCodeType::Code39 || FBarCodeType == TBarCodeType::Interleaved2Of5 ||
                            FBarCodeType == TBarCodeType::ITF14;
     if (FAutoSizing && escalable) {
-        W = Truncar(W * double(ResolucionX) / PixelsPerInchPantalla);
-        H = Truncar(H * double(ResolucionY) / PixelsPerInchPantalla);
+        W = ParteEntera(W * double(ResolucionX) / PixelsPerInchPantalla);
+        H = ParteEntera(H * double(ResolucionY) / PixelsPerInchPantalla);
     }
 
     bool dibujado = true;
@@ -527,11 +519,11 @@ bool TPrintBarcode::DibujarEAN(Lienzo &L, int ResolucionX, int W, int H)
     int h = 0;
     if (FAutoSizing) {
         if (ean13)
-            m = std::max(
-                {Redondear(ResolucionX * 1.23 * FMagnification / 95), Truncar(ResolucionX * 1.22 * 0.7 / 95) + 1, 1});
+            m = std::max({RedondeoBancario(ResolucionX * 1.23 * FMagnification / 95),
+                          ParteEntera(ResolucionX * 1.22 * 0.7 / 95) + 1, 1});
         else
-            m = std::max(
-                {Redondear(ResolucionX * 0.87 * FMagnification / 67), Truncar(ResolucionX * 0.86 * 0.7 / 67) + 1, 1});
+            m = std::max({RedondeoBancario(ResolucionX * 0.87 * FMagnification / 67),
+                          ParteEntera(ResolucionX * 0.86 * 0.7 / 67) + 1, 1});
         h = 55 * m;
     } else {
         m = W / (ean13 ? 113 : 81);
@@ -566,10 +558,10 @@ bool TPrintBarcode::DibujarEAN(Lienzo &L, int ResolucionX, int W, int H)
     auto escribir = [&](int x, int y, int caracter) {
         int dx = 0;
         if (desplazar) {
-            const int largo = Redondear(3.3 * FMagnification * DensidadX);
-            const int corto = Redondear(0.8 * FMagnification * DensidadX);
+            const int largo = RedondeoBancario(3.3 * FMagnification * DensidadX);
+            const int corto = RedondeoBancario(0.8 * FMagnification * DensidadX);
             dx = caracter <= 2 ? -largo : caracter == 13 ? largo : caracter <= 7 ? -corto : corto;
-            y += Redondear(0.7 * FMagnification * DensidadY);
+            y += RedondeoBancario(0.7 * FMagnification * DensidadY);
         }
         L.p.drawText(x + dx, y + metricas.ascent(), QString(texto[caracter - 1]));
     };
@@ -621,10 +613,10 @@ bool TPrintBarcode::DibujarCode128(Lienzo &L, int ResolucionX)
     const QList<int> valores = ValoresCode128(FText, FBarCodeType == TBarCodeType::EAN128);
     if (valores.isEmpty())
         return false;
-    const int m = std::max(Redondear(ResolucionX * 0.03937 * FMagnification), 1);
+    const int m = std::max(RedondeoBancario(ResolucionX * 0.03937 * FMagnification), 1);
     int alto = 32 * m;
     if (FBarCodeType == TBarCodeType::EAN128)
-        alto = std::max(alto, Redondear(ResolucionX * 0.7874));
+        alto = std::max(alto, RedondeoBancario(ResolucionX * 0.7874));
     const int margen = FClearZone ? 10 * m : 0;
     const int ancho = m * (11 * int(valores.size() + 1) + 13) + 2 * margen;
     if (L.propio) {
