@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -146,17 +147,26 @@ int main(int argc, char **argv)
     qvn::TfPEDIMENU *principal = qvn::app::Arrancar(argumentos, codigo, nullptr, EscribirLinea);
     if (principal) {
         if (!captura.isEmpty()) {
-            const auto fotografiar = [principal, captura, &codigo] {
+            // Windows shown before anything is opened: the picture is of one that appears after.
+            auto antes = std::make_shared<QWidgetList>();
+            const auto fotografiar = [principal, captura, antes, &codigo] {
                 QWidget *ventana = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : principal;
+                if (!QApplication::activeModalWidget())
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w->isVisible() && w->windowType() == Qt::Window && !antes->contains(w))
+                            ventana = w;
                 codigo = ventana->grab().save(captura) ? 0 : 2;
                 EscribirLinea(ventana->windowTitle());
                 QApplication::exit(0);
             };
-            QTimer::singleShot(1500, principal, [principal, abrir, fotografiar, &codigo] {
+            QTimer::singleShot(1500, principal, [principal, abrir, fotografiar, antes, &codigo] {
                 if (abrir.isEmpty()) {
                     fotografiar();
                     return;
                 }
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->isVisible())
+                        antes->append(w);
                 // The window opened may be modal: the picture is taken from within its loop.
                 QTimer::singleShot(1500, principal, fotografiar);
                 if (!Abrir(principal, abrir)) {
