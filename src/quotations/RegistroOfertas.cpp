@@ -1,6 +1,7 @@
 #include "RegistroOfertas.h"
 
 #include "Oclicvis.h"
+#include "Oclilvis.h"
 #include "Oclimodu.h"
 #include "Ocliofer.h"
 #include "Oclivisi.h"
@@ -20,6 +21,7 @@ void RegistrarModulosOfertas()
     RegistrarClaseForm(QStringLiteral("TfOCLIOFER"), ClaseFormRegistrada(QStringLiteral("fOCLIOFER")));
     RegistrarMaestro<TfOCLIVISI>(DeclaracionVisitas);
     RegistrarClaseForm(QStringLiteral("fOCLICVIS"), ClaseForm<TfOCLICVIS>());
+    RegistrarClaseForm(QStringLiteral("fOCLILVIS"), ClaseForm<TfOCLILVIS>());
     // A line priced at cost takes its auxiliary route's unit cost, when it has a route.
     TMDOfertas::Ganchos().PrecioCostoUnitario = [](const QString &Documento,
                                                    const Decimal &Cantidad) -> std::optional<Decimal> {

@@ -4,9 +4,12 @@
 
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNTable.h>
 #include <platform/data/DataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/sql/SqlEngine.h>
+#include <sales/DocumentoVentas.h>
 #include <sales/SentenciasVentas.h>
 
 namespace qvn {
@@ -108,6 +111,76 @@ bool SentenciaVisitas(const TRangosVisitas &Rangos, const QString &JoinGA, const
                {QStringLiteral("DesdeFecha"), TextoAFechaHora(Rangos.DesdeFecha).ToQDateTime()},
                {QStringLiteral("HastaFecha"), TextoAFechaHora(Rangos.HastaFecha).ToQDateTime()}};
     return true;
+}
+
+bool RangosListadoVisitasOK(const TRangosListadoVisitas &Rangos)
+{
+    const auto entero = [](const QString &Texto, const char *Nombre) {
+        return EsEnteroValido(Texto, QString::fromUtf8(Nombre));
+    };
+    const auto fecha = [](const QString &Texto, const char *Nombre) {
+        return EsFechaValida(Texto, QString::fromUtf8(Nombre));
+    };
+    return entero(Rangos.DesdeVisita, "Desde Visita") && entero(Rangos.HastaVisita, "Hasta Visita") &&
+           fecha(Rangos.DesdeFecha, "Desde Fecha") && fecha(Rangos.HastaFecha, "Hasta Fecha") &&
+           entero(Rangos.DesdeCliente, "Desde Cliente") && entero(Rangos.HastaCliente, "Hasta Cliente") &&
+           entero(Rangos.DesdeAgente, "Desde Agente") && entero(Rangos.HastaAgente, "Hasta Agente") &&
+           entero(Rangos.NumeroCopias, "Numero Copias");
+}
+
+namespace {
+
+const char *const ColumnasVisitaListado[] = {"NumeroVisita", "Fecha",           "CodigoCliente",
+                                             "CodigoAgente", "PersonaContacto", "Motivo",
+                                             "Resumen",      "Observaciones",   "GrupoAnalisis"};
+
+} // namespace
+
+const QString &EstructuraVisitasListado()
+{
+    static const QString texto = documento::Estructura(QStringLiteral("Tabla Temporal"),
+                                                       {{"NumeroVisita", "ftInteger", 0},
+                                                        {"Fecha", "ftDateTime", 0},
+                                                        {"CodigoCliente", "ftInteger", 0},
+                                                        {"CodigoAgente", "ftInteger", 0},
+                                                        {"PersonaContacto", "ftMemo", 0},
+                                                        {"Motivo", "ftMemo", 0},
+                                                        {"Resumen", "ftMemo", 0},
+                                                        {"Observaciones", "ftMemo", 0},
+                                                        {"GrupoAnalisis", "ftString", 10},
+                                                        {"NumeroCopias", "ftSmallint", 0}},
+                                                       1, QStringLiteral("NumeroVisita"));
+    return texto;
+}
+
+int LlenarVisitasListado(TQVNTable &Temporal, const TRangosListadoVisitas &Rangos,
+                         const std::function<bool()> &Cancelado)
+{
+    const auto entero = [](const QString &Texto) { return Texto.trimmed().toLongLong(); };
+    const auto fecha = [](const QString &Texto) { return TextoAFechaHora(Texto).ToQDateTime(); };
+    QStringList columnas;
+    for (const char *columna : ColumnasVisitaListado)
+        columnas << QString::fromLatin1(columna);
+    const QList<QVariantMap> visitas = ventas::Filas(
+        QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM VISITA WHERE NumeroVisita >= ? AND NumeroVisita <= ? AND Fecha >= ? AND Fecha <= ? "
+                           "AND COALESCE(CodigoCliente, 0) >= ? AND COALESCE(CodigoCliente, 0) <= ? AND "
+                           "COALESCE(CodigoAgente, 0) >= ? AND COALESCE(CodigoAgente, 0) <= ? ORDER BY NumeroVisita"),
+        {entero(Rangos.DesdeVisita), entero(Rangos.HastaVisita), fecha(Rangos.DesdeFecha), fecha(Rangos.HastaFecha),
+         entero(Rangos.DesdeCliente), entero(Rangos.HastaCliente), entero(Rangos.DesdeAgente),
+         entero(Rangos.HastaAgente)});
+    int escritas = 0;
+    for (const QVariantMap &visita : visitas) {
+        if (Cancelado && Cancelado())
+            break;
+        Temporal.Append();
+        for (const QString &columna : columnas)
+            Temporal.FieldByName(columna)->SetValue(visita.value(columna));
+        Temporal.FieldByName(QStringLiteral("NumeroCopias"))->SetAsInteger(int(entero(Rangos.NumeroCopias)));
+        Temporal.Post();
+        ++escritas;
+    }
+    return escritas;
 }
 
 } // namespace qvn

@@ -27,6 +27,7 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <quotations/Oclicvis.h>
+#include <quotations/Oclilvis.h>
 #include <quotations/Oclimodu.h>
 #include <quotations/Ocliofer.h>
 #include <quotations/Oclivisi.h>
@@ -425,4 +426,15 @@ TEST_F(OclioferTest, VisitsAreEnteredAndQueried)
     consulta->pbAccederA_IntroduccionVisitaClick(nullptr);
     Captura(entrada->window(), "introduccion-visitas");
     EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("NumeroVisita"))->AsInteger(), 2);
+    // "Imprimir el informe" opens the listing on this visit.
+    entrada->pbImprimirClick(nullptr);
+    ASSERT_TRUE(FormActivado(QStringLiteral("fOCLILVIS")));
+    TfOCLILVIS *listado = nullptr;
+    for (int i = 0; i < principal->MDIChildCount(); ++i)
+        if (auto *hijo = dynamic_cast<TfOCLILVIS *>(principal->MDIChildren(i)))
+            listado = hijo;
+    ASSERT_NE(listado, nullptr);
+    EXPECT_EQ(listado->DesdeVisita->Text(), QStringLiteral("2"));
+    EXPECT_EQ(listado->HastaVisita->Text(), QStringLiteral("2"));
+    Captura(listado, "listado-visitas");
 }
