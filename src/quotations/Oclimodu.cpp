@@ -1,5 +1,7 @@
 #include "Oclimodu.h"
 
+#include "DocumentoOferta.h"
+
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
@@ -8,13 +10,19 @@
 #include <genew/data/Semanas.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNTable.h>
+#include <genew/forms/Lanzador.h>
+#include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/AccesoEmpresa.h>
+#include <orders/EnvioDocumentos.h>
 #include <orders/NumeracionPedido.h>
+#include <orders/ParametrosConfirmacion.h>
 #include <platform/base/MetaClass.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <cmath>
@@ -237,6 +245,66 @@ int TMDOfertas::NuevoNumeroOferta(int CodigoSerie)
         return int(Rango.Desde + 1);
     // A full block has no next number: the next one would be another series'.
     return *Ultimo >= Rango.Hasta ? -1 : int(*Ultimo + 1);
+}
+
+bool TMDOfertas::EnviarOfertaPorEMail(int NumeroOferta, const QString &Opciones)
+{
+    if (!ModuloDatos)
+        return false;
+    // Customer, agent, date and account manager.
+    QVariantList oferta;
+    try {
+        const auto Conexion = ConexionEmpresa();
+        if (!Conexion)
+            return false;
+        auto Consulta = Conexion->Prepare(QStringLiteral("SELECT CodigoCliente, CodigoAgente, FechaOferta, "
+                                                         "CodigoResponsableCuenta FROM OFERTA WHERE NumeroOferta = ?"));
+        Consulta->Bind(0, NumeroOferta);
+        Consulta->Execute();
+        if (!Consulta->Next())
+            return false;
+        for (int i = 0; i < 4; ++i)
+            oferta << Consulta->Value(i);
+    } catch (const std::exception &) {
+        return false;
+    }
+    const qint64 cliente = oferta[0].toLongLong();
+    const TOpcionesEnvioPedido opciones = LeerOpcionesEnvioPedido(Opciones);
+    const QString titulo = QStringLiteral("Listado de Ofertas");
+    ModuloDatos->MensajeProgreso(QStringLiteral("ON"), titulo, QStringLiteral("Listando..."));
+    const auto progreso = OnScopeExit([] { ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {}); });
+    ModuloDatos->MensajeProgreso({}, titulo, QStringLiteral("Imprimiendo Oferta en formato PDF..."));
+    // A listing that never opens must not find the quotation preset later.
+    const auto parametros = OnScopeExit([] { InicializaParametrosListadoOfertas(); });
+    NumeroOfertaDesde = NumeroOfertaHasta = NumeroOferta;
+    ClienteOfertaDesde = ClienteOfertaHasta = cliente;
+    AgenteOfertaDesde = AgenteOfertaHasta = oferta[1].toLongLong();
+    ResponsableOfertaDesde = ResponsableOfertaHasta = oferta[3].toLongLong();
+    FechaOfertaDesde = QDate(1980, 1, 1);
+    FechaOfertaHasta = QDate(3000, 1, 1);
+    ImpresionDirectaListado = false;
+    CodigoImpresoListadoOferta = opciones.CodigoImpreso;
+    TipoDocumentoListadoOferta = opciones.TipoDocumento;
+    const QString programa = QStringLiteral("Listado de Documento de Oferta");
+    if (!ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, programa))
+        return false;
+    if (!ClaseFormRegistrada(QStringLiteral("fOCLILDOF"))) {
+        MensajeInformacion(QStringLiteral("¡El programa ") + programa +
+                           QStringLiteral(" no está disponible en esta versión!"));
+        return false;
+    }
+    const QDateTime fecha = oferta[2].toDateTime();
+    return EnviarDocumentoPorEMail(
+        {.NombreForm = QStringLiteral("fOCLILDOF"),
+         .TituloProgreso = titulo,
+         .TipoDocumento = QStringLiteral("Oferta"),
+         .NumeroDocumento = NumeroOferta,
+         .CodigoCliente = int(cliente),
+         .FechaDocumento = fecha.isValid() ? DateToStr(TDateTime::FromQDateTime(fecha)) : QString(),
+         .Masivo = opciones.Masivo,
+         .Salida = [](TForm *Listado, const QString &Archivo) {
+             Listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + Archivo);
+         }});
 }
 
 void TMDOfertas::VerHistorialRevisionesOferta(int NumeroOferta, const QString &Opciones)

@@ -3,7 +3,7 @@
 // order entry, the visits and the customer master share: a quotation's
 // totals, its global state derived from its lines, a line put back to
 // "Ofertada", a customer's last and next visit, the number of a new
-// quotation and the history of a quotation's revisions. The query window
+// quotation, its mailing as a PDF and the history of a quotation's revisions. The query window
 // the history opens is reached through a hook its module installs.
 #pragma once
 
@@ -81,6 +81,11 @@ public:
     // highest + 1, skipping the web block; by series the next of the series'
     // block; -1 for an unknown series or a full block.
     int NuevoNumeroOferta(int CodigoSerie);
+    // The quotation printed to a PDF by its document listing and mailed to
+    // its customer; Opciones may name "CodigoImpreso=", "TipoDocumento=" and
+    // "Masivo". True once the mail service sent it; false without the right
+    // to the listing, without a PDF or when the send failed.
+    bool EnviarOfertaPorEMail(int NumeroOferta, const QString &Opciones);
     void VerHistorialRevisionesOferta(int NumeroOferta, const QString &Opciones);
 };
 

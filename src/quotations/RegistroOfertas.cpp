@@ -1,6 +1,7 @@
 #include "RegistroOfertas.h"
 
 #include "Oclicvis.h"
+#include "Oclildof.h"
 #include "Oclilvis.h"
 #include "Oclimodu.h"
 #include "Ocliofer.h"
@@ -21,6 +22,7 @@ void RegistrarModulosOfertas()
     RegistrarClaseForm(QStringLiteral("TfOCLIOFER"), ClaseFormRegistrada(QStringLiteral("fOCLIOFER")));
     RegistrarMaestro<TfOCLIVISI>(DeclaracionVisitas);
     RegistrarClaseForm(QStringLiteral("fOCLICVIS"), ClaseForm<TfOCLICVIS>());
+    RegistrarClaseForm(QStringLiteral("fOCLILDOF"), ClaseForm<TfOCLILDOF>());
     RegistrarClaseForm(QStringLiteral("fOCLILVIS"), ClaseForm<TfOCLILVIS>());
     // A line priced at cost takes its auxiliary route's unit cost, when it has a route.
     TMDOfertas::Ganchos().PrecioCostoUnitario = [](const QString &Documento,
