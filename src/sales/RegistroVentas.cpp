@@ -5,11 +5,14 @@
 #include <genew/forms/RegistroModulos.h>
 #include <sales/Factalba.h>
 #include <sales/Factbirr.h>
+#include <sales/Factcalb.h>
+#include <sales/Factcfac.h>
 #include <sales/Facthfac.h>
 #include <sales/Factlalb.h>
 #include <sales/Factlfac.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/MDFacturacionExt.h>
+#include <sales/Pedicped.h>
 
 namespace qvn {
 
@@ -24,6 +27,9 @@ void RegistrarFormsVentas()
     RegistrarMaestro<TfFACTHFAC>(DeclaracionHistoricoFacturas);
     // The drill-down on an invoice number finds the history by its class name.
     RegistrarClaseForm(QStringLiteral("TfFACTHFAC"), ClaseFormRegistrada(QStringLiteral("fFACTHFAC")));
+    RegistrarClaseForm(QStringLiteral("fFACTCALB"), ClaseForm<TfFACTCALB>());
+    RegistrarClaseForm(QStringLiteral("fFACTCFAC"), ClaseForm<TfFACTCFAC>());
+    RegistrarClaseForm(QStringLiteral("fPEDICPED"), ClaseForm<TfPEDICPED>());
 }
 
 void RegistrarModulosVentas()
