@@ -817,7 +817,7 @@ QVariant TComposicionImpreso::Valor(const TRegistro &R, const QString &Columna) 
 int TComposicionImpreso::LineaMemoActual() const
 {
     double Memo = 0;
-    return ANumero(Valor(Actual(), QStringLiteral("LineaMemo")), Memo) ? int(Memo) : 0;
+    return ANumero(Valor(Actual(), QStringLiteral("LineaMemo")), Memo) ? ParteEntera(Memo) : 0;
 }
 
 QString TComposicionImpreso::TextoColumna(const TRegistro &R, const QString &Columna, const QString &Mascara,
