@@ -1,5 +1,6 @@
 #include "RegistroOfertas.h"
 
+#include "Oclicofe.h"
 #include "Oclicvis.h"
 #include "Oclildof.h"
 #include "Oclilvis.h"
@@ -23,6 +24,8 @@ void RegistrarModulosOfertas()
     RegistrarMaestro<TfOCLIVISI>(DeclaracionVisitas);
     RegistrarClaseForm(QStringLiteral("fOCLICVIS"), ClaseForm<TfOCLICVIS>());
     RegistrarClaseForm(QStringLiteral("fOCLILDOF"), ClaseForm<TfOCLILDOF>());
+    RegistrarClaseForm(QStringLiteral("fOCLICOFE"), ClaseForm<TfOCLICOFE>());
+    TMDOfertas::Ganchos().AbrirHistorialRevisiones = AbrirHistorialRevisionesOferta;
     RegistrarClaseForm(QStringLiteral("fOCLILVIS"), ClaseForm<TfOCLILVIS>());
     // A line priced at cost takes its auxiliary route's unit cost, when it has a route.
     TMDOfertas::Ganchos().PrecioCostoUnitario = [](const QString &Documento,
