@@ -48,7 +48,8 @@ QString Importe(const Decimal &Valor)
 TDeclaracionMaestro DeclaracionOfertas()
 {
     return TMaestro("fOCLIOFER", "OFERTA", "Introducción de Ofertas a Clientes")
-        .Tamano(960, 660)
+        .Tamano(960, 693)
+        .BarraAcciones("PanelAcciones")
         .Clave("NumeroOferta")
         .RangoClave(1, 999999999)
         .Columna("NumeroOferta", "N.Oferta")
@@ -142,6 +143,7 @@ TfOCLIOFER::TfOCLIOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearLineas();
     CrearPanelRuta();
     CrearTotales();
+    CrearBarraDocumento();
     reglas_ = std::make_unique<TReglasOferta>(Table1, Table2);
 
     Table1->SetAfterPost([this](TDataSet *DataSet) { Table1AfterPostOferta(DataSet); });

@@ -108,6 +108,13 @@ public:
     void Table15BeforePost(TDataSet *DataSet);
     // Production (OclioferProduccion.cpp).
     void pbExportar2_RutaAuxiliarClick(TComponent *Sender);
+    // The quotation as a document (OclioferDocumentos.cpp): its listing
+    // preset to it, mailed as a PDF, the history of its revisions.
+    TSpeedButton *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr, *pbVer_HistorialRevisionesOferta = nullptr;
+    void CrearBarraDocumento();
+    void pbImprimirClick(TComponent *Sender);
+    void pbMailing_EnviarEMailClick(TComponent *Sender);
+    void pbVer_HistorialRevisionesOfertaClick(TComponent *Sender);
     // Exchange platform and window (OclioferVentana.cpp).
     void pbEnviar_GNEClick(TComponent *Sender);
     void ActivarDesactivarlaSeleccinMltipledeLneas1Click(TComponent *Sender);

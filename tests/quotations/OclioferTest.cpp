@@ -15,6 +15,7 @@
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
+#include <platform/base/ApplicationRegistry.h>
 #include <platform/base/Exception.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
@@ -26,7 +27,9 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+#include <quotations/DocumentoOferta.h>
 #include <quotations/Oclicvis.h>
+#include <quotations/Oclildof.h>
 #include <quotations/Oclilvis.h>
 #include <quotations/Oclimodu.h>
 #include <quotations/Ocliofer.h>
@@ -437,4 +440,23 @@ TEST_F(OclioferTest, VisitsAreEnteredAndQueried)
     EXPECT_EQ(listado->DesdeVisita->Text(), QStringLiteral("2"));
     EXPECT_EQ(listado->HastaVisita->Text(), QStringLiteral("2"));
     Captura(listado, "listado-visitas");
+}
+
+TEST_F(OclioferTest, TheDocumentCommandsActOnTheCurrentQuotation)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("IMPRESO")}));
+    ASSERT_EQ(form->CampoClave()->AsInteger(), 1001);
+    form->pbVer_HistorialRevisionesOfertaClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("La oferta N.1001 no tiene revisiones")});
+
+    mensajes.Mostrados.clear();
+    form->pbImprimir->Click();
+    auto *listado =
+        dynamic_cast<TfOCLILDOF *>(TApplicationRegistry::Instance().FindComponent(QStringLiteral("fOCLILDOF")));
+    ASSERT_NE(listado, nullptr) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(listado->DesdeOferta->Text(), QStringLiteral("1001"));
+    EXPECT_EQ(listado->HastaOferta->Text(), QStringLiteral("1001"));
+    EXPECT_EQ(listado->HastaCliente->Text(), QStringLiteral("1"));
+    EXPECT_EQ(NumeroOfertaDesde, 0) << "the listing took the quotation once";
+    delete listado;
 }
