@@ -140,7 +140,10 @@ const TMetaClass &TfFACTALBA::StaticMetaClass()
             .Method(QStringLiteral("pb_DeCAClick"), &TfFACTALBA::pb_DeCAClick)
             .Method(QStringLiteral("pbGenerar_RecibosClick"), &TfFACTALBA::pbGenerar_RecibosClick)
             .Method(QStringLiteral("pbDuplicarClick"), &TfFACTALBA::pbDuplicarClick)
-            .Method(QStringLiteral("pbAgregar2_ComponentesClick"), &TfFACTALBA::pbAgregar2_ComponentesClick);
+            .Method(QStringLiteral("pbAgregar2_ComponentesClick"), &TfFACTALBA::pbAgregar2_ComponentesClick)
+            .Method(QStringLiteral("ImportarunaOrdendeTrabajo1Click"), &TfFACTALBA::ImportarunaOrdendeTrabajo1Click)
+            .Method(QStringLiteral("pbExportarClick"), &TfFACTALBA::pbExportarClick)
+            .Method(QStringLiteral("pbImportarClick"), &TfFACTALBA::pbImportarClick);
     return meta;
 }
 
@@ -244,6 +247,10 @@ void TfFACTALBA::CrearCabecera()
     pbAgregar2_Componentes = BotonAccion("pbAgregar2_Componentes", "Componentes",
                                          "Agregar líneas con los Componentes del Artículo de la línea indicada", 88,
                                          &TfFACTALBA::pbAgregar2_ComponentesClick);
+    pbExportar = BotonAccion("pbExportar", "Exportar", "Exportar los albaranes a un fichero de texto (ASCII)", 72,
+                             &TfFACTALBA::pbExportarClick);
+    pbImportar = BotonAccion("pbImportar", "Importar", "Importar albaranes desde un fichero de texto (ASCII)", 72,
+                             &TfFACTALBA::pbImportarClick);
 }
 
 TSpeedButton *TfFACTALBA::BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
@@ -472,6 +479,38 @@ void TfFACTALBA::MostrarTotales()
     EditBaseImponible->SetCaption(Importe2(totales[taBaseImponible]));
     EditImpuestos->SetCaption(Importe2(totales[taImpuestos]));
     EditTotalAlbaran->SetCaption(Importe2(totales[taTotalAlbaran]));
+}
+
+// ---- the notes as text ----
+
+void TfFACTALBA::pbExportarClick(TComponent *)
+{
+    if (ModuloDatos && !Editando(Table1) && !Editando(Table2))
+        ModuloDatos->ExportarRegistros(Table1, Table2, QStringLiteral("ALBARAN.TXT"), {});
+}
+
+void TfFACTALBA::pbImportarClick(TComponent *)
+{
+    if (!ModuloDatos || !MDFacturacion || Editando(Table1) || Editando(Table2))
+        return;
+    // Each note of the file is its own unit of work: never one left open by another process.
+    if (!CheckHayTransaccionActivaNOK()) {
+        ReleerTablas();
+        return;
+    }
+    {
+        ++procesoPropio_;
+        reglas_->EsImportacionDatos = true;
+        const auto fin = OnScopeExit([this] {
+            reglas_->EsImportacionDatos = false;
+            --procesoPropio_;
+        });
+        ModuloDatos->ImportarRegistros(Table1, Table2, QStringLiteral("ALBARAN.TXT"), {});
+    }
+    ReleerTablas();
+    if (!Table1->IsEmpty())
+        AvisosRiesgoCliente(Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger());
+    MostrarTotales();
 }
 
 // ---- deleting the note ----

@@ -17,7 +17,8 @@
 // FactalbaFacturacion.cpp (invoicing the note), FactalbaDocumentos.cpp (the
 // programs the note is handed to), FactalbaDuplicacion.cpp (copies and
 // component lines), FactalbaPedidos.cpp (the import of customer orders),
-// FactalbaAvisos.cpp (the import of service notices).
+// FactalbaAvisos.cpp (the import of service notices),
+// FactalbaOrdenTrabajo.cpp (a work order billed with its valuation proposal).
 #pragma once
 
 #include "ImportacionPedidos.h"
@@ -32,6 +33,7 @@ namespace qvn {
 class TDBEdit;
 class TfFACTIPED;
 class TLabel;
+class TMenuItem;
 class TTransaccion;
 
 class TfFACTALBA : public TFormDocumento
@@ -56,6 +58,7 @@ public:
                  *pbImprimir5_CertificadosCalidad = nullptr, *pb_DeCA = nullptr;
     TSpeedButton *pbGenerar_Recibos = nullptr, *pbImportar3_AvisosSAT = nullptr;
     TSpeedButton *pbDuplicar = nullptr, *pbDuplicar2_AlbaranNegativo = nullptr, *pbAgregar2_Componentes = nullptr;
+    TSpeedButton *pbExportar = nullptr, *pbImportar = nullptr;
 
     TReglasAlbaran &Reglas() { return *reglas_; }
 
@@ -73,6 +76,11 @@ public:
     void DataSource1DataChangeAlbaran(TField *Field);
     // The note's totals in the footer.
     void MostrarTotales() override;
+    // The notes and their lines to and from a text file ("ALBARAN.TXT"). The
+    // import keeps each line as the file has it (no pricing, no risk check
+    // per line) and tells the risk of the customer of the note shown after it.
+    void pbExportarClick(TComponent *Sender);
+    void pbImportarClick(TComponent *Sender);
 
     // ---- the lines (FactalbaLineas.cpp) ----
     void Table2BeforeInsert(TDataSet *DataSet) override;
@@ -112,6 +120,13 @@ public:
     // new note or the one on screen (of their invoicing customer); one unit of
     // work, refused inside another.
     void pbImportar3_AvisosSATClick(TComponent *Sender);
+
+    // ---- billing a work order (FactalbaOrdenTrabajo.cpp) ----
+    // The lines popup's "&Importar una Orden de Trabajo": the order searched,
+    // its valuation proposal accepted, optionally closed, its lines posted
+    // into the note on screen; one unit of work, refused inside another.
+    void ImportarunaOrdendeTrabajo1Click(TComponent *Sender);
+    TMenuItem *ImportarunaOrdendeTrabajo1 = nullptr;
 
     // ---- copies of the note and component lines (FactalbaDuplicacion.cpp) ----
     // A copy under the date, time and series asked; negated when the sender is

@@ -69,6 +69,15 @@ void TfFACTALBA::CrearLineas()
     const auto deshacer = [this](TDataSet *, EDatabaseError &, TDataAction &) { unidadLinea_.reset(); };
     Table2->SetOnPostError(deshacer);
     Table2->SetOnDeleteError(deshacer);
+    TPopupMenu *menu = DBGridLineas->PopupMenu();
+    if (!menu) {
+        menu = Add<TPopupMenu>(QStringLiteral("MenuLineas"));
+        DBGridLineas->SetPopupMenu(menu);
+    }
+    ImportarunaOrdendeTrabajo1 = Add<TMenuItem>(QStringLiteral("ImportarunaOrdendeTrabajo1"));
+    ImportarunaOrdendeTrabajo1->SetCaption(QStringLiteral("&Importar una Orden de Trabajo"));
+    ImportarunaOrdendeTrabajo1->SetOnClick([this](TComponent *Sender) { ImportarunaOrdendeTrabajo1Click(Sender); });
+    menu->Add(ImportarunaOrdendeTrabajo1);
 }
 
 int TfFACTALBA::PrimeraColumnaLinea() const

@@ -662,6 +662,9 @@ QString TReglasAlbaran::DespuesDeGrabarLinea(bool Insertada)
             return error;
     if (descripcion.contains(QStringLiteral("OT:")))
         return ActualizarAlbaranesOrdenTrabajo(descripcion, numero, true, linea);
+    if (EsImportacionOT && NumeroOrdenSinValorar > 0 && Numero(L("Importe")).Sign() > 0)
+        return ActualizarAlbaranesOrdenTrabajo(QStringLiteral("OT:") + QString::number(NumeroOrdenSinValorar), numero,
+                                               true, linea);
     return {};
 }
 

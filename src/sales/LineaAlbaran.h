@@ -26,6 +26,8 @@ public:
     bool HayQueModificarLinea = false;     // the lines are re-posted after a header change
     bool EsImportacionPedidos = false;
     bool EsImportacionOT = false;
+    // The work order of an import whose own line has no amount: its priced lines are listed in it.
+    int NumeroOrdenSinValorar = 0;
     bool EsDuplicacionAlbaran = false;
     bool EsNuevoAlbaran = false;
 

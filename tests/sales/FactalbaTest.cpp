@@ -7,6 +7,7 @@
 #include "VentasFixture.h"
 #include <support/ImprimirQString.h>
 
+#include <support/datos/BusquedaGrabada.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -34,6 +35,7 @@
 #include <sales/Factgrec.h>
 #include <sales/Factiped.h>
 #include <sales/Factlalb.h>
+#include <sales/Factpvot.h>
 #include <sales/Gsatiavi.h>
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
@@ -41,6 +43,8 @@
 #include <warehouse/RegistroAlmacen.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -757,4 +761,120 @@ TEST_F(FactalbaTest, PickedNoticesAreBilledToTheirOwnCustomersNote)
               QStringList{QStringLiteral("2| Aviso 31 Fuga")});
     EXPECT_EQ(Filas("SELECT ClaveTablaA, ClaveTablaB FROM RELACION ORDER BY 1"),
               (QStringList{QStringLiteral("31|2"), QStringLiteral("32|1")}));
+}
+
+// A work order billed on the note: its proposal adjusted in the dialog (a
+// margin sets the price, a price the margin), the order closed on the date
+// typed once it is valid, each line posted and listed in the order. A line
+// that cannot be written undoes it all, the order staying open.
+TEST_F(FactalbaTest, AWorkOrderIsBilledFromItsAdjustedProposalInOneUnitOfWork)
+{
+    for (const char *tabla :
+         {"CREATE TABLE ORDENF (NumeroOrden INT, CodigoArticulo VARCHAR(30), Descripcion VARCHAR(40), "
+          "DescripcionAmpliada TEXT, Cantidad FLOAT, PrecioVenta FLOAT, PrecioKilometro FLOAT, Situacion VARCHAR(20), "
+          "FechaFinal DATETIME, NumeroAlbaran TEXT)",
+          "CREATE TABLE PARTEF (NumeroOrden INT, Tiempo FLOAT, Importe FLOAT, ImporteGastos FLOAT, Kilometros FLOAT)"})
+        Empresa(tabla);
+    Empresa("INSERT INTO ORDENF VALUES (15, '', 'Reparación bomba', '', 1, 0, 0, 'Abierta', NULL, '')");
+    Empresa("INSERT INTO PARTEF VALUES (15, 2, 80, 0, 0)");
+    Empresa("DELETE FROM PARAGENE");
+    Empresa("INSERT INTO PARAGENE (IdRegistro, MargenBeneficioManoObra) VALUES (1, 10)");
+    ModuloDatos->ParamGenerales->Refresh();
+    NuevaNota();
+    BusquedaGrabada busqueda;
+    busqueda.Elegido = QStringLiteral("15");
+    QStringList propuestas;
+    const auto importar = [&](const QStringList &Respuestas) {
+        TModalScript guion;
+        guion.Answer([&](TForm &F) {
+            auto &p = static_cast<TfFactpvot &>(F);
+            TQVNTable &t = *p.Temporal;
+            const auto fila = [&t] {
+                return t.FieldByName(QStringLiteral("PorcentajeMargen"))->AsString() + u'|' +
+                       t.FieldByName(QStringLiteral("PrecioVenta"))->AsString() + u'|' +
+                       t.FieldByName(QStringLiteral("Importe"))->AsString();
+            };
+            ASSERT_TRUE(t.Locate(QStringLiteral("Linea"), 2));
+            propuestas << fila();
+            t.Edit();
+            t.FieldByName(QStringLiteral("PorcentajeMargen"))->SetAsString(QStringLiteral("25"));
+            propuestas << fila();
+            t.FieldByName(QStringLiteral("PrecioVenta"))->SetAsString(QStringLiteral("60"));
+            propuestas << fila();
+            t.Post();
+            propuestas << p.panSubtotal->Caption();
+            TModalScript::Press(QStringLiteral("pbAceptar"))(F);
+        });
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = Respuestas;
+        form->ImportarunaOrdendeTrabajo1Click(nullptr);
+    };
+    const QString orden = QStringLiteral("SELECT Situacion, date(FechaFinal), NumeroAlbaran FROM ORDENF");
+
+    EjecutarEnArchivo("CREATE TRIGGER falla AFTER INSERT ON LALBARAN WHEN NEW.Linea = 2 BEGIN SELECT "
+                      "RAISE(ABORT, 'disco lleno'); END");
+    importar({QStringLiteral("SI"), QStringLiteral("01/03/2024")});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 0);
+    EXPECT_EQ(Filas(orden), QStringList{QStringLiteral("Abierta||")});
+    EXPECT_TRUE(
+        mensajes.Textos(QStringLiteral("A"))
+            .join(u'|')
+            .contains(QStringLiteral("¡No ha sido posible importar la línea 2 de la Orden de Trabajo 15! Motivo: ")))
+        << mensajes.Textos(QStringLiteral("A")).join(u'|').toStdString();
+    EXPECT_FALSE(TransaccionIniciada);
+    EjecutarEnArchivo("DROP TRIGGER falla");
+
+    propuestas.clear();
+    importar({QStringLiteral("SI"), QStringLiteral("31/02/2024"), QStringLiteral("01/03/2024")});
+    EXPECT_EQ(propuestas, (QStringList{QStringLiteral("10|44|88"), QStringLiteral("25|50|100"),
+                                       QStringLiteral("50|60|120"), QStringLiteral("120,00")}));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡La fecha de final de Orden es incorrecta! Repita por favor.")});
+    EXPECT_EQ(Filas("SELECT Linea, Descripcion, Cantidad, Precio, Importe, PorcentajeIVA FROM LALBARAN ORDER BY Linea"),
+              (QStringList{QStringLiteral("1|Reparación bomba|1|0|0|21"),
+                           QStringLiteral("2|-Mano de Obra de la Orden Nº 15|2|60|120|21")}));
+    // The order's own line names it; without a price of its own, the priced line is listed too.
+    EXPECT_EQ(Filas(orden), QStringList{QStringLiteral("Cerrada|2024-03-01|1/1\r\n1/2")});
+    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("130.68"));
+
+    // A closed order is billed again only when the user says so.
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->ImportarunaOrdendeTrabajo1Click(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("La orden está cerrada. ¿Está seguro de que desea continuar?")});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 2);
+}
+
+// "ALBARAN.TXT": the notes written out and read back through the form keep
+// their lines as written (no repricing), each line posting its movement.
+TEST_F(FactalbaTest, NotesReadFromTextKeepTheirLinesAndMoveStock)
+{
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    const QString fichero =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("ALBARAN-%1.TXT").arg(QCoreApplication::applicationPid()));
+    const auto limpiar = OnScopeExit([&] {
+        QFile::remove(fichero);
+        TModuloDatos::DialogosArchivo() = {};
+    });
+    TModuloDatos::DialogosArchivo().Guardar = [&](const QString &, const QString &, const QString &) {
+        return fichero;
+    };
+    TModuloDatos::DialogosArchivo().Abrir = [&](const QString &, const QString &, const QString &) { return fichero; };
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbExportarClick(nullptr);
+    ASSERT_TRUE(QFile::exists(fichero));
+    for (const char *tabla : {"LALBARAN", "ALBARAN", "MOVIMTO"})
+        Empresa(QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabla));
+    Empresa("UPDATE TARIFA SET Precio = 99");
+    form->Table1->Refresh();
+
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->pbImportarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList()) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|10|100|SV|10|2025-03-03")});
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
+    EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("108.90"));
 }
