@@ -143,7 +143,11 @@ const TMetaClass &TfFACTALBA::StaticMetaClass()
             .Method(QStringLiteral("pbAgregar2_ComponentesClick"), &TfFACTALBA::pbAgregar2_ComponentesClick)
             .Method(QStringLiteral("ImportarunaOrdendeTrabajo1Click"), &TfFACTALBA::ImportarunaOrdendeTrabajo1Click)
             .Method(QStringLiteral("pbExportarClick"), &TfFACTALBA::pbExportarClick)
-            .Method(QStringLiteral("pbImportarClick"), &TfFACTALBA::pbImportarClick);
+            .Method(QStringLiteral("pbImportarClick"), &TfFACTALBA::pbImportarClick)
+            .Method(QStringLiteral("DBGrid1EditButtonClick"), &TfFACTALBA::DBGrid1EditButtonClick)
+            .Method(QStringLiteral("ModificarDescripcionAmpliadaClick"), &TfFACTALBA::ModificarDescripcionAmpliadaClick)
+            .Method(QStringLiteral("ModificarObservacionesClick"), &TfFACTALBA::ModificarObservacionesClick)
+            .Method(QStringLiteral("ModificarDatosdeTransporteClick"), &TfFACTALBA::ModificarDatosdeTransporteClick);
     return meta;
 }
 
@@ -153,6 +157,7 @@ TfFACTALBA::TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearCabecera();
     CrearLineas();
     CrearTotales();
+    CrearBusquedas();
     reglas_ = std::make_unique<TReglasAlbaran>(Table1, Table2);
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditAlbaran(DataSet); });
@@ -398,7 +403,7 @@ void TfFACTALBA::ComprobarRegistro()
 
 void TfFACTALBA::Table1BeforeEditAlbaran(TDataSet *)
 {
-    if (!Table1->IsEmpty() && reglas_->Facturado()) {
+    if (!Table1->IsEmpty() && !ModificandoObservaciones && reglas_->Facturado()) {
         MensajeAviso(QStringLiteral("¡El albarán ya ha sido facturado!"));
         Abort();
     }

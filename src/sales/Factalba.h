@@ -18,7 +18,8 @@
 // programs the note is handed to), FactalbaDuplicacion.cpp (copies and
 // component lines), FactalbaPedidos.cpp (the import of customer orders),
 // FactalbaAvisos.cpp (the import of service notices),
-// FactalbaOrdenTrabajo.cpp (a work order billed with its valuation proposal).
+// FactalbaOrdenTrabajo.cpp (a work order billed with its valuation proposal),
+// FactalbaBusquedas.cpp (look-ups and text editors).
 #pragma once
 
 #include "ImportacionPedidos.h"
@@ -101,6 +102,23 @@ public:
     // ---- invoicing the note (FactalbaFacturacion.cpp) ----
     void pbImprimir3_FacturarClick(TComponent *Sender);
 
+    // ---- look-ups and text editors (FactalbaBusquedas.cpp) ----
+    // A double click (or F2) in the lines: the article (a work order after
+    // "OT:"), warehouse or location search by the selected column.
+    void DBGrid1DblClickLineas(TComponent *Sender);
+    // The "..." column: the extended description edited, or only shown on an invoiced line.
+    void DBGrid1EditButtonClick(TComponent *Sender);
+    // An invoiced note's extended description, observations or transport
+    // data, after the user confirms; nothing else of the line or note changes.
+    void ModificarDescripcionAmpliadaClick(TComponent *Sender);
+    void ModificarObservacionesClick(TComponent *Sender);
+    void ModificarDatosdeTransporteClick(TComponent *Sender);
+    // A tagged line ("Observaciones de Albarán=", ...) added to the observations.
+    void InsertarObservaciones(const QString &Etiqueta);
+    TMenuItem *ModificarDescripcionAmpliada = nullptr, *ModificarObservaciones = nullptr,
+              *ModificarDatosdeTransporte = nullptr;
+    bool ModificandoDescripcionAmpliada = false, ModificandoObservaciones = false;
+
     // ---- the note's documents (FactalbaDocumentos.cpp) ----
     void pbImprimir2Click(TComponent *Sender);
     void pbImprimir_ConDialogoClick(TComponent *Sender);
@@ -146,6 +164,8 @@ public:
     QString SerieAnterior;                         // the last series typed for a new note
 
 protected:
+    // F2 on the customer, bank, country and rectified-invoice edits searches; on the EDI data, their editor.
+    void BuscarDatosEdit(TComponent *Sender) override;
     void ComprobarRegistro() override;
     bool Series() const override;
     bool NumeroDeSerie(const QString &Codigo, int &Numero) override;
@@ -159,6 +179,9 @@ private:
     void CrearCabecera();
     void CrearLineas();
     void CrearTotales();
+    void CrearBusquedas();
+    // Some line carries a definitive invoice.
+    bool AlbaranConFactura() const;
     // A button of the action bar, placed after the last one (on a second row once the first is full).
     TSpeedButton *BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
                               void (TfFACTALBA::*Click)(TComponent *));

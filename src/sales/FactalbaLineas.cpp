@@ -119,7 +119,8 @@ void TfFACTALBA::Table2BeforeEdit(TDataSet *)
     reglas_->DatosAnteriores2 = ModuloDatos->GuardaValoresAnterioresRegistro(Table2);
     claveAnterior2_ = {Table2->FieldByName(QStringLiteral("NumeroAlbaran"))->Value(),
                        Table2->FieldByName(QStringLiteral("Linea"))->Value()};
-    if (reglas_->Facturado(Table2->FieldByName(QStringLiteral("Linea"))->AsInteger())) {
+    if (!ModificandoDescripcionAmpliada &&
+        reglas_->Facturado(Table2->FieldByName(QStringLiteral("Linea"))->AsInteger())) {
         MensajeAviso(QStringLiteral("¡Esta línea está asociada a una Factura!. Debe eliminar la factura para poder "
                                     "modificar la línea del albarán."));
         Abort();
@@ -134,6 +135,11 @@ void TfFACTALBA::Table2AfterCancel(TDataSet *)
 void TfFACTALBA::Table2BeforePost(TDataSet *DataSet)
 {
     estadoLinea_ = Table2->State();
+    // Only the text of an invoiced line changes: no checks, movements or unit of work.
+    if (ModificandoDescripcionAmpliada) {
+        DataSetBeforePostStandard(DataSet);
+        return;
+    }
     if (!ValidacionLineaOK(true))
         Abort();
     IniciarUnidad(unidadLinea_);
@@ -147,6 +153,11 @@ void TfFACTALBA::Table2BeforePost(TDataSet *DataSet)
 
 void TfFACTALBA::Table2AfterPost(TDataSet *DataSet)
 {
+    if (ModificandoDescripcionAmpliada) {
+        Table2->Refresh();
+        DataSetAfterPostStandard(DataSet);
+        return;
+    }
     if (const QString motivo = reglas_->DespuesDeGrabarLinea(estadoLinea_ == TDataSetState::dsInsert);
         !motivo.isEmpty()) {
         MensajeAviso(motivo);

@@ -18,6 +18,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/listados/ParametrosListado.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
@@ -45,6 +46,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -78,6 +80,13 @@ protected:
                                 QStringLiteral("FACTURA"), QStringLiteral("RECIBO"), QStringLiteral("RELACION")}));
         SesionAplicacion.DecimalesMonedaBase = 2;
         ModuloDatos->PorcentajeIVA[1] = Decimal(21);
+        // A second workstation works on the first one's company as it stands.
+        if (qEnvironmentVariableIsEmpty(VariableCarpeta))
+            Sembrar();
+        Abrir();
+    }
+    void Sembrar()
+    {
         Empresa("DELETE FROM PARAFACT");
         Empresa("INSERT INTO PARAFACT (IdRegistro, Series, ControlRiesgosCliente) VALUES (1, 'NO', 'NO')");
         Empresa("DELETE FROM PARAALMA");
@@ -89,7 +98,6 @@ protected:
                 "Origen, TipoPortes) VALUES (1, 'Uno', 1, 1, 10, 1, 'Normal', 'Nacional', 'Pagados')");
         Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA) VALUES ('A-001', 'Tornillo', 1)");
         Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A-001', 1, 10)");
-        Abrir();
     }
     void Abrir()
     {
@@ -877,4 +885,135 @@ TEST_F(FactalbaTest, NotesReadFromTextKeepTheirLinesAndMoveStock)
     EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|10|100|SV|10|2025-03-03")});
     EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 1);
     EXPECT_EQ(form->EditTotalAlbaran->Caption(), QStringLiteral("108.90"));
+}
+
+// F2 on the header's edits and a double click in the lines' grid search what
+// the field holds; the EDI data are edited as Key=Value lines; an invoiced
+// line's extended description changes only after the user confirms, its
+// movement untouched.
+TEST_F(FactalbaTest, LookUpsFillTheFieldsAndAnInvoicedLineKeepsItsMovement)
+{
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre, CodigoMoneda, CodigoFPago, Origen) VALUES (2, 'Dos', 1, 1, "
+            "'Nacional')");
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    BusquedaGrabada busqueda;
+    const auto anterior = TModuloDatos::Ganchos().EditorRegistroINI;
+    const auto restaurar = OnScopeExit([anterior] { TModuloDatos::Ganchos().EditorRegistroINI = anterior; });
+    TModuloDatos::Ganchos().EditorRegistroINI = [](TPeticionRegistroINI &Peticion) {
+        Peticion.Filas[0].Valor = Peticion.Caption;
+        return true;
+    };
+    Empresa("UPDATE ALBARAN SET NumeroFacturaRectificada = '1000'");
+    form->Table1->Refresh();
+    const struct
+    {
+        const char *campo, *elegido, *buscado, *resultado;
+    } casos[] = {
+        {"CodigoPais", "FR", "PAIS=", "FR"},
+        {"CodigoEntidad", "2100", "ENTIDAD=", "2100"},
+        {"NumeroFacturaRectificada", "1001", "FACTURA=", "1000,1001"},
+        {"NumeroFacturaRectificada", "", "FACTURA=", "1000,1001"}, // cancelled: unchanged
+        {"DatosEDI", "", "", "Matricula=Datos EDI\r\nFechaLlegada=\r\nHoraLlegada=\r\n"},
+        {"CodigoCliente", "2", "CLIENTE=", "2"},
+    };
+    for (const auto &c : casos) {
+        busqueda.Llamadas.clear();
+        busqueda.Elegido = QString::fromLatin1(c.elegido);
+        form->BuscarDatosDBEdit(form->ControlCampo(QString::fromLatin1(c.campo)));
+        EXPECT_EQ(busqueda.Llamadas.join(u','), QString::fromLatin1(c.buscado)) << c.campo;
+        EXPECT_EQ(C(c.campo)->AsString(), QString::fromLatin1(c.resultado)) << c.campo;
+    }
+    EXPECT_EQ(C("Nombre")->AsString(), QStringLiteral("Dos"));
+    form->pbCancelarDocumentoClick(nullptr);
+
+    // The grid's searches by the selected column.
+    const auto columna = [this](const char *Campo) {
+        for (int i = 0; i < form->DBGridLineas->Columns().Count(); ++i)
+            if (form->DBGridLineas->Columns().Items(i)->FieldName() == QString::fromLatin1(Campo))
+                form->DBGridLineas->SetSelectedIndex(i);
+    };
+    columna("CodigoArticulo");
+    busqueda.Llamadas.clear();
+    busqueda.Elegido = QStringLiteral("B-002");
+    form->DBGrid1DblClickLineas(nullptr);
+    EXPECT_EQ(L("CodigoArticulo")->AsString(), QStringLiteral("B-002"));
+    L("CodigoArticulo")->SetAsString(QStringLiteral("OT:"));
+    busqueda.Elegido = QStringLiteral("15");
+    form->DBGrid1DblClickLineas(nullptr);
+    EXPECT_EQ(L("CodigoArticulo")->AsString(), QStringLiteral("OT:15"));
+    EXPECT_EQ(busqueda.Llamadas, (QStringList{QStringLiteral("ARTICULO="), QStringLiteral("ORDENF=")}));
+    form->Table2->Cancel();
+
+    // An invoiced line: its extended description after "SI", nothing else.
+    Empresa("UPDATE LALBARAN SET NumeroFactura = 1001");
+    form->Table2->Refresh();
+    const QStringList movimientos = Movimientos();
+    TModalScript guion;
+    guion.Answer([](TForm &F) {
+        auto &v = static_cast<TfGENEVMEM &>(F);
+        v.DBMemo->setPlainText(QStringLiteral("Entregado en mano"));
+        F.SetModalResult(mrOk);
+    });
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->ModificarDescripcionAmpliadaClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
+    EXPECT_EQ(EscalarEmpresa("SELECT DescripcionAmpliada FROM LALBARAN").toString(),
+              QStringLiteral("Entregado en mano"));
+    EXPECT_EQ(Movimientos(), movimientos);
+}
+
+// Two workstations numbering notes of one series through the form at once:
+// the second one is this test program in child mode, on the first one's
+// folder. A number the other took is retried with the next one.
+constexpr const char *VariableHijo = "QVN_ALBARANES_HIJO";
+constexpr int NotasPorProceso = 200;
+
+class DosProcesosAlbaranes : public FactalbaTest
+{
+protected:
+    void NotasDeSerie(int Cuantas)
+    {
+        for (int i = 0; i < Cuantas; ++i) {
+            form->AgregarDocumentoClick(nullptr);
+            form->EditCodigo->setText(QStringLiteral("12"));
+            form->CampoClaveDocumentoExit(nullptr);
+            C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+            C("CodigoCliente")->SetAsInteger(1);
+            ASSERT_TRUE(form->Reglas().DefectosCliente(1));
+            form->GrabarDatos(form->Table1);
+            ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse)
+                << i << ' ' << mensajes.Textos(QStringLiteral("A")).join(u'|').toStdString();
+        }
+    }
+};
+
+TEST_F(DosProcesosAlbaranes, Hijo)
+{
+    if (qEnvironmentVariableIsEmpty(VariableHijo))
+        GTEST_SKIP() << "child of the two-process test";
+    NotasDeSerie(NotasPorProceso);
+}
+
+TEST_F(DosProcesosAlbaranes, DosPuestosNumeranUnaSerieSinHuecosNiRepetidos)
+{
+    Empresa("UPDATE PARAFACT SET Series = 'SI'");
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6)");
+    QProcess hijo;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QString::fromLatin1(VariableHijo), QStringLiteral("1"));
+    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
+    hijo.setProcessEnvironment(entorno);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DosProcesosAlbaranes.Hijo")});
+    ASSERT_TRUE(hijo.waitForStarted(10000));
+    NotasDeSerie(NotasPorProceso);
+    ASSERT_TRUE(hijo.waitForFinished(600000));
+    const QString salida = QString::fromUtf8(hijo.readAll());
+    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << salida.toStdString();
+    EXPECT_EQ(Filas("SELECT COUNT(*), COUNT(DISTINCT NumeroAlbaran), MIN(NumeroAlbaran), MAX(NumeroAlbaran) FROM "
+                    "ALBARAN"),
+              QStringList{QStringLiteral("400|400|120001|120400")});
 }
