@@ -108,9 +108,12 @@ public:
     void Table15BeforePost(TDataSet *DataSet);
     // Production (OclioferProduccion.cpp).
     void pbExportar2_RutaAuxiliarClick(TComponent *Sender);
-    // The quotation as a document (OclioferDocumentos.cpp): its listing
-    // preset to it, mailed as a PDF, the history of its revisions.
-    TSpeedButton *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr, *pbVer_HistorialRevisionesOferta = nullptr;
+    // The quotation as a document (OclioferDocumentos.cpp): copied or revised
+    // into a new one, its listing preset to it, mailed as a PDF, the history
+    // of its revisions.
+    TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr,
+                 *pbVer_HistorialRevisionesOferta = nullptr;
+    void pbDuplicarClick(TComponent *Sender);
     void CrearBarraDocumento();
     void pbImprimirClick(TComponent *Sender);
     void pbMailing_EnviarEMailClick(TComponent *Sender);

@@ -1,16 +1,26 @@
-// The quotation form's document commands: the document listing opened on the
-// current quotation, the quotation mailed as its PDF, and the quotations
-// query on the chain of its revisions.
+// The quotation form's document commands: a new quotation copied or revised
+// from the current one, the document listing opened on it, the quotation
+// mailed as its PDF, and the quotations query on the chain of its revisions.
 #include "DocumentoOferta.h"
 #include "Oclimodu.h"
 #include "Ocliofer.h"
+#include "RevisionOferta.h"
 
+#include <genew/core/Transacciones.h>
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <orders/AccesoEmpresa.h>
 #include <platform/data/Field.h>
+#include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/StdCtrls.h>
+#include <sales/SentenciasVentas.h>
+#include <warehouse/MDAlmacen.h>
 
 namespace qvn {
 
@@ -28,6 +38,8 @@ void TfOCLIOFER::CrearBarraDocumento()
         x += Ancho + 2;
         return b;
     };
+    pbDuplicar =
+        boton("pbDuplicar", "Duplicar", "Duplicar la oferta actual en otra nueva", 72, &TfOCLIOFER::pbDuplicarClick);
     pbImprimir =
         boton("pbImprimir", "Imprimir", "Imprimir el documento de la Oferta", 72, &TfOCLIOFER::pbImprimirClick);
     pbMailing_EnviarEMail =
@@ -36,6 +48,90 @@ void TfOCLIOFER::CrearBarraDocumento()
     pbVer_HistorialRevisionesOferta =
         boton("pbVer_HistorialRevisionesOferta", "Revisiones", "Ver el historial de revisiones de la oferta", 80,
               &TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick);
+}
+
+void TfOCLIOFER::pbDuplicarClick(TComponent *)
+{
+    if (Table1->IsEmpty() || Table1->State() != TDataSetState::dsBrowse || Table2->State() != TDataSetState::dsBrowse ||
+        !ModuloDatos || !MDOfertas)
+        return;
+    const auto campo = [this](const char *Nombre) { return Table1->FieldByName(QLatin1String(Nombre)); };
+    TNuevaOferta nueva;
+    nueva.NumeroFuente = CampoClave()->AsInteger();
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿La nueva oferta es una revisión de la oferta actual?"), QStringLiteral("NO"),
+                        respuesta);
+    nueva.Revision = respuesta == u"SI";
+    nueva.Origen = OrigenNuevaOferta(nueva.Revision, nueva.NumeroFuente, campo("NumeroOfertaOrigen")->AsInteger());
+
+    QString fecha = DateToStr(TDateTime::FromQDate(Clock::Today()));
+    MensajePedirTexto(QStringLiteral("Introduzca la Fecha de la nueva oferta: "), fecha);
+    fecha = fecha.trimmed().section(u' ', 0, 0);
+    if (fecha.isEmpty() || !EsFechaValida(fecha, QStringLiteral("Fecha")))
+        return;
+    nueva.Fecha = TextoAFechaHora(fecha).ToQDateTime().date();
+    nueva.CodigoFPago = campo("CodigoFPago")->Value();
+    nueva.PorcentajeIVAPortes = campo("PorcentajeIVAPortes")->AsCurrency();
+    nueva.PorcentajeRgoPortes = campo("PorcentajeRgoPortes")->AsCurrency();
+
+    int serie = -1;
+    if (MDOfertas->Parametro(QStringLiteral("Series")) == u"SI") {
+        // Asked until a series that exists is given; an empty answer gives up.
+        for (;;) {
+            QString codigo = ValorEmpresa(QStringLiteral("SELECT TOP 1 Codigo FROM SERIE")).toString();
+            MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), codigo);
+            if (codigo.trimmed().isEmpty())
+                return;
+            const QVariantMap datos = ventas::Fila(QStringLiteral("SELECT Codigo, FormaPago, ModalidadIVA FROM SERIE "
+                                                                  "WHERE Codigo = ?"),
+                                                   {codigo.trimmed().toInt()});
+            if (datos.isEmpty()) {
+                MensajeAviso(QStringLiteral("No existe la Serie. Repita por favor."));
+                continue;
+            }
+            serie = datos.value(QStringLiteral("Codigo")).toInt();
+            if (datos.value(QStringLiteral("FormaPago")).toInt() != 0)
+                nueva.CodigoFPago = datos.value(QStringLiteral("FormaPago"));
+            const QString modalidad = datos.value(QStringLiteral("ModalidadIVA")).toString().trimmed();
+            if (!modalidad.isEmpty() && modalidad != u"S/Cuenta" && MDAlmacen) {
+                const int cliente = campo("CodigoCliente")->AsInteger();
+                nueva.PorcentajeIVAPortes = MDAlmacen->PorcentajeIVAPortes(cliente, modalidad);
+                nueva.PorcentajeRgoPortes = MDAlmacen->PorcentajeRgoPortes(cliente, modalidad);
+            }
+            break;
+        }
+    }
+    QString numero = QString::number(MDOfertas->NuevoNumeroOferta(serie));
+    MensajePedirTexto(QStringLiteral("Introduzca el Nuevo Número de Oferta por defecto:"), numero);
+    if (!EsEnteroValido(numero, QStringLiteral("Nuevo Número de Oferta")))
+        return;
+
+    // The copy, the new quotation's set-up, the source replaced and the routes copied: all or nothing.
+    TTransaccion transaccion;
+    const QString duplicado = ModuloDatos->DuplicarCabecerasLineas(Table1, Table2, numero.trimmed());
+    if (!duplicado.isEmpty()) {
+        transaccion.Deshacer();
+        if (duplicado.contains(QLatin1String("Error")))
+            MensajeAviso(QStringLiteral("¡No se ha podido duplicar el registro! Motivo: ") + duplicado);
+        return;
+    }
+    nueva.Numero = CampoClave()->AsInteger();
+    QStringList noCopiadas;
+    try {
+        noCopiadas = PrepararNuevaOferta(nueva);
+    } catch (const sql::SqlError &E) {
+        transaccion.Deshacer();
+        MensajeAviso(QStringLiteral("¡No se ha podido duplicar el registro! Motivo: ") + E.text());
+        return;
+    }
+    if (!transaccion.Finalizar())
+        return;
+    if (!noCopiadas.isEmpty())
+        MensajeAviso(QStringLiteral("No se han podido copiar las rutas auxiliares: ") +
+                     noCopiadas.join(QStringLiteral(", ")));
+    Table1->Refresh();
+    Table1->FindKey({nueva.Numero});
+    ModuloDatos->RefrescarTabla(Table2);
 }
 
 void TfOCLIOFER::pbImprimirClick(TComponent *)

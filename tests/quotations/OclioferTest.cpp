@@ -3,6 +3,8 @@
 // defaults, a line posts with its amount and the totals show; a series that
 // does not exist is refused; the quotation goes with its lines, also inside
 // an open unit of work; navigation says where it ends.
+#include "OfertasFixture.h"
+
 #include <support/ImprimirQString.h>
 #include <support/ventanas/MenuFixture.h>
 
@@ -459,4 +461,36 @@ TEST_F(OclioferTest, TheDocumentCommandsActOnTheCurrentQuotation)
     EXPECT_EQ(listado->HastaCliente->Text(), QStringLiteral("1"));
     EXPECT_EQ(NumeroOfertaDesde, 0) << "the listing took the quotation once";
     delete listado;
+}
+
+TEST_F(OclioferTest, ARevisionReplacesTheCurrentQuotationOrNothingChanges)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RUTAAUX"), QStringLiteral("OPERAUX"), QStringLiteral("OPALTAUX"),
+                                    QStringLiteral("COMPOAUX")}));
+    ASSERT_EQ(form->CampoClave()->AsInteger(), 1001);
+    // Revision, the new date (its time ignored) and the number proposed for the copy.
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("31/01/2025 10:30"), QStringLiteral("2000")};
+    form->pbDuplicar->Click();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 2000);
+    EXPECT_EQ(EscalarEmpresa("SELECT CAST(NumeroOfertaOrigen AS VARCHAR(9)) + '|' + EstadoGlobal + '|' + "
+                             "CONVERT(VARCHAR(10), FechaValidez, 103) FROM OFERTA WHERE NumeroOferta = 2000")
+                  .toString(),
+              QStringLiteral("1001|Ofertada|03/03/2025"));
+    EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM OFERTA WHERE NumeroOferta = 1001").toString(),
+              QStringLiteral("Sustituida"));
+    EXPECT_EQ(Filas(), QStringLiteral("3/9"));
+
+    // A failure while the source is replaced undoes the copy too.
+    ArchivoEmpresa(QStringLiteral("CREATE TRIGGER Falla BEFORE UPDATE ON LOFERTA WHEN NEW.Estado = "
+                                  "'Sustituida' BEGIN SELECT RAISE(ABORT, 'fallo'); END"));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("01/02/2025"), QStringLiteral("2001")};
+    form->pbDuplicar->Click();
+    EXPECT_EQ(Filas(), QStringLiteral("3/9"));
+    EXPECT_EQ(EscalarEmpresa("SELECT EstadoGlobal FROM OFERTA WHERE NumeroOferta = 2000").toString(),
+              QStringLiteral("Ofertada"));
+    const QStringList avisos = mensajes.Textos(QStringLiteral("A"));
+    ASSERT_EQ(avisos.size(), 1) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_TRUE(avisos[0].startsWith(u"¡No se ha podido duplicar el registro! Motivo: ")) << avisos[0].toStdString();
 }

@@ -13,6 +13,16 @@
 
 namespace qvn::test {
 
+// A statement straight on company 1's file, past the SQL layer (triggers that inject failures).
+inline void ArchivoEmpresa(const QString &Sentencia)
+{
+    sqlite3 *archivo = nullptr;
+    ASSERT_EQ(sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(archivo, Sentencia.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(archivo);
+}
+
 class OfertasFixture : public ModuloFixture
 {
 protected:
@@ -60,16 +70,6 @@ protected:
                 "PorcentajeRgo, Estado) VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
                 {Numero, Linea, Articulo, QString::fromLatin1(Cantidad), QString::fromLatin1(Importe),
                  QString::fromLatin1(IVA), Estado});
-    }
-    // A statement straight on the company file, past the SQL layer (triggers that inject failures).
-    static void ArchivoEmpresa(const QString &Sentencia)
-    {
-        sqlite3 *archivo = nullptr;
-        ASSERT_EQ(
-            sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
-            SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(archivo, Sentencia.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(archivo);
     }
     QString Texto(const QString &Sentencia, const QVariantList &Valores = {})
     {
