@@ -42,12 +42,9 @@ PASO_CAMINO(10, Facturae)
     const QString resultado = MDOdette->GenerarFacturae(1001, {}, {}, {}, {}, false, false, true);
     dialogos.Guardar = guardar;
     EXPECT_EQ(resultado, archivo);
-    // Customer 1 pays by bill ("Giro a 30"): its receipt has no account to name.
-    const QStringList mensajes = Camino.Mensajes();
-    ASSERT_EQ(mensajes.size(), 3);
-    EXPECT_EQ(mensajes[0], QStringLiteral("C: ¿Desea incorporar las descripciones ampliadas?"));
-    EXPECT_TRUE(mensajes[1].startsWith(QStringLiteral("A: No se ha indicado el Código IBAN para el vencimiento del ")));
-    EXPECT_EQ(mensajes[2], QStringLiteral("A: ¡Ud. está generando el formato Factura-e v3.2.2.!"));
+    // The note took customer 1's bank account, and its receipt names it: no warning for a missing IBAN.
+    EXPECT_EQ(Camino.Mensajes(), (QStringList{QStringLiteral("C: ¿Desea incorporar las descripciones ampliadas?"),
+                                              QStringLiteral("A: ¡Ud. está generando el formato Factura-e v3.2.2.!")}));
 
     const QString firmado = QDir(carpeta).filePath(QStringLiteral("FacE00001001_signed.xml"));
     const QString esquema = SourceDir() + QStringLiteral("/data/XSD/facturae/Facturaev3_2_2.xsd");
