@@ -165,17 +165,17 @@ TfOCLICOFE::TfOCLICOFE(TComponent *AOwner) : TForm(AOwner)
                        &TfOCLICOFE::pbImprimirClick);
     pbSalir = boton("pbSalir", "&Salir", "&Salir", 320, &TfOCLICOFE::pbSalirClick);
     const auto total = [&](const char *Nombre, const char *Titulo, int x) {
-        Add<TLabel>(control, QStringLiteral("Label") + QString::fromLatin1(Nombre).mid(4), TBounds{x, 8, 100, 17},
+        Add<TLabel>(control, QStringLiteral("Label") + QString::fromLatin1(Nombre).mid(4), TBounds{x, 8, 116, 17},
                     [Titulo](TLabel &l) {
                         l.SetCaption(QString::fromUtf8(Titulo));
                         l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
                     });
-        return Add<TLabel>(control, QString::fromLatin1(Nombre), TBounds{x + 104, 5, 110, 23}, [](TLabel &l) {
+        return Add<TLabel>(control, QString::fromLatin1(Nombre), TBounds{x + 120, 5, 110, 23}, [](TLabel &l) {
             l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
         });
     };
-    EditTotalBaseImponible = total("EditTotalBaseImponible", "Total B.Imponible", 420);
+    EditTotalBaseImponible = total("EditTotalBaseImponible", "Total B.Imponible", 404);
     EditTotalTotalOferta = total("EditTotalTotalOferta", "Total Ofertas", 650);
 
     Oferta = Add<TQVNQuery>(QStringLiteral("Oferta"));

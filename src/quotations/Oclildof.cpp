@@ -35,7 +35,7 @@ const TMetaClass &TfOCLILDOF::StaticMetaClass()
 TfOCLILDOF::TfOCLILDOF(TComponent *AOwner) : TFormListadoDocumento(AOwner, QStringLiteral("fOCLILDOF"))
 {
     SetCaption(QStringLiteral("Listado de Documento de Oferta"));
-    SetClientSize(470, 420);
+    SetClientSize(470, 400);
 
     pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 290,
                                  [this](TComponent *Sender) { pbListarClick(Sender); });
