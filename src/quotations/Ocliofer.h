@@ -98,6 +98,11 @@ public:
     void TableAfterDeleteRuta(TDataSet *DataSet);
     void DBGridColExitRuta(TComponent *Sender);
     void DBGridKeyDownRuta(TComponent *Sender, Word &Key, TShiftState Shift);
+    // The focused route grid's code columns look up their master; the memo
+    // columns' "..." edits them; tools and control ranges draw their first code.
+    void DBGridDblClickRuta(TComponent *Sender);
+    void DBGridEditButtonClickRuta(TComponent *Sender);
+    void DBGridDrawColumnCellRuta(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, unsigned State);
     void DataSource12DataChange(TField *Field);
     void PageControl3Change(TComponent *Sender);
     // Costs (OclioferCostes.cpp).

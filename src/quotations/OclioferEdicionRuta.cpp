@@ -1,7 +1,8 @@
 // The quotation form's route grids: new rows with their defaults (a header
 // made first when the line has none), the row checks as columns are left and
-// rows posted, times in the chosen entry mode, Ctrl+Del, the pages while a
-// row is edited, and what posting or deleting a row changes.
+// rows posted, times in the chosen entry mode, the look-ups, memo editors and
+// drawing of the code columns, Ctrl+Del, the pages while a row is edited, and
+// what posting or deleting a row changes.
 #include "Ocliofer.h"
 
 #include "Oclimodu.h"
@@ -10,7 +11,10 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/lists/Genevmem.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
@@ -245,6 +249,89 @@ void TfOCLIOFER::DBGridKeyDownRuta(TComponent *Sender, Word &Key, TShiftState Sh
     }
 }
 
+void TfOCLIOFER::DBGridDblClickRuta(TComponent *Sender)
+{
+    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
+    TField *campo = rejilla ? rejilla->SelectedField() : nullptr;
+    if (!campo || (rejilla != DBGrid2 && rejilla != DBGrid3 && rejilla != DBGrid4))
+        return;
+    const QString nombre = campo->FieldName();
+    TDataSet *tabla = rejilla->DataSet();
+    const bool externa =
+        nombre == u"CodigoProceso" && tabla->FieldByName(QStringLiteral("TipoOperacion"))->AsString() == u"Externa";
+    const QList<QPair<QString, QString>> maestros =
+        rejilla == DBGrid3
+            ? QList<QPair<QString, QString>>{{QStringLiteral("CodigoComponente"), QStringLiteral("ARTICULO")}}
+            : QList<QPair<QString, QString>>{
+                  {QStringLiteral("CodigoOperacion"), QStringLiteral("CODIGOOP")},
+                  {QStringLiteral("CodigoProceso"), externa ? QStringLiteral("PROVEEDR") : QStringLiteral("PROCESO")},
+                  {QStringLiteral("CodigoOperario"), QStringLiteral("OPERARIO")},
+                  {QStringLiteral("CodigoGama"), QStringLiteral("GCNTROL")},
+                  {QStringLiteral("CodigoUtillaje"), QStringLiteral("UTILLAJE")}};
+    QString maestro;
+    for (const auto &[columna, tablaMaestra] : maestros)
+        if (columna == nombre)
+            maestro = tablaMaestra;
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    if (maestro.isEmpty() || !busqueda)
+        return;
+    try {
+        tabla->Edit();
+    } catch (const std::exception &) {
+        MensajeAviso(QStringLiteral("¡El registro está bloqueado por otro usuario!"));
+        return;
+    }
+    const QVariantList elegido = busqueda->BuscarDato(maestro, 0, {}).toList();
+    if (!elegido.isEmpty())
+        campo->SetAsString(elegido.first().toString());
+}
+
+void TfOCLIOFER::DBGridEditButtonClickRuta(TComponent *Sender)
+{
+    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
+    TField *campo = rejilla ? rejilla->SelectedField() : nullptr;
+    if (!campo || (rejilla != DBGrid2 && rejilla != DBGrid4))
+        return;
+    const struct
+    {
+        const char *Campo, *Titulo, *Busqueda;
+    } memos[] = {{"CodigoGama", " - Gamas de Control", "GCNTROL;0"},
+                 {"CodigoUtillaje", " - Utillajes", "UTILLAJE;0"},
+                 {"DescripcionAmpliada", " - Descripción Ampliada", ""}};
+    TDataSet *tabla = rejilla->DataSet();
+    for (const auto &memo : memos) {
+        if (campo->FieldName() != QLatin1String(memo.Campo))
+            continue;
+        try {
+            tabla->Edit();
+        } catch (const std::exception &) {
+            return;
+        }
+        const QString titulo = QStringLiteral("Operación ") +
+                               tabla->FieldByName(QStringLiteral("NumeroOperacion"))->AsString() +
+                               QString::fromUtf8(memo.Titulo);
+        campo->SetAsString(
+            VisualizarAsignarCampoTexto(tabla, titulo, campo->FieldName(), {}, QString::fromLatin1(memo.Busqueda)));
+    }
+}
+
+void TfOCLIOFER::DBGridDrawColumnCellRuta(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                                          TGridDrawState State)
+{
+    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
+    if (!rejilla)
+        return;
+    if (!Column || !Column->Field() ||
+        (Column->FieldName() != u"CodigoGama" && Column->FieldName() != u"CodigoUtillaje")) {
+        DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+        return;
+    }
+    TCanvas &lienzo = rejilla->Canvas();
+    lienzo.FillRect(Rect);
+    lienzo.Font().SetColor(ColorMejorado(QColor(0x80, 0x80, 0x80)));
+    lienzo.TextOut(Rect.left(), Rect.top() + 2, PrimerCodigoLista(Column->Field()->AsString()));
+}
+
 void TfOCLIOFER::DataSource12DataChange(TField *Field)
 {
     if (!Field || importandoOperaciones || convirtiendoTiempos || !Editando(Table12))
@@ -276,8 +363,12 @@ void TfOCLIOFER::PageControl3Change(TComponent *)
 {
     if (!Editando(Table12) && !Editando(Table13))
         return;
+    // The way back to the edited page changes the page too: it is no change to warn about.
+    TTabSheet *editada = Editando(Table12) ? PagOperaciones : PagComponentes;
+    if (PageControl3->ActivePage() == editada)
+        return;
     MensajeAviso(QStringLiteral("¡Debe terminar la edición antes de cambiar de carpeta!"));
-    PageControl3->SetActivePage(Editando(Table12) ? PagOperaciones : PagComponentes);
+    PageControl3->SetActivePage(editada);
 }
 
 } // namespace qvn

@@ -15,8 +15,8 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <genew/search/BusquedaRegistros.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -80,6 +80,8 @@ TQVNDBGrid *TfOCLIOFER::RejillaRuta(TTabSheet *Pagina, const char *Nombre, TQVND
         g.SetOnColExit([this](TComponent *Sender) { DBGridColExitRuta(Sender); });
         g.SetOnKeyDown(
             [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGridKeyDownRuta(Sender, Key, Shift); });
+        g.SetOnDblClick([this](TComponent *Sender) { DBGridDblClickRuta(Sender); });
+        g.SetOnEditButtonClick([this](TComponent *Sender) { DBGridEditButtonClickRuta(Sender); });
         g.setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(&g, &QWidget::customContextMenuRequested, &g, [this, &g](const QPoint &punto) {
             const QPoint global = g.mapToGlobal(punto);
@@ -296,7 +298,15 @@ void TfOCLIOFER::CrearPaginasRuta()
             for (const auto &[campo, items] : listas)
                 if (columna->FieldName() == campo)
                     columna->SetPickList(items);
+            for (const char *memo : {"DescripcionAmpliada", "CodigoUtillaje", "CodigoGama"})
+                if (rejilla != DBGrid3 && columna->FieldName() == QLatin1String(memo))
+                    columna->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
         }
+    for (TQVNDBGrid *rejilla : {DBGrid2, DBGrid4})
+        rejilla->SetOnDrawColumnCell(
+            [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+                DBGridDrawColumnCellRuta(Sender, Rect, DataCol, Column, State);
+            });
     PagSimulador = pagina("PagSimulador", "Simulador");
     Etiqueta(PagSimulador, QStringLiteral("CantidadSimulador"), TBounds{8, 4, 60, 17}, QStringLiteral("Cantidad"));
     editCantidadSimulador = Add<TEdit>(PagSimulador, QStringLiteral("editCantidadSimulador"), TBounds{70, 2, 70, 21});
@@ -377,9 +387,13 @@ void TfOCLIOFER::CrearRutaAuxiliarLinea()
                         QStringLiteral("NO"), respuesta);
     const bool auxiliar = respuesta == u"SI";
     // The record search, preset to the line's article, gives the source route's key.
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    if (!busqueda)
+        return;
     const QStringList clave =
-        BuscarDatoFiltradoPorDefecto(auxiliar ? QStringLiteral("RUTAAUX") : QStringLiteral("RUTA"), auxiliar ? 2 : 0,
-                                     {}, articulo, {})
+        busqueda
+            ->BuscarDatoFiltradoPorDefecto(auxiliar ? QStringLiteral("RUTAAUX") : QStringLiteral("RUTA"),
+                                           auxiliar ? 2 : 0, {}, articulo, {})
             .toStringList();
     if (clave.size() < 2 || clave.join(QString()).isEmpty())
         return;

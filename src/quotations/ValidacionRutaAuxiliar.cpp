@@ -45,13 +45,22 @@ Decimal Numero(TDataSet *Fila, const QString &Campo)
     return campo && !campo->IsNull() ? campo->AsBCD() : Decimal();
 }
 
-// Every non-empty line of a memo of codes is a row of the master.
+// The codes of a memo, one a non-empty line.
+QStringList CodigosLista(const QString &Memo)
+{
+    QStringList codigos;
+    for (const QString &linea : Memo.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+        if (!linea.trimmed().isEmpty())
+            codigos << linea.trimmed();
+    return codigos;
+}
+
+// Every code of a memo is a row of the master.
 bool CodigosExisten(const QString &Memo, const QString &Tabla, const QString &Mensaje)
 {
     bool correcto = true;
-    for (const QString &linea : Memo.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
-        const QString codigo = linea.trimmed();
-        if (!codigo.isEmpty() && Maestro(Tabla, codigo).isEmpty()) {
+    for (const QString &codigo : CodigosLista(Memo)) {
+        if (Maestro(Tabla, codigo).isEmpty()) {
             MensajeAviso(Mensaje + codigo + QStringLiteral("!"));
             correcto = false;
         }
@@ -86,6 +95,12 @@ Decimal ConvertirTiempo(const QString &Modo, const Decimal &Valor)
     if (Modo == u"Minutos")
         return Valor.Divided(Decimal(60), 3).Normalized();
     return Valor;
+}
+
+QString PrimerCodigoLista(const QString &Lista)
+{
+    const QStringList codigos = CodigosLista(Lista);
+    return codigos.size() > 1 ? codigos.first() + QStringLiteral("...") : codigos.value(0);
 }
 
 bool ValorDeLista(const QString &Valor, const QStringList &Items, const QString &Titulo)

@@ -36,6 +36,10 @@ Decimal ConvertirTiempo(const QString &Modo, const Decimal &Valor);
 // "¡ El valor "X" de la columna "Título" no es correcto !".
 bool ValorDeLista(const QString &Valor, const QStringList &Items, const QString &Titulo);
 
+// A list of codes a line each (tools, control ranges) as its cell shows it:
+// the first code, with "..." after it when more follow.
+QString PrimerCodigoLista(const QString &Lista);
+
 class TValidacionRuta
 {
 public:

@@ -6,6 +6,7 @@
 #include "OfertasFixture.h"
 
 #include <support/ImprimirQString.h>
+#include <support/datos/BusquedaGrabada.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -14,6 +15,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDPedidos.h>
@@ -22,7 +24,9 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
 
 #include <QApplication>
 #include <QDir>
@@ -92,6 +96,34 @@ protected:
                EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM LOFERTA").toString();
     }
     TField *Linea(const char *Campo) { return form->Table2->FieldByName(QString::fromLatin1(Campo)); }
+    // Routes on, a process centre, two articles, and the form opened again on
+    // quotation 1001's first line, priced at cost.
+    void AbrirConRutas()
+    {
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("RUTAAUX"), QStringLiteral("OPERAUX"), QStringLiteral("OPALTAUX"),
+                                QStringLiteral("COMPOAUX"), QStringLiteral("MARGNAUX"), QStringLiteral("PROCESO")}));
+        Empresa("INSERT INTO PARAOCLI (IdRegistro, RutasAuxiliaresActivadas, TipoPrecioRutasAuxiliares, Beneficio) "
+                "VALUES (1, 'SI', 'Standard', 0)");
+        Empresa("INSERT INTO PROCESO (Codigo, Descripcion, TarifaCTS) VALUES ('C1', 'Corte', 40)");
+        Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, PrecioStandard) VALUES ('A', 'Armario', 0), ('TORN', "
+                "'Tornillo', 2)");
+        Empresa("UPDATE LOFERTA SET TipoPrecio = 'Costo' WHERE NumeroOferta = 1001");
+        TForm *abierto = nullptr;
+        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIOFER")), abierto, QStringLiteral("fOCLIOFER"),
+                       QStringLiteral("Create"));
+        form = dynamic_cast<TfOCLIOFER *>(abierto);
+        ASSERT_NE(form, nullptr);
+        form->Table2->First();
+    }
+    // The column of Campo made the grid's current one.
+    static void Columna(TDBGrid *Rejilla, const QString &Campo)
+    {
+        for (int i = 0; i < Rejilla->Columns().Count(); ++i)
+            if (Rejilla->Columns().Items(i)->FieldName() == Campo)
+                Rejilla->SetSelectedIndex(i);
+        ASSERT_EQ(Rejilla->SelectedField()->FieldName(), Campo);
+    }
     // The window as a person sees it, into the folder QVN_CAPTURAS names (nothing without it).
     static void Captura(QWidget *Ventana, const char *Nombre)
     {
@@ -241,22 +273,9 @@ TEST_F(OclioferTest, TheMenuItemOpensTheForm)
 TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
 {
     EXPECT_FALSE(form->PanelRutaAuxiliar->isVisibleTo(form));
-    ASSERT_TRUE(
-        ExistenciaTablasOK({QStringLiteral("RUTAAUX"), QStringLiteral("OPERAUX"), QStringLiteral("OPALTAUX"),
-                            QStringLiteral("COMPOAUX"), QStringLiteral("MARGNAUX"), QStringLiteral("PROCESO")}));
-    Empresa("INSERT INTO PARAOCLI (IdRegistro, RutasAuxiliaresActivadas, TipoPrecioRutasAuxiliares, Beneficio) VALUES "
-            "(1, 'SI', 'Standard', 0)");
-    Empresa("INSERT INTO PROCESO (Codigo, Descripcion, TarifaCTS) VALUES ('C1', 'Corte', 40)");
-    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, PrecioStandard) VALUES ('A', 'Armario', 0), ('TORN', "
-            "'Tornillo', 2)");
-    Empresa("UPDATE LOFERTA SET TipoPrecio = 'Costo' WHERE NumeroOferta = 1001");
-    TForm *abierto = nullptr;
-    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIOFER")), abierto, QStringLiteral("fOCLIOFER"),
-                   QStringLiteral("Create"));
-    form = dynamic_cast<TfOCLIOFER *>(abierto);
+    AbrirConRutas();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->PanelRutaAuxiliar->isVisibleTo(form));
-    form->Table2->First();
     ASSERT_EQ(form->Table2->FieldByName(QStringLiteral("Linea"))->AsInteger(), 1);
 
     mensajes.Mostrados.clear();
@@ -319,6 +338,121 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
               0);
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal());
     TModuloDatos::Ganchos().SeleccionOpciones = nullptr;
+}
+
+// The route grids as a user works them: a production route imported through
+// the record search preset to the line's article; codes looked up by double
+// click in the master of their column (a supplier for an external operation);
+// the "..." of a memo column edits it with its own title and search; tools
+// and control ranges drawn as their first code; Ctrl+Del only on a row at
+// rest and after "SI"; no page change while an operation is being edited.
+TEST_F(OclioferTest, TheRouteGridsLookUpEditAndGuardTheirRows)
+{
+    AbrirConRutas();
+    ASSERT_TRUE(ExistenciaTablasOK(
+        {QStringLiteral("RUTA"), QStringLiteral("OPERCION"), QStringLiteral("GCNTROL"), QStringLiteral("UTILLAJE")}));
+    Empresa("INSERT INTO RUTA (CodigoArticulo, CodigoRuta, Descripcion, CantidadLote) VALUES ('A', 'R1', 'Montaje', "
+            "1)");
+    Empresa("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, CodigoProceso, Precio) "
+            "VALUES ('A', 'R1', 10, 'Interna', 'C1', 30), ('A', 'R1', 20, 'Interna', 'C1', 30)");
+    Empresa("INSERT INTO GCNTROL (Codigo, Descripcion) VALUES ('G1', 'Visual'), ('G2', 'Medida')");
+    Empresa("INSERT INTO UTILLAJE (Codigo, Descripcion) VALUES ('U1', 'Molde')");
+    BusquedaGrabada busqueda;
+    busqueda.Clave = {QStringLiteral("A"), QStringLiteral("R1")};
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO")};
+    form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+    EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("RUTA=A")});
+    EXPECT_EQ(form->Table11->FieldByName(QStringLiteral("Descripcion"))->AsString(), QStringLiteral("Montaje"));
+    EXPECT_EQ(form->Table12->RecordCount(), 2);
+
+    const struct
+    {
+        TDBGrid *Rejilla;
+        const char *Campo, *Tipo, *Maestro, *Elegido;
+    } casos[] = {
+        {form->DBGrid2, "CodigoGama", "Interna", "GCNTROL", "G2"},
+        {form->DBGrid2, "CodigoUtillaje", "Interna", "UTILLAJE", "U1"},
+        {form->DBGrid2, "CodigoProceso", "Interna", "PROCESO", "C1"},
+        {form->DBGrid2, "CodigoProceso", "Externa", "PROVEEDR", "7"},
+        {form->DBGrid2, "CodigoOperacion", "Interna", "CODIGOOP", "OP1"},
+        {form->DBGrid3, "CodigoComponente", "", "ARTICULO", "TORN"},
+        {form->DBGrid2, "Descripcion", "Interna", nullptr, nullptr},
+    };
+    for (const auto &c : casos) {
+        TDataSet *tabla = c.Rejilla->DataSet();
+        if (tabla == form->Table13 && tabla->IsEmpty()) {
+            tabla->Append();
+            tabla->FieldByName(QStringLiteral("CodigoComponente"))->SetAsString(QStringLiteral("A"));
+        }
+        if (*c.Tipo) {
+            tabla->Edit();
+            tabla->FieldByName(QStringLiteral("TipoOperacion"))->SetAsString(QString::fromLatin1(c.Tipo));
+        }
+        const QString campo = QString::fromLatin1(c.Campo);
+        Columna(c.Rejilla, campo);
+        busqueda.Llamadas.clear();
+        busqueda.Clave = {c.Elegido ? QString::fromLatin1(c.Elegido) : QStringLiteral("X")};
+        const QString antes = tabla->FieldByName(campo)->AsString();
+        c.Rejilla->OnDblClick()(c.Rejilla);
+        EXPECT_EQ(busqueda.Llamadas, c.Maestro ? QStringList{QString::fromLatin1(c.Maestro) + u'='} : QStringList())
+            << c.Campo;
+        EXPECT_EQ(tabla->FieldByName(campo)->AsString(), c.Elegido ? QString::fromLatin1(c.Elegido) : antes) << c.Campo;
+        tabla->Cancel();
+    }
+
+    // The memo of control ranges through its "...": its title, and the search its double click makes.
+    form->PageControl3->SetActivePage(form->PagOperaciones);
+    form->Table12->First();
+    Columna(form->DBGrid2, QStringLiteral("CodigoGama"));
+    QString titulo, datos;
+    {
+        TModalScript guion;
+        guion.Answer([&](TForm &Visor) {
+            auto *memo = dynamic_cast<TfGENEVMEM *>(&Visor);
+            ASSERT_NE(memo, nullptr);
+            titulo = memo->Caption();
+            datos = memo->DatosBusquedaMemo;
+            memo->DBMemo->setPlainText(QStringLiteral("G1\nG2"));
+            memo->Close();
+        });
+        form->DBGrid2->EditButtonClick();
+    }
+    EXPECT_EQ(titulo, QStringLiteral("Operación 10 - Gamas de Control"));
+    EXPECT_EQ(datos, QStringLiteral("GCNTROL;0"));
+    EXPECT_EQ(form->Table12->State(), TDataSetState::dsEdit);
+    form->Table12->Post();
+    EXPECT_EQ(EscalarEmpresa("SELECT CodigoGama FROM OPERAUX WHERE NumeroOperacion = 10").toString(),
+              QStringLiteral("G1\nG2"));
+    for (const auto &[lista, celda] :
+         {std::pair{"G1\r\nG2", "G1..."}, std::pair{"G1", "G1"}, std::pair{"\r\nU1\r\n", "U1"}, std::pair{"", ""}})
+        EXPECT_EQ(PrimerCodigoLista(QString::fromLatin1(lista)), QString::fromLatin1(celda)) << lista;
+    Captura(form->parentWidget() ? form->window() : form, "ruta-gamas");
+
+    // Ctrl+Del: nothing on a row being edited; "NO" keeps the row, "SI" deletes it.
+    const auto ctrlSupr = [this] {
+        Word tecla = vk::VK_DELETE;
+        form->DBGrid2->OnKeyDown()(form->DBGrid2, tecla, TShiftState(ssCtrl));
+        return tecla;
+    };
+    form->Table12->Edit();
+    mensajes.Mostrados.clear();
+    EXPECT_EQ(ctrlSupr(), 0);
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    form->Table12->Cancel();
+    for (const char *respuesta : {"NO", "SI"}) {
+        mensajes.Respuestas = {QString::fromLatin1(respuesta)};
+        ctrlSupr();
+    }
+    EXPECT_EQ(mensajes.Textos().count(QStringLiteral("¿ Está seguro de querer eliminar la linea ?")), 2);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM OPERAUX").toInt(), 1);
+
+    // No other page while an operation is being edited, told once.
+    form->Table12->Edit();
+    mensajes.Mostrados.clear();
+    form->PageControl3->SetActivePage(form->PagComponentes);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe terminar la edición antes de cambiar de carpeta!")});
+    EXPECT_EQ(form->PageControl3->ActivePage(), form->PagOperaciones);
+    form->Table12->Cancel();
 }
 
 // The exchange platform: refused without the whole account, nothing sent on

@@ -137,9 +137,10 @@ void TfGENEVMEM::FormClose(TComponent *, TCloseAction &Action)
 }
 
 QString VisualizarAsignarCampoTexto(TDataSet *DataSet, const QString &Titulo, const QString &Campo,
-                                    const QString &Opciones)
+                                    const QString &Opciones, const QString &DatosBusqueda)
 {
     TfGENEVMEM &form = Visor(DataSet, Titulo, Campo, true);
+    form.DatosBusquedaMemo = DatosBusqueda;
     form.DBMemo->moveCursor(Opciones.contains(QLatin1String("CursorAlFinal")) ? QTextCursor::End : QTextCursor::Start);
     form.ShowModal();
     const QString texto = form.DBMemo->Text();

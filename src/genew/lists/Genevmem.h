@@ -40,9 +40,10 @@ protected:
 extern TfGENEVMEM *fGENEVMEM;
 
 // Edits memo field Campo of DataSet; "CursorAlFinal" in Opciones puts the
-// cursor after the text. The text the memo holds when the form closes.
+// cursor after the text; DatosBusqueda is the edit's DatosBusquedaMemo. The
+// text the memo holds when the form closes.
 QString VisualizarAsignarCampoTexto(TDataSet *DataSet, const QString &Titulo, const QString &Campo,
-                                    const QString &Opciones = {});
+                                    const QString &Opciones = {}, const QString &DatosBusqueda = {});
 // Shows memo field Campo of DataSet read-only.
 void VisorCampoTexto(TDataSet *DataSet, const QString &Titulo, const QString &Campo);
 

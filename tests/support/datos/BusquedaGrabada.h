@@ -1,6 +1,7 @@
 // A record search for tests: registered while it lives (the previous one comes
-// back after), it records each call as "Tabla=Dato" and answers Elegido
-// (Null when empty, as a cancelled search does).
+// back after), it records each call as "Tabla=Dato" and answers the chosen
+// row's key values Clave, as the dialog does, else the text Elegido (Null when
+// both are empty, as a cancelled search).
 #pragma once
 
 #include <genew/modulo/BusquedaDatos.h>
@@ -19,6 +20,7 @@ public:
 
     QStringList Llamadas;
     QString Elegido;
+    QStringList Clave;
 
     QVariant BuscarDato(const QString &NombreTabla, int, const QString &) override
     {
@@ -42,6 +44,8 @@ private:
     QVariant Responder(const QString &NombreTabla, const QString &Dato)
     {
         Llamadas << NombreTabla + u'=' + Dato;
+        if (!Clave.isEmpty())
+            return QVariant(QVariantList(Clave.cbegin(), Clave.cend()));
         return Elegido.isEmpty() ? QVariant() : QVariant(Elegido);
     }
     IBusquedaDatos *anterior;
