@@ -628,3 +628,37 @@ TEST_F(OclioferTest, ARevisionReplacesTheCurrentQuotationOrNothingChanges)
     ASSERT_EQ(avisos.size(), 1) << mensajes.Textos().join(u'|').toStdString();
     EXPECT_TRUE(avisos[0].startsWith(u"¡No se ha podido duplicar el registro! Motivo: ")) << avisos[0].toStdString();
 }
+
+// "Consulta de Visitas" loads 1,000 visits without asking; 1,001 ask, "NO"
+// leaving the grid empty and "SI" loading them all.
+TEST_F(OclioferTest, AThousandVisitsLoadAndOneMoreAsks)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("VISITA")}));
+    QStringList filas;
+    const QString hoy = Clock::Today().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int visita = 1; visita <= 1001; ++visita)
+        filas << QStringLiteral("(%1, '%2', 1, 0)").arg(visita).arg(hoy);
+    Empresa(QStringLiteral("INSERT INTO VISITA (NumeroVisita, Fecha, CodigoCliente, CodigoAgente) VALUES ") +
+            filas.join(u','));
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLICVIS")), abierto, QStringLiteral("fOCLICVIS"));
+    auto *consulta = dynamic_cast<TfOCLICVIS *>(abierto);
+    ASSERT_NE(consulta, nullptr);
+    const QString pregunta = QStringLiteral("¡El número de registros es demasiado grande!. Debería ajustar la "
+                                            "selección a un rango menor. ¿Desea continuar en cualquier caso?");
+    const struct
+    {
+        const char *HastaVisita, *Respuesta;
+        bool Pregunta;
+        int Filas;
+    } casos[] = {{"1000", "", false, 1000}, {"1001", "NO", true, 0}, {"1001", "SI", true, 1001}};
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromLatin1(c.Respuesta)};
+        consulta->EditHastaVisita->SetText(QString::fromLatin1(c.HastaVisita));
+        consulta->pbAplicarClick(nullptr);
+        EXPECT_EQ(mensajes.Textos().contains(pregunta), c.Pregunta) << c.HastaVisita << c.Respuesta;
+        EXPECT_EQ(consulta->ClientDataSet1->Active() ? consulta->ClientDataSet1->RecordCount() : 0, c.Filas)
+            << c.HastaVisita << c.Respuesta;
+    }
+}
