@@ -198,12 +198,12 @@ void TfFACTALBA::CrearCabecera()
     EditCabecera("CodigoDireccionEnvio", "Dirección Envío", 586, 6, 112, 50);
     EditCabecera("CIF", "CIF", 760, 6, 30, 110);
     EditSuPedido = EditCabecera("SuPedido", "Su Pedido", 10, 36, 70, 160);
-    EditCabecera("PlazoEntrega", "Plazo Entrega", 256, 36, 90, 120);
+    EditCabecera("PlazoEntrega", "Plazo Entrega", 256, 36, 100, 110);
     EditCabecera("NumeroFacturaAuxiliar", "N.Fra.Aux.", 482, 36, 70, 150);
     EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
     EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
     EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
-    EditCabecera("Direccion", "Dirección", 10, 96, 60, 260);
+    EditCabecera("Direccion", "Dirección", 10, 96, 68, 252);
     EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
     EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
     EditCabecera("CodigoPais", "País", 648, 96, 34, 40);
@@ -299,11 +299,11 @@ void TfFACTALBA::FormCreateAlbaran(TComponent *Sender)
     if (MDFacturacion)
         TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
     FormCreate(Sender);
+    pbGenerar_Recibos->SetEnabled(MDFacturacion &&
+                                  MDFacturacion->Parametro(QStringLiteral("FacturacionPorRecibos")).trimmed() == u"SI");
     if (!Table1->Active())
         return;
     const bool almacenes = MDAlmacen && MDAlmacen->ControlAlmacenes();
-    pbGenerar_Recibos->SetEnabled(MDFacturacion &&
-                                  MDFacturacion->Parametro(QStringLiteral("FacturacionPorRecibos")).trimmed() == u"SI");
     if (TTabSheet *almacen = Pagina(QStringLiteral("PagAlmacen")))
         almacen->SetTabVisible(almacenes);
     // New lines leave from the note's customer's default warehouse.

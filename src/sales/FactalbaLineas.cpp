@@ -44,7 +44,7 @@ TDeclaracionLineas DeclaracionLineasAlbaran()
             {"Dto2", "%Dto2", 0, {}},
             {"Dto3", "%Dto3", 0, {}},
             {"Importe", "Importe", 0, {}},
-            {"PorcentajeIVA", "%IVA", 32, {}},
+            {"PorcentajeIVA", "%IVA", 40, {}},
             {"PorcentajeRgo", "%Rgo", 0, {}},
             {"NumeroBultos", "N.Bultos", 0, {}},
             {"TipoComision",

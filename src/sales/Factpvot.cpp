@@ -60,17 +60,17 @@ TfFactpvot::TfFactpvot(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFact
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *cabecera =
-        Add<TPanel>(this, QStringLiteral("PanelOpciones"), TAlign::alTop, [](TPanel &p) { p.SetHeight(96); });
-    Add<TLabel>(cabecera, QStringLiteral("LabelNumeroOrden"), TBounds{8, 10, 110, 17},
+        Add<TPanel>(this, QStringLiteral("PanelOpciones"), TAlign::alTop, [](TPanel &p) { p.SetHeight(108); });
+    Add<TLabel>(cabecera, QStringLiteral("LabelNumeroOrden"), TBounds{8, 10, 136, 17},
                 [](TLabel &l) { l.SetCaption(QStringLiteral("Nº Orden de Trabajo")); });
-    EditNumeroOrden = Add<TEdit>(cabecera, QStringLiteral("EditNumeroOrden"), TBounds{122, 6, 90, 23}, [](TEdit &e) {
+    EditNumeroOrden = Add<TEdit>(cabecera, QStringLiteral("EditNumeroOrden"), TBounds{148, 6, 90, 23}, [](TEdit &e) {
         e.SetReadOnly(true);
         e.setFocusPolicy(Qt::NoFocus);
     });
-    auto *opciones = Add<TGroupBox>(cabecera, QStringLiteral("GroupBoxOpciones"), TBounds{230, 2, 662, 90},
+    auto *opciones = Add<TGroupBox>(cabecera, QStringLiteral("GroupBoxOpciones"), TBounds{8, 34, 884, 70},
                                     [](TGroupBox &g) { g.SetCaption(QStringLiteral("Opciones")); });
     const auto casilla = [&](const char *Nombre, const char *Texto, int x, int y, bool Marcada) {
-        return Add<TCheckBox>(opciones, QString::fromLatin1(Nombre), TBounds{x, y, 324, 21}, [&](TCheckBox &c) {
+        return Add<TCheckBox>(opciones, QString::fromLatin1(Nombre), TBounds{x, y, 430, 21}, [&](TCheckBox &c) {
             c.SetCaption(QString::fromUtf8(Texto));
             c.SetChecked(Marcada);
             c.SetOnClick([this](TComponent *Sender) { IncluirClick(Sender); });
@@ -83,8 +83,8 @@ TfFactpvot::TfFactpvot(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFact
     IncluirManoObra =
         casilla("IncluirManoObra", "Incluir la Mano de Obra de la Orden como una línea de albarán", 8, 42, true);
     IncluirTrabajosExternos =
-        casilla("IncluirTrabajosExternos", "Incluir los Trabajos Externos como líneas de albarán", 336, 20, true);
-    UtilizarPrecioVenta = casilla("UtilizarPrecioVenta", "Utilizar precios de venta en materiales", 336, 42, false);
+        casilla("IncluirTrabajosExternos", "Incluir los Trabajos Externos como líneas de albarán", 446, 20, true);
+    UtilizarPrecioVenta = casilla("UtilizarPrecioVenta", "Utilizar precios de venta en materiales", 446, 42, false);
     for (TCheckBox *c : {IncluirMateriales, IncluirManoObra, IncluirTrabajosExternos, UtilizarPrecioVenta})
         c->setToolTip(c->Caption());
 
@@ -118,7 +118,7 @@ TfFactpvot::TfFactpvot(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFact
                                                                     {"DescripcionAmpliada", "...", 18},
                                                                     {"Cantidad", "Cantidad", 64},
                                                                     {"PrecioCoste", "P.Coste", 64},
-                                                                    {"PorcentajeMargen", "%Margen", 58},
+                                                                    {"PorcentajeMargen", "%Margen", 66},
                                                                     {"PrecioVenta", "P.Venta", 64},
                                                                     {"Dto1", "Dto1", 44},
                                                                     {"Dto2", "Dto2", 44},

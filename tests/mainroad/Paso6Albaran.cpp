@@ -29,6 +29,8 @@ PASO_CAMINO(6, Albaran)
 {
     auto *albaranes = Camino.Abrir<TfFACTALBA>({QStringLiteral("Introducción de &Albaranes")});
     ASSERT_NE(albaranes, nullptr);
+    // A fresh company bills no periodic receipts.
+    EXPECT_FALSE(albaranes->pbGenerar_Recibos->Enabled());
     Camino.Responder({QStringLiteral("SI")});
     Camino.ContestarForm([](TForm &Form) {
         auto *seleccion = dynamic_cast<TfFACTIPED *>(&Form);

@@ -1017,3 +1017,39 @@ TEST_F(DosProcesosAlbaranes, DosPuestosNumeranUnaSerieSinHuecosNiRepetidos)
                     "ALBARAN"),
               QStringList{QStringLiteral("400|400|120001|120400")});
 }
+
+// Pictures for a person to look at, into the folder QVN_CAPTURAS names: the
+// note with a line on each of its footer pages, and a work order's proposal.
+TEST_F(FactalbaTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    form->resize(1280, 800);
+    form->show();
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    QApplication::processEvents();
+    form->grab().save(QDir(carpeta).filePath(QStringLiteral("albaran.png")));
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
+        form->PageControl1->SetActivePage(form->PageControl1->Pages(i));
+        QApplication::processEvents();
+        form->PageControl1->grab().save(QDir(carpeta).filePath(QStringLiteral("albaran-pagina-%1.png").arg(i)));
+    }
+    Empresa("CREATE TABLE ORDENF (NumeroOrden INT, CodigoArticulo VARCHAR(30), Descripcion VARCHAR(40), "
+            "DescripcionAmpliada TEXT, Cantidad FLOAT, PrecioVenta FLOAT, PrecioKilometro FLOAT, Situacion "
+            "VARCHAR(20), FechaFinal DATETIME, NumeroAlbaran TEXT)");
+    Empresa("CREATE TABLE PARTEF (NumeroOrden INT, Tiempo FLOAT, Importe FLOAT, ImporteGastos FLOAT, Kilometros "
+            "FLOAT)");
+    Empresa("INSERT INTO ORDENF VALUES (15, '', 'Reparación bomba', '', 1, 0, 0, 'Abierta', NULL, '')");
+    Empresa("INSERT INTO PARTEF VALUES (15, 2, 80, 0, 0)");
+    BusquedaGrabada busqueda;
+    busqueda.Elegido = QStringLiteral("15");
+    TModalScript guion;
+    guion.Answer([&](TForm &F) {
+        QApplication::processEvents();
+        F.grab().save(QDir(carpeta).filePath(QStringLiteral("propuesta-valoracion.png")));
+        TModalScript::Press(QStringLiteral("pbRechazar"))(F);
+    });
+    form->ImportarunaOrdendeTrabajo1Click(nullptr);
+}
