@@ -152,6 +152,9 @@ TGanchosContabilidad &GanchosContabilidad()
         },
         [] { return QString(); },
         [](const QString &, const QString &) { return false; },
+        [](int, int, const QDate &) {
+            return QStringLiteral("Error: La contabilidad no está instalada; el contraasiento no se ha realizado.");
+        },
     };
     return ganchos;
 }

@@ -69,6 +69,10 @@ struct TGanchosContabilidad
     // TMDEfectos.EsEfectoAgrupacion: the reference names a grouping of
     // receipts ("Cobro") or payables (stand-in: bills are not kept, false).
     std::function<bool(const QString &Referencia, const QString &Tipo)> EsEfectoAgrupacion;
+    // TMDContabilidad.ContabilizarContraasiento: the entry of a year reversed on
+    // a date; a text beginning "Error:" when it could not be (stand-in: always,
+    // until accounting is installed).
+    std::function<QString(int Ejercicio, int NumeroAsiento, const QDate &Fecha)> ContabilizarContraasiento;
 };
 
 TGanchosContabilidad &GanchosContabilidad();

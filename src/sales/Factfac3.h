@@ -93,10 +93,12 @@ public:
     TQVNTable *TMPFactura = nullptr;
     TQVNTable *TMPLAlbaran = nullptr;
 
+    // Shows a check's report; true when the run may go on (Msg takes the report
+    // otherwise). The invoice history's cancellation shows its check with it too.
+    static bool ValidacionAceptada(const QString &Respuesta, const QString &Titulo, QString &Msg);
+
 private:
     void CreacionTablaTemporal();
-    // Shows a check's report; true when the run may go on (Msg takes the report otherwise).
-    bool ValidacionAceptada(const QString &Respuesta, const QString &Titulo, QString &Msg);
     void LlenarSeleccion(int NumeroAlbaran, int NumeroFactura, const QVariantMap &Nota);
     void PrepararCabecera(int NumeroAlbaran);
     QString CalcularBases(const QString &Opciones, bool IVAIncluido);

@@ -195,10 +195,12 @@ TDeclaracionMaestro DeclaracionHistoricoFacturas()
 
 const TMetaClass &TfFACTHFAC::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTHFAC"), &TFormMaestro::StaticMetaClass())
-                                       .Method(QStringLiteral("pbImprimirClick"), &TfFACTHFAC::pbImprimirClick)
-                                       .Method(QStringLiteral("pbConformeClick"), &TfFACTHFAC::GrabarDatosHistorico)
-                                       .Method(QStringLiteral("GrabarDatos"), &TfFACTHFAC::GrabarDatosHistorico);
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfFACTHFAC"), &TFormMaestro::StaticMetaClass())
+            .Method(QStringLiteral("pbImprimirClick"), &TfFACTHFAC::pbImprimirClick)
+            .Method(QStringLiteral("pbAnular_FacturaClick"), &TfFACTHFAC::pbAnular_FacturaClick)
+            .Method(QStringLiteral("pbConformeClick"), &TfFACTHFAC::GrabarDatosHistorico)
+            .Method(QStringLiteral("GrabarDatos"), &TfFACTHFAC::GrabarDatosHistorico);
     return meta;
 }
 
@@ -266,6 +268,20 @@ void TfFACTHFAC::CrearControles()
             s.SetHint(QStringLiteral("Imprimir el documento de factura actual"));
             s.SetOnClick([this](TComponent *Sender) { pbImprimirClick(Sender); });
         });
+    const auto anular = [this](QWidget *Padre, const char *Nombre, const QString &Texto, TBounds Limites) {
+        return Add<TButton>(Padre, QString::fromLatin1(Nombre), Limites, [&](TButton &b) {
+            b.SetCaption(Texto);
+            b.SetOnClick([this](TComponent *Sender) { pbAnular_FacturaClick(Sender); });
+        });
+    };
+    pbAnular_Factura =
+        anular(Panel3, "pbAnular_Factura", QStringLiteral("Anular la Factura Actual"), TBounds{88, 4, 170, 25});
+    const int yTBAI = FinPagina(QStringLiteral("PagTBAI")) + 8;
+    pbAnular_FacturaTBAI = anular(Pagina(QStringLiteral("PagTBAI")), "pbAnular_FacturaTBAI",
+                                  QStringLiteral("Anular y Enviar"), TBounds{8, yTBAI, 140, 25});
+    const int ySDH = FinPagina(QStringLiteral("PagSDH")) + 8;
+    pbAnular_FacturaSDH = anular(Pagina(QStringLiteral("PagSDH")), "pbAnular_FacturaSDH",
+                                 QStringLiteral("Anular y Enviar"), TBounds{8, ySDH, 140, 25});
 
     // The code combos: not bound to the table, their codes written on selection.
     const auto combo = [this](const char *Pagina, const char *Nombre, const char *Titulo, const QStringList &Items,
@@ -353,6 +369,11 @@ void TfFACTHFAC::FormCreateHistorico(TComponent *Sender)
     Pagina(QStringLiteral("PagTBAI"))->SetTabVisible(contexto.TieneTicketBAI);
     Pagina(QStringLiteral("PagSDH"))
         ->SetTabVisible(ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("TieneSDH")) == u"SI");
+    // The plain cancellation only where no tab reports it, never on provisional invoices.
+    pbAnular_Factura->SetVisible(!contexto.TieneTicketBAI && !provisional_);
+    pbAnular_FacturaTBAI->SetEnabled(!provisional_);
+    if (ModuloDatos && ModuloDatos->RegimenesTributarios().TieneBATUZ == u"SI")
+        pbAnular_FacturaTBAI->SetCaption(QStringLiteral("Anular"));
     // The works lines are kept by the works program only.
     Pagina(QStringLiteral("PaginaObra"))->SetTabVisible(false);
     HabilitarPorTags();

@@ -7,10 +7,11 @@
 // in the "Vencimientos" grid and checked before every post, the bank data a
 // post changes are written onto the receipts in the same unit of work, and
 // the print button hands the invoice to "Listado de Facturas". No invoice is
-// ever added here; deletion waits for its clean-up and stays refused.
+// ever added here; an invoice outside the tax chain may be deleted with its
+// clean-up, an issued one cancelled.
 //
 // Facthfac.cpp builds the window and follows the invoice; FacthfacEdicion.cpp
-// checks and posts the invoice and its receipts.
+// checks and posts the invoice and its receipts; FacthfacAnulacion.cpp cancels it.
 #pragma once
 
 #include "ReglasHistoricoFacturas.h"
@@ -22,6 +23,7 @@
 
 namespace qvn {
 
+class TButton;
 class TComboBox;
 class TQVNQuery;
 class TTransaccion;
@@ -52,6 +54,8 @@ public:
               *EditClaveRegimenIVA2 = nullptr;
     TLabel *EditImporteImpuestoEco = nullptr;
     TSpeedButton *pbImprimir = nullptr;
+    // The cancellation: plain, or reported to TicketBAI or to the invoice-record service.
+    TButton *pbAnular_Factura = nullptr, *pbAnular_FacturaTBAI = nullptr, *pbAnular_FacturaSDH = nullptr;
     // The invoice as it was when its edit began.
     QVariant DatosAnteriores;
     QString FuncionSerie;
@@ -62,6 +66,8 @@ public:
     void DataSource1DataChangeHistorico(TDataSource *Sender, TField *Field);
     void Table1AfterScrollHistorico(TDataSet *DataSet);
     void pbImprimirClick(TComponent *Sender);
+    // FacthfacAnulacion.cpp: the button pressed says the variant.
+    void pbAnular_FacturaClick(TComponent *Sender);
     void ActivarBotonesEdicion(bool EnEdicion);
     // The receipts table the current invoice shows: Cobro, Pago or none (provisional).
     TQVNTable *Efecto() const;

@@ -49,16 +49,16 @@ QString FirmarFacturaTicketBAI(int NumeroFactura)
     return GanchosTributarios().FirmarTicketBAI(NumeroFactura);
 }
 
-QString EnviarFacturaTicketBAI(int NumeroFactura)
+QString EnviarFacturaTicketBAI(int NumeroFactura, const QString &Accion)
 {
     if (ModuloDatos->RegimenesTributarios().OrganismoTributario.contains(QLatin1String("Bizkaia")))
         return {};
     if (MDFacturacion &&
         MDFacturacion->Parametro(QStringLiteral("ModalidadFacturacion")).contains(QLatin1String("Async"))) {
-        GanchosTributarios().EnviarTicketBAI_Async(NumeroFactura, QStringLiteral("Enviar"));
+        GanchosTributarios().EnviarTicketBAI_Async(NumeroFactura, Accion);
         return {};
     }
-    return ConNumero(NumeroFactura, GanchosTributarios().EnviarTicketBAI(NumeroFactura, QStringLiteral("Enviar")));
+    return ConNumero(NumeroFactura, GanchosTributarios().EnviarTicketBAI(NumeroFactura, Accion));
 }
 
 bool TieneRegistroSDH()

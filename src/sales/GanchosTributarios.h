@@ -18,6 +18,8 @@ namespace qvn {
 struct TGanchosTributarios
 {
     std::function<QString(int NumeroFactura)> FirmarTicketBAI;
+    // The cancellation document signed and kept with the invoice ("TBAIAnulada"); it warns by itself.
+    std::function<void(int NumeroFactura)> FirmarTicketBAIAnulada;
     std::function<QString(int NumeroFactura, const QString &Accion)> EnviarTicketBAI;
     std::function<void(int NumeroFactura, const QString &Accion)> EnviarTicketBAI_Async;
     std::function<bool(const QString &FuncionSerie)> EsSerieFacturaEncadenada;
@@ -43,8 +45,9 @@ QString FirmarFacturaTicketBAI(int NumeroFactura);
 // After that unit of work: the invoice sent to the territory's service, or
 // queued when the invoicing mode holds "Async"; nothing for a Bizkaia company,
 // whose invoices go in the LROE return. "N.Factura " + number + " " + the
-// service's answer; empty when nothing was sent or answered.
-QString EnviarFacturaTicketBAI(int NumeroFactura);
+// service's answer; empty when nothing was sent or answered. Accion "Anular"
+// reports a cancellation.
+QString EnviarFacturaTicketBAI(int NumeroFactura, const QString &Accion = QStringLiteral("Enviar"));
 
 // Whether the invoices of this company are registered with the invoice-record
 // service here: it has the service and not TicketBAI, and the tax modules

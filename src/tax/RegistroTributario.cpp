@@ -31,6 +31,10 @@ void RegistrarModulosTributarios()
         return MDTicketBAI ? MDTicketBAI->FirmarTicketBAI(NumeroFactura)
                            : QStringLiteral("Error: El módulo TicketBAI no está activo.");
     };
+    ganchos.FirmarTicketBAIAnulada = [](int NumeroFactura) {
+        if (MDTicketBAI)
+            MDTicketBAI->FirmarTicketBAIAnulada(NumeroFactura);
+    };
     ganchos.EnviarTicketBAI = [](int NumeroFactura, const QString &Accion) {
         return MDTicketBAI ? MDTicketBAI->EnviarTicketBAI(NumeroFactura, Accion)
                            : QStringLiteral("Error: El módulo TicketBAI no está activo.");

@@ -2,7 +2,14 @@
 // receipts of the invoice, the bank data written onto them with the invoice's
 // post, the offer to recompute them, and a receipt checked before its post
 // while the invoice is only browsed.
+#include "VentasFixture.h"
+
 #include <support/ventanas/MenuFixture.h>
+
+#include <accounting/MDContabilidad.h>
+#include <genew/core/Transacciones.h>
+#include <sales/AnulacionFactura.h>
+#include <sales/GanchosTributarios.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -37,7 +44,8 @@ protected:
         ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"), QStringLiteral("COBRO"),
                                         QStringLiteral("PAGO"), QStringLiteral("LALBARAN"), QStringLiteral("CLIENTE"),
-                                        QStringLiteral("FPAGO"), QStringLiteral("ENTIDAD"), QStringLiteral("SERIE")}));
+                                        QStringLiteral("FPAGO"), QStringLiteral("ENTIDAD"), QStringLiteral("SERIE"),
+                                        QStringLiteral("EMITIDA"), QStringLiteral("BLOBTAB")}));
         Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')");
         Empresa("INSERT INTO ENTIDAD (CodigoEntidad, CodigoSucursal, NombreEntidad) VALUES ('2095', '0001', 'Kutxa'), "
                 "('2100', '0001', 'Caixa')");
@@ -179,6 +187,135 @@ TEST_F(HistoricoFacturas, DeletionIsRefusedOnAManagedReceiptAndElseCleansUp)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN WHERE NumeroFactura IS NULL").toInt(), 1);
+}
+
+// The plain button: the invoice marked, its note lines free, its pending receipts gone, once.
+TEST_F(HistoricoFacturas, CancellationFreesTheNotesAndRemovesThePendingReceiptsOnce)
+{
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, NumeroFactura) VALUES (7, 1, 'A-001', 12)");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->pbAnular_Factura->isVisibleTo(f));
+    f->pbAnular_FacturaClick(f->pbAnular_Factura);
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    EXPECT_EQ(EscalarEmpresa("SELECT Situacion FROM FACTURA").toString(), QStringLiteral("Anulada"));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN WHERE NumeroFactura IS NULL").toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 0);
+    EXPECT_FALSE(TransaccionIniciada);
+    f->pbAnular_FacturaClick(f->pbAnular_Factura);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Esta factura ya está anulada")});
+}
+
+// A managed receipt refuses before anything is written; a receipt that cannot be deleted undoes everything.
+TEST_F(HistoricoFacturas, ACancellationThatCannotFinishLeavesEveryTableAsItWas)
+{
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, NumeroFactura) VALUES (7, 1, 'A-001', 12)");
+    Empresa("UPDATE COBRO SET Situacion = 'Cobrado' WHERE NumeroOrden = 2");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    f->pbAnular_FacturaClick(f->pbAnular_Factura);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Esta factura tiene efectos de cobro ya gestionados. "
+                                                            "Debe corregir esta situación antes de anularla.")});
+    Empresa("UPDATE COBRO SET Situacion = 'Remesable'");
+    EjecutarEnArchivo("CREATE TRIGGER FalloCobro BEFORE DELETE ON COBRO BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    mensajes.Mostrados.clear();
+    f->pbAnular_FacturaClick(f->pbAnular_Factura);
+    EjecutarEnArchivo("DROP TRIGGER FalloCobro");
+    EXPECT_EQ(mensajes.Textos().size(), 1) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(EscalarEmpresa("SELECT Situacion FROM FACTURA").toString().trimmed(), QString());
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN WHERE NumeroFactura = 12").toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 2);
+    EXPECT_FALSE(TransaccionIniciada);
+    EXPECT_NE(f->Table1->FieldByName(QStringLiteral("Situacion"))->AsString(), QStringLiteral("Anulada"));
+}
+
+TEST_F(HistoricoFacturas, TheTaxServiceButtonsNeedTheInvoiceAcceptedByTheirService)
+{
+    Empresa("INSERT INTO EMITIDA (Ejercicio, NumeroDocumento, NumeroAsiento, SituacionBATUZ) VALUES (2024, 12, 5, "
+            "'Alta-Correcto')");
+    const QString enviar = QStringLiteral("¡Esta factura tiene que ser enviada correctamente antes de ser anulada!");
+    struct Caso
+    {
+        TServicioAnulacion Servicio;
+        const char *Organismo, *BatuzEnFacturacion, *Contabilizada, *SituacionTBAI, *SituacionSDH;
+        QString Motivo;
+    };
+    const Caso casos[] = {
+        {TServicioAnulacion::TicketBAI, "Gipuzkoa", "SI", "NO", "Enviado-Incorrecto", "", enviar},
+        {TServicioAnulacion::TicketBAI, "Gipuzkoa", "SI", "NO", "Pendiente", "", enviar},
+        {TServicioAnulacion::TicketBAI, "Gipuzkoa", "SI", "NO", "Enviado-Correcto", "", {}},
+        // Bizkaia with the returns in accounting: the register's state counts.
+        {TServicioAnulacion::TicketBAI, "Bizkaia", "NO", "SI", "Pendiente", "", {}},
+        {TServicioAnulacion::SDH, "", "SI", "NO", "Enviado-Correcto", "Enviado-Incorrecto", enviar},
+        {TServicioAnulacion::SDH, "", "SI", "NO", "", "Enviado-Correcto", {}},
+        {TServicioAnulacion::Ninguno, "", "NO", "NO", "", "",
+         QStringLiteral("¡La factura debe estar previamente "
+                        "contabilizada!")},
+        {TServicioAnulacion::Ninguno, "", "SI", "NO", "", "", {}},
+    };
+    for (const Caso &c : casos) {
+        TFacturaAnulada factura{12,
+                                QDate(2024, 3, 20),
+                                1,
+                                QLatin1String(c.Contabilizada),
+                                QStringLiteral("Normal"),
+                                QLatin1String(c.SituacionTBAI),
+                                QLatin1String(c.SituacionSDH)};
+        TRegimenesTributarios regimenes;
+        regimenes.OrganismoTributario = QLatin1String(c.Organismo);
+        regimenes.TieneBATUZEnFacturacion = QLatin1String(c.BatuzEnFacturacion);
+        EXPECT_EQ(MotivoNoAnulable(factura, c.Servicio, regimenes), c.Motivo)
+            << c.Organismo << " " << c.SituacionTBAI << c.SituacionSDH;
+    }
+}
+
+// Accounting kept apart from Batuz: the counter-entry on the date asked, the register entry marked with the
+// cancellation document copied; then TicketBAI hears "Anular". Without accounting the register stays.
+TEST_F(HistoricoFacturas, APostedCancellationReversesItsEntryAndTellsTicketBAI)
+{
+    Empresa("INSERT INTO EMITIDA (Ejercicio, NumeroDocumento, NumeroAsiento, Situacion) VALUES (2024, 12, 5, "
+            "'Normal')");
+    Empresa("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, TipoObjeto, Nombre) VALUES ('FACTURA', '12', "
+            "'TBAIAnulada', 'XML', 'TBAI_12')");
+    TFacturaAnulada factura{
+        12, QDate(2024, 3, 20), 1, QStringLiteral("SI"), QStringLiteral("Anulada"), QStringLiteral("Enviado-Correcto"),
+        {}};
+    TRegimenesTributarios regimenes;
+    regimenes.TieneBATUZEnFacturacion = QStringLiteral("NO");
+    regimenes.TieneBATUZ = QStringLiteral("NO");
+    ASSERT_TRUE(AnulacionConContraasiento(factura, regimenes));
+
+    EXPECT_EQ(AnularFacturaEnUnidad(factura, TServicioAnulacion::TicketBAI, regimenes, QDate(2024, 5, 2)), QString());
+    EXPECT_EQ(mensajes.Textos().size(), 1);
+    EXPECT_TRUE(mensajes.Textos().value(0).startsWith(u"Error:")) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(EscalarEmpresa("SELECT Situacion FROM EMITIDA").toString(), QStringLiteral("Normal"));
+
+    TGanchosContabilidad &contabilidad = GanchosContabilidad();
+    const auto antes = contabilidad.ContabilizarContraasiento;
+    QStringList contraasientos;
+    contabilidad.ContabilizarContraasiento = [&](int Ejercicio, int Asiento, const QDate &Fecha) {
+        contraasientos << QStringLiteral("%1/%2 %3").arg(Ejercicio).arg(Asiento).arg(Fecha.toString(Qt::ISODate));
+        return QString();
+    };
+    TGanchosTributarios &tributarios = GanchosTributarios();
+    const auto enviarAntes = tributarios.EnviarTicketBAI;
+    QStringList enviados;
+    tributarios.EnviarTicketBAI = [&](int Numero, const QString &Accion) {
+        enviados << QString::number(Numero) + u' ' + Accion;
+        return QStringLiteral("Anulado-Correcto");
+    };
+    mensajes.Mostrados.clear();
+    EXPECT_EQ(AnularFacturaEnUnidad(factura, TServicioAnulacion::TicketBAI, regimenes, QDate(2024, 5, 2)), QString());
+    const QString respuesta = EnviarAnulacion(12, TServicioAnulacion::TicketBAI, regimenes);
+    contabilidad.ContabilizarContraasiento = antes;
+    tributarios.EnviarTicketBAI = enviarAntes;
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    EXPECT_EQ(contraasientos, QStringList{QStringLiteral("2024/5 2024-05-02")});
+    EXPECT_EQ(EscalarEmpresa("SELECT Situacion FROM EMITIDA").toString(), QStringLiteral("Anulada"));
+    EXPECT_EQ(EscalarEmpresa("SELECT ClaveTabla + ' ' + Nombre FROM BLOBTAB WHERE NombreTabla = 'EMITIDA'").toString(),
+              QStringLiteral("2024|12 TBAI_12"));
+    EXPECT_EQ(enviados, QStringList{QStringLiteral("12 Anular")});
+    EXPECT_TRUE(respuesta.contains(QLatin1String("Anulado-Correcto"))) << respuesta.toStdString();
 }
 
 // A picture of each page of the history on invoice 12 as a user sees it (QVN_CAPTURAS).
