@@ -491,8 +491,9 @@ int TFormMaestro::CrearControlColumna(QWidget *Padre, const TColumnaMaestro &c, 
     return y + 29;
 }
 
-// The header's columns side by side; each page's in two columns, split where
-// half of the page's height is reached, left of the photo on the pieces' page.
+// The header's columns side by side, a new row where the window ends; each
+// page's in two columns, split where half of the page's height is reached,
+// left of the photo on the pieces' page.
 int TFormMaestro::CrearPaginas()
 {
     PanelCabecera =
@@ -517,6 +518,11 @@ int TFormMaestro::CrearPaginas()
                              : c.Titulo.isEmpty() ? 0
                                                   : PanelCabecera->fontMetrics().horizontalAdvance(c.Titulo) + 16;
         const int ancho = parte ? 120 : clave ? 200 : 360;
+        // A column that would pass the window's edge starts the next row.
+        if (x > 10 && x + etiqueta + ancho > declaracion_.Ancho - 10) {
+            x = 10;
+            y += 29;
+        }
         CrearControlColumna(PanelCabecera, c, x, y, etiqueta, ancho);
         x += etiqueta + ancho + (parte ? 0 : 20);
     }
