@@ -14,6 +14,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/ServiciosRejilla.h>
@@ -25,13 +26,17 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 namespace qvn {
 
 QString ModoHistoricoFacturas;
 
 namespace {
 
-const char *const Importe = "#,###.##";
+// Amounts and percentages always show their two decimals (108,90).
+const char *const Importe = "#,##0.00";
 
 // The code lists of the three plain combo boxes: the stored value is the text before " - ".
 const QStringList &CausasExencion()
@@ -68,6 +73,44 @@ QStringList ClavesRegimenIVA(bool SDH)
          "Melilla"});
 }
 
+// The zero date stands for none: date and hour fields show nothing for it, hours only their time.
+void TextosFechas(TDataSet *Tabla)
+{
+    for (TField *campo : Tabla->FieldList()) {
+        if (campo->DataType() != TFieldType::ftDateTime)
+            continue;
+        if (campo->FieldName().startsWith(u"Hora")) {
+            campo->SetDisplayFormat(QStringLiteral("HH:MM:SS"));
+            campo->SetOnSetText(&SetTextHora);
+            campo->SetOnGetText(&GetTextHora);
+        } else {
+            campo->SetOnGetText(&GetTextFecha);
+        }
+    }
+}
+
+// A page taller than the window scrolls instead of losing its last rows.
+void PaginaDesplazable(TTabSheet *Pagina)
+{
+    if (Pagina->layout())
+        return;
+    auto *contenido = new QWidget;
+    QRect limites;
+    for (QWidget *control : Pagina->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const bool visible = !control->isHidden();
+        limites |= control->geometry();
+        control->setParent(contenido);
+        control->setVisible(visible);
+    }
+    contenido->resize(limites.right() + 4, limites.bottom() + 8);
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(contenido);
+    auto *disposicion = new QVBoxLayout(Pagina);
+    disposicion->setContentsMargins(0, 0, 0, 0);
+    disposicion->addWidget(area);
+}
+
 // Names the tag table uses where the field's own edit name differs.
 const std::pair<const char *, const char *> NombresControles[] = {
     {"Contabilizada", "EditFacturaContabilizada"},
@@ -76,39 +119,40 @@ const std::pair<const char *, const char *> NombresControles[] = {
     {"EsFacturaTerceros", "cbEsFacturaTerceros"},
 };
 
-const char *const CamposImportes[] = {
-    "ImporteBruto",
-    "DtoPPago",
-    "ImporteDtoPPago",
-    "RgoFinanciacion",
-    "ImporteRgoFinanciacion",
-    "DtoComercial",
-    "ImporteDtoComercial",
-    "DtoEspecial",
-    "ImporteDtoEspecial",
-    "ImporteEmbalaje",
-    "ImportePortes",
-    "ImporteAnticipo",
-    "BaseImponible1",
-    "BaseImponible2",
-    "BaseImponible3",
-    "PorcentajeIVA1",
-    "PorcentajeIVA2",
-    "PorcentajeIVA3",
-    "ImporteIVA1",
-    "ImporteIVA2",
-    "ImporteIVA3",
-    "PorcentajeRgo1",
-    "PorcentajeRgo2",
-    "PorcentajeRgo3",
-    "ImporteRgo1",
-    "ImporteRgo2",
-    "ImporteRgo3",
-    "Seguros",
-    "Fletes",
-    "PorcentajeRetencionIRPF",
-    "ImporteRetencionIRPF",
-    "TotalFactura",
+// The amounts page, each field with its caption.
+const std::pair<const char *, const char *> CamposImportes[] = {
+    {"ImporteBruto", "Importe Bruto"},
+    {"DtoPPago", "% Dto. P.Pago"},
+    {"ImporteDtoPPago", "Imp. Dto. P.Pago"},
+    {"RgoFinanciacion", "% Rgo. Financiación"},
+    {"ImporteRgoFinanciacion", "Imp. Rgo. Financiación"},
+    {"DtoComercial", "% Dto. Comercial"},
+    {"ImporteDtoComercial", "Imp. Dto. Comercial"},
+    {"DtoEspecial", "% Dto. Especial"},
+    {"ImporteDtoEspecial", "Imp. Dto. Especial"},
+    {"ImporteEmbalaje", "Importe Embalaje"},
+    {"ImportePortes", "Importe Portes"},
+    {"ImporteAnticipo", "Importe Anticipo"},
+    {"BaseImponible1", "Base Imponible 1"},
+    {"BaseImponible2", "Base Imponible 2"},
+    {"BaseImponible3", "Base Imponible 3"},
+    {"PorcentajeIVA1", "% IVA 1"},
+    {"PorcentajeIVA2", "% IVA 2"},
+    {"PorcentajeIVA3", "% IVA 3"},
+    {"ImporteIVA1", "Importe IVA 1"},
+    {"ImporteIVA2", "Importe IVA 2"},
+    {"ImporteIVA3", "Importe IVA 3"},
+    {"PorcentajeRgo1", "% Rgo. 1"},
+    {"PorcentajeRgo2", "% Rgo. 2"},
+    {"PorcentajeRgo3", "% Rgo. 3"},
+    {"ImporteRgo1", "Importe Rgo. 1"},
+    {"ImporteRgo2", "Importe Rgo. 2"},
+    {"ImporteRgo3", "Importe Rgo. 3"},
+    {"Seguros", "Seguros"},
+    {"Fletes", "Fletes"},
+    {"PorcentajeRetencionIRPF", "% Retención IRPF"},
+    {"ImporteRetencionIRPF", "Importe Retención IRPF"},
+    {"TotalFactura", "Total Factura"},
 };
 
 } // namespace
@@ -118,7 +162,7 @@ TDeclaracionMaestro DeclaracionHistoricoFacturas()
     const bool provisional = ModoHistoricoFacturas.contains(u"Provisional");
     TMaestro m("fFACTHFAC", provisional ? "FACTURA2" : "FACTURA",
                provisional ? "Facturas Provisionales" : "Histórico de Facturas");
-    m.Tamano(900, 620)
+    m.Tamano(920, 620)
         .BarraAcciones("P1")
         .Clave("NumeroFactura")
         .SinContador()
@@ -165,8 +209,8 @@ TDeclaracionMaestro DeclaracionHistoricoFacturas()
         .Columna("VentanillaUnicaIVA", "Ventanilla Única IVA", SoloSiNo(""))
         .Columna("Situacion", "Situación")
         .Pagina("PaginaImportes", "Importes");
-    for (const char *campo : CamposImportes)
-        m.Columna(campo, campo, {.Formato = Importe});
+    for (const auto &[campo, titulo] : CamposImportes)
+        m.Columna(campo, titulo, {.Formato = Importe});
     m.Pagina("PaginaAlbaranes", "Albaranes")
         .Pagina("PaginaObra", "Obras")
         .Pagina("PaginaVencimientos", "Vencimientos")
@@ -199,6 +243,9 @@ const TMetaClass &TfFACTHFAC::StaticMetaClass()
         TMetaClass(QStringLiteral("TfFACTHFAC"), &TFormMaestro::StaticMetaClass())
             .Method(QStringLiteral("pbImprimirClick"), &TfFACTHFAC::pbImprimirClick)
             .Method(QStringLiteral("pbAnular_FacturaClick"), &TfFACTHFAC::pbAnular_FacturaClick)
+            .Method(QStringLiteral("pbGenerar_FacturaRectificativaClick"),
+                    &TfFACTHFAC::pbGenerar_FacturaRectificativaClick)
+            .Method(QStringLiteral("pbIrA_FacturaRectificadaClick"), &TfFACTHFAC::pbIrA_FacturaRectificadaClick)
             .Method(QStringLiteral("pbConformeClick"), &TfFACTHFAC::GrabarDatosHistorico)
             .Method(QStringLiteral("GrabarDatos"), &TfFACTHFAC::GrabarDatosHistorico);
     return meta;
@@ -209,6 +256,8 @@ TfFACTHFAC::TfFACTHFAC(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 {
     CrearControles();
     CrearEfectos();
+    for (const char *pagina : {"PaginaGeneral", "PaginaImportes"})
+        PaginaDesplazable(Pagina(QString::fromLatin1(pagina)));
     pbConforme->SetOnClick([this](TComponent *Sender) { GrabarDatosHistorico(Sender); });
     SetOnCreate([this](TComponent *Sender) { FormCreateHistorico(Sender); });
     SetOnClose([this](TComponent *Sender, TCloseAction &Action) { FormCloseHistorico(Sender, Action); });
@@ -257,7 +306,7 @@ void TfFACTHFAC::CrearControles()
     for (const auto &[campo, nombre] : NombresControles)
         if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
             control->SetName(QString::fromUtf8(nombre));
-    for (const char *campo : CamposImportes)
+    for (const auto &[campo, titulo] : CamposImportes)
         if (auto *edit = dynamic_cast<TDBEdit *>(ControlCampo(QString::fromUtf8(campo)))) {
             edit->SetReadOnly(true);
             edit->setAlignment(Qt::AlignRight);
@@ -276,6 +325,32 @@ void TfFACTHFAC::CrearControles()
     };
     pbAnular_Factura =
         anular(Panel3, "pbAnular_Factura", QStringLiteral("Anular la Factura Actual"), TBounds{88, 4, 170, 25});
+    const auto rectificativa = [this](TComponent *Sender) { pbGenerar_FacturaRectificativaClick(Sender); };
+    pbGenerar_FacturaRectificativa = Add<TButton>(
+        Panel3, QStringLiteral("pbGenerar_FacturaRectificativa"), TBounds{262, 4, 200, 25}, [&](TButton &b) {
+            b.SetCaption(QStringLiteral("Generar Factura Rectificativa"));
+            b.SetHint(QStringLiteral("Generar una factura rectificativa negativa (abono) a partir de la actual"));
+            b.SetOnClick(rectificativa);
+        });
+    if (TMenuItem *ficha = Item(QStringLiteral("Ficha1")))
+        for (const auto &[nombre, titulo] :
+             {std::pair{"GenerarFacturaRectificativaNegativa", "Generar Factura Rectificativa Negativa (Abono)"},
+              std::pair{"GenerarFacturaRectificativaPositiva", "Generar Factura Rectificativa Positiva"}})
+            ficha->Add(Add<TMenuItem>(QString::fromLatin1(nombre), [&](TMenuItem &i) {
+                i.SetCaption(QString::fromUtf8(titulo));
+                i.SetOnClick(rectificativa);
+            }));
+    if (TControl *rectificadas = ControlCampo(QStringLiteral("NumeroFacturaRectificada"))) {
+        rectificadas->SetWidth(rectificadas->Width() - 25);
+        pbIrA_FacturaRectificada = Add<TSpeedButton>(
+            rectificadas->Widget()->parentWidget(), QStringLiteral("pbIrA_FacturaRectificada"),
+            TBounds{rectificadas->Left() + rectificadas->Width() + 2, rectificadas->Top(), 23, rectificadas->Height()},
+            [this](TSpeedButton &s) {
+                s.SetCaption(QStringLiteral("->"));
+                s.SetHint(QStringLiteral("Ir a la Factura Rectificada"));
+                s.SetOnClick([this](TComponent *Sender) { pbIrA_FacturaRectificadaClick(Sender); });
+            });
+    }
     const int yTBAI = FinPagina(QStringLiteral("PagTBAI")) + 8;
     pbAnular_FacturaTBAI = anular(Pagina(QStringLiteral("PagTBAI")), "pbAnular_FacturaTBAI",
                                   QStringLiteral("Anular y Enviar"), TBounds{8, yTBAI, 140, 25});
@@ -305,12 +380,14 @@ void TfFACTHFAC::CrearControles()
     EditClaveRegimenIVA2 =
         combo("PagSDH", "EditClaveRegimenIVA2", "Clave Régimen IVA", ClavesRegimenIVA(true), "ClaveRegimenIVA", 0);
     TTabSheet *importes = Pagina(QStringLiteral("PaginaImportes"));
+    const int yEco = FinPagina(QStringLiteral("PaginaImportes")) + 4;
+    Etiqueta(importes, QStringLiteral("ImporteImpuestoEco"), TBounds{8, yEco + 3, 220, 17},
+             QStringLiteral("Importe Impuesto Ecológico"));
     EditImporteImpuestoEco =
-        Add<TLabel>(importes, QStringLiteral("EditImporteImpuestoEco"),
-                    TBounds{230, FinPagina(QStringLiteral("PaginaImportes")) + 4, 160, 21}, [](TLabel &l) {
-                        l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                        l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                    });
+        Add<TLabel>(importes, QStringLiteral("EditImporteImpuestoEco"), TBounds{230, yEco, 160, 21}, [](TLabel &l) {
+            l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        });
 
     // The invoice's note lines, read-only.
     LAlbaran = Add<TQVNQuery>(QStringLiteral("LAlbaran"), [](TQVNQuery &q) { q.SetDatabaseName(AliasDatabase); });
@@ -339,6 +416,11 @@ void TfFACTHFAC::CrearEfectos()
         t->SetBeforeInsert([this](TDataSet *DataSet) { EfectoBeforeInsert(DataSet); });
         t->SetOnNewRecord([this](TDataSet *DataSet) { EfectoNewRecord(DataSet); });
         t->SetBeforePost([this](TDataSet *DataSet) { EfectoBeforePost(DataSet); });
+        t->SetAfterOpen([](TDataSet *DataSet) {
+            TextosFechas(DataSet);
+            if (TField *importe = DataSet->FindField(QStringLiteral("Importe")))
+                importe->SetDisplayFormat(QString::fromLatin1(Importe));
+        });
         return t;
     };
     Cobro = tabla("Cobro", "COBRO");
@@ -351,9 +433,10 @@ void TfFACTHFAC::CrearEfectos()
     DBGridEfectos =
         Add<TQVNDBGrid>(vencimientos, QStringLiteral("DBGrid1"), TBounds{8, y, Declaracion().Ancho - 30, 220});
     DBGridEfectos->SetDataSource(DSEfecto);
-    AgregarColumnasDBGrid(QStringLiteral("Nº Orden,NumeroOrden,60\nVencimiento,FechaVencimiento,90\nImporte,Importe,"
+    AgregarColumnasDBGrid(QStringLiteral("Nº Orden,NumeroOrden,70\nVencimiento,FechaVencimiento,90\nImporte,Importe,"
                                          "90\nSituación,Situacion,140\nF.Liq.Com.,FechaLiquidacionComision,90"),
                           DBGridEfectos);
+    AnchoMinimoTitulos(DBGridEfectos);
     DBGridEfectos->SetOnColExit([this](TComponent *) {
         if (!ValidacionDatosOK(DBGridEfectos))
             Abort();
@@ -365,6 +448,7 @@ void TfFACTHFAC::FormCreateHistorico(TComponent *Sender)
     FormCreate(Sender);
     if (!Table1->Active())
         return;
+    TextosFechas(Table1);
     const TContextoHistorico contexto = Contexto();
     Pagina(QStringLiteral("PagTBAI"))->SetTabVisible(contexto.TieneTicketBAI);
     Pagina(QStringLiteral("PagSDH"))
@@ -413,7 +497,7 @@ void TfFACTHFAC::HabilitarPorTags()
                 control->SetEnabled(editable);
         }
     // The amounts are shown, never typed.
-    for (const char *campo : CamposImportes)
+    for (const auto &[campo, titulo] : CamposImportes)
         if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
             control->SetEnabled(ControlEditable(124, contexto));
 }
@@ -434,6 +518,9 @@ void TfFACTHFAC::ActivarBotonesEdicion(bool EnEdicion)
     Item(QStringLiteral("Eliminar1"))->SetEnabled(eliminable);
     pbEliminar->SetEnabled(eliminable);
     Item(QStringLiteral("EliminacionMultiple1"))->SetEnabled(!EnEdicion && !servicioTributario);
+    // A rectifying invoice is not rectified again from its button.
+    pbGenerar_FacturaRectificativa->SetEnabled(!EnEdicion && !provisional_ && Table1->Active() && !Table1->IsEmpty() &&
+                                               Valor("NumeroFacturaRectificada").trimmed().isEmpty());
 }
 
 void TfFACTHFAC::DataSource1StateChangeHistorico(TComponent *Sender)
@@ -557,6 +644,17 @@ void TfFACTHFAC::Table1AfterScrollHistorico(TDataSet *DataSet)
     FuncionSerie = ModuloDatos->GetFuncionSerie(
         ModuloDatos->GetSerie(Valor("NumeroFactura").toLongLong(), QStringLiteral("Facturas")));
     ActivarBotonesEdicion(false);
+}
+
+void TfFACTHFAC::pbIrA_FacturaRectificadaClick(TComponent *)
+{
+    const QString lista = Valor("NumeroFacturaRectificada").trimmed();
+    if (lista.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 numero = lista.section(u',', 0, 0).trimmed().toLongLong(&ok);
+    if (!ok || !Table1->Locate(QStringLiteral("NumeroFactura"), numero))
+        MensajeInformacion(QStringLiteral("El registro solicitado no existe"));
 }
 
 void TfFACTHFAC::pbImprimirClick(TComponent *)

@@ -11,7 +11,8 @@
 // clean-up, an issued one cancelled.
 //
 // Facthfac.cpp builds the window and follows the invoice; FacthfacEdicion.cpp
-// checks and posts the invoice and its receipts; FacthfacAnulacion.cpp cancels it.
+// checks and posts the invoice and its receipts; FacthfacAnulacion.cpp cancels it;
+// FacthfacRectificativa.cpp makes its rectifying invoice.
 #pragma once
 
 #include "ReglasHistoricoFacturas.h"
@@ -56,6 +57,9 @@ public:
     TSpeedButton *pbImprimir = nullptr;
     // The cancellation: plain, or reported to TicketBAI or to the invoice-record service.
     TButton *pbAnular_Factura = nullptr, *pbAnular_FacturaTBAI = nullptr, *pbAnular_FacturaSDH = nullptr;
+    // The rectifying invoice (negative from the button) and the way to the invoice the current one rectifies.
+    TButton *pbGenerar_FacturaRectificativa = nullptr;
+    TSpeedButton *pbIrA_FacturaRectificada = nullptr;
     // The invoice as it was when its edit began.
     QVariant DatosAnteriores;
     QString FuncionSerie;
@@ -68,6 +72,9 @@ public:
     void pbImprimirClick(TComponent *Sender);
     // FacthfacAnulacion.cpp: the button pressed says the variant.
     void pbAnular_FacturaClick(TComponent *Sender);
+    // FacthfacRectificativa.cpp: negative, or positive from the menu item of that name.
+    void pbGenerar_FacturaRectificativaClick(TComponent *Sender);
+    void pbIrA_FacturaRectificadaClick(TComponent *Sender);
     void ActivarBotonesEdicion(bool EnEdicion);
     // The receipts table the current invoice shows: Cobro, Pago or none (provisional).
     TQVNTable *Efecto() const;

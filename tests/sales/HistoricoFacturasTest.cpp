@@ -4,12 +4,14 @@
 // while the invoice is only browsed.
 #include "VentasFixture.h"
 
+#include <support/datos/BusquedaGrabada.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <sales/AnulacionFactura.h>
 #include <sales/GanchosTributarios.h>
+#include <sales/RectificacionFactura.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
@@ -17,6 +19,7 @@
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/Field.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QDir>
@@ -316,6 +319,100 @@ TEST_F(HistoricoFacturas, APostedCancellationReversesItsEntryAndTellsTicketBAI)
               QStringLiteral("2024|12 TBAI_12"));
     EXPECT_EQ(enviados, QStringList{QStringLiteral("12 Anular")});
     EXPECT_TRUE(respuesta.contains(QLatin1String("Anulado-Correcto"))) << respuesta.toStdString();
+}
+
+// The rectifying invoice's checks: a list of rectified numbers holds 12 as a whole number only, and the new
+// invoice may not be dated before the rectified one's date and hour.
+TEST_F(HistoricoFacturas, ARectifyingInvoiceIsRefusedOnceRectifiedAndBeforeTheInvoicesTime)
+{
+    Empresa("UPDATE FACTURA SET Hora = ?", {QDateTime(QDate(1899, 12, 30), QTime(10, 30))});
+    Empresa("INSERT INTO FACTURA (NumeroFactura, Fecha, CodigoCliente, NumeroFacturaRectificada) VALUES (40, "
+            "'2024-04-01', 1, '5,12,30')");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Table1->Locate(QStringLiteral("NumeroFactura"), 12));
+    const auto avisos = [this] {
+        QStringList textos = mensajes.Textos(QStringLiteral("A"));
+        mensajes.Mostrados.clear();
+        return textos;
+    };
+    mensajes.Mostrados.clear();
+    f->pbGenerar_FacturaRectificativaClick(f->pbGenerar_FacturaRectificativa);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("La factura actual ya ha sido rectificada en la factura N.40")});
+    Empresa("UPDATE FACTURA SET NumeroFacturaRectificada = '5,112,30' WHERE NumeroFactura = 40");
+    struct Caso
+    {
+        const char *FechaHora;
+        QString Aviso;
+    };
+    for (const Caso &c :
+         {Caso{"20/03/2024 10:29:00",
+               QStringLiteral(
+                   "La fecha de la factura rectificativa no puede ser anterior a la de la factura rectificada")},
+          Caso{"20/03/2024 25:00:00", QStringLiteral("¡La fecha/hora de nueva Factura Rectificativa Normal,Negativa es "
+                                                     "incorrecta! Repita por favor.")},
+          Caso{"20/03/2024 10:30:00",
+               QStringLiteral("¡Debe existir al menos una serie con la Función de Facturas Rectificativas!")}}) {
+        mensajes.Respuestas = {QLatin1String(c.FechaHora)};
+        f->pbGenerar_FacturaRectificativaClick(f->pbGenerar_FacturaRectificativa);
+        EXPECT_EQ(avisos(), QStringList{c.Aviso}) << c.FechaHora;
+    }
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA2").toInt(), 1);
+}
+
+// What the user is told is made: a normal negative invoice is announced as "Negativa", a provisional one as
+// "Provisional - Negativa".
+TEST_F(HistoricoFacturas, TheRectifyingKindFollowsTheInvoicingMode)
+{
+    struct Caso
+    {
+        const char *Modalidad;
+        bool Positiva;
+        const char *Modo, *Anuncio;
+    };
+    for (const Caso &c : {Caso{"Normal", false, "Normal,Negativa", "Negativa"},
+                          Caso{"FacturacionProvisional", false, "Provisional,Negativa", "Provisional - Negativa"},
+                          Caso{"", true, "Normal,Positiva", "Positiva"}}) {
+        const QString modo = ModoRectificativa(QLatin1String(c.Modalidad), c.Positiva);
+        EXPECT_EQ(modo, QLatin1String(c.Modo));
+        EXPECT_EQ(ResumenRectificativa(modo, 12, QStringLiteral("21/03/2024 09:00:00"), QStringLiteral("8")),
+                  QStringLiteral("Se va a generar una Factura Rectificativa ") + QLatin1String(c.Anuncio) +
+                      QStringLiteral(" de la factura actual N.12 con fecha/hora 21/03/2024 09:00:00 en la serie de "
+                                     "facturas rectificativas 8. ¿Está seguro de querer continuar con el proceso?"));
+    }
+}
+
+// The positive kind deletes the receipts with the generation: a generation that fails gives them back.
+TEST_F(HistoricoFacturas, APositiveRectificationThatFailsKeepsTheReceipts)
+{
+    Empresa("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos, Funcion) VALUES (8, 'Rectificativas', 4, "
+            "'Facturas Rectificativas')");
+    // No number left in the rectifying series.
+    Empresa("INSERT INTO FACTURA2 (NumeroFactura) VALUES (8999)");
+    BusquedaGrabada busqueda;
+    busqueda.Elegido = QStringLiteral("8");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Table1->Locate(QStringLiteral("NumeroFactura"), 12));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("21/03/2024 09:00:00"), QStringLiteral("SI"), QStringLiteral("SI")};
+    auto *positiva = dynamic_cast<TMenuItem *>(f->FindComponent(QStringLiteral("GenerarFacturaRectificativaPositiva")));
+    ASSERT_NE(positiva, nullptr);
+    f->pbGenerar_FacturaRectificativaClick(positiva);
+    EXPECT_EQ(
+        mensajes.Textos(QStringLiteral("C")),
+        (QStringList{QStringLiteral("Se va a generar una Factura Rectificativa Positiva de la factura actual N.12 "
+                                    "con fecha/hora 21/03/2024 09:00:00 en la serie de facturas rectificativas "
+                                    "8. ¿Está seguro de querer continuar con el proceso?"),
+                     QStringLiteral("¿Desea eliminar los efectos de la factura rectificada como parte del "
+                                    "proceso?")}));
+    const QStringList avisos = mensajes.Textos(QStringLiteral("A"));
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'|').toStdString();
+    EXPECT_TRUE(avisos.first().startsWith(u"Se ha producido un error al generar la factura provisional. Error"))
+        << avisos.first().toStdString();
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 2);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA2").toInt(), 2);
+    EXPECT_FALSE(TransaccionIniciada);
 }
 
 // A picture of each page of the history on invoice 12 as a user sees it (QVN_CAPTURAS).
