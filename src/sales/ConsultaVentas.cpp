@@ -368,9 +368,10 @@ void TFormConsultaVentas::AplicarRango()
         MensajeAviso(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(E.what()));
         return;
     }
+    // Amounts show their two decimals in the rows (108,90); the totals take the company's mask.
     for (TField *f : ClientDataSet1->FieldList())
         if (f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftBCD)
-            f->SetDisplayFormat(SesionAplicacion.PlantillasNumericas[3]);
+            f->SetDisplayFormat(QStringLiteral("#,##0.00"));
         else if (f->DataType() == TFieldType::ftDateTime)
             f->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
 }

@@ -246,6 +246,8 @@ const TMetaClass &TfFACTHFAC::StaticMetaClass()
             .Method(QStringLiteral("pbGenerar_FacturaRectificativaClick"),
                     &TfFACTHFAC::pbGenerar_FacturaRectificativaClick)
             .Method(QStringLiteral("pbIrA_FacturaRectificadaClick"), &TfFACTHFAC::pbIrA_FacturaRectificadaClick)
+            .Method(QStringLiteral("pbEnviar_AltaClick"), &TfFACTHFAC::pbEnviar_AltaClick)
+            .Method(QStringLiteral("pbEnviar_AltaSDHClick"), &TfFACTHFAC::pbEnviar_AltaSDHClick)
             .Method(QStringLiteral("pbConformeClick"), &TfFACTHFAC::GrabarDatosHistorico)
             .Method(QStringLiteral("GrabarDatos"), &TfFACTHFAC::GrabarDatosHistorico);
     return meta;
@@ -357,6 +359,27 @@ void TfFACTHFAC::CrearControles()
     const int ySDH = FinPagina(QStringLiteral("PagSDH")) + 8;
     pbAnular_FacturaSDH = anular(Pagina(QStringLiteral("PagSDH")), "pbAnular_FacturaSDH",
                                  QStringLiteral("Anular y Enviar"), TBounds{8, ySDH, 140, 25});
+    const auto enviar = [this](const char *Pagina, const char *Nombre, const char *Texto, const char *Ayuda,
+                               TBounds Limites, void (TfFACTHFAC::*Manejador)(TComponent *)) {
+        return Add<TButton>(this->Pagina(QString::fromLatin1(Pagina)), QString::fromLatin1(Nombre), Limites,
+                            [&](TButton &b) {
+                                b.SetCaption(QString::fromUtf8(Texto));
+                                b.SetHint(QString::fromUtf8(Ayuda));
+                                b.SetOnClick([this, Manejador](TComponent *Sender) { (this->*Manejador)(Sender); });
+                            });
+    };
+    pbEnviar_Alta = enviar("PagTBAI", "pbEnviar_Alta", "Enviar", "Enviar la factura actual", {152, yTBAI, 140, 25},
+                           &TfFACTHFAC::pbEnviar_AltaClick);
+    pbEnviar2_Zuzendu = enviar("PagTBAI", "pbEnviar2_Zuzendu", "Zuzendu", "Enviar la factura al servicio de ZUZENDU",
+                               {296, yTBAI, 140, 25}, &TfFACTHFAC::pbEnviar2_ZuzenduClick);
+    pbEnviar_AltaSDH = enviar("PagSDH", "pbEnviar_AltaSDH", "Enviar a SDH", "Enviar la factura actual a SDH",
+                              {152, ySDH, 140, 25}, &TfFACTHFAC::pbEnviar_AltaSDHClick);
+    pbEnviar2_Subsanar =
+        enviar("PagSDH", "pbEnviar2_Subsanar", "Subsanar", "Enviar la factura al servicio de Subsanación",
+               {296, ySDH, 140, 25}, &TfFACTHFAC::pbEnviar2_SubsanarClick);
+    pbRefrescar2_EstadoSDH =
+        enviar("PagSDH", "pbRefrescar2_EstadoSDH", "Actualizar el Estado en SDH", "Actualizar el Estado en SDH",
+               {440, ySDH, 200, 25}, &TfFACTHFAC::pbRefrescar2_EstadoSDHClick);
 
     // The code combos: not bound to the table, their codes written on selection.
     const auto combo = [this](const char *Pagina, const char *Nombre, const char *Titulo, const QStringList &Items,
@@ -456,8 +479,15 @@ void TfFACTHFAC::FormCreateHistorico(TComponent *Sender)
     // The plain cancellation only where no tab reports it, never on provisional invoices.
     pbAnular_Factura->SetVisible(!contexto.TieneTicketBAI && !provisional_);
     pbAnular_FacturaTBAI->SetEnabled(!provisional_);
-    if (ModuloDatos && ModuloDatos->RegimenesTributarios().TieneBATUZ == u"SI")
+    if (ModuloDatos && ModuloDatos->RegimenesTributarios().TieneBATUZ == u"SI") {
         pbAnular_FacturaTBAI->SetCaption(QStringLiteral("Anular"));
+        pbEnviar_Alta->SetEnabled(false);
+    }
+    // Provisional invoices are sent by nobody from here.
+    if (provisional_)
+        for (TButton *boton :
+             {pbEnviar_Alta, pbEnviar2_Zuzendu, pbEnviar_AltaSDH, pbEnviar2_Subsanar, pbRefrescar2_EstadoSDH})
+            boton->SetEnabled(false);
     // The works lines are kept by the works program only.
     Pagina(QStringLiteral("PaginaObra"))->SetTabVisible(false);
     HabilitarPorTags();
@@ -551,6 +581,7 @@ void TfFACTHFAC::DataSource1DataChangeHistorico(TDataSource *Sender, TField *Fie
         if (TControl *cif = ControlCampo(QStringLiteral("CIF")))
             cif->SetEnabled(OfreceZuzendu(contexto, Valor("SituacionTBAI")) ||
                             QString::number(cif->Tag()).contains(provisional_ ? u'4' : u'3'));
+    pbEnviar2_Zuzendu->SetVisible(OfreceZuzendu(contexto, Valor("SituacionTBAI")));
     if (Field)
         return;
 

@@ -12,7 +12,8 @@
 //
 // Facthfac.cpp builds the window and follows the invoice; FacthfacEdicion.cpp
 // checks and posts the invoice and its receipts; FacthfacAnulacion.cpp cancels it;
-// FacthfacRectificativa.cpp makes its rectifying invoice.
+// FacthfacRectificativa.cpp makes its rectifying invoice; FacthfacEnvio.cpp
+// sends it again to the tax services.
 #pragma once
 
 #include "ReglasHistoricoFacturas.h"
@@ -59,6 +60,9 @@ public:
     TButton *pbAnular_Factura = nullptr, *pbAnular_FacturaTBAI = nullptr, *pbAnular_FacturaSDH = nullptr;
     // The rectifying invoice (negative from the button) and the way to the invoice the current one rectifies.
     TButton *pbGenerar_FacturaRectificativa = nullptr;
+    // Sending again from the "Ticket BAI" and "SDH" tabs.
+    TButton *pbEnviar_Alta = nullptr, *pbEnviar2_Zuzendu = nullptr, *pbEnviar_AltaSDH = nullptr,
+            *pbEnviar2_Subsanar = nullptr, *pbRefrescar2_EstadoSDH = nullptr;
     TSpeedButton *pbIrA_FacturaRectificada = nullptr;
     // The invoice as it was when its edit began.
     QVariant DatosAnteriores;
@@ -75,6 +79,15 @@ public:
     // FacthfacRectificativa.cpp: negative, or positive from the menu item of that name.
     void pbGenerar_FacturaRectificativaClick(TComponent *Sender);
     void pbIrA_FacturaRectificadaClick(TComponent *Sender);
+    // FacthfacEnvio.cpp: the tax services asked again for the current invoice.
+    void pbEnviar_AltaClick(TComponent *Sender);
+    void pbEnviar2_ZuzenduClick(TComponent *Sender);
+    void pbEnviar_AltaSDHClick(TComponent *Sender);
+    void pbEnviar2_SubsanarClick(TComponent *Sender);
+    void pbRefrescar2_EstadoSDHClick(TComponent *Sender);
+    // The current invoice sent (or its cancellation, once cancelled) and the reply shown.
+    void EnviarFacturaActualTicketBAI();
+    void EnviarFacturaActualSDH();
     void ActivarBotonesEdicion(bool EnEdicion);
     // The receipts table the current invoice shows: Cobro, Pago or none (provisional).
     TQVNTable *Efecto() const;

@@ -22,6 +22,8 @@ struct TGanchosTributarios
     std::function<void(int NumeroFactura)> FirmarTicketBAIAnulada;
     std::function<QString(int NumeroFactura, const QString &Accion)> EnviarTicketBAI;
     std::function<void(int NumeroFactura, const QString &Accion)> EnviarTicketBAI_Async;
+    // The correction service of Gipuzkoa and Araba; its reply.
+    std::function<QString(int NumeroFactura, const QString &Situacion, const QString &SituacionTBAI)> EnviarZUZENDU;
     std::function<bool(const QString &FuncionSerie)> EsSerieFacturaEncadenada;
     std::function<void(int NumeroFactura, QString &IdTicketBAI, QString &QRTicketBAI)> ValoresTicketBAI;
     std::function<QString(int NumeroFactura, const QString &Accion, const QString &Modalidad)> EnviarSDH;

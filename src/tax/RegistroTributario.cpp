@@ -39,6 +39,10 @@ void RegistrarModulosTributarios()
         return MDTicketBAI ? MDTicketBAI->EnviarTicketBAI(NumeroFactura, Accion)
                            : QStringLiteral("Error: El módulo TicketBAI no está activo.");
     };
+    ganchos.EnviarZUZENDU = [](int NumeroFactura, const QString &Situacion, const QString &SituacionTBAI) {
+        return MDTicketBAI ? MDTicketBAI->EnviarZUZENDU(NumeroFactura, Situacion, SituacionTBAI)
+                           : QStringLiteral("Error: El módulo TicketBAI no está activo.");
+    };
     ganchos.EnviarTicketBAI_Async = [](int NumeroFactura, const QString &Accion) {
         if (MDTicketBAI)
             MDTicketBAI->EnviarTicketBAI_Async(NumeroFactura, Accion);

@@ -9,6 +9,9 @@
 // base, VAT rate and amount, total and watermark; qpdf checks the file.
 // The invoice's note goes through "Listado de Albaranes" the same way, as
 // the PDF makers print a note (its number written on the open form), valued.
+// "Consulta de Facturas", opened as the customer master opens it, lists the
+// invoice at 108,90; "&Consulta de Pedidos de Cliente", from its menu item,
+// the road's order.
 #include "CaminoPrincipal.h"
 
 #include <support/ImprimirQString.h>
@@ -20,10 +23,14 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
+#include <platform/os/Clock.h>
 #include <platform/ui/StdCtrls.h>
 #include <sales/DocumentoFactura.h>
+#include <sales/Factcfac.h>
 #include <sales/Facthfac.h>
+#include <sales/Pedicped.h>
 #include <sales/SentenciasVentas.h>
 
 #include <QDir>
@@ -123,4 +130,32 @@ PASO_CAMINO(9, HistoricoFactura)
          {nota, QStringLiteral("Cliente Uno Ñ"), QStringLiteral("A-001"), QStringLiteral("90,00"),
           QStringLiteral("21%"), QStringLiteral("18,90"), QStringLiteral("108,90")})
         EXPECT_TRUE(textoNota.contains(esperado)) << esperado.toStdString() << " in:\n" << textoNota.toStdString();
+
+    // The customer's invoices of the last year, as the customer master asks for them.
+    TForm *consulta = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTCFAC")), consulta, QStringLiteral("fFACTCFAC"));
+    auto *facturas = dynamic_cast<TfFACTCFAC *>(consulta);
+    ASSERT_NE(facturas, nullptr);
+    EXPECT_EQ(facturas->Caption(), QStringLiteral("Consulta de Facturas"));
+    const QString cliente = Camino.Filas(QStringLiteral("SELECT CodigoCliente FROM FACTURA")).value(0);
+    facturas->EditDesdeCliente->SetText(cliente);
+    facturas->EditHastaCliente->SetText(cliente);
+    facturas->EditDesdeFecha->SetText(Clock::Today().addDays(-365).toString(QStringLiteral("dd/MM/yyyy")));
+    facturas->EditHastaFecha->SetText(Clock::Today().toString(QStringLiteral("dd/MM/yyyy")));
+    ASSERT_TRUE(facturas->InvokeMethod(QStringLiteral("pbAplicarClick")));
+    ASSERT_EQ(facturas->ClientDataSet1->RecordCount(), 1) << Camino.Mensajes().join(u'|').toStdString();
+    EXPECT_EQ(facturas->ClientDataSet1->FieldByName(QStringLiteral("TotalFactura"))->DisplayText(),
+              QStringLiteral("108,90"));
+    facturas->Close();
+
+    auto *pedidos = Camino.Abrir<TfPEDICPED>({QStringLiteral("&Consulta de Pedidos de Cliente")});
+    ASSERT_NE(pedidos, nullptr);
+    for (const char *caja : {"Pendientes", "Terminados"})
+        pedidos->Situacion(QLatin1String(caja))->SetChecked(true);
+    pedidos->pbAplicarClick(nullptr);
+    ASSERT_EQ(pedidos->ClientDataSet1->RecordCount(), 1) << Camino.Mensajes().join(u'|').toStdString();
+    EXPECT_EQ(pedidos->ClientDataSet1->FieldByName(QStringLiteral("TotalPedido"))->DisplayText(),
+              QStringLiteral("108,90"));
+    pedidos->Close();
+    EXPECT_EQ(Camino.Mensajes(), QStringList());
 }

@@ -415,6 +415,44 @@ TEST_F(HistoricoFacturas, APositiveRectificationThatFailsKeepsTheReceipts)
     EXPECT_FALSE(TransaccionIniciada);
 }
 
+// Sending again from the tabs: only a signed invoice still pending goes, a cancelled one never from "Enviar".
+TEST_F(HistoricoFacturas, OnlyASignedPendingInvoiceIsSentAgain)
+{
+    TGanchosTributarios &tributarios = GanchosTributarios();
+    const auto antes = tributarios.EnviarSDH;
+    QStringList enviados;
+    tributarios.EnviarSDH = [&](int Numero, const QString &Accion, const QString &) {
+        enviados << QString::number(Numero) + u' ' + Accion;
+        return QString();
+    };
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Table1->Locate(QStringLiteral("NumeroFactura"), 12));
+    struct Caso
+    {
+        const char *Firma, *Situacion, *SituacionSDH;
+        QStringList Mensajes;
+    };
+    const QString pregunta = QStringLiteral("¿Está seguro que desea enviar la factura actual al servicio de SDH?");
+    for (const Caso &c : {Caso{"", "Anulada", "Pendiente", {QStringLiteral("Esta factura está anulada")}},
+                          Caso{"", "Normal", "Enviado-Correcto", {QStringLiteral("Esta factura ya ha sido enviada")}},
+                          Caso{"", "Normal", "Pendiente", {pregunta}}}) {
+        Empresa("UPDATE FACTURA SET FirmaFactura = ?, Situacion = ?, SituacionSDH = ?",
+                {QLatin1String(c.Firma), QLatin1String(c.Situacion), QLatin1String(c.SituacionSDH)});
+        f->Table1->Refresh();
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        f->pbEnviar_AltaSDHClick(nullptr);
+        EXPECT_EQ(mensajes.Textos(), c.Mensajes) << c.Situacion << " " << c.SituacionSDH;
+    }
+    EXPECT_EQ(enviados, QStringList{QStringLiteral("12 Enviar")});
+    mensajes.Mostrados.clear();
+    f->pbEnviar_AltaClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList{QStringLiteral("La factura actual no está firmada para el servicio de Ticket BAI")});
+    tributarios.EnviarSDH = antes;
+}
+
 // A picture of each page of the history on invoice 12 as a user sees it (QVN_CAPTURAS).
 TEST_F(HistoricoFacturas, Captura)
 {
