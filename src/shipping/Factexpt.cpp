@@ -1,6 +1,7 @@
 #include "Factexpt.h"
 
 #include "ExpedicionTransporte.h"
+#include "Factleen.h"
 #include "MDServiciosWeb.h"
 
 #include <genew/data/Funciones.h>
@@ -350,6 +351,7 @@ void TfFACTEXPT::EtiquetasPropias()
         return;
     }
     ImpresionDirectaListado = true;
+    AlbaranDesdeEtiquetasEnvio = AlbaranHastaEtiquetasEnvio = NumeroAlbaran;
     TForm *form = nullptr;
     LlamarPrograma(listado, form, QStringLiteral("fFACTLEEN"), QStringLiteral("Create"));
 }

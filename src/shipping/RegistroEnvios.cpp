@@ -2,6 +2,7 @@
 
 #include "Factempa.h"
 #include "Factexpt.h"
+#include "Factleen.h"
 #include "MDServiciosWeb.h"
 
 #include <genew/forms/RegistroModulos.h>
@@ -21,6 +22,7 @@ void RegistrarFormsEnvios()
 {
     RegistrarMaestro<TfFACTEMPA>(DeclaracionListaEmpaque);
     RegistrarClaseForm(QStringLiteral("fFACTEXPT"), ClaseForm<TfFACTEXPT>());
+    RegistrarClaseForm(QStringLiteral("fFACTLEEN"), ClaseForm<TfFACTLEEN>());
     GanchosAlbaran().ExpedicionTransporte = [](int NumeroAlbaran) {
         auto *expedicion = TForm::Create<TfFACTEXPT>(&TApplicationRegistry::Instance());
         const auto liberar = OnScopeExit([expedicion] { expedicion->Free(); });

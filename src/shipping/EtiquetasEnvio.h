@@ -1,0 +1,52 @@
+// The shipping labels of the delivery notes of a range, without a window:
+// how many labels a note (or each of its lines) gets under the chosen
+// option, and one row of the print engine's label table for each, with the
+// consignee's address block and telephone, the carrier and its own label
+// format, the package counter, the weights and, by option, the article and
+// order data. "Listado de Etiquetas de Envío" prints the table.
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace qvn {
+
+class TQVNTable;
+
+enum class TModoEtiquetasEnvio
+{
+    PorBultosAlbaran,
+    PorBultosLinea,
+    PorCantidad,
+    PorCantidadFija
+};
+
+// The structure text of the label table: 38 columns, CodigoImpreso and EstacionDestino both numbered 2.
+const QString &EstructuraEtiquetasEnvio();
+
+// How many labels a note or line row gets, with the package total they
+// print; fractional counts truncate.
+struct TCuentaEtiquetas
+{
+    int Etiquetas = 0;
+    double NumeroBultos = 0;
+};
+TCuentaEtiquetas CuentaEtiquetas(TModoEtiquetasEnvio Modo, const QVariantMap &Albaran, const QVariantMap &Linea,
+                                 const QString &CantidadFija);
+
+// The ranges as typed (checked already).
+struct TRangosEtiquetasEnvio
+{
+    QString DesdeAlbaran, HastaAlbaran, DesdeCliente, HastaCliente, DesdeFecha, HastaFecha;
+};
+
+// Appends the labels of the notes in the ranges to Temporal (made from the
+// structure text), numbered from 1, each in its carrier's label format or
+// else Formato; stops before the next note or line once Cancelado answers
+// true. The labels written; SqlError when the notes cannot be read.
+int GenerarEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
+                          const QString &CantidadFija, const QString &Formato, const std::function<bool()> &Cancelado);
+
+} // namespace qvn

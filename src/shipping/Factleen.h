@@ -1,0 +1,46 @@
+// "Listado de Etiquetas de Envío" (registered as "fFACTLEEN"): the shipping
+// labels of the delivery notes of a range, one per package of the note, per
+// package of each line, per unit of each line or a fixed number a note
+// (EtiquetasEnvio.h), printed in a format of the "Envio" document or the
+// carrier's own, to the printer, the preview or a PDF file
+// (ImpresoraIncondicional "PDF:" + a path). Callers preset a note range, read
+// once when the form is created; with ImpresionDirectaListado the form prints
+// at once without preview and closes.
+#pragma once
+
+#include <sales/ListadoDocumento.h>
+
+namespace qvn {
+
+class TButton;
+class TCheckBox;
+class TEdit;
+class TRadioButton;
+
+extern int AlbaranDesdeEtiquetasEnvio;
+extern int AlbaranHastaEtiquetasEnvio;
+
+class TfFACTLEEN : public TFormListadoDocumento
+{
+    QVN_PUBLISHED
+public:
+    explicit TfFACTLEEN(TComponent *AOwner);
+
+    void FormCreate(TComponent *Sender);
+    void PorBultosAlbaranClick(TComponent *Sender);
+    void pbListarClick(TComponent *Sender);
+    void Listado();
+
+    TEdit *DesdeAlbaran, *HastaAlbaran, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha, *CantidadEtiquetas;
+    TRadioButton *PorBultosAlbaran, *PorBultosLinea, *PorCantidad, *PorCantidadFija;
+    TCheckBox *VisualizacionPrevia;
+    TButton *pbListar;
+    // Empty: each label's format's printer; a printer name; "PDF:" + a file path.
+    QString ImpresoraIncondicional;
+
+private:
+    void AlCerrar() override;
+    bool ParametrosCorrectos();
+};
+
+} // namespace qvn
