@@ -8,6 +8,12 @@ namespace qvn::capas {
 
 QVariant Columna(const QVariantMap &Fila, const QString &Nombre, bool *Existe)
 {
+    // A row's names differ by more than case: the name as written is the one.
+    if (const auto exacta = Fila.constFind(Nombre); exacta != Fila.cend()) {
+        if (Existe)
+            *Existe = true;
+        return exacta.value();
+    }
     for (auto it = Fila.cbegin(); it != Fila.cend(); ++it)
         if (it.key().compare(Nombre, Qt::CaseInsensitive) == 0) {
             if (Existe)

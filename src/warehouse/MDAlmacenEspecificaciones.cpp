@@ -9,9 +9,11 @@
 #include "EspecificacionesCliente.h"
 #include "MDAlmacenExt.h"
 
+#include <genew/core/TablasTemporales.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/Redondeo.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <algorithm>
 #include <functional>
@@ -58,12 +60,132 @@ Decimal AlCambio(const Decimal &Precio, const Decimal &Cambio)
 }
 
 // What the three layers read that the price of a quantity on a date reads again: the customer's row, the
-// customer-article terms and the analysis groups, each once it was read.
+// customer-article terms and the analysis groups, each once it was read. The price of a quantity on a date
+// reads all its rows ahead in one statement (LecturaConjunta); each layer then takes its row from here.
 struct TLecturas
 {
     std::optional<QVariantMap> Cliente, Especificacion;
     std::optional<QPair<QString, QString>> Grupos;
+    std::optional<QVariantMap> Articulo, Grupo, BandaGrupo, BandaCliente;
+    std::optional<QVariant> Precio, Fechada;
 };
+
+// The first analysis group of a row in a category (empty without one), as GrupoAnalisisDelDato gives it;
+// parameters: table, key, category.
+const QString GrupoDelDato = QStringLiteral(
+    "ISNULL((SELECT TOP 1 RT.GrupoAnalisis FROM GRANTAB RT JOIN GRANALIS RG ON RT.GrupoAnalisis = RG.Codigo WHERE "
+    "RT.NombreTabla = ? AND RT.ClaveTabla = ? AND RG.CategoriaGrupo = ? ORDER BY RT.GrupoAnalisis), '')");
+
+// The rows of MirarEspecificacionRangoCliente in one statement, each as its own SELECT gives it: the article,
+// the customer, the customer's rate and dated rate (rate 1 without customer), the first analysis group of each
+// in its default category, the group terms and the customer-article terms, and the first band (highest Linea)
+// of each valid on the day for the quantity. Each row's part begins with a QVN_ flag: 1 when the row was
+// found. Parameters (ValoresConjunta): the customer's group and the article's (table, key, category each),
+// article, customer, article, article, day after, day, the two groups again, day after, day, quantity,
+// quantity, customer, article, customer, article, day after, day, quantity, quantity.
+const QString SentenciaConjunta =
+    QStringLiteral("SELECT T.Precio AS QVN_Precio, TF.Precio AS QVN_Fechada, X.QVN_GC, X.QVN_GA, "
+                   "CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, A.*, "
+                   "CASE WHEN C.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Cliente, C.*, "
+                   "CASE WHEN GA.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_Grupo, GA.*, "
+                   "CASE WHEN E.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_Terminos, E.*, "
+                   "CASE WHEN GB.GrupoAnalisisCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaGrupo, GB.*, "
+                   "CASE WHEN EB.CodigoCliente IS NULL THEN 0 ELSE 1 END AS QVN_BandaCliente, EB.* "
+                   "FROM (SELECT ") +
+    GrupoDelDato + QStringLiteral(" AS QVN_GC, ") + GrupoDelDato +
+    QStringLiteral(
+        " AS QVN_GA) X "
+        "LEFT JOIN ARTICULO A ON A.Codigo = ? "
+        "LEFT JOIN CLIENTE C ON C.Codigo = ? "
+        "LEFT JOIN TARIFA T ON T.CodigoArticulo = ? AND T.NumeroTarifa = CASE WHEN C.Codigo IS NULL THEN 1 ELSE "
+        "ISNULL(C.Tarifa, 0) END "
+        "LEFT JOIN TARIFA TF ON TF.CodigoArticulo = ? AND TF.NumeroTarifa = CASE WHEN C.Codigo IS NULL THEN 1 ELSE "
+        "ISNULL(C.Tarifa, 0) END AND TF.DesdeFecha < ? AND TF.HastaFecha >= ? "
+        "LEFT JOIN GACLIART GA ON GA.GrupoAnalisisCliente = X.QVN_GC AND GA.GrupoAnalisisArticulo = X.QVN_GA "
+        "LEFT JOIN (SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ") +
+    GrupoDelDato + QStringLiteral(" AND GrupoAnalisisArticulo = ") + GrupoDelDato +
+    QStringLiteral(
+        " AND DesdeFecha < ? AND HastaFecha >= ? AND "
+        "DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC) GB ON 1 = 1 "
+        "LEFT JOIN CLIEARTI E ON E.CodigoCliente = ? AND E.CodigoArticulo = ? "
+        "LEFT JOIN (SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND CodigoArticulo = ? AND DesdeFecha < ? AND "
+        "HastaFecha >= ? AND DesdeCantidad <= ? AND HastaCantidad >= ? ORDER BY Linea DESC) EB ON 1 = 1");
+
+QVariantList ValoresConjunta(int CodigoCliente, const QString &CodigoArticulo, const QString &CategoriaCliente,
+                             const QString &CategoriaArticulo, const QDateTime &Dia, const QVariant &Cantidad)
+{
+    const QVariantList grupos{NombreTablaOriginal(QStringLiteral("CLIENTE")),
+                              QString::number(CodigoCliente),
+                              CategoriaCliente,
+                              NombreTablaOriginal(QStringLiteral("ARTICULO")),
+                              CodigoArticulo,
+                              CategoriaArticulo};
+    const QDateTime siguiente = Dia.addDays(1);
+    return grupos + QVariantList{CodigoArticulo, CodigoCliente, CodigoArticulo, CodigoArticulo, siguiente, Dia} +
+           grupos +
+           QVariantList{siguiente,      Dia,       Cantidad, Cantidad, CodigoCliente, CodigoArticulo, CodigoCliente,
+                        CodigoArticulo, siguiente, Dia,      Cantidad, Cantidad};
+}
+
+// The rows of SentenciaConjunta, run with its values; nothing when it fails (a table or column missing, as
+// on a database made before one was added): the layers then read row by row as before. A row found keeps its
+// first column (it is not empty) and the columns the layers of ListaRango read; the others are never asked
+// for and would be most of the time spent.
+std::optional<TLecturas> LecturaConjunta(sql::Connection &Enlace, const QVariantList &Valores)
+{
+    static const QStringList leidas{QStringLiteral("PrecioVenta"), QStringLiteral("DtoLinea1"),
+                                    QStringLiteral("DtoLinea2"),   QStringLiteral("DtoLinea3"),
+                                    QStringLiteral("Comision"),    QStringLiteral("EsPrecioNeto"),
+                                    QStringLiteral("Tarifa"),      QStringLiteral("Idioma")};
+    TLecturas l;
+    try {
+        const std::unique_ptr<sql::Statement> s = Enlace.Prepare(SentenciaConjunta, {.oneStatement = true});
+        for (int i = 0; i < Valores.size(); ++i)
+            s->Bind(i, Valores[i]);
+        s->Execute();
+        if (!s->Next())
+            return std::nullopt;
+        QVariantMap *parte = nullptr;
+        QString grupoCliente, grupoArticulo;
+        for (int i = 0; i < s->ColumnCount(); ++i) {
+            const QString &nombre = s->Column(i).name;
+            if (!nombre.startsWith(u"QVN_")) {
+                if (parte && (parte->isEmpty() || leidas.contains(nombre, Qt::CaseInsensitive)))
+                    parte->insert(nombre, s->Value(i));
+                continue;
+            }
+            const QVariant valor = s->Value(i);
+            const auto fila = [&](std::optional<QVariantMap> &Fila) {
+                Fila.emplace();
+                parte = valor.toInt() == 1 ? &*Fila : nullptr;
+            };
+            if (nombre == u"QVN_Precio")
+                l.Precio = valor;
+            else if (nombre == u"QVN_Fechada")
+                l.Fechada = valor;
+            else if (nombre == u"QVN_GC")
+                grupoCliente = valor.toString();
+            else if (nombre == u"QVN_GA")
+                grupoArticulo = valor.toString();
+            else if (nombre == u"QVN_Articulo")
+                fila(l.Articulo);
+            else if (nombre == u"QVN_Cliente")
+                fila(l.Cliente);
+            else if (nombre == u"QVN_Grupo")
+                fila(l.Grupo);
+            else if (nombre == u"QVN_Terminos")
+                fila(l.Especificacion);
+            else if (nombre == u"QVN_BandaGrupo")
+                fila(l.BandaGrupo);
+            else if (nombre == u"QVN_BandaCliente")
+                fila(l.BandaCliente);
+        }
+        l.Grupos = {grupoCliente, grupoArticulo};
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return l;
+}
 
 // The module's readers of one row and of one value.
 struct TLector
@@ -77,11 +199,14 @@ struct TLector
 QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &CodigoArticulo, const QString &Campos,
                         TLecturas &Lecturas)
 {
-    const QVariantMap articulo = L.Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    const QVariantMap articulo =
+        Lecturas.Articulo ? *Lecturas.Articulo
+                          : L.Fila(QStringLiteral("SELECT * FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (articulo.isEmpty())
         return {};
-    const QVariantMap &cliente =
-        *(Lecturas.Cliente = L.Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente}));
+    if (!Lecturas.Cliente)
+        Lecturas.Cliente = L.Fila(QStringLiteral("SELECT * FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    const QVariantMap &cliente = *Lecturas.Cliente;
     const bool hayCliente = !cliente.isEmpty();
     const QList<TNombre> lista = Nombres(Campos);
     // The customer's language gives the texts, when a text is asked for.
@@ -122,9 +247,10 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     r.reserve(lista.size());
     for (const TNombre &n : lista) {
         if (n.Campo.compare(u"PrecioVenta", Qt::CaseInsensitive) == 0)
-            r << Numero(L.Escalar(
-                            QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND NumeroTarifa = ?"),
-                            {CodigoArticulo, hayCliente ? tarifa : 1}))
+            r << Numero(Lecturas.Precio ? *Lecturas.Precio
+                                        : L.Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = "
+                                                                   "? AND NumeroTarifa = ?"),
+                                                    {CodigoArticulo, hayCliente ? tarifa : 1}))
                      .ToVariant();
         else if (n.Campo.compare(u"Tarifa", Qt::CaseInsensitive) == 0)
             r << tarifa;
@@ -146,11 +272,14 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     const bool conPrecio = Campos.contains(u"PrecioVenta", Qt::CaseInsensitive);
     try {
         if (ModuloDatos) {
-            Lecturas.Grupos = GruposAnalisis(CodigoCliente, CodigoArticulo);
+            if (!Lecturas.Grupos)
+                Lecturas.Grupos = GruposAnalisis(CodigoCliente, CodigoArticulo);
             const auto &[grupoCliente, grupoArticulo] = *Lecturas.Grupos;
-            const QVariantMap grupo = L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
-                                                            "GrupoAnalisisArticulo = ?"),
-                                             {grupoCliente, grupoArticulo});
+            const QVariantMap grupo =
+                Lecturas.Grupo ? *Lecturas.Grupo
+                               : L.Fila(QStringLiteral("SELECT * FROM GACLIART WHERE GrupoAnalisisCliente = ? AND "
+                                                       "GrupoAnalisisArticulo = ?"),
+                                        {grupoCliente, grupoArticulo});
             const bool precioGrupo = !EsCero(Numero(Columna(grupo, QStringLiteral("PrecioVenta"))));
             Superponer(r, lista, grupo,
                        {.Omitido = QStringLiteral("CodigoEAN"), .Descuentos = [&](const QString &Campo) {
@@ -160,10 +289,11 @@ QVariant Especificacion(const TLector &L, int CodigoCliente, const QString &Codi
     } catch (const std::exception &) {
     }
     try {
-        const QVariantMap &especificacion =
-            *(Lecturas.Especificacion =
-                  L.Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
-                         {CodigoCliente, CodigoArticulo}));
+        if (!Lecturas.Especificacion)
+            Lecturas.Especificacion =
+                L.Fila(QStringLiteral("SELECT * FROM CLIEARTI WHERE CodigoCliente = ? AND CodigoArticulo = ?"),
+                       {CodigoCliente, CodigoArticulo});
+        const QVariantMap &especificacion = *Lecturas.Especificacion;
         bool algunValor = false;
         for (const char *c : {"DtoLinea1", "DtoLinea2", "DtoLinea3", "PrecioVenta"})
             algunValor = algunValor || !EsCero(Numero(Columna(especificacion, QString::fromUtf8(c))));
@@ -197,15 +327,30 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
 {
     if (MetodoExtImplementado(QStringLiteral("MirarEspecificacionRangoCliente")) && MDAlmacenExt)
         return MDAlmacenExt->MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, Cambio);
+    // Bands and dated rates are kept by day, both ends included: a line of
+    // 31/03 at 10:30 is inside a band ending 31/03. The customer's own rate
+    // (rate 1 without customer) gives the dated price, never another rate's.
+    const QDateTime dia(Fecha.date(), QTime(0, 0)), diaSiguiente = dia.addDays(1);
+    const QVariant cantidad = Cantidad.ToVariant();
     // The customer's row, its terms and the groups the layers read serve here too, unless another
-    // implementation gave the layers.
+    // implementation gave the layers; with the module's own layers every row is read in one statement.
+    const bool capasExternas = MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt;
     TLecturas lecturas;
+    if (!capasExternas && ModuloDatos) {
+        const QString categoriaCliente = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Cliente"));
+        const QString categoriaArticulo = ModuloDatos->CategoriaGrupoPorDefecto(QStringLiteral("Articulo"));
+        // "Todas" asks GrupoAnalisisDelDato for every group of the row: that reading stays its own.
+        if (categoriaCliente != u"Todas" && categoriaArticulo != u"Todas")
+            if (std::optional<TLecturas> conjunta =
+                    LecturaConjunta(*Enlace(), ValoresConjunta(CodigoCliente, CodigoArticulo, categoriaCliente,
+                                                               categoriaArticulo, dia, cantidad)))
+                lecturas = std::move(*conjunta);
+    }
     const QVariant especificacion =
-        MetodoExtImplementado(QStringLiteral("MirarEspecificacionCliente")) && MDAlmacenExt
-            ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
-            : Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
-                              [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
-                             CodigoCliente, CodigoArticulo, ListaRango, lecturas);
+        capasExternas ? MirarEspecificacionCliente(CodigoCliente, CodigoArticulo, ListaRango)
+                      : Especificacion({[this](const QString &S, const QVariantList &V) { return Fila(S, V); },
+                                        [this](const QString &S, const QVariantList &V) { return Escalar(S, V); }},
+                                       CodigoCliente, CodigoArticulo, ListaRango, lecturas);
     if (!especificacion.isValid())
         return {};
     QVariantList r = especificacion.toList();
@@ -236,40 +381,40 @@ QVariant TMDAlmacen::MirarEspecificacionRangoCliente(int CodigoCliente, const QS
         return r;
     }
 
-    // Bands and dated rates are kept by day, both ends included: a line of
-    // 31/03 at 10:30 is inside a band ending 31/03. The customer's own rate
-    // (rate 1 without customer) gives the dated price, never another rate's.
-    const QDateTime dia(Fecha.date(), QTime(0, 0)), diaSiguiente = dia.addDays(1);
     const int tarifa = cliente.isEmpty() ? 1 : Columna(cliente, QStringLiteral("Tarifa")).toInt();
     try {
         const Decimal fechada =
-            Numero(Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND "
-                                          "NumeroTarifa = ? AND DesdeFecha < ? AND HastaFecha >= ?"),
-                           {CodigoArticulo, tarifa, diaSiguiente, dia}));
+            Numero(lecturas.Fechada ? *lecturas.Fechada
+                                    : Escalar(QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND "
+                                                             "NumeroTarifa = ? AND DesdeFecha < ? AND HastaFecha >= ?"),
+                                              {CodigoArticulo, tarifa, diaSiguiente, dia}));
         if (!fechada.IsZero())
             r[0] = fechada.ToVariant();
     } catch (const std::exception &) {
     }
 
-    const QVariant cantidad = Cantidad.ToVariant();
     const QString enRango = QStringLiteral(" AND DesdeFecha < ? AND HastaFecha >= ? AND DesdeCantidad <= ? AND "
                                            "HastaCantidad >= ? ORDER BY Linea DESC");
     try {
         if (ModuloDatos) {
             const auto [grupoCliente, grupoArticulo] =
                 lecturas.Grupos ? *lecturas.Grupos : GruposAnalisis(CodigoCliente, CodigoArticulo);
-            AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
-                                                "GrupoAnalisisArticulo = ?") +
-                                     enRango,
-                                 {grupoCliente, grupoArticulo, diaSiguiente, dia, cantidad, cantidad}));
+            AplicarBanda(r, lecturas.BandaGrupo
+                                ? *lecturas.BandaGrupo
+                                : Fila(QStringLiteral("SELECT TOP 1 * FROM GACLIARR WHERE GrupoAnalisisCliente = ? AND "
+                                                      "GrupoAnalisisArticulo = ?") +
+                                           enRango,
+                                       {grupoCliente, grupoArticulo, diaSiguiente, dia, cantidad, cantidad}));
         }
     } catch (const std::exception &) {
     }
     try {
-        AplicarBanda(r, Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND "
-                                            "CodigoArticulo = ?") +
-                                 enRango,
-                             {CodigoCliente, CodigoArticulo, diaSiguiente, dia, cantidad, cantidad}));
+        AplicarBanda(r, lecturas.BandaCliente
+                            ? *lecturas.BandaCliente
+                            : Fila(QStringLiteral("SELECT TOP 1 * FROM CLIEARTR WHERE CodigoCliente = ? AND "
+                                                  "CodigoArticulo = ?") +
+                                       enRango,
+                                   {CodigoCliente, CodigoArticulo, diaSiguiente, dia, cantidad, cantidad}));
     } catch (const std::exception &) {
     }
 

@@ -7,6 +7,9 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
 
+#include <functional>
+#include <utility>
+
 namespace qvn {
 
 namespace {
@@ -71,22 +74,61 @@ Decimal TasaLinea(const QVariantMap &Articulo, const QString &Modalidad, bool IV
 
 } // namespace
 
+namespace {
+
+using TFila = std::function<QVariantMap(const QString &, const QVariantList &)>;
+
+// The article's types and the customer's modality of a sale line: in one read when the series gives no
+// modality, else (or when that read fails: a column missing, as on a database made before it was added)
+// each as Articulo and Modalidad read it.
+std::pair<QVariantMap, QString> TiposYModalidadVenta(const TFila &Fila, const std::function<QVariantMap()> &Articulo,
+                                                     const std::function<QString()> &Modalidad, int CodigoCliente,
+                                                     const QString &CodigoArticulo, const QString &ModalidadIVASerie)
+{
+    const QString serie = ModalidadIVASerie.trimmed();
+    if (serie.isEmpty() || serie == u"S/Cuenta")
+        try {
+            const QVariantMap fila = Fila(
+                QStringLiteral("SELECT CASE WHEN A.Codigo IS NULL THEN 0 ELSE 1 END AS QVN_Articulo, A.TipoIVA, "
+                               "A.TipoIVAAlternativo, C.ModalidadIVA FROM (SELECT 1 AS Uno) U LEFT JOIN ARTICULO A "
+                               "ON A.Codigo = ? LEFT JOIN CLIENTE C ON C.Codigo = ?"),
+                {CodigoArticulo, CodigoCliente});
+            if (!fila.isEmpty()) {
+                QVariantMap articulo;
+                if (fila.value(QStringLiteral("QVN_Articulo")).toInt() == 1)
+                    for (const QString &tipo : {QStringLiteral("TipoIVA"), QStringLiteral("TipoIVAAlternativo")})
+                        articulo.insert(tipo, fila.value(tipo));
+                return {articulo, fila.value(QStringLiteral("ModalidadIVA")).toString().trimmed()};
+            }
+        } catch (const std::exception &) {
+        }
+    return {Articulo(), Modalidad()};
+}
+
+} // namespace
+
 Decimal TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
 {
-    return TasaLinea(TiposIVAArticulo(CodigoArticulo),
-                     ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie), true);
+    const auto [articulo, modalidad] = TiposYModalidadVenta(
+        [this](const QString &S, const QVariantList &V) { return Fila(S, V); },
+        [&] { return TiposIVAArticulo(CodigoArticulo); },
+        [&] { return ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie); }, CodigoCliente,
+        CodigoArticulo, ModalidadIVASerie);
+    return TasaLinea(articulo, modalidad, true);
 }
 
 Decimal TMDAlmacen::PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
 {
-    return TasaLinea(TiposIVAArticulo(CodigoArticulo),
-                     ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie), false);
+    const auto [articulo, modalidad] = TiposYModalidadVenta(
+        [this](const QString &S, const QVariantList &V) { return Fila(S, V); },
+        [&] { return TiposIVAArticulo(CodigoArticulo); },
+        [&] { return ModalidadEfectiva(QStringLiteral("CLIENTE"), CodigoCliente, ModalidadIVASerie); }, CodigoCliente,
+        CodigoArticulo, ModalidadIVASerie);
+    return TasaLinea(articulo, modalidad, false);
 }
 
-// Freight never takes the alternative type: every modality that charges VAT
-// takes the general parameters' freight type.
 Decimal TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie)
 {
     if (!ModuloDatos)

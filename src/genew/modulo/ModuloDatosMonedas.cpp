@@ -37,9 +37,22 @@ QVariant TModuloDatos::CampoMoneda(int CodigoMoneda, const QString &Campo)
     }
 }
 
+// Asked for every line amount: the table is opened once (its first opening may fill an empty one), then each
+// answer is one read of the row, so another program's change is seen without reading the table's block again.
 int TModuloDatos::DecimalesMoneda(int CodigoMoneda)
 {
-    return CampoMoneda(CodigoMoneda, QStringLiteral("Decimales")).toInt();
+    try {
+        if (!Moneda->Active() && !AbrirEIniciarTablaOK(Moneda))
+            return 0;
+        const TFilas filas =
+            Consultar(ConexionDeTabla(QStringLiteral("MONEDA")),
+                      QStringLiteral("SELECT Decimales FROM ") + NombreTablaReal(QStringLiteral("MONEDA")) +
+                          QStringLiteral(" WHERE Codigo = ?"),
+                      {CodigoMoneda});
+        return filas.isEmpty() ? 0 : filas.first().value(0).toInt();
+    } catch (const std::exception &) {
+        return 0;
+    }
 }
 
 Decimal TModuloDatos::CambioMonedaExacto(int CodigoMoneda)
