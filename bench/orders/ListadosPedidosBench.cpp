@@ -64,10 +64,7 @@ public:
                             QStringLiteral("AGENTE"), QStringLiteral("FPAGO"), QStringLiteral("TRANSPRT"),
                             QStringLiteral("SERIE"), QStringLiteral("FILTRO")});
         entorno_.ReiniciarModulo();
-        const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-        sqlite3_open_v2(archivo.constData(), &base_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(base_, 5000);
-        sql::InstallFunctions(base_, &anfitrion_);
+        base_ = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
         Sql(base_, "INSERT INTO PARAGENE (IdRegistro, DtosCascadaVenta, IncluirPortesEnDtosVenta, "
                    "IVARgoFinanciacionVenta, TipoCambioInvertido, CodigoMonedaBase) VALUES (1, 'SI', 'NO', 'NO', "
                    "'NO', 1);"
@@ -242,10 +239,7 @@ private:
         lineasTemporal_ = new TQVNTable(&duenoTablas_);
         CreacionTablaOK(*temporal_, EstructuraCabeceraConfirmacion(), SesionAplicacion.CodigoUsuario);
         CreacionTablaOK(*lineasTemporal_, EstructuraLineasConfirmacion(), SesionAplicacion.CodigoUsuario);
-        const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNGENERAL")).toUtf8();
-        sqlite3_open_v2(archivo.constData(), &general_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(general_, 5000);
-        sql::InstallFunctions(general_, &anfitrion_);
+        general_ = bench::AbrirPlano(QStringLiteral("QVNGENERAL"), anfitrion_);
     }
     // The columns Destino (general database) shares with Origen (company).
     QStringList Comunes(const QString &Origen, const QString &Destino)

@@ -74,10 +74,7 @@ public:
                             QStringLiteral("CLIENTE"), QStringLiteral("CLIEARTI"), QStringLiteral("CLIEARTR"),
                             QStringLiteral("DESARTIC"), QStringLiteral("GACLIART"), QStringLiteral("GACLIARR"),
                             QStringLiteral("GRANALIS"), QStringLiteral("GRANTAB")});
-        const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-        sqlite3_open_v2(archivo.constData(), &base_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(base_, 5000);
-        sql::InstallFunctions(base_, &anfitrion_);
+        base_ = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
         Sql(base_, "PRAGMA cache_size=-32000; PRAGMA journal_mode=WAL");
     }
     ~Lado()

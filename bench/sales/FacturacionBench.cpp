@@ -49,11 +49,7 @@ public:
                             QStringLiteral("FPAGO"), QStringLiteral("MONEDA"), QStringLiteral("COBRO"),
                             QStringLiteral("PAGO"), QStringLiteral("CLIENTE")});
         entorno_.ReiniciarModulo();
-        const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-        sqlite3_open_v2(archivo.constData(), &base_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(base_, 5000);
-        // The file's columns check their values and compare under the engine's collations: the same on this side.
-        sql::InstallFunctions(base_, &anfitrion_);
+        base_ = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
         Sql(base_, "PRAGMA synchronous=FULL; PRAGMA journal_mode=WAL;"
                    "INSERT INTO MONEDA (Codigo, Descripcion, Decimales) VALUES (1, 'Euro', 2);"
                    "INSERT INTO FPAGO (Codigo, Descripcion, NumeroEfectos, DiasPrimero, DiasCadencia, DiasNaturales) "

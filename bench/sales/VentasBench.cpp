@@ -79,10 +79,7 @@ public:
             std::abort();
         SesionAplicacion.CodigoEmpresa = 1;
         SesionAplicacion.DecimalesMonedaBase = 2;
-        const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-        sqlite3_open_v2(archivo.constData(), &base_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(base_, 5000);
-        sql::InstallFunctions(base_, &anfitrion_);
+        base_ = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
         Sql(base_, "PRAGMA synchronous=FULL; PRAGMA cache_size=-32000; PRAGMA journal_mode=WAL");
         Sql(base_, "INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
                    "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO');"

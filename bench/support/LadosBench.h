@@ -1,10 +1,12 @@
-// The plain side of the data benchmarks: statements on a raw SQLite handle
-// that stop the run with SQLite's message when they fail; and both sides of
-// a comparison run in turns, the first side alternating, reported as their
-// median times and the ratio engine / plain.
+// The plain side of the data benchmarks: a raw SQLite handle on an engine
+// database, statements on it that stop the run with SQLite's message when
+// they fail; and both sides of a comparison run in turns, the first side
+// alternating, reported as their median times and the ratio engine / plain.
 #pragma once
 
 #include <bench/support/EntornoBench.h>
+#include <platform/sql/Functions.h>
+#include <platform/sql/SqlEngine.h>
 
 #include <QElapsedTimer>
 #include <QString>
@@ -17,6 +19,24 @@
 #include <vector>
 
 namespace qvn::bench {
+
+// A plain handle on the file of an engine database ("QVNMODELO1",
+// "QVNGENERAL"), waiting up to 5 s for a writer. The file's columns check
+// their values and compare under the engine's collations: the program's
+// functions are installed through Anfitrion, which must outlive the handle.
+// Closed with sqlite3_close_v2.
+inline sqlite3 *AbrirPlano(const QString &BaseDatos, sql::FunctionHost &Anfitrion)
+{
+    const QByteArray archivo = sql::Engine::Instance().PathOf(BaseDatos).toUtf8();
+    sqlite3 *base = nullptr;
+    if (sqlite3_open_v2(archivo.constData(), &base, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", archivo.constData(), sqlite3_errmsg(base));
+        std::abort();
+    }
+    sqlite3_busy_timeout(base, 5000);
+    sql::InstallFunctions(base, &Anfitrion);
+    return base;
+}
 
 inline sqlite3_stmt *Preparar(sqlite3 *Base, const char *Texto)
 {

@@ -97,12 +97,8 @@ void Envio(benchmark::State &state)
         std::abort();
     GrabarValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ArchivoCAServiciosWeb"), certificados.CA);
 
-    sqlite3 *base = nullptr;
-    const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-    sqlite3_open_v2(archivo.constData(), &base, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(base, 5000);
     sql::FunctionHost anfitrion;
-    sql::InstallFunctions(base, &anfitrion);
+    sqlite3 *base = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion);
     const QByteArray url = servidor.Url(QStringLiteral("/")).toUtf8();
     const QByteArray cfg = "[SDH]\r\nURL=" + url + "\r\nCompanyId=7\r\nInstallationId=INST-1\r\nLOGSDH=NO\r\n";
     sqlite3_stmt *parametros =

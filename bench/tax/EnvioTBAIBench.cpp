@@ -55,12 +55,8 @@ void Lista(benchmark::State &state)
                              QStringLiteral("LALBARAN")}))
         std::abort();
     SesionAplicacion.CodigoEmpresa = 1;
-    sqlite3 *base = nullptr;
-    const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-    sqlite3_open_v2(archivo.constData(), &base, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(base, 5000);
     sql::FunctionHost anfitrion;
-    sql::InstallFunctions(base, &anfitrion);
+    sqlite3 *base = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion);
     Sql(base, "INSERT INTO PARAFACT (IdRegistro, CfgOrganismoTributario) VALUES (1, '[TBAI]\r\nModo=Pruebas\r\n"
               "Version=1.2')");
     Sql(base, "BEGIN");

@@ -78,12 +78,8 @@ void Facturae(benchmark::State &state)
                         QStringLiteral("LALBARAN"), QStringLiteral("ARTICULO"), QStringLiteral("MONEDA"),
                         QStringLiteral("FPAGO"), QStringLiteral("CLIENTE"), QStringLiteral("PAIS"),
                         QStringLiteral("CENTRO"), QStringLiteral("COBRO")});
-    const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-    sqlite3 *base = nullptr;
-    sqlite3_open_v2(archivo.constData(), &base, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(base, 5000);
     sql::FunctionHost anfitrion;
-    sql::InstallFunctions(base, &anfitrion);
+    sqlite3 *base = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion);
     const int lineas = Lineas();
     Sql(base, "BEGIN;"
               "INSERT INTO PARAGENE (IdRegistro, CIF, RazonSocial, Direccion, CodigoPostal, Poblacion, Provincia) "

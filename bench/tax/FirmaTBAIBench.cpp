@@ -265,12 +265,8 @@ void Firma(benchmark::State &state)
     GrabarValorArchivoINI(QString(), SeccionConfiguracion + u' ' + LoginUserName(),
                           QStringLiteral("CertificadoFirmaElectronica"), huella);
 
-    sqlite3 *general = nullptr;
-    const QByteArray archivoGeneral = sql::Engine::Instance().PathOf(QStringLiteral("QVNGENERAL")).toUtf8();
-    sqlite3_open_v2(archivoGeneral.constData(), &general, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(general, 5000);
     sql::FunctionHost anfitrionGeneral;
-    sql::InstallFunctions(general, &anfitrionGeneral);
+    sqlite3 *general = bench::AbrirPlano(QStringLiteral("QVNGENERAL"), anfitrionGeneral);
     const QByteArray organismo = (EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
                                   EncriptarTextoQVN(QStringLiteral("Gipuzkoa")))
                                      .toUtf8();
@@ -278,12 +274,8 @@ void Firma(benchmark::State &state)
                QByteArray("UPDATE EMPRESA SET Configuracion = '" + organismo + "' WHERE Codigo = 1").constData());
     sqlite3_close_v2(general);
 
-    sqlite3 *base = nullptr;
-    const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-    sqlite3_open_v2(archivo.constData(), &base, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(base, 5000);
     sql::FunctionHost anfitrion;
-    sql::InstallFunctions(base, &anfitrion);
+    sqlite3 *base = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion);
     const int facturas = Facturas();
     const QByteArray ultima = QByteArray::number(facturas + 1);
     bench::Sql(

@@ -140,11 +140,7 @@ public:
     {
         SesionAplicacion.DecimalesMonedaBase = 2;
         almacen_ = std::make_unique<TMDAlmacen>();
-        const QByteArray archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8();
-        sqlite3_open_v2(archivo.constData(), &base_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(base_, 5000);
-        // The file's columns check their values and compare under the engine's collations: the same on this side.
-        sql::InstallFunctions(base_, &anfitrion_);
+        base_ = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
         Sql(base_, "PRAGMA synchronous=FULL; PRAGMA cache_size=-32000; PRAGMA journal_mode=WAL");
     }
     ~Lado()
