@@ -63,8 +63,9 @@ struct TGanchosContabilidad
     // TMDEfectos.EsEfectoCobroContabilizado: a receivable's situation is none of
     // "Pendiente Aceptar", "Remesable" and "No Remesable".
     std::function<bool(const QString &Situacion)> EsEfectoCobroContabilizado;
-    // TMDEfectos.Parametros.GestionEfectosNegativos ("SI": negative invoices
-    // keep their due dates as receivables; stand-in: "").
+    // TMDEfectos.Parametros.GestionEfectosNegativos ("SI": the due dates of a
+    // negative invoice are payables in PAGO from order 101, as the bills
+    // module manages them; otherwise negative receivables; stand-in: "").
     std::function<QString()> GestionEfectosNegativos;
     // TMDEfectos.EsEfectoAgrupacion: the reference names a grouping of
     // receipts ("Cobro") or payables (stand-in: bills are not kept, false).

@@ -5,6 +5,7 @@
 #include "MDFacturacion.h"
 
 #include "GanchosTributarios.h"
+#include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
 
 #include <accounting/MDContabilidad.h>
@@ -178,8 +179,8 @@ QString TMDFacturacion::EliminarFactura(int NumeroFactura, const QString &Opcion
     } catch (const sql::SqlError &error) {
         errores += QStringLiteral("Error: ") + error.text() + CRLF;
     }
-    const bool pago = Importe(factura.value(QStringLiteral("TotalFactura"))).Sign() < 0 &&
-                      GanchosContabilidad().GestionEfectosNegativos() != u"SI";
+    const bool pago = TablaEfectosFactura(Importe(factura.value(QStringLiteral("TotalFactura"))),
+                                          GanchosContabilidad().GestionEfectosNegativos()) == u"PAGO";
     ejecutar(QStringLiteral("DELETE FROM ") + (pago ? QStringLiteral("PAGO") : QStringLiteral("COBRO")) +
                  QStringLiteral(" WHERE NumeroEfecto = ?") +
                  (pago ? QStringLiteral(" AND NumeroOrden >= 100") : QString()),

@@ -4,6 +4,7 @@
 #include "MDFacturacion.h"
 
 #include "MDFacturacionExt.h"
+#include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
 #include "Vencimientos.h"
 
@@ -109,7 +110,8 @@ QString TMDFacturacion::CalcularVencimientosFactura(int NumeroFactura)
         const int decimales =
             ModuloDatos ? ModuloDatos->DecimalesMoneda(EnteroDe(datos.Factura.value(QStringLiteral("CodigoMoneda"))))
                         : 2;
-        const bool comoPago = total.Sign() < 0 && GanchosContabilidad().GestionEfectosNegativos() != u"SI";
+        const bool comoPago =
+            TablaEfectosFactura(total, GanchosContabilidad().GestionEfectosNegativos()) == u"PAGO";
         datos.NumeroEfectos = condiciones.NumeroEfectos;
 
         // Receivables of one invoice are written whole or not at all, in the caller's unit of work when it has one.

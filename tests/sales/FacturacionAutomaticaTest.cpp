@@ -347,8 +347,9 @@ TEST_F(FacturacionAutomaticaTest, UnaFacturaNegativaSePregunta)
     mensajes.Mostrados.clear();
     EXPECT_EQ(Facturar(2, msg), 8001) << msg.toStdString();
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
-    // A negative invoice is a payable.
-    EXPECT_EQ(Contar(QStringLiteral("PAGO WHERE NumeroEfecto = 8001")), 1);
+    // Negative bills not managed (the default): a negative invoice's due date stays a negative receivable.
+    EXPECT_EQ(Contar(QStringLiteral("COBRO WHERE NumeroEfecto = 8001 AND Importe < 0")), 1);
+    EXPECT_EQ(Contar(QStringLiteral("PAGO WHERE NumeroEfecto = 8001")), 0);
 }
 
 TEST_F(FacturacionAutomaticaTest, MasDeTresCombinacionesDeIVANoSeRegistran)

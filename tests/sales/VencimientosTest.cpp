@@ -6,9 +6,13 @@
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
+#include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <sales/MDFacturacion.h>
+#include <sales/ReglasHistoricoFacturas.h>
 #include <sales/Vencimientos.h>
+
+#include <QScopeGuard>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -209,15 +213,49 @@ TEST_F(VencimientosFacturaTest, UnaFacturaAUnEfectoDeTreintaDias)
               QStringList({QStringLiteral("2025|1|1|14/04/2025|108.90|Remesable|1")}));
 }
 
-TEST_F(VencimientosFacturaTest, UnaFacturaNegativaEsUnPagoDesdeLaOrdenCiento)
+TEST_F(VencimientosFacturaTest, LosEfectosDeUnaFacturaNegativaVanDondeLosLeenElHistoricoYLosEfectos)
 {
+    // "SI": the bills module manages a negative invoice's due dates as
+    // payables from order 101; otherwise they stay negative receivables.
+    struct Caso
+    {
+        const char *Gestion;
+        const char *Total;
+        const char *Cobros;
+        const char *Pagos;
+    };
+    const Caso casos[] = {
+        {"SI", "-150.00", "", "2025|2|101|14/04/2025|150.00|Iniciativa Propia|1"},
+        {"NO", "-150.00", "2025|2|1|14/04/2025|-150.00|Remesable|1", ""},
+        {"", "-150.00", "2025|2|1|14/04/2025|-150.00|Remesable|1", ""},
+        {"SI", "150.00", "2025|2|1|14/04/2025|150.00|Remesable|1", ""},
+    };
+    const auto gestion = GanchosContabilidad().GestionEfectosNegativos;
+    const auto restaurar = qScopeGuard([gestion] { GanchosContabilidad().GestionEfectosNegativos = gestion; });
+    for (const Caso &c : casos) {
+        const QString valor = QString::fromLatin1(c.Gestion);
+        GanchosContabilidad().GestionEfectosNegativos = [valor] { return valor; };
+        Factura(2, c.Total, 1);
+        EXPECT_EQ(md->CalcularVencimientosFactura(2), u"");
+        EXPECT_EQ(Efectos(QStringLiteral("COBRO")).join(u';'), QString::fromLatin1(c.Cobros)) << c.Gestion << c.Total;
+        EXPECT_EQ(Efectos(QStringLiteral("PAGO")).join(u';'), QString::fromLatin1(c.Pagos)) << c.Gestion << c.Total;
+        // The invoice history's rule names the table that holds them.
+        EXPECT_EQ(Contar(TablaEfectosFactura(D(c.Total), valor) + QStringLiteral(" WHERE NumeroEfecto = 2")), 1);
+
+        // Deleting the invoice deletes them and keeps a purchase invoice's payables of the same number.
+        Empresa(QStringLiteral("INSERT INTO PAGO (Ejercicio, NumeroEfecto, NumeroOrden, Importe) VALUES (2025, 2, 1, "
+                               "5), (2025, 2, 2, 5)"));
+        EXPECT_EQ(md->EliminarFactura(2), u"");
+        EXPECT_EQ(Contar(QStringLiteral("COBRO")), 0) << c.Gestion << c.Total;
+        EXPECT_EQ(Contar(QStringLiteral("PAGO WHERE NumeroOrden >= 100")), 0) << c.Gestion << c.Total;
+        EXPECT_EQ(Contar(QStringLiteral("PAGO WHERE NumeroOrden < 100")), 2) << c.Gestion << c.Total;
+        Empresa(QStringLiteral("DELETE FROM PAGO"));
+    }
+
+    // Deleting only the payables of the sales invoice before they are recomputed.
+    GanchosContabilidad().GestionEfectosNegativos = [] { return QStringLiteral("SI"); };
     Factura(2, "-150.00", 1);
     EXPECT_EQ(md->CalcularVencimientosFactura(2), u"");
-    EXPECT_TRUE(Efectos(QStringLiteral("COBRO")).isEmpty());
-    EXPECT_EQ(Efectos(QStringLiteral("PAGO")),
-              QStringList({QStringLiteral("2025|2|101|14/04/2025|150.00|Iniciativa Propia|1")}));
-
-    // A purchase invoice of the same number keeps its payables.
     Empresa(QStringLiteral("INSERT INTO PAGO (Ejercicio, NumeroEfecto, NumeroOrden, Importe) VALUES (2025, 2, 1, 5), "
                            "(2025, 2, 2, 5)"));
     EXPECT_TRUE(md->EliminarVencimientosFactura(2, QStringLiteral("PAGO"), 0));
