@@ -2,11 +2,22 @@
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
+#include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/suite/SuiteTributaria.h>
+#include <platform/ui/StdCtrls.h>
 #include <sales/DocumentosAlbaran.h>
+#include <sales/GanchosPlataforma.h>
+#include <sales/SentenciasVentas.h>
+#include <tax/Factface.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QXmlStreamWriter>
 
 namespace qvn {
 
@@ -24,6 +35,19 @@ void RegistrarModulosEDI()
     RegistrarModuloDatos(QStringLiteral("TMDOdette"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDOdette(AOwner); });
     GanchosAlbaran().EnviarDocumentoGaiaNet = &TMDOdette::EnviarDocumentoGaiaNet;
+    TGanchosPlataforma &plataforma = GanchosPlataforma();
+    plataforma.EnviarArchivoGaiaNet = [](const QString &Protocolo, const QString &PathArchivo, const QString &CIF,
+                                         const QString &TipoDocumento, const QString &NumeroDocumento,
+                                         const QString &FechaDocumento, const QString &Cultura) {
+        return TMDOdette::EnviarArchivoGaiaNet(PathArchivo,
+                                               TMDOdette::GetManifestGaiaNet(Protocolo, PathArchivo, CIF, TipoDocumento,
+                                                                             NumeroDocumento, FechaDocumento, Cultura));
+    };
+    plataforma.CarpetaDocumentosGaiaNet = [] { return MDOdette ? MDOdette->CarpetaDocumentosGaiaNet() : QString(); };
+    plataforma.FacturaeParaCorreo = [](int NumeroFactura, int CodigoCliente, bool &EnviarCorreo) {
+        EnviarCorreo = false;
+        return MDOdette ? MDOdette->FacturaeParaCorreo(NumeroFactura, CodigoCliente, EnviarCorreo) : QString();
+    };
 }
 
 const TMetaClass &TMDOdette::StaticMetaClass()
@@ -64,6 +88,90 @@ bool TMDOdette::MetodoExtImplementado(const QString &NombreMetodo) const
 QString TMDOdette::EnviarDocumentoGaiaNet(const QString &, int, int, const QString &)
 {
     return QStringLiteral("La plataforma GAIA NET no está disponible.");
+}
+
+QString TMDOdette::GetManifestGaiaNet(const QString &Protocolo, const QString &PathArchivo,
+                                      const QString &CIFDestinatario, const QString &TipoDocumento,
+                                      const QString &NumeroDocumento, const QString &FechaDocumento,
+                                      const QString &Cultura)
+{
+    QString texto;
+    QXmlStreamWriter xml(&texto);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("manifest"));
+    xml.writeAttribute(QStringLiteral("protocol"), Protocolo);
+    const QString archivo = QFileInfo(PathArchivo).fileName();
+    const std::pair<const char *, const QString &> valores[] = {
+        {"file", archivo},
+        {"recipient", CIFDestinatario},
+        {"documentType", TipoDocumento},
+        {"documentNumber", NumeroDocumento},
+        {"documentDate", FechaDocumento},
+        {"culture", Cultura},
+    };
+    for (const auto &[nombre, valor] : valores)
+        if (!valor.isEmpty())
+            xml.writeTextElement(QString::fromLatin1(nombre), valor);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return texto;
+}
+
+int TMDOdette::EnviarArchivoGaiaNet(const QString &PathArchivo, const QString &)
+{
+    MensajeAviso(QStringLiteral("No ha sido posible enviar el documento Gaia Net ") + PathArchivo + u'.');
+    return 0;
+}
+
+QString TMDOdette::CarpetaDocumentosGaiaNet()
+{
+    try {
+        return ventas::FilaSiHayTabla(QStringLiteral("SELECT CarpetaDocumentosGAIANET FROM PARAODET"))
+            .value(QStringLiteral("CarpetaDocumentosGAIANET"))
+            .toString();
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+}
+
+QString TMDOdette::FacturaeParaCorreo(int NumeroFactura, int CodigoCliente, bool &EnviarCorreo)
+{
+    EnviarCorreo = false;
+    int centros = 0;
+    try {
+        centros = ventas::FilaSiHayTabla(QStringLiteral("SELECT COUNT(*) AS N FROM CENTRO WHERE CodigoCliente = ?"),
+                                         {CodigoCliente})
+                      .value(QStringLiteral("N"))
+                      .toInt();
+    } catch (const sql::SqlError &error) {
+        MensajeAviso(QStringLiteral("Error: ") + error.text());
+        return {};
+    }
+    QString archivo;
+    if (centros == 0) {
+        archivo = GenerarFacturae(NumeroFactura, {}, {}, {}, {}, false, false, true);
+    } else {
+        auto *dialogo = TForm::Create<TfFACTFACE>(nullptr);
+        const auto liberar = OnScopeExit([dialogo] { dialogo->Free(); });
+        dialogo->ClienteOmision = CodigoCliente;
+        dialogo->FacturaOmision = NumeroFactura;
+        const TModalResult respuesta = dialogo->ShowModal();
+        if (respuesta != mrOk && respuesta != mrYes)
+            return {};
+        archivo = GenerarFacturae(NumeroFactura, dialogo->EditOficinaContable->Text(),
+                                  dialogo->EditOrganoGestor->Text(), dialogo->EditUnidadTramitadora->Text(),
+                                  dialogo->EditOrganoProponente->Text(), dialogo->Esquemav32->Checked(),
+                                  dialogo->Esquemav321->Checked(), dialogo->Esquemav322->Checked());
+        EnviarCorreo = !archivo.isEmpty();
+    }
+    // A cancelled save still answers the proposed path: only a written file counts.
+    if (archivo.isEmpty() || !QFileInfo::exists(archivo)) {
+        EnviarCorreo = false;
+        return {};
+    }
+    const QFileInfo escrito(archivo);
+    const QString firmado = escrito.dir().filePath(escrito.baseName() + QStringLiteral("_signed.xml"));
+    return QFileInfo::exists(firmado) ? firmado : archivo;
 }
 
 } // namespace qvn

@@ -50,6 +50,21 @@ public:
     // here yet: the reply says it is not available.
     static QString EnviarDocumentoGaiaNet(const QString &TipoDocumento, int NumeroDocumento, int IdDocumentoPlataforma,
                                           const QString &Formato);
+    // The platform's manifest of one file, its values through the XML writer.
+    static QString GetManifestGaiaNet(const QString &Protocolo, const QString &PathArchivo,
+                                      const QString &CIFDestinatario, const QString &TipoDocumento,
+                                      const QString &NumeroDocumento, const QString &FechaDocumento,
+                                      const QString &Cultura);
+    // Uploads the file with its manifest: the platform's document id, or 0
+    // after saying so. The platform has no client here yet: always 0.
+    static int EnviarArchivoGaiaNet(const QString &PathArchivo, const QString &Manifest);
+    // The folder of the documents for the platform (PARAODET.CarpetaDocumentosGAIANET).
+    QString CarpetaDocumentosGaiaNet();
+    // The Facturae of an invoice to be mailed (GanchosPlataforma.h): with the
+    // customer's administrative centres as the electronic invoice dialog
+    // confirms them (nothing when cancelled), else schema 3.2.2 without
+    // centres and no mail; its signed copy when one was written.
+    QString FacturaeParaCorreo(int NumeroFactura, int CodigoCliente, bool &EnviarCorreo);
 
     // The signer (the suite's TbcFacturaE.FirmarFacturaE); tests replace it.
     std::function<bool(const QString &Archivo, const QString &Huella, QString &Msg)> FirmadorFacturae;

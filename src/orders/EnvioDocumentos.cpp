@@ -36,19 +36,18 @@ QString ArchivoTemporalPrivado(int NumeroDocumento)
 
 } // namespace
 
-bool EnviarDocumentoPorEMail(const TEnvioDocumento &Envio)
+QString EscribirDocumentoPDF(const TEnvioDocumento &Envio)
 {
     const TFormClass clase = ClaseFormRegistrada(Envio.NombreForm);
     if (!clase || !ModuloDatos)
-        return false;
-    // The file exists, private, before the document is written into it, and
-    // is removed at the end unless the mail service handed it on.
+        return {};
+    // The file exists, private, before the document is written into it.
     const QString archivo = ArchivoTemporalPrivado(Envio.NumeroDocumento);
-    const auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
+    auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
     TForm *listado = nullptr;
     LlamarPrograma(clase, listado, Envio.NombreForm, QStringLiteral("Create"));
     if (!listado)
-        return false;
+        return {};
     {
         const auto cierre = OnScopeExit([listado] { listado->Close(); });
         listado->SetWindowState(TWindowState::wsMinimized);
@@ -60,9 +59,14 @@ bool EnviarDocumentoPorEMail(const TEnvioDocumento &Envio)
     }
     // The document is complete once the run returns; nothing to wait for.
     if (QFileInfo(archivo).size() == 0)
-        return false;
+        return {};
     QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    borrado.Dismiss();
+    return archivo;
+}
 
+bool EnviarCorreoDocumento(const TEnvioDocumento &Envio, const QString &Adjuntos)
+{
     ModuloDatos->MensajeProgreso({}, Envio.TituloProgreso, QStringLiteral("Enviando correo electrónico..."));
     const QString datos =
         QStringList{
@@ -72,7 +76,7 @@ bool EnviarDocumentoPorEMail(const TEnvioDocumento &Envio)
             QStringLiteral("Documento=") + Envio.TipoDocumento,
             QStringLiteral("TipoDocumento=") + Envio.TipoDocumento,
             QStringLiteral("NumeroDocumento=") + QString::number(Envio.NumeroDocumento),
-            QStringLiteral("ArchivoTemporal=") + archivo,
+            QStringLiteral("ArchivoTemporal=") + Adjuntos,
             QStringLiteral("FechaDocumento=") + Envio.FechaDocumento,
         }
             .join(QStringLiteral("\r\n"));
@@ -88,6 +92,16 @@ bool EnviarDocumentoPorEMail(const TEnvioDocumento &Envio)
         MensajeAviso(TextoExcepcion(E));
         return false;
     }
+}
+
+bool EnviarDocumentoPorEMail(const TEnvioDocumento &Envio)
+{
+    const QString archivo = EscribirDocumentoPDF(Envio);
+    if (archivo.isEmpty())
+        return false;
+    // Removed at the end unless the mail service handed it on.
+    const auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
+    return EnviarCorreoDocumento(Envio, archivo);
 }
 
 } // namespace qvn

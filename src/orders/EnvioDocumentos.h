@@ -1,7 +1,8 @@
 // A sales document mailed as a PDF: its listing program, opened minimised,
 // writes it into a private temporary file, the mail service sends that file
 // to the document's customer, and the file goes away whatever the outcome.
-// The order and the delivery note are mailed so.
+// The order and the delivery note are mailed so; the invoice uses the two
+// halves, since it may be signed, kept or sent another way in between.
 #pragma once
 
 #include <QString>
@@ -15,7 +16,7 @@ struct TEnvioDocumento
 {
     QString NombreForm;     // the listing program, registered by name
     QString TituloProgreso; // the progress window's title
-    QString TipoDocumento;  // "Pedido", "Albaran"
+    QString TipoDocumento;  // "Pedido", "Albaran", "Factura"
     int NumeroDocumento = 0;
     int CodigoCliente = 0;
     QString FechaDocumento;
@@ -28,5 +29,13 @@ struct TEnvioDocumento
 // or the send failed (the reason shown). The caller checks the rights and
 // that the listing program exists, and shows the progress window.
 bool EnviarDocumentoPorEMail(const TEnvioDocumento &Envio);
+
+// The first half: the document written by its listing into a new private
+// temporary file. The file, or "" when the listing wrote nothing (the empty
+// file then removed); the caller removes it once done.
+QString EscribirDocumentoPDF(const TEnvioDocumento &Envio);
+// The second half: the files of Adjuntos ("|"-separated, the document first)
+// mailed to the document's customer. True once sent; false with the reason shown.
+bool EnviarCorreoDocumento(const TEnvioDocumento &Envio, const QString &Adjuntos);
 
 } // namespace qvn

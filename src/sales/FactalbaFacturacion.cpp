@@ -7,7 +7,6 @@
 
 #include "Factfac3.h"
 #include "MDFacturacion.h"
-#include "MDFacturacionExt.h"
 #include "SentenciasVentas.h"
 
 #include <genew/core/Transacciones.h>
@@ -108,7 +107,7 @@ void TfFACTALBA::pbImprimir3_FacturarClick(TComponent *)
                                       .value(QStringLiteral("Instrucciones"))
                                       .toString();
     if (!ValorLista(QStringLiteral("EMailEnvioFactura"), LineasDeTexto(instrucciones)).trimmed().isEmpty()) {
-        if (MDFacturacionExt && MDFacturacionExt->EnviarFacturaPorEMail(factura, {})) {
+        if (MDFacturacion && MDFacturacion->EnviarFacturaPorEMail(factura, {})) {
             ventas::Ejecutar(QStringLiteral("UPDATE FACTURA SET EnviadaEMail = 'SI' WHERE NumeroFactura = ?"),
                              {factura});
             RefrescarTablasForm(this, QStringLiteral("Apertura/Cierre"));

@@ -99,6 +99,56 @@ public:
     // "CodigoImpreso=", "TipoDocumento=". True once sent; false when the user
     // may not run the listing, nothing was written or the send failed (reason shown).
     bool EnviarAlbaranPorEMail(int NumeroAlbaran, const QString &Opciones);
+    // E-mails the invoice as a PDF of its listing ("fFACTLFAC", by name), with
+    // "DUPLICADO" once already e-mailed, signed when the company signs
+    // invoices, kept in BLOBTAB ("PDFEMail") when GuardarFraPDFEmailBD is
+    // "SI", by the customer's channel (CanalEnvioFactura). Options as for the
+    // note, and "Masivo". True only once sent: false when the user may not run
+    // the listing, nothing was written, the signature or the storing failed,
+    // the platform did not take it or the mail was not sent (reason shown).
+    bool EnviarFacturaPorEMail(int NumeroFactura, const QString &Opciones);
+    // The customer's TipoEmisionFactura: "E-Mail GNE" goes to the exchange
+    // platform, "E-Mail Factura-e" in a mass sending by mail with the
+    // electronic invoice, anything else by ordinary mail.
+    enum class TCanalFactura
+    {
+        Correo,
+        Plataforma,
+        Facturae
+    };
+    static TCanalFactura CanalEnvioFactura(const QString &TipoEmisionFactura, bool Masivo);
+    // An invoice's PDF is signed with a certificate set and ModoAplicHuellaDigital empty or listing "Factura".
+    static bool FirmaFacturaPDF(const QString &HuellaDigital, const QString &ModoAplicHuellaDigital);
+    // The platform's culture of a customer's language: "ES", "EN", "FR", else "none".
+    static QString CulturaIdioma(const QString &Idioma);
+    // The platform's test of a tax identifier: more than 8 characters and none
+    // of ".", "-", "/" or a blank (no check character).
+    static bool EsCIFValido(const QString &CIF);
+
+    // The exchange platform's data (MDFacturacionPlataforma.cpp). The bulk
+    // register of the customers of the range (numbers; anything else gives
+    // "") with a valid tax identifier, their invoice mail address when they
+    // take invoices by "E-Mail GNE" and their EDI mailbox; "" when none of
+    // the range has a valid identifier.
+    QString GetDatosClienteGNE(const QString &DesdeCliente, const QString &HastaCliente);
+    // Written as BulkParties.xml in the platform folder and uploaded.
+    void EnviarDatosClienteGNE(const QString &Datos);
+    struct TConfiguracionGNE
+    {
+        QString CorreoRemitenteDefecto, TituloMensajeDefecto, CuerpoMensajeDefecto;
+        struct TCorreoIdioma
+        {
+            QString Idioma; // "ES", "EN", "FR"
+            QString Remitente, Titulo, Cuerpo;
+        };
+        QList<TCorreoIdioma> Idiomas; // a language is written only with its three texts
+        QString ClavePublica, CodigoEAN, InformacionWebRelaciones;
+    };
+    // The preferences document: the default mail texts, each language's
+    // when complete, the public key, and the traffic-light text and EAN when set.
+    QString GetDatosConfiguracionGNE(const TConfiguracionGNE &Datos);
+    // Written as Preferences.xml (and a dated copy) in the platform folder and uploaded.
+    void EnviarDatosConfiguracionGNE(const QString &Datos);
     // The next invoice number of the series (FACTURA2 when TipoFactura holds
     // "Provisional"); -1 when the series is full, 0 when the tables cannot be read.
     int SiguienteFacturaDisponible(int CodigoSerie, const QString &TipoFactura = {});

@@ -1,19 +1,35 @@
-// A delivery note sent by e-mail: its listing, preset to the note, is the PDF
-// mailed (EnvioDocumentos.h).
+// Delivery notes and invoices sent by e-mail: their listings, preset to the
+// document, write the PDF mailed (EnvioDocumentos.h). An invoice may be
+// signed and kept in the database first, and goes by the channel its
+// customer asks for: ordinary mail, the exchange platform or, in a mass
+// sending, mail with its electronic invoice.
 #include "DocumentoAlbaran.h"
+#include "DocumentoFactura.h"
+#include "GanchosPlataforma.h"
 #include "MDFacturacion.h"
+#include "MDFacturacionExt.h"
 #include "SentenciasVentas.h"
 
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ServiciosDocumentos.h>
 #include <orders/EnvioDocumentos.h>
 #include <orders/ParametrosConfirmacion.h>
+#include <platform/rtl/Exceptions.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/rtl/Textos.h>
+#include <platform/sql/SqlEngine.h>
+#include <platform/ui/StdCtrls.h>
+#include <platform/ui/TForm.h>
+
+#include <QFile>
 
 namespace qvn {
 
@@ -60,6 +76,183 @@ bool TMDFacturacion::EnviarAlbaranPorEMail(int NumeroAlbaran, const QString &Opc
                                         Listado->WriteProperty(QStringLiteral("ImpresoraListadoAlbaran"),
                                                                QStringLiteral("PDF:") + Archivo);
                                     }});
+}
+
+TMDFacturacion::TCanalFactura TMDFacturacion::CanalEnvioFactura(const QString &TipoEmisionFactura, bool Masivo)
+{
+    if (TipoEmisionFactura.contains(u"E-Mail GNE"))
+        return TCanalFactura::Plataforma;
+    if (TipoEmisionFactura.contains(u"E-Mail Factura-e") && Masivo)
+        return TCanalFactura::Facturae;
+    return TCanalFactura::Correo;
+}
+
+bool TMDFacturacion::FirmaFacturaPDF(const QString &HuellaDigital, const QString &ModoAplicHuellaDigital)
+{
+    return !HuellaDigital.isEmpty() && (ModoAplicHuellaDigital.isEmpty() ||
+                                        (u',' + ModoAplicHuellaDigital + u',').contains(QStringLiteral(",Factura,")));
+}
+
+QString TMDFacturacion::CulturaIdioma(const QString &Idioma)
+{
+    if (Idioma == u"Ingles")
+        return QStringLiteral("EN");
+    if (Idioma == u"Frances")
+        return QStringLiteral("FR");
+    if (Idioma == u"Castellano")
+        return QStringLiteral("ES");
+    return QStringLiteral("none");
+}
+
+namespace {
+
+// The invoice's PDF sent through the exchange platform to the invoice's tax
+// identifier (the customer's when the invoice's is not one), logged in
+// GAIADOC whatever the platform answered. True once the platform took it.
+bool EnviarFacturaPlataforma(int NumeroFactura, int CodigoCliente, const QString &Archivo, const QString &Titulo)
+{
+    ModuloDatos->MensajeProgreso({}, Titulo, QStringLiteral("Enviando correo electronico por la plataforma GNE..."));
+    QVariantMap cliente;
+    try {
+        cliente = ventas::Fila(QStringLiteral("SELECT CIF, Idioma FROM CLIENTE WHERE Codigo = ?"), {CodigoCliente});
+    } catch (const sql::SqlError &error) {
+        MensajeAviso(QStringLiteral("Error: ") + error.text());
+        return false;
+    }
+    const QString factura = ventas::Sql(QStringLiteral("SELECT CIF, Fecha FROM FACTURA   WHERE NumeroFactura = ") +
+                                        QString::number(NumeroFactura));
+    QString cif = ObtenerToken(0, factura, QStringLiteral("|")).trimmed();
+    if (!TMDFacturacion::EsCIFValido(cif))
+        cif = cliente.value(QStringLiteral("CIF")).toString().trimmed();
+    if (!TMDFacturacion::EsCIFValido(cif)) {
+        MensajeAviso(QStringLiteral("Error: El CIF ") + cif + QStringLiteral(" del cliente ") +
+                     QString::number(CodigoCliente) + QStringLiteral(" no es correcto"));
+        return false;
+    }
+    const auto &enviar = GanchosPlataforma().EnviarArchivoGaiaNet;
+    const int id = enviar
+                       ? enviar(QStringLiteral("PDF_EMAIL"), Archivo, cif, QStringLiteral("Factura"),
+                                QString::number(NumeroFactura), ObtenerToken(1, factura, QStringLiteral("|")).trimmed(),
+                                TMDFacturacion::CulturaIdioma(cliente.value(QStringLiteral("Idioma")).toString()))
+                       : 0;
+    if (!enviar)
+        MensajeAviso(QStringLiteral("No ha sido posible enviar el documento Gaia Net ") + Archivo + u'.');
+    ModuloDatos->MensajeProgreso({}, Titulo, QStringLiteral("Guardando identificador GNE..."));
+    const bool registrado = InsertSQL(QStringList{
+        QStringLiteral("GAIADOC"), QStringLiteral("TipoDocumento=FacturaPDF"),
+        QStringLiteral("NumeroDocumento=") + QString::number(NumeroFactura), QStringLiteral("SuperEstadoGNET=OPEN"),
+        QStringLiteral("EstadoGNET=NEW"), QStringLiteral("IdDocumentoGNET=") + QString::number(id)}
+                                          .join(CRLF));
+    if (!registrado)
+        MensajeAviso(QStringLiteral("Error: Se ha producido un error al insertar el documento de Factura PDF  N.") +
+                     QString::number(NumeroFactura));
+    return id != 0 && registrado;
+}
+
+} // namespace
+
+bool TMDFacturacion::EnviarFacturaPorEMail(int NumeroFactura, const QString &Opciones)
+{
+    if (MetodoExtImplementado(QStringLiteral("EnviarFacturaPorEMail")))
+        return MDFacturacionExt->EnviarFacturaPorEMail(NumeroFactura, Opciones);
+    if (!ModuloDatos)
+        return false;
+    const QString respuesta =
+        ventas::Sql(QStringLiteral("SELECT CodigoCliente, Fecha, EnviadaEMail FROM FACTURA   WHERE NumeroFactura = ") +
+                    QString::number(NumeroFactura));
+    if (ventas::EsError(respuesta) || respuesta.trimmed().isEmpty())
+        return false;
+    const int cliente = ObtenerToken(0, respuesta, QStringLiteral("|")).trimmed().toInt();
+    const QString fecha = ObtenerToken(1, respuesta, QStringLiteral("|")).trimmed();
+    const bool yaEnviada = ObtenerToken(2, respuesta, QStringLiteral("|")).trimmed() == u"SI";
+    const TOpcionesEnvioPedido opciones = LeerOpcionesEnvioPedido(Opciones);
+    const TCanalFactura canal =
+        CanalEnvioFactura(ModuloDatos->GetValorInstruccionTabla(QStringLiteral("CLIENTE"), QString::number(cliente),
+                                                                QStringLiteral("TipoEmisionFactura")),
+                          opciones.Masivo);
+
+    const QString titulo = QStringLiteral("Envío de la Factura N.") + QString::number(NumeroFactura);
+    ModuloDatos->MensajeProgreso(QStringLiteral("ON"), titulo, QStringLiteral("Iniciando..."));
+    const auto progreso = OnScopeExit([] { ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {}); });
+    ModuloDatos->MensajeProgreso({}, titulo, QStringLiteral("Convirtiendo Factura a formato PDF..."));
+    // A listing that never opens must not find the invoice preset later.
+    InicializaParametrosListadoFacturas();
+    const auto rangos = OnScopeExit([] { InicializaParametrosListadoFacturas(); });
+    NumeroFacturaDesde = NumeroFacturaHasta = NumeroFactura;
+    ClienteFacturaDesde = ClienteFacturaHasta = cliente;
+    FechaFacturaDesde = TextoAFechaHora(QStringLiteral("1/1/1980")).ToQDateTime().date();
+    FechaFacturaHasta = TextoAFechaHora(QStringLiteral("1/1/3000")).ToQDateTime().date();
+    FormatoImpresoFactura = opciones.CodigoImpreso;
+    TipoListadoFactura = opciones.TipoDocumento;
+    if (yaEnviada)
+        OpcionesListadoFactura = QStringLiteral("MarcaAgua=DUPLICADO");
+    const QString programa = QStringLiteral("Listado de Facturas");
+    if (!ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, programa))
+        return false;
+    if (!ClaseFormRegistrada(QStringLiteral("fFACTLFAC"))) {
+        MensajeInformacion(QStringLiteral("¡El programa ") + programa +
+                           QStringLiteral(" no está disponible en esta versión!"));
+        return false;
+    }
+    const TEnvioDocumento envio{
+        .NombreForm = QStringLiteral("fFACTLFAC"),
+        .TituloProgreso = titulo,
+        .TipoDocumento = QStringLiteral("Factura"),
+        .NumeroDocumento = NumeroFactura,
+        .CodigoCliente = cliente,
+        .FechaDocumento = fecha,
+        .Masivo = opciones.Masivo,
+        .Salida = [](TForm *Listado, const QString &Archivo) {
+            for (const char *casilla : {"EmisionNormal", "EmisionEMail", "EmisionEMailGNE"})
+                if (auto *c = dynamic_cast<TCheckBox *>(Listado->FindComponent(QString::fromLatin1(casilla))))
+                    c->SetChecked(true);
+            Listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + Archivo);
+        }};
+    const QString archivo = EscribirDocumentoPDF(envio);
+    if (archivo.isEmpty())
+        return false;
+    QString firmado = archivo;
+    firmado.replace(firmado.size() - 4, 4, QStringLiteral("_Firmada.pdf"));
+    const auto borrado = OnScopeExit([archivo, firmado, titulo] {
+        ModuloDatos->MensajeProgreso({}, titulo, QStringLiteral("Eliminado archivos temporales..."));
+        QFile::remove(archivo);
+        QFile::remove(firmado);
+    });
+
+    QString adjunto = archivo;
+    if (FirmaFacturaPDF(ModuloDatos->GetHuellaDigitalCertificadoFirmaElectronica(),
+                        ModuloDatos->CampoParamGenerales(QStringLiteral("ModoAplicHuellaDigital")))) {
+        ModuloDatos->MensajeProgreso({}, titulo, QStringLiteral("Firmando Factura en formato PDF..."));
+        // An invoice whose signature failed (the signer said why) is not sent unsigned.
+        if (!FirmarPDF(archivo, firmado))
+            return false;
+        adjunto = firmado;
+    }
+    if (Parametro(QStringLiteral("GuardarFraPDFEmailBD")) == u"SI") {
+        ModuloDatos->MensajeProgreso({}, titulo, QStringLiteral("Guardando archivos en la base de datos..."));
+        try {
+            ModuloDatos->SetArchivoEnBLOBTAB(QStringLiteral("FACTURA"), QString::number(NumeroFactura),
+                                             QStringLiteral("PDFEMail"), QStringLiteral("PDF"), adjunto);
+        } catch (const std::exception &E) {
+            MensajeAviso(TextoExcepcion(E));
+            return false;
+        }
+    }
+    switch (canal) {
+    case TCanalFactura::Plataforma:
+        return EnviarFacturaPlataforma(NumeroFactura, cliente, adjunto, titulo);
+    case TCanalFactura::Facturae: {
+        const auto &facturae = GanchosPlataforma().FacturaeParaCorreo;
+        bool enviarCorreo = false;
+        const QString xml = facturae ? facturae(NumeroFactura, cliente, enviarCorreo) : QString();
+        if (xml.isEmpty() || !enviarCorreo)
+            return false;
+        return EnviarCorreoDocumento(envio, adjunto + u'|' + xml);
+    }
+    case TCanalFactura::Correo:
+        break;
+    }
+    return EnviarCorreoDocumento(envio, adjunto);
 }
 
 } // namespace qvn

@@ -37,9 +37,10 @@ void TMDFacturacionExt::CalculaTotalesAlbaran(int, const QString &, bool, TTotal
 void TMDFacturacionExt::EnviarAlbaranPorEMail(int)
 {}
 
+// Nothing is sent here, so nothing may be taken for sent.
 bool TMDFacturacionExt::EnviarFacturaPorEMail(int, const QString &)
 {
-    return true;
+    return false;
 }
 
 int TMDFacturacionExt::GenerarAlbaran(int, int, const QString &, const QString &, const QString &)

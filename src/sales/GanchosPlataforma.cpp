@@ -1,0 +1,11 @@
+#include "GanchosPlataforma.h"
+
+namespace qvn {
+
+TGanchosPlataforma &GanchosPlataforma()
+{
+    static TGanchosPlataforma ganchos;
+    return ganchos;
+}
+
+} // namespace qvn
