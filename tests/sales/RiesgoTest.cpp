@@ -4,9 +4,16 @@
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/lists/DialogosGenericos.h>
+#include <genew/lists/Genemlis.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/ui/ModalScript.h>
 #include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
+
+#include <QCoreApplication>
+#include <QDir>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -165,6 +172,50 @@ TEST_F(RiesgoTest, ElDetalleEnElVisorDeListas)
     EXPECT_TRUE(parametros.endsWith(u"\r\nModo=Consulta"));
     EXPECT_TRUE(datos.startsWith(u"Albaran|2/1|60,5|")) << datos.toStdString();
     EXPECT_EQ(datos.count(u'|'), 15);
+}
+
+// The detail in the real list viewer: six titled columns, the amounts
+// right-aligned; pictured into the folder QVN_CAPTURAS names (under xvfb-run).
+TEST_F(RiesgoTest, ElDetalleEnSuVentana)
+{
+    Documentos();
+    Control(QStringLiteral("P1"));
+    const auto anterior = TModuloDatos::Ganchos().MantenimientoLista;
+    TModuloDatos::Ganchos().MantenimientoLista = &TDialogosGenericos::MantenimientoLista;
+    QString titulo;
+    QStringList columnas;
+    QList<TAlignment> alineaciones;
+    int filas = 0;
+    TModalScript guion;
+    guion.Answer([&](TForm &F) {
+        auto &lista = dynamic_cast<TfGENEMLIS &>(F);
+        titulo = lista.Caption();
+        const TDBGridColumns &c = lista.DBGrid1->Columns();
+        for (int i = 0; i < c.Count(); ++i)
+            if (TColumn *columna = c.Items(i); columna->Visible() && columna->Field()) {
+                columnas << (columna->Title().Caption().isEmpty() ? columna->Field()->DisplayLabel()
+                                                                  : columna->Title().Caption());
+                alineaciones << columna->Alignment();
+            }
+        filas = lista.DBGrid1->DataSource()->DataSet()->RecordCount();
+        const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+        if (!carpeta.isEmpty()) {
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            F.grab().save(QDir(carpeta).filePath(QStringLiteral("detalle-riesgo.png")));
+        }
+        F.Close();
+    });
+    md->VerDetalleRiesgoEnCurso(1);
+    TModuloDatos::Ganchos().MantenimientoLista = anterior;
+    EXPECT_EQ(titulo, QStringLiteral("Detalle de Riesgo en Curso del Cliente: 1"));
+    EXPECT_EQ(columnas, QStringList({QStringLiteral("TipoDocumento"), QStringLiteral("NumeroDocumento"),
+                                     QStringLiteral("Importe"), QStringLiteral("F.Documento"),
+                                     QStringLiteral("F.Vencimiento"), QStringLiteral("Situacion")}));
+    ASSERT_EQ(alineaciones.size(), 6);
+    EXPECT_EQ(alineaciones[2], TAlignment::taRightJustify);
+    EXPECT_EQ(alineaciones[0], TAlignment::taLeftJustify);
+    EXPECT_EQ(filas, 3);
 }
 
 } // namespace
