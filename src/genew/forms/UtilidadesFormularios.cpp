@@ -173,10 +173,14 @@ void SetFormDimensionStd(TForm *Form, const QString &Opciones)
     d.EsFormPrincipal = !principal || principal == Form;
     d.FormConMenu = TieneMenu(Form);
     d.Form = marco->geometry();
+    d.DesplazamientoMenuLateral = ServiciosFormularios().DesplazamientoMenuLateral();
     if (principal) {
         d.Principal = principal->frameGeometry();
         const QWidget *cliente = principal->MdiArea() ? static_cast<QWidget *>(principal->MdiArea()) : principal;
-        d.AnchoClientePrincipal = cliente->width();
+        // The main form's client width holds the side menu (twice the offset)
+        // beside the MDI area, which here is the area alone.
+        d.AnchoClientePrincipal =
+            cliente->width() + (principal->MdiArea() ? 2 * d.DesplazamientoMenuLateral : 0);
         d.AltoClientePrincipal = cliente->height();
         d.PrincipalConMenu = TieneMenuPrincipal(principal);
     }
@@ -190,7 +194,6 @@ void SetFormDimensionStd(TForm *Form, const QString &Opciones)
     d.DimensionesVentanaPrincipal = P.DimensionesVentanaPrincipal;
     d.Plataforma = P.Plataforma;
     d.ModalidadInterfazOperativa = P.ModalidadInterfazOperativa;
-    d.DesplazamientoMenuLateral = ServiciosFormularios().DesplazamientoMenuLateral();
     d.Escala = [](int Valor) { return ServiciosFormularios().ScaleValue(Valor); };
 
     const TDimension r = DimensionStd(d);

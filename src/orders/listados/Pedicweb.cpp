@@ -12,6 +12,7 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/forms/UtilidadesFormularios.h>
 #include <genew/listados/ListadosModulo.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -97,7 +98,7 @@ const TMetaClass &TfPEDICWEB::StaticMetaClass()
 TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDICWEB"))
 {
     SetCaption(QStringLiteral("Gestión de Pedidos Web (Cestas)"));
-    SetClientSize(1000, 560);
+    SetClientSize(900, 560);
     SetKeyPreview(true);
     SetFormStyle(TFormStyle::fsMDIChild);
 
@@ -107,31 +108,29 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     };
     const auto par = [&, this](const char *Nombre, const char *Titulo, int y, const char *Desde, const char *Hasta,
                                TEdit *&EditDesde, TEdit *&EditHasta) {
-        etiqueta(QStringLiteral("Label") + QLatin1String(Nombre), QString::fromUtf8(Titulo), {8, y + 2, 150, 16});
+        etiqueta(QStringLiteral("Label") + QLatin1String(Nombre), QString::fromUtf8(Titulo), {8, y + 2, 130, 16});
         const auto edit = [&](const QString &NombreEdit, int x, const char *Texto) {
-            return Add<TEdit>(rango, NombreEdit, TBounds{x, y, 90, 21},
+            return Add<TEdit>(rango, NombreEdit, TBounds{x, y, 84, 21},
                               [&](TEdit &e) { e.SetText(QLatin1String(Texto)); });
         };
-        EditDesde = edit(QStringLiteral("EditDesde") + QLatin1String(Nombre), 160, Desde);
-        EditHasta = edit(QStringLiteral("EditHasta") + QLatin1String(Nombre), 256, Hasta);
+        EditDesde = edit(QStringLiteral("EditDesde") + QLatin1String(Nombre), 140, Desde);
+        EditHasta = edit(QStringLiteral("EditHasta") + QLatin1String(Nombre), 228, Hasta);
     };
     par("FPedido", "Fecha Pedido", 4, "", "", EditDesdeFPedido, EditHastaFPedido);
     par("Cliente", "Cliente", 26, "0", "999999999", EditDesdeCliente, EditHastaCliente);
     par("Registro", "N. Registro (Cesta)", 48, "0", "999999999", EditDesdeRegistro, EditHastaRegistro);
     par("Agente", "Agente", 70, "0", "9999", EditDesdeAgente, EditHastaAgente);
-    par("ResponsableCuenta", "Responsable de Cuenta", 92 - 4, "0", "9999", EditDesdeResponsableCuenta,
+    par("ResponsableCuenta", "Responsable de Cuenta", 88, "0", "9999", EditDesdeResponsableCuenta,
         EditHastaResponsableCuenta);
-    EditHastaResponsableCuenta->move(256, 88);
-    EditDesdeResponsableCuenta->move(160, 88);
     for (TEdit *e : {EditDesdeCliente, EditDesdeAgente, EditDesdeResponsableCuenta}) {
         e->SetOnExit([this](TComponent *Sender) { EditDesdeClienteExit(Sender); });
         e->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });
     }
 
-    auto *orden = Add<TGroupBox>(rango, QStringLiteral("Ordenacion"), TBounds{356, 2, 150, 106},
+    auto *orden = Add<TGroupBox>(rango, QStringLiteral("Ordenacion"), TBounds{318, 2, 130, 106},
                                  [](TGroupBox &g) { g.SetCaption(QStringLiteral("Ordenación")); });
     const auto radio = [this, orden](const char *Nombre, const char *Texto, int y) {
-        return Add<TRadioButton>(orden, QLatin1String(Nombre), TBounds{8, y, 138, 17}, [&](TRadioButton &r) {
+        return Add<TRadioButton>(orden, QLatin1String(Nombre), TBounds{8, y, 118, 17}, [&](TRadioButton &r) {
             r.SetCaption(QString::fromUtf8(Texto));
             r.SetOnClick([this](TComponent *) { AplicarRango(); });
         });
@@ -147,10 +146,10 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         return Add<TGroupBox>(rango, QLatin1String(Nombre), Limites,
                               [&](TGroupBox &g) { g.SetCaption(QString::fromUtf8(Titulo)); });
     };
-    auto *pendiente = grupo("GrupoPendiente", "Pendiente", {512, 2, 150, 106});
-    auto *gestionado = grupo("GrupoGestionado", "Gestionado", {668, 2, 130, 60});
+    auto *pendiente = grupo("GrupoPendiente", "Pendiente", {454, 2, 130, 106});
+    auto *gestionado = grupo("GrupoGestionado", "Gestionado", {590, 2, 120, 60});
     const auto casilla = [this](TGroupBox *Grupo, const char *Nombre, const char *Texto, int y, bool Marcada) {
-        return Add<TCheckBox>(Grupo, QLatin1String(Nombre), TBounds{8, y, 136, 17}, [&](TCheckBox &c) {
+        return Add<TCheckBox>(Grupo, QLatin1String(Nombre), TBounds{8, y, 112, 17}, [&](TCheckBox &c) {
             c.SetCaption(QString::fromUtf8(Texto));
             c.SetChecked(Marcada);
             c.SetOnClick([this](TComponent *) { AplicarRango(); });
@@ -163,13 +162,13 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     ErrorPago = casilla(pendiente, "ErrorPago", "Error Pago", 88, true);
     Rechazados = casilla(gestionado, "Rechazados", "Rechazado", 16, false);
     Aceptados = casilla(gestionado, "Aceptados", "Aceptado", 34, false);
-    ValoracionEnMonedaBase = Add<TCheckBox>(rango, QStringLiteral("ValoracionEnMonedaBase"), TBounds{670, 68, 200, 17},
+    ValoracionEnMonedaBase = Add<TCheckBox>(rango, QStringLiteral("ValoracionEnMonedaBase"), TBounds{592, 68, 200, 17},
                                             [this](TCheckBox &c) {
                                                 c.SetCaption(QStringLiteral("Valoración en Moneda Base"));
                                                 c.SetChecked(true);
                                                 c.SetOnClick([this](TComponent *) { AplicarRango(); });
                                             });
-    pbAplicar = Add<TButton>(rango, QStringLiteral("pbAplicar"), TBounds{880, 80, 100, 25}, [this](TButton &b) {
+    pbAplicar = Add<TButton>(rango, QStringLiteral("pbAplicar"), TBounds{718, 10, 80, 25}, [this](TButton &b) {
         b.SetCaption(QStringLiteral("Aplicar"));
         b.SetOnClick([this](TComponent *Sender) { pbAplicarClick(Sender); });
     });
@@ -192,9 +191,9 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         x += Ancho + 4;
         return b;
     };
-    pbAceptar_Pedido = boton("pbAceptar_Pedido", "Aceptar Pedidos (Cestas)", 170, &TfPEDICWEB::pbAceptar_PedidoClick);
+    pbAceptar_Pedido = boton("pbAceptar_Pedido", "Aceptar Pedidos (Cestas)", 150, &TfPEDICWEB::pbAceptar_PedidoClick);
     pbRechazar_Pedido =
-        boton("pbRechazar_Pedido", "Rechazar Pedidos (Cestas)", 175, &TfPEDICWEB::pbRechazar_PedidoClick);
+        boton("pbRechazar_Pedido", "Rechazar Pedidos (Cestas)", 155, &TfPEDICWEB::pbRechazar_PedidoClick);
     pbAccederA_IntroduccionPedido =
         boton("pbAccederA_IntroduccionPedido", "&Detalle", 65, &TfPEDICWEB::pbAccederA_IntroduccionPedidoClick);
     pbImprimir2_PedidoWeb =
@@ -203,8 +202,12 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         boton("pbMailing_EnvioAvisoEmail", "&E-Mail", 65, &TfPEDICWEB::pbMailing_EnvioAvisoEmailClick);
     pbImprimir = boton("pbImprimir", "&Imprimir", 70, &TfPEDICWEB::pbImprimirClick);
     pbSalir = boton("pbSalir", "&Salir", 60, &TfPEDICWEB::pbSalirClick);
-    const auto total = [this, control](const char *Nombre) {
-        auto *l = Add<TLabel>(control, QLatin1String(Nombre), TAlign::alRight, [](TLabel &l) {
+    // The totals keep a row of their own above the buttons, at its right edge,
+    // so that neither covers the other however narrow the form.
+    auto *totales =
+        Add<TPanel>(this, QStringLiteral("PanelTotales"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(25); });
+    const auto total = [this, totales](const char *Nombre) {
+        auto *l = Add<TLabel>(totales, QLatin1String(Nombre), TAlign::alRight, [](TLabel &l) {
             l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
         });
@@ -264,7 +267,9 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
 
 void TfPEDICWEB::FormCreate(TComponent *)
 {
-    ServiciosFormularios().ConfigurarForm(*this, QStringLiteral("Fit"));
+    ServiciosFormularios().ConfigurarForm(*this, {});
+    // As wide and high as the main window's work area, whatever it measures.
+    SetFormDimensionStd(this, QStringLiteral("Fit"));
     const QString anio = QString::number(Clock::Today().year());
     EditDesdeFPedido->SetText(QStringLiteral("01/01/") + anio);
     EditHastaFPedido->SetText(QStringLiteral("31/12/") + anio);

@@ -1,12 +1,14 @@
 // The standard size and place of forms, status-bar texts, child forms by
 // name, the file picker and the help-map entries.
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/RejillasTexto.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/DataSource.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Grids.h>
@@ -384,6 +386,24 @@ TEST_F(UtilidadesFormularios, FittedChildFillsTheMainClientArea)
     EXPECT_EQ(marco.width(), principal->MdiArea()->width() - 4);
     EXPECT_EQ(marco.height(), principal->MdiArea()->height() - 4 - 22 - 12); // no menu bar
     EXPECT_EQ(hijo->MdiSubWindow()->minimumSize(), hijo->MdiSubWindow()->maximumSize());
+}
+
+// Beside the side menu the MDI area is already narrower than the main form
+// by the menu's width: a fitted child fills the area, no narrower.
+TEST_F(UtilidadesFormularios, FittedChildFillsTheAreaBesideTheSideMenu)
+{
+    struct TMenuLateral : IServiciosFormularios
+    {
+        int DesplazamientoMenuLateral() override { return 110; }
+    } servicios;
+    IServiciosFormularios::Registrar(&servicios);
+    const auto restaurar = OnScopeExit([] { IServiciosFormularios::Registrar(nullptr); });
+    ParametrosAplicacion = TParametrosAplicacion();
+    ParametrosAplicacion.ModalidadesInterfaz = QStringLiteral("ADO");
+    ParametrosAplicacion.ModalidadInterfazOperativa = QStringLiteral("Lateral");
+    TForm *hijo = Hijo(QStringLiteral("fPEDICWEB"));
+    SetFormDimensionStd(hijo, QStringLiteral("Fit"));
+    EXPECT_EQ(hijo->MdiSubWindow()->geometry().width(), principal->MdiArea()->width());
 }
 
 TEST_F(UtilidadesFormularios, FilePickerKeepsTheFolderWhenCancelled)
