@@ -8,6 +8,7 @@
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 
 namespace qvn {
 
@@ -42,6 +43,18 @@ TDecisionPedidoWeb Decidir(int NumeroRegistro, const QString &Estado, const char
 }
 
 } // namespace
+
+const QString ProgramaGestionPedidosWeb = QStringLiteral("Gestión de Pedidos Web (Cestas)");
+const QString ProgramaModificacionPedidosWeb = QStringLiteral("Modificación de Pedidos Web");
+
+bool DecisionPedidoWebAutorizada(const QString &Programa)
+{
+    if (!ModuloDatos || ModuloDatos->TipoAccesoPrograma(SesionAplicacion.CodigoUsuario, Programa,
+                                                        QStringLiteral("Silenciosa")) != AccesoSoloLectura)
+        return true;
+    MensajeAviso(QStringLiteral("¡Ud. no tiene autorización para realizar modificaciones!"));
+    return false;
+}
 
 bool PedidoWebDecidible(const QString &EstadoGlobal)
 {

@@ -10,6 +10,15 @@
 
 namespace qvn {
 
+// The programs whose rights the forms' decisions follow: the list's bulk
+// decisions the management program, the detail's those of "Modificación de
+// Pedidos Web".
+extern const QString ProgramaGestionPedidosWeb;
+extern const QString ProgramaModificacionPedidosWeb;
+// False, with the warning "¡Ud. no tiene autorización para realizar
+// modificaciones!", when the user may only read Programa ("Solo Lectura").
+bool DecisionPedidoWebAutorizada(const QString &Programa);
+
 // The global states a basket can be accepted or rejected from.
 bool PedidoWebDecidible(const QString &EstadoGlobal);
 

@@ -169,13 +169,8 @@ TfPEDICPAG::TfPEDICPAG(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
         });
 
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const QString &Nombre, const QString &Texto, std::function<void(TComponent *)> Click) {
-        auto *m = Add<TMenuItem>(Nombre);
-        m->SetCaption(Texto);
-        if (Click)
-            m->SetOnClick(std::move(Click));
-        PopupMenu1->Add(m);
-        return m;
+    const auto item = [this](const QString &Nombre, const QString &Texto, const TNotifyEvent &Click) {
+        return AgregarItemMenu(*this, *PopupMenu1, Nombre, Texto, Click);
     };
     FiltrarRegistros1 = item(QStringLiteral("FiltrarRegistros1"), QStringLiteral("&Filtrar Registros"),
                              [this](TComponent *Sender) { FiltrarRegistros1Click(Sender); });

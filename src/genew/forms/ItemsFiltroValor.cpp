@@ -7,16 +7,25 @@
 
 namespace qvn {
 
+TMenuItem *AgregarItemMenu(TForm &Form, TPopupMenu &Menu, const QString &Nombre, const QString &Caption,
+                           const TNotifyEvent &Click)
+{
+    auto *m = Form.Add<TMenuItem>(Nombre);
+    m->SetCaption(Caption);
+    if (Click)
+        m->SetOnClick(Click);
+    Menu.Add(m);
+    return m;
+}
+
 TItemsFiltroValor AgregarItemsFiltroValor(TForm &Form, TPopupMenu &Menu, const TNotifyEvent &Click,
                                           const TOpcionesFiltroValor &Opciones)
 {
     const auto item = [&](const QString &Tipo, const QString &Caption, Qt::Key Tecla) {
-        auto *m = Form.Add<TMenuItem>(QStringLiteral("FiltrarRegistrosporValor") + Tipo + Opciones.Sufijo);
-        m->SetCaption(Caption);
-        m->SetOnClick(Click);
+        auto *m = AgregarItemMenu(Form, Menu, QStringLiteral("FiltrarRegistrosporValor") + Tipo + Opciones.Sufijo,
+                                  Caption, Click);
         if (Opciones.Atajos)
             m->SetShortCut(QKeySequence(Qt::CTRL | Tecla));
-        Menu.Add(m);
         return m;
     };
     TItemsFiltroValor items;

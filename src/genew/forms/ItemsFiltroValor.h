@@ -1,8 +1,9 @@
-// The three "Filtrar Registros por Valor ..." items (equal to, from, up to)
-// that a grid's pop-up menu carries, added in that order with one handler:
-// the handler tells the operator by the item's name (see
-// genew/servicios/FiltroValor.h), so the names keep each form's own spelling;
-// and the pop-up's shortcuts taken from the form's key preview.
+// The items of a grid's pop-up menu: one item by its name, caption and
+// handler; the three "Filtrar Registros por Valor ..." items (equal to, from,
+// up to), added in that order with one handler: the handler tells the
+// operator by the item's name (see genew/servicios/FiltroValor.h), so the
+// names keep each form's own spelling; and the pop-up's shortcuts taken from
+// the form's key preview.
 #pragma once
 
 #include <platform/base/TComponent.h>
@@ -32,6 +33,10 @@ struct TItemsFiltroValor
     TMenuItem *Desde = nullptr;
     TMenuItem *Hasta = nullptr;
 };
+
+// An item owned by Form appended to Menu; the caption "-" makes a separator.
+TMenuItem *AgregarItemMenu(TForm &Form, TPopupMenu &Menu, const QString &Nombre, const QString &Caption,
+                           const TNotifyEvent &Click = {});
 
 // Items owned by Form, appended to Menu.
 TItemsFiltroValor AgregarItemsFiltroValor(TForm &Form, TPopupMenu &Menu, const TNotifyEvent &Click,

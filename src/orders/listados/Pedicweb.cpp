@@ -91,7 +91,9 @@ const TMetaClass &TfPEDICWEB::StaticMetaClass()
             .Method(QStringLiteral("pbImprimir2_PedidoWebClick"), &TfPEDICWEB::pbImprimir2_PedidoWebClick)
             .Method(QStringLiteral("pbAccederA_IntroduccionPedidoClick"),
                     &TfPEDICWEB::pbAccederA_IntroduccionPedidoClick)
-            .Method(QStringLiteral("BuscarDatosDBEdit"), &TfPEDICWEB::BuscarDatosDBEdit);
+            .Method(QStringLiteral("BuscarDatosDBEdit"), &TfPEDICWEB::BuscarDatosDBEdit)
+            // F12 reaches the filter through its item's handler.
+            .Method(QStringLiteral("FiltrarRegistros1Click"), &TfPEDICWEB::FiltrarRegistros1Click);
     return meta;
 }
 
@@ -238,13 +240,8 @@ TfPEDICWEB::TfPEDICWEB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     DBGrid1->SetOnDblClick([this](TComponent *Sender) { DBGrid1DblClick(Sender); });
 
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const QString &Nombre, const QString &Texto, std::function<void(TComponent *)> Click) {
-        auto *m = Add<TMenuItem>(Nombre);
-        m->SetCaption(Texto);
-        if (Click)
-            m->SetOnClick(std::move(Click));
-        PopupMenu1->Add(m);
-        return m;
+    const auto item = [this](const QString &Nombre, const QString &Texto, const TNotifyEvent &Click) {
+        return AgregarItemMenu(*this, *PopupMenu1, Nombre, Texto, Click);
     };
     item(QStringLiteral("FiltrarRegistros1"), QStringLiteral("&Filtrar Registros..."),
          [this](TComponent *Sender) { FiltrarRegistros1Click(Sender); });
@@ -391,7 +388,11 @@ void TfPEDICWEB::AplicarRango()
         TTotalesPedido totales, totalesBase;
         if (MDPedidos) {
             MDPedidos->CalculaTotalesPedidoWeb(numero, enMonedaBase, totales);
-            MDPedidos->CalculaTotalesPedidoWeb(numero, true, totalesBase);
+            // The panel's base-currency figures are the row's when it shows them.
+            if (enMonedaBase)
+                totalesBase = totales;
+            else
+                MDPedidos->CalculaTotalesPedidoWeb(numero, true, totalesBase);
         }
         ClientDataSet1->Append();
         for (const auto &c : Columnas)
@@ -468,9 +469,10 @@ void TfPEDICWEB::BuscarDatosDBEdit(TComponent *Sender)
     const QString tabla = edit == EditDesdeCliente  ? QStringLiteral("CLIENTE")
                           : edit == EditDesdeAgente ? QStringLiteral("AGENTE")
                                                     : QStringLiteral("RESPCTA");
-    const QVariant codigo = BuscarDato(tabla, 0, {});
-    if (codigo.isValid() && !codigo.isNull() && !codigo.toString().isEmpty())
-        edit->SetText(codigo.toString());
+    // The search answers the chosen row's key values, the code first.
+    const QString codigo = BuscarDato(tabla, 0, {}).toList().value(0).toString();
+    if (!codigo.isEmpty())
+        edit->SetText(codigo);
 }
 
 void TfPEDICWEB::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
@@ -495,8 +497,7 @@ void TfPEDICWEB::AccederADetalle()
 {
     const int numero = CestaActual();
     if (numero == 0 || !ModuloDatos ||
-        !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
-                                               QStringLiteral("Modificación de Pedidos Web")))
+        !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, ProgramaModificacionPedidosWeb))
         return;
     auto *detalle = TForm::Create<TfPEDIIPEW>(nullptr);
     detalle->ClaveTabla = numero;
@@ -553,6 +554,8 @@ void TfPEDICWEB::DecidirSeleccionados(bool Aceptar)
 
 void TfPEDICWEB::pbAceptar_PedidoClick(TComponent *)
 {
+    if (!DecisionPedidoWebAutorizada(ProgramaGestionPedidosWeb))
+        return;
     if (!ClientDataSet1->Active() || DBGrid1->SelectedRows().isEmpty()) {
         MensajeAviso(QStringLiteral("¡No hay pedidos seleccionados!"));
         return;
@@ -566,6 +569,8 @@ void TfPEDICWEB::pbAceptar_PedidoClick(TComponent *)
 
 void TfPEDICWEB::pbRechazar_PedidoClick(TComponent *)
 {
+    if (!DecisionPedidoWebAutorizada(ProgramaGestionPedidosWeb))
+        return;
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿Está seguro de Rechazar los Pedidos Web (Cestas) seleccionados?"),
                         QStringLiteral("NO"), respuesta);

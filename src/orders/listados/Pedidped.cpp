@@ -148,13 +148,8 @@ TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TFormLineasPedido(AOwner, QStringLi
     DBGrid1->SetOnTitleClick([this](TColumn *Column) { DBGrid1TitleClick(Column); });
 
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const QString &Nombre, const QString &Texto, std::function<void(TComponent *)> Click) {
-        auto *m = Add<TMenuItem>(Nombre);
-        m->SetCaption(Texto);
-        if (Click)
-            m->SetOnClick(std::move(Click));
-        PopupMenu1->Add(m);
-        return m;
+    const auto item = [this](const QString &Nombre, const QString &Texto, const TNotifyEvent &Click) {
+        return AgregarItemMenu(*this, *PopupMenu1, Nombre, Texto, Click);
     };
     FiltrarRegistros1 = item(QStringLiteral("FiltrarRegistros1"), QStringLiteral("&Filtrar Registros..."),
                              [this](TComponent *S) { FiltrarRegistros1Click(S); });

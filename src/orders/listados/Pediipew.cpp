@@ -501,7 +501,7 @@ void TfPEDIIPEW::DBGrid1EditButtonClick(TComponent *)
 void TfPEDIIPEW::pbAceptar_PedidoClick(TComponent *)
 {
     const int numero = NumeroActual();
-    if (!MDPedidos || numero == 0)
+    if (!MDPedidos || numero == 0 || !DecisionPedidoWebAutorizada(ProgramaModificacionPedidosWeb))
         return;
     if (!PedidoWebDecidible(MDPedidos->EstadoGlobalPedidoWeb(numero)) ||
         MDPedidos->ExistePedidoClienteDelPedidoWeb(numero)) {
@@ -522,7 +522,7 @@ void TfPEDIIPEW::pbAceptar_PedidoClick(TComponent *)
 void TfPEDIIPEW::pbRechazar_PedidoClick(TComponent *)
 {
     const int numero = NumeroActual();
-    if (!MDPedidos || numero == 0)
+    if (!MDPedidos || numero == 0 || !DecisionPedidoWebAutorizada(ProgramaModificacionPedidosWeb))
         return;
     if (!PedidoWebDecidible(MDPedidos->EstadoGlobalPedidoWeb(numero))) {
         MensajeInformacion(Procesado);
@@ -541,6 +541,8 @@ void TfPEDIIPEW::pbRechazar_PedidoClick(TComponent *)
 void TfPEDIIPEW::pbEliminarClick(TComponent *)
 {
     const int numero = NumeroActual();
+    if (!DecisionPedidoWebAutorizada(ProgramaModificacionPedidosWeb))
+        return;
     if (!MDPedidos || MDPedidos->EstadoGlobalPedidoWeb(numero) != u"No Validado") {
         MensajeInformacion(QStringLiteral("Solo puede eliminar pedidos no validados."));
         return;
@@ -554,8 +556,9 @@ void TfPEDIIPEW::pbEliminarClick(TComponent *)
 
 void TfPEDIIPEW::Buscar1Click(TComponent *)
 {
-    const QVariant numero = BuscarDato(QStringLiteral("PEDIWEB"), 0, {});
-    if (numero.isValid() && !numero.isNull())
+    // The search answers the chosen row's key values, the basket number first.
+    const QVariant numero = BuscarDato(QStringLiteral("PEDIWEB"), 0, {}).toList().value(0);
+    if (!numero.toString().isEmpty())
         Table1->Locate(QStringLiteral("NumeroRegistro"), numero.toInt());
 }
 

@@ -3,7 +3,8 @@
 // bulk acceptance with undecided baskets only, the series prompt, the resend
 // rule, the 1000-row question) and the detail form reached by a double-click
 // (what a decided or an unvalidated basket allows, deletion, line rules,
-// theoretical columns, the discount columns shown, F11).
+// theoretical columns, the discount columns shown); F12 and F11 through both;
+// "Solo Lectura" and "Ninguno" on both programs.
 #include "ListadosPedidosFixture.h"
 
 #include <genew/core/InstalacionInicial.h>
@@ -12,6 +13,9 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <genew/search/Genefilt.h>
+#include <orders/DecisionesPedidoWeb.h>
 #include <orders/listados/Pedicweb.h>
 #include <orders/listados/Pediipew.h>
 #include <orders/listados/Pedilcnw.h>
@@ -301,6 +305,118 @@ TEST_F(GestionPedidosWeb, DetailFromADoubleClick)
     TModalScript guion;
     guion.Answer([](TForm &) {});
     EXPECT_EQ(vacio->ShowModal(), mrCancel);
+}
+
+// "Solo Lectura" lists and shows but decides nothing, in the list (its own
+// program) and in the detail ("Modificación de Pedidos Web"); "Ninguno"
+// refuses the list from its menu item and the detail from the list.
+TEST_F(GestionPedidosWeb, ReadOnlyDecidesNothingAndNoneRefuses)
+{
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = ? WHERE Codigo = 'ADMIN'"),
+            {QStringLiteral("Gestión de Pedidos Web (Cestas)\r\nModificación de Pedidos Web")});
+    const QString sinAutorizacion = QStringLiteral("¡Ud. no tiene autorización para realizar modificaciones!");
+    TfPEDICWEB &F = Abrir();
+    Aplicar(F);
+    ASSERT_EQ(Lista(F), (QList<int>{3, 2, 1}));
+    Seleccionar(F, {3, 2});
+    F.pbAceptar_PedidoClick(nullptr);
+    F.pbRechazar_PedidoClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), (QStringList{sinAutorizacion, sinAutorizacion}));
+    for (const int cesta : {3, 2})
+        EXPECT_TRUE(PedidoWebDecidible(Estado(cesta))) << cesta;
+    for (const int cesta : {3, 1}) {
+        F.ClientDataSet1->Locate(QStringLiteral("NumeroRegistro"), cesta);
+        TModalScript guion;
+        guion.Answer([&](TForm &Form) {
+            auto &D = dynamic_cast<TfPEDIIPEW &>(Form);
+            mensajes.Mostrados.clear();
+            mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI")};
+            D.pbAceptar_PedidoClick(nullptr);
+            D.pbRechazar_PedidoClick(nullptr);
+            D.pbEliminarClick(nullptr);
+            EXPECT_EQ(mensajes.Textos(), (QStringList{sinAutorizacion, sinAutorizacion, sinAutorizacion})) << cesta;
+            D.Close();
+        });
+        F.DBGrid1DblClick(nullptr);
+        EXPECT_EQ(guion.Pending(), 0);
+    }
+    EXPECT_EQ(Estado(3), "Validado");
+    EXPECT_EQ(Columna("SELECT COUNT(*) FROM PEDIWEB WHERE NumeroRegistro = 1"), QStringList{"1"});
+    EXPECT_EQ(Columna("SELECT COUNT(*) FROM PEDIDO"), QStringList{"0"});
+
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = '', ProgramasNoAccesibles = 'Modificación de "
+                           "Pedidos Web' WHERE Codigo = 'ADMIN'"));
+    {
+        TModalScript guion;
+        mensajes.Mostrados.clear();
+        F.DBGrid1DblClick(nullptr);
+        EXPECT_TRUE(guion.Shown().empty()) << "no detail";
+        EXPECT_EQ(mensajes.Textos(),
+                  QStringList{QStringLiteral("Vd. no tiene acceso al programa Modificación de Pedidos Web")});
+    }
+    F.Close();
+    QApplication::processEvents();
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasNoAccesibles = 'Gestión de Pedidos Web (Cestas)' WHERE "
+                           "Codigo = 'ADMIN'"));
+    mensajes.Mostrados.clear();
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("ImportacindepedidosWeb1")))->Click();
+    EXPECT_EQ(principal->Instancia(QStringLiteral("fPEDICWEB")), nullptr);
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList{QStringLiteral("Vd. no tiene acceso al programa Gestión de Pedidos Web (Cestas)")});
+}
+
+// F12 filters the list and the detail's baskets through the filter dialog;
+// F11 in the detail finds a basket through the search and shows it (the
+// search answers the key as a list: read as one number it was 0 and F11 did
+// nothing, and the range boxes' look-ups wrote nothing).
+TEST_F(GestionPedidosWeb, F12FiltersAndF11FindsABasket)
+{
+    // The program's form services hand the standard keys to the forms.
+    TServiciosFormulariosPrograma servicios;
+    CrearFormulariosBusqueda();
+    TfPEDICWEB &F = Abrir();
+    Aplicar(F);
+    ASSERT_EQ(Lista(F), (QList<int>{3, 2, 1}));
+    const auto filtro = [](const char *Condicion) {
+        return [Condicion](TForm &Form) {
+            auto &d = dynamic_cast<TfGENEFILT &>(Form);
+            d.MemoFiltros->SetText(QString::fromLatin1(Condicion));
+            d.pbAplicar->Click();
+        };
+    };
+    TModalScript guion;
+    guion.Answer(filtro("(NumeroRegistro = 2)"));
+    QTest::keyClick(&F, Qt::Key_F12);
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(Lista(F), (QList<int>{2}));
+
+    F.ClientDataSet1->First();
+    int vista = 0, filtrada = 0;
+    TBusquedaVista busqueda;
+    guion.Answer([&](TForm &Form) {
+        auto &D = dynamic_cast<TfPEDIIPEW &>(Form);
+        QTest::keyClick(&D, Qt::Key_F11);
+        vista = D.Table1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
+        QTest::keyClick(&D, Qt::Key_F12);
+        D.Table1->First();
+        filtrada = D.Table1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
+        D.Close();
+    });
+    guion.Answer(ElegirEnBusqueda(QStringLiteral("NEIL"), QStringLiteral("NumeroRegistro"), 4, &busqueda));
+    guion.Answer(filtro("(NumeroRegistro = 5)"));
+    F.DBGrid1DblClick(nullptr);
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(busqueda.NombreTabla, QStringLiteral("PEDIWEB"));
+    EXPECT_EQ(vista, 4);
+    EXPECT_EQ(filtrada, 5);
+
+    // A double-click on the agent box searches AGENTE and writes the code there.
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (7, 'Siete')");
+    guion.Answer(ElegirEnBusqueda(QStringLiteral("Siete"), QStringLiteral("Codigo"), 7, &busqueda));
+    QTest::mouseDClick(F.EditDesdeAgente, Qt::LeftButton);
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(busqueda.NombreTabla, QStringLiteral("AGENTE"));
+    EXPECT_EQ(F.EditDesdeAgente->Text(), QStringLiteral("7"));
 }
 
 // Pictures of the list in every colour, of a detail with its green
