@@ -119,6 +119,38 @@ TEST_F(ConfirmacionPedidoWeb, UnvaluedDocumentHasNoFigures)
     EXPECT_EQ(De(L, "Cantidad"), QStringList({"10", "10", "10"}));
 }
 
+// The document printed to a PDF read back page by page: basket 7 (two
+// lines, its customer's CopiasPedido empty) on one page, header and both
+// lines, when the format's body ends at 250. (A format with no FinLineas
+// holds no body line: each line then gets a page and the first holds the
+// header alone, as the print engine's layout rules say.)
+TEST_F(ConfirmacionPedidoWeb, OneBasketOnOnePageOfThePdf)
+{
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
+    TRecordingPrintSystem Impresoras;
+    SetPrintSystem(&Impresoras);
+    Empresa("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) VALUES "
+            "('CW', 'Cesta web', 'Cesta', 'Grafico', 'A4', ?)",
+            {Formato().replace(QStringLiteral("AlturaLinea=5"), QStringLiteral("AlturaLinea=5\r\nFinLineas=250"))});
+    NumeroPedidoWebConfirmacionDesde = NumeroPedidoWebConfirmacionHasta = 7;
+    ClientePedidoWebConfirmacionDesde = 0;
+    ClientePedidoWebConfirmacionHasta = 999999999;
+    FechaPedidoWebConfirmacionDesde = QDate(1900, 1, 1);
+    FechaPedidoWebConfirmacionHasta = QDate(9990, 12, 31);
+    std::unique_ptr<TfPEDILCNW> Form(TForm::Create<TfPEDILCNW>(nullptr));
+    TempFolder Carpeta;
+    const QString Pdf = Carpeta.File(QStringLiteral("cesta.pdf"));
+    Form->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + Pdf);
+    Form->VisualizacionPrevia->SetChecked(false);
+    Form->pbListarClick(nullptr);
+    const QStringList Hojas =
+        SalidaPrograma(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(Hojas.size(), 1) << Hojas.join(u'|').toStdString();
+    for (const char *Texto : {"7", "Web", "D'OR", "X-999"})
+        EXPECT_TRUE(Hojas.first().contains(QLatin1String(Texto))) << Texto;
+    SetPrintSystem(nullptr);
+}
+
 class DocumentoPedidoWeb : public MenuPedidosFixture
 {
 };

@@ -437,7 +437,7 @@ TEST_F(GestionPedidosWeb, Capturas)
     Cesta(6, "Error Pago");
     Empresa("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) VALUES ('CW', "
             "'Cesta web', 'Cesta', 'Grafico', 'A4', ?)",
-            {QStringLiteral("[SISTEMA]\r\nInicioLineas=100\r\nAlturaLinea=5\r\n[CABECERA]\r\n"
+            {QStringLiteral("[SISTEMA]\r\nInicioLineas=100\r\nAlturaLinea=5\r\nFinLineas=250\r\n[CABECERA]\r\n"
                             "Camp=10;10;0;NumeroRegistro\r\nCamp=10;20;0;Nombre\r\nCamp=10;30;0;Direccion\r\n"
                             "[LINEAS]\r\nCamp=10;0;0;CodigoArticulo\r\nCamp=40;0;0;Cantidad;;0.00\r\n"
                             "Camp=70;0;0;Precio;;#,##0.00\r\nCamp=100;0;0;PrecioTeorico;;#,##0.00\r\n"
