@@ -18,15 +18,12 @@
 
 namespace qvn {
 
-namespace {
-
-// An empty file only its owner may read, for the document to be written into.
-QString ArchivoTemporalPrivado(int NumeroDocumento)
+QString ArchivoTemporalPrivado(const QString &Nombre)
 {
     const QString carpeta =
         ParametrosAplicacion.DirectorioTemporal.isEmpty() ? QDir::tempPath() : ParametrosAplicacion.DirectorioTemporal;
-    const QString ruta =
-        QDir(carpeta).filePath(NuevoGUID() + u'_' + QString::number(NumeroDocumento) + QStringLiteral(".pdf"));
+    const QString ruta = QDir(carpeta).filePath(NombreArchivoSeguro(Nombre));
+    QFile::remove(ruta);
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
         !archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -34,33 +31,41 @@ QString ArchivoTemporalPrivado(int NumeroDocumento)
     return ruta;
 }
 
-} // namespace
-
-QString EscribirDocumentoPDF(const TEnvioDocumento &Envio)
+bool ListadoEnArchivo(const QString &NombreForm, const QString &Archivo, const TSalidaListado &Salida)
 {
-    const TFormClass clase = ClaseFormRegistrada(Envio.NombreForm);
-    if (!clase || !ModuloDatos)
-        return {};
-    // The file exists, private, before the document is written into it.
-    const QString archivo = ArchivoTemporalPrivado(Envio.NumeroDocumento);
-    auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
+    const TFormClass clase = ClaseFormRegistrada(NombreForm);
+    if (!clase)
+        return false;
     TForm *listado = nullptr;
-    LlamarPrograma(clase, listado, Envio.NombreForm, QStringLiteral("Create"));
+    LlamarPrograma(clase, listado, NombreForm, QStringLiteral("Create"));
     if (!listado)
-        return {};
+        return false;
     {
         const auto cierre = OnScopeExit([listado] { listado->Close(); });
         listado->SetWindowState(TWindowState::wsMinimized);
-        if (Envio.Salida)
-            Envio.Salida(listado, archivo);
+        if (Salida)
+            Salida(listado, Archivo);
         if (auto *previa = dynamic_cast<TCheckBox *>(listado->FindComponent(QStringLiteral("VisualizacionPrevia"))))
             previa->SetChecked(false);
         listado->InvokeMethod(QStringLiteral("pbListarClick"));
     }
     // The document is complete once the run returns; nothing to wait for.
-    if (QFileInfo(archivo).size() == 0)
+    if (QFileInfo(Archivo).size() == 0)
+        return false;
+    QFile::setPermissions(Archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QString EscribirDocumentoPDF(const TEnvioDocumento &Envio)
+{
+    if (!ClaseFormRegistrada(Envio.NombreForm) || !ModuloDatos)
         return {};
-    QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The file exists, private, before the document is written into it.
+    const QString archivo =
+        ArchivoTemporalPrivado(NuevoGUID() + u'_' + QString::number(Envio.NumeroDocumento) + QStringLiteral(".pdf"));
+    auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
+    if (!ListadoEnArchivo(Envio.NombreForm, archivo, Envio.Salida))
+        return {};
     borrado.Dismiss();
     return archivo;
 }

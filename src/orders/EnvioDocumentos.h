@@ -2,7 +2,8 @@
 // writes it into a private temporary file, the mail service sends that file
 // to the document's customer, and the file goes away whatever the outcome.
 // The order and the delivery note are mailed so; the invoice uses the two
-// halves, since it may be signed, kept or sent another way in between.
+// halves, since it may be signed, kept or sent another way in between; the
+// web basket's reply attaches the order written by the same first steps.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,19 @@
 namespace qvn {
 
 class TForm;
+
+// Points an open listing at the file it must write.
+using TSalidaListado = std::function<void(TForm *Listado, const QString &Archivo)>;
+
+// An empty file of the temporary folder that only its owner may read, named
+// Nombre made safe; a file of that name an earlier run left goes first.
+// Raises when it cannot be made.
+QString ArchivoTemporalPrivado(const QString &Nombre);
+
+// Runs the listing program NombreForm (registered by name, the caller having
+// preset its ranges) minimised, without preview, into Archivo: true when it
+// wrote something there, the file then readable by its owner only.
+bool ListadoEnArchivo(const QString &NombreForm, const QString &Archivo, const TSalidaListado &Salida);
 
 struct TEnvioDocumento
 {
@@ -21,8 +35,7 @@ struct TEnvioDocumento
     int CodigoCliente = 0;
     QString FechaDocumento;
     bool Masivo = false;
-    // Points the open listing at the file it must write.
-    std::function<void(TForm *Listado, const QString &Archivo)> Salida;
+    TSalidaListado Salida;
 };
 
 // True once the mail service sent it; false when the listing wrote nothing

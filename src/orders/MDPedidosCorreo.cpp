@@ -1,5 +1,6 @@
 // Sending one order by e-mail: its confirmation document, preset to the
-// order, is the PDF mailed (EnvioDocumentos.h).
+// order, is the PDF mailed (EnvioDocumentos.h); the same document written to
+// a private file for the web basket's reply.
 #include "EnvioDocumentos.h"
 #include "MDPedidos.h"
 #include "ParametrosConfirmacion.h"
@@ -17,7 +18,33 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/TForm.h>
 
+#include <QFile>
+
 namespace qvn {
+
+namespace {
+
+const QString ListadoConfirmacion = QStringLiteral("fPEDILCNF");
+
+// The confirmation document prints to the file named, whatever printer it would offer.
+void SalidaConfirmacion(TForm *Listado, const QString &Archivo)
+{
+    Listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + Archivo);
+}
+
+} // namespace
+
+QString ConfirmacionPedidoEnPDF(const QString &NombreArchivo)
+{
+    if (!ClaseFormRegistrada(ListadoConfirmacion))
+        throw Exception(QStringLiteral("¡El programa Listado de Confirmación de Pedidos no está disponible!"));
+    const QString archivo = ArchivoTemporalPrivado(NombreArchivo);
+    auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
+    if (!ListadoEnArchivo(ListadoConfirmacion, archivo, &SalidaConfirmacion))
+        return {};
+    borrado.Dismiss();
+    return archivo;
+}
 
 bool TMDPedidos::EnviarPedidoPorEMail(int NumeroRegistro, const QString &Opciones)
 {
@@ -49,21 +76,17 @@ bool TMDPedidos::EnviarPedidoPorEMail(int NumeroRegistro, const QString &Opcione
         NumeroPedidoConfirmacionDesde = NumeroPedidoConfirmacionHasta = 0;
         return false;
     }
-    const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fPEDILCNF"));
-    if (!clase)
+    if (!ClaseFormRegistrada(ListadoConfirmacion))
         throw Exception(QStringLiteral("¡El programa Listado de Confirmación de Pedidos no está disponible!"));
 
-    return EnviarDocumentoPorEMail({.NombreForm = QStringLiteral("fPEDILCNF"),
+    return EnviarDocumentoPorEMail({.NombreForm = ListadoConfirmacion,
                                     .TituloProgreso = QStringLiteral("Listado de Pedidos"),
                                     .TipoDocumento = QStringLiteral("Pedido"),
                                     .NumeroDocumento = NumeroRegistro,
                                     .CodigoCliente = cliente,
                                     .FechaDocumento = fecha,
                                     .Masivo = opciones.Masivo,
-                                    .Salida = [](TForm *Listado, const QString &Archivo) {
-                                        Listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"),
-                                                               QStringLiteral("PDF:") + Archivo);
-                                    }});
+                                    .Salida = &SalidaConfirmacion});
 }
 
 } // namespace qvn

@@ -8,9 +8,7 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
-#include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNComponents.h>
-#include <genew/forms/Lanzador.h>
 #include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -18,52 +16,9 @@
 #include <platform/rtl/Exceptions.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/rtl/Textos.h>
-#include <platform/ui/StdCtrls.h>
 #include <platform/ui/TForm.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 namespace qvn {
-
-QString ConfirmacionPedidoEnPDF(const QString &NombreArchivo)
-{
-    const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fPEDILCNF"));
-    if (!clase)
-        throw Exception(QStringLiteral("¡El programa Listado de Confirmación de Pedidos no está disponible!"));
-    const QString carpeta =
-        ParametrosAplicacion.DirectorioTemporal.isEmpty() ? QDir::tempPath() : ParametrosAplicacion.DirectorioTemporal;
-    const QString archivo = QDir(carpeta).filePath(NombreArchivoSeguro(NombreArchivo));
-    // The file exists, private, before the document is written into it; a
-    // left-over of an earlier run under the same name goes first.
-    QFile::remove(archivo);
-    {
-        QFile vacio(archivo);
-        if (!vacio.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            !vacio.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw Exception(QStringLiteral("¡No es posible crear el archivo temporal ") + archivo + u'!');
-    }
-    auto borrado = OnScopeExit([archivo] { QFile::remove(archivo); });
-    TForm *listado = nullptr;
-    LlamarPrograma(clase, listado, QStringLiteral("fPEDILCNF"), QStringLiteral("Create"));
-    if (!listado)
-        return {};
-    {
-        const auto cierre = OnScopeExit([listado] { listado->Close(); });
-        listado->SetWindowState(TWindowState::wsMinimized);
-        listado->WriteProperty(QStringLiteral("ImpresoraIncondicional"), QStringLiteral("PDF:") + archivo);
-        if (auto *previa = dynamic_cast<TCheckBox *>(listado->FindComponent(QStringLiteral("VisualizacionPrevia"))))
-            previa->SetChecked(false);
-        listado->InvokeMethod(QStringLiteral("pbListarClick"));
-    }
-    // The document is complete once the run returns; nothing to wait for.
-    if (QFileInfo(archivo).size() == 0)
-        return {};
-    QFile::setPermissions(archivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    borrado.Dismiss();
-    return archivo;
-}
 
 namespace {
 

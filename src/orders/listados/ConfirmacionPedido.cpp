@@ -140,34 +140,14 @@ Tabla Temporal 2
 /I/1/<Primary>/NumeroRegistro;Linea;LineaMemo
 )";
 
-QString Texto(const QVariant &Valor)
-{
-    return Valor.isNull() ? QString() : Valor.toString();
-}
+using documento::Texto;
 
 } // namespace
 
 void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor)
 {
     if (!Valor.isNull() && !(Valor.typeId() == QMetaType::QString && Valor.toString().isEmpty()))
-        Tabla.FieldByName(Campo)->SetValue(Valor);
-}
-
-void PonerImporteConfirmacion(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor)
-{
-    Tabla.FieldByName(Campo)->SetAsCurrency(Valor);
-}
-
-QString ColumnaMaestroConfirmacion(const QString &Tabla, const QString &Nombre, const QVariant &Codigo)
-{
-    try {
-        return Texto(FilaSiHayTabla(QStringLiteral("SELECT ") + Nombre + QStringLiteral(" FROM ") + Tabla +
-                                        QStringLiteral(" WHERE Codigo = ?"),
-                                    {Codigo})
-                         .value(Nombre));
-    } catch (const sql::SqlError &) {
-        return {};
-    }
+        documento::Poner(Tabla, Campo, Valor);
 }
 
 void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const QString &Articulo)
@@ -374,25 +354,25 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
     PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
     PonerColumnaConfirmacion(
         Temporal, QStringLiteral("NombreAgente"),
-        ColumnaMaestroConfirmacion(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("NombreResponsableCuenta"),
-                             ColumnaMaestroConfirmacion(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"),
-                                                        valor("CodigoResponsableCuenta")));
+        documento::Nombre(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
+    PonerColumnaConfirmacion(
+        Temporal, QStringLiteral("NombreResponsableCuenta"),
+        documento::Nombre(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
     PonerColumnaConfirmacion(
         Temporal, QStringLiteral("DescripcionFPago"),
-        ColumnaMaestroConfirmacion(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
+        documento::Nombre(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
     PonerColumnaConfirmacion(
         Temporal, QStringLiteral("DescripcionMoneda"),
-        ColumnaMaestroConfirmacion(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
+        documento::Nombre(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
     PonerColumnaConfirmacion(
         Temporal, QStringLiteral("AbreviaturaMoneda"),
-        ColumnaMaestroConfirmacion(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
+        documento::Nombre(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
     PonerColumnaConfirmacion(
         Temporal, QStringLiteral("NombreTransporte"),
-        ColumnaMaestroConfirmacion(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoTransporte")));
+        documento::Nombre(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoTransporte")));
     PonerColumnaConfirmacion(
         Temporal, QStringLiteral("NombreReexpedidor"),
-        ColumnaMaestroConfirmacion(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoReexpedidor")));
+        documento::Nombre(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoReexpedidor")));
     PonerColumnaConfirmacion(Temporal, QStringLiteral("ObservacionesPedido"),
                              ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
 
@@ -416,26 +396,26 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
     if (Opc.Valoradas) {
         for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
                                   "ImportePortes", "ImporteAnticipo", "Seguros", "Fletes"})
-            PonerImporteConfirmacion(Temporal, QLatin1String(campo), Importe(valor(campo)));
+            documento::PonerImporte(Temporal, QLatin1String(campo), Importe(valor(campo)));
         TTotalesPedido totales;
         if (MDPedidos)
             MDPedidos->CalculaTotalesPedido(
                 numero, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString(), totales);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
+        documento::PonerImporte(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
+        documento::PonerImporte(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
+        documento::PonerImporte(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
+        documento::PonerImporte(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
         for (int i = 0; i < 3; ++i) {
             const QString n = QString::number(i + 1);
-            PonerImporteConfirmacion(Temporal, QStringLiteral("BaseImponible") + n, totales.BaseImponibleIVA[i]);
-            PonerImporteConfirmacion(Temporal, QStringLiteral("PorcentajeIVA") + n, totales.PorcentajeIVA[i]);
-            PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteIVA") + n, totales.ImporteIVA[i]);
-            PonerImporteConfirmacion(Temporal, QStringLiteral("PorcentajeRgo") + n, totales.PorcentajeRgo[i]);
-            PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteRgo") + n, totales.ImporteRgo[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("BaseImponible") + n, totales.BaseImponibleIVA[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeIVA") + n, totales.PorcentajeIVA[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("ImporteIVA") + n, totales.ImporteIVA[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("PorcentajeRgo") + n, totales.PorcentajeRgo[i]);
+            documento::PonerImporte(Temporal, QStringLiteral("ImporteRgo") + n, totales.ImporteRgo[i]);
         }
     }
     Temporal.Post();
@@ -472,19 +452,19 @@ void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido)
              {"DescripcionAmpliada", "SuLineaPedido", "FechaEntrega", "Estado", "NumeroOrden", "Version"})
             PonerColumnaConfirmacion(LTemporal, QLatin1String(campo), valor(campo));
         const Decimal cantidad = Importe(valor("Cantidad"));
-        PonerImporteConfirmacion(LTemporal, QStringLiteral("Cantidad"), cantidad);
+        documento::PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
         PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), lineaPedido);
-        PonerImporteConfirmacion(LTemporal, QStringLiteral("CantidadPendienteEnviar"),
-                                 CantidadPteEnviarLinea(numero, lineaPedido));
+        documento::PonerImporte(LTemporal, QStringLiteral("CantidadPendienteEnviar"),
+                                CantidadPteEnviarLinea(numero, lineaPedido));
 
         PonerCodigosArticuloConfirmacion(LTemporal, cliente, articulo);
 
         if (Opc.Valoradas) {
             for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
-                PonerImporteConfirmacion(LTemporal, QLatin1String(campo), Importe(valor(campo)));
+                documento::PonerImporte(LTemporal, QLatin1String(campo), Importe(valor(campo)));
             if (!cantidad.IsZero())
-                PonerImporteConfirmacion(LTemporal, QStringLiteral("PrecioNeto"),
-                                         Importe(valor("Importe")).Divided(cantidad, 6));
+                documento::PonerImporte(LTemporal, QStringLiteral("PrecioNeto"),
+                                        Importe(valor("Importe")).Divided(cantidad, 6));
         }
         LTemporal.Post();
     }

@@ -49,11 +49,9 @@ bool ValidarRangosConfirmacion(const QString &Formato, const TRangosConfirmacion
 QString EstructuraConfirmacion(const char *Texto);
 // PARAPEDI.CfgDescripcionPedido, else "Descripcion+DescripcionAmpliada".
 QString ComposicionDescripcionPedido();
-// Sets the column unless the value is null or an empty text.
+// Sets the column unless the value is null or an empty text (figures go
+// through documento::PonerImporte, names through documento::Nombre).
 void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor);
-void PonerImporteConfirmacion(TQVNTable &Tabla, const QString &Campo, const Decimal &Valor);
-// A column of a master's row by Codigo; empty when the table or the row is missing.
-QString ColumnaMaestroConfirmacion(const QString &Tabla, const QString &Nombre, const QVariant &Codigo);
 // The customer's code and version of an article of the master, and its inner pack.
 void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const QString &Articulo);
 // NULL into the columns of the rows meeting Condicion (" WHERE ..." or

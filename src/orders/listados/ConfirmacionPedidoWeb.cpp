@@ -73,10 +73,7 @@ QString Estructura(const QString &Pedido, int Lineas, const char *Propias)
            EstructuraConfirmacion(Propias);
 }
 
-QString Texto(const QVariant &Valor)
-{
-    return Valor.isNull() ? QString() : Valor.toString();
-}
+using documento::Texto;
 
 const QStringList ColumnasTeoricas = {QStringLiteral("PrecioTeorico"), QStringLiteral("Dto1Teorico"),
                                       QStringLiteral("Dto2Teorico"), QStringLiteral("Dto3Teorico"),
@@ -211,25 +208,24 @@ void TConfirmacionPedidoWeb::RellenarCabecera(const QVariantMap &Cesta)
         {"NombreTransporte", "TRANSPRT", "Nombre", "CodigoTransporte"},
     };
     for (const auto &n : nombres)
-        PonerColumnaConfirmacion(
-            Temporal, QLatin1String(n.Columna),
-            ColumnaMaestroConfirmacion(QLatin1String(n.Tabla), QLatin1String(n.Nombre), valor(n.Codigo)));
+        PonerColumnaConfirmacion(Temporal, QLatin1String(n.Columna),
+                                 documento::Nombre(QLatin1String(n.Tabla), QLatin1String(n.Nombre), valor(n.Codigo)));
     documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIWEB"), QString::number(numero));
 
     if (Valoradas) {
         for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImportePortes"})
-            PonerImporteConfirmacion(Temporal, QLatin1String(campo), Importe(valor(campo)));
+            documento::PonerImporte(Temporal, QLatin1String(campo), Importe(valor(campo)));
         TTotalesPedido totales;
         if (MDPedidos)
             MDPedidos->CalculaTotalesPedidoWeb(numero, false, totales);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
-        PonerImporteConfirmacion(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
+        documento::PonerImporte(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
+        documento::PonerImporte(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
+        documento::PonerImporte(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
+        documento::PonerImporte(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
+        documento::PonerImporte(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
     }
     Temporal.Post();
 }
@@ -269,21 +265,21 @@ void TConfirmacionPedidoWeb::RellenarLineas(const QVariantMap &Cesta, const TRan
             DescripcionCompuesta(Composicion, Texto(valor("Descripcion")), Texto(valor("DescripcionAmpliada"))));
         PonerColumnaConfirmacion(LTemporal, QStringLiteral("DescripcionAmpliada"), valor("DescripcionAmpliada"));
         PonerColumnaConfirmacion(LTemporal, QStringLiteral("FechaEntrega"), valor("FechaEntrega"));
-        PonerImporteConfirmacion(LTemporal, QStringLiteral("Cantidad"), cantidad);
+        documento::PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
         PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), valor("Linea"));
         PonerCodigosArticuloConfirmacion(LTemporal, cliente, articulo);
         if (Valoradas) {
             for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
-                PonerImporteConfirmacion(LTemporal, QLatin1String(campo), Importe(valor(campo)));
+                documento::PonerImporte(LTemporal, QLatin1String(campo), Importe(valor(campo)));
             if (const std::optional<TPrecioTeorico> teorico =
                     PrecioTeoricoLineaWeb(cliente, articulo, Cesta.value(QStringLiteral("Fecha")).toDateTime(),
                                           cantidad, Importe(Cesta.value(QStringLiteral("Cambio"))),
                                           Cesta.value(QStringLiteral("CodigoMoneda")).toInt())) {
-                PonerImporteConfirmacion(LTemporal, QStringLiteral("PrecioTeorico"), teorico->Precio);
-                PonerImporteConfirmacion(LTemporal, QStringLiteral("Dto1Teorico"), teorico->Dto1);
-                PonerImporteConfirmacion(LTemporal, QStringLiteral("Dto2Teorico"), teorico->Dto2);
-                PonerImporteConfirmacion(LTemporal, QStringLiteral("Dto3Teorico"), teorico->Dto3);
-                PonerImporteConfirmacion(LTemporal, QStringLiteral("ImporteTeorico"), teorico->Importe);
+                documento::PonerImporte(LTemporal, QStringLiteral("PrecioTeorico"), teorico->Precio);
+                documento::PonerImporte(LTemporal, QStringLiteral("Dto1Teorico"), teorico->Dto1);
+                documento::PonerImporte(LTemporal, QStringLiteral("Dto2Teorico"), teorico->Dto2);
+                documento::PonerImporte(LTemporal, QStringLiteral("Dto3Teorico"), teorico->Dto3);
+                documento::PonerImporte(LTemporal, QStringLiteral("ImporteTeorico"), teorico->Importe);
             } else {
                 SinEspecificacion
                     << QStringLiteral("(NumeroRegistro = %1 AND Linea = %2)").arg(numero.toInt()).arg(contador);
