@@ -4,6 +4,7 @@
 // basket holds them.
 #include "AccesoEmpresa.h"
 #include "MDPedidos.h"
+#include "TotalesPedidoWeb.h"
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
@@ -101,26 +102,6 @@ Decimal Numero(const QVariant &Valor, const Decimal &PorDefecto = Decimal())
 QString Texto(const QVariant &Valor)
 {
     return Vacio(Valor) ? QString() : Valor.toString();
-}
-
-// R(x) of the totals: rounded to the decimals, halves away from zero.
-Decimal Porcentaje(const Decimal &Tanto, const Decimal &Base, int Decimales)
-{
-    return RedondearDecimales(Decimales, Tanto * Base * Decimal::FromUnits(1, 2));
-}
-
-// A tax group of a basket: its rates and its base.
-struct TGrupoIVA
-{
-    Decimal IVA, Rgo, Base;
-};
-
-TGrupoIVA &Grupo(QList<TGrupoIVA> &Grupos, const Decimal &IVA, const Decimal &Rgo)
-{
-    for (TGrupoIVA &G : Grupos)
-        if (G.IVA == IVA && G.Rgo == Rgo)
-            return G;
-    return Grupos.emplaceBack(TGrupoIVA{IVA, Rgo, Decimal()});
 }
 
 const QString Aceptado = QStringLiteral("Aceptado");
@@ -275,62 +256,33 @@ void TMDPedidos::CalculaTotalesPedidoWeb(int NumeroRegistro, bool EnMonedaBase, 
         return EnMonedaBase ? ModuloDatos->ValorAlCambio(Importe, Cambio) : Importe;
     };
 
-    TTotalesPedido T;
-    QList<TGrupoIVA> Grupos;
+    QList<TLineaTotalesWeb> Lineas;
     for (const TDatosRegistro &L :
          FilasEmpresa(QStringLiteral("SELECT ISNULL(LP.Cantidad * A.MasaNeta, 0) AS Peso, LP.Importe, "
                                      "LP.PorcentajeIVA, LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
                                      "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro = ? ORDER BY LP.Linea"),
-                      {NumeroRegistro})) {
-        const Decimal Importe = Contado(Numero(Valor(L, QStringLiteral("Importe"))));
-        T.PesoNeto += Numero(Valor(L, QStringLiteral("Peso")));
-        T.Subtotal += Importe;
-        Grupo(Grupos, Numero(Valor(L, QStringLiteral("PorcentajeIVA"))).Normalized(),
-              Numero(Valor(L, QStringLiteral("PorcentajeRgo"))).Normalized())
-            .Base += Importe;
-    }
+                      {NumeroRegistro}))
+        Lineas.append({Contado(Numero(Valor(L, QStringLiteral("Importe")))),
+                       Numero(Valor(L, QStringLiteral("PorcentajeIVA"))),
+                       Numero(Valor(L, QStringLiteral("PorcentajeRgo"))), Numero(Valor(L, QStringLiteral("Peso")))});
 
     const TGanchos &G = Ganchos();
-    const Decimal IVAPortes = G.PorcentajeIVAPortes ? G.PorcentajeIVAPortes(Cliente, {}).Normalized() : Decimal();
-    const Decimal RgoPortes = G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(Cliente, {}).Normalized() : Decimal();
-    const bool PortesEnFactura = Texto(Valor(C, QStringLiteral("TipoPortes"))) == u"En Factura";
-    const Decimal Portes = Contado(Numero(Valor(C, QStringLiteral("ImportePortes"))));
-    const QString IncluirPortes = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta"));
-    if (PortesEnFactura && IncluirPortes == u"SI")
-        Grupo(Grupos, IVAPortes, RgoPortes).Base += Portes;
-
-    const int D = EnMonedaBase ? SesionAplicacion.DecimalesMonedaBase
-                               : ModuloDatos->DecimalesMoneda(Valor(C, QStringLiteral("CodigoMoneda")).toInt());
-    const Decimal DtoComercial = Numero(Valor(C, QStringLiteral("DtoComercial")));
-    const Decimal DtoEspecial = Numero(Valor(C, QStringLiteral("DtoEspecial")));
-    const Decimal DtoPPago = Numero(Valor(C, QStringLiteral("DtoPPago")));
-    const bool Cascada = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta")) != u"NO";
-    for (TGrupoIVA &Gr : Grupos) {
-        const Decimal DC = Porcentaje(DtoComercial, Gr.Base, D);
-        const Decimal DE = Porcentaje(DtoEspecial, Cascada ? Gr.Base - DC : Gr.Base, D);
-        const Decimal DP = Porcentaje(DtoPPago, Cascada ? Gr.Base - DC - DE : Gr.Base, D);
-        Gr.Base -= DC + DE + DP;
-        T.ImporteDtoComercial += DC;
-        T.ImporteDtoEspecial += DE;
-        T.ImporteDtoPPago += DP;
-    }
-    if (PortesEnFactura && IncluirPortes != u"SI")
-        Grupo(Grupos, IVAPortes, RgoPortes).Base += Portes;
-
-    const Decimal RgoFinanciacion = Numero(Valor(C, QStringLiteral("RgoFinanciacion")));
-    const bool RgoConIVA = ModuloDatos->CampoParamGenerales(QStringLiteral("IVARgoFinanciacionVenta")) == u"SI";
-    for (TGrupoIVA &Gr : Grupos) {
-        const Decimal RF = Porcentaje(RgoFinanciacion, Gr.Base, D);
-        T.ImporteRgoFinanciacion += RF;
-        if (RgoConIVA)
-            Gr.Base += RF;
-        T.BaseImponible += Gr.Base;
-        // The running total is rounded after each group.
-        T.Impuestos = RedondearDecimales(D, Gr.IVA * Gr.Base * Decimal::FromUnits(1, 2) + T.Impuestos +
-                                                Gr.Rgo * Gr.Base * Decimal::FromUnits(1, 2));
-    }
-    T.TotalPedido = T.BaseImponible + T.Impuestos + (RgoConIVA ? Decimal() : T.ImporteRgoFinanciacion);
-    TotalesPedido = T;
+    TCabeceraTotalesWeb Cabecera;
+    Cabecera.DtoComercial = Numero(Valor(C, QStringLiteral("DtoComercial")));
+    Cabecera.DtoEspecial = Numero(Valor(C, QStringLiteral("DtoEspecial")));
+    Cabecera.DtoPPago = Numero(Valor(C, QStringLiteral("DtoPPago")));
+    Cabecera.RgoFinanciacion = Numero(Valor(C, QStringLiteral("RgoFinanciacion")));
+    Cabecera.PortesEnFactura = Texto(Valor(C, QStringLiteral("TipoPortes"))) == u"En Factura";
+    Cabecera.Portes = Contado(Numero(Valor(C, QStringLiteral("ImportePortes"))));
+    Cabecera.IVAPortes = G.PorcentajeIVAPortes ? G.PorcentajeIVAPortes(Cliente, {}) : Decimal();
+    Cabecera.RgoPortes = G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(Cliente, {}) : Decimal();
+    TReglasTotalesWeb Reglas;
+    Reglas.DtosCascada = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta")) != u"NO";
+    Reglas.PortesEnDtos = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta")) == u"SI";
+    Reglas.RgoConIVA = ModuloDatos->CampoParamGenerales(QStringLiteral("IVARgoFinanciacionVenta")) == u"SI";
+    Reglas.Decimales = EnMonedaBase ? SesionAplicacion.DecimalesMonedaBase
+                                    : ModuloDatos->DecimalesMoneda(Valor(C, QStringLiteral("CodigoMoneda")).toInt());
+    TotalesPedido = CalcularTotalesPedidoWeb(Cabecera, Lineas, Reglas);
 }
 
 } // namespace qvn
