@@ -30,7 +30,6 @@ QPointer<TfFACTECLA> fFACTECLA;
 
 namespace {
 
-const QString TituloPrograma = QStringLiteral("Maestro de Especificaciones Cliente-Artículo");
 const char *const FormatoImporte = "#,###.##";
 
 // The key value a search answers with (the chosen row's key), empty when cancelled.
@@ -531,33 +530,6 @@ void TfFACTECLA::AsignarValoralosDescuentos1Click(TComponent *)
         for (int i = 0; i < 3; ++i)
             Table1->FieldByName(QStringLiteral("DtoLinea%1").arg(i + 1))->SetAsBCD(descuentos[i]);
     });
-}
-
-// ---- opening on a pair ---------------------------------------------------------------------
-
-bool AbrirEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo)
-{
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, TituloPrograma))
-        return false;
-    const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fFACTECLA"));
-    if (!clase)
-        return false;
-    TForm *form = fFACTECLA;
-    LlamarPrograma(clase, form, QStringLiteral("fFACTECLA"));
-    auto *maestro = dynamic_cast<TfFACTECLA *>(form);
-    if (!maestro)
-        return false;
-    const TDataSetState estado = maestro->Table1->State();
-    if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert) {
-        MensajeAviso(QStringLiteral("¡Está editando registros en el Maestro de Especificaciones Cliente-Artículo!"));
-        return false;
-    }
-    if (!maestro->Table1->Locate(QStringLiteral("CodigoCliente;CodigoArticulo"),
-                                 QVariantList{CodigoCliente, CodigoArticulo})) {
-        MensajeAviso(QStringLiteral("¡Ha sido imposible encontrar la especificación!"));
-        return false;
-    }
-    return true;
 }
 
 } // namespace qvn

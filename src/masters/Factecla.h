@@ -5,7 +5,8 @@
 // page "Rango" (the head row saved before a band is typed; a band number
 // taken meanwhile by another workstation is taken again, bounded) and its
 // checks on leaving each key part and before every post. The line entries
-// open the customer-article master on a pair (AbrirEspecificacionCliente).
+// open the customer-article master on a pair by its registered name
+// (AbrirEspecificacionCliente, warehouse/EspecificacionLinea.h).
 #pragma once
 
 #include <genew/maestros/FormMaestro.h>
@@ -85,10 +86,5 @@ TDeclaracionMaestro DeclaracionEspecificaciones();
 
 // The open customer-article master, when there is one.
 extern QPointer<TfFACTECLA> fFACTECLA;
-
-// Opens the customer-article master on the pair (the line entries, after
-// creating the pair's terms): only with the right to the program, never
-// while its record is being edited; false when it was not positioned.
-bool AbrirEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo);
 
 } // namespace qvn

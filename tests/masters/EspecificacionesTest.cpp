@@ -17,6 +17,7 @@
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
+#include <warehouse/EspecificacionLinea.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QDir>
@@ -521,6 +522,67 @@ TEST_F(Especificaciones, TheGroupMasterAcceptsAnyCategoryAndDeletesEveryBandByOn
 }
 
 // Pictures of the four windows with rows, for a person to look at (QVN_CAPTURAS: the folder).
+// A line entry leaves its pair's terms and shows them in the record master,
+// opened by its registered name: a new row as the line has it, an existing
+// one changed only when the user agrees; never while the master is editing.
+TEST_F(Especificaciones, ALineEntryWritesThePairAndOpensTheMasterOnIt)
+{
+    TLineaEspecificacion linea;
+    linea.CodigoCliente = 10;
+    linea.CodigoArticulo = QStringLiteral("O'NEIL");
+    linea.Descripcion = QStringLiteral("Arandela 'plana'");
+    linea.Precio = Decimal::FromString(QStringLiteral("7.5"));
+    linea.Dto1 = Decimal(2);
+    const auto precio = [&] {
+        return EscalarEmpresa(QStringLiteral("SELECT PrecioVenta FROM CLIEARTI WHERE CodigoCliente = 10 AND "
+                                             "CodigoArticulo = 'O''NEIL'"))
+            .toDouble();
+    };
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    EXPECT_EQ(GenerarEspecificacionLinea(linea), TEspecificacionLinea::NoPedida);
+    EXPECT_EQ(precio(), 0.0) << "no row";
+
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    EXPECT_EQ(GenerarEspecificacionLinea(linea), TEspecificacionLinea::Abierta);
+    EXPECT_EQ(precio(), 7.5);
+    ficha = fFACTECLA;
+    ASSERT_TRUE(ficha);
+    EXPECT_EQ(ficha->Table1->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), QStringLiteral("O'NEIL"));
+    EXPECT_EQ(ficha->Table1->FieldByName(QStringLiteral("Descripcion"))->AsString(),
+              QStringLiteral("Arandela 'plana'"));
+
+    const struct
+    {
+        const char *Respuesta;
+        double Precio;
+    } casos[] = {{"NO", 7.5}, {"SI", 8}};
+    linea.Precio = Decimal(8);
+    for (const auto &c : casos) {
+        ficha->Table1->First();
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI"), QString::fromLatin1(c.Respuesta)};
+        EXPECT_EQ(GenerarEspecificacionLinea(linea), TEspecificacionLinea::Abierta) << c.Respuesta;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")).value(1),
+                  QStringLiteral("La especificación ya existe ¿Desea actualizarla con los nuevos valores?"));
+        EXPECT_EQ(precio(), c.Precio) << c.Respuesta;
+        EXPECT_EQ(ficha->Table1->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), QStringLiteral("O'NEIL"));
+    }
+
+    ficha->Table1->First();
+    ficha->Table1->Edit();
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO")};
+    EXPECT_EQ(GenerarEspecificacionLinea(linea), TEspecificacionLinea::Escrita);
+    EXPECT_EQ(
+        mensajes.Textos(QStringLiteral("A")),
+        QStringList{QStringLiteral("¡Está editando registros en el Maestro de Especificaciones Cliente-Artículo!")});
+    ficha->Table1->Cancel();
+    mensajes.Mostrados.clear();
+    EXPECT_FALSE(AbrirEspecificacionCliente(11, QStringLiteral("A")));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡Ha sido imposible encontrar la especificación!")});
+}
+
 TEST_F(Especificaciones, Captura)
 {
     const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");

@@ -233,9 +233,7 @@ bool TfPEDIPEDI::Series() const
     if (!MDPedidos)
         return false;
     TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
-    const TField *series =
-        MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("Series")) : nullptr;
-    return series && series->AsString().trimmed() == u"SI";
+    return ParametroPedidos(QStringLiteral("Series")) == u"SI";
 }
 
 void TfPEDIPEDI::FormCreatePedido(TComponent *Sender)
@@ -461,11 +459,39 @@ void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
         GenerarLineasEco();
     reglas_->CalculoPortes();
     reglas_->CalculoPesoNeto();
+    // The order's state and totals follow the line whatever the master
+    // answers: an edited master only leaves the pair unshown.
+    if (ParametroPedidos(QStringLiteral("AgregarPrecioAEspec")) == u"SI")
+        GenerarEspecificacionLinea(EspecificacionDeLinea());
     reglas_->CamposModificados.clear();
     MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
     Table1->Refresh();
     DataSetAfterPostStandard(DataSet);
     MostrarTotales();
+}
+
+QString TfPEDIPEDI::ParametroPedidos(const QString &Campo) const
+{
+    TField *campo = MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(Campo) : nullptr;
+    return campo ? campo->AsString().trimmed() : QString();
+}
+
+TLineaEspecificacion TfPEDIPEDI::EspecificacionDeLinea() const
+{
+    const auto campo = [this](const char *Nombre) { return Table2->FieldByName(QLatin1String(Nombre)); };
+    TLineaEspecificacion linea;
+    linea.CodigoCliente = campo("CodigoCliente")->AsInteger();
+    if (linea.CodigoCliente == 0)
+        linea.CodigoCliente = Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger();
+    linea.CodigoArticulo = campo("CodigoArticulo")->AsString();
+    linea.Descripcion = campo("Descripcion")->AsString();
+    linea.DescripcionAmpliada = campo("DescripcionAmpliada")->AsString();
+    linea.Version = campo("Version")->AsString();
+    linea.Precio = campo("Precio")->AsBCD();
+    linea.Dto1 = campo("Dto1")->AsBCD();
+    linea.Dto2 = campo("Dto2")->AsBCD();
+    linea.Dto3 = campo("Dto3")->AsBCD();
+    return linea;
 }
 
 void TfPEDIPEDI::Table2BeforeDelete(TDataSet *DataSet)

@@ -11,6 +11,7 @@
 #include "ReglasPedido.h"
 
 #include <genew/maestros/FormDocumento.h>
+#include <warehouse/EspecificacionLinea.h>
 
 #include <memory>
 
@@ -78,6 +79,10 @@ private:
     bool ImpuestoEcologico() const;
     // The generated lines rebuilt, the grid kept on the line it showed.
     void GenerarLineasEco();
+    // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
+    QString ParametroPedidos(const QString &Campo) const;
+    // The customer-article terms the posted line would leave.
+    TLineaEspecificacion EspecificacionDeLinea() const;
 
     std::unique_ptr<TReglasPedido> reglas_;
     TDataSetState estadoCabecera_ = TDataSetState::dsInactive;

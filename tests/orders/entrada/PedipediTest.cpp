@@ -1,6 +1,7 @@
 // The order form on the program's main window: deleting an order takes its
 // lines with it in one unit of work, and is refused for an order a note
-// ships or while another transaction is open.
+// ships or while another transaction is open; a posted line leaves its
+// customer-article terms when the order parameters ask for them.
 #include <support/ImprimirQString.h>
 #include <support/ventanas/MenuFixture.h>
 
@@ -9,6 +10,8 @@
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
+#include <masters/Factecla.h>
+#include <masters/RegistroMaestros.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <orders/entrada/Pedipedi.h>
@@ -98,4 +101,41 @@ TEST_F(PedipediTest, AnOrderGoesWithItsLinesOrNotAtAll)
     form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(Filas(), QStringLiteral("1/3"));
     EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroRegistro) FROM LPEDIDO").toInt(), 2);
+}
+
+TEST_F(PedipediTest, APostedLineOffersItsTermsAndShowsThemInTheMaster)
+{
+    RegistrarFormsMaestros();
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAPEDI"), QStringLiteral("CLIEARTI")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo')");
+    Empresa("UPDATE LPEDIDO SET CodigoCliente = 1, Descripcion = 'Tornillo', Precio = 12.5, Dto1 = 3 WHERE "
+            "NumeroRegistro = 1 AND Linea = 1");
+    const auto posterior = [&](const char *Agregar, QStringList Respuestas) {
+        Empresa("DELETE FROM PARAPEDI");
+        Empresa("INSERT INTO PARAPEDI (IdRegistro, Series, AgregarPrecioAEspec) VALUES (1, 'NO', ?)",
+                {QString::fromLatin1(Agregar)});
+        TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
+        form->Table2->Refresh();
+        ASSERT_TRUE(form->Table2->Locate(QStringLiteral("Linea"), 1));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = std::move(Respuestas);
+        form->Table2AfterPost(form->Table2);
+    };
+    const QString pregunta = QStringLiteral("¿Desea generar una especificación para esta línea?");
+    posterior("NO", {});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
+    posterior("SI", {QStringLiteral("NO")});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{pregunta});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM CLIEARTI").toInt(), 0);
+    posterior("SI", {QStringLiteral("SI")});
+    EXPECT_EQ(
+        EscalarEmpresa("SELECT PrecioVenta FROM CLIEARTI WHERE CodigoCliente = 1 AND CodigoArticulo = 'A'").toDouble(),
+        12.5);
+    EXPECT_EQ(
+        EscalarEmpresa("SELECT DtoLinea1 FROM CLIEARTI WHERE CodigoCliente = 1 AND CodigoArticulo = 'A'").toDouble(),
+        3.0);
+    ASSERT_TRUE(fFACTECLA);
+    EXPECT_EQ(fFACTECLA->Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), 1);
+    EXPECT_EQ(fFACTECLA->Table1->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), QStringLiteral("A"));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
 }
