@@ -179,6 +179,26 @@ void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const Q
                              ficha.value(QStringLiteral("CodigoEnvaseInterno")));
 }
 
+void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales)
+{
+    const struct
+    {
+        const char *Columna;
+        const Decimal TTotalesPedido::*Figura;
+    } columnas[] = {
+        {"ImporteDtoPPago", &TTotalesPedido::ImporteDtoPPago},
+        {"ImporteRgoFinanciacion", &TTotalesPedido::ImporteRgoFinanciacion},
+        {"ImporteDtoComercial", &TTotalesPedido::ImporteDtoComercial},
+        {"ImporteDtoEspecial", &TTotalesPedido::ImporteDtoEspecial},
+        {"Subtotal", &TTotalesPedido::Subtotal},
+        {"BaseImponible", &TTotalesPedido::BaseImponible},
+        {"Impuestos", &TTotalesPedido::Impuestos},
+        {"TotalPedido", &TTotalesPedido::TotalPedido},
+    };
+    for (const auto &c : columnas)
+        documento::PonerImporte(Temporal, QLatin1String(c.Columna), Totales.*c.Figura);
+}
+
 void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion)
 {
     // Columns left unset take the temporary tables' default 0; a figure not
@@ -401,14 +421,7 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
         if (MDPedidos)
             MDPedidos->CalculaTotalesPedido(
                 numero, Opc.ExcluirLineasAnuladas ? QStringLiteral("ExcluirAnulados") : QString(), totales);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
-        documento::PonerImporte(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
-        documento::PonerImporte(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
-        documento::PonerImporte(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
-        documento::PonerImporte(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
+        PonerTotalesConfirmacion(Temporal, totales);
         for (int i = 0; i < 3; ++i) {
             const QString n = QString::number(i + 1);
             documento::PonerImporte(Temporal, QStringLiteral("BaseImponible") + n, totales.BaseImponibleIVA[i]);

@@ -17,6 +17,7 @@
 namespace qvn {
 
 class TQVNTable;
+struct TTotalesPedido;
 
 // The structure texts of the header table ("Tabla Temporal 1", 81 columns)
 // and of the lines table ("Tabla Temporal 2", 26 columns).
@@ -52,6 +53,9 @@ QString ComposicionDescripcionPedido();
 // Sets the column unless the value is null or an empty text (figures go
 // through documento::PonerImporte, names through documento::Nombre).
 void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor);
+// The eight total columns of a valued header row (discounts' and surcharge's
+// amounts, subtotal, base, taxes, total).
+void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales);
 // The customer's code and version of an article of the master, and its inner pack.
 void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const QString &Articulo);
 // NULL into the columns of the rows meeting Condicion (" WHERE ..." or

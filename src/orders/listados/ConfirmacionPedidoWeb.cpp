@@ -218,14 +218,7 @@ void TConfirmacionPedidoWeb::RellenarCabecera(const QVariantMap &Cesta)
         TTotalesPedido totales;
         if (MDPedidos)
             MDPedidos->CalculaTotalesPedidoWeb(numero, false, totales);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoComercial"), totales.ImporteDtoComercial);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoEspecial"), totales.ImporteDtoEspecial);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteDtoPPago"), totales.ImporteDtoPPago);
-        documento::PonerImporte(Temporal, QStringLiteral("ImporteRgoFinanciacion"), totales.ImporteRgoFinanciacion);
-        documento::PonerImporte(Temporal, QStringLiteral("Subtotal"), totales.Subtotal);
-        documento::PonerImporte(Temporal, QStringLiteral("BaseImponible"), totales.BaseImponible);
-        documento::PonerImporte(Temporal, QStringLiteral("Impuestos"), totales.Impuestos);
-        documento::PonerImporte(Temporal, QStringLiteral("TotalPedido"), totales.TotalPedido);
+        PonerTotalesConfirmacion(Temporal, totales);
     }
     Temporal.Post();
 }
