@@ -54,6 +54,11 @@ TfGENEPREV::TfGENEPREV(TComponent *AOwner)
         if (ModuloDatos)
             ModuloDatos->ExportarRegistrosAExcel(Cabecera, Lineas, NombreArchivo, {});
     };
+    TablasExportacion = []() -> std::pair<TDataSet *, TDataSet *> {
+        if (!ModuloDatos)
+            return {};
+        return {ModuloDatos->QR_Export_Table, ModuloDatos->QR_Export_LTable};
+    };
     ConsultarIA = [](const QString &Archivo, const QString &Opciones) { return qvn::ConsultarIA(Archivo, Opciones); };
     EsTablaTemporalDataSet = [](TDataSet *D) {
         auto *T = dynamic_cast<TQVNTable *>(D);
@@ -396,13 +401,23 @@ void TfGENEPREV::pbExcel_ExportarClick(TComponent *)
                         QStringLiteral("NO"), Respuesta);
     if (Respuesta == QStringLiteral("NO") || !ExportarRegistrosAExcel)
         return;
+    const auto [CabeceraExportacion, LineasExportacion] =
+        TablasExportacion ? TablasExportacion() : std::pair<TDataSet *, TDataSet *>{};
+    TDataSet *Cabecera = QuickReport->DataSet();
     TDataSet *Lineas = nullptr;
-    for (TQRCustomBand *B : QuickReport->Bands())
-        if (auto *S = dynamic_cast<TQRSubDetail *>(B); S && S->DataSet()) {
-            Lineas = S->DataSet();
-            break;
-        }
-    ExportarRegistrosAExcel(NombreArchivoExportacion(), QuickReport->DataSet(), Lineas);
+    if (LineasExportacion && LineasExportacion->Active()) {
+        Cabecera = CabeceraExportacion;
+        Lineas = LineasExportacion;
+    } else if (CabeceraExportacion && CabeceraExportacion->Active()) {
+        Cabecera = CabeceraExportacion;
+    } else {
+        for (TQRCustomBand *B : QuickReport->Bands())
+            if (auto *S = dynamic_cast<TQRSubDetail *>(B); S && S->DataSet()) {
+                Lineas = S->DataSet();
+                break;
+            }
+    }
+    ExportarRegistrosAExcel(NombreArchivoExportacion(), Cabecera, Lineas);
 }
 
 void TfGENEPREV::pbPDF_ExportarClick(TComponent *)

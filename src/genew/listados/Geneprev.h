@@ -11,6 +11,7 @@
 #include <platform/ui/TForm.h>
 
 #include <functional>
+#include <utility>
 
 namespace qvn {
 
@@ -47,6 +48,9 @@ public:
     std::function<QString(const QString &Propuesto, const QString &Filtro, int &Entrada)> PedirArchivo;
     // The data module's export of a header dataset and its lines to a spreadsheet.
     std::function<void(const QString &NombreArchivo, TDataSet *Cabecera, TDataSet *Lineas)> ExportarRegistrosAExcel;
+    // The data module's export tables (header, lines) a listing may have
+    // filled: while open they are exported instead of the report's data.
+    std::function<std::pair<TDataSet *, TDataSet *>()> TablasExportacion;
     // The assistant entry (ConsultarIA).
     std::function<QString(const QString &Archivo, const QString &Opciones)> ConsultarIA;
     // Whether a dataset is the caller's temporary table (Esc cancels it).

@@ -5,6 +5,7 @@
 #include <platform/os/DesktopOpen.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPrintDialog>
@@ -59,6 +60,26 @@ void RegistrarDialogosDocumentos()
         Dialogo.FromPage = rango ? impresora.fromPage() : 0;
         Dialogo.ToPage = rango ? impresora.toPage() : 0;
         return true;
+    };
+    TPrinterSetupDialog::Mostrar = [](TPrinterSetupDialog &Dialogo) {
+        QPrinter impresora;
+        if (!Dialogo.PrinterName.isEmpty())
+            impresora.setPrinterName(Dialogo.PrinterName);
+        impresora.setPageOrientation(Dialogo.Apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QPrintDialog dialogo(&impresora, QApplication::activeWindow());
+        dialogo.setWindowTitle(QStringLiteral("Configurar Impresora"));
+        dialogo.setOptions({});
+        if (dialogo.exec() != QDialog::Accepted)
+            return false;
+        Dialogo.PrinterName = impresora.printerName();
+        Dialogo.Apaisado = impresora.pageLayout().orientation() == QPageLayout::Landscape;
+        return true;
+    };
+    TColorDialog::Mostrar = [](TColorDialog &Dialogo) {
+        const QColor color = QColorDialog::getColor(Dialogo.Color, QApplication::activeWindow());
+        if (color.isValid())
+            Dialogo.Color = color;
+        return color.isValid();
     };
     TFontDialog::Mostrar = [](TFontDialog &Dialogo) {
         bool aceptada = false;

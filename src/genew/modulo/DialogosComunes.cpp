@@ -30,4 +30,14 @@ bool TFontDialog::Execute()
     return Mostrar && Mostrar(*this);
 }
 
+bool TPrinterSetupDialog::Execute()
+{
+    return Mostrar && Mostrar(*this);
+}
+
+bool TColorDialog::Execute()
+{
+    return Mostrar && Mostrar(*this);
+}
+
 } // namespace qvn

@@ -1,11 +1,13 @@
 // The data module's shared dialogs (PrintDialog1, OpenDialog1, SaveDialog1,
-// FontDialog1): what a form sets before Execute and reads after it. The
+// FontDialog1, PrinterSetupDialog1, ColorDialog1): what a form sets before
+// Execute and reads after it. The
 // module has no widgets: the file dialogs run the module's file routines
 // (TModuloDatos::DialogosArchivo()), the printer and font dialogs the routine
 // in their Mostrar; the shell installs the real dialogs and tests script
 // these routines. Until one is installed a dialog answers "cancelled".
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -62,6 +64,26 @@ public:
     // True with Font the chosen font.
     bool Execute();
     inline static std::function<bool(TFontDialog &Dialogo)> Mostrar;
+};
+
+// The printer set-up: the printer and the orientation, nothing printed.
+class TPrinterSetupDialog
+{
+public:
+    QString PrinterName;
+    bool Apaisado = false;
+    // True with the chosen printer (it becomes the current printer) and orientation.
+    bool Execute();
+    inline static std::function<bool(TPrinterSetupDialog &Dialogo)> Mostrar;
+};
+
+class TColorDialog
+{
+public:
+    QColor Color = Qt::black;
+    // True with Color the chosen colour.
+    bool Execute();
+    inline static std::function<bool(TColorDialog &Dialogo)> Mostrar;
 };
 
 } // namespace qvn

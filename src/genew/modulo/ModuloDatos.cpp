@@ -169,6 +169,11 @@ void TModuloDatos::CrearComponentes()
     Moneda = CrearTabla(QStringLiteral("Moneda"), QStringLiteral("MONEDA"));
     DSMoneda = new TQVNDataSource(this);
     DSMoneda->SetName(QStringLiteral("DSMoneda"));
+    QR_Export_Table = CrearTabla(QStringLiteral("QR_Export_Table"), QString());
+    QR_Export_LTable = CrearTabla(QStringLiteral("QR_Export_LTable"), QString());
+    DSQR_Export_Table = new TQVNDataSource(this);
+    DSQR_Export_Table->SetName(QStringLiteral("DSQR_Export_Table"));
+    DSQR_Export_Table->SetDataSet(QR_Export_Table);
     Query1 = new TQVNQuery(this);
     Query1->SetName(QStringLiteral("Query1"));
 }

@@ -105,6 +105,11 @@ public:
     TQVNTable *RegistroAccesos = nullptr;
     TQVNTable *Moneda = nullptr;
     TQVNDataSource *DSMoneda = nullptr;
+    // The header and line tables a listing fills for export, on no table
+    // until it points them at one; the preview exports them while open.
+    TQVNTable *QR_Export_Table = nullptr;
+    TQVNTable *QR_Export_LTable = nullptr;
+    TQVNDataSource *DSQR_Export_Table = nullptr;
     TQVNQuery *Query1 = nullptr;
     // VAT and equivalence-surcharge rates 1 to 5 of the company, exact.
     std::array<Decimal, 6> PorcentajeIVA{};
@@ -766,6 +771,8 @@ public:
     TFileDialog OpenDialog1{TFileDialog::TTipo::Abrir, QStringLiteral("Abrir Archivo")};
     TFileDialog SaveDialog1{TFileDialog::TTipo::Guardar};
     TFontDialog FontDialog1;
+    TPrinterSetupDialog PrinterSetupDialog1;
+    TColorDialog ColorDialog1;
 
 private:
     struct TFilaUsuario;

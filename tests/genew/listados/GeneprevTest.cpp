@@ -219,6 +219,38 @@ TEST_F(Geneprev, ExportsProposeTheTitleCleanedForAFileName)
     EXPECT_EQ(Excel, QStringLiteral("Ventas 01-02 2024"));
 }
 
+TEST_F(Geneprev, TheSpreadsheetExportTakesTheListingsExportTablesWhileOpen)
+{
+    TfGENEPREV &F = Abrir();
+    F.Generar();
+    auto Tabla = [&] {
+        auto *T = new TClientDataSet(&Duenno);
+        T->AddFieldDef(QStringLiteral("Numero"), TFieldType::ftInteger);
+        return T;
+    };
+    TClientDataSet *Cabecera = Tabla();
+    TClientDataSet *Lineas = Tabla();
+    F.TablasExportacion = [&] { return std::pair<TDataSet *, TDataSet *>{Cabecera, Lineas}; };
+    std::pair<TDataSet *, TDataSet *> Exportado;
+    F.ExportarRegistrosAExcel = [&](const QString &, TDataSet *C, TDataSet *L) { Exportado = {C, L}; };
+    // Closed export tables: the report's data; the header alone when only it is open; both with the lines.
+    const struct
+    {
+        bool CabeceraAbierta, LineasAbiertas;
+        std::pair<TDataSet *, TDataSet *> Esperado;
+    } Casos[] = {
+        {false, false, {Datos, nullptr}}, {true, false, {Cabecera, nullptr}}, {true, true, {Cabecera, Lineas}}};
+    for (const auto &Caso : Casos) {
+        if (Caso.CabeceraAbierta && !Cabecera->Active())
+            Cabecera->CreateDataSet();
+        if (Caso.LineasAbiertas && !Lineas->Active())
+            Lineas->CreateDataSet();
+        servicio.Respuestas = {QStringLiteral("SI")};
+        F.pbExcel_ExportarClick(nullptr);
+        EXPECT_EQ(Exportado, Caso.Esperado) << Caso.CabeceraAbierta << Caso.LineasAbiertas;
+    }
+}
+
 TEST_F(Geneprev, TheCurrentPageButtonPrintsOnePageWithoutTheDialog)
 {
     TfGENEPREV &F = Abrir();

@@ -17,6 +17,8 @@ protected:
         TModuloDatos::DialogosArchivo() = {};
         TPrintDialog::Mostrar = nullptr;
         TFontDialog::Mostrar = nullptr;
+        TPrinterSetupDialog::Mostrar = nullptr;
+        TColorDialog::Mostrar = nullptr;
         ModuloFixture::TearDown();
     }
 };
@@ -41,6 +43,8 @@ TEST_F(DialogosComunes, EachDialogRunsItsRoutineAndACancelKeepsTheValues)
     EXPECT_FALSE(M.OpenDialog1.Execute());
     EXPECT_FALSE(M.PrintDialog1.Execute());
     EXPECT_FALSE(M.FontDialog1.Execute());
+    EXPECT_FALSE(M.PrinterSetupDialog1.Execute());
+    EXPECT_FALSE(M.ColorDialog1.Execute());
     EXPECT_EQ(M.SaveDialog1.FileName, "antes.txt");
 
     QStringList Vistos;
@@ -64,6 +68,13 @@ TEST_F(DialogosComunes, EachDialogRunsItsRoutineAndACancelKeepsTheValues)
         D.Font = QFont("Liberation Serif", 14);
         return true;
     };
+    TPrinterSetupDialog::Mostrar = [&](TPrinterSetupDialog &D) {
+        Vistos << "Configurar " + D.PrinterName;
+        D.PrinterName = "Almacen";
+        D.Apaisado = true;
+        return true;
+    };
+    TColorDialog::Mostrar = [&](TColorDialog &) { return false; };
     M.SaveDialog1.Title = "Guardar como";
     EXPECT_TRUE(M.SaveDialog1.Execute());
     EXPECT_EQ(M.SaveDialog1.FileName, "/tmp/elegido.txt");
@@ -76,9 +87,16 @@ TEST_F(DialogosComunes, EachDialogRunsItsRoutineAndACancelKeepsTheValues)
     EXPECT_EQ(M.PrintDialog1.FromPage, 2);
     EXPECT_TRUE(M.FontDialog1.Execute());
     EXPECT_EQ(M.FontDialog1.Font.pointSize(), 14);
+    M.PrinterSetupDialog1.PrinterName = "Oficina";
+    EXPECT_TRUE(M.PrinterSetupDialog1.Execute());
+    EXPECT_EQ(M.PrinterSetupDialog1.PrinterName, "Almacen");
+    EXPECT_TRUE(M.PrinterSetupDialog1.Apaisado);
+    M.ColorDialog1.Color = Qt::red;
+    EXPECT_FALSE(M.ColorDialog1.Execute());
+    EXPECT_EQ(M.ColorDialog1.Color, QColor(Qt::red));
     EXPECT_EQ(Vistos, QStringList({"Guardar Guardar como|Archivos de Texto (*.TXT)|*.TXT|Todos los Archivos "
                                    "(*.*)|*.*|antes.txt",
-                                   "Abrir Abrir Archivo", "Imprimir Predeterminada"}));
+                                   "Abrir Abrir Archivo", "Imprimir Predeterminada", "Configurar Oficina"}));
 }
 
 } // namespace

@@ -288,6 +288,10 @@ TEST_F(Parametros, TheCreationPlacesEmpresaOnTheCompanyAndFindsTheBaseCurrencyIn
     ASSERT_TRUE(modulo->Moneda->Active());
     EXPECT_EQ(modulo->Moneda->TableName(), QStringLiteral("dbo.MONEDA"));
     EXPECT_EQ(modulo->DSMoneda->DataSet(), modulo->Moneda);
+    // The export tables wait, closed, for a listing to point them at its tables.
+    EXPECT_FALSE(modulo->QR_Export_Table->Active());
+    EXPECT_FALSE(modulo->QR_Export_LTable->Active());
+    EXPECT_EQ(modulo->DSQR_Export_Table->DataSet(), modulo->QR_Export_Table);
     EXPECT_EQ(modulo->Moneda->FieldByName(QStringLiteral("Codigo"))->AsInteger(), 978);
     EXPECT_EQ(SesionAplicacion.DecimalesMonedaBase, 2);
     EXPECT_EQ(SesionAplicacion.AbreviaturaMonedaBase, QStringLiteral("EUR"));
