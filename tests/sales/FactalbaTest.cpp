@@ -976,13 +976,25 @@ protected:
     void NotasDeSerie(int Cuantas)
     {
         for (int i = 0; i < Cuantas; ++i) {
-            form->AgregarDocumentoClick(nullptr);
-            form->EditCodigo->setText(QStringLiteral("12"));
-            form->CampoClaveDocumentoExit(nullptr);
-            C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
-            C("CodigoCliente")->SetAsInteger(1);
-            ASSERT_TRUE(form->Reglas().DefectosCliente(1));
-            form->GrabarDatos(form->Table1);
+            // The other process may take the proposed number before this one
+            // saves, or the next numbers faster than the bounded retries: the
+            // form refuses the note ("¡ Ya existe el registro !") and the
+            // user starts it again, as a person at the form would.
+            for (int vez = 0; vez < 5; ++vez) {
+                try {
+                    form->AgregarDocumentoClick(nullptr);
+                    form->EditCodigo->setText(QStringLiteral("12"));
+                    form->CampoClaveDocumentoExit(nullptr);
+                    C("Fecha")->SetAsDateTime(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+                    C("CodigoCliente")->SetAsInteger(1);
+                    ASSERT_TRUE(form->Reglas().DefectosCliente(1));
+                    form->GrabarDatos(form->Table1);
+                } catch (const std::exception &) {
+                }
+                if (form->Table1->State() == TDataSetState::dsBrowse)
+                    break;
+                form->Table1->Cancel();
+            }
             ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse)
                 << i << ' ' << mensajes.Textos(QStringLiteral("A")).join(u'|').toStdString();
         }
