@@ -218,22 +218,15 @@ void TfALMAARTI::pbBuscar_BusquedaEspecialClick(TComponent *)
 // The figures of the pages that show them, read when the page is shown.
 void TfALMAARTI::CrearCifras()
 {
-    const auto cifra = [this](const char *Pagina, const char *Nombre, const char *Titulo, int x, int y) {
-        TTabSheet *pagina = this->Pagina(QString::fromUtf8(Pagina));
-        Etiqueta(pagina, QString::fromUtf8(Nombre).mid(4), TBounds{x, y + 3, 150, 17}, QString::fromUtf8(Titulo));
-        return Add<TEdit>(pagina, QString::fromUtf8(Nombre), TBounds{x + 155, y, 120, 23}, [](TEdit &e) {
-            e.SetReadOnly(true);
-            e.setAlignment(Qt::AlignRight);
-        });
-    };
-    const int y = FinPagina(QStringLiteral("PaginaStocks"));
-    const int x = Declaracion().Ancho - 300;
-    EditStockExistencias = cifra("PaginaStocks", "EditStockExistencias", "Stock Existencias", x, y);
-    EditFechaUltimoMovimiento =
-        cifra("PaginaStocks", "EditFechaUltimoMovimiento", "Fecha Último Movimiento", x, y + 29);
+    CrearPanelesStock();
     // Beside the tariffs' title, under the page's fields.
-    EditPrecioMedio =
-        cifra("PaginaPrecios", "EditPrecioMedio", "Precio Medio", 230, FinPagina(QStringLiteral("PaginaPrecios")) - 3);
+    TTabSheet *precios = Pagina(QStringLiteral("PaginaPrecios"));
+    const int y = FinPagina(QStringLiteral("PaginaPrecios")) - 3;
+    Etiqueta(precios, QStringLiteral("PrecioMedio"), TBounds{230, y + 3, 150, 17}, QStringLiteral("Precio Medio"));
+    EditPrecioMedio = Add<TEdit>(precios, QStringLiteral("EditPrecioMedio"), TBounds{385, y, 120, 23}, [](TEdit &e) {
+        e.SetReadOnly(true);
+        e.setAlignment(Qt::AlignRight);
+    });
 }
 
 QString TfALMAARTI::CodigoActual() const
@@ -280,20 +273,11 @@ void TfALMAARTI::CargarDatosRegistro()
     TTabSheet *activa = PageControl1->ActivePage();
     const bool stocks = activa == Pagina(QStringLiteral("PaginaStocks"));
     const bool precios = activa == Pagina(QStringLiteral("PaginaPrecios"));
-    if (!MDAlmacen || codigo.isEmpty() || (!stocks && !precios)) {
-        for (TEdit *e : {EditStockExistencias, EditFechaUltimoMovimiento, EditPrecioMedio})
-            e->SetText(QString());
-        return;
-    }
-    if (precios)
+    if (!MDAlmacen || codigo.isEmpty() || !precios)
+        EditPrecioMedio->SetText(QString());
+    else
         EditPrecioMedio->SetText(FormatFloat(QStringLiteral("#,##0.00##"), MDAlmacen->PrecioMedio(codigo)));
-    if (stocks) {
-        const Decimal stock = MDAlmacen->StockArticuloFecha(codigo, QDateTime(Clock::Today(), QTime(23, 59, 59)));
-        EditStockExistencias->SetText(FormatFloat(QStringLiteral("#,##0.##"), stock) + u' ');
-        QPalette paleta = EditStockExistencias->palette();
-        paleta.setColor(QPalette::Text, stock.Sign() < 0 ? Qt::red : palette().color(QPalette::WindowText));
-        EditStockExistencias->setPalette(paleta);
-    }
+    CalcularPaginaStocks(stocks ? codigo : QString());
 }
 
 void TfALMAARTI::PageControl1Change(TComponent *)

@@ -8,8 +8,12 @@
 // switch those controls on.
 #pragma once
 
+#include "CifrasArticulo.h"
+
 #include <genew/maestros/FormMaestro.h>
 #include <platform/rtl/Decimal.h>
+
+#include <array>
 
 namespace qvn {
 
@@ -45,7 +49,14 @@ public:
     TPopupMenu *MenuLotes = nullptr;
     TMenuItem *VerLotesconStockNegativo = nullptr;
     TStringGrid *StringGrid1 = nullptr;
-    TEdit *EditStockExistencias = nullptr, *EditPrecioMedio = nullptr, *EditFechaUltimoMovimiento = nullptr;
+    TEdit *EditStockExistencias = nullptr, *EditStockExistenciasAltCompra = nullptr,
+          *EditStockExistenciasAltVenta = nullptr, *EditPrecioMedio = nullptr, *EditFechaUltimoMovimiento = nullptr,
+          *EditFechaUltimoInventario = nullptr;
+    // The "Stocks" page's panels by figure and unit: of measure, purchase, sale.
+    std::array<std::array<TEdit *, 3>, cpNumeroCifras> PanelesCifras{};
+    TSpeedButton *pbVer_DesglosePendienteEnviar = nullptr, *pbVer_DetallePendienteRecibir = nullptr,
+                 *pbVer_DesglosedeReservadoparaFabricacion = nullptr, *pbVer_DetallePendienteFabricar = nullptr,
+                 *pbVer2_DesglosePrevistoEnviar = nullptr, *pbVer2_OperacionesEnCursoPorArticulo = nullptr;
     bool EstaDuplicando = false;
     int ContadorTarifas = 1;
 
@@ -112,6 +123,9 @@ private:
     void CargarListasDetalles();
     void CrearCifras();
     void CrearVistasStock();
+    void CrearPanelesStock();
+    // The stock, its dates and the panels of the "Stocks" page.
+    void CalcularPaginaStocks(const QString &Codigo);
     // The batches or the versions' stock, when their page is shown.
     void CargarVistasStock(const QString &Codigo);
     QString CodigoActual() const;

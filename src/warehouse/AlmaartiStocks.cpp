@@ -1,9 +1,11 @@
-// The article master's stock views: the batches with stock and where each
+// The article master's stock views: the stock and what is pending, reserved
+// and available in the article's units, the batches with stock and where each
 // was put, and the stock of each of the article's versions, read from the
 // stock ledger when their page is shown.
 #include "Almaarti.h"
 
 #include "MDAlmacen.h"
+#include "VisoresAlmacen.h"
 
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
@@ -11,6 +13,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/DibujoEstandar.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/Field.h>
@@ -22,6 +25,150 @@
 #include <platform/ui/StdCtrls.h>
 
 namespace qvn {
+
+namespace {
+
+// The first numeric mask and a blank; zero is "0 ", not an empty panel.
+QString TextoCantidad(const Decimal &Cantidad)
+{
+    return FormatFloat(SesionAplicacion.PlantillasNumericas[1] + QStringLiteral(" ;;0 "), Cantidad);
+}
+
+} // namespace
+
+void TfALMAARTI::CrearPanelesStock()
+{
+    TTabSheet *pagina = Pagina(QStringLiteral("PaginaStocks"));
+    const int y0 = FinPagina(QStringLiteral("PaginaStocks")) + 4;
+    const auto panel = [&](const QString &Nombre, TBounds Limites) {
+        return Add<TEdit>(pagina, Nombre, Limites, [](TEdit &e) {
+            e.SetReadOnly(true);
+            e.setAlignment(Qt::AlignRight);
+            e.setFocusPolicy(Qt::NoFocus);
+        });
+    };
+    const auto boton = [&](const char *Nombre, const char *Caption, const char *Hint, TBounds Limites,
+                           std::function<void()> Accion) {
+        return Add<TSpeedButton>(pagina, QString::fromUtf8(Nombre), Limites, [&](TSpeedButton &b) {
+            b.SetCaption(QString::fromUtf8(Caption));
+            b.SetHint(QString::fromUtf8(Hint));
+            b.SetOnClick([Accion](TComponent *) { Accion(); });
+        });
+    };
+    const auto articulo = [this] { return Table1->FieldByName(QStringLiteral("Codigo"))->AsString(); };
+    const int xColumna = 186, anchoColumna = 112;
+    const char *const unidades[] = {"U.Medida", "U.Alt.Compra", "U.Alt.Venta"};
+    const char *const sufijos[] = {"", "AltCompra", "AltVenta"};
+    for (int u = 0; u < 3; ++u)
+        Etiqueta(pagina, QStringLiteral("Unidad") + QString::number(u),
+                 TBounds{xColumna + u * (anchoColumna + 4), y0, anchoColumna, 17}, QString::fromUtf8(unidades[u]))
+            ->setAlignment(Qt::AlignCenter);
+    const struct
+    {
+        const char *nombre, *titulo, *boton, *hint;
+        void (*visor)(const QString &);
+    } filas[] = {
+        {"StockExistencias", "Stock Existencias", nullptr, nullptr, nullptr},
+        {"PendienteEnviar", "Pendiente Enviar", "pbVer_DesglosePendienteEnviar",
+         "Ver Desglose de la Cantidad Pendiente de Enviar", VerDetalleCantidadPendienteEnviar},
+        {"PendienteRecibir", "Pendiente Recibir", "pbVer_DetallePendienteRecibir",
+         "Ver Desglose de la Cantidad Pendiente de Recibir", VerDetalleCantidadPendienteRecibir},
+        {"ReservadoFabricacion", "Reservado Fabricación", "pbVer_DesglosedeReservadoparaFabricacion",
+         "Ver Desglose de Reservado para Fabricación", VerDetalleCantidadReservadaFabricacion},
+        {"PendienteFabricacion", "Pendiente Fabricar", "pbVer_DetallePendienteFabricar",
+         "Ver Desglose de la Cantidad Pendiente de Fabricar", VerDetalleCantidadPendienteFabricar},
+        {"Disponible", "Disponible", nullptr, nullptr, nullptr},
+    };
+    for (int f = 0; f < 6; ++f) {
+        const int y = y0 + 20 + f * 27;
+        const QString nombre = QString::fromUtf8(filas[f].nombre);
+        Etiqueta(pagina, nombre, TBounds{8, y + 3, xColumna - 12, 17}, QString::fromUtf8(filas[f].titulo));
+        std::array<TEdit *, 3> columnas{};
+        for (int u = 0; u < 3; ++u)
+            columnas[u] = panel(QStringLiteral("Edit") + nombre + QString::fromUtf8(sufijos[u]),
+                                TBounds{xColumna + u * (anchoColumna + 4), y, anchoColumna, 23});
+        if (f == 0) {
+            EditStockExistencias = columnas[0];
+            EditStockExistenciasAltCompra = columnas[1];
+            EditStockExistenciasAltVenta = columnas[2];
+        } else {
+            PanelesCifras[f - 1] = columnas;
+        }
+        if (filas[f].boton) {
+            auto *b = boton(filas[f].boton, "...", filas[f].hint, TBounds{xColumna + 3 * (anchoColumna + 4), y, 26, 23},
+                            [articulo, visor = filas[f].visor] { visor(articulo()); });
+            if (f == 1)
+                pbVer_DesglosePendienteEnviar = b;
+            else if (f == 2)
+                pbVer_DetallePendienteRecibir = b;
+            else if (f == 3)
+                pbVer_DesglosedeReservadoparaFabricacion = b;
+            else
+                pbVer_DetallePendienteFabricar = b;
+        }
+    }
+    const int x = xColumna + 3 * (anchoColumna + 4) + 50;
+    const auto fecha = [&](const char *Nombre, const char *Titulo, int y) {
+        Etiqueta(pagina, QString::fromUtf8(Nombre).mid(4), TBounds{x, y + 3, 176, 17}, QString::fromUtf8(Titulo));
+        TEdit *e = panel(QString::fromUtf8(Nombre), TBounds{x + 180, y, 96, 23});
+        e->setAlignment(Qt::AlignLeft);
+        return e;
+    };
+    EditFechaUltimoMovimiento = fecha("EditFechaUltimoMovimiento", "Fecha Último Movimiento", y0 + 20);
+    EditFechaUltimoInventario = fecha("EditFechaUltimoInventario", "Fecha Último Inventario", y0 + 47);
+    pbVer2_DesglosePrevistoEnviar =
+        boton("pbVer2_DesglosePrevistoEnviar", "Previsto de Enviar", "Ver Desglose de la Cantidad Previsto de Enviar",
+              TBounds{x, y0 + 101, 146, 25}, [articulo] { VerDetalleCantidadPrevistoEnviar(articulo()); });
+    pbVer2_OperacionesEnCursoPorArticulo =
+        boton("pbVer2_OperacionesEnCursoPorArticulo", "Operaciones en Curso", "Ver Operaciones en curso por Artículo",
+              TBounds{x + 150, y0 + 101, 146, 25},
+              [this] { AbrirConsulta(QStringLiteral("Operaciones en Curso por Artículo")); });
+}
+
+void TfALMAARTI::CalcularPaginaStocks(const QString &Codigo)
+{
+    QList<TEdit *> todos{EditStockExistencias, EditStockExistenciasAltCompra, EditStockExistenciasAltVenta,
+                         EditFechaUltimoMovimiento, EditFechaUltimoInventario};
+    for (const auto &fila : PanelesCifras)
+        for (TEdit *e : fila)
+            todos << e;
+    for (TEdit *e : todos)
+        e->SetText(QString());
+    if (!MDAlmacen || Codigo.isEmpty())
+        return;
+    const QString compra = Table1->FieldByName(QStringLiteral("UnidadAlternativaCompra"))->AsString();
+    const QString venta = Table1->FieldByName(QStringLiteral("UnidadAlternativaVenta"))->AsString();
+    const QDateTime hoy(Clock::Today(), QTime(0, 0));
+    if (const QDateTime ultimo = MDAlmacen->FechaUltimoMovimiento(Codigo); ultimo.isValid())
+        EditFechaUltimoMovimiento->SetText(ultimo.toString(QStringLiteral("dd/MM/yyyy")));
+    if (const QDateTime inventario = MDAlmacen->FechaUltimoInventario(Codigo, hoy); inventario.isValid())
+        EditFechaUltimoInventario->SetText(inventario.toString(QStringLiteral("dd/MM/yyyy")));
+
+    // Movements dated after today are not stock yet.
+    const Decimal stock = MDAlmacen->StockArticuloFecha(Codigo, QDateTime(Clock::Today(), QTime(23, 59, 59)));
+    EditStockExistencias->SetText(TextoCantidad(stock));
+    if (!compra.isEmpty())
+        EditStockExistenciasAltCompra->SetText(
+            TextoCantidad(MDAlmacen->ConvertirCantidad(stock, Codigo, QStringLiteral("MedidaACompra"))));
+    if (!venta.isEmpty())
+        EditStockExistenciasAltVenta->SetText(
+            TextoCantidad(MDAlmacen->ConvertirCantidad(stock, Codigo, QStringLiteral("MedidaAVenta"))));
+    for (TEdit *e : {EditStockExistencias, EditStockExistenciasAltCompra, EditStockExistenciasAltVenta}) {
+        QPalette paleta = e->palette();
+        paleta.setColor(QPalette::Text, e->Text().startsWith(u'-') ? ColorMejorado(QColor(Qt::red))
+                                                                   : palette().color(QPalette::WindowText));
+        e->setPalette(paleta);
+    }
+
+    const TPanelesStock paneles = PanelesStock(*MDAlmacen, Codigo, compra, venta);
+    for (int c = 0; c < cpNumeroCifras; ++c) {
+        PanelesCifras[c][0]->SetText(TextoCantidad(paneles.Medida[c]));
+        if (paneles.Compra)
+            PanelesCifras[c][1]->SetText(TextoCantidad((*paneles.Compra)[c]));
+        if (paneles.Venta)
+            PanelesCifras[c][2]->SetText(TextoCantidad((*paneles.Venta)[c]));
+    }
+}
 
 void TfALMAARTI::CrearVistasStock()
 {

@@ -1,0 +1,141 @@
+// The article master's stock figures: the panels of what is pending,
+// reserved and available in the unit of measure and the alternative units.
+#include "FormsAlmacenFixture.h"
+
+#include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNTable.h>
+#include <genew/forms/DibujoEstandar.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <orders/MDCommonComercial.h>
+#include <platform/ui/StdCtrls.h>
+#include <support/ImprimirQString.h>
+#include <warehouse/Almaarti.h>
+#include <warehouse/MDAlmacen.h>
+
+#include <QDir>
+#include <QMdiSubWindow>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+class StocksArticulo : public FormsAlmacenFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsAlmacenFixture::SetUp();
+        Empresa(QStringLiteral("DELETE FROM PARAALMA"));
+        Empresa(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
+                               "ControlUbicaciones, MontajeAutomatico, CalcularCodigoEAN) "
+                               "VALUES (1, 'SI', 'SI', 'SI', 'SI', 'NO', 'NO')"));
+        TModuloDatos::RefrescarTabla(MDAlmacen->Parametros);
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAGENE"), QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"),
+                                        QStringLiteral("LALBARAN")}));
+        // The purchase lines, as the purchasing module keeps them.
+        Empresa(QStringLiteral("CREATE TABLE LPEDIDOC (NumeroPedido INTEGER, Linea INTEGER, CodigoArticulo "
+                               "VARCHAR(30), Cantidad DECIMAL(18,6), Estado VARCHAR(10), FechaEntrega DATETIME)"));
+        Empresa(QStringLiteral("CREATE TABLE LENTRADA (NumeroRegistro INTEGER, Linea INTEGER, NumeroPedido INTEGER, "
+                               "LineaPedido INTEGER, Cantidad DECIMAL(18,6))"));
+        RegistrarFuncionesEstadoPedido();
+        Empresa(QStringLiteral("DELETE FROM PARAGENE"));
+        Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, CantidadUdAltVenta, UdAltVentaEnPedido, "
+                               "CantidadUdAltCompra) VALUES (1, 'SI', 'SI', 'SI')"));
+        Generales({});
+    }
+    void Generales(const QString &Asignaciones)
+    {
+        if (!Asignaciones.isEmpty())
+            Empresa(QStringLiteral("UPDATE PARAGENE SET ") + Asignaciones);
+        TModuloDatos::RefrescarTabla(ModuloDatos->ParamGenerales);
+    }
+    void Articulo(const char *Codigo, const char *Compra, const char *FactorCompra, const char *Venta,
+                  const char *FactorVenta)
+    {
+        Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA, UnidadMedida, "
+                               "UnidadAlternativaCompra, FactorConversionCompra, UnidadAlternativaVenta, "
+                               "FactorConversionVenta) VALUES (?, ?, 1, 'UD', ?, ?, ?, ?)"),
+                {QString::fromUtf8(Codigo), QString::fromUtf8(Codigo), QString::fromUtf8(Compra),
+                 QString::fromUtf8(FactorCompra), QString::fromUtf8(Venta), QString::fromUtf8(FactorVenta)});
+    }
+    // The panels of the "Stocks" page, a row a figure: unit of measure, purchase, sale.
+    QStringList Paneles(const char *Codigo)
+    {
+        EXPECT_TRUE(form->Table1->FindKey({QString::fromUtf8(Codigo)}));
+        form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaStocks")));
+        form->PageControl1Change(nullptr);
+        QStringList filas;
+        const auto texto = [](TEdit *e) {
+            return e->Text().isEmpty() ? QStringLiteral("-") : QString::number(TextoAFloat(e->Text()));
+        };
+        filas << texto(form->EditStockExistencias) + u'|' + texto(form->EditStockExistenciasAltCompra) + u'|' +
+                     texto(form->EditStockExistenciasAltVenta);
+        for (const auto &fila : form->PanelesCifras)
+            filas << texto(fila[0]) + u'|' + texto(fila[1]) + u'|' + texto(fila[2]);
+        return filas;
+    }
+    TfALMAARTI *form = nullptr;
+    void Guardar(TForm *Form, const QString &Nombre)
+    {
+        QWidget *marco = Form->MdiSubWindow() ? static_cast<QWidget *>(Form->MdiSubWindow()) : Form;
+        marco->grab().save(QDir(carpeta).filePath(Nombre));
+    }
+    QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+};
+
+} // namespace
+
+TEST_F(StocksArticulo, PanelsInTheUnitOfMeasureAndTheAlternativeUnits)
+{
+    Articulo("A1", "CAJ", "12", "PAQ", "6");
+    Articulo("A2", "", "0", "", "0");
+    // 10 packs still to ship (orders in the sale unit), 2 boxes still to receive.
+    Empresa(QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Cantidad, "
+                           "Estado, FechaEntrega) VALUES (1, 1, 5, 'A1', 10, 'Pendiente', '2025-03-01'), "
+                           "(2, 1, 5, 'A2', 4, 'Pendiente', '2025-03-01')"));
+    Empresa(QStringLiteral("INSERT INTO LPEDIDOC VALUES (1, 1, 'A1', 2, 'Pendiente', '2025-03-01')"));
+    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, Fecha, Hora, CodigoArticulo, TipoMovimiento, Cantidad, "
+                           "StockArticulo) VALUES (1, '2025-01-10', '1899-12-30', 'A1', 'EC', 120, 120), "
+                           "(2, '2025-01-10', '1899-12-30', 'A2', 'SV', 3, -3)"));
+    form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(Paneles("A1"), (QStringList{
+                                 QStringLiteral("120|10|20"), // stock
+                                 QStringLiteral("60|5|10"),   // pending to send: 10 packs of 6
+                                 QStringLiteral("24|2|4"),    // pending to receive: 2 boxes of 12
+                                 QStringLiteral("0|0|0"), QStringLiteral("0|0|0"),
+                                 QStringLiteral("120|10|20"), // available: stock less reserved
+                             }));
+    EXPECT_EQ(form->EditStockExistencias->palette().color(QPalette::Text), form->palette().color(QPalette::WindowText));
+    // Without alternative units, ten empty panels; the negative stock in red.
+    EXPECT_EQ(Paneles("A2"), (QStringList{QStringLiteral("-3|-|-"), QStringLiteral("4|-|-"), QStringLiteral("0|-|-"),
+                                          QStringLiteral("0|-|-"), QStringLiteral("0|-|-"), QStringLiteral("-3|-|-")}));
+    EXPECT_EQ(form->EditStockExistencias->palette().color(QPalette::Text), ColorMejorado(QColor(Qt::red)));
+    // With orders in the unit of measure, what is pending to send is in it already.
+    Generales(QStringLiteral("UdAltVentaEnPedido = 'NO'"));
+    EXPECT_EQ(Paneles("A1").value(1), QStringLiteral("10|0.83|1.67"));
+    // Another page shows no figure.
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaGeneral")));
+    form->PageControl1Change(nullptr);
+    EXPECT_EQ(form->PanelesCifras[cpDisponible][0]->Text(), QString());
+}
+
+TEST_F(StocksArticulo, Captura)
+{
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA, UnidadMedida, "
+                           "UnidadAlternativaCompra, FactorConversionCompra, UnidadAlternativaVenta, "
+                           "FactorConversionVenta) VALUES ('A1', 'Tornillo', 1, 'UD', 'CAJ', 12, 'PAQ', 6)"));
+    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, Fecha, Hora, CodigoArticulo, TipoMovimiento, Cantidad, "
+                           "StockArticulo) VALUES (1, '2025-01-10', '1899-12-30', 'A1', 'SV', 7, -7)"));
+    form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
+    ASSERT_TRUE(form);
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
+        TTabSheet *pagina = form->PageControl1->Pages(i);
+        form->PageControl1->SetActivePage(pagina);
+        form->PageControl1Change(nullptr);
+        Guardar(form, QStringLiteral("fALMAARTI-") + pagina->Name() + QStringLiteral(".png"));
+    }
+}
