@@ -28,6 +28,7 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+#include <warehouse/EspecificacionLinea.h>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn {
@@ -531,6 +532,9 @@ void TfOCLIOFER::Table2AfterPost(TDataSet *DataSet)
     reglas_->LineaGrabada();
     if (reglas_->MotivoGrabacion == ModificacionCabecera)
         return;
+    if (MDOfertas && MDOfertas->Parametro(QStringLiteral("AgregarPrecioAEspec")).trimmed() == u"SI")
+        GenerarEspecificacionLinea(
+            EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()));
     DataSetAfterPostStandard(DataSet);
     Table1->Refresh();
     MostrarTotales();

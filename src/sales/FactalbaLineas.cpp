@@ -3,6 +3,7 @@
 // what it does outside the line (LineaAlbaran.h).
 #include "Factalba.h"
 
+#include "DocumentoVentas.h"
 #include "SentenciasVentas.h"
 
 #include <genew/core/Transacciones.h>
@@ -18,6 +19,7 @@
 #include <platform/ui/Canvas.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
+#include <warehouse/EspecificacionLinea.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <stdexcept>
@@ -161,6 +163,13 @@ void TfFACTALBA::Table2AfterPost(TDataSet *DataSet)
     if (const QString motivo = reglas_->DespuesDeGrabarLinea(estadoLinea_ == TDataSetState::dsInsert);
         !motivo.isEmpty()) {
         MensajeAviso(motivo);
+        MarcarErrorTransaccion();
+    } else if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() < TReglasAlbaran::PrimeraLineaGenerada &&
+               documento::ParametroFacturacion(QStringLiteral("AgregarPrecioAEspec")).trimmed() == u"SI" &&
+               GenerarEspecificacionLinea(
+                   EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger())) ==
+                   TEspecificacionLinea::Fallida) {
+        // The terms are written inside the line's unit of work: their failure undoes the line too.
         MarcarErrorTransaccion();
     }
     const bool hecho = FinalizarUnidad(unidadLinea_);

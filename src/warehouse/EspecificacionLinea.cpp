@@ -7,6 +7,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/Field.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/TForm.h>
 
@@ -27,6 +28,24 @@ bool ExisteEspecificacion(sql::Connection &Empresa, int CodigoCliente, const QSt
 }
 
 } // namespace
+
+TLineaEspecificacion EspecificacionDeLinea(TDataSet &Lineas, int ClienteCabecera)
+{
+    const auto campo = [&Lineas](const char *Nombre) { return Lineas.FieldByName(QLatin1String(Nombre)); };
+    TLineaEspecificacion linea;
+    linea.CodigoCliente = campo("CodigoCliente")->AsInteger();
+    if (linea.CodigoCliente == 0)
+        linea.CodigoCliente = ClienteCabecera;
+    linea.CodigoArticulo = campo("CodigoArticulo")->AsString();
+    linea.Descripcion = campo("Descripcion")->AsString();
+    linea.DescripcionAmpliada = campo("DescripcionAmpliada")->AsString();
+    linea.Version = campo("Version")->AsString();
+    linea.Precio = campo("Precio")->AsBCD();
+    linea.Dto1 = campo("Dto1")->AsBCD();
+    linea.Dto2 = campo("Dto2")->AsBCD();
+    linea.Dto3 = campo("Dto3")->AsBCD();
+    return linea;
+}
 
 TEspecificacionLinea GenerarEspecificacionLinea(const TLineaEspecificacion &Linea)
 {

@@ -12,12 +12,19 @@
 
 namespace qvn {
 
+class TDataSet;
+
 struct TLineaEspecificacion
 {
     int CodigoCliente = 0;
     QString CodigoArticulo, Descripcion, DescripcionAmpliada, Version;
     Decimal Precio, Dto1, Dto2, Dto3;
 };
+
+// The terms of the current line of an order, note or quotation: its
+// customer (the header's, ClienteCabecera, when the line has none), article,
+// descriptions, version, price and three discounts.
+TLineaEspecificacion EspecificacionDeLinea(TDataSet &Lineas, int ClienteCabecera);
 
 enum class TEspecificacionLinea
 {

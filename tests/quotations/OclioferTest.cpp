@@ -256,6 +256,52 @@ TEST_F(OclioferTest, TheCurrentLineBecomesAnOrderOnce)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 1);
 }
 
+// PARAOCLI.AgregarPrecioAEspec "SI": a posted line offers its terms to the
+// customer-article record, written once and updated only when agreed.
+TEST_F(OclioferTest, APostedLineOffersItsTermsToTheCustomerArticleRecord)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIEARTI")}));
+    Empresa("INSERT INTO PARAOCLI (IdRegistro, AgregarPrecioAEspec) VALUES (1, 'SI')");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Armario')");
+    TModuloDatos::RefrescarTabla(MDOfertas->Parametros);
+    const QString pregunta = QStringLiteral("¿Desea generar una especificación para esta línea?");
+    const QString existe = QStringLiteral("La especificación ya existe ¿Desea actualizarla con los nuevos valores?");
+    const struct
+    {
+        const char *Precio;
+        QStringList Respuestas, Preguntas;
+        double Guardado;
+    } casos[] = {
+        {"12.5", {QStringLiteral("NO")}, {pregunta}, -1},
+        {"12.5", {QStringLiteral("SI")}, {pregunta}, 12.5},
+        {"14", {QStringLiteral("SI"), QStringLiteral("NO")}, {pregunta, existe}, 12.5},
+        {"15", {QStringLiteral("SI"), QStringLiteral("SI")}, {pregunta, existe}, 15},
+    };
+    for (const auto &c : casos) {
+        ASSERT_TRUE(form->Table2->FindKey({1001, 1}));
+        form->Table2->Edit();
+        Linea("Precio")->SetAsString(QString::fromLatin1(c.Precio));
+        Linea("Dto1")->SetAsInteger(3);
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = c.Respuestas;
+        form->Table2->Post();
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), c.Preguntas) << mensajes.Textos().join(u'|').toStdString();
+        const QVariant guardado =
+            EscalarEmpresa("SELECT PrecioVenta FROM CLIEARTI WHERE CodigoCliente = 1 AND CodigoArticulo = 'A'");
+        EXPECT_EQ(guardado.isNull() ? -1 : guardado.toDouble(), c.Guardado) << c.Precio;
+    }
+    EXPECT_EQ(EscalarEmpresa("SELECT DtoLinea1 FROM CLIEARTI").toInt(), 3);
+
+    Empresa("UPDATE PARAOCLI SET AgregarPrecioAEspec = 'NO'");
+    TModuloDatos::RefrescarTabla(MDOfertas->Parametros);
+    ASSERT_TRUE(form->Table2->FindKey({1001, 1}));
+    form->Table2->Edit();
+    Linea("Precio")->SetAsInteger(16);
+    mensajes.Mostrados.clear();
+    form->Table2->Post();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
+}
+
 TEST_F(OclioferTest, TheMenuItemOpensTheForm)
 {
     CerrarForm(form, QStringLiteral("Delay=50"));

@@ -240,6 +240,42 @@ TEST_F(FactalbaTest, EachLineMovesStockAndOnlyWhatItsMovementCarriesReplacesIt)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 1);
 }
 
+// PARAFACT.AgregarPrecioAEspec "SI": a posted line offers its terms to the
+// customer-article record inside the line's unit of work, so a record that
+// cannot be written takes the line back with it.
+TEST_F(FactalbaTest, APostedLineLeavesItsTermsOrIsUndoneWithThem)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIEARTI")}));
+    Empresa("UPDATE PARAFACT SET AgregarPrecioAEspec = 'SI'");
+    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+    NuevaNota();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Desea generar una especificación para esta línea?")});
+    EXPECT_EQ(Filas("SELECT CodigoCliente, CodigoArticulo, Descripcion, PrecioVenta FROM CLIEARTI"),
+              QStringList{QStringLiteral("1|A-001|Tornillo|10")});
+
+    Empresa("DELETE FROM CLIEARTI");
+    EjecutarEnArchivo(
+        "CREATE TRIGGER CLIEARTI_NO BEFORE INSERT ON CLIEARTI BEGIN SELECT RAISE(ABORT, 'bloqueada'); END");
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    NuevaLinea(QStringLiteral("A-001"), "5");
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .contains(QStringLiteral("Ha sido imposible generar/actualizar la especificación.")))
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|10|10|100|SV|10|2025-03-03")});
+
+    EjecutarEnArchivo("DROP TRIGGER CLIEARTI_NO");
+    Empresa("UPDATE PARAFACT SET AgregarPrecioAEspec = 'NO'");
+    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+    mensajes.Mostrados.clear();
+    NuevaLinea(QStringLiteral("A-001"), "5");
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 2);
+}
+
 TEST_F(FactalbaTest, AHeaderChangeRepostsEveryUserLineInOneUnitOfWork)
 {
     NuevaNota();

@@ -462,7 +462,8 @@ void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
     // The order's state and totals follow the line whatever the master
     // answers: an edited master only leaves the pair unshown.
     if (ParametroPedidos(QStringLiteral("AgregarPrecioAEspec")) == u"SI")
-        GenerarEspecificacionLinea(EspecificacionDeLinea());
+        GenerarEspecificacionLinea(
+            EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()));
     reglas_->CamposModificados.clear();
     MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
     Table1->Refresh();
@@ -474,24 +475,6 @@ QString TfPEDIPEDI::ParametroPedidos(const QString &Campo) const
 {
     TField *campo = MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(Campo) : nullptr;
     return campo ? campo->AsString().trimmed() : QString();
-}
-
-TLineaEspecificacion TfPEDIPEDI::EspecificacionDeLinea() const
-{
-    const auto campo = [this](const char *Nombre) { return Table2->FieldByName(QLatin1String(Nombre)); };
-    TLineaEspecificacion linea;
-    linea.CodigoCliente = campo("CodigoCliente")->AsInteger();
-    if (linea.CodigoCliente == 0)
-        linea.CodigoCliente = Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger();
-    linea.CodigoArticulo = campo("CodigoArticulo")->AsString();
-    linea.Descripcion = campo("Descripcion")->AsString();
-    linea.DescripcionAmpliada = campo("DescripcionAmpliada")->AsString();
-    linea.Version = campo("Version")->AsString();
-    linea.Precio = campo("Precio")->AsBCD();
-    linea.Dto1 = campo("Dto1")->AsBCD();
-    linea.Dto2 = campo("Dto2")->AsBCD();
-    linea.Dto3 = campo("Dto3")->AsBCD();
-    return linea;
 }
 
 void TfPEDIPEDI::Table2BeforeDelete(TDataSet *DataSet)

@@ -81,8 +81,6 @@ private:
     void GenerarLineasEco();
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
-    // The customer-article terms the posted line would leave.
-    TLineaEspecificacion EspecificacionDeLinea() const;
 
     std::unique_ptr<TReglasPedido> reglas_;
     TDataSetState estadoCabecera_ = TDataSetState::dsInactive;
