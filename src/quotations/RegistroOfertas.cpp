@@ -2,6 +2,7 @@
 
 #include "Oclicofe.h"
 #include "Oclicvis.h"
+#include "Oclidofe.h"
 #include "Oclildof.h"
 #include "Oclilvis.h"
 #include "Oclimodu.h"
@@ -25,6 +26,7 @@ void RegistrarModulosOfertas()
     RegistrarClaseForm(QStringLiteral("fOCLICVIS"), ClaseForm<TfOCLICVIS>());
     RegistrarClaseForm(QStringLiteral("fOCLILDOF"), ClaseForm<TfOCLILDOF>());
     RegistrarClaseForm(QStringLiteral("fOCLICOFE"), ClaseForm<TfOCLICOFE>());
+    RegistrarClaseForm(QStringLiteral("fOCLIDOFE"), ClaseForm<TfOCLIDOFE>());
     TMDOfertas::Ganchos().AbrirHistorialRevisiones = AbrirHistorialRevisionesOferta;
     RegistrarClaseForm(QStringLiteral("fOCLILVIS"), ClaseForm<TfOCLILVIS>());
     // A line priced at cost takes its auxiliary route's unit cost, when it has a route.

@@ -70,10 +70,12 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
     const QByteArray fecha = QByteArray("Desde Fecha ") + D.Fecha;
     const QByteArray numero = QByteArray("Desde Nº ") + D.Numero;
     std::vector<TRangoForm> rangos = {
-        {"Fecha", fecha.constData(), &EditDesdeFecha, &EditHastaFecha, 10, "01/01/1990", "31/12/9940", 80},
+        {D.NombreFecha, fecha.constData(), &EditDesdeFecha, &EditHastaFecha, 10, "01/01/1990", "31/12/9940", 80},
         {"Cliente", "Desde Cliente", &EditDesdeCliente, &EditHastaCliente, 9, "0", "999999999", 80},
-        {D.NombreNumero, numero.constData(), &EditDesdeNumero, &EditHastaNumero, 9, "0", "999999999", 80},
     };
+    if (D.NombreNumero)
+        rangos.push_back(
+            {D.NombreNumero, numero.constData(), &EditDesdeNumero, &EditHastaNumero, 9, "0", "999999999", 80});
     rangos.insert(rangos.end(), D.OtrosRangos.begin(), D.OtrosRangos.end());
     const int filasSituacion = [&] {
         int n = 0;
@@ -104,7 +106,7 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
         y += 20;
     }
     Add<TLabel>(PanelRango, QStringLiteral("LabelSituacion"), TBounds{585, 6, 120, 17},
-                [](TLabel &l) { l.SetCaption(QStringLiteral("Situación")); });
+                [&](TLabel &l) { l.SetCaption(QString::fromUtf8(D.TituloSituaciones)); });
     y = 26;
     for (const auto &grupo : D.Situaciones) {
         auto &cajas = situaciones_.emplace_back();
@@ -169,7 +171,7 @@ void TFormConsultaVentas::CrearConsulta(const TDescripcionConsulta &D, const QSt
         Add<TLabel>(PanelPie, QStringLiteral("LabelTotal") + campo, TBounds{x, 2, 130, 16},
                     [&](TLabel &l) { l.SetCaption(QString::fromUtf8(t.Titulo)); });
         totales_.emplace_back(
-            campo, Add<TLabel>(PanelPie, QStringLiteral("Total") + campo, TBounds{x, 19, 130, 22}, [](TLabel &l) {
+            t, Add<TLabel>(PanelPie, QStringLiteral("Total") + campo, TBounds{x, 19, 130, 22}, [](TLabel &l) {
                 l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
             }));
@@ -253,8 +255,8 @@ TCheckBox *TFormConsultaVentas::Situacion(const QString &Nombre) const
 
 TLabel *TFormConsultaVentas::PanelTotal(const QString &Campo) const
 {
-    for (const auto &[campo, panel] : totales_)
-        if (campo == Campo)
+    for (const auto &[total, panel] : totales_)
+        if (Campo == QLatin1String(total.Campo))
             return panel;
     return nullptr;
 }
@@ -304,12 +306,13 @@ void TFormConsultaVentas::FormActivate(TComponent *)
 
 TRangosConsultaVentas TFormConsultaVentas::RangosTecleados() const
 {
+    // Without a number range every number is in it.
     return {EditDesdeFecha->Text(),
             EditHastaFecha->Text(),
             EditDesdeCliente->Text(),
             EditHastaCliente->Text(),
-            EditDesdeNumero->Text(),
-            EditHastaNumero->Text(),
+            EditDesdeNumero ? EditDesdeNumero->Text() : QStringLiteral("0"),
+            EditHastaNumero ? EditHastaNumero->Text() : QStringLiteral("999999999"),
             {},
             {}};
 }
@@ -443,12 +446,14 @@ void TFormConsultaVentas::CalcularTotales()
         ClientDataSet1->DisableControls();
         for (ClientDataSet1->First(); !ClientDataSet1->Eof(); ClientDataSet1->Next())
             for (size_t i = 0; i < totales_.size(); ++i)
-                sumas[i] +=
-                    Decimal::FromVariant(ClientDataSet1->FieldByName(totales_[i].first)->Value()).value_or(Decimal());
+                sumas[i] += Decimal::FromVariant(
+                                ClientDataSet1->FieldByName(QString::fromLatin1(totales_[i].first.Campo))->Value())
+                                .value_or(Decimal());
         ClientDataSet1->EnableControls();
     }
     for (size_t i = 0; i < totales_.size(); ++i)
-        totales_[i].second->SetCaption(FormatFloat(SesionAplicacion.PlantillasNumericas[3], sumas[i]) + u' ');
+        totales_[i].second->SetCaption(
+            FormatFloat(SesionAplicacion.PlantillasNumericas[totales_[i].first.Plantilla], sumas[i]) + u' ');
     ClientDataSet1->First();
 }
 
@@ -485,8 +490,8 @@ void TFormConsultaVentas::EditDesdeClienteExit(TComponent *)
 void TFormConsultaVentas::pbRangoGruposAnalisisClick(TComponent *)
 {
     if (ModuloDatos)
-        GruposAnalisisSeleccionados =
-            ModuloDatos->SeleccionGruposAnalisis(QStringLiteral("Cliente"), GruposAnalisisSeleccionados);
+        GruposAnalisisSeleccionados = ModuloDatos->SeleccionGruposAnalisis(
+            QString::fromLatin1(descripcion_.PerfilGrupos), GruposAnalisisSeleccionados);
 }
 
 void TFormConsultaVentas::FiltrarRegistros1Click(TComponent *)

@@ -54,6 +54,7 @@ struct TTotalConsulta
 {
     const char *Campo;
     const char *Titulo;
+    int Plantilla = 3; // the company's numeric mask the sum shows with
 };
 struct TCampoPie
 {
@@ -66,7 +67,8 @@ struct TDescripcionConsulta
 {
     const char *Titulo;
     // The document's word in the date and number labels ("Albarán": "Desde Fecha Albarán",
-    // "Desde Nº Albarán") and the number boxes' name ("Albaran": EditDesdeAlbaran).
+    // "Desde Nº Albarán") and the number boxes' name ("Albaran": EditDesdeAlbaran); a query
+    // without a number range has no NombreNumero.
     const char *Fecha, *Numero, *NombreNumero;
     const char *CampoClave;
     // A member's own ranges, below the common three.
@@ -80,6 +82,9 @@ struct TDescripcionConsulta
     const char *Listado, *TituloListado;
     const char *Acceso, *TituloAcceso, *AyudaAcceso;
     const char *Detalle = nullptr, *TituloDetalle = nullptr; // the popup's detail item; none when null
+    const char *NombreFecha = "Fecha";                       // the date boxes' name (EditDesdeFecha)
+    const char *TituloSituaciones = "Situación";
+    const char *PerfilGrupos = "Cliente"; // the analysis groups' profile
 };
 
 class TFormConsultaVentas : public TForm
@@ -159,7 +164,7 @@ protected:
     virtual bool ValidacionRangoOK();
 
     void AplicarRango();
-    void CalcularTotales();
+    virtual void CalcularTotales();
 
 private:
     void CompletarFilas();
@@ -167,7 +172,7 @@ private:
     TDescripcionConsulta descripcion_;
     std::vector<std::pair<QString, TRadioButton *>> opciones_;
     std::vector<std::vector<std::pair<QString, TCheckBox *>>> situaciones_;
-    std::vector<std::pair<QString, TLabel *>> totales_;
+    std::vector<std::pair<TTotalConsulta, TLabel *>> totales_;
     TOrdenacionConsulta ordenacion_;
     int yLibre_ = 0;
 };
