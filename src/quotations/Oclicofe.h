@@ -9,77 +9,33 @@
 // their dates.
 #pragma once
 
-#include <genew/consultas/ConsultaMemoria.h>
-#include <platform/ui/DBGrids.h>
-#include <platform/ui/TForm.h>
+#include <sales/ConsultaVentas.h>
 
 namespace qvn {
 
-class TButton;
-class TCheckBox;
-class TClientDataSet;
-class TDataSet;
-class TEdit;
-class TLabel;
-class TMenuItem;
-class TPanel;
-class TPopupMenu;
-class TQVNDataSource;
-class TQVNDBGrid;
-class TQVNQuery;
-class TRadioButton;
-class TSpeedButton;
-
-class TfOCLICOFE : public TForm
+class TfOCLICOFE : public TFormConsultaVentas
 {
     QVN_PUBLISHED
 public:
     explicit TfOCLICOFE(TComponent *AOwner);
 
-    void FormCreate(TComponent *Sender);
-    void FormClose(TComponent *Sender, TCloseAction &Action);
-    void FormKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
-    void pbAplicarClick(TComponent *Sender);
-    void AplicarRango();
-    void OrdenacionClick(TComponent *Sender);
-    void SituacionClick(TComponent *Sender);
-    void pbTotalesClick(TComponent *Sender);
-    void DBGrid1TitleClick(TColumn *Column);
-    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
-                               TGridDrawState State);
-    void FiltrarRegistros1Click(TComponent *Sender);
-    void FiltrarRegistrosporValorClick(TComponent *Sender);
-    void CancelarFiltros1Click(TComponent *Sender);
-    void VerDetalledeOfertaClick(TComponent *Sender);
     void VerRevisionesdeOfertaClick(TComponent *Sender);
-    void RestaurarConfiguracinOriginalRejilla1Click(TComponent *Sender);
-    void pbAccederA_IntroduccionOfertasClick(TComponent *Sender);
-    void pbRangoGruposAnalisisClick(TComponent *Sender);
-    void pbImprimirClick(TComponent *Sender);
-    void pbSalirClick(TComponent *Sender);
+    QColor ColorFila(TDataSet &Fila) const override;
 
-    QString GruposAnalisisSeleccionados;
     bool VerSoloRevisionesOferta = false;
-    TOrdenacionConsulta Ordenacion;
+    TEdit *EditDesdeFSolicitud = nullptr, *EditHastaFSolicitud = nullptr;
 
-    TPanel *PanelFiltro;
-    TEdit *EditDesdeCliente, *EditHastaCliente, *EditDesdeOferta, *EditHastaOferta, *EditDesdeFOferta,
-        *EditHastaFOferta, *EditDesdeFSolicitud, *EditHastaFSolicitud;
-    TRadioButton *PorCliente, *PorFechaOferta, *PorNumeroOferta, *PorFechaSolicitud;
-    TCheckBox *Solicitadas, *Ofertadas, *Sustituidas, *Resueltas, *ValoracionEnMonedaBase;
-    TSpeedButton *pbTotales;
-    TButton *pbRangoGruposAnalisis, *pbAplicar, *pbAccederA_IntroduccionOfertas, *pbImprimir, *pbSalir;
-    TLabel *EditTotalBaseImponible, *EditTotalTotalOferta;
-    TQVNQuery *Oferta;
-    TClientDataSet *ClientDataSet1;
-    TQVNDataSource *DataSource1;
-    TQVNDBGrid *DBGrid1;
-    TPopupMenu *PopupMenu1;
-
-private:
-    bool ValidarRangosConsulta();
-    void ClientDataSet1CalcFields(TDataSet *DataSet);
-    void CalcularTotalesConsulta();
+protected:
+    QString EnlaceGruposAnalisis() const override;
+    TSentenciaConsulta Sentencia(const TRangosConsultaVentas &Rangos) override;
+    QStringList CamposCompletados() const override;
+    void CompletarFila(TDataSet &Fila) override;
+    bool Acepta(TDataSet &Fila) const override;
+    QString SentenciaDetalle(TDataSet &Fila) const override;
+    QString TituloVentanaDetalle(TDataSet &Fila) const override;
+    const char *ColumnasDetalle() const override;
+    void AccederA(TDataSet &Fila) override;
+    bool ValidacionRangoOK() override;
 };
 
 struct THistorialRevisiones;

@@ -1,5 +1,6 @@
 #include "Oclidofe.h"
 
+#include "EstadosConsulta.h"
 #include "Oclimodu.h"
 
 #include <genew/data/Mensajes.h>
@@ -19,11 +20,11 @@ namespace qvn {
 namespace {
 
 // Each state box and the line state it shows.
-const std::pair<const char *, const QString *> Estados[] = {{"Solicitadas", &EstadoOferta::Solicitada},
-                                                            {"Ofertadas", &EstadoOferta::Ofertada},
-                                                            {"Aceptadas", &EstadoOferta::Aceptada},
-                                                            {"Denegadas", &EstadoOferta::Denegada},
-                                                            {"Sustituidas", &EstadoOferta::Sustituida}};
+const TCajasEstado Estados = {{"Solicitadas", EstadoOferta::Solicitada},
+                              {"Ofertadas", EstadoOferta::Ofertada},
+                              {"Aceptadas", EstadoOferta::Aceptada},
+                              {"Denegadas", EstadoOferta::Denegada},
+                              {"Sustituidas", EstadoOferta::Sustituida}};
 
 } // namespace
 
@@ -44,9 +45,9 @@ TfOCLIDOFE::TfOCLIDOFE(TComponent *AOwner) : TFormConsultaVentas(AOwner, QString
                    .NombreNumero = nullptr,
                    .CampoClave = "NumeroOferta;Linea",
                    .OtrosRangos = {{"Articulo", "Desde Artículo", &EditDesdeArticulo, &EditHastaArticulo, 30, "",
-                                    "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 120},
-                                   {"FSolicitud", "Desde Fecha Solicitud", &EditDesdeFSolicitud, &EditHastaFSolicitud,
-                                    10, "", "", 80}},
+                                    "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 90},
+                                   {"FSolicitud", "Desde F.Solicitud", &EditDesdeFSolicitud, &EditHastaFSolicitud, 10,
+                                    "", "", 80}},
                    .Ordenes = {{"PorCliente", "Por Cliente", "CodigoCliente;FechaOferta;NumeroOferta;Linea"},
                                {"PorArticulo", "Por Artículo", "CodigoArticulo;NumeroOferta;Linea"},
                                {"PorFechaOferta", "Por Fecha Oferta", "FechaOferta;NumeroOferta;Linea"},
@@ -77,6 +78,8 @@ TfOCLIDOFE::TfOCLIDOFE(TComponent *AOwner) : TFormConsultaVentas(AOwner, QString
                    .TituloSituaciones = "Estado",
                    .PerfilGrupos = "Articulo,Cliente"},
                   QStringLiteral("LOferta"));
+    // Lines show in their quotation's currency.
+    ValoracionEnMonedaBase->SetVisible(false);
     const QString anio = QString::number(Clock::Today().year());
     EditDesdeFSolicitud->SetText(QStringLiteral("01/01/") + anio);
     EditHastaFSolicitud->SetText(QStringLiteral("31/12/") + anio);
@@ -84,8 +87,10 @@ TfOCLIDOFE::TfOCLIDOFE(TComponent *AOwner) : TFormConsultaVentas(AOwner, QString
     for (TEdit *e : {EditDesdeArticulo, EditHastaArticulo})
         e->SetOnDblClick([this](TComponent *S) { BuscarArticulo(S); });
 
-    Add<TLabel>(PanelRango, QStringLiteral("LabelMotivos"), TBounds{8, YLibre() + 3, 130, 17},
-                [](TLabel &l) { l.SetCaption(QStringLiteral("Motivos de Denegación")); });
+    Add<TLabel>(PanelRango, QStringLiteral("LabelMotivos"), TBounds{8, YLibre() + 3, 128, 34}, [](TLabel &l) {
+        l.SetCaption(QStringLiteral("Motivos de Denegación"));
+        l.SetWordWrap(true);
+    });
     ListaMotivos = Add<TListBox>(PanelRango, QStringLiteral("ListaMotivos"), TBounds{140, YLibre(), 230, 52},
                                  [](TListBox &l) { l.SetMultiSelect(true); });
     PanelRango->SetHeight(std::max(PanelRango->Height(), YLibre() + 58));
@@ -148,7 +153,7 @@ TFiltroLineasOferta TfOCLIDOFE::Filtro() const
                           {}};
     for (const auto &[caja, estado] : Estados)
         if (Situacion(QString::fromLatin1(caja))->Checked())
-            f.Estados << *estado;
+            f.Estados << estado;
     QList<int> seleccionados;
     for (int i = 0; i < ListaMotivos->Count(); ++i)
         if (ListaMotivos->Selected(i))
@@ -178,25 +183,12 @@ TSentenciaConsulta TfOCLIDOFE::Sentencia(const TRangosConsultaVentas &Rangos)
 
 bool TfOCLIDOFE::Acepta(TDataSet &Fila) const
 {
-    const QString estado = Fila.FieldByName(QStringLiteral("Estado"))->AsString().trimmed();
-    for (const auto &[caja, valor] : Estados)
-        if (estado == *valor)
-            return Situacion(QString::fromLatin1(caja))->Checked();
-    return false;
+    return EstadoMarcado(*this, Estados, Fila.FieldByName(QStringLiteral("Estado"))->AsString());
 }
 
 QColor TfOCLIDOFE::ColorFila(TDataSet &Fila) const
 {
-    const QString estado = Fila.FieldByName(QStringLiteral("Estado"))->AsString().trimmed();
-    if (estado == EstadoOferta::Solicitada)
-        return Qt::darkGreen;
-    if (estado == EstadoOferta::Aceptada)
-        return Qt::red;
-    if (estado == EstadoOferta::Sustituida)
-        return QColor(128, 0, 128);
-    if (estado == EstadoOferta::Denegada)
-        return Qt::gray;
-    return {};
+    return ColorEstadoOferta(Fila.FieldByName(QStringLiteral("Estado"))->AsString());
 }
 
 void TfOCLIDOFE::CalcularTotales()

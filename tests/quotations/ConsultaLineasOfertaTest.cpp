@@ -146,6 +146,9 @@ TEST_F(ConsultaLineasOferta, StatesAndDenialReasonsRestrictTheLines)
         EXPECT_EQ(f.ListaMotivos->isEnabled(), caso.Estados.contains(QStringLiteral("Denegadas")));
         EXPECT_EQ(Filas(), caso.Lineas) << caso.Estados.join(u',').toStdString();
     }
+    f.pbTotales->SetDown(true);
+    f.pbTotalesClick(nullptr);
+    Captura(&f, "ConsultaLineasOferta");
     Estados({});
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe seleccionar al menos un Estado!")});
 }

@@ -3,6 +3,8 @@
 // the totals function in base or own currency, the footer totals, the
 // 1000-row question, sorting by a title, and the revision history that
 // lists an origin quotation with its revisions whatever their dates.
+#include "OfertasFixture.h"
+
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -108,26 +110,28 @@ TEST_F(ConsultaOfertas, SituationsBasesAndTotals)
     Oferta(102, "", "1000");
     Oferta(103, "Solicitada", "50", 2);
     TfOCLICOFE &f = Abrir();
-    f.PorNumeroOferta->SetChecked(true);
+    f.Opcion(QStringLiteral("PorNumeroOferta"))->SetChecked(true);
     f.pbAplicarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList());
     // In base currency the dollar quotation is valued at its rate (2).
-    EXPECT_EQ(Filas(), (QStringList{QStringLiteral("100||EUR|100|121"), QStringLiteral("103||EUR|100|121")}));
+    EXPECT_EQ(Filas(),
+              (QStringList{QStringLiteral("100||EUR|100,00|121,00"), QStringLiteral("103||EUR|100,00|121,00")}));
     f.pbTotales->SetDown(true);
     f.pbTotalesClick(nullptr);
     const QString &mascara = SesionAplicacion.PlantillasNumericas[3];
-    EXPECT_EQ(f.EditTotalBaseImponible->Caption(), FormatFloat(mascara, 200.0) + u' ');
-    EXPECT_EQ(f.EditTotalTotalOferta->Caption(), FormatFloat(mascara, 242.0) + u' ');
+    EXPECT_EQ(f.PanelTotal(QStringLiteral("BaseImponible"))->Caption(), FormatFloat(mascara, 200.0) + u' ');
+    EXPECT_EQ(f.PanelTotal(QStringLiteral("TotalOferta"))->Caption(), FormatFloat(mascara, 242.0) + u' ');
 
-    f.Resueltas->SetChecked(true);
+    Captura(&f, "ConsultaOfertas");
+    f.Situacion(QStringLiteral("Resueltas"))->SetChecked(true);
     f.SituacionClick(nullptr);
     EXPECT_EQ(Filas().size(), 3) << "the empty state is never shown";
     f.ValoracionEnMonedaBase->SetChecked(false);
     f.pbAplicarClick(nullptr);
-    EXPECT_EQ(Filas().last(), QStringLiteral("103||USD|50|60,5"));
+    EXPECT_EQ(Filas().last(), QStringLiteral("103||USD|50,00|60,50"));
 
-    for (TCheckBox *c : {f.Solicitadas, f.Ofertadas, f.Sustituidas, f.Resueltas})
-        c->SetChecked(false);
+    for (const char *c : {"Solicitadas", "Ofertadas", "Sustituidas", "Resueltas"})
+        f.Situacion(QLatin1String(c))->SetChecked(false);
     mensajes.Mostrados.clear();
     f.pbAplicarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe seleccionar al menos una Situación!")});
@@ -159,11 +163,11 @@ TEST_F(ConsultaOfertas, AThousandRowsLoadAndOneMoreAsks)
                            "FechaOferta, FechaSolicitud, NumeroOfertaOrigen) VALUES ") +
             filas.join(u','));
     TfOCLICOFE &f = Abrir();
-    f.EditHastaOferta->SetText(QStringLiteral("1000"));
+    f.EditHastaNumero->SetText(QStringLiteral("1000"));
     f.pbAplicarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList());
     EXPECT_EQ(f.ClientDataSet1->RecordCount(), 1000);
-    f.EditHastaOferta->SetText(QStringLiteral("1001"));
+    f.EditHastaNumero->SetText(QStringLiteral("1001"));
     f.pbAplicarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{PreguntaDemasiadosRegistros});
     EXPECT_FALSE(f.ClientDataSet1->Active()) << "the default answer loads nothing";
@@ -185,21 +189,21 @@ TEST_F(ConsultaOfertas, TheHistoryListsTheOriginAndItsRevisionsWhateverTheirDate
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(),
               QStringLiteral("Consulta de Ofertas a Cliente (Historial de Revisiones de la Oferta N. 100)"));
-    EXPECT_FALSE(form->PanelFiltro->isEnabled());
-    EXPECT_EQ(Filas(), (QStringList{QStringLiteral("100||EUR|10|12,1"), QStringLiteral("120||EUR|20|24,2")}));
+    EXPECT_FALSE(form->PanelRango->isEnabled());
+    EXPECT_EQ(Filas(), (QStringList{QStringLiteral("100||EUR|10,00|12,10"), QStringLiteral("120||EUR|20,00|24,20")}));
 
     // Outside the history the origin and the revision are marked.
     TfOCLICOFE &f = *form;
     f.VerSoloRevisionesOferta = false;
-    f.EditDesdeOferta->SetText(QStringLiteral("0"));
-    f.EditHastaOferta->SetText(QStringLiteral("999"));
-    f.Sustituidas->SetChecked(true);
-    f.EditDesdeFOferta->SetText(QStringLiteral("01/01/2000"));
+    f.EditDesdeNumero->SetText(QStringLiteral("0"));
+    f.EditHastaNumero->SetText(QStringLiteral("999"));
+    f.Situacion(QStringLiteral("Sustituidas"))->SetChecked(true);
+    f.EditDesdeFecha->SetText(QStringLiteral("01/01/2000"));
     f.EditDesdeFSolicitud->SetText(QStringLiteral("01/01/2000"));
     f.pbAplicarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList());
-    EXPECT_EQ(Filas(), (QStringList{QStringLiteral("100|*|EUR|10|12,1"), QStringLiteral("120|*|EUR|20|24,2"),
-                                    QStringLiteral("200||EUR|30|36,3")}));
+    EXPECT_EQ(Filas(), (QStringList{QStringLiteral("100|*|EUR|10,00|12,10"), QStringLiteral("120|*|EUR|20,00|24,20"),
+                                    QStringLiteral("200||EUR|30,00|36,30")}));
     mensajes.Mostrados.clear();
     MDOfertas->VerHistorialRevisionesOferta(200, {});
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("La oferta N.200 no tiene revisiones")});

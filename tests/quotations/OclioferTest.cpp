@@ -124,17 +124,6 @@ protected:
                 Rejilla->SetSelectedIndex(i);
         ASSERT_EQ(Rejilla->SelectedField()->FieldName(), Campo);
     }
-    // The window as a person sees it, into the folder QVN_CAPTURAS names (nothing without it).
-    static void Captura(QWidget *Ventana, const char *Nombre)
-    {
-        const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
-        if (carpeta.isEmpty())
-            return;
-        Ventana->show();
-        QApplication::processEvents();
-        Ventana->grab().save(QDir(carpeta).filePath(QString::fromLatin1(Nombre) + QStringLiteral(".png")));
-    }
-
     TfOCLIOFER *form = nullptr;
 };
 

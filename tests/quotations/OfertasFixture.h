@@ -9,6 +9,9 @@
 #include <platform/sql/SqlEngine.h>
 #include <quotations/Oclimodu.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
 #include <sqlite3.h>
 
 namespace qvn::test {
@@ -21,6 +24,17 @@ inline void ArchivoEmpresa(const QString &Sentencia)
               SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(archivo, Sentencia.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(archivo);
+}
+
+// The window as a person sees it, into the folder QVN_CAPTURAS names (nothing without it).
+inline void Captura(QWidget *Ventana, const char *Nombre)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    Ventana->show();
+    QApplication::processEvents();
+    Ventana->grab().save(QDir(carpeta).filePath(QString::fromLatin1(Nombre) + QStringLiteral(".png")));
 }
 
 class OfertasFixture : public ModuloFixture
