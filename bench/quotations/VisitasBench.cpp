@@ -11,6 +11,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/Functions.h>
 #include <platform/ui/StdCtrls.h>
 #include <quotations/Oclicvis.h>
@@ -90,6 +91,9 @@ public:
         TClientDataSet &c = *form_->ClientDataSet1;
         if (!c.Active())
             return figuras;
+        // Read as the program's own loops read a copy on screen: the grid does not follow each row.
+        c.DisableControls();
+        const auto fin = OnScopeExit([&c] { c.EnableControls(); });
         for (c.First(); !c.Eof(); c.Next()) {
             ++figuras.Filas;
             figuras.Visitas += c.FieldByName(QStringLiteral("NumeroVisita"))->AsInteger();
