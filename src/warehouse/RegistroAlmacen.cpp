@@ -1,6 +1,7 @@
 #include "RegistroAlmacen.h"
 
 #include "Almaarti.h"
+#include "Almacexi.h"
 #include "Almamovi.h"
 #include "Almasart.h"
 #include "MDAlmacen.h"
@@ -22,6 +23,7 @@ void RegistrarFormsAlmacen()
     RegistrarMaestro<TfALMAARTI>(DeclaracionArticulos);
     RegistrarMaestro<TfALMAMOVI>(DeclaracionMovimientos);
     RegistrarClaseForm(QStringLiteral("fALMASART"), ClaseForm<TfALMASART>());
+    RegistrarClaseForm(QStringLiteral("fALMACEXI"), ClaseForm<TfALMACEXI>());
 }
 
 } // namespace qvn

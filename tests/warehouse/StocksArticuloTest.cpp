@@ -3,17 +3,22 @@
 #include "FormsAlmacenFixture.h"
 
 #include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDCommonComercial.h>
 #include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
 #include <support/ImprimirQString.h>
 #include <warehouse/Almaarti.h>
+#include <warehouse/Almacexi.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -75,6 +80,35 @@ protected:
             filas << texto(fila[0]) + u'|' + texto(fila[1]) + u'|' + texto(fila[2]);
         return filas;
     }
+    // Two articles: A1 with boxes of 12 and packs of 6, 120 in stock, 10 packs
+    // to ship and 2 boxes to receive; A2 without alternative units, 3 short, 4 to ship.
+    void DosArticulos()
+    {
+        Articulo("A1", "CAJ", "12", "PAQ", "6");
+        Articulo("A2", "", "0", "", "0");
+        Empresa(QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Cantidad, "
+                               "Estado, FechaEntrega) VALUES (1, 1, 5, 'A1', 10, 'Pendiente', '2025-03-01'), "
+                               "(2, 1, 5, 'A2', 4, 'Pendiente', '2025-03-01')"));
+        Empresa(QStringLiteral("INSERT INTO LPEDIDOC VALUES (1, 1, 'A1', 2, 'Pendiente', '2025-03-01')"));
+        Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, Fecha, Hora, CodigoArticulo, TipoMovimiento, Cantidad, "
+                               "StockArticulo) VALUES (1, '2025-01-10', '1899-12-30', 'A1', 'EC', 120, 120), "
+                               "(2, '2025-01-10', '1899-12-30', 'A2', 'SV', 3, -3)"));
+    }
+    // The stock query's rows: code, the six figures and the unit.
+    static QStringList Filas(TfALMACEXI *Consulta)
+    {
+        QStringList filas;
+        TQVNQuery *q = Consulta->Articulo;
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList fila{q->FieldByName(QStringLiteral("Codigo"))->AsString()};
+            for (const char *campo :
+                 {"Existencia", "Reservado", "Disponible", "PendienteEnviar", "PendienteRecibir", "PendienteFabricar"})
+                fila << QString::number(q->FieldByName(QString::fromUtf8(campo))->AsFloat());
+            fila << q->FieldByName(QStringLiteral("Unidad"))->AsString();
+            filas << fila.join(u'|');
+        }
+        return filas;
+    }
     TfALMAARTI *form = nullptr;
     void Guardar(TForm *Form, const QString &Nombre)
     {
@@ -88,16 +122,7 @@ protected:
 
 TEST_F(StocksArticulo, PanelsInTheUnitOfMeasureAndTheAlternativeUnits)
 {
-    Articulo("A1", "CAJ", "12", "PAQ", "6");
-    Articulo("A2", "", "0", "", "0");
-    // 10 packs still to ship (orders in the sale unit), 2 boxes still to receive.
-    Empresa(QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Cantidad, "
-                           "Estado, FechaEntrega) VALUES (1, 1, 5, 'A1', 10, 'Pendiente', '2025-03-01'), "
-                           "(2, 1, 5, 'A2', 4, 'Pendiente', '2025-03-01')"));
-    Empresa(QStringLiteral("INSERT INTO LPEDIDOC VALUES (1, 1, 'A1', 2, 'Pendiente', '2025-03-01')"));
-    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, Fecha, Hora, CodigoArticulo, TipoMovimiento, Cantidad, "
-                           "StockArticulo) VALUES (1, '2025-01-10', '1899-12-30', 'A1', 'EC', 120, 120), "
-                           "(2, '2025-01-10', '1899-12-30', 'A2', 'SV', 3, -3)"));
+    DosArticulos();
     form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
     ASSERT_TRUE(form);
     EXPECT_EQ(Paneles("A1"), (QStringList{
@@ -121,15 +146,64 @@ TEST_F(StocksArticulo, PanelsInTheUnitOfMeasureAndTheAlternativeUnits)
     EXPECT_EQ(form->PanelesCifras[cpDisponible][0]->Text(), QString());
 }
 
+TEST_F(StocksArticulo, StockQueryInTheChosenUnit)
+{
+    DosArticulos();
+    // Opened from the master on A1: that article alone, applied.
+    form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
+    ASSERT_TRUE(form && form->Table1->FindKey({QStringLiteral("A1")}));
+    auto *consulta = dynamic_cast<TfALMACEXI *>(form->AbrirConsulta(QStringLiteral("Consulta de Existencias")));
+    ASSERT_TRUE(consulta);
+    EXPECT_EQ(Filas(consulta), QStringList{QStringLiteral("A1|120|0|120|60|24|0|UD")});
+    form->Close();
+
+    consulta->EditHastaArticulo->SetText(QStringLiteral("A2"));
+    Word tecla = vk::VK_F9;
+    consulta->FormKeyDown(consulta->EditDesdeArticulo, tecla, {});
+    const QString a2 = QStringLiteral("A2|-3|0|-3|4|0|0|UD");
+    EXPECT_EQ(Filas(consulta), (QStringList{QStringLiteral("A1|120|0|120|60|24|0|UD"), a2}));
+    // Pending quantities reach the unit of measure before the chosen unit; an
+    // article without that unit keeps its own.
+    consulta->UnidadAlternativaVenta->SetChecked(true);
+    consulta->pbAplicarClick(nullptr);
+    EXPECT_EQ(Filas(consulta), (QStringList{QStringLiteral("A1|20|0|20|10|4|0|PAQ"), a2}));
+    consulta->UnidadAlternativaCompra->SetChecked(true);
+    consulta->pbAplicarClick(nullptr);
+    EXPECT_EQ(Filas(consulta), (QStringList{QStringLiteral("A1|10|0|10|5|2|0|CAJ"), a2}));
+
+    // A filter by value on a figure, and the filters cancelled.
+    consulta->DBGrid1->SetSelectedIndex(2);
+    ASSERT_EQ(consulta->DBGrid1->SelectedField(), consulta->Articulo->FieldByName(QStringLiteral("Existencia")));
+    ASSERT_TRUE(consulta->FindComponent(QStringLiteral("FiltrarRegistrosporValorDesde1")));
+    mensajes.Respuestas = {QStringLiteral("0")};
+    consulta->FiltrarRegistrosporValorClick(consulta->FindComponent(QStringLiteral("FiltrarRegistrosporValorDesde1")));
+    EXPECT_EQ(consulta->ListaFiltros, QStringList{QStringLiteral("Existencia;>=;0")});
+    EXPECT_EQ(Filas(consulta), QStringList{QStringLiteral("A1|10|0|10|5|2|0|CAJ")});
+    consulta->CancelarFiltros1Click(nullptr);
+    EXPECT_EQ(Filas(consulta).size(), 2);
+
+    // The master on the selected article; one it cannot find closes it again.
+    Empresa(QStringLiteral("DELETE FROM ARTICULO WHERE Codigo = 'A2'"));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(Screen().FindForm(QStringLiteral("fALMAARTI")));
+    ASSERT_TRUE(consulta->Articulo->Locate(QStringLiteral("Codigo"), QStringLiteral("A2")));
+    consulta->pbAccederA_MaestroArticulosClick(nullptr);
+    QPointer<TForm> maestro = Screen().FindForm(QStringLiteral("fALMAARTI"));
+    EXPECT_TRUE(!maestro || !maestro->isVisible());
+    QCoreApplication::processEvents();
+    consulta->Articulo->First();
+    consulta->pbAccederA_MaestroArticulosClick(nullptr);
+    maestro = Screen().FindForm(QStringLiteral("fALMAARTI"));
+    ASSERT_TRUE(maestro && maestro->isVisible());
+    EXPECT_EQ(dynamic_cast<TfALMAARTI *>(maestro.data())->Table1->FieldByName(QStringLiteral("Codigo"))->AsString(),
+              QStringLiteral("A1"));
+}
+
 TEST_F(StocksArticulo, Captura)
 {
     if (carpeta.isEmpty())
         GTEST_SKIP() << "QVN_CAPTURAS not set";
-    Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA, UnidadMedida, "
-                           "UnidadAlternativaCompra, FactorConversionCompra, UnidadAlternativaVenta, "
-                           "FactorConversionVenta) VALUES ('A1', 'Tornillo', 1, 'UD', 'CAJ', 12, 'PAQ', 6)"));
-    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, Fecha, Hora, CodigoArticulo, TipoMovimiento, Cantidad, "
-                           "StockArticulo) VALUES (1, '2025-01-10', '1899-12-30', 'A1', 'SV', 7, -7)"));
+    DosArticulos();
     form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
     ASSERT_TRUE(form);
     for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
@@ -138,4 +212,10 @@ TEST_F(StocksArticulo, Captura)
         form->PageControl1Change(nullptr);
         Guardar(form, QStringLiteral("fALMAARTI-") + pagina->Name() + QStringLiteral(".png"));
     }
+    auto *consulta = dynamic_cast<TfALMACEXI *>(form->AbrirConsulta(QStringLiteral("Consulta de Existencias")));
+    ASSERT_TRUE(consulta);
+    consulta->EditDesdeArticulo->SetText(QString());
+    consulta->EditHastaArticulo->SetText(QStringLiteral("ZZ"));
+    consulta->pbAplicarClick(nullptr);
+    Guardar(consulta, QStringLiteral("fALMACEXI.png"));
 }

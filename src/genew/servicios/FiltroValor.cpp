@@ -99,7 +99,8 @@ QString CondicionFiltroValor(const QString &Campo, TFieldType Tipo, const QStrin
            QLatin1Char(')');
 }
 
-bool FiltrarRegistrosporValorClick(TComponent *Sender, TQVNDBGrid *DBGrid, const QString &Opciones)
+bool FiltrarRegistrosporValorClick(TComponent *Sender, TQVNDBGrid *DBGrid, const QString &Opciones,
+                                   QStringList *ListaFiltros)
 {
     TDataSet *datos = DBGrid ? DBGrid->DataSet() : nullptr;
     if (!Sender || !datos)
@@ -110,18 +111,24 @@ bool FiltrarRegistrosporValorClick(TComponent *Sender, TQVNDBGrid *DBGrid, const
         return false;
     const TDataSetState estado = datos->State();
     if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey ||
-        (seleccionado && seleccionado->Calculated()))
+        (seleccionado && seleccionado->Calculated() && !ListaFiltros))
         return false;
     const QString nombre = CampoAFiltrar(*DBGrid, Opciones);
     if (nombre.isEmpty())
         return false;
     TField *campo = ObtenerCampoColumnaGrid(*DBGrid, nombre);
-    if (!campo)
+    if (!campo || (campo->Calculated() && (!ListaFiltros || operador == u"LIKE")))
         return false;
     QString respuesta = campo->AsString();
     MensajePedirTexto(TextoPregunta(operador) + AbreviarTexto(nombre, 1), respuesta);
     if (respuesta.isEmpty())
         return false;
+    if (campo->Calculated()) {
+        ListaFiltros->append(campo->FieldName() + QLatin1Char(';') + operador + QLatin1Char(';') + respuesta);
+        datos->SetFiltered(false);
+        datos->SetFiltered(true);
+        return true;
+    }
     auto *tabla = dynamic_cast<TQVNTable *>(datos);
     const QString condicion =
         CondicionFiltroValor(campo->FieldName(), campo->DataType(), operador, respuesta, tabla == nullptr);

@@ -26,6 +26,10 @@ QString OperadorFiltroValor(const QString &NombreItem);
 QString CondicionFiltroValor(const QString &Campo, TFieldType Tipo, const QString &Operador, const QString &Respuesta,
                              bool Local);
 // Options: "Campo=" + field name (up to the next ","). True when a filter was applied.
-bool FiltrarRegistrosporValorClick(TComponent *Sender, TQVNDBGrid *DBGrid, const QString &Opciones = {});
+// A calculated field is filtered only when the form keeps ListaFiltros: the
+// line Field;Operator;Value is added to it (for the form's OnFilterRecord,
+// TModuloDatos::FiltrarCamposCalculadosOK) and the rows are filtered again.
+bool FiltrarRegistrosporValorClick(TComponent *Sender, TQVNDBGrid *DBGrid, const QString &Opciones = {},
+                                   QStringList *ListaFiltros = nullptr);
 
 } // namespace qvn
