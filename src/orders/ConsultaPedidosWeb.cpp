@@ -16,6 +16,12 @@ QString EventoPedidoWeb()
                           "HORA DESC)");
 }
 
+QString EstadoGlobalSegunEvento(const QString &Estado, QString Evento)
+{
+    Evento.remove(u' ');
+    return Evento == u"Aceptado" || Evento == u"Rechazado" ? Evento : Estado;
+}
+
 QString CondicionSituacionPedidoWeb(const TSituacionesPedidoWeb &S)
 {
     QString condicion = S.NoValidados ? QStringLiteral("(Estado = ") + Entrecomillar(QStringLiteral("No Validado")) +
@@ -43,21 +49,22 @@ QString CondicionSituacionPedidoWeb(const TSituacionesPedidoWeb &S)
            decididos + QStringLiteral("))");
 }
 
+QString CondicionRangosPedidosWeb(const TRangosPedidosWeb &R)
+{
+    return QStringList{
+        CondicionRangoSQL(QStringLiteral("NumeroRegistro"), R.DesdeRegistro, R.HastaRegistro,
+                          QStringLiteral("ftInteger")),
+        CondicionRangoSQL(QStringLiteral("CodigoCliente"), R.DesdeCliente, R.HastaCliente, QStringLiteral("ftInteger")),
+        CondicionRangoSQL(QStringLiteral("CodigoAgente"), R.DesdeAgente, R.HastaAgente, QStringLiteral("ftInteger")),
+        CondicionRangoSQL(QStringLiteral("CodigoResponsableCuenta"), R.DesdeResponsable, R.HastaResponsable,
+                          QStringLiteral("ftInteger")),
+        CondicionRangoSQL(QStringLiteral("Fecha"), R.DesdeFecha, R.HastaFecha, QStringLiteral("ftDateTime")),
+    }
+        .join(QStringLiteral(" AND "));
+}
+
 QString SentenciaPedidosWeb(const TRangosPedidosWeb &R, const TSituacionesPedidoWeb &S)
 {
-    const QString donde =
-        QStringList{
-            CondicionRangoSQL(QStringLiteral("NumeroRegistro"), R.DesdeRegistro, R.HastaRegistro,
-                              QStringLiteral("ftInteger")),
-            CondicionRangoSQL(QStringLiteral("CodigoCliente"), R.DesdeCliente, R.HastaCliente,
-                              QStringLiteral("ftInteger")),
-            CondicionRangoSQL(QStringLiteral("CodigoAgente"), R.DesdeAgente, R.HastaAgente,
-                              QStringLiteral("ftInteger")),
-            CondicionRangoSQL(QStringLiteral("CodigoResponsableCuenta"), R.DesdeResponsable, R.HastaResponsable,
-                              QStringLiteral("ftInteger")),
-            CondicionRangoSQL(QStringLiteral("Fecha"), R.DesdeFecha, R.HastaFecha, QStringLiteral("ftDateTime")),
-        }
-            .join(QStringLiteral(" AND "));
     const QString orden = R.Orden == u"Fecha"         ? QStringLiteral("Fecha DESC, NumeroRegistro DESC")
                           : R.Orden == u"Cliente"     ? QStringLiteral("CodigoCliente, Fecha DESC, NumeroRegistro DESC")
                           : R.Orden == u"Agente"      ? QStringLiteral("CodigoAgente, Fecha DESC, NumeroRegistro DESC")
@@ -65,7 +72,8 @@ QString SentenciaPedidosWeb(const TRangosPedidosWeb &R, const TSituacionesPedido
                                                                        "NumeroRegistro DESC")
                                                       : QStringLiteral("NumeroRegistro DESC");
     return QStringLiteral("SELECT *, ") + EventoPedidoWeb() + QStringLiteral(" AS Gestionado  FROM PEDIWEB   WHERE ") +
-           donde + QStringLiteral(" AND   (") + CondicionSituacionPedidoWeb(S) + QStringLiteral(")  ORDER BY ") + orden;
+           CondicionRangosPedidosWeb(R) + QStringLiteral(" AND   (") + CondicionSituacionPedidoWeb(S) +
+           QStringLiteral(")  ORDER BY ") + orden;
 }
 
 bool PedidoWebVisible(const QString &EstadoGlobal, const TSituacionesPedidoWeb &S)

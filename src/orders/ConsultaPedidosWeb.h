@@ -33,9 +33,14 @@ struct TRangosPedidosWeb
 
 // The latest decision of the basket of the row, blanks trimmed.
 QString EventoPedidoWeb();
+// The global state of a basket: its latest event when that is "Aceptado" or
+// "Rechazado" (blanks ignored), else the site's state.
+QString EstadoGlobalSegunEvento(const QString &Estado, QString Evento);
 // The situation condition: "No Validado" by its box, the other site states
 // undecided or with the decisions whose boxes are checked.
 QString CondicionSituacionPedidoWeb(const TSituacionesPedidoWeb &Situaciones);
+// The baskets of the ranges, as a condition on PEDIWEB.
+QString CondicionRangosPedidosWeb(const TRangosPedidosWeb &Rangos);
 // The statement: every basket column and the latest decision as "Gestionado".
 QString SentenciaPedidosWeb(const TRangosPedidosWeb &Rangos, const TSituacionesPedidoWeb &Situaciones);
 // Whether a basket of that global state stays in the list.

@@ -3,6 +3,7 @@
 // SQL bound or through the one literal routine, and reach the order as the
 // basket holds them.
 #include "AccesoEmpresa.h"
+#include "ConsultaPedidosWeb.h"
 #include "MDPedidos.h"
 #include "TotalesPedidoWeb.h"
 
@@ -104,9 +105,6 @@ QString Texto(const QVariant &Valor)
     return Vacio(Valor) ? QString() : Valor.toString();
 }
 
-const QString Aceptado = QStringLiteral("Aceptado");
-const QString Rechazado = QStringLiteral("Rechazado");
-
 } // namespace
 
 TMDPedidos::TGanchosWeb &TMDPedidos::GanchosWeb()
@@ -119,19 +117,15 @@ QString TMDPedidos::EstadoGlobalPedidoWeb(int NumeroRegistro)
 {
     if (NumeroRegistro == 0)
         return {};
-    QString Estado =
+    const QString Estado =
         Texto(ValorEmpresa(QStringLiteral("SELECT Estado FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro}));
     // The key is compared as text: the event table holds other records'
     // keys too, which an integer comparison could not convert. The cast pads
     // the action to 20 characters.
-    QString Evento =
-        Texto(ValorEmpresa(QStringLiteral("SELECT TOP 1 CAST(ParametrosAccion AS CHAR(20)) FROM EVENTO WHERE "
-                                          "ClaveParametrosAccion = ? ORDER BY FECHA DESC, HORA DESC"),
-                           {QString::number(NumeroRegistro)}));
-    Evento.remove(u' ');
-    if (Evento == Aceptado || Evento == Rechazado)
-        Estado = Evento;
-    return Estado;
+    return EstadoGlobalSegunEvento(
+        Estado, Texto(ValorEmpresa(QStringLiteral("SELECT TOP 1 CAST(ParametrosAccion AS CHAR(20)) FROM EVENTO WHERE "
+                                                  "ClaveParametrosAccion = ? ORDER BY FECHA DESC, HORA DESC"),
+                                   {QString::number(NumeroRegistro)})));
 }
 
 bool TMDPedidos::ModificarEstadoPedidoWeb(int NumeroRegistro, const QString &Estado)
@@ -243,46 +237,14 @@ void TMDPedidos::CalculaTotalesPedidoWeb(int NumeroRegistro, bool EnMonedaBase, 
     if (NumeroRegistro == 0 || !ModuloDatos)
         return;
     const QList<TDatosRegistro> Cabeceras =
-        FilasEmpresa(QStringLiteral("SELECT CodigoCliente, CodigoMoneda, ImportePortes, DtoPPago, DtoEspecial, "
-                                    "DtoComercial, RgoFinanciacion, TipoPortes, Cambio FROM PEDIWEB WHERE "
-                                    "NumeroRegistro = ?"),
-                     {NumeroRegistro});
+        FilasEmpresa(QStringLiteral("SELECT * FROM PEDIWEB WHERE NumeroRegistro = ?"), {NumeroRegistro});
     if (Cabeceras.isEmpty())
         return;
-    const TDatosRegistro &C = Cabeceras.first();
-    const int Cliente = Valor(C, QStringLiteral("CodigoCliente")).toInt();
-    const Decimal Cambio = Numero(Valor(C, QStringLiteral("Cambio")), Decimal::FromUnits(1, 0));
-    const auto Contado = [&](const Decimal &Importe) {
-        return EnMonedaBase ? ModuloDatos->ValorAlCambio(Importe, Cambio) : Importe;
-    };
-
-    QList<TLineaTotalesWeb> Lineas;
-    for (const TDatosRegistro &L :
-         FilasEmpresa(QStringLiteral("SELECT ISNULL(LP.Cantidad * A.MasaNeta, 0) AS Peso, LP.Importe, "
-                                     "LP.PorcentajeIVA, LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
-                                     "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro = ? ORDER BY LP.Linea"),
-                      {NumeroRegistro}))
-        Lineas.append({Contado(Numero(Valor(L, QStringLiteral("Importe")))),
-                       Numero(Valor(L, QStringLiteral("PorcentajeIVA"))),
-                       Numero(Valor(L, QStringLiteral("PorcentajeRgo"))), Numero(Valor(L, QStringLiteral("Peso")))});
-
-    const TGanchos &G = Ganchos();
-    TCabeceraTotalesWeb Cabecera;
-    Cabecera.DtoComercial = Numero(Valor(C, QStringLiteral("DtoComercial")));
-    Cabecera.DtoEspecial = Numero(Valor(C, QStringLiteral("DtoEspecial")));
-    Cabecera.DtoPPago = Numero(Valor(C, QStringLiteral("DtoPPago")));
-    Cabecera.RgoFinanciacion = Numero(Valor(C, QStringLiteral("RgoFinanciacion")));
-    Cabecera.PortesEnFactura = Texto(Valor(C, QStringLiteral("TipoPortes"))) == u"En Factura";
-    Cabecera.Portes = Contado(Numero(Valor(C, QStringLiteral("ImportePortes"))));
-    Cabecera.IVAPortes = G.PorcentajeIVAPortes ? G.PorcentajeIVAPortes(Cliente, {}) : Decimal();
-    Cabecera.RgoPortes = G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(Cliente, {}) : Decimal();
-    TReglasTotalesWeb Reglas;
-    Reglas.DtosCascada = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta")) != u"NO";
-    Reglas.PortesEnDtos = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta")) == u"SI";
-    Reglas.RgoConIVA = ModuloDatos->CampoParamGenerales(QStringLiteral("IVARgoFinanciacionVenta")) == u"SI";
-    Reglas.Decimales = EnMonedaBase ? SesionAplicacion.DecimalesMonedaBase
-                                    : ModuloDatos->DecimalesMoneda(Valor(C, QStringLiteral("CodigoMoneda")).toInt());
-    TotalesPedido = CalcularTotalesPedidoWeb(Cabecera, Lineas, Reglas);
+    QVariantMap Cesta;
+    for (const auto &[Nombre, Dato] : Cabeceras.first())
+        Cesta.insert(Nombre, Dato);
+    TotalesPedido =
+        TLectorTotalesPedidoWeb(QStringLiteral("NumeroRegistro = ?"), {NumeroRegistro}).Totales(Cesta, EnMonedaBase);
 }
 
 } // namespace qvn

@@ -1,6 +1,11 @@
 #include "TotalesPedidoWeb.h"
 
+#include "AccesoEmpresa.h"
+#include "MDPedidos.h"
+
 #include <genew/data/FuncionesValores.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 
 namespace qvn {
 
@@ -26,7 +31,70 @@ TGrupoIVA &Grupo(QList<TGrupoIVA> &Grupos, const Decimal &IVA, const Decimal &Rg
     return Grupos.emplaceBack(TGrupoIVA{IVA, Rgo, Decimal()});
 }
 
+// No value, or an empty text, is PorDefecto.
+Decimal Numero(const QVariant &Valor, const Decimal &PorDefecto = Decimal())
+{
+    return Decimal::FromVariant(Valor).value_or(PorDefecto);
+}
+
 } // namespace
+
+TLectorTotalesPedidoWeb::TLectorTotalesPedidoWeb(const QString &Condicion, const QVariantList &Valores)
+{
+    for (const auto &L : FilasEmpresa(
+             QStringLiteral("SELECT LP.NumeroRegistro, LP.Cantidad, A.MasaNeta, LP.Importe, LP.PorcentajeIVA, "
+                            "LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
+                            "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro IN (SELECT NumeroRegistro FROM "
+                            "PEDIWEB WHERE ") +
+                 Condicion + QStringLiteral(") ORDER BY LP.NumeroRegistro, LP.Linea"),
+             Valores))
+        lineas_[L.value(0).second.toInt()].append({Numero(L.value(3).second), Numero(L.value(4).second),
+                                                   Numero(L.value(5).second),
+                                                   Numero(L.value(1).second) * Numero(L.value(2).second)});
+    if (ModuloDatos) {
+        reglas_.DtosCascada = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta")) != u"NO";
+        reglas_.PortesEnDtos = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta")) == u"SI";
+        reglas_.RgoConIVA = ModuloDatos->CampoParamGenerales(QStringLiteral("IVARgoFinanciacionVenta")) == u"SI";
+    }
+}
+
+TTotalesPedido TLectorTotalesPedidoWeb::Totales(const QVariantMap &C, bool EnMonedaBase)
+{
+    if (!ModuloDatos)
+        return {};
+    const int Cliente = C.value(QStringLiteral("CodigoCliente")).toInt();
+    const Decimal Cambio = Numero(C.value(QStringLiteral("Cambio")), Decimal::FromUnits(1, 0));
+    const auto Contado = [&](const Decimal &Importe) {
+        return EnMonedaBase ? ModuloDatos->ValorAlCambio(Importe, Cambio) : Importe;
+    };
+    QList<TLineaTotalesWeb> Lineas = lineas_.value(C.value(QStringLiteral("NumeroRegistro")).toInt());
+    for (TLineaTotalesWeb &L : Lineas)
+        L.Importe = Contado(L.Importe);
+
+    if (!portes_.contains(Cliente)) {
+        const TMDPedidos::TGanchos &G = TMDPedidos::Ganchos();
+        portes_.insert(Cliente, {G.PorcentajeIVAPortes ? G.PorcentajeIVAPortes(Cliente, {}) : Decimal(),
+                                 G.PorcentajeRgoPortes ? G.PorcentajeRgoPortes(Cliente, {}) : Decimal()});
+    }
+    TCabeceraTotalesWeb Cabecera;
+    Cabecera.DtoComercial = Numero(C.value(QStringLiteral("DtoComercial")));
+    Cabecera.DtoEspecial = Numero(C.value(QStringLiteral("DtoEspecial")));
+    Cabecera.DtoPPago = Numero(C.value(QStringLiteral("DtoPPago")));
+    Cabecera.RgoFinanciacion = Numero(C.value(QStringLiteral("RgoFinanciacion")));
+    Cabecera.PortesEnFactura = C.value(QStringLiteral("TipoPortes")).toString() == u"En Factura";
+    Cabecera.Portes = Contado(Numero(C.value(QStringLiteral("ImportePortes"))));
+    std::tie(Cabecera.IVAPortes, Cabecera.RgoPortes) = portes_.value(Cliente);
+    TReglasTotalesWeb Reglas = reglas_;
+    if (EnMonedaBase) {
+        Reglas.Decimales = SesionAplicacion.DecimalesMonedaBase;
+    } else {
+        const int Moneda = C.value(QStringLiteral("CodigoMoneda")).toInt();
+        if (!decimales_.contains(Moneda))
+            decimales_.insert(Moneda, ModuloDatos->DecimalesMoneda(Moneda));
+        Reglas.Decimales = decimales_.value(Moneda);
+    }
+    return CalcularTotalesPedidoWeb(Cabecera, Lineas, Reglas);
+}
 
 TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &C, const QList<TLineaTotalesWeb> &Lineas,
                                         const TReglasTotalesWeb &R)

@@ -1,5 +1,6 @@
-// The arithmetic of a web basket's totals, apart from where its figures come
-// from (the data module reads them per basket; the benchmark in one pass):
+// The totals of web baskets: their figures read for many baskets at once
+// (the data module reads one basket, the web orders list all its rows), and
+// the arithmetic apart from where the figures come from:
 // lines grouped by their VAT and surcharge rates; the commercial, special and
 // prompt-payment discounts per group, in cascade unless told otherwise;
 // freight "En Factura" in its own rates' group, before the discounts when
@@ -10,7 +11,9 @@
 
 #include "TotalesPedido.h"
 
+#include <QHash>
 #include <QList>
+#include <QVariantMap>
 
 namespace qvn {
 
@@ -37,5 +40,25 @@ struct TReglasTotalesWeb
 // Amounts as they are to be added (already in base currency when wanted).
 TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &Cabecera, const QList<TLineaTotalesWeb> &Lineas,
                                         const TReglasTotalesWeb &Reglas);
+
+// What the totals of the baskets a condition on PEDIWEB selects need, read
+// once: the lines of all of them by one statement (a line of an article that
+// does not exist is not counted), the parameters, and the freight rates and
+// currency decimals once a customer or currency.
+class TLectorTotalesPedidoWeb
+{
+public:
+    // Condicion: a WHERE condition on PEDIWEB's columns, its values bound.
+    TLectorTotalesPedidoWeb(const QString &Condicion, const QVariantList &Valores = {});
+    // The totals of a basket of the condition, from its PEDIWEB row (column
+    // names as stored), in its currency or the base one.
+    TTotalesPedido Totales(const QVariantMap &Cesta, bool EnMonedaBase);
+
+private:
+    QHash<int, QList<TLineaTotalesWeb>> lineas_;
+    TReglasTotalesWeb reglas_;
+    QHash<int, std::pair<Decimal, Decimal>> portes_;
+    QHash<int, int> decimales_;
+};
 
 } // namespace qvn

@@ -23,6 +23,7 @@
 #include <genew/servicios/ServiciosRejilla.h>
 #include <orders/DecisionesPedidoWeb.h>
 #include <orders/MDPedidos.h>
+#include <orders/TotalesPedidoWeb.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
@@ -361,9 +362,11 @@ void TfPEDICWEB::AplicarRango()
         DBGrid1->SetDataSource(DataSource1);
         QApplication::restoreOverrideCursor();
     });
+    const TRangosPedidosWeb rangos = Rangos();
+    const TSituacionesPedidoWeb situaciones = Situaciones();
     QList<QVariantMap> cestas;
     try {
-        cestas = ventas::Filas(SentenciaPedidosWeb(Rangos(), Situaciones()));
+        cestas = ventas::Filas(SentenciaPedidosWeb(rangos, situaciones));
     } catch (const std::exception &E) {
         MensajeAviso(QStringLiteral("¡Error! Motivo: ") + QString::fromUtf8(E.what()));
         return;
@@ -376,24 +379,22 @@ void TfPEDICWEB::AplicarRango()
         if (respuesta != u"SI")
             return;
     }
-    // The snapshot: each basket kept by its global state, with its totals.
+    // The snapshot: each basket kept by its global state (its latest event
+    // came with it), with its totals from the lines of all of them read once.
     ClientDataSet1->CreateDataSet();
-    const TSituacionesPedidoWeb situaciones = Situaciones();
     const bool enMonedaBase = ValoracionEnMonedaBase->Checked();
+    TLectorTotalesPedidoWeb lector(CondicionRangosPedidosWeb(rangos));
+    QHash<int, QString> abreviaturas;
+    ClientDataSet1->DisableControls();
+    const auto controles = OnScopeExit([this] { ClientDataSet1->EnableControls(); });
     for (const QVariantMap &cesta : std::as_const(cestas)) {
-        const int numero = cesta.value(QStringLiteral("NumeroRegistro")).toInt();
-        const QString estado = MDPedidos ? MDPedidos->EstadoGlobalPedidoWeb(numero) : QString();
+        const QString estado = EstadoGlobalSegunEvento(cesta.value(QStringLiteral("Estado")).toString(),
+                                                       cesta.value(QStringLiteral("Gestionado")).toString());
         if (!PedidoWebVisible(estado, situaciones))
             continue;
-        TTotalesPedido totales, totalesBase;
-        if (MDPedidos) {
-            MDPedidos->CalculaTotalesPedidoWeb(numero, enMonedaBase, totales);
-            // The panel's base-currency figures are the row's when it shows them.
-            if (enMonedaBase)
-                totalesBase = totales;
-            else
-                MDPedidos->CalculaTotalesPedidoWeb(numero, true, totalesBase);
-        }
+        const TTotalesPedido totales = lector.Totales(cesta, enMonedaBase);
+        // The panel's base-currency figures are the row's when it shows them.
+        const TTotalesPedido totalesBase = enMonedaBase ? totales : lector.Totales(cesta, true);
         ClientDataSet1->Append();
         for (const auto &c : Columnas)
             if (cesta.contains(QLatin1String(c.Campo)))
@@ -406,10 +407,11 @@ void TfPEDICWEB::AplicarRango()
         poner(BaseMonedaBase, totalesBase.BaseImponible.ToVariant());
         poner(TotalMonedaBase, totalesBase.TotalPedido.ToVariant());
         poner(QStringLiteral("EstadoGlobal"), estado);
+        const int moneda = cesta.value(QStringLiteral("CodigoMoneda")).toInt();
+        if (!enMonedaBase && ModuloDatos && !abreviaturas.contains(moneda))
+            abreviaturas.insert(moneda, ModuloDatos->AbreviaturaMoneda(moneda));
         poner(QStringLiteral("AbreviaturaMoneda"),
-              enMonedaBase || !ModuloDatos
-                  ? SesionAplicacion.AbreviaturaMonedaBase
-                  : ModuloDatos->AbreviaturaMoneda(cesta.value(QStringLiteral("CodigoMoneda")).toInt()));
+              enMonedaBase || !ModuloDatos ? SesionAplicacion.AbreviaturaMonedaBase : abreviaturas.value(moneda));
         ClientDataSet1->Post();
     }
     for (const char *campo : {"BaseImponible", "TotalPedido", "PesoNeto"})
