@@ -23,11 +23,15 @@
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/report/PrintSystem.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <support/ImprimirQString.h>
+#include <support/Programas.h>
+#include <support/ServidorSMTPPrueba.h>
+#include <support/TempFolder.h>
 
 #include <QApplication>
 #include <QFile>
@@ -422,6 +426,60 @@ TEST_F(GestionPedidosWeb, F12FiltersAndF11FindsABasket)
 // Pictures of the list in every colour, of a detail with its green
 // theoretical columns and of a basket confirmation page, for a person to look
 // at: written to the folder QVN_CAPTURAS_WEB names (run under scripts/on-display).
+// The web site writes a basket with python3's sqlite3 module while the form
+// is open: it appears on the next "Aplicar", as the site wrote it, and the
+// program's own integrity check finds every value the site wrote sound.
+TEST_F(GestionPedidosWeb, TheSitesBasketAppearsOnApplyWhileTheFormIsOpen)
+{
+    TfPEDICWEB &F = Abrir();
+    Aplicar(F);
+    ASSERT_EQ(Lista(F), (QList<int>{3, 2, 1}));
+    const QString archivo = sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1"));
+    int codigo = -1;
+    const QString salida = SalidaPrograma(Python3(),
+                                          {SourceDir() + QStringLiteral("/tests/stubs/sitio_web.py"), archivo,
+                                           QStringLiteral("7"), QStringLiteral("1"), Hoy(), QStringLiteral("Pagado")},
+                                          &codigo);
+    ASSERT_EQ(codigo, 0) << salida.toStdString();
+    EXPECT_EQ(salida.trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(sql::Engine::Instance().CheckIntegrity(QStringLiteral("QVNMODELO1")), QStringList());
+
+    Aplicar(F);
+    EXPECT_EQ(Lista(F), (QList<int>{7, 3, 2, 1}));
+    ASSERT_TRUE(F.ClientDataSet1->Locate(QStringLiteral("NumeroRegistro"), 7));
+    const auto campo = [&](const char *Nombre) { return F.ClientDataSet1->FieldByName(QLatin1String(Nombre)); };
+    EXPECT_EQ(campo("SuPedido")->AsString(), QStringLiteral("O'NEIL"));
+    EXPECT_EQ(campo("Observaciones")->AsString(), QStringLiteral("Dejar en portería|A·B"));
+    EXPECT_EQ(campo("EstadoGlobal")->AsString(), QStringLiteral("Pagado"));
+    // 90 at 21 % and 45.5 at 10 %.
+    EXPECT_EQ(campo("BaseImponible")->AsBCD().Rescaled(2).ToString(), QStringLiteral("135.50"));
+    EXPECT_EQ(campo("TotalPedido")->AsBCD().Rescaled(2).ToString(), QStringLiteral("158.95"));
+
+    // Accepted from the list: one order of the basket's lines and one event.
+    for (int fila : QList<int>(F.DBGrid1->SelectedRows()))
+        F.DBGrid1->SelectRow(fila, false);
+    Seleccionar(F, {7});
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    F.pbAceptar_PedidoClick(nullptr);
+    EXPECT_EQ(Estado(7), QStringLiteral("Aceptado")) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDO L JOIN PEDIDO P ON P.NumeroRegistro = L.NumeroRegistro "
+                             "WHERE P.NumeroRegistroWeb = 7")
+                  .toInt(),
+              2);
+
+    // A value the site wrote that the column cannot hold is what the check finds.
+    ASSERT_EQ(SalidaPrograma(Python3(),
+                             {QStringLiteral("-c"),
+                              QStringLiteral("import sqlite3, sys\nb = sqlite3.connect(sys.argv[1], "
+                                             "isolation_level=None)\nb.execute('PRAGMA ignore_check_constraints = "
+                                             "ON')\nb.execute(\"UPDATE PEDIWEB SET Nombre = printf('%.41c', 'x') "
+                                             "WHERE NumeroRegistro = 7\")\n"),
+                              archivo},
+                             &codigo),
+              QString());
+    EXPECT_EQ(sql::Engine::Instance().CheckIntegrity(QStringLiteral("QVNMODELO1")).size(), 1);
+}
+
 TEST_F(GestionPedidosWeb, Capturas)
 {
     const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS_WEB");
