@@ -201,6 +201,8 @@ TfFACTCLIE::TfFACTCLIE(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 {
     CrearControles();
     CrearDetalles();
+    CrearIndicadores();
+    CrearAccesoConsultas();
     SetOnCreate([this](TComponent *Sender) { FormCreateCliente(Sender); });
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecordCliente(DataSet); });
     // Every new customer starts on the first page (before it exists: leaving
@@ -973,6 +975,9 @@ void TfFACTCLIE::DataSource1DataChangeCliente(TDataSource *Sender, TField *Field
     for (TQVNTable *tabla : {DirAlternativa, Vencimiento, Recibo, CentroAdministrativo})
         if (tabla->Active() && tabla->State() == TDataSetState::dsBrowse)
             tabla->SetRange({codigo}, {codigo});
+    // Another customer's figures are not this one's.
+    if (PageControl1->ActivePage() == Pagina(QStringLiteral("PagIndicadores")))
+        CalcularIndicadores(QString());
 }
 
 void TfFACTCLIE::PageControl1Change(TComponent *)
@@ -986,6 +991,8 @@ void TfFACTCLIE::PageControl1Change(TComponent *)
         }
     }
     GrabarTablasPendientesForm(this);
+    if (PageControl1->ActivePage() == Pagina(QStringLiteral("PagIndicadores")))
+        CalcularIndicadores(QString());
 }
 
 void TfFACTCLIE::pbIrA_AbrirPaginaWebClick(TComponent *)

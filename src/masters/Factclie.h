@@ -5,6 +5,9 @@
 // else passed, proposes its ledger account and offers to create it in the
 // accounting plan of the company it belongs to, the account and the customer
 // stored together or neither. The domestic account gives the IBAN and BIC.
+// The page "Indicadores" tells how the customer stands on request, and the
+// list of queries opens the company's queries, dashboard and web CRM pages
+// restricted to the customer (FactclieIndicadores.cpp).
 #pragma once
 
 #include "ReglasClientes.h"
@@ -17,6 +20,8 @@
 namespace qvn {
 
 class TComboBox;
+class TGroupBox;
+class TPanel;
 class TTransaccion;
 
 class TfFACTCLIE : public TFormMaestro
@@ -62,6 +67,41 @@ public:
     // The line's amount once its quantity, price or discounts changed.
     void CalculoLineaRecibo();
 
+    // The page "Indicadores": each figure's count and amount panels, its
+    // breakdown button (hidden until the figure is calculated), the risk.
+    TSpeedButton *pbCalcular_Indicadores = nullptr, *pbCalcular2_IndicadorRiesgos = nullptr,
+                 *pbCalcular2_IndicadoresDocumentosPendientes = nullptr, *pbVer_DesgloseRiesgoEnCurso = nullptr,
+                 *pbVer_DesgloseOfertasPendientesAceptar = nullptr, *pbVer_DesglosePedidosPendientesEnviar = nullptr,
+                 *pbVer_DesgloseAlbaranesPendientesFacturar = nullptr, *pbVer_DesgloseFacturasRealizadas = nullptr;
+    TGroupBox *gbValorFacturablePlan = nullptr, *gbDocumentosPendientes = nullptr;
+    TPanel *EditRiesgoCurso = nullptr, *EditRiesgoDiferencia = nullptr, *EditOfertasPendientesAceptar = nullptr,
+           *EditTotalOfertasPendientesAceptar = nullptr, *EditPedidosPendientesEnviar = nullptr,
+           *EditTotalPedidosPendientesEnviar = nullptr, *EditAlbaranesPendientesFacturar = nullptr,
+           *EditTotalAlbaranesPendientesFacturar = nullptr, *EditFacturasRealizadas = nullptr,
+           *EditTotalFacturasRealizadas = nullptr;
+    TComboBox *cbAccesoConsultas = nullptr;
+    TSpeedButton *pbIrAConsulta = nullptr;
+
+    // Mode "Todos", "Riesgos" or "Documentos Pendientes"; any other only
+    // empties the panels.
+    void CalcularIndicadores(const QString &Modo);
+    void pbCalcular_IndicadoresClick(TComponent *Sender);
+    void pbCalcular2_IndicadorRiesgosClick(TComponent *Sender);
+    void pbCalcular2_IndicadoresDocumentosPendientesClick(TComponent *Sender);
+    void pbVer_DesgloseRiesgoEnCursoClick(TComponent *Sender);
+    // The breakdown of the figure of the button pressed.
+    void pbVer_DesgloseOfertasPendientesAceptarClick(TComponent *Sender);
+    // The entry of the list of queries; the form of a query program opened.
+    TForm *AbrirConsulta(const QString &Entrada);
+    void cbAccesoConsultasChange(TComponent *Sender);
+    void pbIrAConsultaClick(TComponent *Sender);
+    void pbConsultaFacturasClick(TComponent *Sender);
+    void pbConsultaAlbaranesClick(TComponent *Sender);
+    void pbConsultaPedidosClick(TComponent *Sender);
+    void pbConsultaOfertasClick(TComponent *Sender);
+    void pbConsultaVisitasClick(TComponent *Sender);
+    static QStringList EntradasConsultas();
+
 protected:
     void ComprobarRegistro() override;
     // The customer's detail rows go with it, in the deletion's unit of work.
@@ -71,6 +111,8 @@ protected:
 private:
     void CrearControles();
     void CrearDetalles();
+    void CrearIndicadores();
+    void CrearAccesoConsultas();
     // The detail rows this window stored under a new customer that is abandoned.
     void Table1BeforeCancelCliente();
     bool ValidarLineaRecibo();

@@ -1,61 +1,33 @@
-// The article master's links to the queries of the article: each entry names
-// the program's right, its form and what is filled in it before and after
-// its apply routine, whose handlers refilter the rows it loaded.
+// The article master's links to the queries of the article (ConsultasMaestro.h):
+// the apply routines' handlers refilter the rows they loaded.
 #include "Almaarti.h"
 
-#include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
-#include <genew/dialogs/FuncionesComponentes.h>
-#include <genew/forms/Lanzador.h>
-#include <genew/modulo/ModuloDatos.h>
-#include <genew/modulo/SesionAplicacion.h>
-#include <platform/os/Clock.h>
-#include <platform/ui/StdCtrls.h>
+#include <genew/maestros/ConsultasMaestro.h>
+
+#include <algorithm>
 
 namespace qvn {
 
 namespace {
 
-enum class TValor
+const QList<TConsultaMaestro> &ConsultasArticulo()
 {
-    Articulo,
-    Desde,
-    Hasta,
-    Uno,
-    Marcado // a check box, checked
-};
-
-struct TRelleno
-{
-    const char *Control;
-    TValor Valor;
-};
-
-struct TConsultaArticulo
-{
-    const char *Entrada, *Derecho, *Form;
-    QList<TRelleno> Antes;
-    const char *Aplicar = "pbAplicarClick";
-    QList<TRelleno> Despues = {};
-};
-
-const QList<TConsultaArticulo> &ConsultasArticulo()
-{
-    using enum TValor;
-    static const QList<TConsultaArticulo> consultas{
+    using enum TValorConsulta;
+    static const QList<TConsultaMaestro> consultas{
         {"Seguimiento de Artículos",
          "Seguimiento de Artículos",
          "fALMASART",
-         {{"EditCodigoArticulo", Articulo}, {"EditDesdeFecha", Desde}, {"EditHastaFecha", Hasta}}},
+         {{"EditCodigoArticulo", Codigo}, {"EditDesdeFecha", Desde}, {"EditHastaFecha", Hasta}}},
         {"Consulta de Existencias",
          "Consulta de Existencias",
          "fALMACEXI",
-         {{"EditDesdeArticulo", Articulo}, {"EditHastaArticulo", Articulo}}},
+         {{"EditDesdeArticulo", Codigo}, {"EditHastaArticulo", Codigo}}},
         {"Consulta de Detalle de Ofertas a Cliente",
          "Consulta de Detalle de Ofertas a Cliente",
          "fOCLIDOFE",
-         {{"EditDesdeArticulo", Articulo},
-          {"EditHastaArticulo", Articulo},
+         {{"EditDesdeArticulo", Codigo},
+          {"EditHastaArticulo", Codigo},
           {"EditDesdeFOferta", Desde},
           {"EditHastaFOferta", Hasta},
           {"Solicitadas", Marcado},
@@ -68,8 +40,8 @@ const QList<TConsultaArticulo> &ConsultasArticulo()
         {"Consulta de Detalle de Pedidos de Cliente",
          "Consulta de Pedidos de Cliente",
          "fPEDIDPED",
-         {{"EditDesdeArticulo", Articulo},
-          {"EditHastaArticulo", Articulo},
+         {{"EditDesdeArticulo", Codigo},
+          {"EditHastaArticulo", Codigo},
           {"EditDesdeFecha", Desde},
           {"EditHastaFecha", Hasta}},
          "pbAplicarClick",
@@ -81,8 +53,8 @@ const QList<TConsultaArticulo> &ConsultasArticulo()
         {"Consulta de Detalle de Albaranes a Cliente",
          "Consulta de Albaranes",
          "fFACTDALB",
-         {{"EditDesdeArticulo", Articulo},
-          {"EditHastaArticulo", Articulo},
+         {{"EditDesdeArticulo", Codigo},
+          {"EditHastaArticulo", Codigo},
           {"EditDesdeFAlbaran", Desde},
           {"EditHastaFAlbaran", Hasta}},
          "pbAplicarClick",
@@ -90,8 +62,8 @@ const QList<TConsultaArticulo> &ConsultasArticulo()
         {"Consulta de Detalle de Ofertas de Proveedor",
          "Consulta de Detalle de Ofertas de Proveedor",
          "fOPRODOFE",
-         {{"EditDesdeArticulo", Articulo},
-          {"EditHastaArticulo", Articulo},
+         {{"EditDesdeArticulo", Codigo},
+          {"EditHastaArticulo", Codigo},
           {"EditDesdeFOferta", Desde},
           {"EditHastaFOferta", Hasta},
           {"Ofertadas", Marcado},
@@ -101,8 +73,8 @@ const QList<TConsultaArticulo> &ConsultasArticulo()
         {"Consulta de Detalle de Pedidos a Proveedor",
          "Consulta de Detalle de Pedidos a Proveedor",
          "fCCOMDPED",
-         {{"EditDesdeArticulo", Articulo},
-          {"EditHastaArticulo", Articulo},
+         {{"EditDesdeArticulo", Codigo},
+          {"EditHastaArticulo", Codigo},
           {"EditDesdeFecha", Desde},
           {"EditHastaFecha", Hasta}},
          "pbAplicarClick",
@@ -110,8 +82,8 @@ const QList<TConsultaArticulo> &ConsultasArticulo()
         {"Consulta de Detalle de Entradas de Proveedor",
          "Consulta de Entradas de Proveedor",
          "fCCOMCREC",
-         {{"DesdeArticulo", Articulo},
-          {"HastaArticulo", Articulo},
+         {{"DesdeArticulo", Codigo},
+          {"HastaArticulo", Codigo},
           {"DesdeFecha", Desde},
           {"HastaFecha", Hasta},
           {"PorFechaEntrada", Marcado},
@@ -120,32 +92,27 @@ const QList<TConsultaArticulo> &ConsultasArticulo()
         {"Simulación de Costos por Pantalla",
          "Simulación de Costos por Pantalla",
          "fPRODVSUP",
-         {{"EditCodigoArticulo", Articulo}}},
+         {{"EditCodigoArticulo", Codigo}}},
         {"Consulta de Disponibilidad de Componentes",
          "Consulta de Disponibilidad de Componentes",
          "fPRODCDIS",
-         {{"EditCodigoArticulo", Articulo}, {"EditCantidad", Uno}}},
+         {{"EditCodigoArticulo", Codigo}, {"EditCantidad", Uno}}},
         {"Operaciones en Curso por Artículo",
          "Operaciones en Curso por Artículo",
          "fPRODOFAR",
-         {{"EditCodigoArticulo", Articulo}}},
+         {{"EditCodigoArticulo", Codigo}}},
         {"Arbol de Componentes por Explosión",
          "Arbol de Componentes por Explosión",
          "fPRODOEXP",
-         {{"EditCodigoArticulo", Articulo}},
+         {{"EditCodigoArticulo", Codigo}},
          "EditCodigoArticuloClick"},
         {"Arbol de Componentes por Implosión",
          "Arbol de Componentes por Implosión",
          "fPRODOIMP",
-         {{"EditCodigoArticulo", Articulo}},
+         {{"EditCodigoArticulo", Codigo}},
          "EditCodigoArticuloClick"},
     };
     return consultas;
-}
-
-QString TextoFecha(const QDate &Fecha)
-{
-    return Fecha.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -153,54 +120,23 @@ QString TextoFecha(const QDate &Fecha)
 QStringList TfALMAARTI::EntradasConsultas()
 {
     QStringList entradas;
-    for (const TConsultaArticulo &c : ConsultasArticulo())
+    for (const TConsultaMaestro &c : ConsultasArticulo())
         entradas << QString::fromUtf8(c.Entrada);
     return entradas;
 }
 
 QPair<QString, QString> TfALMAARTI::RangoHabitual(const QDate &Hoy)
 {
-    const QDate ultimo(Hoy.year(), Hoy.month(), Hoy.daysInMonth());
-    return {TextoFecha(ultimo.addDays(-365)), TextoFecha(ultimo)};
+    return RangoUltimoAno(Hoy);
 }
 
 TForm *TfALMAARTI::AbrirConsulta(const QString &Entrada)
 {
     const auto consulta = std::find_if(ConsultasArticulo().begin(), ConsultasArticulo().end(),
-                                       [&Entrada](const TConsultaArticulo &c) { return Entrada == c.Entrada; });
-    if (consulta == ConsultasArticulo().end() || !ModuloDatos || Table1->IsEmpty() ||
-        !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, QString::fromUtf8(consulta->Derecho)))
+                                       [&Entrada](const TConsultaMaestro &c) { return Entrada == c.Entrada; });
+    if (consulta == ConsultasArticulo().end() || Table1->IsEmpty())
         return nullptr;
-    const QString nombre = QString::fromUtf8(consulta->Form);
-    const TFormClass clase = ClaseFormRegistrada(nombre);
-    if (!clase) {
-        MensajeInformacion(QStringLiteral("¡El programa ") + QString::fromUtf8(consulta->Entrada) +
-                           QStringLiteral(" no está disponible en esta versión!"));
-        return nullptr;
-    }
-    TForm *form = nullptr;
-    LlamarPrograma(clase, form, nombre);
-    if (!form)
-        return nullptr;
-    const QString articulo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
-    const auto [desde, hasta] = RangoHabitual(Clock::Today());
-    const auto rellenar = [&](const QList<TRelleno> &Rellenos) {
-        for (const TRelleno &r : Rellenos) {
-            TComponent *control = form->FindComponent(QString::fromUtf8(r.Control));
-            if (auto *casilla = dynamic_cast<TCheckBox *>(control)) {
-                casilla->SetChecked(true);
-            } else if (auto *edit = dynamic_cast<TEdit *>(control)) {
-                edit->SetText(r.Valor == TValor::Articulo ? articulo
-                              : r.Valor == TValor::Desde  ? desde
-                              : r.Valor == TValor::Hasta  ? hasta
-                                                          : QStringLiteral("1"));
-            }
-        }
-    };
-    rellenar(consulta->Antes);
-    EjecutarMetodo(form, QString::fromUtf8(consulta->Aplicar), form);
-    rellenar(consulta->Despues);
-    return form;
+    return AbrirConsultaMaestro(*consulta, Table1->FieldByName(QStringLiteral("Codigo"))->AsString());
 }
 
 void TfALMAARTI::cbAccesoConsultasChange(TComponent *)

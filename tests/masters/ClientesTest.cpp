@@ -598,6 +598,8 @@ TEST_F(Clientes, PicturesOfThePagesAndTheOwnersWindows)
     for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
         TTabSheet *pagina = form->PageControl1->Pages(i);
         form->PageControl1->SetActivePage(pagina);
+        if (pagina == form->Pagina(QStringLiteral("PagIndicadores")))
+            form->pbCalcular_Indicadores->Click();
         Application().ProcessMessages();
         EXPECT_TRUE(form->grab().save(
             carpeta + QStringLiteral("/cliente-%1-%2.png").arg(i + 1, 2, 10, QLatin1Char('0')).arg(pagina->Name())));
