@@ -1,5 +1,6 @@
 #include "Factclie.h"
 
+#include "EditorSecretos.h"
 #include "RegistroMaestros.h"
 
 #include <genew/core/ConexionesEmpresa.h>
@@ -15,7 +16,9 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/PeticionesDialogos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -27,6 +30,8 @@
 #include <platform/ui/DBGrids.h>
 #include <warehouse/MDAlmacen.h>
 
+#include <QHash>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTimer>
 
@@ -56,6 +61,74 @@ QString PrimerValor(const QString &Conexion, const QString &Sentencia, const QVa
     } catch (const sql::SqlError &) {
         return QString();
     }
+}
+
+// The keys of a Key=Value memo: their default and the values the editor offers.
+struct TClaveINI
+{
+    QStringList Claves;
+    const char *Defecto;
+    const char *Opciones = "";
+};
+
+// The settings the document programs read for the customer.
+const QList<TClaveINI> ClavesInstrucciones{
+    {{"AlbaranesValorados", "OfertasValoradas"}, "SI", "SI,NO"},
+    {{"DetallarRutaEnOferta", "DetallarRutaEnAlbaran", "DetallarRutaEnFactura"}, "NO", "SI,NO"},
+    {{"ImpresoOfertaCliente", "ImpresoOfertaClienteEMail", "ImpresoPedidoCliente", "ImpresoPedidoClienteEMail",
+      "ImpresoAlbaran", "ImpresoAlbaranEMail", "ImpresoFactura", "ImpresoFacturaEMail", "ImpresoListaEmpaque",
+      "ImpresoEtiquetaODETTE", "ImpresoEtiquetaPicking", "ImpresoEtiquetaExpedicion"},
+     "Por Defecto",
+     "Por Defecto"},
+    {{"LineasAlternativas", "LineasAlternativasFactura"}, "Por Defecto", "Por Defecto"},
+    {{"EMailEnvioOferta", "EMailEnvioPedido", "EMailEnvioAlbaran", "EMailEnvioFactura"}, ""},
+    {{"FormatoEMailOferta", "FormatoEMailPedido", "FormatoEMailAlbaran", "FormatoEMailFactura"}, ""},
+    {{"TipoEmisionOferta", "TipoEmisionPedido", "TipoEmisionAlbaran"}, "Papel", "Papel,E-Mail,Papel+E-Mail"},
+    {{"TipoEmisionFactura"},
+     "Papel",
+     "Papel,E-Mail,E-Mail GNE,XML GNE,E-Mail Factura-e,NexMart,Papel+E-Mail,Papel+E-Mail GNE,Papel+XML GNE,"
+     "Papel+E-Mail Factura-e,Papel+NexMart"},
+    {{"CestaWebAgenteCopiaACliente", "CestaWebClienteCopiaAAgente"}, "NO", "SI,NO"},
+    {{"FormatoGNEOferta"}, "", "UBL"},
+    {{"FormatoGNEPedido", "FormatoGNEAlbaran", "FormatoGNEFactura"}, "", "UBL,XMLTLR"},
+    {{"TipoServicioTransporte", "ServicioEspecialTransporte", "FormatoImpresoAduana", "CodigoAduana"}, ""},
+    {{"FacturaEIssuerContractReference", "FacturaEIssuerTransactionReference", "FacturaEReceiverContractReference",
+      "FacturaEReceiverTransactionReference", "FacturaEFileReference"},
+     "",
+     "S/Pedido,N/Pedido"},
+    {{"TipoFuncionContable"}, "", "Arrendamiento"},
+    {{"SituacionInmueble"}, "", "1,2,3,4"},
+    {{"ReferenciaCatastral"}, ""},
+};
+
+// The customer's EDI connection; its FTP key is a secret.
+const QList<TClaveINI> ClavesEDI{
+    {{"DireccionFTP", "CodigoUsuarioFTP", "ClaveAccesoFTP", "CarpetaSubidaFTP", "CarpetaSubidaFTPRespuestaPedidos",
+      "CarpetaSubidaFTPAlbaranes", "CarpetaSubidaFTPFacturas", "CarpetaBajadaFTP", "NumeroBuzonPVA", "BuzonGNE",
+      "BuzonEDICOM"},
+     ""},
+    {{"PlataformaEDI"}, "", "EDICOM,EDIVERSA,NEXMART"},
+    {{"ReferenciaAlbaranEDI", "NombreArchivoAlbaranEDI", "ReferenciaFacturaEDI", "NombreArchivoFacturaEDI",
+      "CodigoConfigEDIPedidosAbiertos", "CodigoConfigEDIPedidosCerrados", "CodigoConfigEDIRespuestaPedidos",
+      "CodigoConfigEDIExpediciones", "CodigoConfigEDIFacturas"},
+     ""},
+};
+
+// The editor's defaults and option lines of a memo's keys.
+TEdicionRegistroINI EdicionClaves(const QList<TClaveINI> &Claves, const QString &Titulo, const QStringList &Secretos)
+{
+    QStringList defectos, opciones;
+    for (const TClaveINI &c : Claves)
+        for (const QString &clave : c.Claves) {
+            defectos << clave + u'=' + QString::fromUtf8(c.Defecto);
+            if (*c.Opciones)
+                opciones << clave + u'=' + QString::fromUtf8(c.Opciones);
+        }
+    return {.Defectos = defectos.join(QStringLiteral("\r\n")),
+            .Titulo = Titulo,
+            .Opciones = opciones.join(QStringLiteral("\r\n")),
+            .Parametros = {},
+            .Secretos = Secretos};
 }
 
 } // namespace
@@ -300,6 +373,25 @@ void TfFACTCLIE::CrearControles()
             s.SetOnClick([this](TComponent *Sender) { pbIrA_AbrirPaginaWebClick(Sender); });
         });
 
+    // The warnings memo offers the headings the document programs look for.
+    PopupMenuAvisos = Add<TPopupMenu>(QStringLiteral("PopupMenuAvisos"));
+    const std::pair<const char *, const char *> avisos[] = {
+        {"InsertarAvisodePedido1", "Insertar Aviso de &Pedido"},
+        {"InsertarAvisodeAlbaran1", "Insertar Aviso de &Albarán"},
+        {"InsertarAvisodeOferta1", "Insertar Aviso de &Oferta"},
+        {"InsertarAvisodeSAT1", "Insertar Aviso de &SAT"},
+        {"InsertarAvisodeLanzamiento1", "Insertar Aviso de &Lanzamiento de Ordenes"},
+    };
+    for (const auto &[nombre, titulo] : avisos)
+        AgregarItemMenu(*this, *PopupMenuAvisos, QString::fromUtf8(nombre), QString::fromUtf8(titulo),
+                        [this](TComponent *Sender) { InsertarAvisoClick(Sender); });
+    QWidget *memoAvisos = ControlCampo(QStringLiteral("TextoAviso"))->Widget();
+    memoAvisos->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(memoAvisos, &QWidget::customContextMenuRequested, memoAvisos, [this, memoAvisos](const QPoint &p) {
+        const QPoint punto = memoAvisos->mapToGlobal(p);
+        PopupMenuAvisos->Popup(punto.x(), punto.y());
+    });
+
     if (auto *portes = dynamic_cast<QComboBox *>(ControlCampo(QStringLiteral("TipoPortes"))))
         QObject::connect(portes, &QComboBox::textActivated, portes,
                          [this](const QString &) { EditTipoPortesChange(nullptr); });
@@ -359,6 +451,11 @@ void TfFACTCLIE::FormCreateCliente(TComponent *Sender)
                 if (!CamposModificados.contains(Sender->FieldName()))
                     CamposModificados << Sender->FieldName();
             });
+    // The receipt lines show as many discounts as the sales lines have.
+    const int descuentos = ParametroEntero("NumeroDtosLineaVenta");
+    for (const auto &[campo, minimo] : {std::pair{"Dto3", 3}, std::pair{"Dto2", 2}, std::pair{"Dto1", 1}})
+        if (descuentos < minimo)
+            OcultarColumnaGrid(QString::fromUtf8(campo), DBGridRecibos);
     PageControl1->SetActivePage(Pagina(QStringLiteral("PaginaGeneral")));
     DataSource1DataChangeCliente(DataSource1, nullptr);
 }
@@ -939,6 +1036,28 @@ void TfFACTCLIE::EditTipoPortesChange(TComponent *)
         Table1->FieldByName(QStringLiteral("ImportePortesPorDefecto"))->SetAsFloat(0);
 }
 
+void TfFACTCLIE::InsertarAvisoClick(TComponent *Sender)
+{
+    static const QHash<QString, QString> encabezados{
+        {QStringLiteral("InsertarAvisodePedido1"), QStringLiteral("Aviso de Pedido:")},
+        {QStringLiteral("InsertarAvisodeAlbaran1"), QStringLiteral("Aviso de Albarán:")},
+        {QStringLiteral("InsertarAvisodeOferta1"), QStringLiteral("Aviso de Oferta:")},
+        {QStringLiteral("InsertarAvisodeSAT1"), QStringLiteral("Aviso de SAT:")},
+        {QStringLiteral("InsertarAvisodeLanzamiento1"), QStringLiteral("Aviso de Lanzamiento de OF:")},
+    };
+    if (!Sender || !encabezados.contains(Sender->Name()))
+        return;
+    try {
+        Table1->Edit();
+    } catch (const std::exception &) {
+        return;
+    }
+    TField *campo = Table1->FieldByName(QStringLiteral("TextoAviso"));
+    campo->SetAsString(TextoConAviso(campo->AsString(), encabezados.value(Sender->Name())));
+    if (auto *memo = dynamic_cast<QPlainTextEdit *>(ControlCampo(QStringLiteral("TextoAviso"))->Widget()))
+        memo->moveCursor(QTextCursor::End);
+}
+
 void TfFACTCLIE::MostrarClaveIdPaisResidencia()
 {
     const QString clave = Valor("ClaveIdPaisResidencia");
@@ -1009,8 +1128,18 @@ void TfFACTCLIE::BuscarDatosEdit(TComponent *Sender)
         return;
     }
     QVariantList valores;
-    if (Sender == ControlCampo(QStringLiteral("CodigoEntidad")) ||
-        Sender == ControlCampo(QStringLiteral("CodigoSucursal"))) {
+    const bool instrucciones = Sender == ControlCampo(QStringLiteral("Instrucciones"));
+    if (instrucciones || Sender == ControlCampo(QStringLiteral("CadenaConexionEDI"))) {
+        TField *campo =
+            Table1->FieldByName(instrucciones ? QStringLiteral("Instrucciones") : QStringLiteral("CadenaConexionEDI"));
+        QString memo = campo->AsString();
+        if (EditarRegistroINISecretos(
+                memo, instrucciones ? EdicionClaves(ClavesInstrucciones, QStringLiteral("Instrucciones"), {})
+                                    : EdicionClaves(ClavesEDI, QStringLiteral("Instrucciones EDI"),
+                                                    {QStringLiteral("ClaveAccesoFTP")})))
+            campo->SetAsString(memo);
+    } else if (Sender == ControlCampo(QStringLiteral("CodigoEntidad")) ||
+               Sender == ControlCampo(QStringLiteral("CodigoSucursal"))) {
         if (!BuscarDatoFiltrado(QStringLiteral("ENTIDAD"), 0, QString(), valores))
             return;
         if (valores.size() > 0)

@@ -22,6 +22,7 @@ namespace qvn {
 class TComboBox;
 class TGroupBox;
 class TPanel;
+class TPopupMenu;
 class TTransaccion;
 
 class TfFACTCLIE : public TFormMaestro
@@ -32,6 +33,7 @@ public:
 
     TSpeedButton *pbCalcular_IBAN = nullptr, *pbDocumentacionElectronica = nullptr, *pbIrA_AbrirPaginaWeb = nullptr;
     TComboBox *EditClaveIdPaisResidencia = nullptr;
+    TPopupMenu *PopupMenuAvisos = nullptr;
     // The customer's detail rows: alternative addresses, due-date
     // exceptions, periodic receipts and administrative centres.
     TQVNTable *DirAlternativa = nullptr, *Vencimiento = nullptr, *Recibo = nullptr, *CentroAdministrativo = nullptr;
@@ -56,6 +58,8 @@ public:
     void EditCIFExit(TComponent *Sender);
     void pbCalcular_IBANClick(TComponent *Sender);
     void EditTipoPortesChange(TComponent *Sender);
+    // The items of the warnings memo's pop-up menu add their heading.
+    void InsertarAvisoClick(TComponent *Sender);
     void EditClaveIdPaisResidenciaSelect(TComponent *Sender);
     void PageControl1Change(TComponent *Sender);
     void DataSource1DataChangeCliente(TDataSource *Sender, TField *Field);

@@ -1,5 +1,6 @@
 #include "ReglasClientes.h"
 
+#include <genew/data/Funciones.h>
 #include <genew/data/IdentificadoresFiscales.h>
 
 namespace qvn {
@@ -118,6 +119,17 @@ QList<TAvisoCliente> ComprobarCliente(const TDatosCliente &d, TControlCliente Co
             falla(QStringLiteral("La longitud del NIF es incorrecta"));
     }
     return avisos;
+}
+
+QString TextoConAviso(const QString &Texto, const QString &Encabezado)
+{
+    QString texto = QString(Texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!texto.isEmpty() && !texto.endsWith(u'\n'))
+        texto += u'\n';
+    if (!texto.isEmpty())
+        texto += u'\n';
+    return ReemplazarRepetido(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"),
+                              texto + Encabezado + QStringLiteral("\n\n"));
 }
 
 } // namespace qvn

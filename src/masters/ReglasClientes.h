@@ -27,6 +27,10 @@ QString CuentaContablePropuesta(const QString &Numero, int Digitos);
 // ("1 OR 1=1" is none).
 std::optional<int> EmpresaCuentaTecleada(const QString &Texto);
 
+// The memo of warnings with one more heading: one empty line after the text
+// before it, one after it, and never two empty lines in a row. Lines end in "\n".
+QString TextoConAviso(const QString &Texto, const QString &Encabezado);
+
 // The control whose exit runs a group of the record's rules; Ninguno runs
 // them all, as before a post.
 enum class TControlCliente

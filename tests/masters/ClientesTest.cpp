@@ -10,6 +10,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/modulo/PeticionesDialogos.h>
@@ -20,6 +21,7 @@
 #include <masters/ReglasClientes.h>
 #include <platform/base/Exception.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
 
 #include <QComboBox>
@@ -664,4 +666,93 @@ TEST_F(Clientes, TheFTPKeyOfTheEDISettingsIsStoredEncrypted)
     EXPECT_FALSE(filas[0].contains(QStringLiteral("secreta")));
     EXPECT_EQ(DescifrarSecretoInstalacion(ValorParametro(QStringLiteral("ClaveAccesoFTP"), filas[0])),
               QStringLiteral("secreta"));
+}
+
+TEST(ReglasClientes, AWarningHeadingLeavesOneEmptyLineBetweenTexts)
+{
+    const struct
+    {
+        const char *texto, *encabezado, *resultado;
+    } casos[] = {
+        {"", "Aviso de Pedido:", "Aviso de Pedido:\n\n"},
+        {"Aviso de Pedido:\n\n", "Aviso de Albarán:", "Aviso de Pedido:\n\nAviso de Albarán:\n\n"},
+        {"Llamar antes de servir.", "Aviso de SAT:", "Llamar antes de servir.\n\nAviso de SAT:\n\n"},
+        {"Aviso de Pedido:\r\nLlamar antes.\r\n",
+         "Aviso de Oferta:", "Aviso de Pedido:\nLlamar antes.\n\nAviso de Oferta:\n\n"},
+        {"Uno\n\n\n\nDos", "Aviso de Lanzamiento de OF:", "Uno\n\nDos\n\nAviso de Lanzamiento de OF:\n\n"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TextoConAviso(QString::fromUtf8(c.texto), QString::fromUtf8(c.encabezado)),
+                  QString::fromUtf8(c.resultado))
+            << c.texto;
+}
+
+TEST_F(Clientes, WarningHeadingsInstructionsAndEDISettingsAreEditedInTheirMemos)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, TextoAviso, CadenaConexionEDI) VALUES (57, 'C', "
+                           "'Llamar antes.', ?)"),
+            {QStringLiteral("DireccionFTP=ftp.ejemplo.es\r\nClaveAccesoFTP=") + CifrarSecretoInstalacion("secreta")});
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    // The pop-up item puts the record into edit and adds its heading.
+    dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("InsertarAvisodeSAT1")))->Click();
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("TextoAviso"))->AsString(),
+              QStringLiteral("Llamar antes.\n\nAviso de SAT:\n\n"));
+    form->pbCancelarClick(nullptr);
+
+    QString titulo;
+    QStringList filas, opcionesVistas;
+    TModuloDatos::Ganchos().EditorRegistroINI = [&](TPeticionRegistroINI &p) {
+        titulo = p.Caption;
+        filas.clear();
+        for (TPeticionRegistroINI::TFila &f : p.Filas) {
+            filas << f.Nombre + u'=' + f.Valor;
+            if (f.Nombre == u"TipoEmisionFactura")
+                f.Valor = QStringLiteral("E-Mail");
+        }
+        opcionesVistas = p.OpcionesLineas;
+        return true;
+    };
+    const auto editar = [this](const char *campo) {
+        form->BuscarDatosDBEdit(form->ControlCampo(QString::fromUtf8(campo)));
+        return form->Table1->FieldByName(QString::fromUtf8(campo))->AsString();
+    };
+    const QString instrucciones = editar("Instrucciones");
+    EXPECT_EQ(titulo, QStringLiteral("Instrucciones"));
+    EXPECT_EQ(filas.value(0), QStringLiteral("AlbaranesValorados=SI"));
+    EXPECT_EQ(filas.size(), 49);
+    EXPECT_TRUE(filas.contains(QStringLiteral("TipoEmisionOferta=Papel")));
+    EXPECT_TRUE(opcionesVistas.contains(QStringLiteral("FormatoGNEFactura=UBL,XMLTLR")));
+    EXPECT_TRUE(instrucciones.contains(QStringLiteral("TipoEmisionFactura=E-Mail")));
+
+    // The FTP key reaches the editor masked; the untouched mask keeps the stored key.
+    const QString edi = editar("CadenaConexionEDI");
+    EXPECT_EQ(titulo, QStringLiteral("Instrucciones EDI"));
+    EXPECT_TRUE(filas.contains(QStringLiteral("ClaveAccesoFTP=********")));
+    EXPECT_TRUE(filas.contains(QStringLiteral("DireccionFTP=ftp.ejemplo.es")));
+    EXPECT_EQ(filas.size(), 21);
+    EXPECT_TRUE(opcionesVistas.contains(QStringLiteral("PlataformaEDI=EDICOM,EDIVERSA,NEXMART")));
+    EXPECT_EQ(DescifrarSecretoInstalacion(ValorParametro(QStringLiteral("ClaveAccesoFTP"), edi)),
+              QStringLiteral("secreta"));
+    TModuloDatos::Ganchos().EditorRegistroINI = nullptr;
+    form->pbCancelarClick(nullptr);
+}
+
+TEST_F(Clientes, TheReceiptLinesShowAsManyDiscountsAsTheSalesLines)
+{
+    for (int descuentos = 0; descuentos <= 3; ++descuentos) {
+        Empresa(QStringLiteral("DELETE FROM PARAGENE"));
+        Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, NumeroDtosLineaVenta) VALUES (1, ?)"), {descuentos});
+        ModuloDatos->ParamGenerales->Refresh();
+        ASSERT_TRUE(Abrir());
+        QStringList visibles;
+        const auto &columnas = form->DBGridRecibos->Columns();
+        for (int i = 0; i < columnas.Count(); ++i)
+            if (columnas.Items(i)->FieldName().startsWith(u"Dto") && columnas.Items(i)->Visible())
+                visibles << columnas.Items(i)->FieldName();
+        EXPECT_EQ(visibles.size(), descuentos) << visibles.join(u',').toStdString();
+        form->Close();
+        Application().ProcessMessages();
+    }
 }
