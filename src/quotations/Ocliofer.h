@@ -102,6 +102,7 @@ public:
     // columns' "..." edits them; tools and control ranges draw their first code.
     void DBGridDblClickRuta(TComponent *Sender);
     void DBGridEditButtonClickRuta(TComponent *Sender);
+    void ConstruirExpresionMargen();
     void DBGridDrawColumnCellRuta(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, unsigned State);
     void DataSource12DataChange(TField *Field);
     void PageControl3Change(TComponent *Sender);

@@ -13,6 +13,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/lists/Geneexpr.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -290,6 +291,10 @@ void TfOCLIOFER::DBGridEditButtonClickRuta(TComponent *Sender)
 {
     auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
     TField *campo = rejilla ? rejilla->SelectedField() : nullptr;
+    if (campo && rejilla == DBGrid5 && campo->FieldName() == u"Expresion") {
+        ConstruirExpresionMargen();
+        return;
+    }
     if (!campo || (rejilla != DBGrid2 && rejilla != DBGrid4))
         return;
     const struct
@@ -312,6 +317,22 @@ void TfOCLIOFER::DBGridEditButtonClickRuta(TComponent *Sender)
                                QString::fromUtf8(memo.Titulo);
         campo->SetAsString(
             VisualizarAsignarCampoTexto(tabla, titulo, campo->FieldName(), {}, QString::fromLatin1(memo.Busqueda)));
+    }
+}
+
+// The margin row's expression written with the expression builder over the route's cost variables.
+void TfOCLIOFER::ConstruirExpresionMargen()
+{
+    std::unique_ptr<TfGENEEXPR> generador(TForm::Create<TfGENEEXPR>(nullptr));
+    generador->ListaVariables = {QStringLiteral("VARIABLE"), QStringLiteral("PrecioOperacionesInternas"),
+                                 QStringLiteral("PrecioOperacionesExternas"), QStringLiteral("PrecioComponentes")};
+    if (generador->ShowModal() != mrOk || generador->Expresion.isEmpty())
+        return;
+    try {
+        Table15->Edit();
+        Table15->FieldByName(QStringLiteral("Expresion"))->SetAsString(generador->Expresion);
+    } catch (const std::exception &) {
+        // A row that cannot be edited keeps its expression.
     }
 }
 

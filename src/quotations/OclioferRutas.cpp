@@ -302,6 +302,9 @@ void TfOCLIOFER::CrearPaginasRuta()
                 if (rejilla != DBGrid3 && columna->FieldName() == QLatin1String(memo))
                     columna->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
         }
+    for (int i = 0; i < DBGrid5->Columns().Count(); ++i)
+        if (DBGrid5->Columns().Items(i)->FieldName() == u"Expresion")
+            DBGrid5->Columns().Items(i)->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
     for (TQVNDBGrid *rejilla : {DBGrid2, DBGrid4})
         rejilla->SetOnDrawColumnCell(
             [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {

@@ -15,6 +15,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
+#include <genew/lists/Geneexpr.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -355,6 +356,31 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal::FromString(u"26.6"));
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("Precio"))->AsBCD(), Decimal::FromString(u"26.6"));
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("TieneRutaAuxiliar"))->AsString(), QStringLiteral("SI"));
+
+    // The "..." of a margin's expression builds it over the route's cost variables; a cancel keeps it.
+    form->PageControl3->SetActivePage(form->PagMargenesRuta);
+    Columna(form->DBGrid5, QStringLiteral("Expresion"));
+    QStringList variables;
+    {
+        TModalScript guion;
+        guion.Answer(TModalScript::Press(QStringLiteral("pbCancelar")));
+        guion.Answer([&](TForm &Dialogo) {
+            auto *generador = dynamic_cast<TfGENEEXPR *>(&Dialogo);
+            ASSERT_NE(generador, nullptr);
+            variables = generador->ListaVariables;
+            generador->MemoExpresion->setPlainText(QStringLiteral("PrecioComponentes*20/100"));
+            TModalScript::Press(QStringLiteral("pbAceptar"))(Dialogo);
+        });
+        form->DBGrid5->EditButtonClick();
+        EXPECT_EQ(form->Table15->State(), TDataSetState::dsBrowse);
+        form->DBGrid5->EditButtonClick();
+        EXPECT_EQ(guion.Pending(), 0);
+    }
+    EXPECT_EQ(variables,
+              (QStringList{QStringLiteral("VARIABLE"), QStringLiteral("PrecioOperacionesInternas"),
+                           QStringLiteral("PrecioOperacionesExternas"), QStringLiteral("PrecioComponentes")}));
+    form->Table15->Post();
+    EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal::FromString(u"27.2"));
     form->editCantidadSimulador->SetText(QStringLiteral("10"));
     form->pbAplicar_SimularClick(nullptr);
     for (TTabSheet *pagina : {form->PagOperaciones, form->PagComponentes, form->PagAlternativas, form->PagMargenesRuta,
