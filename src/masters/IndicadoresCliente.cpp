@@ -46,8 +46,8 @@ TIndicadorCliente PedidosPendientesEnviar(qint64 CodigoCliente)
     ventas::Recorrer(
         QStringLiteral("SELECT LP.NumeroRegistro, P.Cambio, LP.Cantidad, ISNULL((SELECT SUM(Cantidad) FROM LALBARAN "
                        "WHERE NumeroRegistro = LP.NumeroRegistro AND LineaRegistro = LP.Linea), 0), LP.Precio, "
-                       "LP.Dto1, LP.Dto2, LP.Dto3 FROM LPEDIDO LP LEFT OUTER JOIN PEDIDO P ON P.NumeroRegistro = "
-                       "LP.NumeroRegistro WHERE LP.Estado IN ('Previsto', 'Pendiente') AND LP.CodigoCliente = ?"),
+                       "LP.Dto1, LP.Dto2, LP.Dto3 FROM PEDIDO P JOIN LPEDIDO LP ON LP.NumeroRegistro = "
+                       "P.NumeroRegistro WHERE P.CodigoCliente = ? AND LP.Estado IN ('Previsto', 'Pendiente')"),
         {CodigoCliente}, [&](const sql::Statement &Fila) {
             // Float columns read at the engine's scale: the product of five would pass 38 digits.
             const auto valor = [&Fila](int i) { return ventas::Importe(Fila.Value(i)).Normalized(); };

@@ -17,8 +17,8 @@ struct TIndicadorCliente
 };
 
 TIndicadorCliente OfertasPendientesAceptar(qint64 CodigoCliente);
-// What the order lines in "Previsto" or "Pendiente" still have to deliver,
-// at their price less their three discounts.
+// What the order lines in "Previsto" or "Pendiente" of the customer's orders
+// still have to deliver, at their price less their three discounts.
 TIndicadorCliente PedidosPendientesEnviar(qint64 CodigoCliente);
 // Only the note lines not invoiced; a note counts once.
 TIndicadorCliente AlbaranesPendientesFacturar(qint64 CodigoCliente);
