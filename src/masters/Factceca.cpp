@@ -797,9 +797,8 @@ QString TfFACTCECA::SentenciaCarga(const QString &Codigo) const
     const QString par =
         modoArticulo ? QStringLiteral("CA.CodigoArticulo = ") + M + QStringLiteral(" AND CA.CodigoCliente = C.Codigo")
                      : QStringLiteral("CA.CodigoCliente = ") + M + QStringLiteral(" AND CA.CodigoArticulo = A.Codigo");
-    const auto especificado = [&](const QString &X) {
-        return QStringLiteral("(SELECT CA.") + X + QStringLiteral(" FROM CLIEARTI CA WHERE ") + par + u')';
-    };
+    // The pair's terms are joined once: a missing row gives NULLs, which every test below takes as not specified.
+    const auto especificado = [](const QString &X) { return QStringLiteral("CA.") + X; };
     const auto propio = [&](const QString &X) {
         return modoArticulo
                    ? QStringLiteral("(SELECT A.") + X + QStringLiteral(" FROM ARTICULO A WHERE A.Codigo = ") + M + u')'
@@ -830,9 +829,7 @@ QString TfFACTCECA::SentenciaCarga(const QString &Codigo) const
             columna(x, caso(valor, valor + QStringLiteral(" <> ''"), propio(X), X));
     }
     // Whether the pair holds terms, by the one rule every reader keeps.
-    columna("HayEspecificacion",
-            QStringLiteral("ISNULL((SELECT ") + SentenciaHayEspecificacion(QStringLiteral("CA"), false) +
-                QStringLiteral(" FROM CLIEARTI CA WHERE ") + par + QStringLiteral("), ") + no + QStringLiteral(")"));
+    columna("HayEspecificacion", SentenciaHayEspecificacion(QStringLiteral("CA"), false));
     columna(
         "HayEspecificacionRango",
         QStringLiteral("CASE WHEN (SELECT COUNT(*) FROM CLIEARTR CR WHERE ") +
@@ -854,12 +851,14 @@ QString TfFACTCECA::SentenciaCarga(const QString &Codigo) const
         columna((QStringLiteral("ART") + QString::fromUtf8(x)).toUtf8().constData(), propio(QString::fromUtf8(x)));
     columna("ARTRangosPorLoteOptimo", no);
     columna("ARTEsPrecioNeto", no);
+    const QString terminos = QStringLiteral(" LEFT OUTER JOIN CLIEARTI CA ON ") + par;
     const QString desde =
-        modoArticulo ? QStringLiteral(" FROM CLIENTE C LEFT OUTER JOIN TARIFA T ON T.CodigoArticulo = ") + M +
-                           QStringLiteral(" AND T.NumeroTarifa = C.Tarifa ORDER BY C.Codigo ")
-                     : QStringLiteral(" FROM ARTICULO A LEFT OUTER JOIN TARIFA T ON A.Codigo = T.CodigoArticulo AND "
-                                      "T.NumeroTarifa = (SELECT Tarifa FROM CLIENTE WHERE Codigo = ") +
-                           M + QStringLiteral(")  ORDER BY A.Codigo ");
+        modoArticulo
+            ? QStringLiteral(" FROM CLIENTE C LEFT OUTER JOIN TARIFA T ON T.CodigoArticulo = ") + M +
+                  QStringLiteral(" AND T.NumeroTarifa = C.Tarifa") + terminos + QStringLiteral(" ORDER BY C.Codigo ")
+            : QStringLiteral(" FROM ARTICULO A LEFT OUTER JOIN TARIFA T ON A.Codigo = T.CodigoArticulo AND "
+                             "T.NumeroTarifa = (SELECT Tarifa FROM CLIENTE WHERE Codigo = ") +
+                  M + u')' + terminos + QStringLiteral("  ORDER BY A.Codigo ");
     return QStringLiteral("INSERT INTO ") + TablaTemporalGeneral() + QStringLiteral(" (") +
            columnas.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
            (modoArticulo ? QStringLiteral("C.Codigo, ") : QStringLiteral("A.Codigo, ")) +
