@@ -132,6 +132,7 @@ TfALMAARTI::TfALMAARTI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearDetalles();
     CrearCifras();
     CrearVistasStock();
+    CrearEnlaces();
     SetOnCreate([this](TComponent *Sender) { FormCreateArticulo(Sender); });
     DataSource1->SetOnDataChange([this](TDataSource *Sender, TField *Field) {
         TFormMaestro::DataSource1DataChange(Sender, Field);
@@ -222,8 +223,8 @@ void TfALMAARTI::CrearCifras()
     // Beside the tariffs' title, under the page's fields.
     TTabSheet *precios = Pagina(QStringLiteral("PaginaPrecios"));
     const int y = FinPagina(QStringLiteral("PaginaPrecios")) - 3;
-    Etiqueta(precios, QStringLiteral("PrecioMedio"), TBounds{230, y + 3, 150, 17}, QStringLiteral("Precio Medio"));
-    EditPrecioMedio = Add<TEdit>(precios, QStringLiteral("EditPrecioMedio"), TBounds{385, y, 120, 23}, [](TEdit &e) {
+    Etiqueta(precios, QStringLiteral("PrecioMedio"), TBounds{230, y + 3, 96, 17}, QStringLiteral("Precio Medio"));
+    EditPrecioMedio = Add<TEdit>(precios, QStringLiteral("EditPrecioMedio"), TBounds{330, y, 100, 23}, [](TEdit &e) {
         e.SetReadOnly(true);
         e.setAlignment(Qt::AlignRight);
     });

@@ -104,6 +104,19 @@ public:
     // The document queries' usual range: from the last day of the month of
     // Hoy less 365 days to that day, as date texts.
     static QPair<QString, QString> RangoHabitual(const QDate &Hoy);
+    // The customers who received the article by a sale, or the suppliers of
+    // its goods receipts, in the detail viewer.
+    void VerClienteOProveedorHabitualClick(TComponent *Sender);
+    // The customers' or suppliers' terms for the article with their net prices.
+    void pbVerEspecificacionesClick(TComponent *Sender);
+    // The customer-article master on the usual customer and the article, on a
+    // new row with both codes when the pair has none. This program has no
+    // supplier-article master: that link always says so.
+    void pbIrA_EspecificacionesClienteArticuloClick(TComponent *Sender);
+    void pbIrA_EspecificacionesProveedorArticuloClick(TComponent *Sender);
+    TSpeedButton *pbVer_ClienteHabitual = nullptr, *pbVer_ProveedorHabitual = nullptr,
+                 *pbVer_EspecificacionesPorProveedor = nullptr, *pbVer_EspecificacionesPorCliente = nullptr,
+                 *pbIrA_EspecificacionesClienteArticulo = nullptr, *pbIrA_EspecificacionesProveedorArticulo = nullptr;
     // The article under a new code with its fields and detail rows (not its
     // specifications, photo or stock), all of it or nothing.
     void pbDuplicarClick(TComponent *Sender);
@@ -124,6 +137,7 @@ private:
     void CrearCifras();
     void CrearVistasStock();
     void CrearPanelesStock();
+    void CrearEnlaces();
     // The stock, its dates and the panels of the "Stocks" page.
     void CalcularPaginaStocks(const QString &Codigo);
     // The batches or the versions' stock, when their page is shown.

@@ -6,9 +6,14 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/lists/Genevdet.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/MDCommonComercial.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 #include <support/ImprimirQString.h>
@@ -24,6 +29,27 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
+
+// Stands for the customer-article master, which sits above the warehouse.
+class TfFACTECLA : public TForm
+{
+    QVN_PUBLISHED
+public:
+    explicit TfFACTECLA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTECLA"))
+    {
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName("CLIEARTI"); });
+        Add<TEdit>(this, QStringLiteral("EditCodigoArticulo"), TBounds{8, 8, 100, 23});
+        SetOnCreate([this](TComponent *) { AbrirTablasForm(this); });
+        SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
+    }
+    TQVNTable *Table1;
+};
+
+const TMetaClass &TfFACTECLA::StaticMetaClass()
+{
+    static const TMetaClass meta(QStringLiteral("TfFACTECLA"), &TForm::StaticMetaClass());
+    return meta;
+}
 
 class StocksArticulo : public FormsAlmacenFixture
 {
@@ -197,6 +223,78 @@ TEST_F(StocksArticulo, StockQueryInTheChosenUnit)
     ASSERT_TRUE(maestro && maestro->isVisible());
     EXPECT_EQ(dynamic_cast<TfALMAARTI *>(maestro.data())->Table1->FieldByName(QStringLiteral("Codigo"))->AsString(),
               QStringLiteral("A1"));
+}
+
+TEST_F(StocksArticulo, UsualCustomersAndTermsOfAnArticleWithQuotesInItsCode)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("CLIEARTI")}));
+    Articulo("O'RING", "", "0", "", "0");
+    Articulo("A\"2", "", "0", "", "0");
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (10, 'Diez'), (11, 'Once'), (12, 'Doce')"));
+    Empresa(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, CodigoCuenta, Cantidad) "
+                           "VALUES (1, 'O''RING', 'SV', 11, 1), (2, 'O''RING', 'EC', 12, 1), "
+                           "(3, 'A\"2', 'SV', 12, 1)"));
+    Empresa(QStringLiteral("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, PrecioVenta, DtoLinea1, DtoLinea2, "
+                           "DtoLinea3) VALUES (10, 'O''RING', 200, 10, 50, 0)"));
+    form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
+    ASSERT_TRUE(form);
+    const auto visor = [this](TSpeedButton *Boton, void (TfALMAARTI::*Click)(TComponent *)) {
+        QStringList filas;
+        TModalScript guion;
+        guion.Answer([&](TForm &f) {
+            auto &v = static_cast<TfGENEVDET &>(f);
+            filas << v.Caption();
+            TDataSet *d = v.DataSource1->DataSet();
+            for (d->First(); !d->Eof(); d->Next())
+                filas << d->Fields(0)->AsString() + u'|' + d->Fields(1)->AsString() + u'|' +
+                             d->Fields(d->FieldCount() - 1)->AsString();
+            v.Close();
+        });
+        (form->*Click)(Boton);
+        return filas;
+    };
+    for (const char *codigo : {"O'RING", "A\"2"}) {
+        ASSERT_TRUE(form->Table1->FindKey({QString::fromUtf8(codigo)}));
+        const QString otro =
+            QString::fromUtf8(codigo) == u"O'RING" ? QStringLiteral("11|Once|Once") : QStringLiteral("12|Doce|Doce");
+        EXPECT_EQ(visor(form->pbVer_ClienteHabitual, &TfALMAARTI::VerClienteOProveedorHabitualClick),
+                  (QStringList{QStringLiteral("Clientes del Artículo: ") + QString::fromUtf8(codigo), otro}));
+    }
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("O'RING")}));
+    EXPECT_EQ(visor(form->pbVer_EspecificacionesPorCliente, &TfALMAARTI::pbVerEspecificacionesClick),
+              (QStringList{QStringLiteral("Especificaciones por Cliente del Artículo: O'RING"),
+                           QStringLiteral("10|Diez|90")}));
+
+    // The customer-article master: none without a usual customer, then on the
+    // pair's new row; the supplier's link is not in this program.
+    mensajes.Mostrados.clear();
+    form->pbIrA_EspecificacionesClienteArticuloClick(nullptr);
+    form->pbIrA_EspecificacionesProveedorArticuloClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), (QStringList{QStringLiteral("¡Debe definir previamente un Cliente Habitual!"),
+                                              QStringLiteral("¡Debe definir previamente un Proveedor Habitual!")}));
+    Empresa(QStringLiteral("UPDATE ARTICULO SET CodigoCliente = 11, CodigoProveedor = 3"));
+    form->Table1->Refresh();
+    ASSERT_TRUE(form->Table1->FindKey({QStringLiteral("O'RING")}));
+    mensajes.Mostrados.clear();
+    form->pbIrA_EspecificacionesClienteArticuloClick(nullptr);
+    form->pbIrA_EspecificacionesProveedorArticuloClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(),
+              (QStringList{QStringLiteral("¡Imposible ejecutar el Maestro de Especificaciones Cliente-Artículo!. "
+                                          "Inténtelo con la aplicación de Facturación."),
+                           QStringLiteral("¡Imposible ejecutar el Maestro de Especificaciones Proveedor-Artículo!. "
+                                          "Inténtelo con la aplicación de Cartera de Compras.")}));
+    RegistrarClaseForm(QStringLiteral("fFACTECLA"), ClaseForm<TfFACTECLA>());
+    const auto fuera = OnScopeExit([] { RegistrarClaseForm(QStringLiteral("fFACTECLA"), nullptr); });
+    mensajes.Mostrados.clear();
+    form->pbIrA_EspecificacionesClienteArticuloClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("No existe el registro en el Maestro de Especificaciones "
+                                                            "Cliente-Artículo. Pulse aceptar para darlo de alta.")});
+    auto *maestro = dynamic_cast<TfFACTECLA *>(Screen().FindForm(QStringLiteral("fFACTECLA")));
+    ASSERT_TRUE(maestro);
+    EXPECT_EQ(maestro->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), 11);
+    EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), QStringLiteral("O'RING"));
+    maestro->Table1->Cancel();
 }
 
 TEST_F(StocksArticulo, Captura)
