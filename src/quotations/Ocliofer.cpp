@@ -408,6 +408,16 @@ void TfOCLIOFER::LanzarPedidoYOdenesClick(TComponent *)
                      QStringLiteral(" ya tiene pedido asociado."));
         return;
     }
+    for (const auto &[respuesta, pregunta] :
+         {std::pair{&CopiarDescAmpliadaArticulo, "¿Desea copiar la descripción ampliada de las líneas de la oferta al "
+                                                 "artículo correspondiente?"},
+          std::pair{&CopiarDocumentacionElectronicaAlPedido,
+                    "¿Desea copiar la documentación electrónica de la oferta al pedido?"}})
+        if (respuesta->isEmpty()) {
+            QString elegida;
+            MensajeConfirmacion(QString::fromUtf8(pregunta), QStringLiteral("NO"), elegida);
+            *respuesta = elegida == u"SI" ? QStringLiteral("SI") : QStringLiteral("NO");
+        }
     int serie = -1;
     if (MDPedidos) {
         TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
@@ -419,7 +429,10 @@ void TfOCLIOFER::LanzarPedidoYOdenesClick(TComponent *)
             serie = codigo.trimmed().toInt();
         }
     }
-    const TPedidoDesdeOferta pedido = GenerarPedidoDesdeOferta(numero, {linea}, serie);
+    const TPedidoDesdeOferta pedido =
+        GenerarPedidoDesdeOferta(numero, {linea}, serie,
+                                 {.DescripcionAmpliadaArticulo = CopiarDescAmpliadaArticulo == u"SI",
+                                  .DocumentacionElectronica = CopiarDocumentacionElectronicaAlPedido == u"SI"});
     if (pedido.NumeroRegistro == 0)
         MensajeAviso(pedido.Motivo);
     else if (Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString().trimmed().isEmpty())

@@ -71,6 +71,8 @@ public:
     bool importandoOperaciones = false;
     bool convirtiendoTiempos = false;
     QString SexagesimalOCentesimal;
+    // What goes with an order made from the lines ("SI"/"NO"), asked once for the form's life.
+    QString CopiarDescAmpliadaArticulo, CopiarDocumentacionElectronicaAlPedido;
     TValidacionRuta ValidacionRuta;
     TPropagacionComponentes PropagacionComponentes;
 

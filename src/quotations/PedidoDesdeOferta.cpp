@@ -53,7 +53,8 @@ int LineaConPedido(int NumeroOferta, const QList<int> &Lineas)
     return 0;
 }
 
-TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &Lineas, int CodigoSerie)
+TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &Lineas, int CodigoSerie,
+                                            const TCopiasPedidoOferta &Copias)
 {
     TPedidoDesdeOferta R;
     const auto Conexion = ConexionEmpresa();
@@ -146,6 +147,27 @@ TPedidoDesdeOferta GenerarPedidoDesdeOferta(int NumeroOferta, const QList<int> &
                 {Numero, Linea++, Hoy, Importe.ToVariant(), EstadoLinea, NumeroOferta, LineaOferta});
             Ejecutar(*Conexion, QStringLiteral("UPDATE LOFERTA SET Estado = ? WHERE NumeroOferta = ? AND Linea = ?"),
                      {EstadoOferta::Aceptada, NumeroOferta, LineaOferta});
+            if (Copias.DescripcionAmpliadaArticulo)
+                Ejecutar(*Conexion,
+                         QStringLiteral("UPDATE ARTICULO SET DescripcionAmpliada = (SELECT L.DescripcionAmpliada FROM "
+                                        "LOFERTA L WHERE L.NumeroOferta = ? AND L.Linea = ?) WHERE Codigo = (SELECT "
+                                        "L.CodigoArticulo FROM LOFERTA L WHERE L.NumeroOferta = ? AND L.Linea = ? AND "
+                                        "L.CodigoArticulo <> '' AND L.DescripcionAmpliada IS NOT NULL AND "
+                                        "L.DescripcionAmpliada NOT LIKE '')"),
+                         {NumeroOferta, LineaOferta, NumeroOferta, LineaOferta});
+        }
+        if (Copias.DocumentacionElectronica) {
+            try {
+                Ejecutar(*Conexion,
+                         QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, "
+                                        "Descripcion) SELECT 'PEDIDO', ?, Nombre, Ubicacion, Descripcion FROM DOCUTRON "
+                                        "WHERE NombreTabla = 'OFERTA' AND ClaveTabla = ?"),
+                         {QString::number(Numero), QString::number(NumeroOferta)});
+            } catch (const sql::SqlError &E) {
+                // A company without attached documents has no table of them: nothing to copy.
+                if (E.kind() != sql::SqlError::Kind::MissingObject)
+                    throw;
+            }
         }
     } catch (const std::exception &E) {
         Transaccion.Deshacer();

@@ -239,11 +239,22 @@ TEST_F(OclioferTest, TheCurrentLineBecomesAnOrderOnce)
     EXPECT_EQ(EscalarEmpresa("SELECT Estado FROM LOFERTA WHERE NumeroOferta = 1001 AND Linea = 2").toString(),
               QStringLiteral("Aceptada"));
 
+    // What goes with the order is asked once for the form.
+    const QString pregunta = QStringLiteral("¿Desea copiar la documentación electrónica de la oferta al pedido?");
+    EXPECT_TRUE(mensajes.Textos().contains(pregunta));
+    EXPECT_EQ(form->CopiarDescAmpliadaArticulo, QStringLiteral("NO"));
+    mensajes.Mostrados.clear();
+    ASSERT_TRUE(form->Table2->FindKey({1001, 1}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->LanzarPedidoYOdenesClick(nullptr);
+    EXPECT_FALSE(mensajes.Textos().contains(pregunta));
+    ASSERT_TRUE(form->Table2->FindKey({1001, 2}));
+
     // Again on the same line: refused, nothing written.
     mensajes.Respuestas = {QStringLiteral("SI")};
     form->LanzarPedidoYOdenesClick(nullptr);
     EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("La línea 2 ya tiene pedido asociado."));
-    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 1);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 2);
 }
 
 // PARAOCLI.AgregarPrecioAEspec "SI": a posted line offers its terms to the

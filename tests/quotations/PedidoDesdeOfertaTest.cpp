@@ -74,6 +74,27 @@ TEST_F(PedidoDesdeOfertaTest, ChosenLinesBecomeAnOrder)
     EXPECT_EQ(LineaConPedido(5, {2}), 0);
 }
 
+TEST_F(PedidoDesdeOfertaTest, TheCopiesAskedForGoWithTheOrder)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("DOCUTRON")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, DescripcionAmpliada) VALUES ('A-001', 'Tubo', 'antes'), "
+            "('A-002', 'Tubo', 'antes'), ('A-003', 'Tubo', 'antes')");
+    Empresa("UPDATE LOFERTA SET DescripcionAmpliada = ? WHERE Linea = 1", {QStringLiteral("Tubo 1/2\" 'inox'")});
+    Empresa("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) VALUES ('OFERTA', '5', 'plano.pdf', "
+            "'/docs/plano.pdf'), ('OFERTA', '50', 'otro.pdf', '/docs/otro.pdf')");
+    // Without the copies nothing but the order is written.
+    ASSERT_NE(GenerarPedidoDesdeOferta(5, {3}).NumeroRegistro, 0);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM DOCUTRON WHERE NombreTabla = 'PEDIDO'"), "0");
+    // A line with an extended description gives it to its article; one without leaves the article's.
+    const int pedido = GenerarPedidoDesdeOferta(5, {1, 2}, -1, {true, true}).NumeroRegistro;
+    ASSERT_NE(pedido, 0);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo, DescripcionAmpliada FROM ARTICULO ORDER BY Codigo")),
+              (QStringList{QStringLiteral("A-001|Tubo 1/2\" 'inox'"), QStringLiteral("A-002|antes"),
+                           QStringLiteral("A-003|antes")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ClaveTabla, Nombre, Ubicacion FROM DOCUTRON WHERE NombreTabla = 'PEDIDO'")),
+              QStringList{QString::number(pedido) + QStringLiteral("|plano.pdf|/docs/plano.pdf")});
+}
+
 TEST_F(PedidoDesdeOfertaTest, AFailureLeavesTheFileAsItWas)
 {
     // The order lines cannot be written: no header stays, no quotation line is accepted.
