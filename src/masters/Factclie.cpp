@@ -437,7 +437,7 @@ void TfFACTCLIE::FormCreateCliente(TComponent *Sender)
     };
     for (const auto &[campo, salida] : salidas)
         if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
-            control->SetOnExit([this, salida](TComponent *Sender) { (this->*salida)(Sender); });
+            control->SetOnExit([this, salida = salida](TComponent *Sender) { (this->*salida)(Sender); });
     for (const char *campo :
          {"DiaPago1", "DiaPago2", "DiaPago3", "MesVacaciones", "FrecuenciaVisita", "FechaProximaVisita"})
         if (TControl *control = ControlCampo(QString::fromUtf8(campo)))
@@ -829,7 +829,7 @@ void TfFACTCLIE::CrearDetalles()
     DirAlternativa->SetBeforePost([this](TDataSet *DataSet) { DirAlternativaBeforePost(DataSet); });
     for (auto [tabla, grid] :
          {std::pair{Vencimiento, DBGridVencimiento}, std::pair{CentroAdministrativo, DBGridCentroAdministrativo}})
-        tabla->SetOnNewRecord([this, tabla, grid](TDataSet *) {
+        tabla->SetOnNewRecord([this, tabla = tabla, grid = grid](TDataSet *) {
             grid->SetSelectedIndex(0);
             tabla->FieldByName(QStringLiteral("CodigoCliente"))->SetAsString(EditCodigo->text().trimmed());
             if (tabla == CentroAdministrativo)

@@ -65,7 +65,7 @@ TfOCLICVIS::TfOCLICVIS(TComponent *AOwner) : TForm(AOwner)
     for (auto [desde, hasta] :
          {std::pair{EditDesdeCliente, EditHastaCliente}, std::pair{EditDesdeVisita, EditHastaVisita},
           std::pair{EditDesdeAgente, EditHastaAgente}})
-        desde->SetOnExit([desde, hasta](TComponent *) {
+        desde->SetOnExit([desde = desde, hasta = hasta](TComponent *) {
             if (desde->Text().trimmed() != u"0")
                 hasta->SetText(desde->Text());
         });

@@ -338,7 +338,7 @@ void TfFACTHFAC::CrearControles()
         for (const auto &[nombre, titulo] :
              {std::pair{"GenerarFacturaRectificativaNegativa", "Generar Factura Rectificativa Negativa (Abono)"},
               std::pair{"GenerarFacturaRectificativaPositiva", "Generar Factura Rectificativa Positiva"}})
-            ficha->Add(Add<TMenuItem>(QString::fromLatin1(nombre), [&](TMenuItem &i) {
+            ficha->Add(Add<TMenuItem>(QString::fromLatin1(nombre), [&, titulo = titulo](TMenuItem &i) {
                 i.SetCaption(QString::fromUtf8(titulo));
                 i.SetOnClick(rectificativa);
             }));

@@ -531,8 +531,8 @@ int TFormMaestro::CrearPaginas()
     const int anchoPagina = declaracion_.Ancho - 12;
     for (int i = 0; i < declaracion_.Paginas.size(); ++i) {
         const auto &[nombre, titulo] = declaracion_.Paginas[i];
-        auto *pagina =
-            Add<TTabSheet>(PageControl1, nombre, TAlign::alClient, [&titulo](TTabSheet &t) { t.SetCaption(titulo); });
+        auto *pagina = Add<TTabSheet>(PageControl1, nombre, TAlign::alClient,
+                                      [&titulo = titulo](TTabSheet &t) { t.SetCaption(titulo); });
         const int util = anchoPagina - (i == 0 && declaracion_.Piezas.Foto ? 185 : 0);
         const int anchoColumna = util / 2;
         int total = 0;
