@@ -915,19 +915,37 @@ void TfFACTCLIE::CalculoLineaRecibo()
 {
     if (Recibo->State() == TDataSetState::dsBrowse || !MDAlmacen)
         return;
-    const auto decimal = [this](const char *Campo) {
-        return DecimalDeDouble(Recibo->FieldByName(QString::fromUtf8(Campo))->AsFloat());
-    };
-    const Decimal cantidad = decimal("Cantidad"), precio = decimal("Precio");
+    const auto campo = [this](const char *Nombre) { return Recibo->FieldByName(QString::fromUtf8(Nombre)); };
+    const TField *seleccionado = DBGridRecibos->SelectedField();
+    const QString columna = seleccionado ? seleccionado->FieldName() : QString();
+    const int cliente = Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger();
+    const QString articulo = campo("CodigoArticulo")->AsString();
+    // A new article brings its texts (the customer's terms first) and its price is to be typed again.
+    const bool otroArticulo = columna == u"CodigoArticulo" && CamposModificados.contains(columna);
+    if (otroArticulo) {
+        const QVariant datos =
+            MDAlmacen->MirarEspecificacionCliente(cliente, articulo, QStringLiteral("Descripcion;DescripcionAmpliada"));
+        if (datos.isValid()) {
+            const QVariantList valores = datos.toList();
+            campo("Descripcion")->SetAsString(valores.value(0).toString());
+            if (ModuloDatos && ModuloDatos->CampoParamGenerales(QStringLiteral("IncorporarDAmpliadaVenta")) == u"SI")
+                campo("DescripcionAmpliada")->SetAsString(valores.value(1).toString());
+        }
+        if (!CamposModificados.contains(u"Precio"))
+            CamposModificados << QStringLiteral("Precio");
+    }
+    if (otroArticulo || (columna == u"Cantidad" && CamposModificados.contains(columna))) {
+        campo("PorcentajeIVA")->SetAsBCD(MDAlmacen->PorcentajeIVAVenta(cliente, articulo, QString()));
+        campo("PorcentajeRgo")->SetAsBCD(MDAlmacen->PorcentajeRgoVenta(cliente, articulo, QString()));
+    }
+    const Decimal cantidad = campo("Cantidad")->AsBCD(), precio = campo("Precio")->AsBCD();
     const bool cambiado = std::any_of(CamposModificados.begin(), CamposModificados.end(),
                                       [](const QString &c) { return c != u"CodigoArticulo"; });
-    if (cantidad == Decimal() || precio == Decimal() || !cambiado)
+    if (cantidad.IsZero() || precio.IsZero() || !cambiado)
         return;
-    Recibo->FieldByName(QStringLiteral("Importe"))
-        ->SetAsFloat(MDAlmacen
-                         ->CalculaImporteLinea(cantidad, precio, decimal("Dto1"), decimal("Dto2"), decimal("Dto3"),
-                                               Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger())
-                         .ToDouble());
+    campo("Importe")->SetAsBCD(MDAlmacen->CalculaImporteLinea(
+        cantidad, precio, campo("Dto1")->AsBCD(), campo("Dto2")->AsBCD(), campo("Dto3")->AsBCD(),
+        Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger()));
 }
 
 void TfFACTCLIE::ComprobarEliminacion()

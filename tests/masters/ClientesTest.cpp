@@ -23,6 +23,8 @@
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
+#include <warehouse/MDAlmacen.h>
+#include <warehouse/RegistroAlmacen.h>
 
 #include <QComboBox>
 
@@ -164,6 +166,7 @@ protected:
         Modulo();
         modulo.reset();
         RegistrarFormsMaestros();
+        RegistrarModulosAlmacen();
         InstalarServiciosFormularios();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
         ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
@@ -755,4 +758,35 @@ TEST_F(Clientes, TheReceiptLinesShowAsManyDiscountsAsTheSalesLines)
         form->Close();
         Application().ProcessMessages();
     }
+}
+
+TEST_F(Clientes, AReceiptLineTakesItsArticlesTextsAndVATAndItsAmount)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ARTICULO")}));
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, ModalidadIVA) VALUES (57, 'Cliente', 'Normal')"));
+    Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, TipoIVA) VALUES ('A-001', 'Tornillo', 1)"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(MDAlmacen);
+    ModuloDatos->PorcentajeIVA[1] = Decimal(21);
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    form->Recibo->Append();
+    const auto campo = [this](const char *nombre) { return form->Recibo->FieldByName(QString::fromUtf8(nombre)); };
+    form->DBGridRecibos->SetSelectedIndex(0);
+    campo("CodigoArticulo")->SetAsString(QStringLiteral("A-001"));
+    form->CalculoLineaRecibo();
+    EXPECT_EQ(campo("Descripcion")->AsString(), QStringLiteral("Tornillo"));
+    EXPECT_EQ(campo("PorcentajeIVA")->AsBCD(), Decimal(21));
+    const struct
+    {
+        int cantidad, precio;
+        const char *importe;
+    } casos[] = {{2, 10, "20"}, {3, 0, "20"}, {5, 3, "15"}};
+    form->DBGridRecibos->SetSelectedIndex(3);
+    for (const auto &c : casos) {
+        campo("Cantidad")->SetAsInteger(c.cantidad);
+        campo("Precio")->SetAsInteger(c.precio);
+        form->CalculoLineaRecibo();
+        EXPECT_EQ(campo("Importe")->AsBCD(), Decimal::FromString(QString::fromUtf8(c.importe))) << c.cantidad;
+    }
+    form->Recibo->Cancel();
 }
