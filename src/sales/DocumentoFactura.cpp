@@ -4,6 +4,7 @@
 
 #include "GanchosTributarios.h"
 #include "MDFacturacion.h"
+#include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
 
 #include <accounting/MDContabilidad.h>
@@ -526,6 +527,17 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
                  DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Efectivo"), Opc.DatosTicket))));
     Poner(Temporal, QStringLiteral("NombreEmpresaSCRAP"), ParametroFacturacion(QStringLiteral("NombreEmpresaSCRAP")));
     Poner(Temporal, QStringLiteral("NumeroRegistroSCRAP"), ParametroFacturacion(QStringLiteral("NumeroRegistroSCRAP")));
+    if (MDFacturacion && !Provisional()) {
+        const Decimal scrap = MDFacturacion->CalculaImporteAportacionSCRAP(
+            int(NumeroFactura), ParametroFacturacion(QStringLiteral("ModalidadSCRAP")));
+        if (!scrap.IsZero()) {
+            PonerImporte(Temporal, QStringLiteral("ImporteSCRAP"), scrap);
+            Poner(Temporal, QStringLiteral("TextoSCRAP"),
+                  QStringLiteral("Aportación a ") + ParametroFacturacion(QStringLiteral("NombreEmpresaSCRAP")) +
+                      QStringLiteral(" según RD 1055/2022 de: ") + FormatFloat(QStringLiteral("#,##0.00##"), scrap) +
+                      QStringLiteral(" €"));
+        }
+    }
 
     // Tax identifiers: a provisional document carries none.
     if (!Provisional() && ParametroGeneral(QStringLiteral("TieneTicketBAI")) == u"SI" &&
@@ -557,15 +569,15 @@ bool TDocumentoFactura::RellenarVencimientos(const QVariantMap &FacturaLeida, co
                                              bool Vencimientos)
 {
     const Decimal total = ventas::Importe(FacturaLeida.value(QStringLiteral("TotalFactura")));
-    const bool pagos = total.Sign() < 0 && GanchosContabilidad().GestionEfectosNegativos() == u"SI";
+    const QString tabla = TablaEfectosFactura(total, GanchosContabilidad().GestionEfectosNegativos());
+    const bool pagos = tabla == u"PAGO";
     const int ejercicio = GanchosContabilidad().GetEjercicio(FechaDe(FacturaLeida.value(QStringLiteral("Fecha"))));
     QList<QVariantMap> efectos;
     try {
         efectos = Filas(QStringLiteral("SELECT * FROM ") +
                             TMDFacturacion::PrefijoEmpresaContable(
                                 int(Entero(FacturaLeida.value(QStringLiteral("EmpresaContable"))))) +
-                            (pagos ? QStringLiteral("PAGO") : QStringLiteral("COBRO")) +
-                            QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ? AND NumeroOrden ") +
+                            tabla + QStringLiteral(" WHERE Ejercicio = ? AND NumeroEfecto = ? AND NumeroOrden ") +
                             (pagos ? QStringLiteral(">= 100") : QStringLiteral("<= 100")) +
                             QStringLiteral(" ORDER BY NumeroOrden"),
                         {ejercicio, NumeroFactura});

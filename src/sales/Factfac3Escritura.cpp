@@ -71,6 +71,20 @@ QString TfFACTFAC3::EscribirFactura(const QString &Modalidad, int CodigoSerie, i
     const QString sentencia = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (NumeroFactura, ") +
                               columnas.join(u',') + QStringLiteral(") VALUES (?") +
                               QStringLiteral(", ?").repeated(columnas.size()) + u')';
+    // A chained series under a tax channel is numbered, dated and linked to
+    // its chain as the channel asks.
+    if (!provisional && (TieneFirmaTicketBAI() || TieneRegistroSDH()) && EsSerieEncadenada(CodigoSerie)) {
+        QVariantMap fila;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            fila.insert(columnas[i], valores[i + 1]);
+        const QString generada = MDFacturacion->InsertarFacturaTributaria(
+            TieneFirmaTicketBAI() ? TMDFacturacion::TCanalTributario::TicketBAI : TMDFacturacion::TCanalTributario::SDH,
+            CodigoSerie, fila);
+        if (generada.startsWith(QLatin1String("Error:")))
+            return generada;
+        Numero = generada.toInt();
+        return {};
+    }
     const bool forzado = MDFacturacion->Parametro(QStringLiteral("ForzarNFacturaANAlbaran")) == u"SI";
     int numero = provisional ? MDFacturacion->SiguienteFacturaDisponible(CodigoSerie, Provisional) : Numero;
     for (int intento = 0;; ++intento) {

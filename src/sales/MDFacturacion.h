@@ -107,6 +107,15 @@ public:
     // the listing, nothing was written, the signature or the storing failed,
     // the platform did not take it or the mail was not sent (reason shown).
     bool EnviarFacturaPorEMail(int NumeroFactura, const QString &Opciones);
+    // One value of a master record's instructions memo (Name=Value lines).
+    // A web user without its own address or name ("DirecCorreoElectronico",
+    // "Nombre") takes its owner's: an agent's for a code "AG…", a customer's
+    // for "CL…". Empty when missing.
+    QString GetValorInstruccionAgente(int CodigoAgente, const QString &NombreCampo);
+    QString GetValorInstruccionCliente(int CodigoCliente, const QString &NombreCampo);
+    QString GetValorInstruccionResponsableCuenta(int CodigoResponsableCuenta, const QString &NombreCampo);
+    QString GetValorInstruccionTransportista(int CodigoTransportista, const QString &NombreCampo);
+    QString GetValorInstruccionUsuarioWeb(const QString &CodigoUsuarioWeb, const QString &NombreCampo);
     // The customer's TipoEmisionFactura: "E-Mail GNE" goes to the exchange
     // platform, "E-Mail Factura-e" in a mass sending by mail with the
     // electronic invoice, anything else by ordinary mail.
@@ -227,6 +236,27 @@ public:
     // receivables, Intrastat entries and attachments: all or, on any error,
     // nothing. The errors, each followed by CR LF; "" when deleted.
     QString EliminarFactura(int NumeroFactura, const QString &Opciones = {});
+    // Invoices reported to TicketBAI or to the invoice-record service
+    // (MDFacturacionEncadenamiento.cpp), from Name=Value lines of FACTURA
+    // columns. A chained series numbers the invoice (a number taken meanwhile
+    // retried, at most 100 times) and dates it at the server's time (not one
+    // on others' behalf, nor under TicketBAI one of "Facturas Art.17 TBAI");
+    // any other takes "NumeroFactura" of Datos. With the company's channel
+    // the invoice is linked to the one issued just before it in its chain
+    // (NumeroFacturaAnterior; NULL for the first; TicketBAI chains signed ones
+    // only unless ModoDemo holds "TicketBAIDemo"). One unit of work joining
+    // the caller's: the number, or "Error: " and the reason with nothing
+    // written. GenerarFacturaSDH has the service check the invoice before
+    // committing: its reply when refused.
+    QString GenerarFacturaTicketBAI(int CodigoSerie, const QString &Datos);
+    QString GenerarFacturaSDH(int CodigoSerie, const QString &Datos, const QString &Modalidad);
+    enum class TCanalTributario
+    {
+        TicketBAI,
+        SDH
+    };
+    // The same from the row's values, inside the caller's unit of work (which it fails on an error).
+    QString InsertarFacturaTributaria(TCanalTributario Canal, int CodigoSerie, QVariantMap Columnas);
     // The series a note is invoiced in: the first of "Facturas de Terceros"
     // for a note invoiced on others' behalf, of "Facturas Rectificativas" for
     // one that rectifies (the first series when none has it); otherwise the
@@ -252,6 +282,13 @@ public:
     QString ActualizaDatosIntrastat(int NumeroFactura);
     // The tax origins whose invoices have Intrastat entries.
     static bool EsOrigenIntrastat(const QString &Origen);
+    // The recycling contribution of a national invoice, by ModalidadSCRAP:
+    // "Articulo", each line's quantity by its article's ecological factor and
+    // price (the rate numbered as the invoice's year); "Envase", the same for
+    // lines of packaging articles; "ListaEmpaque", each package of the lines'
+    // packing lists by its packaging's factor and price. 0 for another mode,
+    // another origin or when nothing matches.
+    Decimal CalculaImporteAportacionSCRAP(int NumeroFactura, const QString &ModalidadSCRAP);
 
     // Customer credit risk (MDFacturacionRiesgo.cpp), when PARAFACT's
     // ControlRiesgosCliente is "SI" or "P1" ("P1": pending orders do not

@@ -2,7 +2,8 @@
 // document, write the PDF mailed (EnvioDocumentos.h). An invoice may be
 // signed and kept in the database first, and goes by the channel its
 // customer asks for: ordinary mail, the exchange platform or, in a mass
-// sending, mail with its electronic invoice.
+// sending, mail with its electronic invoice. Also the values of the masters'
+// instruction memos.
 #include "DocumentoAlbaran.h"
 #include "DocumentoFactura.h"
 #include "GanchosPlataforma.h"
@@ -167,9 +168,7 @@ bool TMDFacturacion::EnviarFacturaPorEMail(int NumeroFactura, const QString &Opc
     const bool yaEnviada = ObtenerToken(2, respuesta, QStringLiteral("|")).trimmed() == u"SI";
     const TOpcionesEnvioPedido opciones = LeerOpcionesEnvioPedido(Opciones);
     const TCanalFactura canal =
-        CanalEnvioFactura(ModuloDatos->GetValorInstruccionTabla(QStringLiteral("CLIENTE"), QString::number(cliente),
-                                                                QStringLiteral("TipoEmisionFactura")),
-                          opciones.Masivo);
+        CanalEnvioFactura(GetValorInstruccionCliente(cliente, QStringLiteral("TipoEmisionFactura")), opciones.Masivo);
 
     const QString titulo = QStringLiteral("Envío de la Factura N.") + QString::number(NumeroFactura);
     ModuloDatos->MensajeProgreso(QStringLiteral("ON"), titulo, QStringLiteral("Iniciando..."));
@@ -253,6 +252,54 @@ bool TMDFacturacion::EnviarFacturaPorEMail(int NumeroFactura, const QString &Opc
         break;
     }
     return EnviarCorreoDocumento(envio, adjunto);
+}
+
+QString TMDFacturacion::GetValorInstruccionAgente(int CodigoAgente, const QString &NombreCampo)
+{
+    return ModuloDatos->GetValorInstruccionTabla(QStringLiteral("AGENTE"), QString::number(CodigoAgente), NombreCampo);
+}
+
+QString TMDFacturacion::GetValorInstruccionCliente(int CodigoCliente, const QString &NombreCampo)
+{
+    return ModuloDatos->GetValorInstruccionTabla(QStringLiteral("CLIENTE"), QString::number(CodigoCliente),
+                                                 NombreCampo);
+}
+
+QString TMDFacturacion::GetValorInstruccionResponsableCuenta(int CodigoResponsableCuenta, const QString &NombreCampo)
+{
+    return ModuloDatos->GetValorInstruccionTabla(QStringLiteral("RESPCTA"), QString::number(CodigoResponsableCuenta),
+                                                 NombreCampo);
+}
+
+QString TMDFacturacion::GetValorInstruccionTransportista(int CodigoTransportista, const QString &NombreCampo)
+{
+    return ModuloDatos->GetValorInstruccionTabla(QStringLiteral("TRANSPRT"), QString::number(CodigoTransportista),
+                                                 NombreCampo);
+}
+
+QString TMDFacturacion::GetValorInstruccionUsuarioWeb(const QString &CodigoUsuarioWeb, const QString &NombreCampo)
+{
+    const auto leer = [](const QString &Sentencia, const QString &Codigo, const QString &Columna) {
+        try {
+            return ventas::FilaSiHayTabla(Sentencia, {Codigo}).value(Columna).toString().trimmed();
+        } catch (const sql::SqlError &) {
+            return QString(); // a web-user table without instructions has none
+        }
+    };
+    const QString valor =
+        ValorParametro(NombreCampo, leer(QStringLiteral("SELECT Instrucciones FROM WEBUSER WHERE CodigoUsuarioWeb = ?"),
+                                         CodigoUsuarioWeb, QStringLiteral("Instrucciones")));
+    if (!valor.isEmpty() || (NombreCampo != u"DirecCorreoElectronico" && NombreCampo != u"Nombre"))
+        return valor;
+    // The address and name of an agent's or a customer's web user are its owner's.
+    const QString tabla = CodigoUsuarioWeb.startsWith(QLatin1String("AG"))   ? QStringLiteral("AGENTE")
+                          : CodigoUsuarioWeb.startsWith(QLatin1String("CL")) ? QStringLiteral("CLIENTE")
+                                                                             : QString();
+    if (tabla.isEmpty())
+        return {};
+    return leer(QStringLiteral("SELECT ") + NombreCampo + QStringLiteral(" FROM ") + tabla +
+                    QStringLiteral(" WHERE Codigo = ?"),
+                CodigoUsuarioWeb.mid(2), NombreCampo);
 }
 
 } // namespace qvn

@@ -81,6 +81,21 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
         }
         const QString columnas = ModuloDatos->GetCommonFields(QStringLiteral("FACTURA"), QStringLiteral("FACTURA2"),
                                                               QStringLiteral("NumeroFactura,rowguid"));
+        // A chained series under a tax channel is numbered, dated and linked
+        // to its chain as the channel asks.
+        if ((ticketBAI || sdh) && EsSerieEncadenada(serie)) {
+            QVariantMap fila;
+            for (const QString &columna : columnas.split(u',', Qt::SkipEmptyParts))
+                fila.insert(columna, provisional.value(columna));
+            const QString generada =
+                InsertarFacturaTributaria(ticketBAI ? TCanalTributario::TicketBAI : TCanalTributario::SDH, serie, fila);
+            if (generada.startsWith(QLatin1String("Error:"))) {
+                Msg = generada;
+                transaccion.Deshacer();
+                return 0;
+            }
+            numero = generada.toInt();
+        }
         for (int intento = 0; numero == 0; ++intento) {
             const int propuesto = SiguienteFacturaDisponible(serie);
             if (propuesto <= 0) {

@@ -1,5 +1,6 @@
 // The Intrastat dispatch entries of an invoice to another member state: one
-// per invoiced note line with a goods code, masses and values, never twice.
+// per invoiced note line with a goods code, masses and values, never twice;
+// and the recycling contribution of a national invoice.
 #include "MDFacturacion.h"
 
 #include "MDFacturacionExt.h"
@@ -71,7 +72,8 @@ QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
                      .isEmpty())
                 continue;
             const QString descripcion =
-                FilaSiHayTabla(QStringLiteral("SELECT Descripcion FROM MERCNCIA WHERE Codigo = ?"), {mercancia})
+                FilaSiHayTabla(QStringLiteral("SELECT Descripcion FROM MERCNCIA WHERE CodigoMercancia = ?"),
+                               {mercancia})
                     .value(QStringLiteral("Descripcion"))
                     .toString();
             const QDate fecha = linea.value(QStringLiteral("Fecha")).toDateTime().date();
@@ -133,6 +135,45 @@ QString TMDFacturacion::ActualizaDatosIntrastat(int NumeroFactura)
     } catch (const sql::SqlError &error) {
         return QStringLiteral("Error: ") + error.text();
     }
+}
+
+Decimal TMDFacturacion::CalculaImporteAportacionSCRAP(int NumeroFactura, const QString &ModalidadSCRAP)
+{
+    // The ecological article's price in the rate numbered as the invoice's year.
+    const QString precio = QStringLiteral(
+        "JOIN FACTURA F ON F.NumeroFactura = ? AND F.Origen = 'Nacional' JOIN TARIFA T ON T.CodigoArticulo = "
+        "E.CodigoArticuloEco AND T.NumeroTarifa = YEAR(F.Fecha)");
+    QString sentencia;
+    if (ModalidadSCRAP == u"Articulo" || ModalidadSCRAP == u"Envase")
+        sentencia = QStringLiteral("SELECT L.Cantidad, E.Factor, T.Precio FROM LALBARAN L JOIN ECOARTIC E ON "
+                                   "E.CodigoArticulo = L.CodigoArticulo ") +
+                    precio + QStringLiteral(" WHERE L.NumeroFactura = F.NumeroFactura") +
+                    (ModalidadSCRAP == u"Envase"
+                         ? QStringLiteral(" AND EXISTS (SELECT 1 FROM ENVASE V WHERE V.Codigo = L.CodigoArticulo)")
+                         : QString());
+    else if (ModalidadSCRAP == u"ListaEmpaque")
+        // Each package of the lines' packing lists once, by its packaging.
+        sentencia = QStringLiteral("SELECT P.Cantidad, E.Factor, T.Precio FROM (SELECT CodigoEnvase, COUNT(*) AS "
+                                   "Cantidad FROM (SELECT DISTINCT LP.NumeroAlbaran, LP.NumeroEnvase, LP.CodigoEnvase "
+                                   "FROM LPACKING LP JOIN LALBARAN L ON L.NumeroAlbaran = LP.NumeroAlbaran AND "
+                                   "L.Linea = LP.LineaAlbaran WHERE L.NumeroFactura = ? AND LP.NumeroEnvase > 0 AND "
+                                   "LP.CodigoEnvase <> '') AS B GROUP BY CodigoEnvase) AS P JOIN ECOARTIC E ON "
+                                   "E.CodigoArticulo = P.CodigoEnvase JOIN ARTICULO A ON A.Codigo = "
+                                   "E.CodigoArticuloEco ") +
+                    precio;
+    else
+        return {};
+    const QVariantList valores =
+        ModalidadSCRAP == u"ListaEmpaque" ? QVariantList{NumeroFactura, NumeroFactura} : QVariantList{NumeroFactura};
+    Decimal importe;
+    try {
+        for (const QVariantMap &fila : FilasSiHayTabla(sentencia, valores))
+            importe += Importe(fila.value(QStringLiteral("Cantidad"))) * Importe(fila.value(QStringLiteral("Factor"))) *
+                       Importe(fila.value(QStringLiteral("Precio")));
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+    return importe;
 }
 
 } // namespace qvn

@@ -654,6 +654,7 @@ TEST_F(AgrupacionFacturasTest, UnaFechaDeFacturacionIlegibleParaConElAlbaran)
 // this test program in child mode, on the first one's folder.
 constexpr const char *VariableHijo = "QVN_FACTURACION_HIJO";
 constexpr int NotasPorProceso = 100;
+constexpr int DefinitivasPorProceso = 200;
 
 class DosProcesosFacturacion : public FacturacionAutomaticaTest
 {
@@ -679,6 +680,21 @@ protected:
             EXPECT_GT(Facturar(nota, msg), 0) << nota << " " << msg.toStdString();
         }
     }
+    // Makes the provisional invoices Desde.. definitive; a refused one (the
+    // invoicing lock not given in time while the other workstation holds it
+    // on a loaded machine) is started again, as a person would.
+    void HacerDefinitivas(int Desde, int Cuantas)
+    {
+        for (int provisional = Desde; provisional < Desde + Cuantas; ++provisional) {
+            QString msg;
+            int numero = 0;
+            for (int vez = 0; vez < 20 && numero == 0; ++vez) {
+                msg.clear();
+                numero = md->ActualizarFactura(provisional, msg);
+            }
+            EXPECT_GT(numero, 0) << provisional << " " << msg.toStdString();
+        }
+    }
     // Every invoice whole: its five lines, its receivable; no line marked with a missing invoice.
     void FacturasEnteras(int Esperadas)
     {
@@ -699,7 +715,36 @@ TEST_F(DosProcesosFacturacion, Hijo)
     const QString modo = qEnvironmentVariable(VariableHijo);
     if (modo.isEmpty())
         GTEST_SKIP() << "child of the two-process tests";
-    FacturarNotas(modo.toInt(), NotasPorProceso);
+    if (modo.startsWith(u'D'))
+        HacerDefinitivas(modo.mid(1).toInt(), DefinitivasPorProceso);
+    else
+        FacturarNotas(modo.toInt(), NotasPorProceso);
+}
+
+// Two workstations make provisional invoices of one series definitive at
+// once: every one gets its number once, none is lost, each with its lines
+// and receivable.
+TEST_F(DosProcesosFacturacion, DosPuestosHacenDefinitivasLasProvisionalesSinHuecosNiRepetidas)
+{
+    for (int nota = 1; nota <= 2 * DefinitivasPorProceso; ++nota) {
+        Nota(nota, {{"10.00", "21"}, {"5.00", "10"}});
+        Empresa(QStringLiteral("INSERT INTO FACTURA2 (NumeroFactura, Fecha, CodigoCliente, CodigoFPago, CodigoMoneda, "
+                               "Cambio, TotalFactura, ImporteAnticipo, ImporteRetencionIRPF, EmpresaContable) VALUES "
+                               "(?, '2025-03-15', 1, 1, 1, 1, 17.6, 0, 0, 0)"),
+                {7000 + nota});
+        Empresa(QStringLiteral("UPDATE LALBARAN SET NumeroFacturaProvisional = ? WHERE NumeroAlbaran = ?"),
+                {7000 + nota, nota});
+    }
+    auto hijo = Lanzar(QStringLiteral("D") + QString::number(7001 + DefinitivasPorProceso));
+    HacerDefinitivas(7001, DefinitivasPorProceso);
+    ASSERT_TRUE(hijo->waitForFinished(600000));
+    EXPECT_EQ(hijo->exitCode(), 0) << hijo->readAll().toStdString();
+    FacturasEnteras(2 * DefinitivasPorProceso);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE ISNULL(NumeroFactura, 0) = 0")), 0);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MIN(NumeroFactura) FROM FACTURA")).toInt(), 7001);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT MAX(NumeroFactura) FROM FACTURA")).toInt(),
+              7000 + 2 * DefinitivasPorProceso);
+    BloqueoLibre();
 }
 
 TEST_F(DosProcesosFacturacion, DosPuestosFacturanUnaSerieSinHuecosNiRepetidos)

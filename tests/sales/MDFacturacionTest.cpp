@@ -1,6 +1,7 @@
 // The sales-document data module: its seedings, the hook list, numbering of
 // delivery notes and invoices by series, the invoiced state of a note, the
-// totals of a note as its invoice would have them and the reading of a totals reply.
+// totals of a note as its invoice would have them, the reading of a totals
+// reply and the values of the masters' instruction memos.
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
@@ -208,6 +209,48 @@ TEST(TotalesAlbaran, UnaClaveQueFaltaOIlegibleValeCero)
     EXPECT_EQ(totales[taTotalAlbaran].ToString(), u"108.90");
     EXPECT_TRUE(totales[taTotalPesoNeto].IsZero());
     EXPECT_TRUE(totales[taSubtotal].IsZero());
+}
+
+// One value of each master's instructions memo; a web user without its own
+// address or name takes its owner's, by the code's prefix.
+TEST_F(MDFacturacionTest, LasInstruccionesDeCadaMaestroYElUsuarioWebConSuTitular)
+{
+    for (const char *tabla : {"CLIENTE", "AGENTE", "RESPCTA", "TRANSPRT"})
+        Empresa(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(tabla) +
+                QStringLiteral(" (Codigo INTEGER NOT NULL PRIMARY KEY, Nombre VARCHAR(40) NULL, "
+                               "DirecCorreoElectronico VARCHAR(80) NULL, Instrucciones TEXT NULL)"));
+    Empresa(QStringLiteral("CREATE TABLE WEBUSER (CodigoUsuarioWeb VARCHAR(30) NOT NULL PRIMARY KEY, Instrucciones "
+                           "TEXT NULL)"));
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, DirecCorreoElectronico, Instrucciones) VALUES (7, "
+                           "'O''Brien', 'cliente@ejemplo.es', ?)"),
+            {QStringLiteral("TipoEmisionFactura=E-Mail GNE\r\nOtro=1")});
+    Empresa(QStringLiteral("INSERT INTO AGENTE (Codigo, Nombre, DirecCorreoElectronico, Instrucciones) VALUES (3, "
+                           "'Agente', 'agente@ejemplo.es', 'Zona=Norte')"));
+    Empresa(QStringLiteral("INSERT INTO RESPCTA (Codigo, Instrucciones) VALUES (4, 'Zona=Sur')"));
+    Empresa(QStringLiteral("INSERT INTO TRANSPRT (Codigo, Instrucciones) VALUES (5, 'Zona=Este')"));
+    Empresa(QStringLiteral("INSERT INTO WEBUSER (CodigoUsuarioWeb, Instrucciones) VALUES ('CL7', NULL), ('AG3', "
+                           "'Nombre=Comercial Norte'), ('XX1', NULL)"));
+    EXPECT_EQ(md->GetValorInstruccionCliente(7, QStringLiteral("TipoEmisionFactura")), u"E-Mail GNE");
+    EXPECT_EQ(md->GetValorInstruccionCliente(8, QStringLiteral("TipoEmisionFactura")), u"");
+    EXPECT_EQ(md->GetValorInstruccionAgente(3, QStringLiteral("Zona")), u"Norte");
+    EXPECT_EQ(md->GetValorInstruccionResponsableCuenta(4, QStringLiteral("Zona")), u"Sur");
+    EXPECT_EQ(md->GetValorInstruccionTransportista(5, QStringLiteral("Zona")), u"Este");
+    const struct
+    {
+        const char *Usuario, *Clave, *Valor;
+    } casos[] = {
+        {"CL7", "DirecCorreoElectronico", "cliente@ejemplo.es"},
+        {"CL7", "Nombre", "O'Brien"},
+        {"AG3", "Nombre", "Comercial Norte"}, // its own first
+        {"AG3", "DirecCorreoElectronico", "agente@ejemplo.es"},
+        {"AG3", "Zona", ""},   // only the address and the name come from the owner
+        {"XX1", "Nombre", ""}, // no owner
+        {"CL9", "Nombre", ""}, // no such user nor customer
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(md->GetValorInstruccionUsuarioWeb(QString::fromLatin1(c.Usuario), QString::fromLatin1(c.Clave)),
+                  QString::fromUtf8(c.Valor))
+            << c.Usuario << " " << c.Clave;
 }
 
 } // namespace
