@@ -248,6 +248,11 @@ const TMetaClass &TfFACTHFAC::StaticMetaClass()
             .Method(QStringLiteral("pbIrA_FacturaRectificadaClick"), &TfFACTHFAC::pbIrA_FacturaRectificadaClick)
             .Method(QStringLiteral("pbEnviar_AltaClick"), &TfFACTHFAC::pbEnviar_AltaClick)
             .Method(QStringLiteral("pbEnviar_AltaSDHClick"), &TfFACTHFAC::pbEnviar_AltaSDHClick)
+            .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfFACTHFAC::pbMailing_EnviarEMailClick)
+            .Method(QStringLiteral("pbEnviar_GAIANETClick"), &TfFACTHFAC::pbEnviar_GAIANETClick)
+            .Method(QStringLiteral("pb_VerPDFClick"), &TfFACTHFAC::pb_VerPDFClick)
+            .Method(QStringLiteral("pb_VerFirmaClick"), &TfFACTHFAC::pb_VerFirmaClick)
+            .Method(QStringLiteral("pbBorrar_DocumentoWordClick"), &TfFACTHFAC::pbBorrar_DocumentoWordClick)
             .Method(QStringLiteral("pbConformeClick"), &TfFACTHFAC::GrabarDatosHistorico)
             .Method(QStringLiteral("GrabarDatos"), &TfFACTHFAC::GrabarDatosHistorico);
     return meta;
@@ -380,6 +385,8 @@ void TfFACTHFAC::CrearControles()
     pbRefrescar2_EstadoSDH =
         enviar("PagSDH", "pbRefrescar2_EstadoSDH", "Actualizar el Estado en SDH", "Actualizar el Estado en SDH",
                {440, ySDH, 200, 25}, &TfFACTHFAC::pbRefrescar2_EstadoSDHClick);
+
+    CrearBotonesDocumentos();
 
     // The code combos: not bound to the table, their codes written on selection.
     const auto combo = [this](const char *Pagina, const char *Nombre, const char *Titulo, const QStringList &Items,
@@ -551,6 +558,7 @@ void TfFACTHFAC::ActivarBotonesEdicion(bool EnEdicion)
     // A rectifying invoice is not rectified again from its button.
     pbGenerar_FacturaRectificativa->SetEnabled(!EnEdicion && !provisional_ && Table1->Active() && !Table1->IsEmpty() &&
                                                Valor("NumeroFacturaRectificada").trimmed().isEmpty());
+    ActivarBotonesDocumentos(EnEdicion);
 }
 
 void TfFACTHFAC::DataSource1StateChangeHistorico(TComponent *Sender)

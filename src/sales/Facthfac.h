@@ -13,7 +13,8 @@
 // Facthfac.cpp builds the window and follows the invoice; FacthfacEdicion.cpp
 // checks and posts the invoice and its receipts; FacthfacAnulacion.cpp cancels it;
 // FacthfacRectificativa.cpp makes its rectifying invoice; FacthfacEnvio.cpp
-// sends it again to the tax services.
+// sends it again to the tax services; FacthfacDocumentos.cpp mails it and
+// opens or removes what is kept with it.
 #pragma once
 
 #include "ReglasHistoricoFacturas.h"
@@ -85,6 +86,16 @@ public:
     void pbEnviar_AltaSDHClick(TComponent *Sender);
     void pbEnviar2_SubsanarClick(TComponent *Sender);
     void pbRefrescar2_EstadoSDHClick(TComponent *Sender);
+    // FacthfacDocumentos.cpp: the invoice by e-mail (marked as mailed once
+    // sent), to the GAIA NET platform, its kept PDF and signature opened, its
+    // attached Word document removed.
+    TButton *pbMailing_EnviarEMail = nullptr, *pbEnviar_GAIANET = nullptr, *pbBorrar_DocumentoWord = nullptr,
+            *pb_VerPDF = nullptr, *pb_VerFirma = nullptr;
+    void pbMailing_EnviarEMailClick(TComponent *Sender);
+    void pbEnviar_GAIANETClick(TComponent *Sender);
+    void pb_VerPDFClick(TComponent *Sender);
+    void pb_VerFirmaClick(TComponent *Sender);
+    void pbBorrar_DocumentoWordClick(TComponent *Sender);
     // The current invoice sent (or its cancellation, once cancelled) and the reply shown.
     void EnviarFacturaActualTicketBAI();
     void EnviarFacturaActualSDH();
@@ -111,6 +122,9 @@ protected:
 private:
     void CrearControles();
     void CrearEfectos();
+    void CrearBotonesDocumentos();
+    void ActivarBotonesDocumentos(bool EnEdicion);
+    void AbrirArchivoGuardado(const QString &IdObjeto);
     void HabilitarPorTags();
     void MostrarCodigos();
     void MostrarImpuestoEcologico();

@@ -454,6 +454,39 @@ TEST_F(HistoricoFacturas, OnlyASignedPendingInvoiceIsSentAgain)
 }
 
 // A picture of each page of the history on invoice 12 as a user sees it (QVN_CAPTURAS).
+// The mailed PDF and its signature can be looked at only when kept; removing
+// the attached Word document takes that document alone.
+TEST_F(HistoricoFacturas, TheKeptMailIsShownOnlyWhenKeptAndTheWordDocumentGoesAlone)
+{
+    Empresa("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, TipoObjeto) VALUES ('FACTURA', '12', "
+            "'DocumentoWord', 'DOC'), ('FACTURA', '13', 'DocumentoWord', 'DOC'), ('FACTURA', '12', 'PDFEMail', 'PDF')");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->pbMailing_EnviarEMail->isEnabled());
+    EXPECT_FALSE(f->pb_VerPDF->isEnabled());
+    EXPECT_FALSE(f->pb_VerFirma->isEnabled());
+    Empresa("UPDATE FACTURA SET EnviadaEMail = 'SI'");
+    f->Table1->Refresh();
+    f->ActivarBotonesEdicion(false);
+    EXPECT_FALSE(f->pb_VerPDF->isEnabled()); // mailed, but not kept
+    Empresa("INSERT INTO PARAFACT (IdRegistro) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM PARAFACT)");
+    Empresa("UPDATE PARAFACT SET GuardarFraPDFEmailBD = 'SI'");
+    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+    f->ActivarBotonesEdicion(false);
+    EXPECT_TRUE(f->pb_VerPDF->isEnabled());
+    EXPECT_TRUE(f->pb_VerFirma->isEnabled());
+
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    f->pbBorrar_DocumentoWordClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM BLOBTAB").toInt(), 3);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    f->pbBorrar_DocumentoWordClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM BLOBTAB").toInt(), 2);
+    EXPECT_EQ(
+        EscalarEmpresa("SELECT COUNT(*) FROM BLOBTAB WHERE ClaveTabla = '12' AND IdObjeto = 'DocumentoWord'").toInt(),
+        0);
+}
+
 TEST_F(HistoricoFacturas, Captura)
 {
     const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
