@@ -170,6 +170,8 @@ protected:
     bool ValidacionClave() override;
     bool DefectosCliente(int CodigoCliente, bool Silencioso) override;
     bool ValidacionLineaOK(bool Todas) override;
+    // The customer, shipping address and contact boxes' searches (double click).
+    void BuscarDatosEdit(TComponent *Sender) override;
 
 private:
     void CrearCabecera();

@@ -225,6 +225,40 @@ TEST_F(OclioferTest, AQuotationGoesWithItsLinesOrNotAtAll)
     EXPECT_EQ(EscalarEmpresa("SELECT MIN(NumeroOferta) FROM LOFERTA").toInt(), 1001);
 }
 
+// Double click on the header's shipping address and contact boxes: the
+// customer's address copied whole, the contact's name read by its key.
+TEST_F(OclioferTest, TheHeaderSearchesCopyTheAddressAndTheContact)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("DIRCCION"), QStringLiteral("CONTACTO")}));
+    Empresa("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Nombre, Direccion, Poblacion) VALUES "
+            "(1, 'Envio', 2, 'Almacén Norte', 'Calle O''Neil 5', 'Bilbao')");
+    Empresa("INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto, Nombre) VALUES ('CLIENTE', '1', '3', "
+            "'Ana Ruiz')");
+    BusquedaGrabada busqueda;
+    const auto dobleClic = [this](const char *Campo) {
+        form->BuscarDatosDBEdit(form->ControlCampo(QString::fromLatin1(Campo)));
+    };
+    busqueda.Clave = {QStringLiteral("1"), QStringLiteral("Envio"), QStringLiteral("2")};
+    dobleClic("CodigoDireccionEnvio");
+    busqueda.Clave = {QStringLiteral("CLIENTE"), QStringLiteral("1"), QStringLiteral("3")};
+    dobleClic("PersonaContacto");
+    EXPECT_EQ(busqueda.Llamadas, (QStringList{QStringLiteral("DIRCCION="), QStringLiteral("CONTACTO=")}));
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    form->Table1->Post();
+    QStringList cabecera;
+    for (const char *campo : {"CodigoDireccionEnvio", "Nombre", "Direccion", "Poblacion", "PersonaContacto"})
+        cabecera << EscalarEmpresa(QStringLiteral("SELECT ") + QLatin1String(campo) +
+                                   QStringLiteral(" FROM OFERTA WHERE NumeroOferta = 1001"))
+                        .toString();
+    EXPECT_EQ(cabecera.join(u'|'), QStringLiteral("2|Almacén Norte|Calle O'Neil 5|Bilbao|Ana Ruiz"));
+    // A cancelled search changes nothing.
+    busqueda.Clave.clear();
+    dobleClic("PersonaContacto");
+    form->Table1->Post();
+    EXPECT_EQ(EscalarEmpresa("SELECT PersonaContacto FROM OFERTA WHERE NumeroOferta = 1001").toString(),
+              QStringLiteral("Ana Ruiz"));
+}
+
 TEST_F(OclioferTest, TheCurrentLineBecomesAnOrderOnce)
 {
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PEDIDO"), QStringLiteral("PARAPEDI")}));
