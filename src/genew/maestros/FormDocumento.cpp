@@ -9,6 +9,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
@@ -423,6 +424,40 @@ void TFormDocumento::DBGrid1KeyDownLinea(TComponent *, Word &Key, TShiftState Sh
     } catch (...) {
         AvisoEliminacionLinea({});
     }
+}
+
+TSpeedButton *TFormDocumento::BotonAccion(const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,
+                                          std::function<void(TComponent *Sender)> Click)
+{
+    if (posicionBoton_.x() + Ancho > Declaracion().Ancho - 24) {
+        posicionBoton_ = QPoint(4, posicionBoton_.y() + 27);
+        Panel3->SetHeight(posicionBoton_.y() + 29);
+    }
+    auto *b = Add<TSpeedButton>(Panel3, QString::fromUtf8(Nombre),
+                                TBounds{posicionBoton_.x(), posicionBoton_.y(), Ancho, 25}, [&](TSpeedButton &s) {
+                                    s.SetCaption(QString::fromUtf8(Titulo));
+                                    s.SetHint(QString::fromUtf8(Ayuda));
+                                    s.setFocusPolicy(Qt::StrongFocus);
+                                });
+    b->SetOnClick(std::move(Click));
+    posicionBoton_.rx() += Ancho + 2;
+    return b;
+}
+
+TForm *TFormDocumento::AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm,
+                                               const QString &Opciones)
+{
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, Titulo))
+        return nullptr;
+    const TFormClass clase = ClaseFormRegistrada(NombreForm);
+    if (!clase) {
+        MensajeInformacion(QStringLiteral("¡El programa ") + Titulo +
+                           QStringLiteral(" no está disponible en esta versión!"));
+        return nullptr;
+    }
+    TForm *form = nullptr;
+    LlamarPrograma(clase, form, NombreForm, Opciones);
+    return form;
 }
 
 } // namespace qvn

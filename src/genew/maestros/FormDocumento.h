@@ -18,12 +18,14 @@
 
 #include <QList>
 #include <QMap>
+#include <QPoint>
 #include <QStringList>
 
 namespace qvn {
 
 class TDBEdit;
 class TLabel;
+class TSpeedButton;
 
 // The lines of a document: their table, the header's key that links them,
 // the grid's columns in order and the calculated fields besides the table's.
@@ -129,6 +131,16 @@ protected:
                            const std::function<bool(const QString &Campo)> &Oculta);
     // The titles of the price and amount columns carry the currency's abbreviation.
     void TitulosMoneda(int CodigoMoneda);
+    // A button of the action bar (the declaration's BarraAcciones), placed
+    // after the last one and on a new row past the window's width.
+    TSpeedButton *BotonAccion(const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,
+                              std::function<void(TComponent *Sender)> Click);
+    // Another program by form name, once the user's right to its title is
+    // checked (the check tells why not); nullptr when refused or not built.
+    TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});
+
+private:
+    QPoint posicionBoton_{4, 4};
 };
 
 } // namespace qvn

@@ -106,6 +106,7 @@ TDeclaracionMaestro DeclaracionPedidos()
     };
     return TMaestro("fPEDIPEDI", "PEDIDO", "Introducción de Pedidos de Cliente")
         .Tamano(940, 640)
+        .BarraAcciones("Panel3")
         .Clave("NumeroRegistro")
         .RangoClave(1, 999999999)
         .Columna("NumeroRegistro", "N.Registro")
@@ -153,8 +154,16 @@ TDeclaracionMaestro DeclaracionPedidos()
 
 const TMetaClass &TfPEDIPEDI::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDIPEDI"), &TFormDocumento::StaticMetaClass())
-                                       .Method(QStringLiteral("EditFechaEnter"), &TfPEDIPEDI::EditFechaEnter);
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TfPEDIPEDI"), &TFormDocumento::StaticMetaClass())
+            .Method(QStringLiteral("EditFechaEnter"), &TfPEDIPEDI::EditFechaEnter)
+            .Method(QStringLiteral("pbDuplicarClick"), &TfPEDIPEDI::pbDuplicarClick)
+            .Method(QStringLiteral("pbAplicar_PromocionesClick"), &TfPEDIPEDI::pbAplicar_PromocionesClick)
+            .Method(QStringLiteral("pbDinero_SolicitarPagoTPVVirtualClick"),
+                    &TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick)
+            .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfPEDIPEDI::pbMailing_EnviarEMailClick)
+            .Method(QStringLiteral("pbImprimir_ConDialogoClick"), &TfPEDIPEDI::pbImprimir_ConDialogoClick)
+            .Method(QStringLiteral("pbImprimir2Click"), &TfPEDIPEDI::pbImprimir2Click);
     return meta;
 }
 
@@ -163,6 +172,7 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 {
     CrearCabecera();
     CrearTotales();
+    CrearAcciones();
     reglas_ = std::make_unique<TReglasPedido>(Table1, Table2);
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });

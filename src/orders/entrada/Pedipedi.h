@@ -19,7 +19,9 @@ namespace qvn {
 
 class TDBEdit;
 class TLabel;
+class TMenuItem;
 class TPanel;
+class TSpeedButton;
 
 class TfPEDIPEDI : public TFormDocumento
 {
@@ -35,6 +37,11 @@ public:
     TPanel *SemaforoTpvVirtual = nullptr;
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
            *EditTotalRegistro = nullptr;
+
+    TSpeedButton *pbDuplicar = nullptr, *pbAplicar_Promociones = nullptr, *pbDinero_SolicitarPagoTPVVirtual = nullptr,
+                 *pbMailing_EnviarEMail = nullptr, *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr;
+    TMenuItem *VerDetalledeCantidadEnviada1 = nullptr, *CambiarlaFechadeEntregaaTodaslasLneas1 = nullptr,
+              *CambiarelEstadoaTodaslasLneasnoTerminadas1 = nullptr;
 
     TReglasPedido &Reglas() { return *reglas_; }
 
@@ -64,6 +71,22 @@ public:
     // The line checks for the grid's selected column (Todas: the post's).
     bool ValidacionLineaOK(bool Todas) override;
 
+    // ---- actions (PedipediAcciones.cpp) ----
+    // A copy of the order under a new date and number (a series' next one
+    // with numbering by series), its lines "Pendiente" and free of work
+    // orders and quotations, without payment request: one unit of work.
+    void pbDuplicarClick(TComponent *Sender);
+    void pbAplicar_PromocionesClick(TComponent *Sender);
+    void pbDinero_SolicitarPagoTPVVirtualClick(TComponent *Sender);
+    void pbMailing_EnviarEMailClick(TComponent *Sender);
+    // The confirmation document ("fPEDILCNF") on the order: with its dialog, or printed at once.
+    void pbImprimir_ConDialogoClick(TComponent *Sender);
+    void pbImprimir2Click(TComponent *Sender);
+    void VerDetalledeCantidadEnviada1Click(TComponent *Sender);
+    void CambiarlaFechadeEntregaaTodaslasLneas1Click(TComponent *Sender);
+    // An empty answer to the new state cancels.
+    void CambiarelEstadoaTodaslasLneasnoTerminadas1Click(TComponent *Sender);
+
 protected:
     void ComprobarRegistro() override;
     bool Series() const override;
@@ -76,6 +99,10 @@ protected:
 private:
     void CrearCabecera();
     void CrearTotales();
+    void CrearAcciones();
+    void ListarPedido(bool Directo);
+    // Header and lines browsing, not edited: what the actions need.
+    bool EnReposo() const;
     bool ImpuestoEcologico() const;
     // The generated lines rebuilt, the grid kept on the line it showed.
     void GenerarLineasEco();

@@ -1,0 +1,95 @@
+#include "AccionesPedido.h"
+
+#include <genew/db/QVNComponents.h>
+#include <orders/MDCommonComercial.h>
+#include <orders/MDPedidos.h>
+#include <sales/SentenciasVentas.h>
+
+namespace qvn::accionespedido {
+
+namespace {
+
+bool HayFila(const QString &Sentencia, int Numero)
+{
+    return !ventas::Fila(Sentencia, {Numero}).isEmpty();
+}
+
+} // namespace
+
+void ReiniciarCopia(int Numero, const QDate &Fecha, int CodigoFPago, const Decimal &PorcentajeIVAPortes,
+                    const Decimal &PorcentajeRgoPortes)
+{
+    const QDateTime fecha(Fecha, QTime(0, 0));
+    ventas::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET Estado = 'Pendiente', Fecha = ?, NumeroOrden = 0, "
+                                    "NumeroOferta = 0, LineaOferta = 0 WHERE NumeroRegistro = ?"),
+                     {fecha, Numero});
+    // The empty dates are bound as dates: a text would be read in the
+    // configured date order and could leave the copy shown as paid.
+    ventas::Ejecutar(QStringLiteral("UPDATE PEDIDO SET Estado = 'Pendiente', Fecha = ?, FechaSolicitudTPVVirtual = ?, "
+                                    "FechaPagoTPVVirtual = ?, CodigoFPago = ?, PorcentajeIVAPortes = ?, "
+                                    "PorcentajeRgoPortes = ? WHERE NumeroRegistro = ?"),
+                     {fecha, FechaVacia(), FechaVacia(), CodigoFPago, PorcentajeIVAPortes.ToVariant(),
+                      PorcentajeRgoPortes.ToVariant(), Numero});
+}
+
+QString RechazoPromociones(int Numero)
+{
+    const QVariantMap pedido =
+        ventas::Fila(QStringLiteral("SELECT CodigoPromocion FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero});
+    // The global state as shown: " (Previsto)" follows it while lines are foreseen.
+    if (pedido.isEmpty() || !MDPedidos || MDPedidos->EstadoGlobalPedido(Numero) != EstadoPendiente)
+        return QStringLiteral("¡ No se pueden aplicar promociones a este pedido !");
+    if (HayFila(QStringLiteral("SELECT NumeroAlbaran FROM LALBARAN WHERE NumeroRegistro = ?"), Numero))
+        return QStringLiteral("¡No se pueden aplicar promociones un pedido parcial o totalmente servido!");
+    if (HayFila(
+            QStringLiteral("SELECT CodigoPromocion FROM LPEDIDO WHERE NumeroRegistro = ? AND CodigoPromocion <> ''"),
+            Numero) ||
+        !pedido.value(QStringLiteral("CodigoPromocion")).toString().trimmed().isEmpty())
+        return QStringLiteral("¡Este pedido ya tiene promociones aplicadas!");
+    return {};
+}
+
+TSolicitudPago SolicitudPagoTPV(int Numero, int CodigoFPagoTPV)
+{
+    const QVariantMap pedido = ventas::Fila(
+        QStringLiteral("SELECT CodigoFPago, FechaSolicitudTPVVirtual FROM PEDIDO WHERE NumeroRegistro = ?"), {Numero});
+    TSolicitudPago solicitud;
+    if (pedido.isEmpty() || pedido.value(QStringLiteral("CodigoFPago")).toInt() != CodigoFPagoTPV ||
+        HayFila(QStringLiteral("SELECT NumeroAlbaran FROM LALBARAN WHERE NumeroRegistro = ?"), Numero))
+        return solicitud;
+    const QDateTime pedida = pedido.value(QStringLiteral("FechaSolicitudTPVVirtual")).toDateTime();
+    solicitud.Repetida = pedida.isValid() && pedida > FechaVacia();
+    solicitud.Procede = !solicitud.Repetida;
+    return solicitud;
+}
+
+const QStringList &EstadosLinea()
+{
+    static const QStringList estados = {EstadoPrevisto, EstadoPendiente, EstadoTerminado, EstadoAnulado};
+    return estados;
+}
+
+QString CambiarEstadoLineas(int Numero, const QString &Estado)
+{
+    if (!EstadosLinea().contains(Estado))
+        return QStringLiteral("¡ El Estado seleccionado no es Correcto !");
+    return ventas::EnUnidadDeTrabajo([&] {
+        ventas::Ejecutar(
+            QStringLiteral("UPDATE LPEDIDO SET Estado = ? WHERE NumeroRegistro = ? AND Estado <> 'Terminado'"),
+            {Estado, Numero});
+        if (MDCommonComercial && !MDCommonComercial->AsignaEstadoPedido(Numero))
+            return QStringLiteral("¡ El estado del pedido no ha sido asignado !");
+        return QString();
+    });
+}
+
+QString CambiarFechaEntregaLineas(int Numero, const QDateTime &Fecha)
+{
+    return ventas::EnUnidadDeTrabajo([&] {
+        ventas::Ejecutar(QStringLiteral("UPDATE LPEDIDO SET FechaEntrega = ? WHERE NumeroRegistro = ?"),
+                         {Fecha.isValid() ? Fecha : FechaVacia(), Numero});
+        return QString();
+    });
+}
+
+} // namespace qvn::accionespedido

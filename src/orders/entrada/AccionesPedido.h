@@ -1,0 +1,43 @@
+// What the order form's actions do to the stored order, without a window:
+// a duplicate's resets, the refusals of promotions and of a card-payment
+// request, and the state or delivery date given to every line. Each write
+// is one unit of work joining the caller's.
+#pragma once
+
+#include <platform/rtl/Decimal.h>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace qvn::accionespedido {
+
+// The copy of a duplicated order: its lines "Pendiente" at the new date,
+// without work order or quotation; its header "Pendiente" at the new date,
+// without payment request or payment, with the payment method and the
+// freight's taxes given. Raises SqlError (the caller's unit of work undoes it).
+void ReiniciarCopia(int Numero, const QDate &Fecha, int CodigoFPago, const Decimal &PorcentajeIVAPortes,
+                    const Decimal &PorcentajeRgoPortes);
+
+// Why promotions cannot be applied to the order; empty when they can.
+QString RechazoPromociones(int Numero);
+
+// Whether a card payment may be asked for the order: its payment method is
+// the gateway's and no note ships it. Repetido: a request was sent already.
+struct TSolicitudPago
+{
+    bool Procede = false;
+    bool Repetida = false;
+};
+TSolicitudPago SolicitudPagoTPV(int Numero, int CodigoFPagoTPV);
+
+// The states a line takes by hand.
+const QStringList &EstadosLinea();
+// Every line of the order not "Terminado" takes Estado, and the order its
+// state from them: "" when done, else the reason, nothing changed.
+QString CambiarEstadoLineas(int Numero, const QString &Estado);
+// Every line of the order, generated ones included, takes the delivery date
+// (an empty one: the empty date): "" when done, else the reason.
+QString CambiarFechaEntregaLineas(int Numero, const QDateTime &Fecha);
+
+} // namespace qvn::accionespedido
