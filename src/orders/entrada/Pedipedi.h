@@ -8,6 +8,7 @@
 // the key; its customer brings the header's defaults.
 #pragma once
 
+#include "ImportacionOfertas.h"
 #include "ReglasPedido.h"
 
 #include <genew/maestros/FormDocumento.h>
@@ -38,8 +39,9 @@ public:
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
            *EditTotalRegistro = nullptr;
 
-    TSpeedButton *pbDuplicar = nullptr, *pbAplicar_Promociones = nullptr, *pbDinero_SolicitarPagoTPVVirtual = nullptr,
-                 *pbMailing_EnviarEMail = nullptr, *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr;
+    TSpeedButton *pbImportar2_Oferta = nullptr, *pbDuplicar = nullptr, *pbAplicar_Promociones = nullptr,
+                 *pbDinero_SolicitarPagoTPVVirtual = nullptr, *pbMailing_EnviarEMail = nullptr,
+                 *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr;
     TMenuItem *VerDetalledeCantidadEnviada1 = nullptr, *CambiarlaFechadeEntregaaTodaslasLneas1 = nullptr,
               *CambiarelEstadoaTodaslasLneasnoTerminadas1 = nullptr;
 
@@ -72,6 +74,15 @@ public:
     bool ValidacionLineaOK(bool Todas) override;
 
     // ---- actions (PedipediAcciones.cpp) ----
+    // Quotation lines chosen in "Seleccionar las Ofertas a Incorporar" into
+    // a new order or the current one.
+    void pbImportar2_OfertaClick(TComponent *Sender);
+    // The chosen lines into a new order (Nuevo: its header from the first
+    // line's quotation) or the current one, each line with its quotation
+    // line's new state as one unit of work; a failing line is left out and
+    // the rest go on. Parcial: less than one whole quotation (the freight
+    // terms and weight are then recomputed, as for an existing order).
+    void ImportarLineasOferta(const QList<importacionofertas::TLineaElegida> &Lineas, bool Nuevo, bool Parcial);
     // A copy of the order under a new date and number (a series' next one
     // with numbering by series), its lines "Pendiente" and free of work
     // orders and quotations, without payment request: one unit of work.
@@ -101,6 +112,9 @@ private:
     void CrearTotales();
     void CrearAcciones();
     void ListarPedido(bool Directo);
+    // The new order's header from a quotation's; false when it was not posted.
+    bool CabeceraDesdeOferta(int NumeroRegistro, int NumeroOferta);
+    bool LineaDesdeOferta(const importacionofertas::TLineaElegida &Elegida);
     // Header and lines browsing, not edited: what the actions need.
     bool EnReposo() const;
     bool ImpuestoEcologico() const;

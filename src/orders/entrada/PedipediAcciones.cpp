@@ -1,4 +1,4 @@
-// The order form's actions: its tool bar (duplicate, promotions, card
+// The order form's actions: its tool bar (quotation lines, duplicate, promotions, card
 // payment, e-mail, printing) and the lines' pop-up (shipped detail, one
 // delivery date or state for every line). What they write is in
 // AccionesPedido.h; here they ask, check the form's state and show.
@@ -44,6 +44,8 @@ void TfPEDIPEDI::CrearAcciones()
     const auto accion = [this](void (TfPEDIPEDI::*Click)(TComponent *)) {
         return [this, Click](TComponent *Sender) { (this->*Click)(Sender); };
     };
+    pbImportar2_Oferta = BotonAccion("pbImportar2_Oferta", "Ofertas", "Importar ofertas a cliente", 72,
+                                     accion(&TfPEDIPEDI::pbImportar2_OfertaClick));
     pbDuplicar = BotonAccion("pbDuplicar", "Duplicar", "Duplicar el pedido actual en otro nuevo", 72,
                              accion(&TfPEDIPEDI::pbDuplicarClick));
     pbAplicar_Promociones = BotonAccion("pbAplicar_Promociones", "Promociones", "Aplicar Promociones", 88,

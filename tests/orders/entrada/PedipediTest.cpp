@@ -8,14 +8,18 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
 #include <masters/Factecla.h>
 #include <masters/RegistroMaestros.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
+#include <orders/entrada/Pediiofe.h>
 #include <orders/entrada/Pedipedi.h>
 #include <orders/entrada/RegistroEntradaPedidos.h>
+#include <platform/ui/ModalScript.h>
+#include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/RegistroAlmacen.h>
 
@@ -309,4 +313,187 @@ TEST_F(PedipediTest, PromotionsAndACardPaymentAreRefusedWithTheirReasons)
                   *caso.Aviso ? QStringList{QString::fromUtf8(caso.Aviso)} : QStringList())
             << caso.Configuracion;
     }
+}
+
+namespace {
+
+namespace io = importacionofertas;
+
+class OfertasPedidoTest : public PedipediTest
+{
+protected:
+    void SetUp() override
+    {
+        PedipediTest::SetUp();
+        ASSERT_TRUE(
+            ExistenciaTablasOK({QStringLiteral("OFERTA"), QStringLiteral("LOFERTA"), QStringLiteral("MONEDA")}));
+        Empresa("INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2)");
+        Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo'), ('B', 'Tuerca')");
+        Oferta(40, 1, "O'BRIEN");
+        Linea(40, 1, "A", "3", "10", "Ofertada");
+        Linea(40, 2, "B", "2", "5", "Ofertada");
+        Oferta(41, 1, "Otra");
+        Linea(41, 1, "B", "4", "5", "Ofertada");
+        Linea(41, 2, "A", "1", "10", "Aceptada");
+        GanchosComercial().AsignaEstadoOferta = [this](const QVariant &Numero) {
+            estadosAsignados << Numero.toInt();
+            return QString();
+        };
+    }
+    void TearDown() override
+    {
+        GanchosComercial().AsignaEstadoOferta = nullptr;
+        PedipediTest::TearDown();
+    }
+    void Oferta(int Numero, int Cliente, const char *Referencia)
+    {
+        Empresa("INSERT INTO OFERTA (NumeroOferta, CodigoCliente, SuReferencia, EstadoGlobal, CodigoMoneda, Cambio, "
+                "TipoPortes, PesoNeto, Observaciones, DtoComercial) VALUES (?, ?, ?, 'Ofertada', 1, 1, 'Debidos', 7, "
+                "'Nota', 4)",
+                {Numero, Cliente, QString::fromLatin1(Referencia)});
+    }
+    void Linea(int Numero, int Linea, const char *Articulo, const char *Cantidad, const char *Precio,
+               const char *Estado)
+    {
+        Empresa("INSERT INTO LOFERTA (NumeroOferta, Linea, CodigoCliente, CodigoArticulo, Descripcion, Cantidad, "
+                "Precio, Dto1, Dto2, Dto3, PorcentajeIVA, Estado) VALUES (?, ?, 1, ?, ?, ?, ?, 10, 5, 0, 21, ?)",
+                {Numero, Linea, QString::fromLatin1(Articulo), QStringLiteral("Pieza ") + QString::fromLatin1(Articulo),
+                 QString::fromLatin1(Cantidad).toDouble(), QString::fromLatin1(Precio).toDouble(),
+                 QString::fromLatin1(Estado)});
+    }
+    static io::TLineaElegida Elegida(int Numero, int Linea, const char *Cantidad, const char *Estado)
+    {
+        return {Numero, Linea, *Decimal::Parse(QString::fromLatin1(Cantidad)), QString::fromLatin1(Estado)};
+    }
+    QString EstadosOferta(int Numero)
+    {
+        return EscalarEmpresa("SELECT group_concat(Estado, ' ') FROM (SELECT Estado FROM LOFERTA WHERE NumeroOferta "
+                              "= ? ORDER BY Linea)",
+                              {Numero})
+            .toString();
+    }
+    QList<int> estadosAsignados;
+};
+
+} // namespace
+
+TEST_F(OfertasPedidoTest, AQuotationIsWholeOnlyWithEveryLineAndItsWholeQuantity)
+{
+    EXPECT_EQ(io::EstadoPropuesto(Decimal(10), *Decimal::Parse(QStringLiteral("9.99999"))), QStringLiteral("Aceptada"));
+    EXPECT_EQ(io::EstadoPropuesto(Decimal(10), *Decimal::Parse(QStringLiteral("9.9999"))), QStringLiteral("Ofertada"));
+    EXPECT_EQ(io::EstadoPropuesto(Decimal(10), Decimal(12)), QStringLiteral("Aceptada"));
+    const struct
+    {
+        QList<io::TLineaElegida> Lineas;
+        bool Parcial;
+    } casos[] = {
+        {{}, false},
+        {{Elegida(40, 1, "3", "Aceptada"), Elegida(40, 2, "2", "Aceptada")}, false},
+        {{Elegida(40, 1, "3", "Aceptada"), Elegida(40, 2, "1", "Ofertada")}, true},
+        {{Elegida(40, 1, "3", "Aceptada")}, true},
+        {{Elegida(40, 1, "3", "Aceptada"), Elegida(40, 2, "2", "Aceptada"), Elegida(41, 1, "4", "Aceptada")}, true},
+        // A line not offered here still counts as part of the quotation.
+        {{Elegida(41, 1, "4", "Aceptada")}, true},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(io::EsOfertaParcial(caso.Lineas), caso.Parcial) << caso.Lineas.size();
+}
+
+TEST_F(OfertasPedidoTest, QuotationLinesBecomeANewOrderAndTakeTheirStates)
+{
+    form->ImportarLineasOferta({Elegida(40, 1, "3", "Aceptada"), Elegida(40, 2, "2", "Denegada")}, true, true);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
+    EXPECT_EQ(form->CampoClave()->AsInteger(), 3);
+    const auto pedido = [&](const char *Campo) {
+        return EscalarEmpresa(QStringLiteral("SELECT ") + QString::fromLatin1(Campo) +
+                              QStringLiteral(" FROM PEDIDO WHERE NumeroRegistro = 3"))
+            .toString();
+    };
+    EXPECT_EQ(pedido("SuPedido"), QStringLiteral("O'BRIEN"));
+    EXPECT_EQ(pedido("Observaciones"), QStringLiteral("Nota"));
+    EXPECT_EQ(pedido("DtoComercial").toDouble(), 4.0);
+    // The denied line makes no order line; the other keeps its quotation's price and discounts.
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LPEDIDO WHERE NumeroRegistro = 3").toInt(), 1);
+    QStringList linea;
+    for (const char *campo : {"Linea", "CodigoArticulo", "Cantidad", "Importe", "NumeroOferta", "LineaOferta"})
+        linea << EscalarEmpresa(QStringLiteral("SELECT ") + QString::fromLatin1(campo) +
+                                QStringLiteral(" FROM LPEDIDO WHERE NumeroRegistro = 3"))
+                     .toString();
+    EXPECT_EQ(linea.join(u' '), QStringLiteral("1 A 3.00000000 25.65000000 40 1"));
+    EXPECT_EQ(EstadosOferta(40), QStringLiteral("Aceptada Denegada"));
+    EXPECT_EQ(estadosAsignados, QList<int>{40});
+
+    // Into the current order: a denied line alone still changes its quotation line and its state.
+    estadosAsignados.clear();
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    form->ImportarLineasOferta({Elegida(41, 1, "4", "Denegada")}, false, true);
+    EXPECT_EQ(Filas(), QStringLiteral("3/7"));
+    EXPECT_EQ(EstadosOferta(41), QStringLiteral("Denegada Aceptada"));
+    EXPECT_EQ(estadosAsignados, QList<int>{41});
+
+    // A line the order refuses leaves its quotation line as it was; the next one goes on.
+    Linea(41, 3, "ZZZ", "1", "10", "Ofertada");
+    Linea(41, 4, "A", "2", "10", "Ofertada");
+    mensajes.Mostrados.clear();
+    form->ImportarLineasOferta({Elegida(41, 3, "1", "Aceptada"), Elegida(41, 4, "2", "Aceptada")}, false, true);
+    EXPECT_EQ(EstadosOferta(41), QStringLiteral("Denegada Aceptada Ofertada Aceptada"));
+    EXPECT_EQ(Filas(), QStringLiteral("3/8"));
+    EXPECT_EQ(mensajes.Lineas(), QStringList{QStringLiteral("C:No existe el Artículo. ¿Desea crearlo ahora?")});
+}
+
+TEST_F(OfertasPedidoTest, TheDialogHandsOverTheMarkedLinesOrNothing)
+{
+    const auto importar = [&](const std::function<void(TfPEDIIOFE &)> &Accion, bool *Parcial = nullptr) {
+        TModalScript guion;
+        guion.Answer([&](TForm &F) { Accion(static_cast<TfPEDIIOFE &>(F)); });
+        CodigoClienteOfertas = 1;
+        TfPEDIIOFE dialogo(nullptr);
+        dialogo.ImportacionOfertas();
+        if (Parcial)
+            *Parcial = dialogo.EsOfertaParcial;
+        QStringList filas;
+        for (const io::TLineaElegida &l : dialogo.Elegidas())
+            filas << QString::number(l.NumeroOferta) + u'/' + QString::number(l.Linea) + u' ' +
+                         l.Cantidad.Normalized().ToString() + u' ' + l.Estado;
+        return filas;
+    };
+    bool parcial = true;
+    QStringList vistas;
+    // A whole quotation marked at once, alone: not partial.
+    EXPECT_EQ(importar(
+                  [&](TfPEDIIOFE &F) {
+                      vistas << QString::number(F.Oferta->RecordCount());
+                      ASSERT_TRUE(F.Oferta->FindKey({40}));
+                      vistas << QString::number(F.LTemporal->RecordCount());
+                      F.DBGrid1DblClick(F.DBGrid1);
+                      TModalScript::Press(QStringLiteral("pbConforme"))(F);
+                  },
+                  &parcial),
+              (QStringList{"40/1 3 Aceptada", "40/2 2 Aceptada"}));
+    EXPECT_EQ(vistas, (QStringList{"2", "2"}));
+    EXPECT_FALSE(parcial);
+
+    // One line of the other quotation, its quantity lowered and then denied.
+    EXPECT_EQ(importar(
+                  [&](TfPEDIIOFE &F) {
+                      ASSERT_TRUE(F.Oferta->FindKey({41}));
+                      EXPECT_EQ(F.LTemporal->RecordCount(), 1);
+                      F.DBGrid2DblClick(F.DBGrid2);
+                      // A state picked in its own column stays.
+                      F.DBGrid2->SetSelectedIndex(4);
+                      F.LTemporal->Edit();
+                      F.LTemporal->FieldByName(QStringLiteral("Estado"))->SetAsString(QStringLiteral("Denegada"));
+                      F.LTemporal->Post();
+                      TModalScript::Press(QStringLiteral("pbConforme"))(F);
+                  },
+                  &parcial),
+              QStringList{"41/1 4 Denegada"});
+    EXPECT_TRUE(parcial);
+
+    // Cancel: nothing, whatever was marked.
+    EXPECT_EQ(importar([](TfPEDIIOFE &F) {
+                  F.DBGrid1DblClick(F.DBGrid1);
+                  TModalScript::Press(QStringLiteral("pbCancelar"))(F);
+              }),
+              QStringList());
 }
