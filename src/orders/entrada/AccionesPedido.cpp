@@ -1,5 +1,7 @@
 #include "AccionesPedido.h"
 
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNComponents.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
@@ -61,6 +63,27 @@ TSolicitudPago SolicitudPagoTPV(int Numero, int CodigoFPagoTPV)
     solicitud.Repetida = pedida.isValid() && pedida > FechaVacia();
     solicitud.Procede = !solicitud.Repetida;
     return solicitud;
+}
+
+TSituacionPago LeerSituacionPago(const QString &Respuesta)
+{
+    TSituacionPago situacion;
+    bool numero = false;
+    const int codigo = ValorParametro(QStringLiteral("Código Respuesta"), Respuesta).trimmed().toInt(&numero);
+    // A finished payment without a response code is not approved.
+    situacion.Aprobada = ValorParametro(QStringLiteral("Estado"), Respuesta).trimmed() == u"Finalizado" && numero &&
+                         codigo >= 0 && codigo < 100;
+    QStringList lineas = LineasDeTexto(Respuesta);
+    if (situacion.Aprobada) {
+        for (QString &linea : lineas)
+            if (linea.startsWith(QStringLiteral("Estado=")))
+                linea = QStringLiteral("Estado=Aprobada");
+        situacion.FechaPago = TextoAFechaHora(ValorParametro(QStringLiteral("Fecha"), Respuesta).trimmed() + u' ' +
+                                              ValorParametro(QStringLiteral("Hora"), Respuesta).trimmed())
+                                  .ToQDateTime();
+    }
+    situacion.Texto = TextoDeLineas(lineas);
+    return situacion;
 }
 
 const QStringList &EstadosLinea()

@@ -1,7 +1,8 @@
 // What the order form's actions do to the stored order, without a window:
 // a duplicate's resets, the refusals of promotions and of a card-payment
-// request, and the state or delivery date given to every line. Each write
-// is one unit of work joining the caller's.
+// request, the reading of a payment's state, and the state or delivery
+// date given to every line. Each write is one unit of work joining the
+// caller's.
 #pragma once
 
 #include <platform/rtl/Decimal.h>
@@ -30,6 +31,17 @@ struct TSolicitudPago
     bool Repetida = false;
 };
 TSolicitudPago SolicitudPagoTPV(int Numero, int CodigoFPagoTPV);
+
+// The gateway's answer about an order's payment (name=value lines): its
+// lines, "Estado" read "Aprobada" for a finished payment whose response
+// code is present and below 100, and then the payment's date and time.
+struct TSituacionPago
+{
+    QString Texto;
+    bool Aprobada = false;
+    QDateTime FechaPago;
+};
+TSituacionPago LeerSituacionPago(const QString &Respuesta);
 
 // The states a line takes by hand.
 const QStringList &EstadosLinea();

@@ -13,7 +13,6 @@
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
@@ -232,6 +231,9 @@ void TfPEDIPEDI::CrearTotales()
     TTabSheet *tpv = Pagina(QStringLiteral("PagTPVVirtual"));
     SemaforoTpvVirtual = Add<TPanel>(tpv, QStringLiteral("SemaforoTpvVirtual"), TBounds{440, 10, 40, 40},
                                      [](TPanel &p) { p.SetBevelOuter(TBevelCut::bvLowered); });
+    MemoTPVVirtual = Add<TMemo>(tpv, QStringLiteral("MemoTPVVirtual"), TBounds{496, 10, 400, 60},
+                                [](TMemo &m) { m.SetReadOnly(true); });
+    PageControl1->SetOnChange([this](TComponent *Sender) { PageControl1Change(Sender); });
     EditSubtotal = Total("Subtotal", "Subtotal", 10);
     EditBaseImponible = Total("BaseImponible", "B.Imponible ", 226);
     EditImpuestos = Total("Impuestos", "Impuestos", 442);
@@ -587,14 +589,16 @@ void TfPEDIPEDI::GenerarLineasEco()
 
 void TfPEDIPEDI::Table2CalcFields(TDataSet *)
 {
-    // What is left to ship of the line: its quantity less what notes shipped.
+    // What is left to ship of the line, the warehouse's figure (nothing for
+    // a finished or cancelled line); a line not yet stored has all of it.
     TField *pendiente = Table2->FieldByName(QStringLiteral("PendienteEnviarLinea"));
     const Decimal cantidad = Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD();
     const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
     const int numero = Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
-    const Decimal enviada =
-        MDCommonComercial && linea > 0 ? MDCommonComercial->CantidadEnviadaPedidoExacta(numero, linea) : Decimal();
-    pendiente->SetAsBCD(cantidad - enviada);
+    if (Table2->State() == TDataSetState::dsInsert || linea <= 0 || !MDAlmacen)
+        pendiente->SetAsBCD(cantidad);
+    else
+        pendiente->SetAsBCD(MDAlmacen->CantidadPteEnviarPedido(numero, linea));
 }
 
 } // namespace qvn

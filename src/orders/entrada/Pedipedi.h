@@ -20,6 +20,7 @@ namespace qvn {
 
 class TDBEdit;
 class TLabel;
+class TMemo;
 class TMenuItem;
 class TPanel;
 class TSpeedButton;
@@ -36,6 +37,7 @@ public:
 
     TLabel *EditEstado = nullptr;
     TPanel *SemaforoTpvVirtual = nullptr;
+    TMemo *MemoTPVVirtual = nullptr;
     TLabel *EditSubtotal = nullptr, *EditBaseImponible = nullptr, *EditImpuestos = nullptr,
            *EditTotalRegistro = nullptr;
 
@@ -89,6 +91,9 @@ public:
     void pbDuplicarClick(TComponent *Sender);
     void pbAplicar_PromocionesClick(TComponent *Sender);
     void pbDinero_SolicitarPagoTPVVirtualClick(TComponent *Sender);
+    // The sheet "TPV Virtual" shown: the gateway's answer about a requested,
+    // unpaid order, and its payment date once the payment is approved.
+    void PageControl1Change(TComponent *Sender);
     void pbMailing_EnviarEMailClick(TComponent *Sender);
     // The confirmation document ("fPEDILCNF") on the order: with its dialog, or printed at once.
     void pbImprimir_ConDialogoClick(TComponent *Sender);

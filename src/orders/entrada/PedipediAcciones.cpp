@@ -216,6 +216,30 @@ void TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick(TComponent *)
     PageControl1->SetActivePage(Pagina(QStringLiteral("PagTPVVirtual")));
 }
 
+void TfPEDIPEDI::PageControl1Change(TComponent *)
+{
+    if (!EnReposo() || PageControl1->ActivePage() != Pagina(QStringLiteral("PagTPVVirtual")))
+        return;
+    const QDateTime solicitud = Table1->FieldByName(QStringLiteral("FechaSolicitudTPVVirtual"))->AsDateTime();
+    const QDateTime pago = Table1->FieldByName(QStringLiteral("FechaPagoTPVVirtual"))->AsDateTime();
+    const auto vacia = [](const QDateTime &Fecha) { return !Fecha.isValid() || Fecha <= FechaVacia(); };
+    if (vacia(solicitud) || !vacia(pago) || ParametroPedidos(QStringLiteral("CfgTPVVirtual")).isEmpty())
+        return;
+    const QString respuesta = MDPedidos->ConsultaSituacionPagoDePedidoTPVVirtual(CampoClave()->AsInteger());
+    if (respuesta.startsWith(u"Error: ")) {
+        MensajeAviso(respuesta);
+        return;
+    }
+    const accionespedido::TSituacionPago situacion = accionespedido::LeerSituacionPago(respuesta);
+    MemoTPVVirtual->SetText(situacion.Texto);
+    if (!situacion.Aprobada)
+        return;
+    Table1->Edit();
+    Table1->FieldByName(QStringLiteral("FechaPagoTPVVirtual"))->SetAsDateTime(situacion.FechaPago);
+    GrabarDatos(Table1);
+    DataSource1DataChangePedido(nullptr);
+}
+
 void TfPEDIPEDI::pbMailing_EnviarEMailClick(TComponent *)
 {
     if (EnReposo())

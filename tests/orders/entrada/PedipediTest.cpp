@@ -15,6 +15,7 @@
 #include <masters/RegistroMaestros.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
+#include <orders/entrada/AccionesPedido.h>
 #include <orders/entrada/Pediiofe.h>
 #include <orders/entrada/Pedipedi.h>
 #include <orders/entrada/RegistroEntradaPedidos.h>
@@ -496,4 +497,30 @@ TEST_F(OfertasPedidoTest, TheDialogHandsOverTheMarkedLinesOrNothing)
                   TModalScript::Press(QStringLiteral("pbCancelar"))(F);
               }),
               QStringList());
+}
+
+TEST(SituacionPagoPedido, OnlyAFinishedPaymentWithACodeBelowAHundredIsApproved)
+{
+    const QString base =
+        QStringLiteral("Numero Pedido=000000017\r\nFecha=30/03/2024\r\nHora=12:30\r\nImporte=123.45\r\n");
+    const struct
+    {
+        const char *Resto;
+        bool Aprobada;
+    } casos[] = {
+        {"Código Respuesta=0000\r\nEstado=Finalizado\r\n--------", true},
+        {"Código Respuesta=99\r\nEstado=Finalizado\r\n--------", true},
+        {"Código Respuesta=0190\r\nEstado=Finalizado\r\n--------", false},
+        {"Estado=Finalizado\r\n--------", false},
+        {"Código Respuesta=0000\r\nEstado=Pendiente\r\n--------", false},
+    };
+    for (const auto &caso : casos) {
+        const QString respuesta = base + QString::fromUtf8(caso.Resto);
+        const accionespedido::TSituacionPago situacion = accionespedido::LeerSituacionPago(respuesta);
+        EXPECT_EQ(situacion.Aprobada, caso.Aprobada) << caso.Resto;
+        EXPECT_EQ(situacion.Texto.contains(u"Estado=Aprobada"), caso.Aprobada) << caso.Resto;
+        if (caso.Aprobada) {
+            EXPECT_EQ(situacion.FechaPago, QDateTime(QDate(2024, 3, 30), QTime(12, 30)));
+        }
+    }
 }
