@@ -15,6 +15,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/ConfiguracionRejillas.h>
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
@@ -199,6 +200,8 @@ TfPEDICPAG::TfPEDICPAG(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
 void TfPEDICPAG::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
+    // The user's own arrangement of the grid's columns, when there is one.
+    AplicarConfiguracionGrid(Name(), DBGrid1);
     CreacionTablaOK(*Temporal, EstructuraTemporal, SesionAplicacion.CodigoUsuario);
     const int Anio = Clock::Today().year();
     EditDesdeFecha->SetText(QDate(Anio, 1, 1).toString(QStringLiteral("dd/MM/yyyy")));
@@ -211,6 +214,7 @@ void TfPEDICPAG::FormCreate(TComponent *)
 void TfPEDICPAG::FormClose(TComponent *, TCloseAction &Action)
 {
     Action = TCloseAction::caFree;
+    GuardarConfiguracionGrid(Name(), DBGrid1);
 }
 
 void TfPEDICPAG::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)
@@ -473,6 +477,7 @@ void TfPEDICPAG::CancelarFiltros1Click(TComponent *)
 
 void TfPEDICPAG::RestaurarConfiguracinOriginalRejilla1Click(TComponent *)
 {
+    EliminarConfiguracionGrid(Name(), DBGrid1);
     DBGrid1->Columns().Clear();
     AgregarColumnasDBGrid(QStringLiteral("N.Registro,NumeroPedido,83\nEstado,Estado,131\nFecha,Fecha,82\n"
                                          "Hora,Hora,65\nImporte,Importe,73\nRespuesta,TextoRespuesta,486\n"

@@ -8,6 +8,7 @@
 #include <support/ImprimirQString.h>
 
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/Pedicpag.h>
 #include <platform/data/Field.h>
@@ -16,8 +17,10 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTableView>
 #include <QTest>
 
 using namespace qvn;
@@ -179,3 +182,33 @@ TEST_F(Pedicpag, GatewayErrorsAndMissingConfiguration)
 }
 
 } // namespace
+
+TEST_F(Pedicpag, TheUsersColumnLayoutIsKeptUntilRestored)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FILTRO")}));
+    const auto columnas = [this] {
+        QStringList campos;
+        for (int i = 0; i < 3; ++i)
+            campos << form->DBGrid1->Columns().Items(i)->FieldName();
+        return campos;
+    };
+    const auto cerrarYAbrir = [this] {
+        TCloseAction accion = TCloseAction::caFree;
+        form->FormClose(form.get(), accion);
+        // One window of the name at a time, as the program has.
+        form.reset();
+        form.reset(TForm::Create<TfPEDICPAG>(nullptr));
+    };
+    const QStringList original = columnas();
+    ASSERT_EQ(original, (QStringList{"NumeroPedido", "Estado", "Fecha"}));
+    form->DBGrid1->View()->horizontalHeader()->moveSection(0, 1);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    cerrarYAbrir();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?")});
+    EXPECT_EQ(columnas(), (QStringList{"Estado", "NumeroPedido", "Fecha"}));
+    form->RestaurarConfiguracinOriginalRejilla1Click(nullptr);
+    EXPECT_EQ(columnas(), original);
+    cerrarYAbrir();
+    EXPECT_EQ(columnas(), original);
+}
