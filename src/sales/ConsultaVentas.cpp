@@ -269,6 +269,7 @@ void TFormConsultaVentas::FormCreate(TComponent *)
     const QString anio = QString::number(Clock::Today().year());
     EditDesdeFecha->SetText(QStringLiteral("01/01/") + anio);
     EditHastaFecha->SetText(QStringLiteral("31/12/") + anio);
+    OcultarColumnas();
     AplicarConfiguracionGrid(Name(), DBGrid1);
     GruposAnalisisSeleccionados.clear();
     EditDesdeCliente->setFocus();
@@ -467,9 +468,12 @@ void TFormConsultaVentas::DBGrid1TitleClick(TColumn *Column)
 void TFormConsultaVentas::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int DataCol, TColumn *Column,
                                                 TGridDrawState State)
 {
-    if (ClientDataSet1->Active() && !ClientDataSet1->IsEmpty())
+    if (ClientDataSet1->Active() && !ClientDataSet1->IsEmpty()) {
         if (const QColor color = ColorFila(*ClientDataSet1); color.isValid())
             DBGrid1->Canvas().Font().SetColor(ColorMejorado(color));
+        if (const QColor fondo = FondoFila(*ClientDataSet1); fondo.isValid() && !(State & gdSelected))
+            DBGrid1->Canvas().Brush().SetColor(ColorMejorado(fondo));
+    }
     DBGrid1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
 }
 

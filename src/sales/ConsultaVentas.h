@@ -70,7 +70,7 @@ struct TDescripcionConsulta
     // "Desde Nº Albarán") and the number boxes' name ("Albaran": EditDesdeAlbaran); a query
     // without a number range has no NombreNumero.
     const char *Fecha, *Numero, *NombreNumero;
-    const char *CampoClave;
+    const char *CampoClave; // the fields a title sort ends with ("NumeroAlbaran;Linea")
     // A member's own ranges, below the common three.
     std::vector<TRangoForm> OtrosRangos;
     std::vector<TOpcionConsulta> Ordenes;
@@ -111,8 +111,8 @@ public:
     void CancelarFiltros1Click(TComponent *Sender);
     void RestaurarConfiguracinOriginalRejilla1Click(TComponent *Sender);
     void DBGrid1TitleClick(TColumn *Column);
-    void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
-                               TGridDrawState State);
+    virtual void DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                                       TGridDrawState State);
     void BuscarDatosDBEdit(TComponent *Sender);
     void EditDesdeClienteExit(TComponent *Sender);
     void VerDetalleClick(TComponent *Sender);
@@ -126,6 +126,8 @@ public:
 
     // The row's text colour; invalid: the grid's.
     virtual QColor ColorFila(TDataSet &) const { return {}; }
+    // The row's background when not selected; invalid: the grid's.
+    virtual QColor FondoFila(TDataSet &) const { return {}; }
 
     QString GruposAnalisisSeleccionados;
     TEdit *EditDesdeFecha = nullptr, *EditHastaFecha = nullptr, *EditDesdeCliente = nullptr,
@@ -162,6 +164,8 @@ protected:
     virtual const char *ColumnasDetalle() const { return ""; }
     virtual void AccederA(TDataSet &Fila) = 0;
     virtual bool ValidacionRangoOK();
+    // Hides the columns the company's parameters leave out, before the saved layout is applied.
+    virtual void OcultarColumnas() {}
 
     void AplicarRango();
     virtual void CalcularTotales();

@@ -47,15 +47,21 @@ TfFACTCALB::TfFACTCALB(TComponent *AOwner) : TFormConsultaVentas(AOwner, QString
                    .Detalle = "VerDetalledeAlbaran1",
                    .TituloDetalle = "&Ver Detalle de Albarán"},
                   QStringLiteral("Albaran"));
-    Add<TLabel>(PanelRango, QStringLiteral("LabelTipoAlbaranes"), TBounds{8, YLibre() + 3, 120, 17},
-                [](TLabel &l) { l.SetCaption(QStringLiteral("Tipo Albaranes")); });
-    TipoAlbaranes = Add<TComboBox>(
-        PanelRango, QStringLiteral("TipoAlbaranes"), TBounds{140, YLibre(), 120, 23}, [this](TComboBox &c) {
-            c.SetStyle(TComboBoxStyle::csDropDownList);
-            c.SetItems({QStringLiteral("Normales"), QStringLiteral("Consignacion"), QStringLiteral("Todos")});
-            c.SetItemIndex(0);
-            c.SetOnChange([this](TComponent *S) { TipoAlbaranesChange(S); });
-        });
+    TipoAlbaranes =
+        AgregarTipoAlbaranes(*this, PanelRango, YLibre(), [this](TComponent *S) { TipoAlbaranesChange(S); });
+}
+
+TComboBox *AgregarTipoAlbaranes(TFormConsultaVentas &Form, QWidget *Panel, int Y,
+                                std::function<void(TComponent *)> Cambio)
+{
+    Form.Add<TLabel>(Panel, QStringLiteral("LabelTipoAlbaranes"), TBounds{8, Y + 3, 120, 17},
+                     [](TLabel &l) { l.SetCaption(QStringLiteral("Tipo Albaranes")); });
+    return Form.Add<TComboBox>(Panel, QStringLiteral("TipoAlbaranes"), TBounds{140, Y, 120, 23}, [&](TComboBox &c) {
+        c.SetStyle(TComboBoxStyle::csDropDownList);
+        c.SetItems({QStringLiteral("Normales"), QStringLiteral("Consignacion"), QStringLiteral("Todos")});
+        c.SetItemIndex(0);
+        c.SetOnChange(std::move(Cambio));
+    });
 }
 
 void TfFACTCALB::TipoAlbaranesChange(TComponent *)

@@ -32,4 +32,9 @@ protected:
     void AccederA(TDataSet &Fila) override;
 };
 
+// The note type box ("Normales", "Consignacion", "Todos") at Y of the range
+// panel, its label beside it; a change applies the ranges again.
+TComboBox *AgregarTipoAlbaranes(TFormConsultaVentas &Form, QWidget *Panel, int Y,
+                                std::function<void(TComponent *)> Cambio);
+
 } // namespace qvn

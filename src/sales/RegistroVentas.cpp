@@ -7,6 +7,7 @@
 #include <sales/Factbirr.h>
 #include <sales/Factcalb.h>
 #include <sales/Factcfac.h>
+#include <sales/Factdalb.h>
 #include <sales/Facthfac.h>
 #include <sales/Factlalb.h>
 #include <sales/Factlfac.h>
@@ -29,6 +30,7 @@ void RegistrarFormsVentas()
     RegistrarClaseForm(QStringLiteral("TfFACTHFAC"), ClaseFormRegistrada(QStringLiteral("fFACTHFAC")));
     RegistrarClaseForm(QStringLiteral("fFACTCALB"), ClaseForm<TfFACTCALB>());
     RegistrarClaseForm(QStringLiteral("fFACTCFAC"), ClaseForm<TfFACTCFAC>());
+    RegistrarClaseForm(QStringLiteral("fFACTDALB"), ClaseForm<TfFACTDALB>());
     RegistrarClaseForm(QStringLiteral("fPEDICPED"), ClaseForm<TfPEDICPED>());
 }
 

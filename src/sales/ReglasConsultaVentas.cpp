@@ -105,6 +105,32 @@ TSentenciaConsulta SentenciaConsultaAlbaranes(const TRangosConsultaVentas &Rango
     return s;
 }
 
+TSentenciaConsulta SentenciaConsultaDetalleAlbaranes(const TRangosConsultaVentas &Rangos, const QString &DesdeArticulo,
+                                                     const QString &HastaArticulo, bool EnMonedaBase,
+                                                     const QString &TipoAlbaranes, bool ControlAlmacenes)
+{
+    TSentenciaConsulta s;
+    s.Valores = ValoresRangos(Rangos);
+    s.Valores.append({QStringLiteral("DesdeArticulo"), DesdeArticulo});
+    s.Valores.append({QStringLiteral("HastaArticulo"), HastaArticulo});
+    s.Texto = QStringLiteral("SELECT A.NumeroAlbaran, A.Fecha, L.Linea, L.CodigoAlmacenSalida, L.CodigoArticulo, "
+                             "L.Descripcion, L.DescripcionAmpliada, L.Cantidad, L.Precio, L.Dto1, L.Dto2, L.Dto3, "
+                             "L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, L.NumeroLote, L.NumeroMovimiento, "
+                             "L.NumeroRegistro, L.LineaRegistro, L.NumeroFactura, L.Comision, L.Version, "
+                             "L.NumeroBultos, L.NumeroMovimientoEntrada, L.UltimoEnvioAceptado, L.TipoComision, "
+                             "L.Cantidad2, L.Unidades, A.CodigoCliente, A.Nombre, A.CodigoMoneda, A.Cambio, "
+                             "A.SuPedido, ") +
+              AbreviaturaMoneda(QStringLiteral("A"), EnMonedaBase, s.Valores) +
+              QStringLiteral(", (SELECT NA.Nombre FROM NALMACEN NA WHERE NA.Codigo = L.CodigoAlmacenSalida) AS "
+                             "NombreAlmacenSalida FROM LALBARAN L INNER JOIN ALBARAN A ON L.NumeroAlbaran = "
+                             "A.NumeroAlbaran") +
+              Rangos.JoinGruposAnalisis + CondicionRangos(QStringLiteral("A"), QStringLiteral("NumeroAlbaran")) +
+              QStringLiteral("  AND L.CodigoArticulo >= :DesdeArticulo  AND L.CodigoArticulo <= :HastaArticulo") +
+              CondicionTipoAlbaranes(TipoAlbaranes, ControlAlmacenes, QStringLiteral("A.")) +
+              CondicionGruposAnalisis(Rangos);
+    return s;
+}
+
 const QStringList &ColumnasImporteFactura()
 {
     static const QStringList columnas = {

@@ -1,6 +1,6 @@
 // The sales document queries' rules without a window: the ranges as typed and
-// their check, the statements of the delivery-note, invoice and customer-order
-// queries with every typed value bound or rewritten from what it means, the
+// their check, the statements of the delivery-note, note-line, invoice and
+// customer-order queries with every typed value bound or rewritten from what it means, the
 // note type's warehouse condition, and the amounts a document's totals text
 // holds.
 #pragma once
@@ -42,6 +42,14 @@ QString CondicionTipoAlbaranes(const QString &Tipo, bool ControlAlmacenes, const
 // agent's name; BaseImponible and TotalAlbaran are left at 0 for the caller.
 TSentenciaConsulta SentenciaConsultaAlbaranes(const TRangosConsultaVentas &Rangos, bool EnMonedaBase,
                                               const QString &TipoAlbaranes, bool ControlAlmacenes);
+
+// Valid ranges only. The note lines of the article range (bound as typed)
+// with their note's customer, name, currency, rate (Cambio), order reference
+// and exit warehouse's name; Precio and Importe as stored, in the note's
+// currency (the caller converts them at Cambio, see ValorAlCambio).
+TSentenciaConsulta SentenciaConsultaDetalleAlbaranes(const TRangosConsultaVentas &Rangos, const QString &DesdeArticulo,
+                                                     const QString &HastaArticulo, bool EnMonedaBase,
+                                                     const QString &TipoAlbaranes, bool ControlAlmacenes);
 
 struct TRangosAgenteResponsable
 {

@@ -1,5 +1,5 @@
 // The sales document queries on the program's main window: the situation
-// boxes over the loaded notes, invoices and orders, the title sort that
+// boxes over the loaded notes, note lines, invoices and orders, the title sort that
 // starts descending, the question before loading more than 1000 rows,
 // cancelled over accounted colours, the base-currency valuation in the
 // direction rates are kept, the wrong ranges and empty situations refused,
@@ -22,6 +22,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <sales/Factcalb.h>
 #include <sales/Factcfac.h>
+#include <sales/Factdalb.h>
 #include <sales/Facthfac.h>
 #include <sales/Pedicped.h>
 #include <sales/RegistroVentas.h>
@@ -171,6 +172,94 @@ TEST_F(ConsultasVentas, TheFirstTitleClickSortsDescendingThenByTurns)
     EXPECT_EQ(Numeros(*f->ClientDataSet1, "NumeroAlbaran"), (QList<int>{1, 2}));
     f->DBGrid1TitleClick(fecha);
     EXPECT_EQ(Numeros(*f->ClientDataSet1, "NumeroAlbaran"), (QList<int>{1, 2}));
+}
+
+TEST_F(ConsultasVentas, NoteLinesOfAnArticleRangeInvoicedRedGeneratedGreenAndInBaseCurrency)
+{
+    Albaran(1, {0, 7});
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Descripcion, Cantidad, Precio, Importe, "
+            "NumeroFactura) VALUES (1, 9000, 'ECO', 'Ecotasa', 10, 0.1, 1, 0)");
+    Albaran(2, {0});
+    Empresa("UPDATE ALBARAN SET CodigoMoneda = 2, Cambio = 2 WHERE NumeroAlbaran = 2");
+    Empresa("UPDATE LALBARAN SET CodigoArticulo = 'D''OR', Precio = 10, Importe = 100 WHERE NumeroAlbaran = 2");
+    auto *f = Abrir<TfFACTDALB>("fFACTDALB");
+    ASSERT_NE(f, nullptr);
+    // The article master fills the boxes by these names.
+    for (const char *nombre : {"EditDesdeArticulo", "EditHastaArticulo", "EditDesdeFAlbaran", "EditHastaFAlbaran",
+                               "PorFechaAlbaran", "Pendientes", "Facturados"})
+        EXPECT_NE(f->FindComponent(QLatin1String(nombre)), nullptr) << nombre;
+    f->Situacion(QStringLiteral("Facturados"))->setChecked(true);
+    f->Opcion(QStringLiteral("PorNumeroAlbaran"))->setChecked(true);
+    f->pbTotales->setChecked(true);
+    f->pbAplicarClick(nullptr);
+    ASSERT_TRUE(f->ClientDataSet1->Active()) << mensajes.Textos().join(u'|').toStdString();
+    QList<int> lineas;
+    for (f->ClientDataSet1->First(); !f->ClientDataSet1->Eof(); f->ClientDataSet1->Next())
+        lineas << f->ClientDataSet1->FieldByName(QStringLiteral("NumeroAlbaran"))->AsInteger() * 10000 +
+                      f->ClientDataSet1->FieldByName(QStringLiteral("Linea"))->AsInteger();
+    EXPECT_EQ(lineas, (QList<int>{10001, 10002, 19000, 20001}));
+    struct Fila
+    {
+        int Linea;
+        bool Roja, Verde;
+    };
+    f->ClientDataSet1->First();
+    for (const Fila &c : {Fila{1, false, false}, Fila{2, true, false}, Fila{9000, false, true}}) {
+        EXPECT_EQ(f->ColorFila(*f->ClientDataSet1).isValid(), c.Roja) << c.Linea;
+        EXPECT_EQ(f->FondoFila(*f->ClientDataSet1), c.Verde ? QColor(0xC0, 0xDC, 0xC0) : QColor()) << c.Linea;
+        f->ClientDataSet1->Next();
+    }
+    // 100.00 at rate 2: 200.00 in base currency, 50.00 with rates kept inverted, 100.00 as stored.
+    struct Caso
+    {
+        bool EnMonedaBase, Invertido;
+        const char *Precio, *Importe, *Moneda, *Total;
+    };
+    for (const Caso &c :
+         {Caso{true, false, "20", "200", "EUR", "381,00 "}, Caso{true, true, "5", "50", "EUR", "231,00 "},
+          Caso{false, true, "10", "100", "USD", "281,00 "}}) {
+        Empresa("INSERT INTO PARAGENE (IdRegistro) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM PARAGENE)");
+        Empresa("UPDATE PARAGENE SET TipoCambioInvertido = ?", {QLatin1String(c.Invertido ? "SI" : "NO")});
+        ModuloDatos->ParamGenerales->Refresh();
+        f->ValoracionEnMonedaBase->setChecked(c.EnMonedaBase);
+        f->ValoracionClick(nullptr);
+        f->ClientDataSet1->Last();
+        EXPECT_EQ(f->ClientDataSet1->FieldByName(QStringLiteral("Precio"))->AsString(), QLatin1String(c.Precio));
+        EXPECT_EQ(f->ClientDataSet1->FieldByName(QStringLiteral("Importe"))->AsString(), QLatin1String(c.Importe));
+        EXPECT_EQ(f->ClientDataSet1->FieldByName(QStringLiteral("AbreviaturaMoneda"))->AsString(),
+                  QLatin1String(c.Moneda));
+        EXPECT_EQ(f->PanelTotal(QStringLiteral("Importe"))->Caption(), QLatin1String(c.Total));
+    }
+
+    // A quoted article code is a value, not SQL; a from-article left fills the to, an empty one leaves it.
+    f->EditDesdeArticulo->SetText({});
+    f->EditDesdeArticuloExit(nullptr);
+    EXPECT_EQ(f->EditHastaArticulo->Text(), QStringLiteral("zzzzzzzzzz"));
+    f->EditDesdeArticulo->SetText(QStringLiteral("D'OR"));
+    f->EditDesdeArticuloExit(nullptr);
+    EXPECT_EQ(f->EditHastaArticulo->Text(), QStringLiteral("D'OR"));
+    f->pbAplicarClick(nullptr);
+    EXPECT_EQ(Numeros(*f->ClientDataSet1, "NumeroAlbaran"), (QList<int>{2}));
+    Captura(f->window(), "consulta-detalle-albaranes");
+}
+
+TEST_F(ConsultasVentas, NoteLineColumnsFollowTheCompanysParametersAndConsignmentNeedsWarehouses)
+{
+    Empresa("INSERT INTO PARAGENE (IdRegistro) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM PARAGENE)");
+    Empresa("UPDATE PARAGENE SET NumeroDtosLineaVenta = 1, CantidadUdAltVenta = 'NO'");
+    ModuloDatos->ParamGenerales->Refresh();
+    Albaran(1, {0});
+    Empresa("UPDATE ALBARAN SET CodigoAlmacenEntrada = 'CONS'");
+    auto *f = Abrir<TfFACTDALB>("fFACTDALB");
+    for (const auto &[campo, visible] : {std::pair{"Dto1", true}, std::pair{"Dto2", false}, std::pair{"Dto3", false},
+                                         std::pair{"Cantidad2", false}, std::pair{"Cantidad", true}})
+        EXPECT_EQ(Columna(f->DBGrid1, campo)->Visible(), visible) << campo;
+    // Without warehouse control the type adds no condition: the consignment note is listed under any type.
+    for (int tipo = 0; tipo < 3; ++tipo) {
+        f->TipoAlbaranes->SetItemIndex(tipo);
+        f->TipoAlbaranesChange(nullptr);
+        EXPECT_EQ(Numeros(*f->ClientDataSet1, "NumeroAlbaran"), (QList<int>{1})) << tipo;
+    }
 }
 
 TEST_F(ConsultasVentas, InvoicesBySituationCancelledOverAccountedAndInBaseCurrency)
