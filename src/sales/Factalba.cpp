@@ -9,6 +9,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
@@ -108,6 +109,7 @@ TDeclaracionMaestro DeclaracionAlbaranes()
         .Columna("CodigoSWIFT", "SWIFT")
         .Pagina("PagObservaciones", "Observaciones")
         .Columna("Observaciones", "Observaciones", {.Alto = 90})
+        .Pagina("PagStocks", "Stocks")
         .Pagina("PagFacturaRectificativa", "Factura Rectificativa")
         .Columna("NumeroFacturaRectificada", "Facturas Rectificadas")
         .Columna(
@@ -147,6 +149,9 @@ const TMetaClass &TfFACTALBA::StaticMetaClass()
             .Method(QStringLiteral("DBGrid1EditButtonClick"), &TfFACTALBA::DBGrid1EditButtonClick)
             .Method(QStringLiteral("ModificarDescripcionAmpliadaClick"), &TfFACTALBA::ModificarDescripcionAmpliadaClick)
             .Method(QStringLiteral("ModificarObservacionesClick"), &TfFACTALBA::ModificarObservacionesClick)
+            .Method(QStringLiteral("MenuObservacionesPopup"), &TfFACTALBA::MenuObservacionesPopup)
+            .Method(QStringLiteral("PageControl1Change"), &TfFACTALBA::PageControl1Change)
+            .Method(QStringLiteral("EditDisponibleChange"), &TfFACTALBA::EditDisponibleChange)
             .Method(QStringLiteral("ModificarDatosdeTransporteClick"), &TfFACTALBA::ModificarDatosdeTransporteClick);
     return meta;
 }
@@ -173,6 +178,14 @@ TfFACTALBA::TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         if (Series())
             CampoClave()->Clear();
     });
+    // The time is kept on the zero date: only the time shows and is typed (the fields are new on each opening).
+    Table1->SetAfterOpen([this](TDataSet *) {
+        if (TField *hora = Table1->FindField(QStringLiteral("Hora"))) {
+            hora->SetDisplayFormat(QStringLiteral("HH:MM:SS"));
+            hora->SetOnGetText(&GetTextHora);
+            hora->SetOnSetText(&SetTextHora);
+        }
+    });
     DataSource1->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource1DataChangeAlbaran(Field); });
     SetOnCreate([this](TComponent *Sender) { FormCreateAlbaran(Sender); });
 }
@@ -180,6 +193,10 @@ TfFACTALBA::TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 TfFACTALBA::~TfFACTALBA()
 {
     DataSource1->SetOnDataChange(nullptr);
+    // The pages and lines going away announce it: nothing of the form runs then.
+    PageControl1->SetOnChange(nullptr);
+    DataSource2->SetOnDataChange(nullptr);
+    Table2->SetAfterScroll(nullptr);
     if (EditNumeroFacturaRectificada)
         EditNumeroFacturaRectificada->SetOnExit(nullptr);
 }

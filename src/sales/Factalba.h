@@ -32,6 +32,7 @@
 namespace qvn {
 
 class TDBEdit;
+class TEdit;
 class TfFACTIPED;
 class TLabel;
 class TMenuItem;
@@ -112,7 +113,21 @@ public:
     // data, after the user confirms; nothing else of the line or note changes.
     void ModificarDescripcionAmpliadaClick(TComponent *Sender);
     void ModificarObservacionesClick(TComponent *Sender);
+    // Opening the note's observations menu: the two post-invoice edits only on an invoiced note.
+    void MenuObservacionesPopup(TComponent *Sender);
     void ModificarDatosdeTransporteClick(TComponent *Sender);
+    // ---- batches, versions and stocks of the line's article (FactalbaLineas.cpp) ----
+    // The chooser of the batches the line's quantity could take: one row
+    // fills the line's batch and quantity, several make one line each.
+    void SeleccionarNumerosLote();
+    // The version column's pick list: the line's article's versions (with version control).
+    void CargarVersionesArticulo();
+    // The "Stocks" tab's texts for the line's article, while the tab shows.
+    void MostrarStocksArticulo();
+    void DataSource2DataChange(TField *Field);
+    void PageControl1Change(TComponent *Sender);
+    void EditDisponibleChange(TComponent *Sender);
+    TEdit *EditDisponible = nullptr, *EditPteEnviar = nullptr, *EditPteRecibir = nullptr;
     // A tagged line ("Observaciones de Albarán=", ...) added to the observations.
     void InsertarObservaciones(const QString &Etiqueta);
     TMenuItem *ModificarDescripcionAmpliada = nullptr, *ModificarObservaciones = nullptr,

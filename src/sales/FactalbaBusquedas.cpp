@@ -88,6 +88,7 @@ void TfFACTALBA::CrearBusquedas()
     // The observations' and transport data's items live in the note's menu.
     auto *notas = Add<TMenuItem>(QStringLiteral("MenuObservaciones"));
     notas->SetCaption(QStringLiteral("&Observaciones"));
+    notas->SetOnClick([this](TComponent *Sender) { MenuObservacionesPopup(Sender); });
     for (const TEtiquetaObservaciones &e : EtiquetasObservaciones) {
         auto *item = Add<TMenuItem>(QString::fromLatin1(e.Item));
         item->SetCaption(QString::fromUtf8(e.Caption));
@@ -111,6 +112,13 @@ bool TfFACTALBA::AlbaranConFactura() const
     return MDFacturacion && !Table1->IsEmpty() &&
            MDFacturacion->SituacionAlbaran(Table1->FieldByName(QStringLiteral("NumeroAlbaran"))->AsInteger())
                .contains(QStringLiteral("Facturado"));
+}
+
+void TfFACTALBA::MenuObservacionesPopup(TComponent *)
+{
+    const bool facturado = AlbaranConFactura();
+    ModificarObservaciones->SetEnabled(facturado);
+    ModificarDatosdeTransporte->SetEnabled(facturado);
 }
 
 // ---- the header ----
@@ -261,11 +269,16 @@ void TfFACTALBA::ModificarDatosdeTransporteClick(TComponent *)
 void TfFACTALBA::DBGrid1DblClickLineas(TComponent *)
 {
     const QString campo = CampoSeleccionado();
-    if (campo != u"CodigoArticulo" && campo != u"CodigoAlmacenSalida" && campo != u"Ubicacion")
+    if (campo != u"CodigoArticulo" && campo != u"CodigoAlmacenSalida" && campo != u"Ubicacion" &&
+        campo != u"NumeroLote")
         return;
     try {
         Table2->Edit();
     } catch (const std::exception &) {
+        return;
+    }
+    if (campo == u"NumeroLote") {
+        SeleccionarNumerosLote();
         return;
     }
     TField *f = Table2->FieldByName(campo);

@@ -1,6 +1,7 @@
 // The note's lines in the grid: a new line's number and warehouse, the locks
 // of invoiced lines, and each post and deletion as one unit of work with
-// what it does outside the line (LineaAlbaran.h).
+// what it does outside the line (LineaAlbaran.h); the batch chooser, the
+// article's versions and its stock figures on the "Stocks" tab.
 #include "Factalba.h"
 
 #include "DocumentoVentas.h"
@@ -19,9 +20,11 @@
 #include <platform/ui/Canvas.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
 #include <warehouse/EspecificacionLinea.h>
 #include <warehouse/MDAlmacen.h>
 
+#include <QApplication>
 #include <stdexcept>
 
 namespace qvn {
@@ -80,6 +83,24 @@ void TfFACTALBA::CrearLineas()
     ImportarunaOrdendeTrabajo1->SetCaption(QStringLiteral("&Importar una Orden de Trabajo"));
     ImportarunaOrdendeTrabajo1->SetOnClick([this](TComponent *Sender) { ImportarunaOrdendeTrabajo1Click(Sender); });
     menu->Add(ImportarunaOrdendeTrabajo1);
+
+    if (TTabSheet *stocks = Pagina(QStringLiteral("PagStocks"))) {
+        const auto stock = [this, stocks](const char *Nombre, const char *Rotulo, int x) {
+            Add<TLabel>(stocks, QStringLiteral("Label") + QLatin1String(Nombre), TBounds{x, 8, 150, 16},
+                        [&](TLabel &l) { l.SetCaption(QString::fromUtf8(Rotulo)); });
+            return Add<TEdit>(stocks, QString::fromLatin1(Nombre), TBounds{x, 26, 150, 23}, [](TEdit &e) {
+                e.SetReadOnly(true);
+                e.setAlignment(Qt::AlignRight);
+            });
+        };
+        EditDisponible = stock("EditDisponible", "Disponible", 8);
+        EditPteEnviar = stock("EditPteEnviar", "Pte.Enviar", 166);
+        EditPteRecibir = stock("EditPteRecibir", "Pte.Recibir", 324);
+        EditDisponible->SetOnChange([this](TComponent *Sender) { EditDisponibleChange(Sender); });
+    }
+    PageControl1->SetOnChange([this](TComponent *Sender) { PageControl1Change(Sender); });
+    DataSource2->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource2DataChange(Field); });
+    Table2->SetAfterScroll([this](TDataSet *) { MostrarStocksArticulo(); });
 }
 
 int TfFACTALBA::PrimeraColumnaLinea() const
@@ -114,6 +135,7 @@ void TfFACTALBA::Table2NewRecord(TDataSet *)
         ServiciosMaestro().AgregarConDuplicacion)
         ServiciosMaestro().AgregarConDuplicacion(Table2, PosicionRegistroDuplicacion);
     reglas_->NuevaLinea(CodigoAlmacenSalida);
+    MostrarStocksArticulo();
 }
 
 void TfFACTALBA::Table2BeforeEdit(TDataSet *)
@@ -248,6 +270,118 @@ void TfFACTALBA::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
         lienzo.Brush().SetColor(ColorMejorado(QColor(0xC0, 0xDC, 0xC0)));
     DBGridLineas->DefaultDrawColumnCell(Rect, DataCol, Column, State);
     DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+}
+
+// ---- batches, versions and stocks ----
+
+void TfFACTALBA::SeleccionarNumerosLote()
+{
+    const auto &elegir = TModuloDatos::Ganchos().MantenimientoLista;
+    if (!elegir)
+        return;
+    const QList<TReglasAlbaran::TLoteElegido> lotes = TReglasAlbaran::LotesElegidos(
+        elegir(QStringLiteral("Titulo=Selección de Numeros de Lote\r\nNumeroCampos=3\r\nDefinicionCampos=NumeroLote,"
+                              "ftString,20;Cantidad,ftFloat,0;FechaCaducidad,ftDateTime,0\r\nModo=Consulta"),
+               reglas_->PropuestaLotes()));
+    if (lotes.isEmpty())
+        return;
+    const auto poner = [this](const TReglasAlbaran::TLoteElegido &Lote) {
+        Table2->FieldByName(QStringLiteral("NumeroLote"))->SetAsString(Lote.NumeroLote);
+        Table2->FieldByName(QStringLiteral("Cantidad"))->SetAsBCD(Lote.Cantidad);
+        if (!reglas_->CamposModificados.contains(QStringLiteral("Cantidad")))
+            reglas_->CamposModificados << QStringLiteral("Cantidad");
+    };
+    if (lotes.size() == 1) {
+        poner(lotes.first());
+        return;
+    }
+    // One line per batch, each a copy of the line as it was typed; a batch whose line is refused is left out.
+    ModuloDatos->CopiarRegistroAlBuffer(Table2);
+    Table2->Cancel();
+    QStringList rechazados;
+    for (const TReglasAlbaran::TLoteElegido &lote : lotes) {
+        Table2->Append();
+        ModuloDatos->PegarRegistroDelBuffer(Table2, QStringLiteral("SinIndices"));
+        poner(lote);
+        for (int i = 0; i < DBGridLineas->Columns().Count(); ++i)
+            if (DBGridLineas->Columns().Items(i)->FieldName() == u"Cantidad")
+                DBGridLineas->SetSelectedIndex(i);
+        if (!reglas_->ValidacionLinea(QStringLiteral("Cantidad"))) {
+            Table2->Cancel();
+            rechazados << lote.NumeroLote;
+            continue;
+        }
+        GrabarDatos(Table2);
+        if (Editando(Table2)) {
+            Table2->Cancel();
+            rechazados << lote.NumeroLote;
+        }
+    }
+    if (!rechazados.isEmpty())
+        MensajeAviso(QStringLiteral("¡No ha sido posible grabar las líneas de los lotes: ") +
+                     rechazados.join(QStringLiteral(", ")) + QStringLiteral("!"));
+}
+
+void TfFACTALBA::CargarVersionesArticulo()
+{
+    if (!MDAlmacen || !MDAlmacen->ControlVersion())
+        return;
+    const QStringList versiones = TReglasAlbaran::VersionesArticulo(
+        Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString());
+    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i)
+        if (TColumn *c = DBGridLineas->Columns().Items(i); c->FieldName() == u"Version") {
+            c->SetPickList(versiones);
+            reglas_->ListasColumnas.insert(QStringLiteral("Version"), {c->Title().Caption(), versiones});
+        }
+}
+
+void TfFACTALBA::MostrarStocksArticulo()
+{
+    if (!EditDisponible)
+        return;
+    for (TEdit *e : {EditDisponible, EditPteEnviar, EditPteRecibir})
+        e->SetText({});
+    const QString articulo = Table2->Active() && !(Table2->IsEmpty() && !Editando(Table2))
+                                 ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString()
+                                 : QString();
+    if (!MDAlmacen || articulo.isEmpty() || PageControl1->ActivePage() != Pagina(QStringLiteral("PagStocks")))
+        return;
+    EditDisponible->SetText(MDAlmacen->TextoDisponible(articulo, QStringLiteral("Venta")));
+    EditPteEnviar->SetText(MDAlmacen->TextoPteEnviar(articulo));
+    EditPteRecibir->SetText(MDAlmacen->TextoPteRecibir(articulo));
+}
+
+void TfFACTALBA::EditDisponibleChange(TComponent *)
+{
+    QPalette paleta = EditDisponible->palette();
+    paleta.setColor(QPalette::Text, EditDisponible->Text().startsWith(u'-')
+                                        ? ColorMejorado(QColor(255, 0, 0))
+                                        : QApplication::palette().color(QPalette::Text));
+    EditDisponible->setPalette(paleta);
+}
+
+// A whole-row change or a new article: its versions; the post-invoice item only on an invoiced line.
+void TfFACTALBA::DataSource2DataChange(TField *Field)
+{
+    if (Field && Field->FieldName() != u"CodigoArticulo")
+        return;
+    CargarVersionesArticulo();
+    if (ModificarDescripcionAmpliada)
+        ModificarDescripcionAmpliada->SetEnabled(
+            Table2->Active() && !Table2->IsEmpty() &&
+            reglas_->Facturado(Table2->FieldByName(QStringLiteral("Linea"))->AsInteger()));
+}
+
+// The "Stocks" tab shows the line as posted: the line being edited is posted first.
+void TfFACTALBA::PageControl1Change(TComponent *)
+{
+    if (PageControl1->ActivePage() != Pagina(QStringLiteral("PagStocks")))
+        return;
+    if (Editando(Table2))
+        GrabarDatos(Table2);
+    else if (Table2->Active())
+        Table2->Refresh();
+    MostrarStocksArticulo();
 }
 
 } // namespace qvn

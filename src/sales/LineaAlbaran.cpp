@@ -1,5 +1,6 @@
 #include "LineaAlbaran.h"
 
+#include "ImportacionPedidos.h"
 #include "LineasImpuestoEcologico.h"
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
@@ -713,6 +714,43 @@ QString TReglasAlbaran::GenerarLineasImpuestoEcologico()
 {
     return GenerarLineasEco({QStringLiteral("LALBARAN"), QStringLiteral("NumeroAlbaran"), NumeroAlbaran(), Cliente(),
                              C("CodigoMoneda")->AsInteger()});
+}
+
+QString TReglasAlbaran::PropuestaLotes() const
+{
+    if (!MDAlmacen)
+        return {};
+    return MDAlmacen
+        ->ListaNumerosLote(L("CodigoAlmacenSalida")->AsString(), L("CodigoArticulo")->AsString(), {},
+                           Numero(L("Cantidad")), QStringLiteral("Venta"), L("Version")->AsString())
+        .replace(u';', u'|');
+}
+
+QList<TReglasAlbaran::TLoteElegido> TReglasAlbaran::LotesElegidos(const QString &Filas)
+{
+    QList<TLoteElegido> lotes;
+    for (const QString &fila : LineasDeTexto(Filas)) {
+        const QStringList campos = fila.split(u'|');
+        if (campos.value(0).trimmed().isEmpty())
+            continue; // the quantity no batch covers
+        lotes.append({campos.value(0).trimmed(), importacionpedidos::CantidadLista(campos.value(1))});
+    }
+    return lotes;
+}
+
+QStringList TReglasAlbaran::VersionesArticulo(const QString &CodigoArticulo)
+{
+    if (CodigoArticulo.isEmpty())
+        return {};
+    const QVariantMap articulo =
+        Fila(QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    if (articulo.isEmpty())
+        return {};
+    QStringList versiones{Valor(articulo, "Version").toString()};
+    for (const QString &otra : LineasDeTexto(Valor(articulo, "OtrasVersiones").toString()))
+        if (!versiones.contains(otra))
+            versiones << otra;
+    return versiones;
 }
 
 } // namespace qvn

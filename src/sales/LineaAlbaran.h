@@ -76,6 +76,20 @@ public:
     // Whether the edited line changed a field its movement carries.
     bool MovimientoCambiado() const;
 
+    // ---- batches and versions of the line's article ----
+    // The batches the line's quantity could take from its exit warehouse, as
+    // the chooser shows them: "batch|quantity|expiry|warehouse" lines.
+    QString PropuestaLotes() const;
+    struct TLoteElegido
+    {
+        QString NumeroLote;
+        Decimal Cantidad;
+    };
+    // The rows the chooser answered ("|" between fields), each batch with its quantity.
+    static QList<TLoteElegido> LotesElegidos(const QString &Filas);
+    // The article's own version, then each of its other versions once; none without an article.
+    static QStringList VersionesArticulo(const QString &CodigoArticulo);
+
 private:
     int NumeroAlbaran() const;
     int Cliente() const;

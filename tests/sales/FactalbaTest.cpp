@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopedValueRollback>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -998,6 +999,84 @@ TEST_F(FactalbaTest, LookUpsFillTheFieldsAndAnInvoicedLineKeepsItsMovement)
     EXPECT_EQ(EscalarEmpresa("SELECT DescripcionAmpliada FROM LALBARAN").toString(),
               QStringLiteral("Entregado en mano"));
     EXPECT_EQ(Movimientos(), movimientos);
+}
+
+TEST_F(FactalbaTest, BatchesMakeOneLineEachVersionsAndStocksFollowTheArticle)
+{
+    Empresa("UPDATE PARAALMA SET ControlNumeroLote = 'SI', ControlVersion = 'SI'");
+    TModuloDatos::RefrescarTabla(MDAlmacen->Parametros);
+    Empresa("UPDATE ARTICULO SET Version = 'V1', OtrasVersiones = ? WHERE Codigo = 'A-001'",
+            {QStringLiteral("V2\r\nV1\r\nV3")});
+    for (int i = 0; i < form->DBGridLineas->Columns().Count(); ++i)
+        if (TColumn *c = form->DBGridLineas->Columns().Items(i); c->FieldName() == u"NumeroLote")
+            c->SetVisible(true);
+    NuevaNota();
+    // The time shows as a time, whatever date the field carries.
+    auto *hora = dynamic_cast<TDBEdit *>(form->ControlCampo(QStringLiteral("Hora")));
+    ASSERT_NE(hora, nullptr);
+    EXPECT_EQ(hora->Text(), C("Hora")->AsDateTime().toString(QStringLiteral("hh:mm:ss")));
+
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    form->Table2->First();
+    TColumn *version = nullptr;
+    for (int i = 0; i < form->DBGridLineas->Columns().Count(); ++i)
+        if (form->DBGridLineas->Columns().Items(i)->FieldName() == u"Version")
+            version = form->DBGridLineas->Columns().Items(i);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->PickList(), (QStringList{QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("V3")}));
+
+    // Three batches chosen for a line of 10: three lines of their quantities, each with its movement.
+    const QScopedValueRollback restaurar(TModuloDatos::Ganchos().MantenimientoLista);
+    QString parametros;
+    TModuloDatos::Ganchos().MantenimientoLista = [&](const QString &P, const QString &) {
+        parametros = P;
+        return QStringLiteral("L1|3|\r\nL2|3|\r\nL3|4|");
+    };
+    form->Table2->Append();
+    L("CodigoArticulo")->SetAsString(QStringLiteral("A-001"));
+    ASSERT_TRUE(form->Reglas().ValidacionLinea(QStringLiteral("CodigoArticulo")));
+    L("Cantidad")->SetAsString(QStringLiteral("10"));
+    for (int i = 0; i < form->DBGridLineas->Columns().Count(); ++i)
+        if (form->DBGridLineas->Columns().Items(i)->FieldName() == u"NumeroLote")
+            form->DBGridLineas->SetSelectedIndex(i);
+    form->DBGrid1DblClickLineas(nullptr);
+    EXPECT_TRUE(parametros.startsWith(QStringLiteral("Titulo=Selección de Numeros de Lote")))
+        << parametros.toStdString();
+    if (TFormDocumento::Editando(form->Table2))
+        form->Table2->Cancel();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT L.Linea, L.NumeroLote, L.Cantidad, M.NumeroLote, M.Cantidad FROM LALBARAN "
+                                   "L LEFT JOIN MOVIMTO M ON M.Numero = L.NumeroMovimiento ORDER BY L.Linea")),
+              (QStringList{QStringLiteral("1||10||10"), QStringLiteral("2|L1|3|L1|3"), QStringLiteral("3|L2|3|L2|3"),
+                           QStringLiteral("4|L3|4|L3|4")}))
+        << mensajes.Textos().join(u'|').toStdString();
+
+    // The "Stocks" tab: the article's figures while it shows, nothing elsewhere.
+    form->Table2->First();
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PagStocks")));
+    form->PageControl1Change(nullptr);
+    EXPECT_FALSE(form->EditDisponible->Text().isEmpty());
+    EXPECT_TRUE(form->EditDisponible->Text().startsWith(u'-')) << form->EditDisponible->Text().toStdString();
+    EXPECT_EQ(form->EditDisponible->palette().color(QPalette::Text).red(), 255);
+    form->PageControl1->SetActivePage(form->PageControl1->Pages(0));
+    form->Table2->Next();
+    EXPECT_TRUE(form->EditDisponible->Text().isEmpty());
+}
+
+TEST_F(FactalbaTest, ThePostInvoiceEditsAreOfferedOnlyOnAnInvoicedNote)
+{
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    struct Caso
+    {
+        int Factura;
+        bool Ofrecidas;
+    };
+    for (const Caso &c : {Caso{0, false}, Caso{1001, true}, Caso{0, false}}) {
+        Empresa("UPDATE LALBARAN SET NumeroFactura = ?", {c.Factura});
+        form->MenuObservacionesPopup(nullptr);
+        EXPECT_EQ(form->ModificarObservaciones->Enabled(), c.Ofrecidas) << c.Factura;
+        EXPECT_EQ(form->ModificarDatosdeTransporte->Enabled(), c.Ofrecidas) << c.Factura;
+    }
 }
 
 // Two workstations numbering notes of one series through the form at once:
