@@ -346,6 +346,8 @@ QList<QVariantMap> FormatosImpresoListado(const QString &Tipo, const QStringList
         QString sentencia = QStringLiteral("SELECT Codigo, Descripcion, TipoDocumento FROM IMPRESO   WHERE ");
         QVariantList valores;
         const QStringList tipos = Cual.isEmpty() ? TiposEstandar : QStringList{Cual};
+        if (tipos.isEmpty())
+            return QList<QVariantMap>(); // no type asked: no statement to build
         QStringList condiciones;
         for (const QString &tipo : tipos) {
             condiciones << QStringLiteral("TipoDocumento = ?");

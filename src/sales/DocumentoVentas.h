@@ -36,7 +36,7 @@ QString ListaLotes(const QString &Anterior, const QString &Lote, const Decimal &
 
 // The print formats a listing offers ("Codigo", "Descripcion"): those of
 // Tipo by code; when Tipo is empty or has none, those of the standard types
-// (by code when Tipo is empty, else by description).
+// (by code when Tipo is empty, else by description); none when neither names a type.
 QList<QVariantMap> FormatosImpresoListado(const QString &Tipo, const QStringList &TiposEstandar);
 
 namespace documento {

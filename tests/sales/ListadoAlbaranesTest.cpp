@@ -4,6 +4,7 @@
 #include "VentasFixture.h"
 
 #include <sales/DocumentoAlbaran.h>
+#include <sales/DocumentoVentas.h>
 #include <sales/Factlalb.h>
 #include <sales/Factlfac.h>
 
@@ -196,6 +197,16 @@ TEST_F(ListadoAlbaranes, TheValuedBoxesAndTheOfferedFormats)
         EXPECT_EQ(g.EditFormatoImpreso->Items().size(), c.Formatos) << c.Tipo;
         EXPECT_EQ(g.FormatoElegido(), QString::fromLatin1(c.Elegido)) << c.Tipo;
     }
+}
+
+// A type without formats and no standard types to fall back on offers nothing, with no failed statement shown.
+TEST_F(ListadoAlbaranes, NoTypeAndNoStandardTypesOfferNoFormats)
+{
+    mensajes.Mostrados.clear();
+    for (const char *tipo : {"", "Ninguno"})
+        EXPECT_TRUE(FormatosImpresoListado(QString::fromLatin1(tipo), {}).isEmpty()) << tipo;
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+    EXPECT_EQ(FormatosImpresoListado(QString(), {QStringLiteral("Albaran")}).size(), 1);
 }
 
 } // namespace
