@@ -6,11 +6,13 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/lists/Genevdet.h>
 #include <genew/maestros/ConsultasMaestro.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/ModuloDatosComandos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/ui/StdCtrls.h>
 
@@ -124,6 +126,8 @@ const QList<TConsultaMaestro> &ConsultasArticulo()
     return consultas;
 }
 
+const QString CentroControl = QStringLiteral("Centro de Control");
+
 // The customer-article master's form name.
 const QString MaestroEspecificacionesCliente = QStringLiteral("fFACTECLA");
 
@@ -134,7 +138,7 @@ QStringList TfALMAARTI::EntradasConsultas()
     QStringList entradas;
     for (const TConsultaMaestro &c : ConsultasArticulo())
         entradas << QString::fromUtf8(c.Entrada);
-    return entradas;
+    return entradas << CentroControl;
 }
 
 QPair<QString, QString> TfALMAARTI::RangoHabitual(const QDate &Hoy)
@@ -146,9 +150,20 @@ TForm *TfALMAARTI::AbrirConsulta(const QString &Entrada)
 {
     const auto consulta = std::find_if(ConsultasArticulo().begin(), ConsultasArticulo().end(),
                                        [&Entrada](const TConsultaMaestro &c) { return Entrada == c.Entrada; });
-    if (consulta == ConsultasArticulo().end() || Table1->IsEmpty())
+    if (Table1->IsEmpty())
         return nullptr;
-    return AbrirConsultaMaestro(*consulta, Table1->FieldByName(QStringLiteral("Codigo"))->AsString());
+    const QString articulo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    if (Entrada == CentroControl) {
+        if (ModuloDatos && ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                                                 QStringLiteral("Centro de Control del Artículo")))
+            MostrarDashboardQD(QStringLiteral("\"D=") + ParametrosAplicacion.DirectorioAplicacion +
+                                   QStringLiteral("DashboardQD/Menus/MenuArticulo.xml\" R=1024x768"),
+                               QStringLiteral("Var?CodigoArticulo=") + articulo);
+        return nullptr;
+    }
+    if (consulta == ConsultasArticulo().end())
+        return nullptr;
+    return AbrirConsultaMaestro(*consulta, articulo);
 }
 
 void TfALMAARTI::cbAccesoConsultasChange(TComponent *)

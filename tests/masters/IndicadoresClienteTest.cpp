@@ -17,6 +17,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
+#include <support/Programas.h>
 
 #include <QApplication>
 #include <QFile>
@@ -233,15 +234,9 @@ TEST_F(IndicadoresCliente, TheWebCRMAndTheDashboardGetTheCustomer)
     ParametrosAplicacion.DirectorioAplicacion = folder.Path() + QLatin1Char('/');
     ParametrosAplicacion.ArchivoINI = folder.Write("QVNWIN.INI", "");
     GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionConfiguracion, QStringLiteral("ProgramaDashboardSB"),
-                          folder.File("tablero"));
-    const QString informe = folder.File("informe.txt");
-    folder.Write("tablero", QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n"
-                                           "f=$(echo \"$@\" | sed 's/.*C=\\([^ ]*\\).*/\\1/')\ncat \"$f\" >> '%1'\n")
-                                .arg(informe)
-                                .toUtf8());
-    QFile(folder.File("tablero")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                          ProgramaQueAnota(folder, QStringLiteral("tablero")));
     form->AbrirConsulta(QStringLiteral("Centro de Control"));
-    const QStringList lineas = QString::fromUtf8(folder.Read("informe.txt")).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lineas = QString::fromUtf8(folder.Read("tablero.txt")).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lineas.size(), 2) << mensajes.Textos().join(u'|').toStdString();
     EXPECT_EQ(lineas.mid(0, 2),
               (QStringList{"D=" + folder.Path() + "/DashboardSB/Menus/MenuCliente.xml", "R=1024x768"}));

@@ -97,4 +97,16 @@ void ConversorSimulado::Lento()
     QFile(carpeta_.filePath(QStringLiteral("lento"))).open(QIODevice::WriteOnly);
 }
 
+QString ProgramaQueAnota(const TempFolder &Carpeta, const QString &Nombre)
+{
+    const QString informe = Carpeta.File(Nombre + QStringLiteral(".txt"));
+    const QString programa =
+        Carpeta.Write(Nombre, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n"
+                                             "f=$(echo \"$@\" | sed 's/.*C=\\([^ ]*\\).*/\\1/')\ncat \"$f\" >> '%1'\n")
+                                  .arg(informe)
+                                  .toUtf8());
+    QFile(programa).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return programa;
+}
+
 } // namespace qvn::test

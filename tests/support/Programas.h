@@ -2,6 +2,8 @@
 // pdfsig, pdftotext): standard output and error of a finished run.
 #pragma once
 
+#include "TempFolder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -44,5 +46,10 @@ private:
     QTemporaryDir carpeta_;
     QByteArray path_;
 };
+
+// A stand-in for an outside program that takes its data file as "C=<file>"
+// (the dashboards): the script Carpeta/Nombre writes its arguments, one a
+// line, and then the data file's lines into Carpeta/Nombre + ".txt". Its path.
+QString ProgramaQueAnota(const TempFolder &Carpeta, const QString &Nombre);
 
 } // namespace qvn::test

@@ -2,7 +2,10 @@
 // reserved and available in the unit of measure and the alternative units.
 #include "FormsAlmacenFixture.h"
 
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -17,11 +20,13 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 #include <support/ImprimirQString.h>
+#include <support/Programas.h>
 #include <warehouse/Almaarti.h>
 #include <warehouse/Almacexi.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -295,6 +300,28 @@ TEST_F(StocksArticulo, UsualCustomersAndTermsOfAnArticleWithQuotesInItsCode)
     EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), 11);
     EXPECT_EQ(maestro->Table1->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), QStringLiteral("O'RING"));
     maestro->Table1->Cancel();
+}
+
+TEST_F(StocksArticulo, TheControlCentreHearsTheArticleAsOneLine)
+{
+    Articulo("O'RING", "", "0", "", "0");
+    form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
+    ASSERT_TRUE(form && form->Table1->FindKey({QStringLiteral("O'RING")}));
+    EXPECT_EQ(form->cbAccesoConsultas->Items().value(13), QStringLiteral("Centro de Control"));
+    ParametrosAplicacion.DirectorioAplicacion = folder.Path() + QLatin1Char('/');
+    ParametrosAplicacion.ArchivoINI = folder.Write("QVNWIN.INI", "");
+    GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionConfiguracion, QStringLiteral("ProgramaDashboardQD"),
+                          ProgramaQueAnota(folder, QStringLiteral("tablero")));
+    form->AbrirConsulta(QStringLiteral("Centro de Control"));
+    const QStringList lineas = QString::fromUtf8(folder.Read("tablero.txt")).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lineas.size(), 2) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(lineas.mid(0, 2),
+              (QStringList{"D=" + folder.Path() + "/DashboardQD/Menus/MenuArticulo.xml", "R=1024x768"}));
+    QStringList variables;
+    for (const QString &l : lineas)
+        if (l.startsWith(u"Var?"))
+            variables << l.trimmed();
+    EXPECT_EQ(variables, QStringList{QStringLiteral("Var?CodigoArticulo=O'RING")});
 }
 
 TEST_F(StocksArticulo, Captura)

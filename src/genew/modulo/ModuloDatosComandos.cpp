@@ -109,20 +109,25 @@ void RegistrarLog(const QString &Datos)
     salida.commit();
 }
 
-QString ProgramaDashboardSB()
+namespace {
+
+// The dashboard program Nombre ("SB", "QD") names in the settings, by default
+// under the program's folder.
+QString ProgramaDashboard(const QString &Nombre)
 {
-    const QString programa = LeerValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ProgramaDashboardSB"),
-                                                 QStringLiteral("DashboardSB/qvndashboardsb"));
+    const QString programa =
+        LeerValorArchivoINI(QString(), SeccionConfiguracion, QStringLiteral("ProgramaDashboard") + Nombre,
+                            QStringLiteral("Dashboard") + Nombre + QStringLiteral("/qvndashboard") + Nombre.toLower());
     return programa.startsWith(u'/') ? programa : ParametrosAplicacion.DirectorioAplicacion + programa;
 }
 
-bool MostrarDashboardSB(const QString &Parametros, const QString &Configuracion)
+bool MostrarDashboard(const QString &Nombre, const QString &Parametros, const QString &Configuracion)
 {
     // The key, even scrambled, never goes on a command line: every local user
     // reads those. It goes to a file only this user can read, removed when the
     // dashboard returns.
-    TTempJobFolder carpeta(QStringLiteral("DashboardSB"));
-    const QString archivo = carpeta.File(QStringLiteral("SB_") + NuevoGUID() + QStringLiteral(".TMP"));
+    TTempJobFolder carpeta(QStringLiteral("Dashboard") + Nombre);
+    const QString archivo = carpeta.File(Nombre + QStringLiteral("_") + NuevoGUID() + QStringLiteral(".TMP"));
     QFile datos(archivo);
     if (!carpeta.IsValid() || !datos.open(QIODevice::WriteOnly) ||
         !datos.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -155,12 +160,34 @@ bool MostrarDashboardSB(const QString &Parametros, const QString &Configuracion)
         if (cursor)
             QGuiApplication::restoreOverrideCursor();
     });
-    const QString programa = ProgramaDashboardSB();
+    const QString programa = ProgramaDashboard(Nombre);
     if (!RunAndWait(programa, argumentos)) {
         MensajeAviso(QStringLiteral("¡No ha sido posible ejecutar el programa ") + programa + QStringLiteral("!"));
         return false;
     }
     return true;
+}
+
+} // namespace
+
+QString ProgramaDashboardSB()
+{
+    return ProgramaDashboard(QStringLiteral("SB"));
+}
+
+bool MostrarDashboardSB(const QString &Parametros, const QString &Configuracion)
+{
+    return MostrarDashboard(QStringLiteral("SB"), Parametros, Configuracion);
+}
+
+QString ProgramaDashboardQD()
+{
+    return ProgramaDashboard(QStringLiteral("QD"));
+}
+
+bool MostrarDashboardQD(const QString &Parametros, const QString &Configuracion)
+{
+    return MostrarDashboard(QStringLiteral("QD"), Parametros, Configuracion);
 }
 
 int CodigoOperarioCalendarios(int CodigoOperario)

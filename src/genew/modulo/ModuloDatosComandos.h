@@ -33,6 +33,9 @@ QStringList &LineasLog();
 // read (its name after "C="), removed when the dashboard returns.
 bool MostrarDashboardSB(const QString &Parametros, const QString &Configuracion);
 QString ProgramaDashboardSB();
+// The same for the articles' dashboard (setting "ProgramaDashboardQD").
+bool MostrarDashboardQD(const QString &Parametros, const QString &Configuracion);
+QString ProgramaDashboardQD();
 
 // The attendance operator code of the operator, or the code itself when it has none.
 int CodigoOperarioCalendarios(int CodigoOperario);
