@@ -248,6 +248,8 @@ const TMetaClass &TfFACTHFAC::StaticMetaClass()
             .Method(QStringLiteral("pbIrA_FacturaRectificadaClick"), &TfFACTHFAC::pbIrA_FacturaRectificadaClick)
             .Method(QStringLiteral("pbEnviar_AltaClick"), &TfFACTHFAC::pbEnviar_AltaClick)
             .Method(QStringLiteral("pbEnviar_AltaSDHClick"), &TfFACTHFAC::pbEnviar_AltaSDHClick)
+            .Method(QStringLiteral("pbDocumentacionElectronica2_AdjuntarXMLClick"),
+                    &TfFACTHFAC::pbDocumentacionElectronica2_AdjuntarXMLClick)
             .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfFACTHFAC::pbMailing_EnviarEMailClick)
             .Method(QStringLiteral("pbEnviar_GAIANETClick"), &TfFACTHFAC::pbEnviar_GAIANETClick)
             .Method(QStringLiteral("pb_VerPDFClick"), &TfFACTHFAC::pb_VerPDFClick)
@@ -377,6 +379,10 @@ void TfFACTHFAC::CrearControles()
                            &TfFACTHFAC::pbEnviar_AltaClick);
     pbEnviar2_Zuzendu = enviar("PagTBAI", "pbEnviar2_Zuzendu", "Zuzendu", "Enviar la factura al servicio de ZUZENDU",
                                {296, yTBAI, 140, 25}, &TfFACTHFAC::pbEnviar2_ZuzenduClick);
+    pbDocumentacionElectronica2_AdjuntarXML =
+        enviar("PagTBAI", "pbDocumentacionElectronica2_AdjuntarXML", "Adjuntar XML",
+               "Adjuntar el archivo XML de la factura TicketBAI como documentación electrónica", {440, yTBAI, 140, 25},
+               &TfFACTHFAC::pbDocumentacionElectronica2_AdjuntarXMLClick);
     pbEnviar_AltaSDH = enviar("PagSDH", "pbEnviar_AltaSDH", "Enviar a SDH", "Enviar la factura actual a SDH",
                               {152, ySDH, 140, 25}, &TfFACTHFAC::pbEnviar_AltaSDHClick);
     pbEnviar2_Subsanar =
@@ -590,6 +596,8 @@ void TfFACTHFAC::DataSource1DataChangeHistorico(TDataSource *Sender, TField *Fie
             cif->SetEnabled(OfreceZuzendu(contexto, Valor("SituacionTBAI")) ||
                             QString::number(cif->Tag()).contains(provisional_ ? u'4' : u'3'));
     pbEnviar2_Zuzendu->SetVisible(OfreceZuzendu(contexto, Valor("SituacionTBAI")));
+    // Only an invoice issued on others' behalf brings a TicketBAI file made elsewhere.
+    pbDocumentacionElectronica2_AdjuntarXML->SetEnabled(!provisional_ && Valor("EsFacturaTerceros") == u"SI");
     if (Field)
         return;
 

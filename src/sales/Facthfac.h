@@ -63,7 +63,8 @@ public:
     TButton *pbGenerar_FacturaRectificativa = nullptr;
     // Sending again from the "Ticket BAI" and "SDH" tabs.
     TButton *pbEnviar_Alta = nullptr, *pbEnviar2_Zuzendu = nullptr, *pbEnviar_AltaSDH = nullptr,
-            *pbEnviar2_Subsanar = nullptr, *pbRefrescar2_EstadoSDH = nullptr;
+            *pbEnviar2_Subsanar = nullptr, *pbRefrescar2_EstadoSDH = nullptr,
+            *pbDocumentacionElectronica2_AdjuntarXML = nullptr;
     TSpeedButton *pbIrA_FacturaRectificada = nullptr;
     // The invoice as it was when its edit began.
     QVariant DatosAnteriores;
@@ -86,6 +87,8 @@ public:
     void pbEnviar_AltaSDHClick(TComponent *Sender);
     void pbEnviar2_SubsanarClick(TComponent *Sender);
     void pbRefrescar2_EstadoSDHClick(TComponent *Sender);
+    // The TicketBAI file of an invoice issued on others' behalf kept with it ("TBAI").
+    void pbDocumentacionElectronica2_AdjuntarXMLClick(TComponent *Sender);
     // FacthfacDocumentos.cpp: the invoice by e-mail (marked as mailed once
     // sent), to the GAIA NET platform, its kept PDF and signature opened, its
     // attached Word document removed.

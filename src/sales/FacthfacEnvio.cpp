@@ -1,12 +1,14 @@
 // The tax services asked again from the history's "Ticket BAI" and "SDH"
 // tabs: an invoice still pending sent, a correction through Zuzendu or
 // "Subsanar", the state asked; each after the check for a transaction left
-// open and the user's confirmation, the service's reply shown.
+// open and the user's confirmation, the service's reply shown. The TicketBAI
+// file of an invoice issued on others' behalf is kept with it.
 #include "Facthfac.h"
 #include "GanchosTributarios.h"
 
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
+#include <genew/db/QVNComponents.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/ui/Application.h>
@@ -143,6 +145,24 @@ void TfFACTHFAC::pbRefrescar2_EstadoSDHClick(TComponent *)
         ganchos.EsSerieFacturaEncadenada(FuncionSerie))
         ganchos.EnviarSDH(Valor("NumeroFactura").toInt(), QStringLiteral("ConsultarConMsg"), {});
     Table1->Refresh();
+}
+
+void TfFACTHFAC::pbDocumentacionElectronica2_AdjuntarXMLClick(TComponent *)
+{
+    if (!Table1->Active() || Table1->IsEmpty() || !ModuloDatos)
+        return;
+    const auto &abrir = TModuloDatos::DialogosArchivo().Abrir;
+    const QString archivo =
+        abrir ? abrir(QStringLiteral("Abrir Archivo"), QStringLiteral("XML|*.xml"), QString()) : QString();
+    if (archivo.isEmpty())
+        return;
+    const QString numero = Valor("NumeroFactura");
+    try {
+        ModuloDatos->SetArchivoEnBLOBTAB(QStringLiteral("FACTURA"), numero, QStringLiteral("TBAI"),
+                                         QStringLiteral("XML"), archivo, QStringLiteral("TBAI_") + numero);
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("Error: ") + TextoExcepcion(error));
+    }
 }
 
 } // namespace qvn

@@ -23,6 +23,8 @@
 #include <platform/ui/StdCtrls.h>
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <sales/Facthfac.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -485,6 +487,34 @@ TEST_F(HistoricoFacturas, TheKeptMailIsShownOnlyWhenKeptAndTheWordDocumentGoesAl
     EXPECT_EQ(
         EscalarEmpresa("SELECT COUNT(*) FROM BLOBTAB WHERE ClaveTabla = '12' AND IdObjeto = 'DocumentoWord'").toInt(),
         0);
+}
+
+// The TicketBAI file of an invoice issued on others' behalf is kept with it; another invoice takes none.
+TEST_F(HistoricoFacturas, TheTicketBAIFileOfAnInvoiceOnOthersBehalfIsKeptWithIt)
+{
+    const QString archivo = QDir(Carpeta()).filePath(QStringLiteral("tercero.xml"));
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<TicketBai/>");
+    }
+    auto &dialogos = TModuloDatos::DialogosArchivo();
+    const auto anterior = dialogos.Abrir;
+    dialogos.Abrir = [&archivo](const QString &, const QString &, const QString &) { return archivo; };
+    const auto restaurar = qScopeGuard([&] { dialogos.Abrir = anterior; });
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->pbDocumentacionElectronica2_AdjuntarXML->isEnabled());
+    Empresa("UPDATE FACTURA SET EsFacturaTerceros = 'SI'");
+    f->Table1->Refresh();
+    EXPECT_TRUE(f->pbDocumentacionElectronica2_AdjuntarXML->isEnabled());
+    f->pbDocumentacionElectronica2_AdjuntarXMLClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT TipoObjeto + '|' + Nombre FROM BLOBTAB WHERE NombreTabla = 'FACTURA' AND "
+                             "ClaveTabla = '12' AND IdObjeto = 'TBAI'")
+                  .toString(),
+              u"XML|TBAI_12");
+    EXPECT_EQ(ModuloDatos->GetObjetoEnBLOBTAB(QStringLiteral("FACTURA"), QStringLiteral("12"), QStringLiteral("TBAI")),
+              QByteArray("<TicketBai/>"));
 }
 
 TEST_F(HistoricoFacturas, Captura)
