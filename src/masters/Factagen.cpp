@@ -8,34 +8,17 @@
 
 namespace qvn {
 
-namespace {
-
-const QStringList ClavesInstruccionesAgente{
-    QStringLiteral("CestaWebAgenteCopiaACliente"), QStringLiteral("CestaWebClienteCopiaAAgente"),
-    QStringLiteral("CestaWebClienteCopiaAContactosAgente"), QStringLiteral("CestaWebResponsableCopiaAAgente")};
-
-// Every key at NO, each offering SI and NO.
-QString LineasInstrucciones(const QString &Valor)
-{
-    QStringList lineas;
-    for (const QString &clave : ClavesInstruccionesAgente)
-        lineas << clave + u'=' + Valor;
-    return lineas.join(QStringLiteral("\r\n"));
-}
-
-} // namespace
-
 TDeclaracionMaestro DeclaracionAgentes()
 {
     return TMaestro("fFACTAGEN", "AGENTE", "Maestro de Agentes")
         .Tamano(760, 720)
         .RangoClave(1, 9999)
         .Foto()
-        .Detalle("COMISION", "CodigoAgente")
+        .Detalle("COMISION", "CodigoAgente", "Comisiones")
         .CIFRepetido("Agente", "EditTelefono")
         .CuentaContable("CuentaContable")
-        .EditorINI("Instrucciones", LineasInstrucciones(QStringLiteral("NO")),
-                   LineasInstrucciones(QStringLiteral("SI,NO")))
+        .EditorINISiNo("Instrucciones", {"CestaWebAgenteCopiaACliente", "CestaWebClienteCopiaAAgente",
+                                         "CestaWebClienteCopiaAContactosAgente", "CestaWebResponsableCopiaAAgente"})
         .Contactos()
         .UsuarioWeb("AG")
         .CorreoElectronico()

@@ -20,6 +20,7 @@ TDeclaracionMaestro DeclaracionUsuariosWeb()
     return TMaestro("fGENEWUSR", "WEBUSER", "Maestro de Usuarios Web")
         .Clave("CodigoUsuarioWeb")
         .SinContador()
+        .CierreSoloSinEdicion()
         .BarraAcciones("Panel3")
         .Tamano(560, 340)
         .Columna("CodigoUsuarioWeb", "Código Usuario Web")
@@ -65,14 +66,6 @@ TfGENEWUSR::TfGENEWUSR(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         TField *alternativo = Table1->FieldByName(QStringLiteral("CodigoUsuarioWebAlt"));
         if (alternativo->AsString().isEmpty())
             alternativo->SetAsString(Table1->FieldByName(QStringLiteral("CodigoUsuarioWeb"))->AsString());
-    });
-    // A pending edit is saved or cancelled before the window goes.
-    SetOnCloseQuery([this](TComponent *, bool &CanClose) {
-        const TDataSetState estado = Table1->State();
-        if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey) {
-            MensajeAviso(QStringLiteral("¡ Debe grabar o cancelar la edición antes de cerrar la ventana !"));
-            CanClose = false;
-        }
     });
 }
 

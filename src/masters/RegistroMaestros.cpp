@@ -10,6 +10,7 @@
 #include "Factseri.h"
 #include "Facttran.h"
 #include "Genecont.h"
+#include "Genegana.h"
 #include "Genewusr.h"
 #include "Pedipara.h"
 
@@ -26,6 +27,10 @@ void RegistrarFormsMaestros()
     RegistrarMaestro<TfGENEWUSR>(DeclaracionUsuariosWeb);
     RegistrarMaestro<TfFACTAGEN>(DeclaracionAgentes);
     RegistrarMaestro<TfFACTTRAN>(DeclaracionTransportistas);
+    RegistrarMaestro<TfGENEGANA>(DeclaracionGruposAnalisis);
+    RegistrarMaestro(DeclaracionEntidades);
+    RegistrarMaestro(DeclaracionTextos);
+    RegistrarMaestro(DeclaracionResponsables);
     RegistrarMaestro<TfFACTECLA>(DeclaracionEspecificaciones);
     RegistrarMaestro<TfFACTEFCA>(DeclaracionEspecificacionesGrupos);
     for (const auto &[nombre, clase] :

@@ -16,6 +16,10 @@ TDeclaracionMaestro DeclaracionContactos();       // fGENECONT, a TfGENECONT
 TDeclaracionMaestro DeclaracionUsuariosWeb();     // fGENEWUSR, a TfGENEWUSR
 TDeclaracionMaestro DeclaracionAgentes();         // fFACTAGEN, a TfFACTAGEN
 TDeclaracionMaestro DeclaracionTransportistas();  // fFACTTRAN, a TfFACTTRAN
+TDeclaracionMaestro DeclaracionGruposAnalisis();  // fGENEGANA, a TfGENEGANA
+TDeclaracionMaestro DeclaracionEntidades();       // fEFECENTI
+TDeclaracionMaestro DeclaracionTextos();          // fGENEMTEX
+TDeclaracionMaestro DeclaracionResponsables();    // fFACTRESP
 
 void RegistrarFormsMaestros();
 

@@ -173,7 +173,7 @@ protected:
             auto *lista = dynamic_cast<TListBox *>(f.FindComponent(QStringLiteral("ListaOpciones")));
             ofrecidas = lista->Items();
             dynamic_cast<TEdit *>(f.FindComponent(QStringLiteral("EditBuscar")))
-                ->SetText(QStringLiteral("MAESTRO DE RESP"));
+                ->SetText(QStringLiteral("RELACIONES CON GAIA"));
             ASSERT_EQ(lista->Count(), 1);
             lista->SetSelected(0, true);
             QTest::keyClick(lista, Qt::Key_Return);
@@ -189,7 +189,8 @@ protected:
             EXPECT_FALSE(ofrecidas.contains(QString::fromUtf8(fuera))) << fuera;
         EXPECT_TRUE(ofrecidas.contains(QStringLiteral("Parámetros Globales")));
         EXPECT_EQ(aviso,
-                  QStringLiteral("¡El programa Maestro de Responsables de Cuenta no está disponible en esta versión!"));
+                  QStringLiteral("¡El programa Consulta de Relaciones con Gaia Net Exchange no está disponible en esta "
+                                 "versión!"));
     }
 
     test::TempFolder carpeta;

@@ -15,6 +15,10 @@ QString Texto(const char *Utf8)
 const QString AvisoModificacionOtroUsuario =
     QStringLiteral("¡Imposible modificar el registro!. Es posible que esté siendo modificado por otro usuario.");
 
+const QString AvisoRegistroNoGrabable = QStringLiteral(
+    "¡ No se puede grabar el registro porque está bloqueado por otro usuario o porque el dato introducido no es "
+    "válido !");
+
 QStringList ListaValores(std::initializer_list<const char *> Valores)
 {
     QStringList lista;
@@ -111,6 +115,36 @@ TMaestro &TMaestro::ReiniciarConClave()
     return *this;
 }
 
+TMaestro &TMaestro::ConsultarClaveEnRejilla()
+{
+    d_.ClaveConsultadaEnRejilla = true;
+    return *this;
+}
+
+TMaestro &TMaestro::RefrescarTrasGrabar()
+{
+    d_.RefrescarTrasGrabar = true;
+    return *this;
+}
+
+TMaestro &TMaestro::SinRefrescoTrasEliminacionMultiple()
+{
+    d_.RefrescarTrasEliminacionMultiple = false;
+    return *this;
+}
+
+TMaestro &TMaestro::CierreSoloSinEdicion()
+{
+    d_.CierreSoloSinEdicion = true;
+    return *this;
+}
+
+TMaestro &TMaestro::SinDocumentacionElectronica()
+{
+    d_.DocumentacionElectronica = false;
+    return *this;
+}
+
 TMaestro &TMaestro::MantenerNombreTabla()
 {
     d_.MantenerNombreTabla = true;
@@ -182,10 +216,11 @@ TMaestro &TMaestro::Foto()
     return *this;
 }
 
-TMaestro &TMaestro::Detalle(const char *Tabla, const char *CampoClaveMaestro)
+TMaestro &TMaestro::Detalle(const char *Tabla, const char *CampoClaveMaestro, const char *Titulo)
 {
     d_.Piezas.TablaDetalle = Texto(Tabla);
     d_.Piezas.CampoDetalle = Texto(CampoClaveMaestro);
+    d_.Piezas.TituloDetalle = Texto(Titulo);
     return *this;
 }
 
@@ -207,6 +242,16 @@ TMaestro &TMaestro::EditorINI(const char *Campo, const QString &Defectos, const 
 {
     d_.Piezas.EditoresINI.append({Texto(Campo), Defectos, Opciones});
     return *this;
+}
+
+TMaestro &TMaestro::EditorINISiNo(const char *Campo, std::initializer_list<const char *> Claves)
+{
+    QStringList defectos, opciones;
+    for (const QString &clave : ListaValores(Claves)) {
+        defectos << clave + QStringLiteral("=NO");
+        opciones << clave + QStringLiteral("=SI,NO");
+    }
+    return EditorINI(Campo, defectos.join(QStringLiteral("\r\n")), opciones.join(QStringLiteral("\r\n")));
 }
 
 TMaestro &TMaestro::Contactos()

@@ -88,6 +88,7 @@ struct TPiezasMaestro
     bool Foto = false;
     // The master's own detail table and its column that holds the master's key.
     QString TablaDetalle, CampoDetalle;
+    QString TituloDetalle; // the label above its grid (none when empty)
     // The noun of the repeated-CIF question ("Agente"); empty: no question.
     QString NombreCIF;
     QString SiguienteCIF; // the control the focus goes on to on "SI"
@@ -146,6 +147,18 @@ struct TDeclaracionMaestro
     bool Contador = true;
     // Before a post only the selected column's value list is checked.
     bool ComprobarSoloColumnaSeleccionada = false;
+    // Grid: a typed key that exists already is refused and the row kept (by
+    // default the row starts again with the typed key).
+    bool ClaveConsultadaEnRejilla = false;
+    // The table is read again after each post, so that the row takes its place.
+    bool RefrescarTrasGrabar = false;
+    // "Eliminación &Múltiple..." reads the table again afterwards.
+    bool RefrescarTrasEliminacionMultiple = true;
+    // The window refuses to close while its record is edited (by default it
+    // asks whether to save it).
+    bool CierreSoloSinEdicion = false;
+    // The records have no electronic documentation: its item stays disabled.
+    bool DocumentacionElectronica = true;
     QString AvisoModificacion = QStringLiteral("¡El registro no ha sido modificado!");
     // The question before a record is deleted.
     QString PreguntaEliminacion = QStringLiteral("¿ Está seguro de querer eliminar el registro ?");
@@ -160,6 +173,8 @@ struct TDeclaracionMaestro
 
 // The warning of a changed record that could not be saved, as most masters give it.
 extern const QString AvisoModificacionOtroUsuario;
+// The same warning as the grids of codes give it.
+extern const QString AvisoRegistroNoGrabable;
 // "SI", "NO".
 const QStringList &ValoresSiNo();
 // A value list written as UTF-8 literals.
@@ -214,9 +229,15 @@ public:
     TMaestro &SinContador(); // the user types every key
     // A typed key that exists already starts the new record again with it.
     TMaestro &ReiniciarConClave();
+    // Grid: a typed key that exists is refused, the row kept as typed.
+    TMaestro &ConsultarClaveEnRejilla();
     // ---- the table and its checks ----
     TMaestro &MantenerNombreTabla();
     TMaestro &ComprobarSoloColumnaSeleccionada();
+    TMaestro &RefrescarTrasGrabar();
+    TMaestro &SinRefrescoTrasEliminacionMultiple();
+    TMaestro &CierreSoloSinEdicion();
+    TMaestro &SinDocumentacionElectronica();
     TMaestro &AvisoModificacion(const QString &Aviso);
     TMaestro &PreguntaEliminacion(const char *Pregunta);
     // A default of a field that no column shows.
@@ -230,10 +251,12 @@ public:
 
     // ---- pieces ----
     TMaestro &Foto();
-    TMaestro &Detalle(const char *Tabla, const char *CampoClaveMaestro);
+    TMaestro &Detalle(const char *Tabla, const char *CampoClaveMaestro, const char *Titulo = "");
     TMaestro &CIFRepetido(const char *Nombre, const char *ControlSiguiente);
     TMaestro &CuentaContable(const char *Campo, TCuentaAusente Ausente = TCuentaAusente::OfrecerCreacion);
     TMaestro &EditorINI(const char *Campo, const QString &Defectos, const QString &Opciones = {});
+    // A settings memo whose keys each take "SI" or "NO", "NO" when missing.
+    TMaestro &EditorINISiNo(const char *Campo, std::initializer_list<const char *> Claves);
     TMaestro &Contactos();
     TMaestro &UsuarioWeb(const char *Prefijo);
     TMaestro &CorreoElectronico(const char *Campo = "DirecCorreoElectronico");

@@ -293,7 +293,14 @@ TFormMaestro::TFormMaestro(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
     SetOnActivate([this](TComponent *Sender) { FormActivate(Sender); });
     SetOnClose([](TComponent *, TCloseAction &Action) { Action = TCloseAction::caFree; });
-    SetOnCloseQuery([this](TComponent *, bool &CanClose) { FormCloseQueryStandard(this, CanClose); });
+    SetOnCloseQuery([this](TComponent *, bool &CanClose) {
+        if (!declaracion_.CierreSoloSinEdicion) {
+            FormCloseQueryStandard(this, CanClose);
+        } else if (EnEdicion()) {
+            MensajeAviso(QStringLiteral("¡ Debe grabar o cancelar la edición antes de cerrar la ventana !"));
+            CanClose = false;
+        }
+    });
     SetOnKeyDown([this](TComponent *, Word &Key, TShiftState Shift) { FormKeyDownStandard(this, Key, Shift); });
     SetOnKeyPress([this](TComponent *, QChar &Key) { FormKeyPressStandard(this, Key); });
     // The fitted height counts the window's frame, which exists once the window is shown.
@@ -663,7 +670,7 @@ void TFormMaestro::FormCreate(TComponent *)
     AplicarDisposicion();
     claveCambiada_ = false;
     pbSalir->SetFocus();
-    Item(QStringLiteral("DocumentacionElectronica1"))->SetEnabled(true);
+    Item(QStringLiteral("DocumentacionElectronica1"))->SetEnabled(declaracion_.DocumentacionElectronica);
     Item(QStringLiteral("CopiarRegistrosaOtrasEmpresas1"))->SetVisible(true);
 }
 
@@ -932,7 +939,7 @@ void TFormMaestro::pbConformeClick(TComponent *)
     }
     NuevoRegistroEnPantalla();
     // The next record of a two-part key keeps the first part: only the second is typed.
-    if (TField *parte = CampoClaveP1(); parte && Table1->State() == TDataSetState::dsInsert) {
+    if (TField *parte = CampoClaveP1(); parte && EditCodigo && Table1->State() == TDataSetState::dsInsert) {
         parte->SetText(CampoClaveP1Ant);
         EditCodigo->SetFocus();
     }
@@ -998,7 +1005,8 @@ void TFormMaestro::EliminacionMultiple1Click(TComponent *)
     if (!ModuloDatos || !Item(QStringLiteral("EliminacionMultiple1"))->Enabled())
         return;
     ModuloDatos->EliminacionMultipleRegistros(Table1, QString());
-    TModuloDatos::RefrescarTabla(Table1);
+    if (declaracion_.RefrescarTrasEliminacionMultiple)
+        TModuloDatos::RefrescarTabla(Table1);
 }
 
 void TFormMaestro::Table1BeforeDelete(TComponent *)
@@ -1119,8 +1127,9 @@ void TFormMaestro::ConfigurarBotonesEdicion(bool Editando)
     for (TSpeedButton *b : {pbRefrescar, pbEliminar, pbAgregar})
         b->SetEnabled(!Editando);
     for (const char *nombre : {"Eliminar1", "Agregar", "EliminacionMultiple1", "Buscar", "FiltrarRegistros1",
-                               "CopiarRegistrosaOtrasEmpresas1", "DocumentacionElectronica1", "Cerrar1"})
+                               "CopiarRegistrosaOtrasEmpresas1", "Cerrar1"})
         Item(QString::fromUtf8(nombre))->SetEnabled(!Editando);
+    Item(QStringLiteral("DocumentacionElectronica1"))->SetEnabled(!Editando && declaracion_.DocumentacionElectronica);
 }
 
 // ---- after a post, checks ------------------------------------------------------------------
@@ -1129,6 +1138,8 @@ void TFormMaestro::Table1AfterPost(TDataSet *DataSet)
 {
     if (EditCodigoP1)
         CampoClaveP1Ant = EditCodigoP1->text().trimmed();
+    if (declaracion_.RefrescarTrasGrabar)
+        TModuloDatos::RefrescarTabla(Table1);
     DataSetAfterPostStandard(DataSet);
     if (!Rejilla())
         return;
@@ -1197,9 +1208,14 @@ void TFormMaestro::ComprobarColumna(TColumn *Columna)
         Abort();
 }
 
+int TFormMaestro::ColumnasClaveRejilla() const
+{
+    return ClaveDoble() ? 2 : 1;
+}
+
 void TFormMaestro::Table1BeforeEdit(TDataSet *)
 {
-    if (DBGrid1 && DBGrid1->SelectedIndex() == 0) {
+    if (DBGrid1 && DBGrid1->SelectedIndex() < ColumnasClaveRejilla()) {
         MensajeAviso(QStringLiteral("¡ No se puede modificar la clave del registro !"));
         Abort();
     }
@@ -1211,21 +1227,33 @@ void TFormMaestro::DBGrid1ColExit(TComponent *)
 {
     if (comprobandoSalida_ || SaliendoPorCancelar())
         return;
-    TField *clave = CampoClave();
-    const QString texto = clave ? clave->Text().trimmed() : QString();
-    if (texto.isEmpty()) {
-        // An empty key leaves nothing to keep: the new row goes.
-        Table1->Cancel();
-        Abort();
+    // A pair of text codes is checked as a pair, on leaving its second part.
+    if (!ClaveDoble()) {
+        TField *clave = CampoClave();
+        const QString texto = clave ? clave->Text().trimmed() : QString();
+        if (texto.isEmpty()) {
+            // An empty key leaves nothing to keep: the new row goes.
+            Table1->Cancel();
+            Abort();
+        }
+        ComprobarRangoClave(texto);
     }
-    ComprobarRangoClave(texto);
-    TColumn *columna = DBGrid1->SelectedColumn();
-    if (DBGrid1->SelectedIndex() != 0) {
-        ComprobarColumna(columna);
+    const int indice = DBGrid1->SelectedIndex();
+    if (indice >= ColumnasClaveRejilla()) {
+        ComprobarColumna(DBGrid1->SelectedColumn());
         return;
     }
-    if (Table1->State() != TDataSetState::dsInsert || pbConforme->hasFocus())
+    if (indice != ColumnasClaveRejilla() - 1 || Table1->State() != TDataSetState::dsInsert || pbConforme->hasFocus())
         return;
+    const QString texto = ClaveDoble() ? CampoClaveP1()->Text().trimmed() + u';' + CampoClave()->Text().trimmed()
+                                       : CampoClave()->Text().trimmed();
+    if (declaracion_.ClaveConsultadaEnRejilla) {
+        if (ModuloDatos && ModuloDatos->ExisteRegistro(Table1, texto)) {
+            MensajeAviso(TextoYaExiste);
+            Abort();
+        }
+        return;
+    }
     // A typed key that exists already is refused; else the row starts again with it.
     comprobandoSalida_ = true;
     const auto fin = OnScopeExit([this] { comprobandoSalida_ = false; });
@@ -1258,7 +1286,7 @@ void TFormMaestro::DBGrid1KeyDown(TComponent *, Word &Key, TShiftState Shift)
 
 void TFormMaestro::DBGrid1KeyPress(TComponent *, QChar &Key)
 {
-    if (Key.isNull() || DBGrid1->SelectedIndex() != 0 || Table1->State() != TDataSetState::dsEdit)
+    if (Key.isNull() || DBGrid1->SelectedIndex() >= ColumnasClaveRejilla() || Table1->State() != TDataSetState::dsEdit)
         return;
     Key = QChar();
     MensajeAviso(QStringLiteral("¡ No se puede modificar la clave del registro !"));

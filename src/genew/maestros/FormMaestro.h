@@ -247,6 +247,8 @@ protected:
     // The navigator and the "&Ficha" items while a record is edited (a
     // document form: its header or one of its lines).
     void ConfigurarBotonesEdicion(bool Editando);
+    // The grid's leading columns that hold the key (two for a pair of codes).
+    int ColumnasClaveRejilla() const;
     // True while the focus is on the cancel button (checks do not apply).
     bool SaliendoPorCancelar() const;
     // Ends a unit of work a post joined: undone, or committed; a commit that

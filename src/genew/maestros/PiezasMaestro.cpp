@@ -134,6 +134,11 @@ void TFormMaestro::CrearPiezas(int &Alto)
         });
         DSDetalle =
             Add<TQVNDataSource>(QStringLiteral("DSDetalle"), [this](TQVNDataSource &d) { d.SetDataSet(TablaDetalle); });
+        if (!p.TituloDetalle.isEmpty()) {
+            Etiqueta(PanelPiezas, QStringLiteral("Detalle"), TBounds{10, Alto, declaracion_.Ancho - 20, 17},
+                     p.TituloDetalle);
+            Alto += 20;
+        }
         DBGridDetalle = Add<TQVNDBGrid>(PanelPiezas, QStringLiteral("DBGridDetalle"),
                                         TBounds{10, Alto, declaracion_.Ancho - 20, 150},
                                         [this](TQVNDBGrid &g) { g.SetDataSource(DSDetalle); });

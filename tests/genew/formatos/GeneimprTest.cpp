@@ -170,6 +170,28 @@ TEST_F(Geneimpr, OpensOnTheChosenCompanyWithItsPagesAndLists)
     EXPECT_TRUE(mensajes.Mostrados.empty()) << mensajes.Textos().join(u'|').toStdString();
 }
 
+// Print formats carry no electronic documentation: the item is disabled in
+// every state and does nothing when its click is reached by name.
+TEST_F(Geneimpr, ElectronicDocumentationIsDisabledAndInertInEveryState)
+{
+    Formato(QStringLiteral("F1"), QStringLiteral("Factura"));
+    auto *form = Abrir();
+    ASSERT_TRUE(form);
+    TMenuItem *item = form->Item(QStringLiteral("DocumentacionElectronica1"));
+    int llamadas = 0;
+    const auto servicios = ServiciosMaestro();
+    ServiciosMaestro().DocumentacionElectronica = [&](const QString &, const QString &) { ++llamadas; };
+    EXPECT_FALSE(item->Enabled());
+    Agregar(form);
+    EXPECT_FALSE(item->Enabled());
+    form->pbCancelarClick(nullptr);
+    EXPECT_FALSE(item->Enabled());
+    form->DocumentacionElectronica1Click(item);
+    ServiciosMaestro() = servicios;
+    EXPECT_EQ(llamadas, 0);
+    EXPECT_TRUE(mensajes.Mostrados.empty()) << mensajes.Textos().join(u'|').toStdString();
+}
+
 TEST_F(Geneimpr, CancellingTheCompanyClosesTheWindowAndKeepsTheActiveCompany)
 {
     QPointer<TfGENEIMPR> form = Abrir(99); // not among the companies: the search is cancelled

@@ -1,0 +1,24 @@
+// The bank entities and their branches (ENTIDAD): a grid keyed by the pair of
+// codes, which the user types and can never change afterwards.
+#include "RegistroMaestros.h"
+
+namespace qvn {
+
+TDeclaracionMaestro DeclaracionEntidades()
+{
+    return TMaestro("fEFECENTI", "ENTIDAD", "Maestro de Entidades Bancarias y Sucursales")
+        .Rejilla()
+        .DimensionEstandar()
+        .Clave("CodigoEntidad", "CodigoSucursal")
+        .ConsultarClaveEnRejilla()
+        .RefrescarTrasGrabar()
+        .SinRefrescoTrasEliminacionMultiple()
+        .AvisoModificacion(AvisoRegistroNoGrabable)
+        .Columna("CodigoEntidad", "C.Entidad")
+        .Columna("CodigoSucursal", "C.Sucursal")
+        .Columna("NombreEntidad", "Nombre Entidad")
+        .Columna("NombreSucursal", "Nombre Sucursal")
+        .Columna("Poblacion", "Población");
+}
+
+} // namespace qvn
