@@ -1,10 +1,7 @@
 #include "Factagen.h"
 
+#include "LineasDetalle.h"
 #include "RegistroMaestros.h"
-
-#include <genew/db/QVNTable.h>
-#include <genew/dbgrid/QVNDBGrid.h>
-#include <platform/ui/DBGrids.h>
 
 namespace qvn {
 
@@ -42,30 +39,8 @@ TDeclaracionMaestro DeclaracionAgentes()
 TfFACTAGEN::TfFACTAGEN(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     : TFormMaestro(AOwner, std::move(Declaracion))
 {
-    DBGridDetalle->SetName(QStringLiteral("DBGridComision"));
-    DBGridDetalle->SetHint(QStringLiteral("Pulsar FLECHA ABAJO para agregar registros aquí"));
-    for (const auto &[campo, titulo] :
-         {std::pair{"NumeroComision", "Nº Comisión"}, std::pair{"Comision", "Comisión"}}) {
-        TColumn *columna = DBGridDetalle->Columns().Add();
-        columna->SetFieldName(QString::fromUtf8(campo));
-        columna->Title().SetCaption(QString::fromUtf8(titulo));
-    }
-    TablaDetalle->SetBeforeInsert([this](TDataSet *DataSet) { ComisionBeforeInsert(DataSet); });
-    TablaDetalle->SetOnNewRecord([this](TDataSet *DataSet) { ComisionNewRecord(DataSet); });
-}
-
-// The agent's rows are the range the grid shows: the last is the highest.
-void TfFACTAGEN::ComisionBeforeInsert(TDataSet *DataSet)
-{
-    DataSet->Last();
-    ContadorComision = DataSet->IsEmpty() ? 1 : DataSet->FieldByName(QStringLiteral("NumeroComision"))->AsInteger() + 1;
-}
-
-void TfFACTAGEN::ComisionNewRecord(TDataSet *DataSet)
-{
-    DBGridDetalle->SetSelectedIndex(0);
-    DataSet->FieldByName(QStringLiteral("CodigoAgente"))->SetValue(CampoClave()->Value());
-    DataSet->FieldByName(QStringLiteral("NumeroComision"))->SetAsInteger(ContadorComision);
+    PrepararLineasDetalle(*this, QStringLiteral("DBGridComision"), QStringLiteral("NumeroComision"),
+                          {{"NumeroComision", "Nº Comisión"}, {"Comision", "Comisión"}});
 }
 
 } // namespace qvn

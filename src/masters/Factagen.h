@@ -13,12 +13,6 @@ class TfFACTAGEN : public TFormMaestro
 {
 public:
     TfFACTAGEN(TComponent *AOwner, TDeclaracionMaestro Declaracion);
-
-    // The number the next commission row of the agent takes.
-    int ContadorComision = 1;
-
-    void ComisionBeforeInsert(TDataSet *DataSet);
-    void ComisionNewRecord(TDataSet *DataSet);
 };
 
 } // namespace qvn

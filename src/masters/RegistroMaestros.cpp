@@ -4,6 +4,7 @@
 #include "Factagen.h"
 #include "Factceca.h"
 #include "Factcefa.h"
+#include "Factcent.h"
 #include "Factclie.h"
 #include "Factecla.h"
 #include "Factefca.h"
@@ -13,6 +14,7 @@
 #include "Genegana.h"
 #include "Genewusr.h"
 #include "Pedipara.h"
+#include "Pediprom.h"
 
 namespace qvn {
 
@@ -31,6 +33,8 @@ void RegistrarFormsMaestros()
     RegistrarMaestro(DeclaracionEntidades);
     RegistrarMaestro(DeclaracionTextos);
     RegistrarMaestro(DeclaracionResponsables);
+    RegistrarMaestro<TfFACTCENT>(DeclaracionCentrales);
+    RegistrarMaestro<TfPEDIPROM>(DeclaracionPromociones);
     RegistrarMaestro<TfFACTECLA>(DeclaracionEspecificaciones);
     RegistrarMaestro<TfFACTEFCA>(DeclaracionEspecificacionesGrupos);
     for (const auto &[nombre, clase] :

@@ -20,6 +20,8 @@ TDeclaracionMaestro DeclaracionGruposAnalisis();  // fGENEGANA, a TfGENEGANA
 TDeclaracionMaestro DeclaracionEntidades();       // fEFECENTI
 TDeclaracionMaestro DeclaracionTextos();          // fGENEMTEX
 TDeclaracionMaestro DeclaracionResponsables();    // fFACTRESP
+TDeclaracionMaestro DeclaracionCentrales();       // fFACTCENT, a TfFACTCENT
+TDeclaracionMaestro DeclaracionPromociones();     // fPEDIPROM, a TfPEDIPROM
 
 void RegistrarFormsMaestros();
 
