@@ -34,6 +34,8 @@ void Acceder(const TEnlaceDocumento &Enlace, const QString &NoDisponible)
     }
     TForm *form = nullptr;
     LlamarPrograma(clase, form, Enlace.NombreForm);
+    if (form && Enlace.Limitar)
+        Enlace.Limitar(*form);
     if (!form || Enlace.Campo.isEmpty())
         return;
     auto *tabla = dynamic_cast<TDataSet *>(form->FindComponent(QStringLiteral("Table1")));

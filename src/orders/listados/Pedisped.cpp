@@ -6,9 +6,11 @@
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/servicios/AspectoFormularios.h>
 #include <genew/servicios/ServiciosRejilla.h>
@@ -609,9 +611,24 @@ void TfPEDISPED::pbAccederA_OrdenesFabricacionAbiClick(TComponent *)
             QStringLiteral("Numero"));
 }
 
+// The work sheets of the production order on screen: the sheets' form
+// limits itself by its own range of orders.
 void TfPEDISPED::pbAccederA_PartesOrdenClick(TComponent *)
 {
-    Acceder(*Orden, QStringLiteral("Introducción de Partes de Trabajo"), QStringLiteral("fPRODTRAB"), {});
+    if (!Orden->Active() || Orden->IsEmpty())
+        return;
+    const QString rango =
+        QStringLiteral("(NumeroOrden = ") + QString::number(Entero(*Orden, QStringLiteral("Numero"))) + u')';
+    AccederADocumento({{QStringLiteral("Introducción de Partes de Trabajo")},
+                       QStringLiteral("fPRODTRAB"),
+                       {},
+                       {},
+                       [rango](TForm &Form) {
+                           if (!Form.HasProperty(QStringLiteral("RangoOrdenesWHERE")))
+                               return;
+                           Form.WriteProperty(QStringLiteral("RangoOrdenesWHERE"), rango);
+                           Form.InvokeMethod(QStringLiteral("AplicarRango"), nullptr);
+                       }});
 }
 
 void TfPEDISPED::pbAccederA_OrdenesTrabajoClick(TComponent *)
@@ -626,9 +643,25 @@ void TfPEDISPED::pbAccederA_OrdenesTrabajoAbiClick(TComponent *)
             QStringLiteral("NumeroOrden"));
 }
 
+// The sheets of the internal unit on screen: its order and unit are the
+// range of the sheets' table along its second index.
 void TfPEDISPED::pbAccederA_TInternasClick(TComponent *)
 {
-    Acceder(*Udadint, QStringLiteral("Introducción de Partes de Trabajo"), QStringLiteral("fFABRPART"), {});
+    if (!Udadint->Active() || Udadint->IsEmpty())
+        return;
+    const QVariantList unidad{Udadint->FieldByName(QStringLiteral("NumeroOrden"))->Value(),
+                              Udadint->FieldByName(QStringLiteral("Unidad"))->Value()};
+    AccederADocumento({{QStringLiteral("Introducción de Partes de Trabajo")},
+                       QStringLiteral("fFABRPART"),
+                       {},
+                       {},
+                       [unidad](TForm &Form) {
+                           auto *partes = dynamic_cast<TQVNTable *>(Form.FindComponent(QStringLiteral("Table1")));
+                           if (!partes)
+                               return;
+                           partes->SetIndexName(TModuloDatos::IndexNameReal(partes, QStringLiteral("Clave2")));
+                           partes->SetRange(unidad, unidad);
+                       }});
 }
 
 void TfPEDISPED::pbAccederA_PedidosCompraClick(TComponent *)

@@ -7,10 +7,12 @@
 #include "ListadosPedidosFixture.h"
 
 #include <genew/db/QVNQuery.h>
+#include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <orders/listados/Pedisped.h>
 #include <orders/listados/SeguimientoPedidos.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
@@ -228,6 +230,96 @@ TEST_F(SeguimientoPedidos, TheFormFollowsTheLineAndPaintsWithoutAsking)
     f->PageControlOrdenes->SetActivePage(f->TabOrdenesFabricacion);
     f->resize(1500, 900);
     f->grab();
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
+namespace {
+
+// The work sheets' form as production will have it: it limits itself by the
+// range of orders it is given and notes each range it applies.
+class TfPRUEBAPRODTRAB : public TForm
+{
+public:
+    static const TMetaClass &StaticMetaClass()
+    {
+        static const TMetaClass meta = [] {
+            TMetaClass m(QStringLiteral("TfPRUEBAPRODTRAB"), &TForm::StaticMetaClass());
+            m.Property(
+                 QStringLiteral("RangoOrdenesWHERE"),
+                 [](const TComponent &F) { return QVariant(static_cast<const TfPRUEBAPRODTRAB &>(F).Rango); },
+                 [](TComponent &F, const QVariant &V) { static_cast<TfPRUEBAPRODTRAB &>(F).Rango = V.toString(); })
+                .Method(QStringLiteral("AplicarRango"), &TfPRUEBAPRODTRAB::AplicarRango);
+            return m;
+        }();
+        return meta;
+    }
+    const TMetaClass &MetaClass() const override { return StaticMetaClass(); }
+    explicit TfPRUEBAPRODTRAB(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPRODTRAB")) {}
+    void AplicarRango() { Aplicados() << Rango; }
+    static QStringList &Aplicados()
+    {
+        static QStringList aplicados;
+        return aplicados;
+    }
+    QString Rango;
+};
+
+// The internal units' sheets: a table of PARTEF the link limits.
+class TfPRUEBAFABRPART : public TForm
+{
+public:
+    explicit TfPRUEBAFABRPART(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFABRPART"))
+    {
+        Table1 =
+            Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) { t.SetTableName(QStringLiteral("PARTEF")); });
+        Abierta() = this;
+    }
+    static TfPRUEBAFABRPART *&Abierta()
+    {
+        static TfPRUEBAFABRPART *abierta = nullptr;
+        return abierta;
+    }
+    TQVNTable *Table1 = nullptr;
+};
+
+} // namespace
+
+TEST_F(SeguimientoPedidos, ThePartSheetButtonsOpenTheSheetsOfTheOrderOrUnitOnScreen)
+{
+    PedidoCompleto(12);
+    Empresa("UPDATE LPEDIDO SET CodigoArticulo = 'A-001', Fecha = '2026-03-01', FechaEntrega = NULL WHERE "
+            "NumeroRegistro = 12");
+    Orden(7, QStringLiteral("A-001"), QStringLiteral("12/1"));
+    Empresa("INSERT INTO ORDENF (NumeroOrden, CodigoArticulo, CodigoCliente, NumeroPedido, Situacion) VALUES "
+            "(30, 'A-001', 1, '12/1', 'Abierta')");
+    Empresa("INSERT INTO UDADINT (NumeroOrden, Unidad, CodigoOperacion, CodigoProceso, TipoOperacion, Cantidad) "
+            "VALUES (30, 4, 'OP', 'P1', 'Interna', 1)");
+    Empresa("INSERT INTO CODIGOOP (Codigo, Descripcion) VALUES ('OP', 'Montaje')");
+    RegistrarClaseForm(QStringLiteral("fPRODTRAB"), ClaseForm<TfPRUEBAPRODTRAB>());
+    RegistrarClaseForm(QStringLiteral("fFABRPART"), ClaseForm<TfPRUEBAFABRPART>());
+    auto olvidar = OnScopeExit([] {
+        RegistrarClaseForm(QStringLiteral("fPRODTRAB"), {});
+        RegistrarClaseForm(QStringLiteral("fFABRPART"), {});
+    });
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("SeguimientodePedidosdeCliente1")))->Click();
+    auto *f = dynamic_cast<TfPEDISPED *>(principal->Instancia(QStringLiteral("fPEDISPED")));
+    ASSERT_TRUE(f);
+    f->EditHastaFEntrega->SetText({});
+    f->EditDesdeRegistro->SetText(QStringLiteral("12"));
+    f->pbAplicarClick(f);
+    ASSERT_EQ(f->Orden->RecordCount(), 1);
+    ASSERT_EQ(f->OrdenF->RecordCount(), 1);
+    ASSERT_EQ(f->Udadint->RecordCount(), 1);
+
+    TfPRUEBAPRODTRAB::Aplicados().clear();
+    f->pbAccederA_PartesOrdenClick(f);
+    EXPECT_EQ(TfPRUEBAPRODTRAB::Aplicados(), QStringList{QStringLiteral("(NumeroOrden = 7)")});
+
+    TfPRUEBAFABRPART::Abierta() = nullptr;
+    f->pbAccederA_TInternasClick(f);
+    ASSERT_TRUE(TfPRUEBAFABRPART::Abierta());
+    EXPECT_TRUE(TfPRUEBAFABRPART::Abierta()->Table1->IndexName().endsWith(QStringLiteral("_Clave2")))
+        << TfPRUEBAFABRPART::Abierta()->Table1->IndexName().toStdString();
     EXPECT_EQ(mensajes.Textos(), QStringList());
 }
 
