@@ -1,5 +1,6 @@
 #include "RegistroEnvios.h"
 
+#include "Facteenv.h"
 #include "Factempa.h"
 #include "Factexpt.h"
 #include "Factleen.h"
@@ -22,6 +23,7 @@ void RegistrarFormsEnvios()
 {
     RegistrarMaestro<TfFACTEMPA>(DeclaracionListaEmpaque);
     RegistrarClaseForm(QStringLiteral("fFACTEXPT"), ClaseForm<TfFACTEXPT>());
+    RegistrarClaseForm(QStringLiteral("fFACTEENV"), ClaseForm<TfFACTEENV>());
     RegistrarClaseForm(QStringLiteral("fFACTLEEN"), ClaseForm<TfFACTLEEN>());
     GanchosAlbaran().ExpedicionTransporte = [](int NumeroAlbaran) {
         auto *expedicion = TForm::Create<TfFACTEXPT>(&TApplicationRegistry::Instance());
