@@ -200,8 +200,6 @@ private:
     // A button of the action bar, placed after the last one (on a second row once the first is full).
     TSpeedButton *BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
                               void (TfFACTALBA::*Click)(TComponent *));
-    // The program opened by name once the user has the right to its title; null otherwise.
-    TForm *AbrirPrograma(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});
     void ListarAlbaran(bool Directo);
     // "SI" to the question, whose default is "NO".
     static bool Confirmado(const QString &Pregunta);

@@ -31,21 +31,6 @@ bool TfFACTALBA::Confirmado(const QString &Pregunta)
     return respuesta == u"SI";
 }
 
-TForm *TfFACTALBA::AbrirPrograma(const QString &Titulo, const QString &NombreForm, const QString &Opciones)
-{
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, Titulo))
-        return nullptr;
-    const TFormClass clase = ClaseFormRegistrada(NombreForm);
-    if (!clase) {
-        MensajeInformacion(QStringLiteral("¡El programa ") + Titulo +
-                           QStringLiteral(" no está disponible en esta versión!"));
-        return nullptr;
-    }
-    TForm *form = nullptr;
-    LlamarPrograma(clase, form, NombreForm, Opciones);
-    return form;
-}
-
 void TfFACTALBA::ListarAlbaran(bool Directo)
 {
     if (!Table1->Active() || Table1->IsEmpty())
@@ -54,7 +39,8 @@ void TfFACTALBA::ListarAlbaran(bool Directo)
     ClienteAlbaranDesde = ClienteAlbaranHasta = Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger();
     FechaAlbaranDesde = FechaAlbaranHasta = Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date();
     ImpresionDirectaListado = Directo;
-    AbrirPrograma(QStringLiteral("Listado de Albaranes"), QStringLiteral("fFACTLALB"), QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QStringLiteral("Listado de Albaranes"), QStringLiteral("fFACTLALB"),
+                            QStringLiteral("Create"));
 }
 
 void TfFACTALBA::pbImprimir2Click(TComponent *)
@@ -113,7 +99,8 @@ void TfFACTALBA::pbImprimir4_EtiquetasEnvioClick(TComponent *)
     if (Table1->IsEmpty())
         return;
     NumeroAlbaranEtiquetasEnvio = CampoClave()->AsInteger();
-    AbrirPrograma(QStringLiteral("Etiquetas de Envío"), QStringLiteral("fFACTEENV"), QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QStringLiteral("Etiquetas de Envío"), QStringLiteral("fFACTEENV"),
+                            QStringLiteral("Create"));
 }
 
 void TfFACTALBA::pbAccederA_ListaEmpaqueClick(TComponent *)
@@ -121,7 +108,7 @@ void TfFACTALBA::pbAccederA_ListaEmpaqueClick(TComponent *)
     if (Table1->IsEmpty())
         return;
     NumeroAlbaranListaEmpaque = CampoClave()->AsInteger();
-    AbrirPrograma(QStringLiteral("Introducción de Lista de Empaque"), QStringLiteral("fFACTEMPA"));
+    AbrirProgramaAutorizado(QStringLiteral("Introducción de Lista de Empaque"), QStringLiteral("fFACTEMPA"));
 }
 
 void TfFACTALBA::pbImprimir5_CertificadosCalidadClick(TComponent *)
@@ -150,8 +137,8 @@ void TfFACTALBA::pbImprimir5_CertificadosCalidadClick(TComponent *)
                                   Table2->FieldByName(QStringLiteral("NumeroLote"))->AsString());
     SeleccionCertificadosAlbaran(Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), lineas,
                                  actual ? &*actual : nullptr);
-    AbrirPrograma(QStringLiteral("Listado de Certificados de Calidad"), QStringLiteral("fCALILCER"),
-                  QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QStringLiteral("Listado de Certificados de Calidad"), QStringLiteral("fCALILCER"),
+                            QStringLiteral("Create"));
 }
 
 void TfFACTALBA::pb_DeCAClick(TComponent *)
@@ -165,7 +152,8 @@ void TfFACTALBA::pb_DeCAClick(TComponent *)
     if (documento < 0 && !Confirmado(QStringLiteral("El documento DeCA aún no existe para este albarán. ¿Desea "
                                                     "generarlo ahora?")))
         return;
-    TForm *deca = AbrirPrograma(QStringLiteral("Introducción de documentos DeCA"), QStringLiteral("fFACTFDCA"));
+    TForm *deca =
+        AbrirProgramaAutorizado(QStringLiteral("Introducción de documentos DeCA"), QStringLiteral("fFACTFDCA"));
     if (!deca)
         return;
     if (auto *importar = dynamic_cast<QWidget *>(deca->FindComponent(QStringLiteral("pbImportar_DocumentoAux"))))
