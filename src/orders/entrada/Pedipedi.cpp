@@ -56,7 +56,7 @@ TDeclaracionLineas DeclaracionLineasPedido()
             {"DescripcionAmpliada", "...", 16, {}},
             {"Cantidad", "Cantidad", 0, {}},
             {"PendienteEnviarLinea", "Pdte.Enviar", 0, {}},
-            {"FechaEntregaJIT", "F.Entrega JIT", 70, {}},
+            {"FechaEntregaJIT", "F.Entrega JIT", 85, {}},
             {"FechaEntrega", "F. Entrega", 70, {}},
             {"Precio", "Precio", 0, {}},
             {"Dto1", "%Dto1", 0, {}},
@@ -216,7 +216,7 @@ void TfPEDIPEDI::CrearCabecera()
     EditCabecera("Nombre", "Nombre", 10, 66, 56, 180);
     EditCabecera("RazonSocial", "Razón Social", 256, 66, 86, 240);
     EditCabecera("Poblacion", "Población", 592, 66, 66, 150);
-    EditCabecera("Direccion", "Dirección", 10, 96, 60, 260);
+    EditCabecera("Direccion", "Dirección", 10, 96, 68, 252);
     EditCabecera("CodigoPostal", "C.P.", 340, 96, 34, 60);
     EditCabecera("Provincia", "Provincia", 444, 96, 64, 130);
     EditCabecera("Pais", "País", 648, 96, 34, 130);

@@ -244,7 +244,14 @@ void TSpeedButton::SetGlyph(const QPixmap &Value)
     glyph_ = Value;
     setIcon(QIcon(Value));
     setIconSize(Value.size());
-    setToolButtonStyle(text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    if (text().isEmpty()) {
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return;
+    }
+    // A button of one line's height cannot hold the picture above its caption
+    // without cutting the caption: there the picture goes beside it.
+    const int debajo = Value.height() + fontMetrics().height() + 6;
+    setToolButtonStyle(height() >= debajo ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
 }
 
 void TSpeedButton::SetDown(bool Value)

@@ -273,6 +273,18 @@ TEST(Controles, ComboItemHeightAndSpeedButtonGlyph)
     boton->SetGlyph(glifo);
     EXPECT_EQ(boton->Glyph().size(), QSize(9, 5));
     EXPECT_FALSE(boton->icon().isNull());
+    EXPECT_EQ(boton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    // A captioned button one line high keeps its caption whole beside the picture.
+    QPixmap icono(16, 16);
+    icono.fill(Qt::black);
+    auto *bajo = form->Add<TSpeedButton>(form, QStringLiteral("Bajo"), TBounds{0, 40, 72, 25});
+    bajo->SetCaption(QStringLiteral("Exportar"));
+    bajo->SetGlyph(icono);
+    EXPECT_EQ(bajo->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    auto *alto = form->Add<TSpeedButton>(form, QStringLiteral("Alto"), TBounds{0, 70, 72, 48});
+    alto->SetCaption(QStringLiteral("Exportar"));
+    alto->SetGlyph(icono);
+    EXPECT_EQ(alto->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     form->Free();
 }
 
