@@ -7,6 +7,10 @@
 //    invoices, 5,000 line marks and 2,000 receivables written by prepared
 //    INSERTs and UPDATEs in one transaction through SQLite's C API (target
 //    at most 3);
+//  - "facturacion/directo_por_factura": the same against the same writes
+//    with one commit per invoice, as the run must make each invoice durable
+//    on its own (a crash loses or half-writes none): the part of the gap
+//    that the durable commit alone explains;
 //  - "fijo_s": the run's fixed cost per note, apart: the module with its
 //    three temporary tables made and freed, the lock taken and released,
 //    the checks asked.
@@ -131,13 +135,15 @@ public:
         return reloj.nsecsElapsed() / 1e9;
     }
 
-    // The same rows by plain statements in one transaction: the invoice with
-    // its figures, the line marks, two receivables.
-    double Directo(int Desde, int Cuantas, int PrimeraFactura)
+    // The same rows by plain statements in one transaction (or one per
+    // invoice with PorFactura): the invoice with its figures, the line marks,
+    // two receivables.
+    double Directo(int Desde, int Cuantas, int PrimeraFactura, bool PorFactura = false)
     {
         QElapsedTimer reloj;
         reloj.start();
-        Sql(base_, "BEGIN");
+        if (!PorFactura)
+            Sql(base_, "BEGIN");
         sqlite3_stmt *factura = nullptr, *linea = nullptr, *cobro = nullptr;
         sqlite3_prepare_v2(base_,
                            "INSERT INTO FACTURA (NumeroFactura, Fecha, Hora, CodigoCliente, Nombre, CodigoFPago, "
@@ -155,6 +161,8 @@ public:
                            -1, &cobro, nullptr);
         for (int i = 0; i < Cuantas; ++i) {
             const int numero = PrimeraFactura + i;
+            if (PorFactura)
+                Sql(base_, "BEGIN IMMEDIATE");
             sqlite3_bind_int(factura, 1, numero);
             sqlite3_step(factura);
             sqlite3_reset(factura);
@@ -174,11 +182,14 @@ public:
                 sqlite3_step(cobro);
                 sqlite3_reset(cobro);
             }
+            if (PorFactura)
+                Sql(base_, "COMMIT");
         }
         sqlite3_finalize(factura);
         sqlite3_finalize(linea);
         sqlite3_finalize(cobro);
-        Sql(base_, "COMMIT");
+        if (!PorFactura)
+            Sql(base_, "COMMIT");
         return reloj.nsecsElapsed() / 1e9;
     }
 
@@ -196,15 +207,19 @@ void Facturacion(benchmark::State &state)
     const int notas = Notas();
     lado.CrearNotas(1, notas);
     lado.CrearNotas(100001, notas);
-    double motor = 0, directo = 0, fijo = 0;
+    lado.CrearNotas(200001, notas);
+    double motor = 0, directo = 0, porFactura = 0, fijo = 0;
     for (auto _ : state) {
         motor = lado.Facturar(1, notas);
         directo = lado.Directo(100001, notas, 800001);
+        porFactura = lado.Directo(200001, notas, 900001, true);
         fijo = lado.Fijo(notas);
     }
     state.counters["motor_s"] = motor;
     state.counters["directo_s"] = directo;
     state.counters["facturacion/directo"] = motor / directo;
+    state.counters["directo_por_factura_s"] = porFactura;
+    state.counters["facturacion/directo_por_factura"] = motor / porFactura;
     state.counters["fijo_s"] = fijo;
     state.counters["sin_fijo/directo"] = (motor - fijo) / directo;
 }

@@ -196,6 +196,8 @@ TfFACTFAC3::~TfFACTFAC3()
 void TfFACTFAC3::CreacionTablaTemporal()
 {
     const QString &archivo = EstructuraInstalacion();
+    // The three tables emptied in one commit: a module is made for every note invoiced.
+    TEscrituraEnBloque bloque;
     AperturaTablaTemporalProcesoOK(*Temporal, EstructuraSeleccion, SesionAplicacion.CodigoUsuario);
     AperturaTablaTemporalProcesoOK(
         *TMPFactura, EstructuraTemporalDe(archivo, QStringLiteral("FACTURA"), QStringLiteral("Tabla Temporal 2"), true),
