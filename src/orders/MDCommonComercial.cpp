@@ -24,35 +24,32 @@ QVariant Primero(sql::Connection &Conexion, const QString &Sentencia, const QVar
     return Consulta->Next() ? Consulta->Value(0) : QVariant();
 }
 
-// fnZembro_CantidadEnviadaPedido(order, line): the quantity the delivery-note
-// lines ship of the order line. Delivered quantities count in the alternative
-// unit (Cantidad2) for articles that have one when the company sells in it
-// without ordering in it. Called per row of grids and lists: the parameters
-// come with the plain sum in one statement, and the articles are read only
-// when the alternative unit counts.
+// fnZembro_CantidadEnviadaLinea(order, line): one row, CantidadEnviada, the
+// quantity the delivery-note lines ship of the order line. Delivered
+// quantities count in the alternative unit (Cantidad2) for articles that have
+// one when the company sells in it without ordering in it. A statement that
+// reads it per row ("(SELECT CantidadEnviada FROM dbo.fnZembro_CantidadEnviadaLinea(
+// L.NumeroRegistro, L.Linea))") gets it inside its own run, without a
+// statement of its own per row; the parameters are read once per statement
+// and the articles only when the alternative unit counts. Its own aliases
+// are unusual so that an argument naming the caller's L is not taken for them.
+const QString CantidadEnviadaLinea = QStringLiteral(
+    "SELECT CASE WHEN (SELECT TOP 1 EnvParametros.CantidadUdAltVenta FROM PARAGENE EnvParametros) = 'SI' AND "
+    "(SELECT TOP 1 EnvParametros.UdAltVentaEnPedido FROM PARAGENE EnvParametros) = 'NO' THEN (SELECT "
+    "SUM(CASE WHEN ISNULL(EnvArticulo.UnidadAlternativaVenta, '') <> '' THEN EnvLinea.Cantidad2 ELSE "
+    "EnvLinea.Cantidad END) FROM LALBARAN EnvLinea LEFT JOIN ARTICULO EnvArticulo ON EnvArticulo.Codigo = "
+    "EnvLinea.CodigoArticulo WHERE EnvLinea.NumeroRegistro = @NumeroRegistro AND EnvLinea.LineaRegistro = @Linea) "
+    "ELSE (SELECT SUM(EnvLinea.Cantidad) FROM LALBARAN EnvLinea WHERE EnvLinea.NumeroRegistro = @NumeroRegistro "
+    "AND EnvLinea.LineaRegistro = @Linea) END AS CantidadEnviada");
+
+// fnZembro_CantidadEnviadaPedido(order, line): the same quantity as a scalar.
 QVariant CantidadEnviada(sql::Connection &Conexion, const QVariantList &Argumentos)
 {
-    const QVariantList Linea{Argumentos.value(0).toInt(), Argumentos.value(1).toInt()};
-    auto Consulta = Conexion.Prepare(
-        QStringLiteral("SELECT (SELECT TOP 1 CantidadUdAltVenta FROM PARAGENE), (SELECT TOP 1 UdAltVentaEnPedido "
-                       "FROM PARAGENE), SUM(L.Cantidad) FROM LALBARAN L WHERE L.NumeroRegistro = ? AND "
-                       "L.LineaRegistro = ?"));
-    for (int i = 0; i < Linea.size(); ++i)
-        Consulta->Bind(i, Linea[i]);
-    Consulta->Execute();
-    if (!Consulta->Next())
-        return Decimal().ToVariant();
-    const bool Alternativa = Consulta->Value(0).toString() == u"SI" && Consulta->Value(1).toString() == u"NO";
-    QVariant Valor = Consulta->Value(2);
-    Consulta.reset();
-    if (Alternativa)
-        Valor =
-            Primero(Conexion,
-                    QStringLiteral("SELECT SUM(CASE WHEN ISNULL(A.UnidadAlternativaVenta, '') <> '' THEN "
-                                   "L.Cantidad2 ELSE L.Cantidad END) FROM LALBARAN L LEFT JOIN ARTICULO A ON "
-                                   "A.Codigo = L.CodigoArticulo WHERE L.NumeroRegistro = ? AND L.LineaRegistro = ?"),
-                    Linea);
-    return Decimal::FromVariant(Valor).value_or(Decimal()).ToVariant();
+    return Decimal::FromVariant(
+               Primero(Conexion, QStringLiteral("SELECT CantidadEnviada FROM dbo.fnZembro_CantidadEnviadaLinea(?, ?)"),
+                       {Argumentos.value(0).toInt(), Argumentos.value(1).toInt()}))
+        .value_or(Decimal())
+        .ToVariant();
 }
 
 // spZembro_SetEstadoPedido(order): the order's state from its user lines
@@ -89,6 +86,9 @@ void EstablecerEstadoPedido(sql::Connection &Conexion, const QVariantList &Argum
 void RegistrarFuncionesEstadoPedido()
 {
     static const bool Registradas = [] {
+        sql::Registry::RegisterTableFunction(QStringLiteral("fnZembro_CantidadEnviadaLinea"),
+                                             {QStringLiteral("@NumeroRegistro"), QStringLiteral("@Linea")},
+                                             CantidadEnviadaLinea);
         sql::Registry::RegisterReadingScalarFunction(QStringLiteral("fnZembro_CantidadEnviadaPedido"), 2,
                                                      CantidadEnviada);
         sql::Registry::RegisterProcedure(QStringLiteral("spZembro_SetEstadoPedido"), EstablecerEstadoPedido);

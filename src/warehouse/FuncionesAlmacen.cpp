@@ -207,10 +207,11 @@ struct TTablasPedido
 
 const TTablasPedido &PedidoCliente()
 {
-    static const TTablasPedido tablas(QStringLiteral("LPEDIDO"), QStringLiteral("PEDIDO"),
-                                      QStringLiteral("NumeroRegistro"), true,
-                                      QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)"),
-                                      QStringLiteral("dbo.fnZembro_CantidadEnviadaPedido(L.NumeroRegistro, L.Linea)"));
+    static const TTablasPedido tablas(
+        QStringLiteral("LPEDIDO"), QStringLiteral("PEDIDO"), QStringLiteral("NumeroRegistro"), true,
+        QStringLiteral("SELECT dbo.fnZembro_CantidadEnviadaPedido(?, ?)"),
+        QStringLiteral("(SELECT E.CantidadEnviada FROM "
+                       "dbo.fnZembro_CantidadEnviadaLinea(L.NumeroRegistro, L.Linea) E)"));
     return tablas;
 }
 

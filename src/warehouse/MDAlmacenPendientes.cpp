@@ -23,6 +23,18 @@ Decimal Cifra(const QVariant &Valor)
     return Decimal::FromVariant(Valor).value_or(Decimal());
 }
 
+// A quantity of the detail list as FloatToStr writes it; the usual figures
+// (at most 4 decimals and 15 digits) without its trip through a double, the
+// most of a long list's time.
+QString TextoPendiente(const Decimal &Cantidad)
+{
+    static const Decimal limite(qint64(100000000000));
+    const Decimal cantidad = Cantidad.Normalized();
+    if (cantidad.Scale() <= 4 && cantidad.Abs() < limite)
+        return FormatFloat({}, cantidad);
+    return FloatToStr(Cantidad.ToDouble());
+}
+
 QString Condicion(const QString &Filtro)
 {
     return Filtro.trimmed().isEmpty() ? QString() : QStringLiteral(" AND (") + Filtro + u')';
@@ -48,7 +60,7 @@ Decimal TMDAlmacen::LineasPendientes(const QString &Sentencia, const QString &Co
                 continue;
             total += pendiente;
             Lista += consulta->Value(0).toString() + u'/' + consulta->Value(1).toString() + u';' +
-                     FloatToStr(pendiente.ToDouble()) + CRLF;
+                     TextoPendiente(pendiente) + CRLF;
         }
     } catch (const sql::SqlError &) {
         // What was summed so far stands.
@@ -76,8 +88,9 @@ Decimal TMDAlmacen::EnviosPendientes(const QString &CodigoArticulo, const QStrin
                                      QString &Lista)
 {
     return LineasPendientes(
-        QStringLiteral("SELECT NumeroRegistro, Linea, Cantidad, dbo.fnZembro_CantidadEnviadaPedido(NumeroRegistro, "
-                       "Linea) FROM LPEDIDO WHERE CodigoArticulo = ? AND Estado = ?") +
+        QStringLiteral("SELECT NumeroRegistro, Linea, Cantidad, (SELECT E.CantidadEnviada FROM "
+                       "dbo.fnZembro_CantidadEnviadaLinea(LPEDIDO.NumeroRegistro, LPEDIDO.Linea) E) FROM LPEDIDO "
+                       "WHERE CodigoArticulo = ? AND Estado = ?") +
             Condicion(Filtro) + QStringLiteral(" ORDER BY FechaEntrega, NumeroRegistro, Linea"),
         CodigoArticulo, Estado, Lista,
         [](const sql::Statement &Fila) { return Cifra(Fila.Value(2)) - Cifra(Fila.Value(3)); });

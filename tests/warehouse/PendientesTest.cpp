@@ -3,6 +3,8 @@
 #include "AlmacenFixture.h"
 
 #include <orders/MDCommonComercial.h>
+#include <platform/rtl/Formatting.h>
+#include <platform/rtl/Textos.h>
 #include <support/ImprimirQString.h>
 
 using namespace qvn;
@@ -76,8 +78,30 @@ TEST_F(PendientesTest, ShippedInTheAlternativeUnitWhenOrdersAreNotInIt)
     Envio(1, 1, "48", "4");
     EXPECT_EQ(T(almacen->CantidadPteEnviar(QStringLiteral("A"))), QStringLiteral("6"));
     EXPECT_EQ(T(almacen->CantidadPteEnviarPedido(1, 1)), QStringLiteral("6"));
+    EXPECT_EQ(T(almacen->CantidadEnviadaPedido(1, 1)), QStringLiteral("4"));
+    // An article without an alternative unit ships in its own unit on the same note.
+    Articulo(QStringLiteral("B"));
+    Empresa(QStringLiteral("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Cantidad, "
+                           "Estado, FechaEntrega) VALUES (2, 1, 57, 'B', 10, 'Pendiente', '2024-03-01')"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, "
+                           "CodigoArticulo, Cantidad, Cantidad2) VALUES (1, 2, 2, 1, 'B', 3, 0)"));
+    EXPECT_EQ(T(almacen->CantidadPteEnviarPedido(2, 1)), QStringLiteral("7"));
+    EXPECT_EQ(T(almacen->CantidadPteEnviar(QStringLiteral("B"))), QStringLiteral("7"));
     Empresa(QStringLiteral("UPDATE PARAGENE SET UdAltVentaEnPedido = 'SI'"));
     EXPECT_TRUE(almacen->CantidadPteEnviar(QStringLiteral("A")).IsZero());
+    EXPECT_EQ(T(almacen->CantidadEnviadaPedido(1, 1)), QStringLiteral("48"));
+}
+
+TEST_F(PendientesTest, TheListWritesEachQuantityAsTheNumberFormatDoes)
+{
+    for (const char *pendiente : {"2.5", "0.0001", "0.000005", "123456789012.5", "99999999999.9999"}) {
+        SCOPED_TRACE(pendiente);
+        Empresa(QStringLiteral("DELETE FROM LPEDIDO"));
+        LineaCliente(1, 1, pendiente, "Pendiente");
+        QString lista;
+        almacen->CantidadPteEnviarYLista(QStringLiteral("A"), {}, lista);
+        EXPECT_EQ(lista, QStringLiteral("1/1;") + FloatToStr(QString::fromLatin1(pendiente).toDouble()) + CRLF);
+    }
 }
 
 TEST_F(PendientesTest, WhatALineStillHasToPlan)
