@@ -193,8 +193,7 @@ TfFACTALBA::TfFACTALBA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
 TfFACTALBA::~TfFACTALBA()
 {
     DataSource1->SetOnDataChange(nullptr);
-    // The pages and lines going away announce it: nothing of the form runs then.
-    PageControl1->SetOnChange(nullptr);
+    // The lines going away announce it: nothing of the form runs then.
     DataSource2->SetOnDataChange(nullptr);
     Table2->SetAfterScroll(nullptr);
     if (EditNumeroFacturaRectificada)

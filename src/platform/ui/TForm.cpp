@@ -86,6 +86,11 @@ TForm::~TForm()
         QObject::disconnect(mdiArea_, nullptr, nullptr, nullptr);
         delete std::exchange(mdiArea_, nullptr);
     }
+    // The derived form is already gone: a page control losing its pages
+    // announces a new current page, whose handler would run on what is left.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto *paginas = dynamic_cast<TPageControl *>(Components(i)))
+            paginas->SetOnChange(nullptr);
     DestroyComponents();
     Screen().RemoveForm(this);
     if (QMdiSubWindow *sub = MdiSubWindow()) {

@@ -1,5 +1,6 @@
 // A page control taken down with its change handler set.
 #include <platform/ui/StdCtrls.h>
+#include <platform/ui/TForm.h>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -26,4 +27,34 @@ TEST(PageControl, GoingAwayRunsNoHandlerOnItsHalfDestroyedSelf)
     EXPECT_GE(vistos, 1);
     paginas.reset();
     EXPECT_EQ(cambios.size(), vistos);
+}
+
+namespace {
+// A form whose page handler reads its own members, as every document form's does.
+class TfPAGINAS : public TForm
+{
+public:
+    using TForm::TForm;
+    QStringList *Cambios = nullptr;
+    QString Estado = QStringLiteral("vivo");
+    void Preparar()
+    {
+        auto *paginas = Add<TPageControl>(this, QStringLiteral("PageControl1"), TBounds{0, 0, 200, 100});
+        for (int i = 0; i < 3; ++i)
+            Add<TTabSheet>(paginas, QStringLiteral("Hoja%1").arg(i), TBounds{0, 0, 10, 10});
+        paginas->SetOnChange([this](TComponent *) { Cambios->append(Estado); });
+        paginas->SetActivePage(paginas->Pages(2));
+    }
+};
+} // namespace
+
+TEST(PageControl, AFormGoingAwayRunsNoPageHandlerOfItsDestroyedPart)
+{
+    QStringList cambios;
+    auto *form = TForm::Create<TfPAGINAS>(nullptr, QStringLiteral("fPAGINAS"));
+    form->Cambios = &cambios;
+    form->Preparar();
+    ASSERT_EQ(cambios, QStringList{QStringLiteral("vivo")});
+    delete form;
+    EXPECT_EQ(cambios, QStringList{QStringLiteral("vivo")});
 }
