@@ -363,14 +363,19 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
         if (Defs[i].Identity)
             Values[qsizetype(i)] = EngineCall([&] { return connection.LastIdentity(); });
     // Read the new row back, so columns filled by the table's defaults are known
-    // (a later update compares them with what the database holds).
+    // (a later update compares them with what the database holds). A row that
+    // left none of them Null has nothing to learn: no second statement a row.
     QStringList readBack;
     std::vector<size_t> positions;
+    bool defaults = false;
     for (size_t i = 0; i < Defs.size(); ++i)
         if (!Defs[i].OriginTable.isEmpty()) {
             readBack.append(Column(Defs[i]));
             positions.push_back(i);
+            defaults = defaults || IsNullValue(Values.value(qsizetype(i)));
         }
+    if (!defaults)
+        return;
     QVariantList keyParams;
     const QString where = KeyCriteria(Defs, Values, keyParams);
     EngineCall([&] {
