@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <initializer_list>
+
 namespace qvn::test {
 
 class ServidorTBAIPrueba
@@ -23,6 +25,15 @@ public:
     int Peticiones() const;
     // "ruta", "cabeceras", "cuerpo", "cliente".
     QJsonObject Peticion(int N) const;
+    // A scripted list of rows (validations, entries). Built row by row: a
+    // one-row brace list of arrays is a copy of that row to some compilers.
+    static QJsonArray Filas(std::initializer_list<QJsonArray> Lista)
+    {
+        QJsonArray filas;
+        for (const QJsonArray &fila : Lista)
+            filas.append(fila);
+        return filas;
+    }
 
 protected:
     QProcess proceso_;

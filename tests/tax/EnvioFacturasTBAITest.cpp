@@ -221,7 +221,7 @@ TEST_F(EnvioFacturasTBAITest, CapturaDeLaListaYDelInforme)
     const auto respuesta = [](const char *Estado, const char *Codigo, const char *Texto) {
         return QJsonObject{{QStringLiteral("estado"), QString::fromLatin1(Estado)},
                            {QStringLiteral("validaciones"),
-                            QJsonArray{QJsonArray{QString::fromLatin1(Codigo), QString::fromUtf8(Texto)}}}};
+                            ServidorTBAIPrueba::Filas({{QString::fromLatin1(Codigo), QString::fromUtf8(Texto)}})}};
     };
     servidor.Guion({QJsonObject{{QStringLiteral("estado"), QStringLiteral("00")}},
                     respuesta("00", "010", "El NIF del destinatario no está identificado"),

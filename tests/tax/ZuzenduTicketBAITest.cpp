@@ -211,13 +211,15 @@ TEST_F(KontsultaTicketBAITest, LasPaginasSeLeenHastaLaUltima)
 
     ConEsquemaKontsulta();
     servidor.Guion(
-        {QJsonObject{{QStringLiteral("entradas"),
-                      QJsonArray{QJsonArray{QStringLiteral("1"), QStringLiteral("001"), QStringLiteral("07-03-2025")},
-                                 QJsonArray{QStringLiteral("1"), QStringLiteral("002"), QStringLiteral("08-03-2025")}}},
-                     {QStringLiteral("mas"), QStringLiteral("S")}},
-         QJsonObject{{QStringLiteral("entradas"),
-                      QJsonArray{QJsonArray{QStringLiteral("1"), QStringLiteral("003"), QStringLiteral("09-03-2025")}}},
-                     {QStringLiteral("mas"), QStringLiteral("N")}}});
+        {QJsonObject{
+             {QStringLiteral("entradas"),
+              ServidorTBAIPrueba::Filas({{QStringLiteral("1"), QStringLiteral("001"), QStringLiteral("07-03-2025")},
+                                         {QStringLiteral("1"), QStringLiteral("002"), QStringLiteral("08-03-2025")}})},
+             {QStringLiteral("mas"), QStringLiteral("S")}},
+         QJsonObject{
+             {QStringLiteral("entradas"),
+              ServidorTBAIPrueba::Filas({{QStringLiteral("1"), QStringLiteral("003"), QStringLiteral("09-03-2025")}})},
+             {QStringLiteral("mas"), QStringLiteral("N")}}});
     const TMDTicketBAI::ResultadoKontsulta entradas =
         tbai->ConsultarTicketBAI(2025, 0, QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"), msg);
     EXPECT_EQ(msg, QString());
