@@ -382,7 +382,7 @@ void Lista(benchmark::State &state)
     entorno.CrearCestas(kCestasLista, kLineasLista, true);
     TFiguras motor, directo;
     CompararLados(
-        state, "lista/directo", 3, [] {},
+        state, "lista/directo", 9, [] {},
         [&] {
             motor = entorno.Listar();
             return motor.Filas == kCestasLista;

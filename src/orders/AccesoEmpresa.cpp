@@ -32,23 +32,32 @@ QVariant ValorEmpresa(const QString &Sentencia, const QVariantList &Valores)
 QList<QList<QPair<QString, QVariant>>> FilasEmpresa(const QString &Sentencia, const QVariantList &Valores)
 {
     QList<QList<QPair<QString, QVariant>>> Filas;
+    const bool Leidas = RecorrerFilasEmpresa(Sentencia, Valores, [&Filas](const sql::Statement &Consulta) {
+        QList<QPair<QString, QVariant>> &Fila = Filas.emplaceBack();
+        Fila.reserve(Consulta.ColumnCount());
+        for (int i = 0; i < Consulta.ColumnCount(); ++i)
+            Fila.append({Consulta.Column(i).name, Consulta.Value(i)});
+    });
+    return Leidas ? Filas : QList<QList<QPair<QString, QVariant>>>();
+}
+
+bool RecorrerFilasEmpresa(const QString &Sentencia, const QVariantList &Valores,
+                          const std::function<void(const sql::Statement &)> &Fila)
+{
     try {
         const auto Conexion = ConexionEmpresa();
         if (!Conexion)
-            return {};
+            return false;
         auto Consulta = Conexion->Prepare(Sentencia);
         for (int i = 0; i < Valores.size(); ++i)
             Consulta->Bind(i, Valores[i]);
         Consulta->Execute();
-        while (Consulta->Next()) {
-            QList<QPair<QString, QVariant>> &Fila = Filas.emplaceBack();
-            for (int i = 0; i < Consulta->ColumnCount(); ++i)
-                Fila.append({Consulta->Column(i).name, Consulta->Value(i)});
-        }
+        while (Consulta->Next())
+            Fila(*Consulta);
+        return true;
     } catch (const std::exception &) {
-        return {};
+        return false;
     }
-    return Filas;
 }
 
 bool EsEntero(const QString &Texto, qint64 &Numero)

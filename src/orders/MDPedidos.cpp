@@ -80,6 +80,8 @@ TMDPedidos::TMDPedidos(TComponent *AOwner) : TDataModule(AOwner)
     SetName(QStringLiteral("MDPedidos"));
     Pedido = Tabla(QStringLiteral("Pedido"), QStringLiteral("PEDIDO"));
     LPedido = Tabla(QStringLiteral("LPedido"), QStringLiteral("LPEDIDO"));
+    // GenerarPedido only appends to these two: they read no rows.
+    Pedido->Mostrar0Percent = LPedido->Mostrar0Percent = true;
     Parametros = Tabla(QStringLiteral("Parametros"), QStringLiteral("PARAPEDI"));
     RegistrarFuncionTotalesPedido();
     RegistrarFuncionesEstadoPedido();

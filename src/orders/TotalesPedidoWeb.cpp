@@ -6,6 +6,9 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <QVarLengthArray>
 
 namespace qvn {
 
@@ -41,16 +44,25 @@ Decimal Numero(const QVariant &Valor, const Decimal &PorDefecto = Decimal())
 
 TLectorTotalesPedidoWeb::TLectorTotalesPedidoWeb(const QString &Condicion, const QVariantList &Valores)
 {
-    for (const auto &L : FilasEmpresa(
-             QStringLiteral("SELECT LP.NumeroRegistro, LP.Cantidad, A.MasaNeta, LP.Importe, LP.PorcentajeIVA, "
-                            "LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
-                            "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro IN (SELECT NumeroRegistro FROM "
-                            "PEDIWEB WHERE ") +
-                 Condicion + QStringLiteral(") ORDER BY LP.NumeroRegistro, LP.Linea"),
-             Valores))
-        lineas_[L.value(0).second.toInt()].append({Numero(L.value(3).second), Numero(L.value(4).second),
-                                                   Numero(L.value(5).second),
-                                                   Numero(L.value(1).second) * Numero(L.value(2).second)});
+    const bool Leidas = RecorrerFilasEmpresa(
+        QStringLiteral("SELECT LP.NumeroRegistro, LP.Cantidad, A.MasaNeta, LP.Importe, LP.PorcentajeIVA, "
+                       "LP.PorcentajeRgo FROM LPEDIWEB LP INNER JOIN ARTICULO A ON "
+                       "LP.CodigoArticulo = A.Codigo WHERE LP.NumeroRegistro IN (SELECT NumeroRegistro FROM "
+                       "PEDIWEB WHERE ") +
+            Condicion + QStringLiteral(") ORDER BY LP.NumeroRegistro, LP.Linea"),
+        Valores, [this](const sql::Statement &L) {
+            // The rows come basket after basket.
+            auto &[Primera, Cuantas] = cestas_[L.Value(0).toInt()];
+            if (Cuantas == 0)
+                Primera = lineas_.size();
+            ++Cuantas;
+            lineas_.append(
+                {Numero(L.Value(3)), Numero(L.Value(4)), Numero(L.Value(5)), Numero(L.Value(1)) * Numero(L.Value(2))});
+        });
+    if (!Leidas) {
+        lineas_.clear();
+        cestas_.clear();
+    }
     if (ModuloDatos) {
         reglas_.DtosCascada = ModuloDatos->CampoParamGenerales(QStringLiteral("DtosCascadaVenta")) != u"NO";
         reglas_.PortesEnDtos = ModuloDatos->CampoParamGenerales(QStringLiteral("IncluirPortesEnDtosVenta")) == u"SI";
@@ -67,7 +79,8 @@ TTotalesPedido TLectorTotalesPedidoWeb::Totales(const QVariantMap &C, bool EnMon
     const auto Contado = [&](const Decimal &Importe) {
         return EnMonedaBase ? ModuloDatos->ValorAlCambio(Importe, Cambio) : Importe;
     };
-    QList<TLineaTotalesWeb> Lineas = lineas_.value(C.value(QStringLiteral("NumeroRegistro")).toInt());
+    const auto [Primera, Cuantas] = cestas_.value(C.value(QStringLiteral("NumeroRegistro")).toInt());
+    QVarLengthArray<TLineaTotalesWeb, 32> Lineas(lineas_.cbegin() + Primera, lineas_.cbegin() + Primera + Cuantas);
     for (TLineaTotalesWeb &L : Lineas)
         L.Importe = Contado(L.Importe);
 
@@ -96,7 +109,7 @@ TTotalesPedido TLectorTotalesPedidoWeb::Totales(const QVariantMap &C, bool EnMon
     return CalcularTotalesPedidoWeb(Cabecera, Lineas, Reglas);
 }
 
-TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &C, const QList<TLineaTotalesWeb> &Lineas,
+TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &C, std::span<const TLineaTotalesWeb> Lineas,
                                         const TReglasTotalesWeb &R)
 {
     TTotalesPedido T;

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QList>
 #include <QVariantMap>
+#include <span>
 
 namespace qvn {
 
@@ -38,7 +39,7 @@ struct TReglasTotalesWeb
 };
 
 // Amounts as they are to be added (already in base currency when wanted).
-TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &Cabecera, const QList<TLineaTotalesWeb> &Lineas,
+TTotalesPedido CalcularTotalesPedidoWeb(const TCabeceraTotalesWeb &Cabecera, std::span<const TLineaTotalesWeb> Lineas,
                                         const TReglasTotalesWeb &Reglas);
 
 // What the totals of the baskets a condition on PEDIWEB selects need, read
@@ -55,7 +56,9 @@ public:
     TTotalesPedido Totales(const QVariantMap &Cesta, bool EnMonedaBase);
 
 private:
-    QHash<int, QList<TLineaTotalesWeb>> lineas_;
+    // Every line, basket after basket, and where each basket's lines start and how many they are.
+    QList<TLineaTotalesWeb> lineas_;
+    QHash<int, std::pair<qsizetype, qsizetype>> cestas_;
     TReglasTotalesWeb reglas_;
     QHash<int, std::pair<Decimal, Decimal>> portes_;
     QHash<int, int> decimales_;

@@ -397,8 +397,8 @@ void TfPEDICWEB::AplicarRango()
         const TTotalesPedido totalesBase = enMonedaBase ? totales : lector.Totales(cesta, true);
         ClientDataSet1->Append();
         for (const auto &c : Columnas)
-            if (cesta.contains(QLatin1String(c.Campo)))
-                ClientDataSet1->FieldByName(QLatin1String(c.Campo))->SetValue(cesta.value(QLatin1String(c.Campo)));
+            if (const auto valor = cesta.constFind(QLatin1String(c.Campo)); valor != cesta.cend())
+                ClientDataSet1->FieldByName(QLatin1String(c.Campo))->SetValue(*valor);
         const auto poner = [this](const QString &Campo, const QVariant &Valor) {
             ClientDataSet1->FieldByName(Campo)->SetValue(Valor);
         };
