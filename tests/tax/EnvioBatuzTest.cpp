@@ -12,6 +12,8 @@
 
 #include <QJsonArray>
 
+#include <vector>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -284,7 +286,9 @@ TEST_F(EnvioBatuzTest, LaRespuestaDeBatuzMueveLaSituacion)
         const QJsonObject peticion = servidor.Peticion(peticiones);
         EXPECT_EQ(peticion.value(QStringLiteral("errores")).toArray(), QJsonArray()) << caso.Nombre;
         EXPECT_EQ(peticion.value(QStringLiteral("ruta")).toString(), u"/alta") << caso.Nombre;
-        EXPECT_EQ(pausas, QList<int>(caso.Peticiones - 1, 2000)) << caso.Nombre;
+        // As vectors: Qt 6.4 compares two empty lists by memcmp on null pointers.
+        EXPECT_EQ(std::vector<int>(pausas.begin(), pausas.end()), std::vector<int>(caso.Peticiones - 1, 2000))
+            << caso.Nombre;
         EXPECT_EQ(Restos(), QStringList()) << caso.Nombre;
     }
     // Every reply the stand-in gave is one the published schema admits.
