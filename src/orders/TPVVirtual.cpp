@@ -44,7 +44,7 @@ QString LlamarServicio(const TConfiguracionTPV &Cfg, const QString &Clave, const
     Peticion.Url = Url.trimmed();
     Peticion.ArchivoCA = Cfg.ArchivoCA;
     Peticion.SegundosConexion = 15;
-    Peticion.SegundosEspera = 60;
+    Peticion.SegundosEspera = SegundosEsperaTPV();
     return LlamarOperacionSOAP(Peticion, Operacion);
 }
 
@@ -54,6 +54,12 @@ QString FechaGuiones(const QDate &Fecha)
 }
 
 } // namespace
+
+int &SegundosEsperaTPV()
+{
+    static int Segundos = 60;
+    return Segundos;
+}
 
 TConfiguracionTPV LeerConfiguracionTPV(const QString &Cfg)
 {

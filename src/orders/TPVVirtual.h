@@ -52,6 +52,10 @@ QString VersionConsultaMasivaTPV(const TConfiguracionTPV &Cfg, const QDate &Desd
 // "<Messages>" + Version + its signature + "</Messages>".
 QString MensajeConsultaTPV(const QString &Version, const QString &Firma);
 
+// How long a call to the services may take in all, in seconds (60; a test
+// waits less).
+int &SegundosEsperaTPV();
+
 // The services; each raises EHTTPError (an empty or refused address named
 // by its key, a transport failure, a Fault, an answer that is not the operation's).
 QString TrataPeticionTPV(const TConfiguracionTPV &Cfg, const QString &DatoEntrada);

@@ -49,25 +49,45 @@ QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const 
 
 TTotalesPedido LeerTotalesPedido(const QString &Texto)
 {
+    // The answer's keys as LeerTextoTotales keeps them, lower case.
+    static const QString Claves[] = {QStringLiteral("importedtocomercial"),
+                                     QStringLiteral("importedtoespecial"),
+                                     QStringLiteral("importedtoppago"),
+                                     QStringLiteral("importergofinanciacion"),
+                                     QStringLiteral("subtotal"),
+                                     QStringLiteral("baseimponible"),
+                                     QStringLiteral("impuestos"),
+                                     QStringLiteral("totalpedido"),
+                                     QStringLiteral("totalpesoneto")};
+    static const auto ClavesIVA = [] {
+        std::array<std::array<QString, 5>, 3> c;
+        for (int j = 0; j < 3; ++j) {
+            const QString k = QString::number(j + 1);
+            c[j] = {QStringLiteral("baseimponible") + k, QStringLiteral("porcentajeiva") + k,
+                    QStringLiteral("importeiva") + k, QStringLiteral("porcentajergo") + k,
+                    QStringLiteral("importergo") + k};
+        }
+        return c;
+    }();
     const QHash<QString, Decimal> Valores = LeerTextoTotales(Texto);
-    const auto Valor = [&](const QString &Nombre) { return Valores.value(Nombre.toLower()); };
     TTotalesPedido T;
-    T.ImporteDtoComercial = Valor(QStringLiteral("ImporteDtoComercial"));
-    T.ImporteDtoEspecial = Valor(QStringLiteral("ImporteDtoEspecial"));
-    T.ImporteDtoPPago = Valor(QStringLiteral("ImporteDtoPPago"));
-    T.ImporteRgoFinanciacion = Valor(QStringLiteral("ImporteRgoFinanciacion"));
-    T.Subtotal = Valor(QStringLiteral("Subtotal"));
-    T.BaseImponible = Valor(QStringLiteral("BaseImponible"));
-    T.Impuestos = Valor(QStringLiteral("Impuestos"));
-    T.TotalPedido = Valor(QStringLiteral("TotalPedido"));
-    T.PesoNeto = Valor(QStringLiteral("TotalPesoNeto"));
+    Decimal *Campos[] = {&T.ImporteDtoComercial,
+                         &T.ImporteDtoEspecial,
+                         &T.ImporteDtoPPago,
+                         &T.ImporteRgoFinanciacion,
+                         &T.Subtotal,
+                         &T.BaseImponible,
+                         &T.Impuestos,
+                         &T.TotalPedido,
+                         &T.PesoNeto};
+    for (size_t i = 0; i < std::size(Claves); ++i)
+        *Campos[i] = Valores.value(Claves[i]);
     for (int j = 0; j < 3; ++j) {
-        const QString k = QString::number(j + 1);
-        T.BaseImponibleIVA[j] = Valor(QStringLiteral("BaseImponible") + k);
-        T.PorcentajeIVA[j] = Valor(QStringLiteral("PorcentajeIVA") + k);
-        T.ImporteIVA[j] = Valor(QStringLiteral("ImporteIVA") + k);
-        T.PorcentajeRgo[j] = Valor(QStringLiteral("PorcentajeRgo") + k);
-        T.ImporteRgo[j] = Valor(QStringLiteral("ImporteRgo") + k);
+        T.BaseImponibleIVA[j] = Valores.value(ClavesIVA[j][0]);
+        T.PorcentajeIVA[j] = Valores.value(ClavesIVA[j][1]);
+        T.ImporteIVA[j] = Valores.value(ClavesIVA[j][2]);
+        T.PorcentajeRgo[j] = Valores.value(ClavesIVA[j][3]);
+        T.ImporteRgo[j] = Valores.value(ClavesIVA[j][4]);
     }
     return T;
 }

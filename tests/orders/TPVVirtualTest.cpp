@@ -12,6 +12,7 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/Textos.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -190,6 +191,25 @@ TEST_F(TPVVirtual, ARefusedRequestChangesNothingAndSaysWhy)
     ConfiarEnCA(false);
     EXPECT_TRUE(Enviar({{QStringLiteral("codigo"), QStringLiteral("0")}}).startsWith(QStringLiteral("Error en ")));
     EXPECT_TRUE(Solicitud().isEmpty());
+}
+
+TEST_F(TPVVirtual, AGatewayThatDoesNotAnswerInTimeLeavesTheOrderUnchanged)
+{
+    const int segundos = SegundosEsperaTPV();
+    SegundosEsperaTPV() = 1;
+    QElapsedTimer reloj;
+    reloj.start();
+    const QJsonObject espera{{QStringLiteral("fallo"), QStringLiteral("espera")},
+                             {QStringLiteral("segundos"), 5},
+                             {QStringLiteral("codigo"), QStringLiteral("0")}};
+    const QString respuesta = Enviar(espera);
+    EXPECT_TRUE(respuesta.startsWith(QStringLiteral("Error en la solicitud de pago al TPV Virtual: ")))
+        << qPrintable(respuesta);
+    EXPECT_TRUE(Solicitud().isEmpty());
+    tpv.Guion(espera);
+    EXPECT_TRUE(pedidos->ConsultaSituacionPagoDePedidoTPVVirtual(17).startsWith(QStringLiteral("Error: ")));
+    EXPECT_LT(reloj.elapsed(), 4000);
+    SegundosEsperaTPV() = segundos;
 }
 
 TEST_F(TPVVirtual, StatusQueryLines)

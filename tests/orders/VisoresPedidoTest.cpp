@@ -1,6 +1,6 @@
-// The drill-downs of an order line: its delivery-note lines in the detail-list
-// viewer, with the viewer's columns and the total of the quantity; a query that
-// cannot run opens nothing and says so.
+// The drill-downs of an order line: its delivery-note lines and the purchase
+// lines bought for it in the detail-list viewer, with the viewer's columns and
+// the total of the quantity; a query that cannot run opens nothing and says so.
 #include "PedidosFixture.h"
 
 #include <support/ImprimirQString.h>
@@ -83,9 +83,34 @@ TEST_F(VisoresPedido, DeliveredLinesOfAnOrderLine)
     EXPECT_TRUE(Visto.Totales.startsWith(QStringLiteral("Total Cantidad: 7"))) << qPrintable(Visto.Totales);
 }
 
+TEST_F(VisoresPedido, PurchaseLinesBoughtForAnOrderLine)
+{
+    // The purchase tables as the structure file declares them.
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PEDIDOC"), QStringLiteral("LPEDIDOC"), QStringLiteral("PROVEEDR")}));
+    Empresa("INSERT INTO PROVEEDR (Codigo, Nombre) VALUES (7, 'Suministros O''Hara')");
+    Empresa("INSERT INTO LPEDIDOC (NumeroPedido, Linea, Fecha, CodigoProveedor, CodigoArticulo, Cantidad, Version, "
+            "Destino, Estado) VALUES (40, 1, '2026-03-02', 7, 'A-001', 6, 'V1', 'PC:5/1', 'Pendiente'), "
+            "(41, 3, '2026-03-04', 7, 'A-001', 2.5, '', 'PC:5/1', 'Terminado'), "
+            "(41, 4, '2026-03-04', 7, 'A-001', 9, '', 'PC:5/10', 'Pendiente')");
+    TVisto Visto;
+    TModalScript Guion;
+    Guion.Answer(Leer(Visto));
+    pedidos->VerDetalleCantidadPedidoProveedor(5, 1);
+    EXPECT_EQ(Guion.Pending(), 0);
+    EXPECT_EQ(Visto.Titulo, "Detalle de Pedidos de Proveedor del Registro/Línea: 5/1");
+    EXPECT_EQ(Visto.Columnas, (QStringList{"N.Pedido,NumeroPedido", "Línea,Linea", "Fecha,Fecha", "Cantidad,Cantidad",
+                                           "Versión,Version", "C.Proveedor,CodigoProveedor", "Nombre,Nombre"}));
+    EXPECT_EQ(Visto.Anchos.value(6), 200);
+    // "PC:5/10" is another line's reference.
+    EXPECT_EQ(Visto.Filas, 2);
+    EXPECT_TRUE(Visto.Totales.startsWith(QStringLiteral("Total Cantidad: 8"))) << qPrintable(Visto.Totales);
+}
+
 TEST_F(VisoresPedido, AQueryThatCannotRunOpensNothing)
 {
-    // No purchase-order lines in this company: the viewer does not open.
+    // A company whose purchase lines were made before they named what they
+    // were bought for: the viewer does not open.
+    Empresa("CREATE TABLE LPEDIDOC (NumeroPedido INTEGER, Linea SMALLINT, Cantidad FLOAT)");
     TModalScript Guion;
     pedidos->VerDetalleCantidadPedidoProveedor(5, 1);
     EXPECT_TRUE(Guion.Shown().empty());

@@ -141,7 +141,13 @@ QHash<QString, Decimal> LeerTextoTotales(const QString &Texto)
         const qsizetype igual = linea.indexOf(u'=');
         if (igual < 0)
             continue;
-        const QString nombre = linea.first(igual).trimmed().toString().toLower();
+        // The names are ASCII words: folded by hand, without Unicode case tables.
+        const QStringView clave = linea.first(igual).trimmed();
+        QString nombre(clave.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < clave.size(); ++i) {
+            const char16_t c = clave[i].unicode();
+            nombre[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        }
         if (valores.contains(nombre))
             continue;
         const QStringView valor = linea.sliced(igual + 1);
