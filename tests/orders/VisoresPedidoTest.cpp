@@ -13,6 +13,8 @@
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 
+#include <functional>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -59,6 +61,17 @@ protected:
         };
     }
 
+    // What the viewer Abrir opens showed; it must open once.
+    TVisto Ver(const std::function<void()> &Abrir)
+    {
+        TVisto Visto;
+        TModalScript Guion;
+        Guion.Answer(Leer(Visto));
+        Abrir();
+        EXPECT_EQ(Guion.Pending(), 0);
+        return Visto;
+    }
+
     TVisorConsulta anterior;
 };
 
@@ -68,11 +81,7 @@ TEST_F(VisoresPedido, DeliveredLinesOfAnOrderLine)
             "(32, '2026-03-11', 1)");
     Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, Cantidad) VALUES "
             "(31, 1, 5, 1, 3), (32, 2, 5, 1, 4.5), (32, 3, 5, 2, 7), (32, 4, 6, 1, 9)");
-    TVisto Visto;
-    TModalScript Guion;
-    Guion.Answer(Leer(Visto));
-    pedidos->VerDetalleCantidadEnviada(5, 1);
-    EXPECT_EQ(Guion.Pending(), 0);
+    const TVisto Visto = Ver([this] { pedidos->VerDetalleCantidadEnviada(5, 1); });
     EXPECT_EQ(Visto.Titulo, "Detalle de Albaranes del Registro/Línea: 5/1");
     EXPECT_EQ(Visto.Columnas,
               (QStringList{"N.Albarán,NumeroAlbaran", "Línea,Linea", "Fecha,Fecha", "AL,CodigoAlmacenSalida",
@@ -92,11 +101,7 @@ TEST_F(VisoresPedido, PurchaseLinesBoughtForAnOrderLine)
             "Destino, Estado) VALUES (40, 1, '2026-03-02', 7, 'A-001', 6, 'V1', 'PC:5/1', 'Pendiente'), "
             "(41, 3, '2026-03-04', 7, 'A-001', 2.5, '', 'PC:5/1', 'Terminado'), "
             "(41, 4, '2026-03-04', 7, 'A-001', 9, '', 'PC:5/10', 'Pendiente')");
-    TVisto Visto;
-    TModalScript Guion;
-    Guion.Answer(Leer(Visto));
-    pedidos->VerDetalleCantidadPedidoProveedor(5, 1);
-    EXPECT_EQ(Guion.Pending(), 0);
+    const TVisto Visto = Ver([this] { pedidos->VerDetalleCantidadPedidoProveedor(5, 1); });
     EXPECT_EQ(Visto.Titulo, "Detalle de Pedidos de Proveedor del Registro/Línea: 5/1");
     EXPECT_EQ(Visto.Columnas, (QStringList{"N.Pedido,NumeroPedido", "Línea,Linea", "Fecha,Fecha", "Cantidad,Cantidad",
                                            "Versión,Version", "C.Proveedor,CodigoProveedor", "Nombre,Nombre"}));
