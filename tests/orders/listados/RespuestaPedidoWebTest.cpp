@@ -5,6 +5,8 @@
 // confirmation attached as a PDF that is gone after the send.
 #include "ListadosPedidosFixture.h"
 
+#include <genew/core/InstalacionInicial.h>
+#include <genew/data/ArchivosINI.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <platform/report/PrintSystem.h>
 #include <support/ImprimirQString.h>
@@ -145,6 +147,67 @@ TEST_F(RespuestaPedidoWeb, RecipientsByOriginAndCopyInstructions)
         ASSERT_EQ(peer->Mensajes(), ++Enviados) << Numero << " " << mensajes.Textos().join(u'|').toStdString();
         EXPECT_EQ(Para(Enviados).join(u';'), QString::fromLatin1(C.Para)) << Numero;
     }
+}
+
+// The sender's own address missing while the other record asks for a copy:
+// the prompt names whom it asks about, and the answer goes with the copy.
+// With a desktop mail program a basket without any address asks nothing: the
+// program gets the mail with no recipient, for its user to address.
+TEST_F(RespuestaPedidoWeb, PromptsNameTheSenderAndADesktopProgramTakesNoAddress)
+{
+    const char *Copias = "CestaWebAgenteCopiaACliente=SI|CestaWebResponsableCopiaAAgente=SI";
+    Instrucciones("AGENTE", 3, Copias);
+    Instrucciones("CLIENTE", 1, Copias);
+    Instrucciones("RESPCTA", 5, Copias);
+    struct Caso
+    {
+        const char *Origen, *DireccionAgente, *DireccionResponsable, *Pregunta, *Para;
+    } Casos[] = {
+        {"Agente", "", "raul@resp.es",
+         "Introduzca la dirección de Correo Electrónico del Agente:", "compras@oneil.es;nuevo@uno.es"},
+        {"Responsable", "ana@ag.es", "",
+         "Introduzca la dirección de Correo Electrónico del Responsable:", "ana@ag.es;nuevo@uno.es"},
+    };
+    int Numero = 0;
+    for (const Caso &C : Casos) {
+        Cesta(++Numero, C.Origen, 1);
+        Empresa("UPDATE AGENTE SET DirecCorreoElectronico = ? WHERE Codigo = 3",
+                {QString::fromLatin1(C.DireccionAgente)});
+        Empresa("UPDATE RESPCTA SET DirecCorreoElectronico = ? WHERE Codigo = 5",
+                {QString::fromLatin1(C.DireccionResponsable)});
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("nuevo@uno.es")};
+        MDPedidos->EnviarContestacionPedidoWebPorEMail(Numero, QStringLiteral("Rechazado"));
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("P")), QStringList{QString::fromUtf8(C.Pregunta)}) << C.Origen;
+        ASSERT_EQ(peer->Mensajes(), Numero) << C.Origen;
+        EXPECT_EQ(Para(Numero).join(u';'), QString::fromLatin1(C.Para)) << C.Origen;
+    }
+
+    // The desktop program records what it was handed.
+    TempFolder escritorio;
+    const QString programa = escritorio.File(QStringLiteral("correo")),
+                  argumentos = escritorio.File(QStringLiteral("argumentos"));
+    QFile guion(programa);
+    ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
+    guion.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(argumentos).toUtf8());
+    guion.close();
+    guion.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ArchivoINIPropio();
+    GrabarValorArchivoINI(ParametrosAplicacion.ArchivoINI, SeccionConfiguracion,
+                          QStringLiteral("ProgramaCorreoEscritorio"), programa);
+    ModuloDatos->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("ClienteSMTP"),
+                                            QStringLiteral("Outlook"));
+    Cesta(++Numero, "Cliente", 2);
+    mensajes.Mostrados.clear();
+    MDPedidos->EnviarContestacionPedidoWebPorEMail(Numero, QStringLiteral("Rechazado"));
+    EXPECT_EQ(mensajes.Textos(), QStringList()) << "nothing asked, nothing refused";
+    QFile recibidos(argumentos);
+    ASSERT_TRUE(recibidos.open(QIODevice::ReadOnly));
+    const QStringList lista = QString::fromUtf8(recibidos.readAll()).split(u'\n');
+    EXPECT_EQ(lista.value(lista.indexOf(QStringLiteral("--subject")) + 1),
+              QStringLiteral("Rechazo de su Pedido Web (Cesta) N.") + QString::number(Numero) + QStringLiteral(" (") +
+                  SesionAplicacion.NombreEmpresa + u')');
+    EXPECT_TRUE(lista.filter(QStringLiteral("@")).isEmpty()) << lista.join(u'|').toStdString();
 }
 
 TEST_F(RespuestaPedidoWeb, SubjectsBodiesAndTemplate)
