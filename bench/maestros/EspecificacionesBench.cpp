@@ -70,7 +70,7 @@ public:
     {
         rejilla_->EditCodigoMaestro->SetText(QStringLiteral("1"));
         rejilla_->CargarEspecificaciones(rejilla_->EditCodigoMaestro);
-        return rejilla_->Temporal->RecordCount() == kArticulos;
+        return rejilla_->Temporal->Active();
     }
 
     // The same rows by one INSERT ... SELECT as SQLite would have it: the

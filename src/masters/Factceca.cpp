@@ -182,7 +182,6 @@ void TFormEspecificacionRejilla::CrearComponentes()
     Temporal->SetBeforeInsert([](TDataSet *) { Abort(); });
     Temporal->SetBeforeDelete([](TDataSet *) { Abort(); });
     Temporal->SetBeforePost([this](TDataSet *DataSet) { TemporalBeforePost(DataSet); });
-    Temporal->SetOnFilterRecord([this](TDataSet *DataSet, bool &Accept) { TemporalFilterRecord(DataSet, Accept); });
     Temporal->SetAfterOpen([](TDataSet *DataSet) {
         for (int i = 0; i < DataSet->FieldCount(); ++i)
             if (DataSet->Fields(i)->DataType() == TFieldType::ftFloat)
@@ -465,11 +464,24 @@ void TFormEspecificacionRejilla::pbGrid_ZoomClick(TComponent *)
 
 void TFormEspecificacionRejilla::pbFiltrar_SoloEspecificacionesClick(TComponent *)
 {
+    // A table with a filter routine reads all its rows at once; without one it
+    // reads the rows shown, block by block: the routine is there only while
+    // the button is down. Reopened, the table reads in the new way.
+    if (pbFiltrar_SoloEspecificaciones->Down())
+        Temporal->SetOnFilterRecord([this](TDataSet *DataSet, bool &Accept) { TemporalFilterRecord(DataSet, Accept); });
+    else
+        Temporal->SetOnFilterRecord(nullptr);
     try {
         Temporal->SetFiltered(true);
     } catch (...) {
     }
-    Temporal->Refresh();
+    if (!Temporal->Active())
+        return;
+    const QString codigo = Temporal->FieldByName(QStringLiteral("Codigo"))->AsString();
+    Temporal->Close();
+    Temporal->Open();
+    if (!codigo.isEmpty())
+        Temporal->FindKey({codigo});
 }
 
 void TFormEspecificacionRejilla::TemporalFilterRecord(TDataSet *DataSet, bool &Accept)
