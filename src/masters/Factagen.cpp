@@ -1,6 +1,8 @@
-#include "Factagen.h"
-
-#include "LineasDetalle.h"
+// The sales agents (fFACTAGEN, AGENTE) on the master pattern with every
+// piece: photo, contacts, web user ("AG"), mail, analysis groups, repeated
+// CIF, ledger account and the Instrucciones settings; the agent's numbered
+// commission percentages (COMISION) are its detail grid, each new row
+// numbered past the agent's highest.
 #include "RegistroMaestros.h"
 
 namespace qvn {
@@ -12,6 +14,7 @@ TDeclaracionMaestro DeclaracionAgentes()
         .RangoClave(1, 9999)
         .Foto()
         .Detalle("COMISION", "CodigoAgente", "Comisiones")
+        .Lineas("NumeroComision", "DBGridComision", {{"NumeroComision", "Nº Comisión"}, {"Comision", "Comisión"}})
         .CIFRepetido("Agente", "EditTelefono")
         .CuentaContable("CuentaContable")
         .EditorINISiNo("Instrucciones", {"CestaWebAgenteCopiaACliente", "CestaWebClienteCopiaAAgente",
@@ -34,13 +37,6 @@ TDeclaracionMaestro DeclaracionAgentes()
         .Pagina("PaginaOtrosDatos", "Otros Datos")
         .Columna("Instrucciones", "Instrucciones", {.Alto = 120})
         .Columna("OtrosDatos", "Otros Datos", {.Alto = 160});
-}
-
-TfFACTAGEN::TfFACTAGEN(TComponent *AOwner, TDeclaracionMaestro Declaracion)
-    : TFormMaestro(AOwner, std::move(Declaracion))
-{
-    PrepararLineasDetalle(*this, QStringLiteral("DBGridComision"), QStringLiteral("NumeroComision"),
-                          {{"NumeroComision", "Nº Comisión"}, {"Comision", "Comisión"}});
 }
 
 } // namespace qvn

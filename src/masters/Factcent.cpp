@@ -1,6 +1,5 @@
 #include "Factcent.h"
 
-#include "LineasDetalle.h"
 #include "RegistroMaestros.h"
 
 #include <genew/data/Mensajes.h>
@@ -21,8 +20,11 @@ TDeclaracionMaestro DeclaracionCentrales()
         .MantenerNombreTabla()
         .SinRefrescoTrasEliminacionMultiple()
         .AvisoModificacion(AvisoModificacionOtroUsuario)
+        .AvisoAlta("¡ El registro no ha sido grabado !")
         .PreguntaEliminacion("¿Está seguro de querer eliminar el registro y todas sus líneas?")
         .Detalle("LCENTRAL", "Codigo", "Clientes de la Central")
+        .Lineas("Linea", "DBGridLineas", {{"CodigoCliente", "Cliente"}, {"NombreCliente", "Nombre"}})
+        .CabeceraYLineas()
         .Columna("Codigo", "Código")
         .Columna("Nombre", "Nombre")
         .Columna("NombreClientePrincipal", "Clte.Principal",
@@ -39,8 +41,6 @@ TfFACTCENT::TfFACTCENT(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         new TField(this, TablaDetalle, QString::fromUtf8(campo), tipo);
     new TField(this, TablaDetalle, QStringLiteral("NombreCliente"), TFieldType::ftString, 40, TFieldKind::fkCalculated);
     TablaDetalle->SetOnCalcFields([this](TDataSet *DataSet) { LineasCalcFields(DataSet); });
-    PrepararLineasDetalle(*this, QStringLiteral("DBGridLineas"), QStringLiteral("Linea"),
-                          {{"CodigoCliente", "Cliente"}, {"NombreCliente", "Nombre"}});
     DBGridDetalle->SetOnColExit([this](TComponent *Sender) { DBGridLineasColExit(Sender); });
     DBGridDetalle->SetOnDblClick([this](TComponent *Sender) { DBGridLineasDblClick(Sender); });
     Item(QStringLiteral("ListadoProgramable1"))->SetOnClick([this](TComponent *Sender) {

@@ -42,6 +42,7 @@ TDeclaracionMaestro DeclaracionGruposAnalisis()
         .RefrescarTrasGrabar()
         .SinRefrescoTrasEliminacionMultiple()
         .AvisoModificacion(AvisoRegistroNoGrabable)
+        .AvisoAlta("¡ El registro no ha sido grabado !")
         .Columna("Codigo", "Código")
         .Columna("Descripcion", "Descripción", {.Ancho = 50})
         .Columna("DescripcionAmpliada", "...", {.Ancho = 3});

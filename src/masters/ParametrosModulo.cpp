@@ -17,8 +17,8 @@ namespace qvn {
 namespace {
 
 constexpr int kAltoFila = 26;
-constexpr int kAnchoEtiqueta = 190;
-constexpr int kAnchoControl = 190;
+constexpr int kAnchoEtiqueta = 250;
+constexpr int kAnchoControl = 250;
 
 } // namespace
 

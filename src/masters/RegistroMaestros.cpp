@@ -1,7 +1,6 @@
 #include "RegistroMaestros.h"
 
 #include "Almapara.h"
-#include "Factagen.h"
 #include "Factceca.h"
 #include "Factcefa.h"
 #include "Factcent.h"
@@ -27,7 +26,7 @@ void RegistrarFormsMaestros()
     RegistrarMaestro<TfFACTCLIE>(DeclaracionClientes);
     RegistrarMaestro<TfGENECONT>(DeclaracionContactos);
     RegistrarMaestro<TfGENEWUSR>(DeclaracionUsuariosWeb);
-    RegistrarMaestro<TfFACTAGEN>(DeclaracionAgentes);
+    RegistrarMaestro(DeclaracionAgentes);
     RegistrarMaestro<TfFACTTRAN>(DeclaracionTransportistas);
     RegistrarMaestro<TfGENEGANA>(DeclaracionGruposAnalisis);
     RegistrarMaestro(DeclaracionEntidades);

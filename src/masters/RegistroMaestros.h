@@ -14,7 +14,7 @@ TDeclaracionMaestro DeclaracionSeries();          // fFACTSERI, a TfFACTSERI
 TDeclaracionMaestro DeclaracionClientes();        // fFACTCLIE, a TfFACTCLIE
 TDeclaracionMaestro DeclaracionContactos();       // fGENECONT, a TfGENECONT
 TDeclaracionMaestro DeclaracionUsuariosWeb();     // fGENEWUSR, a TfGENEWUSR
-TDeclaracionMaestro DeclaracionAgentes();         // fFACTAGEN, a TfFACTAGEN
+TDeclaracionMaestro DeclaracionAgentes();         // fFACTAGEN
 TDeclaracionMaestro DeclaracionTransportistas();  // fFACTTRAN, a TfFACTTRAN
 TDeclaracionMaestro DeclaracionGruposAnalisis();  // fGENEGANA, a TfGENEGANA
 TDeclaracionMaestro DeclaracionEntidades();       // fEFECENTI

@@ -6,7 +6,7 @@
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
-#include <masters/Factagen.h>
+#include <genew/maestros/FormMaestro.h>
 #include <platform/base/Exception.h>
 #include <platform/ui/DBCtrls.h>
 
@@ -26,7 +26,7 @@ protected:
                                "Tipo VARCHAR(10) NULL, Direccion VARCHAR(100) NULL, CodigoPostal VARCHAR(20) NULL, "
                                "Poblacion VARCHAR(40) NULL, Provincia VARCHAR(40) NULL, Pais VARCHAR(40) NULL, "
                                "Telefono VARCHAR(40) NULL, CIF VARCHAR(30) NULL)"));
-        form = AbrirMenu<TfFACTAGEN>("Agentes1", "fFACTAGEN");
+        form = AbrirMenu<TFormMaestro>("Agentes1", "fFACTAGEN");
         mensajes.Mostrados.clear();
     }
     void TearDown() override
@@ -64,7 +64,7 @@ protected:
             {agente});
     }
 
-    TfFACTAGEN *form = nullptr;
+    TFormMaestro *form = nullptr;
 };
 
 } // namespace

@@ -14,7 +14,6 @@
 #include <masters/Factefca.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 #include <warehouse/EspecificacionLinea.h>
@@ -22,7 +21,6 @@
 
 #include <QDir>
 #include <QMdiSubWindow>
-#include <sqlite3.h>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -107,16 +105,6 @@ protected:
     {
         return Filas(QStringLiteral("SELECT ") + QString::fromUtf8(Columnas) +
                      QStringLiteral(" FROM CLIEARTI ORDER BY CodigoCliente, CodigoArticulo"));
-    }
-    // A statement on the company's file itself (a trigger the dialect does not have).
-    static void Archivo(const char *Sentencia)
-    {
-        sqlite3 *archivo = nullptr;
-        ASSERT_EQ(
-            sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
-            SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(archivo, Sentencia, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(archivo);
     }
     int Bandas() { return EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM CLIEARTR")).toInt(); }
     // Loads the grid for a master code, as leaving the code edit does.

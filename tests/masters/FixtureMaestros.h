@@ -1,12 +1,15 @@
 // The main window on a real company with the masters registered, as the
 // masters' tests open them from the menu; the Key=Value editor scripted; the
-// rows of a statement as text.
+// rows of a statement as text; statements on the company's file itself.
 #pragma once
 
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/RegistroMaestros.h>
+#include <platform/sql/SqlEngine.h>
+
+#include <sqlite3.h>
 
 namespace qvn::test {
 
@@ -64,6 +67,16 @@ protected:
             filas << columnas.join(u'|');
         }
         return filas;
+    }
+    // A statement on the company's file itself (a trigger the dialect does not have).
+    static void Archivo(const char *Sentencia)
+    {
+        sqlite3 *archivo = nullptr;
+        ASSERT_EQ(
+            sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(archivo, Sentencia, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(archivo);
     }
 
     QStringList vistos, opciones;

@@ -14,6 +14,10 @@
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -70,6 +74,74 @@ TEST_F(GruposBancosTextos, EachMenuItemOpensItsWindowOnItsTable)
         EXPECT_TRUE(form->Table1->Active()) << c.form;
     }
     EXPECT_TRUE(mensajes.Mostrados.empty()) << mensajes.Textos().join(u'|').toStdString();
+}
+
+// F5 starts a record, "Aceptar" saves it and starts the next, Esc drops that
+// one, F6 deletes the current record once the user says "SI".
+TEST_F(GruposBancosTextos, TheStandardKeysAddAndDeleteInTheFieldLayoutMasters)
+{
+    const struct
+    {
+        const char *item, *form, *tabla;
+        QList<QPair<const char *, QString>> valores;
+    } casos[] = {{"Agentes1", "fFACTAGEN", "AGENTE", {{"Nombre", "Ana"}}},
+                 {"MaestrodeResponsablesdeCuenta1", "fFACTRESP", "RESPCTA", {{"Nombre", "Luis"}}},
+                 {"MaestrodePromociones1", "fPEDIPROM", "PROMCION", {{"Descripcion", "Verano"}}},
+                 {"MaestrodeTextos1", "fGENEMTEX", "TEXTO", {{"Codigo", "SALUDO"}, {"Descripcion", "Saludo"}}}};
+    for (const auto &c : casos) {
+        auto *form = AbrirMenu<TFormMaestro>(c.item, c.form);
+        ASSERT_TRUE(form) << c.form;
+        const auto tecla = [form](Word Tecla) { form->OnKeyDown()(form, Tecla, {}); };
+        const auto filas = [&] {
+            return FilasEmpresa(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(c.tabla)).value(0);
+        };
+        mensajes.Mostrados.clear();
+        tecla(vk::VK_F5);
+        ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert) << c.form;
+        for (const auto &[campo, valor] : c.valores)
+            Poner(form, campo, valor);
+        form->pbConforme->Click();
+        EXPECT_EQ(filas(), QStringLiteral("1")) << c.form << mensajes.Textos().join(u'|').toStdString();
+        tecla(vk::VK_ESCAPE);
+        EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << c.form;
+        form->Table1->First();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        tecla(vk::VK_F6);
+        EXPECT_EQ(filas(), QStringLiteral("0")) << c.form << mensajes.Textos().join(u'|').toStdString();
+    }
+}
+
+// Columns as wide as their fields still show their whole titles.
+TEST_F(GruposBancosTextos, NoColumnTitleIsCut)
+{
+    const struct
+    {
+        const char *item, *form;
+        bool lineas;
+    } casos[] = {{"MaestrodeEntidadesBancariasySucursales1", "fEFECENTI", false},
+                 {"Agentes1", "fFACTAGEN", true},
+                 {"CentralesCompra1", "fFACTCENT", true}};
+    for (const auto &c : casos) {
+        auto *form = AbrirMenu<TFormMaestro>(c.item, c.form);
+        ASSERT_TRUE(form) << c.form;
+        TQVNDBGrid *rejilla = c.lineas ? form->DBGridDetalle : form->DBGrid1;
+        const QFontMetrics letra = rejilla->View()->horizontalHeader()->fontMetrics();
+        for (int i = 0; i < rejilla->Columns().Count(); ++i) {
+            const TColumn *columna = rejilla->Columns().Items(i);
+            EXPECT_GE(columna->Width(), letra.horizontalAdvance(columna->Title().Caption()))
+                << c.form << ' ' << columna->Title().Caption().toStdString();
+        }
+    }
+}
+
+TEST_F(GruposBancosTextos, TheOwnersButtonsStandClearOfTheRecordMenu)
+{
+    auto *form = AbrirMenu<TFormMaestro>("MaestrodeResponsablesdeCuenta1", "fFACTRESP");
+    ASSERT_TRUE(form && form->pbUsuario_OtrasPersonasContacto);
+    auto *menu = dynamic_cast<QWidget *>(form->FindComponent(QStringLiteral("PanelPopupMainMenu1")));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->parentWidget(), form->pbUsuario_OtrasPersonasContacto->parentWidget());
+    EXPECT_FALSE(menu->geometry().intersects(form->pbUsuario_OtrasPersonasContacto->geometry()));
 }
 
 TEST_F(GruposBancosTextos, TheGroupsOfTheChosenCategory)
@@ -189,6 +261,43 @@ TEST_F(GruposBancosTextos, ABankBranchIsAPairOfCodesCheckedAsAPair)
     form->DBGrid1->SetSelectedIndex(2);
     EXPECT_NO_THROW(form->Table1->Edit());
     form->pbCancelarClick(nullptr);
+}
+
+// "Aceptar" on a new row whose key another workstation stored meanwhile (the
+// key columns were left before it was).
+TEST_F(GruposBancosTextos, ANewGroupOrBranchOnATakenKeyIsNotSavedAndStaysAsTyped)
+{
+    const struct
+    {
+        const char *item, *form;
+        QList<QPair<const char *, QString>> valores;
+        const char *otra, *cuenta;
+    } casos[] = {{"MaestrodeGruposdeAnlisis1",
+                  "fGENEGANA",
+                  {{"Codigo", "Z1"}, {"Descripcion", "Otra"}},
+                  "INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('Z1', '', 'Norte')",
+                  "SELECT COUNT(*) FROM GRANALIS"},
+                 {"MaestrodeEntidadesBancariasySucursales1",
+                  "fEFECENTI",
+                  {{"CodigoEntidad", "0049"}, {"CodigoSucursal", "0001"}, {"NombreEntidad", "Otro"}},
+                  "INSERT INTO ENTIDAD (CodigoEntidad, CodigoSucursal, NombreEntidad) VALUES ('0049', '0001', 'Banco')",
+                  "SELECT COUNT(*) FROM ENTIDAD"}};
+    for (const auto &c : casos) {
+        auto *form = AbrirMenu<TFormMaestro>(c.item, c.form);
+        ASSERT_TRUE(form) << c.form;
+        form->AgregarClick(nullptr);
+        Empresa(QString::fromUtf8(c.otra));
+        for (const auto &[campo, valor] : c.valores)
+            Poner(form, campo, valor);
+        mensajes.Mostrados.clear();
+        form->pbConformeClick(nullptr);
+        EXPECT_EQ(Avisos(), QStringLiteral("¡ El registro no ha sido grabado !")) << c.form;
+        EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert) << c.form;
+        EXPECT_EQ(form->Table1->FieldByName(QString::fromUtf8(c.valores.last().first))->AsString(),
+                  c.valores.last().second);
+        EXPECT_EQ(FilasEmpresa(QString::fromUtf8(c.cuenta)), QStringList{QStringLiteral("1")}) << c.form;
+        form->pbCancelarClick(nullptr);
+    }
 }
 
 TEST_F(GruposBancosTextos, ATemplateTextAsksItsFieldsAndAPendingChangeKeepsTheWindowOpen)

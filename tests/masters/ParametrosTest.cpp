@@ -12,11 +12,11 @@
 #include <genew/forms/GanchosPrograma.h>
 #include <masters/Almapara.h>
 #include <masters/Pedipara.h>
-#include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 #include <warehouse/MDAlmacen.h>
 
-#include <sqlite3.h>
+#include <QDir>
+#include <QLabel>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -38,10 +38,13 @@ protected:
             return StartResult::Started;
         };
         GanchosArranque().TerminarAplicacion = [this] { ++terminados; };
+        carpeta = QDir::currentPath();
     }
     void TearDown() override
     {
         GanchosArranque() = ganchos;
+        // A restart moves the process into the data folder, which goes with the test.
+        QDir::setCurrent(carpeta);
         FixtureMaestros::TearDown();
     }
     TfALMAPARA *Almacen() { return AbrirMenu<TfALMAPARA>("Almacn1", "fALMAPARA"); }
@@ -51,6 +54,7 @@ protected:
     TGanchosArranque ganchos;
     QList<QStringList> arranques;
     int terminados = 0;
+    QString carpeta;
 };
 
 } // namespace
@@ -143,6 +147,17 @@ TEST_F(ParametrosModulos, TheWarehouseSwitchFillsAndEmptiesTheFourWarehouses)
     }
 }
 
+TEST_F(ParametrosModulos, NoLabelIsCut)
+{
+    for (TFormParametros *form : std::initializer_list<TFormParametros *>{Pedidos(), Almacen()}) {
+        ASSERT_TRUE(form);
+        for (const QLabel *etiqueta : form->findChildren<QLabel *>())
+            EXPECT_LE(etiqueta->fontMetrics().horizontalAdvance(etiqueta->text()), etiqueta->width())
+                << form->Caption().toStdString() << ": " << etiqueta->text().toStdString();
+        form->Close();
+    }
+}
+
 TEST_F(ParametrosModulos, TheRestartNeverCarriesTheKey)
 {
     auto *form = Pedidos();
@@ -163,15 +178,7 @@ TEST_F(ParametrosModulos, AFailedSaveKeepsTheRowAndTellsTheUser)
 {
     auto *form = Pedidos();
     ASSERT_TRUE(form);
-    sqlite3 *archivo = nullptr;
-    ASSERT_EQ(sqlite3_open(sql::Engine::Instance().PathOf(QStringLiteral("QVNMODELO1")).toUtf8().constData(), &archivo),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(archivo,
-                           "CREATE TRIGGER Rechazo BEFORE UPDATE ON PARAPEDI BEGIN SELECT RAISE(ABORT, "
-                           "'Fallo del disco'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(archivo);
+    Archivo("CREATE TRIGGER Rechazo BEFORE UPDATE ON PARAPEDI BEGIN SELECT RAISE(ABORT, 'Fallo del disco'); END");
     form->Table1->Edit();
     form->Table1->FieldByName(QStringLiteral("SituacionPedido"))->SetAsString(QStringLiteral("Terminado"));
     // The failure goes to the program's handler of failures, which shows it.

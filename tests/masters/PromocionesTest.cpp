@@ -9,6 +9,7 @@
 #include <masters/Pediprom.h>
 #include <platform/base/Exception.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/VirtualKeys.h>
 
 #include <QDate>
 
@@ -129,7 +130,15 @@ TEST_F(Promociones, ABackOfficePromotionIsOnlyLookedAt)
     ASSERT_TRUE(descripcion && filtro);
     EXPECT_TRUE(descripcion->ReadOnly());
     EXPECT_TRUE(filtro->ReadOnly());
-    EXPECT_FALSE(dynamic_cast<TDBComboBox *>(form->ControlCampo(QStringLiteral("EsPrecioNeto")))->ReadOnly());
+    auto *neto = dynamic_cast<TDBComboBox *>(form->ControlCampo(QStringLiteral("EsPrecioNeto")));
+    ASSERT_TRUE(neto);
+    EXPECT_FALSE(neto->ReadOnly());
+    // Locked fields in the button-face colour.
+    const QColor boton = form->palette().color(QPalette::Button), ventana = form->palette().color(QPalette::Base);
+    const QList<TControl *> bloqueados{descripcion, filtro, form->ControlCampo(QStringLiteral("Tipo")),
+                                       form->ControlCampo(QStringLiteral("CodigoArticuloRegalo"))};
+    for (TControl *control : bloqueados)
+        EXPECT_EQ(control->Color(), boton) << control->Name().toStdString();
     // The filter button and the memo's search do nothing.
     bool editado = false;
     TModuloDatos::Ganchos().EditorRegistroINI = [&](TPeticionRegistroINI &) { return editado = true; };
@@ -141,6 +150,37 @@ TEST_F(Promociones, ABackOfficePromotionIsOnlyLookedAt)
     ASSERT_TRUE(form->Table1->FindKey({2}));
     EXPECT_FALSE(descripcion->ReadOnly());
     EXPECT_FALSE(filtro->ReadOnly());
+    for (TControl *control : bloqueados)
+        EXPECT_EQ(control->Color(), ventana) << control->Name().toStdString();
+}
+
+TEST_F(Promociones, ADuplicatedPromotionTakesTheNextNumberAndANewOnesValues)
+{
+    Empresa(QStringLiteral("INSERT INTO PROMCION (Codigo, Descripcion, Tipo, Situacion, Comportamiento, CodigoMoneda, "
+                           "FechaInicio, Descuento, Origen) VALUES (4, 'Tienda', 'Global', 'Inactiva', 'Acumulable', "
+                           "7, '2020-01-01', 15, 'BackOffice')"));
+    auto *form = Abrir();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->Table1->FindKey({4}));
+    Word tecla = vk::VK_F5;
+    form->OnKeyDown()(form, tecla, ssCtrl);
+    ASSERT_EQ(form->Item(QStringLiteral("Agregar"))->Caption(), QStringLiteral("&Agregar con Duplicación"));
+    form->AgregarClick(nullptr);
+    const struct
+    {
+        const char *campo;
+        QString valor;
+    } valores[] = {{"Codigo", "5"},       {"Descripcion", "Tienda"}, {"Descuento", "15"},
+                   {"Tipo", "Lineal"},    {"Situacion", "Activa"},   {"Comportamiento", "NoAcumulable"},
+                   {"CodigoMoneda", "3"}, {"Origen", "ERP"}};
+    for (const auto &v : valores)
+        EXPECT_EQ(Campo(form, v.campo), v.valor) << v.campo;
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("FechaInicio"))->AsDateTime().date(), QDate::currentDate());
+    // The copy is the program's own: editable.
+    EXPECT_FALSE(dynamic_cast<TDBEdit *>(form->ControlCampo(QStringLiteral("Descripcion")))->ReadOnly());
+    form->pbConformeClick(nullptr);
+    EXPECT_EQ(FilasEmpresa(QStringLiteral("SELECT Codigo, Tipo, Origen FROM PROMCION ORDER BY Codigo")),
+              (QStringList{"4|Global|BackOffice", "5|Lineal|ERP"}));
 }
 
 TEST_F(Promociones, TheGiftArticleAndTheNumberAreChecked)

@@ -163,6 +163,12 @@ TMaestro &TMaestro::AvisoModificacion(const QString &Aviso)
     return *this;
 }
 
+TMaestro &TMaestro::AvisoAlta(const char *Aviso)
+{
+    d_.AvisoAlta = Texto(Aviso);
+    return *this;
+}
+
 TMaestro &TMaestro::PreguntaEliminacion(const char *Pregunta)
 {
     d_.PreguntaEliminacion = QString::fromUtf8(Pregunta);
@@ -221,6 +227,22 @@ TMaestro &TMaestro::Detalle(const char *Tabla, const char *CampoClaveMaestro, co
     d_.Piezas.TablaDetalle = Texto(Tabla);
     d_.Piezas.CampoDetalle = Texto(CampoClaveMaestro);
     d_.Piezas.TituloDetalle = Texto(Titulo);
+    return *this;
+}
+
+TMaestro &TMaestro::Lineas(const char *CampoLinea, const char *NombreRejilla,
+                           std::initializer_list<std::pair<const char *, const char *>> Columnas)
+{
+    d_.Piezas.CampoLinea = Texto(CampoLinea);
+    d_.Piezas.RejillaLineas = Texto(NombreRejilla);
+    for (const auto &[campo, titulo] : Columnas)
+        d_.Piezas.ColumnasLineas.append({Texto(campo), Texto(titulo)});
+    return *this;
+}
+
+TMaestro &TMaestro::CabeceraYLineas()
+{
+    d_.Piezas.CabeceraYLineas = true;
     return *this;
 }
 

@@ -89,6 +89,17 @@ struct TPiezasMaestro
     // The master's own detail table and its column that holds the master's key.
     QString TablaDetalle, CampoDetalle;
     QString TituloDetalle; // the label above its grid (none when empty)
+    // Detail rows numbered one after another in CampoLinea (an agent's
+    // commissions): a new row takes the number after the master's highest,
+    // so that a number left by a deleted row is never taken again while a
+    // higher one stands. The grid's name and columns (field, title).
+    QString CampoLinea, RejillaLineas;
+    QList<QPair<QString, QString>> ColumnasLineas;
+    // The header-and-lines window (a central and its members): "Aceptar"
+    // saves the header without starting another, then the line, which goes
+    // on to a further line; entering the lines saves the header; Ctrl+Delete
+    // deletes a line; "Cancelar" cancels the line, then the header.
+    bool CabeceraYLineas = false;
     // The noun of the repeated-CIF question ("Agente"); empty: no question.
     QString NombreCIF;
     QString SiguienteCIF; // the control the focus goes on to on "SI"
@@ -160,6 +171,8 @@ struct TDeclaracionMaestro
     // The records have no electronic documentation: its item stays disabled.
     bool DocumentacionElectronica = true;
     QString AvisoModificacion = QStringLiteral("¡El registro no ha sido modificado!");
+    // The warning of a new record whose post from "Aceptar" failed on its key.
+    QString AvisoAlta = QStringLiteral("¡ Este registro ya existe !");
     // The question before a record is deleted.
     QString PreguntaEliminacion = QStringLiteral("¿ Está seguro de querer eliminar el registro ?");
     QList<TColumnaMaestro> Columnas;
@@ -239,6 +252,7 @@ public:
     TMaestro &CierreSoloSinEdicion();
     TMaestro &SinDocumentacionElectronica();
     TMaestro &AvisoModificacion(const QString &Aviso);
+    TMaestro &AvisoAlta(const char *Aviso);
     TMaestro &PreguntaEliminacion(const char *Pregunta);
     // A default of a field that no column shows.
     TMaestro &DefectoCampo(const char *Campo, const char *Valor);
@@ -252,6 +266,10 @@ public:
     // ---- pieces ----
     TMaestro &Foto();
     TMaestro &Detalle(const char *Tabla, const char *CampoClaveMaestro, const char *Titulo = "");
+    // The detail's rows numbered in CampoLinea, shown in the grid NombreRejilla.
+    TMaestro &Lineas(const char *CampoLinea, const char *NombreRejilla,
+                     std::initializer_list<std::pair<const char *, const char *>> Columnas);
+    TMaestro &CabeceraYLineas();
     TMaestro &CIFRepetido(const char *Nombre, const char *ControlSiguiente);
     TMaestro &CuentaContable(const char *Campo, TCuentaAusente Ausente = TCuentaAusente::OfrecerCreacion);
     TMaestro &EditorINI(const char *Campo, const QString &Defectos, const QString &Opciones = {});

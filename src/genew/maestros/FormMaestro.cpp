@@ -17,6 +17,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/search/Genefilt.h>
+#include <genew/servicios/ServiciosRejilla.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -662,6 +663,10 @@ void TFormMaestro::FormCreate(TComponent *)
     if (!AbrirTablasForm(this))
         return;
     ComprobarPiezas();
+    // Columns as wide as their fields still show their whole titles ("C.Entidad", "Nº Comisión").
+    for (TQVNDBGrid *rejilla : {DBGrid1, DBGridDetalle})
+        if (rejilla)
+            AnchoMinimoTitulos(rejilla);
     Table1AfterScroll(Table1);
     if (TField *clave = CampoClave(); clave && Rejilla())
         clave->SetOnChange([this](TField *) { CampoClaveChange(nullptr); });
@@ -919,6 +924,13 @@ void TFormMaestro::CampoClaveExit(TComponent *)
 
 void TFormMaestro::pbConformeClick(TComponent *)
 {
+    if (declaracion_.Piezas.CabeceraYLineas) {
+        // The lines of a header that could not be saved wait with it.
+        GrabarDatos();
+        if (!EnEdicion())
+            GrabarLineas();
+        return;
+    }
     if (Table1->State() == TDataSetState::dsEdit) {
         GrabarDatos();
         return;
@@ -932,7 +944,7 @@ void TFormMaestro::pbConformeClick(TComponent *)
     } catch (...) {
         // The pending record is kept either way.
         if (EsErrorClave(std::current_exception()))
-            MensajeAviso(TextoRegistroYaExiste);
+            MensajeAviso(declaracion_.AvisoAlta);
         else
             Application().HandleException(this, std::current_exception());
         return;
@@ -959,7 +971,7 @@ void TFormMaestro::GrabarDatos()
     } catch (...) {
         if (estado == TDataSetState::dsInsert && EsErrorClave(std::current_exception())) {
             Table1->Cancel();
-            MensajeAviso(TextoRegistroYaExiste);
+            MensajeAviso(declaracion_.Piezas.CabeceraYLineas ? declaracion_.AvisoAlta : TextoRegistroYaExiste);
         } else {
             if (estado == TDataSetState::dsEdit)
                 MensajeAviso(declaracion_.AvisoModificacion);
@@ -967,11 +979,45 @@ void TFormMaestro::GrabarDatos()
             return;
         }
     }
-    NuevoRegistroEnPantalla();
+    // The header of lines stays on screen: its lines are entered next.
+    if (!declaracion_.Piezas.CabeceraYLineas)
+        NuevoRegistroEnPantalla();
+}
+
+void TFormMaestro::GrabarLineas()
+{
+    const TDataSetState estado = TablaDetalle ? TablaDetalle->State() : TDataSetState::dsInactive;
+    if (estado != TDataSetState::dsEdit && estado != TDataSetState::dsInsert)
+        return;
+    try {
+        TablaDetalle->Post();
+    } catch (const EAbort &) {
+        return; // a check refused it and said why, or silently: the line stays
+    } catch (...) {
+        TablaDetalle->Cancel();
+        MensajeAviso(estado == TDataSetState::dsEdit
+                         ? QStringLiteral("¡ No se puede grabar la línea porque está bloqueada por otro usuario o "
+                                          "porque el dato introducido no es válido !")
+                         : QStringLiteral("¡ La línea no ha sido grabada !"));
+    }
+    // Lines are entered one after another.
+    if (estado != TDataSetState::dsInsert)
+        return;
+    DBGridDetalle->SetFocus();
+    TablaDetalle->Append();
+}
+
+void TFormMaestro::DBGridDetalleEnter(TComponent *)
+{
+    if (EnEdicion())
+        GrabarDatos();
+    DBGridDetalle->SetSelectedIndex(0);
 }
 
 void TFormMaestro::pbCancelarClick(TComponent *)
 {
+    if (LineaEnEdicion())
+        TablaDetalle->Cancel();
     Table1->Cancel();
 }
 
@@ -1116,7 +1162,7 @@ void TFormMaestro::DataSource1StateChange(TComponent *)
 
 void TFormMaestro::AplicarDisposicion()
 {
-    ConfigurarBotonesEdicion(EnEdicion());
+    ConfigurarBotonesEdicion(EnEdicion() || LineaEnEdicion());
 }
 
 void TFormMaestro::ConfigurarBotonesEdicion(bool Editando)
@@ -1266,22 +1312,38 @@ void TFormMaestro::DBGrid1ColExit(TComponent *)
     CampoClave()->SetText(texto);
 }
 
-void TFormMaestro::DBGrid1KeyDown(TComponent *, Word &Key, TShiftState Shift)
+namespace {
+
+// Ctrl+Delete in a grid: the browsed row deleted once the user confirms. The
+// key is consumed, also while the row is edited.
+void EliminarLineaConTeclado(TDataSet *Tabla, Word &Key, TShiftState Shift)
 {
     if (Key != vk::VK_DELETE || Shift != TShiftState(ssCtrl))
         return;
     Key = 0;
-    if (Table1->State() != TDataSetState::dsBrowse || Table1->IsEmpty())
+    if (Tabla->State() != TDataSetState::dsBrowse || Tabla->IsEmpty())
         return;
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
     if (respuesta != u"SI")
         return;
     try {
-        Table1->Delete();
+        Tabla->Delete();
     } catch (...) {
         MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
     }
+}
+
+} // namespace
+
+void TFormMaestro::DBGrid1KeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    EliminarLineaConTeclado(Table1, Key, Shift);
+}
+
+void TFormMaestro::DBGridDetalleKeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    EliminarLineaConTeclado(TablaDetalle, Key, Shift);
 }
 
 void TFormMaestro::DBGrid1KeyPress(TComponent *, QChar &Key)

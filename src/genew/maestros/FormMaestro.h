@@ -219,6 +219,12 @@ public:
     void GATablasNewRecord(TDataSet *DataSet);
     void GATablasCalcFields(TDataSet *DataSet);
     void DBGridGADblClick(TComponent *Sender);
+    // The header-and-lines window: a line being edited saved, or cancelled
+    // with the warning of its failure, and after a new one a further line.
+    void GrabarLineas();
+    void DBGridDetalleKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
+    // Entering the lines saves the header first.
+    void DBGridDetalleEnter(TComponent *Sender);
 
 protected:
     // A master's own checks. Each fails by raising the silent abort (Abort()).
@@ -271,6 +277,10 @@ private:
     QString TextoClave() const;
     void ComprobarPiezas();
     void LimpiarDetalle(bool Todo);
+    // The numbering and the grid of the detail's lines, and in the
+    // header-and-lines window their saving, deletion and enabling.
+    void PrepararLineas();
+    bool LineaEnEdicion() const;
     void CrearNavegador();
     void CrearMenu();
     // The field layout's controls; answers the height they take.
@@ -303,6 +313,7 @@ private:
     const TMetaClass *clase_;
     bool claveCambiada_ = false;
     QStringList detalleInsertado_; // keys of the detail rows entered under a new record
+    int siguienteLinea_ = 1;       // the number the detail row being inserted takes
     bool comprobandoSalida_ = false;
     QList<int> finPaginas_;
     bool comprobandoPost_ = false;

@@ -25,6 +25,7 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -149,7 +150,47 @@ void TFormMaestro::CrearPiezas(int &Alto)
             if (Table1->State() == TDataSetState::dsInsert && ModuloDatos)
                 detalleInsertado_ << ModuloDatos->PosicionActual(TablaDetalle);
         });
+        PrepararLineas();
     }
+}
+
+void TFormMaestro::PrepararLineas()
+{
+    const TPiezasMaestro &p = declaracion_.Piezas;
+    if (p.CampoLinea.isEmpty())
+        return;
+    DBGridDetalle->SetName(p.RejillaLineas);
+    DBGridDetalle->SetHint(QStringLiteral("Pulsar FLECHA ABAJO para agregar registros aquí"));
+    for (const auto &[campo, titulo] : p.ColumnasLineas) {
+        TColumn *columna = DBGridDetalle->Columns().Add();
+        columna->SetFieldName(campo);
+        columna->Title().SetCaption(titulo);
+    }
+    // The master's rows are the range the grid shows, so the last is the highest.
+    TablaDetalle->SetBeforeInsert([this](TDataSet *DataSet) {
+        DataSet->Last();
+        siguienteLinea_ =
+            DataSet->IsEmpty() ? 1 : DataSet->FieldByName(declaracion_.Piezas.CampoLinea)->AsInteger() + 1;
+    });
+    TablaDetalle->SetOnNewRecord([this](TDataSet *DataSet) {
+        DBGridDetalle->SetSelectedIndex(0);
+        DataSet->FieldByName(declaracion_.Piezas.CampoDetalle)->SetValue(CampoClave()->Value());
+        DataSet->FieldByName(declaracion_.Piezas.CampoLinea)->SetAsInteger(siguienteLinea_);
+    });
+    if (!p.CabeceraYLineas)
+        return;
+    DBGridDetalle->SetOnKeyDown(
+        [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGridDetalleKeyDown(Sender, Key, Shift); });
+    DBGridDetalle->SetOnEnter([this](TComponent *Sender) { DBGridDetalleEnter(Sender); });
+    DSDetalle->SetOnStateChange([this](TComponent *) { AplicarDisposicion(); });
+}
+
+bool TFormMaestro::LineaEnEdicion() const
+{
+    if (!TablaDetalle || !declaracion_.Piezas.CabeceraYLineas)
+        return false;
+    const TDataSetState estado = TablaDetalle->State();
+    return estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert;
 }
 
 // ---- contact persons, web user, mail and analysis groups ---------------------------------
@@ -163,8 +204,9 @@ TPropietarioFicha &PropietarioFicha()
 void TFormMaestro::CrearBotonesPropietario()
 {
     const TPiezasMaestro &p = declaracion_.Piezas;
-    // The owner's buttons sit on the control panel, right of the navigator.
-    int x = PanelNavegador->Left() + PanelNavegador->Width() + 8;
+    // The owner's buttons sit on the control panel, right of the navigator and
+    // of the record menu's button, which the form's configuration puts there.
+    int x = PanelNavegador->Left() + PanelNavegador->Width() + 4 + PanelNavegador->Height() + 8;
     const auto boton = [&](const char *Nombre, const QString &Caption, const char *Hint, int Ancho,
                            void (TFormMaestro::*Click)(TComponent *)) {
         auto *b =
