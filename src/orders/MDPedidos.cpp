@@ -210,14 +210,14 @@ QString RegistroLinea(int NumeroRegistro, int Linea)
 
 } // namespace
 
-void TMDPedidos::VerDetalleCantidadEnviada(int NumeroRegistro, int Linea)
+void TMDPedidos::VerDetalleCantidadEnviada(int NumeroRegistro, int Linea, bool TodoElPedido)
 {
     VerDetalle(QStringLiteral("Detalle de Albaranes del Registro/Línea: ") + RegistroLinea(NumeroRegistro, Linea),
                QStringLiteral("SELECT T1.NumeroAlbaran, T1.Linea, T2.Fecha, T1.CodigoAlmacenSalida, T1.Cantidad, "
                               "T1.NumeroLote, T1.NumeroFactura, T1.Version FROM LALBARAN T1 JOIN ALBARAN T2 ON "
                               "T1.NumeroAlbaran = T2.NumeroAlbaran WHERE T1.NumeroRegistro = ") +
-                   QString::number(NumeroRegistro) + QStringLiteral(" AND T1.LineaRegistro = ") +
-                   QString::number(Linea),
+                   QString::number(NumeroRegistro) +
+                   (TodoElPedido ? QString() : QStringLiteral(" AND T1.LineaRegistro = ") + QString::number(Linea)),
                QStringLiteral("N.Albarán,NumeroAlbaran,53\nLínea,Linea,33\nFecha,Fecha,53\nAL,CodigoAlmacenSalida,17\n"
                               "Cantidad,Cantidad,47\nLote,NumeroLote,77\nN.Factura,NumeroFactura,51\n"
                               "Versión,Version,40"));

@@ -79,9 +79,11 @@ public:
     // full block.
     int NuevoNumeroRegistro(int CodigoSerie);
     bool TieneRangosPorLoteOptimoEnEspecificacionesArticulo(const QString &CodigoArticulo, int CodigoCliente);
-    // The delivery-note lines that ship an order line, and the purchase-order
-    // lines bought for it, in the detail-list viewer.
-    void VerDetalleCantidadEnviada(int NumeroRegistro, int Linea);
+    // The delivery-note lines that ship an order line (with TodoElPedido
+    // those of its whole order, as a forecast line is shipped by the firm
+    // lines that follow it), and the purchase-order lines bought for it, in
+    // the detail-list viewer.
+    void VerDetalleCantidadEnviada(int NumeroRegistro, int Linea, bool TodoElPedido = false);
     void VerDetalleCantidadPedidoProveedor(int NumeroRegistro, int Linea);
     // Fills the current (inserted or edited) header row from the customer; not posted.
     void AsignaDatosPedidoPorDefecto(TQVNTable *Tabla, int CodigoCliente);

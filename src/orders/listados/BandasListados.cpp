@@ -1,8 +1,14 @@
 #include "BandasListados.h"
 
+#include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/StdCtrls.h>
 #include <platform/ui/TForm.h>
 
 namespace qvn {
@@ -78,6 +84,39 @@ void CargarLineasListado(TClientDataSet &Datos, const std::vector<TColumnaListad
         Datos.Post();
     }
     Datos.First();
+}
+
+bool CargarListado(TQuickRep &Informe, TQRLabel &NombreEmpresa, const TLecturaListado &Lectura, TClientDataSet &Datos,
+                   const std::vector<TColumnaListado> &Columnas)
+{
+    NombreEmpresa.SetCaption(SesionAplicacion.NombreEmpresa);
+    Informe.SetReportTitle(Lectura.Titulo);
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("ON"), Lectura.Progreso, Lectura.TextoProgreso);
+    const auto progreso = OnScopeExit([] {
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
+    });
+    QString join, donde;
+    if (ModuloDatos)
+        ModuloDatos->AsignaCondicionesSQLGA(Lectura.Grupos, Lectura.Enlaces, join, donde);
+    const QList<QVariantMap> lineas = Lectura.Leer(join, donde);
+    CargarLineasListado(Datos, Columnas, lineas);
+    if (!lineas.isEmpty())
+        return true;
+    MensajeInformacion(QStringLiteral("No existen datos para listar"));
+    return false;
+}
+
+bool FechasEntregaValidas(const TEdit &Desde, const TEdit &Hasta)
+{
+    return (Desde.Text().trimmed().isEmpty() || EsFechaValida(Desde.Text(), QStringLiteral("Desde Fecha Entrega"))) &&
+           (Hasta.Text().trimmed().isEmpty() || EsFechaValida(Hasta.Text(), QStringLiteral("Hasta Fecha Entrega")));
+}
+
+QDate FechaRango(const TEdit &Edit)
+{
+    return Edit.Text().trimmed().isEmpty() ? QDate() : TextoAFechaHora(Edit.Text()).ToQDateTime().date();
 }
 
 } // namespace qvn

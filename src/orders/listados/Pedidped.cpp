@@ -246,6 +246,7 @@ void TfPEDIDPED::AplicarRango()
         DBGrid1->SetDataSource(DataSource1);
         QApplication::restoreOverrideCursor();
     });
+    ControlVersion = ventas::Sql(QStringLiteral("SELECT ControlVersion FROM PARAALMA")).trimmed() == u"SI";
     LPedido->SetSQL(SentenciaDetallePedidos(Rangos()));
     if (!EjecutarQuery(*LPedido, QStringLiteral("Open")))
         return;
@@ -359,8 +360,7 @@ void TfPEDIDPED::DBGrid1DrawColumnCell(TComponent *, const QRect &Rect, int Data
     DBGrid1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
     const TField *campo = Column ? Column->Field() : nullptr;
     const QString version = ClientDataSet1->FieldByName(QStringLiteral("Version"))->AsString();
-    if (campo && campo->FieldName() == u"CodigoArticulo" && !version.isEmpty() &&
-        ventas::Sql(QStringLiteral("SELECT ControlVersion FROM PARAALMA")).trimmed() == u"SI") {
+    if (ControlVersion && campo && campo->FieldName() == u"CodigoArticulo" && !version.isEmpty()) {
         lienzo.FillRect(Rect);
         lienzo.TextRect(Rect, Rect.left(), Rect.top() + 2, campo->AsString() + QStringLiteral(" - ") + version);
     }
@@ -392,7 +392,9 @@ void TfPEDIDPED::VerDetalledeCantidadEnviada1Click(TComponent *)
     if (!ClientDataSet1->Active() || ClientDataSet1->IsEmpty() || !MDPedidos)
         return;
     MDPedidos->VerDetalleCantidadEnviada(ClientDataSet1->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger(),
-                                         ClientDataSet1->FieldByName(QStringLiteral("Linea"))->AsInteger());
+                                         ClientDataSet1->FieldByName(QStringLiteral("Linea"))->AsInteger(),
+                                         ClientDataSet1->FieldByName(QStringLiteral("Estado"))->AsString() ==
+                                             u"Previsto");
 }
 
 void TfPEDIDPED::RestaurarConfiguracinOriginalRejilla1Click(TComponent *)

@@ -83,6 +83,8 @@ private:
     void MostrarLineaActual();
 
     TOrdenacionConsulta Ordenacion;
+    // Read once per application: painting a cell runs no statement.
+    bool ControlVersion = false;
 };
 
 } // namespace qvn

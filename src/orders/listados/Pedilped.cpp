@@ -1,5 +1,6 @@
 #include "Pedilped.h"
 
+#include "BandasListados.h"
 #include "ListadoPedidos.h"
 #include "Peqrlped.h"
 
@@ -124,10 +125,7 @@ bool TfPEDILPED::ValidarRangosListadoPedidos()
             return false;
     return EsFechaValida(DesdeFechaRegistro->Text(), QStringLiteral("Desde Fecha Registro")) &&
            EsFechaValida(HastaFechaRegistro->Text(), QStringLiteral("Hasta Fecha Registro")) &&
-           (DesdeFechaEntrega->Text().trimmed().isEmpty() ||
-            EsFechaValida(DesdeFechaEntrega->Text(), QStringLiteral("Desde Fecha Entrega"))) &&
-           (HastaFechaEntrega->Text().trimmed().isEmpty() ||
-            EsFechaValida(HastaFechaEntrega->Text(), QStringLiteral("Hasta Fecha Entrega")));
+           FechasEntregaValidas(*DesdeFechaEntrega, *HastaFechaEntrega);
 }
 
 void TfPEDILPED::pbListarClick(TComponent *)
@@ -153,15 +151,12 @@ void TfPEDILPED::pbListarClick(TComponent *)
                                : EnMonedaBase->Checked() ? QStringLiteral("EnMonedaBase")
                                                          : QStringLiteral("EnMonedaOriginal");
     const auto entero = [](TEdit *Edit) { return Edit->Text().trimmed().toInt(); };
-    const auto fecha = [](TEdit *Edit) {
-        return Edit->Text().trimmed().isEmpty() ? QDate() : TextoAFechaHora(Edit->Text()).ToQDateTime().date();
-    };
     ListadoPedidosRegistroDesde = entero(DesdeRegistro);
     ListadoPedidosRegistroHasta = entero(HastaRegistro);
-    ListadoPedidosFechaDesde = fecha(DesdeFechaRegistro);
-    ListadoPedidosFechaHasta = fecha(HastaFechaRegistro);
-    ListadoPedidosEntregaDesde = fecha(DesdeFechaEntrega);
-    ListadoPedidosEntregaHasta = fecha(HastaFechaEntrega);
+    ListadoPedidosFechaDesde = FechaRango(*DesdeFechaRegistro);
+    ListadoPedidosFechaHasta = FechaRango(*HastaFechaRegistro);
+    ListadoPedidosEntregaDesde = FechaRango(*DesdeFechaEntrega);
+    ListadoPedidosEntregaHasta = FechaRango(*HastaFechaEntrega);
     ListadoPedidosClienteDesde = entero(DesdeCliente);
     ListadoPedidosClienteHasta = entero(HastaCliente);
     ListadoPedidosAgenteDesde = entero(DesdeCodigoAgente);
@@ -177,13 +172,7 @@ void TfPEDILPED::pbListarClick(TComponent *)
     ListadoPedidosSepararPaginas = SepararEnPaginas->Checked();
     ListadoPedidosGruposAnalisis = GruposAnalisisSeleccionados;
 
-    auto layout = std::make_unique<TfPEQRLPED>(nullptr);
-    layout->FormularioRangos = this;
-    layout->FormCreate(layout.get());
-    if (VisualizacionPrevia->Checked())
-        layout->QuickReport->Preview();
-    else
-        ImprimirQR(*layout->QuickReport);
+    EjecutarListado<TfPEQRLPED>(this, VisualizacionPrevia->Checked());
 }
 
 void TfPEDILPED::pbRangoGruposAnalisisClick(TComponent *)

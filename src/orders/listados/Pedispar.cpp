@@ -1,5 +1,6 @@
 #include "Pedispar.h"
 
+#include "BandasListados.h"
 #include "ListadoPorArticulo.h"
 #include "Peqrspar.h"
 
@@ -77,10 +78,7 @@ bool TfPEDISPAR::ValidacionDatosOK()
 {
     return EsEnteroValido(DesdeCliente->Text(), QStringLiteral("Desde Cliente")) &&
            EsEnteroValido(HastaCliente->Text(), QStringLiteral("Hasta Cliente")) &&
-           (DesdeFechaEntrega->Text().trimmed().isEmpty() ||
-            EsFechaValida(DesdeFechaEntrega->Text(), QStringLiteral("Desde Fecha Entrega"))) &&
-           (HastaFechaEntrega->Text().trimmed().isEmpty() ||
-            EsFechaValida(HastaFechaEntrega->Text(), QStringLiteral("Hasta Fecha Entrega")));
+           FechasEntregaValidas(*DesdeFechaEntrega, *HastaFechaEntrega);
 }
 
 void TfPEDISPAR::pbListarClick(TComponent *)
@@ -88,27 +86,18 @@ void TfPEDISPAR::pbListarClick(TComponent *)
     if (Listando() || !ValidacionDatosOK())
         return;
     const TListadoEnCurso enCurso(*this, QStringLiteral("Creando informe..."));
-    const auto fecha = [](TEdit *Edit) {
-        return Edit->Text().trimmed().isEmpty() ? QDate() : TextoAFechaHora(Edit->Text()).ToQDateTime().date();
-    };
     ListadoPorArticuloArticuloDesde = DesdeArticulo->Text();
     ListadoPorArticuloArticuloHasta = HastaArticulo->Text();
     ListadoPorArticuloClienteDesde = DesdeCliente->Text().trimmed().toInt();
     ListadoPorArticuloClienteHasta = HastaCliente->Text().trimmed().toInt();
-    ListadoPorArticuloEntregaDesde = fecha(DesdeFechaEntrega);
-    ListadoPorArticuloEntregaHasta = fecha(HastaFechaEntrega);
+    ListadoPorArticuloEntregaDesde = FechaRango(*DesdeFechaEntrega);
+    ListadoPorArticuloEntregaHasta = FechaRango(*HastaFechaEntrega);
     ListadoPorArticuloPrevistos = ListarPrevistos->Checked();
     ListadoPorArticuloTerminados = ListarTerminados->Checked();
     ListadoPorArticuloAnulados = ListarAnulados->Checked();
     ListadoPorArticuloGruposAnalisis = GruposAnalisisSeleccionados;
 
-    auto layout = std::make_unique<TfPEQRSPAR>(nullptr);
-    layout->FormularioRangos = this;
-    layout->FormCreate(layout.get());
-    if (VisualizacionPrevia->Checked())
-        layout->QuickReport->Preview();
-    else
-        ImprimirQR(*layout->QuickReport);
+    EjecutarListado<TfPEQRSPAR>(this, VisualizacionPrevia->Checked());
 }
 
 void TfPEDISPAR::pbRangoGruposAnalisisClick(TComponent *)

@@ -421,6 +421,10 @@ void TfPEDISPED::AplicarRango()
     const auto fin = OnScopeExit([this] {
         GridPedidos->SetDataSource(DSLPedido);
         GridPedidos->SetFocus();
+        // The go-to-order button stands on the current line, in the slot column wherever it was moved.
+        for (int i = 0; i < GridPedidos->Columns().Count(); ++i)
+            if (GridPedidos->Columns().Items(i)->FieldName().isEmpty())
+                GridPedidos->SetSelectedIndex(i);
         QApplication::restoreOverrideCursor();
     });
     FLineaCargada.reset();

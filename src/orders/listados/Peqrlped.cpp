@@ -215,26 +215,15 @@ void TfPEQRLPED::FormCreate(TComponent *)
 
 void TfPEQRLPED::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
 {
-    TituloNombreEmpresa->SetCaption(SesionAplicacion.NombreEmpresa);
-    QuickReport->SetReportTitle(TituloListadoPedidos());
     PrimerGrupo1 = PrimerGrupo2 = true;
-    if (ModuloDatos)
-        ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Listado de Pedidos"),
-                                     QStringLiteral("Procesando..."));
-    const auto progreso = OnScopeExit([] {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
-    });
-    QString join, donde;
-    if (ModuloDatos)
-        ModuloDatos->AsignaCondicionesSQLGA(
-            ListadoPedidosGruposAnalisis,
-            QStringLiteral("ARTICULO=P.CodigoArticulo\r\nCLIENTE=P.CodigoCliente\r\nAGENTE=A.CodigoAgente"), join,
-            donde);
-    const QList<QVariantMap> lineas = LineasListadoPedidos(SentenciaListadoPedidos(join, donde));
-    CargarLineasListado(*LPedido, ColumnasLineas, lineas);
-    if (lineas.isEmpty()) {
-        MensajeInformacion(QStringLiteral("No existen datos para listar"));
+    if (!CargarListado(*QuickReport, *TituloNombreEmpresa,
+                       {TituloListadoPedidos(), QStringLiteral("Listado de Pedidos"), QStringLiteral("Procesando..."),
+                        ListadoPedidosGruposAnalisis,
+                        QStringLiteral("ARTICULO=P.CodigoArticulo\r\nCLIENTE=P.CodigoCliente\r\nAGENTE=A.CodigoAgente"),
+                        [](const QString &Join, const QString &Donde) {
+                            return LineasListadoPedidos(SentenciaListadoPedidos(Join, Donde));
+                        }},
+                       *LPedido, ColumnasLineas)) {
         PrintReport = false;
         return;
     }

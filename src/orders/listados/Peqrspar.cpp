@@ -138,26 +138,17 @@ void TfPEQRSPAR::FormCreate(TComponent *)
 
 void TfPEQRSPAR::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
 {
-    TituloNombreEmpresa->SetCaption(SesionAplicacion.NombreEmpresa);
-    QuickReport->SetReportTitle(TituloListadoPorArticulo());
     const bool version = MDAlmacen && MDAlmacen->ControlVersion();
     BandaGrupo1->SetExpression(version ? QStringLiteral("LPedido.CodigoArticulo+LPedido.Version")
                                        : QStringLiteral("LPedido.CodigoArticulo"));
-    if (ModuloDatos)
-        ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Seleccionando Pedidos"),
-                                     QStringLiteral("Seleccionando..."));
-    const auto progreso = OnScopeExit([] {
-        if (ModuloDatos)
-            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
-    });
-    QString join, donde;
-    if (ModuloDatos)
-        ModuloDatos->AsignaCondicionesSQLGA(ListadoPorArticuloGruposAnalisis, QStringLiteral("ARTICULO=CodigoArticulo"),
-                                            join, donde);
-    const QList<QVariantMap> lineas = LineasListadoPorArticulo(SentenciaListadoPorArticulo(join, donde), version);
-    CargarLineasListado(*LPedido, ColumnasLineas, lineas);
-    if (lineas.isEmpty()) {
-        MensajeInformacion(QStringLiteral("No existen datos para listar"));
+    if (!CargarListado(*QuickReport, *TituloNombreEmpresa,
+                       {TituloListadoPorArticulo(), QStringLiteral("Seleccionando Pedidos"),
+                        QStringLiteral("Seleccionando..."), ListadoPorArticuloGruposAnalisis,
+                        QStringLiteral("ARTICULO=CodigoArticulo"),
+                        [version](const QString &Join, const QString &Donde) {
+                            return LineasListadoPorArticulo(SentenciaListadoPorArticulo(Join, Donde), version);
+                        }},
+                       *LPedido, ColumnasLineas)) {
         PrintReport = false;
         return;
     }

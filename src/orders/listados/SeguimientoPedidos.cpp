@@ -188,44 +188,57 @@ TSentenciasRuta SentenciasRutaAuxiliar(int NumeroOferta, int Linea)
          {QStringLiteral("OPALTAUX")}}};
 }
 
+namespace {
+
+// The steps of an order (production operations or work-order units) with
+// what their work parts report: the steps' table and alias, the column that
+// numbers a step in both tables, the planned time, and the parts' table with
+// its quantity and time columns.
+struct TPasosConPartes
+{
+    const char *Tabla, *Alias, *Paso, *TiempoPrevisto, *Partes, *Cantidad, *Tiempo;
+};
+
+TSentenciaSeguimiento SentenciaPasosConPartes(const TPasosConPartes &T, int NumeroOrden)
+{
+    const QString a = QString::fromLatin1(T.Alias), paso = QString::fromLatin1(T.Paso);
+    const auto parte = [&](const QString &Expresion) {
+        return QStringLiteral("(SELECT ") + Expresion + QStringLiteral(" FROM ") + QString::fromLatin1(T.Partes) +
+               QStringLiteral(" WHERE NumeroOrden = ") + a + QStringLiteral(".NumeroOrden AND ") + paso +
+               QStringLiteral(" = ") + a + u'.' + paso + u')';
+    };
+    const auto columna = [&](const char *Campo) { return a + u'.' + QString::fromLatin1(Campo); };
+    return {QStringLiteral("SELECT ") + columna("NumeroOrden") + QStringLiteral(", ") + columna(T.Paso) +
+                QStringLiteral(", ") + columna("CodigoOperacion") +
+                QStringLiteral(", OPE.Descripcion AS DescripcionOperacion, ") + columna("CodigoProceso") +
+                QStringLiteral(", PR.Descripcion AS DescripcionProceso, ") + columna("Cantidad") +
+                QStringLiteral(", ") + columna(T.TiempoPrevisto) + QStringLiteral(" AS TiempoEjecucionPrev, ") +
+                parte(QStringLiteral("SUM(") + QString::fromLatin1(T.Cantidad) + u')') +
+                QStringLiteral(" AS CantidadRealizada, ") +
+                parte(QStringLiteral("SUM(") + QString::fromLatin1(T.Tiempo) + u')') +
+                QStringLiteral(" AS TiempoEjecucionReal, ") + parte(QStringLiteral("MAX(GradoAvance)")) +
+                QStringLiteral(" AS GradoAvance FROM ") + QString::fromLatin1(T.Tabla) + u' ' + a +
+                QStringLiteral(" JOIN CODIGOOP OPE ON OPE.Codigo = ") + columna("CodigoOperacion") +
+                QStringLiteral(" JOIN PROCESO PR ON PR.Codigo = ") + columna("CodigoProceso") +
+                QStringLiteral(" WHERE ") + columna("NumeroOrden") + QStringLiteral(" = ") +
+                Entrecomillar(Numero(NumeroOrden)),
+            {QString::fromLatin1(T.Tabla), QStringLiteral("CODIGOOP"), QStringLiteral("PROCESO"),
+             QString::fromLatin1(T.Partes)}};
+}
+
+} // namespace
+
 TSentenciaSeguimiento SentenciaOperacionesOrden(int NumeroOrden)
 {
-    const auto parte = [](const QString &Expresion) {
-        return QStringLiteral("(SELECT ") + Expresion +
-               QStringLiteral(" FROM PARTE WHERE NumeroOrden = OO.NumeroOrden AND NumeroSecuencia = "
-                              "OO.NumeroSecuencia)");
-    };
-    return {QStringLiteral("SELECT OO.NumeroOrden, OO.NumeroSecuencia, OO.CodigoOperacion, OPE.Descripcion AS "
-                           "DescripcionOperacion,        OO.CodigoProceso, PR.Descripcion AS DescripcionProceso, "
-                           "OO.Cantidad, OO.TiempoEjecucionPrev, ") +
-                parte(QStringLiteral("SUM(CantidadTerminada)")) + QStringLiteral(" as CantidadRealizada, ") +
-                parte(QStringLiteral("SUM(TiempoEjecucion)")) + QStringLiteral(" as TiempoEjecucionReal, ") +
-                parte(QStringLiteral("MAX(GradoAvance)")) +
-                QStringLiteral(" as GradoAvance   FROM OORDEN OO   JOIN CODIGOOP OPE ON OPE.Codigo = "
-                               "OO.CodigoOperacion   JOIN PROCESO PR ON PR.Codigo = OO.CodigoProceso  WHERE "
-                               "OO.NumeroOrden = ") +
-                Entrecomillar(Numero(NumeroOrden)),
-            {QStringLiteral("OORDEN"), QStringLiteral("CODIGOOP"), QStringLiteral("PROCESO"), QStringLiteral("PARTE")}};
+    return SentenciaPasosConPartes(
+        {"OORDEN", "OO", "NumeroSecuencia", "TiempoEjecucionPrev", "PARTE", "CantidadTerminada", "TiempoEjecucion"},
+        NumeroOrden);
 }
 
 TSentenciaSeguimiento SentenciaUnidadesInternas(int NumeroOrden)
 {
-    const auto parte = [](const QString &Expresion) {
-        return QStringLiteral("(SELECT ") + Expresion +
-               QStringLiteral(" FROM PARTEF WHERE NumeroOrden = UD.NumeroOrden AND Unidad = UD.Unidad)");
-    };
-    return {
-        QStringLiteral("SELECT UD.NumeroOrden, UD.Unidad, UD.CodigoOperacion, OPE.Descripcion AS "
-                       "DescripcionOperacion,         UD.CodigoProceso, PR.Descripcion AS DescripcionProceso, "
-                       "UD.Cantidad, UD.Tiempo AS TiempoEjecucionPrev, ") +
-            parte(QStringLiteral("SUM(CantidadRealizada)")) + QStringLiteral(" AS CantidadRealizada, ") +
-            parte(QStringLiteral("SUM(Tiempo)")) + QStringLiteral(" as TiempoEjecucionReal, ") +
-            parte(QStringLiteral("MAX(GradoAvance)")) +
-            QStringLiteral(" as GradoAvance   FROM UDADINT UD   JOIN CODIGOOP OPE ON OPE.Codigo = "
-                           "UD.CodigoOperacion   JOIN PROCESO PR ON PR.Codigo = UD.CodigoProceso  WHERE "
-                           "UD.NumeroOrden = ") +
-            Entrecomillar(Numero(NumeroOrden)),
-        {QStringLiteral("UDADINT"), QStringLiteral("CODIGOOP"), QStringLiteral("PROCESO"), QStringLiteral("PARTEF")}};
+    return SentenciaPasosConPartes({"UDADINT", "UD", "Unidad", "Tiempo", "PARTEF", "CantidadRealizada", "Tiempo"},
+                                   NumeroOrden);
 }
 
 QStringList ListaOperacionesOF(int NumeroOrden)

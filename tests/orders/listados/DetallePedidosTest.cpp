@@ -8,6 +8,7 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/modulo/VisorConsulta.h>
 #include <genew/servicios/SeleccionOpciones.h>
 #include <orders/listados/DetallePedidos.h>
 #include <orders/listados/Pedidped.h>
@@ -247,6 +248,43 @@ TEST_F(DetallePedidos, TheFormSortsTotalsAndAsksBeforeAThousandAndOneRows)
     f->pbAplicarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{PreguntaDemasiadosRegistros});
     EXPECT_FALSE(f->ClientDataSet1->Active());
+}
+
+TEST_F(DetallePedidos, AForecastLineShowsTheDeliveryNotesOfItsWholeOrder)
+{
+    LineaPedido(1, 1, QStringLiteral("B"), "5", QVariant(), QStringLiteral("Previsto"));
+    LineaPedido(1, 2, QStringLiteral("B"), "7", QVariant());
+    LineaPedido(1, 3, QStringLiteral("C"), "7", QVariant());
+    Albaran(1, 2, "3");
+    Albaran(1, 3, "2");
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente) VALUES (102, '2026-03-02', 1), "
+            "(103, '2026-03-02', 1)");
+    QStringList titulos, sentencias;
+    const TVisorConsulta anterior = VisorConsulta();
+    VisorConsulta() = [&](const QString &Titulo, const QString &Sentencia, const QString &, const QString &) {
+        titulos << Titulo;
+        sentencias << Sentencia;
+    };
+    const auto restaurar = qScopeGuard([&] { VisorConsulta() = anterior; });
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    f->Previstos->SetChecked(true);
+    f->pbAplicarClick(nullptr);
+    ASSERT_EQ(Filas(*f, "Linea"), QStringList({"1", "2", "3"}));
+    const struct
+    {
+        int linea;
+        int albaranes;
+    } casos[] = {{1, 2}, {2, 1}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(f->ClientDataSet1->Locate(QStringLiteral("Linea"), c.linea, {}));
+        f->VerDetalledeCantidadEnviada1Click(nullptr);
+        EXPECT_EQ(titulos.last(), QStringLiteral("Detalle de Albaranes del Registro/Línea: 1/%1").arg(c.linea));
+        EXPECT_EQ(ventas::Filas(sentencias.last()).size(), c.albaranes) << c.linea;
+    }
+    // The forecast line asks for every line of the order; the firm line for its own.
+    EXPECT_FALSE(sentencias.value(0).contains(QStringLiteral("LineaRegistro")));
+    EXPECT_TRUE(sentencias.value(1).contains(QStringLiteral("LineaRegistro = 2")));
 }
 
 TEST_F(DetallePedidos, FinishingChosenRowsFromTheGrid)

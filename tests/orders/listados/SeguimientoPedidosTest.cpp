@@ -8,12 +8,14 @@
 
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <orders/listados/Pedisped.h>
 #include <orders/listados/SeguimientoPedidos.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Canvas.h>
+#include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
@@ -231,6 +233,66 @@ TEST_F(SeguimientoPedidos, TheFormFollowsTheLineAndPaintsWithoutAsking)
     f->resize(1500, 900);
     f->grab();
     EXPECT_EQ(mensajes.Textos(), QStringList());
+}
+
+TEST_F(SeguimientoPedidos, OperationsAndInternalUnitsCarryWhatTheirPartsReport)
+{
+    Empresa("INSERT INTO CODIGOOP (Codigo, Descripcion) VALUES ('OP', 'Cortar')");
+    Operacion(5, QStringLiteral("A-001"), 1);
+    Empresa("INSERT INTO PARTE (NumeroOrden, NumeroSecuencia, GradoAvance, CantidadTerminada, TiempoEjecucion) "
+            "VALUES (5, 1, '1', 2, 1.5), (5, 1, '3', 3, 2), (5, 2, '3', 9, 9), (55, 1, '3', 9, 9)");
+    Empresa("INSERT INTO UDADINT (NumeroOrden, Unidad, CodigoOperacion, CodigoProceso, TipoOperacion, Cantidad, "
+            "Tiempo) VALUES (6, 2, 'OP', 'P2', 'Interna', 4, 8)");
+    Empresa("INSERT INTO PARTEF (NumeroOrden, Unidad, GradoAvance, CantidadRealizada, Tiempo) VALUES "
+            "(6, 2, '2', 1, 3), (6, 2, '0', 2, 4), (6, 1, '3', 9, 9)");
+    const struct
+    {
+        TSentenciaSeguimiento sentencia;
+        QString fila;
+    } casos[] = {{SentenciaOperacionesOrden(5), QStringLiteral("Cortar|Soldadura|5|3.5|3")},
+                 {SentenciaUnidadesInternas(6), QStringLiteral("Cortar|Pintura|3|7|2")},
+                 {SentenciaUnidadesInternas(-1), QString()}};
+    for (const auto &c : casos) {
+        QStringList filas;
+        for (const QVariantMap &f : ventas::Filas(c.sentencia.Sentencia)) {
+            QStringList valores;
+            for (const char *campo : {"DescripcionOperacion", "DescripcionProceso", "CantidadRealizada",
+                                      "TiempoEjecucionReal", "GradoAvance"})
+                valores << f.value(QLatin1String(campo)).toString();
+            filas << valores.join(u'|');
+        }
+        EXPECT_EQ(filas.join(u'/'), c.fila) << c.sentencia.Sentencia.toStdString();
+    }
+}
+
+TEST_F(SeguimientoPedidos, TheGoToOrderButtonStandsOnTheCurrentLine)
+{
+    for (int numero : {12, 13})
+        PedidoCompleto(numero);
+    Empresa("UPDATE LPEDIDO SET Fecha = '2026-03-01', FechaEntrega = NULL");
+    auto *item = dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("SeguimientodePedidosdeCliente1")));
+    ASSERT_TRUE(item);
+    item->Click();
+    auto *f = dynamic_cast<TfPEDISPED *>(principal->Instancia(QStringLiteral("fPEDISPED")));
+    ASSERT_TRUE(f);
+    f->EditHastaFEntrega->SetText({});
+    f->resize(1500, 900);
+    f->pbAplicarClick(f);
+    ASSERT_EQ(f->LPedido->RecordCount(), 2);
+    // The application leaves the slot column current, so the button shows on the line as it is painted.
+    const TColumn *actual = f->GridPedidos->Columns().Items(f->GridPedidos->SelectedIndex());
+    ASSERT_TRUE(actual);
+    EXPECT_TRUE(actual->FieldName().isEmpty());
+    f->grab();
+    ASSERT_FALSE(f->pbIrA_Pedido->isHidden());
+    const QRect primera = f->pbIrA_Pedido->geometry();
+    EXPECT_TRUE(f->GridPedidos->rect().contains(primera));
+    f->LPedido->Next();
+    f->grab();
+    const QRect segunda = f->pbIrA_Pedido->geometry();
+    EXPECT_EQ(segunda.left(), primera.left());
+    EXPECT_EQ(segunda.size(), primera.size());
+    EXPECT_EQ(segunda.top(), primera.top() + primera.height() + 1) << "one row lower (the grid line between)";
 }
 
 namespace {
