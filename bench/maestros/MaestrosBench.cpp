@@ -15,6 +15,7 @@
 // the master shows drawn by hand: its menu, its table opened with the form,
 // the titles and rows of a grid and the navigator's ten buttons painted on two
 // plain widgets, and a scroll bar: about the least a master can cost.
+#include <bench/support/ContadorPintura.h>
 #include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -203,18 +204,6 @@ public:
     }
 };
 
-// Counts the paint events the opened form gets.
-class ContadorPintura : public QObject
-{
-public:
-    int Pinturas = 0;
-    bool eventFilter(QObject *, QEvent *Evento) override
-    {
-        Pinturas += Evento->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 // Opens the form as the menu does and lets the event loop show and paint it,
 // as the program does. Null when the form was not painted.
 std::optional<double> Abrir(const QString &NombreForm, QSize *Tamano = nullptr)
@@ -222,7 +211,7 @@ std::optional<double> Abrir(const QString &NombreForm, QSize *Tamano = nullptr)
     const auto inicio = std::chrono::steady_clock::now();
     TForm *form = nullptr;
     LlamarPrograma(ClaseFormRegistrada(NombreForm), form, NombreForm);
-    ContadorPintura contador;
+    bench::ContadorPintura contador;
     form->installEventFilter(&contador);
     QCoreApplication::processEvents();
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
