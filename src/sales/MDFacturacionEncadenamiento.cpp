@@ -4,18 +4,25 @@
 // in their chain, so the signature and the record name the right predecessor.
 #include "MDFacturacion.h"
 
+#include "EmpresasCadena.h"
 #include "GanchosTributarios.h"
 #include "SentenciasVentas.h"
 
+#include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/DatabaseError.h>
+#include <platform/os/Clock.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
 
 #include <QHash>
+#include <QSet>
+
+#include <optional>
 
 namespace qvn {
 
@@ -94,51 +101,163 @@ QList<QPair<qint64, qint64>> BloquesCadena(int CodigoSerie, const QString &Funci
     return bloques;
 }
 
-QDateTime Momento(const QVariantMap &Factura)
+QDateTime Momento(const QVariant &Fecha, const QVariant &Hora)
 {
-    return QDateTime(Factura.value(QStringLiteral("Fecha")).toDateTime().date(),
-                     Factura.value(QStringLiteral("Hora")).toDateTime().time());
+    return QDateTime(Fecha.toDateTime().date(), Hora.toDateTime().time());
+}
+
+// An invoice that may precede another: its number and moment of issue.
+struct TCandidata
+{
+    int Numero;
+    QDateTime Momento;
+};
+
+// A candidate from the columns NumeroFactura, Fecha and Hora of a row.
+TCandidata Candidata(const sql::Statement &Fila)
+{
+    return {Fila.Value(0).toInt(), Momento(Fila.Value(1), Fila.Value(2))};
+}
+
+// How the chain is looked for: which invoices count, and from when the
+// chain shared by several companies is read.
+struct TCadena
+{
+    bool SoloFirmadas; // TicketBAI outside its simulation
+    QDate DesdeEntreEmpresas;
+};
+
+// Whether A was issued after B; of two issued at once the higher number counts as later.
+bool Posterior(const TCandidata &A, const TCandidata &B)
+{
+    return A.Momento > B.Momento || (A.Momento == B.Momento && A.Numero > B.Numero);
+}
+
+// The latest of Candidatas not later than Limite; 0 when none.
+int Ultima(const QList<TCandidata> &Candidatas, const QDateTime &Limite)
+{
+    const TCandidata *ultima = nullptr;
+    for (const TCandidata &candidata : Candidatas)
+        if (candidata.Momento <= Limite && (!ultima || Posterior(candidata, *ultima)))
+            ultima = &candidata;
+    return ultima ? ultima->Numero : 0;
+}
+
+// The predecessor among the invoices of every company in Empresas: each
+// company's invoices from Cadena.DesdeEntreEmpresas up to now, latest first,
+// the first one of a chained series by its own company's series and not yet
+// followed by an invoice of any of them. A company without a database or
+// invoices yet has nothing to offer; any other failure to read one raises
+// SqlError, as a link to the wrong predecessor would be worse.
+int UltimaEntreEmpresas(int NumeroFactura, const QList<int> &Empresas, const TCadena &Cadena)
+{
+    const QDateTime ahora =
+        Fila(QStringLiteral("SELECT GETDATE() AS Ahora")).value(QStringLiteral("Ahora")).toDateTime();
+    const QDateTime desde(Cadena.DesdeEntreEmpresas, QTime(0, 0));
+    struct TBase
+    {
+        std::shared_ptr<sql::Connection> Conexion;
+        QVariantList Propia; // the new invoice is the active company's own, not yet anyone's predecessor
+    };
+    QList<TBase> bases;
+    QSet<int> seguidas;
+    for (const int empresa : Empresas) {
+        const QString base = DatabaseNameEmpresa(empresa);
+        std::shared_ptr<sql::Connection> conexion;
+        try {
+            // The active company's is a twin of its connection, inside the invoice's unit of work.
+            conexion = sql::Engine::Instance().Open(base);
+        } catch (const sql::SqlError &error) {
+            if (error.kind() != sql::SqlError::Kind::MissingObject)
+                throw;
+        }
+        if (!conexion || !ExisteTabla(QStringLiteral("FACTURA"), u'?' + base))
+            continue;
+        bases.append({conexion, {NumeroFactura, empresa == SesionAplicacion.CodigoEmpresa ? 1 : 0}});
+        auto enlaces = conexion->Prepare(QStringLiteral(
+            "SELECT NumeroFacturaAnterior FROM FACTURA WHERE NumeroFacturaAnterior IS NOT NULL AND Fecha >= ? AND "
+            "NOT (NumeroFactura = ? AND ? = 1)"));
+        const QVariantList valores = QVariantList{desde} + bases.last().Propia;
+        for (int i = 0; i < valores.size(); ++i)
+            enlaces->Bind(i, valores[i]);
+        enlaces->Execute();
+        while (enlaces->Next())
+            seguidas.insert(enlaces->Value(0).toInt());
+    }
+    std::optional<TCandidata> ultima;
+    for (const TBase &base : bases) {
+        QHash<qint64, QString> funciones;
+        auto series = base.Conexion->Prepare(QStringLiteral("SELECT Codigo, Funcion FROM SERIE"));
+        series->Execute();
+        while (series->Next())
+            funciones.insert(series->Value(0).toLongLong(), series->Value(1).toString());
+        auto consulta = base.Conexion->Prepare(
+            QStringLiteral("SELECT NumeroFactura, Fecha, Hora FROM FACTURA WHERE Fecha >= ? AND Fecha < ? AND NOT "
+                           "(NumeroFactura = ? AND ? = 1)") +
+            (Cadena.SoloFirmadas ? QStringLiteral(" AND FirmaFactura <> ''") : QString()) +
+            QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, NumeroFactura DESC"));
+        const QVariantList valores = QVariantList{desde, QDateTime(ahora.date().addDays(1), QTime(0, 0))} + base.Propia;
+        for (int i = 0; i < valores.size(); ++i)
+            consulta->Bind(i, valores[i]);
+        consulta->Execute();
+        auto serie = base.Conexion->Prepare(QStringLiteral("SELECT dbo.fnZembro_GetSerie(?, 'Facturas')"));
+        // Latest first: this company's first invoice that may precede is its best.
+        while (consulta->Next()) {
+            const TCandidata candidata = Candidata(*consulta);
+            if (candidata.Momento > ahora || seguidas.contains(candidata.Numero))
+                continue;
+            serie->Bind(0, candidata.Numero);
+            serie->Execute();
+            const auto funcion = serie->Next() ? funciones.constFind(serie->Value(0).toLongLong()) : funciones.cend();
+            if (funcion == funciones.cend() || !funcion->startsWith(u"Facturas") || FueraDeCadena(*funcion) ||
+                *funcion == Autoencadenadas)
+                continue;
+            if (!ultima || Posterior(candidata, *ultima))
+                ultima = candidata;
+            break;
+        }
+    }
+    return ultima ? ultima->Numero : 0;
 }
 
 // The invoice's predecessor in its chain written to NumeroFacturaAnterior
 // (NULL when none): the latest issued, not later than it, that no other
-// invoice follows yet; of two issued at once the higher number. SqlError on failure.
-void Enlazar(int NumeroFactura, bool SoloFirmadas)
+// invoice follows yet; of two issued at once the higher number. A company
+// that shares its chain with others (EMPRESA.Comportamiento) looks at theirs
+// too, except for a series chained alone. SqlError on failure.
+void Enlazar(int NumeroFactura, const TCadena &Cadena)
 {
     const int serie = int(ModuloDatos->GetSerie(NumeroFactura, QStringLiteral("Facturas")));
     const QString funcion = ModuloDatos->GetFuncionSerie(serie);
     if (FueraDeCadena(funcion))
         return;
-    const QVariantMap nueva =
-        Fila(QStringLiteral("SELECT Fecha, Hora FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura});
-    if (nueva.isEmpty())
+    QList<TCandidata> propia;
+    Recorrer(QStringLiteral("SELECT NumeroFactura, Fecha, Hora FROM FACTURA WHERE NumeroFactura = ?"), {NumeroFactura},
+             [&propia](const sql::Statement &F) { propia << Candidata(F); });
+    if (propia.isEmpty())
         return;
-    const QDateTime momento = Momento(nueva);
-    QStringList rangos;
-    QVariantList valores{NumeroFactura, NumeroFactura, QDateTime(momento.date().addDays(1), QTime(0, 0))};
-    for (const auto &[desde, hasta] : BloquesCadena(serie, funcion)) {
-        rangos << QStringLiteral("F.NumeroFactura BETWEEN ? AND ?");
-        valores << desde << hasta;
-    }
-    if (rangos.isEmpty())
-        rangos << QStringLiteral("1 = 0");
+    const TCandidata &nueva = propia.first();
+    const QList<int> empresas = funcion == Autoencadenadas ? QList<int>() : EmpresasMismoComportamiento();
     int anterior = 0;
-    QDateTime momentoAnterior;
-    for (const QVariantMap &candidata :
-         Filas(QStringLiteral("SELECT F.NumeroFactura, F.Fecha, F.Hora FROM FACTURA F WHERE F.NumeroFactura <> ? AND "
-                              "NOT EXISTS (SELECT 1 FROM FACTURA P WHERE P.NumeroFacturaAnterior = F.NumeroFactura "
-                              "AND P.NumeroFactura <> ?) AND F.Fecha < ? AND (") +
-                   rangos.join(QStringLiteral(" OR ")) + u')' +
-                   (SoloFirmadas ? QStringLiteral(" AND F.FirmaFactura <> ''") : QString()),
-               valores)) {
-        const QDateTime cuando = Momento(candidata);
-        const int numero = candidata.value(QStringLiteral("NumeroFactura")).toInt();
-        if (cuando > momento)
-            continue;
-        if (anterior == 0 || cuando > momentoAnterior || (cuando == momentoAnterior && numero > anterior)) {
-            anterior = numero;
-            momentoAnterior = cuando;
+    if (!empresas.isEmpty()) {
+        anterior = UltimaEntreEmpresas(NumeroFactura, empresas, Cadena);
+    } else {
+        QStringList rangos;
+        QVariantList valores{NumeroFactura, NumeroFactura, QDateTime(nueva.Momento.date().addDays(1), QTime(0, 0))};
+        for (const auto &[desde, hasta] : BloquesCadena(serie, funcion)) {
+            rangos << QStringLiteral("F.NumeroFactura BETWEEN ? AND ?");
+            valores << desde << hasta;
         }
+        if (rangos.isEmpty())
+            rangos << QStringLiteral("1 = 0");
+        QList<TCandidata> candidatas;
+        Recorrer(QStringLiteral("SELECT F.NumeroFactura, F.Fecha, F.Hora FROM FACTURA F WHERE F.NumeroFactura <> ? "
+                                "AND NOT EXISTS (SELECT 1 FROM FACTURA P WHERE P.NumeroFacturaAnterior = "
+                                "F.NumeroFactura AND P.NumeroFactura <> ?) AND F.Fecha < ? AND (") +
+                     rangos.join(QStringLiteral(" OR ")) + u')' +
+                     (Cadena.SoloFirmadas ? QStringLiteral(" AND F.FirmaFactura <> ''") : QString()),
+                 valores, [&candidatas](const sql::Statement &F) { candidatas << Candidata(F); });
+        anterior = Ultima(candidatas, nueva.Momento);
     }
     Ejecutar(QStringLiteral("UPDATE FACTURA SET NumeroFacturaAnterior = ? WHERE NumeroFactura = ?"),
              {anterior == 0 ? QVariant() : QVariant(anterior), NumeroFactura});
@@ -210,9 +329,13 @@ QString TMDFacturacion::InsertarFacturaTributaria(TCanalTributario Canal, int Co
     if ((Canal == TCanalTributario::TicketBAI ? regimenes.TieneTicketBAI : regimenes.TieneSDH) == u"SI") {
         // Without its link the invoice would be signed or recorded out of its
         // chain. TicketBAI chains signed invoices only (any in its simulation).
+        TCadena cadena{Canal == TCanalTributario::TicketBAI &&
+                           !ParametrosAplicacion.ModoDemo.contains(QLatin1String("TicketBAIDemo")),
+                       QDate(2025, 7, 29)};
+        if (Canal == TCanalTributario::TicketBAI)
+            cadena.DesdeEntreEmpresas = QDate(Clock::Now().date().year() == 2020 ? 2020 : 2021, 1, 1);
         try {
-            Enlazar(numero, Canal == TCanalTributario::TicketBAI &&
-                                !ParametrosAplicacion.ModoDemo.contains(QLatin1String("TicketBAIDemo")));
+            Enlazar(numero, cadena);
         } catch (const sql::SqlError &error) {
             return QStringLiteral("Error: No se ha podido encadenar la factura ") + QString::number(numero) +
                    QStringLiteral(": ") + error.text();

@@ -13,6 +13,7 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/sql/SqlEngine.h>
+#include <sales/EmpresasCadena.h>
 #include <sales/SentenciasVentas.h>
 
 #include <QDir>
@@ -223,7 +224,7 @@ QVariantMap TMDTicketBAI::PrepararConsultaEncadenamiento(int NumeroFactura, int 
     QString serie, numero;
     try {
         if (NumeroFacturaAnterior != 0) {
-            for (const int codigo : tributario::EmpresasMismoComportamiento()) {
+            for (const int codigo : EmpresasMismoComportamiento()) {
                 const QString base = DatabaseNameEmpresa(codigo);
                 const QVariantMap anterior =
                     Fila(QStringLiteral("SELECT NumeroFactura, Fecha, FirmaFactura, NumeroFacturaAuxiliar, "

@@ -1,12 +1,9 @@
 #include "ValoresTributarios.h"
 
-#include <genew/core/ServicioSQL.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
-#include <genew/db/QVNConexiones.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/ModuloDatosComandos.h>
-#include <genew/modulo/SesionAplicacion.h>
 #include <platform/os/Clock.h>
 #include <platform/sql/SqlEngine.h>
 #include <sales/SentenciasVentas.h>
@@ -84,30 +81,6 @@ bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos)
 QString DatoEmpresaContable(int NumeroFactura, const QString &Dato)
 {
     return ValorParametro(Dato, GetDatosEmpresaContable(*ModuloDatos, NumeroFactura));
-}
-
-QList<int> EmpresasMismoComportamiento()
-{
-    const auto primera = [](const QString &Respuesta) {
-        return Respuesta.startsWith(QLatin1String("Error")) ? QString()
-                                                            : Respuesta.section(QStringLiteral("\r\n"), 0, 0);
-    };
-    const QString comportamiento =
-        primera(EjecutarSentenciaSQL(QStringLiteral("SELECT Comportamiento FROM EMPRESA WHERE Codigo = ") +
-                                         ValorSQL(SesionAplicacion.CodigoEmpresa),
-                                     ConexionDatabaseGeneral, QStringLiteral("Silenciosa")))
-            .trimmed();
-    QList<int> empresas;
-    if (comportamiento.isEmpty())
-        return empresas;
-    const QString filas = EjecutarSentenciaSQL(QStringLiteral("SELECT Codigo FROM EMPRESA WHERE Comportamiento = ") +
-                                                   ValorSQL(comportamiento),
-                                               ConexionDatabaseGeneral, QStringLiteral("Silenciosa"));
-    if (filas.startsWith(QLatin1String("Error")))
-        return empresas;
-    for (const QString &codigo : filas.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        empresas << codigo.trimmed().toInt();
-    return empresas;
 }
 
 } // namespace qvn::tributario

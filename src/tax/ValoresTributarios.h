@@ -1,8 +1,8 @@
 // What the tax writers share of an invoice's values: a date read from its
 // column (never from a text in the workstation's format), the series and
 // number as the tax documents write them, the issuing company's tax id and
-// name, the companies that share this one's tax identity, and the
-// accounting module the writers read the company's parameters from.
+// name, and the accounting module the writers read the company's parameters
+// from.
 #pragma once
 
 #include <accounting/MDContabilidad.h>
@@ -41,9 +41,6 @@ void RelacionarConLogSII(const QString &Tabla, const QString &Clave, int IdLog);
 bool EscribirArchivoPrivado(const QString &Path, const QByteArray &Datos);
 // "CIF" and "RazonSocial" of the company that books the invoice.
 QString DatoEmpresaContable(int NumeroFactura, const QString &Dato);
-// The codes of the companies whose EMPRESA.Comportamiento is the active
-// company's, in the general database's order; none when it has none.
-QList<int> EmpresasMismoComportamiento();
 // Accion run on the active company's accounting module, or on one made for
 // the call when none is active (a module used outside a company activation).
 template <typename F> auto ConContabilidad(F Accion)

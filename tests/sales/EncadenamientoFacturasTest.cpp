@@ -10,6 +10,7 @@
 
 #include "VentasFixture.h"
 
+#include <genew/core/ConexionesEmpresa.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -78,6 +79,17 @@ protected:
         Empresa(QStringLiteral("INSERT INTO FACTURA (NumeroFactura, Fecha, Hora, FirmaFactura) VALUES (?, ?, ?, "
                                "'FIRMA')"),
                 {Numero, QDateTime(QDate(2025, 3, 15), QTime(0, 0)), QDateTime(BaseDate(), QTime(9, 0))});
+    }
+    // A provisional invoice of 108.90 for customer 1 with one note line.
+    void Provisional(int Numero)
+    {
+        Empresa(QStringLiteral("INSERT INTO FACTURA2 (NumeroFactura, Fecha, CodigoCliente, CodigoFPago, CodigoMoneda, "
+                               "Cambio, TotalFactura, ImporteAnticipo, ImporteRetencionIRPF, EmpresaContable) VALUES "
+                               "(?, '2025-03-14', 1, 1, 1, 1, 108.9, 0, 0, 0)"),
+                {Numero});
+        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Importe, "
+                               "NumeroFacturaProvisional) VALUES (?, 1, 'A-001', 90, ?)"),
+                {Numero, Numero});
     }
     std::unique_ptr<TMDFacturacion> md;
 };
@@ -157,6 +169,102 @@ TEST_F(EncadenamientoFacturasTest, CadaFacturaSeEnlazaConLaUltimaEmitidaDeSuCade
     EXPECT_EQ(Contar(QStringLiteral("FACTURA WHERE NumeroFactura = 7001 AND TotalFactura = 108.9")), 1);
 }
 
+// Companies that share EMPRESA.Comportamiento share one chain: the latest
+// signed invoice of any of them, by the series of its own company, not yet
+// followed in any of them; a company of another group, one without a
+// database and a series chained alone stay out.
+TEST_F(EncadenamientoFacturasTest, LasEmpresasDelMismoComportamientoCompartenCadena)
+{
+    const auto otra = [](int Codigo) {
+        sql::Engine::Instance().CreateDatabase(DatabaseNameEmpresa(Codigo));
+        auto conexion = sql::Engine::Instance().Open(DatabaseNameEmpresa(Codigo));
+        conexion->Execute(QStringLiteral(
+            "CREATE TABLE SERIE (Codigo INT NOT NULL PRIMARY KEY, NumeroDigitos INT, Funcion VARCHAR(50)) "
+            "CREATE TABLE FACTURA (NumeroFactura INT NOT NULL PRIMARY KEY, Fecha DATETIME, Hora DATETIME, "
+            "FirmaFactura VARCHAR(200), NumeroFacturaAnterior INT) "
+            "INSERT INTO SERIE VALUES (2, 4, 'Facturas'), (7, 4, 'Facturas Proforma')"));
+        return conexion;
+    };
+    const auto norte = otra(2), sur = otra(4);
+    General(QStringLiteral("UPDATE EMPRESA SET Comportamiento = 'Norte' WHERE Codigo = 1"));
+    General(QStringLiteral("INSERT INTO EMPRESA (Codigo, Comportamiento) VALUES (2, 'Norte'), (3, 'Norte'), "
+                           "(4, 'Sur')"));
+    struct Caso
+    {
+        const char *Nombre;
+        QList<TExistente> Propias, DelNorte, DelSur;
+        int Serie;
+        int Numero;
+        const char *Anterior;
+    };
+    const QList<Caso> casos{
+        {"la más reciente del grupo", {{7001, "09:00", true, 0}}, {{2001, "09:30", true, 0}}, {}, 7, 7002, "2001"},
+        {"la propia cuando es más reciente",
+         {{7001, "09:40", true, 0}},
+         {{2001, "09:30", true, 0}},
+         {},
+         7,
+         7002,
+         "7001"},
+        {"la seguida desde otra empresa no se toma",
+         {{7001, "09:30", true, 0}},
+         {{2001, "08:00", true, 0}, {2002, "09:00", true, 7001}},
+         {},
+         7,
+         7002,
+         "2002"},
+        {"la que sigue a otra de la empresa activa la deja fuera",
+         {{7001, "09:00", true, 2001}},
+         {{2001, "09:30", true, 0}},
+         {},
+         7,
+         7002,
+         "7001"},
+        {"sin firmar no cuenta", {{7001, "09:00", true, 0}}, {{2001, "09:30", false, 0}}, {}, 7, 7002, "7001"},
+        {"su serie fuera de la cadena no cuenta, aunque aquí lo estaría",
+         {{7001, "09:00", true, 0}},
+         {{7500, "09:30", true, 0}},
+         {},
+         7,
+         7002,
+         "7001"},
+        {"otro grupo no cuenta", {{7001, "09:00", true, 0}}, {}, {{2001, "09:30", true, 0}}, 7, 7002, "7001"},
+        {"la primera del grupo", {}, {}, {{2001, "09:30", true, 0}}, 7, 7001, "NULL"},
+        {"la autoencadenada sigue en su serie",
+         {{8001, "08:00", true, 0}},
+         {{2001, "09:30", true, 0}},
+         {},
+         8,
+         8002,
+         "8001"},
+    };
+    const auto escribir = [](sql::Connection &Base, const QList<TExistente> &Facturas) {
+        Base.Execute(QStringLiteral("DELETE FROM FACTURA"));
+        for (const TExistente &e : Facturas)
+            Base.Execute(
+                QStringLiteral("INSERT INTO FACTURA (NumeroFactura, Fecha, Hora, FirmaFactura, "
+                               "NumeroFacturaAnterior) VALUES (?, ?, ?, ?, ?)"),
+                {e.Numero, QDateTime(QDate(2025, 3, 15), QTime(0, 0)),
+                 QDateTime(BaseDate(), QTime::fromString(QString::fromLatin1(e.Hora), QStringLiteral("HH:mm"))),
+                 e.Firmada ? QStringLiteral("FIRMA") : QString(), e.Anterior == 0 ? QVariant() : e.Anterior});
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        escribir(*Conexion(QStringLiteral("Database")), caso.Propias);
+        escribir(*norte, caso.DelNorte);
+        escribir(*sur, caso.DelSur);
+        EXPECT_EQ(md->GenerarFacturaTicketBAI(caso.Serie, QStringLiteral("CodigoCliente=1")),
+                  QString::number(caso.Numero));
+        EXPECT_EQ(Factura(caso.Numero), QStringLiteral("15/03/2025 10:00 ") + QString::fromLatin1(caso.Anterior));
+    }
+    // A group whose other company cannot be read fails the invoice: no link is better than a wrong one.
+    norte->Execute(QStringLiteral("DROP TABLE SERIE CREATE TABLE SERIE (Codigo INT, NumeroDigitos INT)"));
+    escribir(*Conexion(QStringLiteral("Database")), {});
+    EXPECT_TRUE(md->GenerarFacturaTicketBAI(7, QStringLiteral("CodigoCliente=1"))
+                    .startsWith(u"Error: No se ha podido encadenar la factura 7001: "));
+    EXPECT_EQ(Contar(QStringLiteral("FACTURA")), 0);
+}
+
 TEST_F(EncadenamientoFacturasTest, UnaSerieFueraDeLaCadenaTomaElNumeroYLaFechaDados)
 {
     Emitida(7001);
@@ -182,18 +290,9 @@ TEST_F(EncadenamientoFacturasTest, UnaProvisionalDefinitivaSeEnlazaYSiNoPuedeNoD
     };
     ganchos.EnviarTicketBAI = [](int, const QString &) { return QString(); };
     Emitida(7001);
-    const auto provisional = [this](int Numero) {
-        Empresa(QStringLiteral("INSERT INTO FACTURA2 (NumeroFactura, Fecha, CodigoCliente, CodigoFPago, CodigoMoneda, "
-                               "Cambio, TotalFactura, ImporteAnticipo, ImporteRetencionIRPF, EmpresaContable) VALUES "
-                               "(?, '2025-03-14', 1, 1, 1, 1, 108.9, 0, 0, 0)"),
-                {Numero});
-        Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Importe, "
-                               "NumeroFacturaProvisional) VALUES (?, 1, 'A-001', 90, ?)"),
-                {Numero, Numero});
-    };
 
     // The chain link fails: invoice, lines and receivables stay as they were.
-    provisional(7500);
+    Provisional(7500);
     EjecutarEnArchivo("CREATE TRIGGER EslabonRoto BEFORE UPDATE OF NumeroFacturaAnterior ON FACTURA BEGIN SELECT "
                       "RAISE(ABORT, 'cadena rota'); END");
     QString msg;
@@ -219,3 +318,30 @@ TEST_F(EncadenamientoFacturasTest, UnaProvisionalDefinitivaSeEnlazaYSiNoPuedeNoD
 }
 
 } // namespace
+
+// In Bizkaia an invoice made definitive is signed in its unit of work and
+// goes with the LROE return, never sent on its own.
+TEST_F(EncadenamientoFacturasTest, EnBizkaiaLaFacturaSoloSeFirma)
+{
+    General(QStringLiteral("UPDATE EMPRESA SET Configuracion = ? WHERE Codigo = 1"),
+            {EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
+             EncriptarTextoQVN(QStringLiteral("Bizkaia"))});
+    TModuloDatos::RefrescarTabla(modulo->Empresa, QStringLiteral("Apertura/Cierre"));
+    QStringList firmadas, enviadas;
+    TGanchosTributarios &ganchos = GanchosTributarios();
+    ganchos.EsSerieFacturaEncadenada = [](const QString &Funcion) { return Funcion == u"Facturas"; };
+    ganchos.FirmarTicketBAI = [&firmadas](int Numero) {
+        firmadas << QString::number(Numero);
+        return QString();
+    };
+    ganchos.EnviarTicketBAI = [&enviadas](int Numero, const QString &) {
+        enviadas << QString::number(Numero);
+        return QStringLiteral("Recibido");
+    };
+    Provisional(7500);
+    QString msg;
+    EXPECT_EQ(md->ActualizarFactura(7500, msg), 7001) << msg.toStdString();
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(firmadas, QStringList{QStringLiteral("7001")});
+    EXPECT_EQ(enviadas, QStringList());
+}

@@ -254,3 +254,37 @@ TEST_F(MDFacturacionTest, LasInstruccionesDeCadaMaestroYElUsuarioWebConSuTitular
 }
 
 } // namespace
+
+// The note lines an IN clause names, each quoted once ("12/1" and "12/2" as
+// '12/1','12/2'); blank lines dropped, a quote doubled, none as ''.
+TEST(ClausulaLineasAlbaran, CadaLineaEntreComillasUnaVez)
+{
+    EXPECT_EQ(TMDFacturacion::GetClausulaINLineasAlbaran(QStringLiteral(" 12/1\r\n\r\n12/2 \r\n")), u"'12/1','12/2'");
+    EXPECT_EQ(TMDFacturacion::GetClausulaINLineasAlbaran(QStringLiteral("1'2/1")), u"'1''2/1'");
+    EXPECT_EQ(TMDFacturacion::GetClausulaINLineasAlbaran(QString()), u"''");
+}
+
+// Orders that mix freight on the invoice with another kind leave the note's
+// header as it was; one kind alone is taken when the orders decide.
+TEST_F(MDFacturacionTest, PortesEnFacturaMezcladosConOtrosNoSeAsignan)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("PEDIDO"), QStringLiteral("CLIENTE"), QStringLiteral("LPACKING")}));
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')"));
+    Empresa(QStringLiteral("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, TipoPortes) VALUES (1, 1, 'En "
+                           "Factura'), (2, 1, 'Debidos')"));
+    Empresa(QStringLiteral("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, TipoPortes, ImportePortes) VALUES (5, "
+                           "1, 'Debidos', 7)"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, NumeroRegistro) VALUES (5, 1, "
+                           "'A-001', 1), (5, 2, 'A-001', 2)"));
+    const auto cabecera = [this] {
+        return EscalarEmpresa(QStringLiteral("SELECT TipoPortes + ' ' + CAST(CAST(ImportePortes AS INT) AS VARCHAR) "
+                                             "FROM ALBARAN WHERE NumeroAlbaran = 5"))
+            .toString();
+    };
+    EXPECT_EQ(md->AsignarEmbalajeYTransporte(5, {}), u"Portes incompatibles");
+    EXPECT_EQ(md->AsignarEmbalajeYTransporte(5, QStringLiteral("Silenciosa")), u"");
+    EXPECT_EQ(cabecera(), u"Debidos 7");
+    Empresa(QStringLiteral("UPDATE PEDIDO SET TipoPortes = 'En Factura'"));
+    EXPECT_EQ(md->AsignarEmbalajeYTransporte(5, QStringLiteral("PortesSegunPedido")), u"");
+    EXPECT_EQ(cabecera(), u"En Factura 7");
+}

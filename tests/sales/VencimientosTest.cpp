@@ -213,6 +213,46 @@ TEST_F(VencimientosFacturaTest, UnaFacturaAUnEfectoDeTreintaDias)
               QStringList({QStringLiteral("2025|1|1|14/04/2025|108.90|Remesable|1")}));
 }
 
+// Under a mandate of its own per invoice each receivable carries its SEPA
+// sequence: first, recurrent and last, or a single payment; any other kind
+// of mandate recurrent throughout.
+TEST_F(VencimientosFacturaTest, CadaCobroLlevaLaSecuenciaDeSuMandato)
+{
+    Empresa(QStringLiteral("CREATE TABLE CUENTA (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, ReferenciaMandato "
+                           "VARCHAR(35) NULL, FechaMandato DATETIME NULL, TipoAdeudo VARCHAR(30) NULL)"));
+    Empresa(QStringLiteral("UPDATE CLIENTE SET CuentaContable = '430001'"));
+    struct Caso
+    {
+        const char *TipoAdeudo;
+        int FPago;
+        QStringList Secuencias;
+    };
+    const QStringList recurrentes(3, QStringLiteral("Recurrente"));
+    for (const Caso &c :
+         {Caso{"Distintos Mandatos",
+               3,
+               {QStringLiteral("Primero"), QStringLiteral("Recurrente"), QStringLiteral("Ultimo")}},
+          Caso{"Distintos Mandatos", 1, {QStringLiteral("Pago Unico")}}, Caso{"Mismo Mandato", 3, recurrentes}}) {
+        SCOPED_TRACE(std::string(c.TipoAdeudo) + " " + std::to_string(c.FPago));
+        for (const char *tabla : {"CUENTA", "COBRO", "FACTURA"})
+            Empresa(QStringLiteral("DELETE FROM ") + QLatin1String(tabla));
+        Empresa(QStringLiteral("INSERT INTO CUENTA VALUES ('430001', 'M-1', '2024-01-01', ?)"),
+                {QLatin1String(c.TipoAdeudo)});
+        Factura(1, "300.00", c.FPago);
+        EXPECT_EQ(md->CalcularVencimientosFactura(1), u"");
+        auto consulta = Conexion(QStringLiteral("Database"))
+                            ->Prepare(QStringLiteral("SELECT TipoSecuencia, ReferenciaMandato FROM COBRO ORDER BY "
+                                                     "NumeroOrden"));
+        consulta->Execute();
+        QStringList secuencias;
+        while (consulta->Next()) {
+            secuencias << consulta->Value(0).toString();
+            EXPECT_EQ(consulta->Value(1).toString(), u"M-1");
+        }
+        EXPECT_EQ(secuencias, c.Secuencias);
+    }
+}
+
 TEST_F(VencimientosFacturaTest, LosEfectosDeUnaFacturaNegativaVanDondeLosLeenElHistoricoYLosEfectos)
 {
     // "SI": the bills module manages a negative invoice's due dates as

@@ -1,0 +1,27 @@
+#include "EmpresasCadena.h"
+
+#include "SentenciasVentas.h"
+
+#include <genew/modulo/SesionAplicacion.h>
+
+namespace qvn {
+
+QList<int> EmpresasMismoComportamiento()
+{
+    const QString comportamiento =
+        ventas::FilasGeneral(QStringLiteral("SELECT Comportamiento FROM EMPRESA WHERE Codigo = ?"),
+                             {SesionAplicacion.CodigoEmpresa})
+            .value(0)
+            .value(QStringLiteral("Comportamiento"))
+            .toString()
+            .trimmed();
+    QList<int> empresas;
+    if (comportamiento.isEmpty())
+        return empresas;
+    for (const QVariantMap &empresa : ventas::FilasGeneral(
+             QStringLiteral("SELECT Codigo FROM EMPRESA WHERE Comportamiento = ? ORDER BY Codigo"), {comportamiento}))
+        empresas << empresa.value(QStringLiteral("Codigo")).toInt();
+    return empresas;
+}
+
+} // namespace qvn
