@@ -311,6 +311,44 @@ TEST_F(GestionPedidosWeb, DetailFromADoubleClick)
     EXPECT_EQ(vacio->ShowModal(), mrCancel);
 }
 
+// A line below the customer's agreed amount shows its difference in red: 10
+// at 9.00 against the agreed net 9.50 is -5; the line without agreed terms
+// (+90) is painted in the grid's own colour.
+TEST_F(GestionPedidosWeb, ANegativeDifferenceIsPaintedRed)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("CLIEARTI"), QStringLiteral("TARIFA")}));
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, PrecioVenta, EsPrecioNeto) VALUES (1, 'D''OR', 9.5, "
+            "'SI')");
+    Empresa("UPDATE LPEDIWEB SET CodigoArticulo = 'SIN-TRATO' WHERE NumeroRegistro = 4");
+    TfPEDICWEB &F = Abrir();
+    F.Aceptados->SetChecked(true);
+    Aplicar(F);
+    const auto rojos = [&](int Cesta, double Diferencia) {
+        const QList<int> lista = Lista(F);
+        F.ClientDataSet1->SetRecNo(int(lista.indexOf(Cesta)) + 1);
+        int cuenta = -1;
+        TModalScript guion;
+        guion.Answer([&](TForm &Form) {
+            auto &D = dynamic_cast<TfPEDIIPEW &>(Form);
+            EXPECT_EQ(D.Table2->FieldByName(QStringLiteral("DiferenciaImportes"))->AsFloat(), Diferencia);
+            D.resize(2400, 600);
+            QApplication::processEvents();
+            const QImage imagen = D.DBGrid1->grab().toImage();
+            cuenta = 0;
+            for (int y = 0; y < imagen.height(); ++y)
+                for (int x = 0; x < imagen.width(); ++x) {
+                    const QColor c = imagen.pixelColor(x, y);
+                    cuenta += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+                }
+            D.Close();
+        });
+        F.DBGrid1DblClick(nullptr);
+        return cuenta;
+    };
+    EXPECT_GT(rojos(3, -5.0), 0);
+    EXPECT_EQ(rojos(4, 90.0), 0);
+}
+
 // "Solo Lectura" lists and shows but decides nothing, in the list (its own
 // program) and in the detail ("Modificación de Pedidos Web"); "Ninguno"
 // refuses the list from its menu item and the detail from the list.
