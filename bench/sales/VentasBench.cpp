@@ -38,30 +38,15 @@ using namespace qvn;
 
 namespace {
 
+using bench::Enlazar;
+using bench::Escala;
+using bench::Exacto;
 using bench::Paso;
 using bench::Preparar;
 using bench::Sql;
 
 constexpr int kRondas = 3;
 constexpr int kLineas = 5;
-
-int Escala()
-{
-    const int escala = qEnvironmentVariableIntValue("QVN_BENCH_ESCALA");
-    return escala > 0 ? escala : 1;
-}
-
-Decimal Exacto(sqlite3_stmt *Sentencia, int Columna)
-{
-    const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(Sentencia, Columna));
-    return texto ? Decimal::Parse(QString::fromLatin1(texto)).value_or(Decimal()) : Decimal();
-}
-
-void Enlazar(sqlite3_stmt *Sentencia, int Posicion, const Decimal &Valor)
-{
-    const QByteArray texto = Valor.Normalized().ToString().toLatin1();
-    sqlite3_bind_text(Sentencia, Posicion, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
-}
 
 // A company with the sales, order, warehouse and receivable tables, the
 // modules over it and a raw handle on its file.

@@ -1,10 +1,12 @@
 // The plain side of the data benchmarks: a raw SQLite handle on an engine
 // database, statements on it that stop the run with SQLite's message when
-// they fail; and both sides of a comparison run in turns, the first side
-// alternating, reported as their median times and the ratio engine / plain.
+// they fail, exact amounts read and bound as text; both sides of a comparison
+// run in turns, the first side alternating, reported as their median times
+// and the ratio engine / plain; and the divisor of a benchmark's sizes.
 #pragma once
 
 #include <bench/support/EntornoBench.h>
+#include <platform/rtl/Decimal.h>
 #include <platform/sql/Functions.h>
 #include <platform/sql/SqlEngine.h>
 
@@ -70,6 +72,27 @@ inline void Sql(sqlite3 *Base, const char *Texto)
 inline void Sql(sqlite3 *Base, const std::string &Texto)
 {
     Sql(Base, Texto.c_str());
+}
+
+// An amount column as the exact number its text holds (0 for NULL).
+inline Decimal Exacto(sqlite3_stmt *Sentencia, int Columna)
+{
+    const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(Sentencia, Columna));
+    return texto ? Decimal::Parse(QString::fromLatin1(texto)).value_or(Decimal()) : Decimal();
+}
+
+// An amount bound as its shortest text, the shape the engine's columns keep.
+inline void Enlazar(sqlite3_stmt *Sentencia, int Posicion, const Decimal &Valor)
+{
+    const QByteArray texto = Valor.Normalized().ToString().toLatin1();
+    sqlite3_bind_text(Sentencia, Posicion, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
+}
+
+// QVN_BENCH_ESCALA: what a benchmark divides its sizes by, for a quick try (1 unset).
+inline int Escala()
+{
+    const int escala = qEnvironmentVariableIntValue("QVN_BENCH_ESCALA");
+    return escala > 0 ? escala : 1;
 }
 
 // The first column of the first row as text; empty when there is none.

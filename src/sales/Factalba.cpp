@@ -434,6 +434,7 @@ void TfFACTALBA::Table1AfterPostAlbaran(TDataSet *DataSet)
         reglas_->HayQueModificarLinea = true;
         const auto fin = OnScopeExit([this] { reglas_->HayQueModificarLinea = false; });
         RegrabarLineas(TReglasAlbaran::PrimeraLineaGenerada, [] { MarcarErrorTransaccion(); });
+        reglas_->AsignarEmbalajeYTransporte();
     }
     regrabar_ = false;
     const bool hecho = FinalizarUnidad(unidadCabecera_);

@@ -152,6 +152,8 @@ void TfFACTALBA::pbDuplicarClick(TComponent *Sender)
             });
             if (!fallo.isEmpty())
                 motivo = fallo;
+            else
+                reglas_->AsignarEmbalajeYTransporte();
             hecho = motivo.isEmpty() && transaccion.Finalizar();
         } catch (const EAbort &) {
         } catch (const std::exception &e) {

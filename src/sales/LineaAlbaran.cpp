@@ -640,13 +640,9 @@ QString TReglasAlbaran::DespuesDeGrabarLinea(bool Insertada)
         if (const QString error = GenerarLineasImpuestoEcologico(); !error.isEmpty())
             return error;
 
-    // 3. Freight and weights: a reason not to reassign them is told, not a failure.
-    if (const QString motivo = MDFacturacion->AsignarEmbalajeYTransporte(
-            numero, EsImportacionPedidos && EsNuevoAlbaran ? QStringLiteral("PortesSegunPedido") : QString());
-        !motivo.isEmpty())
-        MensajeAviso(QStringLiteral("¡El tipo de portes, el peso neto y el número de bultos no han sido "
-                                    "reasignados!Motivo: ") +
-                     motivo);
+    // 3. Freight and weights, from the whole note: a re-post of every line assigns them once after the last.
+    if (!HayQueModificarLinea && !EsDuplicacionAlbaran)
+        AsignarEmbalajeYTransporte();
 
     // 4. The line's movement.
     if (movimiento) {
@@ -703,11 +699,19 @@ QString TReglasAlbaran::DespuesDeEliminarLinea()
         ModuloDatos->ValorAnteriorCampo(QStringLiteral("Linea"), DatosAnteriores2).toInt() < PrimeraLineaGenerada)
         if (const QString error = GenerarLineasImpuestoEcologico(); !error.isEmpty())
             return error;
-    if (const QString motivo = MDFacturacion->AsignarEmbalajeYTransporte(NumeroAlbaran(), {}); !motivo.isEmpty())
+    AsignarEmbalajeYTransporte();
+    return {};
+}
+
+void TReglasAlbaran::AsignarEmbalajeYTransporte()
+{
+    // A reason not to reassign them is told, not a failure.
+    if (const QString motivo = MDFacturacion->AsignarEmbalajeYTransporte(
+            NumeroAlbaran(), EsImportacionPedidos && EsNuevoAlbaran ? QStringLiteral("PortesSegunPedido") : QString());
+        !motivo.isEmpty())
         MensajeAviso(QStringLiteral("¡El tipo de portes, el peso neto y el número de bultos no han sido "
                                     "reasignados!Motivo: ") +
                      motivo);
-    return {};
 }
 
 QString TReglasAlbaran::GenerarLineasImpuestoEcologico()

@@ -70,6 +70,9 @@ public:
     QString AntesDeEliminarLinea();
     // After a deletion: the eco-tax lines and the freight; the reason of a failure, or "".
     QString DespuesDeEliminarLinea();
+    // The note's freight type, weight and packages from its lines as they
+    // stand (after a re-post of every line, once); a reason not to is told.
+    void AsignarEmbalajeYTransporte();
     // Rebuilds lines 9000 up of a "Nacional" customer's note: one per eco
     // article of its lines, quantities summed, in the eco articles' order.
     QString GenerarLineasImpuestoEcologico();

@@ -13,6 +13,7 @@
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
@@ -251,6 +252,9 @@ void TFormDocumento::GrabarDatos(TDataSet *Sender)
 
 void TFormDocumento::RegrabarLineas(int Limite, const std::function<void()> &Fallo)
 {
+    // The grid and the line's other views follow once, after the last line, not at every line and field.
+    Table2->DisableControls();
+    const auto mostrar = OnScopeExit([this] { Table2->EnableControls(); });
     Table2->First();
     while (!Table2->Eof()) {
         if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= Limite)
