@@ -1145,6 +1145,9 @@ void TFormMaestro::Cerrar1Click(TComponent *)
 void TFormMaestro::DataSource1StateChange(TComponent *)
 {
     const TDataSetState estado = Table1->State();
+    // A table opened again (a refresh) has new fields: they take the declared formats too.
+    if (estado == TDataSetState::dsBrowse)
+        AplicarFormatos();
     if (EditCodigo) {
         const bool activa = estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey;
         if (estado != TDataSetState::dsSetKey)

@@ -1,6 +1,8 @@
 // A master whose key has two parts (a customer and an article): each part's
 // edit checked on leaving it, the pair looked up on leaving the second, and
-// "Aceptar" starting the next record with the first part kept.
+// "Aceptar" starting the next record with the first part kept; a declared
+// display format kept when the table is opened again.
+#include <support/ImprimirQString.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -28,7 +30,7 @@ public:
                                    .Columna("CodigoCliente", "Código Cliente")
                                    .Columna("CodigoArticulo", "Código Artículo")
                                    .Pagina("PaginaGeneral", "General")
-                                   .Columna("Precio", "Precio"))
+                                   .Columna("Precio", "Precio", {.Formato = "#,##0.00"}))
     {}
     QList<TDBEdit *> Comprobados;
 
@@ -156,4 +158,16 @@ TEST_F(ClaveDoble, AceptarStartsTheNextRecordWithTheFirstPartKept)
     EXPECT_EQ(mensajes.Textos().join(u'|'), QStringLiteral("¡ Este registro ya existe !"));
     EXPECT_EQ(form->Table1->State(), TDataSetState::dsInsert);
     EXPECT_EQ(form->CampoClave()->AsString(), QStringLiteral("A'1"));
+}
+
+TEST_F(ClaveDoble, ADeclaredFormatStaysWhenTheTableIsReadAgain)
+{
+    const auto formato = [this] { return form->Table1->FieldByName(QStringLiteral("Precio"))->DisplayFormat(); };
+    ASSERT_EQ(formato(), QStringLiteral("#,##0.00"));
+    // A refresh closes and opens the table, whose fields are made anew.
+    TModuloDatos::RefrescarTabla(form->Table1);
+    EXPECT_EQ(formato(), QStringLiteral("#,##0.00"));
+    form->Table1->Close();
+    form->Table1->Open();
+    EXPECT_EQ(formato(), QStringLiteral("#,##0.00"));
 }
