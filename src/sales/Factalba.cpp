@@ -574,12 +574,16 @@ void TfFACTALBA::EliminarDocumentoClick(TComponent *)
             Table2->First();
             while (!Table2->IsEmpty())
                 Table2->Delete();
-            // The installation lines and DeCA documents of modules this company may not have.
+            // The installation lines and DeCA lines of modules this company may not have. A DeCA
+            // document names its notes in its lines; the document itself stays (it may carry other
+            // notes, or be registered at the service, where only its own deletion removes it).
             if (ExisteTabla(QStringLiteral("LINSTALC")))
                 ventas::Ejecutar(QStringLiteral("UPDATE LINSTALC SET NumeroAlbaran = 0 WHERE NumeroAlbaran = ?"),
                                  {numero.toInt()});
-            if (ExisteTabla(QStringLiteral("DECA")))
-                ventas::Ejecutar(QStringLiteral("DELETE FROM DECA WHERE NumeroAlbaran = ?"), {numero});
+            if (ExisteTabla(QStringLiteral("LDECA")))
+                ventas::Ejecutar(QStringLiteral("DELETE FROM LDECA WHERE TipoDocumentoAux = 'Albaran' AND "
+                                                "NumeroDocumentoAux = ?"),
+                                 {numero.toInt()});
             Table1->Delete();
             eliminado = transaccion.Finalizar();
         } catch (const EAbort &) {

@@ -370,11 +370,19 @@ TEST_F(FactalbaTest, InvoicedNotesAndLinesAreLockedAndADeletionIsWholeOrNothing)
     mensajes.Respuestas = {QStringLiteral("SI")};
     form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 3);
+    // The note leaves the DeCA document that carried it, which stays with its other lines.
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("DECA"), QStringLiteral("LDECA")}));
+    Empresa("INSERT INTO DECA (NumeroDocumento) VALUES (5)");
+    Empresa("INSERT INTO LDECA (NumeroDocumento, TipoDocumentoAux, NumeroDocumentoAux) VALUES (5, 'Albaran', 1), "
+            "(5, 'Albaran', 2), (5, 'Compras', 1)");
     mensajes.Respuestas = {QStringLiteral("SI")};
     form->EliminarDocumentoClick(nullptr);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 0);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ALBARAN").toInt(), 0);
+    EXPECT_EQ(Filas("SELECT NumeroDocumento, TipoDocumentoAux, NumeroDocumentoAux FROM LDECA ORDER BY 2, 3"),
+              (QStringList{QStringLiteral("5|Albaran|2"), QStringLiteral("5|Compras|1")}));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM DECA").toInt(), 1);
 }
 
 TEST_F(FactalbaTest, TheInvoicingButtonRefusesANoteItsSeriesCannotTake)
