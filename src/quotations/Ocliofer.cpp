@@ -12,6 +12,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <orders/AccesoEmpresa.h>
 #include <orders/MDPedidos.h>
@@ -267,8 +268,12 @@ void TfOCLIOFER::FormCreateOferta(TComponent *Sender)
     if (rutas) {
         for (TQVNTable *tabla : {Table11, Table12, Table13, Table14, Table15})
             tabla->Open();
+        TextosFechas(Table11);
         FormResizeOferta();
     }
+    // Dates never given are stored as the zero date: they show empty.
+    TextosFechas(Table1);
+    TextosFechas(Table2);
     PrepararDocumento(reglas_->CamposModificados, reglas_->ListasColumnas, [simple, rutas](const QString &Campo) {
         return (Campo == u"Version" && (!MDAlmacen || !MDAlmacen->ControlVersion())) ||
                (Campo == u"CodigoMargen" && simple) || (Campo == u"TieneRutaAuxiliar" && !rutas);

@@ -73,22 +73,6 @@ QStringList ClavesRegimenIVA(bool SDH)
          "Melilla"});
 }
 
-// The zero date stands for none: date and hour fields show nothing for it, hours only their time.
-void TextosFechas(TDataSet *Tabla)
-{
-    for (TField *campo : Tabla->FieldList()) {
-        if (campo->DataType() != TFieldType::ftDateTime)
-            continue;
-        if (campo->FieldName().startsWith(u"Hora")) {
-            campo->SetDisplayFormat(QStringLiteral("HH:MM:SS"));
-            campo->SetOnSetText(&SetTextHora);
-            campo->SetOnGetText(&GetTextHora);
-        } else {
-            campo->SetOnGetText(&GetTextFecha);
-        }
-    }
-}
-
 // A page taller than the window scrolls instead of losing its last rows.
 void PaginaDesplazable(TTabSheet *Pagina)
 {

@@ -19,12 +19,15 @@
 #include <genew/lists/Genevmem.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <genew/search/Genebusg.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/base/Exception.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
@@ -175,6 +178,12 @@ TEST_F(OclioferTest, ANewQuotationWithALine)
     EXPECT_EQ(EscalarEmpresa("SELECT CodigoArticulo FROM LOFERTA WHERE NumeroOferta = 1002").toString(),
               QStringLiteral("O'NEIL"));
     EXPECT_EQ(EscalarEmpresa("SELECT CodigoCliente FROM LOFERTA WHERE NumeroOferta = 1002").toInt(), 1);
+    // A delivery date never given is stored as the zero date and shows empty.
+    EXPECT_EQ(EscalarEmpresa("SELECT CONVERT(VARCHAR(10), FechaEntrega, 103) FROM LOFERTA WHERE NumeroOferta = 1002")
+                  .toString(),
+              QStringLiteral("30/12/1899"));
+    EXPECT_EQ(Linea("FechaEntrega")->DisplayText(), QString());
+    EXPECT_EQ(Linea("FechaEntrega")->Text(), QString());
     EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT Importe FROM LOFERTA WHERE NumeroOferta = 1002"))
                   ->Rescaled(2)
                   .ToString(),
@@ -561,6 +570,107 @@ TEST_F(OclioferTest, TheRouteGridsLookUpEditAndGuardTheirRows)
     form->Table12->Cancel();
 }
 
+// The route panel as a user sees it, for the pictures QVN_CAPTURAS asks for
+// (scripts/on-display): the window at the top left of the main one, "RA"
+// red on the line with a route, control ranges and tools as their first code
+// in grey, each page of the panel, and the search window each look-up opens.
+TEST_F(OclioferTest, PicturesOfTheRoutePanelAndItsLookUps)
+{
+    if (qEnvironmentVariable("QVN_CAPTURAS").isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    AbrirConRutas();
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("GCNTROL"), QStringLiteral("UTILLAJE"), QStringLiteral("CODIGOOP"),
+                                    QStringLiteral("PROVEEDR")}));
+    Empresa("INSERT INTO GCNTROL (Codigo, Descripcion) VALUES ('G1', 'Visual'), ('G2', 'Medida')");
+    Empresa("INSERT INTO UTILLAJE (Codigo, Descripcion) VALUES ('U1', 'Molde'), ('U2', 'Troquel')");
+    Empresa("INSERT INTO CODIGOOP (Codigo, Descripcion, CodigoProceso) VALUES ('OP1', 'Corte a medida', 'C1')");
+    Empresa("INSERT INTO PROVEEDR (Codigo, Nombre) VALUES (7, 'Talleres Siete')");
+    CrearFormulariosBusqueda();
+    TModuloDatos::Ganchos().SeleccionOpciones = [](const QString &, const QStringList &) {
+        return QStringLiteral("Horas");
+    };
+    const auto fin = OnScopeExit([] { TModuloDatos::Ganchos().SeleccionOpciones = nullptr; });
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+    ASSERT_FALSE(form->Table11->IsEmpty());
+    for (int numero : {10, 20}) {
+        form->Table12->Append();
+        form->Table12->FieldByName(QStringLiteral("CodigoProceso"))->SetAsString(QStringLiteral("C1"));
+        form->Table12->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral("Corte"));
+        form->Table12->FieldByName(QStringLiteral("Precio"))->SetAsInteger(40);
+        form->Table12->FieldByName(QStringLiteral("TiempoEjecucionPrev"))->SetAsString(QStringLiteral("0.5"));
+        form->Table12->FieldByName(QStringLiteral("CodigoGama"))->SetAsString(QStringLiteral("G1\nG2"));
+        form->Table12->FieldByName(QStringLiteral("CodigoUtillaje"))
+            ->SetAsString(QString::fromLatin1(numero == 10 ? "U1\nU2" : "U2"));
+        form->Table12->Post();
+    }
+    form->Table13->Append();
+    form->Table13->FieldByName(QStringLiteral("CodigoComponente"))->SetAsString(QStringLiteral("TORN"));
+    form->Table13->FieldByName(QStringLiteral("Cantidad"))->SetAsInteger(3);
+    form->Table13->Post();
+    form->Table14->Append();
+    form->Table14->FieldByName(QStringLiteral("NumeroOperacion"))->SetAsInteger(10);
+    form->Table14->FieldByName(QStringLiteral("CodigoProceso"))->SetAsString(QStringLiteral("C1"));
+    form->Table14->FieldByName(QStringLiteral("Precio"))->SetAsInteger(35);
+    form->Table14->Post();
+    form->Table15->Append();
+    form->Table15->FieldByName(QStringLiteral("Expresion"))->SetAsString(QStringLiteral("PrecioComponentes*10/100"));
+    form->Table15->Post();
+    form->editCantidadSimulador->SetText(QStringLiteral("10"));
+    form->pbAplicar_SimularClick(nullptr);
+    ASSERT_EQ(form->Table2->FieldByName(QStringLiteral("TieneRutaAuxiliar"))->AsString(), QStringLiteral("SI"));
+
+    QWidget *ventana = form->parentWidget() ? form->parentWidget() : form;
+    ventana->move(0, 0);
+    form->Table2->Next();
+    Columna(form->DBGridLineas, QStringLiteral("TieneRutaAuxiliar"));
+    form->Table2->First();
+    form->Table12->First();
+    for (TTabSheet *pagina : {form->PagOperaciones, form->PagComponentes, form->PagAlternativas, form->PagMargenesRuta,
+                              form->PagSimulador}) {
+        form->PageControl3->SetActivePage(pagina);
+        Captura(form->window(), (QStringLiteral("ruta-") + pagina->Name()).toLatin1().constData());
+    }
+    form->PageControl3->SetActivePage(form->PagOperaciones);
+    Columna(form->DBGrid2, QStringLiteral("CodigoGama"));
+    form->Table12->First();
+    Captura(form->window(), "ruta-gamas-utillajes");
+
+    // Each look-up's search window, closed without choosing.
+    const struct
+    {
+        TQVNDBGrid *Rejilla;
+        const char *Campo, *Tipo, *Nombre;
+    } busquedas[] = {
+        {form->DBGrid2, "CodigoGama", "Interna", "busqueda-gamas"},
+        {form->DBGrid2, "CodigoUtillaje", "Interna", "busqueda-utillajes"},
+        {form->DBGrid2, "CodigoProceso", "Interna", "busqueda-centros"},
+        {form->DBGrid2, "CodigoProceso", "Externa", "busqueda-proveedores"},
+        {form->DBGrid2, "CodigoOperacion", "Interna", "busqueda-operaciones"},
+        {form->DBGrid3, "CodigoComponente", "", "busqueda-componentes"},
+    };
+    for (const auto &b : busquedas) {
+        form->PageControl3->SetActivePage(b.Rejilla == form->DBGrid3 ? form->PagComponentes : form->PagOperaciones);
+        TDataSet *tabla = b.Rejilla->DataSet();
+        if (*b.Tipo) {
+            tabla->Edit();
+            tabla->FieldByName(QStringLiteral("TipoOperacion"))->SetAsString(QString::fromLatin1(b.Tipo));
+        }
+        Columna(b.Rejilla, QString::fromLatin1(b.Campo));
+        TModalScript guion;
+        guion.Answer([&b](TForm &Busqueda) {
+            auto *dialogo = dynamic_cast<TfGENEBUSG *>(&Busqueda);
+            ASSERT_NE(dialogo, nullptr) << b.Nombre;
+            dialogo->pbBuscar->Click();
+            Captura(dialogo, b.Nombre);
+            dialogo->pbCancelar->Click();
+        });
+        b.Rejilla->OnDblClick()(b.Rejilla);
+        EXPECT_EQ(guion.Pending(), 0) << b.Nombre;
+        tabla->Cancel();
+    }
+}
+
 // The exchange platform: refused without the whole account, nothing sent on
 // the question's default, and the platform's answer told once asked to send.
 TEST_F(OclioferTest, TheQuotationGoesToTheExchangePlatformOnlyWithItsAccount)
@@ -669,6 +779,8 @@ TEST_F(OclioferTest, VisitsAreEnteredAndQueried)
               Clock::Today());
     Captura(consulta->window(), "consulta-visitas");
     consulta->pbAccederA_IntroduccionVisitaClick(nullptr);
+    if (QWidget *marco = entrada->parentWidget())
+        marco->move(0, 0);
     Captura(entrada->window(), "introduccion-visitas");
     EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("NumeroVisita"))->AsInteger(), 2);
     // "Imprimir el informe" opens the listing on this visit.

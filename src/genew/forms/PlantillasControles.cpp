@@ -247,6 +247,21 @@ void SetTextHora(TField *Sender, const QString &Text)
     Sender->SetAsString(hora);
 }
 
+void TextosFechas(TDataSet *Tabla)
+{
+    for (TField *campo : Tabla->FieldList()) {
+        if (campo->DataType() != TFieldType::ftDateTime)
+            continue;
+        if (campo->FieldName().startsWith(u"Hora")) {
+            campo->SetDisplayFormat(QStringLiteral("HH:MM:SS"));
+            campo->SetOnSetText(&SetTextHora);
+            campo->SetOnGetText(&GetTextHora);
+        } else {
+            campo->SetOnGetText(&GetTextFecha);
+        }
+    }
+}
+
 void CambiarEstadoDBEdit(TComponent *Sender, const QString &NuevoEstado)
 {
     const bool desactivar = NuevoEstado == u"Desactivado";

@@ -10,6 +10,7 @@
 
 namespace qvn {
 class TComponent;
+class TDataSet;
 class TDBGrid;
 class TField;
 } // namespace qvn
@@ -53,6 +54,9 @@ void ReasignaSoloLectura(TComponent *Componente);
 void GetTextFecha(TField *Sender, QString &Text, bool DisplayText);
 void GetTextHora(TField *Sender, QString &Text, bool DisplayText);
 void SetTextHora(TField *Sender, const QString &Text);
+// Those handlers on every date-time field of the open Tabla (an hour field's
+// name starts with "Hora"): the stored zero date, an empty one, shows nothing.
+void TextosFechas(TDataSet *Tabla);
 
 // "Desactivado": a plain or data-aware edit becomes read-only, with the
 // button-face colour and out of the tab chain; "Activado" undoes it. Other
