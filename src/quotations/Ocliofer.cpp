@@ -1,7 +1,6 @@
 #include "Ocliofer.h"
 
 #include "Oclimodu.h"
-#include "PedidoDesdeOferta.h"
 
 #include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -14,8 +13,6 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <orders/AccesoEmpresa.h>
-#include <orders/MDPedidos.h>
 #include <orders/entrada/ReglasPedido.h>
 #include <platform/base/Exception.h>
 #include <platform/data/DatabaseError.h>
@@ -394,65 +391,6 @@ void TfOCLIOFER::pbRechazar_DenegarLineasClick(TComponent *)
     TModuloDatos::RefrescarTabla(Table1);
     Table2->Refresh();
     MostrarTotales();
-}
-
-void TfOCLIOFER::LanzarPedidoYOdenesClick(TComponent *)
-{
-    if (Editando(Table1) || Editando(Table2) || Table2->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿Está seguro de querer lanzar el pedido y las órdenes de fabricación de las "
-                                       "líneas seleccionadas?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
-        return;
-    const int numero = CampoClave()->AsInteger();
-    const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
-    if (LineaConPedido(numero, {linea}) != 0) {
-        MensajeAviso(QStringLiteral("La línea ") + QString::number(linea) +
-                     QStringLiteral(" ya tiene pedido asociado."));
-        return;
-    }
-    for (const auto &[respuesta, pregunta] :
-         {std::pair{&CopiarDescAmpliadaArticulo, "¿Desea copiar la descripción ampliada de las líneas de la oferta al "
-                                                 "artículo correspondiente?"},
-          std::pair{&CopiarDocumentacionElectronicaAlPedido,
-                    "¿Desea copiar la documentación electrónica de la oferta al pedido?"}})
-        if (respuesta->isEmpty()) {
-            QString elegida;
-            MensajeConfirmacion(QString::fromUtf8(pregunta), QStringLiteral("NO"), elegida);
-            *respuesta = elegida == u"SI" ? QStringLiteral("SI") : QStringLiteral("NO");
-        }
-    int serie = -1;
-    if (MDPedidos) {
-        TModuloDatos::RefrescarTabla(MDPedidos->Parametros);
-        const TField *series =
-            MDPedidos->Parametros->Active() ? MDPedidos->Parametros->FindField(QStringLiteral("Series")) : nullptr;
-        if (series && series->AsString().trimmed() == u"SI") {
-            QString codigo = ValorEmpresa(QStringLiteral("SELECT MIN(Codigo) FROM SERIE")).toString();
-            MensajePedirTexto(QStringLiteral("Introduzca la Serie por Defecto:"), codigo);
-            serie = codigo.trimmed().toInt();
-        }
-    }
-    const TPedidoDesdeOferta pedido =
-        GenerarPedidoDesdeOferta(numero, {linea}, serie,
-                                 {.DescripcionAmpliadaArticulo = CopiarDescAmpliadaArticulo == u"SI",
-                                  .DocumentacionElectronica = CopiarDocumentacionElectronicaAlPedido == u"SI"});
-    if (pedido.NumeroRegistro == 0)
-        MensajeAviso(pedido.Motivo);
-    else if (Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString().trimmed().isEmpty())
-        MensajeAviso(QStringLiteral("¡La línea del pedido debe contener un artículo!"));
-    else {
-        const int primera =
-            ValorEmpresa(QStringLiteral("SELECT Linea FROM LPEDIDO WHERE NumeroRegistro = ? AND LineaOferta = ?"),
-                         {pedido.NumeroRegistro, linea})
-                .toInt();
-        const auto &lanzar = TMDOfertas::Ganchos().LanzarOrdenFabricacion;
-        if ((lanzar ? lanzar(pedido.NumeroRegistro, primera) : 0) == 0)
-            MensajeAviso(QStringLiteral("No ha sido posible lanzar la Orden de Fabricación de la Línea ") +
-                         QString::number(linea));
-    }
-    Table2->Refresh();
 }
 
 void TfOCLIOFER::Table1AfterPostOferta(TDataSet *DataSet)

@@ -118,14 +118,25 @@ public:
     void pbExportar2_RutaAuxiliarClick(TComponent *Sender);
     // The quotation as a document (OclioferDocumentos.cpp): copied or revised
     // into a new one, its listing preset to it, mailed as a PDF, the history
-    // of its revisions.
+    // of its revisions, its attached Word document deleted, its lines' route
+    // documents listed, and headings for the observations of the documents
+    // made from it.
     TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbVer_HistorialRevisionesOferta = nullptr;
+                 *pbVer_HistorialRevisionesOferta = nullptr, *pbBorrar_DocumentoWord = nullptr,
+                 *pbImprimir2_DocumentosRutasAuxiliares = nullptr;
+    TPopupMenu *PopupMenuObservaciones = nullptr;
     void pbDuplicarClick(TComponent *Sender);
     void CrearBarraDocumento();
     void pbImprimirClick(TComponent *Sender);
     void pbMailing_EnviarEMailClick(TComponent *Sender);
     void pbVer_HistorialRevisionesOfertaClick(TComponent *Sender);
+    void pbBorrar_DocumentoWordClick(TComponent *Sender);
+    void pbImprimir2_DocumentosRutasAuxiliaresClick(TComponent *Sender);
+    // The route-document listing ("fPRODLDRA") opened modally with its ranges
+    // of documents, articles and routes, which it takes when it has them.
+    void ListadoRutasDocumentos(const QString &DesdeDocumento, const QString &HastaDocumento,
+                                const QString &DesdeArticulo, const QString &HastaArticulo, const QString &DesdeRuta,
+                                const QString &HastaRuta);
     // Exchange platform and window (OclioferVentana.cpp).
     void pbEnviar_GNEClick(TComponent *Sender);
     void ActivarDesactivarlaSeleccinMltipledeLneas1Click(TComponent *Sender);
@@ -138,9 +149,14 @@ public:
     // of work (joining an open one); refused while a failed one is open.
     void EliminarDocumentoClick(TComponent *Sender) override;
     void pbRechazar_DenegarLineasClick(TComponent *Sender);
-    // The current line becomes a customer order line (its quotation line
-    // "Aceptada") and its manufacturing order is launched.
+    // The lines selected in the grid (the current one when none is) become
+    // one customer order (each quotation line "Aceptada"), and a
+    // manufacturing order is launched for each (OclioferProduccion.cpp).
     void LanzarPedidoYOdenesClick(TComponent *Sender);
+    // The line numbers of the grid's selection in the order chosen; the current line without one.
+    QList<int> LineasSeleccionadas();
+    // The quotation line's route made its article's production route, then its order launched.
+    void LanzarOrdenFabricacionLinea(int NumeroRegistro, int NumeroOferta, int Linea);
     void Table1AfterPostOferta(TDataSet *DataSet);
     // Insert frees the current line's number for a new line; the other keys as every document's.
     void DBGrid1KeyDownOferta(TComponent *Sender, Word &Key, TShiftState Shift);

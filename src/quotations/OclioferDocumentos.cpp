@@ -1,10 +1,13 @@
 // The quotation form's document commands: a new quotation copied or revised
 // from the current one, the document listing opened on it, the quotation
-// mailed as its PDF, and the quotations query on the chain of its revisions.
+// mailed as its PDF, the quotations query on the chain of its revisions, its
+// attached Word document deleted, the documents of its lines' routes listed,
+// and headings for the observations of the documents made from it.
 #include "DocumentoOferta.h"
 #include "Oclimodu.h"
 #include "Ocliofer.h"
 #include "RevisionOferta.h"
+#include "RutasAuxiliares.h"
 
 #include <genew/core/Transacciones.h>
 #include <genew/data/FuncionesValores.h>
@@ -14,11 +17,16 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/AccesoEmpresa.h>
+#include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+#include <sales/DocumentoWordAdjunto.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -48,6 +56,42 @@ void TfOCLIOFER::CrearBarraDocumento()
     pbVer_HistorialRevisionesOferta =
         boton("pbVer_HistorialRevisionesOferta", "Revisiones", "Ver el historial de revisiones de la oferta", 80,
               &TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick);
+    pbBorrar_DocumentoWord = boton("pbBorrar_DocumentoWord", "Eliminar Word", "Eliminar el documento Word adjunto", 96,
+                                   &TfOCLIOFER::pbBorrar_DocumentoWordClick);
+    pbImprimir2_DocumentosRutasAuxiliares =
+        boton("pbImprimir2_DocumentosRutasAuxiliares", "Rutas Auxiliares",
+              "Emitir los documentos de las Rutas Auxiliares de Documento de la Oferta (o Línea)", 110,
+              &TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick);
+
+    // The observations' headings, one item each, on the memo's pop-up menu.
+    const struct
+    {
+        const char *Nombre, *Titulo, *Etiqueta;
+    } encabezados[] = {
+        {"InsertarObservacionesDeOferta", "Insertar Observaciones de Oferta", "Observaciones de Oferta="},
+        {"InsertarObservacionesDePedido", "Insertar Observaciones de &Pedido", "Observaciones de Pedido="},
+        {"InsertarObservacionesDeAlbaran", "Insertar Observaciones de &Albarán", "Observaciones de Albarán="},
+        {"InsertarObservacionesDeFactura", "Insertar Observaciones de &Factura", "Observaciones de Factura="},
+        {"InsertarObservacionesDeListaEmpaque", "Insertar Observaciones de Lista de &Empaque",
+         "Observaciones de Lista de Empaque="},
+        {"InsertarObservacionesDeTalonTransporte", "Insertar Observaciones de &Talón de Transporte",
+         "Observaciones de Talón de Transporte="},
+    };
+    PopupMenuObservaciones = Add<TPopupMenu>(QStringLiteral("PopupMenuObservaciones"));
+    for (const auto &e : encabezados)
+        PopupMenuObservaciones->Add(Add<TMenuItem>(QString::fromLatin1(e.Nombre), [&](TMenuItem &m) {
+            m.SetCaption(QString::fromUtf8(e.Titulo));
+            m.SetOnClick(
+                [this, etiqueta = QString::fromUtf8(e.Etiqueta)](TComponent *) { InsertarObservaciones(etiqueta); });
+        }));
+    if (auto *memo = dynamic_cast<TDBMemo *>(FindComponent(QStringLiteral("MemoObservaciones")))) {
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(memo, &QWidget::customContextMenuRequested, memo, [this, memo](const QPoint &punto) {
+            const QPoint global = memo->mapToGlobal(punto);
+            PopupMenuObservaciones->SetPopupComponent(memo);
+            PopupMenuObservaciones->Popup(global.x(), global.y());
+        });
+    }
 }
 
 void TfOCLIOFER::pbDuplicarClick(TComponent *)
@@ -162,6 +206,50 @@ void TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick(TComponent *)
 {
     if (!Table1->IsEmpty() && MDOfertas)
         MDOfertas->VerHistorialRevisionesOferta(CampoClave()->AsInteger(), QStringLiteral("Tag1"));
+}
+
+void TfOCLIOFER::pbBorrar_DocumentoWordClick(TComponent *)
+{
+    if (Table1->Active() && !Table1->IsEmpty())
+        EliminarDocumentoWordAdjunto(Table1->TableName(), CampoClave()->Value());
+}
+
+void TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick(TComponent *)
+{
+    if (Table1->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Desea emitir las Rutas Auxiliares de Documento de toda la oferta actual?"),
+                        QStringLiteral("NO"), respuesta);
+    const int numero = CampoClave()->AsInteger();
+    const bool toda = respuesta == u"SI" || Table2->IsEmpty();
+    const int linea = Table2->IsEmpty() ? 0 : Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
+    ListadoRutasDocumentos(DocumentoLineaOferta(numero, toda ? 0 : linea),
+                           DocumentoLineaOferta(numero, toda ? 9999 : linea), QString(), QString(30, u'z'), QString(),
+                           QString(10, u'z'));
+}
+
+void TfOCLIOFER::ListadoRutasDocumentos(const QString &DesdeDocumento, const QString &HastaDocumento,
+                                        const QString &DesdeArticulo, const QString &HastaArticulo,
+                                        const QString &DesdeRuta, const QString &HastaRuta)
+{
+    // The listing belongs to production: the launcher answers for it.
+    const TFormClass clase = ClaseFormRegistrada(QStringLiteral("fPRODLDRA"));
+    if (!clase) {
+        MensajeInformacion(
+            QStringLiteral("¡El programa Listado de Rutas Auxiliares de Documentos no está disponible en "
+                           "esta versión!"));
+        return;
+    }
+    TForm *listado = clase(&TApplicationRegistry::Instance());
+    const auto liberar = OnScopeExit([listado] { listado->Free(); });
+    for (const auto &[propiedad, valor] :
+         {std::pair{"DesdeDocumentoRutaAux", DesdeDocumento}, std::pair{"HastaDocumentoRutaAux", HastaDocumento},
+          std::pair{"DesdeArticuloRutaAux", DesdeArticulo}, std::pair{"HastaArticuloRutaAux", HastaArticulo},
+          std::pair{"DesdeRutaAux", DesdeRuta}, std::pair{"HastaRutaAux", HastaRuta}})
+        if (listado->HasProperty(QString::fromLatin1(propiedad)))
+            listado->WriteProperty(QString::fromLatin1(propiedad), valor);
+    listado->ShowModal();
 }
 
 } // namespace qvn

@@ -13,7 +13,6 @@
 #include <genew/db/QVNDataSource.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
-#include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -448,9 +447,10 @@ void TfOCLIOFER::pbEliminar2_RutaAuxiliarClick(TComponent *)
 
 void TfOCLIOFER::pbImprimir3Click(TComponent *)
 {
-    // The route-document listing belongs to production: the launcher answers for it.
-    TForm *listado = nullptr;
-    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fPRODLDRA")), listado, QStringLiteral("fPRODLDRA"));
+    const TClaveRuta ruta = ClaveRutaActual();
+    if (!ruta.NumeroDocumento.isEmpty())
+        ListadoRutasDocumentos(ruta.NumeroDocumento, ruta.NumeroDocumento, ruta.CodigoArticulo, ruta.CodigoArticulo,
+                               ruta.CodigoRuta, ruta.CodigoRuta);
 }
 
 void TfOCLIOFER::CopiarOperacionesyComponentes1Click(TComponent *)

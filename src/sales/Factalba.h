@@ -129,7 +129,6 @@ public:
     void EditDisponibleChange(TComponent *Sender);
     TEdit *EditDisponible = nullptr, *EditPteEnviar = nullptr, *EditPteRecibir = nullptr;
     // A tagged line ("Observaciones de Albarán=", ...) added to the observations.
-    void InsertarObservaciones(const QString &Etiqueta);
     TMenuItem *ModificarDescripcionAmpliada = nullptr, *ModificarObservaciones = nullptr,
               *ModificarDatosdeTransporte = nullptr;
     bool ModificandoDescripcionAmpliada = false, ModificandoObservaciones = false;

@@ -177,18 +177,6 @@ void TfFACTALBA::BuscarDatosEdit(TComponent *Sender)
     }
 }
 
-void TfFACTALBA::InsertarObservaciones(const QString &Etiqueta)
-{
-    try {
-        Table1->Edit();
-    } catch (const std::exception &) {
-        return;
-    }
-    TField *campo = Table1->FieldByName(QStringLiteral("Observaciones"));
-    const QString texto = campo->AsString();
-    campo->SetAsString(texto.isEmpty() || texto.endsWith(u'\n') ? texto + Etiqueta : texto + CRLF + Etiqueta);
-}
-
 void TfFACTALBA::ModificarObservacionesClick(TComponent *)
 {
     if (!AlbaranConFactura() ||

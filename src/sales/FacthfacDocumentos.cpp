@@ -5,6 +5,7 @@
 #include "Facthfac.h"
 
 #include "DocumentoFactura.h"
+#include "DocumentoWordAdjunto.h"
 #include "DocumentosAlbaran.h"
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
@@ -134,16 +135,8 @@ void TfFACTHFAC::pb_VerFirmaClick(TComponent *)
 
 void TfFACTHFAC::pbBorrar_DocumentoWordClick(TComponent *)
 {
-    if (!Table1->Active() || Table1->IsEmpty() ||
-        !Confirmado(QStringLiteral("¿Desea eliminar el documento adjunto definitivamente?")))
-        return;
-    try {
-        Ejecutar(QStringLiteral("DELETE FROM BLOBTAB WHERE NombreTabla = ? AND ClaveTabla = ? AND IdObjeto = "
-                                "'DocumentoWord'"),
-                 {Table1->TableName().section(u'.', -1), Valor("NumeroFactura")});
-    } catch (const sql::SqlError &error) {
-        MensajeAviso(QStringLiteral("Error: ") + error.text());
-    }
+    if (Table1->Active() && !Table1->IsEmpty())
+        EliminarDocumentoWordAdjunto(Table1->TableName(), Valor("NumeroFactura"));
 }
 
 } // namespace qvn

@@ -131,6 +131,36 @@ protected:
     TfOCLIOFER *form = nullptr;
 };
 
+// The route-document listing as production will have it: it takes the
+// ranges it is given and notes them when shown.
+class TfPRUEBAPRODLDRA : public TForm
+{
+public:
+    static const TMetaClass &StaticMetaClass()
+    {
+        static const TMetaClass meta = [] {
+            TMetaClass m(QStringLiteral("TfPRUEBAPRODLDRA"), &TForm::StaticMetaClass());
+            for (const char *nombre : {"DesdeDocumentoRutaAux", "HastaDocumentoRutaAux", "DesdeArticuloRutaAux",
+                                       "HastaArticuloRutaAux", "DesdeRutaAux", "HastaRutaAux"}) {
+                const QString propiedad = QString::fromLatin1(nombre);
+                m.Property(
+                    propiedad,
+                    [propiedad](const TComponent &F) {
+                        return QVariant(static_cast<const TfPRUEBAPRODLDRA &>(F).Rangos.value(propiedad));
+                    },
+                    [propiedad](TComponent &F, const QVariant &V) {
+                        static_cast<TfPRUEBAPRODLDRA &>(F).Rangos[propiedad] = V.toString();
+                    });
+            }
+            return m;
+        }();
+        return meta;
+    }
+    const TMetaClass &MetaClass() const override { return StaticMetaClass(); }
+    explicit TfPRUEBAPRODLDRA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPRODLDRA")) {}
+    QMap<QString, QString> Rangos;
+};
+
 } // namespace
 
 TEST_F(OclioferTest, ANewQuotationWithALine)
@@ -298,6 +328,58 @@ TEST_F(OclioferTest, TheCurrentLineBecomesAnOrderOnce)
     form->LanzarPedidoYOdenesClick(nullptr);
     EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("La línea 2 ya tiene pedido asociado."));
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 2);
+}
+
+// Lines selected in the grid, in the order chosen, become one order; the
+// route of a line becomes its article's production route before its
+// manufacturing order is launched, each launch told apart.
+TEST_F(OclioferTest, SelectedLinesBecomeOneOrderAndTheirRoutesProductionRoutes)
+{
+    AbrirConRutas();
+    ASSERT_TRUE(
+        ExistenciaTablasOK({QStringLiteral("PEDIDO"), QStringLiteral("PARAPEDI"), QStringLiteral("RUTA"),
+                            QStringLiteral("OPERCION"), QStringLiteral("OPERALT"), QStringLiteral("COMPONEN")}));
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+    Empresa("UPDATE RUTAAUX SET CodigoRuta = 'R1' WHERE NumeroDocumento = '1001/1'");
+    Empresa("INSERT INTO OPERAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroOperacion, TipoOperacion, "
+            "CodigoProceso, Precio) VALUES ('1001/1', 'A', 'R1', 10, 'Interna', 'C1', 40)");
+    QList<QPair<int, int>> lanzadas;
+    TMDOfertas::Ganchos().LanzarOrdenFabricacion = [&lanzadas](int Pedido, int Linea) {
+        lanzadas << qMakePair(Pedido, Linea);
+        return Linea == 1 ? 501 : 0;
+    };
+    const auto fin = OnScopeExit([] { TMDOfertas::Ganchos().LanzarOrdenFabricacion = nullptr; });
+
+    form->ActivarDesactivarlaSeleccinMltipledeLneas1Click(nullptr);
+    form->DBGridLineas->SelectRow(0, false);
+    form->DBGridLineas->SelectRow(2, true);
+    form->DBGridLineas->SelectRow(0, true);
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->LanzarPedidoYOdenesClick(nullptr);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 1);
+    const int pedido = EscalarEmpresa("SELECT NumeroRegistro FROM PEDIDO").toInt();
+    EXPECT_EQ(EscalarEmpresa("SELECT CAST(LineaOferta AS VARCHAR(9)) FROM LPEDIDO ORDER BY Linea").toString() + u'|' +
+                  EscalarEmpresa("SELECT CAST(LineaOferta AS VARCHAR(9)) FROM LPEDIDO ORDER BY Linea DESC").toString(),
+              QStringLiteral("3|1"));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LOFERTA WHERE NumeroOferta = 1001 AND Estado = 'Aceptada'").toInt(),
+              2);
+    EXPECT_EQ(lanzadas, (QList<QPair<int, int>>{{pedido, 1}, {pedido, 2}}));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("No ha sido posible lanzar la Orden de Fabricación de la Línea 1")});
+    EXPECT_EQ(EscalarEmpresa("SELECT CodigoArticulo + '|' + CodigoRuta FROM RUTA").toString(), QStringLiteral("A|R1"));
+    EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT Precio FROM OPERCION")), Decimal());
+
+    // A launched line among the chosen ones: refused, nothing written.
+    form->DBGridLineas->SelectRow(0, false);
+    form->DBGridLineas->SelectRow(1, true);
+    form->DBGridLineas->SelectRow(2, true);
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    form->LanzarPedidoYOdenesClick(nullptr);
+    EXPECT_EQ(mensajes.Textos().last(), QStringLiteral("La línea 3 ya tiene pedido asociado."));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM PEDIDO").toInt(), 1);
 }
 
 // PARAOCLI.AgregarPrecioAEspec "SI": a posted line offers its terms to the
@@ -570,6 +652,107 @@ TEST_F(OclioferTest, TheRouteGridsLookUpEditAndGuardTheirRows)
     form->Table12->Cancel();
 }
 
+// A first operation on a line without a route makes the route's header with
+// an empty code; another quotation's route copied onto a line keeps its code
+// and leaves its margins behind, and the margins are offered only to a line
+// that has none.
+TEST_F(OclioferTest, AFirstOperationMakesTheRouteAndACopyAsksForMarginsOnlyWithoutThem)
+{
+    AbrirConRutas();
+    Empresa("UPDATE PARAGENE SET ModoMargenBeneficio = 'Simple', MargenBeneficioMaterial = 5");
+    ModuloDatos->ParamGenerales->Refresh();
+    TModuloDatos::Ganchos().SeleccionOpciones = [](const QString &, const QStringList &) {
+        return QStringLiteral("Horas");
+    };
+    const auto fin = OnScopeExit([] { TModuloDatos::Ganchos().SeleccionOpciones = nullptr; });
+    form->Table12->Append();
+    form->Table12->FieldByName(QStringLiteral("CodigoProceso"))->SetAsString(QStringLiteral("C1"));
+    form->Table12->Post();
+    EXPECT_EQ(
+        EscalarEmpresa("SELECT NumeroDocumento + '|' + CodigoArticulo + '|' + CodigoRuta FROM RUTAAUX").toString(),
+        QStringLiteral("1001/1|A|"));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM OPERAUX WHERE NumeroDocumento = '1001/1'").toInt(), 1);
+
+    Empresa("INSERT INTO RUTAAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, Descripcion) VALUES ('900/1', 'A', "
+            "'R7', 'Fuente')");
+    Empresa("INSERT INTO MARGNAUX (NumeroDocumento, Linea, Expresion) VALUES ('900/1', 1, '1'), ('1001/3', 1, '2')");
+    const QString pregunta = QStringLiteral("¿Desea actualizar los márgenes de la ruta auxiliar?");
+    BusquedaGrabada busqueda;
+    busqueda.Clave = {QStringLiteral("900/1"), QStringLiteral("A"), QStringLiteral("R7")};
+    const struct
+    {
+        int Linea;
+        bool Pregunta;
+        int Margenes;
+    } casos[] = {{2, true, 3}, {3, false, 1}};
+    for (const auto &c : casos) {
+        form->Table2->First();
+        form->Table2->MoveBy(c.Linea - 1);
+        ASSERT_EQ(form->Table2->FieldByName(QStringLiteral("Linea"))->AsInteger(), c.Linea);
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI")};
+        form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+        const QString documento = QStringLiteral("1001/%1").arg(c.Linea);
+        EXPECT_EQ(
+            EscalarEmpresa("SELECT CodigoRuta + '|' + Descripcion FROM RUTAAUX WHERE NumeroDocumento = ?", {documento})
+                .toString(),
+            QStringLiteral("R7|Fuente"))
+            << c.Linea;
+        EXPECT_EQ(mensajes.Textos().contains(pregunta), c.Pregunta) << c.Linea;
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MARGNAUX WHERE NumeroDocumento = ?", {documento}).toInt(),
+                  c.Margenes)
+            << c.Linea;
+    }
+
+    // A route whose component is no article goes to no template for a user who may only read articles.
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ORDENFP")}));
+    Empresa("INSERT INTO COMPOAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, "
+            "Cantidad) VALUES ('1001/3', 'A', 'R7', 10, 'NUEVO', 1)");
+    General("INSERT INTO USUARIO (Codigo, Nombre, Categoria, ProgramasSoloLectura) VALUES ('LECTOR', 'Lector', "
+            "'Normal', 'Maestro de Artículos')");
+    const QString usuario = SesionAplicacion.CodigoUsuario;
+    SesionAplicacion.CodigoUsuario = QStringLiteral("LECTOR");
+    const auto otroUsuario = OnScopeExit([usuario] { SesionAplicacion.CodigoUsuario = usuario; });
+    mensajes.Mostrados.clear();
+    form->pbExportar2_RutaAuxiliarClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Algunos componentes no existen en el sistema y usted no "
+                                                            "tiene permisos para crear artículos.")});
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ORDENFP").toInt(), 0);
+}
+
+// The entry form as a user sees it, for the pictures QVN_CAPTURAS asks for:
+// each line state in its colour, the ecological-tax line on light green,
+// the price and amount titled with the currency, empty dates empty.
+TEST_F(OclioferTest, PictureOfTheEntryForm)
+{
+    if (qEnvironmentVariable("QVN_CAPTURAS").isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Empresa("UPDATE OFERTA SET FechaOferta = '2024-05-06', FechaValidez = '2024-06-06', FechaSolicitud = "
+            "'1899-12-30', Nombre = 'Uno', Observaciones = 'Observaciones de Pedido=Entregar por la mañana' WHERE "
+            "NumeroOferta = 1001");
+    Empresa("UPDATE LOFERTA SET Descripcion = 'Armario ' + Estado, Cantidad = 2, Precio = 10.5, Importe = 21, "
+            "PorcentajeIVA = 21, FechaEntrega = '1899-12-30' WHERE NumeroOferta = 1001");
+    Empresa("UPDATE LOFERTA SET Estado = 'Aceptada' WHERE NumeroOferta = 1001 AND Linea = 2");
+    Empresa("UPDATE LOFERTA SET Estado = 'Denegada' WHERE NumeroOferta = 1001 AND Linea = 3");
+    Empresa("INSERT INTO LOFERTA (NumeroOferta, Linea, CodigoArticulo, Descripcion, Cantidad, Precio, Importe, "
+            "PorcentajeIVA, Estado) VALUES (1001, 4, 'A', 'Armario Solicitada', 1, 5, 5, 21, 'Solicitada'), (1001, "
+            "5, 'A', 'Armario Sustituida', 1, 5, 5, 21, 'Sustituida'), (1001, 9000, '', 'Ecotasa', 6, 0.5, 3, 21, "
+            "'Ofertada')");
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIOFER")), abierto, QStringLiteral("fOCLIOFER"),
+                   QStringLiteral("Create"));
+    form = dynamic_cast<TfOCLIOFER *>(abierto);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CampoClave()->AsInteger(), 1001);
+    if (QWidget *marco = form->parentWidget())
+        marco->move(0, 0);
+    form->Table2->Last();
+    Captura(form->window(), "oferta");
+    form->PageControl1->SetActivePage(
+        dynamic_cast<TTabSheet *>(form->FindComponent(QStringLiteral("PagObservaciones"))));
+    Captura(form->window(), "oferta-observaciones");
+}
+
 // The route panel as a user sees it, for the pictures QVN_CAPTURAS asks for
 // (scripts/on-display): the window at the top left of the main one, "RA"
 // red on the line with a route, control ranges and tools as their first code
@@ -668,6 +851,97 @@ TEST_F(OclioferTest, PicturesOfTheRoutePanelAndItsLookUps)
         b.Rejilla->OnDblClick()(b.Rejilla);
         EXPECT_EQ(guion.Pending(), 0) << b.Nombre;
         tabla->Cancel();
+    }
+}
+
+// The observations' menu appends each document's heading on a line of its
+// own; the attached Word document goes only after "SI", and alone.
+TEST_F(OclioferTest, ObservationHeadingsAndTheAttachedWordDocument)
+{
+    Empresa("UPDATE OFERTA SET Observaciones = 'Entrega en obra' WHERE NumeroOferta = 1001");
+    form->Table1->Refresh();
+    ASSERT_EQ(form->CampoClave()->AsInteger(), 1001);
+    const QStringList items = {"InsertarObservacionesDeOferta",       "InsertarObservacionesDePedido",
+                               "InsertarObservacionesDeAlbaran",      "InsertarObservacionesDeFactura",
+                               "InsertarObservacionesDeListaEmpaque", "InsertarObservacionesDeTalonTransporte"};
+    for (const QString &nombre : items) {
+        auto *item = dynamic_cast<TMenuItem *>(form->FindComponent(nombre));
+        ASSERT_NE(item, nullptr) << nombre.toStdString();
+        EXPECT_GE(form->PopupMenuObservaciones->IndexOf(item), 0) << nombre.toStdString();
+        item->Click();
+    }
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    form->Table1->Post();
+    EXPECT_EQ(EscalarEmpresa("SELECT Observaciones FROM OFERTA WHERE NumeroOferta = 1001").toString().split(u'\n'),
+              (QStringList{"Entrega en obra\r", "Observaciones de Oferta=\r", "Observaciones de Pedido=\r",
+                           "Observaciones de Albarán=\r", "Observaciones de Factura=\r",
+                           "Observaciones de Lista de Empaque=\r", "Observaciones de Talón de Transporte="}));
+
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("BLOBTAB")}));
+    Empresa("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto) VALUES ('OFERTA', '1001', 'DocumentoWord'), "
+            "('OFERTA', '1001', 'Foto'), ('OFERTA', '1000', 'DocumentoWord')");
+    const auto quedan = [this] { return EscalarEmpresa("SELECT COUNT(*) FROM BLOBTAB").toInt(); };
+    for (const auto &[respuesta, filas] : {std::pair{"NO", 3}, std::pair{"SI", 2}}) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromLatin1(respuesta)};
+        form->pbBorrar_DocumentoWord->Click();
+        EXPECT_EQ(mensajes.Textos(),
+                  QStringList{QStringLiteral("¿Desea eliminar el documento adjunto definitivamente?")});
+        EXPECT_EQ(quedan(), filas) << respuesta;
+    }
+    EXPECT_EQ(
+        EscalarEmpresa("SELECT COUNT(*) FROM BLOBTAB WHERE ClaveTabla = '1001' AND IdObjeto = 'DocumentoWord'").toInt(),
+        0);
+}
+
+// The route documents of the whole quotation (lines 0 to 9999) or of the
+// current line, and the route panel's own document, reach the listing as its
+// ranges; without the listing the user is told it is not available.
+TEST_F(OclioferTest, TheRouteDocumentListingTakesItsRanges)
+{
+    AbrirConRutas();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+    ASSERT_FALSE(form->Table11->IsEmpty());
+    Empresa("UPDATE RUTAAUX SET CodigoRuta = 'R''1'");
+    TModuloDatos::RefrescarTabla(form->Table11);
+
+    mensajes.Mostrados.clear();
+    form->pbImprimir2_DocumentosRutasAuxiliares->Click();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{QStringLiteral("¡El programa Listado de Rutas Auxiliares de Documentos no está disponible en "
+                                         "esta versión!")});
+
+    RegistrarClaseForm(QStringLiteral("fPRODLDRA"), ClaseForm<TfPRUEBAPRODLDRA>());
+    const auto fin = OnScopeExit([] { RegistrarClaseForm(QStringLiteral("fPRODLDRA"), {}); });
+    const QString z30(30, u'z'), z10(10, u'z');
+    const struct
+    {
+        const char *Respuesta;
+        bool PanelRuta;
+        QStringList Rangos; // document, article and route, from and to
+    } casos[] = {
+        {"SI", false, {"1001/0", "1001/9999", "", z30, "", z10}},
+        {"NO", false, {"1001/1", "1001/1", "", z30, "", z10}},
+        {"", true, {"1001/1", "1001/1", "A", "A", "R'1", "R'1"}},
+    };
+    for (const auto &c : casos) {
+        QStringList rangos;
+        TModalScript guion;
+        guion.Answer([&rangos](TForm &Listado) {
+            auto &l = dynamic_cast<TfPRUEBAPRODLDRA &>(Listado);
+            for (const char *nombre : {"DesdeDocumentoRutaAux", "HastaDocumentoRutaAux", "DesdeArticuloRutaAux",
+                                       "HastaArticuloRutaAux", "DesdeRutaAux", "HastaRutaAux"})
+                rangos << l.Rangos.value(QString::fromLatin1(nombre));
+            l.Close();
+        });
+        mensajes.Respuestas = {QString::fromLatin1(c.Respuesta)};
+        if (c.PanelRuta)
+            form->pbImprimir3Click(nullptr);
+        else
+            form->pbImprimir2_DocumentosRutasAuxiliares->Click();
+        EXPECT_EQ(guion.Pending(), 0) << c.Respuesta;
+        EXPECT_EQ(rangos, c.Rangos) << c.Respuesta;
     }
 }
 

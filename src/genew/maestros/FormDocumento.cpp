@@ -464,4 +464,17 @@ TForm *TFormDocumento::AbrirProgramaAutorizado(const QString &Titulo, const QStr
     return form;
 }
 
+void TFormDocumento::InsertarObservaciones(const QString &Etiqueta)
+{
+    try {
+        Table1->Edit();
+    } catch (const std::exception &) {
+        return;
+    }
+    TField *campo = Table1->FieldByName(QStringLiteral("Observaciones"));
+    const QString texto = campo->AsString();
+    campo->SetAsString(texto.isEmpty() || texto.endsWith(u'\n') ? texto + Etiqueta
+                                                                : texto + QStringLiteral("\r\n") + Etiqueta);
+}
+
 } // namespace qvn

@@ -88,6 +88,10 @@ public:
                                        unsigned State) = 0;
 
     static bool Editando(const TDataSet *Tabla);
+    // A heading line ("Observaciones de Pedido=") appended to the header's
+    // observations, the header put in edit first (nothing when it cannot be):
+    // the text after "=" is meant for the document made from this one.
+    void InsertarObservaciones(const QString &Etiqueta);
     // The field of the grid's selected column; empty when none.
     QString CampoSeleccionado() const;
 
