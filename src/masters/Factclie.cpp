@@ -16,18 +16,25 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/GruposAnalisisRejilla.h>
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/PlantillasControles.h>
+#include <genew/listados/Genecpro.h>
+#include <genew/lists/Genevmem.h>
+#include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/PeticionesDialogos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <genew/servicios/ServiciosSoporte.h>
 #include <platform/base/Exception.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
+#include <quotations/Oclimodu.h>
+#include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QHash>
@@ -276,7 +283,11 @@ TfFACTCLIE::TfFACTCLIE(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearDetalles();
     CrearIndicadores();
     CrearAccesoConsultas();
+    // The customers are read again after a copy or removal: the details are ranged on the customer anew.
+    MenuGA = CrearMenuGA(*this, Table1, DBGridGA, QStringLiteral("Clientes"),
+                         [this] { DataSource1DataChangeCliente(DataSource1, nullptr); });
     SetOnCreate([this](TComponent *Sender) { FormCreateCliente(Sender); });
+    CrearCamposCalculados();
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecordCliente(DataSet); });
     // Every new customer starts on the first page (before it exists: leaving
     // a page while inserting saves).
@@ -314,6 +325,7 @@ TfFACTCLIE::TfFACTCLIE(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     });
     DataSource1->SetOnDataChange(
         [this](TDataSource *Sender, TField *Field) { DataSource1DataChangeCliente(Sender, Field); });
+
     PageControl1->SetOnChange([this](TComponent *Sender) { PageControl1Change(Sender); });
 }
 
@@ -395,6 +407,56 @@ void TfFACTCLIE::CrearControles()
     if (auto *portes = dynamic_cast<QComboBox *>(ControlCampo(QStringLiteral("TipoPortes"))))
         QObject::connect(portes, &QComboBox::textActivated, portes,
                          [this](const QString &) { EditTipoPortesChange(nullptr); });
+}
+
+void TfFACTCLIE::CrearCamposCalculados()
+{
+    new TField(this, Table1, QStringLiteral("FechaUltimaVisita"), TFieldType::ftDateTime, 0, TFieldKind::fkCalculated);
+    for (const char *riesgo : {"RiesgoCurso", "RiesgoDiferencia"})
+        new TField(this, Table1, QString::fromUtf8(riesgo), TFieldType::ftBCD, 0, TFieldKind::fkCalculated);
+    new TField(this, Table1, QStringLiteral("GrupoAnalisis1"), TFieldType::ftString, 10, TFieldKind::fkCalculated);
+    Table1->SetOnCalcFields([this](TDataSet *DataSet) { Table1CalcFields(DataSet); });
+    // The last visit is read beside the next one.
+    TControl *proxima = ControlCampo(QStringLiteral("FechaProximaVisita"));
+    const int ancho = proxima->Width() / 2 - 2;
+    Add<TDBEdit>(proxima->Widget()->parentWidget(), QStringLiteral("EditFechaUltimaVisita"),
+                 TBounds{proxima->Left(), proxima->Top(), ancho, proxima->Height()}, [this](TDBEdit &e) {
+                     e.SetDataSource(DataSource1);
+                     e.SetDataField(QStringLiteral("FechaUltimaVisita"));
+                     e.SetReadOnly(true);
+                     e.setFocusPolicy(Qt::NoFocus);
+                     e.SetColor(palette().color(QPalette::Button));
+                 });
+    proxima->SetBounds(proxima->Left() + ancho + 4, proxima->Top(), ancho, proxima->Height());
+    if (auto *etiqueta = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("LabelFechaProximaVisita"))))
+        etiqueta->SetCaption(QStringLiteral("F.Última/Próx.Visita"));
+    // The risk of each customer listed, only while the listing runs.
+    Item(QStringLiteral("ListadoProgramable1"))->SetOnClick([this](TComponent *Sender) {
+        EsListadoProgramable = true;
+        const auto fin = OnScopeExit([this] { EsListadoProgramable = false; });
+        ListadoProgramable1Click(Sender);
+    });
+}
+
+void TfFACTCLIE::Table1CalcFields(TDataSet *)
+{
+    const int codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger();
+    if (MDOfertas)
+        if (const TDateTime visita = MDOfertas->FechaUltimaVisita(codigo); !visita.IsEmpty())
+            Table1->FieldByName(QStringLiteral("FechaUltimaVisita"))->SetAsDateTime(visita.ToQDateTime());
+    Table1->FieldByName(QStringLiteral("GrupoAnalisis1"))
+        ->SetAsString(PrimerValor(ConexionDatabase,
+                                  QStringLiteral("SELECT TOP 1 GrupoAnalisis FROM GRANTAB WHERE NombreTabla = ? "
+                                                 "AND ClaveTabla = ? ORDER BY GrupoAnalisis"),
+                                  {QStringLiteral("CLIENTE"), QString::number(codigo)}));
+    if (!EsListadoProgramable || !MDFacturacion || !fGENECPRO || !fGENECPRO->LBSeleccionado)
+        return;
+    const QStringList columnas = fGENECPRO->LBSeleccionado->Items();
+    if (!columnas.contains(u"RiesgoCurso") && !columnas.contains(u"RiesgoDiferencia"))
+        return;
+    const Decimal riesgo = MDFacturacion->RiesgoEnCurso(codigo);
+    Table1->FieldByName(QStringLiteral("RiesgoCurso"))->SetAsBCD(riesgo);
+    Table1->FieldByName(QStringLiteral("RiesgoDiferencia"))->SetAsBCD(DiferenciaRiesgoCliente(riesgo));
 }
 
 QString TfFACTCLIE::Valor(const char *Campo) const
@@ -844,6 +906,139 @@ void TfFACTCLIE::CrearDetalles()
         if (Recibo->State() != TDataSetState::dsBrowse && !ValidarLineaRecibo())
             Abort();
     });
+    DBGridDirAlternativa->SetOnColExit([this](TComponent *Sender) { DBGridDirAlternativaColExit(Sender); });
+    DBGridDirAlternativa->SetOnDblClick([this](TComponent *Sender) { DBGridDirAlternativaDblClick(Sender); });
+    DBGridRecibos->SetOnDblClick([this](TComponent *Sender) { DBGridRecibosDblClick(Sender); });
+    DBGridRecibos->SetOnEditButtonClick([this](TComponent *Sender) { DBGridRecibosEditButtonClick(Sender); });
+    DBGridRecibos->SetOnDrawColumnCell(
+        [this](TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
+            DBGridRecibosDrawColumnCell(Sender, Rect, DataCol, Column, State);
+        });
+    DBGridRecibos->SetOnEnter([this](TComponent *Sender) { DBGridRecibosEnter(Sender); });
+    DBGridRecibos->SetOnKeyDown(
+        [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGridRecibosKeyDown(Sender, Key, Shift); });
+    for (int i = 0; i < DBGridRecibos->Columns().Count(); ++i)
+        if (TColumn *columna = DBGridRecibos->Columns().Items(i); columna->FieldName() == u"DescripcionAmpliada")
+            columna->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+}
+
+namespace {
+
+// The row of a detail grid put into edit as a double click does; false when it refused.
+bool EditarFila(TDataSet *Tabla)
+{
+    if (Tabla->State() != TDataSetState::dsBrowse)
+        return true;
+    try {
+        Tabla->Edit();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+// The first key value of the row chosen in the search of a table, into a field; false when none was chosen.
+bool BuscarEnCampo(const QString &NombreTabla, TField *Campo)
+{
+    IBusquedaDatos *busqueda = BusquedaDatos();
+    const QVariant elegido = busqueda ? busqueda->BuscarDatoFiltrado(NombreTabla, 0, QString(), {}) : QVariant();
+    if (elegido.isNull() || elegido.toStringList().isEmpty())
+        return false;
+    Campo->SetAsString(elegido.toStringList().first());
+    return true;
+}
+
+} // namespace
+
+void TfFACTCLIE::DBGridDirAlternativaColExit(TComponent *)
+{
+    const TField *columna = DBGridDirAlternativa->SelectedField();
+    if (DirAlternativa->State() == TDataSetState::dsBrowse || !columna || columna->FieldName() != u"CodigoPais")
+        return;
+    const QString pais = columna->AsString();
+    if (pais.isEmpty())
+        return;
+    if (ModuloDatos && !ModuloDatos->ExisteRegistroSinTabla(QStringLiteral("PAIS"), pais)) {
+        MensajeAviso(QStringLiteral("No existe el Código de País"));
+        Abort();
+    }
+    TField *nombre = DirAlternativa->FieldByName(QStringLiteral("Pais"));
+    if (DirAlternativa->State() == TDataSetState::dsInsert || nombre->AsString().isEmpty())
+        nombre->SetAsString(
+            PrimerValor(ConexionDatabase, QStringLiteral("SELECT Nombre FROM PAIS WHERE Codigo = ?"), {pais}));
+}
+
+void TfFACTCLIE::DBGridDirAlternativaDblClick(TComponent *)
+{
+    if (!EditarFila(DirAlternativa))
+        return;
+    if (TField *columna = DBGridDirAlternativa->SelectedField(); columna && columna->FieldName() == u"CodigoPais")
+        BuscarEnCampo(QStringLiteral("PAIS"), columna);
+}
+
+void TfFACTCLIE::DBGridRecibosDblClick(TComponent *)
+{
+    if (!EditarFila(Recibo))
+        return;
+    if (TField *columna = DBGridRecibos->SelectedField(); columna && columna->FieldName() == u"CodigoArticulo")
+        BuscarEnCampo(QStringLiteral("ARTICULO"), columna);
+}
+
+void TfFACTCLIE::DBGridRecibosEditButtonClick(TComponent *)
+{
+    if (!EditarFila(Recibo))
+        return;
+    TField *ampliada = Recibo->FieldByName(QStringLiteral("DescripcionAmpliada"));
+    ampliada->SetAsString(VisualizarAsignarCampoTexto(
+        Recibo,
+        QStringLiteral("Artículo ") + Recibo->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() +
+            QStringLiteral(" - Descripción Ampliada"),
+        QStringLiteral("DescripcionAmpliada")));
+}
+
+void TfFACTCLIE::DBGridRecibosDrawColumnCell(TComponent *, const QRect &Rect, int, TColumn *Column, TGridDrawState)
+{
+    if (!Column || Column->FieldName() != u"DescripcionAmpliada")
+        return;
+    TCanvas &canvas = DBGridRecibos->Canvas();
+    canvas.FillRect(Rect);
+    canvas.TextOut(Rect.left(), Rect.top() + 2, QStringLiteral(" ..."));
+}
+
+void TfFACTCLIE::DBGridRecibosEnter(TComponent *)
+{
+    if (Table1->State() == TDataSetState::dsEdit || Table1->State() == TDataSetState::dsInsert) {
+        GrabarDatos();
+        if (Table1->State() != TDataSetState::dsBrowse)
+            return;
+        DBGridRecibos->SetFocus();
+        DBGridRecibos->SetSelectedIndex(0);
+    }
+    if (Recibo->Active() && Recibo->State() == TDataSetState::dsBrowse && Recibo->IsEmpty()) {
+        try {
+            Recibo->Append();
+        } catch (const std::exception &) {
+            // The grid stays empty; the user adds a line with the Down key.
+        }
+    }
+}
+
+void TfFACTCLIE::DBGridRecibosKeyDown(TComponent *, Word &Key, TShiftState Shift)
+{
+    if (Key != vk::VK_DELETE || Shift != TShiftState(ssCtrl))
+        return;
+    Key = 0;
+    if (Recibo->State() != TDataSetState::dsBrowse || Recibo->IsEmpty())
+        return;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
+    if (respuesta != u"SI")
+        return;
+    try {
+        Recibo->Delete();
+    } catch (const std::exception &) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
+    }
 }
 
 void TfFACTCLIE::DirAlternativaNewRecord(TDataSet *)
@@ -1140,6 +1335,10 @@ void TfFACTCLIE::pbIrA_AbrirPaginaWebClick(TComponent *)
 // The searches of the bank branch and the country, the account's of the pattern.
 void TfFACTCLIE::BuscarDatosEdit(TComponent *Sender)
 {
+    if (Sender == DBGridRecibos) {
+        DBGridRecibosDblClick(Sender);
+        return;
+    }
     try {
         Table1->Edit();
     } catch (const std::exception &) {

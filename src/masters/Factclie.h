@@ -13,6 +13,8 @@
 #include "ReglasClientes.h"
 
 #include <genew/maestros/FormMaestro.h>
+#include <platform/rtl/Decimal.h>
+#include <platform/ui/DBGrids.h>
 
 #include <QVariant>
 #include <memory>
@@ -34,6 +36,8 @@ public:
     TSpeedButton *pbCalcular_IBAN = nullptr, *pbDocumentacionElectronica = nullptr, *pbIrA_AbrirPaginaWeb = nullptr;
     TComboBox *EditClaveIdPaisResidencia = nullptr;
     TPopupMenu *PopupMenuAvisos = nullptr;
+    // The analysis groups' menu: multiple selection, copy to and removal from other customers.
+    TPopupMenu *MenuGA = nullptr;
     // The customer's detail rows: alternative addresses, due-date
     // exceptions, periodic receipts and administrative centres.
     TQVNTable *DirAlternativa = nullptr, *Vencimiento = nullptr, *Recibo = nullptr, *CentroAdministrativo = nullptr;
@@ -43,9 +47,14 @@ public:
     QStringList CamposModificados;
     // The record as it was when its edit began (the ledger account's change test).
     QVariant DatosAnteriores;
+    // True while the programmable listing runs: only then is the risk computed with each customer.
+    bool EsListadoProgramable = false;
 
     void FormCreateCliente(TComponent *Sender);
     void Table1NewRecordCliente(TDataSet *DataSet);
+    // The columns read with each customer and never stored: the last visit,
+    // the first analysis group and, for the programmable listing, the risk.
+    void Table1CalcFields(TDataSet *DataSet);
     // Every rule for the control left (nullptr: all of them, before a post);
     // false when one refused the record. Each rule shows its own message.
     bool ValidarCliente(TComponent *Control);
@@ -66,8 +75,22 @@ public:
     void pbIrA_AbrirPaginaWebClick(TComponent *Sender);
     void DirAlternativaNewRecord(TDataSet *DataSet);
     void DirAlternativaBeforePost(TDataSet *DataSet);
+    void DBGridDirAlternativaColExit(TComponent *Sender);
+    // The country search of the address's country column.
+    void DBGridDirAlternativaDblClick(TComponent *Sender);
     void ReciboNewRecord(TDataSet *DataSet);
     void ReciboBeforePost(TDataSet *DataSet);
+    // The article search of the line's article column (double click and F2).
+    void DBGridRecibosDblClick(TComponent *Sender);
+    // The line's extended description in the text editor.
+    void DBGridRecibosEditButtonClick(TComponent *Sender);
+    // The extended description shows " ..." only, never its text.
+    void DBGridRecibosDrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                                     TGridDrawState State);
+    // The customer is saved before its lines; an empty grid starts its first line.
+    void DBGridRecibosEnter(TComponent *Sender);
+    // Ctrl+Delete deletes the line after the question.
+    void DBGridRecibosKeyDown(TComponent *Sender, Word &Key, TShiftState Shift);
     // The line's amount once its quantity, price or discounts changed.
     void CalculoLineaRecibo();
 
@@ -117,6 +140,9 @@ private:
     void CrearDetalles();
     void CrearIndicadores();
     void CrearAccesoConsultas();
+    void CrearCamposCalculados();
+    // The customer's limit (the default one when it has none) less its risk.
+    Decimal DiferenciaRiesgoCliente(const Decimal &Riesgo) const;
     // The detail rows this window stored under a new customer that is abandoned.
     void Table1BeforeCancelCliente();
     bool ValidarLineaRecibo();

@@ -308,10 +308,15 @@ void TfFACTCLIE::CalcularIndicadores(const QString &Modo)
         const auto cerrar = progreso("Calculo Riesgos");
         const Decimal riesgo = MDFacturacion->RiesgoEnCurso(int(codigo));
         EditRiesgoCurso->SetCaption(importe(riesgo));
-        EditRiesgoDiferencia->SetCaption(importe(DiferenciaRiesgo(
-            ventas::Importe(Table1->FieldByName(QStringLiteral("LimiteRiesgo"))->Value()),
-            ventas::Importe(MDFacturacion->Parametro(QStringLiteral("LimiteRiesgoPorDefecto"))), riesgo)));
+        EditRiesgoDiferencia->SetCaption(importe(DiferenciaRiesgoCliente(riesgo)));
     }
+}
+
+Decimal TfFACTCLIE::DiferenciaRiesgoCliente(const Decimal &Riesgo) const
+{
+    return DiferenciaRiesgo(ventas::Importe(Table1->FieldByName(QStringLiteral("LimiteRiesgo"))->Value()),
+                            ventas::Importe(MDFacturacion->Parametro(QStringLiteral("LimiteRiesgoPorDefecto"))),
+                            Riesgo);
 }
 
 void TfFACTCLIE::pbVer_DesgloseRiesgoEnCursoClick(TComponent *)

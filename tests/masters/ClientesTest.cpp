@@ -12,6 +12,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/lists/Genevmem.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/Factclie.h>
@@ -22,11 +23,17 @@
 #include <platform/base/Exception.h>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
+#include <platform/ui/Menus.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
+#include <platform/ui/VirtualKeys.h>
+#include <support/datos/BusquedaGrabada.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -789,4 +796,293 @@ TEST_F(Clientes, AReceiptLineTakesItsArticlesTextsAndVATAndItsAmount)
         EXPECT_EQ(campo("Importe")->AsBCD(), Decimal::FromString(QString::fromUtf8(c.importe))) << c.cantidad;
     }
     form->Recibo->Cancel();
+}
+
+namespace {
+
+// The grid's column of a field, selected.
+void Columna(TDBGrid *Grid, const char *Campo)
+{
+    for (int i = 0; i < Grid->Columns().Count(); ++i)
+        if (Grid->Columns().Items(i)->FieldName() == QString::fromUtf8(Campo))
+            Grid->SetSelectedIndex(i);
+}
+
+// The picture of a cell of the grid as shown (Fila among the rows shown, the column by its title).
+QImage Celda(TDBGrid *Grid, int Fila, const QString &Titulo)
+{
+    QTableView *vista = Grid->View();
+    for (int c = 0; c < vista->model()->columnCount(); ++c)
+        if (vista->model()->headerData(c, Qt::Horizontal).toString() == Titulo) {
+            const QRect rect = vista->visualRect(vista->model()->index(Fila, c));
+            return vista->viewport()->grab(rect).toImage();
+        }
+    return {};
+}
+
+} // namespace
+
+// The receipt lines' grid: the article searched by double click and F2, the
+// extended description edited through its "..." button and never shown,
+// Ctrl+Delete after its question, an empty grid entered starts line 1.
+TEST_F(Clientes, TheReceiptGridSearchesTheArticleAndEditsTheExtendedDescription)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'Cliente')"));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARAFACT"), QStringLiteral("ARTICULO")}));
+    for (const char *articulo : {"A", "B", "A-001", "B-002"})
+        Empresa(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES (?, 'Artículo')"),
+                {QString::fromUtf8(articulo)});
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (58, 'Sin recibos')"));
+    Empresa(QStringLiteral("INSERT INTO RECIBO (CodigoCliente, Linea, CodigoArticulo, DescripcionAmpliada, "
+                           "Periodicidad) VALUES (57, 1, 'A', 'Un texto largo que no se ve', 'Mensual')"));
+    Empresa(QStringLiteral("INSERT INTO RECIBO (CodigoCliente, Linea, CodigoArticulo, Periodicidad) "
+                           "VALUES (57, 2, 'B', 'Anual')"));
+    Empresa(QStringLiteral("INSERT INTO PARAFACT (IdRegistro, FacturacionPorRecibos) VALUES (1, 'SI')"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PagRecibos")));
+    form->resize(1100, 700);
+    form->Show();
+    Application().ProcessMessages();
+    TQVNTable *recibo = form->Recibo;
+    ASSERT_EQ(recibo->RecordCount(), 2);
+
+    // The extended description shows " ..." whatever it holds.
+    Columna(form->DBGridRecibos, "CodigoArticulo");
+    Application().ProcessMessages();
+    const QImage conTexto = Celda(form->DBGridRecibos, 0, QStringLiteral("..."));
+    const QImage vacia = Celda(form->DBGridRecibos, 1, QStringLiteral("..."));
+    ASSERT_FALSE(conTexto.isNull());
+    EXPECT_EQ(conTexto, vacia);
+
+    BusquedaGrabada busqueda;
+    const struct
+    {
+        bool tecla;
+        const char *elegido, *articulo;
+    } busquedas[] = {{false, "A-001", "A-001"}, {true, "B-002", "B-002"}, {false, "", "B-002"}};
+    for (const auto &b : busquedas) {
+        busqueda.Llamadas.clear();
+        busqueda.Elegido = QString::fromUtf8(b.elegido);
+        if (b.tecla)
+            form->BuscarDatosDBEdit(form->DBGridRecibos);
+        else
+            form->DBGridRecibosDblClick(form->DBGridRecibos);
+        EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("ARTICULO=")});
+        EXPECT_EQ(recibo->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(recibo->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(), QString::fromUtf8(b.articulo));
+    }
+    // Another column searches nothing.
+    Columna(form->DBGridRecibos, "Cantidad");
+    busqueda.Llamadas.clear();
+    form->DBGridRecibosDblClick(form->DBGridRecibos);
+    EXPECT_TRUE(busqueda.Llamadas.isEmpty());
+    recibo->Cancel();
+
+    QString titulo;
+    {
+        TModalScript guion;
+        guion.Answer([&](TForm &Visor) {
+            auto *memo = dynamic_cast<TfGENEVMEM *>(&Visor);
+            ASSERT_NE(memo, nullptr);
+            titulo = memo->Caption();
+            memo->DBMemo->setPlainText(QStringLiteral("Revisión trimestral"));
+            memo->Close();
+        });
+        Columna(form->DBGridRecibos, "DescripcionAmpliada");
+        form->DBGridRecibos->EditButtonClick();
+    }
+    EXPECT_EQ(titulo, QStringLiteral("Artículo A - Descripción Ampliada"));
+    recibo->Post();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT DescripcionAmpliada FROM RECIBO WHERE Linea = 1")),
+              QStringList{QStringLiteral("Revisión trimestral")});
+
+    // Ctrl+Delete asks first; "NO" keeps the line.
+    for (const char *respuesta : {"NO", "SI"}) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromUtf8(respuesta)};
+        Word tecla = vk::VK_DELETE;
+        form->DBGridRecibosKeyDown(form->DBGridRecibos, tecla, TShiftState(ssCtrl));
+        EXPECT_EQ(tecla, 0);
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+                  QStringList{QStringLiteral("¿ Está seguro de querer eliminar la linea ?")});
+    }
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM RECIBO")), QStringList{QStringLiteral("1")});
+
+    // Entering the empty grid of another customer starts its first line.
+    ASSERT_TRUE(form->Table1->FindKey({58}));
+    form->DBGridRecibosEnter(form->DBGridRecibos);
+    EXPECT_EQ(recibo->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(recibo->FieldByName(QStringLiteral("Linea"))->AsInteger(), 1);
+    EXPECT_EQ(recibo->FieldByName(QStringLiteral("Periodicidad"))->AsString(), QStringLiteral("Mensual"));
+    recibo->Cancel();
+}
+
+// The addresses' country: searched by double click, checked and named on leaving its column.
+TEST_F(Clientes, TheAddressCountryIsSearchedCheckedAndNamed)
+{
+    Empresa(QStringLiteral("INSERT INTO PAIS (Codigo, Nombre, CodigoPaisISO) VALUES ('FR', 'Francia', 'FR')"));
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'Cliente')"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    TQVNTable *direccion = form->DirAlternativa;
+    direccion->Append();
+    direccion->FieldByName(QStringLiteral("CodigoDireccion"))->SetAsString(QStringLiteral("E1"));
+    BusquedaGrabada busqueda;
+    busqueda.Elegido = QStringLiteral("FR");
+    Columna(form->DBGridDirAlternativa, "CodigoPais");
+    form->DBGridDirAlternativaDblClick(form->DBGridDirAlternativa);
+    EXPECT_EQ(busqueda.Llamadas, QStringList{QStringLiteral("PAIS=")});
+    form->DBGridDirAlternativaColExit(form->DBGridDirAlternativa);
+    EXPECT_EQ(direccion->FieldByName(QStringLiteral("Pais"))->AsString(), QStringLiteral("Francia"));
+    direccion->FieldByName(QStringLiteral("CodigoPais"))->SetAsString(QStringLiteral("XX"));
+    mensajes.Mostrados.clear();
+    EXPECT_THROW(form->DBGridDirAlternativaColExit(form->DBGridDirAlternativa), EAbort);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{QStringLiteral("No existe el Código de País")});
+    direccion->Cancel();
+}
+
+// The analysis groups' menu: multiple selection makes the grid read-only and
+// offers the selected groups to every customer of the view, or their removal.
+TEST_F(Clientes, TheAnalysisGroupMenuCopiesAndRemovesTheSelectedGroups)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("GRANTAB"), QStringLiteral("GRANALIS")}));
+    for (const int codigo : {57, 58, 59})
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (?, 'C')"), {codigo});
+    Empresa(QStringLiteral("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('NORTE', 'ZONA', "
+                           "'Norte')"));
+    Empresa(QStringLiteral("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('CLIENTE', '57', "
+                           "'NORTE')"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    ASSERT_EQ(form->DBGridGA->PopupMenu(), form->MenuGA);
+    auto *seleccion = dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("SeleccionMultipleDeGA")));
+    auto *copiar = dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("CopiarGAsAOtrosRegistros")));
+    auto *eliminar = dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("EliminarGAsEnRegistros")));
+    ASSERT_TRUE(seleccion && copiar && eliminar);
+    EXPECT_EQ(copiar->Caption(), QStringLiteral("Copiar GAs a otros Clientes"));
+    EXPECT_EQ(eliminar->Caption(), QStringLiteral("Eliminar GAs en Clientes"));
+    const auto estado = [&] {
+        return QStringList{seleccion->Caption(), copiar->Enabled() ? QStringLiteral("copiar") : QString(),
+                           eliminar->Enabled() ? QStringLiteral("eliminar") : QString(),
+                           form->DBGridGA->ReadOnly() ? QStringLiteral("lectura") : QString()}
+            .join(u'|');
+    };
+    EXPECT_EQ(estado(), QStringLiteral("&Selección Múltiple de GA (Desactivada)|||"));
+    seleccion->Click();
+    EXPECT_EQ(estado(), QStringLiteral("Selección Múltiple de GA (Activada)|copiar|eliminar|lectura"));
+    EXPECT_TRUE(form->DBGridGA->Options() & dgMultiSelect);
+
+    form->DBGridGA->SelectRow(0, true);
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO")};
+    copiar->Click();
+    const QString grupos = QStringLiteral("SELECT ClaveTabla FROM GRANTAB WHERE GrupoAnalisis = 'NORTE' ORDER BY 1");
+    EXPECT_EQ(Filas(grupos), (QStringList{QStringLiteral("57"), QStringLiteral("58"), QStringLiteral("59")}));
+    EXPECT_EQ(form->GATablas->RecordCount(), 1);
+    form->DBGridGA->SelectRow(0, true);
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO")};
+    eliminar->Click();
+    EXPECT_EQ(Filas(grupos), QStringList());
+
+    seleccion->Click();
+    EXPECT_EQ(estado(), QStringLiteral("Selección Múltiple de GA (Desactivada)|||"));
+    EXPECT_TRUE(form->DBGridGA->Options() & dgEditing);
+}
+
+namespace {
+
+// A key pressed on the form, as its key preview receives it.
+void Tecla(TForm *Form, Word Tecla)
+{
+    Form->OnKeyDown()(Form, Tecla, TShiftState());
+}
+
+} // namespace
+
+// The form from its menu item with the standard keys: F6 deletes the customer
+// with every detail row, F5 starts a new one on "General", Esc abandons it
+// with only the rows this window stored.
+TEST_F(Clientes, TheStandardKeysDeleteAddAndAbandon)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("GRANTAB")}));
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'C')"));
+    const char *const detalles[] = {
+        "INSERT INTO RECIBO (CodigoCliente, Linea, Periodicidad) VALUES (57, 1, 'Mensual')",
+        "INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion) VALUES (57, 'Envio', 'A')",
+        "INSERT INTO VENCIMTO (CodigoCliente, DesdeVencimiento) VALUES (57, '2024-08-01')",
+        "INSERT INTO CENTRO (CodigoCliente, CodigoCentro) VALUES (57, 'C1')",
+        "INSERT INTO CONTACTO (NombreTabla, CodigoTabla, CodigoContacto, Nombre) VALUES ('CLIENTE', '57', '1', 'A')",
+        "INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('CLIENTE', '57', 'NORTE')",
+    };
+    for (const char *fila : detalles)
+        Empresa(QString::fromUtf8(fila));
+    const auto cuenta = [this] {
+        QStringList filas;
+        for (const char *tabla : {"RECIBO", "DIRCCION", "VENCIMTO", "CENTRO", "CONTACTO", "GRANTAB"})
+            filas << Filas(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromUtf8(tabla));
+        return filas.join(QString());
+    };
+    ASSERT_EQ(cuenta(), QStringLiteral("111111"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    Tecla(form, vk::VK_F6);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(cuenta(), QStringLiteral("000000"));
+
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PagExpedicion")));
+    Tecla(form, vk::VK_F5);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->Pagina(QStringLiteral("PaginaGeneral")));
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Origen"))->AsString(), QStringLiteral("Nacional"));
+    Poner("Nombre", QStringLiteral("Nuevo"));
+    form->EditCodigo->setText(QStringLiteral("1"));
+    form->DirAlternativa->Append();
+    form->DirAlternativa->FieldByName(QStringLiteral("CodigoDireccion"))->SetAsString(QStringLiteral("PROPIA"));
+    form->DirAlternativa->Post();
+    Empresa(QStringLiteral("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion) VALUES (1, 'Envio', "
+                           "'AJENA')"));
+    form->pbCancelar->SetFocus();
+    Tecla(form, vk::VK_ESCAPE);
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoDireccion FROM DIRCCION")), QStringList{QStringLiteral("AJENA")});
+}
+
+// A user with "Solo Lectura" on the customer master sees the customers and changes nothing.
+TEST_F(Clientes, ReadOnlyAccessAcceptsNoChange)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'Cliente')"));
+    Empresa(QStringLiteral("INSERT INTO RECIBO (CodigoCliente, Linea, Periodicidad) VALUES (57, 1, 'Mensual')"));
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = ? WHERE Codigo = 'ADMIN'"),
+            {QStringLiteral("Maestro de Clientes")});
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    // What would change the customer is refused by its read-only tables (the
+    // refusal reaches the user as any event's error does).
+    const std::function<void()> intentos[] = {
+        [this] { Tecla(form, vk::VK_F5); },
+        [this] {
+            mensajes.Respuestas = {QStringLiteral("SI")};
+            Tecla(form, vk::VK_F6);
+        },
+        [this] { form->pbCalcular_IBANClick(nullptr); },
+        [this] { form->Table1->Edit(); },
+        [this] { form->Recibo->Edit(); },
+        [this] { form->DirAlternativa->Append(); },
+        [this] { form->DBGridRecibosEnter(form->DBGridRecibos); },
+    };
+    for (const auto &intento : intentos) {
+        try {
+            intento();
+        } catch (const std::exception &) {
+        }
+        EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(form->Recibo->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(form->DirAlternativa->State(), TDataSetState::dsBrowse);
+    }
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo, Nombre, ifnull(CodigoIBAN, '') FROM CLIENTE")),
+              QStringList{QStringLiteral("57|Cliente|")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM RECIBO")), QStringList{QStringLiteral("1")});
 }

@@ -8,13 +8,18 @@
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/ArchivosINI.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/listados/Genecpro.h>
+#include <genew/maestros/FormMaestro.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <masters/Factclie.h>
 #include <masters/IndicadoresCliente.h>
 #include <masters/RegistroMaestros.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+#include <quotations/Oclimodu.h>
 #include <sales/MDFacturacion.h>
 #include <sales/RegistroVentas.h>
 #include <support/Programas.h>
@@ -245,4 +250,62 @@ TEST_F(IndicadoresCliente, TheWebCRMAndTheDashboardGetTheCustomer)
         if (l.startsWith("Var?"))
             variables << l.trimmed();
     EXPECT_EQ(variables, (QStringList{"Var?CodigoCliente=57", "Var?CodigoCuenta=4300000057"}));
+}
+
+// The columns read with each customer: its last visit, its first analysis
+// group and, only while the programmable listing runs and lists them, its risk.
+TEST_F(IndicadoresCliente, TheComputedColumnsOfACustomer)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("VISITA"), QStringLiteral("GRANTAB")}));
+    Documentos();
+    Empresa("INSERT INTO VISITA (NumeroVisita, Fecha, CodigoCliente) VALUES (1, '2024-03-01', 57), "
+            "(2, '2024-05-10', 57), (3, '2024-06-01', 58)");
+    Empresa("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('CLIENTE', '57', 'ZB'), "
+            "('CLIENTE', '57', 'ZA'), ('CLIENTE', '5', 'AA')");
+    Empresa("UPDATE PARAFACT SET LimiteRiesgoPorDefecto = 1000");
+    if (EscalarEmpresa("SELECT COUNT(*) FROM PARAFACT").toInt() == 0)
+        Empresa("INSERT INTO PARAFACT (IdRegistro, LimiteRiesgoPorDefecto) VALUES (1, 1000)");
+    // The quotations' module reads the visits; its forms stay unregistered.
+    TMDOfertas ofertas(nullptr);
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(MDFacturacion && MDOfertas);
+    MDFacturacion->Parametros->Refresh();
+    form->Table1->Refresh();
+    const auto campo = [this](const char *Nombre) { return form->Table1->FieldByName(QString::fromUtf8(Nombre)); };
+    EXPECT_EQ(campo("FechaUltimaVisita")->AsDateTime().date(), QDate(2024, 5, 10));
+    EXPECT_EQ(campo("GrupoAnalisis1")->AsString(), QStringLiteral("ZA"));
+    EXPECT_TRUE(campo("RiesgoCurso")->IsNull());
+    ASSERT_TRUE(form->Table1->Locate(QStringLiteral("Codigo"), 58));
+    EXPECT_EQ(campo("FechaUltimaVisita")->AsDateTime().date(), QDate(2024, 6, 1));
+    EXPECT_TRUE(campo("GrupoAnalisis1")->AsString().isEmpty());
+
+    const Decimal riesgo = MDFacturacion->RiesgoEnCurso(57);
+    const auto anterior = ServiciosMaestro().ListadoProgramableTabla;
+    const auto restaurar = OnScopeExit([anterior] { ServiciosMaestro().ListadoProgramableTabla = anterior; });
+    const struct
+    {
+        QStringList columnas;
+        QString fila57;
+    } casos[] = {
+        {{QStringLiteral("Codigo"), QStringLiteral("RiesgoDiferencia")},
+         QStringLiteral("57|") + riesgo.ToString() + u'|' + (Decimal(1000) - riesgo).ToString()},
+        {{QStringLiteral("Codigo"), QStringLiteral("Nombre")}, QStringLiteral("57||")},
+    };
+    for (const auto &c : casos) {
+        QStringList filas;
+        ServiciosMaestro().ListadoProgramableTabla = [&](TQVNTable *Tabla) {
+            TfGENECPRO::Instancia().LBSeleccionado->SetItems(c.columnas);
+            for (Tabla->First(); !Tabla->Eof(); Tabla->Next())
+                filas << QStringList{Tabla->FieldByName(QStringLiteral("Codigo"))->AsString(),
+                                     Tabla->FieldByName(QStringLiteral("RiesgoCurso"))->AsString(),
+                                     Tabla->FieldByName(QStringLiteral("RiesgoDiferencia"))->AsString()}
+                             .join(u'|');
+        };
+        form->Item(QStringLiteral("ListadoProgramable1"))->Click();
+        EXPECT_EQ(filas.value(0), c.fila57);
+        EXPECT_EQ(filas.size(), 2);
+    }
+    // Outside the listing the risk is not computed.
+    form->Table1->First();
+    EXPECT_TRUE(campo("RiesgoCurso")->IsNull());
 }
