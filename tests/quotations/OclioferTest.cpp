@@ -1070,6 +1070,44 @@ TEST_F(OclioferTest, VisitsAreEnteredAndQueried)
     Captura(listado, "listado-visitas");
 }
 
+// The visit entry with the standard keys: F5 a new visit whose number is
+// checked on leaving its box, Esc leaving it, "Aceptar", F6 and "SI".
+TEST_F(OclioferTest, TheVisitFormWithTheStandardKeys)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("VISITA"), QStringLiteral("AGENTE")}));
+    Empresa("INSERT INTO AGENTE (Codigo, Nombre) VALUES (3, 'Agente Tres')");
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIVISI")), abierto, QStringLiteral("fOCLIVISI"));
+    auto *entrada = dynamic_cast<TfOCLIVISI *>(abierto);
+    ASSERT_NE(entrada, nullptr);
+    const auto tecla = [entrada](Word Tecla) { entrada->OnKeyDown()(entrada, Tecla, {}); };
+    for (const char *numero : {"0", "1000000000"}) {
+        tecla(vk::VK_F5);
+        ASSERT_EQ(entrada->Table1->State(), TDataSetState::dsInsert);
+        mensajes.Mostrados.clear();
+        entrada->EditCodigo->setText(QString::fromUtf8(numero));
+        EXPECT_THROW(entrada->CampoClaveExit(entrada->EditCodigo), EAbort) << numero;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+                  QStringList{QStringLiteral("¡ El valor debe estar entre 1 y 999999999 !")})
+            << numero;
+        tecla(vk::VK_ESCAPE);
+        EXPECT_EQ(entrada->Table1->State(), TDataSetState::dsBrowse) << numero;
+    }
+    tecla(vk::VK_F5);
+    ASSERT_EQ(entrada->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(entrada->Table1->FieldByName(QStringLiteral("NumeroVisita"))->AsInteger(), 1);
+    entrada->Table1->FieldByName(QStringLiteral("CodigoCliente"))->SetAsInteger(1);
+    entrada->Table1->FieldByName(QStringLiteral("CodigoAgente"))->SetAsInteger(3);
+    entrada->pbConformeClick(nullptr);
+    if (entrada->Table1->State() == TDataSetState::dsInsert)
+        entrada->Table1->Cancel();
+    ASSERT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM VISITA").toInt(), 1);
+    ASSERT_TRUE(entrada->Table1->FindKey({1}));
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    tecla(vk::VK_F6);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM VISITA").toInt(), 0);
+}
+
 TEST_F(OclioferTest, TheDocumentCommandsActOnTheCurrentQuotation)
 {
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("IMPRESO")}));
