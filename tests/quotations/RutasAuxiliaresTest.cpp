@@ -213,6 +213,14 @@ TEST_F(RutasAuxiliaresTest, ComponentPriceBySource)
     EXPECT_EQ(PrecioComponente(QStringLiteral("TORN"), QStringLiteral("Medio"), Decimal(1)), D("0.3"));
     EXPECT_EQ(PrecioComponente(QStringLiteral("TORN"), QString(), Decimal(1)), D("0.3"));
     EXPECT_EQ(PrecioComponente(QStringLiteral("NADA"), QStringLiteral("Standard"), Decimal(1)), Decimal());
+
+    // "Tarifa": the terms of the article's own customer, not another's.
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("CLIEARTI"), QStringLiteral("TARIFA")}));
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (7, 'Siete'), (8, 'Ocho')");
+    Empresa("UPDATE ARTICULO SET CodigoCliente = 7 WHERE Codigo = 'TORN'");
+    Empresa("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, PrecioVenta, EsPrecioNeto) VALUES "
+            "(8, 'TORN', 0.9, 'SI'), (7, 'TORN', 0.4, 'SI')");
+    EXPECT_EQ(PrecioComponente(QStringLiteral("TORN"), QStringLiteral("Tarifa"), Decimal(1)), D("0.4"));
 }
 
 TEST_F(RutasAuxiliaresTest, ImportFromProductionTakesTheLineArticleAndTheCentresRate)
