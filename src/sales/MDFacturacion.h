@@ -231,6 +231,8 @@ public:
     // of its series (a number taken meanwhile retried, at most 100 times), its
     // note lines moved over and its receivables, all in one unit of work. The
     // number, or 0 with nothing written and Msg "Error: " and the reason.
+    // The tax service's reply to the invoice sent, when it gave one, is left
+    // in Msg after "$MSGSERVICIO$" for the caller to show.
     int ActualizarFactura(int NumeroFacturaProvisional, QString &Msg);
     // Deletes a definitive invoice, unlinking its lines and deleting its
     // receivables, Intrastat entries and attachments: all or, on any error,

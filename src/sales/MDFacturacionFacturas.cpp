@@ -11,7 +11,6 @@
 #include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
-#include <genew/data/Mensajes.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/rtl/Textos.h>
@@ -160,11 +159,13 @@ int TMDFacturacion::ActualizarFactura(int NumeroFacturaProvisional, QString &Msg
             Msg = QStringLiteral("Error: ¡ La transacción no ha sido completada !. Inténtelo de nuevo.");
             return 0;
         }
-        if (ticketBAI)
-            if (const QString envio = EnviarFacturaTicketBAI(numero); !envio.isEmpty())
-                MensajeInformacion(envio);
-        if (registroSDH)
-            MostrarMsgEnviarSDH(EnviarFacturaSDH(numero));
+        // The service's reply goes back to the caller, who shows it and keeps
+        // a rejected invoice's provisional copy for review.
+        const QString envio = ticketBAI     ? EnviarFacturaTicketBAI(numero)
+                              : registroSDH ? EnviarFacturaSDH(numero)
+                                            : QString();
+        if (!envio.isEmpty())
+            Msg = QStringLiteral("$MSGSERVICIO$") + envio;
         return numero;
     } catch (const sql::SqlError &error) {
         Msg = QStringLiteral("Error: ") + error.text();

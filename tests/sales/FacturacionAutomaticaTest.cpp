@@ -549,7 +549,9 @@ TEST_F(FacturacionSDHTest, UnaProvisionalDefinitivaPasaPorElServicio)
     EXPECT_EQ(md->ActualizarFactura(7500, msg), 7001) << msg.toStdString();
     EXPECT_EQ(llamadas,
               (QStringList{QStringLiteral("Validar 7001  dentro 1"), QStringLiteral("Enviar 7001  fuera 1")}));
-    EXPECT_EQ(informes, QStringList{QStringLiteral("N.Factura 7001 Correcto|")});
+    // The service's reply goes to the caller, who shows it.
+    EXPECT_EQ(msg, QStringLiteral("$MSGSERVICIO$N.Factura 7001 Correcto|"));
+    EXPECT_EQ(informes, QStringList());
     EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroFactura = 7001")), 1);
 }
 

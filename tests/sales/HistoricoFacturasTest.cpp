@@ -14,6 +14,7 @@
 #include <sales/RectificacionFactura.h>
 
 #include <genew/core/ConexionInicial.h>
+#include <genew/data/Encriptacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
@@ -415,6 +416,74 @@ TEST_F(HistoricoFacturas, APositiveRectificationThatFailsKeepsTheReceipts)
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM COBRO").toInt(), 2);
     EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA2").toInt(), 2);
     EXPECT_FALSE(TransaccionIniciada);
+}
+
+// Under TicketBAI the rectifying invoice is made definitive and sent: the service's reply is shown, an
+// accepted invoice's provisional copy goes, and a rejected one's stays to be reviewed in provisional mode.
+TEST_F(HistoricoFacturas, ARectifyingInvoiceRejectedByTicketBAIKeepsItsProvisionalCopy)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("ALBARAN"), QStringLiteral("PARAGENE")}));
+    General("UPDATE EMPRESA SET Configuracion = ? WHERE Codigo = 1",
+            {EncriptarTextoQVN(QStringLiteral("OrganismoTributario")) + u'=' +
+             EncriptarTextoQVN(QStringLiteral("Gipuzkoa"))});
+    TModuloDatos::RefrescarTabla(ModuloDatos->Empresa, QStringLiteral("Apertura/Cierre"));
+    ASSERT_EQ(ModuloDatos->RegimenesTributarios().TieneTicketBAI, QStringLiteral("SI"));
+    Empresa("DELETE FROM PARAGENE");
+    Empresa("INSERT INTO PARAGENE (IdRegistro, RazonSocial, CIF, HuellaDigitalCertificado, HuellaDigitalCertifSII, "
+            "TipoUbicacionCertificado) VALUES (1, 'Empresa Uno', 'A58818501', 'AB12', 'CD34', 'Almacen')");
+    TModuloDatos::RefrescarTabla(ModuloDatos->ParamGenerales, QStringLiteral("Apertura/Cierre"));
+    Empresa("INSERT INTO SERIE (Codigo, Descripcion, NumeroDigitos, Funcion) VALUES (8, 'Rectificativas', 4, "
+            "'Facturas Rectificativas')");
+    Empresa("INSERT INTO FPAGO (Codigo, Descripcion, NumeroEfectos, DiasPrimero, DiasCadencia, DiasNaturales, "
+            "SituacionEfecto) VALUES (1, '30 días', 1, 30, 0, 'SI', 'Remesable')");
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, Fecha, CodigoCliente) VALUES (7, '2024-03-19', 1)");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, Importe, NumeroFactura) VALUES "
+            "(7, 1, 'A-001', 1, 90, 12)");
+    TGanchosTributarios &tributarios = GanchosTributarios();
+    const TGanchosTributarios antes = tributarios;
+    const auto restaurar = qScopeGuard([&] { tributarios = antes; });
+    QString respuesta;
+    QStringList enviados;
+    tributarios.FirmarTicketBAI = [](int) { return QString(); };
+    tributarios.EnviarTicketBAI = [&](int Numero, const QString &Accion) {
+        enviados << QString::number(Numero) + u' ' + Accion;
+        return respuesta;
+    };
+    tributarios.EsSerieFacturaEncadenada = [](const QString &) { return false; };
+    BusquedaGrabada busqueda;
+    busqueda.Elegido = QStringLiteral("8");
+    TfFACTHFAC *f = Abrir(QStringLiteral("Normal"));
+    ASSERT_NE(f, nullptr);
+    struct Caso
+    {
+        const char *Respuesta;
+        int Definitiva;
+        QStringList Mostrado;
+        int ProvisionalesQuedan;
+    };
+    const QString rechazo = QStringLiteral("La factura ha sido rechazada. Debe revisarla y repetir el proceso. "
+                                           "Motivo: \r\n\r\nN.Factura 8002 Rechazado: NIF incorrecto");
+    for (const Caso &c :
+         {Caso{"Recibido",
+               8001,
+               {QStringLiteral("N.Factura 8001 Recibido"),
+                QStringLiteral("Se ha generado la Factura Rectificativa N.8001. ¿Desea editarla en este momento?")},
+               1},
+          Caso{"Rechazado: NIF incorrecto", 8002, {rechazo}, 2}}) {
+        Empresa("UPDATE FACTURA SET NumeroFacturaRectificada = NULL");
+        ASSERT_TRUE(f->Table1->Locate(QStringLiteral("NumeroFactura"), 12));
+        respuesta = QLatin1String(c.Respuesta);
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("21/03/2024 09:00:00"), QStringLiteral("SI"), QStringLiteral("SI"),
+                               QStringLiteral("NO")};
+        f->pbGenerar_FacturaRectificativaClick(f->pbGenerar_FacturaRectificativa);
+        const QStringList mostrados = mensajes.Textos();
+        EXPECT_EQ(mostrados.mid(mostrados.size() - c.Mostrado.size()), c.Mostrado)
+            << mostrados.join(u'|').toStdString();
+        EXPECT_EQ(enviados.value(enviados.size() - 1), QString::number(c.Definitiva) + QStringLiteral(" Enviar"));
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA WHERE NumeroFactura = ?", {c.Definitiva}).toInt(), 1);
+        EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM FACTURA2").toInt(), c.ProvisionalesQuedan) << c.Respuesta;
+    }
 }
 
 // Sending again from the tabs: only a signed invoice still pending goes, a cancelled one never from "Enviar".
