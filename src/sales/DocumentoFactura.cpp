@@ -4,6 +4,7 @@
 
 #include "GanchosTributarios.h"
 #include "MDFacturacion.h"
+#include "MDObra.h"
 #include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
 
@@ -525,6 +526,9 @@ bool TDocumentoFactura::RellenarCabecera(const QVariantMap &FacturaLeida)
                  DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Vueltas"), Opc.DatosTicket))));
     PonerImporte(Temporal, QStringLiteral("Efectivo"),
                  DecimalDeDouble(TextoAFloat(ValorParametro(QStringLiteral("Efectivo"), Opc.DatosTicket))));
+    if (MDObra)
+        PonerImporte(Temporal, QStringLiteral("ImporteRetencionObra"),
+                     MDObra->ImporteRetencionFactura(int(NumeroFactura)));
     Poner(Temporal, QStringLiteral("NombreEmpresaSCRAP"), ParametroFacturacion(QStringLiteral("NombreEmpresaSCRAP")));
     Poner(Temporal, QStringLiteral("NumeroRegistroSCRAP"), ParametroFacturacion(QStringLiteral("NumeroRegistroSCRAP")));
     if (MDFacturacion && !Provisional()) {

@@ -13,6 +13,7 @@
 #include <sales/Factlfac.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/MDFacturacionExt.h>
+#include <sales/MDObra.h>
 #include <sales/Pedicped.h>
 
 namespace qvn {
@@ -40,6 +41,8 @@ void RegistrarModulosVentas()
                          [](TComponent *AOwner) -> TComponent * { return new TMDFacturacion(AOwner); });
     RegistrarModuloDatos(QStringLiteral("TMDFacturacionExt"),
                          [](TComponent *AOwner) -> TComponent * { return new TMDFacturacionExt(AOwner); });
+    RegistrarModuloDatos(QStringLiteral("TMDObra"),
+                         [](TComponent *AOwner) -> TComponent * { return new TMDObra(AOwner); });
     // The commercial irregularity search posts the movement of a line found without one.
     GanchosComercial().InsertarMovimientoAlbaran = [](const QVariantMap &DatosLinea, const QString &Opciones) {
         if (!MDFacturacion)

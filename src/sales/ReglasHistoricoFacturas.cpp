@@ -82,7 +82,7 @@ bool OfreceZuzendu(const TContextoHistorico &Contexto, const QString &SituacionT
 
 bool EsProgramaObras()
 {
-    return EsAplicacion(NombreProgramaObras);
+    return ProgramaObrasForzado ? *ProgramaObrasForzado : EsAplicacion(NombreProgramaObras);
 }
 
 bool EliminacionPermitida(bool TieneServicioTributario, const QString &EsFacturaTerceros, const QString &FuncionSerie,

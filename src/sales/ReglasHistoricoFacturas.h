@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 namespace qvn {
 
@@ -36,8 +37,10 @@ bool OfreceZuzendu(const TContextoHistorico &Contexto, const QString &SituacionT
 
 // The running program is the suite's works-management program (its
 // executable's name holds NombreProgramaObras): the works steps read its
-// invoices (FACTROB, LFACTROB). This program never is.
+// invoices (FACTROB, LFACTROB). This program never is, unless
+// ProgramaObrasForzado says otherwise (tests run the works steps so).
 inline const QString NombreProgramaObras = QStringLiteral("ZembroObras");
+inline std::optional<bool> ProgramaObrasForzado;
 bool EsProgramaObras();
 
 // Under TicketBAI or the invoice-record service only an invoice outside the
