@@ -44,6 +44,9 @@ void RegistrarModulosEDI()
                                                                              NumeroDocumento, FechaDocumento, Cultura));
     };
     plataforma.CarpetaDocumentosGaiaNet = [] { return MDOdette ? MDOdette->CarpetaDocumentosGaiaNet() : QString(); };
+    plataforma.FacturaeFactura = [](int NumeroFactura, int CodigoCliente) {
+        return MDOdette ? MDOdette->FacturaeFactura(NumeroFactura, CodigoCliente) : QString();
+    };
     plataforma.FacturaeParaCorreo = [](int NumeroFactura, int CodigoCliente, bool &EnviarCorreo) {
         EnviarCorreo = false;
         return MDOdette ? MDOdette->FacturaeParaCorreo(NumeroFactura, CodigoCliente, EnviarCorreo) : QString();
@@ -134,9 +137,10 @@ QString TMDOdette::CarpetaDocumentosGaiaNet()
     }
 }
 
-QString TMDOdette::FacturaeParaCorreo(int NumeroFactura, int CodigoCliente, bool &EnviarCorreo)
+QString TMDOdette::FacturaeCliente(int NumeroFactura, int CodigoCliente, const std::function<QString()> &SinCentros,
+                                   bool &ConCentros)
 {
-    EnviarCorreo = false;
+    ConCentros = false;
     int centros = 0;
     try {
         centros = ventas::FilaSiHayTabla(QStringLiteral("SELECT COUNT(*) AS N FROM CENTRO WHERE CodigoCliente = ?"),
@@ -149,7 +153,7 @@ QString TMDOdette::FacturaeParaCorreo(int NumeroFactura, int CodigoCliente, bool
     }
     QString archivo;
     if (centros == 0) {
-        archivo = GenerarFacturae(NumeroFactura, {}, {}, {}, {}, false, false, true);
+        archivo = SinCentros();
     } else {
         auto *dialogo = TForm::Create<TfFACTFACE>(nullptr);
         const auto liberar = OnScopeExit([dialogo] { dialogo->Free(); });
@@ -162,16 +166,36 @@ QString TMDOdette::FacturaeParaCorreo(int NumeroFactura, int CodigoCliente, bool
                                   dialogo->EditOrganoGestor->Text(), dialogo->EditUnidadTramitadora->Text(),
                                   dialogo->EditOrganoProponente->Text(), dialogo->Esquemav32->Checked(),
                                   dialogo->Esquemav321->Checked(), dialogo->Esquemav322->Checked());
-        EnviarCorreo = !archivo.isEmpty();
     }
     // A cancelled save still answers the proposed path: only a written file counts.
-    if (archivo.isEmpty() || !QFileInfo::exists(archivo)) {
-        EnviarCorreo = false;
+    if (archivo.isEmpty() || !QFileInfo::exists(archivo))
         return {};
-    }
+    ConCentros = centros != 0;
     const QFileInfo escrito(archivo);
     const QString firmado = escrito.dir().filePath(escrito.baseName() + QStringLiteral("_signed.xml"));
     return QFileInfo::exists(firmado) ? firmado : archivo;
+}
+
+QString TMDOdette::FacturaeParaCorreo(int NumeroFactura, int CodigoCliente, bool &EnviarCorreo)
+{
+    return FacturaeCliente(
+        NumeroFactura, CodigoCliente,
+        [&] { return GenerarFacturae(NumeroFactura, {}, {}, {}, {}, false, false, true); }, EnviarCorreo);
+}
+
+QString TMDOdette::FacturaeFactura(int NumeroFactura, int CodigoCliente)
+{
+    bool conCentros = false;
+    return FacturaeCliente(
+        NumeroFactura, CodigoCliente,
+        [&] {
+            QString respuesta;
+            MensajeConfirmacion(QStringLiteral("¿Quieres generar una Factura-e en versión 3.2.2?"),
+                                QStringLiteral("NO"), respuesta);
+            const bool v322 = respuesta == u"SI";
+            return GenerarFacturae(NumeroFactura, {}, {}, {}, {}, false, !v322, v322);
+        },
+        conCentros);
 }
 
 } // namespace qvn

@@ -65,7 +65,20 @@ public:
     // confirms them (nothing when cancelled), else schema 3.2.2 without
     // centres and no mail; its signed copy when one was written.
     QString FacturaeParaCorreo(int NumeroFactura, int CodigoCliente, bool &EnviarCorreo);
+    // The Facturae of an invoice as the invoice history asks for it
+    // (GanchosPlataforma.h): with the customer's administrative centres as the
+    // dialog confirms them, else version 3.2.2 when the user asks for it and
+    // 3.2.1 otherwise; its signed copy when one was written.
+    QString FacturaeFactura(int NumeroFactura, int CodigoCliente);
 
+private:
+    // The Facturae through the dialog when the customer has administrative
+    // centres (ConCentros set once written), else as SinCentros writes it; the
+    // signed copy when there is one, empty when no file was written.
+    QString FacturaeCliente(int NumeroFactura, int CodigoCliente, const std::function<QString()> &SinCentros,
+                            bool &ConCentros);
+
+public:
     // The signer (the suite's TbcFacturaE.FirmarFacturaE); tests replace it.
     std::function<bool(const QString &Archivo, const QString &Huella, QString &Msg)> FirmadorFacturae;
 };

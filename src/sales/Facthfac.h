@@ -90,11 +90,18 @@ public:
     // The TicketBAI file of an invoice issued on others' behalf kept with it ("TBAI").
     void pbDocumentacionElectronica2_AdjuntarXMLClick(TComponent *Sender);
     // FacthfacDocumentos.cpp: the invoice by e-mail (marked as mailed once
-    // sent), to the GAIA NET platform, its kept PDF and signature opened, its
-    // attached Word document removed.
+    // sent), as an electronic invoice (mailed with its PDF when asked), as an
+    // EDI message, to the GAIA NET platform, its kept PDF and signature
+    // opened, its attached Word document created, revised or removed, the
+    // customer's EDI mailbox.
     TButton *pbMailing_EnviarEMail = nullptr, *pbEnviar_GAIANET = nullptr, *pbBorrar_DocumentoWord = nullptr,
-            *pb_VerPDF = nullptr, *pb_VerFirma = nullptr;
+            *pb_VerPDF = nullptr, *pb_VerFirma = nullptr, *pbFacturaE = nullptr, *pbExportar_EDI = nullptr,
+            *pb_FTP = nullptr, *pbWord_Documento = nullptr;
     void pbMailing_EnviarEMailClick(TComponent *Sender);
+    void pbFacturaEClick(TComponent *Sender);
+    void pbExportar_EDIClick(TComponent *Sender);
+    void pb_FTPClick(TComponent *Sender);
+    void pbWord_DocumentoClick(TComponent *Sender);
     void pbEnviar_GAIANETClick(TComponent *Sender);
     void pb_VerPDFClick(TComponent *Sender);
     void pb_VerFirmaClick(TComponent *Sender);
@@ -128,6 +135,9 @@ private:
     void CrearBotonesDocumentos();
     void ActivarBotonesDocumentos(bool EnEdicion);
     void AbrirArchivoGuardado(const QString &IdObjeto);
+    // The invoice's PDF mailed (with its electronic invoice when given) and,
+    // once sent, the invoice marked as mailed: whether it was sent.
+    bool EnviarFacturaPorCorreo(int NumeroFactura, const QString &ArchivoFacturae);
     void HabilitarPorTags();
     void MostrarCodigos();
     void MostrarImpuestoEcologico();

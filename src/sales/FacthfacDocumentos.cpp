@@ -1,18 +1,26 @@
 // The current invoice turned into documents and messages: its PDF by e-mail
-// (marked as mailed only once sent), the PDF and signature kept when it was
-// mailed, opened with the desktop's program, the sending to the GAIA NET
-// platform and the removal of its attached Word document.
+// and its electronic invoice (each marked as mailed only once sent), its EDI
+// message, the PDF and signature kept when it was mailed, opened with the
+// desktop's program, the sending to the GAIA NET platform, its attached Word
+// document, and the customer's EDI mailbox.
 #include "Facthfac.h"
 
 #include "DocumentoFactura.h"
 #include "DocumentoWordAdjunto.h"
 #include "DocumentosAlbaran.h"
+#include "GanchosPlataforma.h"
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
+#include <accounting/MDContabilidad.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
+#include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/ParametrosEDI.h>
+#include <genew/servicios/ProgramasYPestanas.h>
+#include <genew/servicios/RevisionDocumentoWord.h>
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -51,6 +59,14 @@ void TfFACTHFAC::CrearBotonesDocumentos()
     pbBorrar_DocumentoWord =
         boton(Panel3, "pbBorrar_DocumentoWord", "Eliminar Word", "Eliminar el documento Word adjunto",
               {644, 4, 110, 25}, &TfFACTHFAC::pbBorrar_DocumentoWordClick);
+    pbWord_Documento = boton(Panel3, "pbWord_Documento", "Word", "Crear/Revisar documento Word adjunto",
+                             {758, 4, 60, 25}, &TfFACTHFAC::pbWord_DocumentoClick);
+    pbFacturaE = boton(Panel3, "pbFacturaE", "Factura-e", "Generar la Factura-e", {822, 4, 80, 25},
+                       &TfFACTHFAC::pbFacturaEClick);
+    pbExportar_EDI = boton(Panel3, "pbExportar_EDI", "EDI", "Generar Mensaje EDI de factura en formato INVOIC",
+                           {906, 4, 50, 25}, &TfFACTHFAC::pbExportar_EDIClick);
+    pb_FTP = boton(Panel3, "pb_FTP", "ftp", "Consulta del Buzón FTP para envío de facturas EDI", {960, 4, 50, 25},
+                   &TfFACTHFAC::pb_FTPClick);
     TTabSheet *general = Pagina(QStringLiteral("PaginaGeneral"));
     const int y = FinPagina(QStringLiteral("PaginaGeneral")) + 36;
     pb_VerPDF = boton(general, "pb_VerPDF", "Ver PDF", "Ver el documento PDF enviado por e-mail", {8, y, 100, 25},
@@ -65,6 +81,9 @@ void TfFACTHFAC::ActivarBotonesDocumentos(bool EnEdicion)
     pbMailing_EnviarEMail->SetEnabled(hay && !provisional_);
     pbEnviar_GAIANET->SetEnabled(hay && !provisional_);
     pbBorrar_DocumentoWord->SetEnabled(hay);
+    pbWord_Documento->SetEnabled(hay);
+    pbFacturaE->SetEnabled(hay && !provisional_);
+    pbExportar_EDI->SetEnabled(hay && !provisional_);
     // Only a PDF kept when it was mailed can be looked at.
     const bool guardado = hay && !provisional_ && MDFacturacion &&
                           MDFacturacion->Parametro(QStringLiteral("GuardarFraPDFEmailBD")) == u"SI" &&
@@ -73,21 +92,90 @@ void TfFACTHFAC::ActivarBotonesDocumentos(bool EnEdicion)
     pb_VerFirma->SetEnabled(guardado);
 }
 
-void TfFACTHFAC::pbMailing_EnviarEMailClick(TComponent *)
+bool TfFACTHFAC::EnviarFacturaPorCorreo(int NumeroFactura, const QString &ArchivoFacturae)
 {
-    if (!Table1->Active() || Table1->IsEmpty() || provisional_ || !MDFacturacion)
-        return;
-    const int numero = Valor("NumeroFactura").toInt();
     const auto limpiar = OnScopeExit([] { TipoListadoFactura.clear(); });
     // An invoice is marked as mailed only once it was sent.
-    if (!MDFacturacion->EnviarFacturaPorEMail(numero, QStringLiteral("TipoDocumento=Factura E-Mail")))
-        return;
+    if (!MDFacturacion->EnviarFacturaPorEMail(NumeroFactura, QStringLiteral("TipoDocumento=Factura E-Mail"),
+                                              ArchivoFacturae))
+        return false;
     try {
-        Ejecutar(QStringLiteral("UPDATE FACTURA SET EnviadaEMail = 'SI' WHERE NumeroFactura = ?"), {numero});
+        Ejecutar(QStringLiteral("UPDATE FACTURA SET EnviadaEMail = 'SI' WHERE NumeroFactura = ?"), {NumeroFactura});
     } catch (const sql::SqlError &error) {
         MensajeAviso(QStringLiteral("Error: ") + error.text());
     }
     Table1->Refresh();
+    return true;
+}
+
+void TfFACTHFAC::pbMailing_EnviarEMailClick(TComponent *)
+{
+    if (Table1->Active() && !Table1->IsEmpty() && !provisional_ && MDFacturacion)
+        EnviarFacturaPorCorreo(Valor("NumeroFactura").toInt(), {});
+}
+
+void TfFACTHFAC::pbFacturaEClick(TComponent *)
+{
+    if (!Table1->Active() || Table1->IsEmpty() || provisional_ || !ModuloDatos || !MDFacturacion)
+        return;
+    const QString regimen =
+        MDContabilidad ? MDContabilidad->ParametrosRegimenIva() : TMDContabilidad().ParametrosRegimenIva();
+    if (regimen.trimmed().isEmpty()) {
+        MensajeAviso(QStringLiteral("¡Debes rellenar el Parámetro de Contabilidad: Régimen IVA.!. "));
+        return;
+    }
+    const int numero = Valor("NumeroFactura").toInt();
+    ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Generando Factura-e"),
+                                 QStringLiteral("Generando Factura-e...") + QString::number(numero));
+    const auto fin = OnScopeExit([] { ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {}); });
+    const auto &generar = GanchosPlataforma().FacturaeFactura;
+    const QString xml = generar ? generar(numero, Valor("CodigoCliente").toInt()) : QString();
+    if (xml.isEmpty()) {
+        MensajeAviso(QStringLiteral("¡No se ha generado el archivo XML de la factura!"));
+        return;
+    }
+    if (Confirmado(QStringLiteral("¿Desea abrir el archivo XML y visualizar su contenido?"))) {
+        const auto &abrir = TModuloDatos::DialogosArchivo().AbrirConAplicacion;
+        if (!abrir || !abrir(xml))
+            MensajeAviso(QStringLiteral("¡No se puede abrir el archivo!. Verifique que existe y que tiene instalado "
+                                        "Internet Explorer"));
+    }
+    if (!Confirmado(QStringLiteral("¿Desea enviar la Factura-e por correo electrónico?")))
+        return;
+    // Told sent only when the mail went out.
+    if (EnviarFacturaPorCorreo(numero, xml))
+        MensajeInformacion(QStringLiteral("¡La factura se ha enviado correctamente por correo electrónico!"));
+}
+
+void TfFACTHFAC::pbExportar_EDIClick(TComponent *)
+{
+    if (!Table1->Active() || Table1->IsEmpty() || provisional_)
+        return;
+    ClienteEDIFactura = Valor("CodigoCliente").toInt();
+    NumeroFacturaEDIDesde = NumeroFacturaEDIHasta = Valor("NumeroFactura").toInt();
+    FechaFacturaEDIDesde = FechaFacturaEDIHasta = Table1->FieldByName(QStringLiteral("Fecha"))->AsDateTime().date();
+    AbrirProgramaAutorizado(QStringLiteral("Exportación de Mensajes EDI de Facturas"), QStringLiteral("fODETEINV"),
+                            QStringLiteral("Create"));
+}
+
+void TfFACTHFAC::pb_FTPClick(TComponent *)
+{
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                                               QStringLiteral("Consulta del Buzón FTP")))
+        return;
+    ClienteFTP = Table1->Active() && !Table1->IsEmpty() ? Valor("CodigoCliente").toInt() : 0;
+    TForm *buzon = AbrirProgramaAutorizado(QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("fODETCFTP"),
+                                           QStringLiteral("Create"));
+    if (!buzon)
+        return;
+    SetActiveTab(dynamic_cast<TPageControl *>(buzon->FindComponent(QStringLiteral("PageControl1"))),
+                 dynamic_cast<TTabSheet *>(buzon->FindComponent(QStringLiteral("PagINVOIC"))));
+}
+
+void TfFACTHFAC::pbWord_DocumentoClick(TComponent *)
+{
+    if (Table1->Active() && !Table1->IsEmpty() && ModuloDatos)
+        CreacionRevisionDocumentoWord(*ModuloDatos, Table1, nullptr);
 }
 
 void TfFACTHFAC::pbEnviar_GAIANETClick(TComponent *)

@@ -24,6 +24,11 @@ struct TGanchosPlataforma
     // customer's administrative centres were confirmed in the electronic
     // invoice dialog; without centres the file is written and not mailed.
     std::function<QString(int NumeroFactura, int CodigoCliente, bool &EnviarCorreo)> FacturaeParaCorreo;
+    // The Facturae the user asks for from the invoice history: through the
+    // electronic invoice dialog for a customer with administrative centres,
+    // else in version 3.2.2 or 3.2.1 as the user answers; its signed copy when
+    // there is one; empty when cancelled or not written.
+    std::function<QString(int NumeroFactura, int CodigoCliente)> FacturaeFactura;
 };
 
 TGanchosPlataforma &GanchosPlataforma();

@@ -106,7 +106,9 @@ public:
     // note, and "Masivo". True only once sent: false when the user may not run
     // the listing, nothing was written, the signature or the storing failed,
     // the platform did not take it or the mail was not sent (reason shown).
-    bool EnviarFacturaPorEMail(int NumeroFactura, const QString &Opciones);
+    // With ArchivoFacturae (the invoice's electronic invoice) it goes by
+    // ordinary mail with that file attached after the PDF.
+    bool EnviarFacturaPorEMail(int NumeroFactura, const QString &Opciones, const QString &ArchivoFacturae = {});
     // One value of a master record's instructions memo (Name=Value lines).
     // A web user without its own address or name ("DirecCorreoElectronico",
     // "Nombre") takes its owner's: an agent's for a code "AG…", a customer's

@@ -152,7 +152,7 @@ bool EnviarFacturaPlataforma(int NumeroFactura, int CodigoCliente, const QString
 
 } // namespace
 
-bool TMDFacturacion::EnviarFacturaPorEMail(int NumeroFactura, const QString &Opciones)
+bool TMDFacturacion::EnviarFacturaPorEMail(int NumeroFactura, const QString &Opciones, const QString &ArchivoFacturae)
 {
     if (MetodoExtImplementado(QStringLiteral("EnviarFacturaPorEMail")))
         return MDFacturacionExt->EnviarFacturaPorEMail(NumeroFactura, Opciones);
@@ -168,7 +168,10 @@ bool TMDFacturacion::EnviarFacturaPorEMail(int NumeroFactura, const QString &Opc
     const bool yaEnviada = ObtenerToken(2, respuesta, QStringLiteral("|")).trimmed() == u"SI";
     const TOpcionesEnvioPedido opciones = LeerOpcionesEnvioPedido(Opciones);
     const TCanalFactura canal =
-        CanalEnvioFactura(GetValorInstruccionCliente(cliente, QStringLiteral("TipoEmisionFactura")), opciones.Masivo);
+        !ArchivoFacturae.isEmpty()
+            ? TCanalFactura::Correo
+            : CanalEnvioFactura(GetValorInstruccionCliente(cliente, QStringLiteral("TipoEmisionFactura")),
+                                opciones.Masivo);
 
     const QString titulo = QStringLiteral("Envío de la Factura N.") + QString::number(NumeroFactura);
     ModuloDatos->MensajeProgreso(QStringLiteral("ON"), titulo, QStringLiteral("Iniciando..."));
@@ -251,7 +254,7 @@ bool TMDFacturacion::EnviarFacturaPorEMail(int NumeroFactura, const QString &Opc
     case TCanalFactura::Correo:
         break;
     }
-    return EnviarCorreoDocumento(envio, adjunto);
+    return EnviarCorreoDocumento(envio, ArchivoFacturae.isEmpty() ? adjunto : adjunto + u'|' + ArchivoFacturae);
 }
 
 QString TMDFacturacion::GetValorInstruccionAgente(int CodigoAgente, const QString &NombreCampo)

@@ -10,6 +10,7 @@
 #include <warehouse/RegistroAlmacen.h>
 
 #include <sales/DocumentoFactura.h>
+#include <sales/Facthfac.h>
 #include <sales/Factlfac.h>
 #include <sales/GanchosPlataforma.h>
 
@@ -18,6 +19,7 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/SuiteCOM.h>
 #include <genew/forms/Lanzador.h>
+#include <platform/data/Field.h>
 #include <platform/os/Identity.h>
 #include <platform/report/PrintSystem.h>
 #include <support/ImprimirQString.h>
@@ -311,4 +313,65 @@ TEST_F(EnvioFacturas, ThePlatformAndTheElectronicInvoiceChannels)
     EXPECT_EQ(NombresAdjuntos(servidor, 1),
               QStringList({QStringLiteral("Factura_10.pdf"), QStringLiteral("F10_signed.xml")}));
     EXPECT_EQ(NombresAdjuntos(servidor, 2), QStringList{QStringLiteral("Factura_10.pdf")});
+}
+
+// The history's electronic invoice: refused without the VAT regime, then mailed with the invoice's PDF when
+// the user asks; told sent and marked as mailed only once the peer took it, so a refused mail (customer 2's
+// address) leaves the invoice unmailed.
+TEST_F(EnvioFacturas, TheHistorysElectronicInvoiceIsMarkedMailedOnlyWhenSent)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PARACONT")}));
+    ServidorSMTPPrueba &servidor = Peer();
+    const QString xml = temporal.Write(QStringLiteral("Factura-e.xml"), "<Facturae/>");
+    QList<int> generadas;
+    GanchosPlataforma().FacturaeFactura = [&](int Numero, int) {
+        generadas << Numero;
+        return QFileInfo::exists(xml) ? xml : QString();
+    };
+    ModoHistoricoFacturas = QStringLiteral("Normal");
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("TfFACTHFAC")), abierto, QStringLiteral("fFACTHFAC"),
+                   QStringLiteral("Create"));
+    auto *f = dynamic_cast<TfFACTHFAC *>(abierto);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->pbFacturaE->isEnabled());
+    ASSERT_TRUE(f->Table1->Locate(QStringLiteral("NumeroFactura"), 10));
+    mensajes.Mostrados.clear();
+    f->pbFacturaEClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(),
+              QStringList{QStringLiteral("¡Debes rellenar el Parámetro de Contabilidad: Régimen IVA.!. ")});
+    EXPECT_EQ(generadas, QList<int>());
+    Empresa("INSERT INTO PARACONT (IdRegistro, RegimenIva) VALUES (1, 'General')");
+
+    const QString enviada = QStringLiteral("¡La factura se ha enviado correctamente por correo electrónico!");
+    struct Caso
+    {
+        int Factura;
+        const char *EnviadaEMail;
+        int Mensajes;
+    };
+    for (const Caso &c : {Caso{12, "NO", 0}, Caso{10, "SI", 1}}) {
+        ASSERT_TRUE(f->Table1->Locate(QStringLiteral("NumeroFactura"), c.Factura));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("NO"), QStringLiteral("SI")}; // not opened, mailed
+        f->pbFacturaEClick(nullptr);
+        const QStringList textos = mensajes.Textos();
+        EXPECT_EQ(textos.contains(enviada), c.Mensajes == 1) << textos.join(u'|').toStdString();
+        // The peer's refusal is what the user reads instead.
+        EXPECT_EQ(textos.filter(QStringLiteral("Error en el envío SMTP")).size(), 1 - c.Mensajes);
+        EXPECT_EQ(EscalarEmpresa("SELECT EnviadaEMail FROM FACTURA WHERE NumeroFactura = ?", {c.Factura}).toString(),
+                  QLatin1String(c.EnviadaEMail));
+        EXPECT_EQ(servidor.Mensajes(), c.Mensajes);
+    }
+    EXPECT_EQ(generadas, (QList<int>{12, 10}));
+    EXPECT_EQ(NombresAdjuntos(servidor, 1),
+              (QStringList{QStringLiteral("Factura_10.pdf"), QStringLiteral("Factura-e.xml")}));
+    EXPECT_EQ(f->Table1->FieldByName(QStringLiteral("EnviadaEMail"))->AsString(), QStringLiteral("SI"));
+    EXPECT_EQ(ArchivosTemporales(), QStringList{QStringLiteral("Factura-e.xml")});
+
+    // No file written: told so, and nothing asked.
+    QFile::remove(xml);
+    mensajes.Mostrados.clear();
+    f->pbFacturaEClick(nullptr);
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡No se ha generado el archivo XML de la factura!")});
 }

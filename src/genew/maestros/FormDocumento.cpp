@@ -1,4 +1,5 @@
 #include "FormDocumento.h"
+#include "ProgramaAutorizado.h"
 
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
@@ -451,17 +452,7 @@ TSpeedButton *TFormDocumento::BotonAccion(const char *Nombre, const char *Titulo
 TForm *TFormDocumento::AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm,
                                                const QString &Opciones)
 {
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, Titulo))
-        return nullptr;
-    const TFormClass clase = ClaseFormRegistrada(NombreForm);
-    if (!clase) {
-        MensajeInformacion(QStringLiteral("¡El programa ") + Titulo +
-                           QStringLiteral(" no está disponible en esta versión!"));
-        return nullptr;
-    }
-    TForm *form = nullptr;
-    LlamarPrograma(clase, form, NombreForm, Opciones);
-    return form;
+    return qvn::AbrirProgramaAutorizado(Titulo, NombreForm, Opciones);
 }
 
 void TFormDocumento::InsertarObservaciones(const QString &Etiqueta)

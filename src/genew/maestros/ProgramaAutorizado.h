@@ -1,0 +1,15 @@
+// Another program opened by form name from a form's button, once the user's
+// right to its title is checked (the check tells why not).
+#pragma once
+
+#include <QString>
+
+namespace qvn {
+
+class TForm;
+
+// The form opened, or nullptr when the right is refused or the program is not
+// built in this version (said so).
+TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm, const QString &Opciones = {});
+
+} // namespace qvn

@@ -1,0 +1,17 @@
+// The parameters the EDI programs read when they are created: a document form
+// sets them just before it opens the program by name (the customer's FTP
+// mailbox, the invoice export's customer and ranges).
+#pragma once
+
+#include <QDate>
+
+namespace qvn {
+
+// "Consulta del Buzón FTP": the customer whose mailbox is shown (0: none).
+extern int ClienteFTP;
+// "Exportación de Mensajes EDI de Facturas": the customer and the invoices exported.
+extern int ClienteEDIFactura;
+extern int NumeroFacturaEDIDesde, NumeroFacturaEDIHasta;
+extern QDate FechaFacturaEDIDesde, FechaFacturaEDIHasta;
+
+} // namespace qvn
