@@ -24,7 +24,9 @@ EntornoModulo::EntornoModulo(const QString &Carpeta, const QString &RespuestaPre
         if (!engine.DatabaseExists(base))
             engine.CreateDatabase(base);
     servicio_.SetName(QStringLiteral("fGENEINIC"));
+    // The alternative connection starts on the company, as a company's activation leaves it.
     for (const auto &[nombre, base] : {std::pair{QStringLiteral("Database"), QStringLiteral("QVNMODELO1")},
+                                       {QStringLiteral("DatabaseAlt"), QStringLiteral("QVNMODELO1")},
                                        {QStringLiteral("DatabaseGeneral"), QStringLiteral("QVNGENERAL")}}) {
         auto *conexion = new TQVNDatabase(&servicio_);
         conexion->SetName(nombre);

@@ -1,5 +1,5 @@
 // The set-up the data benchmarks share: a data folder holding the general
-// database and company 1's, the service form's two connections on them, a
+// database and company 1's, the service form's connections on them, a
 // message service that shows nothing, and the data module over them; and
 // the median of a round's times.
 #pragma once
