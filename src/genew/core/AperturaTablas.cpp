@@ -1,18 +1,26 @@
 #include "AperturaTablas.h"
 
 #include "CreacionTablas.h"
+#include "EstructuraTablas.h"
+#include "ScriptTabla.h"
 #include "ServicioSQL.h"
 #include "TablasTemporales.h"
 #include "TablasTemporalesSQL.h"
 #include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
+#include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNComponents.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
+#include <platform/sql/SchemaVersion.h>
 #include <platform/sql/SqlEngine.h>
+#include <platform/sql/Transaction.h>
 
 #include <QHash>
+#include <QMutex>
+
+#include <optional>
 
 namespace qvn {
 
@@ -41,6 +49,95 @@ QString NombrarTablaTemporal(TQVNTable &Tabla, const QString &ArchivoDATABASETXT
     return nombre;
 }
 
+// The engine connection of a table component, as its reading takes it.
+std::shared_ptr<sql::Connection> ConexionTabla(TQVNTable &Tabla)
+{
+    if (TQVNDatabase *base = Tabla.Database(); base && base->Connected())
+        return base->Conexion();
+    if (!Tabla.ConnectionString().isEmpty())
+        return AbrirCadenaConexion(Tabla.ConnectionString(), FormatoFechaSQLActual());
+    return sql::Engine::Instance().Open(BaseDatosTabla(Tabla));
+}
+
+// The column lines of a table in the installation's structure text, the text
+// read again only when one of its files changes.
+QStringList LineasColumnasInstalacion(const QString &NombreTabla)
+{
+    static QMutex mutex;
+    static QString firma;
+    static QStringList lineas;
+    QMutexLocker bloqueo(&mutex);
+    const QString actual = FirmaArchivoCfgInstalacion();
+    if (actual != firma) {
+        lineas = LineasEstructura(GetArchivoCfgInstalacion().Texto);
+        firma = actual;
+    }
+    return LineasDeTipo(BloqueTabla(lineas, NombreTabla, Qt::CaseInsensitive), QStringLiteral("C"));
+}
+
+// Brings a table made by an older version up to the installation's structure
+// files (SentenciasCompletarTabla) in one transaction (the caller's when one
+// is open). A table is looked at again only once its database's schema has
+// changed, by this program or another; a temporary table, one the files do not
+// describe and one not there yet are left alone. Why it could not be
+// completed, else empty.
+QString CompletarTabla(TQVNTable &Tabla, const TNombreTabla &Nombre)
+{
+    if (Nombre.Temporal || !EsNombreSQLValido(Nombre.Tabla))
+        return {};
+    // The tables looked at, by database and name, with the schema version they were looked at in.
+    struct TRevisada
+    {
+        std::weak_ptr<const void> baseDatos;
+        qint64 version = -1;
+    };
+    static QMutex mutex;
+    static QHash<QString, TRevisada> revisadas;
+    try {
+        const std::shared_ptr<sql::Connection> motor = ConexionTabla(Tabla);
+        const sql::SchemaVersion esquema = sql::SchemaVersionOf(*motor);
+        const QString clave = QString::number(quintptr(esquema.database.get()), 16) + u'|' + Nombre.Tabla.toLower();
+        {
+            QMutexLocker bloqueo(&mutex);
+            const auto it = revisadas.constFind(clave);
+            if (esquema.version >= 0 && it != revisadas.cend() && it->version == esquema.version &&
+                it->baseDatos.lock() == esquema.database)
+                return {};
+        }
+        QList<ColumnaCatalogo> columnas;
+        try {
+            auto consulta = motor->Prepare(QStringLiteral("SELECT TOP 0 * FROM ") + Nombre.Tabla,
+                                           sql::RunLimits{.oneStatement = true, .readOnly = true});
+            consulta->Execute();
+            for (int i = 0; i < consulta->ColumnCount(); ++i) {
+                const sql::ColumnInfo &columna = consulta->Column(i);
+                columnas.append({columna.name, columna.declaredType, QString::number(columna.size), columna.nullable});
+            }
+        } catch (const sql::SqlError &error) {
+            if (error.kind() == sql::SqlError::Kind::MissingObject)
+                return {}; // made from the current files when it is opened
+            throw;
+        }
+        const QStringList sentencias = SentenciasCompletarTabla(Nombre.Tabla, LineasColumnasInstalacion(Nombre.Tabla),
+                                                                columnas, ParametrosAplicacion.FechaVaciaSQL);
+        if (!sentencias.isEmpty()) {
+            std::optional<sql::Transaction> propia;
+            if (!motor->InTransaction())
+                propia.emplace(*motor);
+            for (const QString &sentencia : sentencias)
+                motor->Execute(sentencia, {}, sql::RunLimits{.oneStatement = true});
+            if (propia)
+                propia->Commit();
+        }
+        // A completion changes the version: the next opening looks once more and finds nothing to do.
+        QMutexLocker bloqueo(&mutex);
+        revisadas.insert(clave, {esquema.database, esquema.version});
+    } catch (const std::exception &error) {
+        return TextoExcepcion(error);
+    }
+    return {};
+}
+
 } // namespace
 
 bool AperturaTablaOK(TQVNTable &Tabla)
@@ -51,6 +148,15 @@ bool AperturaTablaOK(TQVNTable &Tabla)
     const TNombreTabla nombre = Tabla.NombreTabla();
     if (!nombre.Temporal && !Tabla.DatabaseName().startsWith(u'?'))
         Tabla.SetDatabaseName(NombreConexionSQL(nombre.General ? ConexionDatabaseGeneral : ConexionDatabase));
+    const TComponent *servicio = FormularioServicio(&Tabla);
+    const QString formulario = servicio ? servicio->Name() : QStringLiteral("fGENEINIC");
+    // A table of an older version gains what the structure files now declare; one that cannot is opened as it
+    // stands.
+    if (const QString fallo = CompletarTabla(Tabla, nombre); !fallo.isEmpty())
+        GeneracionIncidenciaAplicacion(fallo + QStringLiteral("\r\nTabla: ") + Tabla.TableName(),
+                                       QStringLiteral("Al completar la tabla entrando en ") + formulario +
+                                           QStringLiteral(" (AperturaTablaOK)"),
+                                       &Tabla);
     QString motivo;
     try {
         Tabla.Open();
@@ -58,8 +164,6 @@ bool AperturaTablaOK(TQVNTable &Tabla)
     } catch (const std::exception &error) {
         motivo = TextoExcepcion(error);
     }
-    const TComponent *servicio = FormularioServicio(&Tabla);
-    const QString formulario = servicio ? servicio->Name() : QStringLiteral("fGENEINIC");
     if (EsErrorAperturaTablaInexistente(motivo)) {
         Tabla.Close();
         if (CreacionTablaSQLOk(nombre, QStringLiteral("?") + BaseDatosTabla(Tabla))) {

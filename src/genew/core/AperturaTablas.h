@@ -12,7 +12,10 @@ class TQVNTable;
 
 // Opens the table on its database (the general one for a general table,
 // the active company's otherwise; a "?" name and a temporary table keep
-// theirs); a missing table is created and opened in the same call. False
+// theirs); a missing table is created and opened in the same call, and one
+// made by an older version first gains the columns and text widths the
+// structure files now declare (none dropped or narrowed; a completion that
+// fails is recorded as an incident and the table opened as it stands). False
 // when it could not be opened: the failure is recorded as an application
 // incident, and one other than a missing table is also shown.
 bool AperturaTablaOK(TQVNTable &Tabla);

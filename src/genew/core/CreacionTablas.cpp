@@ -3,6 +3,9 @@
 #include "InstalacionInicial.h"
 #include "ScriptTabla.h"
 #include <genew/data/Funciones.h>
+#include <genew/data/FuncionesTipos.h>
+
+#include <algorithm>
 
 namespace qvn {
 
@@ -135,6 +138,49 @@ QStringList TablasSentenciaSQL(const QString &SentenciaSQL)
             Tablas << Nombre;
     }
     return Tablas;
+}
+
+QStringList SentenciasCompletarTabla(const QString &NombreTabla, const QStringList &LineasColumnas,
+                                     const QList<ColumnaCatalogo> &Columnas, const QString &FechaVaciaSQL)
+{
+    QStringList Sentencias;
+    if (!EsNombreSQLValido(NombreTabla))
+        return Sentencias;
+    const QString Alterar = QStringLiteral("ALTER TABLE ") + NombreTabla;
+    for (const QString &Linea : LineasColumnas) {
+        if (!ErrorLineaEstructura(Linea).isEmpty())
+            continue;
+        const QStringList Campos = CamposLineaEstructura(Linea);
+        const TFieldType Tipo = TipoCampoDeNombre(Campos[4]);
+        const QString Definicion = GetSQLColumnDefinition(Linea, FechaVaciaSQL);
+        if (Definicion.isEmpty() || Tipo == TFieldType::ftAutoInc)
+            continue;
+        const QString Columna = NombreColumnaSQL(Campos[3]);
+        const auto Existente = std::find_if(Columnas.cbegin(), Columnas.cend(), [&](const ColumnaCatalogo &C) {
+            return C.Nombre.compare(Columna, Qt::CaseInsensitive) == 0;
+        });
+        if (Existente == Columnas.cend()) {
+            Sentencias << Alterar + QStringLiteral(" ADD ") + Definicion;
+            continue;
+        }
+        if (Tipo != TFieldType::ftString && Tipo != TFieldType::ftWideString)
+            continue;
+        const QString TipoExistente = Existente->Tipo.toLower();
+        const bool Ancho = TipoExistente.startsWith(u'n');
+        if (TipoExistente.mid(Ancho ? 1 : 0) != QStringLiteral("varchar") &&
+            TipoExistente.mid(Ancho ? 1 : 0) != QStringLiteral("char"))
+            continue;
+        bool Numero = false;
+        const int Actual = Existente->Longitud.toInt(&Numero);
+        // A MAX column (no positive length) holds any text already.
+        if (!Numero || Actual <= 0 || Actual >= Campos[5].toInt())
+            continue;
+        Sentencias << Alterar + QStringLiteral(" ALTER COLUMN ") + Columna +
+                          (Ancho || Tipo == TFieldType::ftWideString ? QStringLiteral(" NVARCHAR(")
+                                                                     : QStringLiteral(" VARCHAR(")) +
+                          Campos[5] + (Existente->Nula ? QStringLiteral(")") : QStringLiteral(") NOT NULL"));
+    }
+    return Sentencias;
 }
 
 QString SentenciaColumnasCatalogo(const QString &NombreTabla)

@@ -71,12 +71,23 @@ struct ColumnaCatalogo
     QString Nombre;
     QString Tipo;
     QString Longitud;
+    bool Nula = true;
 };
 struct IndiceCatalogo
 {
     QString Nombre;
     QString Claves;
 };
+// The statements that bring a table made by an older version up to its
+// column lines: "ALTER TABLE T ADD" for each column it lacks (names compared
+// ignoring case) and "ALTER TABLE T ALTER COLUMN" for a text column narrower
+// than its line declares. Nothing is dropped or narrowed and no other type is
+// changed, so stored data always fits; lines that cannot be used, identity
+// columns and columns of a type without a column are passed over. Columnas are
+// the table's columns as they stand (type names as the server gives them).
+QStringList SentenciasCompletarTabla(const QString &NombreTabla, const QStringList &LineasColumnas,
+                                     const QList<ColumnaCatalogo> &Columnas, const QString &FechaVaciaSQL);
+
 // The catalogue questions whose answers ScriptCfgTablaDesdeCatalogo reads:
 // the columns (name, type, length, in order) and the indexes of a table. The
 // index question is empty for a name that is not valid.

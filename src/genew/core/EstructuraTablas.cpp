@@ -7,6 +7,7 @@
 #include <platform/os/TextEncoding.h>
 #include <platform/rtl/Textos.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -303,12 +304,33 @@ ArchivoCfg GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreA
     return Resultado;
 }
 
-ArchivoCfg GetArchivoCfgInstalacion()
+namespace {
+
+// The installation's main, special and complementary structure files.
+QStringList ArchivosCfgInstalacion()
 {
     const QString Principal = ArchivoDatabaseTxt();
     const QString Base = Principal.left(Principal.size() - 4);
-    return GetArchivoCfg(Principal, ResolveFileName(Base + QStringLiteral(".ESP")),
-                         ResolveFileName(Base + QStringLiteral(".VRT")));
+    return {Principal, ResolveFileName(Base + QStringLiteral(".ESP")), ResolveFileName(Base + QStringLiteral(".VRT"))};
+}
+
+} // namespace
+
+ArchivoCfg GetArchivoCfgInstalacion()
+{
+    const QStringList Archivos = ArchivosCfgInstalacion();
+    return GetArchivoCfg(Archivos[0], Archivos[1], Archivos[2]);
+}
+
+QString FirmaArchivoCfgInstalacion()
+{
+    QString Firma;
+    for (const QString &Archivo : ArchivosCfgInstalacion()) {
+        const QFileInfo Info(Archivo);
+        Firma += Archivo + u'|' + QString::number(Info.exists() ? Info.lastModified().toMSecsSinceEpoch() : -1) + u'|' +
+                 QString::number(Info.exists() ? Info.size() : -1) + u'\n';
+    }
+    return Firma;
 }
 
 } // namespace qvn

@@ -101,4 +101,8 @@ ArchivoCfg GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreA
 // DATABASE.VRT of the folder PathBaseDatosGeneral.
 ArchivoCfg GetArchivoCfgInstalacion();
 
+// The names, times and sizes of the installation's structure files: it changes
+// whenever the text GetArchivoCfgInstalacion reads may have changed.
+QString FirmaArchivoCfgInstalacion();
+
 } // namespace qvn

@@ -86,3 +86,47 @@ TEST(AperturaTablas, VaciarTablaEmptiesIt)
 }
 
 } // namespace
+
+namespace {
+
+// A company file made before CLIENTE had its full structure: six columns, a shorter name and a row.
+void ClienteAntiguo(test::CarpetaDatos &datos)
+{
+    datos.Empresa(QStringLiteral("DROP TABLE CLIENTE"));
+    datos.Empresa(QStringLiteral("CREATE TABLE CLIENTE (Codigo INTEGER NOT NULL, Nombre VARCHAR(20) DEFAULT '', "
+                                 "PersonaContacto VARCHAR(40) DEFAULT '', Idioma VARCHAR(15) DEFAULT '', "
+                                 "DirecCorreoElectronico VARCHAR(100) DEFAULT '', Propia VARCHAR(5) DEFAULT '', "
+                                 "CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo))"));
+    datos.Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, Propia) VALUES (7, 'Ñandú S.L.', 'suya')"));
+}
+
+} // namespace
+
+TEST(AperturaTablas, ATableOfAnOlderVersionOpensWithTheColumnsTheStructureNowDeclares)
+{
+    test::CarpetaDatos datos;
+    TQVNTable clientes;
+    clientes.SetTableName(QStringLiteral("CLIENTE"));
+    ASSERT_TRUE(AperturaTablaOK(clientes)); // made whole from the current files
+    clientes.Close();
+    ClienteAntiguo(datos);
+
+    ASSERT_TRUE(AperturaTablaOK(clientes));
+    ASSERT_NE(clientes.FindField(QStringLiteral("CodigoIBAN")), nullptr);
+    ASSERT_NE(clientes.FindField(QStringLiteral("DtoComercial")), nullptr);
+    EXPECT_EQ(clientes.FieldByName(QStringLiteral("Nombre"))->AsString(), QStringLiteral("Ñandú S.L."));
+    EXPECT_EQ(clientes.FieldByName(QStringLiteral("Propia"))->AsString(), QStringLiteral("suya")) << "never dropped";
+    EXPECT_EQ(clientes.FieldByName(QStringLiteral("CodigoIBAN"))->AsString(), QString());
+    clientes.Close();
+    const QString largo(40, u'x');
+    datos.Empresa(QStringLiteral("UPDATE CLIENTE SET Nombre = ?, CodigoIBAN = 'ES92' WHERE Codigo = 7"), {largo});
+    EXPECT_EQ(datos.EscalarEmpresa(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = 7")).toString(), largo);
+    datos.Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo) VALUES (8)"));
+    EXPECT_EQ(datos.EscalarEmpresa(QStringLiteral("SELECT Nombre + '|' + CodigoIBAN FROM CLIENTE WHERE Codigo = 8"))
+                  .toString(),
+              QStringLiteral("|"))
+        << "the widened and the added columns keep their defaults";
+    EXPECT_THROW(datos.Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo) VALUES (7)")), std::exception)
+        << "the key stays";
+    EXPECT_TRUE(datos.mensajes.Mostrados.isEmpty());
+}

@@ -112,3 +112,27 @@ TEST(CreacionTablas, StructureLinesFromTheCatalogue)
                                    "PEDIDO/I/1/<Primary>/NumeroPedido;Linea", "PEDIDO/I/2/Clave2/Nombre"})
                           .join("\r\n"));
 }
+
+TEST(CreacionTablas, AnOlderTableGainsItsMissingColumnsAndWiderTextsButNeverLosesOrNarrowsAny)
+{
+    const QStringList lineas{
+        "CLIENTE/C/1/Codigo/ftInteger/0/*",     "CLIENTE/C/2/Nombre/ftString/40/",    "CLIENTE/C/3/Año/ftString/4/",
+        "CLIENTE/C/4/Alta/ftDateTime/0/",       "CLIENTE/C/5/Notas/ftMemo/10/",       "CLIENTE/C/6/Clave/ftString/30/*",
+        "CLIENTE/C/7/Cifra/ftString/10/",       "CLIENTE/C/8/Alias/ftWideString/20/", "CLIENTE/C/9/Serie/ftAutoInc/0/",
+        "CLIENTE/C/10/Mal nombre!/ftString/5/", "CLIENTE/C/11/Libre/ftString/50/",    "CLIENTE/C/12/Corto/ftString/5/"};
+    const QList<ColumnaCatalogo> columnas{{"codigo", "int", "0", false},     {"Nombre", "varchar", "30", true},
+                                          {"Clave", "varchar", "10", false}, {"Cifra", "int", "0", true},
+                                          {"Alias", "nvarchar", "8", true},  {"Libre", "varchar", "-1", true},
+                                          {"Corto", "varchar", "60", true},  {"Ajena", "varchar", "5", true}};
+    EXPECT_EQ(SentenciasCompletarTabla("CLIENTE", lineas, columnas, FechaVacia),
+              QStringList({"ALTER TABLE CLIENTE ALTER COLUMN Nombre VARCHAR(40)",
+                           "ALTER TABLE CLIENTE ADD A_o VARCHAR(4) DEFAULT ''",
+                           "ALTER TABLE CLIENTE ADD Alta DATETIME DEFAULT '12/30/1899 00:00:00'",
+                           "ALTER TABLE CLIENTE ADD Notas TEXT DEFAULT ''",
+                           "ALTER TABLE CLIENTE ALTER COLUMN Clave VARCHAR(30) NOT NULL",
+                           "ALTER TABLE CLIENTE ALTER COLUMN Alias NVARCHAR(20)"}));
+    EXPECT_TRUE(SentenciasCompletarTabla("CLIENTE", lineas.mid(0, 2),
+                                         {{"Codigo", "int", "0", false}, {"Nombre", "varchar", "40", true}}, FechaVacia)
+                    .isEmpty());
+    EXPECT_TRUE(SentenciasCompletarTabla("MAL NOMBRE", lineas, {}, FechaVacia).isEmpty());
+}
