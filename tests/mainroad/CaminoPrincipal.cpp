@@ -2,6 +2,8 @@
 
 #include <app/Arranque.h>
 
+#include <support/ventanas/TecladoRejilla.h>
+
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -188,18 +190,7 @@ void TCamino::Escribir(QWidget *Control, const QString &Texto)
 
 void TCamino::EscribirCelda(QAbstractItemView *Vista, const QString &Texto)
 {
-    // Leaving a cell with Tab opens the next one's editor; else the first key
-    // opens it, and the editor takes the rest.
-    QWidget *editor = Vista->indexWidget(Vista->currentIndex());
-    const QString resto = editor ? Texto : Texto.mid(1);
-    if (!editor) {
-        QTest::keyClicks(Vista, Texto.left(1));
-        editor = Vista->indexWidget(Vista->currentIndex());
-    }
-    ASSERT_NE(editor, nullptr) << Texto.toStdString();
-    // A list's editor types into its line.
-    QTest::keyClicks(editor->focusProxy() ? editor->focusProxy() : editor, resto);
-    QTest::keyClick(editor, Qt::Key_Tab);
+    EscribirCeldaRejilla(Vista, Texto);
 }
 
 void TCamino::ContestarForm(std::function<void(TForm &)> Accion)

@@ -8,14 +8,18 @@
 #include <support/ImprimirQString.h>
 #include <support/datos/BusquedaGrabada.h>
 #include <support/ventanas/MenuFixture.h>
+#include <support/ventanas/TecladoRejilla.h>
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
+#include <genew/data/Funciones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/RegistroModulos.h>
+#include <genew/lists/DialogosGenericos.h>
 #include <genew/lists/Geneexpr.h>
+#include <genew/lists/Genesele.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -34,6 +38,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTableView>
+#include <QTest>
 #include <platform/ui/DBCtrls.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
@@ -100,9 +106,8 @@ protected:
                EscalarEmpresa("SELECT CAST(COUNT(*) AS VARCHAR(9)) FROM LOFERTA").toString();
     }
     TField *Linea(const char *Campo) { return form->Table2->FieldByName(QString::fromLatin1(Campo)); }
-    // Routes on, a process centre, two articles, and the form opened again on
-    // quotation 1001's first line, priced at cost.
-    void AbrirConRutas()
+    // Routes on, a process centre, two articles, and quotation 1001's lines priced at cost.
+    void DatosRutas()
     {
         ASSERT_TRUE(
             ExistenciaTablasOK({QStringLiteral("RUTAAUX"), QStringLiteral("OPERAUX"), QStringLiteral("OPALTAUX"),
@@ -113,6 +118,11 @@ protected:
         Empresa("INSERT INTO ARTICULO (Codigo, Descripcion, PrecioStandard) VALUES ('A', 'Armario', 0), ('TORN', "
                 "'Tornillo', 2)");
         Empresa("UPDATE LOFERTA SET TipoPrecio = 'Costo' WHERE NumeroOferta = 1001");
+    }
+    // The form opened again, with routes on, on quotation 1001's first line.
+    void AbrirConRutas()
+    {
+        DatosRutas();
         TForm *abierto = nullptr;
         LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIOFER")), abierto, QStringLiteral("fOCLIOFER"),
                        QStringLiteral("Create"));
@@ -535,6 +545,143 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
               0);
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal());
     TModuloDatos::Ganchos().SeleccionOpciones = nullptr;
+}
+
+// The route of a new line as a user enters it, on the form its menu item
+// opens and through the grids' keys: the line typed at "Costo" and posted by
+// "Crear Ruta Auxiliar" ("NO": an empty route); Down starts an operation,
+// whose centre brings its rate as Tab leaves its column and whose run time,
+// typed in minutes, asks the entry mode once in the chooser; Down posts the
+// row and Up drops the empty one offered after it; F2 finds a component in
+// the article search; a margin row typed; the line's cost and price follow.
+TEST_F(OclioferTest, TheRouteOfANewLineIsEnteredThroughTheGridsKeys)
+{
+    CerrarForm(form, QStringLiteral("Delay=50"));
+    form = nullptr;
+    DatosRutas();
+    // The line's article is priced from its tariffs and the customer's terms.
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI")}));
+    CrearFormulariosBusqueda();
+    TModuloDatos::Ganchos().SeleccionOpciones = [](const QString &Parametros, const QStringList &Opciones) {
+        return TDialogosGenericos::SeleccionOpciones(Parametros, TextoDeLineas(Opciones));
+    };
+    const auto fin = OnScopeExit([] { TModuloDatos::Ganchos().SeleccionOpciones = nullptr; });
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("IntroducciondeOfertas")))->Click();
+    TComponent &registro = TApplicationRegistry::Instance();
+    for (int i = registro.ComponentCount() - 1; i >= 0 && !form; --i)
+        form = dynamic_cast<TfOCLIOFER *>(registro.Components(i));
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    const auto tecla = [](TQVNDBGrid *Rejilla, Qt::Key Tecla, Qt::KeyboardModifiers Modificadores = {}) {
+        QTest::keyClick(Rejilla->View(), Tecla, Modificadores);
+    };
+    const auto escribir = [this](TQVNDBGrid *Rejilla, const char *Campo, const QString &Texto) {
+        Columna(Rejilla, QString::fromLatin1(Campo));
+        EscribirCeldaRejilla(Rejilla->View(), Texto);
+    };
+    const auto costo = [this] { return Linea("PrecioCosto")->AsBCD(); };
+
+    // A fourth line after the last one.
+    TQVNDBGrid *lineas = form->DBGridLineas;
+    lineas->SetFocus();
+    tecla(lineas, Qt::Key_End, Qt::ControlModifier);
+    tecla(lineas, Qt::Key_Down);
+    ASSERT_EQ(form->Table2->State(), TDataSetState::dsInsert);
+    escribir(lineas, "CodigoArticulo", QStringLiteral("A"));
+    escribir(lineas, "Cantidad", QStringLiteral("2"));
+    escribir(lineas, "TipoPrecio", QStringLiteral("Costo"));
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    QTest::mouseClick(dynamic_cast<QWidget *>(form->FindComponent(QStringLiteral("pbNuevo_CrearRutaAuxiliar"))),
+                      Qt::LeftButton);
+    ASSERT_EQ(form->Table2->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¿Desea importar los datos desde una Ruta ya existente?")});
+    ASSERT_EQ(form->DocumentoLinea(), QStringLiteral("1001/4"));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM RUTAAUX WHERE NumeroDocumento = '1001/4'").toInt(), 1);
+
+    // An operation: Tab to the centre, which brings its rate; the run time in minutes.
+    QStringList modos;
+    TModalScript guion;
+    guion.Answer([&modos](TForm &Dialogo) {
+        auto *seleccion = dynamic_cast<TfGENESELE *>(&Dialogo);
+        ASSERT_NE(seleccion, nullptr) << Dialogo.Name().toStdString();
+        modos = seleccion->ListBox1->Items();
+        seleccion->ListBox1->SetItemIndex(int(modos.indexOf(QStringLiteral("Minutos"))));
+        seleccion->ListBox1->SetSelected(seleccion->ListBox1->ItemIndex(), true);
+        seleccion->pbAceptar->Click();
+    });
+    TQVNDBGrid *operaciones = form->DBGrid2;
+    operaciones->SetFocus();
+    tecla(operaciones, Qt::Key_Down);
+    ASSERT_EQ(form->Table12->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(form->Table12->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger(), 10);
+    for (int i = 0; i < 3; ++i)
+        tecla(operaciones, Qt::Key_Tab);
+    ASSERT_EQ(operaciones->SelectedField()->FieldName(), QStringLiteral("CodigoProceso"));
+    EscribirCeldaRejilla(operaciones->View(), QStringLiteral("C1"));
+    EXPECT_EQ(form->Table12->FieldByName(QStringLiteral("Precio"))->AsBCD(), Decimal(40));
+    for (int i = 0; i < 3; ++i)
+        tecla(operaciones, Qt::Key_Tab);
+    ASSERT_EQ(operaciones->SelectedField()->FieldName(), QStringLiteral("TiempoEjecucionPrev"));
+    EscribirCeldaRejilla(operaciones->View(), QStringLiteral("30"));
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(modos,
+              (QStringList{QStringLiteral("Sexagesimal"), QStringLiteral("Centesimal"), QStringLiteral("Minutos")}));
+    EXPECT_EQ(form->Table12->FieldByName(QStringLiteral("TiempoEjecucionPrev"))->AsBCD(), Decimal::FromString(u"0.5"));
+    EscribirCeldaRejilla(operaciones->View(), QStringLiteral("Horas"));
+    tecla(operaciones, Qt::Key_Down);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM OPERAUX WHERE NumeroDocumento = '1001/4'").toInt(), 1)
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(form->Table12->State(), TDataSetState::dsInsert);
+    tecla(operaciones, Qt::Key_Up);
+    EXPECT_EQ(form->Table12->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(form->Table12->RecordCount(), 1);
+    EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT TiempoEjecucionPrev FROM OPERAUX")),
+              Decimal::FromString(u"0.5"));
+    EXPECT_EQ(costo(), Decimal(20));
+
+    // A component found by F2; leaving its column brings its description and price.
+    form->PageControl3->SetActivePage(form->PagComponentes);
+    ASSERT_EQ(form->PageControl3->ActivePage(), form->PagComponentes) << mensajes.Textos().join(u'|').toStdString();
+    TQVNDBGrid *componentes = form->DBGrid3;
+    componentes->SetFocus();
+    tecla(componentes, Qt::Key_Down);
+    ASSERT_EQ(form->Table13->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(form->Table13->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger(), 10);
+    Columna(componentes, QStringLiteral("CodigoComponente"));
+    TBusquedaVista busqueda;
+    guion.Answer(ElegirEnBusqueda(QStringLiteral("TORN"), QStringLiteral("Codigo"), QStringLiteral("TORN"), &busqueda));
+    tecla(componentes, Qt::Key_F2);
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(busqueda.NombreTabla, QStringLiteral("ARTICULO"));
+    EXPECT_EQ(form->Table13->FieldByName(QStringLiteral("CodigoComponente"))->AsString(), QStringLiteral("TORN"));
+    tecla(componentes, Qt::Key_Tab);
+    EXPECT_EQ(form->Table13->FieldByName(QStringLiteral("Descripcion"))->AsString(), QStringLiteral("Tornillo"));
+    escribir(componentes, "Cantidad", QStringLiteral("3"));
+    tecla(componentes, Qt::Key_Down);
+    tecla(componentes, Qt::Key_Up);
+    EXPECT_EQ(form->Table13->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(EscalarEmpresa("SELECT CodigoComponente FROM COMPOAUX WHERE NumeroDocumento = '1001/4'").toString(),
+              QStringLiteral("TORN"));
+    EXPECT_EQ(costo(), Decimal(26));
+
+    // A margin on the components.
+    form->PageControl3->SetActivePage(form->PagMargenesRuta);
+    TQVNDBGrid *margenes = form->DBGrid5;
+    margenes->SetFocus();
+    tecla(margenes, Qt::Key_Down);
+    ASSERT_EQ(form->Table15->State(), TDataSetState::dsInsert);
+    escribir(margenes, "Expresion", QStringLiteral("PrecioComponentes*10/100"));
+    tecla(margenes, Qt::Key_Down);
+    tecla(margenes, Qt::Key_Up);
+    EXPECT_EQ(form->Table15->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MARGNAUX WHERE NumeroDocumento = '1001/4'").toInt(), 1);
+    EXPECT_EQ(costo(), Decimal::FromString(u"26.6"));
+    EXPECT_EQ(Linea("Precio")->AsBCD(), Decimal::FromString(u"26.6"));
+    EXPECT_EQ(
+        Decimal::FromVariant(EscalarEmpresa("SELECT Precio FROM LOFERTA WHERE NumeroOferta = 1001 AND Linea = 4")),
+        Decimal::FromString(u"26.6"));
+    EXPECT_EQ(Linea("TieneRutaAuxiliar")->AsString(), QStringLiteral("SI"));
 }
 
 // The route grids as a user works them: a production route imported through
