@@ -285,8 +285,16 @@ void TfGENELIMP::ImprimirDocumento()
     }
     if (LTemporal->Active()) {
         C.Lineas = TablaImpresoDeDataSet(*LTemporal);
-        if (!LTemporal->MasterFields().isEmpty())
+        if (!LTemporal->MasterFields().isEmpty()) {
             C.CamposMaestros = LTemporal->MasterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            // A master field the lines name otherwise is held by the lines' index field in its place.
+            const QStringList indice = LTemporal->IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            C.CamposDetalle.clear();
+            for (qsizetype I = 0; I < C.CamposMaestros.size(); ++I)
+                C.CamposDetalle << (LTemporal->FindField(C.CamposMaestros[I]) || I >= indice.size()
+                                        ? C.CamposMaestros[I]
+                                        : indice[I]);
+        }
     }
     if (TTrabajoImpreso::EsDestinoPDF(ImpresoraIncondicional)) {
         Trabajo.ImprimirPDF(ImpresoraIncondicional.mid(4));

@@ -412,8 +412,9 @@ void TComposicionImpreso::ComponerDocumento()
         const int ColMemo = Lineas.Columna(QStringLiteral("LineaMemo"));
         for (int F = 0; F < Lineas.Filas.size(); ++F) {
             bool Suya = true;
-            for (const QString &Campo : std::as_const(CamposMaestros)) {
-                const int CL = Lineas.Columna(Campo);
+            for (qsizetype I = 0; I < CamposMaestros.size(); ++I) {
+                const QString &Campo = CamposMaestros[I];
+                const int CL = Lineas.Columna(CamposDetalle.value(I, Campo));
                 const int CC = Cabecera.Columna(Campo);
                 if (CL < 0 || CC < 0 || Lineas.Filas[F][CL].toString() != Cabecera.Filas[FFilaCabecera][CC].toString())
                     Suya = false;
@@ -1173,7 +1174,8 @@ void TComposicionImpreso::ImprimirMemo(double X, double Y, double Ancho, const Q
             FLineasDocumento.removeAt(Siguiente);
         for (int N = 1; N < Renglones.size(); ++N) {
             QVariantList Fila(Lineas.Columnas.size());
-            for (const QString &Campo : CamposMaestros + QStringList{QStringLiteral("Linea")}) {
+            for (const QString &Campo :
+                 (CamposDetalle.isEmpty() ? CamposMaestros : CamposDetalle) + QStringList{QStringLiteral("Linea")}) {
                 const int C = Lineas.Columna(Campo);
                 if (C >= 0)
                     Fila[C] = Lineas.Filas[Base][C];

@@ -114,6 +114,9 @@ public:
     TTablaImpreso Lineas;
     // Columns of the lines table that hold the document key (its master fields).
     QStringList CamposMaestros;
+    // The lines' columns that hold each master field when they are named
+    // otherwise (a detail's index fields); empty: the same names.
+    QStringList CamposDetalle;
     // Columns of the header's key (index "Clave1"); they name the pages' documents.
     QStringList CamposClave;
 
