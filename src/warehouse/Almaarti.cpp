@@ -187,6 +187,8 @@ void TfALMAARTI::CrearBarraAcciones()
     x += 8;
     pbDuplicar = boton("pbDuplicar", "Duplicar", "Duplicar el Artículo actual en otro nuevo", 70);
     pbDuplicar->SetOnClick([this](TComponent *Sender) { pbDuplicarClick(Sender); });
+    pbImprimir = boton("pbImprimir", "Imprimir", "Imprimir la ficha del artículo", 70);
+    pbImprimir->SetOnClick([this](TComponent *Sender) { pbImprimirClick(Sender); });
     // The search button takes the right end of the key's edit.
     EditCodigo->SetWidth(EditCodigo->Width() - 25);
     pbBuscar_BusquedaEspecial = Add<TSpeedButton>(
@@ -223,11 +225,40 @@ void TfALMAARTI::CrearCifras()
     // Beside the tariffs' title, under the page's fields.
     TTabSheet *precios = Pagina(QStringLiteral("PaginaPrecios"));
     const int y = FinPagina(QStringLiteral("PaginaPrecios")) - 3;
-    Etiqueta(precios, QStringLiteral("PrecioMedio"), TBounds{230, y + 3, 96, 17}, QStringLiteral("Precio Medio"));
-    EditPrecioMedio = Add<TEdit>(precios, QStringLiteral("EditPrecioMedio"), TBounds{330, y, 100, 23}, [](TEdit &e) {
-        e.SetReadOnly(true);
-        e.setAlignment(Qt::AlignRight);
-    });
+    const auto cifra = [&](const QString &Nombre, const QString &Titulo, int x, int Fila) {
+        Etiqueta(precios, Nombre, TBounds{x, Fila + 3, 126, 17}, Titulo);
+        return Add<TEdit>(precios, QStringLiteral("Edit") + Nombre, TBounds{x + 130, Fila, 100, 23}, [](TEdit &e) {
+            e.SetReadOnly(true);
+            e.setAlignment(Qt::AlignRight);
+        });
+    };
+    EditPrecioMedio = cifra(QStringLiteral("PrecioMedio"), QStringLiteral("Precio Medio"), 200, y);
+    // A column of their own beside the page's fields.
+    EditUltimoPrecioCompra =
+        cifra(QStringLiteral("UltimoPrecioCompra"), QStringLiteral("Último Precio Compra"), 600, 8);
+    for (int i = 0; i < 3; ++i)
+        EditTarifas[size_t(i)] =
+            cifra(QStringLiteral("Tarifa%1").arg(i + 1), QStringLiteral("Tarifa %1").arg(i + 1), 600, 34 + 26 * i);
+}
+
+void TfALMAARTI::CargarCifrasPrecios(const QString &Codigo)
+{
+    QList<TEdit *> cifras{EditPrecioMedio, EditUltimoPrecioCompra};
+    cifras << QList<TEdit *>(EditTarifas.cbegin(), EditTarifas.cend());
+    for (TEdit *cifra : cifras)
+        cifra->SetText(QString());
+    if (!MDAlmacen || Codigo.isEmpty())
+        return;
+    const auto texto = [](const Decimal &Valor) { return FormatFloat(QStringLiteral("#,##0.00##"), Valor); };
+    EditPrecioMedio->SetText(texto(MDAlmacen->PrecioMedio(Codigo)));
+    EditUltimoPrecioCompra->SetText(texto(MDAlmacen->UltimoPrecioCompra(Codigo)));
+    // Looked up in the article's tariffs, which are left on their first row.
+    if (!Tarifa->Active())
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (Tarifa->FindKey({Codigo, i + 1}))
+            EditTarifas[size_t(i)]->SetText(texto(Tarifa->FieldByName(QStringLiteral("Precio"))->AsBCD()));
+    Tarifa->First();
 }
 
 QString TfALMAARTI::CodigoActual() const
@@ -274,10 +305,7 @@ void TfALMAARTI::CargarDatosRegistro()
     TTabSheet *activa = PageControl1->ActivePage();
     const bool stocks = activa == Pagina(QStringLiteral("PaginaStocks"));
     const bool precios = activa == Pagina(QStringLiteral("PaginaPrecios"));
-    if (!MDAlmacen || codigo.isEmpty() || !precios)
-        EditPrecioMedio->SetText(QString());
-    else
-        EditPrecioMedio->SetText(FormatFloat(QStringLiteral("#,##0.00##"), MDAlmacen->PrecioMedio(codigo)));
+    CargarCifrasPrecios(precios ? codigo : QString());
     CalcularPaginaStocks(stocks ? codigo : QString());
 }
 

@@ -17,6 +17,7 @@
 
 namespace qvn {
 
+class TClientDataSet;
 class TComboBox;
 class TDBNavigator;
 class TEdit;
@@ -33,7 +34,7 @@ public:
 
     TSpeedButton *pbGenerar_MovimientoEC = nullptr, *pbGenerar2_MovimientoI = nullptr,
                  *pbBuscar_BusquedaEspecial = nullptr, *pbDuplicar = nullptr, *pbConsultar_Seguimiento = nullptr,
-                 *pbConsultar2_Existencias = nullptr, *pbIrAConsulta = nullptr;
+                 *pbConsultar2_Existencias = nullptr, *pbIrAConsulta = nullptr, *pbImprimir = nullptr;
     TComboBox *cbAccesoConsultas = nullptr;
     TQVNTable *Almacen = nullptr, *Tarifa = nullptr, *DescArticulo = nullptr, *EqArticulo = nullptr,
               *EcoArticulo = nullptr, *Especificaciones = nullptr;
@@ -49,9 +50,20 @@ public:
     TPopupMenu *MenuLotes = nullptr;
     TMenuItem *VerLotesconStockNegativo = nullptr;
     TStringGrid *StringGrid1 = nullptr;
+    // Page "Alm./Lote": a row per warehouse of the article, a column per batch with stock.
+    TQVNQuery *qAlmacenLote = nullptr;
+    TQVNDataSource *DSAlmacenLote = nullptr;
+    TQVNDBGrid *DBGAlmacenLote = nullptr;
+    // Page "Ubicaciones": the warehouse, version, batch and location combinations with stock.
+    TClientDataSet *ClientDataSet1 = nullptr;
+    TQVNDataSource *DSUbicaciones = nullptr;
+    TQVNDBGrid *DBGridUbicaciones = nullptr;
     TEdit *EditStockExistencias = nullptr, *EditStockExistenciasAltCompra = nullptr,
           *EditStockExistenciasAltVenta = nullptr, *EditPrecioMedio = nullptr, *EditFechaUltimoMovimiento = nullptr,
           *EditFechaUltimoInventario = nullptr;
+    // The "Precios" page's figures: the last purchase price and the prices of tariffs 1 to 3.
+    TEdit *EditUltimoPrecioCompra = nullptr;
+    std::array<TEdit *, 3> EditTarifas{};
     // The "Stocks" page's panels by figure and unit: of measure, purchase, sale.
     std::array<std::array<TEdit *, 3>, cpNumeroCifras> PanelesCifras{};
     TSpeedButton *pbVer_DesglosePendienteEnviar = nullptr, *pbVer_DetallePendienteRecibir = nullptr,
@@ -91,6 +103,10 @@ public:
     void VerLotesconStockNegativoClick(TComponent *Sender);
     // The location of the selected batch's entry, asked and stored.
     void IntroducirlaUbicacin1Click(TComponent *Sender);
+    // The batches of the warehouse row selected, with quantity and expiry, shown read-only.
+    void VerDetalleLotesAlmacenClick(TComponent *Sender);
+    void CargarAlmacenLote(const QString &Codigo);
+    void CargarUbicaciones(const QString &Codigo);
     // The queries of the article (AlmaartiEnlaces.cpp): the entry of the
     // combo's text opens its program, if the user may run it, with the
     // article and the usual range filled, and applies it.
@@ -98,6 +114,8 @@ public:
     void pbIrAConsultaClick(TComponent *Sender);
     void pbConsultar_SeguimientoClick(TComponent *Sender);
     void pbConsultar2_ExistenciasClick(TComponent *Sender);
+    // The article's sheet: "Listado de Fichas de Artículos" opened on this one article.
+    void pbImprimirClick(TComponent *Sender);
     // The form opened; nullptr when none was.
     TForm *AbrirConsulta(const QString &Entrada);
     static QStringList EntradasConsultas();
@@ -135,6 +153,8 @@ private:
     // The pick lists of the languages and warehouses, as they stand at opening.
     void CargarListasDetalles();
     void CrearCifras();
+    // The "Precios" page's figures of the article; emptied without one.
+    void CargarCifrasPrecios(const QString &Codigo);
     void CrearVistasStock();
     void CrearPanelesStock();
     void CrearEnlaces();

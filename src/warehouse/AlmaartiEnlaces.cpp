@@ -3,12 +3,14 @@
 // article's usual customers and suppliers, their terms and the
 // customer-article master.
 #include "Almaarti.h"
+#include "FichasArticulo.h"
 
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/Lanzador.h>
+#include <genew/listados/ParametrosListado.h>
 #include <genew/lists/Genevdet.h>
 #include <genew/maestros/ConsultasMaestro.h>
 #include <genew/modulo/ModuloDatos.h>
@@ -184,6 +186,20 @@ void TfALMAARTI::pbConsultar_SeguimientoClick(TComponent *)
 void TfALMAARTI::pbConsultar2_ExistenciasClick(TComponent *)
 {
     AbrirConsulta(QStringLiteral("Consulta de Existencias"));
+}
+
+void TfALMAARTI::pbImprimirClick(TComponent *)
+{
+    if (Table1->IsEmpty())
+        return;
+    ArticuloFichaDesde = ArticuloFichaHasta = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    ImpresionDirectaListado = false;
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                                               QStringLiteral("Listado de Fichas de Artículos")))
+        return;
+    TForm *listado = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fALMALFAR")), listado, QStringLiteral("fALMALFAR"),
+                   QStringLiteral("Create"));
 }
 
 void TfALMAARTI::CrearEnlaces()

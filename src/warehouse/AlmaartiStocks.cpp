@@ -7,6 +7,9 @@
 #include "MDAlmacen.h"
 #include "VisoresAlmacen.h"
 
+#include <genew/core/ServicioSQL.h>
+#include <genew/data/Funciones.h>
+#include <genew/data/FuncionesValores.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -14,11 +17,14 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/Formatting.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Grids.h>
 #include <platform/ui/Menus.h>
@@ -216,6 +222,51 @@ void TfALMAARTI::CrearVistasStock()
         m.SetOnClick([this](TComponent *Sender) { IntroducirlaUbicacin1Click(Sender); });
     }));
     DBGridLotes->SetPopupMenu(MenuLotes);
+    const auto rejilla = [&](const char *NombrePagina, const char *Nombre, TQVNDataSource *Fuente,
+                             const QList<std::pair<const char *, const char *>> &Columnas) {
+        const QString pagina = QString::fromLatin1(NombrePagina);
+        const int y = FinPagina(pagina);
+        return Add<TQVNDBGrid>(Pagina(pagina), QString::fromLatin1(Nombre), TBounds{8, y, ancho, alto(y)},
+                               [&](TQVNDBGrid &g) {
+                                   g.SetDataSource(Fuente);
+                                   g.SetReadOnly(true);
+                                   for (const auto &[campo, titulo] : Columnas) {
+                                       TColumn *columna = g.Columns().Add();
+                                       columna->SetFieldName(QString::fromUtf8(campo));
+                                       columna->Title().SetCaption(QString::fromUtf8(titulo));
+                                   }
+                               });
+    };
+    qAlmacenLote = Add<TQVNQuery>(QStringLiteral("qAlmacenLote"), [](TQVNQuery &q) {
+        q.SetDatabaseName(AliasDatabase);
+        q.SetReadOnly(true);
+    });
+    DSAlmacenLote = Add<TQVNDataSource>(QStringLiteral("DSAlmacenLote"));
+    DBGAlmacenLote = rejilla("PaginaAlmacenLote", "DBGAlmacenLote", DSAlmacenLote,
+                             {{"Codigo", "Alm."}, {"Nombre", "Nombre"}, {"StockAlmacen", "Stock Alm."}});
+    ClientDataSet1 = Add<TClientDataSet>(QStringLiteral("ClientDataSet1"), [](TClientDataSet &c) {
+        c.AddFieldDef(QStringLiteral("CodigoAlmacen"), TFieldType::ftString, 8);
+        c.AddFieldDef(QStringLiteral("NombreAlmacen"), TFieldType::ftString, 40);
+        c.AddFieldDef(QStringLiteral("Version"), TFieldType::ftString, 20);
+        c.AddFieldDef(QStringLiteral("NumeroLote"), TFieldType::ftString, 20);
+        c.AddFieldDef(QStringLiteral("Ubicacion"), TFieldType::ftString, 20);
+        c.AddFieldDef(QStringLiteral("Existencias"), TFieldType::ftFloat);
+    });
+    DSUbicaciones = Add<TQVNDataSource>(QStringLiteral("DSUbicaciones"));
+    DBGridUbicaciones = rejilla("PaginaUbicaciones", "DBGridUbicaciones", DSUbicaciones,
+                                {{"CodigoAlmacen", "Almacén"},
+                                 {"NombreAlmacen", "Nombre Almacén"},
+                                 {"Version", "Version"},
+                                 {"NumeroLote", "Número Lote/Serie"},
+                                 {"Ubicacion", "Ubicación"},
+                                 {"Existencias", "Existencias"}});
+
+    auto *menuAlmacenes = Add<TPopupMenu>(QStringLiteral("MenuAlmacenes"));
+    menuAlmacenes->Add(Add<TMenuItem>(QStringLiteral("VerDetalleLotesAlmacen"), [this](TMenuItem &m) {
+        m.SetCaption(QStringLiteral("Ver Detalle de Lotes en el Almacén"));
+        m.SetOnClick([this](TComponent *Sender) { VerDetalleLotesAlmacenClick(Sender); });
+    }));
+    DBGridAlmacenes->SetPopupMenu(menuAlmacenes);
 
     const int yVersiones = FinPagina(QStringLiteral("PaginaVersiones"));
     StringGrid1 = Add<TStringGrid>(Pagina(QStringLiteral("PaginaVersiones")), QStringLiteral("StringGrid1"),
@@ -259,6 +310,10 @@ void TfALMAARTI::CargarVistasStock(const QString &Codigo)
         if (TField *stock = MovLoteQuery->Active() ? MovLoteQuery->FindField(QStringLiteral("StockLote")) : nullptr)
             stock->SetDisplayFormat(QStringLiteral("#,###.##"));
     }
+    if (activa == Pagina(QStringLiteral("PaginaAlmacenLote")))
+        CargarAlmacenLote(Codigo);
+    if (activa == Pagina(QStringLiteral("PaginaUbicaciones")))
+        CargarUbicaciones(Codigo);
     if (activa == Pagina(QStringLiteral("PaginaVersiones"))) {
         QStringList versiones = Table1->FieldByName(QStringLiteral("OtrasVersiones"))->AsString().split(u'\n');
         for (QString &v : versiones)
@@ -273,6 +328,142 @@ void TfALMAARTI::CargarVistasStock(const QString &Codigo)
                                                                   MDAlmacen->StockVersion(Codigo, version)));
         }
     }
+}
+
+void TfALMAARTI::CargarAlmacenLote(const QString &Codigo)
+{
+    if (ModuloDatos)
+        ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Calculando Stock"), {});
+    const auto fin = OnScopeExit([this] {
+        DBGAlmacenLote->SetDataSource(DSAlmacenLote);
+        if (ModuloDatos)
+            ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
+    });
+    DSAlmacenLote->SetDataSet(nullptr);
+    DBGAlmacenLote->SetDataSource(nullptr);
+    qAlmacenLote->Close();
+    while (DBGAlmacenLote->Columns().Count() > 3)
+        DBGAlmacenLote->Columns().Remove(3);
+    const QString articulo = Entrecomillar(Codigo);
+    const QDateTime inventario = MDAlmacen->FechaUltimoInventario(Codigo, QDateTime(Clock::Today(), QTime(0, 0)));
+    // The batches with stock in some warehouse since the last inventory.
+    QStringList lotes;
+    {
+        TQVNQuery consulta;
+        consulta.SetDatabaseName(AliasDatabase);
+        consulta.SetSQL(
+            QStringLiteral("SELECT DISTINCT NumeroLote FROM (SELECT CodigoAlmacen, NumeroLote, "
+                           "dbo.fnZembro_Stock(CodigoArticulo, CodigoAlmacen, '', NumeroLote) AS Stock "
+                           "FROM (SELECT DISTINCT CodigoAlmacen, CodigoArticulo, NumeroLote FROM MOVIMTO "
+                           "WHERE CodigoArticulo = :Articulo AND Fecha >= :Fecha) L) Lotes WHERE Stock <> 0 "
+                           "ORDER BY 1"));
+        consulta.Parameters().FindParam(QStringLiteral("Articulo"))->SetValue(Codigo);
+        consulta.Parameters()
+            .FindParam(QStringLiteral("Fecha"))
+            ->SetValue(inventario.isValid() ? inventario : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        if (EjecutarQuery(consulta, QStringLiteral("Open")))
+            for (consulta.First(); !consulta.Eof(); consulta.Next())
+                if (const QString lote = consulta.Fields(0)->AsString(); !lote.trimmed().isEmpty())
+                    lotes << lote;
+    }
+    const auto matriz = [&](const QStringList &Lotes) {
+        QString columnas;
+        for (qsizetype i = 0; i < Lotes.size(); ++i)
+            columnas += QStringLiteral(", dbo.fnZembro_Stock(") + articulo + QStringLiteral(", NA.Codigo, '', ") +
+                        Entrecomillar(Lotes[i]) + QStringLiteral(") AS StockLote") + QString::number(i);
+        qAlmacenLote->SetSQL(QStringLiteral("SELECT NA.Codigo, NA.Nombre, dbo.fnZembro_StockAlmacen(") + articulo +
+                             QStringLiteral(", NA.Codigo) AS StockAlmacen") + columnas +
+                             QStringLiteral(" FROM NALMACEN NA INNER JOIN ALMACEN A ON A.CodigoAlmacen = NA.Codigo "
+                                            "AND A.CodigoArticulo = ") +
+                             articulo + QStringLiteral(" ORDER BY 1"));
+        return EjecutarQuery(*qAlmacenLote, QStringLiteral("Open"));
+    };
+    // A matrix that cannot be read still lists the warehouses, without batch columns.
+    if (!matriz(lotes)) {
+        lotes.clear();
+        if (!matriz(lotes))
+            return;
+    }
+    for (int i = 2; i < qAlmacenLote->FieldCount(); ++i)
+        qAlmacenLote->Fields(i)->SetDisplayFormat(QStringLiteral("#,###.##"));
+    for (qsizetype i = 0; i < lotes.size(); ++i) {
+        TColumn *columna = DBGAlmacenLote->Columns().Add();
+        columna->SetFieldName(QStringLiteral("StockLote") + QString::number(i));
+        columna->Title().SetCaption(lotes[i]);
+        columna->SetWidth(64);
+    }
+    DSAlmacenLote->SetDataSet(qAlmacenLote);
+}
+
+void TfALMAARTI::CargarUbicaciones(const QString &Codigo)
+{
+    DBGridUbicaciones->SetDataSource(nullptr);
+    DSUbicaciones->SetDataSet(nullptr);
+    ClientDataSet1->Close();
+    const auto fin = OnScopeExit([this] {
+        DSUbicaciones->SetDataSet(ClientDataSet1);
+        DBGridUbicaciones->SetDataSource(DSUbicaciones);
+    });
+    const bool almacenes = MDAlmacen->ControlAlmacenes(), versiones = MDAlmacen->ControlVersion(),
+               lotes = MDAlmacen->ControlNumeroLote();
+    // A column whose control is off reads a blank and is hidden.
+    const auto columna = [this](bool Control, const QString &Expresion, const QString &Campo) {
+        if (!Control)
+            OcultarColumnaGrid(Campo, DBGridUbicaciones);
+        return Control ? Expresion : QStringLiteral("' ' AS ") + Campo;
+    };
+    const QDateTime desde = MDAlmacen->FechaUltimoInventario(Codigo, QDateTime(Clock::Today(), QTime(0, 0)));
+    TQVNQuery consulta;
+    consulta.SetDatabaseName(AliasDatabase);
+    consulta.SetSQL(
+        QStringLiteral("SELECT DISTINCT ") +
+        QStringList{
+            columna(almacenes, QStringLiteral("CodigoAlmacen"), QStringLiteral("CodigoAlmacen")),
+            columna(almacenes, QStringLiteral("NALMACEN.Nombre AS NombreAlmacen"), QStringLiteral("NombreAlmacen")),
+            columna(versiones, QStringLiteral("Version"), QStringLiteral("Version")),
+            columna(lotes, QStringLiteral("NumeroLote"), QStringLiteral("NumeroLote")), QStringLiteral("Ubicacion")}
+            .join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM MOVIMTO ") +
+        (almacenes ? QStringLiteral("JOIN NALMACEN ON MOVIMTO.CodigoAlmacen = NALMACEN.Codigo ") : QString()) +
+        QStringLiteral("WHERE CodigoArticulo = :Articulo AND Fecha >= :Fecha ORDER BY Ubicacion"));
+    consulta.Parameters().FindParam(QStringLiteral("Articulo"))->SetValue(Codigo);
+    consulta.Parameters()
+        .FindParam(QStringLiteral("Fecha"))
+        ->SetValue(desde.isValid() ? desde : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    ClientDataSet1->CreateDataSet();
+    if (TField *existencias = ClientDataSet1->FindField(QStringLiteral("Existencias")))
+        existencias->SetDisplayFormat(QStringLiteral("#,###.##"));
+    if (!EjecutarQuery(consulta, QStringLiteral("Open")))
+        return;
+    // Only the combinations with stock are listed.
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+        const auto texto = [&consulta](const char *Campo) {
+            return consulta.FieldByName(QString::fromLatin1(Campo))->AsString().trimmed();
+        };
+        const Decimal existencias = MDAlmacen->StockArticulo(Codigo, texto("CodigoAlmacen"), texto("Version"),
+                                                             texto("NumeroLote"), texto("Ubicacion"));
+        if (existencias.IsZero())
+            continue;
+        ClientDataSet1->Append();
+        for (const char *campo : {"CodigoAlmacen", "NombreAlmacen", "Version", "NumeroLote", "Ubicacion"})
+            ClientDataSet1->FieldByName(QString::fromLatin1(campo))->SetAsString(texto(campo));
+        ClientDataSet1->FieldByName(QStringLiteral("Existencias"))->SetAsBCD(existencias);
+        ClientDataSet1->Post();
+    }
+    ClientDataSet1->First();
+}
+
+void TfALMAARTI::VerDetalleLotesAlmacenClick(TComponent *)
+{
+    const auto &lista = TModuloDatos::Ganchos().MantenimientoLista;
+    if (!MDAlmacen || !lista || !Almacen->Active() || Almacen->IsEmpty())
+        return;
+    const QString almacen = Almacen->FieldByName(QStringLiteral("CodigoAlmacen"))->AsString();
+    const QString lotes = MDAlmacen->ListaNumerosLote(almacen, CodigoActual(), {}, Decimal(), {});
+    lista(QStringLiteral("Titulo=Detalle de Lotes en el Almacén ") + almacen +
+              QStringLiteral("\r\nNumeroCampos=3\r\nDefinicionCampos=NumeroLote,ftString,20;Cantidad,ftFloat,0;"
+                             "FechaCaducidad,ftDateTime,0\r\nModo=Consulta"),
+          QString(lotes).replace(u';', u'|'));
 }
 
 void TfALMAARTI::VerLotesconStockNegativoClick(TComponent *)

@@ -113,6 +113,7 @@ TfALMACEXI::TfALMACEXI(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fALMA
                                         "Acceso al Maestro de Artículos del artículo seleccionado", {102, 4, 90, 27},
                                         &TfALMACEXI::pbAccederA_MaestroArticulosClick);
     pbSalir = boton(Panel1, "pbSalir", "&Salir", "Salir", {865, 4, 80, 27}, &TfALMACEXI::pbSalirClick);
+    pbSalir->SetAnchors({akTop, akRight});
 
     Articulo = Add<TQVNQuery>(QStringLiteral("Articulo"));
     Articulo->SetDatabaseName(AliasDatabase);

@@ -1,5 +1,7 @@
 #include "Almamovi.h"
 
+#include "Almaldmo.h"
+
 #include "TiposMovimiento.h"
 
 #include <genew/data/FuncionesValores.h>
@@ -9,6 +11,7 @@
 #include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -109,6 +112,13 @@ TfALMAMOVI::TfALMAMOVI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     pbConforme->SetOnClick([this](TComponent *Sender) { pbConformeMovimientoClick(Sender); });
     pbEliminar->SetOnClick([this](TComponent *Sender) { EliminarMovimientoClick(Sender); });
     Item(QStringLiteral("Eliminar1"))->SetOnClick([this](TComponent *Sender) { EliminarMovimientoClick(Sender); });
+    pbImprimir = Add<TSpeedButton>(PanelNavegador, QStringLiteral("pbImprimir"),
+                                   TBounds{pbSalir->Left() + 27, 0, 25, 25}, [this](TSpeedButton &s) {
+                                       s.SetHint(QStringLiteral("Imprimir el documento del movimiento actual"));
+                                       s.SetGlyph(Glifo(QStyle::SP_FileDialogDetailedView));
+                                       s.setFocusPolicy(Qt::StrongFocus);
+                                       s.SetOnClick([this](TComponent *Sender) { pbImprimirClick(Sender); });
+                                   });
     Table1->SetOnNewRecord([this](TDataSet *DataSet) { Table1NewRecordMovimiento(DataSet); });
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditMovimiento(DataSet); });
     SetOnCreate([this](TComponent *Sender) { FormCreateMovimientos(Sender); });
@@ -355,6 +365,22 @@ void TfALMAMOVI::ComprobarRegistro()
     QMetaObject::invokeMethod(
         this, [this] { GrabarMovimiento(); }, Qt::QueuedConnection);
     Abort();
+}
+
+void TfALMAMOVI::pbImprimirClick(TComponent *)
+{
+    if (Table1->IsEmpty() || !ModuloDatos ||
+        !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                               QStringLiteral("Listado de Documento de Movimientos de Almacén")))
+        return;
+    TForm *abierto = nullptr;
+    LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fALMALDMO")), abierto, QStringLiteral("fALMALDMO"),
+                   QStringLiteral("Create"));
+    if (auto *listado = dynamic_cast<TfALMALDMO *>(abierto)) {
+        const QString numero = Campo("Numero")->AsString();
+        listado->DesdeMovimiento->SetText(numero);
+        listado->HastaMovimiento->SetText(numero);
+    }
 }
 
 void TfALMAMOVI::pbConformeMovimientoClick(TComponent *)

@@ -27,6 +27,9 @@ public:
     // Saves the row being typed through the ledger; false keeps it as typed.
     bool GrabarMovimiento();
     void pbConformeMovimientoClick(TComponent *Sender);
+    // The movement document listing opened on the current movement.
+    void pbImprimirClick(TComponent *Sender);
+    TSpeedButton *pbImprimir = nullptr;
     void EliminarMovimientoClick(TComponent *Sender);
     // Every check that applies to the control left (none: all) warns; false when one failed.
     bool ValidacionDatosOK(TComponent *Sender);

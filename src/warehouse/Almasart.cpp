@@ -11,6 +11,7 @@
 #include <genew/db/QVNQuery.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
+#include <genew/forms/ConfiguracionRejillas.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/ItemsFiltroValor.h>
 #include <genew/forms/Lanzador.h>
@@ -148,6 +149,9 @@ TfALMASART::TfALMASART(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fALMA
     pbAccederA_Movimiento = boton("pbAccederA_Movimiento", "&Movimiento", "Ir al Movimiento del Artículo",
                                   {102, 64, 100, 27}, &TfALMASART::pbAccederA_MovimientoClick);
     pbSalir = boton("pbSalir", "&Salir", "Salir", {865, 64, 80, 27}, &TfALMASART::pbSalirClick);
+    // "Salir" keeps to the right edge, and the warehouse's name reaches it.
+    pbSalir->SetAnchors({akTop, akRight});
+    EditNombreAlmacen->SetAnchors({akLeft, akTop, akRight});
 
     Movimiento = Add<TQVNQuery>(QStringLiteral("Movimiento"));
     Movimiento->SetDatabaseName(AliasDatabase);
@@ -180,6 +184,8 @@ TfALMASART::TfALMASART(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fALMA
     item("FiltrarRegistros1", "&Filtrar Registros...", [this](TComponent *Sender) { FiltrarRegistros1Click(Sender); });
     AgregarItemsFiltroValor(*this, *PopupMenu1, [this](TComponent *Sender) { FiltrarRegistrosporValorClick(Sender); });
     item("CancelarFiltros1", "Cancelar Filtros", [this](TComponent *Sender) { CancelarFiltros1Click(Sender); });
+    item("RestaurarConfiguracinOriginalRejilla1", "&Restaurar Configuración Original Rejilla",
+         [this](TComponent *) { EliminarConfiguracionGrid(Name(), DBGrid1); });
     DBGrid1->SetPopupMenu(PopupMenu1);
 
     SetOnCreate([this](TComponent *Sender) { FormCreate(Sender); });
@@ -191,6 +197,7 @@ TfALMASART::TfALMASART(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fALMA
 void TfALMASART::FormCreate(TComponent *)
 {
     ServiciosFormularios().ConfigurarForm(*this, {});
+    AplicarConfiguracionGrid(Name(), DBGrid1);
     SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
     const QString anio = AnioDosCifras(Clock::Today());
     EditDesdeFecha->SetText(QStringLiteral("1/1/") + anio);
@@ -217,6 +224,7 @@ void TfALMASART::FormCreate(TComponent *)
 void TfALMASART::FormClose(TComponent *, TCloseAction &Action)
 {
     Action = TCloseAction::caFree;
+    GuardarConfiguracionGrid(Name(), DBGrid1);
 }
 
 void TfALMASART::FormKeyDown(TComponent *, Word &Key, TShiftState Shift)

@@ -2,6 +2,8 @@
 
 #include "Almaarti.h"
 #include "Almacexi.h"
+#include "Almaldmo.h"
+#include "Almalfar.h"
 #include "Almamovi.h"
 #include "Almasart.h"
 #include "MDAlmacen.h"
@@ -24,6 +26,8 @@ void RegistrarFormsAlmacen()
     RegistrarMaestro<TfALMAMOVI>(DeclaracionMovimientos);
     RegistrarClaseForm(QStringLiteral("fALMASART"), ClaseForm<TfALMASART>());
     RegistrarClaseForm(QStringLiteral("fALMACEXI"), ClaseForm<TfALMACEXI>());
+    RegistrarClaseForm(QStringLiteral("fALMALFAR"), ClaseForm<TfALMALFAR>());
+    RegistrarClaseForm(QStringLiteral("fALMALDMO"), ClaseForm<TfALMALDMO>());
 }
 
 } // namespace qvn

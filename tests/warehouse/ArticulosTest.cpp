@@ -8,6 +8,7 @@
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/rtl/ScopeGuard.h>
@@ -166,6 +167,125 @@ TEST_F(Articulos, TariffsAreNumberedAfterTheLast)
     EXPECT_EQ(form->Tarifa->FieldByName(QStringLiteral("AplicarIVA"))->AsString(), QStringLiteral("NO"));
     EXPECT_EQ(form->Tarifa->FieldByName(QStringLiteral("RecalculoTarifaAuto"))->AsString(), QStringLiteral("NO"));
     form->Tarifa->Cancel();
+}
+
+// The "Precios" page shows the average and last purchase prices and the
+// prices of tariffs 1 to 3 the article has, left empty on another page.
+TEST_F(Articulos, ThePricesPageShowsTheLastPurchasePriceAndTariffsOneToThree)
+{
+    Parametros({});
+    Articulo(QStringLiteral("O'RING"));
+    Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('O''RING', 1, 5), "
+                           "('O''RING', 3, 7.25), ('O''RING', 4, 9), ('B', 2, 1)"));
+    int hora = 9;
+    for (const char *precio : {"2", "3.5"}) {
+        TDatosMovimiento compra;
+        compra.CodigoArticulo = QStringLiteral("O'RING");
+        compra.TipoMovimiento = QStringLiteral("EC");
+        compra.Fecha = QDateTime(QDate(2025, 3, 3), QTime());
+        compra.Hora = QDateTime(QDate(1899, 12, 30), QTime(hora++, 0));
+        compra.CodigoCuenta = 7;
+        compra.Cantidad = Decimal(10);
+        compra.Precio = Decimal::FromString(QString::fromLatin1(precio));
+        compra.Importe = compra.Precio * compra.Cantidad;
+        int numero = 0;
+        ASSERT_TRUE(MDAlmacen->InsertarMovimiento(compra, {}, numero));
+    }
+    ASSERT_TRUE(Abrir());
+    const auto cifras = [this] {
+        QStringList textos{form->EditPrecioMedio->Text(), form->EditUltimoPrecioCompra->Text()};
+        for (TEdit *tarifa : form->EditTarifas)
+            textos << tarifa->Text();
+        return textos.join(u'|');
+    };
+    EXPECT_EQ(cifras(), QStringLiteral("||||"));
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaPrecios")));
+    EXPECT_EQ(cifras(), QStringLiteral("2,75|3,50|5,00||7,25"));
+    EXPECT_EQ(form->Tarifa->FieldByName(QStringLiteral("NumeroTarifa"))->AsInteger(), 1);
+}
+
+// The stock by warehouse and batch: the warehouse grid's menu lists the
+// batches in the selected warehouse, read-only, with their quantities; page
+// "Alm./Lote" has a row per warehouse and a column per batch with stock;
+// page "Ubicaciones" the combinations of warehouse, batch and location with
+// stock. A batch whose stock went back to 0 is in none of them.
+TEST_F(Articulos, StockByWarehouseBatchAndLocation)
+{
+    Parametros(QStringLiteral("ControlAlmacenes = 'SI', ControlNumeroLote = 'SI', ControlUbicaciones = 'SI'"));
+    Articulo(QStringLiteral("O'RING"));
+    Empresa(QStringLiteral("INSERT INTO NALMACEN (Codigo, Nombre) VALUES ('N', 'Norte'), ('S', 'Sur')"));
+    const struct
+    {
+        const char *Tipo, *Almacen, *Lote, *Cantidad, *Ubicacion;
+    } movimientos[] = {{"EC", "N", "L1", "5", "U1"},
+                       {"EC", "N", "L2", "3", "U2"},
+                       {"EC", "S", "L3", "4", "U1"},
+                       {"EC", "N", "L0", "2", "U3"},
+                       {"SV", "N", "L0", "2", "U3"}};
+    int hora = 9;
+    for (const auto &m : movimientos) {
+        TDatosMovimiento movimiento;
+        movimiento.CodigoArticulo = QStringLiteral("O'RING");
+        movimiento.TipoMovimiento = QString::fromLatin1(m.Tipo);
+        movimiento.Fecha = QDateTime(QDate(2025, 3, 3), QTime());
+        movimiento.Hora = QDateTime(QDate(1899, 12, 30), QTime(hora++, 0));
+        movimiento.CodigoAlmacen = QString::fromLatin1(m.Almacen);
+        movimiento.NumeroLote = QString::fromLatin1(m.Lote);
+        movimiento.Ubicacion = QString::fromLatin1(m.Ubicacion);
+        movimiento.Cantidad = Decimal::FromString(QString::fromLatin1(m.Cantidad));
+        int numero = 0;
+        ASSERT_TRUE(MDAlmacen->InsertarMovimiento(movimiento, {}, numero));
+    }
+    QString parametros, datos;
+    auto &lista = TModuloDatos::Ganchos().MantenimientoLista;
+    const auto anterior = std::exchange(lista, [&](const QString &P, const QString &D) {
+        parametros = P;
+        datos = D;
+        return QString();
+    });
+    const auto fin = OnScopeExit([&] { lista = anterior; });
+    ASSERT_TRUE(Abrir());
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaAlmacenes")));
+    ASSERT_TRUE(form->Almacen->Locate(QStringLiteral("CodigoAlmacen"), QStringLiteral("N")));
+    dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("VerDetalleLotesAlmacen")))->Click();
+    EXPECT_EQ(parametros, QStringLiteral("Titulo=Detalle de Lotes en el Almacén N\r\nNumeroCampos=3\r\n"
+                                         "DefinicionCampos=NumeroLote,ftString,20;Cantidad,ftFloat,0;"
+                                         "FechaCaducidad,ftDateTime,0\r\nModo=Consulta"));
+    QStringList lotes;
+    for (const QString &linea : datos.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        lotes << linea.section(u'|', 0, 1);
+    EXPECT_EQ(lotes, (QStringList{QStringLiteral("L1|5"), QStringLiteral("L2|3")})) << datos.toStdString();
+    EXPECT_FALSE(datos.contains(u';'));
+
+    const auto filas = [](TDataSet *Filas, const QStringList &Campos) {
+        QStringList leidas;
+        for (Filas->First(); !Filas->Eof(); Filas->Next()) {
+            QStringList fila;
+            for (const QString &campo : Campos)
+                fila << Filas->FieldByName(campo)->DisplayText();
+            leidas << fila.join(u'|');
+        }
+        return leidas;
+    };
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaAlmacenLote")));
+    QStringList titulos;
+    for (int i = 0; i < form->DBGAlmacenLote->Columns().Count(); ++i)
+        titulos << form->DBGAlmacenLote->Columns().Items(i)->Title().Caption();
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Alm."), QStringLiteral("Nombre"), QStringLiteral("Stock Alm."),
+                                    QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}));
+    EXPECT_EQ(filas(form->qAlmacenLote,
+                    {QStringLiteral("Codigo"), QStringLiteral("StockAlmacen"), QStringLiteral("StockLote0"),
+                     QStringLiteral("StockLote1"), QStringLiteral("StockLote2")}),
+              (QStringList{QStringLiteral("N|8|5|3|"), QStringLiteral("S|4|||4")}));
+
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PaginaUbicaciones")));
+    QStringList ubicaciones =
+        filas(form->ClientDataSet1,
+              {QStringLiteral("CodigoAlmacen"), QStringLiteral("NombreAlmacen"), QStringLiteral("NumeroLote"),
+               QStringLiteral("Ubicacion"), QStringLiteral("Existencias")});
+    ubicaciones.sort();
+    EXPECT_EQ(ubicaciones, (QStringList{QStringLiteral("N|Norte|L1|U1|5"), QStringLiteral("N|Norte|L2|U2|3"),
+                                        QStringLiteral("S|Sur|L3|U1|4")}));
 }
 
 TEST_F(Articulos, APurchaseEntryIsPostedAndShown)

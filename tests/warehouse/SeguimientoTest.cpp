@@ -5,13 +5,19 @@
 
 #include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <warehouse/Almaarti.h>
 #include <warehouse/Almasart.h>
 #include <warehouse/MDAlmacen.h>
+
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -145,4 +151,47 @@ TEST_F(Seguimiento, TheMasterOpensTrackingOnItsArticleApplied)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
               QStringList{QStringLiteral("¡El programa Consulta de Detalle de Pedidos de Cliente no está disponible "
                                          "en esta versión!")});
+}
+
+// A column the user moved is offered for keeping on closing, comes back on
+// the next opening, and "Restaurar Configuración Original Rejilla" undoes it.
+TEST_F(Seguimiento, TheUsersColumnLayoutIsKeptUntilRestored)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("FILTRO")}));
+    const auto primeras = [this] {
+        return form->DBGrid1->Columns().Items(0)->FieldName() + u'|' + form->DBGrid1->Columns().Items(1)->FieldName();
+    };
+    const QString original = primeras();
+    form->DBGrid1->View()->horizontalHeader()->moveSection(0, 1);
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    CerrarForm(form);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?")});
+    const QStringList campos = original.split(u'|');
+    form = AbrirForm<TfALMASART>(QStringLiteral("fALMASART"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(primeras(), campos.value(1) + u'|' + campos.value(0));
+    dynamic_cast<TMenuItem *>(form->FindComponent(QStringLiteral("RestaurarConfiguracinOriginalRejilla1")))->Click();
+    CerrarForm(form);
+    form = AbrirForm<TfALMASART>(QStringLiteral("fALMASART"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(primeras(), original);
+}
+
+// "Salir" and the warehouse's name keep their distance to the right edge when the window is resized.
+TEST_F(Seguimiento, TheExitAndTheWarehouseNameFollowTheRightEdge)
+{
+    const auto margenes = [this] {
+        QCoreApplication::processEvents();
+        QStringList distancias;
+        for (QWidget *control :
+             {static_cast<QWidget *>(form->pbSalir), static_cast<QWidget *>(form->EditNombreAlmacen)})
+            distancias << QString::number(control->parentWidget()->width() - control->geometry().right());
+        return distancias;
+    };
+    const QStringList antes = margenes();
+    for (int ancho : {form->width() + 240, form->width() - 120}) {
+        form->resize(ancho, form->height());
+        EXPECT_EQ(margenes(), antes) << ancho;
+    }
 }

@@ -230,6 +230,22 @@ TEST_F(StocksArticulo, StockQueryInTheChosenUnit)
               QStringLiteral("A1"));
 }
 
+// "Salir" keeps its place at the right edge of the button panel when the window is resized.
+TEST_F(StocksArticulo, TheStockQueryExitFollowsTheRightEdge)
+{
+    auto *consulta = AbrirForm<TfALMACEXI>(QStringLiteral("fALMACEXI"));
+    ASSERT_TRUE(consulta);
+    const auto margen = [consulta] {
+        QCoreApplication::processEvents();
+        return consulta->pbSalir->parentWidget()->width() - consulta->pbSalir->geometry().right();
+    };
+    const int antes = margen();
+    for (int ancho : {consulta->width() + 240, consulta->width() - 120}) {
+        consulta->resize(ancho, consulta->height());
+        EXPECT_EQ(margen(), antes) << ancho;
+    }
+}
+
 TEST_F(StocksArticulo, UsualCustomersAndTermsOfAnArticleWithQuotesInItsCode)
 {
     ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("CLIEARTI")}));

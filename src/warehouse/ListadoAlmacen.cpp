@@ -1,0 +1,103 @@
+#include "ListadoAlmacen.h"
+
+#include <genew/core/AperturaTablas.h>
+#include <genew/data/Mensajes.h>
+#include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDataSource.h>
+#include <genew/db/QVNTable.h>
+#include <genew/impresos/Genelimp.h>
+#include <genew/listados/ParametrosListado.h>
+#include <genew/modulo/ModuloDatos.h>
+#include <genew/modulo/SesionAplicacion.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/StdCtrls.h>
+
+namespace qvn {
+
+const TMetaClass &TFormListadoAlmacen::StaticMetaClass()
+{
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TFormListadoAlmacen"), &TFormListado::StaticMetaClass())
+            .Property(
+                QStringLiteral("ImpresoraIncondicional"),
+                [](const TComponent &Form) {
+                    return QVariant(static_cast<const TFormListadoAlmacen &>(Form).ImpresoraIncondicional);
+                },
+                [](TComponent &Form, const QVariant &Valor) {
+                    static_cast<TFormListadoAlmacen &>(Form).ImpresoraIncondicional = Valor.toString();
+                });
+    return meta;
+}
+
+TFormListadoAlmacen::TFormListadoAlmacen(TComponent *AOwner, const QString &Nombre, const QString &TipoDocumento)
+    : TFormListado(AOwner, Nombre), tipoDocumento_(TipoDocumento)
+{
+    Impreso = Add<TQVNTable>(QStringLiteral("Impreso"), [](TQVNTable &t) {
+        t.SetDatabaseName(AliasDatabase);
+        t.SetTableName(QStringLiteral("IMPRESO"));
+    });
+    DSImpreso = Add<TQVNDataSource>(QStringLiteral("DSImpreso"), [this](TQVNDataSource &d) { d.SetDataSet(Impreso); });
+    pbListar = CrearPanelControl(QStringLiteral("pbListar"), QStringLiteral("&Listar"), 260,
+                                 [this](TComponent *Sender) { pbListarClick(Sender); });
+    pbListar->SetHint(QStringLiteral("Listar por impresora o visualizar en pantalla"));
+    pbSalir->SetHint(QStringLiteral("Salir sin listar"));
+    PanelParametros = Add<TPanel>(this, QStringLiteral("PanelParametros"), TAlign::alClient);
+    Add<TLabel>(PanelParametros, QStringLiteral("LabelFormatoImpreso"), TBounds{8, 12, 130, 17},
+                [](TLabel &l) { l.SetCaption(QStringLiteral("Formato del Impreso")); });
+    EditFormatoImpreso = Add<TDBLookupComboBox>(PanelParametros, QStringLiteral("EditFormatoImpreso"),
+                                                TBounds{140, 8, 290, 23}, [this](TDBLookupComboBox &c) {
+                                                    c.SetListSource(DSImpreso);
+                                                    c.SetKeyField(QStringLiteral("Codigo"));
+                                                    c.SetListField(QStringLiteral("Descripcion"));
+                                                });
+    VisualizacionPrevia = Add<TCheckBox>(PanelParametros, QStringLiteral("VisualizacionPrevia"),
+                                         TBounds{8, 96, 200, 17}, [](TCheckBox &c) {
+                                             c.SetCaption(QStringLiteral("Visualización Previa"));
+                                             c.SetChecked(true);
+                                         });
+}
+
+void TFormListadoAlmacen::ColocarVisualizacionPrevia(int Y)
+{
+    VisualizacionPrevia->SetBounds(8, Y, 200, 17);
+}
+
+void TFormListadoAlmacen::CargarFormatos()
+{
+    try {
+        Impreso->SetIndexName(TModuloDatos::IndexNameReal(Impreso, QStringLiteral("Clave2")));
+        if (!Impreso->Active() && !AperturaTablaOK(*Impreso))
+            return;
+        Impreso->SetRange({tipoDocumento_}, {tipoDocumento_});
+        if (EditFormatoImpreso->count() > 0)
+            EditFormatoImpreso->setCurrentIndex(0);
+    } catch (const std::exception &) {
+        // No format offered: listing says so.
+    }
+}
+
+QString TFormListadoAlmacen::FormatoDefinido() const
+{
+    const QString formato = EditFormatoImpreso->KeyValue().toString();
+    if (formato.isEmpty())
+        MensajeAviso(QStringLiteral("¡Debe definir el Formato del Impreso"));
+    return formato;
+}
+
+std::unique_ptr<TfGENELIMP> TFormListadoAlmacen::MotorImpresion(const QString &Formato,
+                                                                const QString &EstructuraCabecera,
+                                                                const QString &EstructuraLineas)
+{
+    VisualizacionPreviaImpreso = VisualizacionPrevia->Checked();
+    qvn::FormatoImpreso = Formato;
+    ImpresionDirectaImpreso = ImpresionDirectaListado;
+    auto motor = std::make_unique<TfGENELIMP>(nullptr);
+    if (!CreacionTablaOK(*motor->Temporal, EstructuraCabecera, SesionAplicacion.CodigoUsuario) ||
+        (!EstructuraLineas.isEmpty() &&
+         !CreacionTablaOK(*motor->LTemporal, EstructuraLineas, SesionAplicacion.CodigoUsuario)))
+        return nullptr;
+    motor->ImpresoraIncondicional = ImpresoraIncondicional;
+    return motor;
+}
+
+} // namespace qvn

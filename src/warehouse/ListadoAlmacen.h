@@ -1,0 +1,55 @@
+// What the warehouse's document listings share on the listing base: the
+// "Formato del Impreso" box over the print formats of one kind (the first
+// chosen), "Visualización Previa", the "&Listar" button and where the print
+// goes (ImpresoraIncondicional: empty for the format's printer, a printer
+// name, or "PDF:" + a file path), and a run that hands the print engine its
+// parameters and the tables it prints from.
+#pragma once
+
+#include <genew/listados/FormListado.h>
+
+#include <memory>
+
+namespace qvn {
+
+class TCheckBox;
+class TDBLookupComboBox;
+class TPanel;
+class TQVNDataSource;
+class TQVNTable;
+class TfGENELIMP;
+
+class TFormListadoAlmacen : public TFormListado
+{
+    QVN_PUBLISHED
+public:
+    // The box of the formats of TipoDocumento on the panel of parameters.
+    TFormListadoAlmacen(TComponent *AOwner, const QString &Nombre, const QString &TipoDocumento);
+
+    virtual void pbListarClick(TComponent *Sender) = 0;
+
+    TQVNTable *Impreso = nullptr;
+    TQVNDataSource *DSImpreso = nullptr;
+    TDBLookupComboBox *EditFormatoImpreso = nullptr;
+    TCheckBox *VisualizacionPrevia = nullptr;
+    TButton *pbListar = nullptr;
+    TPanel *PanelParametros = nullptr;
+    QString ImpresoraIncondicional;
+
+protected:
+    // The formats offered, the first chosen (after the standard opening of the form's tables).
+    void CargarFormatos();
+    // The code of the format chosen; without one, the warning and "".
+    QString FormatoDefinido() const;
+    // The print engine with the header table (and the lines one, when
+    // EstructuraLineas is not empty) made; null when they could not be made.
+    std::unique_ptr<TfGENELIMP> MotorImpresion(const QString &Formato, const QString &EstructuraCabecera,
+                                               const QString &EstructuraLineas);
+    // Row Y of the parameters panel holds "Visualización Previa".
+    void ColocarVisualizacionPrevia(int Y);
+
+private:
+    QString tipoDocumento_;
+};
+
+} // namespace qvn
