@@ -1023,7 +1023,10 @@ void TQVNTable::Last()
 {
     GrabarSiEditando();
     if (!Eof()) {
-        if (fNumRegistrosBloque != CienPorCien) {
+        if (Mostrar0Percent) {
+            // A table that reads no rows has no last block to read: its rows in memory are let go.
+            ReplaceRecords([] {});
+        } else if (fNumRegistrosBloque != CienPorCien) {
             // The presenting data source sees only the final position.
             DisableControls();
             auto habilitar = OnScopeExit([&] { EnableControls(); });
