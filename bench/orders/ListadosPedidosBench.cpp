@@ -22,6 +22,7 @@
 #include <orders/listados/Pedidped.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
+#include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/Functions.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
@@ -124,6 +125,9 @@ public:
         f->pbAplicarClick(nullptr);
         TFiguras figuras;
         TClientDataSet &c = *f->ClientDataSet1;
+        // Read as the program's own loops read a copy on screen: the grid does not follow each row.
+        c.DisableControls();
+        const auto fin = OnScopeExit([&c] { c.EnableControls(); });
         for (c.First(); !c.Eof(); c.Next()) {
             ++figuras.Filas;
             figuras.Enviada += c.FieldByName(QStringLiteral("CantidadEnviada"))->AsFloat();

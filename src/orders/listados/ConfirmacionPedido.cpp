@@ -150,33 +150,61 @@ void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVar
         documento::Poner(Tabla, Campo, Valor);
 }
 
-void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const QString &Articulo)
+void TCodigosArticuloConfirmacion::Poner(TQVNTable &LTemporal, int Cliente, const QString &Articulo)
 {
-    if (Articulo.isEmpty() ||
-        Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Articulo}).isEmpty())
+    if (Articulo.isEmpty())
         return;
-    QVariantList especificacion;
-    if (MDAlmacen)
-        especificacion =
-            MDAlmacen
-                ->MirarEspecificacionCliente(Cliente, Articulo, QStringLiteral("CodigoAlternativo;VersionAlternativa"))
-                .toList();
-    QString alternativo = Texto(especificacion.value(0));
-    QString version = Texto(especificacion.value(1));
-    const QVariantMap ficha =
-        Fila(QStringLiteral("SELECT CodigoAlternativo, Version, CodigoEnvaseInterno FROM ARTICULO "
-                            "WHERE Codigo = ?"),
-             {Articulo});
-    if (alternativo.isEmpty())
-        alternativo = Texto(ficha.value(QStringLiteral("CodigoAlternativo")));
-    if (version.isEmpty())
-        version = Texto(ficha.value(QStringLiteral("Version")));
-    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoAlternativo"), alternativo);
+    auto leido = leidos_.constFind({Cliente, Articulo});
+    if (leido == leidos_.cend()) {
+        TCodigos codigos;
+        codigos.Existe = !Fila(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {Articulo}).isEmpty();
+        if (codigos.Existe) {
+            QVariantList especificacion;
+            if (MDAlmacen)
+                especificacion = MDAlmacen
+                                     ->MirarEspecificacionCliente(
+                                         Cliente, Articulo, QStringLiteral("CodigoAlternativo;VersionAlternativa"))
+                                     .toList();
+            codigos.Alternativo = Texto(especificacion.value(0));
+            codigos.Version = Texto(especificacion.value(1));
+            const QVariantMap ficha =
+                Fila(QStringLiteral("SELECT CodigoAlternativo, Version, CodigoEnvaseInterno FROM ARTICULO "
+                                    "WHERE Codigo = ?"),
+                     {Articulo});
+            if (codigos.Alternativo.isEmpty())
+                codigos.Alternativo = Texto(ficha.value(QStringLiteral("CodigoAlternativo")));
+            if (codigos.Version.isEmpty())
+                codigos.Version = Texto(ficha.value(QStringLiteral("Version")));
+            codigos.Envase = ficha.value(QStringLiteral("CodigoEnvaseInterno"));
+        }
+        leido = leidos_.insert({Cliente, Articulo}, codigos);
+    }
+    if (!leido->Existe)
+        return;
+    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoAlternativo"), leido->Alternativo);
     PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoAlternativo2"),
-                             alternativo.isEmpty() ? Articulo : alternativo);
-    PonerColumnaConfirmacion(LTemporal, QStringLiteral("VersionAlternativa"), version.left(6));
-    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoEnvaseInterno"),
-                             ficha.value(QStringLiteral("CodigoEnvaseInterno")));
+                             leido->Alternativo.isEmpty() ? Articulo : leido->Alternativo);
+    PonerColumnaConfirmacion(LTemporal, QStringLiteral("VersionAlternativa"), leido->Version.left(6));
+    PonerColumnaConfirmacion(LTemporal, QStringLiteral("CodigoEnvaseInterno"), leido->Envase);
+}
+
+TEscrituraConfirmacion::TEscrituraConfirmacion(TQVNTable &Temporal, TQVNTable &LTemporal)
+    : temporal_(Temporal), lTemporal_(LTemporal)
+{
+    temporal_.Mostrar0Percent = lTemporal_.Mostrar0Percent = true;
+}
+
+TEscrituraConfirmacion::~TEscrituraConfirmacion()
+{
+    temporal_.Mostrar0Percent = lTemporal_.Mostrar0Percent = false;
+    for (TQVNTable *tabla : {&temporal_, &lTemporal_}) {
+        try {
+            tabla->Close();
+            tabla->Open();
+        } catch (const std::exception &) {
+            // Read again by whoever shows it next; the rows are written.
+        }
+    }
 }
 
 void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales)
@@ -268,6 +296,10 @@ TConfirmacionPedido::TConfirmacionPedido(TQVNTable &Temporal, TQVNTable &LTempor
 
 int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
 {
+    const TEscrituraConfirmacion escritura(Temporal, LTemporal);
+    Codigos = {};
+    clientes_.clear();
+    nombres_.clear();
     VaciarTabla(Temporal);
     VaciarTabla(LTemporal);
     // The shared range conditions write every value from what it means.
@@ -324,13 +356,42 @@ void TConfirmacionPedido::VaciarColumnasSinValor()
     }
 }
 
+const TConfirmacionPedido::TClienteConfirmacion &TConfirmacionPedido::DatosCliente(const QVariant &Codigo)
+{
+    const QString clave = Texto(Codigo);
+    auto leido = clientes_.constFind(clave);
+    if (leido != clientes_.cend())
+        return *leido;
+    TClienteConfirmacion datos;
+    datos.Fila = FilaSiHayTabla(QStringLiteral("SELECT CopiasPedido, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"),
+                                {Codigo});
+    try {
+        datos.Banco =
+            Texto(FilaSiHayTabla(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {Codigo})
+                      .value(QStringLiteral("CodigoBancoCobro")));
+    } catch (const sql::SqlError &) {
+    }
+    if (datos.Banco.isEmpty())
+        datos.Banco = QStringLiteral("0");
+    return *clientes_.insert(clave, datos);
+}
+
+QString TConfirmacionPedido::Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo)
+{
+    const QString clave = Tabla + u'|' + Columna + u'|' + Texto(Codigo);
+    auto leido = nombres_.constFind(clave);
+    if (leido == nombres_.cend())
+        leido = nombres_.insert(clave, documento::Nombre(Tabla, Columna, Codigo));
+    return *leido;
+}
+
 void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
 {
     const auto valor = [&](const char *Campo) { return Pedido.value(QLatin1String(Campo)); };
     const int numero = valor("NumeroRegistro").toInt();
     const QVariant cliente = valor("CodigoCliente");
-    const QVariantMap datosCliente = FilaSiHayTabla(
-        QStringLiteral("SELECT CopiasPedido, CIF, Instrucciones FROM CLIENTE WHERE Codigo = ?"), {cliente});
+    const TClienteConfirmacion &datos = DatosCliente(cliente);
+    const QVariantMap &datosCliente = datos.Fila;
 
     Temporal.Append();
     PonerColumnaConfirmacion(Temporal, QStringLiteral("NumeroRegistro"), numero);
@@ -372,27 +433,21 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
     if (cif.isEmpty())
         cif = Texto(datosCliente.value(QStringLiteral("CIF")));
     PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
-    PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("NombreAgente"),
-        documento::Nombre(QStringLiteral("AGENTE"), QStringLiteral("Nombre"), valor("CodigoAgente")));
-    PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("NombreResponsableCuenta"),
-        documento::Nombre(QStringLiteral("RESPCTA"), QStringLiteral("Nombre"), valor("CodigoResponsableCuenta")));
-    PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("DescripcionFPago"),
-        documento::Nombre(QStringLiteral("FPAGO"), QStringLiteral("Descripcion"), valor("CodigoFPago")));
-    PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("DescripcionMoneda"),
-        documento::Nombre(QStringLiteral("MONEDA"), QStringLiteral("Descripcion"), valor("CodigoMoneda")));
-    PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("AbreviaturaMoneda"),
-        documento::Nombre(QStringLiteral("MONEDA"), QStringLiteral("Abreviatura"), valor("CodigoMoneda")));
-    PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("NombreTransporte"),
-        documento::Nombre(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoTransporte")));
-    PonerColumnaConfirmacion(
-        Temporal, QStringLiteral("NombreReexpedidor"),
-        documento::Nombre(QStringLiteral("TRANSPRT"), QStringLiteral("Nombre"), valor("CodigoReexpedidor")));
+    const struct
+    {
+        const char *Columna, *Tabla, *Nombre, *Codigo;
+    } nombres[] = {
+        {"NombreAgente", "AGENTE", "Nombre", "CodigoAgente"},
+        {"NombreResponsableCuenta", "RESPCTA", "Nombre", "CodigoResponsableCuenta"},
+        {"DescripcionFPago", "FPAGO", "Descripcion", "CodigoFPago"},
+        {"DescripcionMoneda", "MONEDA", "Descripcion", "CodigoMoneda"},
+        {"AbreviaturaMoneda", "MONEDA", "Abreviatura", "CodigoMoneda"},
+        {"NombreTransporte", "TRANSPRT", "Nombre", "CodigoTransporte"},
+        {"NombreReexpedidor", "TRANSPRT", "Nombre", "CodigoReexpedidor"},
+    };
+    for (const auto &n : nombres)
+        PonerColumnaConfirmacion(Temporal, QLatin1String(n.Columna),
+                                 Nombre(QLatin1String(n.Tabla), QLatin1String(n.Nombre), valor(n.Codigo)));
     PonerColumnaConfirmacion(Temporal, QStringLiteral("ObservacionesPedido"),
                              ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
 
@@ -405,13 +460,7 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
     }
 
     documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIDO"), QString::number(numero));
-    QString banco = QStringLiteral("0");
-    try {
-        banco = Texto(FilaSiHayTabla(QStringLiteral("SELECT CodigoBancoCobro FROM CLIENTE WHERE Codigo = ?"), {cliente})
-                          .value(QStringLiteral("CodigoBancoCobro")));
-    } catch (const sql::SqlError &) {
-    }
-    PonerColumnaConfirmacion(Temporal, QStringLiteral("CodigoBanco"), banco.isEmpty() ? QStringLiteral("0") : banco);
+    PonerColumnaConfirmacion(Temporal, QStringLiteral("CodigoBanco"), datos.Banco);
 
     if (Opc.Valoradas) {
         for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
@@ -470,7 +519,7 @@ void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido)
         documento::PonerImporte(LTemporal, QStringLiteral("CantidadPendienteEnviar"),
                                 CantidadPteEnviarLinea(numero, lineaPedido));
 
-        PonerCodigosArticuloConfirmacion(LTemporal, cliente, articulo);
+        Codigos.Poner(LTemporal, cliente, articulo);
 
         if (Opc.Valoradas) {
             for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})

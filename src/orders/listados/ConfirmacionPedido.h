@@ -8,8 +8,10 @@
 // boxes and tables; tests drive it alone.
 #pragma once
 
+#include <genew/core/AperturaTablas.h>
 #include <platform/rtl/Decimal.h>
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -56,8 +58,38 @@ void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVar
 // The eight total columns of a valued header row (discounts' and surcharge's
 // amounts, subtotal, base, taxes, total).
 void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales);
-// The customer's code and version of an article of the master, and its inner pack.
-void PonerCodigosArticuloConfirmacion(TQVNTable &LTemporal, int Cliente, const QString &Articulo);
+// The customer's code and version of an article of the master, and its
+// inner pack, put into a line row; each pair is read once per run.
+class TCodigosArticuloConfirmacion
+{
+public:
+    void Poner(TQVNTable &LTemporal, int Cliente, const QString &Articulo);
+
+private:
+    struct TCodigos
+    {
+        bool Existe = false;
+        QString Alternativo, Version;
+        QVariant Envase;
+    };
+    QHash<QPair<int, QString>, TCodigos> leidos_;
+};
+
+// A run's rows written into both tables without reading them back at each
+// append (a block read a row), in one commit of the general database; the
+// tables are read again at its end.
+class TEscrituraConfirmacion
+{
+public:
+    TEscrituraConfirmacion(TQVNTable &Temporal, TQVNTable &LTemporal);
+    ~TEscrituraConfirmacion();
+    TEscrituraConfirmacion(const TEscrituraConfirmacion &) = delete;
+    TEscrituraConfirmacion &operator=(const TEscrituraConfirmacion &) = delete;
+
+private:
+    TQVNTable &temporal_, &lTemporal_;
+    TEscrituraEnBloque bloque_;
+};
 // NULL into the columns of the rows meeting Condicion (" WHERE ..." or
 // empty): a figure not listed prints empty, not as 0.
 void VaciarColumnasConfirmacion(TQVNTable &Tabla, const QStringList &Columnas, const QString &Condicion);
@@ -79,6 +111,15 @@ public:
     int Rellenar(const TRangosConfirmacion &Rangos);
 
 private:
+    // What a run reads once: each customer's row and bank, each master's name.
+    struct TClienteConfirmacion
+    {
+        QVariantMap Fila;
+        QString Banco;
+    };
+    const TClienteConfirmacion &DatosCliente(const QVariant &Codigo);
+    QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo);
+
     void RellenarCabecera(const QVariantMap &Pedido);
     void RellenarLineas(const QVariantMap &Pedido);
     void VaciarColumnasSinValor();
@@ -87,6 +128,9 @@ private:
     TQVNTable &LTemporal;
     TOpcionesConfirmacion Opc;
     QString Composicion; // PARAPEDI.CfgDescripcionPedido or the default
+    TCodigosArticuloConfirmacion Codigos;
+    QHash<QString, TClienteConfirmacion> clientes_;
+    QHash<QString, QString> nombres_;
 };
 
 } // namespace qvn

@@ -126,6 +126,8 @@ TConfirmacionPedidoWeb::TConfirmacionPedidoWeb(TQVNTable &Temporal, TQVNTable &L
 
 int TConfirmacionPedidoWeb::Rellenar(const TRangosConfirmacion &Rangos)
 {
+    const TEscrituraConfirmacion escritura(Temporal, LTemporal);
+    Codigos = {};
     VaciarTabla(Temporal);
     VaciarTabla(LTemporal);
     SinEspecificacion.clear();
@@ -260,7 +262,7 @@ void TConfirmacionPedidoWeb::RellenarLineas(const QVariantMap &Cesta, const TRan
         PonerColumnaConfirmacion(LTemporal, QStringLiteral("FechaEntrega"), valor("FechaEntrega"));
         documento::PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
         PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), valor("Linea"));
-        PonerCodigosArticuloConfirmacion(LTemporal, cliente, articulo);
+        Codigos.Poner(LTemporal, cliente, articulo);
         if (Valoradas) {
             for (const char *campo : {"Precio", "Dto1", "Dto2", "Dto3", "Importe", "PorcentajeIVA", "PorcentajeRgo"})
                 documento::PonerImporte(LTemporal, QLatin1String(campo), Importe(valor(campo)));

@@ -52,6 +52,7 @@ private:
     bool Valoradas;
     QString Composicion;           // PARAPEDI.CfgDescripcionPedido or the default
     QStringList SinEspecificacion; // the lines' conditions, to empty their theoretical columns
+    TCodigosArticuloConfirmacion Codigos;
 };
 
 } // namespace qvn
