@@ -9,6 +9,7 @@
 #include <genew/forms/GanchosPrograma.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
+#include <genew/forms/PlantillasControles.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/servicios/ServiciosSoporte.h>
@@ -649,8 +650,15 @@ void TfPEDIMENU::AbrirPrograma(TComponent *Sender, const QString &NombreForm)
         return;
     }
     TForm *form = instancias_.value(NombreForm);
+    TForm *const anterior = form;
     LlamarPrograma(clase, form, NombreForm);
     instancias_.insert(NombreForm, form);
+    // A window whose caption differs from its menu item's still takes the
+    // "Solo Lectura" given under the item's title.
+    if (form && form != anterior &&
+        ModuloDatos->TipoAccesoPrograma(SesionAplicacion.CodigoUsuario, titulo, QStringLiteral("Silenciosa")) ==
+            AccesoSoloLectura)
+        ReasignaSoloLectura(form);
 }
 
 void TfPEDIMENU::Traducir(TMenuItem *Item, const QString &Texto)
