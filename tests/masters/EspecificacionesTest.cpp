@@ -15,7 +15,9 @@
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/Spin.h>
 #include <platform/ui/StdCtrls.h>
+#include <support/datos/BusquedaGrabada.h>
 #include <warehouse/EspecificacionLinea.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -441,6 +443,111 @@ TEST_F(Especificaciones, ClosingTheGridDropsItsTemporaryTableAndTwoGridsKeepThei
             << nombre.toStdString();
 }
 
+// The master steps with the spin buttons and loads each one; a row sought
+// with "Ir a un Registro" that the grid does not hold is said.
+TEST_F(Especificaciones, TheSpinButtonsStepTheMasterAndASoughtRowNotShownIsSaid)
+{
+    ASSERT_TRUE(AbrirRejilla());
+    Cargar(QStringLiteral("10"));
+    rejilla->SpinButton1DownClick(rejilla->SpinButton1);
+    EXPECT_EQ(rejilla->EditCodigoMaestro->Text(), QStringLiteral("11"));
+    EXPECT_EQ(rejilla->EditDescripcionMaestro->Text(), QStringLiteral("Once"));
+    EXPECT_EQ(rejilla->Temporal->RecordCount(), 3);
+    rejilla->SpinButton1UpClick(rejilla->SpinButton1);
+    EXPECT_EQ(rejilla->EditCodigoMaestro->Text(), QStringLiteral("10"));
+    EXPECT_EQ(rejilla->EditDescripcionMaestro->Text(), QStringLiteral("Diez"));
+
+    BusquedaGrabada busqueda;
+    const struct
+    {
+        const char *elegido, *fila, *aviso;
+    } casos[] = {{"B", "B", ""}, {"NADA", "B", "No existe el registro"}, {"", "B", ""}};
+    for (const auto &c : casos) {
+        mensajes.Mostrados.clear();
+        busqueda.Clave = c.elegido[0] ? QStringList{QString::fromUtf8(c.elegido)} : QStringList();
+        rejilla->IrAUnRegistroClick(nullptr);
+        EXPECT_EQ(mensajes.Textos().join(u'|'), QString::fromUtf8(c.aviso)) << c.elegido;
+        EXPECT_EQ(Celda("Codigo")->AsString(), QString::fromUtf8(c.fila)) << c.elegido;
+    }
+    EXPECT_EQ(busqueda.Llamadas.value(0), QStringLiteral("ARTICULO="));
+}
+
+// A band that cannot be saved and an emptied row that cannot go are said;
+// the band is dropped, and the row's change is undone whole: nothing half
+// written.
+TEST_F(Especificaciones, AFailedBandAndAHeadRowThatCannotGoAreSaid)
+{
+    ASSERT_TRUE(AbrirRejilla());
+    Cargar(QStringLiteral("10"));
+    Archivo("CREATE TRIGGER SinBandas BEFORE INSERT ON CLIEARTR BEGIN SELECT RAISE(ABORT, 'no'); END");
+    ASSERT_TRUE(rejilla->Temporal->FindKey({QStringLiteral("B")}));
+    rejilla->EspecificacionRango->Append();
+    rejilla->DBGrid2Exit(nullptr);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
+              QStringList{QStringLiteral("¡No ha sido posible grabar los datos de rango de la especificación!")});
+    EXPECT_EQ(Bandas(), 0);
+    EXPECT_EQ(rejilla->EspecificacionRango->State(), TDataSetState::dsBrowse);
+
+    Escribir(QStringLiteral("A"), "PrecioVenta", QStringLiteral("12"));
+    Archivo("CREATE TRIGGER Fija BEFORE DELETE ON CLIEARTI BEGIN SELECT RAISE(ABORT, 'fija'); END");
+    mensajes.Mostrados.clear();
+    EXPECT_THROW(Escribir(QStringLiteral("A"), "PrecioVenta", QString()), EAbort);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).value(0),
+              QStringLiteral("¡Imposible eliminar la especificación actual!"));
+    rejilla->Temporal->Cancel();
+    EXPECT_TRUE(Terminos().contains(QStringLiteral("10|A|12"))) << Terminos().join(u'/').toStdString();
+}
+
+// "Solo Lectura" on each of the four programs leaves its rows unchangeable;
+// "Ninguno" does not open it.
+TEST_F(Especificaciones, ReadOnlyAcceptsNoChangeAndNoneRefusesOnEachForm)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, PrecioVenta) VALUES (10, 'A', 3)"));
+    const struct
+    {
+        const char *item, *form, *programa;
+    } formas[] = {
+        {"MaestroDeEspecificacionesClienteArticulo", "fFACTECLA", "Maestro de Especificaciones Cliente-Artículo"},
+        {"EspecificacionesClienteArtculo1", "fFACTCECA", "Especificaciones de Cliente-Artículo"},
+        {"EspecificacionesporGAClienteArtculo1", "fFACTCEFA",
+         "Especificaciones de Grupos de Análisis Cliente-Artículo"},
+        {"MaestrodeEspecificacionesdeGAClienteArtculo1", "fFACTEFCA",
+         "Maestro de Especificaciones de Grupos de Análisis Cliente-Artículo"},
+    };
+    for (const auto &f : formas) {
+        const QString programa = QString::fromUtf8(f.programa);
+        General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = ?, ProgramasNoAccesibles = '' WHERE "
+                               "Codigo = 'ADMIN'"),
+                {programa});
+        mensajes.Mostrados.clear();
+        TForm *form = AbrirMenu<TForm>(f.item, f.form);
+        ASSERT_TRUE(form) << f.form;
+        if (auto *maestro = dynamic_cast<TFormMaestro *>(form)) {
+            EXPECT_TRUE(maestro->Table1->ReadOnly()) << f.form;
+            EXPECT_ANY_THROW(maestro->Table1->Append()) << f.form;
+        } else {
+            auto *rejillaForm = dynamic_cast<TFormEspecificacionRejilla *>(form);
+            ASSERT_TRUE(rejillaForm) << f.form;
+            rejillaForm->EditCodigoMaestro->SetText(QString::fromUtf8(f.form) == u"fFACTCECA" ? QStringLiteral("10")
+                                                                                              : QStringLiteral("N1"));
+            rejillaForm->CargarEspecificaciones(rejillaForm->EditCodigoMaestro);
+            EXPECT_TRUE(rejillaForm->Temporal->ReadOnly()) << f.form;
+            EXPECT_ANY_THROW(rejillaForm->Temporal->Edit()) << f.form;
+            EXPECT_TRUE(rejillaForm->EspecificacionRango->ReadOnly()) << f.form;
+        }
+        form->Free();
+        General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = '', ProgramasNoAccesibles = ? WHERE "
+                               "Codigo = 'ADMIN'"),
+                {programa});
+        mensajes.Mostrados.clear();
+        EXPECT_EQ(AbrirMenu<TForm>(f.item, f.form), nullptr) << f.form;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+                  QStringList{QStringLiteral("Vd. no tiene acceso al programa ") + programa})
+            << f.form;
+    }
+    EXPECT_EQ(Terminos(), QStringList{QStringLiteral("10|A|3")});
+}
+
 // ---- the analysis groups ------------------------------------------------------------------
 
 TEST_F(Especificaciones, AGroupPriceIsStoredAsTypedAndAnOverLongGroupIsRefused)
@@ -473,6 +580,30 @@ TEST_F(Especificaciones, AGroupPriceIsStoredAsTypedAndAnOverLongGroupIsRefused)
               QStringList{QStringLiteral("¡No ha sido posible grabar los datos de la especificación!")});
     grupos->Temporal->Cancel();
     EXPECT_TRUE(TerminosGrupo().isEmpty());
+}
+
+// The groups' grid learns of a pair's bands at its next load: a new band
+// turns nothing blue until then.
+TEST_F(Especificaciones, ANewGroupBandShowsOnlyAfterTheNextLoad)
+{
+    Grupos();
+    ASSERT_TRUE(AbrirGrupos());
+    grupos->EditCodigoMaestro->SetText(QStringLiteral("N1"));
+    grupos->CargarEspecificaciones(grupos->EditCodigoMaestro);
+    const auto bandas = [this] {
+        EXPECT_TRUE(grupos->Temporal->FindKey({QStringLiteral("F1")}));
+        return grupos->Temporal->FieldByName(QStringLiteral("HayEspecificacionRango"))->AsString();
+    };
+    EXPECT_EQ(bandas(), QStringLiteral("NO"));
+    grupos->EspecificacionRango->Append();
+    grupos->DBGrid2Exit(nullptr);
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM GACLIARR WHERE GrupoAnalisisCliente = 'N1' AND "
+                                            "GrupoAnalisisArticulo = 'F1'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(bandas(), QStringLiteral("NO"));
+    grupos->CargarEspecificaciones(grupos->EditCodigoMaestro);
+    EXPECT_EQ(bandas(), QStringLiteral("SI"));
 }
 
 TEST_F(Especificaciones, TheGroupMasterAcceptsAnyCategoryAndDeletesEveryBandByOneStatement)
