@@ -56,16 +56,18 @@ void TfFACTHFAC::CrearBotonesDocumentos()
               {466, 4, 80, 25}, &TfFACTHFAC::pbMailing_EnviarEMailClick);
     pbEnviar_GAIANET = boton(Panel3, "pbEnviar_GAIANET", "GAIA NET", "Enviar la Factura a la plataforma GAIA NET",
                              {550, 4, 90, 25}, &TfFACTHFAC::pbEnviar_GAIANETClick);
+    // The Word document, the electronic invoice and EDI on a second row, so that no button is cut.
+    Panel3->SetHeight(62);
+    pbWord_Documento = boton(Panel3, "pbWord_Documento", "Word", "Crear/Revisar documento Word adjunto",
+                             {4, 33, 80, 25}, &TfFACTHFAC::pbWord_DocumentoClick);
     pbBorrar_DocumentoWord =
         boton(Panel3, "pbBorrar_DocumentoWord", "Eliminar Word", "Eliminar el documento Word adjunto",
-              {644, 4, 110, 25}, &TfFACTHFAC::pbBorrar_DocumentoWordClick);
-    pbWord_Documento = boton(Panel3, "pbWord_Documento", "Word", "Crear/Revisar documento Word adjunto",
-                             {758, 4, 60, 25}, &TfFACTHFAC::pbWord_DocumentoClick);
-    pbFacturaE = boton(Panel3, "pbFacturaE", "Factura-e", "Generar la Factura-e", {822, 4, 80, 25},
+              {88, 33, 110, 25}, &TfFACTHFAC::pbBorrar_DocumentoWordClick);
+    pbFacturaE = boton(Panel3, "pbFacturaE", "Factura-e", "Generar la Factura-e", {202, 33, 90, 25},
                        &TfFACTHFAC::pbFacturaEClick);
     pbExportar_EDI = boton(Panel3, "pbExportar_EDI", "EDI", "Generar Mensaje EDI de factura en formato INVOIC",
-                           {906, 4, 50, 25}, &TfFACTHFAC::pbExportar_EDIClick);
-    pb_FTP = boton(Panel3, "pb_FTP", "ftp", "Consulta del Buzón FTP para envío de facturas EDI", {960, 4, 50, 25},
+                           {296, 33, 60, 25}, &TfFACTHFAC::pbExportar_EDIClick);
+    pb_FTP = boton(Panel3, "pb_FTP", "ftp", "Consulta del Buzón FTP para envío de facturas EDI", {360, 33, 60, 25},
                    &TfFACTHFAC::pb_FTPClick);
     TTabSheet *general = Pagina(QStringLiteral("PaginaGeneral"));
     const int y = FinPagina(QStringLiteral("PaginaGeneral")) + 36;
