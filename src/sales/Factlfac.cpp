@@ -19,12 +19,9 @@ namespace qvn {
 
 const TMetaClass &TfFACTLFAC::StaticMetaClass()
 {
-    static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfFACTLFAC"), &TFormListadoDocumento::StaticMetaClass())
-            .Method(QStringLiteral("FormCreate"), &TfFACTLFAC::FormCreate)
-            .Method(QStringLiteral("pbListarClick"), &TfFACTLFAC::pbListarClick)
-            .Property(QStringLiteral("ImpresoraIncondicional"), &TfFACTLFAC::ImpresoraIncondicional,
-                      &TfFACTLFAC::SetImpresoraIncondicional);
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfFACTLFAC"), &TFormListadoDocumento::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfFACTLFAC::FormCreate)
+                                       .Method(QStringLiteral("pbListarClick"), &TfFACTLFAC::pbListarClick);
     return meta;
 }
 
@@ -131,7 +128,6 @@ void TfFACTLFAC::FormCreate(TComponent *)
     const bool lotes = MDAlmacen && MDAlmacen->ControlNumeroLote();
     AgruparArticulosConDistintoLote->SetChecked(lotes);
     AgruparArticulosConDistintoLote->SetEnabled(lotes);
-    FImpresoraIncondicional.clear();
     if (!ListaImpresionFactura.isEmpty()) {
         MemoListaImpresion->SetText(ListaImpresionFactura);
         PageControl1->SetActivePage(PaginaListaImpresion);

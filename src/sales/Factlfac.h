@@ -31,9 +31,6 @@ public:
     void FormCreate(TComponent *Sender);
     void pbListarClick(TComponent *Sender);
 
-    const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
-    void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
-
     TPageControl *PageControl1;
     TTabSheet *PaginaGeneral;
     TTabSheet *PaginaListaImpresion;
@@ -54,7 +51,6 @@ private:
     TSeleccionFacturas Seleccion() const;
     TOpcionesDocumentoFactura OpcionesDocumento() const;
 
-    QString FImpresoraIncondicional;
     // The unit parameters as they stood at creation.
     QString Opciones, TipoListado, DatosTicket;
 };

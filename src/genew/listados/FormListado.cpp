@@ -9,9 +9,13 @@ namespace qvn {
 
 const TMetaClass &TFormListado::StaticMetaClass()
 {
-    static const TMetaClass meta = TMetaClass(QStringLiteral("TFormListado"), &TForm::StaticMetaClass())
-                                       .Method(QStringLiteral("pbSalirClick"), &TFormListado::pbSalirClick)
-                                       .Method(QStringLiteral("FormActivate"), &TFormListado::FormActivate);
+    static const TMetaClass meta =
+        TMetaClass(QStringLiteral("TFormListado"), &TForm::StaticMetaClass())
+            .Method(QStringLiteral("pbSalirClick"), &TFormListado::pbSalirClick)
+            .Method(QStringLiteral("FormActivate"), &TFormListado::FormActivate)
+            .Property(QStringLiteral("ImpresoraIncondicional"), &TFormListado::ImpresoraIncondicional,
+                      &TFormListado::SetImpresoraIncondicional)
+            .Property(QStringLiteral("Listando"), &TFormListado::Listando);
     return meta;
 }
 

@@ -3,7 +3,9 @@
 // "&Enviar", then "&Salir"), one run at a time that the form cannot be closed
 // in the middle of, and the standard keys. However a run ends, an exception
 // included, the form is left closable and rerunnable and the cursor restored;
-// the error goes on to the caller.
+// the error goes on to the caller. Callers that want the run on one printer
+// whatever the form chooses ("PDF:" + a file for a PDF) set
+// ImpresoraIncondicional, by name too, and may ask whether it is Listando.
 #pragma once
 
 #include <platform/ui/TForm.h>
@@ -27,6 +29,8 @@ public:
 
     // A run is under way.
     bool Listando() const { return FListando; }
+    const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
+    void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
 
     TButton *pbSalir = nullptr;
     TStatusBar *StatusBar1 = nullptr;
@@ -40,6 +44,8 @@ protected:
     void MostrarEstadoListado(const QString &Texto);
     // What closing the form resets besides freeing it (the unit's parameters).
     virtual void AlCerrar() {}
+
+    QString FImpresoraIncondicional;
 
     // A run from its start (the text in the status bar, the wait cursor) to
     // the end of the scope it lives in.

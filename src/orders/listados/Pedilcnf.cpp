@@ -52,13 +52,9 @@ QList<QVariantMap> FormatosPedido(const QString &Tipo, const QString &Orden)
 
 const TMetaClass &TfPEDILCNF::StaticMetaClass()
 {
-    static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfPEDILCNF"), &TFormListado::StaticMetaClass())
-            .Method(QStringLiteral("FormCreate"), &TfPEDILCNF::FormCreate)
-            .Method(QStringLiteral("pbListarClick"), &TfPEDILCNF::pbListarClick)
-            .Property(QStringLiteral("ImpresoraIncondicional"), &TfPEDILCNF::ImpresoraIncondicional,
-                      &TfPEDILCNF::SetImpresoraIncondicional)
-            .Property(QStringLiteral("Listando"), &TfPEDILCNF::Listando);
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILCNF"), &TFormListado::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfPEDILCNF::FormCreate)
+                                       .Method(QStringLiteral("pbListarClick"), &TfPEDILCNF::pbListarClick);
     return meta;
 }
 
@@ -143,7 +139,6 @@ void TfPEDILCNF::FormCreate(TComponent *)
         NumeroPedidoConfirmacionDesde = 0;
         NumeroPedidoConfirmacionHasta = 0;
     }
-    FImpresoraIncondicional.clear();
     if (ImpresionDirectaListado) {
         VisualizacionPrevia->SetChecked(false);
         pbListarClick(this);

@@ -26,8 +26,6 @@ public:
     void FormCreate(TComponent *Sender);
     void pbListarClick(TComponent *Sender);
 
-    const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
-    void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
     // The format code chosen; empty when none is offered.
     QString FormatoElegido() const;
 
@@ -41,7 +39,6 @@ private:
     bool ValidarRangosConfirmacion();
     TRangosConfirmacion Rangos() const;
 
-    QString FImpresoraIncondicional;
     QStringList CodigosFormato;
 };
 

@@ -27,13 +27,9 @@ int ClientePedidoWebConfirmacionDesde = 0, ClientePedidoWebConfirmacionHasta = 0
 
 const TMetaClass &TfPEDILCNW::StaticMetaClass()
 {
-    static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfPEDILCNW"), &TFormListado::StaticMetaClass())
-            .Method(QStringLiteral("FormCreate"), &TfPEDILCNW::FormCreate)
-            .Method(QStringLiteral("pbListarClick"), &TfPEDILCNW::pbListarClick)
-            .Property(QStringLiteral("ImpresoraIncondicional"), &TfPEDILCNW::ImpresoraIncondicional,
-                      &TfPEDILCNW::SetImpresoraIncondicional)
-            .Property(QStringLiteral("Listando"), &TfPEDILCNW::Listando);
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfPEDILCNW"), &TFormListado::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfPEDILCNW::FormCreate)
+                                       .Method(QStringLiteral("pbListarClick"), &TfPEDILCNW::pbListarClick);
     return meta;
 }
 
@@ -115,7 +111,6 @@ void TfPEDILCNW::FormCreate(TComponent *)
         NumeroPedidoWebConfirmacionDesde = 0;
         NumeroPedidoWebConfirmacionHasta = 0;
     }
-    FImpresoraIncondicional.clear();
     if (ImpresionDirectaListado) {
         VisualizacionPrevia->SetChecked(false);
         pbListarClick(this);

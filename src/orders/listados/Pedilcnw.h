@@ -33,8 +33,6 @@ public:
     void FormCreate(TComponent *Sender);
     void pbListarClick(TComponent *Sender);
 
-    const QString &ImpresoraIncondicional() const { return FImpresoraIncondicional; }
-    void SetImpresoraIncondicional(const QString &Value) { FImpresoraIncondicional = Value; }
     // The "Cesta" format chosen; empty when there is none.
     QString FormatoElegido() const;
 
@@ -48,7 +46,6 @@ private:
     bool ValidarRangosConfirmacionWeb();
     TRangosConfirmacion Rangos() const;
 
-    QString FImpresoraIncondicional;
     QStringList CodigosFormato;
 };
 
