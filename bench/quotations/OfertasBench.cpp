@@ -64,17 +64,7 @@ public:
         base_ = AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
         // The totals function on the plain handle: the same routine, reading through the company's connection.
         lector_ = entorno_.Empresa();
-        sqlite3_create_function_v2(
-            base_, "fnZembro_CalculaTotalesOferta", 2, SQLITE_UTF8, lector_.get(),
-            [](sqlite3_context *ctx, int, sqlite3_value **argv) {
-                const auto *opciones = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-                const QByteArray texto =
-                    TextoTotalesOferta(*static_cast<sql::Connection *>(sqlite3_user_data(ctx)),
-                                       sqlite3_value_int(argv[0]), QString::fromUtf8(opciones ? opciones : ""))
-                        .toUtf8();
-                sqlite3_result_text(ctx, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
-            },
-            nullptr, nullptr, nullptr);
+        InstalarTotales<&TextoTotalesOferta>(base_, "fnZembro_CalculaTotalesOferta", lector_.get());
         Sql(base_, "BEGIN");
         Sql(base_, "INSERT INTO PARAGENE (IdRegistro, DtosCascadaVenta, IncluirPortesEnDtosVenta, "
                    "IVARgoFinanciacionVenta, TipoCambioInvertido, CodigoMonedaBase) VALUES (1, 'SI', 'NO', 'NO', "

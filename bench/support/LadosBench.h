@@ -74,6 +74,24 @@ inline void Sql(sqlite3 *Base, const std::string &Texto)
     Sql(Base, Texto.c_str());
 }
 
+// A document's totals routine (number, options: text) installed on the plain
+// handle under the engine function's name, reading through the connection,
+// which must outlive the handle.
+using TTextoTotales = QString (*)(sql::Connection &Conexion, int Numero, const QString &Opciones);
+template <TTextoTotales Totales> void InstalarTotales(sqlite3 *Base, const char *Nombre, sql::Connection *Lector)
+{
+    sqlite3_create_function_v2(
+        Base, Nombre, 2, SQLITE_UTF8, Lector,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+            const auto *opciones = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+            const QByteArray texto = Totales(*static_cast<sql::Connection *>(sqlite3_user_data(ctx)),
+                                             sqlite3_value_int(argv[0]), QString::fromUtf8(opciones ? opciones : ""))
+                                         .toUtf8();
+            sqlite3_result_text(ctx, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+}
+
 // An amount column as the exact number its text holds (0 for NULL).
 inline Decimal Exacto(sqlite3_stmt *Sentencia, int Columna)
 {
