@@ -108,25 +108,25 @@ int TMDFacturacion::NuevoNumeroAlbaran(int CodigoSerie)
     return ultimo >= maximo ? -1 : int(ultimo + 1);
 }
 
+// Lines that cannot be read raise SqlError: a note is never taken for one
+// free to invoice (or to change) because its lines could not be read.
 bool TMDFacturacion::EsAlbaranFacturado(int NumeroAlbaran, int LineaAlbaran)
 {
-    const QString albaran = QString::number(NumeroAlbaran);
     if (LineaAlbaran != 0) {
-        const QString fila = Sql(QStringLiteral("SELECT NumeroFactura, NumeroFacturaProvisional FROM LALBARAN   WHERE "
-                                                "NumeroAlbaran = ") +
-                                 albaran + QStringLiteral("    AND Linea = ") + QString::number(LineaAlbaran));
-        if (EsError(fila))
-            return false;
-        return fila.section(QLatin1Char('|'), 0, 0).toLongLong() > 0 ||
-               fila.section(QLatin1Char('|'), 1, 1).toLongLong() > 0;
+        const QVariantMap fila = Fila(QStringLiteral("SELECT NumeroFactura, NumeroFacturaProvisional FROM LALBARAN "
+                                                     "WHERE NumeroAlbaran = ? AND Linea = ?"),
+                                      {NumeroAlbaran, LineaAlbaran});
+        return fila.value(QStringLiteral("NumeroFactura")).toLongLong() > 0 ||
+               fila.value(QStringLiteral("NumeroFacturaProvisional")).toLongLong() > 0;
     }
-    const QString contar = QStringLiteral("SELECT COUNT(*) FROM LALBARAN   WHERE NumeroAlbaran = ") + albaran;
-    if (Entero(Sql(contar)) == 0)
-        return false;
-    const QString respuesta = Sql(contar + QStringLiteral("    AND (NumeroFactura = 0 OR NumeroFactura IS NULL) ") +
-                                  QStringLiteral("    AND (NumeroFacturaProvisional = 0 OR NumeroFacturaProvisional "
-                                                 "IS NULL)"));
-    return !EsError(respuesta) && Entero(respuesta, -1) == 0;
+    // Invoiced once it has lines and none of them is free of both numbers.
+    const QVariantMap cuenta =
+        Fila(QStringLiteral("SELECT COUNT(*) AS Lineas, SUM(CASE WHEN (NumeroFactura = 0 OR NumeroFactura IS NULL) "
+                            "AND (NumeroFacturaProvisional = 0 OR NumeroFacturaProvisional IS NULL) THEN 1 ELSE 0 "
+                            "END) AS Libres FROM LALBARAN WHERE NumeroAlbaran = ?"),
+             {NumeroAlbaran});
+    return cuenta.value(QStringLiteral("Lineas")).toLongLong() > 0 &&
+           cuenta.value(QStringLiteral("Libres")).toLongLong() == 0;
 }
 
 QString TMDFacturacion::SituacionAlbaran(int NumeroAlbaran)

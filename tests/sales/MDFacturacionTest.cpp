@@ -1,11 +1,13 @@
 // The sales-document data module: its seedings, the hook list, numbering of
-// delivery notes and invoices by series, the invoiced state of a note, the
-// totals of a note as its invoice would have them, the reading of a totals
-// reply and the values of the masters' instruction memos.
+// delivery notes and invoices by series, the invoiced state of a note (lines
+// that cannot be read raise, never passing for not invoiced), the totals of
+// a note as its invoice would have them, the reading of a totals reply and
+// the values of the masters' instruction memos.
 #include <support/ImprimirQString.h>
 #include <support/datos/ModuloFixture.h>
 
 #include <genew/db/QVNTable.h>
+#include <platform/sql/SqlEngine.h>
 #include <sales/MDFacturacionExt.h>
 
 using namespace qvn;
@@ -118,6 +120,18 @@ TEST_F(MDFacturacionTest, UnaLineaSoloProvisionalNoFacturaElAlbaranDefinitivamen
     EXPECT_EQ(md->SituacionAlbaran(7), u"Pendiente");
     Linea(7, 1, 7003, 0);
     EXPECT_EQ(md->SituacionAlbaran(7), u"Facturado");
+}
+
+TEST_F(MDFacturacionTest, UnaLecturaFallidaNoDaElAlbaranPorNoFacturado)
+{
+    Albaranes({5});
+    Linea(5, 1, 7001, 0);
+    // Lines without their invoice numbers cannot say whether they are invoiced.
+    Empresa(QStringLiteral("DROP TABLE LALBARAN"));
+    Empresa(QStringLiteral("CREATE TABLE LALBARAN (NumeroAlbaran INT, Linea INT)"));
+    Empresa(QStringLiteral("INSERT INTO LALBARAN VALUES (5, 1)"));
+    EXPECT_THROW(md->EsAlbaranFacturado(5, 0), sql::SqlError);
+    EXPECT_THROW(md->EsAlbaranFacturado(5, 1), sql::SqlError);
 }
 
 TEST_F(MDFacturacionTest, ElUltimoEnvioAceptadoQuedaEnUnaSolaLinea)
