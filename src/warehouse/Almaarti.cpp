@@ -225,20 +225,23 @@ void TfALMAARTI::CrearCifras()
     // Beside the tariffs' title, under the page's fields.
     TTabSheet *precios = Pagina(QStringLiteral("PaginaPrecios"));
     const int y = FinPagina(QStringLiteral("PaginaPrecios")) - 3;
-    const auto cifra = [&](const QString &Nombre, const QString &Titulo, int x, int Fila) {
-        Etiqueta(precios, Nombre, TBounds{x, Fila + 3, 126, 17}, Titulo);
-        return Add<TEdit>(precios, QStringLiteral("Edit") + Nombre, TBounds{x + 130, Fila, 100, 23}, [](TEdit &e) {
-            e.SetReadOnly(true);
-            e.setAlignment(Qt::AlignRight);
-        });
+    const auto cifra = [&](const QString &Nombre, const QString &Titulo, int x, int Fila, int AnchoTitulo = 126) {
+        Etiqueta(precios, Nombre, TBounds{x, Fila + 3, AnchoTitulo, 17}, Titulo);
+        return Add<TEdit>(precios, QStringLiteral("Edit") + Nombre, TBounds{x + AnchoTitulo + 4, Fila, 90, 23},
+                          [](TEdit &e) {
+                              e.SetReadOnly(true);
+                              e.setAlignment(Qt::AlignRight);
+                          });
     };
     EditPrecioMedio = cifra(QStringLiteral("PrecioMedio"), QStringLiteral("Precio Medio"), 200, y);
-    // A column of their own beside the page's fields.
-    EditUltimoPrecioCompra =
-        cifra(QStringLiteral("UltimoPrecioCompra"), QStringLiteral("Último Precio Compra"), 600, 8);
+    // A column of their own at the right of the tariffs, which give it its width.
+    const int x = DBGridTarifa->Left() + DBGridTarifa->Width() - 250;
+    DBGridTarifa->SetWidth(DBGridTarifa->Width() - 258);
+    EditUltimoPrecioCompra = cifra(QStringLiteral("UltimoPrecioCompra"), QStringLiteral("Último Precio Compra"), x,
+                                   DBGridTarifa->Top(), 156);
     for (int i = 0; i < 3; ++i)
-        EditTarifas[size_t(i)] =
-            cifra(QStringLiteral("Tarifa%1").arg(i + 1), QStringLiteral("Tarifa %1").arg(i + 1), 600, 34 + 26 * i);
+        EditTarifas[size_t(i)] = cifra(QStringLiteral("Tarifa%1").arg(i + 1), QStringLiteral("Tarifa %1").arg(i + 1), x,
+                                       DBGridTarifa->Top() + 26 * (i + 1), 156);
 }
 
 void TfALMAARTI::CargarCifrasPrecios(const QString &Codigo)

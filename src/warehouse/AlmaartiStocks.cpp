@@ -222,18 +222,24 @@ void TfALMAARTI::CrearVistasStock()
         m.SetOnClick([this](TComponent *Sender) { IntroducirlaUbicacin1Click(Sender); });
     }));
     DBGridLotes->SetPopupMenu(MenuLotes);
+    struct TColumnaVista
+    {
+        const char *Campo, *Titulo;
+        int Ancho;
+    };
     const auto rejilla = [&](const char *NombrePagina, const char *Nombre, TQVNDataSource *Fuente,
-                             const QList<std::pair<const char *, const char *>> &Columnas) {
+                             const QList<TColumnaVista> &Columnas) {
         const QString pagina = QString::fromLatin1(NombrePagina);
         const int y = FinPagina(pagina);
         return Add<TQVNDBGrid>(Pagina(pagina), QString::fromLatin1(Nombre), TBounds{8, y, ancho, alto(y)},
                                [&](TQVNDBGrid &g) {
                                    g.SetDataSource(Fuente);
                                    g.SetReadOnly(true);
-                                   for (const auto &[campo, titulo] : Columnas) {
+                                   for (const TColumnaVista &c : Columnas) {
                                        TColumn *columna = g.Columns().Add();
-                                       columna->SetFieldName(QString::fromUtf8(campo));
-                                       columna->Title().SetCaption(QString::fromUtf8(titulo));
+                                       columna->SetFieldName(QString::fromUtf8(c.Campo));
+                                       columna->Title().SetCaption(QString::fromUtf8(c.Titulo));
+                                       columna->SetWidth(c.Ancho);
                                    }
                                });
     };
@@ -243,7 +249,7 @@ void TfALMAARTI::CrearVistasStock()
     });
     DSAlmacenLote = Add<TQVNDataSource>(QStringLiteral("DSAlmacenLote"));
     DBGAlmacenLote = rejilla("PaginaAlmacenLote", "DBGAlmacenLote", DSAlmacenLote,
-                             {{"Codigo", "Alm."}, {"Nombre", "Nombre"}, {"StockAlmacen", "Stock Alm."}});
+                             {{"Codigo", "Alm.", 60}, {"Nombre", "Nombre", 200}, {"StockAlmacen", "Stock Alm.", 90}});
     ClientDataSet1 = Add<TClientDataSet>(QStringLiteral("ClientDataSet1"), [](TClientDataSet &c) {
         c.AddFieldDef(QStringLiteral("CodigoAlmacen"), TFieldType::ftString, 8);
         c.AddFieldDef(QStringLiteral("NombreAlmacen"), TFieldType::ftString, 40);
@@ -254,12 +260,12 @@ void TfALMAARTI::CrearVistasStock()
     });
     DSUbicaciones = Add<TQVNDataSource>(QStringLiteral("DSUbicaciones"));
     DBGridUbicaciones = rejilla("PaginaUbicaciones", "DBGridUbicaciones", DSUbicaciones,
-                                {{"CodigoAlmacen", "Almacén"},
-                                 {"NombreAlmacen", "Nombre Almacén"},
-                                 {"Version", "Version"},
-                                 {"NumeroLote", "Número Lote/Serie"},
-                                 {"Ubicacion", "Ubicación"},
-                                 {"Existencias", "Existencias"}});
+                                {{"CodigoAlmacen", "Almacén", 64},
+                                 {"NombreAlmacen", "Nombre Almacén", 200},
+                                 {"Version", "Version", 110},
+                                 {"NumeroLote", "Número Lote/Serie", 140},
+                                 {"Ubicacion", "Ubicación", 140},
+                                 {"Existencias", "Existencias", 90}});
 
     auto *menuAlmacenes = Add<TPopupMenu>(QStringLiteral("MenuAlmacenes"));
     menuAlmacenes->Add(Add<TMenuItem>(QStringLiteral("VerDetalleLotesAlmacen"), [this](TMenuItem &m) {
@@ -336,6 +342,9 @@ void TfALMAARTI::CargarAlmacenLote(const QString &Codigo)
         ModuloDatos->MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Calculando Stock"), {});
     const auto fin = OnScopeExit([this] {
         DBGAlmacenLote->SetDataSource(DSAlmacenLote);
+        // The figures keep their widths once the rows are there: the stock's, and 64 for each batch.
+        for (int i = 2; i < DBGAlmacenLote->Columns().Count(); ++i)
+            DBGAlmacenLote->Columns().Items(i)->SetWidth(i == 2 ? 90 : 64);
         if (ModuloDatos)
             ModuloDatos->MensajeProgreso(QStringLiteral("OFF"), {}, {});
     });
@@ -354,7 +363,8 @@ void TfALMAARTI::CargarAlmacenLote(const QString &Codigo)
         consulta.SetSQL(
             QStringLiteral("SELECT DISTINCT NumeroLote FROM (SELECT CodigoAlmacen, NumeroLote, "
                            "dbo.fnZembro_Stock(CodigoArticulo, CodigoAlmacen, '', NumeroLote) AS Stock "
-                           "FROM (SELECT DISTINCT CodigoAlmacen, CodigoArticulo, NumeroLote FROM MOVIMTO "
+                           "FROM (SELECT DISTINCT ISNULL(CodigoAlmacen, '') AS CodigoAlmacen, CodigoArticulo, "
+                           "ISNULL(NumeroLote, '') AS NumeroLote FROM MOVIMTO "
                            "WHERE CodigoArticulo = :Articulo AND Fecha >= :Fecha) L) Lotes WHERE Stock <> 0 "
                            "ORDER BY 1"));
         consulta.Parameters().FindParam(QStringLiteral("Articulo"))->SetValue(Codigo);

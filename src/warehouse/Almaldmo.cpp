@@ -24,7 +24,7 @@ TfALMALDMO::TfALMALDMO(TComponent *AOwner)
     : TFormListadoAlmacen(AOwner, QStringLiteral("fALMALDMO"), QStringLiteral("Movimiento Almacen"))
 {
     SetCaption(QStringLiteral("Listado de Documento de Movimientos de Almacén"));
-    SetClientSize(440, 220);
+    SetClientSize(440, 250);
     const auto etiqueta = [this](const char *Nombre, const char *Texto, TBounds Limites) {
         Add<TLabel>(PanelParametros, QString::fromLatin1(Nombre), Limites,
                     [Texto](TLabel &l) { l.SetCaption(QString::fromUtf8(Texto)); });

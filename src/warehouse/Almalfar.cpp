@@ -24,7 +24,7 @@ TfALMALFAR::TfALMALFAR(TComponent *AOwner)
     : TFormListadoAlmacen(AOwner, QStringLiteral("fALMALFAR"), QStringLiteral("Ficha Articulo"))
 {
     SetCaption(QStringLiteral("Listado de Fichas de Artículos"));
-    SetClientSize(440, 170);
+    SetClientSize(440, 200);
     const auto etiqueta = [this](const char *Nombre, const char *Texto, TBounds Limites) {
         Add<TLabel>(PanelParametros, QString::fromLatin1(Nombre), Limites,
                     [Texto](TLabel &l) { l.SetCaption(QString::fromUtf8(Texto)); });

@@ -345,6 +345,27 @@ TEST_F(StocksArticulo, Captura)
     if (carpeta.isEmpty())
         GTEST_SKIP() << "QVN_CAPTURAS not set";
     DosArticulos();
+    // Batches in two warehouses and locations, for the pages that show them.
+    Empresa(QStringLiteral("INSERT INTO NALMACEN (Codigo, Nombre) VALUES ('N', 'Norte'), ('S', 'Sur')"));
+    Empresa(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A1', 1, 5), ('A1', 2, "
+                           "4.5)"));
+    int hora = 9;
+    for (const auto &[almacen, lote, ubicacion] :
+         {std::tuple{"N", "L-01", "P1-A"}, std::tuple{"N", "L-02", "P2-B"}, std::tuple{"S", "L-01", "P1-A"}}) {
+        TDatosMovimiento entrada;
+        entrada.CodigoArticulo = QStringLiteral("A1");
+        entrada.TipoMovimiento = QStringLiteral("EC");
+        entrada.Fecha = QDateTime(QDate(2025, 2, 3), QTime());
+        entrada.Hora = QDateTime(QDate(1899, 12, 30), QTime(hora++, 0));
+        entrada.CodigoAlmacen = QString::fromLatin1(almacen);
+        entrada.NumeroLote = QString::fromLatin1(lote);
+        entrada.Ubicacion = QString::fromLatin1(ubicacion);
+        entrada.Cantidad = Decimal(7);
+        entrada.Precio = Decimal(3);
+        entrada.Importe = Decimal(21);
+        int numero = 0;
+        ASSERT_TRUE(MDAlmacen->InsertarMovimiento(entrada, {}, numero));
+    }
     form = AbrirForm<TfALMAARTI>(QStringLiteral("fALMAARTI"));
     ASSERT_TRUE(form);
     for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
@@ -359,4 +380,8 @@ TEST_F(StocksArticulo, Captura)
     consulta->EditHastaArticulo->SetText(QStringLiteral("ZZ"));
     consulta->pbAplicarClick(nullptr);
     Guardar(consulta, QStringLiteral("fALMACEXI.png"));
+    // The two document listings as their callers open them.
+    for (const char *nombre : {"fALMALFAR", "fALMALDMO"})
+        if (TForm *listado = AbrirForm<TForm>(QString::fromLatin1(nombre)))
+            Guardar(listado, QString::fromLatin1(nombre) + QStringLiteral(".png"));
 }
