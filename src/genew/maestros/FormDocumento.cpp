@@ -1,6 +1,7 @@
 #include "FormDocumento.h"
 #include "ProgramaAutorizado.h"
 
+#include "EliminacionLinea.h"
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/data/FuncionesTipos.h>
@@ -412,23 +413,10 @@ void TFormDocumento::AvisoEliminacionLinea(const QString &)
 
 void TFormDocumento::DBGrid1KeyDownLinea(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key != vk::VK_DELETE || !Shift.testFlag(TShiftStateFlag::ssCtrl))
-        return;
-    Key = 0;
-    if (Editando(Table2) || Table2->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
-        return;
-    try {
-        Table2->Delete();
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-        AvisoEliminacionLinea(QString::fromUtf8(e.what()));
-    } catch (...) {
-        AvisoEliminacionLinea({});
-    }
+    EliminarLineaConTeclado(Table2, Key, Shift, [this](const QString &Motivo, bool Abortado) {
+        if (!Abortado)
+            AvisoEliminacionLinea(Motivo);
+    });
 }
 
 TSpeedButton *TFormDocumento::BotonAccion(const char *Nombre, const char *Titulo, const char *Ayuda, int Ancho,

@@ -1,5 +1,6 @@
 #include "FormMaestro.h"
 
+#include "EliminacionLinea.h"
 #include <genew/core/EstructuraTablas.h>
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -1314,30 +1315,6 @@ void TFormMaestro::DBGrid1ColExit(TComponent *)
     Table1->Append();
     CampoClave()->SetText(texto);
 }
-
-namespace {
-
-// Ctrl+Delete in a grid: the browsed row deleted once the user confirms. The
-// key is consumed, also while the row is edited.
-void EliminarLineaConTeclado(TDataSet *Tabla, Word &Key, TShiftState Shift)
-{
-    if (Key != vk::VK_DELETE || Shift != TShiftState(ssCtrl))
-        return;
-    Key = 0;
-    if (Tabla->State() != TDataSetState::dsBrowse || Tabla->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
-        return;
-    try {
-        Tabla->Delete();
-    } catch (...) {
-        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
-    }
-}
-
-} // namespace
 
 void TFormMaestro::DBGrid1KeyDown(TComponent *, Word &Key, TShiftState Shift)
 {

@@ -231,6 +231,9 @@ void TFormMaestro::CrearBotonesPropietario()
         return;
     // Beside the mail address's edit, as tall as it.
     TControl *correo = ControlCampo(p.CorreoElectronico);
+    // An edit that reaches the page's edge makes room for the button.
+    if (correo && correo->Left() + correo->Width() + 2 + correo->Height() > declaracion_.Ancho - 16)
+        correo->SetWidth(correo->Width() - correo->Height() - 2);
     QWidget *padre = correo ? correo->Widget()->parentWidget() : PanelControl;
     const TBounds sitio =
         correo ? TBounds{correo->Left() + correo->Width() + 2, correo->Top(), correo->Height(), correo->Height()}
