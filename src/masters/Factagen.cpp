@@ -10,7 +10,7 @@ namespace qvn {
 TDeclaracionMaestro DeclaracionAgentes()
 {
     return TMaestro("fFACTAGEN", "AGENTE", "Maestro de Agentes")
-        .Tamano(760, 720)
+        .Tamano(760, 640)
         .RangoClave(1, 9999)
         .Foto()
         .Detalle("COMISION", "CodigoAgente", "Comisiones")

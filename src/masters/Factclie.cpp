@@ -22,6 +22,7 @@
 #include <genew/forms/PlantillasControles.h>
 #include <genew/listados/Genecpro.h>
 #include <genew/lists/Genevmem.h>
+#include <genew/maestros/EliminacionLinea.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/PeticionesDialogos.h>
@@ -1025,20 +1026,7 @@ void TfFACTCLIE::DBGridRecibosEnter(TComponent *)
 
 void TfFACTCLIE::DBGridRecibosKeyDown(TComponent *, Word &Key, TShiftState Shift)
 {
-    if (Key != vk::VK_DELETE || Shift != TShiftState(ssCtrl))
-        return;
-    Key = 0;
-    if (Recibo->State() != TDataSetState::dsBrowse || Recibo->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
-        return;
-    try {
-        Recibo->Delete();
-    } catch (const std::exception &) {
-        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
-    }
+    EliminarLineaConTeclado(Recibo, Key, Shift);
 }
 
 void TfFACTCLIE::DirAlternativaNewRecord(TDataSet *)

@@ -1,5 +1,6 @@
 #include "Genewusr.h"
 
+#include "Geneldwe.h"
 #include "RegistroMaestros.h"
 
 #include <genew/data/Mensajes.h>
@@ -9,9 +10,13 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/base/Exception.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/StdCtrls.h>
 
 #include <QRandomGenerator>
 #include <QStyle>
+
+#include <algorithm>
+#include <memory>
 
 namespace qvn {
 
@@ -97,14 +102,20 @@ void TfGENEWUSR::pbGenerarClaveAccesoClick(TComponent *)
     Table1->FieldByName(QStringLiteral("ClaveAccesoWeb"))->SetAsString(ClaveAccesoWebAleatoria());
 }
 
-// The confidential document's listing is not in this version.
 void TfGENEWUSR::pbImprimir_DocumentoClick(TComponent *)
 {
-    const QString titulo = QStringLiteral("Listado de Documento Confidencial de Usuario Web");
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, titulo))
+    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                                               QStringLiteral("Listado de Documento Confidencial "
+                                                                              "de Usuario Web")))
         return;
-    MensajeInformacion(QStringLiteral("¡El programa ") + titulo +
-                       QStringLiteral(" no está disponible en esta versión!"));
+    const std::unique_ptr<TfGENELDWE> listado(TForm::Create<TfGENELDWE>(nullptr));
+    const QString codigo = Table1->FieldByName(QStringLiteral("CodigoUsuarioWeb"))->AsString();
+    // Five characters are typed; the code set here is kept whole.
+    for (TEdit *edit : {listado->DesdeUsuarioWeb, listado->HastaUsuarioWeb}) {
+        edit->SetMaxLength(std::max<int>(5, int(codigo.size())));
+        edit->SetText(codigo);
+    }
+    listado->ShowModal();
 }
 
 } // namespace qvn

@@ -17,6 +17,7 @@
 #include <genew/modulo/PeticionesDialogos.h>
 #include <masters/Factclie.h>
 #include <masters/Genecont.h>
+#include <masters/Geneldwe.h>
 #include <masters/Genewusr.h>
 #include <masters/RegistroMaestros.h>
 #include <masters/ReglasClientes.h>
@@ -27,13 +28,18 @@
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
+#include <support/Programas.h>
 #include <support/datos/BusquedaGrabada.h>
 #include <warehouse/MDAlmacen.h>
 #include <warehouse/RegistroAlmacen.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QProcess>
 #include <QTableView>
+#include <QTemporaryDir>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -992,9 +998,9 @@ TEST_F(Clientes, TheAnalysisGroupMenuCopiesAndRemovesTheSelectedGroups)
 namespace {
 
 // A key pressed on the form, as its key preview receives it.
-void Tecla(TForm *Form, Word Tecla)
+void Tecla(TForm *Form, Word Tecla, TShiftState Mayusculas = {})
 {
-    Form->OnKeyDown()(Form, Tecla, TShiftState());
+    Form->OnKeyDown()(Form, Tecla, Mayusculas);
 }
 
 } // namespace
@@ -1085,4 +1091,153 @@ TEST_F(Clientes, ReadOnlyAccessAcceptsNoChange)
     EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo, Nombre, ifnull(CodigoIBAN, '') FROM CLIENTE")),
               QStringList{QStringLiteral("57|Cliente|")});
     EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM RECIBO")), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(Clientes, ADuplicateCopiesAllButTheNumberTheDefaultsAndTheAccount)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, Poblacion, Origen, Tarifa, ModalidadIVA, "
+                           "DtoComercial, CuentaContable, CopiasFactura) VALUES (57, 'Original', 'Soria', "
+                           "'Extracomunitario', 3, 'Exento', 10, '4300000057', 4)"));
+    ASSERT_TRUE(Abrir());
+    ASSERT_TRUE(form->Table1->FindKey({57}));
+    // Ctrl+F5 switches duplication on; F5 then adds the copy.
+    Tecla(form, vk::VK_F5, ssCtrl);
+    Tecla(form, vk::VK_F5);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    const std::pair<const char *, const char *> valores[] = {
+        {"Codigo", "58"},           {"Nombre", "Original"}, {"Poblacion", "Soria"},
+        {"DtoComercial", "10"},     {"Origen", "Nacional"}, {"Tarifa", "1"},
+        {"ModalidadIVA", "Normal"}, {"CopiasFactura", "1"}, {"CuentaContable", ""}};
+    for (const auto &[campo, valor] : valores)
+        EXPECT_EQ(form->Table1->FieldByName(QString::fromUtf8(campo))->AsString(), QString::fromUtf8(valor)) << campo;
+    form->pbCancelarClick(nullptr);
+}
+
+TEST_F(Clientes, AnUnknownBranchIsCreatedOnlyWhenAnsweredYes)
+{
+    Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, ValidarEntidadSucursal) VALUES (1, 'SI')"));
+    ModuloDatos->ParamGenerales->Refresh();
+    ASSERT_TRUE(Abrir());
+    form->AgregarClick(nullptr);
+    Poner("CodigoEntidad", QStringLiteral("0049"));
+    Poner("CodigoSucursal", QStringLiteral("0001"));
+    TControl *sucursal = form->ControlCampo(QStringLiteral("CodigoSucursal"));
+    const QString pregunta = QStringLiteral("No existe la Entidad/Sucursal Bancaria. ¿Desea crearla ahora?");
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    EXPECT_FALSE(form->ValidarEntidadBancaria(sucursal));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{pregunta});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*) FROM ENTIDAD")), QStringList{QStringLiteral("0")});
+    // "SI" opens the bank's record on the pair, which the data viewer accepts.
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    EXPECT_TRUE(form->ValidarEntidadBancaria(sucursal));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{pregunta});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoEntidad, CodigoSucursal FROM ENTIDAD")),
+              QStringList{QStringLiteral("0049|0001")});
+    // A known branch asks nothing.
+    mensajes.Mostrados.clear();
+    EXPECT_TRUE(form->ValidarEntidadBancaria(sucursal));
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
+    form->pbCancelarClick(nullptr);
+}
+
+TEST_F(Clientes, TheConfidentialDocumentListsTheUsersOfItsRangeOnceEachTime)
+{
+    ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("WEBUSER"), QStringLiteral("IMPRESO")}));
+    for (const char *usuario : {"CL5", "CL57", "CL58"})
+        Empresa(QStringLiteral("INSERT INTO WEBUSER (CodigoUsuarioWeb, ClaveAccesoWeb, Categoria) VALUES (?, ?, "
+                               "'Normal')"),
+                {QString::fromUtf8(usuario), QStringLiteral("K") + QString::fromUtf8(usuario).mid(2)});
+    Empresa(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) "
+                           "VALUES ('WEB', 'Documento', 'Doc.Usuario Web', 'Grafico', 'A4', ?)"),
+            {QStringLiteral("[CABECERA]\r\nCamp=10;10;0;CodigoUsuarioWeb\r\nCamp=10;20;0;ClaveAccesoWeb")});
+    PropietarioFicha().CodigoUsuarioWeb = QStringLiteral("CL57");
+    auto *usuario =
+        dynamic_cast<TfGENEWUSR *>(ClaseFormRegistrada(QStringLiteral("fGENEWUSR"))(&TApplicationRegistry::Instance()));
+    ASSERT_NE(usuario, nullptr);
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("documento.pdf"));
+    QStringList textos, rangos;
+    TModalScript guion;
+    guion.Answer([&](TForm &f) {
+        auto &listado = dynamic_cast<TfGENELDWE &>(f);
+        rangos << listado.DesdeUsuarioWeb->Text() + u'-' + listado.HastaUsuarioWeb->Text();
+        listado.SetImpresoraIncondicional(QStringLiteral("PDF:") + pdf);
+        listado.VisualizacionPrevia->SetChecked(false);
+        for (int vez = 0; vez < 2; ++vez) {
+            QFile::remove(pdf);
+            listado.pbListarClick(nullptr);
+            textos << SalidaPrograma(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        }
+    });
+    usuario->pbImprimir_DocumentoClick(nullptr);
+    ASSERT_EQ(guion.Shown().size(), 1u);
+    EXPECT_EQ(guion.Shown()[0].Caption, QStringLiteral("Listado de Documento Confidencial de Usuario Web"));
+    EXPECT_EQ(rangos, QStringList{QStringLiteral("CL57-CL57")});
+    ASSERT_EQ(textos.size(), 2);
+    for (const QString &texto : textos) {
+        EXPECT_EQ(texto.count(QStringLiteral("CL57")), 1) << texto.toStdString();
+        EXPECT_EQ(texto.count(QStringLiteral("K57")), 1) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("CL58")));
+    }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
+    if (usuario->Table1->State() != TDataSetState::dsBrowse)
+        usuario->pbCancelarClick(nullptr);
+    usuario->Free();
+}
+
+namespace {
+
+constexpr const char *VariableContactos = "QVN_CLIENTES_CONTACTOS";
+constexpr int ContactosPorProceso = 15;
+
+// Contacts of customer 57 saved one by one through their window, each code Prefijo + n.
+void GrabarContactos(const QString &Prefijo)
+{
+    PropietarioFicha().Tabla = QStringLiteral("CLIENTE");
+    PropietarioFicha().Clave = QStringLiteral("57");
+    auto *contactos =
+        dynamic_cast<TfGENECONT *>(ClaseFormRegistrada(QStringLiteral("fGENECONT"))(&TApplicationRegistry::Instance()));
+    ASSERT_NE(contactos, nullptr);
+    for (int i = 0; i < ContactosPorProceso; ++i) {
+        contactos->AgregarClick(nullptr);
+        contactos->Table1->FieldByName(QStringLiteral("CodigoContacto"))->SetAsString(Prefijo + QString::number(i));
+        contactos->Table1->FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Persona"));
+        contactos->GrabarDatos();
+        if (contactos->Table1->State() != TDataSetState::dsBrowse)
+            contactos->pbCancelarClick(nullptr);
+    }
+    contactos->Free();
+}
+
+} // namespace
+
+// The other workstation of the test below: this program run again on its folder.
+TEST_F(Clientes, SegundoPuestoContactos)
+{
+    if (qEnvironmentVariableIsEmpty(VariableContactos))
+        GTEST_SKIP() << "run by TwoWorkstationsSavingContactsNeverShareACode";
+    GrabarContactos(qEnvironmentVariable(VariableContactos));
+}
+
+TEST_F(Clientes, TwoWorkstationsSavingContactsNeverShareACode)
+{
+    Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (57, 'Cliente Uno')"));
+    QProcess otro;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QString::fromLatin1(VariableContactos), QStringLiteral("H"));
+    entorno.insert(QString::fromLatin1(VariableCarpeta), Carpeta());
+    otro.setProcessEnvironment(entorno);
+    otro.setWorkingDirectory(QDir::currentPath());
+    otro.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=Clientes.SegundoPuestoContactos")});
+    ASSERT_TRUE(otro.waitForStarted(10000));
+    GrabarContactos(QStringLiteral("P"));
+    ASSERT_TRUE(otro.waitForFinished(120000));
+    EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardOutput().toStdString();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Codigo), MIN(Codigo), MAX(Codigo) FROM CONTACTO "
+                                   "WHERE CodigoTabla = '57'")),
+              QStringList{QStringLiteral("%1|%1|1|%1").arg(2 * ContactosPorProceso)});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList());
 }

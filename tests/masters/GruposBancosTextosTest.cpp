@@ -387,3 +387,34 @@ TEST_F(GruposBancosTextos, AccountManagersWithTheirPieces)
     }
     EXPECT_EQ(usuario, QStringLiteral("RE7"));
 }
+
+// "Solo Lectura" on a window's caption: its tables accept no change.
+TEST_F(GruposBancosTextos, ReadOnlyOnTheCaptionAcceptsNoChange)
+{
+    const struct
+    {
+        const char *item, *form, *caption;
+    } casos[] = {
+        {"Agentes1", "fFACTAGEN", "Maestro de Agentes"},
+        {"Transportistas1", "fFACTTRAN", "Maestro de Transportistas"},
+        {"CentralesCompra1", "fFACTCENT", "Maestro de Centrales de Compra"},
+        {"MaestrodePromociones1", "fPEDIPROM", "Maestro de Promociones"},
+        {"MaestrodeGruposdeAnlisis1", "fGENEGANA", "Maestro de Grupos de Análisis"},
+        {"MaestrodeEntidadesBancariasySucursales1", "fEFECENTI", "Maestro de Entidades Bancarias y Sucursales"},
+        {"MaestrodeTextos1", "fGENEMTEX", "Maestro de Textos"},
+        {"MaestrodeResponsablesdeCuenta1", "fFACTRESP", "Maestro de Responsables de Cuenta"},
+    };
+    QStringList captions;
+    for (const auto &c : casos)
+        captions << QString::fromUtf8(c.caption);
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = ? WHERE Codigo = 'ADMIN'"),
+            {captions.join(QStringLiteral("\r\n"))});
+    for (const auto &c : casos) {
+        auto *form = AbrirMenu<TFormMaestro>(c.item, c.form);
+        ASSERT_TRUE(form) << c.form;
+        EXPECT_EQ(form->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(form->Table1->ReadOnly()) << c.form;
+        EXPECT_ANY_THROW(form->Table1->Append()) << c.form;
+        EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << c.form;
+    }
+}

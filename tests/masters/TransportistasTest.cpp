@@ -11,8 +11,11 @@
 #include <genew/db/QVNTable.h>
 #include <masters/Facttran.h>
 #include <masters/ServicioWebTransportista.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+
+#include <QDir>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -191,4 +194,29 @@ TEST_F(Transportistas, TheNotificationChannelIsShownByName)
     Empresa(QStringLiteral("UPDATE TRANSPRT SET CanalNotificacion = 5"));
     form->pbRefrescarClick(nullptr);
     EXPECT_EQ(form->EditCanalNotificacion->Text(), QString());
+}
+
+// Pictures of the four pages of a carrier with its settings, written where
+// QVN_CAPTURAS says (nothing without it).
+TEST_F(Transportistas, PicturesOfTheFourPages)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS names no folder";
+    Empresa(QStringLiteral("UPDATE TRANSPRT SET Direccion = 'Polígono Sur 4', Poblacion = 'Getafe', Telefono = "
+                           "'910000000', Instrucciones = 'Recoger antes de las 12:00', CfgServicioWeb = ?, "
+                           "MatriculaVehiculo = '1234-BCD', CanalNotificacion = 1, DireccionNotificacion = "
+                           "'600000000', NombreNotificacion = 'Tráfico' WHERE Codigo = 1"),
+            {QStringLiteral("[Configuracion]\r\nProveedorServicio=SEUR\r\nURL=https://ws.ejemplo.es\r\nUsuario=envios"
+                            "\r\nClaveAcceso=\r\n[Plantilla]\r\n")});
+    form->Table1->Refresh();
+    ASSERT_TRUE(form->Table1->FindKey({1}));
+    QDir().mkpath(carpeta);
+    for (int i = 0; i < form->PageControl1->PageCount(); ++i) {
+        TTabSheet *pagina = form->PageControl1->Pages(i);
+        form->PageControl1->SetActivePage(pagina);
+        Application().ProcessMessages();
+        EXPECT_TRUE(
+            form->grab().save(carpeta + QStringLiteral("/transportista-%1-%2.png").arg(i + 1).arg(pagina->Name())));
+    }
 }
