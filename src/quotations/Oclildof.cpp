@@ -17,18 +17,9 @@ namespace qvn {
 
 const TMetaClass &TfOCLILDOF::StaticMetaClass()
 {
-    static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfOCLILDOF"), &TFormListadoDocumento::StaticMetaClass())
-            .Method(QStringLiteral("FormCreate"), &TfOCLILDOF::FormCreate)
-            .Method(QStringLiteral("pbListarClick"), &TfOCLILDOF::pbListarClick)
-            .Property(
-                QStringLiteral("ImpresoraIncondicional"),
-                [](const TComponent &Form) {
-                    return QVariant(static_cast<const TfOCLILDOF &>(Form).ImpresoraIncondicional);
-                },
-                [](TComponent &Form, const QVariant &Valor) {
-                    static_cast<TfOCLILDOF &>(Form).ImpresoraIncondicional = Valor.toString();
-                });
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfOCLILDOF"), &TFormListadoDocumento::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfOCLILDOF::FormCreate)
+                                       .Method(QStringLiteral("pbListarClick"), &TfOCLILDOF::pbListarClick);
     return meta;
 }
 
@@ -97,7 +88,6 @@ void TfOCLILDOF::FormCreate(TComponent *)
         HastaResponsableCuenta->SetText(QString::number(ResponsableOfertaHasta));
         NumeroOfertaDesde = NumeroOfertaHasta = 0;
     }
-    ImpresoraIncondicional.clear();
     if (ImpresionDirectaListado) {
         VisualizacionPrevia->SetChecked(false);
         pbListarClick(this);
@@ -152,7 +142,7 @@ TOpcionesDocumentoOferta TfOCLILDOF::OpcionesDocumento() const
     o.ValoradasDependiendoCliente = ListarOfertasValoradasDependiendoCliente->Checked();
     o.DetallarComponentes = OpcionDetallarComponentesEnOferta->Checked();
     o.DetallarOperaciones = OpcionDetallarOperacionesEnOferta->Checked();
-    o.SalidaPDF = ImpresoraIncondicional.startsWith(u"PDF");
+    o.SalidaPDF = FImpresoraIncondicional.startsWith(u"PDF");
     return o;
 }
 
@@ -165,7 +155,7 @@ void TfOCLILDOF::pbListarClick(TComponent *)
     qvn::FormatoImpreso = FormatoElegido();
     ImpresionDirectaImpreso = ImpresionDirectaListado;
     const std::unique_ptr<TfGENELIMP> motor = MotorImpresion(EstructuraCabeceraOferta(), EstructuraLineasOferta(),
-                                                             QStringLiteral("NumeroOferta"), ImpresoraIncondicional);
+                                                             QStringLiteral("NumeroOferta"), FImpresoraIncondicional);
     if (!motor)
         return;
     TDocumentoOferta documento(*motor->Temporal, *motor->LTemporal, OpcionesDocumento());

@@ -26,10 +26,6 @@ public:
     void FormCreate(TComponent *Sender);
     void pbListarClick(TComponent *Sender);
 
-    // The forced output handed to the print engine ("PDF:" + a file); empty
-    // for the engine's own screen or printer.
-    QString ImpresoraIncondicional;
-
     TEdit *DesdeOferta, *HastaOferta, *DesdeCliente, *HastaCliente, *DesdeFechaOferta, *HastaFechaOferta, *DesdeAgente,
         *HastaAgente, *DesdeResponsableCuenta, *HastaResponsableCuenta;
     TCheckBox *ListarOfertasValoradas, *ListarOfertasValoradasDependiendoCliente, *OpcionDetallarComponentesEnOferta,

@@ -20,19 +20,10 @@ namespace qvn {
 
 const TMetaClass &TfOCLILVIS::StaticMetaClass()
 {
-    static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TfOCLILVIS"), &TFormListadoDocumento::StaticMetaClass())
-            .Method(QStringLiteral("FormCreate"), &TfOCLILVIS::FormCreate)
-            .Method(QStringLiteral("pbListarClick"), &TfOCLILVIS::pbListarClick)
-            .Method(QStringLiteral("Listado"), &TfOCLILVIS::Listado)
-            .Property(
-                QStringLiteral("ImpresoraIncondicional"),
-                [](const TComponent &Form) {
-                    return QVariant(static_cast<const TfOCLILVIS &>(Form).ImpresoraIncondicional);
-                },
-                [](TComponent &Form, const QVariant &Valor) {
-                    static_cast<TfOCLILVIS &>(Form).ImpresoraIncondicional = Valor.toString();
-                });
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TfOCLILVIS"), &TFormListadoDocumento::StaticMetaClass())
+                                       .Method(QStringLiteral("FormCreate"), &TfOCLILVIS::FormCreate)
+                                       .Method(QStringLiteral("pbListarClick"), &TfOCLILVIS::pbListarClick)
+                                       .Method(QStringLiteral("Listado"), &TfOCLILVIS::Listado);
     return meta;
 }
 
@@ -118,7 +109,7 @@ void TfOCLILVIS::Listado()
     auto motor = std::make_unique<TfGENELIMP>(nullptr);
     if (!CreacionTablaOK(*motor->Temporal, EstructuraVisitasListado(), SesionAplicacion.CodigoUsuario))
         return;
-    motor->ImpresoraIncondicional = ImpresoraIncondicional;
+    motor->ImpresoraIncondicional = FImpresoraIncondicional;
     const TRangosListadoVisitas rangos{DesdeVisita->Text(), HastaVisita->Text(),  DesdeFecha->Text(),
                                        HastaFecha->Text(),  DesdeCliente->Text(), HastaCliente->Text(),
                                        DesdeAgente->Text(), HastaAgente->Text(),  NumeroCopias->Text()};

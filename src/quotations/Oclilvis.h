@@ -28,8 +28,6 @@ public:
         *HastaAgente, *NumeroCopias;
     TCheckBox *VisualizacionPrevia;
     TButton *pbListar;
-    // Empty: the format's printer; a printer name; "PDF:" + a file path.
-    QString ImpresoraIncondicional;
 
 private:
     bool ValidarRangosListadoVisitas();

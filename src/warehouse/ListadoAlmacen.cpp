@@ -16,16 +16,7 @@ namespace qvn {
 
 const TMetaClass &TFormListadoAlmacen::StaticMetaClass()
 {
-    static const TMetaClass meta =
-        TMetaClass(QStringLiteral("TFormListadoAlmacen"), &TFormListado::StaticMetaClass())
-            .Property(
-                QStringLiteral("ImpresoraIncondicional"),
-                [](const TComponent &Form) {
-                    return QVariant(static_cast<const TFormListadoAlmacen &>(Form).ImpresoraIncondicional);
-                },
-                [](TComponent &Form, const QVariant &Valor) {
-                    static_cast<TFormListadoAlmacen &>(Form).ImpresoraIncondicional = Valor.toString();
-                });
+    static const TMetaClass meta = TMetaClass(QStringLiteral("TFormListadoAlmacen"), &TFormListado::StaticMetaClass());
     return meta;
 }
 
@@ -96,7 +87,7 @@ std::unique_ptr<TfGENELIMP> TFormListadoAlmacen::MotorImpresion(const QString &F
         (!EstructuraLineas.isEmpty() &&
          !CreacionTablaOK(*motor->LTemporal, EstructuraLineas, SesionAplicacion.CodigoUsuario)))
         return nullptr;
-    motor->ImpresoraIncondicional = ImpresoraIncondicional;
+    motor->ImpresoraIncondicional = FImpresoraIncondicional;
     return motor;
 }
 

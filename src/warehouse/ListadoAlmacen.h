@@ -1,9 +1,9 @@
 // What the warehouse's document listings share on the listing base: the
 // "Formato del Impreso" box over the print formats of one kind (the first
-// chosen), "Visualización Previa", the "&Listar" button and where the print
-// goes (ImpresoraIncondicional: empty for the format's printer, a printer
-// name, or "PDF:" + a file path), and a run that hands the print engine its
-// parameters and the tables it prints from.
+// chosen), "Visualización Previa", the "&Listar" button, and a run that hands
+// the print engine its parameters, the tables it prints from and where the
+// print goes (ImpresoraIncondicional: empty for the format's printer, a
+// printer name, or "PDF:" + a file path).
 #pragma once
 
 #include <genew/listados/FormListado.h>
@@ -34,7 +34,6 @@ public:
     TCheckBox *VisualizacionPrevia = nullptr;
     TButton *pbListar = nullptr;
     TPanel *PanelParametros = nullptr;
-    QString ImpresoraIncondicional;
 
 protected:
     // The formats offered, the first chosen (after the standard opening of the form's tables).

@@ -12,8 +12,8 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <platform/data/Field.h>
 #include <platform/report/PrintSystem.h>
-#include <platform/ui/DBCtrls.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/StdCtrls.h>
 #include <warehouse/Almaldmo.h>
 #include <warehouse/Almamovi.h>
@@ -98,7 +98,7 @@ TEST_F(DocumentoMovimientos, TheEntryFormsPrintListsItsMovementAlone)
     TfALMALDMO *listado = imprimir();
     ASSERT_TRUE(listado);
     EXPECT_EQ(listado->DesdeMovimiento->Text() + u'-' + listado->HastaMovimiento->Text(), QStringLiteral("2-2"));
-    listado->ImpresoraIncondicional = QStringLiteral("PDF:") + Pdf();
+    listado->SetImpresoraIncondicional(QStringLiteral("PDF:") + Pdf());
     listado->VisualizacionPrevia->SetChecked(false);
     listado->NumeroCopias->SetText(QStringLiteral("x"));
     mensajes.Mostrados.clear();
@@ -117,7 +117,7 @@ TEST_F(DocumentoMovimientos, TheEntryFormsPrintListsItsMovementAlone)
     listado = imprimir();
     ASSERT_TRUE(listado);
     EXPECT_EQ(listado->EditFormatoImpreso->count(), 1);
-    listado->ImpresoraIncondicional = QStringLiteral("PDF:") + Pdf();
+    listado->SetImpresoraIncondicional(QStringLiteral("PDF:") + Pdf());
     listado->VisualizacionPrevia->SetChecked(false);
     mensajes.Mostrados.clear();
     listado->pbListarClick(nullptr);

@@ -105,7 +105,7 @@ TEST_F(FichasArticulo, TheMastersPrintButtonListsItsArticle)
     ASSERT_TRUE(listado);
     EXPECT_EQ(listado->EditDesdeArticulo->Text(), QStringLiteral("O'RING"));
     EXPECT_EQ(listado->EditHastaArticulo->Text(), QStringLiteral("O'RING"));
-    listado->ImpresoraIncondicional = QStringLiteral("PDF:") + Pdf();
+    listado->SetImpresoraIncondicional(QStringLiteral("PDF:") + Pdf());
     listado->VisualizacionPrevia->SetChecked(false);
     listado->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
@@ -122,7 +122,7 @@ TEST_F(FichasArticulo, TheMastersPrintButtonListsItsArticle)
     listado = imprimir();
     ASSERT_TRUE(listado);
     EXPECT_EQ(listado->EditFormatoImpreso->count(), 1);
-    listado->ImpresoraIncondicional = QStringLiteral("PDF:") + Pdf();
+    listado->SetImpresoraIncondicional(QStringLiteral("PDF:") + Pdf());
     listado->VisualizacionPrevia->SetChecked(false);
     listado->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(), QStringList());
