@@ -129,6 +129,25 @@ const QString &EstructuraInstalacion()
     return texto;
 }
 
+// The structures of the run's copies of FACTURA and LALBARAN, made again
+// only when the installation's structure text is read again: cutting them
+// out of that text was a fifth of making the module.
+struct TEstructurasCopias
+{
+    QString Instalacion, Factura, Lineas;
+};
+
+const TEstructurasCopias &EstructurasCopias()
+{
+    static TEstructurasCopias copias;
+    const QString &archivo = EstructuraInstalacion();
+    if (copias.Instalacion.isEmpty() || !copias.Instalacion.isSharedWith(archivo))
+        copias = {archivo,
+                  EstructuraTemporalDe(archivo, QStringLiteral("FACTURA"), QStringLiteral("Tabla Temporal 2"), true),
+                  EstructuraTemporalDe(archivo, QStringLiteral("LALBARAN"), QStringLiteral("Tabla Temporal 3"), false)};
+    return copias;
+}
+
 TQVNTable *CrearTemporal(TComponent *Owner, const QString &Nombre)
 {
     auto *tabla = new TQVNTable(Owner);
@@ -195,17 +214,12 @@ TfFACTFAC3::~TfFACTFAC3()
 
 void TfFACTFAC3::CreacionTablaTemporal()
 {
-    const QString &archivo = EstructuraInstalacion();
+    const TEstructurasCopias &copias = EstructurasCopias();
     // The three tables emptied in one commit: a module is made for every note invoiced.
     TEscrituraEnBloque bloque;
     AperturaTablaTemporalProcesoOK(*Temporal, EstructuraSeleccion, SesionAplicacion.CodigoUsuario);
-    AperturaTablaTemporalProcesoOK(
-        *TMPFactura, EstructuraTemporalDe(archivo, QStringLiteral("FACTURA"), QStringLiteral("Tabla Temporal 2"), true),
-        SesionAplicacion.CodigoUsuario);
-    AperturaTablaTemporalProcesoOK(
-        *TMPLAlbaran,
-        EstructuraTemporalDe(archivo, QStringLiteral("LALBARAN"), QStringLiteral("Tabla Temporal 3"), false),
-        SesionAplicacion.CodigoUsuario);
+    AperturaTablaTemporalProcesoOK(*TMPFactura, copias.Factura, SesionAplicacion.CodigoUsuario);
+    AperturaTablaTemporalProcesoOK(*TMPLAlbaran, copias.Lineas, SesionAplicacion.CodigoUsuario);
 }
 
 void TfFACTFAC3::TemporalFilterRecord(TDataSet *DataSet, bool &Accept)
