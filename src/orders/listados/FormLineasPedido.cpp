@@ -73,7 +73,7 @@ void TFormLineasPedido::CrearPanelRango(bool ConRegistro)
     Terminados = situacion(QStringLiteral("Terminados"), {810, 22, 90, 17}, false);
     Anulados = situacion(QStringLiteral("Anulados"), {810, 40, 90, 17}, false);
     ValoracionEnMonedaBase = Add<TCheckBox>(PanelRango, QStringLiteral("ValoracionEnMonedaBase"),
-                                            TBounds{720, 70, 180, 17}, [this](TCheckBox &c) {
+                                            TBounds{720, 70, 205, 17}, [this](TCheckBox &c) {
                                                 c.SetCaption(QStringLiteral("Valoración en Moneda Base"));
                                                 c.SetChecked(true);
                                                 c.SetOnClick([this](TComponent *S) { ValoracionClick(S); });

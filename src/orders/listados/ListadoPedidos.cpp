@@ -9,6 +9,7 @@
 #include <genew/modulo/ValorAlCambio.h>
 #include <orders/MDCommonComercial.h>
 #include <platform/rtl/Formatting.h>
+#include <sales/DocumentoVentas.h>
 #include <sales/SentenciasVentas.h>
 
 namespace qvn {
@@ -67,11 +68,11 @@ QString TituloListadoPedidos()
     for (const auto &[clasificacion, texto] : titulos)
         if (clasificacion == ListadoPedidosClasificacion)
             titulo = texto;
-    const QString hasta = DateTimeToStr(TDateTime::FromQDate(ListadoPedidosEntregaHasta));
+    // An emptied box is no date: the title leaves it empty, never 30/12/1899.
     return titulo + QStringLiteral(" (") +
-           (ListadoPedidosEntregaDesde.isValid() ? DateTimeToStr(TDateTime::FromQDate(ListadoPedidosEntregaDesde))
+           (ListadoPedidosEntregaDesde.isValid() ? documento::FechaCorta(ListadoPedidosEntregaDesde)
                                                  : QStringLiteral("Inicio")) +
-           QStringLiteral(" - ") + hasta + QLatin1Char(')');
+           QStringLiteral(" - ") + documento::FechaCorta(ListadoPedidosEntregaHasta) + QLatin1Char(')');
 }
 
 QString SentenciaListadoPedidos(const QString &JoinGruposAnalisis, const QString &WhereGruposAnalisis)

@@ -9,6 +9,7 @@
 #include <orders/MDPedidos.h>
 #include <platform/rtl/Formatting.h>
 #include <platform/sql/SqlEngine.h>
+#include <sales/DocumentoVentas.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
 
@@ -42,11 +43,12 @@ QString FechaTexto(const QVariant &Valor)
 
 QString TituloListadoPorArticulo()
 {
-    const QString hasta = DateTimeToStr(TDateTime::FromQDate(ListadoPorArticuloEntregaHasta));
+    // An emptied box is no date: the title leaves it empty, never 30/12/1899.
+    const QString hasta = documento::FechaCorta(ListadoPorArticuloEntregaHasta);
     return QStringLiteral("Seguimiento de Pedidos de Cliente por Artículo") +
            (ListadoPorArticuloEntregaDesde.isValid()
-                ? QStringLiteral(" (") + DateTimeToStr(TDateTime::FromQDate(ListadoPorArticuloEntregaDesde)) +
-                      QStringLiteral(" - ") + hasta + QLatin1Char(')')
+                ? QStringLiteral(" (") + documento::FechaCorta(ListadoPorArticuloEntregaDesde) + QStringLiteral(" - ") +
+                      hasta + QLatin1Char(')')
                 : QStringLiteral(" (- ") + hasta + QLatin1Char(')'));
 }
 

@@ -65,7 +65,7 @@ const TMetaClass &TfPEDIDPED::StaticMetaClass()
 TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TFormLineasPedido(AOwner, QStringLiteral("fPEDIDPED"))
 {
     SetCaption(QStringLiteral("Consulta de Detalle de Pedidos de Cliente"));
-    SetClientSize(900, 520);
+    SetClientSize(930, 520);
     CrearPanelRango(false);
 
     StatusBar1 = Add<TStatusBar>(this, QStringLiteral("StatusBar1"), TAlign::alBottom);

@@ -69,8 +69,8 @@ TfPEQRSPAR::TfPEQRSPAR(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
         {"C.Alterntvo", 272, 90, "QRCampo5", false},      {"N.Reg./Lin", 364, 70, "QRCampo2", false},
         {"S.Pedido/Lin", 436, 100, "QRCampo3", false},    {"F.Pedido", 538, 68, "Fecha", false},
         {"Cantidad", 608, 62, "Cantidad", true},          {"C. Enviada", 672, 62, "CantidadEnviada", true},
-        {"C. Pend.", 736, 62, "CantidadPendiente", true}, {"Ultimo Albarán", 800, 150, "QRCampo4", false},
-        {"C. Atraso", 952, 60, "CantidadAtraso", true},   {"Est", 1014, 33, "Estado", false},
+        {"C. Pend.", 736, 62, "CantidadPendiente", true}, {"Ultimo Albarán", 800, 110, "QRCampo4", false},
+        {"C. Atraso", 912, 60, "CantidadAtraso", true},   {"Est", 976, 71, "Estado", false},
     };
     const QString mascara = QStringLiteral("#,###.##");
     Detalle = B.Band(TQRBandType::rbDetail, QStringLiteral("Detalle"), 15);
@@ -107,9 +107,9 @@ TfPEQRSPAR::TfPEQRSPAR(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEQR
         B.Label(Banda, Prefijo + QStringLiteral("Texto"), {400, 2, 200, 15}, Texto, Qt::AlignRight)
             ->SetFont(FuenteListado(9, true));
         const std::pair<const char *, double> columnasSuma[] = {
-            {"CantidadSum", 608}, {"CantidadEnviadaSum", 672}, {"CantidadPendienteSum", 736}, {"CantidadAtraso", 952}};
+            {"CantidadSum", 608}, {"CantidadEnviadaSum", 672}, {"CantidadPendienteSum", 736}, {"CantidadAtraso", 912}};
         for (const auto &[campo, x] : columnasSuma)
-            B.Sum(Banda, Prefijo + QLatin1String(campo), {x, 2, x == 952 ? 60.0 : 62.0, 15},
+            B.Sum(Banda, Prefijo + QLatin1String(campo), {x, 2, x == 912 ? 60.0 : 62.0, 15},
                   QStringLiteral("LPedido.") + QLatin1String(campo), mascara)
                 ->SetFont(FuenteListado(9, true));
     };

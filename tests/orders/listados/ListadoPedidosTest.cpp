@@ -8,9 +8,9 @@
 #include <orders/listados/ListadoPedidos.h>
 #include <orders/listados/Pedilped.h>
 #include <orders/listados/Peqrlped.h>
-#include <platform/ui/ModalScript.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/report/PrintSystem.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <support/ImprimirQString.h>
 #include <support/Programas.h>
@@ -100,6 +100,9 @@ TEST_F(ListadoPedidos, EachClassificationHasItsTitle)
             << TituloListadoPedidos().toStdString();
     }
     EXPECT_TRUE(TituloListadoPedidos().contains(u"(Inicio - "));
+    // Both delivery boxes emptied: no date at all, never the empty date's 30/12/1899.
+    ListadoPedidosEntregaHasta = QDate();
+    EXPECT_TRUE(TituloListadoPedidos().endsWith(u"(Inicio - )")) << TituloListadoPedidos().toStdString();
 }
 
 TEST_F(ListadoPedidos, DeliveryDatesAndStatesSelectTheLines)

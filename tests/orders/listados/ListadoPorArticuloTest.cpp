@@ -9,9 +9,9 @@
 #include <orders/listados/ListadoPorArticulo.h>
 #include <orders/listados/Pedispar.h>
 #include <orders/listados/Peqrspar.h>
-#include <platform/ui/ModalScript.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/report/PrintSystem.h>
+#include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <support/ImprimirQString.h>
 
@@ -103,6 +103,8 @@ TEST_F(ListadoPorArticulo, StatesAndDeliveryDatesSelectTheLines)
     ListadoPorArticuloArticuloDesde = ListadoPorArticuloArticuloHasta = QStringLiteral("D'OR");
     EXPECT_EQ(Seleccion(), QStringList{QStringLiteral("1/6")});
     EXPECT_TRUE(TituloListadoPorArticulo().startsWith(u"Seguimiento de Pedidos de Cliente por Artículo (- "));
+    ListadoPorArticuloEntregaHasta = QDate();
+    EXPECT_EQ(TituloListadoPorArticulo(), QStringLiteral("Seguimiento de Pedidos de Cliente por Artículo (- )"));
 }
 
 TEST_F(ListadoPorArticulo, AForecastAddsUpOnlyWhileItsWholeOrderIsOne)

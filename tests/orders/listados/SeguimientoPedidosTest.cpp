@@ -10,9 +10,19 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
+#include <orders/listados/ListadoPedidos.h>
+#include <orders/listados/ListadoPorArticulo.h>
+#include <orders/listados/Pedidped.h>
+#include <orders/listados/Pedilcnf.h>
+#include <orders/listados/Pedilped.h>
+#include <orders/listados/Pedispar.h>
 #include <orders/listados/Pedisped.h>
+#include <orders/listados/Peqrlped.h>
+#include <orders/listados/Peqrspar.h>
 #include <orders/listados/SeguimientoPedidos.h>
 #include <platform/data/Field.h>
+#include <platform/report/QRPages.h>
+#include <platform/report/QuickRep.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/DBGrids.h>
@@ -22,7 +32,9 @@
 #include <support/ImprimirQString.h>
 #include <warehouse/EstructurasAlmacen.h>
 
+#include <QFile>
 #include <QImage>
+#include <QMdiSubWindow>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -411,4 +423,110 @@ TEST_F(SeguimientoPedidos, AnExcessiveTreeWarnsOnceWhenTheListLoadsNeverWhilePai
     f->grab();
     f->grab();
     EXPECT_EQ(mensajes.Textos().count(aviso), 1);
+}
+
+// Pictures for a person to look at, on a display (QVN_CAPTURAS_PEDIDOS: the
+// folder): the follow-up with its bars, the detail query with its totals,
+// both listings' first pages with the restrictions typed, and the first page
+// of a confirmation's PDF. Each form is opened from its menu item and applied
+// with F9 as a user does.
+TEST_F(SeguimientoPedidos, Capturas)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS_PEDIDOS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "pictures only when QVN_CAPTURAS_PEDIDOS names a folder";
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (2, 'Ferretería Dos')");
+    for (int n = 10; n <= 14; ++n) {
+        PedidoCompleto(n);
+        Empresa("UPDATE PEDIDO SET Fecha = '2026-03-01', CodigoCliente = ? WHERE NumeroRegistro = ?", {n % 2 + 1, n});
+        Empresa("UPDATE LPEDIDO SET Fecha = '2026-03-01', CodigoCliente = ?, CodigoArticulo = ?, Cantidad = ?, "
+                "Importe = ? * 9, FechaEntrega = NULL, Estado = ? WHERE NumeroRegistro = ?",
+                {n % 2 + 1, n % 3 ? QStringLiteral("A-001") : QStringLiteral("D'OR"), n * 3, n * 3,
+                 n == 13 ? QStringLiteral("Previsto") : QStringLiteral("Pendiente"), n});
+    }
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, CodigoArticulo, Cantidad, NumeroRegistro, LineaRegistro) "
+            "VALUES (1, 1, 'A-001', 12, 10, 1)");
+    Empresa("INSERT INTO CODIGOOP (Codigo, Descripcion) VALUES ('OP', 'Cortar')");
+    Orden(1, QStringLiteral("A-001"), QStringLiteral("10/1"));
+    for (int paso = 1; paso <= 6; ++paso) {
+        Operacion(1, QStringLiteral("A-001"), paso, paso == 5 ? "Externa" : "Interna", paso % 2 ? "P1" : "P2");
+        Empresa("INSERT INTO PARTE (NumeroOrden, NumeroSecuencia, GradoAvance) VALUES (1, ?, ?)",
+                {paso, QString::number(qMin(paso, 4) - 1)});
+    }
+    Modulo().ParamGenerales->Edit();
+    Modulo().ParamGenerales->FieldByName(QStringLiteral("ListarRestricciones"))->SetAsString(QStringLiteral("SI"));
+    Modulo().ParamGenerales->Post();
+    const auto abrir = [this](const char *Item, const char *Nombre) {
+        dynamic_cast<TMenuItem *>(principal->FindComponent(QString::fromLatin1(Item)))->Click();
+        return principal->Instancia(QString::fromLatin1(Nombre));
+    };
+    const auto guardar = [&](QWidget *Ventana, const char *Nombre) {
+        QApplication::processEvents();
+        EXPECT_TRUE(Ventana->grab().save(carpeta + u'/' + QString::fromLatin1(Nombre))) << Nombre;
+    };
+
+    auto *seguimiento = dynamic_cast<TfPEDISPED *>(abrir("SeguimientodePedidosdeCliente1", "fPEDISPED"));
+    ASSERT_TRUE(seguimiento);
+    seguimiento->EditHastaFEntrega->SetText({});
+    Word tecla = vk::VK_F9;
+    seguimiento->FormKeyDown(seguimiento, tecla, {});
+    seguimiento->PageControlOrdenes->SetActivePage(seguimiento->TabOrdenesFabricacion);
+    QWidget *marco = seguimiento->MdiSubWindow() ? static_cast<QWidget *>(seguimiento->MdiSubWindow()) : seguimiento;
+    marco->resize(1200, 760);
+    guardar(marco, "seguimiento.png");
+
+    auto *detalle = dynamic_cast<TfPEDIDPED *>(abrir("ConsultadeDetalledePedidosdeCliente1", "fPEDIDPED"));
+    ASSERT_TRUE(detalle);
+    detalle->EditHastaFEntrega->SetText({});
+    detalle->Previstos->SetChecked(true);
+    detalle->pbTotales->SetDown(true);
+    tecla = vk::VK_F9;
+    detalle->FormKeyDown(detalle, tecla, {});
+    marco = detalle->MdiSubWindow() ? static_cast<QWidget *>(detalle->MdiSubWindow()) : detalle;
+    marco->resize(1000, 560);
+    guardar(marco, "detalle.png");
+
+    std::unique_ptr<TfPEDILPED> rangos(TForm::Create<TfPEDILPED>(nullptr));
+    rangos->DesdeCliente->SetText(QStringLiteral("1"));
+    rangos->HastaFechaEntrega->SetText({});
+    ListadoPedidosRegistroDesde = 0;
+    ListadoPedidosRegistroHasta = 999999999;
+    ListadoPedidosFechaDesde = QDate(2000, 1, 1);
+    ListadoPedidosFechaHasta = QDate(2099, 12, 31);
+    ListadoPedidosEntregaDesde = ListadoPedidosEntregaHasta = QDate();
+    ListadoPedidosClienteDesde = 1;
+    ListadoPedidosClienteHasta = 999999999;
+    ListadoPedidosAgenteHasta = ListadoPedidosResponsableHasta = 9999;
+    ListadoPedidosArticuloHasta = QStringLiteral("zzzz");
+    ListadoPedidosPrevistos = ListadoPedidosPendientes = true;
+    ListadoPedidosClasificacion = QStringLiteral("PorCliente");
+    ListadoPedidosValoracion = QStringLiteral("Valorado");
+    TfPEQRLPED listado(nullptr);
+    listado.FormularioRangos = rangos.get();
+    listado.FormCreate(&listado);
+    ASSERT_TRUE(listado.QuickReport->Prepare());
+    EXPECT_TRUE(RenderQRPage(*listado.QuickReport->Pages().front(), 1).save(carpeta + QStringLiteral("/listado.png")));
+
+    std::unique_ptr<TfPEDISPAR> rangosArticulo(TForm::Create<TfPEDISPAR>(nullptr));
+    ListadoPorArticuloArticuloDesde.clear();
+    ListadoPorArticuloArticuloHasta = QStringLiteral("zzzz");
+    ListadoPorArticuloClienteDesde = 0;
+    ListadoPorArticuloClienteHasta = 999999999;
+    ListadoPorArticuloEntregaDesde = ListadoPorArticuloEntregaHasta = QDate();
+    ListadoPorArticuloPrevistos = true;
+    TfPEQRSPAR porArticulo(nullptr);
+    porArticulo.FormularioRangos = rangosArticulo.get();
+    porArticulo.FormCreate(&porArticulo);
+    ASSERT_TRUE(porArticulo.QuickReport->Prepare());
+    EXPECT_TRUE(RenderQRPage(*porArticulo.QuickReport->Pages().front(), 1)
+                    .save(carpeta + QStringLiteral("/listado-articulo.png")));
+
+    auto *confirmacion = dynamic_cast<TfPEDILCNF *>(abrir("ListadoConfirmacinPedidos1", "fPEDILCNF"));
+    ASSERT_TRUE(confirmacion);
+    confirmacion->SetImpresoraIncondicional(QStringLiteral("PDF:") + carpeta + QStringLiteral("/confirmacion.pdf"));
+    confirmacion->VisualizacionPrevia->SetChecked(false);
+    confirmacion->ListarConfirmacionesValoradas->SetChecked(true);
+    confirmacion->pbListarClick(nullptr);
+    EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("/confirmacion.pdf")))
+        << mensajes.Textos().join(u'|').toStdString();
 }
