@@ -403,6 +403,9 @@ private:
     QString GrabarCobro(const TDatosVencimientos &Datos, const TEfectoFactura &Efecto);
     QString GrabarPago(const TDatosVencimientos &Datos, const TEfectoFactura &Efecto);
     TQVNTable *CrearTabla(const QString &Nombre, const QString &NombreTabla);
+    // The database whose note tables GenerarAlbaran has made sure of: looking
+    // them up in the catalogue costs more than writing a whole note.
+    QString baseTablasAlbaran_;
 };
 
 extern TMDFacturacion *MDFacturacion;

@@ -11,6 +11,7 @@
 #include <genew/data/Funciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
@@ -92,7 +93,10 @@ int TMDFacturacion::GenerarAlbaran(const QString &DatosCabecera, const QString &
 
     // The note and its lines and movements are written whole or not at all.
     TTransaccion transaccion;
-    CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ALBARAN, LALBARAN"), ConexionDatabase);
+    const QString base = ConexionServicio(ConexionDatabase)->DatabaseName();
+    if (baseTablasAlbaran_ != base &&
+        CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM ALBARAN JOIN LALBARAN ON 1 = 1"), ConexionDatabase))
+        baseTablasAlbaran_ = base;
     if (!LineasDeTexto(DatosCabecera).isEmpty()) {
         TColumnas columnas;
         QString propuesto;

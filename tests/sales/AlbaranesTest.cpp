@@ -76,6 +76,19 @@ TEST_F(AlbaranesTest, UnNumeroTomadoDaElSiguienteYCadaLineaSuMovimiento)
     EXPECT_FALSE(TransaccionIniciada);
 }
 
+// A company file without the lines table gets it from the structure file
+// before the first note is written.
+TEST_F(AlbaranesTest, LaTablaDeLineasQueFaltaSeCreaAntesDeLaNota)
+{
+    Empresa(QStringLiteral("DROP TABLE LALBARAN"));
+    ASSERT_EQ(md->GenerarAlbaran(Cabecera(3), QStringLiteral("Linea=1|CodigoArticulo=A-001|Cantidad=2|Importe=20"), {}),
+              3);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN WHERE NumeroAlbaran = 3 AND NumeroMovimiento > 0")), 1);
+    ASSERT_EQ(md->GenerarAlbaran(Cabecera(4), QStringLiteral("Linea=1|CodigoArticulo=A-001|Cantidad=1|Importe=10"), {}),
+              4);
+    EXPECT_EQ(Contar(QStringLiteral("LALBARAN")), 2);
+}
+
 TEST_F(AlbaranesTest, UnaLineaEnDepositoMueveElParDeTraspaso)
 {
     const int albaran = md->GenerarAlbaran(Cabecera(5, QStringLiteral("CodigoAlmacenEntrada=DEP\r\n")),
