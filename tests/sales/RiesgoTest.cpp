@@ -14,6 +14,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -174,8 +178,9 @@ TEST_F(RiesgoTest, ElDetalleEnElVisorDeListas)
     EXPECT_EQ(datos.count(u'|'), 15);
 }
 
-// The detail in the real list viewer: six titled columns, the amounts
-// right-aligned; pictured into the folder QVN_CAPTURAS names (under xvfb-run).
+// The detail in the real list viewer: six titled columns, none cut, all
+// within the window's 620 pixels, the amounts right-aligned; pictured into
+// the folder QVN_CAPTURAS names (under xvfb-run).
 TEST_F(RiesgoTest, ElDetalleEnSuVentana)
 {
     Documentos();
@@ -185,6 +190,8 @@ TEST_F(RiesgoTest, ElDetalleEnSuVentana)
     QString titulo;
     QStringList columnas;
     QList<TAlignment> alineaciones;
+    QStringList cortados;
+    int desplazamiento = -1;
     int filas = 0;
     TModalScript guion;
     guion.Answer([&](TForm &F) {
@@ -196,7 +203,13 @@ TEST_F(RiesgoTest, ElDetalleEnSuVentana)
                 columnas << (columna->Title().Caption().isEmpty() ? columna->Field()->DisplayLabel()
                                                                   : columna->Title().Caption());
                 alineaciones << columna->Alignment();
+                QFont negrita = lista.DBGrid1->View()->horizontalHeader()->font();
+                negrita.setBold(true);
+                if (columna->Width() < QFontMetrics(negrita).horizontalAdvance(columnas.last()))
+                    cortados << columnas.last();
             }
+        QCoreApplication::processEvents();
+        desplazamiento = lista.DBGrid1->View()->horizontalScrollBar()->maximum();
         filas = lista.DBGrid1->DataSource()->DataSet()->RecordCount();
         const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
         if (!carpeta.isEmpty()) {
@@ -209,9 +222,11 @@ TEST_F(RiesgoTest, ElDetalleEnSuVentana)
     md->VerDetalleRiesgoEnCurso(1);
     TModuloDatos::Ganchos().MantenimientoLista = anterior;
     EXPECT_EQ(titulo, QStringLiteral("Detalle de Riesgo en Curso del Cliente: 1"));
-    EXPECT_EQ(columnas, QStringList({QStringLiteral("TipoDocumento"), QStringLiteral("NumeroDocumento"),
+    EXPECT_EQ(columnas, QStringList({QStringLiteral("T.Documento"), QStringLiteral("N.Documento"),
                                      QStringLiteral("Importe"), QStringLiteral("F.Documento"),
                                      QStringLiteral("F.Vencimiento"), QStringLiteral("Situacion")}));
+    EXPECT_EQ(cortados, QStringList());
+    EXPECT_EQ(desplazamiento, 0);
     ASSERT_EQ(alineaciones.size(), 6);
     EXPECT_EQ(alineaciones[2], TAlignment::taRightJustify);
     EXPECT_EQ(alineaciones[0], TAlignment::taLeftJustify);

@@ -214,6 +214,16 @@ void TfGENEMLIS::FormShow(TComponent *)
     }
     // The row style is never a column of its own.
     DBGrid1->Columns().SetFieldHidden(QStringLiteral("EstiloLinea"), true);
+    // Formats first: a field's new format rebuilds the grid's columns, which
+    // would drop the widths; the sizing then sees the abbreviated titles.
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i)
+        if (TField *campo = DBGrid1->Columns().Items(i)->Field(); campo && EsCampoFlotante(campo))
+            campo->SetDisplayFormat(ReasignaPlantilla(campo->FieldName()));
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
+        TColumn *columna = DBGrid1->Columns().Items(i);
+        const QString titulo = columna->Title().Caption().isEmpty() ? columna->FieldName() : columna->Title().Caption();
+        columna->Title().SetCaption(AbreviarTexto(titulo, 1));
+    }
     if (SinRedimensionarRejilla) {
         const QFontMetrics medidas(DBGrid1->font());
         for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
@@ -223,13 +233,6 @@ void TfGENEMLIS::FormShow(TComponent *)
         }
     } else {
         RedimensionarDBGrid(DBGrid1);
-    }
-    for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
-        TColumn *columna = DBGrid1->Columns().Items(i);
-        const QString titulo = columna->Title().Caption().isEmpty() ? columna->FieldName() : columna->Title().Caption();
-        columna->Title().SetCaption(AbreviarTexto(titulo, 1));
-        if (TField *campo = columna->Field(); campo && EsCampoFlotante(campo))
-            campo->SetDisplayFormat(ReasignaPlantilla(campo->FieldName()));
     }
     LineasIniciales.clear();
     if (Temporal->Active()) {

@@ -15,6 +15,9 @@ namespace qvn {
 
 namespace {
 
+// The room either side of a title.
+constexpr int MargenTitulo = 12;
+
 int AnchoIndicador()
 {
     return ServiciosFormularios().ScaleValue(12);
@@ -47,33 +50,55 @@ QList<int> AnchosRedimensionados(const QList<TMedidaColumna> &Columnas, int Disp
 {
     QList<int> anchos;
     qint64 suma = 0;
-    int total = 0;
+    int fijos = 0;
     for (int i = 0; i < Columnas.size(); ++i) {
         anchos.append(Columnas[i].Ancho);
         if (!Columnas[i].Visible)
             continue;
         if (i < ColumnaInicial) {
             suma += Columnas[i].Ancho;
-            total += Columnas[i].Ancho;
+            fijos += Columnas[i].Ancho;
         } else {
             suma += Columnas[i].AnchoCampo;
         }
     }
     if (Columnas.isEmpty() || suma <= 0)
         return anchos;
+    const auto reparte = [&](int i) { return i >= ColumnaInicial && Columnas[i].Visible; };
+    // Columns held at their minimum leave the sharing, one round at a time,
+    // until every share reaches its column's minimum.
+    QList<bool> enMinimo(Columnas.size(), false);
+    qint64 sumaReparto = suma;
+    int disponibleReparto = Disponible;
+    for (bool cambio = true; cambio;) {
+        cambio = false;
+        for (int i = 0; i < Columnas.size(); ++i) {
+            if (!reparte(i) || enMinimo[i])
+                continue;
+            anchos[i] = sumaReparto <= 0 ? 0
+                                         : static_cast<int>(std::nearbyint(double(Columnas[i].AnchoCampo) *
+                                                                           disponibleReparto / double(sumaReparto)));
+            if (anchos[i] < Columnas[i].Minimo) {
+                enMinimo[i] = true;
+                anchos[i] = Columnas[i].Minimo;
+                sumaReparto -= Columnas[i].AnchoCampo;
+                disponibleReparto -= Columnas[i].Minimo;
+                cambio = true;
+            }
+        }
+    }
+    int total = fijos;
     int ultima = -1;
     for (int i = 0; i < Columnas.size(); ++i) {
         if (!Columnas[i].Visible)
             continue;
         ultima = i;
-        if (i < ColumnaInicial)
-            continue;
-        anchos[i] = static_cast<int>(std::nearbyint(double(Columnas[i].AnchoCampo) * Disponible / double(suma)));
-        total += anchos[i] + 1;
+        if (reparte(i))
+            total += anchos[i] + 1;
     }
     if (ultima < 0)
         ultima = 0;
-    anchos[ultima] += Disponible - total - 1;
+    anchos[ultima] = std::max(anchos[ultima] + Disponible - total - 1, Columnas[ultima].Minimo);
     return anchos;
 }
 
@@ -83,10 +108,18 @@ void RedimensionarDBGrid(TDBGrid *DBGrid, const QString &Opciones)
         return;
     TDBGridColumns &columnas = DBGrid->Columns();
     const int disponible = DBGrid->Options() & dgIndicator ? AnchoCliente(*DBGrid) - AnchoIndicador() : DBGrid->width();
+    // The header draws its titles in bold.
+    QFont negrita = DBGrid->View()->horizontalHeader()->font();
+    negrita.setBold(true);
+    const QFontMetrics metricas(negrita);
     QList<TMedidaColumna> medidas;
     for (int i = 0; i < columnas.Count(); ++i) {
         const TColumn *columna = columnas.Items(i);
-        medidas.append({columna->Visible(), columna->Width(), AnchoCampo(columna->Field())});
+        const QString titulo = !columna->Title().Caption().isEmpty() ? columna->Title().Caption()
+                               : columna->Field()                    ? columna->Field()->DisplayLabel()
+                                                                     : columna->FieldName();
+        medidas.append({columna->Visible(), columna->Width(), AnchoCampo(columna->Field()),
+                        metricas.horizontalAdvance(titulo) + MargenTitulo});
     }
     const QList<int> anchos = AnchosRedimensionados(medidas, disponible, ColumnaInicial(Opciones));
     for (int i = 0; i < columnas.Count(); ++i)
@@ -122,7 +155,7 @@ void AnchoMinimoTitulos(TDBGrid *DBGrid)
     const QFontMetrics metricas = DBGrid->View()->horizontalHeader()->fontMetrics();
     for (int i = 0; i < DBGrid->Columns().Count(); ++i) {
         TColumn *columna = DBGrid->Columns().Items(i);
-        const int ancho = metricas.horizontalAdvance(columna->Title().Caption()) + 12;
+        const int ancho = metricas.horizontalAdvance(columna->Title().Caption()) + MargenTitulo;
         if (columna->Width() < ancho)
             columna->SetWidth(ancho);
     }

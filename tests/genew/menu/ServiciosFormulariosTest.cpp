@@ -253,6 +253,10 @@ TEST(AnchosRedimensionados, ProportionalToTheFieldsDisplayWidths)
         {{{true, 40, 10}, {true, 64, 13}, {true, 64, 5}}, 580, 1, {40, 130, 407}},
         // Hidden columns keep their widths and take nothing.
         {{{true, 64, 10}, {false, 64, 13}, {true, 64, 10}}, 200, 0, {100, 64, 97}},
+        // A title wider than its share keeps its width; the others share the rest.
+        {{{true, 64, 10}, {true, 64, 10, 150}, {true, 64, 10}}, 300, 0, {75, 150, 71}},
+        // Titles that do not fit all keep theirs (the grid scrolls).
+        {{{true, 64, 10, 80}, {true, 64, 10, 80}}, 100, 0, {80, 80}},
         // Nothing to scale by: unchanged.
         {{{true, 64, 0}, {true, 32, 0}}, 200, 0, {64, 32}},
         {{{false, 64, 10}}, 200, 0, {64}},
