@@ -334,12 +334,12 @@ TEST_F(EnvioTicketBAITest, LaFacturaDefinitivaSeFirmaEnSuUnidadDeTrabajoYSeEnvia
     tbai = std::make_unique<TMDTicketBAI>();
     msg.clear();
     EXPECT_EQ(facturacion->ActualizarFactura(1900, msg), 1001);
-    EXPECT_EQ(msg, QString());
+    // The service's reply goes back to the caller, who shows it.
+    EXPECT_EQ(msg, u"$MSGSERVICIO$N.Factura 1001 Recibido");
     EXPECT_EQ(Situacion(1001), u"Enviado-Correcto");
     EXPECT_EQ(servidor.Peticiones(), 1);
     EXPECT_EQ(servidor.Peticion(1).value(QStringLiteral("cuerpo")).toString(), Documento(1001));
-    ASSERT_EQ(mensajes.Mostrados.size(), 1);
-    EXPECT_EQ(mensajes.Mostrados.first().Texto, u"N.Factura 1001 Recibido");
+    EXPECT_TRUE(mensajes.Mostrados.isEmpty());
 }
 
 } // namespace
