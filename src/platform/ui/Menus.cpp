@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace qvn {
@@ -73,7 +74,15 @@ const TMetaClass &TTimer::StaticMetaClass()
 
 TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner), action_(new QAction())
 {
-    QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
+    // A click leaves Checked as it was: the item's handler decides it. A
+    // checkable QAction flips its state before it reports the trigger.
+    QObject::connect(action_, &QAction::triggered, action_, [this](bool Marcado) {
+        if (action_->isCheckable()) {
+            const QSignalBlocker bloqueo(action_);
+            action_->setChecked(!Marcado);
+        }
+        Click();
+    });
 }
 
 TMenuItem::~TMenuItem()

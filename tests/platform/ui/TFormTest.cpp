@@ -463,6 +463,26 @@ TEST(TMenuItems, ADividerShowsALineWithoutItsCaption)
     form->Free();
 }
 
+// Choosing a checked item (its shortcut, a click on the menu) runs its
+// handler and changes Checked only as the handler does.
+TEST(TMenuItems, ChoosingAnItemLeavesItsCheckToTheHandler)
+{
+    TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fMENU"));
+    auto *item = form->Add<TMenuItem>(QStringLiteral("Opcion"));
+    int clics = 0;
+    item->SetOnClick([&](TComponent *) { ++clics; });
+    item->SetChecked(true);
+    item->Action()->trigger();
+    EXPECT_EQ(clics, 1);
+    EXPECT_TRUE(item->Checked());
+    item->SetOnClick([&](TComponent *) { item->SetChecked(!item->Checked()); });
+    item->Action()->trigger();
+    EXPECT_FALSE(item->Checked());
+    item->Action()->trigger();
+    EXPECT_TRUE(item->Checked());
+    form->Free();
+}
+
 TEST(TMenuItems, TheMainMenuIsTallEnoughToShowItsItems)
 {
     TForm *form = TForm::Create<TForm>(nullptr, QStringLiteral("fMENU"));
