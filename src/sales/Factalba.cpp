@@ -513,7 +513,7 @@ void TfFACTALBA::pbExportarClick(TComponent *)
 
 void TfFACTALBA::pbImportarClick(TComponent *)
 {
-    if (!ModuloDatos || !MDFacturacion || Editando(Table1) || Editando(Table2))
+    if (!ModuloDatos || !MDFacturacion || Editando(Table1) || Editando(Table2) || !Modificable())
         return;
     // Each note of the file is its own unit of work: never one left open by another process.
     if (!CheckHayTransaccionActivaNOK()) {
@@ -537,9 +537,17 @@ void TfFACTALBA::pbImportarClick(TComponent *)
 
 // ---- deleting the note ----
 
+bool TfFACTALBA::Modificable() const
+{
+    if (!Table1->ReadOnly())
+        return true;
+    MensajeAviso(QStringLiteral("¡Ud. no tiene autorización para realizar modificaciones!"));
+    return false;
+}
+
 void TfFACTALBA::EliminarDocumentoClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty())
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !Modificable())
         return;
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?"),

@@ -196,6 +196,9 @@ private:
     void CrearBusquedas();
     // Some line carries a definitive invoice.
     bool AlbaranConFactura() const;
+    // False, once the user is told, when the program is read-only for the user ("Solo Lectura"):
+    // its tables refuse changes, and so do the actions that write past them.
+    bool Modificable() const;
     // A button of the action bar, placed after the last one (on a second row once the first is full).
     TSpeedButton *BotonAccion(const char *Nombre, const char *Caption, const char *Hint, int Ancho,
                               void (TfFACTALBA::*Click)(TComponent *));

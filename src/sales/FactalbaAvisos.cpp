@@ -20,7 +20,7 @@ namespace qvn {
 
 void TfFACTALBA::pbImportar3_AvisosSATClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2) || !MDFacturacion || !ModuloDatos)
+    if (Editando(Table1) || Editando(Table2) || !MDFacturacion || !ModuloDatos || !Modificable())
         return;
     TModuloDatos::RefrescarTabla(Table1);
     if (TModuloDatos::TieneFiltros(Table1)) {

@@ -167,7 +167,7 @@ void TfFACTALBA::pb_DeCAClick(TComponent *)
 
 void TfFACTALBA::pbGenerar_RecibosClick(TComponent *)
 {
-    if (Editando(Table1) || Editando(Table2))
+    if (Editando(Table1) || Editando(Table2) || !Modificable())
         return;
     auto *generacion = TForm::Create<TfFACTGREC>(this);
     const auto liberar = OnScopeExit([generacion] { generacion->Free(); });

@@ -42,7 +42,7 @@ struct TDatosCopia
 
 void TfFACTALBA::pbDuplicarClick(TComponent *Sender)
 {
-    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !MDFacturacion || !ModuloDatos)
+    if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !MDFacturacion || !ModuloDatos || !Modificable())
         return;
     if (Table1->Filtered()) {
         MensajeAviso(QStringLiteral("¡Para realizar esta acción la tabla no puede estar filtrada!"));
@@ -172,7 +172,7 @@ void TfFACTALBA::pbDuplicarClick(TComponent *Sender)
 
 void TfFACTALBA::pbAgregar2_ComponentesClick(TComponent *)
 {
-    if (Table2->IsEmpty() || Editando(Table2) || !MDAlmacen)
+    if (Table2->IsEmpty() || Editando(Table2) || !MDAlmacen || !Modificable())
         return;
     const Decimal cantidad = Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD();
     const QString ruta = MDAlmacen->VersionARuta(Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),

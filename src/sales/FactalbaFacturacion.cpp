@@ -26,7 +26,7 @@ namespace qvn {
 
 void TfFACTALBA::pbImprimir3_FacturarClick(TComponent *)
 {
-    if (!CheckHayTransaccionActivaNOK() || !MDFacturacion || !ModuloDatos ||
+    if (!Modificable() || !CheckHayTransaccionActivaNOK() || !MDFacturacion || !ModuloDatos ||
         !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
                                                QStringLiteral("Facturación de Albaranes")))
         return;

@@ -53,7 +53,7 @@ QString FechaTerminacion(int Orden, const QDateTime &FechaAlbaran)
 void TfFACTALBA::ImportarunaOrdendeTrabajo1Click(TComponent *)
 {
     if (Editando(Table1) || Editando(Table2) || Table1->IsEmpty() || !MDAlmacen ||
-        !ExisteTabla(QStringLiteral("ORDENF")))
+        !ExisteTabla(QStringLiteral("ORDENF")) || !Modificable())
         return;
     IBusquedaDatos *busqueda = BusquedaDatos();
     const QVariant elegido = busqueda ? busqueda->BuscarDato(QStringLiteral("ORDENF"), 0, {}) : QVariant();

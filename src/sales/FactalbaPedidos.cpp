@@ -86,6 +86,8 @@ void TfFACTALBA::AvisosRiesgoCliente(int CodigoCliente)
 
 void TfFACTALBA::pbImportar2_PedidoClick(TComponent *)
 {
+    if (!Modificable())
+        return;
     if (TModuloDatos::TieneFiltros(Table1)) {
         MensajeAviso(QStringLiteral("¡Debe eliminar los filtros antes de realizar este proceso!"));
         return;

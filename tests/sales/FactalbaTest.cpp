@@ -20,13 +20,17 @@
 #include <genew/listados/ParametrosListado.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <genew/search/BusquedaRegistros.h>
+#include <genew/search/Genefilt.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
+#include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/ui/DBCtrls.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
@@ -48,6 +52,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopedValueRollback>
+#include <QTest>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -109,6 +114,29 @@ protected:
         ASSERT_NE(form, nullptr);
         mensajes.Mostrados.clear();
     }
+    void TearDown() override
+    {
+        if (!ficheroTexto.isEmpty()) {
+            QFile::remove(ficheroTexto);
+            TModuloDatos::DialogosArchivo() = {};
+        }
+        MenuFixture::TearDown();
+    }
+    // The notes written to "ALBARAN.TXT" (a file of the temporary folder), which the file dialogs then name.
+    void ExportarATexto()
+    {
+        ficheroTexto =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("ALBARAN-%1.TXT").arg(QCoreApplication::applicationPid()));
+        TModuloDatos::DialogosArchivo().Guardar = [this](const QString &, const QString &, const QString &) {
+            return ficheroTexto;
+        };
+        TModuloDatos::DialogosArchivo().Abrir = [this](const QString &, const QString &, const QString &) {
+            return ficheroTexto;
+        };
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->pbExportarClick(nullptr);
+        ASSERT_TRUE(QFile::exists(ficheroTexto));
+    }
     TField *C(const char *Campo) { return form->Table1->FieldByName(QString::fromUtf8(Campo)); }
     TField *L(const char *Campo) { return form->Table2->FieldByName(QString::fromUtf8(Campo)); }
 
@@ -154,6 +182,7 @@ protected:
     }
 
     TfFACTALBA *form = nullptr;
+    QString ficheroTexto;
 };
 
 } // namespace
@@ -905,19 +934,7 @@ TEST_F(FactalbaTest, NotesReadFromTextKeepTheirLinesAndMoveStock)
 {
     NuevaNota();
     NuevaLinea(QStringLiteral("A-001"), "10");
-    const QString fichero =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("ALBARAN-%1.TXT").arg(QCoreApplication::applicationPid()));
-    const auto limpiar = OnScopeExit([&] {
-        QFile::remove(fichero);
-        TModuloDatos::DialogosArchivo() = {};
-    });
-    TModuloDatos::DialogosArchivo().Guardar = [&](const QString &, const QString &, const QString &) {
-        return fichero;
-    };
-    TModuloDatos::DialogosArchivo().Abrir = [&](const QString &, const QString &, const QString &) { return fichero; };
-    mensajes.Respuestas = {QStringLiteral("SI")};
-    form->pbExportarClick(nullptr);
-    ASSERT_TRUE(QFile::exists(fichero));
+    ExportarATexto();
     for (const char *tabla : {"LALBARAN", "ALBARAN", "MOVIMTO"})
         Empresa(QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabla));
     Empresa("UPDATE TARIFA SET Precio = 99");
@@ -1092,6 +1109,264 @@ TEST_F(FactalbaTest, ThePostInvoiceEditsAreOfferedOnlyOnAnInvoicedNote)
 // folder. A number the other took is retried with the next one.
 constexpr const char *VariableHijo = "QVN_ALBARANES_HIJO";
 constexpr int NotasPorProceso = 200;
+
+// The form as a user reaches it, from its menu item, in place of the one the
+// fixture opened; keys go through its key handling as the keyboard delivers them.
+class TeclasAlbaran : public FactalbaTest
+{
+protected:
+    void AbrirDesdeMenu()
+    {
+        delete form;
+        form = nullptr;
+        dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("IntroducciondeAlbaranes1")))->Click();
+        form = dynamic_cast<TfFACTALBA *>(principal->Instancia(QStringLiteral("fFACTALBA")));
+        ASSERT_NE(form, nullptr) << mensajes.Textos().join(u'|').toStdString();
+        mensajes.Mostrados.clear();
+    }
+    void Tecla(Qt::Key Tecla, Qt::KeyboardModifiers Modificadores = Qt::NoModifier)
+    {
+        QTest::keyClick(form, Tecla, Modificadores);
+        QApplication::processEvents();
+    }
+    // Typed into the box that has the focus, then Enter: the focus moves on and leaving the box checks it.
+    static void Teclear(QWidget *Caja, const char *Texto)
+    {
+        QApplication::processEvents();
+        ASSERT_TRUE(Caja->hasFocus()) << Caja->objectName().toStdString();
+        QTest::keyClicks(Caja, QString::fromLatin1(Texto));
+        QTest::keyClick(Caja, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    int Columna(const char *Campo)
+    {
+        const TDBGridColumns &columnas = form->DBGridLineas->Columns();
+        for (int i = 0; i < columnas.Count(); ++i)
+            if (columnas.Items(i)->FieldName() == QLatin1String(Campo))
+                return i;
+        ADD_FAILURE() << Campo;
+        return 0;
+    }
+    // Every row of the tables the note form writes, to compare before and after.
+    QStringList Contenido()
+    {
+        QStringList filas;
+        for (const char *tabla : {"ALBARAN", "LALBARAN", "MOVIMTO", "PEDIDO", "LPEDIDO", "FACTURA"})
+            filas << QString::fromLatin1(tabla) + u':' +
+                         Filas(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(tabla)).join(u'/');
+        return filas;
+    }
+};
+
+// F5 starts a note, the series typed into the key numbers it, the customer
+// brings its data, entering the grid posts the header and starts a line, the
+// line posts on leaving the grid; Esc abandons a new note; Ctrl+Delete
+// deletes a line after asking; F11 finds a note through the search and F12
+// hands the notes to the filter; Ctrl+F5 makes F5 copy the note on screen;
+// F6 deletes the note with its lines and their movements.
+TEST_F(TeclasAlbaran, FromItsMenuItemWithTheStandardKeys)
+{
+    Empresa("UPDATE PARAFACT SET Series = 'SI'");
+    Empresa("INSERT INTO SERIE (Codigo, NumeroDigitos) VALUES (12, 6)");
+    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
+    AbrirDesdeMenu();
+    form->show();
+    QApplication::processEvents();
+
+    // F5: the key box takes the series, Enter numbers the note in it.
+    Tecla(Qt::Key_F5);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(form->LabelClave->Caption(), QStringLiteral("Serie"));
+    Teclear(form->EditCodigo, "12");
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 120001);
+    EXPECT_EQ(form->LabelClave->Caption(), QStringLiteral("Nº Albarán"));
+    // The customer brings its data; Enter goes on to "Su Pedido".
+    form->EditCodigoCliente->SetFocus();
+    Teclear(form->EditCodigoCliente, "1");
+    EXPECT_EQ(C("Nombre")->AsString(), QStringLiteral("Uno"));
+    EXPECT_TRUE(form->EditSuPedido->hasFocus());
+    QTest::keyClicks(form->EditSuPedido, QStringLiteral("P-7"));
+
+    // Into the grid: the header is posted and the first line started.
+    form->DBGridLineas->SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsBrowse) << mensajes.Textos().join(u'|').toStdString();
+    ASSERT_EQ(form->Table2->State(), TDataSetState::dsInsert);
+    // Typed column by column: leaving each checks it, leaving the grid posts the line.
+    for (const auto &[campo, valor] : {std::pair{"CodigoArticulo", "A-001"}, std::pair{"Cantidad", "4"}}) {
+        form->DBGridLineas->SetSelectedIndex(Columna(campo));
+        L(campo)->SetAsString(QString::fromLatin1(valor));
+    }
+    form->pbConforme->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Movimientos(), QStringList{QStringLiteral("1|4|10|40|SV|4|") + Clock::Today().toString(Qt::ISODate)})
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Filas("SELECT NumeroAlbaran, CodigoCliente, SuPedido FROM ALBARAN"),
+              QStringList{QStringLiteral("120001|1|P-7")});
+
+    // Esc abandons a new note: nothing is written, the label is the number's again.
+    Tecla(Qt::Key_F5);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    Tecla(Qt::Key_Escape);
+    EXPECT_EQ(form->Table1->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(form->LabelClave->Caption(), QStringLiteral("Nº Albarán"));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM ALBARAN").toInt(), 1);
+
+    // Ctrl+Delete in the grid asks; "NO" keeps the line, "SI" takes it with its movement.
+    ASSERT_TRUE(form->Table1->FindKey({120001}));
+    for (const char *respuesta : {"NO", "SI"}) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromLatin1(respuesta)};
+        QTest::keyClick(form->DBGridLineas, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+                  QStringList{QStringLiteral("¿ Está seguro de querer eliminar la linea ?")});
+    }
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 0);
+
+    // F11: the search on the notes positions the form on the one chosen.
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, Nombre, SuPedido) VALUES (120005, 1, 'Cinco', "
+            "'P-5')");
+    form->Table1->Refresh();
+    ASSERT_TRUE(form->Table1->FindKey({120001}));
+    TModalScript guion;
+    TBusquedaVista vista;
+    guion.Answer(ElegirEnBusqueda(QStringLiteral("120005"), QStringLiteral("NumeroAlbaran"), 120005, &vista));
+    Tecla(Qt::Key_F11);
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(vista.NombreTabla, QStringLiteral("ALBARAN"));
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 120005);
+
+    // F12: the filter dialog's condition leaves only the notes it names.
+    CrearFormulariosBusqueda();
+    guion.Answer([](TForm &Form) {
+        auto &filtro = dynamic_cast<TfGENEFILT &>(Form);
+        filtro.MemoFiltros->SetText(QStringLiteral("(NumeroAlbaran = 120001)"));
+        filtro.pbAplicar->Click();
+    });
+    Tecla(Qt::Key_F12);
+    EXPECT_EQ(guion.Pending(), 0);
+    EXPECT_EQ(form->Table1->RecordCount(), 1);
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 120001);
+    form->Table1->SetFiltroUsuario(QString());
+    form->Table1->Refresh();
+
+    // Ctrl+F5: F5 now copies the note on screen under the series' next number.
+    ASSERT_TRUE(form->Table1->FindKey({120005}));
+    Tecla(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(form->Item(QStringLiteral("Agregar"))->Caption(), QStringLiteral("&Agregar con Duplicación"));
+    Tecla(Qt::Key_F5);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsInsert);
+    Teclear(form->EditCodigo, "12");
+    EXPECT_EQ(C("NumeroAlbaran")->AsInteger(), 120006);
+    form->pbConformeDocumentoClick(nullptr);
+    EXPECT_EQ(Filas("SELECT NumeroAlbaran, CodigoCliente, Nombre, SuPedido FROM ALBARAN WHERE NumeroAlbaran = 120006"),
+              QStringList{QStringLiteral("120006|1|Cinco|P-5")})
+        << mensajes.Textos().join(u'|').toStdString();
+    Tecla(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(form->Item(QStringLiteral("Agregar"))->Caption(), QStringLiteral("&Agregar"));
+
+    // F6 asks, and "SI" deletes the note with its lines and their movements.
+    ASSERT_TRUE(form->Table1->FindKey({120001}));
+    NuevaLinea(QStringLiteral("A-001"), "2");
+    ASSERT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 1);
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    Tecla(Qt::Key_F6);
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              QStringList{QStringLiteral("¿Está seguro de querer eliminar el registro y todas sus líneas?")});
+    EXPECT_EQ(Filas("SELECT NumeroAlbaran FROM ALBARAN ORDER BY 1"),
+              (QStringList{QStringLiteral("120005"), QStringLiteral("120006")}));
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM LALBARAN").toInt(), 0);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM MOVIMTO").toInt(), 0);
+}
+
+// A user with "Solo Lectura" on the program sees the notes and changes none:
+// not by keys, nor in the header or the lines, nor through the form's actions
+// that write past its tables (copies, imports, invoicing, the text file).
+TEST_F(TeclasAlbaran, ReadOnlyAccessChangesNothing)
+{
+    NuevaNota();
+    NuevaLinea(QStringLiteral("A-001"), "10");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, Fecha, CodigoCliente, Estado, CodigoFPago, CodigoMoneda, Nombre) "
+            "VALUES (1, '2025-03-01', 1, 'Pendiente', 1, 1, 'Uno')");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, CodigoCliente, CodigoArticulo, Descripcion, Cantidad, Precio, "
+            "PorcentajeIVA, FechaEntrega, Estado) VALUES (1, 1, 1, 'A-001', 'Tornillo', 10, 10, 21, '2025-03-05', "
+            "'Pendiente')");
+    ExportarATexto();
+    Empresa("UPDATE ALBARAN SET NumeroAlbaran = 2");
+    Empresa("UPDATE LALBARAN SET NumeroAlbaran = 2");
+    General("UPDATE USUARIO SET ProgramasSoloLectura = ? WHERE Codigo = 'ADMIN'",
+            {QStringLiteral("Introducción de Albaranes")});
+    AbrirDesdeMenu();
+    ASSERT_TRUE(form->Table1->FindKey({2}));
+    const QStringList antes = Contenido();
+
+    const auto tecla = [this](Word Tecla, TShiftState Shift = {}) { form->OnKeyDown()(form, Tecla, Shift); };
+    const struct
+    {
+        const char *nombre;
+        std::function<void()> intento;
+        bool proceso = false;
+    } intentos[] = {
+        {"F5", [&] { tecla(vk::VK_F5); }},
+        {"F6", [&] { tecla(vk::VK_F6); }, true},
+        {"cabecera", [&] { form->Table1->Edit(); }},
+        {"linea nueva", [&] { form->Table2->Append(); }},
+        {"linea", [&] { form->Table2->Edit(); }},
+        {"Ctrl+Supr",
+         [&] {
+             Word tecla = vk::VK_DELETE;
+             form->DBGrid1KeyDownLinea(form->DBGridLineas, tecla, TShiftState(TShiftStateFlag::ssCtrl));
+         }},
+        {"duplicar",
+         [&] {
+             mensajes.Respuestas = {QStringLiteral("10/03/2025 10:00:00"), QStringLiteral("7"), QStringLiteral("SI")};
+             form->pbDuplicarClick(form->pbDuplicar);
+         },
+         true},
+        {"negativo",
+         [&] {
+             mensajes.Respuestas = {QStringLiteral("10/03/2025 10:00:00"), QStringLiteral("7"), QStringLiteral("SI")};
+             form->pbDuplicarClick(form->pbDuplicar2_AlbaranNegativo);
+         },
+         true},
+        {"facturar", [&] { form->pbImprimir3_FacturarClick(nullptr); }, true},
+        {"importar texto", [&] { form->pbImportarClick(nullptr); }, true},
+        {"importar pedidos",
+         [&] {
+             TModalScript guion;
+             guion.Answer([](TForm &F) {
+                 auto &s = static_cast<TfFACTIPED &>(F);
+                 s.EditCodigoCliente->SetText(QStringLiteral("1"));
+                 s.EditCodigoClienteExit(s.EditCodigoCliente);
+                 if (s.Pedido->FindKey({1}))
+                     s.DBGrid1DblClick(s.DBGrid1);
+                 TModalScript::Press(QStringLiteral("pbConforme"))(F);
+             });
+             form->pbImportar2_PedidoClick(nullptr);
+         },
+         true},
+        {"observaciones", [&] { form->InsertarObservaciones(QStringLiteral("Observaciones de Albarán=")); }},
+    };
+    for (const auto &c : intentos) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI"), QStringLiteral("SI")};
+        try {
+            c.intento();
+        } catch (const std::exception &) {
+        }
+        form->Table2->Cancel();
+        form->Table1->Cancel();
+        EXPECT_EQ(Contenido(), antes) << c.nombre << ": " << mensajes.Textos().join(u'|').toStdString();
+        // The form's own processes refuse before they ask anything.
+        if (c.proceso) {
+            EXPECT_EQ(mensajes.Textos(),
+                      QStringList{QStringLiteral("¡Ud. no tiene autorización para realizar modificaciones!")})
+                << c.nombre;
+        }
+    }
+}
 
 class DosProcesosAlbaranes : public FactalbaTest
 {
