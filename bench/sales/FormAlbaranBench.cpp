@@ -71,11 +71,6 @@ Decimal CantidadLinea(int Linea)
 
 const QDate FechaInicial(2025, 3, 3), FechaNueva(2025, 3, 10);
 
-void Enlazar(sqlite3_stmt *Sentencia, int Posicion, const QByteArray &Texto)
-{
-    sqlite3_bind_text(Sentencia, Posicion, Texto.constData(), int(Texto.size()), SQLITE_TRANSIENT);
-}
-
 // A note's header and lines as GenerarAlbaran reads them, articles 1..Lineas at 10.
 int Nota(TMDFacturacion &Facturacion, int Numero, const QDate &Fecha, int Lineas)
 {
@@ -221,9 +216,9 @@ private:
 
 // ---- Re-posting after a date change ----
 
-QByteArray FechaTexto(const QDate &Fecha)
+QString FechaTexto(const QDate &Fecha)
 {
-    return (Fecha.toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000")).toLatin1();
+    return Fecha.toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000");
 }
 
 // The plain side: note 1 moved to Fecha, each line's sale deleted and the
@@ -232,7 +227,7 @@ QByteArray FechaTexto(const QDate &Fecha)
 // lowered, and the line given the new movement's number.
 void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
 {
-    const QByteArray nueva = FechaTexto(Fecha);
+    const QString nueva = FechaTexto(Fecha);
     Sql(Base, "BEGIN IMMEDIATE");
     sqlite3_stmt *cabecera = Preparar(Base, "UPDATE ALBARAN SET Fecha = ? WHERE NumeroAlbaran = 1");
     Enlazar(cabecera, 1, nueva);
@@ -242,7 +237,7 @@ void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
     struct TLinea
     {
         int Linea, Movimiento;
-        QByteArray Articulo, Fecha, Hora;
+        QString Articulo, Fecha, Hora;
         Decimal Cantidad;
     };
     std::vector<TLinea> lineas;
@@ -252,7 +247,7 @@ void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
                        "L.Linea < 9000 ORDER BY L.Linea");
     while (sqlite3_step(lectura) == SQLITE_ROW) {
         const auto texto = [&](int Columna) {
-            return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(lectura, Columna)));
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(lectura, Columna)));
         };
         lineas.push_back({sqlite3_column_int(lectura, 0), sqlite3_column_int(lectura, 1), texto(2), texto(3), texto(4),
                           Exacto(lectura, 5)});
@@ -277,7 +272,7 @@ void RegrabarDirecto(sqlite3 *Base, const QDate &Fecha)
         Base, "UPDATE LALBARAN SET NumeroMovimiento = ?, NumeroMovimientoEntrada = 0 WHERE NumeroAlbaran = 1 AND "
               "Linea = ?");
     // The balances of the article's rows after a moment (Numero: the row's own, left out) moved by Cambio.
-    const auto mover = [&](const QByteArray &Articulo, const QByteArray &Fecha, const QByteArray &Hora, int Numero,
+    const auto mover = [&](const QString &Articulo, const QString &Fecha, const QString &Hora, int Numero,
                            const Decimal &Cambio) {
         Enlazar(posteriores, 1, Articulo);
         Enlazar(posteriores, 2, Fecha);

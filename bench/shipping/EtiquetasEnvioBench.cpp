@@ -29,6 +29,7 @@ using namespace qvn;
 
 namespace {
 
+using bench::Enlazar;
 using bench::Escala;
 using bench::Preparar;
 using bench::Sql;
@@ -46,12 +47,6 @@ QString Columna(sqlite3_stmt *Sentencia, int Columna)
 {
     const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(Sentencia, Columna));
     return texto ? QString::fromUtf8(texto) : QString();
-}
-
-void Enlazar(sqlite3_stmt *Sentencia, int Posicion, const QString &Texto)
-{
-    const QByteArray texto = Texto.toUtf8();
-    sqlite3_bind_text(Sentencia, Posicion, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
 }
 
 // The plain side: the notes in one statement, then each note's labels.

@@ -106,6 +106,13 @@ inline void Enlazar(sqlite3_stmt *Sentencia, int Posicion, const Decimal &Valor)
     sqlite3_bind_text(Sentencia, Posicion, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
 }
 
+// A text bound as UTF-8.
+inline void Enlazar(sqlite3_stmt *Sentencia, int Posicion, const QString &Texto)
+{
+    const QByteArray texto = Texto.toUtf8();
+    sqlite3_bind_text(Sentencia, Posicion, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
+}
+
 // QVN_BENCH_ESCALA: what a benchmark divides its sizes by, for a quick try (1 unset).
 inline int Escala()
 {
