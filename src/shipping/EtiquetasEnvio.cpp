@@ -2,8 +2,10 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
+#include <platform/sql/Transaction.h>
 #include <sales/DocumentoVentas.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
@@ -85,6 +87,34 @@ QVariantMap Maestro(const QString &Sentencia, const QVariantList &Clave)
     } catch (const std::exception &) {
         return {};
     }
+}
+
+// The run's labels written in one commit of the label table's database: one
+// commit a label waited for the disk once per row. A label that fails leaves
+// the others; a failure reading the notes undoes the run.
+int EnUnLote(TQVNTable &Temporal, const std::function<int()> &Escribir)
+{
+    const std::shared_ptr<sql::Connection> conexion =
+        Temporal.Database() ? Temporal.Database()->Conexion() : std::shared_ptr<sql::Connection>();
+    if (!conexion)
+        return Escribir();
+    sql::Transaction lote(*conexion);
+    const int escritas = Escribir();
+    lote.Commit();
+    return escritas;
+}
+
+// The notes of the ranges, in number order, with the columns asked for.
+QList<QVariantMap> AlbaranesEnRangos(const char *Columnas, const TRangosEtiquetasEnvio &Rangos)
+{
+    const auto entero = [](const QString &Texto) { return Texto.trimmed().toLongLong(); };
+    const auto fecha = [](const QString &Texto) { return TextoAFechaHora(Texto).ToQDateTime(); };
+    return ventas::Filas(
+        QStringLiteral("SELECT ") + QLatin1String(Columnas) +
+            QStringLiteral(" FROM ALBARAN A WHERE A.NumeroAlbaran >= ? AND A.NumeroAlbaran <= ? AND A.Fecha >= ? AND "
+                           "A.Fecha <= ? AND A.CodigoCliente >= ? AND A.CodigoCliente <= ? ORDER BY A.NumeroAlbaran"),
+        {entero(Rangos.DesdeAlbaran), entero(Rangos.HastaAlbaran), fecha(Rangos.DesdeFecha), fecha(Rangos.HastaFecha),
+         entero(Rangos.DesdeCliente), entero(Rangos.HastaCliente)});
 }
 
 // What every label of one note or line carries.
@@ -218,18 +248,13 @@ TCuentaEtiquetas CuentaEtiquetas(TModoEtiquetasEnvio Modo, const QVariantMap &Al
     return {};
 }
 
-int GenerarEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
-                          const QString &CantidadFija, const QString &Formato, const std::function<bool()> &Cancelado)
+namespace {
+
+int EscribirEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
+                           const QString &CantidadFija, const QString &Formato, const std::function<bool()> &Cancelado)
 {
     Temporal.EmptyTable();
-    const auto entero = [](const QString &Texto) { return Texto.trimmed().toLongLong(); };
-    const auto fecha = [](const QString &Texto) { return TextoAFechaHora(Texto).ToQDateTime(); };
-    const QList<QVariantMap> albaranes = ventas::Filas(
-        QStringLiteral("SELECT ") + QLatin1String(ColumnasAlbaran) +
-            QStringLiteral(" FROM ALBARAN A WHERE A.NumeroAlbaran >= ? AND A.NumeroAlbaran <= ? AND A.Fecha >= ? AND "
-                           "A.Fecha <= ? AND A.CodigoCliente >= ? AND A.CodigoCliente <= ? ORDER BY A.NumeroAlbaran"),
-        {entero(Rangos.DesdeAlbaran), entero(Rangos.HastaAlbaran), fecha(Rangos.DesdeFecha), fecha(Rangos.HastaFecha),
-         entero(Rangos.DesdeCliente), entero(Rangos.HastaCliente)});
+    const QList<QVariantMap> albaranes = AlbaranesEnRangos(ColumnasAlbaran, Rangos);
     const bool porLinea = Modo == TModoEtiquetasEnvio::PorBultosLinea || Modo == TModoEtiquetasEnvio::PorCantidad;
     int numero = 1;
     for (const QVariantMap &albaran : albaranes) {
@@ -264,6 +289,245 @@ int GenerarEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rang
         }
     }
     return numero - 1;
+}
+
+} // namespace
+
+int GenerarEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
+                          const QString &CantidadFija, const QString &Formato, const std::function<bool()> &Cancelado)
+{
+    return EnUnLote(Temporal,
+                    [&] { return EscribirEtiquetasEnvio(Temporal, Rangos, Modo, CantidadFija, Formato, Cancelado); });
+}
+
+// ---- the packing list's labels ----
+
+namespace {
+
+const documento::TColumnaTemporal ColumnasEtiquetaEmpaque[] = {
+    {"NumeroEtiqueta", "ftInteger", 0},
+    {"EstacionDestino", "ftString", 40},
+    {"Consignatario", "ftString", 40},
+    {"RazonSocial", "ftString", 100},
+    {"Direccion", "ftString", 40},
+    {"CodigoPostal", "ftString", 20},
+    {"Poblacion", "ftString", 40},
+    {"Provincia", "ftString", 40},
+    {"Pais", "ftString", 40},
+    {"CodigoArticulo", "ftString", 40},
+    {"CodigoAlternativo", "ftString", 40},
+    {"Descripcion", "ftMemo", 10},
+    {"Cantidad", "ftFloat", 0},
+    {"NumeroPlano", "ftString", 30},
+    {"Version", "ftString", 6},
+    {"NumeroLote", "ftString", 20},
+    {"ContadorBultos", "ftFloat", 0},
+    {"NumeroBultos", "ftFloat", 0},
+    {"PesoNeto", "ftFloat", 0},
+    {"PesoBruto", "ftFloat", 0},
+    {"TipoPortes", "ftString", 10},
+    {"NumeroAlbaran", "ftInteger", 0},
+    {"LineaAlbaran", "ftSmallint", 0},
+    {"FechaAlbaran", "ftDateTime", 0},
+    {"CodigoCliente", "ftInteger", 0},
+    {"CodigoTransporte", "ftFloat", 0},
+    {"NombreTransporte", "ftString", 40},
+    {"SuPedido", "ftString", 30},
+    {"SuLineaPedido", "ftString", 20},
+    {"FechaPedido", "ftDateTime", 0},
+    {"NumeroOrden", "ftInteger", 0},
+    {"CodigoProveedor", "ftString", 20},
+    {"FechaEntregaPrevista", "ftDateTime", 0},
+};
+
+const char *const ColumnasAlbaranEmpaque =
+    "A.NumeroAlbaran, A.Fecha, A.CodigoCliente, A.CodigoTransporte, A.SuPedido, A.TipoPortes, A.NumeroBultos, "
+    "A.Nombre, A.RazonSocial, A.Direccion, A.CodigoPostal, A.Poblacion, A.Provincia, A.Pais";
+
+double Numero(const QVariant &Valor)
+{
+    bool ok = false;
+    const double numero = Texto(Valor).toDouble(&ok);
+    return ok && std::isfinite(numero) ? numero : 0;
+}
+
+// The running figures every label copies.
+struct TCifrasEtiqueta
+{
+    double Cantidad = 0, PesoNeto = 0, PesoBruto = 0, NumeroBultos = 0;
+    int ContadorBultos = 0;
+};
+
+// One label of the note and delivery-note line; the lookups that find nothing leave their columns empty.
+void GrabarEtiquetaEmpaque(TQVNTable &Temporal, int Numero, const QVariantMap &Albaran, const QVariantMap &Linea,
+                           const TCifrasEtiqueta &Cifras)
+{
+    const auto a = [&](const char *Campo) { return Albaran.value(QLatin1String(Campo)); };
+    const auto l = [&](const char *Campo) { return Linea.value(QLatin1String(Campo)); };
+    QVariantMap e;
+    e[QStringLiteral("EstacionDestino")] = Texto(a("Poblacion"));
+    e[QStringLiteral("Consignatario")] = Texto(a("Nombre"));
+    for (const char *campo :
+         {"RazonSocial", "Direccion", "CodigoPostal", "Poblacion", "Provincia", "Pais", "TipoPortes", "SuPedido"})
+        e[QLatin1String(campo)] = Texto(a(campo));
+    const qint64 cliente = Entero(a("CodigoCliente"));
+    e[QStringLiteral("NumeroAlbaran")] = Entero(a("NumeroAlbaran"));
+    e[QStringLiteral("CodigoCliente")] = cliente;
+    e[QStringLiteral("CodigoTransporte")] = Entero(a("CodigoTransporte"));
+    e[QStringLiteral("FechaAlbaran")] = a("Fecha");
+    const QString articulo = Texto(l("CodigoArticulo"));
+    e[QStringLiteral("CodigoArticulo")] = articulo;
+    e[QStringLiteral("NumeroLote")] = Texto(l("NumeroLote"));
+    e[QStringLiteral("Version")] = Texto(l("Version"));
+    e[QStringLiteral("LineaAlbaran")] = l("Linea");
+    e[QStringLiteral("Descripcion")] = Texto(l("Descripcion")) + documento::CRLF() + Texto(l("DescripcionAmpliada"));
+    if (!Maestro(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {articulo}).isEmpty() && MDAlmacen)
+        e[QStringLiteral("CodigoAlternativo")] =
+            Texto(MDAlmacen->MirarEspecificacionCliente(int(cliente), articulo, QStringLiteral("CodigoAlternativo"))
+                      .toList()
+                      .value(0));
+    e[QStringLiteral("Cantidad")] = Cifras.Cantidad;
+    e[QStringLiteral("ContadorBultos")] = Cifras.ContadorBultos;
+    e[QStringLiteral("NumeroBultos")] = Cifras.NumeroBultos;
+    e[QStringLiteral("PesoNeto")] = Cifras.PesoNeto;
+    e[QStringLiteral("PesoBruto")] = Cifras.PesoBruto;
+    e[QStringLiteral("NombreTransporte")] =
+        Texto(Maestro(QStringLiteral("SELECT Nombre FROM TRANSPRT WHERE Codigo = ?"), {a("CodigoTransporte")})
+                  .value(QStringLiteral("Nombre")));
+    e[QStringLiteral("CodigoProveedor")] =
+        Texto(Maestro(QStringLiteral("SELECT CodigoProveedor FROM CLIENTE WHERE Codigo = ?"), {cliente})
+                  .value(QStringLiteral("CodigoProveedor")));
+    const QVariantMap pedido =
+        Maestro(QStringLiteral("SELECT LP.SuLineaPedido, P.Fecha, LP.NumeroOrden, LP.FechaEntrega FROM LPEDIDO LP "
+                               "INNER JOIN PEDIDO P ON P.NumeroRegistro = LP.NumeroRegistro WHERE LP.NumeroRegistro = "
+                               "? AND LP.Linea = ?"),
+                {l("NumeroRegistro"), l("LineaRegistro")});
+    e[QStringLiteral("SuLineaPedido")] = Texto(pedido.value(QStringLiteral("SuLineaPedido")));
+    e[QStringLiteral("FechaPedido")] = pedido.value(QStringLiteral("Fecha"));
+    e[QStringLiteral("NumeroOrden")] = pedido.value(QStringLiteral("NumeroOrden"));
+    e[QStringLiteral("FechaEntregaPrevista")] = pedido.value(QStringLiteral("FechaEntrega"));
+
+    Temporal.Append();
+    for (auto it = e.cbegin(); it != e.cend(); ++it)
+        if (!it.value().isNull() && !Texto(it.value()).isEmpty())
+            Temporal.FieldByName(it.key())->SetValue(it.value());
+    Temporal.FieldByName(QStringLiteral("NumeroEtiqueta"))->SetAsInteger(Numero);
+    Temporal.Post();
+}
+
+} // namespace
+
+const QString &EstructuraEtiquetasEmpaque()
+{
+    static const QString texto = documento::Estructura(
+        QStringLiteral("Tabla Temporal"),
+        QList<documento::TColumnaTemporal>(std::begin(ColumnasEtiquetaEmpaque), std::end(ColumnasEtiquetaEmpaque)), 1,
+        QStringLiteral("NumeroEtiqueta"));
+    return texto;
+}
+
+namespace {
+
+int EscribirEtiquetasEmpaque(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEmpaque Modo,
+                             const std::function<bool()> &Cancelado)
+{
+    Temporal.EmptyTable();
+    const QList<QVariantMap> albaranes = AlbaranesEnRangos(ColumnasAlbaranEmpaque, Rangos);
+    int numero = 1, escritas = 0;
+    TCifrasEtiqueta cifras;
+    // N labels of the line with the running figures; one that cannot be written is dropped, its number too.
+    const auto grabar = [&](int Etiquetas, const QVariantMap &Albaran, const QVariantMap &Linea) {
+        for (int n = 0; n < Etiquetas; ++n, ++numero) {
+            try {
+                GrabarEtiquetaEmpaque(Temporal, numero, Albaran, Linea, cifras);
+                ++escritas;
+            } catch (const std::exception &) {
+                Temporal.Cancel();
+            }
+        }
+    };
+    for (const QVariantMap &albaran : albaranes) {
+        if (Cancelado && Cancelado())
+            break;
+        const QVariant nota = albaran.value(QStringLiteral("NumeroAlbaran"));
+        const QList<QVariantMap> filas =
+            ventas::FilasSiHayTabla(QStringLiteral("SELECT * FROM LPACKING WHERE NumeroAlbaran = ? ORDER BY "
+                                                   "NumeroAlbaran, NumeroEnvaseContenedor, NumeroEnvase, LineaAlbaran"),
+                                    {nota});
+        if (Modo == TModoEtiquetasEmpaque::PorContenedor) {
+            cifras.PesoNeto = 0;
+            cifras.NumeroBultos = 0;
+        }
+        for (qsizetype i = 0; i < filas.size(); ++i) {
+            const QVariantMap &fila = filas[i];
+            const auto f = [&](const char *Campo) { return fila.value(QLatin1String(Campo)); };
+            const QVariantMap linea = Maestro(
+                QStringLiteral("SELECT Linea, CodigoArticulo, Descripcion, DescripcionAmpliada, NumeroLote, Version, "
+                               "NumeroRegistro, LineaRegistro FROM LALBARAN WHERE NumeroAlbaran = ? AND Linea = ?"),
+                {nota, f("LineaAlbaran")});
+            if (linea.isEmpty())
+                continue;
+            const QVariantMap *siguiente = i + 1 < filas.size() ? &filas[i + 1] : nullptr;
+            const auto cambia = [&](const char *Campo) {
+                return !siguiente || Entero(siguiente->value(QLatin1String(Campo))) != Entero(f(Campo));
+            };
+            switch (Modo) {
+            case TModoEtiquetasEmpaque::PorContenedor: {
+                cifras.PesoNeto += Numero(f("PesoNeto"));
+                cifras.Cantidad += Numero(f("Cantidad"));
+                const int etiquetas = Cuenta(f("CantidadEtiqContenedor"));
+                if (!cambia("NumeroEnvaseContenedor") || etiquetas <= 0)
+                    break;
+                cifras.PesoBruto = Numero(f("PesoBrutoConContenedor"));
+                ++cifras.ContadorBultos;
+                cifras.NumeroBultos = Cuenta(ventas::FilaSiHayTabla(QStringLiteral("SELECT COUNT(DISTINCT "
+                                                                                   "NumeroEnvaseContenedor) AS "
+                                                                                   "Contenedores FROM LPACKING WHERE "
+                                                                                   "NumeroAlbaran = ?"),
+                                                                    {nota})
+                                                 .value(QStringLiteral("Contenedores")));
+                grabar(etiquetas, albaran, linea);
+                cifras.PesoNeto = 0;
+                cifras.Cantidad = 0;
+                break;
+            }
+            case TModoEtiquetasEmpaque::PorEnvase: {
+                const int etiquetas = Cuenta(f("CantidadEtiqEnvase"));
+                if ((!cambia("NumeroEnvase") && !cambia("NumeroEnvaseContenedor")) || etiquetas <= 0)
+                    break;
+                cifras.Cantidad = Numero(f("Cantidad"));
+                cifras.PesoNeto = Numero(f("PesoNeto"));
+                cifras.PesoBruto = Numero(f("PesoBrutoConEnvase"));
+                cifras.NumeroBultos = Cuenta(albaran.value(QStringLiteral("NumeroBultos")));
+                ++cifras.ContadorBultos;
+                grabar(etiquetas, albaran, linea);
+                break;
+            }
+            case TModoEtiquetasEmpaque::PorArticulo: {
+                const QVariantMap articulo = Maestro(QStringLiteral("SELECT MasaNeta FROM ARTICULO WHERE Codigo = ?"),
+                                                     {linea.value(QStringLiteral("CodigoArticulo"))});
+                const int etiquetas = Cuenta(f("CantidadEtiqArticulo"));
+                if (articulo.isEmpty() || etiquetas <= 0)
+                    break;
+                const double masa = Numero(articulo.value(QStringLiteral("MasaNeta")));
+                cifras.Cantidad = 1;
+                cifras.PesoNeto = cifras.PesoBruto = masa;
+                cifras.NumeroBultos = 1;
+                grabar(etiquetas, albaran, linea);
+                break;
+            }
+            }
+        }
+    }
+    return escritas;
+}
+
+} // namespace
+
+int GenerarEtiquetasEmpaque(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEmpaque Modo,
+                            const std::function<bool()> &Cancelado)
+{
+    return EnUnLote(Temporal, [&] { return EscribirEtiquetasEmpaque(Temporal, Rangos, Modo, Cancelado); });
 }
 
 } // namespace qvn

@@ -3,7 +3,10 @@
 // option, and one row of the print engine's label table for each, with the
 // consignee's address block and telephone, the carrier and its own label
 // format, the package counter, the weights and, by option, the article and
-// order data. "Listado de Etiquetas de Envío" prints the table.
+// order data. "Listado de Etiquetas de Envío" prints the table. The labels
+// of the notes' packing lists (LPACKING) are made the same way, one set per
+// container, package or packed article, for "Listado de Etiquetas de Envío
+// de Lista de Empaque".
 #pragma once
 
 #include <QString>
@@ -48,5 +51,25 @@ struct TRangosEtiquetasEnvio
 // true. The labels written; SqlError when the notes cannot be read.
 int GenerarEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEnvio Modo,
                           const QString &CantidadFija, const QString &Formato, const std::function<bool()> &Cancelado);
+
+enum class TModoEtiquetasEmpaque
+{
+    PorContenedor,
+    PorEnvase,
+    PorArticulo
+};
+
+// The structure text of the packing list's label table: 33 columns.
+const QString &EstructuraEtiquetasEmpaque();
+
+// Appends to Temporal the labels of the packing lists of the notes in the
+// ranges, numbered from 1: a container's, a package's or an article's labels
+// (as many as its row asks for) with the running quantity, weights and
+// package counter. A packing row whose delivery-note line is gone counts for
+// nothing; a label that cannot be written is left out and its number with it.
+// Stops before the next note once Cancelado answers true. The labels written;
+// SqlError when the notes cannot be read.
+int GenerarEtiquetasEmpaque(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rangos, TModoEtiquetasEmpaque Modo,
+                            const std::function<bool()> &Cancelado);
 
 } // namespace qvn

@@ -1,5 +1,7 @@
 #include "Factempa.h"
 
+#include "Factletq.h"
+
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -585,8 +587,38 @@ void TfFACTEMPA::pbImprimirClick(TComponent *)
     AbrirPrograma(QStringLiteral("fFACTLPAQ"), QString(), QStringLiteral("Create"));
 }
 
-void TfFACTEMPA::pbImprimirEtiquetasClick(TComponent *)
+// The labels of the kind the button names: the customer's label type for it
+// decides between Odette labels and the packing list's shipping labels.
+void TfFACTEMPA::pbImprimirEtiquetasClick(TComponent *Sender)
 {
+    const TCursorGuard reloj;
+    const QVariantMap albaran = ventas::FilaSiHayTabla(
+        QStringLiteral("SELECT NumeroAlbaran, CodigoCliente FROM ALBARAN WHERE NumeroAlbaran = ?"),
+        {EditRango->Value()});
+    if (albaran.isEmpty())
+        return;
+    const QVariantMap cliente = ventas::FilaSiHayTabla(
+        QStringLiteral("SELECT TipoEtiquetaContenedor, TipoEtiquetaEnvase, TipoEtiquetaArticulo FROM CLIENTE WHERE "
+                       "Codigo = ?"),
+        {albaran.value(QStringLiteral("CodigoCliente"))});
+    if (cliente.isEmpty())
+        return;
+    const bool contenedor = Sender == pbImprimir3_EtiquetasContenedor, envase = Sender == pbImprimir4_EtiquetasEnvase;
+    const QString tipo = cliente
+                             .value(contenedor ? QStringLiteral("TipoEtiquetaContenedor")
+                                    : envase   ? QStringLiteral("TipoEtiquetaEnvase")
+                                               : QStringLiteral("TipoEtiquetaArticulo"))
+                             .toString()
+                             .trimmed();
+    if (tipo == u"Odette") {
+        AbrirPrograma(QStringLiteral("fODETLETI"), QString(), QStringLiteral("Create"));
+        return;
+    }
+    AlbaranDesdeEtiquetasEmpaque = AlbaranHastaEtiquetasEmpaque =
+        albaran.value(QStringLiteral("NumeroAlbaran")).toInt();
+    PorContenedorEtiquetasEmpaque = contenedor;
+    PorEnvaseEtiquetasEmpaque = envase;
+    PorArticuloEtiquetasEmpaque = !contenedor && !envase;
     AbrirPrograma(QStringLiteral("fFACTLETQ"), QString(), QStringLiteral("Create"));
 }
 

@@ -4,6 +4,7 @@
 #include "Factempa.h"
 #include "Factexpt.h"
 #include "Factleen.h"
+#include "Factletq.h"
 #include "MDServiciosWeb.h"
 
 #include <genew/forms/RegistroModulos.h>
@@ -25,6 +26,7 @@ void RegistrarFormsEnvios()
     RegistrarClaseForm(QStringLiteral("fFACTEXPT"), ClaseForm<TfFACTEXPT>());
     RegistrarClaseForm(QStringLiteral("fFACTEENV"), ClaseForm<TfFACTEENV>());
     RegistrarClaseForm(QStringLiteral("fFACTLEEN"), ClaseForm<TfFACTLEEN>());
+    RegistrarClaseForm(QStringLiteral("fFACTLETQ"), ClaseForm<TfFACTLETQ>());
     GanchosAlbaran().ExpedicionTransporte = [](int NumeroAlbaran) {
         auto *expedicion = TForm::Create<TfFACTEXPT>(&TApplicationRegistry::Instance());
         const auto liberar = OnScopeExit([expedicion] { expedicion->Free(); });
