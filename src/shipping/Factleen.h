@@ -8,19 +8,17 @@
 // at once without preview and closes.
 #pragma once
 
-#include <sales/ListadoDocumento.h>
+#include "ListadoEtiquetas.h"
 
 namespace qvn {
 
-class TButton;
-class TCheckBox;
 class TEdit;
 class TRadioButton;
 
 extern int AlbaranDesdeEtiquetasEnvio;
 extern int AlbaranHastaEtiquetasEnvio;
 
-class TfFACTLEEN : public TFormListadoDocumento
+class TfFACTLEEN : public TFormListadoEtiquetas
 {
     QVN_PUBLISHED
 public:
@@ -28,19 +26,16 @@ public:
 
     void FormCreate(TComponent *Sender);
     void PorBultosAlbaranClick(TComponent *Sender);
-    void pbListarClick(TComponent *Sender);
-    void Listado();
+    void Listado() override;
 
-    TEdit *DesdeAlbaran, *HastaAlbaran, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha, *CantidadEtiquetas;
+    TEdit *CantidadEtiquetas;
     TRadioButton *PorBultosAlbaran, *PorBultosLinea, *PorCantidad, *PorCantidadFija;
-    TCheckBox *VisualizacionPrevia;
-    TButton *pbListar;
     // Empty: each label's format's printer; a printer name; "PDF:" + a file path.
     QString ImpresoraIncondicional;
 
 private:
     void AlCerrar() override;
-    bool ParametrosCorrectos();
+    bool ParametrosCorrectos() override;
 };
 
 } // namespace qvn

@@ -6,13 +6,10 @@
 // option, read once when the form is created.
 #pragma once
 
-#include <sales/ListadoDocumento.h>
+#include "ListadoEtiquetas.h"
 
 namespace qvn {
 
-class TButton;
-class TCheckBox;
-class TEdit;
 class TRadioButton;
 
 extern int AlbaranDesdeEtiquetasEmpaque;
@@ -21,23 +18,16 @@ extern bool PorContenedorEtiquetasEmpaque;
 extern bool PorEnvaseEtiquetasEmpaque;
 extern bool PorArticuloEtiquetasEmpaque;
 
-class TfFACTLETQ : public TFormListadoDocumento
+class TfFACTLETQ : public TFormListadoEtiquetas
 {
     QVN_PUBLISHED
 public:
     explicit TfFACTLETQ(TComponent *AOwner);
 
     void FormCreate(TComponent *Sender);
-    void pbListarClick(TComponent *Sender);
-    void Listado();
+    void Listado() override;
 
-    TEdit *DesdeAlbaran, *HastaAlbaran, *DesdeCliente, *HastaCliente, *DesdeFecha, *HastaFecha;
     TRadioButton *PorContenedor, *PorEnvase, *PorArticulo;
-    TCheckBox *VisualizacionPrevia;
-    TButton *pbListar;
-
-private:
-    bool ParametrosCorrectos();
 };
 
 } // namespace qvn
