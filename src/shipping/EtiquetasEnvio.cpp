@@ -10,6 +10,7 @@
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -304,41 +305,31 @@ int GenerarEtiquetasEnvio(TQVNTable &Temporal, const TRangosEtiquetasEnvio &Rang
 
 namespace {
 
-const documento::TColumnaTemporal ColumnasEtiquetaEmpaque[] = {
-    {"NumeroEtiqueta", "ftInteger", 0},
-    {"EstacionDestino", "ftString", 40},
-    {"Consignatario", "ftString", 40},
-    {"RazonSocial", "ftString", 100},
-    {"Direccion", "ftString", 40},
-    {"CodigoPostal", "ftString", 20},
-    {"Poblacion", "ftString", 40},
-    {"Provincia", "ftString", 40},
-    {"Pais", "ftString", 40},
-    {"CodigoArticulo", "ftString", 40},
-    {"CodigoAlternativo", "ftString", 40},
-    {"Descripcion", "ftMemo", 10},
-    {"Cantidad", "ftFloat", 0},
-    {"NumeroPlano", "ftString", 30},
-    {"Version", "ftString", 6},
-    {"NumeroLote", "ftString", 20},
-    {"ContadorBultos", "ftFloat", 0},
-    {"NumeroBultos", "ftFloat", 0},
-    {"PesoNeto", "ftFloat", 0},
-    {"PesoBruto", "ftFloat", 0},
-    {"TipoPortes", "ftString", 10},
-    {"NumeroAlbaran", "ftInteger", 0},
-    {"LineaAlbaran", "ftSmallint", 0},
-    {"FechaAlbaran", "ftDateTime", 0},
-    {"CodigoCliente", "ftInteger", 0},
-    {"CodigoTransporte", "ftFloat", 0},
-    {"NombreTransporte", "ftString", 40},
-    {"SuPedido", "ftString", 30},
-    {"SuLineaPedido", "ftString", 20},
-    {"FechaPedido", "ftDateTime", 0},
-    {"NumeroOrden", "ftInteger", 0},
-    {"CodigoProveedor", "ftString", 20},
-    {"FechaEntregaPrevista", "ftDateTime", 0},
-};
+// The packing list's label table: columns of the note's label table in its
+// own order, with its own lengths for the address and the article codes.
+QList<documento::TColumnaTemporal> ColumnasEtiquetaEmpaque()
+{
+    const QHash<QLatin1String, int> longitudes{{QLatin1String("Direccion"), 40},
+                                               {QLatin1String("CodigoArticulo"), 40},
+                                               {QLatin1String("CodigoAlternativo"), 40}};
+    QList<documento::TColumnaTemporal> columnas;
+    for (const char *nombre :
+         {"NumeroEtiqueta",    "EstacionDestino",  "Consignatario", "RazonSocial",   "Direccion",
+          "CodigoPostal",      "Poblacion",        "Provincia",     "Pais",          "CodigoArticulo",
+          "CodigoAlternativo", "Descripcion",      "Cantidad",      "NumeroPlano",   "Version",
+          "NumeroLote",        "ContadorBultos",   "NumeroBultos",  "PesoNeto",      "PesoBruto",
+          "TipoPortes",        "NumeroAlbaran",    "LineaAlbaran",  "FechaAlbaran",  "CodigoCliente",
+          "CodigoTransporte",  "NombreTransporte", "SuPedido",      "SuLineaPedido", "FechaPedido",
+          "NumeroOrden",       "CodigoProveedor"}) {
+        for (documento::TColumnaTemporal columna : ColumnasEtiqueta)
+            if (QLatin1String(columna.Nombre) == QLatin1String(nombre)) {
+                columna.Longitud = longitudes.value(QLatin1String(nombre), columna.Longitud);
+                columnas << columna;
+            }
+    }
+    columnas << documento::TColumnaTemporal{"FechaEntregaPrevista", "ftDateTime", 0};
+    return columnas;
+}
 
 const char *const ColumnasAlbaranEmpaque =
     "A.NumeroAlbaran, A.Fecha, A.CodigoCliente, A.CodigoTransporte, A.SuPedido, A.TipoPortes, A.NumeroBultos, "
@@ -419,10 +410,8 @@ void GrabarEtiquetaEmpaque(TQVNTable &Temporal, int Numero, const QVariantMap &A
 
 const QString &EstructuraEtiquetasEmpaque()
 {
-    static const QString texto = documento::Estructura(
-        QStringLiteral("Tabla Temporal"),
-        QList<documento::TColumnaTemporal>(std::begin(ColumnasEtiquetaEmpaque), std::end(ColumnasEtiquetaEmpaque)), 1,
-        QStringLiteral("NumeroEtiqueta"));
+    static const QString texto = documento::Estructura(QStringLiteral("Tabla Temporal"), ColumnasEtiquetaEmpaque(), 1,
+                                                       QStringLiteral("NumeroEtiqueta"));
     return texto;
 }
 

@@ -111,6 +111,19 @@ TEST_F(EtiquetasEmpaqueTest, EachOptionGivesItsLabelsWithTheRunningFigures)
               (QStringList{QStringLiteral("2 1/2 15 21 3"), QStringLiteral("2 1/2 15 21 3")}));
 }
 
+TEST(EstructuraEtiquetasEmpaque, ThirtyThreeColumnsNumberedInOrderWithTheirOwnLengths)
+{
+    const QStringList lineas = EstructuraEtiquetasEmpaque().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 35);
+    EXPECT_EQ(lineas.first(), QStringLiteral("Tabla Temporal"));
+    EXPECT_EQ(lineas.value(1), QStringLiteral("/C/1/NumeroEtiqueta/ftInteger/0/*/"));
+    EXPECT_EQ(lineas.value(5), QStringLiteral("/C/5/Direccion/ftString/40/"));
+    EXPECT_EQ(lineas.value(10), QStringLiteral("/C/10/CodigoArticulo/ftString/40/"));
+    EXPECT_EQ(lineas.value(12), QStringLiteral("/C/12/Descripcion/ftMemo/10/"));
+    EXPECT_EQ(lineas.value(33), QStringLiteral("/C/33/FechaEntregaPrevista/ftDateTime/0/"));
+    EXPECT_EQ(lineas.last(), QStringLiteral("/I/1/<Primary>/NumeroEtiqueta"));
+}
+
 TEST_F(EtiquetasEmpaqueTest, TheListingTakesThePresetNoteAndOption)
 {
     AlbaranDesdeEtiquetasEmpaque = AlbaranHastaEtiquetasEmpaque = 1;
