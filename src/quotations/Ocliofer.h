@@ -95,6 +95,10 @@ public:
     void TableBeforeEditRuta(TDataSet *DataSet);
     void TableBeforePostRuta(TDataSet *DataSet);
     void TableAfterPostRuta(TDataSet *DataSet);
+    void pbConformeDocumentoClick(TComponent *Sender) override;
+    void pbCancelarDocumentoClick(TComponent *Sender) override;
+    bool GrabarTablaRuta(TQVNTable *Tabla);
+    void DBGridEnterRuta(TComponent *Sender);
     void Table12BeforeDelete(TDataSet *DataSet);
     void Table13BeforeDelete(TDataSet *DataSet);
     void TableAfterDeleteRuta(TDataSet *DataSet);

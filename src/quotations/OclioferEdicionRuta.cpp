@@ -20,6 +20,7 @@
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
@@ -196,6 +197,47 @@ void TfOCLIOFER::TableAfterDeleteRuta(TDataSet *DataSet)
         TModuloDatos::RefrescarTabla(Table11);
         ActualizarPrecioCostoLinea(true);
     }
+}
+
+// Posts a route table's row, telling the user why when it can't be; false leaves it in edit.
+bool TfOCLIOFER::GrabarTablaRuta(TQVNTable *Tabla)
+{
+    if (!Editando(Tabla))
+        return true;
+    try {
+        Tabla->Post();
+    } catch (const EAbort &) {
+        return false;
+    } catch (...) {
+        Application().HandleException(this, std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+// OK saves the route's rows being edited after the quotation and its line, header first.
+void TfOCLIOFER::pbConformeDocumentoClick(TComponent *Sender)
+{
+    TFormDocumento::pbConformeDocumentoClick(Sender);
+    for (TQVNTable *tabla : {Table11, Table12, Table13, Table14})
+        if (!GrabarTablaRuta(tabla))
+            return;
+}
+
+// Esc cancels every table being edited, the route's rows before the line and the quotation.
+void TfOCLIOFER::pbCancelarDocumentoClick(TComponent *Sender)
+{
+    for (TQVNTable *tabla : {Table15, Table14, Table13, Table12, Table11})
+        tabla->Cancel();
+    TFormDocumento::pbCancelarDocumentoClick(Sender);
+}
+
+// A route grid is entered with its header saved, on its first column.
+void TfOCLIOFER::DBGridEnterRuta(TComponent *Sender)
+{
+    if (GrabarTablaRuta(Table11))
+        if (auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender))
+            rejilla->SetSelectedIndex(0);
 }
 
 void TfOCLIOFER::DBGridColExitRuta(TComponent *Sender)

@@ -77,6 +77,7 @@ TQVNDBGrid *TfOCLIOFER::RejillaRuta(TTabSheet *Pagina, const char *Nombre, TQVND
             columna->Title().SetCaption(QString::fromUtf8(titulo));
         }
         g.SetOnColExit([this](TComponent *Sender) { DBGridColExitRuta(Sender); });
+        g.SetOnEnter([this](TComponent *Sender) { DBGridEnterRuta(Sender); });
         g.SetOnKeyDown(
             [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGridKeyDownRuta(Sender, Key, Shift); });
         g.SetOnDblClick([this](TComponent *Sender) { DBGridDblClickRuta(Sender); });

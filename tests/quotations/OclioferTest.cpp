@@ -797,6 +797,32 @@ TEST_F(OclioferTest, TheRouteGridsLookUpEditAndGuardTheirRows)
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("¡Debe terminar la edición antes de cambiar de carpeta!")});
     EXPECT_EQ(form->PageControl3->ActivePage(), form->PagOperaciones);
     form->Table12->Cancel();
+
+    // OK saves the operation being edited with the quotation; Esc leaves the stored one as it was.
+    const auto descripcion = [this] {
+        return EscalarEmpresa("SELECT Descripcion FROM OPERAUX WHERE NumeroOperacion = ?",
+                              {form->Table12->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger()})
+            .toString();
+    };
+    form->Table12->Edit();
+    form->Table12->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral("Soldar"));
+    form->pbConforme->Click();
+    EXPECT_EQ(form->Table12->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(descripcion(), QStringLiteral("Soldar"));
+    form->Table12->Edit();
+    form->Table12->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral("Pintar"));
+    Word esc = vk::VK_ESCAPE;
+    form->OnKeyDown()(form, esc, TShiftState());
+    EXPECT_EQ(form->Table12->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(form->Table12->FieldByName(QStringLiteral("Descripcion"))->AsString(), QStringLiteral("Soldar"));
+    EXPECT_EQ(descripcion(), QStringLiteral("Soldar"));
+
+    // Entering a route grid saves the route's header being edited.
+    form->Table11->Edit();
+    form->Table11->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QStringLiteral("Montaje final"));
+    form->DBGrid3->OnEnter()(form->DBGrid3);
+    EXPECT_EQ(form->Table11->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(EscalarEmpresa("SELECT Descripcion FROM RUTAAUX").toString(), QStringLiteral("Montaje final"));
 }
 
 // A first operation on a line without a route makes the route's header with

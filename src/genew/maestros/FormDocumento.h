@@ -68,8 +68,9 @@ public:
     void AgregarDocumentoClick(TComponent *Sender);
     void CampoClaveDocumentoExit(TComponent *Sender);
     void EditCodigoClienteExit(TComponent *Sender);
-    void pbConformeDocumentoClick(TComponent *Sender);
-    void pbCancelarDocumentoClick(TComponent *Sender);
+    // A form with more tables than the header and its lines saves and cancels them too.
+    virtual void pbConformeDocumentoClick(TComponent *Sender);
+    virtual void pbCancelarDocumentoClick(TComponent *Sender);
     virtual void EliminarDocumentoClick(TComponent *Sender) = 0;
     // The document's state and totals.
     virtual void MostrarTotales() {}
