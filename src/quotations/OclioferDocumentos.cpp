@@ -63,11 +63,7 @@ void TfOCLIOFER::CrearBarraDocumento()
               "Emitir los documentos de las Rutas Auxiliares de Documento de la Oferta (o Línea)", 110,
               &TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick);
 
-    // The observations' headings, one item each, on the memo's pop-up menu.
-    const struct
-    {
-        const char *Nombre, *Titulo, *Etiqueta;
-    } encabezados[] = {
+    PopupMenuObservaciones = MenuEncabezadosObservaciones({
         {"InsertarObservacionesDeOferta", "Insertar Observaciones de Oferta", "Observaciones de Oferta="},
         {"InsertarObservacionesDePedido", "Insertar Observaciones de &Pedido", "Observaciones de Pedido="},
         {"InsertarObservacionesDeAlbaran", "Insertar Observaciones de &Albarán", "Observaciones de Albarán="},
@@ -76,22 +72,7 @@ void TfOCLIOFER::CrearBarraDocumento()
          "Observaciones de Lista de Empaque="},
         {"InsertarObservacionesDeTalonTransporte", "Insertar Observaciones de &Talón de Transporte",
          "Observaciones de Talón de Transporte="},
-    };
-    PopupMenuObservaciones = Add<TPopupMenu>(QStringLiteral("PopupMenuObservaciones"));
-    for (const auto &e : encabezados)
-        PopupMenuObservaciones->Add(Add<TMenuItem>(QString::fromLatin1(e.Nombre), [&](TMenuItem &m) {
-            m.SetCaption(QString::fromUtf8(e.Titulo));
-            m.SetOnClick(
-                [this, etiqueta = QString::fromUtf8(e.Etiqueta)](TComponent *) { InsertarObservaciones(etiqueta); });
-        }));
-    if (auto *memo = dynamic_cast<TDBMemo *>(FindComponent(QStringLiteral("MemoObservaciones")))) {
-        memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(memo, &QWidget::customContextMenuRequested, memo, [this, memo](const QPoint &punto) {
-            const QPoint global = memo->mapToGlobal(punto);
-            PopupMenuObservaciones->SetPopupComponent(memo);
-            PopupMenuObservaciones->Popup(global.x(), global.y());
-        });
-    }
+    });
 }
 
 void TfOCLIOFER::pbDuplicarClick(TComponent *)

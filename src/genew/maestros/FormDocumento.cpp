@@ -456,4 +456,24 @@ void TFormDocumento::InsertarObservaciones(const QString &Etiqueta)
                                                                 : texto + QStringLiteral("\r\n") + Etiqueta);
 }
 
+TPopupMenu *TFormDocumento::MenuEncabezadosObservaciones(const QList<TEncabezadoObservaciones> &Encabezados)
+{
+    auto *menu = Add<TPopupMenu>(QStringLiteral("PopupMenuObservaciones"));
+    for (const TEncabezadoObservaciones &e : Encabezados)
+        menu->Add(Add<TMenuItem>(QString::fromLatin1(e.Nombre), [&](TMenuItem &m) {
+            m.SetCaption(QString::fromUtf8(e.Titulo));
+            m.SetOnClick(
+                [this, etiqueta = QString::fromUtf8(e.Etiqueta)](TComponent *) { InsertarObservaciones(etiqueta); });
+        }));
+    if (auto *memo = dynamic_cast<TDBMemo *>(FindComponent(QStringLiteral("MemoObservaciones")))) {
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(memo, &QWidget::customContextMenuRequested, memo, [menu, memo](const QPoint &punto) {
+            const QPoint global = memo->mapToGlobal(punto);
+            menu->SetPopupComponent(memo);
+            menu->Popup(global.x(), global.y());
+        });
+    }
+    return menu;
+}
+
 } // namespace qvn

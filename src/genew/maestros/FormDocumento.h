@@ -25,6 +25,7 @@ namespace qvn {
 
 class TDBEdit;
 class TLabel;
+class TPopupMenu;
 class TSpeedButton;
 
 // The lines of a document: their table, the header's key that links them,
@@ -93,6 +94,13 @@ public:
     // observations, the header put in edit first (nothing when it cannot be):
     // the text after "=" is meant for the document made from this one.
     void InsertarObservaciones(const QString &Etiqueta);
+    // The headings' items (name, caption, heading), each inserting its
+    // heading, on the pop-up menu of the header's "MemoObservaciones".
+    struct TEncabezadoObservaciones
+    {
+        const char *Nombre, *Titulo, *Etiqueta;
+    };
+    TPopupMenu *MenuEncabezadosObservaciones(const QList<TEncabezadoObservaciones> &Encabezados);
     // The field of the grid's selected column; empty when none.
     QString CampoSeleccionado() const;
 
@@ -104,6 +112,7 @@ public:
     void DBGrid1KeyDownLinea(TComponent *Sender, Word &Key, TShiftState Shift);
 
 protected:
+    bool DocumentoConLineas() const override { return true; }
     // Numbering by series: whether it is on, the number a series code gives
     // (false once told why), and what a document without series forgets.
     virtual bool Series() const = 0;

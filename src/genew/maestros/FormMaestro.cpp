@@ -981,7 +981,7 @@ void TFormMaestro::GrabarDatos()
         }
     }
     // The header of lines stays on screen: its lines are entered next.
-    if (!declaracion_.Piezas.CabeceraYLineas)
+    if (!declaracion_.Piezas.CabeceraYLineas && !DocumentoConLineas())
         NuevoRegistroEnPantalla();
 }
 

@@ -231,6 +231,8 @@ protected:
     // The whole record before every post; by default the grid's checked value
     // lists, then the ledger account.
     virtual void ComprobarRegistro();
+    // A document whose lines are entered below it: a saved header stays on screen.
+    virtual bool DocumentoConLineas() const { return false; }
     // Leaving a grid column other than the key's; by default its checked
     // value list, or the ledger account on its column.
     virtual void ComprobarColumna(TColumn *Columna);
