@@ -14,6 +14,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/ConfiguracionFormularios.h>
+#include <genew/forms/DialogoSeleccion.h>
 #include <genew/forms/DibujoEstandar.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/AvisosTexto.h>
@@ -114,12 +115,6 @@ const TMetaClass &TfFACTIPED::StaticMetaClass()
 
 TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTIPED"))
 {
-    SetCaption(QStringLiteral("Seleccionar los Pedidos a Incorporar"));
-    SetClientSize(830, 460);
-    SetKeyPreview(true);
-    SetPosition(TPosition::poMainFormCenter);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-
     PanelBotones = Add<TPanel>(this, QStringLiteral("PanelBotones"), TAlign::alTop, [](TPanel &p) { p.SetHeight(30); });
     int x = 4;
     const auto boton = [&](const QString &Nombre, const QString &Texto, const QString &Ayuda, int Ancho,
@@ -150,34 +145,20 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
     pbImportar_PorArticuloCantidad->SetEnabled(false);
     pbVer_Lotes->SetEnabled(false);
 
-    PanelCliente = Add<TPanel>(this, QStringLiteral("PanelCliente"), TAlign::alTop, [](TPanel &p) { p.SetHeight(30); });
-    Add<TLabel>(PanelCliente, QStringLiteral("LabelCliente"), TBounds{8, 8, 50, 16},
-                [](TLabel &l) { l.SetCaption(QStringLiteral("Cliente")); });
-    EditCodigoCliente = Add<TEdit>(PanelCliente, QStringLiteral("EditCodigoCliente"), TBounds{60, 4, 80, 21});
+    const TDialogoSeleccion d = CrearDialogoSeleccion(
+        *this, QStringLiteral("Seleccionar los Pedidos a Incorporar"), 830, 460, 140,
+        QStringLiteral("Haga doble clic para marcar/desmarcar los registros de pedido"),
+        QStringLiteral("Haga doble clic para marcar/desmarcar las lineas del registro de pedido"));
+    PanelCliente = d.PanelCliente;
+    PanelAceptar = d.PanelAceptar;
+    EditCodigoCliente = d.EditCodigoCliente;
+    EditNombreCliente = d.EditNombreCliente;
+    pbConforme = d.pbConforme;
+    pbCancelar = d.pbCancelar;
+    DBGrid1 = d.DBGrid1;
+    DBGrid2 = d.DBGrid2;
     EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
     EditCodigoCliente->SetOnDblClick([this](TComponent *Sender) { BuscarDatosDBEdit(Sender); });
-    // The name fills its panel up to 4 pixels from the right edge.
-    EditNombreCliente =
-        Add<TEdit>(PanelCliente, QStringLiteral("EditNombreCliente"), TBounds{146, 4, 680, 21}, [](TEdit &e) {
-            e.SetReadOnly(true);
-            e.setFocusPolicy(Qt::NoFocus);
-            e.SetAnchors({akLeft, akTop, akRight});
-        });
-
-    PanelAceptar =
-        Add<TPanel>(this, QStringLiteral("PanelAceptar"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(34); });
-    pbConforme = Add<TButton>(PanelAceptar, QStringLiteral("pbConforme"), TBounds{658, 4, 80, 25}, [](TButton &b) {
-        b.SetCaption(QStringLiteral("&Conforme"));
-        b.SetHint(QStringLiteral("Incorpora los pedidos señalados al albarán"));
-        b.SetModalResult(mrOk);
-        b.SetAnchors({akTop, akRight});
-    });
-    pbCancelar = Add<TButton>(PanelAceptar, QStringLiteral("pbCancelar"), TBounds{744, 4, 80, 25}, [](TButton &b) {
-        b.SetCaption(QStringLiteral("&Cancelar"));
-        b.SetHint(QStringLiteral("Cancela el proceso"));
-        b.SetModalResult(mrCancel);
-        b.SetAnchors({akTop, akRight});
-    });
 
     Pedido = Add<TQVNTable>(QStringLiteral("Pedido"));
     DSPedido = Add<TQVNDataSource>(QStringLiteral("DSPedido"), [this](TQVNDataSource &d) { d.SetDataSet(Pedido); });
@@ -199,45 +180,25 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
             Abort();
     });
 
-    DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TAlign::alTop, [](TQVNDBGrid &g) {
-        g.SetHeight(140);
-        g.SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgRowSelect |
-                     dgAlwaysShowSelection);
-        g.SetReadOnly(true);
-        g.SetHint(QStringLiteral("Haga doble clic para marcar/desmarcar los registros de pedido"));
-    });
-    DBGrid2 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid2"), TAlign::alClient, [](TQVNDBGrid &g) {
-        g.SetOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
-                     dgAlwaysShowSelection);
-        g.SetHint(QStringLiteral("Haga doble clic para marcar/desmarcar las lineas del registro de pedido"));
-    });
     // Every line column fits the dialog's width; the mark columns have a blank title, not the field's name.
-    const auto columnas = [](TQVNDBGrid *Rejilla, const QList<std::tuple<const char *, const char *, int>> &Lista) {
-        for (const auto &[campo, titulo, ancho] : Lista) {
-            TColumn *c = Rejilla->Columns().Add();
-            c->SetFieldName(QString::fromLatin1(campo));
-            c->Title().SetCaption(QString::fromUtf8(titulo));
-            c->SetWidth(ancho);
-        }
-    };
-    columnas(DBGrid1, {{"VSeleccionado", " ", 22},
-                       {"NumeroRegistro", "N.Registro", 80},
-                       {"Fecha", "Fecha", 80},
-                       {"SuPedido", "S/Pedido Nº", 180},
-                       {"CodigoDireccionEnvio", "D.Envío", 70},
-                       {"EstadoGlobal", "Estado Global", 200}});
-    columnas(DBGrid2, {{"VSeleccionado", " ", 22},
-                       {"Linea", "Línea", 40},
-                       {"CodigoArticulo", "Artículo", 90},
-                       {"Descripcion", "Descripción", 170},
-                       {"Cantidad", "Cantidad", 70},
-                       {"DatosLotes", "NL", 26},
-                       {"Estado", "Estado", 72},
-                       {"NumeroBultos", "N.Bultos", 56},
-                       {"FechaEntrega", "F.Entrega", 76},
-                       {"CantidadEnviada", "C.Enviada", 70},
-                       {"SuLineaPedido", "S/Línea", 60},
-                       {"NumeroOrden", "OF", 44}});
+    ColumnasSeleccion(DBGrid1, {{"VSeleccionado", " ", 22},
+                                {"NumeroRegistro", "N.Registro", 80},
+                                {"Fecha", "Fecha", 80},
+                                {"SuPedido", "S/Pedido Nº", 180},
+                                {"CodigoDireccionEnvio", "D.Envío", 70},
+                                {"EstadoGlobal", "Estado Global", 200}});
+    ColumnasSeleccion(DBGrid2, {{"VSeleccionado", " ", 22},
+                                {"Linea", "Línea", 40},
+                                {"CodigoArticulo", "Artículo", 90},
+                                {"Descripcion", "Descripción", 170},
+                                {"Cantidad", "Cantidad", 70},
+                                {"DatosLotes", "NL", 26},
+                                {"Estado", "Estado", 72},
+                                {"NumeroBultos", "N.Bultos", 56},
+                                {"FechaEntrega", "F.Entrega", 76},
+                                {"CantidadEnviada", "C.Enviada", 70},
+                                {"SuLineaPedido", "S/Línea", 60},
+                                {"NumeroOrden", "OF", 44}});
     DBGrid2->Columns().Items(5)->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
     DBGrid2->Columns().Items(6)->SetPickList({QStringLiteral("Pendiente"), QStringLiteral("Terminado")});
     DBGrid1->SetDataSource(DSPedido);
@@ -282,14 +243,7 @@ TfFACTIPED::TfFACTIPED(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACT
 
 TfFACTIPED::~TfFACTIPED()
 {
-    for (TQVNTable *tabla : {LTemporal, Pedido}) {
-        try {
-            tabla->SetMasterSource(nullptr);
-            tabla->Close();
-        } catch (const std::exception &) {
-            // The table stays for the next dialog, which empties it.
-        }
-    }
+    CerrarTablasSeleccion({LTemporal, Pedido});
 }
 
 int TfFACTIPED::cliente() const
@@ -900,20 +854,16 @@ void TfFACTIPED::dibujarPedido(TComponent *, const QRect &Rect, int DataCol, TCo
     if (Pedido->FieldByName(QStringLiteral("EstadoGlobal"))->AsString().contains(EstadoPrevisto))
         lienzo.Font().SetColor(ColorMejorado(QColor(0x00, 0x80, 0x00)));
     DBGrid1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
-    if (Column && Column->FieldName() == u"VSeleccionado") {
-        lienzo.FillRect(Rect);
-        if (Pedido->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI" && lienzo.Painter())
-            DrawBitmapInCanvas(*lienzo.Painter(), TemaAplicacion().BMPSeleccionado, Rect, -1);
-    }
+    if (Column && Column->FieldName() == u"VSeleccionado")
+        DibujarMarcaSeleccion(DBGrid1, Rect, Pedido->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI");
 }
 
 void TfFACTIPED::dibujarLinea(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, unsigned State)
 {
     TCanvas &lienzo = DBGrid2->Canvas();
     if (Column && Column->FieldName() == u"VSeleccionado") {
-        lienzo.FillRect(Rect);
-        if (LTemporal->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI" && lienzo.Painter())
-            DrawBitmapInCanvas(*lienzo.Painter(), TemaAplicacion().BMPSeleccionado, Rect, -1);
+        DibujarMarcaSeleccion(DBGrid2, Rect,
+                              LTemporal->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI");
         return;
     }
     if (Column && Column->FieldName() == u"DatosLotes") {

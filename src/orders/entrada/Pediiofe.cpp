@@ -7,7 +7,7 @@
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/ServiciosFormularios.h>
 #include <genew/forms/ConfiguracionFormularios.h>
-#include <genew/forms/DibujoEstandar.h>
+#include <genew/forms/DialogoSeleccion.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -60,38 +60,17 @@ const TMetaClass &TfPEDIIOFE::StaticMetaClass()
 
 TfPEDIIOFE::TfPEDIIOFE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDIIOFE"))
 {
-    SetCaption(QStringLiteral("Seleccionar las Ofertas a Incorporar"));
-    SetClientSize(760, 351);
-    SetKeyPreview(true);
-    SetPosition(TPosition::poMainFormCenter);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-
-    auto *cabecera =
-        Add<TPanel>(this, QStringLiteral("PanelCliente"), TAlign::alTop, [](TPanel &p) { p.SetHeight(30); });
-    Add<TLabel>(cabecera, QStringLiteral("LabelCliente"), TBounds{8, 8, 50, 16},
-                [](TLabel &l) { l.SetCaption(QStringLiteral("Cliente")); });
-    EditCodigoCliente = Add<TEdit>(cabecera, QStringLiteral("EditCodigoCliente"), TBounds{60, 4, 80, 21});
+    const TDialogoSeleccion d = CrearDialogoSeleccion(
+        *this, QStringLiteral("Seleccionar las Ofertas a Incorporar"), 760, 351, 120,
+        QStringLiteral("Haga doble clic para activar/desactivar los registros de pedido"),
+        QStringLiteral("Haga doble clic para activar/desactivar las lineas del registro de pedido"));
+    EditCodigoCliente = d.EditCodigoCliente;
+    EditNombreCliente = d.EditNombreCliente;
+    pbConforme = d.pbConforme;
+    pbCancelar = d.pbCancelar;
+    DBGrid1 = d.DBGrid1;
+    DBGrid2 = d.DBGrid2;
     EditCodigoCliente->SetOnExit([this](TComponent *Sender) { EditCodigoClienteExit(Sender); });
-    EditNombreCliente =
-        Add<TEdit>(cabecera, QStringLiteral("EditNombreCliente"), TBounds{146, 4, 610, 21}, [](TEdit &e) {
-            e.SetReadOnly(true);
-            e.setFocusPolicy(Qt::NoFocus);
-            e.SetAnchors({akLeft, akTop, akRight});
-        });
-
-    auto *pie = Add<TPanel>(this, QStringLiteral("PanelAceptar"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(34); });
-    pbConforme = Add<TButton>(pie, QStringLiteral("pbConforme"), TBounds{588, 4, 80, 25}, [](TButton &b) {
-        b.SetCaption(QStringLiteral("&Conforme"));
-        b.SetHint(QStringLiteral("Incorpora los pedidos señalados al albarán"));
-        b.SetModalResult(mrOk);
-        b.SetAnchors({akTop, akRight});
-    });
-    pbCancelar = Add<TButton>(pie, QStringLiteral("pbCancelar"), TBounds{674, 4, 80, 25}, [](TButton &b) {
-        b.SetCaption(QStringLiteral("&Cancelar"));
-        b.SetHint(QStringLiteral("Cancela el proceso"));
-        b.SetModalResult(mrCancel);
-        b.SetAnchors({akTop, akRight});
-    });
 
     Oferta = Add<TQVNTable>(QStringLiteral("Oferta"));
     DSOferta = Add<TQVNDataSource>(QStringLiteral("DSOferta"), [this](TQVNDataSource &d) { d.SetDataSet(Oferta); });
@@ -110,38 +89,18 @@ TfPEDIIOFE::TfPEDIIOFE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
             Abort();
     });
 
-    DBGrid1 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid1"), TAlign::alTop, [](TQVNDBGrid &g) {
-        g.SetHeight(120);
-        g.SetOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgRowSelect |
-                     dgAlwaysShowSelection);
-        g.SetReadOnly(true);
-        g.SetHint(QStringLiteral("Haga doble clic para activar/desactivar los registros de pedido"));
-    });
-    DBGrid2 = Add<TQVNDBGrid>(this, QStringLiteral("DBGrid2"), TAlign::alClient, [](TQVNDBGrid &g) {
-        g.SetOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs |
-                     dgAlwaysShowSelection);
-        g.SetHint(QStringLiteral("Haga doble clic para activar/desactivar las lineas del registro de pedido"));
-    });
-    const auto columnas = [](TQVNDBGrid *Rejilla, const QList<std::tuple<const char *, const char *, int>> &Lista) {
-        for (const auto &[campo, titulo, ancho] : Lista) {
-            TColumn *c = Rejilla->Columns().Add();
-            c->SetFieldName(QString::fromLatin1(campo));
-            c->Title().SetCaption(QString::fromUtf8(titulo));
-            c->SetWidth(ancho);
-        }
-    };
-    columnas(DBGrid1, {{"VSeleccionado", " ", 22},
-                       {"NumeroOferta", "N.Oferta", 80},
-                       {"FechaOferta", "Fecha Oferta", 90},
-                       {"SuReferencia", "S/Referencia", 260},
-                       {"EstadoGlobal", "Estado", 100}});
-    columnas(DBGrid2, {{"VSeleccionado", " ", 22},
-                       {"CodigoArticulo", "Artículo", 100},
-                       {"Descripcion", "Descripción", 220},
-                       {"Cantidad", "Cantidad", 80},
-                       {"Estado", "Estado", 80},
-                       {"FechaEntrega", "F.Entrega", 80},
-                       {"CantidadAceptada", "C. Aceptada", 80}});
+    ColumnasSeleccion(DBGrid1, {{"VSeleccionado", " ", 22},
+                                {"NumeroOferta", "N.Oferta", 80},
+                                {"FechaOferta", "Fecha Oferta", 90},
+                                {"SuReferencia", "S/Referencia", 260},
+                                {"EstadoGlobal", "Estado", 100}});
+    ColumnasSeleccion(DBGrid2, {{"VSeleccionado", " ", 22},
+                                {"CodigoArticulo", "Artículo", 100},
+                                {"Descripcion", "Descripción", 220},
+                                {"Cantidad", "Cantidad", 80},
+                                {"Estado", "Estado", 80},
+                                {"FechaEntrega", "F.Entrega", 80},
+                                {"CantidadAceptada", "C. Aceptada", 80}});
     DBGrid2->Columns().Items(4)->SetPickList(EstadosOferta);
     DBGrid1->SetDataSource(DSOferta);
     DBGrid2->SetDataSource(DSLTemporal);
@@ -153,13 +112,11 @@ TfPEDIIOFE::TfPEDIIOFE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
     });
     DBGrid1->SetOnDrawColumnCell(
         [this](TComponent *, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
-            dibujarMarca(DBGrid1, Rect, DataCol, Column, State,
-                         Oferta->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI");
+            dibujarMarca(DBGrid1, Rect, DataCol, Column, State, Oferta);
         });
     DBGrid2->SetOnDrawColumnCell(
         [this](TComponent *, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State) {
-            dibujarMarca(DBGrid2, Rect, DataCol, Column, State,
-                         LTemporal->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI");
+            dibujarMarca(DBGrid2, Rect, DataCol, Column, State, LTemporal);
         });
 
     SetOnShow([this](TComponent *Sender) { FormShow(Sender); });
@@ -184,14 +141,7 @@ TfPEDIIOFE::TfPEDIIOFE(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fPEDI
 
 TfPEDIIOFE::~TfPEDIIOFE()
 {
-    for (TQVNTable *tabla : {LTemporal, Oferta}) {
-        try {
-            tabla->SetMasterSource(nullptr);
-            tabla->Close();
-        } catch (const std::exception &) {
-            // The table stays for the next dialog, which empties it.
-        }
-    }
+    CerrarTablasSeleccion({LTemporal, Oferta});
 }
 
 bool TfPEDIIOFE::editando() const
@@ -383,16 +333,12 @@ bool TfPEDIIOFE::ValidacionDatosOK()
 }
 
 void TfPEDIIOFE::dibujarMarca(TQVNDBGrid *Rejilla, const QRect &Rect, int DataCol, TColumn *Column, unsigned State,
-                              bool Marcada)
+                              TQVNTable *Tabla)
 {
-    if (!Column || Column->FieldName() != u"VSeleccionado") {
+    if (!Column || Column->FieldName() != u"VSeleccionado")
         Rejilla->DefaultDrawColumnCell(Rect, DataCol, Column, State);
-        return;
-    }
-    TCanvas &lienzo = Rejilla->Canvas();
-    lienzo.FillRect(Rect);
-    if (Marcada && lienzo.Painter())
-        DrawBitmapInCanvas(*lienzo.Painter(), TemaAplicacion().BMPSeleccionado, Rect, -1);
+    else
+        DibujarMarcaSeleccion(Rejilla, Rect, Tabla->FieldByName(QStringLiteral("VSeleccionado"))->AsString() == u"SI");
 }
 
 } // namespace qvn

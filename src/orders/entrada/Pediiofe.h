@@ -68,7 +68,7 @@ private:
     void marcarLinea(bool Marcar);
     QString estadoPropuesto() const;
     void dibujarMarca(TQVNDBGrid *Rejilla, const QRect &Rect, int DataCol, TColumn *Column, unsigned State,
-                      bool Marcada);
+                      TQVNTable *Tabla);
 
     bool cargando_ = false;
     QList<importacionofertas::TLineaElegida> elegidas_;
