@@ -151,7 +151,6 @@ const TMetaClass &TfFACTALBA::StaticMetaClass()
             .Method(QStringLiteral("ModificarObservacionesClick"), &TfFACTALBA::ModificarObservacionesClick)
             .Method(QStringLiteral("MenuObservacionesPopup"), &TfFACTALBA::MenuObservacionesPopup)
             .Method(QStringLiteral("PageControl1Change"), &TfFACTALBA::PageControl1Change)
-            .Method(QStringLiteral("EditDisponibleChange"), &TfFACTALBA::EditDisponibleChange)
             .Method(QStringLiteral("ModificarDatosdeTransporteClick"), &TfFACTALBA::ModificarDatosdeTransporteClick);
     return meta;
 }

@@ -26,6 +26,7 @@
 #include "LineaAlbaran.h"
 
 #include <genew/maestros/FormDocumento.h>
+#include <warehouse/HojaStocks.h>
 
 #include <memory>
 
@@ -126,7 +127,6 @@ public:
     void MostrarStocksArticulo();
     void DataSource2DataChange(TField *Field);
     void PageControl1Change(TComponent *Sender);
-    void EditDisponibleChange(TComponent *Sender);
     TEdit *EditDisponible = nullptr, *EditPteEnviar = nullptr, *EditPteRecibir = nullptr;
     // A tagged line ("Observaciones de Albarán=", ...) added to the observations.
     TMenuItem *ModificarDescripcionAmpliada = nullptr, *ModificarObservaciones = nullptr,
@@ -225,6 +225,7 @@ private:
     bool LineasDesdePedido(const QVariantMap &Fila, QString &ListaCompartida, bool LotesAutomaticos);
 
     std::unique_ptr<TReglasAlbaran> reglas_;
+    std::unique_ptr<THojaStocks> hojaStocks_;
     std::unique_ptr<TTransaccion> unidadCabecera_, unidadLinea_;
     // A process of this form (an import, a note's deletion) holds the unit of work.
     int procesoPropio_ = 0;

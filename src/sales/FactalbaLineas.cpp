@@ -22,6 +22,7 @@
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
 #include <warehouse/EspecificacionLinea.h>
+#include <warehouse/HojaStocks.h>
 #include <warehouse/MDAlmacen.h>
 
 #include <QApplication>
@@ -85,18 +86,10 @@ void TfFACTALBA::CrearLineas()
     menu->Add(ImportarunaOrdendeTrabajo1);
 
     if (TTabSheet *stocks = Pagina(QStringLiteral("PagStocks"))) {
-        const auto stock = [this, stocks](const char *Nombre, const char *Rotulo, int x) {
-            Add<TLabel>(stocks, QStringLiteral("Label") + QLatin1String(Nombre), TBounds{x, 8, 150, 16},
-                        [&](TLabel &l) { l.SetCaption(QString::fromUtf8(Rotulo)); });
-            return Add<TEdit>(stocks, QString::fromLatin1(Nombre), TBounds{x, 26, 150, 23}, [](TEdit &e) {
-                e.SetReadOnly(true);
-                e.setAlignment(Qt::AlignRight);
-            });
-        };
-        EditDisponible = stock("EditDisponible", "Disponible", 8);
-        EditPteEnviar = stock("EditPteEnviar", "Pte.Enviar", 166);
-        EditPteRecibir = stock("EditPteRecibir", "Pte.Recibir", 324);
-        EditDisponible->SetOnChange([this](TComponent *Sender) { EditDisponibleChange(Sender); });
+        hojaStocks_ = std::make_unique<THojaStocks>(*this, stocks);
+        EditDisponible = hojaStocks_->EditDisponible;
+        EditPteEnviar = hojaStocks_->EditPteEnviar;
+        EditPteRecibir = hojaStocks_->EditPteRecibir;
     }
     PageControl1->SetOnChange([this](TComponent *Sender) { PageControl1Change(Sender); });
     DataSource2->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource2DataChange(Field); });
@@ -337,27 +330,12 @@ void TfFACTALBA::CargarVersionesArticulo()
 
 void TfFACTALBA::MostrarStocksArticulo()
 {
-    if (!EditDisponible)
+    if (!hojaStocks_)
         return;
-    for (TEdit *e : {EditDisponible, EditPteEnviar, EditPteRecibir})
-        e->SetText({});
-    const QString articulo = Table2->Active() && !(Table2->IsEmpty() && !Editando(Table2))
-                                 ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString()
-                                 : QString();
-    if (!MDAlmacen || articulo.isEmpty() || PageControl1->ActivePage() != Pagina(QStringLiteral("PagStocks")))
-        return;
-    EditDisponible->SetText(MDAlmacen->TextoDisponible(articulo, QStringLiteral("Venta")));
-    EditPteEnviar->SetText(MDAlmacen->TextoPteEnviar(articulo));
-    EditPteRecibir->SetText(MDAlmacen->TextoPteRecibir(articulo));
-}
-
-void TfFACTALBA::EditDisponibleChange(TComponent *)
-{
-    QPalette paleta = EditDisponible->palette();
-    paleta.setColor(QPalette::Text, EditDisponible->Text().startsWith(u'-')
-                                        ? ColorMejorado(QColor(255, 0, 0))
-                                        : QApplication::palette().color(QPalette::Text));
-    EditDisponible->setPalette(paleta);
+    const bool visible = PageControl1->ActivePage() == Pagina(QStringLiteral("PagStocks"));
+    hojaStocks_->Mostrar(visible && Table2->Active() && !(Table2->IsEmpty() && !Editando(Table2))
+                             ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString()
+                             : QString());
 }
 
 // A whole-row change or a new article: its versions; the post-invoice item only on an invoiced line.
