@@ -2,9 +2,11 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/data/ReferenciasDocumento.h>
 #include <genew/db/QVNComponents.h>
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
+#include <platform/sql/SqlEngine.h>
 #include <sales/SentenciasVentas.h>
 
 namespace qvn::accionespedido {
@@ -113,6 +115,41 @@ QString CambiarFechaEntregaLineas(int Numero, const QDateTime &Fecha)
                          {Fecha.isValid() ? Fecha : FechaVacia(), Numero});
         return QString();
     });
+}
+
+QString RechazoLanzamientoOrden(const QString &Estado, const QString &CodigoArticulo)
+{
+    if (Estado.trimmed() == u"Previsto")
+        return QStringLiteral("¡No puede lanzar una Orden de Fabricación de una previsión!");
+    if (CodigoArticulo.trimmed().isEmpty() || !EsCodigoSinPrefijo(CodigoArticulo))
+        return QStringLiteral("¡La línea del pedido debe contener un artículo!");
+    return {};
+}
+
+QString ObservacionesLanzamiento(const QString &SuPedido, const QString &SuLineaPedido,
+                                 const QString &ObservacionesLinea, const QString &CodigoArticulo,
+                                 const QString &CodigoRuta)
+{
+    QString texto = QStringLiteral("Su Pedido N. ") + SuPedido + u'/' + SuLineaPedido + QStringLiteral("\r\n");
+    if (!ObservacionesLinea.trimmed().isEmpty())
+        texto += ObservacionesLinea;
+    else
+        try {
+            texto += ventas::FilaSiHayTabla(QStringLiteral("SELECT Observaciones FROM RUTA WHERE CodigoArticulo = ? "
+                                                           "AND CodigoRuta = ?"),
+                                            {CodigoArticulo, CodigoRuta})
+                         .value(QStringLiteral("Observaciones"))
+                         .toString();
+        } catch (const sql::SqlError &) {
+            // Routes kept without remarks give none.
+        }
+    return QuitarSaltoFinal(texto);
+}
+
+std::function<void(const TLanzamientoOrden &Datos)> &GanchoLanzamientoOrden()
+{
+    static std::function<void(const TLanzamientoOrden &)> gancho;
+    return gancho;
 }
 
 } // namespace qvn::accionespedido

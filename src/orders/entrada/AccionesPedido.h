@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qvn::accionespedido {
 
@@ -51,5 +52,31 @@ QString CambiarEstadoLineas(int Numero, const QString &Estado);
 // Every line of the order, generated ones included, takes the delivery date
 // (an empty one: the empty date): "" when done, else the reason.
 QString CambiarFechaEntregaLineas(int Numero, const QDateTime &Fecha);
+
+// What the manufacturing-order launch receives from an order line.
+struct TLanzamientoOrden
+{
+    QString Descripcion;
+    QString NumeroPedido; // "order/line"
+    QString CodigoArticulo;
+    int CodigoCliente = 0;
+    Decimal Cantidad;
+    QDateTime FechaEntrega;
+    QString Version;
+    QString Observaciones;
+};
+// Why a line cannot launch a manufacturing order ("Previsto", or no article
+// but a document reference); empty when it can.
+QString RechazoLanzamientoOrden(const QString &Estado, const QString &CodigoArticulo);
+// The launch's remarks: "Su Pedido N. " with the customer's order and line,
+// then the line's remarks or, without them, the remarks of the article's
+// route of that version (no route: its remarks are looked up under the
+// empty code), without a final line break.
+QString ObservacionesLanzamiento(const QString &SuPedido, const QString &SuLineaPedido,
+                                 const QString &ObservacionesLinea, const QString &CodigoArticulo,
+                                 const QString &CodigoRuta);
+// The launch form, until the production module installs it: receives the
+// line's values and lets the user complete the launch.
+std::function<void(const TLanzamientoOrden &Datos)> &GanchoLanzamientoOrden();
 
 } // namespace qvn::accionespedido

@@ -146,6 +146,7 @@ TDeclaracionMaestro DeclaracionPedidos()
         .Pagina("PagObservaciones", "Observaciones")
         .Columna("Observaciones", "Observaciones", {.Alto = 60})
         .Columna("CodigoPromocion", "Promoción")
+        .Pagina("PagStocks", "Stocks")
         .Pagina("PagTPVVirtual", "TPV Virtual")
         .Columna("FechaSolicitudTPVVirtual", "Fecha Solicitud")
         .Columna("FechaPagoTPVVirtual", "Fecha Pago");
@@ -162,7 +163,20 @@ const TMetaClass &TfPEDIPEDI::StaticMetaClass()
                     &TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick)
             .Method(QStringLiteral("pbMailing_EnviarEMailClick"), &TfPEDIPEDI::pbMailing_EnviarEMailClick)
             .Method(QStringLiteral("pbImprimir_ConDialogoClick"), &TfPEDIPEDI::pbImprimir_ConDialogoClick)
-            .Method(QStringLiteral("pbImprimir2Click"), &TfPEDIPEDI::pbImprimir2Click);
+            .Method(QStringLiteral("pbImprimir2Click"), &TfPEDIPEDI::pbImprimir2Click)
+            .Method(QStringLiteral("pbGrid_ZoomClick"), &TfPEDIPEDI::pbGrid_ZoomClick)
+            .Method(QStringLiteral("pbWordClick"), &TfPEDIPEDI::pbWordClick)
+            .Method(QStringLiteral("pbBorrar_DocumentoWordClick"), &TfPEDIPEDI::pbBorrar_DocumentoWordClick)
+            .Method(QStringLiteral("pbImportarClick"), &TfPEDIPEDI::pbImportarClick)
+            .Method(QStringLiteral("pbExportarClick"), &TfPEDIPEDI::pbExportarClick)
+            .Method(QStringLiteral("pbExportar_EDIClick"), &TfPEDIPEDI::pbExportar_EDIClick)
+            .Method(QStringLiteral("pb_FTPClick"), &TfPEDIPEDI::pb_FTPClick)
+            .Method(QStringLiteral("IntroduccindeEstructurasVariables1Click"),
+                    &TfPEDIPEDI::IntroduccindeEstructurasVariables1Click)
+            .Method(QStringLiteral("pbAccederA_DisponibilidadComponentesClick"),
+                    &TfPEDIPEDI::pbAccederA_DisponibilidadComponentesClick)
+            .Method(QStringLiteral("LanzarunaOrdendeFabricacinconDilogo1Click"),
+                    &TfPEDIPEDI::LanzarunaOrdendeFabricacinconDilogo1Click);
     return meta;
 }
 
@@ -172,6 +186,7 @@ TfPEDIPEDI::TfPEDIPEDI(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearCabecera();
     CrearTotales();
     CrearAcciones();
+    CrearEnlaces();
     reglas_ = std::make_unique<TReglasPedido>(Table1, Table2);
 
     Table1->SetBeforeEdit([this](TDataSet *DataSet) { Table1BeforeEditPedido(DataSet); });
@@ -520,7 +535,7 @@ void TfPEDIPEDI::Table2AfterDelete(TDataSet *)
 }
 
 // The state's colour (a line partly shipped blue, one with a promotion
-// purple), generated lines on money green.
+// purple), generated lines on money green, the quantity with its unit.
 void TfPEDIPEDI::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column,
                                        TGridDrawState State)
 {
@@ -547,6 +562,15 @@ void TfPEDIPEDI::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
         lienzo.Brush().SetColor(ColorMejorado(QColor(0xC0, 0xDC, 0xC0)));
     DBGridLineas->DefaultDrawColumnCell(Rect, DataCol, Column, State);
     DBGridDrawColumnCellStandard(Sender, Rect, DataCol, Column, State);
+    // The quantity with its unit: the sale unit's unless orders keep the measuring unit.
+    if (!Column || Column->FieldName() != u"Cantidad" || !MDAlmacen || !ModuloDatos)
+        return;
+    const QString texto = MDAlmacen->TextoCantidad(
+        Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString(),
+        Table2->FieldByName(QStringLiteral("Cantidad"))->AsBCD(),
+        ModuloDatos->CampoParamGenerales(QStringLiteral("UdAltVentaEnPedido")) == u"NO" ? QStringLiteral("Medida")
+                                                                                        : QStringLiteral("Venta"));
+    lienzo.TextRect(Rect, Rect.right() - lienzo.TextWidth(texto) - 2, Rect.top() + 2, texto);
 }
 
 void TfPEDIPEDI::DataSource1DataChangePedido(TField *Field)

@@ -13,12 +13,14 @@
 
 #include <genew/maestros/FormDocumento.h>
 #include <warehouse/EspecificacionLinea.h>
+#include <warehouse/HojaStocks.h>
 
 #include <memory>
 
 namespace qvn {
 
 class TDBEdit;
+class TEdit;
 class TLabel;
 class TMemo;
 class TMenuItem;
@@ -43,9 +45,11 @@ public:
 
     TSpeedButton *pbImportar2_Oferta = nullptr, *pbDuplicar = nullptr, *pbAplicar_Promociones = nullptr,
                  *pbDinero_SolicitarPagoTPVVirtual = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr;
+                 *pbImprimir_ConDialogo = nullptr, *pbImprimir2 = nullptr, *pbGrid_Zoom = nullptr,
+                 *pbImportar = nullptr, *pbExportar = nullptr, *pbWord = nullptr, *pbBorrar_DocumentoWord = nullptr,
+                 *pbExportar_EDI = nullptr, *pb_FTP = nullptr;
     TMenuItem *VerDetalledeCantidadEnviada1 = nullptr, *CambiarlaFechadeEntregaaTodaslasLneas1 = nullptr,
-              *CambiarelEstadoaTodaslasLneasnoTerminadas1 = nullptr;
+              *CambiarelEstadoaTodaslasLneasnoTerminadas1 = nullptr, *IntroduccindeEstructurasVariables1 = nullptr;
 
     TReglasPedido &Reglas() { return *reglas_; }
 
@@ -102,6 +106,36 @@ public:
     void CambiarlaFechadeEntregaaTodaslasLneas1Click(TComponent *Sender);
     // An empty answer to the new state cancels.
     void CambiarelEstadoaTodaslasLneasnoTerminadas1Click(TComponent *Sender);
+    // The current line's variable structure ("Introducción de Estructuras Variables").
+    void IntroduccindeEstructurasVariables1Click(TComponent *Sender);
+
+    // ---- the lines' display (PedipediEnlaces.cpp) ----
+    TEdit *EditCantidadEnviada = nullptr;
+    TSpeedButton *pbAccederA_DisponibilidadComponentes = nullptr;
+    // The "Stocks" page for the line shown, while it is the page shown and
+    // the footer is not zoomed away.
+    void MostrarStocksLinea();
+    // The article's own and other versions as the version column's list.
+    void CargarVersionesArticulo();
+    void DataSource2DataChange(TField *Field);
+
+    // ---- links (PedipediEnlaces.cpp) ----
+    // Down: the footer hidden and its figures not worked out; up again: refreshed.
+    void pbGrid_ZoomClick(TComponent *Sender);
+    void pbWordClick(TComponent *Sender);
+    void pbBorrar_DocumentoWordClick(TComponent *Sender);
+    // The exchange file "PEDIDOS.TXT": imported rows are checked, never priced.
+    void pbImportarClick(TComponent *Sender);
+    void pbExportarClick(TComponent *Sender);
+    // The lines' or the headers' programmable listing, as the user answers.
+    void ListadoProgramablePedidoClick(TComponent *Sender);
+    void pbExportar_EDIClick(TComponent *Sender);
+    void pb_FTPClick(TComponent *Sender);
+    void VerDetalledeCantidadPedidaaProveedor1Click(TComponent *Sender);
+    void pbAccederA_DisponibilidadComponentesClick(TComponent *Sender);
+    // The line's values handed to the manufacturing-order launch once its
+    // checks pass and the user confirms.
+    void LanzarunaOrdendeFabricacinconDilogo1Click(TComponent *Sender);
 
 protected:
     void ComprobarRegistro() override;
@@ -116,6 +150,7 @@ private:
     void CrearCabecera();
     void CrearTotales();
     void CrearAcciones();
+    void CrearEnlaces();
     void ListarPedido(bool Directo);
     // The new order's header from a quotation's; false when it was not posted.
     bool CabeceraDesdeOferta(int NumeroRegistro, int NumeroOferta);
@@ -129,6 +164,7 @@ private:
     QString ParametroPedidos(const QString &Campo) const;
 
     std::unique_ptr<TReglasPedido> reglas_;
+    std::unique_ptr<THojaStocks> hojaStocks_;
     TDataSetState estadoCabecera_ = TDataSetState::dsInactive;
     bool regrabar_ = false;
     QVariantList claveAnterior2_;

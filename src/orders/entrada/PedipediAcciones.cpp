@@ -1,8 +1,9 @@
 // The order form's actions: its tool bar (quotation lines, duplicate, promotions, card
 // payment, e-mail, printing) and the lines' pop-up (shipped detail, one
-// delivery date or state for every line). What they write is in
+// delivery date or state for every line, the line's variable structure). What they write is in
 // AccionesPedido.h; here they ask, check the form's state and show.
 #include "AccionesPedido.h"
+#include "Pedicomp.h"
 #include "Pedipedi.h"
 
 #include <genew/core/Transacciones.h>
@@ -82,6 +83,33 @@ void TfPEDIPEDI::CrearAcciones()
     CambiarelEstadoaTodaslasLneasnoTerminadas1 =
         item("CambiarelEstadoaTodaslasLneasnoTerminadas1", "Cambiar el Estado a Todas las Líneas no Terminadas",
              &TfPEDIPEDI::CambiarelEstadoaTodaslasLneasnoTerminadas1Click);
+    IntroduccindeEstructurasVariables1 =
+        item("IntroduccindeEstructurasVariables1", "&Introducción de Estructuras Variables",
+             &TfPEDIPEDI::IntroduccindeEstructurasVariables1Click);
+
+    MenuEncabezadosObservaciones({
+        {"InsertarObservacionesDePedido", "Insertar Observaciones de &Pedido", "Observaciones de Pedido="},
+        {"InsertarObservacionesDeAlbaran", "Insertar Observaciones de &Albarán", "Observaciones de Albarán="},
+        {"InsertarObservacionesDeFactura", "Insertar Observaciones de &Factura", "Observaciones de Factura="},
+        {"InsertarObservacionesDeListaEmpaque", "Insertar Observaciones de Lista de &Empaque",
+         "Observaciones de Lista de Empaque="},
+        {"InsertarObservacionesDeTalonTransporte", "Insertar Observaciones de &Talón de Transporte",
+         "Observaciones de Talón de Transporte="},
+        {"InsertarAvisoDePicking", "Insertar Aviso de Picking", "Aviso de Picking="},
+        {"InsertarAvisoDeExpedicion", "Insertar Aviso de Expedición", "Aviso de Expedición="},
+    });
+}
+
+void TfPEDIPEDI::IntroduccindeEstructurasVariables1Click(TComponent *)
+{
+    if (!Table2->Active() || Table2->IsEmpty())
+        return;
+    NumeroRegistroEstructura = Table2->FieldByName(QStringLiteral("NumeroRegistro"))->AsInteger();
+    LineaRegistroEstructura = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
+    CodigoArticuloEstructura = Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString();
+    VersionEstructura = Table2->FieldByName(QStringLiteral("Version"))->AsString();
+    TfPEDICOMP estructura(nullptr);
+    estructura.ShowModal();
 }
 
 bool TfPEDIPEDI::EnReposo() const
@@ -218,6 +246,15 @@ void TfPEDIPEDI::pbDinero_SolicitarPagoTPVVirtualClick(TComponent *)
 
 void TfPEDIPEDI::PageControl1Change(TComponent *)
 {
+    // The "Stocks" page shows the line as posted: the line being edited is posted first.
+    if (PageControl1->ActivePage() == Pagina(QStringLiteral("PagStocks"))) {
+        if (Editando(Table2))
+            GrabarDatos(Table2);
+        else if (Table2->Active())
+            Table2->Refresh();
+        MostrarStocksLinea();
+        return;
+    }
     if (!EnReposo() || PageControl1->ActivePage() != Pagina(QStringLiteral("PagTPVVirtual")))
         return;
     const QDateTime solicitud = Table1->FieldByName(QStringLiteral("FechaSolicitudTPVVirtual"))->AsDateTime();

@@ -16,10 +16,16 @@
 #include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <orders/entrada/AccionesPedido.h>
+#include <orders/entrada/EstructuraVariable.h>
+#include <orders/entrada/Pedicomp.h>
 #include <orders/entrada/Pediiofe.h>
 #include <orders/entrada/Pedipedi.h>
 #include <orders/entrada/RegistroEntradaPedidos.h>
+#include <orders/listados/EnlacesPedidos.h>
+#include <platform/base/Exception.h>
+#include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
+#include <platform/ui/StdCtrls.h>
 #include <sales/IrregularidadesComercial.h>
 #include <sales/RegistroVentas.h>
 #include <warehouse/RegistroAlmacen.h>
@@ -523,4 +529,296 @@ TEST(SituacionPagoPedido, OnlyAFinishedPaymentWithACodeBelowAHundredIsApproved)
             EXPECT_EQ(situacion.FechaPago, QDateTime(QDate(2024, 3, 30), QTime(12, 30)));
         }
     }
+}
+
+namespace {
+
+namespace ev = estructuravariable;
+
+// Article P by its empty route: part C1 (twice, as two items of the route),
+// sub-assembly S by its route RS with part C2; by route R2 only part C3.
+class EstructurasPedidoTest : public PedipediTest
+{
+protected:
+    void SetUp() override
+    {
+        PedipediTest::SetUp();
+        ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("RUTA"), QStringLiteral("COMPONEN")}));
+        Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('P', 'Mesa'), ('S', 'Tablero'), ('C1', 'Pata'), "
+                "('C2', 'Tabla'), ('C3', 'Pie'), ('X', 'Tornillo')");
+        Empresa("INSERT INTO RUTA (CodigoArticulo, CodigoRuta, Descripcion, Version) VALUES ('P', 'R2', 'Otra', "
+                "'V2'), ('P', '', 'Normal', 'V1'), ('S', 'RS', 'Tablero', '')");
+        const auto componente = [&](const char *Articulo, const char *Ruta, int Secuencia, const char *Codigo,
+                                    const char *RutaComponente, const char *Cantidad, const char *Tipo,
+                                    const char *Variable) {
+            Empresa("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, CodigoComponente, "
+                    "CodigoRutaComponente, Cantidad, Tipo, ComponenteVariable, NumeroOperacion, DescuentoManual) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 10, 'NO')",
+                    {QString::fromLatin1(Articulo), QString::fromLatin1(Ruta), Secuencia, QString::fromLatin1(Codigo),
+                     QString::fromLatin1(RutaComponente), QString::fromLatin1(Cantidad).toDouble(),
+                     QString::fromLatin1(Tipo), QString::fromLatin1(Variable)});
+        };
+        componente("P", "", 1, "C1", "", "4", "Pieza", "SI");
+        componente("P", "", 2, "S", "RS", "1", "Conjunto", "NO");
+        componente("P", "", 3, "c1", "", "4", "Pieza", "SI");
+        componente("S", "RS", 1, "C2", "", "2.5", "Pieza", "NO");
+        componente("P", "R2", 1, "C3", "", "3", "Pieza", "SI");
+        Empresa("UPDATE LPEDIDO SET CodigoArticulo = 'P' WHERE NumeroRegistro = 1 AND Linea = 1");
+        TModuloDatos::RefrescarTabla(form->Table2);
+        form->Table2->First();
+    }
+    // The line's structure form through the lines' pop-up, Accion acting on it.
+    void Estructura(const std::function<void(TfPEDICOMP &)> &Accion)
+    {
+        TModalScript guion;
+        guion.Answer([&](TForm &F) { Accion(static_cast<TfPEDICOMP &>(F)); });
+        form->IntroduccindeEstructurasVariables1Click(nullptr);
+        EXPECT_EQ(guion.Pending(), 0);
+    }
+    static QStringList Filas(const QList<ev::TComponente> &Componentes)
+    {
+        QStringList filas;
+        for (const ev::TComponente &c : Componentes)
+            filas << QStringList{c.CodigoArticulo,
+                                 c.CodigoRuta,
+                                 c.CodigoComponente,
+                                 c.NuevoComponente,
+                                 c.NuevaCantidad.Normalized().ToString(),
+                                 c.NuevoTipo,
+                                 c.ComponenteVariable}
+                         .join(u'/');
+        return filas;
+    }
+    static QStringList Guardados() { return Filas(ev::ComponentesPedido(1, 1)); }
+    static inline const QStringList Normal = {"P//C1/C1/4/Pieza/SI", "P//S/S/1/Conjunto/NO", "S/RS/C2/C2/2.5/Pieza/NO"};
+};
+
+} // namespace
+
+TEST_F(EstructurasPedidoTest, TheStructureOfARouteGivesEachComponentOnceWithTheRouteOfItsArticle)
+{
+    EXPECT_EQ(Filas(ev::EstructuraArticulo(QStringLiteral("P"), {})), Normal);
+    EXPECT_EQ(Filas(ev::EstructuraArticulo(QStringLiteral("P"), QStringLiteral("R2"))),
+              QStringList{"P/R2/C3/C3/3/Pieza/SI"});
+    EXPECT_TRUE(ev::EstructuraArticulo(QStringLiteral("X"), {}).isEmpty());
+
+    const auto rutas = [](std::initializer_list<const char *> Codigos) {
+        QList<ev::TRuta> lista;
+        for (const char *c : Codigos)
+            lista.append({QString::fromLatin1(c), {}, {}});
+        return ev::RutaPorDefecto(lista);
+    };
+    EXPECT_EQ(rutas({"", "R2"}), 0);
+    EXPECT_EQ(rutas({"R1", "R2"}), 0);
+    EXPECT_EQ(rutas({"R1", " ", "R2"}), 1);
+    EXPECT_EQ(rutas({}), -1);
+}
+
+TEST_F(EstructurasPedidoTest, ALineStartsFromItsDefaultRouteAndStoresEveryRowItsUserChanged)
+{
+    QStringList vistas;
+    Estructura([&](TfPEDICOMP &F) {
+        EXPECT_EQ(F.RutaElegida(), QString());
+        EXPECT_EQ(F.EditDescripcion->Text(), QStringLiteral("Normal"));
+        EXPECT_FALSE(F.pbEliminar->Enabled());
+        EXPECT_EQ(Filas(F.Componentes()), Normal);
+        // A component dropped by its quantity, never by deleting its row.
+        ASSERT_TRUE(F.Temporal->Locate(QStringLiteral("CodigoComponente"), QStringLiteral("C1"), {}));
+        F.Temporal->Edit();
+        F.Temporal->FieldByName(QStringLiteral("NuevaCantidad"))->SetAsString(QStringLiteral("0"));
+        F.Temporal->Post();
+        EXPECT_THROW(F.Temporal->Delete(), EAbort);
+        // The fixed components hidden are stored all the same.
+        F.VerComponentesFijos->SetChecked(false);
+        vistas << QString::number(F.Temporal->RecordCount());
+        // A row added by hand: a variable part of the line's article.
+        F.Temporal->Append();
+        F.Temporal->FieldByName(QStringLiteral("CodigoComponente"))->SetAsString(QStringLiteral("X"));
+        F.Temporal->FieldByName(QStringLiteral("NuevoComponente"))->SetAsString(QStringLiteral("X"));
+        F.Temporal->FieldByName(QStringLiteral("NuevaCantidad"))->SetAsString(QStringLiteral("2"));
+        F.Temporal->Post();
+        TModalScript::Press(QStringLiteral("pbGrabar"))(F);
+        EXPECT_EQ(F.ModalResult(), mrOk);
+    });
+    EXPECT_EQ(vistas, QStringList{"1"});
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{"Para eliminar un componente, asigne cero a la cantidad."});
+    EXPECT_EQ(Guardados(), (QStringList{"P//C1/C1/0/Pieza/SI", "P//S/S/1/Conjunto/NO", "S/RS/C2/C2/2.5/Pieza/NO",
+                                        "P//X/X/2/Pieza/SI"}));
+    EXPECT_EQ(EscalarEmpresa("SELECT group_concat(Linea, ',') FROM COMPOPED WHERE NumeroRegistro = 1 AND "
+                             "LineaRegistro = 1")
+                  .toString(),
+              QStringLiteral("1,2,3,4"));
+}
+
+TEST_F(EstructurasPedidoTest, StoredRowsChangeOnlyWhenStoredAgainOrRemoved)
+{
+    QList<ev::TComponente> guardados = ev::EstructuraArticulo(QStringLiteral("P"), QStringLiteral("R2"));
+    guardados.first().NuevaCantidad = *Decimal::Parse(u"7");
+    ASSERT_EQ(ev::GrabarComponentes(1, 1, guardados), QString());
+    const QStringList antes = Guardados();
+
+    // Another route, then "&Cancelar": the stored rows stay.
+    Estructura([&](TfPEDICOMP &F) {
+        EXPECT_EQ(F.RutaElegida(), QStringLiteral("R2"));
+        EXPECT_TRUE(F.pbEliminar->Enabled());
+        EXPECT_EQ(Filas(F.Componentes()), QStringList{"P/R2/C3/C3/7/Pieza/SI"});
+        F.EditCodigoRuta->SetItemIndex(F.EditCodigoRuta->findData(QString()));
+        F.EditCodigoRutaClick(F.EditCodigoRuta);
+        EXPECT_EQ(Filas(F.Componentes()), Normal);
+        TModalScript::Press(QStringLiteral("pbCancelar"))(F);
+    });
+    EXPECT_EQ(Guardados(), antes);
+
+    // "&Restablecer" then "&Grabar" replaces them; "&Eliminar" removes them.
+    Estructura([&](TfPEDICOMP &F) {
+        F.pbRestablecerClick(F.pbRestablecer);
+        EXPECT_EQ(Filas(F.Componentes()), QStringList{"P/R2/C3/C3/3/Pieza/SI"});
+        TModalScript::Press(QStringLiteral("pbGrabar"))(F);
+    });
+    EXPECT_EQ(Guardados(), QStringList{"P/R2/C3/C3/3/Pieza/SI"});
+    Estructura([&](TfPEDICOMP &F) { TModalScript::Press(QStringLiteral("pbEliminar"))(F); });
+    EXPECT_EQ(Guardados(), QStringList());
+}
+
+TEST_F(EstructurasPedidoTest, ARowThatCannotBeStoredLeavesTheStoredRowsAndTheFormOpen)
+{
+    // A table of an older layout, without the manual-deduction column: no row can be written.
+    Empresa("CREATE TABLE COMPOPED (NumeroRegistro INTEGER, LineaRegistro INTEGER, Linea INTEGER, CodigoArticulo "
+            "VARCHAR(30), CodigoRuta VARCHAR(10), CodigoComponente VARCHAR(30), CodigoRutaComponente VARCHAR(10), "
+            "NuevoComponente VARCHAR(30), CodigoRutaNuevoComponente VARCHAR(10), NuevaCantidad FLOAT, NuevoTipo "
+            "VARCHAR(15), NuevaOperacion INTEGER, ComponenteVariable VARCHAR(2))");
+    Empresa("INSERT INTO COMPOPED VALUES (1, 1, 1, 'P', 'R2', 'C3', '', 'C3', '', 3, 'Pieza', 10, 'SI')");
+    const QStringList antes = Guardados();
+    ASSERT_EQ(antes, QStringList{"P/R2/C3/C3/3/Pieza/SI"});
+    mensajes.Mostrados.clear();
+    Estructura([&](TfPEDICOMP &F) {
+        F.EditCodigoRuta->SetItemIndex(F.EditCodigoRuta->findData(QString()));
+        F.EditCodigoRutaClick(F.EditCodigoRuta);
+        TModalScript::Press(QStringLiteral("pbGrabar"))(F);
+        EXPECT_EQ(F.ModalResult(), mrNone);
+        EXPECT_EQ(Filas(F.Componentes()), Normal);
+        TModalScript::Press(QStringLiteral("pbCancelar"))(F);
+    });
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{"¡Error grabando los componentes del pedido!"});
+    EXPECT_EQ(Guardados(), antes);
+}
+
+TEST_F(PedipediTest, TheRemarksHeadingsAndTheZoomWorkOnTheOrderShown)
+{
+    const auto item = [&](const char *Nombre) {
+        auto *i = dynamic_cast<TMenuItem *>(form->FindComponent(QString::fromLatin1(Nombre)));
+        EXPECT_NE(i, nullptr) << Nombre;
+        return i;
+    };
+    item("InsertarObservacionesDePedido")->Click();
+    item("InsertarAvisoDePicking")->Click();
+    form->GrabarDatos(form->Table1);
+    EXPECT_EQ(EscalarEmpresa("SELECT Observaciones FROM PEDIDO WHERE NumeroRegistro = 1").toString(),
+              QStringLiteral("Observaciones de Pedido=\r\nAviso de Picking="));
+
+    // The "Stocks" page: the line's figures and what its notes shipped, while
+    // it shows and the footer is not zoomed away.
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, CodigoArticulo, Cantidad) "
+            "VALUES (5, 1, 1, 1, 'A', 1)");
+    form->Table2->First();
+    form->PageControl1->SetActivePage(form->Pagina(QStringLiteral("PagStocks")));
+    form->PageControl1Change(nullptr);
+    EXPECT_EQ(form->EditCantidadEnviada->Text().trimmed(), QStringLiteral("1"));
+    EXPECT_FALSE(dynamic_cast<TEdit *>(form->FindComponent(QStringLiteral("EditDisponible")))->Text().isEmpty());
+
+    form->pbGrid_Zoom->click();
+    EXPECT_FALSE(form->PageControl1->isVisibleTo(form));
+    EXPECT_FALSE(form->P5->isVisibleTo(form));
+    form->Table2->Next();
+    EXPECT_TRUE(form->EditCantidadEnviada->Text().isEmpty());
+    form->pbGrid_Zoom->click();
+    EXPECT_TRUE(form->PageControl1->isVisibleTo(form));
+    EXPECT_TRUE(form->P5->isVisibleTo(form));
+}
+
+TEST_F(PedipediTest, ALineLaunchesItsManufacturingOrderOnlyWhenItMayWithItsValues)
+{
+    QList<accionespedido::TLanzamientoOrden> lanzadas;
+    accionespedido::GanchoLanzamientoOrden() = [&](const accionespedido::TLanzamientoOrden &Datos) {
+        lanzadas << Datos;
+    };
+    const auto lanzar = [&](const QStringList &Respuestas) {
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = Respuestas;
+        form->LanzarunaOrdendeFabricacinconDilogo1Click(nullptr);
+        return mensajes.Textos(QStringLiteral("A"));
+    };
+    Empresa("UPDATE PEDIDO SET SuPedido = 'O''BRIEN' WHERE NumeroRegistro = 1");
+    Empresa("UPDATE LPEDIDO SET Estado = 'Previsto' WHERE NumeroRegistro = 1 AND Linea = 1");
+    form->Table1->Refresh();
+    TModuloDatos::RefrescarTabla(form->Table2);
+    form->Table2->First();
+    EXPECT_EQ(lanzar({}), QStringList{"¡No puede lanzar una Orden de Fabricación de una previsión!"});
+
+    Empresa("UPDATE LPEDIDO SET Estado = 'Pendiente', NumeroOrden = 12, SuLineaPedido = '3', Observaciones = 'Urge' "
+            "WHERE NumeroRegistro = 1 AND Linea = 1");
+    TModuloDatos::RefrescarTabla(form->Table2);
+    form->Table2->First();
+    // An order already launched asks first; "NO" there or to the launch stops.
+    EXPECT_EQ(lanzar({QStringLiteral("NO")}), QStringList());
+    EXPECT_EQ(lanzar({QStringLiteral("SI"), QStringLiteral("NO")}), QStringList());
+    EXPECT_TRUE(lanzadas.isEmpty());
+    EXPECT_EQ(lanzar({QStringLiteral("SI"), QStringLiteral("SI")}), QStringList());
+    ASSERT_EQ(lanzadas.size(), 1);
+    EXPECT_EQ(lanzadas[0].NumeroPedido, QStringLiteral("1/1"));
+    EXPECT_EQ(lanzadas[0].CodigoArticulo, QStringLiteral("A"));
+    EXPECT_EQ(lanzadas[0].CodigoCliente, 1);
+    EXPECT_EQ(lanzadas[0].Observaciones, QStringLiteral("Su Pedido N. O'BRIEN/3\r\nUrge"));
+    accionespedido::GanchoLanzamientoOrden() = nullptr;
+}
+
+// "Solo Lectura" on the order form shows the order and changes nothing;
+// "Ninguno" refuses it from its menu item and from a drill-down, whatever
+// title the drill-down checks.
+TEST_F(PedipediTest, ReadOnlyChangesNothingAndNoneRefusesEveryWayIn)
+{
+    form->Close();
+    QApplication::processEvents();
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = ? WHERE Codigo = 'ADMIN'"),
+            {QStringLiteral("Introducción de Pedidos de Cliente")});
+    auto *menu = dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("IntroduccinPedidos1")));
+    ASSERT_NE(menu, nullptr);
+    menu->Click();
+    auto *lectura = dynamic_cast<TfPEDIPEDI *>(principal->Instancia(QStringLiteral("fPEDIPEDI")));
+    ASSERT_NE(lectura, nullptr);
+    ASSERT_TRUE(lectura->Table1->FindKey({1}));
+    const std::function<void()> intentos[] = {
+        [&] { lectura->AgregarDocumentoClick(nullptr); },
+        [&] {
+            mensajes.Respuestas = {QStringLiteral("SI")};
+            lectura->EliminarDocumentoClick(nullptr);
+        },
+        [&] { lectura->Table1->Edit(); },
+        [&] { lectura->Table2->Edit(); },
+        [&] { lectura->Table2->Append(); },
+        [&] { lectura->InsertarObservaciones(QStringLiteral("Aviso de Picking=")); },
+    };
+    for (const auto &intento : intentos) {
+        try {
+            intento();
+        } catch (const std::exception &) {
+        }
+        EXPECT_EQ(lectura->Table1->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(lectura->Table2->State(), TDataSetState::dsBrowse);
+    }
+    EXPECT_EQ(Filas(), QStringLiteral("2/6"));
+    EXPECT_EQ(EscalarEmpresa("SELECT ifnull(Observaciones, '') FROM PEDIDO WHERE NumeroRegistro = 1").toString(),
+              QString());
+    lectura->Close();
+    QApplication::processEvents();
+
+    General(QStringLiteral("UPDATE USUARIO SET ProgramasSoloLectura = '', ProgramasNoAccesibles = 'Introducción de "
+                           "Pedidos de Cliente' WHERE Codigo = 'ADMIN'"));
+    mensajes.Mostrados.clear();
+    menu->Click();
+    AccederAPedidoCliente(1);
+    EXPECT_EQ(principal->Instancia(QStringLiteral("fPEDIPEDI")), nullptr);
+    EXPECT_EQ(mensajes.Textos(), (QStringList{"Vd. no tiene acceso al programa Introducción de Pedidos de Cliente",
+                                              "Vd. no tiene acceso al programa Introducción de Pedidos de Cliente"}));
 }
