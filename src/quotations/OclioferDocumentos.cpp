@@ -63,16 +63,11 @@ void TfOCLIOFER::CrearBarraDocumento()
               "Emitir los documentos de las Rutas Auxiliares de Documento de la Oferta (o Línea)", 110,
               &TfOCLIOFER::pbImprimir2_DocumentosRutasAuxiliaresClick);
 
-    PopupMenuObservaciones = MenuEncabezadosObservaciones({
-        {"InsertarObservacionesDeOferta", "Insertar Observaciones de Oferta", "Observaciones de Oferta="},
-        {"InsertarObservacionesDePedido", "Insertar Observaciones de &Pedido", "Observaciones de Pedido="},
-        {"InsertarObservacionesDeAlbaran", "Insertar Observaciones de &Albarán", "Observaciones de Albarán="},
-        {"InsertarObservacionesDeFactura", "Insertar Observaciones de &Factura", "Observaciones de Factura="},
-        {"InsertarObservacionesDeListaEmpaque", "Insertar Observaciones de Lista de &Empaque",
-         "Observaciones de Lista de Empaque="},
-        {"InsertarObservacionesDeTalonTransporte", "Insertar Observaciones de &Talón de Transporte",
-         "Observaciones de Talón de Transporte="},
-    });
+    PopupMenuObservaciones = MenuEncabezadosObservaciones(
+        {QStringLiteral("InsertarObservacionesDeOferta"), QStringLiteral("InsertarObservacionesDePedido"),
+         QStringLiteral("InsertarObservacionesDeAlbaran"), QStringLiteral("InsertarObservacionesDeFactura"),
+         QStringLiteral("InsertarObservacionesDeListaEmpaque"),
+         QStringLiteral("InsertarObservacionesDeTalonTransporte")});
 }
 
 void TfOCLIOFER::pbDuplicarClick(TComponent *)

@@ -39,21 +39,6 @@ QStringList Elegido(const QString &Tabla, const QString &Filtro = {})
     return elegido.isNull() ? QStringList() : elegido.toStringList();
 }
 
-// The tagged lines of the observations, each printed by its own document.
-struct TEtiquetaObservaciones
-{
-    const char *Item, *Caption, *Etiqueta;
-};
-const TEtiquetaObservaciones EtiquetasObservaciones[] = {
-    {"InsertarObservacionesDeAlbaran", "Insertar Observaciones de &Albarán", "Observaciones de Albarán="},
-    {"InsertarObservacionesDeFactura", "Insertar Observaciones de &Factura", "Observaciones de Factura="},
-    {"InsertarObservacionesDeListaEmpaque", "Insertar Observaciones de Lista de &Empaque",
-     "Observaciones de Lista de Empaque="},
-    {"InsertarObservacionesDeTalonTransporte", "Insertar Observaciones de &Talón de Transporte",
-     "Observaciones de Talón de Transporte="},
-    {"InsertarAvisoDeExpedicion", "Insertar Aviso de Expedición", "Aviso de Expedición="},
-};
-
 // The transport data of an invoiced note, as the Key=Value editor shows them.
 const char *const ClavesTransporte[] = {"Transportista", "Reexpedidor", "TransportistaReexpedidor",
                                         "Incoterms",     "PesoNeto",    "PesoBruto",
@@ -89,13 +74,12 @@ void TfFACTALBA::CrearBusquedas()
     auto *notas = Add<TMenuItem>(QStringLiteral("MenuObservaciones"));
     notas->SetCaption(QStringLiteral("&Observaciones"));
     notas->SetOnClick([this](TComponent *Sender) { MenuObservacionesPopup(Sender); });
-    for (const TEtiquetaObservaciones &e : EtiquetasObservaciones) {
-        auto *item = Add<TMenuItem>(QString::fromLatin1(e.Item));
-        item->SetCaption(QString::fromUtf8(e.Caption));
-        item->SetOnClick(
-            [this, etiqueta = QString::fromUtf8(e.Etiqueta)](TComponent *) { InsertarObservaciones(etiqueta); });
+    // The tagged lines of the observations, each printed by its own document.
+    for (TMenuItem *item : ItemsEncabezadosObservaciones(
+             {QStringLiteral("InsertarObservacionesDeAlbaran"), QStringLiteral("InsertarObservacionesDeFactura"),
+              QStringLiteral("InsertarObservacionesDeListaEmpaque"),
+              QStringLiteral("InsertarObservacionesDeTalonTransporte"), QStringLiteral("InsertarAvisoDeExpedicion")}))
         notas->Add(item);
-    }
     ModificarObservaciones = Add<TMenuItem>(QStringLiteral("ModificarObservaciones"));
     ModificarObservaciones->SetCaption(QStringLiteral("Modificar Observaciones"));
     ModificarObservaciones->SetOnClick([this](TComponent *Sender) { ModificarObservacionesClick(Sender); });

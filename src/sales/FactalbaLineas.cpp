@@ -317,15 +317,12 @@ void TfFACTALBA::SeleccionarNumerosLote()
 
 void TfFACTALBA::CargarVersionesArticulo()
 {
-    if (!MDAlmacen || !MDAlmacen->ControlVersion())
-        return;
-    const QStringList versiones = TReglasAlbaran::VersionesArticulo(
-        Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString());
-    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i)
-        if (TColumn *c = DBGridLineas->Columns().Items(i); c->FieldName() == u"Version") {
-            c->SetPickList(versiones);
-            reglas_->ListasColumnas.insert(QStringLiteral("Version"), {c->Title().Caption(), versiones});
-        }
+    if (MDAlmacen && MDAlmacen->ControlVersion())
+        ListaColumnaLineas(
+            QStringLiteral("Version"),
+            TReglasAlbaran::VersionesArticulo(
+                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()),
+            reglas_->ListasColumnas);
 }
 
 void TfFACTALBA::MostrarStocksArticulo()

@@ -456,15 +456,40 @@ void TFormDocumento::InsertarObservaciones(const QString &Etiqueta)
                                                                 : texto + QStringLiteral("\r\n") + Etiqueta);
 }
 
-TPopupMenu *TFormDocumento::MenuEncabezadosObservaciones(const QList<TEncabezadoObservaciones> &Encabezados)
+QList<TMenuItem *> TFormDocumento::ItemsEncabezadosObservaciones(const QStringList &Nombres)
+{
+    static const struct
+    {
+        const char *Nombre, *Titulo, *Etiqueta;
+    } encabezados[] = {
+        {"InsertarObservacionesDeOferta", "Insertar Observaciones de Oferta", "Observaciones de Oferta="},
+        {"InsertarObservacionesDePedido", "Insertar Observaciones de &Pedido", "Observaciones de Pedido="},
+        {"InsertarObservacionesDeAlbaran", "Insertar Observaciones de &Albarán", "Observaciones de Albarán="},
+        {"InsertarObservacionesDeFactura", "Insertar Observaciones de &Factura", "Observaciones de Factura="},
+        {"InsertarObservacionesDeListaEmpaque", "Insertar Observaciones de Lista de &Empaque",
+         "Observaciones de Lista de Empaque="},
+        {"InsertarObservacionesDeTalonTransporte", "Insertar Observaciones de &Talón de Transporte",
+         "Observaciones de Talón de Transporte="},
+        {"InsertarAvisoDePicking", "Insertar Aviso de Picking", "Aviso de Picking="},
+        {"InsertarAvisoDeExpedicion", "Insertar Aviso de Expedición", "Aviso de Expedición="},
+    };
+    QList<TMenuItem *> items;
+    for (const auto &e : encabezados)
+        if (Nombres.contains(QLatin1String(e.Nombre)))
+            items << Add<TMenuItem>(QString::fromLatin1(e.Nombre), [&](TMenuItem &m) {
+                m.SetCaption(QString::fromUtf8(e.Titulo));
+                m.SetOnClick([this, etiqueta = QString::fromUtf8(e.Etiqueta)](TComponent *) {
+                    InsertarObservaciones(etiqueta);
+                });
+            });
+    return items;
+}
+
+TPopupMenu *TFormDocumento::MenuEncabezadosObservaciones(const QStringList &Nombres)
 {
     auto *menu = Add<TPopupMenu>(QStringLiteral("PopupMenuObservaciones"));
-    for (const TEncabezadoObservaciones &e : Encabezados)
-        menu->Add(Add<TMenuItem>(QString::fromLatin1(e.Nombre), [&](TMenuItem &m) {
-            m.SetCaption(QString::fromUtf8(e.Titulo));
-            m.SetOnClick(
-                [this, etiqueta = QString::fromUtf8(e.Etiqueta)](TComponent *) { InsertarObservaciones(etiqueta); });
-        }));
+    for (TMenuItem *item : ItemsEncabezadosObservaciones(Nombres))
+        menu->Add(item);
     if (auto *memo = dynamic_cast<TDBMemo *>(FindComponent(QStringLiteral("MemoObservaciones")))) {
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(memo, &QWidget::customContextMenuRequested, memo, [menu, memo](const QPoint &punto) {
@@ -474,6 +499,16 @@ TPopupMenu *TFormDocumento::MenuEncabezadosObservaciones(const QList<TEncabezado
         });
     }
     return menu;
+}
+
+void TFormDocumento::ListaColumnaLineas(const QString &Campo, const QStringList &Valores,
+                                        QMap<QString, QPair<QString, QStringList>> &Listas)
+{
+    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i)
+        if (TColumn *c = DBGridLineas->Columns().Items(i); c->FieldName() == Campo) {
+            c->SetPickList(Valores);
+            Listas.insert(Campo, {c->Title().Caption(), Valores});
+        }
 }
 
 } // namespace qvn

@@ -25,6 +25,7 @@ namespace qvn {
 
 class TDBEdit;
 class TLabel;
+class TMenuItem;
 class TPopupMenu;
 class TSpeedButton;
 
@@ -94,13 +95,17 @@ public:
     // observations, the header put in edit first (nothing when it cannot be):
     // the text after "=" is meant for the document made from this one.
     void InsertarObservaciones(const QString &Etiqueta);
-    // The headings' items (name, caption, heading), each inserting its
-    // heading, on the pop-up menu of the header's "MemoObservaciones".
-    struct TEncabezadoObservaciones
-    {
-        const char *Nombre, *Titulo, *Etiqueta;
-    };
-    TPopupMenu *MenuEncabezadosObservaciones(const QList<TEncabezadoObservaciones> &Encabezados);
+    // The headings' items named (among "InsertarObservacionesDeOferta",
+    // ...DePedido, ...DeAlbaran, ...DeFactura, ...DeListaEmpaque,
+    // ...DeTalonTransporte, "InsertarAvisoDePicking",
+    // "InsertarAvisoDeExpedicion"), in that order, each inserting its heading.
+    QList<TMenuItem *> ItemsEncabezadosObservaciones(const QStringList &Nombres);
+    // The same items on the pop-up menu of the header's "MemoObservaciones".
+    TPopupMenu *MenuEncabezadosObservaciones(const QStringList &Nombres);
+    // The lines grid's column of Campo takes the pick list Valores, and Listas
+    // (the rules' lists of values by field) its title and values.
+    void ListaColumnaLineas(const QString &Campo, const QStringList &Valores,
+                            QMap<QString, QPair<QString, QStringList>> &Listas);
     // The field of the grid's selected column; empty when none.
     QString CampoSeleccionado() const;
 

@@ -151,6 +151,8 @@ private:
     void CrearTotales();
     void CrearAcciones();
     void CrearEnlaces();
+    // An item of the lines' pop-up menu.
+    TMenuItem *ItemLineas(const char *Nombre, const char *Titulo, void (TfPEDIPEDI::*Click)(TComponent *Sender));
     void ListarPedido(bool Directo);
     // The new order's header from a quotation's; false when it was not posted.
     bool CabeceraDesdeOferta(int NumeroRegistro, int NumeroOferta);

@@ -63,17 +63,8 @@ void TfPEDIPEDI::CrearAcciones()
     pbImprimir2 = BotonAccion("pbImprimir2", "Imprimir", "Imprimir el pedido actual directamente", 72,
                               accion(&TfPEDIPEDI::pbImprimir2Click));
 
-    TPopupMenu *menu = DBGridLineas->PopupMenu();
-    if (!menu) {
-        menu = Add<TPopupMenu>(QStringLiteral("MenuLineas"));
-        DBGridLineas->SetPopupMenu(menu);
-    }
-    const auto item = [&](const char *Nombre, const char *Titulo, void (TfPEDIPEDI::*Click)(TComponent *)) {
-        auto *i = Add<TMenuItem>(QString::fromLatin1(Nombre));
-        i->SetCaption(QString::fromUtf8(Titulo));
-        i->SetOnClick(accion(Click));
-        menu->Add(i);
-        return i;
+    const auto item = [this](const char *Nombre, const char *Titulo, void (TfPEDIPEDI::*Click)(TComponent *)) {
+        return ItemLineas(Nombre, Titulo, Click);
     };
     VerDetalledeCantidadEnviada1 = item("VerDetalledeCantidadEnviada1", "Ver &Detalle de Cantidad Enviada",
                                         &TfPEDIPEDI::VerDetalledeCantidadEnviada1Click);
@@ -87,17 +78,11 @@ void TfPEDIPEDI::CrearAcciones()
         item("IntroduccindeEstructurasVariables1", "&Introducción de Estructuras Variables",
              &TfPEDIPEDI::IntroduccindeEstructurasVariables1Click);
 
-    MenuEncabezadosObservaciones({
-        {"InsertarObservacionesDePedido", "Insertar Observaciones de &Pedido", "Observaciones de Pedido="},
-        {"InsertarObservacionesDeAlbaran", "Insertar Observaciones de &Albarán", "Observaciones de Albarán="},
-        {"InsertarObservacionesDeFactura", "Insertar Observaciones de &Factura", "Observaciones de Factura="},
-        {"InsertarObservacionesDeListaEmpaque", "Insertar Observaciones de Lista de &Empaque",
-         "Observaciones de Lista de Empaque="},
-        {"InsertarObservacionesDeTalonTransporte", "Insertar Observaciones de &Talón de Transporte",
-         "Observaciones de Talón de Transporte="},
-        {"InsertarAvisoDePicking", "Insertar Aviso de Picking", "Aviso de Picking="},
-        {"InsertarAvisoDeExpedicion", "Insertar Aviso de Expedición", "Aviso de Expedición="},
-    });
+    MenuEncabezadosObservaciones(
+        {QStringLiteral("InsertarObservacionesDePedido"), QStringLiteral("InsertarObservacionesDeAlbaran"),
+         QStringLiteral("InsertarObservacionesDeFactura"), QStringLiteral("InsertarObservacionesDeListaEmpaque"),
+         QStringLiteral("InsertarObservacionesDeTalonTransporte"), QStringLiteral("InsertarAvisoDePicking"),
+         QStringLiteral("InsertarAvisoDeExpedicion")});
 }
 
 void TfPEDIPEDI::IntroduccindeEstructurasVariables1Click(TComponent *)
@@ -110,6 +95,20 @@ void TfPEDIPEDI::IntroduccindeEstructurasVariables1Click(TComponent *)
     VersionEstructura = Table2->FieldByName(QStringLiteral("Version"))->AsString();
     TfPEDICOMP estructura(nullptr);
     estructura.ShowModal();
+}
+
+TMenuItem *TfPEDIPEDI::ItemLineas(const char *Nombre, const char *Titulo, void (TfPEDIPEDI::*Click)(TComponent *))
+{
+    TPopupMenu *menu = DBGridLineas->PopupMenu();
+    if (!menu) {
+        menu = Add<TPopupMenu>(QStringLiteral("MenuLineas"));
+        DBGridLineas->SetPopupMenu(menu);
+    }
+    auto *i = Add<TMenuItem>(QString::fromLatin1(Nombre));
+    i->SetCaption(QString::fromUtf8(Titulo));
+    i->SetOnClick([this, Click](TComponent *Sender) { (this->*Click)(Sender); });
+    menu->Add(i);
+    return i;
 }
 
 bool TfPEDIPEDI::EnReposo() const

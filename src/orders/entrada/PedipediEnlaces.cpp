@@ -53,14 +53,6 @@ void TfPEDIPEDI::CrearEnlaces()
     if (TMenuItem *listado = Item(QStringLiteral("ListadoProgramable1")))
         listado->SetOnClick(accion(&TfPEDIPEDI::ListadoProgramablePedidoClick));
 
-    TPopupMenu *menu = DBGridLineas->PopupMenu();
-    const auto item = [&](const char *Nombre, const char *Titulo, void (TfPEDIPEDI::*Click)(TComponent *)) {
-        auto *i = Add<TMenuItem>(QString::fromLatin1(Nombre));
-        i->SetCaption(QString::fromUtf8(Titulo));
-        i->SetOnClick(accion(Click));
-        menu->Add(i);
-        return i;
-    };
     if (TTabSheet *stocks = Pagina(QStringLiteral("PagStocks"))) {
         hojaStocks_ = std::make_unique<THojaStocks>(*this, stocks);
         const int x = hojaStocks_->Siguiente();
@@ -82,12 +74,12 @@ void TfPEDIPEDI::CrearEnlaces()
     Table2->SetAfterScroll([this](TDataSet *) { MostrarStocksLinea(); });
     DataSource2->SetOnDataChange([this](TDataSource *, TField *Field) { DataSource2DataChange(Field); });
 
-    item("VerDetalledeCantidadPedidaaProveedor1", "Ver Detalle de Cantidad Pedida a Proveedor",
-         &TfPEDIPEDI::VerDetalledeCantidadPedidaaProveedor1Click);
-    item("AccesoaDisponibilidaddeComponentes1", "Acceso a Disponibilidad de Componentes",
-         &TfPEDIPEDI::pbAccederA_DisponibilidadComponentesClick);
-    item("LanzarunaOrdendeFabricacinconDilogo1", "Lanzar una Orden de Fabricación de la línea",
-         &TfPEDIPEDI::LanzarunaOrdendeFabricacinconDilogo1Click);
+    ItemLineas("VerDetalledeCantidadPedidaaProveedor1", "Ver Detalle de Cantidad Pedida a Proveedor",
+               &TfPEDIPEDI::VerDetalledeCantidadPedidaaProveedor1Click);
+    ItemLineas("AccesoaDisponibilidaddeComponentes1", "Acceso a Disponibilidad de Componentes",
+               &TfPEDIPEDI::pbAccederA_DisponibilidadComponentesClick);
+    ItemLineas("LanzarunaOrdendeFabricacinconDilogo1", "Lanzar una Orden de Fabricación de la línea",
+               &TfPEDIPEDI::LanzarunaOrdendeFabricacinconDilogo1Click);
 }
 
 void TfPEDIPEDI::MostrarStocksLinea()
@@ -110,15 +102,12 @@ void TfPEDIPEDI::MostrarStocksLinea()
 
 void TfPEDIPEDI::CargarVersionesArticulo()
 {
-    if (!MDAlmacen || !MDAlmacen->ControlVersion())
-        return;
-    const QStringList versiones = TReglasAlbaran::VersionesArticulo(
-        Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString());
-    for (int i = 0; i < DBGridLineas->Columns().Count(); ++i)
-        if (TColumn *c = DBGridLineas->Columns().Items(i); c->FieldName() == u"Version") {
-            c->SetPickList(versiones);
-            reglas_->ListasColumnas.insert(QStringLiteral("Version"), {c->Title().Caption(), versiones});
-        }
+    if (MDAlmacen && MDAlmacen->ControlVersion())
+        ListaColumnaLineas(
+            QStringLiteral("Version"),
+            TReglasAlbaran::VersionesArticulo(
+                Table2->Active() ? Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString() : QString()),
+            reglas_->ListasColumnas);
 }
 
 void TfPEDIPEDI::DataSource2DataChange(TField *Field)
