@@ -49,7 +49,7 @@ void RellenarEspecificaciones(TQVNTable &LTemporal, const QString &CodigoArticul
     int linea = 0;
     for (especificaciones->First(); !especificaciones->Eof(); especificaciones->Next()) {
         const QString clave = especificaciones->FieldByName(QStringLiteral("ClaveTabla"))->AsString();
-        // Specification n on line 2n - 1, a blank line 2n under it.
+        // Each technical line prints on an odd line with a blank line under it.
         for (const bool blanca : {false, true}) {
             LTemporal.Append();
             if (!blanca)
