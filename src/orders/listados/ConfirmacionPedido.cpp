@@ -150,6 +150,28 @@ void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVar
         documento::Poner(Tabla, Campo, Valor);
 }
 
+void PonerNombresConfirmacion(TQVNTable &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
+                              const TNombreConfirmacion &Nombre)
+{
+    const struct
+    {
+        const char *Columna, *Tabla, *Nombre, *Codigo;
+    } nombres[] = {
+        {"NombreAgente", "AGENTE", "Nombre", "CodigoAgente"},
+        {"NombreResponsableCuenta", "RESPCTA", "Nombre", "CodigoResponsableCuenta"},
+        {"DescripcionFPago", "FPAGO", "Descripcion", "CodigoFPago"},
+        {"DescripcionMoneda", "MONEDA", "Descripcion", "CodigoMoneda"},
+        {"AbreviaturaMoneda", "MONEDA", "Abreviatura", "CodigoMoneda"},
+        {"NombreTransporte", "TRANSPRT", "Nombre", "CodigoTransporte"},
+        {"NombreReexpedidor", "TRANSPRT", "Nombre", "CodigoReexpedidor"},
+    };
+    for (const auto &n : nombres)
+        if (ConReexpedidor || qstrcmp(n.Columna, "NombreReexpedidor") != 0)
+            PonerColumnaConfirmacion(
+                Temporal, QLatin1String(n.Columna),
+                Nombre(QLatin1String(n.Tabla), QLatin1String(n.Nombre), Documento.value(QLatin1String(n.Codigo))));
+}
+
 void TCodigosArticuloConfirmacion::Poner(TQVNTable &LTemporal, int Cliente, const QString &Articulo)
 {
     if (Articulo.isEmpty())
@@ -433,21 +455,10 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
     if (cif.isEmpty())
         cif = Texto(datosCliente.value(QStringLiteral("CIF")));
     PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
-    const struct
-    {
-        const char *Columna, *Tabla, *Nombre, *Codigo;
-    } nombres[] = {
-        {"NombreAgente", "AGENTE", "Nombre", "CodigoAgente"},
-        {"NombreResponsableCuenta", "RESPCTA", "Nombre", "CodigoResponsableCuenta"},
-        {"DescripcionFPago", "FPAGO", "Descripcion", "CodigoFPago"},
-        {"DescripcionMoneda", "MONEDA", "Descripcion", "CodigoMoneda"},
-        {"AbreviaturaMoneda", "MONEDA", "Abreviatura", "CodigoMoneda"},
-        {"NombreTransporte", "TRANSPRT", "Nombre", "CodigoTransporte"},
-        {"NombreReexpedidor", "TRANSPRT", "Nombre", "CodigoReexpedidor"},
-    };
-    for (const auto &n : nombres)
-        PonerColumnaConfirmacion(Temporal, QLatin1String(n.Columna),
-                                 Nombre(QLatin1String(n.Tabla), QLatin1String(n.Nombre), valor(n.Codigo)));
+    PonerNombresConfirmacion(Temporal, Pedido, true,
+                             [this](const QString &Tabla, const QString &Columna, const QVariant &Codigo) {
+                                 return Nombre(Tabla, Columna, Codigo);
+                             });
     PonerColumnaConfirmacion(Temporal, QStringLiteral("ObservacionesPedido"),
                              ValorParametro(QStringLiteral("Observaciones de Pedido"), Texto(valor("Observaciones"))));
 

@@ -55,6 +55,13 @@ QString ComposicionDescripcionPedido();
 // Sets the column unless the value is null or an empty text (figures go
 // through documento::PonerImporte, names through documento::Nombre).
 void PonerColumnaConfirmacion(TQVNTable &Tabla, const QString &Campo, const QVariant &Valor);
+// The names of a header row's codes (agent, account manager, payment method,
+// currency and its abbreviation, carrier and, with ConReexpedidor, the
+// forwarder), each looked up through Nombre.
+using TNombreConfirmacion =
+    std::function<QString(const QString &Tabla, const QString &Columna, const QVariant &Codigo)>;
+void PonerNombresConfirmacion(TQVNTable &Temporal, const QVariantMap &Documento, bool ConReexpedidor,
+                              const TNombreConfirmacion &Nombre);
 // The eight total columns of a valued header row (discounts' and surcharge's
 // amounts, subtotal, base, taxes, total).
 void PonerTotalesConfirmacion(TQVNTable &Temporal, const TTotalesPedido &Totales);

@@ -198,20 +198,7 @@ void TConfirmacionPedidoWeb::RellenarCabecera(const QVariantMap &Cesta)
     if (cif.isEmpty())
         cif = Texto(cliente.value(QStringLiteral("CIF")));
     PonerColumnaConfirmacion(Temporal, QStringLiteral("CIF"), cif);
-    const struct
-    {
-        const char *Columna, *Tabla, *Nombre, *Codigo;
-    } nombres[] = {
-        {"NombreAgente", "AGENTE", "Nombre", "CodigoAgente"},
-        {"NombreResponsableCuenta", "RESPCTA", "Nombre", "CodigoResponsableCuenta"},
-        {"DescripcionFPago", "FPAGO", "Descripcion", "CodigoFPago"},
-        {"DescripcionMoneda", "MONEDA", "Descripcion", "CodigoMoneda"},
-        {"AbreviaturaMoneda", "MONEDA", "Abreviatura", "CodigoMoneda"},
-        {"NombreTransporte", "TRANSPRT", "Nombre", "CodigoTransporte"},
-    };
-    for (const auto &n : nombres)
-        PonerColumnaConfirmacion(Temporal, QLatin1String(n.Columna),
-                                 documento::Nombre(QLatin1String(n.Tabla), QLatin1String(n.Nombre), valor(n.Codigo)));
+    PonerNombresConfirmacion(Temporal, Cesta, false, documento::Nombre);
     documento::PonerResponsabilidad(Temporal, QStringLiteral("PEDIWEB"), QString::number(numero));
 
     if (Valoradas) {

@@ -6,6 +6,7 @@
 
 #include <support/ImprimirQString.h>
 
+#include <genew/core/ConexionInicial.h>
 #include <genew/listados/ParametrosListado.h>
 #include <orders/ParametrosConfirmacion.h>
 #include <orders/listados/Pedilcnf.h>
@@ -70,6 +71,26 @@ TEST_F(ConfirmacionPedido, TheLetterheadDropsOneBlankLinePerPairOfBreaks)
         EXPECT_EQ(Cabeceras().first().value(QStringLiteral("Membrete")).toString(), QString::fromUtf8(c.Membrete))
             << c.RazonSocial << "/" << c.Direccion;
     }
+}
+
+// The carrier and the forwarder are named from the carriers' master; two
+// orders of one carrier are both named, an unknown code leaves the name empty.
+TEST_F(ConfirmacionPedido, TheHeaderNamesTheCarrierAndTheForwarder)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TRANSPRT")}));
+    Empresa("INSERT INTO TRANSPRT (Codigo, Nombre) VALUES (4, 'Rápidos'), (5, 'Reexpedidor Norte')");
+    PedidoCompleto(1);
+    PedidoCompleto(2);
+    Empresa("UPDATE PEDIDO SET CodigoTransporte = 4, CodigoReexpedidor = 5");
+    Empresa("UPDATE PEDIDO SET CodigoReexpedidor = 9 WHERE NumeroRegistro = 2");
+    ASSERT_EQ(Rellenar({}), 2);
+    const QList<QVariantMap> cabeceras = Cabeceras();
+    ASSERT_EQ(cabeceras.size(), 2);
+    for (const QVariantMap &cabecera : cabeceras)
+        EXPECT_EQ(cabecera.value(QStringLiteral("NombreTransporte")).toString(), QStringLiteral("Rápidos"));
+    EXPECT_EQ(cabeceras.at(0).value(QStringLiteral("NombreReexpedidor")).toString(),
+              QStringLiteral("Reexpedidor Norte"));
+    EXPECT_EQ(cabeceras.at(1).value(QStringLiteral("NombreReexpedidor")).toString(), QString());
 }
 
 TEST_F(ConfirmacionPedido, TheCustomersFormatAndCopiesFollowTheOutput)
