@@ -1,5 +1,5 @@
 // The sales agents (fFACTAGEN, AGENTE) on the master pattern with every
-// piece: photo, contacts, web user ("AG"), mail, analysis groups, repeated
+// option: photo, contacts, web user ("AG"), mail, analysis groups, repeated
 // CIF, ledger account and the Instrucciones settings; the agent's numbered
 // commission percentages (COMISION) are its detail grid, each new row
 // numbered past the agent's highest.

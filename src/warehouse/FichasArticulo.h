@@ -1,7 +1,7 @@
 // The data the article sheet prints ("Listado de Fichas de Artículos"),
 // written into the print engine's two tables: a header row per article of a
 // code range with every column of ARTICULO and the article's document
-// responsibility, and as its lines its technical specifications, each
+// responsibility, and as its lines its technical data (SPECTECD), each
 // followed by a blank line. No widgets: the listing form hands it its tables.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The article sheet: a header row per article of the range with the
-// article's columns, its specifications as lines 2n - 1 each followed by a
-// blank line 2n; the master's print button lists the current article in a
+// article's columns, each line of its technical data followed by a blank
+// line; the master's print button lists the current article in a
 // format of the sheet (none: the listing refuses), to a PDF read back; with
 // direct printing the form prints and leaves no window.
 #include "FormsAlmacenFixture.h"
