@@ -1298,9 +1298,12 @@ TEST_F(TeclasAlbaran, ReadOnlyAccessChangesNothing)
     Empresa("UPDATE LALBARAN SET NumeroAlbaran = 2");
     General("UPDATE USUARIO SET ProgramasSoloLectura = ? WHERE Codigo = 'ADMIN'",
             {QStringLiteral("Introducción de Albaranes")});
+    Empresa("UPDATE PARAFACT SET Series = 'SI'");
+    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros);
     AbrirDesdeMenu();
     ASSERT_TRUE(form->Table1->FindKey({2}));
     const QStringList antes = Contenido();
+    const QString etiqueta = form->LabelClave->Caption();
 
     const auto tecla = [this](Word Tecla, TShiftState Shift = {}) { form->OnKeyDown()(form, Tecla, Shift); };
     const struct
@@ -1359,6 +1362,8 @@ TEST_F(TeclasAlbaran, ReadOnlyAccessChangesNothing)
         form->Table2->Cancel();
         form->Table1->Cancel();
         EXPECT_EQ(Contenido(), antes) << c.nombre << ": " << mensajes.Textos().join(u'|').toStdString();
+        // A refused F5 leaves the key box asking for the note's number, not a series.
+        EXPECT_EQ(form->LabelClave->Caption(), etiqueta) << c.nombre;
         // The form's own processes refuse before they ask anything.
         if (c.proceso) {
             EXPECT_EQ(mensajes.Textos(),

@@ -321,8 +321,11 @@ void TFormDocumento::AgregarDocumentoClick(TComponent *Sender)
     if (!Item(QStringLiteral("Agregar"))->Enabled() || Table1->State() == TDataSetState::dsInsert)
         return;
     // With series the key takes the series code first, which numbers the document.
-    LabelClave->SetCaption(Series() ? QStringLiteral("Serie") : TituloClaveNuevo);
+    // Only once the new document is started: a refused one leaves the label as it was.
+    const QString titulo = Series() ? QStringLiteral("Serie") : TituloClaveNuevo;
     AgregarClick(Sender);
+    if (Table1->State() == TDataSetState::dsInsert)
+        LabelClave->SetCaption(titulo);
 }
 
 void TFormDocumento::CampoClaveDocumentoExit(TComponent *)
