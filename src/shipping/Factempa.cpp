@@ -1,7 +1,10 @@
 #include "Factempa.h"
 
+#include "EtiquetasOdette.h"
+
 #include "Factletq.h"
 
+#include <edi/ListadoEtiquetasOdette.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNConexiones.h>
 #include <genew/db/QVNDataSource.h>
@@ -611,6 +614,21 @@ void TfFACTEMPA::pbImprimirEtiquetasClick(TComponent *Sender)
                              .toString()
                              .trimmed();
     if (tipo == u"Odette") {
+        QString desde = QStringLiteral("0"), hasta = QStringLiteral("9999");
+        MensajePedirTexto(QStringLiteral("Introduzca Desde Linea Albarán:"), desde);
+        MensajePedirTexto(QStringLiteral("Introduzca Hasta Linea Albarán:"), hasta);
+        const TRangoEtiquetasOdette rango =
+            GenerarEtiquetasOdette(albaran.value(QStringLiteral("NumeroAlbaran")).toInt(),
+                                   contenedor ? QStringLiteral("Contenedor")
+                                   : envase   ? QStringLiteral("Envase")
+                                              : QStringLiteral("Articulo"),
+                                   desde, hasta);
+        const auto codigo = [](qint64 Numero) {
+            return QStringLiteral("%1").arg(std::max<qint64>(Numero, 0), 8, 10, QLatin1Char('0'));
+        };
+        EtiquetaOdetteDesde = codigo(rango.Primera);
+        EtiquetaOdetteHasta = codigo(rango.Ultima);
+        FechaEnvioEtiquetasOdette = QStringLiteral("Fecha Etiqueta");
         AbrirPrograma(QStringLiteral("fODETLETI"), QString(), QStringLiteral("Create"));
         return;
     }

@@ -6,6 +6,7 @@
 #include <support/ImprimirQString.h>
 #include <support/ventanas/MenuFixture.h>
 
+#include <edi/ListadoEtiquetasOdette.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
@@ -219,6 +220,27 @@ TEST_F(FactempaTest, DeletingRecalculatesTheNote)
     EXPECT_TRUE(Filas().isEmpty());
     EXPECT_TRUE(form->Table1->IsEmpty());
     EXPECT_EQ(Bultos(), u"0");
+}
+
+TEST_F(FactempaTest, AnOdetteCustomersLabelsAreNumberedThenListedByName)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("PARAODET"), QStringLiteral("ODETTE")}));
+    Empresa("INSERT INTO CLIENTE (Codigo, Nombre, TipoEtiquetaEnvase) VALUES (1, 'Cliente', 'Odette')");
+    Empresa("INSERT INTO PARAODET (IdRegistro, ContadorEtiquetas) VALUES (1, 7)");
+    ModuloFixture::Empresa(QStringLiteral("INSERT INTO LPACKING (NumeroAlbaran, Linea, LineaAlbaran, "
+                                          "NumeroEnvaseContenedor, NumeroEnvase, Cantidad, CantidadEtiqEnvase) "
+                                          "VALUES (1, 1, 1, 0, 1, 4, 2)"));
+    Abrir(1);
+    mensajes.Respuestas = {QStringLiteral("0"), QStringLiteral("9999")};
+    form->pbImprimir4_EtiquetasEnvase->click();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("P")),
+              (QStringList{"Introduzca Desde Linea Albarán:", "Introduzca Hasta Linea Albarán:"}));
+    EXPECT_EQ(Columnas("SELECT CodigoEtiqueta FROM ODETTE ORDER BY CodigoEtiqueta"), (QStringList{"7", "8"}));
+    EXPECT_EQ(EtiquetaOdetteDesde + u'-' + EtiquetaOdetteHasta, u"00000007-00000008");
+    EXPECT_EQ(FechaEnvioEtiquetasOdette, u"Fecha Etiqueta");
+    // The listing is the EDI module's, opened by name.
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("I")),
+              QStringList{"¡El programa fODETLETI no está disponible en esta versión!"});
 }
 
 } // namespace

@@ -1,0 +1,9 @@
+#include "ListadoEtiquetasOdette.h"
+
+namespace qvn {
+
+QString EtiquetaOdetteDesde;
+QString EtiquetaOdetteHasta;
+QString FechaEnvioEtiquetasOdette;
+
+} // namespace qvn
