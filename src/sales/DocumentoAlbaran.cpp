@@ -408,14 +408,19 @@ void TDocumentoAlbaran::RellenarImportes()
     for (const char *campo : {"DtoPPago", "RgoFinanciacion", "DtoComercial", "DtoEspecial", "ImporteEmbalaje",
                               "ImportePortes", "ImporteAnticipo", "Seguros", "Fletes", "PorcentajeRetencionIRPF"})
         PonerImporte(Temporal, QLatin1String(campo), ventas::Importe(Albaran.value(QLatin1String(campo))));
+    PonerTotalesAlbaran(Temporal, NumeroAlbaran);
+}
+
+void PonerTotalesAlbaran(TQVNTable &Cabecera, qint64 NumeroAlbaran)
+{
     if (!MDFacturacion)
         return;
     TTotalesAlbaran totales{};
     MDFacturacion->CalculaTotalesAlbaran(int(NumeroAlbaran), QStringLiteral("Todo"), false, totales);
     for (const TColumnaTotal &c : ColumnasTotales)
-        PonerImporte(Temporal, QLatin1String(c.Columna), totales[c.Total]);
+        PonerImporte(Cabecera, QLatin1String(c.Columna), totales[c.Total]);
     for (const TColumnaTotal &c : ColumnasTipos)
-        Poner(Temporal, QLatin1String(c.Columna), TextoPorcentaje(totales[c.Total]));
+        Poner(Cabecera, QLatin1String(c.Columna), TextoPorcentaje(totales[c.Total]));
 }
 
 QVariantMap TDocumentoAlbaran::Pedido(const QVariant &NumeroRegistro) const

@@ -59,6 +59,11 @@ struct TOpcionesDocumentoAlbaran
     bool SalidaPDF = false; // the output is "PDF:" + a file
 };
 
+// The note's totals (CalculaTotalesAlbaran, "Todo", in its currency) in the
+// header row being written: discounts, subtotal (also ImporteBruto), bases,
+// taxes and total, and the rates as text ("21%", empty for 0).
+void PonerTotalesAlbaran(TQVNTable &Cabecera, qint64 NumeroAlbaran);
+
 class TDocumentoAlbaran
 {
 public:

@@ -1,5 +1,6 @@
 #include "Factempa.h"
 
+#include "DocumentoListaEmpaque.h"
 #include "EtiquetasOdette.h"
 
 #include "Factletq.h"
@@ -14,6 +15,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
+#include <genew/listados/ParametrosListado.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
@@ -587,6 +589,17 @@ void TfFACTEMPA::AbrirPrograma(const QString &NombreForm, const QString &Titulo,
 
 void TfFACTEMPA::pbImprimirClick(TComponent *)
 {
+    const QVariantMap albaran = ventas::FilaSiHayTabla(
+        QStringLiteral("SELECT NumeroAlbaran, CodigoCliente, Fecha FROM ALBARAN WHERE NumeroAlbaran = ?"),
+        {EditRango->Value()});
+    if (albaran.isEmpty())
+        return;
+    AlbaranDesdeListaEmpaque = AlbaranHastaListaEmpaque = albaran.value(QStringLiteral("NumeroAlbaran")).toInt();
+    FacturaDesdeListaEmpaque = 0;
+    FacturaHastaListaEmpaque = 999999999;
+    ClienteDesdeListaEmpaque = ClienteHastaListaEmpaque = albaran.value(QStringLiteral("CodigoCliente")).toInt();
+    FechaDesdeListaEmpaque = FechaHastaListaEmpaque = albaran.value(QStringLiteral("Fecha")).toDateTime().date();
+    ImpresionDirectaListado = false;
     AbrirPrograma(QStringLiteral("fFACTLPAQ"), QString(), QStringLiteral("Create"));
 }
 

@@ -1,4 +1,4 @@
-// What the shipping-label listings share on the document listing: the note,
+// What the shipping listings (labels, packing list) share on the document listing: the note,
 // customer and date ranges (the dates of the current year, a caller's preset
 // note), the preview switch, "&Listar" with the checks of the typed boxes, and
 // the ranges as the label runs take them (EtiquetasEnvio.h).

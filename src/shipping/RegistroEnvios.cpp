@@ -5,6 +5,7 @@
 #include "Factexpt.h"
 #include "Factleen.h"
 #include "Factletq.h"
+#include "Factlpaq.h"
 #include "MDServiciosWeb.h"
 
 #include <genew/forms/RegistroModulos.h>
@@ -27,6 +28,7 @@ void RegistrarFormsEnvios()
     RegistrarClaseForm(QStringLiteral("fFACTEENV"), ClaseForm<TfFACTEENV>());
     RegistrarClaseForm(QStringLiteral("fFACTLEEN"), ClaseForm<TfFACTLEEN>());
     RegistrarClaseForm(QStringLiteral("fFACTLETQ"), ClaseForm<TfFACTLETQ>());
+    RegistrarClaseForm(QStringLiteral("fFACTLPAQ"), ClaseForm<TfFACTLPAQ>());
     GanchosAlbaran().ExpedicionTransporte = [](int NumeroAlbaran) {
         auto *expedicion = TForm::Create<TfFACTEXPT>(&TApplicationRegistry::Instance());
         const auto liberar = OnScopeExit([expedicion] { expedicion->Free(); });
