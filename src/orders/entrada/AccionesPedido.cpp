@@ -2,6 +2,7 @@
 
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
+#include <genew/data/Mensajes.h>
 #include <genew/data/ReferenciasDocumento.h>
 #include <genew/db/QVNComponents.h>
 #include <orders/MDCommonComercial.h>
@@ -115,6 +116,18 @@ QString CambiarFechaEntregaLineas(int Numero, const QDateTime &Fecha)
                          {Fecha.isValid() ? Fecha : FechaVacia(), Numero});
         return QString();
     });
+}
+
+bool ContinuarConOrdenExistente(int NumeroOrden)
+{
+    if (NumeroOrden == 0)
+        return true;
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¡Ya existe una Orden de Fabricación con el Número: ") +
+                            QString::number(NumeroOrden) +
+                            QStringLiteral(" asociada a la línea!. ¿Desea continuar igualmente?"),
+                        QStringLiteral("NO"), respuesta);
+    return respuesta != u"NO";
 }
 
 QString RechazoLanzamientoOrden(const QString &Estado, const QString &CodigoArticulo)

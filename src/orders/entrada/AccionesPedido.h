@@ -68,6 +68,9 @@ struct TLanzamientoOrden
 // Why a line cannot launch a manufacturing order ("Previsto", or no article
 // but a document reference); empty when it can.
 QString RechazoLanzamientoOrden(const QString &Estado, const QString &CodigoArticulo);
+// A line that names a manufacturing order already asks whether to launch
+// another; false when the answer is "NO".
+bool ContinuarConOrdenExistente(int NumeroOrden);
 // The launch's remarks: "Su Pedido N. " with the customer's order and line,
 // then the line's remarks or, without them, the remarks of the article's
 // route of that version (no route: its remarks are looked up under the

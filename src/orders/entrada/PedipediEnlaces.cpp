@@ -226,15 +226,8 @@ void TfPEDIPEDI::LanzarunaOrdendeFabricacinconDilogo1Click(TComponent *)
     }
     const auto linea = [this](const char *Campo) { return Table2->FieldByName(QString::fromLatin1(Campo)); };
     const QString articulo = linea("CodigoArticulo")->AsString();
-    if (const int orden = linea("NumeroOrden")->AsInteger(); orden != 0) {
-        QString respuesta;
-        MensajeConfirmacion(QStringLiteral("¡Ya existe una Orden de Fabricación con el Número: ") +
-                                QString::number(orden) +
-                                QStringLiteral(" asociada a la línea!. ¿Desea continuar igualmente?"),
-                            QStringLiteral("NO"), respuesta);
-        if (respuesta == u"NO")
-            return;
-    }
+    if (!ap::ContinuarConOrdenExistente(linea("NumeroOrden")->AsInteger()))
+        return;
     if (const QString rechazo = ap::RechazoLanzamientoOrden(linea("Estado")->AsString(), articulo);
         !rechazo.isEmpty()) {
         MensajeAviso(rechazo);

@@ -1,5 +1,6 @@
 #include "RegistroEntradaPedidos.h"
 
+#include "Pedipeda.h"
 #include "Pedipedi.h"
 
 #include <genew/forms/Lanzador.h>
@@ -13,6 +14,7 @@ void RegistrarFormsPedidos()
     RegistrarMaestro<TfPEDIPEDI>(DeclaracionPedidos);
     // The drill-down finds the order form by its class name too.
     RegistrarClaseForm(QStringLiteral("TfPEDIPEDI"), ClaseFormRegistrada(QStringLiteral("fPEDIPEDI")));
+    RegistrarMaestro<TfPEDIPEDA>(DeclaracionPedidosArticulo);
 
     TMDPedidos::TGanchos &ganchos = TMDPedidos::Ganchos();
     ganchos.PorcentajeIVAPortes = [](int Cliente, const QString &Modalidad) {

@@ -2,58 +2,41 @@
 // lines with it in one unit of work, and is refused for an order a note
 // ships or while another transaction is open; a posted line leaves its
 // customer-article terms when the order parameters ask for them.
-#include <support/ImprimirQString.h>
-#include <support/ventanas/MenuFixture.h>
+#include "EntradaPedidosFixture.h"
 
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
-#include <genew/forms/RegistroModulos.h>
 #include <masters/Factecla.h>
 #include <masters/RegistroMaestros.h>
-#include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <orders/entrada/AccionesPedido.h>
 #include <orders/entrada/EstructuraVariable.h>
 #include <orders/entrada/Pedicomp.h>
 #include <orders/entrada/Pediiofe.h>
 #include <orders/entrada/Pedipedi.h>
-#include <orders/entrada/RegistroEntradaPedidos.h>
 #include <orders/listados/EnlacesPedidos.h>
 #include <platform/base/Exception.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <sales/IrregularidadesComercial.h>
-#include <sales/RegistroVentas.h>
-#include <warehouse/RegistroAlmacen.h>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
 
-class PedipediTest : public MenuFixture
+class PedipediTest : public EntradaPedidosFixture
 {
 protected:
     void SetUp() override
     {
-        MenuFixture::SetUp();
-        Modulo();
-        modulo.reset();
-        RegistrarModulosAlmacen();
-        RegistrarModulosVentas();
-        RegistrarModuloDatos(QStringLiteral("TMDPedidos"), [](TComponent *AOwner) { return new TMDPedidos(AOwner); });
-        RegistrarModuloDatos(QStringLiteral("TMDCommonComercial"), [](TComponent *AOwner) {
-            auto *comercial = new TMDCommonComercial(AOwner);
-            comercial->SetConnection(QStringLiteral("ON"), {});
-            return comercial;
-        });
-        RegistrarFormsPedidos();
-        Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
-        ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+        EntradaPedidosFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"), QStringLiteral("LALBARAN"),
                                         QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO")}));
         Empresa("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')");
