@@ -91,6 +91,15 @@ QStringList VariablesCoste(const Decimal &Variable, const TCostesRuta &Costes)
             QStringLiteral("PrecioComponentes=") + Costes.PrecioComponentes.Normalized().ToString()};
 }
 
+QStringList VariablesOferta(const Decimal &Variable, const TTotalesMargenes &Totales)
+{
+    return {QStringLiteral("VARIABLE=") + Variable.Normalized().ToString(),
+            QStringLiteral("Subtotal=") + Totales.Subtotal.Normalized().ToString(),
+            QStringLiteral("BaseImponible=") + Totales.BaseImponible.Normalized().ToString(),
+            QStringLiteral("Impuestos=") + Totales.Impuestos.Normalized().ToString(),
+            QStringLiteral("TotalOferta=") + Totales.TotalOferta.Normalized().ToString()};
+}
+
 Decimal EvaluarMargen(const QString &Expresion, const QStringList &Variables)
 {
     bool valida = false;
@@ -162,9 +171,9 @@ bool GenerarMargenesAuxiliares(const QString &Modo, const QString &NumeroDocumen
     return false;
 }
 
-bool CalcularMargenesRutaAuxiliar(const QString &NumeroDocumento)
+bool CalcularMargenesDocumento(const QString &NumeroDocumento,
+                               const std::function<QStringList(const Decimal &Variable)> &Variables)
 {
-    const TCostesRuta costes = CostesRuta(NumeroDocumento);
     return ventas::EnUnidadDeTrabajo([&]() -> QString {
                const auto filas = ventas::Filas(
                    QStringLiteral("SELECT Linea, Variable, Expresion FROM MARGNAUX WHERE NumeroDocumento = ? "
@@ -173,7 +182,7 @@ bool CalcularMargenesRutaAuxiliar(const QString &NumeroDocumento)
                for (const QVariantMap &fila : filas) {
                    const Decimal resultado =
                        EvaluarMargen(fila.value(QStringLiteral("Expresion")).toString(),
-                                     VariablesCoste(ventas::Importe(fila.value(QStringLiteral("Variable"))), costes));
+                                     Variables(ventas::Importe(fila.value(QStringLiteral("Variable")))));
                    ventas::Ejecutar(
                        QStringLiteral("UPDATE MARGNAUX SET Resultado = ? WHERE NumeroDocumento = ? AND Linea = ?"),
                        {resultado.ToVariant(), NumeroDocumento, fila.value(QStringLiteral("Linea"))});
@@ -181,6 +190,13 @@ bool CalcularMargenesRutaAuxiliar(const QString &NumeroDocumento)
                return {};
            })
         .isEmpty();
+}
+
+bool CalcularMargenesRutaAuxiliar(const QString &NumeroDocumento)
+{
+    const TCostesRuta costes = CostesRuta(NumeroDocumento);
+    return CalcularMargenesDocumento(NumeroDocumento,
+                                     [&costes](const Decimal &Variable) { return VariablesCoste(Variable, costes); });
 }
 
 std::optional<TSimulacionRuta> SimularRuta(const QString &NumeroDocumento, const QString &TextoCantidad,

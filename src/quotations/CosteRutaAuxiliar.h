@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qvn {
@@ -53,8 +54,16 @@ Decimal ImporteComponente(const Decimal &Cantidad, const Decimal &Precio, const 
 // article's supplier, any other: the average price); 0 when none is found.
 Decimal PrecioComponente(const QString &CodigoComponente, const QString &TipoPrecio, const Decimal &Cantidad);
 
-// The names and values a margin expression may use, one "Name=value" a line.
+// The quotation's figures its own margin rows work on.
+struct TTotalesMargenes
+{
+    Decimal Subtotal, BaseImponible, Impuestos, TotalOferta;
+};
+
+// The names and values a margin expression may use, one "Name=value" a line:
+// a line's route costs, or the whole quotation's totals.
 QStringList VariablesCoste(const Decimal &Variable, const TCostesRuta &Costes);
+QStringList VariablesOferta(const Decimal &Variable, const TTotalesMargenes &Totales);
 // The expression's value over the variables; 0 when it cannot be evaluated.
 Decimal EvaluarMargen(const QString &Expresion, const QStringList &Variables);
 
@@ -68,8 +77,12 @@ Decimal TotalMargenesRutaAuxiliar(const QString &NumeroDocumento);
 // empty Modo does nothing. False with "No ha sido posible actualizar los
 // márgenes." when the rows cannot be replaced whole: the old ones stay.
 bool GenerarMargenesAuxiliares(const QString &Modo, const QString &NumeroDocumento);
-// Evaluates every margin row of the document again and stores its result, in
-// one unit of work; false (results as before) when they cannot be stored.
+// Evaluates every margin row of the document again over the variables its
+// own value gives, and stores the results, in one unit of work; false
+// (results as before) when they cannot be stored.
+bool CalcularMargenesDocumento(const QString &NumeroDocumento,
+                               const std::function<QStringList(const Decimal &Variable)> &Variables);
+// The same for a line's route, over its costs.
 bool CalcularMargenesRutaAuxiliar(const QString &NumeroDocumento);
 // The margins evaluated, then the route's parts a unit and for the quantity.
 // The margin a unit is the sum of all margin rows, as the route's unit cost

@@ -27,6 +27,7 @@
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
 #include <warehouse/EspecificacionLinea.h>
+#include <warehouse/HojaStocks.h>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn {
@@ -88,7 +89,13 @@ TDeclaracionMaestro DeclaracionOfertas()
         .Columna("CodigoAgente", "Agente")
         .Columna("CodigoResponsableCuenta", "Responsable Cuenta")
         .Pagina("PagObservaciones", "Observaciones")
-        .Columna("Observaciones", "Observaciones", {.Alto = 60});
+        .Columna("Observaciones", "Observaciones", {.Alto = 60})
+        .Pagina("PagStocks", "Stocks")
+        .Pagina("PagMargenes", "Márgenes")
+        .Columna(
+            "DescripcionMargen", "Margen",
+            {.Lookup = {
+                 .Tabla = "MARGEN", .Resultado = "Descripcion", .Campo = "CodigoMargen", .Clave = "CodigoMargen"}});
 }
 
 const TMetaClass &TfOCLIOFER::StaticMetaClass()
@@ -142,6 +149,7 @@ TfOCLIOFER::TfOCLIOFER(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     CrearLineas();
     CrearPanelRuta();
     CrearTotales();
+    CrearPaginasPie();
     CrearBarraDocumento();
     reglas_ = std::make_unique<TReglasOferta>(Table1, Table2);
 
@@ -179,12 +187,12 @@ void TfOCLIOFER::CrearCabecera()
     EditCabecera("FechaSolicitud", "F.Solicitud", 340, 6, 74, 90);
     EditCabecera("FechaValidez", "Validez", 514, 6, 52, 90);
     EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 680, 6, 54, 70);
-    EditCabecera("CodigoDireccionEnvio", "Dir. Envío", 10, 36, 70, 50);
-    EditSuPedido = EditCabecera("SuReferencia", "Su Referencia", 146, 36, 100, 150);
-    EditCabecera("PersonaContacto", "Contacto", 412, 36, 62, 160);
-    Etiqueta(PanelCabecera, QStringLiteral("EstadoGlobal"), TBounds{650, 39, 50, 17}, QStringLiteral("Estado"));
+    CrearDireccionEnvio();
+    EditSuPedido = EditCabecera("SuReferencia", "Su Referencia", 256, 36, 86, 120);
+    EditCabecera("PersonaContacto", "Contacto", 476, 36, 62, 160);
+    Etiqueta(PanelCabecera, QStringLiteral("EstadoGlobal"), TBounds{712, 39, 50, 17}, QStringLiteral("Estado"));
     EditEstadoGlobal =
-        Add<TLabel>(PanelCabecera, QStringLiteral("EditEstadoGlobal"), TBounds{702, 36, 110, 23}, [](TLabel &l) {
+        Add<TLabel>(PanelCabecera, QStringLiteral("EditEstadoGlobal"), TBounds{764, 36, 110, 23}, [](TLabel &l) {
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
             l.setMinimumSize(110, 23);
         });
@@ -407,7 +415,8 @@ void TfOCLIOFER::Table1AfterPostOferta(TDataSet *DataSet)
 void TfOCLIOFER::MostrarTotales()
 {
     if (!MDOfertas || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
-        for (TLabel *l : {EditEstadoGlobal, EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalOferta})
+        for (TLabel *l :
+             {EditEstadoGlobal, EditSubtotal, EditBaseImponible, EditImpuestos, EditTotalOferta, EditImporteMargenes})
             l->SetCaption(QString());
         return;
     }
@@ -418,7 +427,9 @@ void TfOCLIOFER::MostrarTotales()
     EditSubtotal->SetCaption(Importe(TotalesOferta.Subtotal));
     EditBaseImponible->SetCaption(Importe(TotalesOferta.BaseImponible));
     EditImpuestos->SetCaption(Importe(TotalesOferta.Impuestos));
-    EditTotalOferta->SetCaption(Importe(TotalesOferta.TotalOferta));
+    const Decimal margenes = ImporteMargenes();
+    EditImporteMargenes->SetCaption(Importe(margenes));
+    EditTotalOferta->SetCaption(Importe(TotalesOferta.TotalOferta + margenes));
 }
 
 // ---- the lines ----
@@ -468,6 +479,7 @@ void TfOCLIOFER::Table2NewRecord(TDataSet *)
 void TfOCLIOFER::Table2AfterCancel(TDataSet *)
 {
     reglas_->CamposModificados.clear();
+    reglas_->ListaPedidosPropagarPrecio.clear();
 }
 
 void TfOCLIOFER::Table2BeforePost(TDataSet *DataSet)
@@ -477,6 +489,7 @@ void TfOCLIOFER::Table2BeforePost(TDataSet *DataSet)
     if (!ValidacionLineaOK(true))
         Abort();
     DataSetBeforePostStandard(DataSet);
+    reglas_->PedidosPropagarPrecio();
 }
 
 void TfOCLIOFER::Table2AfterPost(TDataSet *DataSet)
@@ -491,6 +504,7 @@ void TfOCLIOFER::Table2AfterPost(TDataSet *DataSet)
     if (MDOfertas && MDOfertas->Parametro(QStringLiteral("AgregarPrecioAEspec")).trimmed() == u"SI")
         GenerarEspecificacionLinea(
             EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()));
+    reglas_->PropagarPrecio();
     DataSetAfterPostStandard(DataSet);
     Table1->Refresh();
     MostrarTotales();
@@ -558,8 +572,12 @@ void TfOCLIOFER::DBGrid1DrawColumnCell(TComponent *Sender, const QRect &Rect, in
 
 void TfOCLIOFER::DataSource1DataChangeOferta(TField *Field)
 {
-    if (!Field && Table1->Active())
+    if (!Table1->Active())
+        return;
+    if (!Field)
         TitulosMoneda(Table1->FieldByName(QStringLiteral("CodigoMoneda"))->AsInteger());
+    if (!Field || Field->FieldName() == u"CodigoCliente")
+        AbrirDireccionesEnvio();
 }
 
 } // namespace qvn

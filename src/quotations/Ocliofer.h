@@ -26,11 +26,14 @@
 namespace qvn {
 
 class TDBEdit;
+class TDBLookupComboBox;
 class TEdit;
+class THojaStocks;
 class TLabel;
 class TPageControl;
 class TPanel;
 class TTabSheet;
+class TQVNQuery;
 class TTransaccion;
 
 class TfOCLIOFER : public TFormDocumento
@@ -49,6 +52,25 @@ public:
     TTotalesOferta TotalesOferta;
 
     TReglasOferta &Reglas() { return *reglas_; }
+
+    // ---- the shipping address: one of the customer's, chosen from a list ----
+    TQVNQuery *Direccion = nullptr;
+    TQVNDataSource *DSDireccion = nullptr;
+    TDBLookupComboBox *EditCodigoDireccion = nullptr;
+    // The customer's shipping addresses read again (for another customer).
+    void AbrirDireccionesEnvio();
+    // The address of the code chosen copied into the header, put in edit
+    // first ("¡El registro esta siendo utilizado por otro usuario!" when it cannot be).
+    void AsignarDireccionEnvio(const QString &Codigo);
+
+    // ---- the footer's own pages (OclioferPie.cpp) ----
+    TLabel *EditImporteMargenes = nullptr;
+    TSpeedButton *pbAccederA_Margenes = nullptr;
+    void MostrarStocksLinea();
+    void PageControl1Change(TComponent *Sender);
+    // The sum of the quotation's own margin rows, with a margin code; else 0.
+    Decimal ImporteMargenes() const;
+    void pbAccederA_MargenesClick(TComponent *Sender);
 
     // ---- the auxiliary route of the current line ----
     TPanel *PanelRutaAuxiliar = nullptr;
@@ -122,18 +144,20 @@ public:
     void pbExportar2_RutaAuxiliarClick(TComponent *Sender);
     // The quotation as a document (OclioferDocumentos.cpp): copied or revised
     // into a new one, its listing preset to it, mailed as a PDF, the history
-    // of its revisions, its attached Word document deleted, its lines' route
+    // of its revisions, its attached Word document created, revised or
+    // deleted, its lines' route
     // documents listed, and headings for the observations of the documents
     // made from it.
     TSpeedButton *pbDuplicar = nullptr, *pbImprimir = nullptr, *pbMailing_EnviarEMail = nullptr,
-                 *pbVer_HistorialRevisionesOferta = nullptr, *pbBorrar_DocumentoWord = nullptr,
-                 *pbImprimir2_DocumentosRutasAuxiliares = nullptr;
+                 *pbVer_HistorialRevisionesOferta = nullptr, *pbWord_RevisarDocumento = nullptr,
+                 *pbBorrar_DocumentoWord = nullptr, *pbImprimir2_DocumentosRutasAuxiliares = nullptr;
     TPopupMenu *PopupMenuObservaciones = nullptr;
     void pbDuplicarClick(TComponent *Sender);
     void CrearBarraDocumento();
     void pbImprimirClick(TComponent *Sender);
     void pbMailing_EnviarEMailClick(TComponent *Sender);
     void pbVer_HistorialRevisionesOfertaClick(TComponent *Sender);
+    void pbWord_RevisarDocumentoClick(TComponent *Sender);
     void pbBorrar_DocumentoWordClick(TComponent *Sender);
     void pbImprimir2_DocumentosRutasAuxiliaresClick(TComponent *Sender);
     // The route-document listing ("fPRODLDRA") opened modally with its ranges
@@ -195,8 +219,10 @@ protected:
 
 private:
     void CrearCabecera();
+    void CrearDireccionEnvio();
     void CrearLineas();
     void CrearTotales();
+    void CrearPaginasPie();
     void CrearPanelRuta();
     void CrearPaginasRuta();
     TQVNTable *TablaRuta(const char *Nombre, const char *Tabla, TQVNDataSource *Maestro, const char *Campos);
@@ -205,6 +231,8 @@ private:
     QVariantMap Instantanea(TDataSet *DataSet) const;
 
     std::unique_ptr<TReglasOferta> reglas_;
+    std::unique_ptr<THojaStocks> hojaStocks_;
+    QString clienteDirecciones_; // the customer whose addresses the list holds
     QVariantList claveAnterior2_;
     QVariantMap anteriores_[5];                  // the snapshot of Table11..Table15 at edit time
     std::unique_ptr<TTransaccion> cambioCodigo_; // a route code's change, open during the header's post

@@ -1,7 +1,7 @@
 // The quotation form's document commands: a new quotation copied or revised
 // from the current one, the document listing opened on it, the quotation
 // mailed as its PDF, the quotations query on the chain of its revisions, its
-// attached Word document deleted, the documents of its lines' routes listed,
+// attached Word document created, revised or deleted, the documents of its lines' routes listed,
 // and headings for the observations of the documents made from it.
 #include "DocumentoOferta.h"
 #include "Oclimodu.h"
@@ -16,6 +16,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <genew/servicios/RevisionDocumentoWord.h>
 #include <orders/AccesoEmpresa.h>
 #include <platform/base/ApplicationRegistry.h>
 #include <platform/data/Field.h>
@@ -56,6 +57,8 @@ void TfOCLIOFER::CrearBarraDocumento()
     pbVer_HistorialRevisionesOferta =
         boton("pbVer_HistorialRevisionesOferta", "Revisiones", "Ver el historial de revisiones de la oferta", 80,
               &TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick);
+    pbWord_RevisarDocumento = boton("pbWord_RevisarDocumento", "Word", "Crear/Revisar documento Word adjunto", 52,
+                                    &TfOCLIOFER::pbWord_RevisarDocumentoClick);
     pbBorrar_DocumentoWord = boton("pbBorrar_DocumentoWord", "Eliminar Word", "Eliminar el documento Word adjunto", 96,
                                    &TfOCLIOFER::pbBorrar_DocumentoWordClick);
     pbImprimir2_DocumentosRutasAuxiliares =
@@ -182,6 +185,12 @@ void TfOCLIOFER::pbVer_HistorialRevisionesOfertaClick(TComponent *)
 {
     if (!Table1->IsEmpty() && MDOfertas)
         MDOfertas->VerHistorialRevisionesOferta(CampoClave()->AsInteger(), QStringLiteral("Tag1"));
+}
+
+void TfOCLIOFER::pbWord_RevisarDocumentoClick(TComponent *)
+{
+    if (ModuloDatos && Table1->Active() && !Table1->IsEmpty() && !Editando(Table1) && !Editando(Table2))
+        CreacionRevisionDocumentoWord(*ModuloDatos, Table1, Table2);
 }
 
 void TfOCLIOFER::pbBorrar_DocumentoWordClick(TComponent *)

@@ -5,6 +5,7 @@
 #include "Oclidofe.h"
 #include "Oclildof.h"
 #include "Oclilvis.h"
+#include "Oclimaux.h"
 #include "Oclimodu.h"
 #include "Ocliofer.h"
 #include "Oclivisi.h"
@@ -22,6 +23,7 @@ void RegistrarModulosOfertas()
     RegistrarModuloDatos(QStringLiteral("TMDOfertas"), [](TComponent *AOwner) { return new TMDOfertas(AOwner); });
     RegistrarMaestro<TfOCLIOFER>(DeclaracionOfertas);
     RegistrarClaseForm(QStringLiteral("TfOCLIOFER"), ClaseFormRegistrada(QStringLiteral("fOCLIOFER")));
+    RegistrarMaestro<TfOCLIMAUX>(DeclaracionMargenesOferta);
     RegistrarMaestro<TfOCLIVISI>(DeclaracionVisitas);
     RegistrarClaseForm(QStringLiteral("fOCLICVIS"), ClaseForm<TfOCLICVIS>());
     RegistrarClaseForm(QStringLiteral("fOCLILDOF"), ClaseForm<TfOCLILDOF>());

@@ -1,6 +1,7 @@
 #include "ReglasOferta.h"
 
 #include "Oclimodu.h"
+#include "RutasAuxiliares.h"
 
 #include <genew/core/ServicioSQL.h>
 #include <genew/core/Transacciones.h>
@@ -16,7 +17,12 @@
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <sales/MDFacturacion.h>
+#include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace qvn {
 
@@ -56,6 +62,40 @@ bool Ejecutar(const QString &Sentencia, const QVariantList &Valores)
 }
 
 const QString ModificacionCabecera = QStringLiteral("ModificacionCabecera");
+
+// The route documents of the quotation's lines from Desde on take the next
+// line's number, highest first: one UPDATE of them all would clash on a key
+// still taken, as the engine checks each row. Inside the caller's unit of work.
+bool DesplazarDocumentosRuta(int Numero, int Desde)
+{
+    const QString Prefijo = QString::number(Numero) + u'/';
+    try {
+        for (const QString &Tabla : TablasRutaAuxiliar) {
+            QList<int> Documentos;
+            for (const QVariantMap &Fila : ventas::Filas(QStringLiteral("SELECT DISTINCT NumeroDocumento FROM ") +
+                                                             Tabla + QStringLiteral(" WHERE NumeroDocumento LIKE ?"),
+                                                         {Prefijo + u'%'})) {
+                bool Entero = false;
+                const int Linea = Fila.value(QStringLiteral("NumeroDocumento"))
+                                      .toString()
+                                      .trimmed()
+                                      .mid(Prefijo.size())
+                                      .toInt(&Entero);
+                if (Entero && Linea >= Desde)
+                    Documentos << Linea;
+            }
+            std::sort(Documentos.begin(), Documentos.end(), std::greater<>());
+            for (int Linea : Documentos)
+                ventas::Ejecutar(QStringLiteral("UPDATE ") + Tabla +
+                                     QStringLiteral(" SET NumeroDocumento = ? WHERE NumeroDocumento = ?"),
+                                 {DocumentoLineaOferta(Numero, Linea + 1), DocumentoLineaOferta(Numero, Linea)});
+        }
+        return true;
+    } catch (const std::exception &) {
+        MarcarErrorTransaccion();
+        return false;
+    }
+}
 
 } // namespace
 
@@ -442,7 +482,8 @@ bool TReglasOferta::InsertarLinea()
     }
     // The lines move highest first, each key free when it is taken.
     TTransaccion Transaccion;
-    if (!Transaccion.Iniciada() || !ModuloDatos->InsertaLineaTablaOK(Lineas, Lineas->GetBookmark())) {
+    if (!Transaccion.Iniciada() || !ModuloDatos->InsertaLineaTablaOK(Lineas, Lineas->GetBookmark()) ||
+        !DesplazarDocumentosRuta(NumeroOferta(), Linea)) {
         Transaccion.Deshacer();
         return false;
     }
@@ -450,6 +491,88 @@ bool TReglasOferta::InsertarLinea()
         return false;
     ContadorLineas = Linea;
     EsInsercionLinea = true;
+    return true;
+}
+
+// ---- the price carried to orders and delivery notes ----
+
+void TReglasOferta::PedidosPropagarPrecio()
+{
+    ListaPedidosPropagarPrecio.clear();
+    if (Lineas->State() != TDataSetState::dsEdit || Numero(L("Precio")->OldValue()) == Numero(L("Precio")))
+        return;
+    QList<QVariantMap> Filas;
+    try {
+        Filas =
+            ventas::Filas(QStringLiteral("SELECT lp.NumeroRegistro, lp.Linea, lp.Cantidad, lp.Dto1, lp.Dto2, lp.Dto3, "
+                                         "p.CodigoMoneda FROM LPEDIDO lp INNER JOIN PEDIDO p ON p.NumeroRegistro = "
+                                         "lp.NumeroRegistro WHERE lp.NumeroOferta = ? AND lp.LineaOferta = ?"),
+                          {NumeroOferta(), L("Linea")->AsInteger()});
+    } catch (const std::exception &) {
+        return;
+    }
+    for (const QVariantMap &Fila : Filas)
+        ListaPedidosPropagarPrecio << TLineaPedidoPrecio{
+            Fila.value(QStringLiteral("NumeroRegistro")).toInt(), Fila.value(QStringLiteral("Linea")).toInt(),
+            Numero(Fila.value(QStringLiteral("Cantidad"))),       Numero(Fila.value(QStringLiteral("Dto1"))),
+            Numero(Fila.value(QStringLiteral("Dto2"))),           Numero(Fila.value(QStringLiteral("Dto3"))),
+            Fila.value(QStringLiteral("CodigoMoneda")).toInt()};
+}
+
+bool TReglasOferta::PropagarPrecio()
+{
+    if (ListaPedidosPropagarPrecio.isEmpty())
+        return true;
+    const QList<TLineaPedidoPrecio> Pedidos = std::exchange(ListaPedidosPropagarPrecio, {});
+    QString Respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Desea propagar el precio de la Línea de Oferta a las Líneas de Pedido y "
+                                       "Líneas de Albarán (sin facturar) asociadas?"),
+                        QStringLiteral("NO"), Respuesta);
+    if (Respuesta != u"SI")
+        return true;
+    const Decimal Precio = Numero(L("Precio"));
+    const auto Importe = [&Precio](const Decimal &Cantidad, const Decimal &Dto1, const Decimal &Dto2,
+                                   const Decimal &Dto3, int Moneda) {
+        return MDAlmacen ? MDAlmacen->CalculaImporteLinea(Cantidad, Precio, Dto1, Dto2, Dto3, Moneda) : Decimal();
+    };
+    QStringList Facturados;
+    const QString Error = ventas::EnUnidadDeTrabajo([&]() -> QString {
+        Facturados.clear();
+        for (const TLineaPedidoPrecio &P : Pedidos) {
+            ventas::Ejecutar(
+                QStringLiteral("UPDATE LPEDIDO SET Precio = ?, Importe = ? WHERE NumeroRegistro = ? AND Linea = ?"),
+                {Precio.ToVariant(), Importe(P.Cantidad, P.Dto1, P.Dto2, P.Dto3, P.CodigoMoneda).ToVariant(),
+                 P.NumeroRegistro, P.Linea});
+            for (const QVariantMap &A : ventas::Filas(
+                     QStringLiteral("SELECT la.NumeroAlbaran, la.Linea, la.Cantidad, la.Dto1, la.Dto2, la.Dto3, "
+                                    "a.CodigoMoneda, la.NumeroFactura FROM LALBARAN la INNER JOIN ALBARAN a ON "
+                                    "a.NumeroAlbaran = la.NumeroAlbaran WHERE la.NumeroRegistro = ? AND "
+                                    "la.LineaRegistro = ?"),
+                     {P.NumeroRegistro, P.Linea})) {
+                const QString Albaran = A.value(QStringLiteral("NumeroAlbaran")).toString();
+                if (A.value(QStringLiteral("NumeroFactura")).toLongLong() >= 1) {
+                    Facturados << Albaran;
+                    continue;
+                }
+                ventas::Ejecutar(
+                    QStringLiteral("UPDATE LALBARAN SET Precio = ?, Importe = ? WHERE NumeroAlbaran = ? AND Linea = ?"),
+                    {Precio.ToVariant(),
+                     Importe(Numero(A.value(QStringLiteral("Cantidad"))), Numero(A.value(QStringLiteral("Dto1"))),
+                             Numero(A.value(QStringLiteral("Dto2"))), Numero(A.value(QStringLiteral("Dto3"))),
+                             A.value(QStringLiteral("CodigoMoneda")).toInt())
+                         .ToVariant(),
+                     A.value(QStringLiteral("NumeroAlbaran")), A.value(QStringLiteral("Linea"))});
+            }
+        }
+        return {};
+    });
+    if (!Error.isEmpty()) {
+        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        return false;
+    }
+    for (const QString &Albaran : Facturados)
+        MensajeAviso(QStringLiteral("El Albarán ") + Albaran +
+                     QStringLiteral(" está facturado. Su precio no será modificado."));
     return true;
 }
 

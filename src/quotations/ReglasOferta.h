@@ -13,6 +13,7 @@
 
 #include <sales/ReglasDocumento.h>
 
+#include <QList>
 #include <QVariant>
 
 namespace qvn {
@@ -66,9 +67,29 @@ public:
     // Every "Solicitada" or "Ofertada" line becomes "Denegada", in one unit of work.
     bool DenegarLineas();
     // Frees the number of the current line: it and the following lines move
-    // one up, highest first, in one unit of work; refused (with its warning)
-    // when a customer-order line refers to it or a later one.
+    // one up, highest first, with their auxiliary-route documents, in one
+    // unit of work; refused (with its warning) when a customer-order line
+    // refers to it or a later one.
     bool InsertarLinea();
+
+    // ---- the price carried to orders and delivery notes ----
+    // A customer-order line made from the quotation line.
+    struct TLineaPedidoPrecio
+    {
+        int NumeroRegistro = 0, Linea = 0;
+        Decimal Cantidad, Dto1, Dto2, Dto3;
+        int CodigoMoneda = 0;
+    };
+    // Filled before the post of an edited line whose price changed; it
+    // belongs to that one post.
+    QList<TLineaPedidoPrecio> ListaPedidosPropagarPrecio;
+    void PedidosPropagarPrecio();
+    // After the post, when the list has rows: "¿Desea propagar el precio
+    // ...?" (the list forgotten whatever the answer); on "SI" the line's price
+    // and a new amount into each order line and into its delivery-note lines
+    // not invoiced, in one unit of work; an invoiced note is told and left.
+    // False when they could not be written: nothing changed.
+    bool PropagarPrecio();
 
     static constexpr int PrimeraLineaGenerada = 9000;
 

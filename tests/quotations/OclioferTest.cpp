@@ -13,6 +13,7 @@
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Funciones.h>
+#include <genew/db/QVNQuery.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
@@ -32,6 +33,7 @@
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/ModalScript.h>
 #include <platform/ui/StdCtrls.h>
 #include <platform/ui/VirtualKeys.h>
@@ -47,6 +49,7 @@
 #include <quotations/Oclicvis.h>
 #include <quotations/Oclildof.h>
 #include <quotations/Oclilvis.h>
+#include <quotations/Oclimaux.h>
 #include <quotations/Oclimodu.h>
 #include <quotations/Ocliofer.h>
 #include <quotations/Oclivisi.h>
@@ -288,7 +291,7 @@ TEST_F(OclioferTest, TheHeaderSearchesCopyTheAddressAndTheContact)
         form->BuscarDatosDBEdit(form->ControlCampo(QString::fromLatin1(Campo)));
     };
     busqueda.Clave = {QStringLiteral("1"), QStringLiteral("Envio"), QStringLiteral("2")};
-    dobleClic("CodigoDireccionEnvio");
+    form->BuscarDatosDBEdit(form->EditCodigoDireccion);
     busqueda.Clave = {QStringLiteral("CLIENTE"), QStringLiteral("1"), QStringLiteral("3")};
     dobleClic("PersonaContacto");
     EXPECT_EQ(busqueda.Llamadas, (QStringList{QStringLiteral("DIRCCION="), QStringLiteral("CONTACTO=")}));
@@ -306,6 +309,109 @@ TEST_F(OclioferTest, TheHeaderSearchesCopyTheAddressAndTheContact)
     form->Table1->Post();
     EXPECT_EQ(EscalarEmpresa("SELECT PersonaContacto FROM OFERTA WHERE NumeroOferta = 1001").toString(),
               QStringLiteral("Ana Ruiz"));
+
+    // The selector lists the customer's shipping addresses, read again on
+    // entering it; the one chosen is copied into the header.
+    Empresa("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion, Nombre, Direccion, Poblacion) VALUES "
+            "(1, 'Envio', 1, 'Central', 'Plaza Mayor 1', 'Vitoria'), (1, 'Factura', 3, 'X', 'Y', 'Z'), "
+            "(2, 'Envio', 4, 'Otro', 'Otra', 'Otra')");
+    form->Direccion->Close();
+    form->EditCodigoDireccion->OnEnter()(form->EditCodigoDireccion);
+    ASSERT_EQ(form->EditCodigoDireccion->count(), 2);
+    EXPECT_EQ(form->EditCodigoDireccion->currentText(), QStringLiteral("Calle O'Neil 5"));
+    emit form->EditCodigoDireccion->activated(0);
+    ASSERT_EQ(form->Table1->State(), TDataSetState::dsEdit);
+    form->Table1->Post();
+    EXPECT_EQ(EscalarEmpresa("SELECT CodigoDireccionEnvio + '|' + Nombre + '|' + Poblacion FROM OFERTA WHERE "
+                             "NumeroOferta = 1001")
+                  .toString(),
+              QStringLiteral("1|Central|Vitoria"));
+    EXPECT_EQ(form->EditCodigoDireccion->currentText(), QStringLiteral("Plaza Mayor 1"));
+}
+
+// The "Márgenes" page offers margins of quotations only; its button builds
+// the quotation's own margin rows from the code when it has none and opens
+// them; worked out over the quotation's totals they add to its total. The
+// lines' route margins are neither shown nor summed.
+TEST_F(OclioferTest, TheHeaderMarginsAreTheQuotationsOwnRows)
+{
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("MARGNAUX"), QStringLiteral("MARGEN"), QStringLiteral("LMARGEN")}));
+    Empresa("INSERT INTO MARGEN (CodigoMargen, Descripcion, Tipo) VALUES ('M1', 'Margen de oferta', 'Oferta'), "
+            "('M2', 'Margen de ruta', 'Ruta')");
+    Empresa("INSERT INTO LMARGEN (CodigoMargen, Linea, Descripcion, Expresion) VALUES (?, 1, 'Doble', "
+            "'VARIABLE*2'), (?, 2, 'Cinco por ciento', 'TotalOferta/20'), (?, 3, 'Erróneo', 'Subtotal/')",
+            {QStringLiteral("M1"), QStringLiteral("M1"), QStringLiteral("M1")});
+    Empresa("INSERT INTO MARGNAUX (NumeroDocumento, Linea, Descripcion, Variable, Expresion, Resultado) VALUES "
+            "('1001/1', 1, 'De la línea', 0, '1000', 1000)");
+    Empresa("UPDATE OFERTA SET CodigoMargen = 'M1' WHERE NumeroOferta = 1001");
+    Empresa("UPDATE LOFERTA SET Importe = 1500, PorcentajeIVA = 0 WHERE NumeroOferta = 1001 AND Linea = 1");
+    for (const char *tabla : {"TablaDescripcionMargen", "Table1"})
+        TModuloDatos::RefrescarTabla(dynamic_cast<TQVNTable *>(form->FindComponent(QString::fromLatin1(tabla))));
+    ASSERT_TRUE(form->Table1->FindKey({1001}));
+    form->MostrarTotales();
+    auto *margenes = dynamic_cast<TDBLookupComboBox *>(form->FindComponent(QStringLiteral("EditCodigoMargen")));
+    ASSERT_NE(margenes, nullptr);
+    EXPECT_EQ(margenes->count(), 1);
+    EXPECT_EQ(margenes->currentText(), QStringLiteral("Margen de oferta"));
+    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("1500.00"));
+
+    mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI")};
+    QStringList filas;
+    QString total;
+    {
+        TModalScript guion;
+        guion.Answer([&](TForm &Ventana) {
+            auto *maux = dynamic_cast<TfOCLIMAUX *>(&Ventana);
+            ASSERT_NE(maux, nullptr);
+            EXPECT_EQ(maux->EditNumeroOferta->Text(), QStringLiteral("1001"));
+            EXPECT_EQ(maux->EditCodigoMargen->Text(), QStringLiteral("M1"));
+            EXPECT_EQ(maux->EditTotalMargenes->Caption(), QString());
+            ASSERT_EQ(maux->Table1->RecordCount(), 3);
+            maux->Table1->First();
+            maux->Table1->Edit();
+            maux->Table1->FieldByName(QStringLiteral("Variable"))->SetAsInteger(10);
+            maux->Table1->Post();
+            maux->pbActualizar->Click();
+            for (maux->Table1->First(); !maux->Table1->Eof(); maux->Table1->Next())
+                filas << maux->Table1->FieldByName(QStringLiteral("Linea"))->AsString() + u'=' +
+                             maux->Table1->FieldByName(QStringLiteral("Resultado"))->AsString();
+            total = maux->EditTotalMargenes->Caption();
+            Captura(maux, "fOCLIMAUX");
+            Ventana.Close();
+        });
+        form->pbAccederA_Margenes->Click();
+        EXPECT_EQ(guion.Pending(), 0);
+    }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")),
+              (QStringList{QStringLiteral("¿Desea actualizar los márgenes de la ruta auxiliar?"),
+                           QStringLiteral("¿ Desea actualizar los márgenes ?")}));
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("1=20"), QStringLiteral("2=75"), QStringLiteral("3=0")}));
+    EXPECT_EQ(total, QStringLiteral("95,00"));
+    EXPECT_EQ(form->EditImporteMargenes->Caption(), QStringLiteral("95.00"));
+    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("1595.00"));
+
+    // With rows already there nothing is asked; "NO" to the recalculation changes nothing.
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    {
+        TModalScript guion;
+        guion.Answer([&](TForm &Ventana) {
+            auto &maux = dynamic_cast<TfOCLIMAUX &>(Ventana);
+            maux.pbActualizar->Click();
+            EXPECT_EQ(maux.EditTotalMargenes->Caption(), QStringLiteral("95,00"));
+            // A new row takes the number after the highest.
+            maux.Table1->Append();
+            EXPECT_EQ(maux.Table1->FieldByName(QStringLiteral("Linea"))->AsInteger(), 4);
+            EXPECT_EQ(maux.Table1->FieldByName(QStringLiteral("NumeroDocumento"))->AsString().trimmed(),
+                      QStringLiteral("1001"));
+            maux.Table1->Cancel();
+            Ventana.Close();
+        });
+        form->pbAccederA_Margenes->Click();
+        EXPECT_EQ(guion.Pending(), 0);
+    }
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{QStringLiteral("¿ Desea actualizar los márgenes ?")});
+    EXPECT_EQ(EscalarEmpresa("SELECT Resultado FROM MARGNAUX WHERE NumeroDocumento = '1001/1'").toInt(), 1000);
 }
 
 TEST_F(OclioferTest, TheCurrentLineBecomesAnOrderOnce)

@@ -106,6 +106,130 @@ TEST_F(ReglasOfertaTest, InsertAtAPositionAndRefusedOverAnOrderedLine)
     EXPECT_EQ(Lineas(1), (QStringList{"1:Ofertada", "2:Ofertada", "4:Ofertada", "5:Ofertada", "6:Ofertada"}));
 }
 
+// The route documents of the lines moved go with them, highest first; a
+// failure on any of them leaves lines and documents as they were.
+TEST_F(ReglasOfertaTest, InsertMovesTheRouteDocumentsOfTheShiftedLines)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("RUTAAUX"), QStringLiteral("COMPOAUX"), QStringLiteral("OPERAUX"),
+                                  QStringLiteral("OPALTAUX")}));
+    Oferta(1250);
+    for (int l = 1; l <= 5; ++l)
+        Linea(1250, l);
+    for (const char *d : {"1250/1", "1250/3", "1250/4", "1250/5", "12500/3"}) {
+        Empresa("INSERT INTO RUTAAUX (NumeroDocumento, CodigoArticulo, CodigoRuta) VALUES (?, 'A', 'R')", {d});
+        Empresa("INSERT INTO OPERAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroOperacion) VALUES (?, 'A', "
+                "'R', 10)",
+                {d});
+    }
+    const auto documentos = [this](const char *Tabla) {
+        QStringList l;
+        const auto c = Conexion(QStringLiteral("Database"));
+        auto q = c->Prepare(QStringLiteral("SELECT NumeroDocumento FROM ") + QString::fromLatin1(Tabla) +
+                            QStringLiteral(" ORDER BY NumeroDocumento"));
+        q->Execute();
+        while (q->Next())
+            l << q->Value(0).toString().trimmed();
+        return l;
+    };
+    const QStringList antes = {"1250/1", "1250/3", "1250/4", "1250/5", "12500/3"};
+
+    // A failure on the last table: nothing moves.
+    ArchivoEmpresa(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON OPERAUX BEGIN SELECT RAISE(ABORT, "
+                                  "'falla'); END"));
+    Abrir(1250);
+    ASSERT_TRUE(lineas->FindKey({1250, 3}));
+    EXPECT_FALSE(reglas->InsertarLinea());
+    EXPECT_EQ(Lineas(1250), (QStringList{"1:Ofertada", "2:Ofertada", "3:Ofertada", "4:Ofertada", "5:Ofertada"}));
+    EXPECT_EQ(documentos("RUTAAUX"), antes);
+    EXPECT_EQ(documentos("OPERAUX"), antes);
+
+    ArchivoEmpresa(QStringLiteral("DROP TRIGGER falla"));
+    Abrir(1250);
+    ASSERT_TRUE(lineas->FindKey({1250, 3}));
+    ASSERT_TRUE(reglas->InsertarLinea());
+    EXPECT_EQ(Lineas(1250), (QStringList{"1:Ofertada", "2:Ofertada", "4:Ofertada", "5:Ofertada", "6:Ofertada"}));
+    const QStringList despues = {"1250/1", "1250/4", "1250/5", "1250/6", "12500/3"};
+    EXPECT_EQ(documentos("RUTAAUX"), despues);
+    EXPECT_EQ(documentos("OPERAUX"), despues);
+}
+
+// A changed price reaches the order lines made from the quotation line and
+// their delivery-note lines not invoiced; an invoiced note is told and left.
+TEST_F(ReglasOfertaTest, PricePropagatedToOrdersAndNotesNotInvoiced)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN")}));
+    Oferta(1);
+    Linea(1, 1, QStringLiteral("Aceptada"), "2", "10");
+    Linea(1, 2, QStringLiteral("Aceptada"), "2", "10");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, CodigoMoneda) VALUES (50, 1, 1)");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, NumeroOferta, LineaOferta, Cantidad, Precio, Importe, Dto1, "
+            "Dto2, Dto3) VALUES (50, 1, 1, 1, 2, 10, 20, 0, 0, 0), (50, 2, 1, 1, 3, 10, 27, 10, 0, 0), "
+            "(50, 3, 1, 2, 1, 10, 10, 0, 0, 0)");
+    Empresa("INSERT INTO ALBARAN (NumeroAlbaran, CodigoCliente, CodigoMoneda) VALUES (7, 1, 1), (8, 1, 1)");
+    Empresa("INSERT INTO LALBARAN (NumeroAlbaran, Linea, NumeroRegistro, LineaRegistro, Cantidad, Precio, Importe, "
+            "Dto1, Dto2, Dto3, NumeroFactura) VALUES (7, 1, 50, 1, 2, 10, 20, 0, 0, 0, 3), "
+            "(8, 1, 50, 2, 3, 10, 27, 10, 0, 0, 0)");
+    const auto precios = [this] {
+        QStringList l;
+        const auto c = Conexion(QStringLiteral("Database"));
+        auto q = c->Prepare(QStringLiteral(
+            "SELECT 'P' + CAST(Linea AS VARCHAR(9)), Precio, Importe FROM LPEDIDO UNION ALL SELECT 'A' + "
+            "CAST(NumeroAlbaran AS VARCHAR(9)), Precio, Importe FROM LALBARAN ORDER BY 1"));
+        q->Execute();
+        while (q->Next())
+            l << q->Value(0).toString() + u'=' + Decimal::FromVariant(q->Value(1))->Rescaled(2).ToString() + u'/' +
+                     Decimal::FromVariant(q->Value(2))->Rescaled(2).ToString();
+        return l;
+    };
+    const QStringList antes = {"A7=10.00/20.00", "A8=10.00/27.00", "P1=10.00/20.00", "P2=10.00/27.00",
+                               "P3=10.00/10.00"};
+    const auto cambiarPrecio = [this](const char *Precio) {
+        Abrir(1);
+        ASSERT_TRUE(lineas->FindKey({1, 1}));
+        lineas->Edit();
+        lineas->FieldByName(QStringLiteral("Precio"))->SetAsString(QString::fromLatin1(Precio));
+        reglas->PedidosPropagarPrecio();
+        lineas->Post();
+    };
+    const QString pregunta = QStringLiteral("¿Desea propagar el precio de la Línea de Oferta a las Líneas de Pedido y "
+                                            "Líneas de Albarán (sin facturar) asociadas?");
+
+    // "NO": nothing changes and the list is forgotten.
+    cambiarPrecio("11");
+    ASSERT_EQ(reglas->ListaPedidosPropagarPrecio.size(), 2);
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    EXPECT_TRUE(reglas->PropagarPrecio());
+    EXPECT_TRUE(reglas->ListaPedidosPropagarPrecio.isEmpty());
+    EXPECT_EQ(mensajes.Textos(), QStringList{pregunta});
+    EXPECT_EQ(precios(), antes);
+
+    // A failure on a note line leaves the orders as they were.
+    ArchivoEmpresa(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON LALBARAN BEGIN SELECT RAISE(ABORT, "
+                                  "'falla'); END"));
+    mensajes.Mostrados.clear();
+    cambiarPrecio("12");
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    EXPECT_FALSE(reglas->PropagarPrecio());
+    EXPECT_EQ(precios(), antes);
+    EXPECT_TRUE(
+        mensajes.Textos().contains(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.")));
+
+    ArchivoEmpresa(QStringLiteral("DROP TRIGGER falla"));
+    mensajes.Mostrados.clear();
+    cambiarPrecio("15");
+    mensajes.Respuestas = {QStringLiteral("SI")};
+    EXPECT_TRUE(reglas->PropagarPrecio());
+    EXPECT_EQ(precios(),
+              (QStringList{"A7=10.00/20.00", "A8=15.00/40.50", "P1=15.00/30.00", "P2=15.00/40.50", "P3=10.00/10.00"}));
+    EXPECT_EQ(mensajes.Textos(),
+              (QStringList{pregunta, QStringLiteral("El Albarán 7 está facturado. Su precio no será modificado.")}));
+
+    // A post that leaves the price as it was gathers nothing.
+    mensajes.Mostrados.clear();
+    cambiarPrecio("15");
+    EXPECT_TRUE(reglas->ListaPedidosPropagarPrecio.isEmpty());
+}
+
 TEST_F(ReglasOfertaTest, DenyKeepsAcceptedAndReplaced)
 {
     Oferta(1);
