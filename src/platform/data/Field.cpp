@@ -431,7 +431,7 @@ void TField::SetValue(const QVariant &Value)
 
 bool TField::IsNull() const
 {
-    const QVariant v = Value();
+    const QVariant v = StoredValue();
     return !v.isValid() || v.isNull();
 }
 

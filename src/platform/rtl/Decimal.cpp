@@ -318,6 +318,13 @@ int Decimal::Compare(const Decimal &other) const
 
 double Decimal::ToDouble() const
 {
+    // Units and power both exact in a double: one correctly rounded division
+    // gives the nearest double, as reading the text does, without the text.
+    static constexpr double kPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr Int kExacto = Int(1) << 53;
+    if (scale_ >= 0 && scale_ <= 22 && units_ > -kExacto && units_ < kExacto)
+        return double(qint64(units_)) / kPotencias[scale_];
     return ToString().toDouble();
 }
 

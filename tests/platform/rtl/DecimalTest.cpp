@@ -154,6 +154,23 @@ TEST(Decimal, ADoubleIsTheDecimalItsFifteenDigitsPrint)
     }
 }
 
+// The double handed to float fields is the one the amount's text reads as, to
+// the bit, whether the amount is small enough for the quick route or not.
+TEST(Decimal, ADoubleIsTheNearestToTheAmount)
+{
+    const auto texto = [](const Decimal &d) { return d.ToString().toDouble(); };
+    for (const char *t : {"0.1", "0.3", "-0.07", "1234.5678", "-0", "0.0000000000000000000001", "9007199254740991",
+                          "9007199254740993", "-9007199254740993", "123456789.123456789", "1.000000000000000000000001",
+                          "99999999999999999999999999999999999999"})
+        EXPECT_EQ(D(t).ToDouble(), texto(D(t))) << t;
+    std::mt19937_64 azar(20261216);
+    for (int i = 0; i < 100000; ++i) {
+        const qint64 unidades = qint64(azar() >> (1 + azar() % 63)) * (azar() % 2 ? 1 : -1);
+        const Decimal d = Decimal::FromUnits(unidades, int(azar() % 26));
+        ASSERT_EQ(d.ToDouble(), texto(d)) << d.ToString().toStdString();
+    }
+}
+
 TEST(Decimal, DoublesAndVariantsOnlyAtTheEdges)
 {
     EXPECT_EQ(Decimal::FromDouble(0.1 + 0.2, 2).ToString(), QStringLiteral("0.30"));
