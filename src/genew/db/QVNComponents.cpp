@@ -142,14 +142,14 @@ std::shared_ptr<sql::Connection> AbrirCadenaConexion(const QString &cadena, cons
 namespace {
 
 // The engine connection a component reads through; none while the database
-// component is not connected or the connection string names no server.
+// component is not connected. A connection string is read as the component's
+// rows are, by its catalogue alone: the engine's server is its data folder,
+// whether the string names it or not.
 std::shared_ptr<sql::Connection> EnlaceConsulta(TQVNDatabase *conexion, const QString &cadenaConexion)
 {
     if (!conexion && cadenaConexion.isEmpty())
         return {};
     if (conexion && !conexion->Connected())
-        return {};
-    if (!cadenaConexion.isEmpty() && ValorCadenaConexion(cadenaConexion, QStringLiteral("Data Source")).isEmpty())
         return {};
     return conexion ? conexion->Conexion() : AbrirCadenaConexion(cadenaConexion, FormatoFechaSQLActual());
 }

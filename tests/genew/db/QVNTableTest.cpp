@@ -4,6 +4,9 @@
 #include <platform/data/DatabaseError.h>
 #include <support/datos/CarpetaDatos.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace qvn;
 using qvn::test::CarpetaDatosTest;
 
@@ -275,6 +278,70 @@ TEST_F(TablaTest, WithoutAGridTheNextBlockStartsAfterTheLastRow)
             ++vistos;
     }
     EXPECT_EQ(vistos, 3000);
+}
+
+// A filter or a range read in blocks: walked from First() to the end, the
+// table gives every row of its condition once, whatever the blocks hold.
+TEST_F(TablaTest, AFilteredOrRangedTableWalksEveryRowOfItsCondition)
+{
+    Empresa("CREATE TABLE GRUPOS (Codigo VARCHAR(10) NOT NULL, Categoria VARCHAR(10) NULL, "
+            "CONSTRAINT GRUPOS_Clave1 PRIMARY KEY (Codigo))");
+    Empresa("CREATE INDEX GRUPOS_Clave2 ON GRUPOS (Categoria, Codigo)");
+    database->Conexion()->BeginTransaction();
+    for (int i = 0; i < 2000; ++i)
+        Empresa("INSERT INTO GRUPOS (Codigo, Categoria) VALUES (?, ?)", {Codigo(i), QStringLiteral("C%1").arg(i % 4)});
+    database->Conexion()->Commit();
+    const struct
+    {
+        const char *como;
+        bool conGrid;
+        std::function<void(TQVNTable *)> condicion;
+    } casos[] = {
+        {"filter set before opening", false,
+         [](TQVNTable *t) {
+             t->Close();
+             t->SetFilter("Categoria='C2'");
+             t->SetFiltered(true);
+             t->Open();
+         }},
+        {"filter changed while open", false,
+         [](TQVNTable *t) {
+             t->SetFilter("Categoria='C1'");
+             t->SetFiltered(true);
+             t->SetFilter("Categoria='C2'");
+         }},
+        {"filter under a grid", true,
+         [](TQVNTable *t) {
+             t->SetFilter("Categoria='C2'");
+             t->SetFiltered(true);
+         }},
+        {"range on the second index", false,
+         [](TQVNTable *t) {
+             t->SetIndexName("Clave2");
+             t->SetRange({"C2"}, {"C2"});
+         }},
+        {"range under a grid", true,
+         [](TQVNTable *t) {
+             t->SetIndexName("Clave2");
+             t->SetRange({"C2"}, {"C2"});
+         }},
+    };
+    for (const auto &c : casos) {
+        TQVNTable *t = Tabla("GRUPOS", c.conGrid);
+        c.condicion(t);
+        t->First();
+        QStringList vistos;
+        while (!t->Eof()) {
+            vistos << Actual(t);
+            t->Next();
+        }
+        EXPECT_EQ(vistos.size(), 500) << c.como;
+        EXPECT_EQ(vistos.removeDuplicates(), 0) << c.como;
+        EXPECT_TRUE(std::all_of(vistos.begin(), vistos.end(), [](const QString &v) {
+            return v.mid(1).toInt() % 4 == 2;
+        })) << c.como;
+        delete t;
+    }
 }
 
 TEST_F(TablaTest, FindKeyComparesUpperCasedLiterals)

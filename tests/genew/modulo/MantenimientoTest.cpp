@@ -3,6 +3,7 @@
 // current lines merge.
 #include <support/datos/ModuloFixture.h>
 
+#include <genew/core/ConexionesEmpresa.h>
 #include <genew/db/QVNTable.h>
 
 namespace qvn::test {
@@ -92,6 +93,21 @@ TEST_F(Mantenimiento, EditingFindsTheRowOrShowsNothing)
     EXPECT_FALSE(
         modulo->MantenerRegistroSinTabla(QStringLiteral("FICHA"), QStringLiteral("K3"), QStringLiteral("Nombre"), {}));
     EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM FICHA")).toInt(), 1);
+}
+
+// A row edited in a database named by the caller ("?" and its name, as for
+// another company's file) is found by its key as in the company's own.
+TEST_F(Mantenimiento, ARowOfANamedDatabaseIsEditedByItsKey)
+{
+    for (const QString &base : {QString(), QStringLiteral("?") + DatabaseNameEmpresa(1)}) {
+        vistas.clear();
+        respuesta = {QString(), QStringLiteral("Eva") + base};
+        EXPECT_TRUE(modulo->MantenerRegistroSinTabla(QStringLiteral("FICHA"), QStringLiteral("K'1"),
+                                                     QStringLiteral("Nombre"), {}, QStringLiteral("Editar"), base))
+            << base.toStdString();
+        EXPECT_EQ(vistas.size(), 1);
+        EXPECT_EQ(Fila(QStringLiteral("K'1")), QStringLiteral("Eva") + base + QStringLiteral("/30"));
+    }
 }
 
 TEST_F(Mantenimiento, TheDefaultsGiveTheRowsOfTheIniEditor)
