@@ -2,6 +2,7 @@
 // ledger account, company, checks) and the window on a company: the new
 // customer's defaults, the checks before a post, the ledger account proposed
 // and created with the customer in the chosen company's plan, and the IBAN.
+#include <support/ImprimirQString.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -217,13 +218,13 @@ protected:
             QStringLiteral("CREATE TABLE %1.dbo.PARACONT (IdRegistro SMALLINT PRIMARY KEY, DigitosCuentas SMALLINT)")
                 .arg(base));
         Empresa(QStringLiteral("INSERT INTO %1.dbo.PARACONT VALUES (1, %2)").arg(base).arg(digitos));
-        Empresa(QStringLiteral("CREATE TABLE %1.dbo.CUENTA (Codigo VARCHAR(10) PRIMARY KEY, Titulo VARCHAR(100), "
+        Empresa(QStringLiteral("CREATE TABLE %1.dbo.CUENTA (Codigo VARCHAR(10) NOT NULL, Titulo VARCHAR(100), "
                                "Tipo VARCHAR(10), RazonSocial VARCHAR(100), Direccion VARCHAR(100), "
                                "CodigoPostal VARCHAR(20), Poblacion VARCHAR(40), Provincia VARCHAR(40), "
                                "CodigoPais VARCHAR(3), Pais VARCHAR(40), Telefono VARCHAR(30), CIF VARCHAR(30), "
                                "CodigoEntidad VARCHAR(4), CodigoSucursal VARCHAR(4), DigitosControl VARCHAR(2), "
                                "NumeroCuenta VARCHAR(10), CodigoIBAN VARCHAR(40), CodigoSWIFT VARCHAR(12), "
-                               "Actualizable VARCHAR(2))")
+                               "Actualizable VARCHAR(2), CONSTRAINT CUENTA_Clave1 PRIMARY KEY (Codigo))")
                     .arg(base));
     }
     void Poner(const char *campo, const QString &valor)
@@ -394,6 +395,32 @@ TEST_F(Clientes, TheAccountGoesToTheCompanyTyped)
     EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo FROM CUENTA")), QStringList());
 }
 
+// A change of the bank data alone offers them to the customer's existing
+// ledger account; accepted, the account takes them.
+TEST_F(Clientes, AChangedIBANIsOfferedToTheLedgerAccount)
+{
+    PlanContable(1, 10);
+    Empresa(QStringLiteral("INSERT INTO CUENTA (Codigo, Titulo, Tipo) VALUES ('4300000057', 'Cliente', 'Debe')"));
+    Empresa(
+        QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, CuentaContable) VALUES (57, 'Cliente', '4300000057')"));
+    ASSERT_TRUE(Abrir());
+    for (const bool aceptada : {false, true}) {
+        aceptarOferta = aceptada;
+        ofertas.clear();
+        ASSERT_TRUE(form->Table1->FindKey({57}));
+        form->Table1->Edit();
+        Poner("CodigoIBAN", aceptada ? QStringLiteral("ES9200490001561234567890") : QStringLiteral("ES00"));
+        form->pbConformeClick(nullptr);
+        if (form->Table1->State() != TDataSetState::dsBrowse)
+            form->pbCancelarClick(nullptr);
+        EXPECT_EQ(ofertas, QStringList{QStringLiteral("Editar Registro en la Tabla CUENTA:4300000057::")}) << aceptada;
+    }
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo, CodigoIBAN, Actualizable FROM CUENTA")),
+              QStringList{QStringLiteral("4300000057|ES9200490001561234567890|SI")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CodigoIBAN FROM CLIENTE")),
+              QStringList{QStringLiteral("ES9200490001561234567890")});
+}
+
 TEST_F(Clientes, IBANFromTheDomesticAccount)
 {
     ASSERT_TRUE(Abrir());
@@ -520,6 +547,29 @@ TEST_F(Clientes, AddressesAndReceiptLines)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")),
               QStringList{QStringLiteral("¡ El valor \"Quincenal\" de la columna \"Periodicidad\" no es correcto !")});
     form->Recibo->Cancel();
+}
+
+// The table read again, as a deletion or another window asks for it, keeps
+// the detail grids on the customer shown.
+TEST_F(Clientes, ReadingTheCustomersAgainKeepsTheirDetails)
+{
+    for (int codigo : {57, 58}) {
+        Empresa(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (?, 'Cliente')"), {codigo});
+        for (const char *direccion : {"A", "B"})
+            Empresa(
+                QStringLiteral("INSERT INTO DIRCCION (CodigoCliente, Tipo, CodigoDireccion) VALUES (?, 'Envio', ?)"),
+                {codigo, QString::fromUtf8(direccion)});
+        Empresa(QStringLiteral("INSERT INTO RECIBO (CodigoCliente, Linea) VALUES (?, 1)"), {codigo});
+    }
+    ASSERT_TRUE(Abrir());
+    for (int codigo : {57, 58}) {
+        ASSERT_TRUE(form->Table1->FindKey({codigo}));
+        TModuloDatos::RefrescarTabla(form->Table1);
+        EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), codigo);
+        EXPECT_EQ(form->DirAlternativa->RecordCount(), 2) << codigo;
+        EXPECT_EQ(form->Recibo->RecordCount(), 1) << codigo;
+        EXPECT_EQ(form->DirAlternativa->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), codigo);
+    }
 }
 
 TEST_F(Clientes, ContactsOfACustomerNumberedOnEverySave)
