@@ -2,10 +2,12 @@
 
 #include <genew/core/InstalacionInicial.h>
 #include <genew/data/ArchivosINI.h>
+#include <genew/data/Encriptacion.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNTable.h>
 #include <genew/forms/RegistroModulos.h>
 #include <genew/modulo/ModuloDatos.h>
+#include <platform/os/Secretos.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
 #include <platform/suite/SuiteTributaria.h>
@@ -66,6 +68,11 @@ TMDOdette::TMDOdette(TComponent *AOwner) : TDataModule(AOwner)
     Parametros = new TQVNTable(this);
     Parametros->SetName(QStringLiteral("Parametros"));
     Parametros->SetTableName(QStringLiteral("PARAODET"));
+    Parametros->SetBeforePost([](TDataSet *DataSet) {
+        TField *clave = DataSet->FindField(QStringLiteral("ClaveAccesoGAIANET"));
+        if (clave && !clave->AsString().isEmpty() && !EsSecretoCifrado(clave->AsString()))
+            clave->SetAsString(CifrarSecretoInstalacion(clave->AsString()));
+    });
     FirmadorFacturae = [](const QString &Archivo, const QString &Huella, QString &Msg) {
         const TPoliticaFirma publicada = TbcFacturaE::PoliticaFacturae();
         TPoliticaFirma politica = publicada;
@@ -86,6 +93,19 @@ TMDOdette::~TMDOdette()
 bool TMDOdette::MetodoExtImplementado(const QString &NombreMetodo) const
 {
     return ListaMetodosExtImplementadosOdette.contains(u':' + NombreMetodo + u':');
+}
+
+TMDOdette::TCuentaGaiaNet TMDOdette::CuentaGaiaNet()
+{
+    QVariantMap fila;
+    try {
+        fila = ventas::FilaSiHayTabla(
+            QStringLiteral("SELECT TOP 1 CodigoUsuarioGAIANET, ClaveAccesoGAIANET FROM PARAODET"));
+    } catch (const sql::SqlError &) {
+        return {};
+    }
+    return {fila.value(QStringLiteral("CodigoUsuarioGAIANET")).toString(),
+            DescifrarSecretoInstalacion(fila.value(QStringLiteral("ClaveAccesoGAIANET")).toString())};
 }
 
 QString TMDOdette::EnviarDocumentoGaiaNet(const QString &, int, int, const QString &)

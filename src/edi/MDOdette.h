@@ -24,7 +24,8 @@ public:
     explicit TMDOdette(TComponent *AOwner = nullptr);
     ~TMDOdette() override;
 
-    // PARAODET: ContadorEtiquetas, DireccionProveedor.
+    // PARAODET: ContadorEtiquetas, DireccionProveedor. The platform's access
+    // key is stored encrypted: a post encrypts one typed or left in the clear.
     TQVNTable *Parametros = nullptr;
     bool MetodoExtImplementado(const QString &NombreMetodo) const;
 
@@ -45,6 +46,13 @@ public:
     // The alpha-3 code of an alpha-2 country code ("ESP" for "ES" or empty).
     static QString CodigoPaisFacturae(const QString &CodigoISO);
 
+    // The platform account of PARAODET, its access key decrypted (empty when
+    // this installation cannot decrypt it); both empty without the table.
+    struct TCuentaGaiaNet
+    {
+        QString Usuario, Clave;
+    };
+    static TCuentaGaiaNet CuentaGaiaNet();
     // Sends a document (type "Oferta", ...) to the Gaia Net exchange
     // platform; the reply text, empty when sent. The platform has no client
     // here yet: the reply says it is not available.

@@ -8,7 +8,6 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
-#include <sales/SentenciasVentas.h>
 
 #include <QTimer>
 
@@ -17,14 +16,8 @@ namespace qvn {
 void TfOCLIOFER::pbEnviar_GNEClick(TComponent *)
 {
     // Only the presence of the platform account is checked: its key is never shown.
-    QVariantMap cuenta;
-    try {
-        cuenta = ventas::FilaSiHayTabla(
-            QStringLiteral("SELECT TOP 1 CodigoUsuarioGAIANET, ClaveAccesoGAIANET FROM PARAODET"));
-    } catch (const std::exception &) {
-    }
-    if (cuenta.value(QStringLiteral("CodigoUsuarioGAIANET")).toString().trimmed().isEmpty() ||
-        cuenta.value(QStringLiteral("ClaveAccesoGAIANET")).toString().trimmed().isEmpty()) {
+    const TMDOdette::TCuentaGaiaNet cuenta = TMDOdette::CuentaGaiaNet();
+    if (cuenta.Usuario.trimmed().isEmpty() || cuenta.Clave.trimmed().isEmpty()) {
         MensajeAviso(QStringLiteral("No tiene configurado el servicio de GNE correctamente."));
         return;
     }
