@@ -5,7 +5,9 @@
 // after the empty one; the large table's rounds first, then the other
 // categories deleted and the small table's rounds. The counters are medians;
 // "grande/pequena" is the large table's time over the small one's (target at
-// most 1.5).
+// most 1.5). The table reads its rows in blocks, so a round checks the grid's
+// rows are the category's, and the window's table, walked once after the
+// rounds, gives the category's groups and no other.
 #include <bench/support/ContadorPintura.h>
 #include <bench/support/EntornoBench.h>
 #include <genew/core/ConexionInicial.h>
@@ -17,6 +19,7 @@
 #include <genew/modulo/SesionAplicacion.h>
 #include <masters/Genegana.h>
 #include <masters/RegistroMaestros.h>
+#include <platform/data/Field.h>
 #include <platform/sql/Transaction.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
@@ -33,7 +36,7 @@ using namespace qvn;
 
 namespace {
 
-constexpr int kCategorias = 200, kGruposCategoria = 500, kRondas = 15;
+constexpr int kCategorias = 200, kGruposCategoria = 500, kRondas = 51;
 const QString kCategoriaElegida = QStringLiteral("CAT100");
 
 // Milliseconds from choosing the category to its groups painted; -1 when the grid was not painted.
@@ -58,6 +61,18 @@ double ElegirYPintar(TfGENEGANA &Form)
     return contador.Pinturas > 0 ? ms : -1;
 }
 
+// Whether the table, walked from its first row to its end, gives the chosen category's groups.
+bool TodosLosGrupos(TQVNTable &Tabla)
+{
+    int grupos = 0;
+    for (Tabla.First(); !Tabla.Eof(); Tabla.Next()) {
+        if (Tabla.FieldByName(QStringLiteral("CategoriaGrupo"))->AsString() != kCategoriaElegida)
+            return false;
+        ++grupos;
+    }
+    return grupos == kGruposCategoria;
+}
+
 // The rounds over what GRANALIS holds now, each into Tiempos; false when a round failed.
 bool Rondas(std::vector<double> &Tiempos)
 {
@@ -71,9 +86,11 @@ bool Rondas(std::vector<double> &Tiempos)
     bool bien = true;
     for (int ronda = 0; ronda < kRondas && bien; ++ronda) {
         const double ms = ElegirYPintar(*grupos);
-        bien = ms >= 0 && grupos->Table1->RecordCount() == kGruposCategoria;
+        bien = ms >= 0 && !grupos->Table1->IsEmpty() &&
+               grupos->Table1->FieldByName(QStringLiteral("CategoriaGrupo"))->AsString() == kCategoriaElegida;
         Tiempos.push_back(ms);
     }
+    bien = bien && TodosLosGrupos(*grupos->Table1);
     form->Free();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
