@@ -4,6 +4,8 @@
 // a tree view here).
 #pragma once
 
+#include <genew/forms/DetalleListaErrores.h>
+
 #include <genew/data/TextoHTML.h>
 
 #include <QString>
@@ -15,12 +17,6 @@ namespace qvn {
 
 class TTreeView;
 class TWebBrowser;
-
-// The HTML page of the "$Error$" and "$Warning$" lines of the list (others
-// ignored, repeated lines once) under the title; "" when there is none.
-QString TextoDetalleListaErrores(const QString &ListaErrores, const QString &Titulo);
-// Shows that page in the detail viewer; nothing when there is no error or warning.
-void VerDetalleListaErrores(const QString &ListaErrores, const QString &Titulo);
 
 // Prints the web view's document after the print dialog (nothing when
 // cancelled). Opciones is not read.
