@@ -3,6 +3,7 @@
 #include "Facteenv.h"
 #include "Factempa.h"
 #include "Factexpt.h"
+#include "Factfdca.h"
 #include "Factleen.h"
 #include "Factletq.h"
 #include "Factlpaq.h"
@@ -24,6 +25,11 @@ void RegistrarModulosEnvios()
 void RegistrarFormsEnvios()
 {
     RegistrarMaestro<TfFACTEMPA>(DeclaracionListaEmpaque);
+    RegistrarMaestro<TfFACTFDCA>(DeclaracionDeCA);
+    GanchosAlbaran().AgregarDocumentoAux = [](TForm *DeCA, int NumeroDocumentoAux, const QString &Modo) {
+        if (auto *form = dynamic_cast<TfFACTFDCA *>(DeCA))
+            form->AgregarDocumentoAux(NumeroDocumentoAux, Modo);
+    };
     RegistrarClaseForm(QStringLiteral("fFACTEXPT"), ClaseForm<TfFACTEXPT>());
     RegistrarClaseForm(QStringLiteral("fFACTEENV"), ClaseForm<TfFACTEENV>());
     RegistrarClaseForm(QStringLiteral("fFACTLEEN"), ClaseForm<TfFACTLEEN>());

@@ -79,7 +79,7 @@ public:
     // "Reenviar" a document; "" when the service accepted it, else the
     // errors ("Error: ..."). A failure already shown raises EAbortoSilencioso
     // or Exception.
-    QString GetParametroDeCA(const QString &Parametro);
+    static QString GetParametroDeCA(const QString &Parametro);
     void SetSDHRestClientParameters(const QString &URL, const QString &Accion);
     void RegistrarLogDeCA(const QString &Texto, const QString &NombreArchivo);
     void MostrarMsgEnviarDeCA(const QString &TextoMsg) { MostrarMsgEnviarSDH(TextoMsg); }
