@@ -5,8 +5,11 @@
 // focus lost after a message shows here as the wrong row or a stuck test.
 #include <app/Arranque.h>
 
+#include <genew/core/ConexionInicial.h>
+#include <genew/core/ServicioSQL.h>
 #include <genew/data/Encriptacion.h>
 #include <genew/data/ParametrosAplicacion.h>
+#include <genew/db/QVNDatabase.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/dialogs/Genemens.h>
@@ -14,9 +17,13 @@
 #include <genew/menu/Pedimenu.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
+#include <masters/Factceca.h>
 #include <platform/data/DataSource.h>
+#include <platform/data/Field.h>
+#include <platform/sql/SqlEngine.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
+#include <platform/ui/StdCtrls.h>
 #include <support/TempFolder.h>
 #include <support/ventanas/EnPantalla.h>
 
@@ -88,18 +95,21 @@ protected:
         return monedas;
     }
 
+    // What the sqlite3 program reads from a database file of the folder.
+    QString Leer(const char *Archivo, const QString &Sentencia)
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {carpeta.File(QString::fromLatin1(Archivo)), Sentencia});
+        sqlite.waitForFinished();
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+    }
     // A currency row as the company's database keeps it.
     QString Fila(int Codigo)
     {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"),
-                     {carpeta.File(QStringLiteral("qvnmodelo1.db")),
-                      QStringLiteral("SELECT Descripcion || '|' || Abreviatura || '|' || ifnull(Cambio, '') || '|' || "
-                                     "ifnull(Redondeo, '') || '|' || ifnull(Decimales, '') FROM MONEDA "
-                                     "WHERE Codigo = %1")
-                          .arg(Codigo)});
-        sqlite.waitForFinished();
-        return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+        return Leer("qvnmodelo1.db",
+                    QStringLiteral("SELECT Descripcion || '|' || Abreviatura || '|' || ifnull(Cambio, '') || '|' || "
+                                   "ifnull(Redondeo, '') || '|' || ifnull(Decimales, '') FROM MONEDA WHERE Codigo = %1")
+                        .arg(Codigo));
     }
 
     // The text of every box answered, in order.
@@ -163,4 +173,76 @@ TEST_F(EnPantallaArranque, ClosingTheMainWindowAsksAboutARowBeingTyped)
     EXPECT_TRUE(respondidas.value(0).startsWith(QStringLiteral("Hay registros de Maestro de Monedas")));
     EXPECT_TRUE(Application().Terminated());
     EXPECT_EQ(Fila(1), QStringLiteral("Dolar|USD|0|SI|0"));
+}
+
+// The customer-article grid on a fresh folder, typed into as a person does:
+// the customer's code, then one price in the grid; leaving the row stores
+// it, closing the window drops the grid's table. A second window keeps its
+// own rows meanwhile.
+TEST_F(EnPantallaArranque, AGridPriceTypedIsStoredAndTheWindowLeavesNoTableBehind)
+{
+    principal = Arrancar();
+    ASSERT_NE(principal, nullptr);
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"),
+                                    QStringLiteral("CLIEARTI"), QStringLiteral("CLIEARTR")}));
+    auto empresa = ConexionServicio(QStringLiteral("Database"))->Conexion();
+    empresa->Execute(QStringLiteral("INSERT INTO CLIENTE (Codigo, Nombre, Tarifa) VALUES (10, 'Diez', 1), "
+                                    "(11, 'Once', 1)"));
+    empresa->Execute(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo'), "
+                                    "('B', 'Tuerca'), ('C', 'Arandela')"));
+    empresa->Execute(QStringLiteral("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('A', 1, 10), "
+                                    "('B', 1, 4), ('C', 1, 2)"));
+
+    // Types a customer's code into a grid's code edit and a price into its first row.
+    const auto precio = [](TfFACTCECA *Rejilla, const QString &Cliente, const QString &Precio) {
+        ASSERT_TRUE(Esperar([Rejilla] { return Rejilla->EditCodigoMaestro->hasFocus(); }, 20000));
+        Teclear(Cliente + QStringLiteral("\t"));
+        ASSERT_TRUE(Esperar([Rejilla] { return Rejilla->Temporal->RecordCount() == 3; }));
+        QTableView *vista = Rejilla->DBGrid1->View();
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {},
+                          vista->visualRect(vista->model()->index(0, 1)).center());
+        for (int i = 0; i < 20 && Rejilla->DBGrid1->SelectedField() &&
+                        Rejilla->DBGrid1->SelectedField()->FieldName() != u"PrecioVenta";
+             ++i)
+            Pulsar(Qt::Key_Right);
+        ASSERT_EQ(Rejilla->DBGrid1->SelectedField()->FieldName(), QStringLiteral("PrecioVenta"));
+        ASSERT_TRUE(Rejilla->DBGrid1->View()->hasFocus());
+        // F2 edits the cell as the user found it; the price typed replaces it.
+        Pulsar(Qt::Key_F2);
+        Pulsar(Qt::Key_A, Qt::ControlModifier);
+        Teclear(Precio);
+        Pulsar(Qt::Key_Down);
+    };
+    dynamic_cast<TMenuItem *>(principal->FindComponent(QStringLiteral("EspecificacionesClienteArtculo1")))->Click();
+    auto *rejilla = dynamic_cast<TfFACTCECA *>(principal->Instancia(QStringLiteral("fFACTCECA")));
+    ASSERT_NE(rejilla, nullptr);
+    EXPECT_EQ(rejilla->Caption(), QStringLiteral("Especificaciones de Cliente-Artículo"));
+    precio(rejilla, QStringLiteral("10"), QStringLiteral("12"));
+    EXPECT_EQ(Leer("qvnmodelo1.db", QStringLiteral("SELECT CodigoCliente || '|' || CodigoArticulo || '|' || "
+                                                   "PrecioVenta FROM CLIEARTI")),
+              QStringLiteral("10|A|12"));
+
+    auto *otra = TForm::Create<TfFACTCECA>(principal);
+    otra->Show();
+    precio(otra, QStringLiteral("11"), QStringLiteral("7"));
+    const QString tabla = rejilla->Temporal->TableName().section(u'.', -1);
+    const QString otraTabla = otra->Temporal->TableName().section(u'.', -1);
+    EXPECT_NE(tabla, otraTabla);
+    ASSERT_TRUE(rejilla->Temporal->FindKey({QStringLiteral("A")}));
+    EXPECT_EQ(rejilla->Temporal->FieldByName(QStringLiteral("PrecioVenta"))->AsString(), QStringLiteral("12"));
+    ASSERT_TRUE(otra->Temporal->FindKey({QStringLiteral("A")}));
+    EXPECT_EQ(otra->Temporal->FieldByName(QStringLiteral("PrecioVenta"))->AsString(), QStringLiteral("7"));
+    EXPECT_EQ(Leer("qvnmodelo1.db", QStringLiteral("SELECT group_concat(CodigoCliente || '|' || CodigoArticulo || "
+                                                   "'|' || PrecioVenta, '/') FROM CLIEARTI")),
+              QStringLiteral("10|A|12/11|A|7"));
+
+    for (TForm *form : {static_cast<TForm *>(otra), static_cast<TForm *>(rejilla)})
+        form->Close();
+    QTest::qWait(200);
+    for (const QString &nombre : {tabla, otraTabla})
+        EXPECT_EQ(
+            Leer("qvngeneral.db",
+                 QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(nombre.section(u'.', -1))),
+            QStringLiteral("0"))
+            << nombre.toStdString();
 }
