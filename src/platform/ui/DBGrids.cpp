@@ -259,6 +259,16 @@ public:
     TGridView(TDBGrid &grid) : QTableView(&grid), grid_(grid) {}
     using QTableView::edit;
     bool Editando() const { return state() == EditingState; }
+    // Writes the open editor's text into its field; false when the field refused it.
+    bool EscribirEditor()
+    {
+        QWidget *editor = Editando() ? indexWidget(currentIndex()) : nullptr;
+        TDataSet *ds = grid_.DataSet();
+        if (!editor || !ds || currentIndex().row() != LineaActual(ds))
+            return true;
+        commitData(editor);
+        return !static_cast<const TGridDelegate *>(itemDelegate())->Rechazado();
+    }
 
 protected:
     // A value the field refused keeps its editor and the keyboard: Enter or Tab
@@ -890,6 +900,12 @@ bool TDBGrid::ShowEditor()
         return false;
     view_->edit(actual);
     return EditorMode();
+}
+
+void TDBGrid::UpdateData()
+{
+    if (!view_->EscribirEditor())
+        Abort();
 }
 
 bool TDBGrid::SetCellText(TColumn *Column, const QString &Text)

@@ -312,6 +312,7 @@ private:
         void DataSetScrolled() override { grid_.CursorMoved(); }
         void RecordChanged(TField *) override { grid_.CursorMoved(); }
         void EditingChanged() override { grid_.CursorMoved(); }
+        void UpdateData() override { grid_.UpdateData(); }
 
     private:
         TDBGrid &grid_;
@@ -327,6 +328,9 @@ private:
     void CellChosen(const QModelIndex &current);
     bool CanAppend() const;
     bool BeginEdit();
+    // The dataset posts or moves: the text typed into the open editor goes
+    // into its field first; a value the field refuses (already said) stops it.
+    void UpdateData();
     // OnColExit; false when it refused to let the column go.
     bool ColExit();
     void MoveBy(int Distance);

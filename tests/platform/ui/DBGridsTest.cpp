@@ -1,5 +1,6 @@
 #include <platform/base/Exception.h>
 #include <platform/data/ClientDataSet.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/TForm.h>
 #include <support/ventanas/PixelesRejilla.h>
@@ -305,6 +306,43 @@ TEST_F(GridForm, TypingEditsTheCellAndLeavingTheColumnWritesIt)
     QTest::keyClicks(view, QStringLiteral("Y"));
     EXPECT_EQ(Table1->State(), TDataSetState::dsBrowse);
     EXPECT_FALSE(Grid->EditorMode());
+}
+
+// A text typed into a cell and not yet written goes into its field when the
+// row moves or posts, as a person leaving the row expects; a value the field
+// refuses keeps the row and the editor.
+TEST_F(GridForm, MovingOrPostingTheRowWritesTheTextTypedFirst)
+{
+    QTableView *view = Grid->View();
+    // The first key opens the editor, which takes the others and the Down that leaves.
+    const auto teclear = [view](const QString &Texto) -> QWidget * {
+        QTest::keyClicks(view, Texto.left(1));
+        QWidget *editor = view->indexWidget(view->currentIndex());
+        if (editor)
+            QTest::keyClicks(editor, Texto.mid(1));
+        return editor;
+    };
+    Key(Qt::Key_Tab); // "Nombre"
+    QWidget *editor = teclear(QStringLiteral("Tuerca"));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("Tuerca"));
+
+    ASSERT_TRUE(teclear(QStringLiteral("Arandela")));
+    Table1->Post();
+    EXPECT_EQ(Table1->FieldByName("Nombre")->AsString(), QStringLiteral("Arandela"));
+
+    QStringList dichos;
+    Application().SetOnException([&](TComponent *, const QString &Mensaje) { dichos << Mensaje; });
+    Key(Qt::Key_Backtab, Qt::ShiftModifier); // "Codigo"
+    editor = teclear(QStringLiteral("x"));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Down);
+    Application().SetOnException(nullptr);
+    EXPECT_EQ(dichos.size(), 1);
+    EXPECT_EQ(Table1->RecNo(), 2) << "the refused text keeps the row";
+    EXPECT_TRUE(Grid->EditorMode());
 }
 
 // The forms' key preview turns Enter into Tab: the typed cell is written and the
