@@ -125,6 +125,7 @@ protected:
     }
 
     test::TempFolder carpeta;
+    VigilanteModales vigilante;
     QString anterior;
     TfPEDIMENU *principal = nullptr;
 };
@@ -207,9 +208,8 @@ TEST_F(EnPantallaArranque, AGridPriceTypedIsStoredAndTheWindowLeavesNoTableBehin
             Pulsar(Qt::Key_Right);
         ASSERT_EQ(Rejilla->DBGrid1->SelectedField()->FieldName(), QStringLiteral("PrecioVenta"));
         ASSERT_TRUE(Rejilla->DBGrid1->View()->hasFocus());
-        // F2 edits the cell as the user found it; the price typed replaces it.
-        Pulsar(Qt::Key_F2);
-        Pulsar(Qt::Key_A, Qt::ControlModifier);
+        // Typing opens the cell with the price typed in place of the one
+        // shown (F2 on an amount would open the calculator instead).
         Teclear(Precio);
         Pulsar(Qt::Key_Down);
     };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -79,5 +80,37 @@ inline void AlAparecerModal(std::function<void(QWidget &Modal)> Accion, QWidget 
     });
     reloj->start(20);
 }
+
+// Fails the test on a modal window left up unanswered (a box the test did
+// not expect, or one it meant to answer and did not) and closes it: without
+// this the test waits in the window's loop until CTest's time-out, naming
+// nothing. A box answered by the test goes within a second; a loaded machine
+// may take many to activate one, hence the long wait.
+class VigilanteModales
+{
+public:
+    explicit VigilanteModales(int Milisegundos = 30000)
+    {
+        QObject::connect(&reloj_, &QTimer::timeout, &reloj_, [this, Milisegundos] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal != vista_) {
+                vista_ = modal;
+                desde_.start();
+                return;
+            }
+            if (!modal || desde_.elapsed() < Milisegundos)
+                return;
+            ADD_FAILURE() << "a modal window left unanswered: \"" << modal->windowTitle().toStdString() << '"';
+            vista_ = nullptr;
+            modal->close();
+        });
+        reloj_.start(200);
+    }
+
+private:
+    QTimer reloj_;
+    QPointer<QWidget> vista_;
+    QElapsedTimer desde_;
+};
 
 } // namespace qvn::test
