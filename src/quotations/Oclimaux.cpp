@@ -60,7 +60,7 @@ TfOCLIMAUX::TfOCLIMAUX(TComponent *AOwner, TDeclaracionMaestro Declaracion)
                           [](TEdit &e) { e.SetReadOnly(true); });
     };
     EditNumeroOferta = caja("EditNumeroOferta", "N.Oferta", 8, 62, 80);
-    EditCodigoMargen = caja("EditCodigoMargen", "Código Margen", 160, 100, 110);
+    EditCodigoMargen = caja("EditCodigoMargen", "Código Margen", 160, 114, 96);
     EditDescripcionMargen = Add<TEdit>(PanelOferta, QStringLiteral("EditDescripcionMargen"), TBounds{374, 6, 250, 23},
                                        [](TEdit &e) { e.SetReadOnly(true); });
     PanelTotal = Add<TPanel>(this, QStringLiteral("PanelTotal"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(34); });

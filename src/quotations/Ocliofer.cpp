@@ -188,8 +188,8 @@ void TfOCLIOFER::CrearCabecera()
     EditCabecera("FechaValidez", "Validez", 514, 6, 52, 90);
     EditCodigoCliente = EditCabecera("CodigoCliente", "Cliente", 680, 6, 54, 70);
     CrearDireccionEnvio();
-    EditSuPedido = EditCabecera("SuReferencia", "Su Referencia", 256, 36, 86, 120);
-    EditCabecera("PersonaContacto", "Contacto", 476, 36, 62, 160);
+    EditSuPedido = EditCabecera("SuReferencia", "Su Referencia", 252, 36, 100, 116);
+    EditCabecera("PersonaContacto", "Contacto", 480, 36, 62, 160);
     Etiqueta(PanelCabecera, QStringLiteral("EstadoGlobal"), TBounds{712, 39, 50, 17}, QStringLiteral("Estado"));
     EditEstadoGlobal =
         Add<TLabel>(PanelCabecera, QStringLiteral("EditEstadoGlobal"), TBounds{764, 36, 110, 23}, [](TLabel &l) {

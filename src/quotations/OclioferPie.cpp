@@ -36,15 +36,14 @@ void TfOCLIOFER::CrearPaginasPie()
     }
     TTabSheet *pagina = Pagina(QStringLiteral("PagMargenes"));
     const int y = FinPagina(QStringLiteral("PagMargenes"));
-    Etiqueta(pagina, QStringLiteral("ImporteMargenes"), TBounds{10, y + 3, 120, 17},
-             QStringLiteral("Importe Márgenes"));
+    Etiqueta(pagina, QStringLiteral("ImporteMargenes"), TBounds{8, y + 3, 150, 17}, QStringLiteral("Importe Márgenes"));
     EditImporteMargenes =
-        Add<TLabel>(pagina, QStringLiteral("EditImporteMargenes"), TBounds{134, y, 110, 23}, [](TLabel &l) {
+        Add<TLabel>(pagina, QStringLiteral("EditImporteMargenes"), TBounds{170, y, 110, 23}, [](TLabel &l) {
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
             l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
         });
     pbAccederA_Margenes = Add<TSpeedButton>(
-        pagina, QStringLiteral("pbAccederA_Margenes"), TBounds{252, y - 1, 100, 25}, [this](TSpeedButton &b) {
+        pagina, QStringLiteral("pbAccederA_Margenes"), TBounds{288, y - 1, 100, 25}, [this](TSpeedButton &b) {
             b.SetCaption(QStringLiteral("Márgenes..."));
             b.SetHint(QStringLiteral("Acceso a los Márgenes de la Oferta"));
             b.SetOnClick([this](TComponent *Sender) { pbAccederA_MargenesClick(Sender); });

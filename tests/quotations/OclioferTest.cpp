@@ -1017,6 +1017,11 @@ TEST_F(OclioferTest, PictureOfTheEntryForm)
             "PorcentajeIVA, Estado) VALUES (1001, 4, 'A', 'Armario Solicitada', 1, 5, 5, 21, 'Solicitada'), (1001, "
             "5, 'A', 'Armario Sustituida', 1, 5, 5, 21, 'Sustituida'), (1001, 9000, '', 'Ecotasa', 6, 0.5, 3, 21, "
             "'Ofertada')");
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("MARGNAUX"), QStringLiteral("MARGEN")}));
+    Empresa("INSERT INTO MARGEN (CodigoMargen, Descripcion, Tipo) VALUES ('M1', 'Margen de oferta', 'Oferta')");
+    Empresa("INSERT INTO MARGNAUX (NumeroDocumento, Linea, Descripcion, Variable, Expresion, Resultado) VALUES "
+            "('1001', 1, 'Comercial', 0, 'TotalOferta/20', 7.25)");
+    Empresa("UPDATE OFERTA SET CodigoMargen = 'M1' WHERE NumeroOferta = 1001");
     TForm *abierto = nullptr;
     LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fOCLIOFER")), abierto, QStringLiteral("fOCLIOFER"),
                    QStringLiteral("Create"));
@@ -1027,9 +1032,12 @@ TEST_F(OclioferTest, PictureOfTheEntryForm)
         marco->move(0, 0);
     form->Table2->Last();
     Captura(form->window(), "oferta");
-    form->PageControl1->SetActivePage(
-        dynamic_cast<TTabSheet *>(form->FindComponent(QStringLiteral("PagObservaciones"))));
-    Captura(form->window(), "oferta-observaciones");
+    for (const char *pagina : {"PagObservaciones", "PagStocks", "PagMargenes"}) {
+        form->PageControl1->SetActivePage(dynamic_cast<TTabSheet *>(form->FindComponent(QString::fromLatin1(pagina))));
+        form->Table2->First();
+        form->MostrarStocksLinea();
+        Captura(form->window(), (QStringLiteral("oferta-") + QString::fromLatin1(pagina)).toLatin1().constData());
+    }
 }
 
 // The route panel as a user sees it, for the pictures QVN_CAPTURAS asks for
