@@ -1,9 +1,12 @@
 // The due dates of a definitive invoice: its payment form and the
 // customer's payment customs (Vencimientos.h) over the rows of FACTURA,
-// FPAGO, CLIENTE and VENCIMTO, written as receivables or payables.
+// FPAGO, CLIENTE and VENCIMTO, written as receivables or payables; the
+// advance, the withholding and, in the works program, the works retention
+// are not due.
 #include "MDFacturacion.h"
 
 #include "MDFacturacionExt.h"
+#include "MDObra.h"
 #include "ReglasHistoricoFacturas.h"
 #include "SentenciasVentas.h"
 #include "Vencimientos.h"
@@ -105,13 +108,15 @@ QString TMDFacturacion::CalcularVencimientosFactura(int NumeroFactura)
                                    "utilizará la Fecha de Factura como base del cálculo de los vencimientos."));
         }
         const Decimal total = Importe(datos.Factura.value(QStringLiteral("TotalFactura")));
-        const Decimal neto = total - (Importe(datos.Factura.value(QStringLiteral("ImporteAnticipo"))) +
-                                      Importe(datos.Factura.value(QStringLiteral("ImporteRetencionIRPF"))));
+        // The works retention is kept by the customer until the works end, so no due date carries it.
+        const Decimal retencionObra = MDObra ? MDObra->ImporteRetencionFactura(NumeroFactura) : Decimal();
+        const Decimal neto =
+            total - (Importe(datos.Factura.value(QStringLiteral("ImporteAnticipo"))) +
+                     Importe(datos.Factura.value(QStringLiteral("ImporteRetencionIRPF"))) + retencionObra);
         const int decimales =
             ModuloDatos ? ModuloDatos->DecimalesMoneda(EnteroDe(datos.Factura.value(QStringLiteral("CodigoMoneda"))))
                         : 2;
-        const bool comoPago =
-            TablaEfectosFactura(total, GanchosContabilidad().GestionEfectosNegativos()) == u"PAGO";
+        const bool comoPago = TablaEfectosFactura(total, GanchosContabilidad().GestionEfectosNegativos()) == u"PAGO";
         datos.NumeroEfectos = condiciones.NumeroEfectos;
 
         // Receivables of one invoice are written whole or not at all, in the caller's unit of work when it has one.

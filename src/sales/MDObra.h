@@ -1,8 +1,9 @@
 // The works data module (global instance MDObra): the tables of the suite's
 // works program and the amounts of a works invoice (FACTROB with its lines
 // LFACTROB) by tax group, from which the retention of the works invoice
-// behind an ordinary invoice is deducted by the invoice document. Outside the
-// works program (EsProgramaObras) that retention is 0. Amounts are exact.
+// behind an ordinary invoice is deducted by the invoice document and its due
+// dates. Outside the works program (EsProgramaObras) that retention is 0.
+// Amounts are exact.
 #pragma once
 
 #include <platform/base/TDataModule.h>

@@ -12,12 +12,11 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DibujoEstandar.h>
-#include <genew/forms/Lanzador.h>
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/forms/UtilidadesFormularios.h>
 #include <genew/listados/ParametrosListado.h>
+#include <genew/maestros/ProgramaAutorizado.h>
 #include <genew/modulo/ModuloDatos.h>
-#include <genew/modulo/SesionAplicacion.h>
 #include <genew/search/BusquedaRegistros.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
@@ -572,21 +571,6 @@ void TfFACTEMPA::pbRefrescarClick(TComponent *Sender)
 
 // ---- printing and the EDI programs ---------------------------------------------------------
 
-void TfFACTEMPA::AbrirPrograma(const QString &NombreForm, const QString &Titulo, const QString &Opciones)
-{
-    if (!Titulo.isEmpty() &&
-        (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, Titulo)))
-        return;
-    const TFormClass clase = ClaseFormRegistrada(NombreForm);
-    if (!clase) {
-        MensajeInformacion(QStringLiteral("¡El programa ") + NombreForm +
-                           QStringLiteral(" no está disponible en esta versión!"));
-        return;
-    }
-    TForm *form = nullptr;
-    LlamarPrograma(clase, form, NombreForm, Opciones);
-}
-
 void TfFACTEMPA::pbImprimirClick(TComponent *)
 {
     const QVariantMap albaran = ventas::FilaSiHayTabla(
@@ -600,7 +584,7 @@ void TfFACTEMPA::pbImprimirClick(TComponent *)
     ClienteDesdeListaEmpaque = ClienteHastaListaEmpaque = albaran.value(QStringLiteral("CodigoCliente")).toInt();
     FechaDesdeListaEmpaque = FechaHastaListaEmpaque = albaran.value(QStringLiteral("Fecha")).toDateTime().date();
     ImpresionDirectaListado = false;
-    AbrirPrograma(QStringLiteral("fFACTLPAQ"), QString(), QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QString(), QStringLiteral("fFACTLPAQ"), QStringLiteral("Create"));
 }
 
 // The labels of the kind the button names: the customer's label type for it
@@ -642,7 +626,7 @@ void TfFACTEMPA::pbImprimirEtiquetasClick(TComponent *Sender)
         EtiquetaOdetteDesde = codigo(rango.Primera);
         EtiquetaOdetteHasta = codigo(rango.Ultima);
         FechaEnvioEtiquetasOdette = QStringLiteral("Fecha Etiqueta");
-        AbrirPrograma(QStringLiteral("fODETLETI"), QString(), QStringLiteral("Create"));
+        AbrirProgramaAutorizado(QString(), QStringLiteral("fODETLETI"), QStringLiteral("Create"));
         return;
     }
     AlbaranDesdeEtiquetasEmpaque = AlbaranHastaEtiquetasEmpaque =
@@ -650,29 +634,30 @@ void TfFACTEMPA::pbImprimirEtiquetasClick(TComponent *Sender)
     PorContenedorEtiquetasEmpaque = contenedor;
     PorEnvaseEtiquetasEmpaque = envase;
     PorArticuloEtiquetasEmpaque = !contenedor && !envase;
-    AbrirPrograma(QStringLiteral("fFACTLETQ"), QString(), QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QString(), QStringLiteral("fFACTLETQ"), QStringLiteral("Create"));
 }
 
 void TfFACTEMPA::pbExportar_EDIClick(TComponent *)
 {
-    AbrirPrograma(QStringLiteral("fODETEDES"), QStringLiteral("Exportación de Mensajes EDI de Expediciones"),
-                  QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QStringLiteral("Exportación de Mensajes EDI de Expediciones"), QStringLiteral("fODETEDES"),
+                            QStringLiteral("Create"));
 }
 
 void TfFACTEMPA::pbImprimir2_AlbaranEDIClick(TComponent *)
 {
-    AbrirPrograma(QStringLiteral("fODETLALB"), QString(), QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QString(), QStringLiteral("fODETLALB"), QStringLiteral("Create"));
 }
 
 void TfFACTEMPA::pbImprimir6_AvisoTransportistaClick(TComponent *)
 {
-    AbrirPrograma(QStringLiteral("fODETLAVI"), QStringLiteral("Listado de Aviso a Transportista"),
-                  QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QStringLiteral("Listado de Aviso a Transportista"), QStringLiteral("fODETLAVI"),
+                            QStringLiteral("Create"));
 }
 
 void TfFACTEMPA::pb_FTPClick(TComponent *)
 {
-    AbrirPrograma(QStringLiteral("fODETCFTP"), QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("Create"));
+    AbrirProgramaAutorizado(QStringLiteral("Consulta del Buzón FTP"), QStringLiteral("fODETCFTP"),
+                            QStringLiteral("Create"));
 }
 
 } // namespace qvn

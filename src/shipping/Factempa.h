@@ -86,8 +86,6 @@ private:
     int NumeroAlbaran() const;
     // The selected column's value against its pick list; false once warned.
     bool ValorColumnaValido();
-    // Opens a program by its form name after the user's right to its title.
-    void AbrirPrograma(const QString &NombreForm, const QString &Titulo, const QString &Opciones);
 
     TReglasListaEmpaque reglas_;
     int albaranMostrado_ = 0;

@@ -25,15 +25,7 @@ const TMetaClass &TfFACTLEEN::StaticMetaClass()
     static const TMetaClass meta =
         TMetaClass(QStringLiteral("TfFACTLEEN"), &TFormListadoEtiquetas::StaticMetaClass())
             .Method(QStringLiteral("FormCreate"), &TfFACTLEEN::FormCreate)
-            .Method(QStringLiteral("PorBultosAlbaranClick"), &TfFACTLEEN::PorBultosAlbaranClick)
-            .Property(
-                QStringLiteral("ImpresoraIncondicional"),
-                [](const TComponent &Form) {
-                    return QVariant(static_cast<const TfFACTLEEN &>(Form).ImpresoraIncondicional);
-                },
-                [](TComponent &Form, const QVariant &Valor) {
-                    static_cast<TfFACTLEEN &>(Form).ImpresoraIncondicional = Valor.toString();
-                });
+            .Method(QStringLiteral("PorBultosAlbaranClick"), &TfFACTLEEN::PorBultosAlbaranClick);
     return meta;
 }
 
@@ -97,7 +89,7 @@ void TfFACTLEEN::Listado()
     auto motor = std::make_unique<TfGENELIMP>(nullptr);
     if (!CreacionTablaOK(*motor->Temporal, EstructuraEtiquetasEnvio(), SesionAplicacion.CodigoUsuario))
         return;
-    motor->ImpresoraIncondicional = ImpresoraIncondicional;
+    motor->ImpresoraIncondicional = ImpresoraIncondicional();
     const TModoEtiquetasEnvio modo = PorBultosLinea->Checked()    ? TModoEtiquetasEnvio::PorBultosLinea
                                      : PorCantidad->Checked()     ? TModoEtiquetasEnvio::PorCantidad
                                      : PorCantidadFija->Checked() ? TModoEtiquetasEnvio::PorCantidadFija

@@ -30,8 +30,6 @@ public:
 
     TEdit *CantidadEtiquetas;
     TRadioButton *PorBultosAlbaran, *PorBultosLinea, *PorCantidad, *PorCantidadFija;
-    // Empty: each label's format's printer; a printer name; "PDF:" + a file path.
-    QString ImpresoraIncondicional;
 
 private:
     void AlCerrar() override;

@@ -9,6 +9,7 @@
 #include <accounting/MDContabilidad.h>
 #include <genew/core/Transacciones.h>
 #include <sales/MDFacturacion.h>
+#include <sales/MDObra.h>
 #include <sales/ReglasHistoricoFacturas.h>
 #include <sales/Vencimientos.h>
 
@@ -332,6 +333,41 @@ TEST_F(VencimientosFacturaTest, SinFacturaFormaDePagoOClienteNoSeEscribeNada)
                            QStringLiteral("¡No es posible calcular los vencimientos porque no existe la forma de "
                                           "pago!")}));
     EXPECT_TRUE(Efectos(QStringLiteral("COBRO")).isEmpty());
+}
+
+// The retention of the works invoice behind an invoice (5 % of 100.00) is
+// kept back from its due dates in the works program only.
+TEST_F(VencimientosFacturaTest, LaRetencionDeObraNoVenceEnElProgramaDeObras)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("FACTROB"), QStringLiteral("LFACTROB"), QStringLiteral("OBRA"),
+                                  QStringLiteral("PARAOBRA"), QStringLiteral("COEFICOB"), QStringLiteral("PARAGENE")}));
+    Empresa(QStringLiteral("INSERT INTO OBRA (Codigo, LlevaCoeficiente, LlevaCoeficienteRevision, LlevaGG) VALUES "
+                           "('OB1', 'NO', 'NO', 'NO')"));
+    Empresa(QStringLiteral("INSERT INTO FACTROB (NumeroFactura, NumeroFacturaReal, CodigoMoneda, CodigoObra, "
+                           "Retencion) VALUES (5, 12, 1, 'OB1', 5)"));
+    Empresa(QStringLiteral("INSERT INTO LFACTROB (NumeroFactura, Linea, Importe, PorcentajeIVA, PorcentajeRgo) VALUES "
+                           "(5, 1, 100, 21, 0)"));
+    const TMDObra obra;
+    const auto restaurar = qScopeGuard([] { ProgramaObrasForzado.reset(); });
+    Factura(12, "121.00", 3);
+    struct Caso
+    {
+        bool ProgramaObras;
+        QStringList Importes;
+    };
+    const Caso casos[] = {
+        {false, {QStringLiteral("40.33"), QStringLiteral("40.33"), QStringLiteral("40.34")}},
+        {true, {QStringLiteral("38.67"), QStringLiteral("38.67"), QStringLiteral("38.66")}},
+    };
+    for (const Caso &caso : casos) {
+        ProgramaObrasForzado = caso.ProgramaObras;
+        Empresa(QStringLiteral("DELETE FROM COBRO"));
+        EXPECT_EQ(md->CalcularVencimientosFactura(12), u"");
+        QStringList importes;
+        for (const QString &efecto : Efectos(QStringLiteral("COBRO")))
+            importes << efecto.section(u'|', 4, 4);
+        EXPECT_EQ(importes, caso.Importes) << caso.ProgramaObras;
+    }
 }
 
 TEST_F(VencimientosFacturaTest, UnaProvisionalPasaADefinitivaConSusLineasYCobros)

@@ -82,7 +82,7 @@ protected:
     TfFACTLEEN &Abrir()
     {
         form.reset(TForm::Create<TfFACTLEEN>(nullptr));
-        form->ImpresoraIncondicional = QStringLiteral("PDF:") + Pdf();
+        form->SetImpresoraIncondicional(QStringLiteral("PDF:") + Pdf());
         form->VisualizacionPrevia->SetChecked(false);
         return *form;
     }

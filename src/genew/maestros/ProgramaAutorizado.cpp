@@ -9,11 +9,12 @@ namespace qvn {
 
 TForm *AbrirProgramaAutorizado(const QString &Titulo, const QString &NombreForm, const QString &Opciones)
 {
-    if (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, Titulo))
+    if (!Titulo.isEmpty() &&
+        (!ModuloDatos || !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario, Titulo)))
         return nullptr;
     const TFormClass clase = ClaseFormRegistrada(NombreForm);
     if (!clase) {
-        MensajeInformacion(QStringLiteral("¡El programa ") + Titulo +
+        MensajeInformacion(QStringLiteral("¡El programa ") + (Titulo.isEmpty() ? NombreForm : Titulo) +
                            QStringLiteral(" no está disponible en esta versión!"));
         return nullptr;
     }
