@@ -9,6 +9,7 @@
 #include "SentenciasVentas.h"
 
 #include <accounting/MDContabilidad.h>
+#include <genew/core/AperturaTablas.h>
 #include <genew/data/Funciones.h>
 #include <genew/data/FuncionesValores.h>
 #include <genew/db/QVNTable.h>
@@ -315,6 +316,8 @@ QList<QVariantMap> TDocumentoFactura::SeleccionarFacturas(const TSeleccionFactur
 
 int TDocumentoFactura::RellenarCabeceraFacturas(const QList<QVariantMap> &Facturas)
 {
+    // The print tables are this run's alone: their rows go in one commit, not one each.
+    const TEscrituraEnBloque bloque;
     int escritas = 0;
     for (const QVariantMap &factura : Facturas) {
         QCoreApplication::processEvents();
