@@ -111,7 +111,9 @@ void TFormatoImpreso::Cargar(const QString &TextoFormato, const QString &MarcaAg
     const int Fin = StrToIntDef(ValorNombre(InstrucSis, QStringLiteral("FinLineas")), 0);
     const int Y = Directiva().contains(QLatin1String("TicketBAI")) ? Inicio + (Fin - Inicio - 40) / 2
                                                                    : Inicio + (Fin - Inicio) / 2;
-    QString FuenteAnterior;
+    // What follows the watermark prints in the header's font, or in the page's
+    // own when the header sets none.
+    QString FuenteAnterior = QStringLiteral("Font=Arial;10;Negro;");
     for (const QString &Linea : std::as_const(InstrucCab))
         if (Linea.startsWith(QLatin1String("Font=")))
             FuenteAnterior = Linea;

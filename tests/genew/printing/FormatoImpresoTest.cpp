@@ -85,6 +85,8 @@ TEST(FormatoImpreso, AWatermarkIsCentredHalfWayDownTheBody)
     TFormatoImpreso TicketBAI;
     TicketBAI.Cargar("[SISTEMA]\r\nInicioLineas=80\r\nFinLineas=250\r\nDirectiva=TicketBAI\r\n[CABECERA]", "COPIA");
     EXPECT_EQ(TicketBAI.InstrucCab.value(2), "Text=0;145;210;COPIA;C");
+    // A header without a font of its own: the rest goes back to the page's font, not the watermark's.
+    EXPECT_EQ(TicketBAI.InstrucCab.value(3), "Font=Arial;10;Negro;");
     for (const QString &Ninguna : {QString(), QStringLiteral("Ninguna")}) {
         TFormatoImpreso Sin;
         Sin.Cargar(Texto, Ninguna);
