@@ -28,23 +28,40 @@ bool SerieIVAIncluido(sql::Connection &Conexion, const QString &Series, int Nume
     return false;
 }
 
+const TTablasTotales &TablasPedido()
+{
+    static const TTablasTotales Tablas{QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"),
+                                       QStringLiteral("NumeroRegistro"), QStringLiteral("PARAPEDI"), false};
+    return Tablas;
+}
+
+// The order's bases, under its series' VAT modality.
+TBasesImponibles BasesPedido(sql::Connection &Conexion, TDocumentoTotales &Pedido, qint64 NumeroRegistro)
+{
+    Pedido.Parametros.IVAIncluido = SerieIVAIncluido(Conexion, Pedido.Series, int(NumeroRegistro));
+    return CalcularBasesImponibles(Pedido.Documento, Pedido.Parametros);
+}
+
 } // namespace
 
 QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params)
 {
-    static const TTablasTotales Tablas{QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"),
-                                       QStringLiteral("NumeroRegistro"), QStringLiteral("PARAPEDI"), false};
     TDocumentoTotales D =
-        LeerDocumentoTotales(Conexion, Tablas, NumeroRegistro,
+        LeerDocumentoTotales(Conexion, TablasPedido(), NumeroRegistro,
                              Params.contains(QLatin1String("ExcluirAnulados")) ? QStringLiteral("Anulado") : QString());
     if (!D.Existe)
         return {};
-    D.Parametros.IVAIncluido = SerieIVAIncluido(Conexion, D.Series, NumeroRegistro);
-    const TBasesImponibles B = CalcularBasesImponibles(D.Documento, D.Parametros);
+    const TBasesImponibles B = BasesPedido(Conexion, D, NumeroRegistro);
     // Amounts in the base currency: each converted at the order's rate as the
     // data module converts any amount, on this connection's parameters.
     return TextoTotalesDocumento(D, B, QStringLiteral("TotalPedido"), QStringLiteral("Rgo"),
                                  Params.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
+}
+
+QMap<qint64, Decimal> TotalesPedidosEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                 const QVariantList &Valores)
+{
+    return TotalesDocumentosEnMonedaBase(Conexion, TablasPedido(), Condicion, Valores, BasesPedido, ValorAlCambio);
 }
 
 TTotalesPedido LeerTotalesPedido(const QString &Texto)

@@ -11,7 +11,9 @@
 
 #include <platform/rtl/Decimal.h>
 
+#include <QMap>
 #include <QString>
+#include <QVariantList>
 #include <array>
 
 namespace qvn {
@@ -44,6 +46,12 @@ struct TTotalesPedido
 QString TextoTotalesPedido(sql::Connection &Conexion, int NumeroRegistro, const QString &Params);
 // The answer read back; a missing key (or an error text) gives 0.
 TTotalesPedido LeerTotalesPedido(const QString &Texto);
+
+// The total in the base currency the function answers ("EnMonedaBase") for
+// every order whose header (alias P) meets Condicion, the program's condition
+// with its values bound in order: all read in one statement, by order.
+QMap<qint64, Decimal> TotalesPedidosEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                 const QVariantList &Valores);
 
 // Registers fnZembro_CalculaTotalesPedido (once).
 void RegistrarFuncionTotalesPedido();

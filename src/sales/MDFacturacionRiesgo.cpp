@@ -1,8 +1,9 @@
 // Customer credit risk: the switch, the risk in course (pending order lines,
 // delivery-note lines not invoiced and receivables not collected, in the base
 // currency with taxes) with its list of documents, the limit and unpaid
-// tests, and the detail viewer. Each document's total is read once, on its
-// first line, and shared among its lines in proportion to their amounts.
+// tests, and the detail viewer. The totals of all the documents of a kind are
+// read in one statement, and each shared among its lines in proportion to
+// their amounts.
 #include "MDFacturacion.h"
 
 #include "MDFacturacionExt.h"
@@ -23,7 +24,6 @@
 #include <platform/rtl/Formatting.h>
 #include <platform/rtl/Textos.h>
 #include <platform/sql/SqlEngine.h>
-#include <sales/bases/TotalesDocumento.h>
 #include <warehouse/MDAlmacen.h>
 
 namespace qvn {
@@ -56,16 +56,12 @@ Decimal ConImpuestos(const QVariant &IVA, const QVariant &Recargo)
 }
 
 // The document whose lines are being walked: its total with taxes in the
-// base currency, read once from its totals function, and its lines' amounts
-// with taxes converted at its rate.
+// base currency, taken from the totals of all the documents read at once,
+// and its lines' amounts with taxes converted at its rate.
 struct TDocumentoEnCurso
 {
-    using TTextoTotales = QString (*)(sql::Connection &, int, const QString &);
-    TDocumentoEnCurso(TTextoTotales FuncionTotales, QString ClaveTotal)
-        : Funcion(FuncionTotales), Total(std::move(ClaveTotal))
-    {}
-    TTextoTotales Funcion; // the document's totals function, called on the company's connection
-    QString Total;         // the answer's key, lower case
+    explicit TDocumentoEnCurso(QMap<qint64, Decimal> TotalesEnMonedaBase) : Totales(std::move(TotalesEnMonedaBase)) {}
+    QMap<qint64, Decimal> Totales; // by document; one missing counts 0
     int Numero = -1;
     Decimal TotalDocumento, TotalLineas;
     int Decimales = 2; // of the document's currency
@@ -78,9 +74,7 @@ struct TDocumentoEnCurso
         Numero = Documento;
         TotalLineas = ModuloDatos->ValorAlCambio(Importe(ImporteLineas), Importe(Cambio))
                           .Rescaled(DecimalesBase, Rounding::HalfAwayFromZero);
-        TotalDocumento = LeerTextoTotales(Funcion(*ConexionServicio(ConexionDatabase)->Conexion(), Documento,
-                                                  QStringLiteral("EnMonedaBase")))
-                             .value(Total);
+        TotalDocumento = Totales.value(Documento);
         if (CodigoMoneda != 0)
             Decimales = ModuloDatos->DecimalesMoneda(CodigoMoneda);
     }
@@ -136,7 +130,10 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
     QString lista;
     try {
         if (control != u"P1") {
-            TDocumentoEnCurso pedido{TextoTotalesPedido, QStringLiteral("totalpedido")};
+            TDocumentoEnCurso pedido(TotalesPedidosEnMonedaBase(
+                *ConexionServicio(ConexionDatabase)->Conexion(),
+                QStringLiteral("P.Estado = 'Pendiente' AND P.CodigoCliente = ?") + condicion(QStringLiteral("P.Fecha")),
+                valores({CodigoCliente})));
             Recorrer(QStringLiteral("SELECT L.NumeroRegistro, L.Linea, L.PorcentajeIVA, L.PorcentajeRgo, "
                                     "P.CodigoMoneda, P.Cambio, P.Fecha, (SELECT SUM(L1.Importe * (1 + "
                                     "((L1.PorcentajeIVA + L1.PorcentajeRgo) / 100))) FROM LPEDIDO L1 WHERE "
@@ -160,7 +157,13 @@ Decimal TMDFacturacion::RiesgoEnCursoSQL(int CodigoCliente, QString &ListaDocume
                      });
         }
         {
-            TDocumentoEnCurso albaran{TextoTotalesAlbaran, QStringLiteral("totalalbaran")};
+            TDocumentoEnCurso albaran(TotalesAlbaranesEnMonedaBase(
+                *ConexionServicio(ConexionDatabase)->Conexion(),
+                QStringLiteral("P.CodigoCliente = ? AND ISNULL(P.CodigoAlmacenEntrada, '') = ''") +
+                    condicion(QStringLiteral("P.Fecha")) +
+                    QStringLiteral(" AND EXISTS (SELECT 1 FROM LALBARAN L2 WHERE L2.NumeroAlbaran = P.NumeroAlbaran "
+                                   "AND ISNULL(L2.NumeroFactura, 0) = 0)"),
+                valores({CodigoCliente})));
             Recorrer(QStringLiteral("SELECT L.NumeroAlbaran, L.Linea, L.PorcentajeIVA, L.PorcentajeRgo, L.Importe, "
                                     "A.Cambio, A.Fecha, (SELECT SUM(L1.Importe * (1 + ((L1.PorcentajeIVA + "
                                     "L1.PorcentajeRgo) / 100))) FROM LALBARAN L1 WHERE L1.NumeroAlbaran = "

@@ -13,24 +13,44 @@
 
 namespace qvn {
 
-QString TextoTotalesAlbaran(sql::Connection &Conexion, int NumeroAlbaran, const QString &Opciones)
+namespace {
+
+const TTablasTotales &TablasAlbaran()
 {
     static const TTablasTotales tablas{QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
                                        QStringLiteral("NumeroAlbaran"), QStringLiteral("PARAFACT"), true};
-    TDocumentoTotales d = LeerDocumentoTotales(Conexion, tablas, NumeroAlbaran);
-    if (!d.Existe)
-        return {};
-    // Notes numbered by series take the VAT modality of their series.
-    if (d.Series == u"SI") {
+    return tablas;
+}
+
+// The note's bases; a note numbered by series takes the VAT modality of its series.
+TBasesImponibles BasesAlbaran(sql::Connection &Conexion, TDocumentoTotales &Documento, qint64 NumeroAlbaran)
+{
+    if (Documento.Series == u"SI") {
         auto serie = Conexion.Prepare(QStringLiteral("SELECT ModalidadIVA FROM SERIE WHERE Codigo = "
                                                      "dbo.fnZembro_GetSerie(?, '')"));
         serie->Bind(0, NumeroAlbaran);
         serie->Execute();
-        d.Parametros.IVAIncluido = serie->Next() && serie->Value(0).toString() == u"IVA Incluido";
+        Documento.Parametros.IVAIncluido = serie->Next() && serie->Value(0).toString() == u"IVA Incluido";
     }
-    const TBasesImponibles b = CalcularBasesImponibles(d.Documento, d.Parametros);
+    return CalcularBasesImponibles(Documento.Documento, Documento.Parametros);
+}
+
+} // namespace
+
+QString TextoTotalesAlbaran(sql::Connection &Conexion, int NumeroAlbaran, const QString &Opciones)
+{
+    TDocumentoTotales d = LeerDocumentoTotales(Conexion, TablasAlbaran(), NumeroAlbaran);
+    if (!d.Existe)
+        return {};
+    const TBasesImponibles b = BasesAlbaran(Conexion, d, NumeroAlbaran);
     return TextoTotalesDocumento(d, b, QStringLiteral("TotalAlbaran"), QStringLiteral("RGO"),
                                  Opciones.contains(QLatin1String("EnMonedaBase")), ValorAlCambio);
+}
+
+QMap<qint64, Decimal> TotalesAlbaranesEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                   const QVariantList &Valores)
+{
+    return TotalesDocumentosEnMonedaBase(Conexion, TablasAlbaran(), Condicion, Valores, BasesAlbaran, ValorAlCambio);
 }
 
 void RegistrarFuncionTotalesAlbaran()

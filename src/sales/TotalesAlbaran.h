@@ -4,7 +4,11 @@
 // invoice would compute them, so that note, order and invoice agree.
 #pragma once
 
+#include <platform/rtl/Decimal.h>
+
+#include <QMap>
 #include <QString>
+#include <QVariantList>
 
 namespace qvn {
 
@@ -15,6 +19,12 @@ class Connection;
 // The function's answer for a note read on the connection; "" for a note that
 // does not exist.
 QString TextoTotalesAlbaran(sql::Connection &Conexion, int NumeroAlbaran, const QString &Opciones);
+
+// The total in the base currency the function answers ("EnMonedaBase") for
+// every note whose header (alias P) meets Condicion, the program's condition
+// with its values bound in order: all read in one statement, by note.
+QMap<qint64, Decimal> TotalesAlbaranesEnMonedaBase(sql::Connection &Conexion, const QString &Condicion,
+                                                   const QVariantList &Valores);
 
 // Registers fnZembro_CalculaTotalesAlbaran (once).
 void RegistrarFuncionTotalesAlbaran();

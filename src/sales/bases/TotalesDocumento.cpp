@@ -29,12 +29,29 @@ void Linea(QString &Texto, QStringView Nombre, const Decimal &Valor, int Clave =
     Texto += QLatin1String("\r\n");
 }
 
+// An amount of the document in its currency's decimals, or converted at its rate.
+Decimal ImporteDocumento(const TDocumentoTotales &Documento, const Decimal &Valor, bool EnMonedaBase,
+                         TConversionMoneda ValorAlCambio)
+{
+    return EnMonedaBase ? ValorAlCambio(Valor, Documento.Cambio, Documento.TipoCambioInvertido, Documento.DecimalesBase)
+                        : Valor.Rescaled(Documento.Parametros.Decimales);
+}
+
 } // namespace
 
 TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasTotales &Tablas, qint64 Numero,
                                        const QString &ExcluirEstado)
 {
-    // The header, its currency's decimals, the company's switches and the
+    return LeerDocumentosTotales(Conexion, Tablas, QStringLiteral("P.") + Tablas.Clave + QStringLiteral(" = ?"),
+                                 {Numero}, ExcluirEstado)
+        .value(Numero);
+}
+
+QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                                      const QString &Condicion, const QVariantList &Valores,
+                                                      const QString &ExcluirEstado)
+{
+    // The headers, their currency's decimals, the company's switches and the
     // lines in one statement: the function runs once per row of a query.
     auto consulta = Conexion.Prepare(
         QStringLiteral("SELECT P.DtoComercial, P.DtoEspecial, P.DtoPPago, P.RgoFinanciacion, ") +
@@ -47,48 +64,54 @@ TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasT
                        "(SELECT TOP 1 S.Series FROM ") +
         Tablas.ParametrosSeries + QStringLiteral(" S), L.Linea, L.Importe, L.PorcentajeIVA, L.PorcentajeRgo, ") +
         (ExcluirEstado.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("L.Estado")) +
-        QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0) FROM ") + Tablas.Cabecera +
-        QStringLiteral(" P LEFT JOIN PARAGENE G ON 1 = 1 LEFT JOIN ") + Tablas.Lineas + QStringLiteral(" L ON L.") +
-        Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
-        QStringLiteral(" LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo WHERE P.") + Tablas.Clave +
-        QStringLiteral(" = ? ORDER BY L.Linea"));
-    consulta->Bind(0, Numero);
+        QStringLiteral(", L.Cantidad * ISNULL(A.MasaNeta, 0), P.") + Tablas.Clave + QStringLiteral(" FROM ") +
+        Tablas.Cabecera + QStringLiteral(" P LEFT JOIN PARAGENE G ON 1 = 1 LEFT JOIN ") + Tablas.Lineas +
+        QStringLiteral(" L ON L.") + Tablas.Clave + QStringLiteral(" = P.") + Tablas.Clave +
+        QStringLiteral(" LEFT JOIN ARTICULO A ON A.Codigo = L.CodigoArticulo WHERE ") + Condicion +
+        QStringLiteral(" ORDER BY P.") + Tablas.Clave + QStringLiteral(", L.Linea"));
+    for (int i = 0; i < Valores.size(); ++i)
+        consulta->Bind(i, Valores[i]);
     consulta->Execute();
-    TDocumentoTotales t;
-    if (!consulta->Next())
-        return t;
-    t.Existe = true;
-    QVariantList c;
-    for (int i = 0; i < 21; ++i)
-        c << consulta->Value(i);
-    TDocumentoBases &d = t.Documento;
-    d.DtoComercial = Exacto(c[0]);
-    d.DtoEspecial = Exacto(c[1]);
-    d.DtoPPago = Exacto(c[2]);
-    d.RgoFinanciacion = Exacto(c[3]);
-    d.PorcentajeRetencionIRPF = Exacto(c[4]);
-    d.Portes = {
-        {c[5].toString(), Exacto(c[6]), Exacto(c[7]), Exacto(c[8]), Exacto(c[9]), Exacto(c[10]), Exacto(c[11])}};
-    do {
+    QMap<qint64, TDocumentoTotales> documentos;
+    TDocumentoTotales *t = nullptr;
+    qint64 numero = 0;
+    while (consulta->Next()) {
+        const qint64 leido = consulta->Value(27).toLongLong();
+        if (!t || leido != numero) {
+            numero = leido;
+            t = &documentos[numero];
+            t->Existe = true;
+            QVariantList c;
+            for (int i = 0; i < 21; ++i)
+                c << consulta->Value(i);
+            TDocumentoBases &d = t->Documento;
+            d.DtoComercial = Exacto(c[0]);
+            d.DtoEspecial = Exacto(c[1]);
+            d.DtoPPago = Exacto(c[2]);
+            d.RgoFinanciacion = Exacto(c[3]);
+            d.PorcentajeRetencionIRPF = Exacto(c[4]);
+            d.Portes = {{c[5].toString(), Exacto(c[6]), Exacto(c[7]), Exacto(c[8]), Exacto(c[9]), Exacto(c[10]),
+                         Exacto(c[11])}};
+            t->Cambio = Exacto(c[12]);
+            t->Parametros.Decimales = Decimales(c[13]);
+            t->Parametros.DtosCascadaVenta = c[14].toString();
+            t->Parametros.IncluirPortesEnDtosVenta = c[15].toString();
+            t->Parametros.IVARgoFinanciacionVenta = c[16].toString();
+            t->TipoCambioInvertido = c[17].toString() == u"SI";
+            t->DecimalesBase = Decimales(c[18]);
+            t->Parametros.TieneImpuestoEcologico = c[19].toString();
+            t->Series = c[20].toString();
+        }
         if (consulta->Value(21).isNull() ||
             (!ExcluirEstado.isEmpty() && consulta->Value(25).toString() == ExcluirEstado))
             continue;
         const int n = consulta->Value(21).toInt();
-        d.Lineas.append({n, Exacto(consulta->Value(22)), Exacto(consulta->Value(23)), Exacto(consulta->Value(24))});
+        t->Documento.Lineas.append(
+            {n, Exacto(consulta->Value(22)), Exacto(consulta->Value(23)), Exacto(consulta->Value(24))});
         if (n < LineaPrimeraEcologica)
-            t.PesoNeto += Exacto(consulta->Value(26));
-    } while (consulta->Next());
-
-    t.Cambio = Exacto(c[12]);
-    t.Parametros.Decimales = Decimales(c[13]);
-    t.Parametros.DtosCascadaVenta = c[14].toString();
-    t.Parametros.IncluirPortesEnDtosVenta = c[15].toString();
-    t.Parametros.IVARgoFinanciacionVenta = c[16].toString();
-    t.TipoCambioInvertido = c[17].toString() == u"SI";
-    t.DecimalesBase = Decimales(c[18]);
-    t.Parametros.TieneImpuestoEcologico = c[19].toString();
-    t.Series = c[20].toString();
-    return t;
+            t->PesoNeto += Exacto(consulta->Value(26));
+    }
+    return documentos;
 }
 
 QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
@@ -96,13 +119,11 @@ QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesIm
                               TConversionMoneda ValorAlCambio)
 {
     const auto Importe = [&](const Decimal &Valor) {
-        return EnMonedaBase
-                   ? ValorAlCambio(Valor, Documento.Cambio, Documento.TipoCambioInvertido, Documento.DecimalesBase)
-                   : Valor.Rescaled(Documento.Parametros.Decimales);
+        return ImporteDocumento(Documento, Valor, EnMonedaBase, ValorAlCambio);
     };
     const Decimal base = Importe(Bases.SumaBases);
     const Decimal impuestos = Importe(Bases.SumaImpuestos);
-    const Decimal total = base + impuestos + Importe(Bases.TotalFactura - Bases.SumaBases - Bases.SumaImpuestos);
+    const Decimal total = TotalDocumento(Documento, Bases, EnMonedaBase, ValorAlCambio);
     QString texto;
     texto.reserve(1024);
     Linea(texto, u"ImporteDtoComercial", Importe(Bases.ImporteDtoComercial));
@@ -124,6 +145,28 @@ QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesIm
         Linea(texto, importeRecargo, Importe(Bases.ImporteRgo[j]), j + 1);
     }
     return texto;
+}
+
+Decimal TotalDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases, bool EnMonedaBase,
+                       TConversionMoneda ValorAlCambio)
+{
+    const auto Importe = [&](const Decimal &Valor) {
+        return ImporteDocumento(Documento, Valor, EnMonedaBase, ValorAlCambio);
+    };
+    return Importe(Bases.SumaBases) + Importe(Bases.SumaImpuestos) +
+           Importe(Bases.TotalFactura - Bases.SumaBases - Bases.SumaImpuestos);
+}
+
+QMap<qint64, Decimal> TotalesDocumentosEnMonedaBase(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                                    const QString &Condicion, const QVariantList &Valores,
+                                                    TBasesDocumento Bases, TConversionMoneda ValorAlCambio)
+{
+    QMap<qint64, Decimal> totales;
+    QMap<qint64, TDocumentoTotales> documentos = LeerDocumentosTotales(Conexion, Tablas, Condicion, Valores);
+    for (auto documento = documentos.begin(); documento != documentos.end(); ++documento)
+        totales.insert(documento.key(),
+                       TotalDocumento(*documento, Bases(Conexion, *documento, documento.key()), true, ValorAlCambio));
+    return totales;
 }
 
 QHash<QString, Decimal> LeerTextoTotales(const QString &Texto)

@@ -8,7 +8,9 @@
 
 #include "BasesImponibles.h"
 
+#include <QMap>
 #include <QString>
+#include <QVariantList>
 
 namespace qvn {
 
@@ -41,6 +43,12 @@ struct TDocumentoTotales
 // The document Numero; ExcluirEstado leaves out the lines in that state.
 TDocumentoTotales LeerDocumentoTotales(sql::Connection &Conexion, const TTablasTotales &Tablas, qint64 Numero,
                                        const QString &ExcluirEstado = {});
+// Every document whose header (alias P) meets Condicion, a condition the
+// program writes with its values bound in order, read as LeerDocumentoTotales
+// reads one, all in one statement; by number.
+QMap<qint64, TDocumentoTotales> LeerDocumentosTotales(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                                      const QString &Condicion, const QVariantList &Valores,
+                                                      const QString &ExcluirEstado = {});
 
 // The conversion of an amount at a rate (stored inverted or not) to the base
 // currency's decimals: the data module's, passed down by the caller.
@@ -54,6 +62,16 @@ using TConversionMoneda = Decimal (*)(const Decimal &Valor, const Decimal &Cambi
 QString TextoTotalesDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases,
                               const QString &NombreTotal, const QString &Recargo, bool EnMonedaBase,
                               TConversionMoneda ValorAlCambio);
+// The total of that answer.
+Decimal TotalDocumento(const TDocumentoTotales &Documento, const TBasesImponibles &Bases, bool EnMonedaBase,
+                       TConversionMoneda ValorAlCambio);
+
+// A kind of document's bases of a document read, as its totals function computes them.
+using TBasesDocumento = TBasesImponibles (*)(sql::Connection &Conexion, TDocumentoTotales &Documento, qint64 Numero);
+// The totals in the base currency of the documents LeerDocumentosTotales reads, by number.
+QMap<qint64, Decimal> TotalesDocumentosEnMonedaBase(sql::Connection &Conexion, const TTablasTotales &Tablas,
+                                                    const QString &Condicion, const QVariantList &Valores,
+                                                    TBasesDocumento Bases, TConversionMoneda ValorAlCambio);
 
 // The key=value lines of an answer; the first of a key counts, keys in lower case.
 QHash<QString, Decimal> LeerTextoTotales(const QString &Texto);
