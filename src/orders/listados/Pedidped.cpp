@@ -33,6 +33,9 @@
 #include <sales/SentenciasVentas.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace qvn {
 
@@ -100,31 +103,41 @@ TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TFormLineasPedido(AOwner, QStringLi
     pbSalir = boton(QStringLiteral("pbSalir"), QStringLiteral("&Salir"), QStringLiteral("&Salir"), {364, 4, 70, 25},
                     &TfPEDIDPED::pbSalirClick);
 
-    auto *panelTotales =
-        Add<TPanel>(this, QStringLiteral("PanelTotales"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(44); });
-    const auto panel = [&](const QString &Nombre, const QString &Titulo, TBounds Limites) {
-        Add<TLabel>(panelTotales, QStringLiteral("Label") + Nombre.mid(4), TBounds{Limites.Left, 2, Limites.Width, 16},
+    // The current line's description and customer, above the buttons.
+    auto *panelLinea =
+        Add<TPanel>(this, QStringLiteral("PanelLinea"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(26); });
+    const auto linea = [&](const QString &Nombre, const QString &Titulo, int Izquierda, int Ancho) {
+        Add<TLabel>(panelLinea, QStringLiteral("Label") + Nombre.mid(4), TBounds{Izquierda, 5, 70, 16},
                     [&](TLabel &l) { l.SetCaption(Titulo); });
-        // A panel keeps its place whatever it shows, empty included.
-        return Add<TLabel>(panelTotales, Nombre, Limites, [&](TLabel &l) {
-            l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return Add<TLabel>(panelLinea, Nombre, TBounds{Izquierda + 72, 2, Ancho, 21}, [](TLabel &l) {
+            l.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            l.setMinimumSize(Limites.Width, Limites.Height);
         });
     };
-    EditDescripcionLinea =
-        panel(QStringLiteral("EditDescripcionLinea"), QStringLiteral("Descripción"), {4, 19, 220, 21});
-    EditDescripcionLinea->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    EditNombreCliente = panel(QStringLiteral("EditNombreCliente"), QStringLiteral("Cliente"), {228, 19, 200, 21});
-    EditNombreCliente->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    EditDescripcionLinea = linea(QStringLiteral("EditDescripcionLinea"), QStringLiteral("Descripción"), 4, 330);
+    EditNombreCliente = linea(QStringLiteral("EditNombreCliente"), QStringLiteral("Cliente"), 412, 330);
+
+    // The totals, each under its column wherever the user sizes, moves or scrolls it.
+    PanelTotales =
+        Add<TPanel>(this, QStringLiteral("PanelTotales"), TAlign::alBottom, [](TPanel &p) { p.SetHeight(44); });
+    const auto total = [&](const QString &Nombre, const QString &Titulo, const QString &Campo) {
+        TotalesColumnas.push_back({Campo,
+                                   Add<TLabel>(PanelTotales, QStringLiteral("Label") + Nombre.mid(4),
+                                               TBounds{0, 2, 60, 16}, [&](TLabel &l) { l.SetCaption(Titulo); }),
+                                   Add<TLabel>(PanelTotales, Nombre, TBounds{0, 19, 60, 21}, [](TLabel &l) {
+                                       l.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                                       l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                                   })});
+        return TotalesColumnas.back().Total;
+    };
     EditTotalCantidadPedida =
-        panel(QStringLiteral("EditTotalCantidadPedida"), QStringLiteral("C.Pedida"), {440, 19, 105, 21});
-    EditTotalCantidadEnviada =
-        panel(QStringLiteral("EditTotalCantidadEnviada"), QStringLiteral("C.Enviada"), {549, 19, 105, 21});
-    EditTotalCantidadPendiente =
-        panel(QStringLiteral("EditTotalCantidadPendiente"), QStringLiteral("C.Pendiente"), {658, 19, 105, 21});
-    EditTotalImportePendiente =
-        panel(QStringLiteral("EditTotalImportePendiente"), QStringLiteral("Importe Pte."), {767, 19, 125, 21});
+        total(QStringLiteral("EditTotalCantidadPedida"), QStringLiteral("C.Pedida"), QStringLiteral("Cantidad"));
+    EditTotalCantidadEnviada = total(QStringLiteral("EditTotalCantidadEnviada"), QStringLiteral("C.Enviada"),
+                                     QStringLiteral("CantidadEnviada"));
+    EditTotalCantidadPendiente = total(QStringLiteral("EditTotalCantidadPendiente"), QStringLiteral("C.Pendiente"),
+                                       QStringLiteral("CantidadPendiente"));
+    EditTotalImportePendiente = total(QStringLiteral("EditTotalImportePendiente"), QStringLiteral("Importe Pte."),
+                                      QStringLiteral("ImportePendiente"));
 
     LPedido = Add<TQVNQuery>(QStringLiteral("LPedido"));
     LPedido->SetDatabaseName(AliasDatabase);
@@ -146,6 +159,13 @@ TfPEDIDPED::TfPEDIDPED(TComponent *AOwner) : TFormLineasPedido(AOwner, QStringLi
             DBGrid1DrawColumnCell(Sender, Rect, DataCol, Column, State);
         });
     DBGrid1->SetOnTitleClick([this](TColumn *Column) { DBGrid1TitleClick(Column); });
+    QTableView *vista = DBGrid1->View();
+    QHeaderView *titulos = vista->horizontalHeader();
+    for (const auto senal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        QObject::connect(titulos, senal, this, [this] { ColocarTotales(); });
+    QObject::connect(titulos, &QHeaderView::geometriesChanged, this, [this] { ColocarTotales(); });
+    QObject::connect(vista->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ColocarTotales(); });
+    QObject::connect(vista->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ColocarTotales(); });
 
     PopupMenu1 = Add<TPopupMenu>(QStringLiteral("PopupMenu1"));
     const auto item = [this](const QString &Nombre, const QString &Texto, const TNotifyEvent &Click) {
@@ -333,6 +353,40 @@ void TfPEDIDPED::CalcularTotales()
     EditTotalCantidadPendiente->SetCaption(FormatFloat(cantidad, t.CantidadPendiente) + u' ');
     EditTotalImportePendiente->SetCaption(FormatFloat(SesionAplicacion.PlantillasNumericas[3], t.ImportePendiente) +
                                           u' ');
+}
+
+QRect TfPEDIDPED::ColumnaEnPantalla(const QString &Campo) const
+{
+    QTableView *vista = DBGrid1->View();
+    // The view shows the grid's visible columns, in their order.
+    for (int i = 0, mostrada = 0; i < DBGrid1->Columns().Count(); ++i) {
+        const TColumn *columna = DBGrid1->Columns().Items(i);
+        if (!columna->Visible())
+            continue;
+        if (columna->FieldName() == Campo) {
+            const int x = vista->columnViewportPosition(mostrada);
+            const int ancho = vista->columnWidth(mostrada);
+            if (vista->isColumnHidden(mostrada) || x + ancho <= 0 || x >= vista->viewport()->width())
+                return {};
+            return {vista->viewport()->mapTo(this, QPoint(x, 0)), QSize(ancho, 1)};
+        }
+        ++mostrada;
+    }
+    return {};
+}
+
+void TfPEDIDPED::ColocarTotales()
+{
+    for (const TTotalColumna &t : TotalesColumnas) {
+        const QRect columna = ColumnaEnPantalla(t.Campo);
+        t.Titulo->setVisible(!columna.isNull());
+        t.Total->setVisible(!columna.isNull());
+        if (columna.isNull())
+            continue;
+        const int x = PanelTotales->mapFrom(this, columna.topLeft()).x();
+        t.Titulo->setGeometry(x, 2, columna.width(), 16);
+        t.Total->setGeometry(x, 19, columna.width(), 21);
+    }
 }
 
 void TfPEDIDPED::MostrarLineaActual()

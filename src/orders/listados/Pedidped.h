@@ -12,6 +12,8 @@
 #include <genew/consultas/ConsultaMemoria.h>
 #include <platform/ui/DBGrids.h>
 
+#include <vector>
+
 namespace qvn {
 
 class TButton;
@@ -20,6 +22,7 @@ class TClientDataSet;
 class TEdit;
 class TLabel;
 class TMenuItem;
+class TPanel;
 class TPopupMenu;
 class TQVNDataSource;
 class TQVNDBGrid;
@@ -68,6 +71,7 @@ public:
     TLabel *EditDescripcionLinea, *EditNombreCliente;
     TLabel *EditTotalCantidadPedida, *EditTotalCantidadEnviada, *EditTotalCantidadPendiente, *EditTotalImportePendiente;
     TStatusBar *StatusBar1;
+    TPanel *PanelTotales;
     TPopupMenu *PopupMenu1;
     TMenuItem *FiltrarRegistros1, *FiltrarRegistrosporValorIgualA1, *FiltrarRegistrosporValorDesde1,
         *FiltrarRegistrosporValorHasta1, *VerDetalledeCantidadEnviada1, *RestaurarConfiguracinOriginalRejilla1,
@@ -81,6 +85,19 @@ private:
     void CalcularTotales();
     TRangosDetallePedidos RangosTecleados() const override;
     void MostrarLineaActual();
+    // Where a field's column shows, in the form's terms (left edge and
+    // width); empty while it does not show.
+    QRect ColumnaEnPantalla(const QString &Campo) const;
+    // Puts each total box and its title under its field's column, hidden while the column does not show.
+    void ColocarTotales();
+
+    struct TTotalColumna
+    {
+        QString Campo;
+        TLabel *Titulo;
+        TLabel *Total;
+    };
+    std::vector<TTotalColumna> TotalesColumnas;
 
     TOrdenacionConsulta Ordenacion;
     // Read once per application: painting a cell runs no statement.

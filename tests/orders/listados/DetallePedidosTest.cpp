@@ -23,6 +23,7 @@
 
 #include <QHeaderView>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace qvn;
@@ -340,6 +341,54 @@ TEST_F(DetallePedidos, TheUsersColumnLayoutIsKeptAndNoTitleIsCut)
     f = Abrir();
     ASSERT_TRUE(f);
     EXPECT_EQ(columnas(*f), (QStringList{"FechaEntrega", "CodigoArticulo", "CodigoCliente"}));
+}
+
+// Each total sits under its column wherever the user sizes, moves or
+// scrolls it, and goes while its column is out of sight.
+TEST_F(DetallePedidos, EachTotalSitsUnderItsColumn)
+{
+    LineaPedido(1, 1, QStringLiteral("B"), "7", QVariant());
+    TfPEDIDPED *f = Abrir();
+    ASSERT_TRUE(f);
+    f->show();
+    f->pbAplicarClick(nullptr);
+    QTableView *vista = f->DBGrid1->View();
+    // Left edge and width, in the form's terms, of a column as the grid shows it and of a box.
+    using Tramo = std::pair<int, int>;
+    const auto columna = [&](const char *Titulo) {
+        QAbstractItemModel *m = vista->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(Titulo)) {
+                const int x = vista->columnViewportPosition(c);
+                if (x + vista->columnWidth(c) <= 0 || x >= vista->viewport()->width())
+                    return Tramo();
+                return Tramo(vista->viewport()->mapTo(f, QPoint(x, 0)).x(), vista->columnWidth(c));
+            }
+        return Tramo();
+    };
+    const auto caja = [&](TLabel *Total) { return Tramo(Total->mapTo(f, QPoint(0, 0)).x(), Total->width()); };
+    const std::pair<const char *, TLabel *> totales[] = {{"C.Pedida", f->EditTotalCantidadPedida},
+                                                         {"C.Enviada", f->EditTotalCantidadEnviada},
+                                                         {"C.Pendiente", f->EditTotalCantidadPendiente},
+                                                         {"Importe Pte.", f->EditTotalImportePendiente}};
+    for (const auto &[titulo, total] : totales) {
+        EXPECT_TRUE(total->isVisible()) << titulo;
+        EXPECT_EQ(caja(total), columna(titulo)) << titulo;
+    }
+
+    QHeaderView *titulos = vista->horizontalHeader();
+    titulos->resizeSection(titulos->logicalIndex(0), titulos->sectionSize(titulos->logicalIndex(0)) + 40);
+    titulos->resizeSection(titulos->logicalIndex(5), 150);
+    EXPECT_EQ(caja(f->EditTotalCantidadPedida), columna("C.Pedida"));
+    EXPECT_EQ(caja(f->EditTotalCantidadPedida).second, 150);
+    EXPECT_EQ(caja(f->EditTotalImportePendiente), columna("Importe Pte."));
+
+    vista->horizontalScrollBar()->setValue(vista->horizontalScrollBar()->maximum());
+    EXPECT_EQ(columna("C.Pedida"), Tramo());
+    EXPECT_FALSE(f->EditTotalCantidadPedida->isVisible()) << "its column scrolled out of sight";
+    vista->horizontalScrollBar()->setValue(0);
+    EXPECT_TRUE(f->EditTotalCantidadPedida->isVisible());
+    EXPECT_EQ(caja(f->EditTotalCantidadPedida), columna("C.Pedida"));
 }
 
 TEST_F(DetallePedidos, CtrlIDAndHFilterTheGridsColumnByValue)
