@@ -3,8 +3,12 @@
 // contacts, 2 analysis groups and 1 receipt each (and 50,000 visits in the
 // company), against the same 1,000 presses on a company of only those 1,000
 // customers without details, each side in its own data folder, in one run.
-// Counter "pasos/sin_detalles": the time with details / the time without
-// (target at most 1.5). QVN_BENCH_ESCALA divides the company's size.
+// Each side is timed in the thread's CPU seconds and keeps its fastest of
+// three turns. Counter "pasos/sin_detalles": the time with details / the time
+// without (target at most 1.5). The reference "pasos/pequena_con_detalles"
+// steps through a company of only those 1,000 customers with the same
+// details: what the large company adds over the same work shown.
+// QVN_BENCH_ESCALA divides the company's size.
 #include <bench/support/EntornoBench.h>
 #include <bench/support/LadosBench.h>
 #include <genew/core/ConexionInicial.h>
@@ -20,8 +24,8 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <string>
@@ -32,7 +36,7 @@ namespace {
 
 using bench::Sql;
 
-constexpr int kPasos = 1000;
+constexpr int kPasos = 1000, kVueltas = 3;
 
 int Escala()
 {
@@ -105,13 +109,12 @@ double Pasos(benchmark::State &state, int Total, bool Detalles)
     QCoreApplication::processEvents();
     clientes->pbPrimeroClick(nullptr);
     QCoreApplication::processEvents();
-    QElapsedTimer reloj;
-    reloj.start();
+    const double inicio = bench::SegundosCPUHilo();
     for (int i = 0; i < kPasos; ++i) {
         clientes->pbSiguienteClick(nullptr);
         QCoreApplication::processEvents();
     }
-    const double segundos = reloj.nsecsElapsed() / 1e9;
+    const double segundos = bench::SegundosCPUHilo() - inicio;
     if (clientes->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger() != kPasos + 1)
         state.SkipWithError("the steps did not reach customer 1,001");
     if (Detalles && clientes->DirAlternativa->RecordCount() != 3)
@@ -129,16 +132,24 @@ void PasosClientes(benchmark::State &state)
     TServiciosFormulariosPrograma servicios;
     InstalarServiciosFormularios();
     RegistrarFormsMaestros();
-    double conDetalles = 0, sinDetalles = 0;
+    double conDetalles = 0, sinDetalles = 0, pequenaConDetalles = 0;
     // The process's first-time work (fonts, glyphs, styles) is paid before either side.
     Pasos(state, kPasos + 1, false);
+    // The sides take turns, three times each; each keeps its fastest run, the
+    // one least disturbed by the rest of the machine.
+    const auto mejor = [](double &Mejor, double Segundos) { Mejor = Mejor > 0 ? std::min(Mejor, Segundos) : Segundos; };
     for (auto _ : state) {
-        sinDetalles = Pasos(state, kPasos + 1, false);
-        conDetalles = Pasos(state, 100000 / Escala(), true);
+        for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+            mejor(sinDetalles, Pasos(state, kPasos + 1, false));
+            mejor(conDetalles, Pasos(state, 100000 / Escala(), true));
+            mejor(pequenaConDetalles, Pasos(state, kPasos + 1, true));
+        }
     }
     state.counters["s_con_detalles"] = conDetalles;
     state.counters["s_sin_detalles"] = sinDetalles;
+    state.counters["s_pequena_con_detalles"] = pequenaConDetalles;
     state.counters["pasos/sin_detalles"] = sinDetalles > 0 ? conDetalles / sinDetalles : 0;
+    state.counters["pasos/pequena_con_detalles"] = pequenaConDetalles > 0 ? conDetalles / pequenaConDetalles : 0;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
+#include <ctime>
 
 namespace qvn::bench {
 
@@ -70,6 +71,13 @@ double Mediana(std::vector<double> Tiempos)
         return 0;
     std::sort(Tiempos.begin(), Tiempos.end());
     return Tiempos[Tiempos.size() / 2];
+}
+
+double SegundosCPUHilo()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 } // namespace qvn::bench

@@ -52,5 +52,7 @@ private:
 };
 
 double Mediana(std::vector<double> Tiempos);
+// CPU seconds of this thread: on a shared machine the wall clock measures the neighbours too.
+double SegundosCPUHilo();
 
 } // namespace qvn::bench

@@ -12,6 +12,7 @@
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
+#include <genew/forms/ConfiguracionFormularios.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/lists/Genevmem.h>
 #include <genew/menu/GanchosServicios.h>
@@ -562,14 +563,20 @@ TEST_F(Clientes, ReadingTheCustomersAgainKeepsTheirDetails)
         Empresa(QStringLiteral("INSERT INTO RECIBO (CodigoCliente, Linea) VALUES (?, 1)"), {codigo});
     }
     ASSERT_TRUE(Abrir());
-    for (int codigo : {57, 58}) {
-        ASSERT_TRUE(form->Table1->FindKey({codigo}));
-        TModuloDatos::RefrescarTabla(form->Table1);
-        EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), codigo);
-        EXPECT_EQ(form->DirAlternativa->RecordCount(), 2) << codigo;
-        EXPECT_EQ(form->Recibo->RecordCount(), 1) << codigo;
-        EXPECT_EQ(form->DirAlternativa->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), codigo);
-    }
+    const std::function<void()> lecturas[] = {
+        [this] { TModuloDatos::RefrescarTabla(form->Table1); },
+        [this] { RefrescarTablasForm(form); },
+        [this] { RefrescarTablasForm(form, QStringLiteral("Apertura/Cierre")); },
+    };
+    for (const auto &leer : lecturas)
+        for (int codigo : {57, 58}) {
+            ASSERT_TRUE(form->Table1->FindKey({codigo}));
+            leer();
+            EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Codigo"))->AsInteger(), codigo);
+            EXPECT_EQ(form->DirAlternativa->RecordCount(), 2) << codigo;
+            EXPECT_EQ(form->Recibo->RecordCount(), 1) << codigo;
+            EXPECT_EQ(form->DirAlternativa->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger(), codigo);
+        }
 }
 
 TEST_F(Clientes, ContactsOfACustomerNumberedOnEverySave)
