@@ -39,7 +39,7 @@ QVariantMap FilaActual(TDataSet *Tabla)
 TDeclaracionMaestro DeclaracionDeCA()
 {
     return TMaestro("fFACTFDCA", "DECA", "Introducción de documentos DeCA")
-        .Tamano(860, 660)
+        .Tamano(780, 600)
         .Clave("NumeroDocumento")
         .BarraAcciones("PanelAcciones")
         .AvisoAlta("El registro no ha sido grabado.")
@@ -119,7 +119,7 @@ TfFACTFDCA::TfFACTFDCA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
         const char *Campo, *Titulo;
         int Ancho;
     } columnas[] = {
-        {"TipoDocumentoAux", "Tipo Doc. Aux.", 90},
+        {"TipoDocumentoAux", "Tipo Doc. Aux.", 100},
         {"NumeroDocumentoAux", "N. Documento Aux.", 90},
         {"LugarOrigenEnvio", "Origen", 150},
         {"LugarDestinoEnvio", "Destino", 150},
@@ -197,7 +197,7 @@ void TfFACTFDCA::ColocarCampos()
         {"Observaciones", 3, 0, 2},
     };
     const char *titulos[] = {"Cargador", "Transportista", "Notificación", "Otros datos"};
-    const TBounds grupos[] = {{10, 70, 410, 160}, {430, 70, 410, 220}, {10, 236, 410, 100}, {10, 342, 410, 130}};
+    const TBounds grupos[] = {{8, 44, 376, 160}, {392, 44, 376, 206}, {8, 210, 376, 100}, {392, 256, 376, 130}};
     QList<TGroupBox *> cajas;
     for (int g = 0; g < 4; ++g)
         cajas << Add<TGroupBox>(Panel2, QStringLiteral("GroupBox%1").arg(g + 1), grupos[g],
@@ -211,8 +211,8 @@ void TfFACTFDCA::ColocarCampos()
         const int y = 20 + s.Fila * 26;
         etiqueta->Widget()->setParent(cajas[s.Grupo]);
         control->Widget()->setParent(cajas[s.Grupo]);
-        etiqueta->SetBounds(8, y + 3, 130, 17);
-        control->SetBounds(140, y, 260, std::max(control->Height(), 23));
+        etiqueta->SetBounds(6, y + 3, 168, 17);
+        control->SetBounds(176, y, 192, std::max(control->Height(), 23));
         etiqueta->Widget()->show();
         control->Widget()->show();
     }
@@ -221,13 +221,13 @@ void TfFACTFDCA::ColocarCampos()
         TControl *control = ControlCampo(QLatin1String(campo));
         const bool id = QLatin1String(campo) == u"Id";
         if (etiqueta)
-            etiqueta->SetBounds(id ? 300 : 10, 13, id ? 30 : 130, 17);
+            etiqueta->SetBounds(id ? 300 : 10, 13, id ? 30 : 150, 17);
         if (control)
-            control->SetBounds(id ? 330 : 150, 10, id ? 300 : 120, 23);
+            control->SetBounds(id ? 330 : 165, 10, id ? 300 : 110, 23);
     }
     if (TControl *id = ControlCampo(QStringLiteral("Id")))
         id->SetEnabled(false);
-    DBGridDetalle->SetBounds(10, 478, 830, 120);
+    DBGridDetalle->SetBounds(8, 392, 760, 130);
 }
 
 void TfFACTFDCA::NuevaCabecera(TDataSet *DataSet)

@@ -16,6 +16,8 @@
 #include <shipping/DocumentoListaEmpaque.h>
 #include <shipping/Factlpaq.h>
 
+#include <QDir>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -216,6 +218,17 @@ TEST_F(DocumentoListaEmpaqueTest, TheFormTakesThePackingListsPreset)
     // No "Lista Empaque" format: told, nothing listed.
     form->pbListarClick(nullptr);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{"¡Debe definir el Formato del Impreso"});
+    form->Free();
+}
+
+TEST_F(DocumentoListaEmpaqueTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    auto *form = TForm::Create<TfFACTLPAQ>(nullptr);
+    form->show();
+    form->grab().save(QDir(carpeta).filePath(QStringLiteral("listado-lista-empaque.png")));
     form->Free();
 }
 

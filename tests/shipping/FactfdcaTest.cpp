@@ -24,10 +24,13 @@
 #include <platform/sql/SqlEngine.h>
 #include <sales/MDFacturacion.h>
 
+#include <genew/forms/DetalleListaErrores.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBrowser>
 #include <sqlite3.h>
 
 using namespace qvn;
@@ -360,6 +363,27 @@ TEST_F(FactfdcaTest, ThePDFComesOnlyFromTheServicesHost)
     EXPECT_EQ(pedidas.size(), 2);
     SetPrintSystem(nullptr);
     DialogoImpresoraPDF() = dialogoOriginal;
+}
+
+TEST_F(FactfdcaTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("QVN_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "QVN_CAPTURAS not set";
+    Abrir();
+    form->AgregarDocumentoAux(7, QStringLiteral("NuevoDeCA,Albaran"));
+    form->show();
+    form->window()->grab().save(QDir(carpeta).filePath(QStringLiteral("deca.png")));
+    QTextBrowser informe;
+    informe.resize(640, 480);
+    informe.setHtml(
+        TextoDetalleListaErrores(ValidacionDeCA({{QStringLiteral("Logo"), QStringLiteral("SI")},
+                                                 {QStringLiteral("MatriculaRemolque"), QStringLiteral("R-1")}},
+                                                {}, QStringLiteral("/no/logo.bmp"))
+                                     .join(QStringLiteral("\r\n")),
+                                 QStringLiteral("Informe de validación previa del documento DeCA")));
+    informe.show();
+    informe.grab().save(QDir(carpeta).filePath(QStringLiteral("deca-validacion.png")));
 }
 
 } // namespace
