@@ -663,6 +663,8 @@ int TDataSet::RecNo() const
 void TDataSet::SetRecNo(int Value)
 {
     CheckBrowseMode();
+    if (StayedEditing())
+        return;
     if (Value >= 1 && Value <= int(view_.size()) && Value - 1 != cursor_)
         ScrollTo(Value - 1);
 }
@@ -670,6 +672,8 @@ void TDataSet::SetRecNo(int Value)
 void TDataSet::ScrollTo(int index)
 {
     CheckBrowseMode();
+    if (StayedEditing())
+        return;
     DoEvent(BeforeScroll_);
     cursor_ = index;
     ResetBofEof();
@@ -681,6 +685,8 @@ void TDataSet::ScrollTo(int index)
 void TDataSet::First()
 {
     CheckBrowseMode();
+    if (StayedEditing())
+        return;
     DoEvent(BeforeScroll_);
     cursor_ = view_.empty() ? -1 : 0;
     bof_ = true;
@@ -694,6 +700,8 @@ void TDataSet::First()
 void TDataSet::Last()
 {
     CheckBrowseMode();
+    if (StayedEditing())
+        return;
     DoEvent(BeforeScroll_);
     cursor_ = int(view_.size()) - 1;
     eof_ = true;
@@ -707,6 +715,8 @@ void TDataSet::Last()
 int TDataSet::MoveBy(int Distance)
 {
     CheckBrowseMode();
+    if (StayedEditing())
+        return 0;
     if (!((Distance > 0 && !eof_) || (Distance < 0 && !bof_)))
         return 0;
     bof_ = eof_ = false;
@@ -850,6 +860,11 @@ void TDataSet::CheckBrowseMode()
         else
             Cancel();
     }
+}
+
+bool TDataSet::StayedEditing() const
+{
+    return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
 }
 
 void TDataSet::UpdateRecord()

@@ -278,6 +278,9 @@ private:
     void SortView();
     void ChangeFilter(const std::function<void()> &change);
     void ScrollTo(int index);
+    // A move posts the row being edited first; when the post's handlers start
+    // another row (continuous entry), the move stops on that row.
+    bool StayedEditing() const;
     void CheckCanModify() const;
     void CheckRequiredFields();
     void BeginInsertAppend(bool append);

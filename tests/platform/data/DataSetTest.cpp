@@ -74,6 +74,34 @@ TEST(DataSet, InsertPlacesTheRowBeforeTheCurrentOneAndAppendAtTheEnd)
     EXPECT_EQ(a.data->FieldByName("Codigo")->AsString(), "Z");
 }
 
+// A move posts the row being inserted; when its AfterPost offers a next new
+// row, every kind of move stays on that row instead of scrolling under it,
+// and cancelling it leaves the rows and the position as the post left them.
+TEST(DataSet, AMoveWhosePostStartsAnotherRowStaysOnIt)
+{
+    const std::function<void(TDataSet &)> moves[] = {[](TDataSet &d) { d.Next(); }, [](TDataSet &d) { d.Prior(); },
+                                                     [](TDataSet &d) { d.First(); }, [](TDataSet &d) { d.Last(); },
+                                                     [](TDataSet &d) { d.SetRecNo(1); }};
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        Articles a;
+        a.Fill();
+        bool continuar = true;
+        a.data->SetAfterPost([&](TDataSet *DataSet) {
+            if (std::exchange(continuar, false))
+                DataSet->Append();
+        });
+        a.data->Next(); // B2
+        a.data->Insert();
+        a.data->FieldByName("Codigo")->SetAsString("X");
+        moves[i](*a.data);
+        EXPECT_EQ(a.data->State(), TDataSetState::dsInsert) << i;
+        EXPECT_FALSE(a.data->Modified()) << i;
+        a.data->Cancel();
+        EXPECT_EQ(a.Codes(), (QStringList{"A1", "X", "B2", "C3", "D4"})) << i;
+        EXPECT_EQ(a.data->FieldByName("Codigo")->AsString(), "X") << i;
+    }
+}
+
 TEST(DataSet, AbortInBeforePostCancelsSilentlyAndKeepsEditing)
 {
     Articles a;
