@@ -2,7 +2,8 @@
 // made first when the line has none), the row checks as columns are left and
 // rows posted, times in the chosen entry mode, the look-ups, memo editors and
 // drawing of the code columns, Ctrl+Del, the pages while a row is edited, and
-// what posting or deleting a row changes.
+// what posting or deleting a row changes (after a new row, the next one is
+// offered at once).
 #include "Ocliofer.h"
 
 #include "Oclimodu.h"
@@ -15,6 +16,7 @@
 #include <genew/forms/MarcoFormularios.h>
 #include <genew/lists/Geneexpr.h>
 #include <genew/lists/Genevmem.h>
+#include <genew/maestros/EliminacionLinea.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
@@ -55,6 +57,10 @@ QVariantMap TfOCLIOFER::Instantanea(TDataSet *DataSet) const
 
 void TfOCLIOFER::TableNewRecordRuta(TDataSet *DataSet)
 {
+    // A row without snapshot is a new one when it is posted.
+    TQVNTable *const tablas[5] = {Table11, Table12, Table13, Table14, Table15};
+    if (const int i = Indice(DataSet, tablas); i >= 0)
+        anteriores_[i].clear();
     const QString documento = DocumentoLinea();
     const QString articulo = Table2->FieldByName(QStringLiteral("CodigoArticulo"))->AsString();
     // A row added while the line has no route first makes its header, with an empty code.
@@ -127,12 +133,12 @@ void TfOCLIOFER::TableBeforePostRuta(TDataSet *DataSet)
                                              : ValidacionRuta.ValidarOperacion(DataSet, QString(), DataSet == Table14);
     if (!correcto)
         Abort();
-    if (DataSet->State() == TDataSetState::dsInsert)
-        anteriores_[i].clear();
 }
 
 void TfOCLIOFER::TableAfterPostRuta(TDataSet *DataSet)
 {
+    TQVNTable *const tablas[5] = {Table11, Table12, Table13, Table14, Table15};
+    const bool nueva = anteriores_[Indice(DataSet, tablas)].isEmpty();
     DataSetAfterPostStandard(DataSet);
     const int numero = CampoClave()->AsInteger();
     const int linea = Table2->FieldByName(QStringLiteral("Linea"))->AsInteger();
@@ -156,8 +162,15 @@ void TfOCLIOFER::TableAfterPostRuta(TDataSet *DataSet)
     }
     if (DataSet == Table15 || DataSet == Table12 || DataSet == Table13 || DataSet == Table14)
         TModuloDatos::RefrescarTabla(Table11);
-    if (!ImportandoRutaAux)
-        ActualizarPrecioCostoLinea(true);
+    if (ImportandoRutaAux)
+        return;
+    ActualizarPrecioCostoLinea(true);
+    if (!nueva)
+        return;
+    // Continuous entry: the next row of the same table, typed from the first column.
+    for (TQVNDBGrid *rejilla : {DBGrid2, DBGrid3, DBGrid4, DBGrid5})
+        rejilla->SetSelectedIndex(0);
+    DataSet->Append();
 }
 
 void TfOCLIOFER::Table12BeforeDelete(TDataSet *DataSet)
@@ -200,12 +213,20 @@ void TfOCLIOFER::TableAfterDeleteRuta(TDataSet *DataSet)
 }
 
 // Posts a route table's row, telling the user why when it can't be; false leaves it in edit.
+// A row of operations, components or alternatives added but not typed in (the one offered
+// after each new row) is let go, before and after the post.
 bool TfOCLIOFER::GrabarTablaRuta(TQVNTable *Tabla)
 {
+    const auto soltarVacia = [this, Tabla] {
+        if (Tabla != Table11 && Tabla->State() == TDataSetState::dsInsert && !Tabla->Modified())
+            Tabla->Cancel();
+    };
+    soltarVacia();
     if (!Editando(Tabla))
         return true;
     try {
         Tabla->Post();
+        soltarVacia();
     } catch (const EAbort &) {
         return false;
     } catch (...) {
@@ -275,21 +296,8 @@ void TfOCLIOFER::DBGridColExitRuta(TComponent *Sender)
 
 void TfOCLIOFER::DBGridKeyDownRuta(TComponent *Sender, Word &Key, TShiftState Shift)
 {
-    if (Key != vk::VK_DELETE || Shift != TShiftState(ssCtrl))
-        return;
-    Key = 0;
-    auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender);
-    if (!rejilla || !rejilla->DataSet() || Editando(rejilla->DataSet()) || rejilla->DataSet()->IsEmpty())
-        return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer eliminar la linea ?"), QStringLiteral("NO"), respuesta);
-    if (respuesta != u"SI")
-        return;
-    try {
-        rejilla->DataSet()->Delete();
-    } catch (const std::exception &) {
-        MensajeAviso(QStringLiteral("¡No ha sido posible eliminar la línea!"));
-    }
+    if (auto *rejilla = dynamic_cast<TQVNDBGrid *>(Sender); rejilla && rejilla->DataSet())
+        EliminarLineaConTeclado(rejilla->DataSet(), Key, Shift);
 }
 
 void TfOCLIOFER::DBGridDblClickRuta(TComponent *Sender)

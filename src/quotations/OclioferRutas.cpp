@@ -139,6 +139,7 @@ void TfOCLIOFER::CrearPanelRuta()
         tabla->SetAfterDelete([this](TDataSet *DataSet) { TableAfterDeleteRuta(DataSet); });
     }
     Table15->SetOnNewRecord([this](TDataSet *DataSet) { TableNewRecordRuta(DataSet); });
+    Table15->SetBeforeEdit([this](TDataSet *DataSet) { TableBeforeEditRuta(DataSet); });
     Table15->SetBeforePost([this](TDataSet *DataSet) { Table15BeforePost(DataSet); });
     Table15->SetAfterPost([this](TDataSet *DataSet) { TableAfterPostRuta(DataSet); });
     Table12->SetBeforeDelete([this](TDataSet *DataSet) { Table12BeforeDelete(DataSet); });

@@ -133,6 +133,14 @@ protected:
         ASSERT_NE(form, nullptr);
         form->Table2->First();
     }
+    // A new route row posted as typed; the empty row offered after it is let go.
+    static void GrabarNueva(TDataSet *Tabla)
+    {
+        Tabla->Post();
+        ASSERT_EQ(Tabla->State(), TDataSetState::dsInsert) << Tabla->Name().toStdString();
+        EXPECT_FALSE(Tabla->Modified());
+        Tabla->Cancel();
+    }
     // The column of Campo made the grid's current one.
     static void Columna(TDBGrid *Rejilla, const QString &Campo)
     {
@@ -588,7 +596,7 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
     form->Table12->FieldByName(QStringLiteral("UnidadTiempo"))->SetAsString(QStringLiteral("Horas"));
     form->Table12->FieldByName(QStringLiteral("Precio"))->SetAsInteger(40);
     form->Table12->FieldByName(QStringLiteral("TiempoEjecucionPrev"))->SetAsInteger(30);
-    form->Table12->Post();
+    GrabarNueva(form->Table12);
     EXPECT_EQ(preguntas, 1);
     EXPECT_EQ(Decimal::FromVariant(EscalarEmpresa("SELECT TiempoEjecucionPrev FROM OPERAUX")),
               Decimal::FromString(u"0.5"));
@@ -599,12 +607,12 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
     EXPECT_EQ(form->Table13->FieldByName(QStringLiteral("NumeroOperacion"))->AsInteger(), 10);
     form->Table13->FieldByName(QStringLiteral("CodigoComponente"))->SetAsString(QStringLiteral("TORN"));
     form->Table13->FieldByName(QStringLiteral("Cantidad"))->SetAsInteger(3);
-    form->Table13->Post();
+    GrabarNueva(form->Table13);
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal(26));
 
     form->Table15->Append();
     form->Table15->FieldByName(QStringLiteral("Expresion"))->SetAsString(QStringLiteral("PrecioComponentes*10/100"));
-    form->Table15->Post();
+    GrabarNueva(form->Table15);
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal::FromString(u"26.6"));
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("Precio"))->AsBCD(), Decimal::FromString(u"26.6"));
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("TieneRutaAuxiliar"))->AsString(), QStringLiteral("SI"));
@@ -790,6 +798,74 @@ TEST_F(OclioferTest, TheRouteOfANewLineIsEnteredThroughTheGridsKeys)
     EXPECT_EQ(Linea("TieneRutaAuxiliar")->AsString(), QStringLiteral("SI"));
 }
 
+// Continuous entry in the route grids, through their keys: a new row posted
+// by Down is followed at once by an empty row of the same table, every route
+// grid back on its first column; Esc lets that row go and leaves the table as
+// the post left it. While a route is being imported no row is offered.
+TEST_F(OclioferTest, ANewRouteRowIsFollowedByAnEmptyOneOnTheFirstColumn)
+{
+    AbrirConRutas();
+    TModuloDatos::Ganchos().SeleccionOpciones = [](const QString &, const QStringList &) {
+        return QStringLiteral("Horas");
+    };
+    const auto fin = OnScopeExit([] { TModuloDatos::Ganchos().SeleccionOpciones = nullptr; });
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->pbNuevo_CrearRutaAuxiliarClick(nullptr);
+    ASSERT_FALSE(form->Table11->IsEmpty());
+    form->activateWindow();
+
+    TQVNDBGrid *const rejillas[] = {form->DBGrid2, form->DBGrid3, form->DBGrid4, form->DBGrid5};
+    const struct
+    {
+        TTabSheet *Pagina;
+        TQVNDBGrid *Rejilla;
+        const char *Campo, *Valor, *Tabla;
+    } casos[] = {
+        {form->PagOperaciones, form->DBGrid2, "CodigoProceso", "C1", "OPERAUX"},
+        {form->PagComponentes, form->DBGrid3, "CodigoComponente", "TORN", "COMPOAUX"},
+        {form->PagAlternativas, form->DBGrid4, "CodigoProceso", "C1", "OPALTAUX"},
+        {form->PagMargenesRuta, form->DBGrid5, "Expresion", "1", "MARGNAUX"},
+    };
+    for (const auto &c : casos) {
+        const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(c.Tabla);
+        form->PageControl3->SetActivePage(c.Pagina);
+        ASSERT_EQ(form->PageControl3->ActivePage(), c.Pagina) << mensajes.Textos().join(u'|').toStdString();
+        TDataSet *tabla = c.Rejilla->DataSet();
+        c.Rejilla->SetFocus();
+        QTest::keyClick(c.Rejilla->View(), Qt::Key_Down);
+        ASSERT_EQ(tabla->State(), TDataSetState::dsInsert) << c.Tabla;
+        Columna(c.Rejilla, QString::fromLatin1(c.Campo));
+        EscribirCeldaRejilla(c.Rejilla->View(), QString::fromLatin1(c.Valor));
+        for (TQVNDBGrid *rejilla : rejillas)
+            if (rejilla != c.Rejilla)
+                rejilla->SetSelectedIndex(rejilla->Columns().Count() - 1);
+        ASSERT_NE(c.Rejilla->SelectedIndex(), 0) << c.Tabla;
+
+        QTest::keyClick(c.Rejilla->View(), Qt::Key_Down);
+        EXPECT_EQ(EscalarEmpresa(cuenta).toInt(), 1) << c.Tabla << mensajes.Textos().join(u'|').toStdString();
+        EXPECT_EQ(tabla->State(), TDataSetState::dsInsert) << c.Tabla;
+        EXPECT_FALSE(tabla->Modified()) << c.Tabla;
+        for (TQVNDBGrid *rejilla : rejillas)
+            EXPECT_EQ(rejilla->SelectedIndex(), 0) << c.Tabla << ' ' << rejilla->Name().toStdString();
+
+        QTest::keyClick(c.Rejilla->View(), Qt::Key_Escape);
+        EXPECT_EQ(tabla->State(), TDataSetState::dsBrowse) << c.Tabla;
+        EXPECT_EQ(tabla->RecordCount(), 1) << c.Tabla;
+        EXPECT_EQ(tabla->FieldByName(QString::fromLatin1(c.Campo))->AsString(), QString::fromLatin1(c.Valor))
+            << c.Tabla;
+        EXPECT_EQ(EscalarEmpresa(cuenta).toInt(), 1) << c.Tabla;
+    }
+
+    form->PageControl3->SetActivePage(form->PagOperaciones);
+    form->ImportandoRutaAux = true;
+    form->Table12->Append();
+    form->Table12->FieldByName(QStringLiteral("CodigoProceso"))->SetAsString(QStringLiteral("C1"));
+    form->Table12->Post();
+    form->ImportandoRutaAux = false;
+    EXPECT_EQ(form->Table12->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(EscalarEmpresa("SELECT COUNT(*) FROM OPERAUX").toInt(), 2);
+}
+
 // The route grids as a user works them: a production route imported through
 // the record search preset to the line's article; codes looked up by double
 // click in the master of their column (a supplier for an external operation);
@@ -946,7 +1022,7 @@ TEST_F(OclioferTest, AFirstOperationMakesTheRouteAndACopyAsksForMarginsOnlyWitho
     const auto fin = OnScopeExit([] { TModuloDatos::Ganchos().SeleccionOpciones = nullptr; });
     form->Table12->Append();
     form->Table12->FieldByName(QStringLiteral("CodigoProceso"))->SetAsString(QStringLiteral("C1"));
-    form->Table12->Post();
+    GrabarNueva(form->Table12);
     EXPECT_EQ(
         EscalarEmpresa("SELECT NumeroDocumento + '|' + CodigoArticulo + '|' + CodigoRuta FROM RUTAAUX").toString(),
         QStringLiteral("1001/1|A|"));
@@ -1072,20 +1148,20 @@ TEST_F(OclioferTest, PicturesOfTheRoutePanelAndItsLookUps)
         form->Table12->FieldByName(QStringLiteral("CodigoGama"))->SetAsString(QStringLiteral("G1\nG2"));
         form->Table12->FieldByName(QStringLiteral("CodigoUtillaje"))
             ->SetAsString(QString::fromLatin1(numero == 10 ? "U1\nU2" : "U2"));
-        form->Table12->Post();
+        GrabarNueva(form->Table12);
     }
     form->Table13->Append();
     form->Table13->FieldByName(QStringLiteral("CodigoComponente"))->SetAsString(QStringLiteral("TORN"));
     form->Table13->FieldByName(QStringLiteral("Cantidad"))->SetAsInteger(3);
-    form->Table13->Post();
+    GrabarNueva(form->Table13);
     form->Table14->Append();
     form->Table14->FieldByName(QStringLiteral("NumeroOperacion"))->SetAsInteger(10);
     form->Table14->FieldByName(QStringLiteral("CodigoProceso"))->SetAsString(QStringLiteral("C1"));
     form->Table14->FieldByName(QStringLiteral("Precio"))->SetAsInteger(35);
-    form->Table14->Post();
+    GrabarNueva(form->Table14);
     form->Table15->Append();
     form->Table15->FieldByName(QStringLiteral("Expresion"))->SetAsString(QStringLiteral("PrecioComponentes*10/100"));
-    form->Table15->Post();
+    GrabarNueva(form->Table15);
     form->editCantidadSimulador->SetText(QStringLiteral("10"));
     form->pbAplicar_SimularClick(nullptr);
     ASSERT_EQ(form->Table2->FieldByName(QStringLiteral("TieneRutaAuxiliar"))->AsString(), QStringLiteral("SI"));
