@@ -12,6 +12,7 @@
 // QVN_BENCH_ESCALA divides the note's size, for a quick try.
 #include <bench/support/EntornoBench.h>
 #include <bench/support/LadosBench.h>
+#include <bench/support/VentanaBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/ParametrosAplicacion.h>
@@ -155,29 +156,12 @@ public:
         }
         Sql(base_, "ANALYZE");
 
-        servicios_ = std::make_unique<TServiciosFormulariosPrograma>();
-        InstalarServiciosFormularios();
         RegistrarFormsVentas();
-        principal_ = TForm::Create<TForm>(nullptr, QStringLiteral("fPRINCIPAL"));
-        principal_->SetFormStyle(TFormStyle::fsMDIForm);
-        principal_->Add<TMainMenu>(principal_, QStringLiteral("MainMenu1"), TAlign::alTop);
-        Application().SetMainForm(principal_);
-        principal_->Show();
-        QCoreApplication::processEvents();
-        TForm *form = nullptr;
-        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fFACTALBA")), form, QStringLiteral("fFACTALBA"));
-        form_ = dynamic_cast<TfFACTALBA *>(form);
-        if (!form_)
-            std::abort();
-        QCoreApplication::processEvents();
+        ventana_ = std::make_unique<bench::VentanaPrincipal<TfFACTALBA>>(QStringLiteral("fFACTALBA"));
     }
     ~Entorno()
     {
-        form_->Free();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().SetMainForm(nullptr);
-        principal_->Free();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ventana_.reset();
         sqlite3_close_v2(base_);
         comercial_.reset();
         facturacion_.reset();
@@ -185,18 +169,19 @@ public:
         almacen_.reset();
     }
 
-    TfFACTALBA &Form() { return *form_; }
+    TfFACTALBA &Form() { return ventana_->Form(); }
     sqlite3 *Base() { return base_; }
     QString Texto(const char *Consulta) { return bench::Texto(base_, Consulta); }
 
     // The form on note Numero, both tables read again (what another side wrote shows).
     bool Mostrar(int Numero)
     {
-        TModuloDatos::RefrescarTabla(form_->Table1);
-        if (!form_->Table1->FindKey({Numero}))
+        TfFACTALBA &form = Form();
+        TModuloDatos::RefrescarTabla(form.Table1);
+        if (!form.Table1->FindKey({Numero}))
             return false;
-        form_->Table2->Refresh();
-        form_->Table2->First();
+        form.Table2->Refresh();
+        form.Table2->First();
         QCoreApplication::processEvents();
         return true;
     }
@@ -207,9 +192,7 @@ private:
     std::unique_ptr<TMDPedidos> pedidos_;
     std::unique_ptr<TMDFacturacion> facturacion_;
     std::unique_ptr<TMDCommonComercial> comercial_;
-    std::unique_ptr<TServiciosFormulariosPrograma> servicios_;
-    TForm *principal_ = nullptr;
-    TfFACTALBA *form_ = nullptr;
+    std::unique_ptr<bench::VentanaPrincipal<TfFACTALBA>> ventana_;
     sql::FunctionHost anfitrion_;
     sqlite3 *base_ = nullptr;
 };
