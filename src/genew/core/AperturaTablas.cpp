@@ -234,7 +234,7 @@ bool AperturaTablaTemporalProcesoOK(TQVNTable &Tabla, const QString &ArchivoDATA
 TEscrituraEnBloque::TEscrituraEnBloque() : base_(ConexionServicio(ConexionDatabaseGeneral))
 {
     if (base_ && !base_->InTransaction()) {
-        base_->StartTransaction();
+        base_->StartTransactionSinSincronizar();
         propia_ = true;
     }
 }

@@ -37,8 +37,10 @@ bool AperturaTablaTemporalProcesoOK(TQVNTable &Tabla, const QString &ArchivoDATA
 // The writes of a scope to temporary tables of the general database in one
 // commit (a commit a row was most of the time of filling them); inside a
 // caller's transaction they simply join it. The rows are the writer's alone:
-// they are kept on every way out, as row by row. Keep the scope short: other
-// programs wait to write to the general database meanwhile.
+// they are kept on every way out, as row by row. A commit of its own does not
+// wait for the disk: the rows are work that a power cut may take back, never
+// half. Keep the scope short: other programs wait to write to the general
+// database meanwhile.
 class TEscrituraEnBloque
 {
 public:

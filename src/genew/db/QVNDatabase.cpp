@@ -148,6 +148,11 @@ void TQVNDatabase::StartTransaction()
     EngineCall([&] { Conexion()->BeginTransaction(); });
 }
 
+void TQVNDatabase::StartTransactionSinSincronizar()
+{
+    EngineCall([&] { Conexion()->BeginUnsyncedTransaction(); });
+}
+
 void TQVNDatabase::Commit()
 {
     EngineCall([&] { Conexion()->Commit(); });

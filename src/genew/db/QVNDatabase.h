@@ -66,6 +66,8 @@ public:
     std::shared_ptr<sql::Connection> Conexion();
 
     void StartTransaction();
+    // For work tables only: the commit does not wait for the disk (sql::Connection::BeginUnsyncedTransaction).
+    void StartTransactionSinSincronizar();
     void Commit();
     void Rollback();
     bool InTransaction() const;

@@ -143,13 +143,18 @@ bool WriteDurably(const QByteArray &path, const QByteArray &content)
     return written && ::rename(temporary.constData(), path.constData()) == 0;
 }
 
-void SyncFolder(const QByteArray &folder)
+void SyncFile(const QByteArray &path, int flags = 0)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+void SyncFolder(const QByteArray &folder)
+{
+    SyncFile(folder, O_DIRECTORY);
 }
 
 QByteArray FolderOf(const QByteArray &path)
@@ -255,7 +260,7 @@ void CrossFileCommit::WriteUndo(qint64 id, int schema)
     }
 }
 
-void CrossFileCommit::Commit()
+void CrossFileCommit::Commit(bool mainSynced)
 {
     sqlite3 *db = session_.Handle();
     if (!noting_ || written_.size() < 2) {
@@ -301,6 +306,8 @@ void CrossFileCommit::Commit()
         removeNotes();
         throw;
     }
+    if (!mainSynced)
+        SyncFile(QByteArray(sqlite3_db_filename(db, "main")) + "-wal");
     Forget();
     removeNotes();
 }

@@ -52,7 +52,9 @@ public:
     // The transaction ended without a commit (rolled back, or ended by SQLite).
     void Forget();
     // Commits the session's transaction: as one file, or through the record when it wrote several.
-    void Commit();
+    // mainSynced false: the main file's commit is not synced by SQLite (an unsynced transaction); over
+    // several files its log is synced before the notes go, so that no file can lose its part alone.
+    void Commit(bool mainSynced = true);
 
     // Repairs the commits left half-done in any of the files (their paths): a note found is
     // repaired under the data folder's lock; the files' busy time-out bounds the wait.

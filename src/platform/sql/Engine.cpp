@@ -995,6 +995,11 @@ public:
         session_->SetBusyTimeout(options_.busyTimeoutMs);
         session_->Begin();
     }
+    void BeginUnsyncedTransaction() override
+    {
+        session_->SetBusyTimeout(options_.busyTimeoutMs);
+        session_->Begin(false);
+    }
     void Commit() override { session_->Commit(); }
     void Rollback() override { session_->Rollback(); }
     bool InTransaction() const override { return session_->InTransaction(); }

@@ -301,7 +301,7 @@ Session::Session(EngineImpl &engine, const QString &name, const QString &path)
     InstallFunctions(db_, &host_);
     sqlite3_progress_handler(
         db_, 10000, [](void *self) { return static_cast<Session *>(self)->Stopped() ? 1 : 0; }, this);
-    UseWriteAheadLog(QStringLiteral("main"));
+    mainInLog_ = UseWriteAheadLog(QStringLiteral("main"));
     Exec(QStringLiteral(
         "PRAGMA synchronous=FULL; PRAGMA cache_size=-32000;"
         "CREATE TABLE IF NOT EXISTS \"__qvn_identity\"(tbl TEXT PRIMARY KEY, seq INTEGER, incr INTEGER)"));
@@ -475,12 +475,20 @@ void Session::Exec(const QString &sql)
 // Each file keeps a write-ahead log, so that a reader never holds up another program's commit
 // (SqlEngine.h). A file an earlier version left with a rollback journal moves to the log when no other
 // connection holds it; until then it is used as it is.
-void Session::UseWriteAheadLog(const QString &schema)
+bool Session::UseWriteAheadLog(const QString &schema)
 {
     const QByteArray sql = Utf8(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schema));
-    const int rc = sqlite3_exec(Handle(), sql.constData(), nullptr, nullptr, nullptr);
+    bool inLog = false;
+    const int rc = sqlite3_exec(
+        Handle(), sql.constData(),
+        [](void *result, int, char **values, char **) {
+            *static_cast<bool *>(result) = values[0] && sqlite3_stricmp(values[0], "wal") == 0;
+            return 0;
+        },
+        &inLog, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
         Fail(rc, QString::fromUtf8(sql));
+    return inLog;
 }
 
 void Session::NoteFiles()
@@ -765,12 +773,20 @@ void Session::CreateCatalogue()
 
 // ---- transactions ----
 
-void Session::Begin()
+void Session::Begin(bool synced)
 {
     if (engine_.Terminated())
         throw SqlError(SqlError::Kind::Terminated,
                        QStringLiteral("The program is ending: no further changes are accepted."));
     if (txDepth_ == 0) {
+        // SQLite takes the setting only between transactions. With a rollback journal an unsynced commit
+        // could leave the file damaged after a power cut, so only a file keeping its log goes unsynced.
+        if (!synced && mainInLog_) {
+            Exec(QStringLiteral("PRAGMA main.synchronous=NORMAL"));
+            unsynced_ = true;
+        }
+        // A begin that fails leaves the file synced again (Resync waits while the transaction is open).
+        const auto resync = OnScopeExit([this] { Resync(); });
         Exec(QStringLiteral("BEGIN IMMEDIATE"));
         // A commit over several files left half-done while this waited for its files is repaired first.
         if (std::any_of(notes_.begin(), notes_.end(),
@@ -795,8 +811,17 @@ void Session::Commit()
         return;
     }
     ParkReadsOfOtherSessions();
-    commit_->Commit();
+    commit_->Commit(!unsynced_);
     txDepth_ = 0;
+    Resync();
+}
+
+void Session::Resync()
+{
+    if (!unsynced_ || !db_ || !sqlite3_get_autocommit(db_))
+        return;
+    sqlite3_exec(db_, "PRAGMA main.synchronous=FULL", nullptr, nullptr, nullptr);
+    unsynced_ = false;
 }
 
 void Session::Rollback()
@@ -808,6 +833,7 @@ void Session::Rollback()
     commit_->Forget();
     if (!sqlite3_get_autocommit(Handle()))
         Exec(QStringLiteral("ROLLBACK"));
+    Resync();
 }
 
 void Session::RollbackForTerminate()
@@ -817,6 +843,7 @@ void Session::RollbackForTerminate()
     txDepth_ = 0;
     if (commit_)
         commit_->Forget();
+    Resync();
 }
 
 bool Session::InTransaction() const
@@ -829,6 +856,7 @@ void Session::SyncTransactionState()
     if (txDepth_ > 0 && db_ && sqlite3_get_autocommit(db_)) {
         txDepth_ = 0;
         commit_->Forget();
+        Resync();
     }
 }
 

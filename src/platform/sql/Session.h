@@ -107,7 +107,8 @@ public:
     // Before the session writes through Exec: the other sessions' reads this thread left open let go.
     void ParkReadsOfOtherSessions();
 
-    void Begin();
+    // Synced false: Connection::BeginUnsyncedTransaction.
+    void Begin(bool synced = true);
     void Commit();
     void Rollback();
     bool InTransaction() const;
@@ -162,7 +163,10 @@ private:
     QString KeyName(const QString &table);             // of a table of the main database
     void Keep(const QString &sql, sqlite3_stmt *stmt); // into statements_
     void BeforeWriting(sqlite3_stmt *stmt);
-    void UseWriteAheadLog(const QString &schema);
+    // True when the file keeps its log.
+    bool UseWriteAheadLog(const QString &schema);
+    // After the transaction ended: the main file synced at every commit again.
+    void Resync();
     void NoteFiles(); // notes_ of the main file and the attached ones
     void CreateCatalogue();
     void UpgradeEarlierFile();
@@ -180,6 +184,8 @@ private:
     sqlite3 *db_ = nullptr;
     int spid_ = 0;
     int txDepth_ = 0;
+    bool mainInLog_ = false; // the main file keeps a write-ahead log
+    bool unsynced_ = false;  // the open transaction's commit does not sync the main file
     int busyTimeout_ = -1;
     QElapsedTimer busySince_; // the current wait for a busy file
     QDeadlineTimer deadline_ = QDeadlineTimer::Forever;

@@ -16,7 +16,8 @@
 // thread at a time.
 //
 // Files and transactions: each file keeps a write-ahead log (journal_mode WAL,
-// synchronous FULL, SQLite's durable setting for it): a reader never holds up
+// synchronous FULL, SQLite's durable setting for it, NORMAL for an unsynced
+// transaction): a reader never holds up
 // a writer, so one program's long listing keeps nobody's saves waiting (with
 // rollback journals a reader's lock blocked every commit). SQLite commits a
 // log file by file, so a transaction that writes several files (a database and
@@ -149,6 +150,12 @@ public:
     virtual int Execute(const QString &tsql, const QVariantList &params = {}, RunLimits limits = {}) = 0;
 
     virtual void BeginTransaction() = 0; // joins a transaction already open on the session
+    // A transaction for work tables that a run fills again: its commit does not wait for the disk to
+    // sync the session's own file. It is still whole or absent after the program's crash, and no
+    // file is ever left damaged, but a power cut may take it back (with the unsynced commits before
+    // it) until the file's next synced commit. A commit over several files keeps its other files as
+    // whole as ever. Joining an open transaction keeps what its outermost begin chose.
+    virtual void BeginUnsyncedTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -73,21 +74,32 @@ TEST(TwoProcessChild, Run)
     options.busyTimeoutMs = mode == QLatin1String("locked") ? 200 : 5000;
     auto c = engine.Open(QStringLiteral("Empresa"), options);
     printf("SPID %d\n", c->Spid());
-    if (mode == QLatin1String("twofiles")) {
-        // Writes both files in each transaction until it is killed (or its parent is gone for long).
+    if (mode.startsWith(QLatin1String("twofiles"))) {
+        // Writes both files in each transaction until it is killed (or its parent is gone for long);
+        // "twofilesunsynced" in unsynced transactions.
         CountRows(*c, QStringLiteral("SELECT COUNT(*) FROM General.dbo.G"));
         printf("READY\n");
         fflush(stdout);
         QElapsedTimer alive;
         alive.start();
         while (alive.elapsed() < 60000) {
-            c->BeginTransaction();
+            if (mode == QLatin1String("twofilesunsynced"))
+                c->BeginUnsyncedTransaction();
+            else
+                c->BeginTransaction();
             c->Execute(QStringLiteral("UPDATE C SET N = N + 1"));
             c->Execute(QStringLiteral("UPDATE General.dbo.G SET N = N + 1"));
             c->Commit();
         }
     }
-    if (mode == QLatin1String("write")) {
+    if (mode == QLatin1String("read")) {
+        auto keys = c->Prepare(QStringLiteral("SELECT K FROM T ORDER BY K"));
+        keys->Execute();
+        QStringList read;
+        while (keys->Next())
+            read << keys->Value(0).toString();
+        printf("KEYS %s\n", qPrintable(read.join(QLatin1Char(','))));
+    } else if (mode == QLatin1String("write")) {
         WriteRows(*c, QStringLiteral("C"), 300);
     } else if (mode == QLatin1String("locked")) {
         QElapsedTimer timer;
@@ -170,8 +182,12 @@ TEST_F(TwoProcess, WriterBlockedPastTheBusyTimeoutIsToldTheRecordIsLocked)
 }
 
 // A transaction that writes two database files, its process killed at random points of it: each time the
-// files hold both changes or neither.
-TEST_F(TwoProcess, TransactionOverTwoFilesSurvivesAKillWhole)
+// files hold both changes or neither, synced or not.
+class TwoProcessKilled : public TwoProcess, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(TwoProcessKilled, TransactionOverTwoFilesSurvivesAKillWhole)
 {
     Engine::Instance().CreateDatabase(QStringLiteral("General"));
     connection_->Execute(QStringLiteral("CREATE TABLE C (N INTEGER NOT NULL) INSERT INTO C (N) VALUES (0) "
@@ -180,10 +196,11 @@ TEST_F(TwoProcess, TransactionOverTwoFilesSurvivesAKillWhole)
     // About 70 s for 200 rounds; QVN_SQL_KILL_ROUNDS runs fewer (or more) of them.
     bool given = false;
     const int asked = qEnvironmentVariableIntValue("QVN_SQL_KILL_ROUNDS", &given);
-    const int rounds = given ? asked : 200;
+    const bool unsynced = std::strcmp(GetParam(), "twofilesunsynced") == 0;
+    const int rounds = given ? asked : unsynced ? 50 : 200;
     int previous = 0, advanced = 0;
     for (int round = 0; round < rounds; ++round) {
-        auto child = StartChild(QStringLiteral("twofiles"), folder_.Path());
+        auto child = StartChild(QString::fromLatin1(GetParam()), folder_.Path());
         while (!child->readAllStandardOutput().contains("READY") && child->state() == QProcess::Running)
             child->waitForReadyRead(5000);
         QThread::usleep(QRandomGenerator::global()->bounded(200, 60000));
@@ -197,6 +214,28 @@ TEST_F(TwoProcess, TransactionOverTwoFilesSurvivesAKillWhole)
     }
     // kills fell after commits too, not only inside the first transaction
     EXPECT_GE(advanced, std::min(10, rounds / 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, TwoProcessKilled, ::testing::Values("twofiles", "twofilesunsynced"));
+
+// An unsynced transaction keeps, undoes and nests as any: only the disk waits less.
+TEST_F(TwoProcess, AnUnsyncedTransactionCommitsAndRollsBackAsAny)
+{
+    connection_->BeginUnsyncedTransaction();
+    connection_->Execute(QStringLiteral("INSERT INTO T (K) VALUES ('A')"));
+    connection_->Commit();
+    connection_->BeginUnsyncedTransaction();
+    connection_->Execute(QStringLiteral("INSERT INTO T (K) VALUES ('B')"));
+    connection_->Rollback();
+    connection_->BeginUnsyncedTransaction();
+    connection_->BeginTransaction();
+    connection_->Execute(QStringLiteral("INSERT INTO T (K) VALUES ('C')"));
+    connection_->Commit();
+    EXPECT_TRUE(connection_->InTransaction());
+    connection_->Commit();
+    connection_->Execute(QStringLiteral("INSERT INTO T (K) VALUES ('D')"));
+    auto child = StartChild(QStringLiteral("read"), folder_.Path());
+    EXPECT_TRUE(ChildOutput(*child).contains(QStringLiteral("KEYS A,C,D")));
 }
 
 TEST_F(TwoProcess, TerminateRollsBackAndRefusesLaterWritesUntilTheRunIsClosed)
