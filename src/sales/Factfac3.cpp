@@ -313,12 +313,16 @@ void TfFACTFAC3::LlenarSeleccion(int NumeroAlbaran, int NumeroFactura, const QVa
 int TfFACTFAC3::FacturacionAutomatica(int NumeroAlbaran, QString &Msg)
 {
     Msg.clear();
-    // The switches as they stand now, whoever changed them since the module opened them.
-    TModuloDatos::RefrescarTabla(MDFacturacion->Parametros, QStringLiteral("Apertura/Cierre"));
+    // The switches as they stand now, whoever changed them since the module opened them: the row read
+    // again into the open table (closing and opening it made its fields anew, a fifth of a run).
+    MDFacturacion->Parametros->Refresh();
     QVariantMap nota;
     try {
         nota = Fila(QStringLiteral("SELECT * FROM ALBARAN WHERE NumeroAlbaran = ?"), {NumeroAlbaran});
-    } catch (const sql::SqlError &) {
+    } catch (const sql::SqlError &error) {
+        // A note that cannot be read is a failure, not a note missing.
+        Msg = QStringLiteral("Error: ") + TextoExcepcion(error);
+        MensajeAviso(QStringLiteral("Se han producido errores en el proceso. Motivo: ") + Msg);
         return 0;
     }
     if (nota.isEmpty())

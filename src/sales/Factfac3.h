@@ -56,8 +56,8 @@ public:
 
     // Invoices the free lines of the note (neither a definitive nor a
     // provisional invoice number). The invoice's number; 0 when the run
-    // stopped or Msg begins "Error:" (Msg then says why: a check's report, the
-    // numbering, the writing).
+    // stopped or Msg begins "Error:" (Msg then says why: the note unreadable,
+    // a check's report, the numbering, the writing).
     int FacturacionAutomatica(int NumeroAlbaran, QString &Msg);
     // A negative invoice is about to be made in a series that is not a rectifying one.
     bool AvisarFacturasImporteNegativo();

@@ -7,6 +7,7 @@
 #include "MDFacturacion.h"
 #include "SentenciasVentas.h"
 
+#include <genew/core/AperturaTablas.h>
 #include <genew/core/Transacciones.h>
 #include <genew/data/Mensajes.h>
 #include <genew/db/QVNComponents.h>
@@ -55,6 +56,7 @@ void TfFACTFAC3::AnadirMensajeResultado(const QString &Texto)
 
 void TfFACTFAC3::AsignarNumeroFacturaReal(int Numero)
 {
+    TEscrituraEnBloque bloque;
     TMPFactura->Edit();
     TMPFactura->FieldByName(QStringLiteral("NumeroFacturaReal"))->SetAsInteger(Numero);
     TMPFactura->Post();

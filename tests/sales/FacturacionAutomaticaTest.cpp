@@ -1,7 +1,7 @@
 // The automatic invoicing run on one company: a note with three lines,
 // three discounts and freight invoiced whole (bases, VAT, total, marked
-// lines, receivable); the ways the run stops before writing anything (no
-// series, no number, an invoiced note, a check's error or a warning refused,
+// lines, receivable); the ways the run stops before writing anything (a
+// note missing or unreadable, no series, no number, an invoiced note, a check's error or a warning refused,
 // a negative invoice refused, more than three VAT combinations); the number
 // forced to the note's, the caller's series; failures while writing (the
 // prepared row not posted, the receivables, an exception in the due dates)
@@ -223,6 +223,23 @@ TEST_F(FacturacionAutomaticaTest, SinSerieNiNumeroNoSeFactura)
     BloqueoLibre();
 }
 
+TEST_F(FacturacionAutomaticaTest, UnAlbaranQueNoSePuedeLeerParaConSuMotivo)
+{
+    // A note that does not exist: nothing to say.
+    QString msg;
+    EXPECT_EQ(Facturar(3, msg), 0);
+    EXPECT_EQ(msg, QString());
+    EXPECT_EQ(mensajes.Textos(), QStringList());
+
+    // The notes cannot be read: the run fails and says why.
+    Nota(1, {{"10.00", "21"}});
+    Empresa(QStringLiteral("DROP TABLE ALBARAN"));
+    EXPECT_EQ(Facturar(1, msg), 0);
+    EXPECT_TRUE(msg.startsWith(u"Error: ") && msg.contains(u"ALBARAN")) << msg.toStdString();
+    EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Se han producido errores en el proceso. Motivo: ") + msg});
+    NadaEscrito();
+    BloqueoLibre();
+}
 TEST_F(FacturacionAutomaticaTest, LasComprobacionesParanOPreguntan)
 {
     Nota(1, {{"10.00", "21"}});

@@ -14,6 +14,15 @@ int idProcesoServidor = 0;
 
 const QString General = ConexionDatabaseGeneral;
 
+// The workstation part of every identity, read once per process: a module
+// names several tables each time it is made, and each name listed the
+// machine's network interfaces again.
+const QString &DireccionMACEstacion()
+{
+    static const QString direccion = GetMACAddress(QStringLiteral("SinSeparadores"));
+    return direccion;
+}
+
 bool EsError(const QString &resultado)
 {
     return resultado.startsWith(QLatin1String("Error."));
@@ -48,11 +57,10 @@ QString NombreTablaTemporal(const QString &NombreFormulario, int NInstancia, con
 {
     RegistroSQL registro;
     QString error;
-    const QString nombre =
-        RegistrarNombreTemporal(registro,
-                                IdentidadTablaTemporal(GetMACAddress(QStringLiteral("SinSeparadores")),
-                                                       NombreFormulario, NInstancia, idProcesoServidor, CodigoUsuario),
-                                NombreFormulario, error);
+    const QString nombre = RegistrarNombreTemporal(
+        registro,
+        IdentidadTablaTemporal(DireccionMACEstacion(), NombreFormulario, NInstancia, idProcesoServidor, CodigoUsuario),
+        NombreFormulario, error);
     if (!error.isEmpty())
         MensajeAviso(error);
     return nombre;
