@@ -10,7 +10,8 @@
 //  - "facturacion/directo_por_factura": the same against the same writes
 //    with one commit per invoice, as the run must make each invoice durable
 //    on its own (a crash loses or half-writes none): the part of the gap
-//    that the durable commit alone explains;
+//    that the durable commit alone explains ("directo_por_factura/directo":
+//    that floor under the first ratio);
 //  - "fijo_s": the run's fixed cost per note, apart: the module with its
 //    three temporary tables made and freed, the lock taken and released,
 //    the checks asked.
@@ -220,6 +221,8 @@ void Facturacion(benchmark::State &state)
     state.counters["facturacion/directo"] = motor / directo;
     state.counters["directo_por_factura_s"] = porFactura;
     state.counters["facturacion/directo_por_factura"] = motor / porFactura;
+    // The floor the durable commit of each invoice sets under the first ratio, whoever writes.
+    state.counters["directo_por_factura/directo"] = porFactura / directo;
     state.counters["fijo_s"] = fijo;
     state.counters["sin_fijo/directo"] = (motor - fijo) / directo;
 }

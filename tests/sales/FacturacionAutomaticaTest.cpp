@@ -231,11 +231,13 @@ TEST_F(FacturacionAutomaticaTest, UnAlbaranQueNoSePuedeLeerParaConSuMotivo)
     EXPECT_EQ(msg, QString());
     EXPECT_EQ(mensajes.Textos(), QStringList());
 
-    // The notes cannot be read: the run fails and says why.
+    // The note cannot be read: the run fails and says why.
     Nota(1, {{"10.00", "21"}});
     Empresa(QStringLiteral("DROP TABLE ALBARAN"));
+    Empresa(QStringLiteral("CREATE VIEW ALBARAN AS SELECT NumeroAlbaran, 1 / (Linea - Linea) AS Cociente FROM "
+                           "LALBARAN"));
     EXPECT_EQ(Facturar(1, msg), 0);
-    EXPECT_TRUE(msg.startsWith(u"Error: ") && msg.contains(u"ALBARAN")) << msg.toStdString();
+    EXPECT_TRUE(msg.startsWith(u"Error: ") && msg.contains(u"Divide by zero")) << msg.toStdString();
     EXPECT_EQ(mensajes.Textos(), QStringList{QStringLiteral("Se han producido errores en el proceso. Motivo: ") + msg});
     NadaEscrito();
     BloqueoLibre();
