@@ -37,11 +37,13 @@ TCabeceraListado CrearCabeceraListado(TQRBuilder &B)
     TCabeceraListado c;
     c.PageHeader = B.Band(TQRBandType::rbPageHeader, QStringLiteral("PageHeader"), 100);
     c.TituloLogotipoEmpresa = B.Image(c.PageHeader, QStringLiteral("TituloLogotipoEmpresa"), {0, 0, 100, 75});
-    c.QRTitulo = B.SysData(c.PageHeader, QStringLiteral("QRTitulo"), {0, 12, AnchoListado, 20},
+    // The company's name stays on top; the first page's restrictions go where
+    // the title stands and push it and the column titles down, never onto the name.
+    c.QRTitulo = B.SysData(c.PageHeader, QStringLiteral("QRTitulo"), {0, 20, AnchoListado, 20},
                            TQRSysDataType::qrsReportTitle, {}, Qt::AlignHCenter);
     c.QRTitulo->SetFont(FuenteListado(12, true, QColor(0, 128, 128)));
     c.TituloNombreEmpresa =
-        B.Label(c.PageHeader, QStringLiteral("TituloNombreEmpresa"), {0, 34, AnchoListado, 17}, {}, Qt::AlignHCenter);
+        B.Label(c.PageHeader, QStringLiteral("TituloNombreEmpresa"), {0, 0, AnchoListado, 17}, {}, Qt::AlignHCenter);
     c.TituloNombreEmpresa->SetFont(FuenteListado(10, true));
     return c;
 }

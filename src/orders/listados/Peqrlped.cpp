@@ -264,9 +264,9 @@ void TfPEQRLPED::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
     }
 
     if (ParametroGeneralListados(QStringLiteral("ListarRestricciones")) == u"SI" && FormularioRangos)
-        MemoRestriccionesListado = ActivarRestriccionesListado(
-            *QuickReport, *PageHeader, MemoRestriccionesListado, TituloLogotipoEmpresa->Height() + 2,
-            QuickReport->PrintableWidth(), TextoRestriccionesListado(*FormularioRangos), this);
+        MemoRestriccionesListado = ActivarRestriccionesListado(*QuickReport, *PageHeader, MemoRestriccionesListado,
+                                                               QRTitulo->Top(), QuickReport->PrintableWidth(),
+                                                               TextoRestriccionesListado(*FormularioRangos), this);
 }
 
 void TfPEQRLPED::BandaGrupo1BeforePrint(TQRCustomBand *, bool &)

@@ -153,9 +153,9 @@ void TfPEQRSPAR::QuickReportBeforePrint(TQuickRep *, bool &PrintReport)
         return;
     }
     if (ParametroGeneralListados(QStringLiteral("ListarRestricciones")) == u"SI" && FormularioRangos)
-        MemoRestriccionesListado = ActivarRestriccionesListado(
-            *QuickReport, *PageHeader, MemoRestriccionesListado, TituloLogotipoEmpresa->Height() + 2,
-            QuickReport->PrintableWidth(), TextoRestriccionesListado(*FormularioRangos), this);
+        MemoRestriccionesListado = ActivarRestriccionesListado(*QuickReport, *PageHeader, MemoRestriccionesListado,
+                                                               QRTitulo->Top(), QuickReport->PrintableWidth(),
+                                                               TextoRestriccionesListado(*FormularioRangos), this);
 }
 
 void TfPEQRSPAR::BandaGrupo1BeforePrint(TQRCustomBand *, bool &)
