@@ -388,8 +388,13 @@ void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
 {
     // Every user line is posted again: its checks and pricing run under the
     // answer given to the header's question; a line that fails is skipped.
-    if (regrabar_)
+    // What follows from the whole order is worked out once, after the last.
+    if (regrabar_) {
+        regrabando_ = true;
         RegrabarLineas(TReglasPedido::PrimeraLineaGenerada);
+        regrabando_ = false;
+        DespuesDeCambiarLineas();
+    }
     regrabar_ = false;
     reglas_->ForzadoRecalculoLineasPedido.clear();
     TModuloDatos::RefrescarTabla(Table1);
@@ -482,20 +487,27 @@ void TfPEDIPEDI::Table2AfterPost(TDataSet *DataSet)
         Table1->Refresh();
         return;
     }
-    if (!reglas_->EsImportacionOfertas && ImpuestoEcologico())
-        GenerarLineasEco();
-    reglas_->CalculoPortes();
-    reglas_->CalculoPesoNeto();
     // The order's state and totals follow the line whatever the master
     // answers: an edited master only leaves the pair unshown.
     if (ParametroPedidos(QStringLiteral("AgregarPrecioAEspec")) == u"SI")
         GenerarEspecificacionLinea(
             EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()));
     reglas_->CamposModificados.clear();
-    MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
+    if (regrabando_)
+        return;
+    DespuesDeCambiarLineas();
     Table1->Refresh();
     DataSetAfterPostStandard(DataSet);
     MostrarTotales();
+}
+
+void TfPEDIPEDI::DespuesDeCambiarLineas()
+{
+    if (!reglas_->EsImportacionOfertas && ImpuestoEcologico())
+        GenerarLineasEco();
+    reglas_->CalculoPortes();
+    reglas_->CalculoPesoNeto();
+    MDPedidos->AsignaEstadoPedido(CampoClave()->AsInteger());
 }
 
 QString TfPEDIPEDI::ParametroPedidos(const QString &Campo) const

@@ -162,6 +162,9 @@ private:
     bool ImpuestoEcologico() const;
     // The generated lines rebuilt, the grid kept on the line it showed.
     void GenerarLineasEco();
+    // What follows from the order's lines: the generated lines, the freight
+    // terms, the net weight and the order's state.
+    void DespuesDeCambiarLineas();
     // A text of the order parameters (PARAPEDI), trimmed; empty when missing.
     QString ParametroPedidos(const QString &Campo) const;
 
@@ -169,6 +172,8 @@ private:
     std::unique_ptr<THojaStocks> hojaStocks_;
     TDataSetState estadoCabecera_ = TDataSetState::dsInactive;
     bool regrabar_ = false;
+    // While every line is posted again: the order-wide work waits for the last.
+    bool regrabando_ = false;
     QVariantList claveAnterior2_;
 };
 
