@@ -30,6 +30,7 @@
 #include <warehouse/MDAlmacen.h>
 
 #include <QApplication>
+#include <QTimer>
 
 namespace qvn {
 
@@ -320,6 +321,12 @@ void TfPEDIPEDI::ComprobarRegistro()
             EditCodigoCliente->SetFocus();
         Abort();
     }
+    // The header and the lines it prices again are one unit of work; a post
+    // that fails in any way undoes it by the end of the event that posted.
+    if (regrabar_ && !unidadRegrabacion_) {
+        unidadRegrabacion_ = std::make_unique<TTransaccion>();
+        QTimer::singleShot(0, this, [this] { unidadRegrabacion_.reset(); });
+    }
 }
 
 void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
@@ -374,7 +381,7 @@ void TfPEDIPEDI::EliminarDocumentoClick(TComponent *)
         // What the tables still show is read back from the file.
         TModuloDatos::RefrescarTabla(Table1);
         Table1->FindKey({numero});
-        Table2->Refresh();
+        TModuloDatos::RefrescarTabla(Table2);
     }
     MostrarTotales();
 }
@@ -387,15 +394,30 @@ void TfPEDIPEDI::Table1BeforeEditPedido(TDataSet *)
 void TfPEDIPEDI::Table1AfterPostPedido(TDataSet *DataSet)
 {
     // Every user line is posted again: its checks and pricing run under the
-    // answer given to the header's question; a line that fails is skipped.
-    // What follows from the whole order is worked out once, after the last.
+    // answer given to the header's question. A line its checks refuse is
+    // left as it was; one that cannot be written undoes the header and the
+    // lines. What follows from the whole order is worked out once, after the last.
     if (regrabar_) {
         regrabando_ = true;
-        RegrabarLineas(TReglasPedido::PrimeraLineaGenerada);
+        RegrabarLineas(TReglasPedido::PrimeraLineaGenerada, [] {
+            try {
+                throw;
+            } catch (const EAbort &) {
+            } catch (...) {
+                MarcarErrorTransaccion();
+            }
+        });
         regrabando_ = false;
         DespuesDeCambiarLineas();
     }
     regrabar_ = false;
+    if (auto unidad = std::exchange(unidadRegrabacion_, nullptr); unidad && !unidad->Finalizar()) {
+        // Undone, header and lines: the window shows what is stored.
+        const QString numero = CampoClave()->AsString();
+        TModuloDatos::RefrescarTabla(Table1);
+        Table1->FindKey({numero});
+        TModuloDatos::RefrescarTabla(Table2);
+    }
     reglas_->ForzadoRecalculoLineasPedido.clear();
     TModuloDatos::RefrescarTabla(Table1);
     Table1AfterPost(DataSet);

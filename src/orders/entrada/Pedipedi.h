@@ -26,6 +26,7 @@ class TMemo;
 class TMenuItem;
 class TPanel;
 class TSpeedButton;
+class TTransaccion;
 
 class TfPEDIPEDI : public TFormDocumento
 {
@@ -174,6 +175,7 @@ private:
     bool regrabar_ = false;
     // While every line is posted again: the order-wide work waits for the last.
     bool regrabando_ = false;
+    std::unique_ptr<TTransaccion> unidadRegrabacion_;
     QVariantList claveAnterior2_;
 };
 

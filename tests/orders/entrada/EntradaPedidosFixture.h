@@ -4,6 +4,7 @@
 #pragma once
 
 #include <support/ImprimirQString.h>
+#include <support/Programas.h>
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/forms/RegistroModulos.h>
@@ -34,6 +35,16 @@ protected:
         RegistrarFormsPedidos();
         Arrancar(QStringLiteral("ADMIN"), QStringLiteral("clave-admin"));
         ASSERT_EQ(SesionAplicacion.CodigoEmpresa, 1) << mensajes.Textos().join(u'|').toStdString();
+    }
+
+    // The company file as sqlite3 reads it: one row a line, fields by "|".
+    QStringList Sqlite3(const QString &Sentencia)
+    {
+        int salida = -1;
+        const QString texto = SalidaPrograma(QStringLiteral("sqlite3"),
+                                             {folder.File(QStringLiteral("qvnmodelo1.db")), Sentencia}, &salida);
+        EXPECT_EQ(salida, 0) << Sentencia.toStdString();
+        return texto.split(u'\n', Qt::SkipEmptyParts);
     }
 };
 

@@ -5,7 +5,6 @@
 // menu's date change and manufacturing-order launch.
 #include "EntradaPedidosFixture.h"
 
-#include <support/Programas.h>
 #include <support/ventanas/TecladoRejilla.h>
 
 #include <genew/core/ConexionInicial.h>
@@ -79,15 +78,6 @@ protected:
         form->AplicarRango();
     }
 
-    // The company file as sqlite3 reads it: one row a line, fields by "|".
-    QStringList Sqlite3(const QString &Sentencia)
-    {
-        int salida = -1;
-        const QString texto = SalidaPrograma(QStringLiteral("sqlite3"),
-                                             {folder.File(QStringLiteral("qvnmodelo1.db")), Sentencia}, &salida);
-        EXPECT_EQ(salida, 0) << Sentencia.toStdString();
-        return texto.split(u'\n', Qt::SkipEmptyParts);
-    }
     // The stored lines "order/line reference" in order.
     QStringList Lineas(const QString &Where)
     {

@@ -805,3 +805,32 @@ TEST_F(PedipediTest, ReadOnlyChangesNothingAndNoneRefusesEveryWayIn)
     EXPECT_EQ(mensajes.Textos(), (QStringList{"Vd. no tiene acceso al programa Introducción de Pedidos de Cliente",
                                               "Vd. no tiene acceso al programa Introducción de Pedidos de Cliente"}));
 }
+
+// A new rate prices every line again with the header, or nothing is kept.
+TEST_F(PedipediTest, ARateChangeStoresTheHeaderWithItsRepricedLinesOrNothing)
+{
+    const auto cambiar = [&](const QString &Cambio) {
+        ASSERT_TRUE(form->Table1->FindKey({1}));
+        form->Table1->Edit();
+        form->Table1->FieldByName(QStringLiteral("Cambio"))->SetAsString(Cambio);
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QStringLiteral("SI")};
+        form->GrabarDatos(form->Table1);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("TARIFA"), QStringLiteral("CLIEARTI"), QStringLiteral("MONEDA")}));
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Tornillo')");
+    Sqlite3("CREATE TRIGGER LPEDIDO_NO BEFORE UPDATE ON LPEDIDO WHEN NEW.Linea = 2 BEGIN SELECT RAISE(ABORT, "
+            "'bloqueada'); END");
+    cambiar(QStringLiteral("2"));
+    EXPECT_TRUE(mensajes.Textos(QStringLiteral("A"))
+                    .contains(QStringLiteral("¡ La transacción no ha sido completada !. Inténtelo de nuevo.")))
+        << mensajes.Textos().join(u'|').toStdString();
+    EXPECT_EQ(Sqlite3("SELECT Cambio FROM PEDIDO WHERE NumeroRegistro = 1"), QStringList{"1"});
+    EXPECT_EQ(form->Table1->FieldByName(QStringLiteral("Cambio"))->AsString(), QStringLiteral("1"));
+
+    Sqlite3("DROP TRIGGER LPEDIDO_NO");
+    cambiar(QStringLiteral("2"));
+    EXPECT_EQ(Sqlite3("SELECT Cambio FROM PEDIDO WHERE NumeroRegistro = 1"), QStringList{"2"})
+        << mensajes.Textos().join(u'|').toStdString();
+}
