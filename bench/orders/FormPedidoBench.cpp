@@ -5,7 +5,10 @@
 //    reads (the article's customer terms, its tax type, its rate price) and
 //    writes (each line's price, tax and amount, the header's rate) as
 //    prepared statements through SQLite's C API in one transaction (target at
-//    most 3);
+//    most 3); "regrabacion/commits" measures the form against the same
+//    writes made each a durable commit of its own, the reference of what a
+//    unit of work per line costs (the form stores the header and its lines
+//    as one);
 //  - "lineas300/lineas3": lines typed and posted through the form into an
 //    order of 300 lines against the same lines into an order of 3 (target at
 //    most 2).
@@ -181,10 +184,12 @@ private:
 
 // The plain side: order 1 at the rate Cambio, each line's customer terms,
 // tax type and rate price read, its price (the rate's price at that rate),
-// tax and amount written.
-void RegrabarDirecto(sqlite3 *Base, const Decimal &Cambio)
+// tax and amount written; in one transaction, or (PorLinea) each write a
+// durable commit of its own, as the form stores each line.
+void RegrabarDirecto(sqlite3 *Base, const Decimal &Cambio, bool PorLinea = false)
 {
-    Sql(Base, "BEGIN IMMEDIATE");
+    if (!PorLinea)
+        Sql(Base, "BEGIN IMMEDIATE");
     sqlite3_stmt *cabecera = Preparar(Base, "UPDATE PEDIDO SET Cambio = ? WHERE NumeroRegistro = 1");
     Enlazar(cabecera, 1, Cambio);
     Paso(Base, cabecera);
@@ -230,7 +235,8 @@ void RegrabarDirecto(sqlite3 *Base, const Decimal &Cambio)
     }
     for (sqlite3_stmt *s : {terminos, articulo, tarifa, escribir})
         sqlite3_finalize(s);
-    Sql(Base, "COMMIT");
+    if (!PorLinea)
+        Sql(Base, "COMMIT");
 }
 
 // Order 1's rate, its lines and the sum of their amounts.
@@ -240,7 +246,8 @@ QString FigurasRegrabacion(Entorno &E)
                    "L.NumeroRegistro = P.NumeroRegistro WHERE P.NumeroRegistro = 1");
 }
 
-void Regrabacion(benchmark::State &state)
+// PorLinea: the reference writes as the form does, a durable commit per line.
+void Regrabar(benchmark::State &state, const char *Nombre, bool PorLinea)
 {
     QTemporaryDir carpeta;
     Entorno entorno(carpeta.path());
@@ -250,7 +257,7 @@ void Regrabacion(benchmark::State &state)
     Decimal destino = uno;
     QString figuras[2];
     bench::CompararLados(
-        state, "regrabacion/directo", kRondas,
+        state, Nombre, kRondas,
         [&] {
             destino = destino == dos ? uno : dos;
             entorno.Mostrar(1);
@@ -262,7 +269,7 @@ void Regrabacion(benchmark::State &state)
             QCoreApplication::processEvents();
             return form.Table1->State() == TDataSetState::dsBrowse;
         },
-        [&] { RegrabarDirecto(entorno.Base(), destino); },
+        [&] { RegrabarDirecto(entorno.Base(), destino, PorLinea); },
         [&] {
             // The first figures at a rate are the reference of the later ones.
             QString &referencia = figuras[destino == dos ? 1 : 0];
@@ -273,6 +280,18 @@ void Regrabacion(benchmark::State &state)
                 std::fprintf(stderr, "%s / %s\n", qPrintable(ahora), qPrintable(referencia));
             return ahora == referencia;
         });
+}
+
+void Regrabacion(benchmark::State &state)
+{
+    Regrabar(state, "regrabacion/directo", false);
+}
+
+// The same against the plain side's commit per line: what 300 durable
+// commits cost by themselves, beside the form's one unit of work.
+void RegrabacionCommits(benchmark::State &state)
+{
+    Regrabar(state, "regrabacion/commits", true);
 }
 
 // ---- Posting lines into a long and a short order ----
@@ -330,4 +349,5 @@ void Lineas(benchmark::State &state)
 } // namespace
 
 BENCHMARK(Regrabacion)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(RegrabacionCommits)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Lineas)->Iterations(1)->Unit(benchmark::kSecond);
