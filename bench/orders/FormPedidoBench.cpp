@@ -15,6 +15,7 @@
 // QVN_BENCH_ESCALA divides the order's size, for a quick try.
 #include <bench/support/EntornoBench.h>
 #include <bench/support/LadosBench.h>
+#include <bench/support/VentanaBench.h>
 #include <genew/core/ConexionInicial.h>
 #include <genew/data/ParametrosAplicacion.h>
 #include <genew/db/QVNTable.h>
@@ -120,30 +121,13 @@ public:
         comercial_ = std::make_unique<TMDCommonComercial>();
         comercial_->SetConnection(QStringLiteral("ON"), {});
 
-        servicios_ = std::make_unique<TServiciosFormulariosPrograma>();
-        InstalarServiciosFormularios();
         RegistrarFormsVentas();
         RegistrarFormsPedidos();
-        principal_ = TForm::Create<TForm>(nullptr, QStringLiteral("fPRINCIPAL"));
-        principal_->SetFormStyle(TFormStyle::fsMDIForm);
-        principal_->Add<TMainMenu>(principal_, QStringLiteral("MainMenu1"), TAlign::alTop);
-        Application().SetMainForm(principal_);
-        principal_->Show();
-        QCoreApplication::processEvents();
-        TForm *form = nullptr;
-        LlamarPrograma(ClaseFormRegistrada(QStringLiteral("fPEDIPEDI")), form, QStringLiteral("fPEDIPEDI"));
-        form_ = dynamic_cast<TfPEDIPEDI *>(form);
-        if (!form_)
-            std::abort();
-        QCoreApplication::processEvents();
+        ventana_ = std::make_unique<bench::VentanaPrincipal<TfPEDIPEDI>>(QStringLiteral("fPEDIPEDI"));
     }
     ~Entorno()
     {
-        form_->Free();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().SetMainForm(nullptr);
-        principal_->Free();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ventana_.reset();
         sqlite3_close_v2(base_);
         comercial_.reset();
         facturacion_.reset();
@@ -151,18 +135,19 @@ public:
         almacen_.reset();
     }
 
-    TfPEDIPEDI &Form() { return *form_; }
+    TfPEDIPEDI &Form() { return ventana_->Form(); }
     sqlite3 *Base() { return base_; }
     QString Texto(const char *Consulta) { return bench::Texto(base_, Consulta); }
 
     // The form on order Numero, both tables read again (what another side wrote shows).
     bool Mostrar(int Numero)
     {
-        TModuloDatos::RefrescarTabla(form_->Table1);
-        if (!form_->Table1->FindKey({Numero}))
+        TfPEDIPEDI &form = ventana_->Form();
+        TModuloDatos::RefrescarTabla(form.Table1);
+        if (!form.Table1->FindKey({Numero}))
             return false;
-        form_->Table2->Refresh();
-        form_->Table2->First();
+        form.Table2->Refresh();
+        form.Table2->First();
         QCoreApplication::processEvents();
         return true;
     }
@@ -173,9 +158,7 @@ private:
     std::unique_ptr<TMDPedidos> pedidos_;
     std::unique_ptr<TMDFacturacion> facturacion_;
     std::unique_ptr<TMDCommonComercial> comercial_;
-    std::unique_ptr<TServiciosFormulariosPrograma> servicios_;
-    TForm *principal_ = nullptr;
-    TfPEDIPEDI *form_ = nullptr;
+    std::unique_ptr<bench::VentanaPrincipal<TfPEDIPEDI>> ventana_;
     sql::FunctionHost anfitrion_;
     sqlite3 *base_ = nullptr;
 };
