@@ -498,9 +498,14 @@ void TfOCLIOFER::Table2AfterPost(TDataSet *DataSet)
         Table1->Refresh();
         return;
     }
+    const QVariantList clave = {Table2->FieldByName(QStringLiteral("NumeroOferta"))->Value(),
+                                Table2->FieldByName(QStringLiteral("Linea"))->Value()};
     reglas_->LineaGrabada();
     if (reglas_->MotivoGrabacion == ModificacionCabecera)
         return;
+    // The eco-tax lines written again show.
+    Table2->Refresh();
+    Table2->FindNearest(clave);
     if (MDOfertas && MDOfertas->Parametro(QStringLiteral("AgregarPrecioAEspec")).trimmed() == u"SI")
         GenerarEspecificacionLinea(
             EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()));
@@ -536,8 +541,9 @@ void TfOCLIOFER::Table2AfterDelete(TDataSet *)
 {
     if (reglas_->MotivoGrabacion == ModificacionCabecera)
         return;
-    reglas_->LineaEliminada();
+    reglas_->LineaEliminada(claveAnterior2_.size() == 2 ? claveAnterior2_[1].toInt() : 0);
     TModuloDatos::RefrescarTabla(Table1);
+    Table2->Refresh();
     if (claveAnterior2_.size() == 2)
         Table2->FindNearest(claveAnterior2_);
     MostrarTotales();

@@ -16,6 +16,7 @@
 #include <platform/os/Clock.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/SqlEngine.h>
+#include <sales/LineasImpuestoEcologico.h>
 #include <sales/MDFacturacion.h>
 #include <sales/SentenciasVentas.h>
 #include <warehouse/MDAlmacen.h>
@@ -396,17 +397,29 @@ void TReglasOferta::LineaGrabada()
     if (MotivoGrabacion == ModificacionCabecera || !MDOfertas)
         return;
     MDOfertas->AsignaEstadoOferta(NumeroOferta());
+    CalculaLineasImpuestoEcologico();
     CalculoPortes();
     CalculoPesoNeto();
 }
 
-void TReglasOferta::LineaEliminada()
+void TReglasOferta::LineaEliminada(int Linea)
 {
     if (MotivoGrabacion == ModificacionCabecera || !MDOfertas)
         return;
+    if (Linea < PrimeraLineaGenerada)
+        CalculaLineasImpuestoEcologico();
     CalculoPortes();
     CalculoPesoNeto();
     MDOfertas->AsignaEstadoOferta(NumeroOferta());
+}
+
+bool TReglasOferta::CalculaLineasImpuestoEcologico()
+{
+    if (!MDFacturacion || MDFacturacion->Parametro(QStringLiteral("TieneImpuestoEcologico")) != u"SI")
+        return true;
+    return GenerarLineasEco({QStringLiteral("LOFERTA"), QStringLiteral("NumeroOferta"), NumeroOferta(), Cliente(),
+                             C("CodigoMoneda")->AsInteger()})
+        .isEmpty();
 }
 
 void TReglasOferta::CalculoPortes()

@@ -58,8 +58,15 @@ public:
     void CalculoLineaOferta(const QString &CampoSeleccionado);
 
     // ---- after a line changed ----
+    // The state, the eco-tax lines, freight terms and net weight; after a
+    // deletion the eco-tax lines only when a user line (below 9000) went.
     void LineaGrabada();
-    void LineaEliminada();
+    void LineaEliminada(int Linea);
+    // When the company charges the eco tax (PARAFACT.TieneImpuestoEcologico
+    // "SI"), the lines from 9000 of a "Nacional" customer's quotation are
+    // written again, one per eco article of its lines with their summed
+    // quantity, as one unit of work; false (lines as before) when they cannot be.
+    bool CalculaLineasImpuestoEcologico();
     // The freight terms from the customer's (or the company's) type and
     // threshold against the quotation's base; the net weight from its lines.
     void CalculoPortes();

@@ -9,6 +9,7 @@
 #include <genew/db/QVNTable.h>
 #include <platform/data/Field.h>
 #include <quotations/ReglasOferta.h>
+#include <sales/MDFacturacion.h>
 #include <warehouse/MDAlmacen.h>
 
 using namespace qvn;
@@ -228,6 +229,70 @@ TEST_F(ReglasOfertaTest, PricePropagatedToOrdersAndNotesNotInvoiced)
     mensajes.Mostrados.clear();
     cambiarPrecio("15");
     EXPECT_TRUE(reglas->ListaPedidosPropagarPrecio.isEmpty());
+}
+
+// With the eco tax charged, a posted line rebuilds the lines from 9000: one
+// per eco article, quantities summed, priced from its highest price list (0
+// without one); a customer from abroad keeps what the quotation has, and a
+// failure keeps the old lines.
+TEST_F(ReglasOfertaTest, EcoTaxLinesFollowThePostedLines)
+{
+    ASSERT_TRUE(EmpresaConTablas({QStringLiteral("ECOARTIC"), QStringLiteral("TARIFA")}));
+    Empresa("INSERT INTO PARAFACT (IdRegistro, TieneImpuestoEcologico) VALUES (1, 'SI')");
+    Empresa("UPDATE CLIENTE SET Origen = 'Nacional'");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('ECO-A', 'Ecotasa A'), ('ECO-B', 'Ecotasa B')");
+    Empresa("INSERT INTO TARIFA (CodigoArticulo, NumeroTarifa, Precio) VALUES ('ECO-A', 1, 0.1), ('ECO-A', 2, 0.25)");
+    Empresa("INSERT INTO ECOARTIC (CodigoArticulo, CodigoArticuloEco) VALUES ('A-001', 'ECO-A'), ('B-002', 'ECO-A'), "
+            "('C-003', 'ECO-B')");
+    new TMDFacturacion(&dueno);
+    Oferta(1);
+    Linea(1, 1, QStringLiteral("Ofertada"), "2", "20", "21", QStringLiteral("A-001"));
+    Linea(1, 2, QStringLiteral("Ofertada"), "3", "30", "21", QStringLiteral("B-002"));
+    Linea(1, 3, QStringLiteral("Ofertada"), "1", "1", "21", QStringLiteral("C-003"));
+    Linea(1, 9005, QStringLiteral("Ofertada"), "9", "9", "21", QStringLiteral("ECO-X"));
+    const auto eco = [this] {
+        QStringList l;
+        const auto c = Conexion(QStringLiteral("Database"));
+        auto q = c->Prepare(QStringLiteral("SELECT Linea, CodigoArticulo, Cantidad, Precio, Importe FROM LOFERTA "
+                                           "WHERE Linea >= 9000 ORDER BY Linea"));
+        q->Execute();
+        while (q->Next())
+            l << QStringList{q->Value(0).toString(), q->Value(1).toString(),
+                             Decimal::FromVariant(q->Value(2))->Normalized().ToString(),
+                             Decimal::FromVariant(q->Value(3))->Normalized().ToString(),
+                             Decimal::FromVariant(q->Value(4))->Normalized().ToString()}
+                     .join(u'|');
+        return l;
+    };
+    const QStringList esperadas = {"9000|ECO-A|5|0.25|1.25", "9001|ECO-B|1|0|0"};
+
+    // A failure writing them keeps the old line.
+    ArchivoEmpresa(QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON LOFERTA WHEN NEW.Linea >= 9000 BEGIN SELECT "
+                                  "RAISE(ABORT, 'falla'); END"));
+    Abrir(1);
+    EXPECT_FALSE(reglas->CalculaLineasImpuestoEcologico());
+    EXPECT_EQ(eco(), QStringList{"9005|ECO-X|9|0|9"});
+    ArchivoEmpresa(QStringLiteral("DROP TRIGGER falla"));
+
+    reglas->LineaGrabada();
+    EXPECT_EQ(eco(), esperadas);
+    // Deleting a generated line rebuilds nothing; deleting a user line does.
+    Empresa("DELETE FROM LOFERTA WHERE Linea = 9001");
+    reglas->LineaEliminada(9001);
+    EXPECT_EQ(eco(), QStringList{esperadas.first()});
+    Empresa("DELETE FROM LOFERTA WHERE Linea = 1");
+    reglas->LineaEliminada(1);
+    EXPECT_EQ(eco(), (QStringList{"9000|ECO-A|3|0.25|0.75", "9001|ECO-B|1|0|0"}));
+
+    // A customer from abroad keeps them; a quotation without eco articles has none.
+    Empresa("UPDATE CLIENTE SET Origen = 'Intracomunitario'");
+    Empresa("DELETE FROM LOFERTA WHERE Linea = 3");
+    reglas->LineaGrabada();
+    EXPECT_EQ(eco().size(), 2);
+    Empresa("UPDATE CLIENTE SET Origen = 'Nacional'");
+    Empresa("DELETE FROM LOFERTA WHERE Linea < 9000");
+    reglas->LineaGrabada();
+    EXPECT_TRUE(eco().isEmpty());
 }
 
 TEST_F(ReglasOfertaTest, DenyKeepsAcceptedAndReplaced)
