@@ -173,18 +173,7 @@ public:
     sqlite3 *Base() { return base_; }
     QString Texto(const char *Consulta) { return bench::Texto(base_, Consulta); }
 
-    // The form on note Numero, both tables read again (what another side wrote shows).
-    bool Mostrar(int Numero)
-    {
-        TfFACTALBA &form = Form();
-        TModuloDatos::RefrescarTabla(form.Table1);
-        if (!form.Table1->FindKey({Numero}))
-            return false;
-        form.Table2->Refresh();
-        form.Table2->First();
-        QCoreApplication::processEvents();
-        return true;
-    }
+    bool Mostrar(int Numero) { return ventana_->MostrarDocumento(Numero); }
 
 private:
     bench::EntornoModulo entorno_;

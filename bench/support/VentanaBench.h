@@ -7,6 +7,7 @@
 #include <genew/forms/Lanzador.h>
 #include <genew/menu/GanchosServicios.h>
 #include <genew/menu/ServiciosPrograma.h>
+#include <genew/modulo/ModuloDatos.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Menus.h>
 
@@ -49,6 +50,19 @@ public:
     VentanaPrincipal &operator=(const VentanaPrincipal &) = delete;
 
     TFormulario &Form() { return *form_; }
+
+    // A document form on its document Numero, header and lines read again, so
+    // that what the other side of a benchmark wrote shows.
+    bool MostrarDocumento(int Numero)
+    {
+        TModuloDatos::RefrescarTabla(form_->Table1);
+        if (!form_->Table1->FindKey({Numero}))
+            return false;
+        form_->Table2->Refresh();
+        form_->Table2->First();
+        QCoreApplication::processEvents();
+        return true;
+    }
 
 private:
     std::unique_ptr<TServiciosFormulariosPrograma> servicios_;
