@@ -293,9 +293,13 @@ TEST_F(ListadoConfirmacion, ACallersOrderReachesThePdf)
     int salida = -1;
     SalidaPrograma(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf()}, &salida);
     EXPECT_EQ(salida, 0);
-    const QString texto = SalidaPrograma(QStringLiteral("pdftotext"), {Pdf(), QStringLiteral("-")});
+    // One page: the header, the line and the total together.
+    const QStringList hojas =
+        SalidaPrograma(QStringLiteral("pdftotext"), {Pdf(), QStringLiteral("-")}).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(hojas.size(), 1) << hojas.join(u'|').toStdString();
     for (const char *esperado : {"O'NEIL", "D'OR", "10,00", "108,90"})
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+        EXPECT_TRUE(hojas.first().contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                         << hojas.first().toStdString();
     EXPECT_FALSE(f.Listando());
 }
 

@@ -121,9 +121,7 @@ TEST_F(ConfirmacionPedidoWeb, UnvaluedDocumentHasNoFigures)
 
 // The document printed to a PDF read back page by page: basket 7 (two
 // lines, its customer's CopiasPedido empty) on one page, header and both
-// lines, when the format's body ends at 250. (A format with no FinLineas
-// holds no body line: each line then gets a page and the first holds the
-// header alone, as the print engine's layout rules say.)
+// lines.
 TEST_F(ConfirmacionPedidoWeb, OneBasketOnOnePageOfThePdf)
 {
     ASSERT_TRUE(ProgramaInstalado(QStringLiteral("/usr/bin/pdftotext")));
@@ -131,7 +129,7 @@ TEST_F(ConfirmacionPedidoWeb, OneBasketOnOnePageOfThePdf)
     SetPrintSystem(&Impresoras);
     Empresa("INSERT INTO IMPRESO (Codigo, Descripcion, TipoDocumento, Modo, Formato, Instrucciones) VALUES "
             "('CW', 'Cesta web', 'Cesta', 'Grafico', 'A4', ?)",
-            {Formato().replace(QStringLiteral("AlturaLinea=5"), QStringLiteral("AlturaLinea=5\r\nFinLineas=250"))});
+            {Formato()});
     NumeroPedidoWebConfirmacionDesde = NumeroPedidoWebConfirmacionHasta = 7;
     ClientePedidoWebConfirmacionDesde = 0;
     ClientePedidoWebConfirmacionHasta = 999999999;

@@ -60,9 +60,11 @@ protected:
                       {Formato(), Formato()});
         SesionAplicacion.DecimalesMonedaBase = 2;
     }
+    // An A4 confirmation format; its body ends at FinLineas, without which no
+    // line fits under the header and each line takes a page of its own.
     static QString Formato()
     {
-        return QStringLiteral("[SISTEMA]\r\nInicioLineas=100\r\nAlturaLinea=5\r\n[CABECERA]\r\n"
+        return QStringLiteral("[SISTEMA]\r\nInicioLineas=100\r\nAlturaLinea=5\r\nFinLineas=250\r\n[CABECERA]\r\n"
                               "Camp=10;10;0;NumeroRegistro\r\nCamp=10;20;0;Nombre\r\n[LINEAS]\r\n"
                               "Camp=10;0;0;CodigoArticulo\r\nCamp=60;0;0;Cantidad;;0.00\r\n[PIE]\r\n"
                               "Camp=10;260;0;TotalPedido;;#,##0.00");
