@@ -119,6 +119,26 @@ QVariantMap LineaDocumentoAux(const TTipoDocumentoAux &Tipo, qint64 Numero)
     };
 }
 
+const QStringList &CanalesNotificacionDeCA()
+{
+    static const QStringList canales{QStringLiteral("Email"), QStringLiteral("SMS"), QStringLiteral("WhatsApp")};
+    return canales;
+}
+
+QString TextoCanalDeCA(const QString &Canal)
+{
+    for (int i = 0; i < CanalesNotificacionDeCA().size(); ++i)
+        if (Canal.trimmed() == QString::number(i))
+            return CanalesNotificacionDeCA().at(i);
+    return {};
+}
+
+QString CanalDeCA(const QString &Texto)
+{
+    const qsizetype canal = CanalesNotificacionDeCA().indexOf(Texto);
+    return canal < 0 ? QString() : QString::number(canal);
+}
+
 QVariantMap DefectosNuevoDeCA()
 {
     const qint64 ultimo = Fila(QStringLiteral("SELECT MAX(NumeroDocumento) AS Ultimo FROM DECA"))

@@ -35,6 +35,12 @@ std::optional<TTipoDocumentoAux> TipoDocumentoAuxDeModo(const QString &Modo);
 // empty when the document does not exist.
 QVariantMap LineaDocumentoAux(const TTipoDocumentoAux &Tipo, qint64 Numero);
 
+// The notification channel as the form shows it: "0" Email, "1" SMS, "2"
+// WhatsApp; another stored value shows blank, another text stores blank.
+const QStringList &CanalesNotificacionDeCA();
+QString TextoCanalDeCA(const QString &Canal);
+QString CanalDeCA(const QString &Texto);
+
 // A new header: the highest number + 1, the company as loader, today, channel "0", logo "NO".
 QVariantMap DefectosNuevoDeCA();
 // The carrier's columns of a header (channel "0" when it has none); empty when it does not exist.

@@ -6,6 +6,7 @@
 #include <genew/db/QVNTable.h>
 #include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/DetalleListaErrores.h>
+#include <genew/lists/Genetext.h>
 #include <genew/modulo/BusquedaDatos.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/modulo/SesionAplicacion.h>
@@ -13,9 +14,12 @@
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
 #include <platform/ui/Application.h>
+#include <platform/ui/DBCtrls.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/Menus.h>
 #include <platform/ui/StdCtrls.h>
+
+#include <QEvent>
 
 namespace qvn {
 
@@ -24,6 +28,12 @@ namespace {
 bool Editando(const TDataSet *Tabla)
 {
     return Tabla->State() == TDataSetState::dsEdit || Tabla->State() == TDataSetState::dsInsert;
+}
+
+// The first key value of the row a search answers (a cancelled one: empty).
+QString ClaveElegida(const QVariant &Elegido)
+{
+    return Elegido.toStringList().value(0).trimmed();
 }
 
 QVariantMap FilaActual(TDataSet *Tabla)
@@ -50,15 +60,13 @@ TDeclaracionMaestro DeclaracionDeCA()
         .Columna("NombreCargador", "Nombre")
         .Columna("DireccionCargador", "Dirección", {.Alto = 46})
         .Columna("CIFCargador", "CIF")
-        .Columna("Logo", "Incluir Logo", SoloSiNo("NO"))
         .Columna("NombreTransportista", "Nombre")
         .Columna("CIFTransportista", "CIF")
         .Columna("MatriculaVehiculo", "Matrícula Vehículo")
         .Columna("MatriculaRemolque", "Matrícula Remolque")
         .Columna("MatriculaSemiRemolque", "Matrícula Semiremolque")
         .Columna("CambioVehiculo", "Cambio Vehículo", {.Alto = 46})
-        .Columna("CanalNotificacion", "Canal",
-                 {.Valores = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}})
+        .Columna("CanalNotificacion", "Canal", {.Valores = CanalesNotificacionDeCA(), .SoloValores = true})
         .Columna("DireccionNotificacion", "Dirección")
         .Columna("NombreNotificacion", "Nombre")
         .Columna("FechaTransporte", "Fecha Transporte")
@@ -74,7 +82,8 @@ const TMetaClass &TfFACTFDCA::StaticMetaClass()
             .Method(QStringLiteral("pbEnviar_SDHClick"), &TfFACTFDCA::pbEnviar_SDHClick)
             .Method(QStringLiteral("pbEnviar2_NotificacionClick"), &TfFACTFDCA::pbEnviar2_NotificacionClick)
             .Method(QStringLiteral("pbImprimirClick"), &TfFACTFDCA::pbImprimirClick)
-            .Method(QStringLiteral("pbDuplicarClick"), &TfFACTFDCA::pbDuplicarClick);
+            .Method(QStringLiteral("pbDuplicarClick"), &TfFACTFDCA::pbDuplicarClick)
+            .Method(QStringLiteral("DBGrid1EditButtonClick"), &TfFACTFDCA::DBGrid1EditButtonClick);
     return meta;
 }
 
@@ -136,6 +145,24 @@ TfFACTFDCA::TfFACTFDCA(TComponent *AOwner, TDeclaracionMaestro Declaracion)
     }
     DBGridDetalle->Columns().Items(0)->SetPickList(
         {QStringLiteral("Albaran"), QStringLiteral("Consignacion"), QStringLiteral("Compras")});
+    for (int i : {2, 3})
+        DBGridDetalle->Columns().Items(i)->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+    DBGridDetalle->SetOnEditButtonClick([this](TComponent *Sender) { DBGrid1EditButtonClick(Sender); });
+    DBGridDetalle->SetOnDblClick([this](TComponent *) { BuscarDocumentoAux(); });
+    if (TControl *transportista = ControlCampo(QStringLiteral("NombreTransportista")))
+        transportista->Widget()->installEventFilter(this);
+    // The channel is stored as its number and shown by its name (the fields are new on each opening).
+    Table1->SetAfterOpen([](TDataSet *DataSet) {
+        if (TField *canal = DataSet->FindField(QStringLiteral("CanalNotificacion"))) {
+            canal->SetOnGetText(
+                [](TField *Sender, QString &Texto, bool) { Texto = TextoCanalDeCA(Sender->AsString()); });
+            canal->SetOnSetText([](TField *Sender, const QString &Texto) { Sender->SetAsString(CanalDeCA(Texto)); });
+            // The controls showed the first row before the fields had their texts.
+            DataSet->DataEvent(TDataEvent::deDataSetChange);
+        }
+    });
+    if (Table1->Active())
+        Table1->AfterOpen()(Table1);
     TablaDetalle->SetOnNewRecord([this](TDataSet *DataSet) {
         DataSet->FieldByName(QStringLiteral("NumeroDocumento"))->SetValue(CampoClave()->Value());
         DataSet->FieldByName(QStringLiteral("TipoDocumentoAux"))->SetAsString(QStringLiteral("Albaran"));
@@ -179,22 +206,11 @@ void TfFACTFDCA::ColocarCampos()
         int Grupo, Columna, Fila;
     };
     const TSitio sitios[] = {
-        {"NombreCargador", 0, 0, 0},
-        {"DireccionCargador", 0, 0, 1},
-        {"CIFCargador", 0, 0, 3},
-        {"Logo", 0, 0, 4},
-        {"NombreTransportista", 1, 0, 0},
-        {"CIFTransportista", 1, 0, 1},
-        {"MatriculaVehiculo", 1, 0, 2},
-        {"MatriculaRemolque", 1, 0, 3},
-        {"MatriculaSemiRemolque", 1, 0, 4},
-        {"CambioVehiculo", 1, 0, 5},
-        {"CanalNotificacion", 2, 0, 0},
-        {"DireccionNotificacion", 2, 0, 1},
-        {"NombreNotificacion", 2, 0, 2},
-        {"FechaTransporte", 3, 0, 0},
-        {"PermisoCirculacionEspecial", 3, 0, 1},
-        {"Observaciones", 3, 0, 2},
+        {"NombreCargador", 0, 0, 0},      {"DireccionCargador", 0, 0, 1},          {"CIFCargador", 0, 0, 3},
+        {"NombreTransportista", 1, 0, 0}, {"CIFTransportista", 1, 0, 1},           {"MatriculaVehiculo", 1, 0, 2},
+        {"MatriculaRemolque", 1, 0, 3},   {"MatriculaSemiRemolque", 1, 0, 4},      {"CambioVehiculo", 1, 0, 5},
+        {"CanalNotificacion", 2, 0, 0},   {"DireccionNotificacion", 2, 0, 1},      {"NombreNotificacion", 2, 0, 2},
+        {"FechaTransporte", 3, 0, 0},     {"PermisoCirculacionEspecial", 3, 0, 1}, {"Observaciones", 3, 0, 2},
     };
     const char *titulos[] = {"Cargador", "Transportista", "Notificación", "Otros datos"};
     const TBounds grupos[] = {{8, 44, 376, 160}, {392, 44, 376, 206}, {8, 210, 376, 100}, {392, 256, 376, 130}};
@@ -202,6 +218,14 @@ void TfFACTFDCA::ColocarCampos()
     for (int g = 0; g < 4; ++g)
         cajas << Add<TGroupBox>(Panel2, QStringLiteral("GroupBox%1").arg(g + 1), grupos[g],
                                 [&](TGroupBox &b) { b.SetCaption(QString::fromUtf8(titulos[g])); });
+    // "SI" when ticked, "NO" when cleared; an empty value shows cleared.
+    Add<TDBCheckBox>(cajas[0], QStringLiteral("EditLogo"), TBounds{176, 20 + 4 * 26, 192, 23}, [this](TDBCheckBox &c) {
+        c.SetCaption(QStringLiteral("Incluir Logo"));
+        c.SetValueChecked(QStringLiteral("SI"));
+        c.SetValueUnchecked(QStringLiteral("NO"));
+        c.SetDataSource(DataSource1);
+        c.SetDataField(QStringLiteral("Logo"));
+    });
     for (const TSitio &s : sitios) {
         const QString campo = QString::fromLatin1(s.Campo);
         auto *etiqueta = dynamic_cast<TControl *>(FindComponent(QStringLiteral("Label") + campo));
@@ -278,7 +302,7 @@ void TfFACTFDCA::AgregarDocumentoAux(int NumeroDocumentoAux, const QString &Modo
     if (numero == 0) {
         IBusquedaDatos *busqueda = BusquedaDatos();
         bool ok = false;
-        numero = busqueda ? busqueda->BuscarDato(tipo->Tabla, 0, {}).toString().trimmed().toLongLong(&ok) : 0;
+        numero = busqueda ? ClaveElegida(busqueda->BuscarDato(tipo->Tabla, 0, {})).toLongLong(&ok) : 0;
         if (!ok || numero == 0)
             return;
     }
@@ -418,6 +442,77 @@ void TfFACTFDCA::pbDuplicarClick(TComponent *)
                               "DireccionNotificacion", "NombreNotificacion"})
         Table1->FieldByName(QLatin1String(campo))->SetValue(origen.value(QLatin1String(campo)));
     Table1->Post();
+}
+
+bool TfFACTFDCA::eventFilter(QObject *Watched, QEvent *Event)
+{
+    TControl *transportista = ControlCampo(QStringLiteral("NombreTransportista"));
+    if (Event->type() == QEvent::MouseButtonDblClick && transportista && Watched == transportista->Widget()) {
+        BuscarDatosDBEdit(transportista);
+        return true;
+    }
+    return TFormMaestro::eventFilter(Watched, Event);
+}
+
+void TfFACTFDCA::BuscarDatosEdit(TComponent *Sender)
+{
+    if (Sender != ControlCampo(QStringLiteral("NombreTransportista"))) {
+        TFormMaestro::BuscarDatosEdit(Sender);
+        return;
+    }
+    // A cancelled search or any failure leaves the header as it was.
+    try {
+        Table1->Edit();
+        IBusquedaDatos *busqueda = BusquedaDatos();
+        const QString codigo =
+            busqueda ? ClaveElegida(busqueda->BuscarDato(QStringLiteral("TRANSPRT"), 0, {})) : QString();
+        if (codigo.isEmpty())
+            return;
+        const QVariantMap transportista = TransportistaDeCA(codigo);
+        for (auto i = transportista.cbegin(); i != transportista.cend(); ++i)
+            Table1->FieldByName(i.key())->SetValue(i.value());
+    } catch (const std::exception &) {
+    }
+}
+
+void TfFACTFDCA::BuscarDocumentoAux()
+{
+    TColumn *columna = DBGridDetalle->SelectedColumn();
+    if (!columna || columna->FieldName() != u"NumeroDocumentoAux")
+        return;
+    try {
+        TablaDetalle->Edit();
+        const auto tipo = TipoDocumentoAux(TablaDetalle->FieldByName(QStringLiteral("TipoDocumentoAux"))->AsString());
+        IBusquedaDatos *busqueda = BusquedaDatos();
+        if (!tipo || !busqueda)
+            return;
+        // The fill follows when the column is left.
+        const QString numero = ClaveElegida(busqueda->BuscarDato(tipo->Tabla, 0, {}));
+        if (!numero.isEmpty())
+            TablaDetalle->FieldByName(QStringLiteral("NumeroDocumentoAux"))->SetText(numero);
+    } catch (const std::exception &) {
+    }
+}
+
+void TfFACTFDCA::DBGrid1EditButtonClick(TComponent *)
+{
+    TColumn *columna = DBGridDetalle->SelectedColumn();
+    if (!columna)
+        return;
+    const bool origen = columna->FieldName() == u"LugarOrigenEnvio";
+    if (!origen && columna->FieldName() != u"LugarDestinoEnvio")
+        return;
+    TField *lugar = TablaDetalle->FieldByName(columna->FieldName());
+    try {
+        const QString texto = EditarTexto(origen ? QStringLiteral("Titulo=Lugar Origen del Envío")
+                                                 : QStringLiteral("Titulo=Lugar Destino del Envío"),
+                                          lugar->AsString());
+        if (texto.isEmpty())
+            return;
+        TablaDetalle->Edit();
+        lugar->SetAsString(texto);
+    } catch (const std::exception &) {
+    }
 }
 
 } // namespace qvn

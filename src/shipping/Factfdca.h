@@ -40,9 +40,16 @@ public:
     void pbImportar_DocumentoAuxClick(TComponent *Sender);
     // The line's checks and, on its document's number, its fill; false once warned.
     bool ValidarLinea(bool ColumnaNumero);
+    // The text editor on the line's place of origin or destination.
+    void DBGrid1EditButtonClick(TComponent *Sender);
+    // The search of the line's auxiliary document, by its kind.
+    void BuscarDocumentoAux();
 
 protected:
     void ComprobarEliminacion() override;
+    // A double click on the carrier's name: the carriers' search fills its columns.
+    void BuscarDatosEdit(TComponent *Sender) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void NuevaCabecera(TDataSet *DataSet);

@@ -8,6 +8,7 @@
 #include <support/ventanas/MenuFixture.h>
 
 #include <genew/db/QVNTable.h>
+#include <genew/dbgrid/QVNDBGrid.h>
 #include <genew/forms/Lanzador.h>
 #include <genew/modulo/ModuloDatos.h>
 #include <genew/servicios/ServiciosDocumentos.h>
@@ -25,11 +26,17 @@
 #include <sales/MDFacturacion.h>
 
 #include <genew/forms/DetalleListaErrores.h>
+#include <genew/lists/Genetext.h>
+#include <platform/ui/DBCtrls.h>
+#include <platform/ui/DBGrids.h>
+#include <platform/ui/ModalScript.h>
+#include <support/datos/BusquedaGrabada.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTest>
 #include <QTextBrowser>
 #include <sqlite3.h>
 
@@ -150,6 +157,104 @@ TEST_F(FactfdcaTest, ANoteFromItsFormBecomesTheLineOfANewDocument)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("I")), QStringList{"El documento es válido"});
     EXPECT_THROW(form->AgregarDocumentoAux(99, QStringLiteral("Albaran")), std::exception);
     EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), QStringList{"¡El documento auxiliar N. 99 no existe!"});
+}
+
+TEST_F(FactfdcaTest, TheChannelShowsItsNameAndTheLogoIsABox)
+{
+    Empresa("INSERT INTO DECA (NumeroDocumento, CanalNotificacion, Logo) VALUES (1, '0', 'SI'), (2, '1', 'NO'), "
+            "(3, '2', ''), (4, '7', NULL)");
+    Abrir();
+    auto *canal = dynamic_cast<TDBComboBox *>(form->ControlCampo(QStringLiteral("CanalNotificacion")));
+    auto *logo = dynamic_cast<TDBCheckBox *>(form->ControlCampo(QStringLiteral("Logo")));
+    ASSERT_NE(canal, nullptr);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->Caption(), u"Incluir Logo");
+    const struct
+    {
+        int numero;
+        const char *canal;
+        bool logo;
+    } casos[] = {{1, "Email", true}, {2, "SMS", false}, {3, "WhatsApp", false}, {4, "", false}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(form->Table1->Locate(QStringLiteral("NumeroDocumento"), c.numero));
+        EXPECT_EQ(canal->Text(), QString::fromLatin1(c.canal)) << c.numero;
+        EXPECT_EQ(logo->Checked(), c.logo) << c.numero;
+    }
+    // Chosen by name, stored as its number; the box writes "SI", then "NO".
+    const auto guardado = [] {
+        return ventas::Fila(QStringLiteral("SELECT CanalNotificacion, Logo FROM DECA WHERE NumeroDocumento = 4"));
+    };
+    canal->setCurrentIndex(canal->findText(QStringLiteral("WhatsApp")));
+    logo->click();
+    form->Table1->Post();
+    EXPECT_EQ(guardado().value(QStringLiteral("CanalNotificacion")).toString() + u'|' +
+                  guardado().value(QStringLiteral("Logo")).toString(),
+              u"2|SI");
+    logo->click();
+    form->Table1->Post();
+    EXPECT_EQ(guardado().value(QStringLiteral("Logo")).toString(), u"NO");
+}
+
+TEST_F(FactfdcaTest, TheSearchesFillTheCarrierAndTheLinesDocumentAndTheEditorItsPlaces)
+{
+    Documento();
+    Empresa("UPDATE LDECA SET LugarOrigenEnvio = 'Mungia'");
+    Abrir();
+    BusquedaGrabada busqueda;
+    TControl *nombre = form->ControlCampo(QStringLiteral("NombreTransportista"));
+    ASSERT_NE(nombre, nullptr);
+    // A cancelled search leaves the header as it was.
+    QTest::mouseDClick(nombre->Widget(), Qt::LeftButton);
+    EXPECT_EQ(F("NombreTransportista") + u'|' + F("CanalNotificacion"), u"|");
+    busqueda.Clave = {QStringLiteral("3")};
+    QTest::mouseDClick(nombre->Widget(), Qt::LeftButton);
+    EXPECT_EQ(busqueda.Llamadas, (QStringList{"TRANSPRT=", "TRANSPRT="}));
+    EXPECT_EQ(QStringList({F("NombreTransportista"), F("CIFTransportista"), F("MatriculaVehiculo"),
+                           F("CanalNotificacion"), F("DireccionNotificacion")})
+                  .join(u'|'),
+              u"Transportes Ria|12345678Z|1234-BCD|0|ria@x.es");
+    form->Table1->Post();
+    // A double click on the document's number searches the line's kind.
+    busqueda.Clave = {QStringLiteral("7")};
+    form->TablaDetalle->Last();
+    form->DBGridDetalle->SetSelectedIndex(1);
+    form->BuscarDocumentoAux();
+    EXPECT_EQ(busqueda.Llamadas.value(2), u"ALBARAN=");
+    EXPECT_EQ(form->TablaDetalle->FieldByName(QStringLiteral("NumeroDocumentoAux"))->AsString(), u"7");
+    form->TablaDetalle->Cancel();
+    // The places' editor: its title and the place; an emptied text changes nothing.
+    TModalScript guion;
+    const auto editar = [&guion](const char *Titulo, const char *Antes, const char *Despues) {
+        guion.Answer([=](TForm &f) {
+            auto &editor = static_cast<TfGENETEXT &>(f);
+            EXPECT_EQ(f.Caption(), QString::fromUtf8(Titulo));
+            EXPECT_EQ(editor.Memo->Text(), QString::fromUtf8(Antes));
+            editor.Memo->SetText(QString::fromUtf8(Despues));
+            editor.pbAceptar->Click();
+        });
+    };
+    const auto lugar = [this](const char *Campo) {
+        return form->TablaDetalle->FieldByName(QString::fromLatin1(Campo))->AsString();
+    };
+    form->DBGridDetalle->SetSelectedIndex(2);
+    editar("Lugar Origen del Envío", "Mungia", "Bilbao");
+    form->DBGrid1EditButtonClick(nullptr);
+    editar("Lugar Origen del Envío", "Bilbao", "");
+    form->DBGrid1EditButtonClick(nullptr);
+    EXPECT_EQ(lugar("LugarOrigenEnvio"), u"Bilbao");
+    form->DBGridDetalle->SetSelectedIndex(3);
+    editar("Lugar Destino del Envío", "", "Sevilla");
+    form->DBGrid1EditButtonClick(nullptr);
+    EXPECT_EQ(lugar("LugarDestinoEnvio"), u"Sevilla");
+    EXPECT_EQ(guion.Pending(), 0);
+    form->TablaDetalle->Cancel();
+    // The import's search answers the chosen row's keys: the first is the document.
+    busqueda.Clave = {QStringLiteral("7"), QStringLiteral("x")};
+    form->AgregarDocumentoAux(0, QStringLiteral("NuevoDeCA,Albaran"));
+    EXPECT_EQ(EscalarEmpresa(QStringLiteral("SELECT COUNT(*) FROM LDECA WHERE NumeroDocumento = 2 AND "
+                                            "NumeroDocumentoAux = 7"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(FactfdcaTest, TheValidationListsEachFinding)
