@@ -190,12 +190,13 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
                 });
                 l.setContextMenuPolicy(Qt::CustomContextMenu);
             });
-        QObject::connect(*Cajas[i], &QWidget::customContextMenuRequested, [this, Caja = *Cajas[i]](const QPoint &P) {
-            Caja->SetFocus();
-            PopupListas->SetPopupComponent(Caja);
-            const QPoint Global = Caja->viewport()->mapToGlobal(P);
-            PopupListas->Popup(Global.x(), Global.y());
-        });
+        QObject::connect(*Cajas[i], &QWidget::customContextMenuRequested, this,
+                         [this, Caja = *Cajas[i]](const QPoint &P) {
+                             Caja->SetFocus();
+                             PopupListas->SetPopupComponent(Caja);
+                             const QPoint Global = Caja->viewport()->mapToGlobal(P);
+                             PopupListas->Popup(Global.x(), Global.y());
+                         });
         const struct
         {
             const char *Prefijo;
@@ -299,14 +300,14 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             });
         });
     pbAutoajuste->SetOnClick([this](TComponent *S) { pbAutoajusteClick(S); });
-    QObject::connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionResized,
+    QObject::connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionResized, this,
                      [this](int Columna, int, int Ancho) {
                          if (actualizando_ || Columna >= int(Diseno.Formato.size()))
                              return;
                          Diseno.Formato[size_t(Columna)].Ancho = Ancho;
                          Diseno.FormatoFijado = true;
                      });
-    QObject::connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionMoved,
+    QObject::connect(SGFormatoColumnas->horizontalHeader(), &QHeaderView::sectionMoved, this,
                      [this](int, int Desde, int Hasta) {
                          if (actualizando_)
                              return;
@@ -316,7 +317,7 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
                      });
     for (TControl *C :
          std::initializer_list<TControl *>{FormatoColumnar, FormatoFicha, SepararPorPaginas, OrientacionApaisada})
-        QObject::connect(dynamic_cast<QAbstractButton *>(C), &QAbstractButton::toggled, [this] {
+        QObject::connect(dynamic_cast<QAbstractButton *>(C), &QAbstractButton::toggled, this, [this] {
             if (!actualizando_) {
                 LeerControlesFormato();
                 MostrarControlesFormato();
@@ -324,7 +325,7 @@ TfGENECINF::TfGENECINF(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fGENE
             }
         });
     for (TSpinEdit *S : {NumeroColumnasFicha, NumeroLineasMemoFicha})
-        QObject::connect(S, &QSpinBox::valueChanged, [this] {
+        QObject::connect(S, &QSpinBox::valueChanged, this, [this] {
             if (!actualizando_)
                 LeerControlesFormato();
         });

@@ -355,15 +355,6 @@ void TfPEDIDPED::CalcularTotales()
                                           u' ');
 }
 
-// The grid is freed with the form's components, after this form's own
-// members: its header and scroll bar must no longer place the totals.
-TfPEDIDPED::~TfPEDIDPED()
-{
-    QTableView *vista = DBGrid1->View();
-    QObject::disconnect(vista->horizontalHeader(), nullptr, this, nullptr);
-    QObject::disconnect(vista->horizontalScrollBar(), nullptr, this, nullptr);
-}
-
 QRect TfPEDIDPED::ColumnaEnPantalla(const QString &Campo) const
 {
     QTableView *vista = DBGrid1->View();

@@ -38,7 +38,6 @@ class TfPEDIDPED : public TFormLineasPedido
     QVN_PUBLISHED
 public:
     explicit TfPEDIDPED(TComponent *AOwner);
-    ~TfPEDIDPED() override;
 
     void FormCreate(TComponent *Sender);
     void FormClose(TComponent *Sender, TCloseAction &Action);

@@ -86,8 +86,12 @@ TForm::~TForm()
         QObject::disconnect(mdiArea_, nullptr, nullptr, nullptr);
         delete std::exchange(mdiArea_, nullptr);
     }
-    // The derived form is already gone: a page control losing its pages
-    // announces a new current page, whose handler would run on what is left.
+    // The derived form is already gone, but its controls' Qt parts still
+    // signal as they go (a grid's header resizes when its model leaves):
+    // nothing they emit may reach this form's handlers any more. Likewise a
+    // page control losing its pages announces a new current page.
+    for (QObject *parte : findChildren<QObject *>())
+        QObject::disconnect(parte, nullptr, this, nullptr);
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto *paginas = dynamic_cast<TPageControl *>(Components(i)))
             paginas->SetOnChange(nullptr);

@@ -302,6 +302,35 @@ TEST(TFormEvents, CloseActionFreeReleasesTheForm)
     EXPECT_TRUE(form.isNull());
 }
 
+// The form's own members are gone before its controls are freed: what a
+// control's Qt parts emit as they go (here their "destroyed") must not reach
+// the handlers the form connected to them.
+TEST(TFormEvents, ControlsGoingAfterTheFormNoLongerReachItsHandlers)
+{
+    class TfSENALES : public TfPRUEBA
+    {
+    public:
+        using TfPRUEBA::TfPRUEBA;
+        ~TfSENALES() override { *vivo = false; }
+        std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
+    };
+    auto *form = TForm::Create<TfSENALES>(nullptr);
+    auto llamadas = std::make_shared<int>(0);
+    auto tardias = std::make_shared<int>(0);
+    for (QObject *parte : form->PanelControl->findChildren<QObject *>())
+        QObject::connect(parte, &QObject::destroyed, form, [form, vivo = form->vivo, llamadas, tardias] {
+            ++*llamadas;
+            if (!*vivo)
+                ++*tardias;
+            (void)form;
+        });
+    ASSERT_GT(form->PanelControl->findChildren<QObject *>().size(), 0);
+    delete form->pbCancelar;
+    EXPECT_GE(*llamadas, 1) << "a control freed while the form lives still signals it";
+    form->Free();
+    EXPECT_EQ(*tardias, 0);
+}
+
 TEST_F(FormFixture, ScriptedModalResults)
 {
     struct Case
