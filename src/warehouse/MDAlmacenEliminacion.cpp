@@ -19,9 +19,11 @@ bool TMDAlmacen::Eliminar(int NumeroMovimiento)
 {
     if (NumeroMovimiento == 0)
         return true;
+    // The row and its article's behaviour in one look.
     std::unique_ptr<sql::Statement> fila = Enlace()->Prepare(
-        QStringLiteral("SELECT Fecha, Hora, CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion FROM MOVIMTO "
-                       "WHERE Numero = ?"),
+        QStringLiteral("SELECT M.Fecha, M.Hora, M.CodigoArticulo, M.CodigoAlmacen, M.NumeroLote, M.Version, "
+                       "M.Ubicacion, (SELECT TOP 1 A.Comportamiento FROM ARTICULO A WHERE A.Codigo = "
+                       "M.CodigoArticulo) FROM MOVIMTO M WHERE M.Numero = ?"),
         {.oneStatement = true});
     fila->Bind(0, NumeroMovimiento);
     fila->Execute();
@@ -34,9 +36,10 @@ bool TMDAlmacen::Eliminar(int NumeroMovimiento)
     const QString lote = fila->Value(4).toString();
     const QString version = fila->Value(5).toString();
     const QString ubicacion = fila->Value(6).toString();
+    const QString comportamiento = fila->Value(7).toString().trimmed();
     fila.reset();
     Ejecutar(QStringLiteral("DELETE FROM MOVIMTO WHERE Numero = ?"), {NumeroMovimiento});
-    if (Comportamiento(articulo) == u"Sin Stock")
+    if (comportamiento == u"Sin Stock")
         return true;
     return Regenerar(articulo, almacen, lote, version, ubicacion, fecha, hora, 0, {});
 }
