@@ -327,7 +327,8 @@ void TfFACTALBA::CargarVersionesArticulo()
 
 void TfFACTALBA::MostrarStocksArticulo()
 {
-    if (!hojaStocks_)
+    // A re-post walks every line; the refresh that ends it shows the current line's figures.
+    if (!hojaStocks_ || reglas_->HayQueModificarLinea)
         return;
     const bool visible = PageControl1->ActivePage() == Pagina(QStringLiteral("PagStocks"));
     hojaStocks_->Mostrar(visible && Table2->Active() && !(Table2->IsEmpty() && !Editando(Table2))
