@@ -53,6 +53,8 @@ using bench::Preparar;
 using bench::Sql;
 
 constexpr int kRondas = 5;
+// The re-post is short: more turns steady its median on a shared machine.
+constexpr int kRondasRegrabacion = 11;
 constexpr int kLineasPorRonda = 10;
 
 int LineasNota()
@@ -103,7 +105,8 @@ public:
                                  QStringLiteral("ARTICULO"), QStringLiteral("TARIFA"), QStringLiteral("PEDIDO"),
                                  QStringLiteral("LPEDIDO"), QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"),
                                  QStringLiteral("MOVIMTO"), QStringLiteral("FACTURA"), QStringLiteral("RECIBO"),
-                                 QStringLiteral("RELACION"), QStringLiteral("COBRO"), QStringLiteral("SERIE")}))
+                                 QStringLiteral("RELACION"), QStringLiteral("COBRO"), QStringLiteral("SERIE"),
+                                 QStringLiteral("CLIEARTI")}))
             std::abort();
         SesionAplicacion.CodigoEmpresa = 1;
         SesionAplicacion.DecimalesMonedaBase = 2;
@@ -323,21 +326,38 @@ void Regrabacion(benchmark::State &state)
     const QString resto = FigurasRegrabacion(entorno).section(u' ', 1);
     if (resto.section(u' ', 0, 0) != QString::number(LineasNota()))
         state.SkipWithError("note 1 was not written with its movements");
+    // Beside the wall clock, each side's thread CPU time: on a shared machine the wall clock measures the
+    // neighbours too.
+    std::vector<double> cpuMotor, cpuDirecto;
+    const auto medido = [](std::vector<double> &Tiempos, const auto &Lado) {
+        const double inicio = bench::SegundosCPUHilo();
+        const auto resultado = Lado();
+        Tiempos.push_back(bench::SegundosCPUHilo() - inicio);
+        return resultado;
+    };
     bench::CompararLados(
-        state, "regrabacion/directo", kRondas,
+        state, "regrabacion/directo", kRondasRegrabacion,
         [&] {
             destino = destino == FechaNueva ? FechaInicial : FechaNueva;
             entorno.Mostrar(1);
         },
         [&] {
-            form.Table1->Edit();
-            form.Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(destino, QTime(0, 0)));
-            form.GrabarDatos(form.Table1);
-            QCoreApplication::processEvents();
-            return form.Table1->State() == TDataSetState::dsBrowse;
+            return medido(cpuMotor, [&] {
+                form.Table1->Edit();
+                form.Table1->FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(QDateTime(destino, QTime(0, 0)));
+                form.GrabarDatos(form.Table1);
+                QCoreApplication::processEvents();
+                return form.Table1->State() == TDataSetState::dsBrowse;
+            });
         },
-        [&] { RegrabarDirecto(entorno.Base(), destino); },
+        [&] {
+            medido(cpuDirecto, [&] {
+                RegrabarDirecto(entorno.Base(), destino);
+                return true;
+            });
+        },
         [&] { return FigurasRegrabacion(entorno) == destino.toString(Qt::ISODate) + u' ' + resto; });
+    state.counters["cpu_regrabacion/directo"] = bench::Mediana(cpuMotor) / bench::Mediana(cpuDirecto);
 }
 
 // ---- Posting lines into a long and a short note ----
