@@ -18,9 +18,13 @@ bool IsValidIdent(const QString &name)
     return std::all_of(name.begin(), name.end(), [&](QChar c) { return isAlpha(c) || (c >= u'0' && c <= u'9'); });
 }
 
+// Lists hold each component once, and owners free theirs last first: the
+// search starts from the end.
 void Erase(std::vector<TComponent *> &list, TComponent *item)
 {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    const auto donde = std::find(list.rbegin(), list.rend(), item);
+    if (donde != list.rend())
+        list.erase(std::next(donde).base());
 }
 
 } // namespace
@@ -147,11 +151,21 @@ void TComponent::Notification(TComponent *AComponent, TOperation Operation)
 {
     if (Operation == TOperation::opRemove && AComponent)
         RemoveFreeNotification(AComponent);
-    const std::vector<TComponent *> owned = components_;
-    for (TComponent *component : owned)
-        if (component != AComponent &&
-            std::find(components_.begin(), components_.end(), component) != components_.end())
+    // One pass, without copying the list: a handler may free or add owned
+    // components, so after each call the walk goes on from where the
+    // component just told now stands (or stood, when it is gone).
+    for (size_t i = 0; i < components_.size();) {
+        TComponent *component = components_[i];
+        if (component != AComponent)
             component->Notification(AComponent, Operation);
+        if (i < components_.size() && components_[i] == component) {
+            ++i;
+            continue;
+        }
+        const auto donde = std::find(components_.begin(), components_.end(), component);
+        if (donde != components_.end())
+            i = size_t(donde - components_.begin()) + 1;
+    }
 }
 
 bool TComponent::InvokeMethod(const QString &MethodName, TComponent *Sender)

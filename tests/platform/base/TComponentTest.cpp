@@ -142,6 +142,43 @@ TEST(TComponent, FreedComponentLeavesOwnerAndSiblingsForgetIt)
     EXPECT_EQ(source->Watched, nullptr);
 }
 
+// A component told of a removal may free a sibling, before or after it in
+// the owner's list: every sibling still there is told once, a freed one never.
+TEST(TComponent, ASiblingFreedWhileBeingToldIsSkippedAndTheRestAreToldOnce)
+{
+    struct TOyente : TComponent
+    {
+        TOyente(TComponent *AOwner, QString Nombre, QStringList &Avisos)
+            : TComponent(AOwner), nombre(std::move(Nombre)), avisos(Avisos)
+        {}
+        void Notification(TComponent *AComponent, TOperation Operation) override
+        {
+            TComponent::Notification(AComponent, Operation);
+            if (Operation != TOperation::opRemove || AComponent->Name() != QLatin1String("Quitado"))
+                return;
+            avisos << nombre;
+            delete std::exchange(Liberar, nullptr);
+        }
+        QString nombre;
+        QStringList &avisos;
+        TComponent *Liberar = nullptr;
+    };
+    for (const int victima : {0, 3}) {
+        QStringList avisos;
+        TComponent form;
+        std::vector<TOyente *> oyentes;
+        for (const char *nombre : {"A", "B", "C", "D"})
+            oyentes.push_back(new TOyente(&form, QString::fromLatin1(nombre), avisos));
+        auto *quitado = new TComponent(&form);
+        quitado->SetName(QStringLiteral("Quitado"));
+        oyentes[1]->Liberar = oyentes[size_t(victima)];
+        delete quitado;
+        const QStringList esperados = victima == 0 ? QStringList{"A", "B", "C", "D"} : QStringList{"A", "B", "C"};
+        EXPECT_EQ(avisos, esperados) << "freed: " << victima;
+        EXPECT_EQ(form.ComponentCount(), 3);
+    }
+}
+
 TEST(TComponent, FreeNotificationReachesComponentsOfOtherOwners)
 {
     TComponent module;
