@@ -343,22 +343,37 @@ void TADOQuery::ResolveUpdate(const std::vector<TFieldDef> &Defs, const QVariant
 void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<bool> &ReadOnly, QVariantList &Values)
 {
     sql::Connection &connection = CheckConnection();
-    const QString table = UpdateTable(Defs);
+    // The shape of the row (which columns it writes); the statement text is built once per shape.
+    QByteArray shape(qsizetype(Defs.size()), '\0');
+    for (size_t i = 0; i < Defs.size(); ++i)
+        // Columns left Null take the table's defaults.
+        shape[qsizetype(i)] = !ReadOnly[i] && !IsNullValue(Values.value(qsizetype(i)));
+    std::shared_ptr<sql::Statement> &statement = updateStatements_[shape + 'I'];
+    const bool build = !statement;
     QStringList columns, marks;
     QVariantList params;
     for (size_t i = 0; i < Defs.size(); ++i) {
-        const TFieldDef &def = Defs[i];
-        // Columns left Null take the table's defaults.
-        if (ReadOnly[i] || IsNullValue(Values.value(qsizetype(i))))
+        if (!shape[qsizetype(i)])
             continue;
-        columns.append(Column(def));
-        marks.append(Marker(params, Values[qsizetype(i)]));
+        const QString marker = Marker(params, Values[qsizetype(i)], build);
+        if (build) {
+            columns.append(Column(Defs[i]));
+            marks.append(marker);
+        }
     }
-    const QString text = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(table))
-                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                 .arg(Quoted(table), columns.join(QStringLiteral(", ")),
-                                                      marks.join(QStringLiteral(", ")));
-    EngineCall([&] { connection.Execute(text, params); });
+    if (build) {
+        const QString table = Quoted(UpdateTable(Defs));
+        const QString text =
+            columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        statement = EngineCall([&] { return connection.Prepare(text); });
+    }
+    EngineCall([&] {
+        for (int i = 0; i < params.size(); ++i)
+            statement->Bind(i, params[i]);
+        statement->Execute();
+    });
     for (size_t i = 0; i < Defs.size(); ++i)
         if (Defs[i].Identity)
             Values[qsizetype(i)] = EngineCall([&] { return connection.LastIdentity(); });
@@ -380,7 +395,7 @@ void TADOQuery::InsertRow(const std::vector<TFieldDef> &Defs, const std::vector<
     const QString where = KeyCriteria(Defs, Values, keyParams);
     EngineCall([&] {
         auto row = connection.Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                          .arg(readBack.join(QStringLiteral(", ")), Quoted(table), where));
+                                          .arg(readBack.join(QStringLiteral(", ")), Quoted(UpdateTable(Defs)), where));
         for (int i = 0; i < keyParams.size(); ++i)
             row->Bind(i, keyParams[i]);
         row->Execute();

@@ -113,7 +113,7 @@ private:
     std::unique_ptr<sql::Statement> preparedStatement_;
     TADOQuery *takeOverSource_ = nullptr;
     std::unique_ptr<sql::Transaction> resolving_; // the transaction this query began for ApplyUpdates
-    // Prepared UPDATE statements by the shape of the change (which columns, which originals Null).
+    // Prepared UPDATE statements by the shape of the change, and INSERT ones by the columns written + 'I'.
     QHash<QByteArray, std::shared_ptr<sql::Statement>> updateStatements_;
 };
 

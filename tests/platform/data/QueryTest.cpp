@@ -315,6 +315,40 @@ TEST_F(QueryTest, IdentityComesBackAndDefaultsApply)
     EXPECT_EQ(Scalar("SELECT Cantidad FROM MOVIMIENTO WHERE Id = 2").toInt(), 5);
 }
 
+// New rows that leave different columns to the table's defaults, in turns
+// and again after the query is reopened: each row writes its own columns.
+TEST_F(QueryTest, NewRowsOfDifferentColumnsEachWriteTheirOwn)
+{
+    TADOQuery *q = Query("SELECT Id, Articulo, Cantidad FROM MOVIMIENTO");
+    const struct
+    {
+        const char *Articulo;
+        int Cantidad; // 0: left to the default
+    } filas[] = {{"A1", 7}, {"B2", 0}, {nullptr, 3}, {"C3", 9}, {"D4", 0}, {nullptr, 0}};
+    const auto escribir = [&] {
+        q->Open();
+        for (const auto &f : filas) {
+            q->Append();
+            if (f.Articulo)
+                q->FieldByName("Articulo")->SetAsString(f.Articulo);
+            if (f.Cantidad)
+                q->FieldByName("Cantidad")->SetAsInteger(f.Cantidad);
+            q->Post();
+        }
+        q->Close();
+    };
+    escribir();
+    escribir();
+    for (int id = 1; id <= 12; ++id) {
+        const auto &f = filas[(id - 1) % 6];
+        EXPECT_EQ(Scalar("SELECT Articulo FROM MOVIMIENTO WHERE Id = ?", {id}).toString(),
+                  QString::fromLatin1(f.Articulo))
+            << id;
+        EXPECT_EQ(Scalar("SELECT Cantidad FROM MOVIMIENTO WHERE Id = ?", {id}).toInt(), f.Cantidad ? f.Cantidad : 1)
+            << id;
+    }
+}
+
 TEST_F(QueryTest, ReadOnlyCalculatedAndJoinedColumnsAreNeverWritten)
 {
     TADOQuery *q = Query("SELECT Codigo, Descripcion, Precio FROM ARTICULO WHERE Codigo = 'A1'");
