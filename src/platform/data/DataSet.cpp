@@ -228,13 +228,14 @@ QVariant TDataSet::GetFieldValue(const TField *Field) const
     TRecord *record = ActiveRecord();
     if (!record)
         return {};
+    // Read through at(): a row copied from another dataset shares its values, and a read must not copy them.
     if (Field->fieldNo_ > 0)
-        return Field->fieldNo_ <= record->Values.size() ? record->Values[Field->fieldNo_ - 1] : QVariant();
+        return Field->fieldNo_ <= record->Values.size() ? record->Values.at(Field->fieldNo_ - 1) : QVariant();
     if (Field->calcSlot_ < 0)
         return {};
     if (state_ != TDataSetState::dsCalcFields)
         EnsureCalc(*record);
-    return Field->calcSlot_ < record->Calc.size() ? record->Calc[Field->calcSlot_] : QVariant();
+    return Field->calcSlot_ < record->Calc.size() ? record->Calc.at(Field->calcSlot_) : QVariant();
 }
 
 QVariant TDataSet::GetOldValue(const TField *Field) const
