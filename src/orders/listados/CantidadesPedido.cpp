@@ -10,11 +10,6 @@ QString ExpresionCantidadPendiente(const QString &Alias)
            Alias + QStringLiteral(".Linea)");
 }
 
-Decimal CantidadPteEnviarLinea(int NumeroRegistro, int Linea)
-{
-    return MDAlmacen ? MDAlmacen->CantidadPteEnviarPedido(NumeroRegistro, Linea) : Decimal();
-}
-
 Decimal StockArticuloActual(const QString &CodigoArticulo)
 {
     return MDAlmacen ? MDAlmacen->StockArticulo(CodigoArticulo) : Decimal();

@@ -1,7 +1,7 @@
 // The figures of an order line that the follow-up forms and listings print,
 // as the stock ledger answers them: the quantity still to ship as an SQL
-// expression inside a statement (its database function) and for one line,
-// and an article's stock now.
+// expression inside a statement (its database function), and an article's
+// stock now.
 #pragma once
 
 #include <platform/rtl/Decimal.h>
@@ -12,8 +12,6 @@ namespace qvn {
 
 // The pending quantity of the LPEDIDO row of that alias inside a SELECT.
 QString ExpresionCantidadPendiente(const QString &Alias);
-// The same for one line; 0 for one that does not exist.
-Decimal CantidadPteEnviarLinea(int NumeroRegistro, int Linea);
 Decimal StockArticuloActual(const QString &CodigoArticulo);
 
 } // namespace qvn

@@ -325,31 +325,33 @@ int TConfirmacionPedido::Rellenar(const TRangosConfirmacion &Rangos)
     VaciarTabla(Temporal);
     VaciarTabla(LTemporal);
     // The shared range conditions write every value from what it means.
-    QString sentencia = QStringLiteral("SELECT * FROM PEDIDO WHERE ") +
-                        QStringList{
-                            CondicionRangoSQL(QStringLiteral("NumeroRegistro"), Rangos.DesdeRegistro,
-                                              Rangos.HastaRegistro, QStringLiteral("ftInteger")),
-                            CondicionRangoSQL(QStringLiteral("CodigoCliente"), Rangos.DesdeCliente, Rangos.HastaCliente,
-                                              QStringLiteral("ftInteger")),
-                            CondicionRangoSQL(QStringLiteral("Fecha"), Rangos.DesdeFecha, Rangos.HastaFecha,
-                                              QStringLiteral("ftDateTime")),
-                        }
-                            .join(QStringLiteral(" AND "));
+    QString condicion =
+        QStringList{
+            CondicionRangoSQL(QStringLiteral("NumeroRegistro"), Rangos.DesdeRegistro, Rangos.HastaRegistro,
+                              QStringLiteral("ftInteger")),
+            CondicionRangoSQL(QStringLiteral("CodigoCliente"), Rangos.DesdeCliente, Rangos.HastaCliente,
+                              QStringLiteral("ftInteger")),
+            CondicionRangoSQL(QStringLiteral("Fecha"), Rangos.DesdeFecha, Rangos.HastaFecha,
+                              QStringLiteral("ftDateTime")),
+        }
+            .join(QStringLiteral(" AND "));
     if (Opc.SoloPendientes)
-        sentencia += QStringLiteral(" AND Estado = 'Pendiente'");
+        condicion += QStringLiteral(" AND Estado = 'Pendiente'");
     QList<QVariantMap> pedidos;
     try {
-        pedidos = Filas(sentencia + QStringLiteral(" ORDER BY NumeroRegistro"));
+        pedidos = Filas(QStringLiteral("SELECT * FROM PEDIDO WHERE ") + condicion +
+                        QStringLiteral(" ORDER BY NumeroRegistro"));
     } catch (const sql::SqlError &) {
         // What could not be read is left out; the engine still prints the rest.
     }
+    const QHash<int, QList<QVariantMap>> lineas = LineasPedidos(condicion);
     int escritos = 0;
     for (const QVariantMap &pedido : std::as_const(pedidos)) {
         QCoreApplication::processEvents();
         if (Cancelado && Cancelado())
             break;
         RellenarCabecera(pedido);
-        RellenarLineas(pedido);
+        RellenarLineas(pedido, lineas.value(pedido.value(QStringLiteral("NumeroRegistro")).toInt()));
         ++escritos;
     }
     VaciarColumnasSinValor();
@@ -494,22 +496,33 @@ void TConfirmacionPedido::RellenarCabecera(const QVariantMap &Pedido)
     Temporal.Post();
 }
 
-void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido)
+QHash<int, QList<QVariantMap>> TConfirmacionPedido::LineasPedidos(const QString &CondicionPedidos) const
+{
+    // The lines of every order of the run in one statement, each with what is still to ship.
+    QString sentencia = QStringLiteral("SELECT L.*, ") +
+                        (MDAlmacen ? ExpresionCantidadPendiente(QStringLiteral("L")) : QStringLiteral("NULL")) +
+                        QStringLiteral(" AS CantidadPteEnviarConfirmacion FROM LPEDIDO L WHERE L.NumeroRegistro IN "
+                                       "(SELECT NumeroRegistro FROM PEDIDO WHERE ") +
+                        CondicionPedidos + u')';
+    if (Opc.SoloPendientes)
+        sentencia += QStringLiteral(" AND L.Estado = 'Pendiente'");
+    if (Opc.ExcluirLineasAnuladas)
+        sentencia += QStringLiteral(" AND L.Estado <> 'Anulado'");
+    QHash<int, QList<QVariantMap>> lineas;
+    try {
+        for (QVariantMap &linea : Filas(sentencia + QStringLiteral(" ORDER BY L.NumeroRegistro, L.Linea")))
+            lineas[linea.value(QStringLiteral("NumeroRegistro")).toInt()].append(std::move(linea));
+    } catch (const sql::SqlError &) {
+    }
+    return lineas;
+}
+
+void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido, const QList<QVariantMap> &Lineas)
 {
     const int numero = Pedido.value(QStringLiteral("NumeroRegistro")).toInt();
     const int cliente = Pedido.value(QStringLiteral("CodigoCliente")).toInt();
-    QString sentencia = QStringLiteral("SELECT * FROM LPEDIDO   WHERE NumeroRegistro = ?");
-    if (Opc.SoloPendientes)
-        sentencia += QStringLiteral(" AND Estado = 'Pendiente'");
-    if (Opc.ExcluirLineasAnuladas)
-        sentencia += QStringLiteral(" AND Estado <> 'Anulado'");
-    QList<QVariantMap> lineas;
-    try {
-        lineas = Filas(sentencia + QStringLiteral(" ORDER BY Linea"), {numero});
-    } catch (const sql::SqlError &) {
-    }
     int contador = 0;
-    for (const QVariantMap &linea : std::as_const(lineas)) {
+    for (const QVariantMap &linea : Lineas) {
         const auto valor = [&](const char *Campo) { return linea.value(QLatin1String(Campo)); };
         const int lineaPedido = valor("Linea").toInt();
         const QString articulo = Texto(valor("CodigoArticulo"));
@@ -528,7 +541,7 @@ void TConfirmacionPedido::RellenarLineas(const QVariantMap &Pedido)
         documento::PonerImporte(LTemporal, QStringLiteral("Cantidad"), cantidad);
         PonerColumnaConfirmacion(LTemporal, QStringLiteral("LineaRegistro"), lineaPedido);
         documento::PonerImporte(LTemporal, QStringLiteral("CantidadPendienteEnviar"),
-                                CantidadPteEnviarLinea(numero, lineaPedido));
+                                Importe(valor("CantidadPteEnviarConfirmacion")));
 
         Codigos.Poner(LTemporal, cliente, articulo);
 

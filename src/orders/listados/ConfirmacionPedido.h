@@ -128,7 +128,9 @@ private:
     QString Nombre(const QString &Tabla, const QString &Columna, const QVariant &Codigo);
 
     void RellenarCabecera(const QVariantMap &Pedido);
-    void RellenarLineas(const QVariantMap &Pedido);
+    // The lines of the orders meeting CondicionPedidos, by order number, in line order.
+    QHash<int, QList<QVariantMap>> LineasPedidos(const QString &CondicionPedidos) const;
+    void RellenarLineas(const QVariantMap &Pedido, const QList<QVariantMap> &Lineas);
     void VaciarColumnasSinValor();
 
     TQVNTable &Temporal;
