@@ -125,7 +125,6 @@ protected:
     }
 
     test::TempFolder carpeta;
-    VigilanteModales vigilante;
     QString anterior;
     TfPEDIMENU *principal = nullptr;
 };

@@ -85,7 +85,8 @@ inline void AlAparecerModal(std::function<void(QWidget &Modal)> Accion, QWidget 
 // not expect, or one it meant to answer and did not) and closes it: without
 // this the test waits in the window's loop until CTest's time-out, naming
 // nothing. A box answered by the test goes within a second; a loaded machine
-// may take many to activate one, hence the long wait.
+// may take many to activate one, hence the long wait. The test programs'
+// main() sets one up for each EnPantalla... test.
 class VigilanteModales
 {
 public:
