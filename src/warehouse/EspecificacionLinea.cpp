@@ -27,6 +27,34 @@ bool ExisteEspecificacion(sql::Connection &Empresa, int CodigoCliente, const QSt
     return consulta->Next();
 }
 
+// The master opened on the pair: Abierta, Escrita when it cannot show the
+// pair, MaestroEnEdicion (told) while it edits a record.
+TEspecificacionLinea MostrarEnMaestro(int CodigoCliente, const QString &CodigoArticulo)
+{
+    if (!ModuloDatos ||
+        !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
+                                               QStringLiteral("Maestro de Especificaciones Cliente-Artículo")))
+        return TEspecificacionLinea::Escrita;
+    const TFormClass clase = ClaseFormRegistrada(MaestroEspecificaciones);
+    if (!clase)
+        return TEspecificacionLinea::Escrita;
+    TForm *form = nullptr;
+    LlamarPrograma(clase, form, MaestroEspecificaciones);
+    auto *tabla = form ? dynamic_cast<TQVNTable *>(form->FindComponent(QStringLiteral("Table1"))) : nullptr;
+    if (!tabla)
+        return TEspecificacionLinea::Escrita;
+    const TDataSetState estado = tabla->State();
+    if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey) {
+        MensajeAviso(QStringLiteral("¡Está editando registros en el Maestro de Especificaciones Cliente-Artículo!"));
+        return TEspecificacionLinea::MaestroEnEdicion;
+    }
+    if (!tabla->Locate(QStringLiteral("CodigoCliente;CodigoArticulo"), QVariantList{CodigoCliente, CodigoArticulo})) {
+        MensajeAviso(QStringLiteral("¡Ha sido imposible encontrar la especificación!"));
+        return TEspecificacionLinea::Escrita;
+    }
+    return TEspecificacionLinea::Abierta;
+}
+
 } // namespace
 
 TLineaEspecificacion EspecificacionDeLinea(TDataSet &Lineas, int ClienteCabecera)
@@ -79,34 +107,12 @@ TEspecificacionLinea GenerarEspecificacionLinea(const TLineaEspecificacion &Line
         MensajeAviso(QStringLiteral("Ha sido imposible generar/actualizar la especificación."));
         return TEspecificacionLinea::Fallida;
     }
-    return AbrirEspecificacionCliente(Linea.CodigoCliente, Linea.CodigoArticulo) ? TEspecificacionLinea::Abierta
-                                                                                 : TEspecificacionLinea::Escrita;
+    return MostrarEnMaestro(Linea.CodigoCliente, Linea.CodigoArticulo);
 }
 
 bool AbrirEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo)
 {
-    if (!ModuloDatos ||
-        !ModuloDatos->AccesoProgramaAutorizado(SesionAplicacion.CodigoUsuario,
-                                               QStringLiteral("Maestro de Especificaciones Cliente-Artículo")))
-        return false;
-    const TFormClass clase = ClaseFormRegistrada(MaestroEspecificaciones);
-    if (!clase)
-        return false;
-    TForm *form = nullptr;
-    LlamarPrograma(clase, form, MaestroEspecificaciones);
-    auto *tabla = form ? dynamic_cast<TQVNTable *>(form->FindComponent(QStringLiteral("Table1"))) : nullptr;
-    if (!tabla)
-        return false;
-    const TDataSetState estado = tabla->State();
-    if (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert || estado == TDataSetState::dsSetKey) {
-        MensajeAviso(QStringLiteral("¡Está editando registros en el Maestro de Especificaciones Cliente-Artículo!"));
-        return false;
-    }
-    if (!tabla->Locate(QStringLiteral("CodigoCliente;CodigoArticulo"), QVariantList{CodigoCliente, CodigoArticulo})) {
-        MensajeAviso(QStringLiteral("¡Ha sido imposible encontrar la especificación!"));
-        return false;
-    }
-    return true;
+    return MostrarEnMaestro(CodigoCliente, CodigoArticulo) == TEspecificacionLinea::Abierta;
 }
 
 } // namespace qvn

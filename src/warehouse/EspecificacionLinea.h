@@ -28,10 +28,11 @@ TLineaEspecificacion EspecificacionDeLinea(TDataSet &Lineas, int ClienteCabecera
 
 enum class TEspecificacionLinea
 {
-    NoPedida, // the user did not ask for it
-    Fallida,  // "Ha sido imposible generar/actualizar la especificación." shown
-    Abierta,  // the master shows the pair
-    Escrita,  // written (or left as it was), the master not positioned on it
+    NoPedida,         // the user did not ask for it
+    Fallida,          // "Ha sido imposible generar/actualizar la especificación." shown
+    Abierta,          // the master shows the pair
+    Escrita,          // written (or left as it was), the master not positioned on it
+    MaestroEnEdicion, // written (or left), the master editing a record: the line's post handling ends
 };
 
 // "¿Desea generar una especificación para esta línea?" (default "NO"); on
@@ -39,6 +40,7 @@ enum class TEspecificacionLinea
 // exists and the user answers "SI" to "La especificación ya existe ¿Desea
 // actualizarla con los nuevos valores?", updated; then the master is opened
 // on the pair (AbrirEspecificacionCliente), also when the update was declined.
+// MaestroEnEdicion when that master is editing a record.
 TEspecificacionLinea GenerarEspecificacionLinea(const TLineaEspecificacion &Linea);
 
 // Opens the customer-article master on the pair: only with the right to

@@ -691,7 +691,7 @@ TEST_F(Especificaciones, ALineEntryWritesThePairAndOpensTheMasterOnIt)
     ficha->Table1->Edit();
     mensajes.Mostrados.clear();
     mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("NO")};
-    EXPECT_EQ(GenerarEspecificacionLinea(linea), TEspecificacionLinea::Escrita);
+    EXPECT_EQ(GenerarEspecificacionLinea(linea), TEspecificacionLinea::MaestroEnEdicion);
     EXPECT_EQ(
         mensajes.Textos(QStringLiteral("A")),
         QStringList{QStringLiteral("¡Está editando registros en el Maestro de Especificaciones Cliente-Artículo!")});
