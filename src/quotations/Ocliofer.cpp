@@ -210,6 +210,7 @@ void TfOCLIOFER::CrearCabecera()
 
 void TfOCLIOFER::CrearLineas()
 {
+    Table2->SetOnPostError([this](TDataSet *, EDatabaseError &, TDataAction &) { unidadLinea_.reset(); });
     DBGridLineas->SetOnKeyDown(
         [this](TComponent *Sender, Word &Key, TShiftState Shift) { DBGrid1KeyDownOferta(Sender, Key, Shift); });
     PopupMenuLineas = Add<TPopupMenu>(QStringLiteral("PopupMenuLineas"));
@@ -488,12 +489,37 @@ void TfOCLIOFER::Table2BeforePost(TDataSet *DataSet)
         return;
     if (!ValidacionLineaOK(true))
         Abort();
+    const TClaveRuta ruta = Table11 && Table11->Active() ? ClaveRutaActual() : TClaveRuta();
+    const std::optional<TReglasOferta::TCambiosRutaLinea> cambios = reglas_->CambiosRutaLinea(ruta);
+    if (!cambios)
+        Abort();
     DataSetBeforePostStandard(DataSet);
     reglas_->PedidosPropagarPrecio();
+    if (cambios->Vacios())
+        return;
+    // The route rows change in the line's unit of work, ended after its write (or its failure).
+    unidadLinea_ = std::make_unique<TTransaccion>();
+    if (!unidadLinea_->Iniciada() || TransaccionConError || !TReglasOferta::EscribirCambiosRutaLinea(*cambios)) {
+        unidadLinea_.reset();
+        reglas_->ListaPedidosPropagarPrecio.clear();
+        MensajeAviso(QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo."));
+        Abort();
+    }
 }
 
 void TfOCLIOFER::Table2AfterPost(TDataSet *DataSet)
 {
+    if (unidadLinea_) {
+        const bool hecha = std::exchange(unidadLinea_, nullptr)->Finalizar();
+        if (Table15 && Table15->Active())
+            Table15->Refresh();
+        if (!hecha) {
+            reglas_->ListaPedidosPropagarPrecio.clear();
+            Table2->Refresh();
+            RangoRutaLinea();
+            return;
+        }
+    }
     if (Table2->FieldByName(QStringLiteral("Linea"))->AsInteger() >= TReglasOferta::PrimeraLineaGenerada) {
         Table1->Refresh();
         return;
@@ -506,9 +532,12 @@ void TfOCLIOFER::Table2AfterPost(TDataSet *DataSet)
     // The eco-tax lines written again show.
     Table2->Refresh();
     Table2->FindNearest(clave);
-    if (MDOfertas && MDOfertas->Parametro(QStringLiteral("AgregarPrecioAEspec")).trimmed() == u"SI")
+    // A customer-article master busy editing ends the post's handling: the new price goes no further.
+    if (MDOfertas && MDOfertas->Parametro(QStringLiteral("AgregarPrecioAEspec")).trimmed() == u"SI" &&
         GenerarEspecificacionLinea(
-            EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger()));
+            EspecificacionDeLinea(*Table2, Table1->FieldByName(QStringLiteral("CodigoCliente"))->AsInteger())) ==
+            TEspecificacionLinea::MaestroEnEdicion)
+        reglas_->ListaPedidosPropagarPrecio.clear();
     reglas_->PropagarPrecio();
     DataSetAfterPostStandard(DataSet);
     Table1->Refresh();

@@ -236,6 +236,7 @@ private:
     QVariantList claveAnterior2_;
     QVariantMap anteriores_[5];                  // the snapshot of Table11..Table15 at edit time
     std::unique_ptr<TTransaccion> cambioCodigo_; // a route code's change, open during the header's post
+    std::unique_ptr<TTransaccion> unidadLinea_;  // an edited line's route rows, open during its post
 };
 
 TDeclaracionLineas DeclaracionLineasOferta();

@@ -389,6 +389,53 @@ void TReglasOferta::CalculoLineaOferta(const QString &CampoSeleccionado)
             L(Campo)->SetAsBCD(Linea.*Miembro);
 }
 
+// ---- before an edited line is posted ----
+
+std::optional<TReglasOferta::TCambiosRutaLinea> TReglasOferta::CambiosRutaLinea(const TClaveRuta &RutaMostrada)
+{
+    TCambiosRutaLinea Cambios;
+    if (Lineas->State() != TDataSetState::dsEdit)
+        return Cambios;
+    const auto Cambiado = [this](const char *Campo) {
+        return L(Campo)->OldValue().toString().trimmed() != L(Campo)->AsString().trimmed();
+    };
+    const QString Documento = DocumentoLineaOferta(NumeroOferta(), L("Linea")->AsInteger());
+    if (Cambiado("CodigoMargen") &&
+        ValorEmpresa(QStringLiteral("SELECT TOP 1 Linea FROM MARGNAUX WHERE NumeroDocumento = ?"), {Documento})
+            .isValid()) {
+        QString Respuesta;
+        MensajeConfirmacion(QStringLiteral("Al modificar el margen se eliminarán las líneas de márgenes de la ruta "
+                                           "auxiliar. ¿Desea continuar?"),
+                            QStringLiteral("NO"), Respuesta);
+        if (Respuesta != u"SI")
+            return std::nullopt;
+        Cambios.DocumentoMargenes = Documento;
+    }
+    const QString Anterior = L("CodigoArticulo")->OldValue().toString().trimmed();
+    if (Cambiado("CodigoArticulo") && RutaMostrada.NumeroDocumento.trimmed() == Documento &&
+        RutaMostrada.CodigoArticulo.trimmed() == Anterior) {
+        Cambios.DocumentoRuta = Documento;
+        Cambios.Articulo = Anterior;
+        Cambios.ArticuloNuevo = L("CodigoArticulo")->AsString().trimmed();
+    }
+    return Cambios;
+}
+
+bool TReglasOferta::EscribirCambiosRutaLinea(const TCambiosRutaLinea &Cambios)
+{
+    try {
+        if (!Cambios.DocumentoMargenes.isEmpty())
+            ventas::Ejecutar(QStringLiteral("DELETE FROM MARGNAUX WHERE NumeroDocumento = ?"),
+                             {Cambios.DocumentoMargenes});
+        if (!Cambios.DocumentoRuta.isEmpty())
+            CambiarArticuloRutas(Cambios.DocumentoRuta, Cambios.Articulo, Cambios.ArticuloNuevo);
+        return true;
+    } catch (const std::exception &) {
+        MarcarErrorTransaccion();
+        return false;
+    }
+}
+
 // ---- after a line changed ----
 
 void TReglasOferta::LineaGrabada()

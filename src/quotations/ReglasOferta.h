@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CalculoLineaOferta.h"
+#include "RutasAuxiliares.h"
 
 #include <sales/ReglasDocumento.h>
 
@@ -56,6 +57,23 @@ public:
     // of them), then its pricing.
     bool ValidacionLinea(const QString &CampoSeleccionado);
     void CalculoLineaOferta(const QString &CampoSeleccionado);
+
+    // ---- before an edited line is posted ----
+    // What the post of an edited line takes along: the margin rows of its
+    // route when its margin changed, its routes' rows when its article changed.
+    struct TCambiosRutaLinea
+    {
+        QString DocumentoMargenes;                      // whose MARGNAUX rows go
+        QString DocumentoRuta, Articulo, ArticuloNuevo; // whose routes of Articulo take ArticuloNuevo
+        bool Vacios() const { return DocumentoMargenes.isEmpty() && DocumentoRuta.isEmpty(); }
+    };
+    // RutaMostrada: the route the form shows for the line (empty when none).
+    // A changed margin whose route has margin rows asks "Al modificar el
+    // margen se eliminarán ...?" (default "NO"): nothing (the post refused)
+    // unless the answer is "SI".
+    std::optional<TCambiosRutaLinea> CambiosRutaLinea(const TClaveRuta &RutaMostrada);
+    // Inside the caller's unit of work; false when a statement failed.
+    static bool EscribirCambiosRutaLinea(const TCambiosRutaLinea &Cambios);
 
     // ---- after a line changed ----
     // The state, the eco-tax lines, freight terms and net weight; after a

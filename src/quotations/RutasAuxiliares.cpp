@@ -248,6 +248,14 @@ void MoverFilasRuta(const TClaveRuta &Anterior, const QString &CodigoNuevo)
                          {CodigoNuevo, Anterior.NumeroDocumento, Anterior.CodigoArticulo, Anterior.CodigoRuta});
 }
 
+void CambiarArticuloRutas(const QString &NumeroDocumento, const QString &Anterior, const QString &Nuevo)
+{
+    for (const QString &tabla : TablasRutaAuxiliar)
+        ventas::Ejecutar(QStringLiteral("UPDATE ") + tabla +
+                             QStringLiteral(" SET CodigoArticulo = ? WHERE NumeroDocumento = ? AND CodigoArticulo = ?"),
+                         {Nuevo, NumeroDocumento, Anterior});
+}
+
 bool CambiarCodigoRuta(const TClaveRuta &Anterior, const QString &CodigoNuevo)
 {
     if (TransaccionConError)

@@ -70,6 +70,10 @@ void PegarComponentes(const TClaveRuta &Copia, const TClaveRuta &Actual);
 // article, old code) take the new code; a component's sub-route (another
 // article) stays. Inside the caller's unit of work; raises on failure.
 void MoverFilasRuta(const TClaveRuta &Anterior, const QString &CodigoNuevo);
+// The document's routes of the article Anterior (header, operations,
+// components, alternatives) take the article Nuevo; a component's
+// sub-route stays. Inside the caller's unit of work; raises on failure.
+void CambiarArticuloRutas(const QString &NumeroDocumento, const QString &Anterior, const QString &Nuevo);
 // The header with its rows under the new code, in one unit of work; false
 // (nothing changed) when any part fails.
 bool CambiarCodigoRuta(const TClaveRuta &Anterior, const QString &CodigoNuevo);

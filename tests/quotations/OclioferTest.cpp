@@ -552,6 +552,92 @@ TEST_F(OclioferTest, APostedLineOffersItsTermsToTheCustomerArticleRecord)
     EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList());
 }
 
+// The customer-article master as the masters module has it: its records in Table1.
+class TfPRUEBAFACTECLA : public TForm
+{
+public:
+    static const TMetaClass &StaticMetaClass()
+    {
+        static const TMetaClass meta(QStringLiteral("TfPRUEBAFACTECLA"), &TForm::StaticMetaClass());
+        return meta;
+    }
+    const TMetaClass &MetaClass() const override { return StaticMetaClass(); }
+    explicit TfPRUEBAFACTECLA(TComponent *AOwner) : TForm(AOwner, QStringLiteral("fFACTECLA"))
+    {
+        SetFormStyle(TFormStyle::fsMDIChild);
+        Table1 = Add<TQVNTable>(QStringLiteral("Table1"), [](TQVNTable &t) {
+            t.SetDatabaseName(AliasDatabase);
+            t.SetTableName(QStringLiteral("CLIEARTI"));
+        });
+        Table1->Open();
+        Abierto = this;
+    }
+    ~TfPRUEBAFACTECLA() override { Abierto = nullptr; }
+    TQVNTable *Table1 = nullptr;
+    static inline TfPRUEBAFACTECLA *Abierto = nullptr;
+};
+
+// A changed price goes on to the line's order after the customer-article
+// step, unless the customer-article master is busy editing a record: then the
+// post's handling ends there and the order keeps its price.
+TEST_F(OclioferTest, AnEditingCustomerArticleMasterKeepsThePriceFromTheOrders)
+{
+    ASSERT_TRUE(ExistenciaTablasOK(
+        {QStringLiteral("CLIEARTI"), QStringLiteral("PEDIDO"), QStringLiteral("LALBARAN"), QStringLiteral("ALBARAN")}));
+    RegistrarClaseForm(QStringLiteral("fFACTECLA"), ClaseForm<TfPRUEBAFACTECLA>());
+    const auto fin = OnScopeExit([] { RegistrarClaseForm(QStringLiteral("fFACTECLA"), {}); });
+    Empresa("INSERT INTO PARAOCLI (IdRegistro, AgregarPrecioAEspec) VALUES (1, 'SI')");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A', 'Armario')");
+    Empresa("INSERT INTO PEDIDO (NumeroRegistro, CodigoCliente, CodigoMoneda) VALUES (7, 1, 1)");
+    Empresa("INSERT INTO LPEDIDO (NumeroRegistro, Linea, NumeroOferta, LineaOferta, Cantidad, Precio, Importe) VALUES "
+            "(7, 1, 1001, 1, 2, 10, 20)");
+    TModuloDatos::RefrescarTabla(MDOfertas->Parametros);
+    const QString generar = QStringLiteral("¿Desea generar una especificación para esta línea?");
+    const QString existe = QStringLiteral("La especificación ya existe ¿Desea actualizarla con los nuevos valores?");
+    const QString propagar = QStringLiteral("¿Desea propagar el precio de la Línea de Oferta a las Líneas de Pedido y "
+                                            "Líneas de Albarán (sin facturar) asociadas?");
+    const struct
+    {
+        bool MaestroEditando;
+        int Precio;
+        QStringList Respuestas, Preguntas, Avisos;
+        double PrecioPedido;
+    } casos[] = {
+        {false, 14, {"SI", "SI"}, {generar, propagar}, {}, 14},
+        {true,
+         15,
+         {"SI", "NO", "SI"},
+         {generar, existe},
+         {QStringLiteral("¡Está editando registros en el Maestro de Especificaciones Cliente-Artículo!")},
+         14},
+    };
+    for (const auto &c : casos) {
+        if (c.MaestroEditando) {
+            ASSERT_NE(TfPRUEBAFACTECLA::Abierto, nullptr);
+            TfPRUEBAFACTECLA::Abierto->Table1->Edit();
+        }
+        ASSERT_TRUE(form->Table2->FindKey({1001, 1}));
+        form->Table2->Edit();
+        Linea("Precio")->SetAsInteger(c.Precio);
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = c.Respuestas;
+        form->Table2->Post();
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), c.Preguntas) << c.Precio;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("A")), c.Avisos) << c.Precio;
+        EXPECT_EQ(EscalarEmpresa("SELECT Precio FROM LPEDIDO WHERE NumeroRegistro = 7").toDouble(), c.PrecioPedido);
+        EXPECT_TRUE(form->Reglas().ListaPedidosPropagarPrecio.isEmpty());
+    }
+    // The next post with the same price carries nothing over.
+    TfPRUEBAFACTECLA::Abierto->Table1->Cancel();
+    ASSERT_TRUE(form->Table2->FindKey({1001, 1}));
+    form->Table2->Edit();
+    Linea("Dto1")->SetAsInteger(1);
+    mensajes.Mostrados.clear();
+    mensajes.Respuestas = {QStringLiteral("NO")};
+    form->Table2->Post();
+    EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), QStringList{generar});
+}
+
 TEST_F(OclioferTest, TheMenuItemOpensTheForm)
 {
     CerrarForm(form, QStringLiteral("Delay=50"));
@@ -659,6 +745,105 @@ TEST_F(OclioferTest, TheLinesRoutePricesTheLineAtCost)
               0);
     EXPECT_EQ(form->Table2->FieldByName(QStringLiteral("PrecioCosto"))->AsBCD(), Decimal());
     TModuloDatos::Ganchos().SeleccionOpciones = nullptr;
+}
+
+// An edited line takes its route along: a changed margin drops the route's
+// margin rows once the user agrees (any other answer refuses the post), and a
+// changed article becomes the article of the route the panel shows (a
+// component's sub-route keeps its own). A failure of the route rows or of the
+// line's own write leaves both as they were.
+TEST_F(OclioferTest, AnEditedLinesMarginAndArticleTakeItsRouteAlong)
+{
+    AbrirConRutas();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(ExistenciaTablasOK({QStringLiteral("MARGEN")}));
+    Empresa("INSERT INTO MARGEN (CodigoMargen, Descripcion, Tipo) VALUES ('M1', 'Uno', 'Hoja Ruta Aux.'), ('M2', "
+            "'Dos', 'Hoja Ruta Aux.')");
+    Empresa("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('B', 'Banco')");
+    Empresa("UPDATE LOFERTA SET CodigoMargen = 'M1' WHERE NumeroOferta = 1001 AND Linea = 1");
+    Empresa("INSERT INTO RUTAAUX (NumeroDocumento, CodigoArticulo, CodigoRuta) VALUES ('1001/1', 'A', ''), ('1001/1', "
+            "'TORN', ''), ('1001/2', 'A', '')");
+    Empresa("INSERT INTO OPERAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroOperacion) VALUES ('1001/1', "
+            "'A', '', 10), ('1001/1', 'TORN', '', 10)");
+    Empresa("INSERT INTO OPALTAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroOperacion, Linea) VALUES "
+            "('1001/1', 'A', '', 10, 1)");
+    Empresa("INSERT INTO COMPOAUX (NumeroDocumento, CodigoArticulo, CodigoRuta, NumeroSecuencia, NumeroOperacion, "
+            "CodigoComponente, Cantidad) VALUES ('1001/1', 'A', '', 10, 10, 'TORN', 1)");
+    Empresa("INSERT INTO MARGNAUX (NumeroDocumento, Linea, Descripcion, Expresion, Resultado) VALUES ('1001/1', 1, "
+            "'Comercial', '1', 1), ('1001/2', 1, 'Comercial', '1', 1)");
+    const auto estado = [this] {
+        QStringList filas;
+        for (const char *tabla : {"RUTAAUX", "OPERAUX", "OPALTAUX", "COMPOAUX"})
+            filas << QString::fromLatin1(tabla) + u':' +
+                         EscalarEmpresa(QStringLiteral("SELECT GROUP_CONCAT(RTRIM(NumeroDocumento) + '=' + "
+                                                       "RTRIM(CodigoArticulo), ',') FROM (SELECT * FROM ") +
+                                        QString::fromLatin1(tabla) +
+                                        QStringLiteral(" ORDER BY NumeroDocumento, CodigoArticulo) t"))
+                             .toString();
+        filas << EscalarEmpresa("SELECT GROUP_CONCAT(RTRIM(NumeroDocumento), ',') FROM MARGNAUX").toString();
+        filas << EscalarEmpresa("SELECT RTRIM(CodigoArticulo) + '|' + RTRIM(CodigoMargen) FROM LOFERTA WHERE "
+                                "NumeroOferta = 1001 AND Linea = 1")
+                     .toString();
+        return filas.join(u' ');
+    };
+    const QString antes = QStringLiteral("RUTAAUX:1001/1=A,1001/1=TORN,1001/2=A OPERAUX:1001/1=A,1001/1=TORN "
+                                         "OPALTAUX:1001/1=A COMPOAUX:1001/1=A 1001/1,1001/2 A|M1");
+    ASSERT_EQ(estado(), antes);
+    form->Table2->Refresh();
+    ASSERT_TRUE(form->Table2->FindKey({1001, 1}));
+    form->RangoRutaLinea();
+    ASSERT_EQ(form->ClaveRutaActual().CodigoArticulo, QStringLiteral("A"));
+    const QString pregunta = QStringLiteral(
+        "Al modificar el margen se eliminarán las líneas de márgenes de la ruta auxiliar. ¿Desea continuar?");
+    const QString transaccion = QStringLiteral("¡ La transacción no ha sido completada ! Inténtelo de nuevo.");
+    const struct
+    {
+        const char *Articulo, *Margen, *Respuesta, *Falla; // Falla: the table whose write fails
+        QStringList Preguntas;
+        bool Grabada;
+        QString Despues;
+    } casos[] = {
+        {"A", "M2", "NO", nullptr, {pregunta}, false, antes},
+        {"B", "M1", "", "OPALTAUX", {}, false, antes},
+        {"B", "M1", "", "LOFERTA", {}, false, antes},
+        {"B",
+         "M2",
+         "SI",
+         nullptr,
+         {pregunta},
+         true,
+         QStringLiteral("RUTAAUX:1001/1=B,1001/1=TORN,1001/2=A OPERAUX:1001/1=B,1001/1=TORN OPALTAUX:1001/1=B "
+                        "COMPOAUX:1001/1=B 1001/2 B|M2")},
+    };
+    for (const auto &c : casos) {
+        const QString falla = c.Falla ? QString::fromLatin1(c.Falla) : QString();
+        if (c.Falla)
+            ArchivoEmpresa(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON ") + falla +
+                           QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'falla'); END"));
+        ASSERT_TRUE(form->Table2->FindKey({1001, 1}));
+        form->Table2->Edit();
+        Linea("CodigoArticulo")->SetAsString(QString::fromLatin1(c.Articulo));
+        Linea("CodigoMargen")->SetAsString(QString::fromLatin1(c.Margen));
+        mensajes.Mostrados.clear();
+        mensajes.Respuestas = {QString::fromLatin1(c.Respuesta)};
+        if (c.Grabada)
+            form->Table2->Post();
+        else
+            EXPECT_ANY_THROW(form->Table2->Post()) << c.Margen;
+        EXPECT_EQ(mensajes.Textos(QStringLiteral("C")), c.Preguntas) << c.Margen;
+        if (falla == u"OPALTAUX") {
+            EXPECT_EQ(mensajes.Textos(QStringLiteral("A")).value(0), transaccion);
+        }
+        if (!c.Grabada)
+            form->Table2->Cancel();
+        if (c.Falla)
+            ArchivoEmpresa(QStringLiteral("DROP TRIGGER falla"));
+        EXPECT_EQ(estado(), c.Despues) << c.Articulo << c.Margen << falla.toStdString();
+        EXPECT_FALSE(TransaccionIniciada) << falla.toStdString();
+    }
+    // The panel shows the route under the line's new article.
+    EXPECT_EQ(form->ClaveRutaActual().CodigoArticulo, QStringLiteral("B"));
+    EXPECT_EQ(form->Table15->RecordCount(), 0);
 }
 
 // The route of a new line as a user enters it, on the form its menu item
