@@ -18,6 +18,7 @@
 #include <platform/data/DatabaseError.h>
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
+#include <platform/rtl/Formatting.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Canvas.h>
@@ -37,11 +38,6 @@ namespace {
 const char *const Cifra = "#,###.##";
 const QString NOferta = QStringLiteral("N.Oferta");
 const QString ModificacionCabecera = QStringLiteral("ModificacionCabecera");
-
-QString Importe(const Decimal &Valor)
-{
-    return Valor.Rescaled(2).ToString();
-}
 
 } // namespace
 
@@ -413,6 +409,11 @@ void TfOCLIOFER::Table1AfterPostOferta(TDataSet *DataSet)
     MostrarTotales();
 }
 
+QString TfOCLIOFER::TextoImporte(const Decimal &Valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), Valor);
+}
+
 void TfOCLIOFER::MostrarTotales()
 {
     if (!MDOfertas || !Table1->Active() || Table1->IsEmpty() || Table1->State() == TDataSetState::dsInsert) {
@@ -425,12 +426,12 @@ void TfOCLIOFER::MostrarTotales()
     EditEstadoGlobal->SetCaption(Table1->FieldByName(QStringLiteral("EstadoGlobal"))->AsString());
     TotalesOferta = TTotalesOferta();
     MDOfertas->CalculaTotalesOferta(numero, TotalesOferta);
-    EditSubtotal->SetCaption(Importe(TotalesOferta.Subtotal));
-    EditBaseImponible->SetCaption(Importe(TotalesOferta.BaseImponible));
-    EditImpuestos->SetCaption(Importe(TotalesOferta.Impuestos));
+    EditSubtotal->SetCaption(TextoImporte(TotalesOferta.Subtotal));
+    EditBaseImponible->SetCaption(TextoImporte(TotalesOferta.BaseImponible));
+    EditImpuestos->SetCaption(TextoImporte(TotalesOferta.Impuestos));
     const Decimal margenes = ImporteMargenes();
-    EditImporteMargenes->SetCaption(Importe(margenes));
-    EditTotalOferta->SetCaption(Importe(TotalesOferta.TotalOferta + margenes));
+    EditImporteMargenes->SetCaption(TextoImporte(margenes));
+    EditTotalOferta->SetCaption(TextoImporte(TotalesOferta.TotalOferta + margenes));
 }
 
 // ---- the lines ----

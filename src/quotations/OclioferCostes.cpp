@@ -12,20 +12,10 @@
 #include <genew/modulo/ModuloDatos.h>
 #include <platform/base/Exception.h>
 #include <platform/data/Field.h>
-#include <platform/rtl/Formatting.h>
 #include <platform/ui/DBGrids.h>
 #include <platform/ui/StdCtrls.h>
 
 namespace qvn {
-
-namespace {
-
-QString Cifra(const Decimal &Valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), Valor);
-}
-
-} // namespace
 
 void TfOCLIOFER::MostrarCostesRuta()
 {
@@ -33,10 +23,10 @@ void TfOCLIOFER::MostrarCostesRuta()
         return;
     const bool hayRuta = Table11->Active() && !Table11->IsEmpty();
     const TCostesRuta costes = hayRuta ? CostesRuta(ClaveRutaActual().NumeroDocumento) : TCostesRuta();
-    EditPrecioCosto->SetCaption(hayRuta ? Cifra(costes.PrecioCosto) : QString());
-    EditPrecioOperaciones->SetCaption(hayRuta ? Cifra(costes.PrecioOperaciones()) : QString());
-    EditPrecioComponentes->SetCaption(hayRuta ? Cifra(costes.PrecioComponentes) : QString());
-    EditTotalMargenes->SetCaption(hayRuta ? Cifra(TotalMargenesRutaAuxiliar(ClaveRutaActual().NumeroDocumento))
+    EditPrecioCosto->SetCaption(hayRuta ? TextoImporte(costes.PrecioCosto) : QString());
+    EditPrecioOperaciones->SetCaption(hayRuta ? TextoImporte(costes.PrecioOperaciones()) : QString());
+    EditPrecioComponentes->SetCaption(hayRuta ? TextoImporte(costes.PrecioComponentes) : QString());
+    EditTotalMargenes->SetCaption(hayRuta ? TextoImporte(TotalMargenesRutaAuxiliar(ClaveRutaActual().NumeroDocumento))
                                           : QString());
 }
 
@@ -105,8 +95,8 @@ void TfOCLIOFER::pbAplicar_SimularClick(TComponent *)
                                                  &TSimulacionRuta::Componentes,    &TSimulacionRuta::Subtotal,
                                                  &TSimulacionRuta::Margen,         &TSimulacionRuta::Total};
     for (int i = 0; i < 6; ++i) {
-        ResultadosSimulador[i]->SetCaption(total ? Cifra(unidad.*figuras[i]) : QString());
-        ResultadosSimulador[6 + i]->SetCaption(total ? Cifra((*total).*figuras[i]) : QString());
+        ResultadosSimulador[i]->SetCaption(total ? TextoImporte(unidad.*figuras[i]) : QString());
+        ResultadosSimulador[6 + i]->SetCaption(total ? TextoImporte((*total).*figuras[i]) : QString());
     }
 }
 

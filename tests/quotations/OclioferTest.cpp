@@ -239,7 +239,7 @@ TEST_F(OclioferTest, ANewQuotationWithALine)
                   ->Rescaled(2)
                   .ToString(),
               QStringLiteral("100.00"));
-    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("108.90"));
+    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("108,90"));
     EXPECT_EQ(form->EditEstadoGlobal->Caption(), QStringLiteral("Ofertada"));
     EXPECT_EQ(form->TotalesOferta.BaseImponible.Rescaled(2).ToString(), QStringLiteral("90.00"));
 }
@@ -361,7 +361,7 @@ TEST_F(OclioferTest, TheHeaderMarginsAreTheQuotationsOwnRows)
     ASSERT_NE(margenes, nullptr);
     EXPECT_EQ(margenes->count(), 1);
     EXPECT_EQ(margenes->currentText(), QStringLiteral("Margen de oferta"));
-    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("1500.00"));
+    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("1.500,00"));
 
     mensajes.Respuestas = {QStringLiteral("SI"), QStringLiteral("SI")};
     QStringList filas;
@@ -395,8 +395,8 @@ TEST_F(OclioferTest, TheHeaderMarginsAreTheQuotationsOwnRows)
                            QStringLiteral("¿ Desea actualizar los márgenes ?")}));
     EXPECT_EQ(filas, (QStringList{QStringLiteral("1=20"), QStringLiteral("2=75"), QStringLiteral("3=0")}));
     EXPECT_EQ(total, QStringLiteral("95,00"));
-    EXPECT_EQ(form->EditImporteMargenes->Caption(), QStringLiteral("95.00"));
-    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("1595.00"));
+    EXPECT_EQ(form->EditImporteMargenes->Caption(), QStringLiteral("95,00"));
+    EXPECT_EQ(form->EditTotalOferta->Caption(), QStringLiteral("1.595,00"));
 
     // With rows already there nothing is asked; "NO" to the recalculation changes nothing.
     mensajes.Mostrados.clear();
