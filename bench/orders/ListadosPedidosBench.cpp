@@ -11,21 +11,17 @@
 //    most 3).
 // Both sides take turns; the medians and their ratios are reported, and a
 // run whose two sides disagree on the figures or the rows fails.
+#include <bench/support/EntornoPedidos.h>
 #include <bench/support/LadosBench.h>
 #include <genew/core/AperturaTablas.h>
-#include <genew/core/ConexionInicial.h>
 #include <genew/db/QVNTable.h>
 #include <genew/modulo/SesionAplicacion.h>
-#include <orders/MDCommonComercial.h>
-#include <orders/MDPedidos.h>
 #include <orders/listados/ConfirmacionPedido.h>
 #include <orders/listados/Pedidped.h>
 #include <platform/data/ClientDataSet.h>
 #include <platform/data/Field.h>
 #include <platform/rtl/ScopeGuard.h>
 #include <platform/sql/Functions.h>
-#include <sales/SentenciasVentas.h>
-#include <warehouse/MDAlmacen.h>
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -54,37 +50,18 @@ struct TFiguras
 class Entorno
 {
 public:
-    explicit Entorno(const QString &Carpeta) : entorno_(Carpeta, QStringLiteral("SI"))
+    explicit Entorno(const QString &Carpeta)
+        : empresa_(Carpeta, {QStringLiteral("PARAFACT"), QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"),
+                             QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"), QStringLiteral("ALBARAN"),
+                             QStringLiteral("LALBARAN"), QStringLiteral("IMPRESO"), QStringLiteral("AGENTE"),
+                             QStringLiteral("FPAGO"), QStringLiteral("TRANSPRT"), QStringLiteral("SERIE"),
+                             QStringLiteral("FILTRO")}),
+          base_(empresa_.Base())
     {
-        SesionAplicacion.CodigoEmpresa = 1;
-        SesionAplicacion.CodigoUsuario = QStringLiteral("ADMIN");
-        ExistenciaTablasOK({QStringLiteral("PARAGENE"), QStringLiteral("PARAFACT"), QStringLiteral("PARAPEDI"),
-                            QStringLiteral("PARAALMA"), QStringLiteral("MONEDA"), QStringLiteral("CLIENTE"),
-                            QStringLiteral("ARTICULO"), QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"),
-                            QStringLiteral("ALBARAN"), QStringLiteral("LALBARAN"), QStringLiteral("IMPRESO"),
-                            QStringLiteral("AGENTE"), QStringLiteral("FPAGO"), QStringLiteral("TRANSPRT"),
-                            QStringLiteral("SERIE"), QStringLiteral("FILTRO")});
-        entorno_.ReiniciarModulo();
-        base_ = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
-        Sql(base_, "INSERT INTO PARAGENE (IdRegistro, DtosCascadaVenta, IncluirPortesEnDtosVenta, "
-                   "IVARgoFinanciacionVenta, TipoCambioInvertido, CodigoMonedaBase) VALUES (1, 'SI', 'NO', 'NO', "
-                   "'NO', 1);"
-                   "INSERT INTO MONEDA (Codigo, Descripcion, Cambio, Decimales) VALUES (1, 'EUR', 1, 2);"
-                   "INSERT INTO PARAPEDI (IdRegistro, Series, SituacionPedido) VALUES (1, 'NO', 'Pendiente');"
-                   "INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
-                   "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO');"
-                   "INSERT INTO CLIENTE (Codigo, Nombre, RazonSocial) VALUES (1, 'Cliente Uno', 'Cliente Uno S.L.');"
+        Sql(base_, "INSERT INTO CLIENTE (Codigo, Nombre, RazonSocial) VALUES (1, 'Cliente Uno', 'Cliente Uno S.L.');"
                    "INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A-001', 'Tornillo');");
-        almacen_ = std::make_unique<TMDAlmacen>();
-        pedidos_ = new TMDPedidos(&dueno_);
-        auto *comercial = new TMDCommonComercial(&dueno_);
-        comercial->SetConnection(QStringLiteral("ON"), {});
     }
-    ~Entorno()
-    {
-        sqlite3_close_v2(base_);
-        sqlite3_close_v2(general_);
-    }
+    ~Entorno() { sqlite3_close_v2(general_); }
     sqlite3 *Base() { return base_; }
 
     // Orders Desde.. of 5 lines of 2, 4 .. 10 at 10.00 less 10 %, the first two lines with 1 shipped.
@@ -264,12 +241,9 @@ private:
         return comunes;
     }
 
-    EntornoModulo entorno_;
-    TComponent dueno_;
-    std::unique_ptr<TMDAlmacen> almacen_;
-    TMDPedidos *pedidos_ = nullptr;
+    EntornoPedidos empresa_;
+    sqlite3 *base_;
     sql::FunctionHost anfitrion_;
-    sqlite3 *base_ = nullptr;
     sqlite3 *general_ = nullptr;
     TComponent duenoTablas_;
     TQVNTable *temporal_ = nullptr;

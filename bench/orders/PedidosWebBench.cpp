@@ -12,13 +12,12 @@
 //    transaction a basket (target at most 3).
 // Both sides take turns; the medians and their ratios are reported, and a
 // run whose two sides disagree on the figures or the rows fails.
+#include <bench/support/EntornoPedidos.h>
 #include <bench/support/LadosBench.h>
 #include <genew/core/AperturaTablas.h>
-#include <genew/core/ConexionInicial.h>
 #include <genew/core/Transacciones.h>
 #include <genew/modulo/SesionAplicacion.h>
 #include <orders/DecisionesPedidoWeb.h>
-#include <orders/MDCommonComercial.h>
 #include <orders/MDPedidos.h>
 #include <orders/TotalesPedidoWeb.h>
 #include <orders/listados/Pedicweb.h>
@@ -26,7 +25,6 @@
 #include <platform/data/Field.h>
 #include <platform/os/Clock.h>
 #include <platform/ui/StdCtrls.h>
-#include <warehouse/MDAlmacen.h>
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -63,45 +61,24 @@ std::string Texto8(const QString &Texto)
 class Entorno
 {
 public:
-    explicit Entorno(const QString &Carpeta) : entorno_(Carpeta, QStringLiteral("SI"))
+    explicit Entorno(const QString &Carpeta)
+        : empresa_(Carpeta, {QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"), QStringLiteral("PEDIDO"),
+                             QStringLiteral("LPEDIDO"), QStringLiteral("PEDIWEB"), QStringLiteral("LPEDIWEB"),
+                             QStringLiteral("EVENTO"), QStringLiteral("SERIE"), QStringLiteral("DIRCCION"),
+                             QStringLiteral("AGENTE"), QStringLiteral("RESPCTA")}),
+          base_(empresa_.Base())
     {
-        SesionAplicacion.CodigoEmpresa = 1;
-        SesionAplicacion.CodigoUsuario = QStringLiteral("ADMIN");
-        ExistenciaTablasOK({QStringLiteral("PARAGENE"), QStringLiteral("PARAPEDI"), QStringLiteral("PARAALMA"),
-                            QStringLiteral("MONEDA"), QStringLiteral("CLIENTE"), QStringLiteral("ARTICULO"),
-                            QStringLiteral("PEDIDO"), QStringLiteral("LPEDIDO"), QStringLiteral("PEDIWEB"),
-                            QStringLiteral("LPEDIWEB"), QStringLiteral("EVENTO"), QStringLiteral("SERIE"),
-                            QStringLiteral("DIRCCION"), QStringLiteral("AGENTE"), QStringLiteral("RESPCTA")});
-        entorno_.ReiniciarModulo();
-        SesionAplicacion.DecimalesMonedaBase = 2;
-        base_ = bench::AbrirPlano(QStringLiteral("QVNMODELO1"), anfitrion_);
         for (const char *sentencia :
-             {"INSERT INTO PARAGENE (IdRegistro, DtosCascadaVenta, IncluirPortesEnDtosVenta, IVARgoFinanciacionVenta, "
-              "TipoCambioInvertido, CodigoMonedaBase) VALUES (1, 'SI', 'NO', 'NO', 'NO', 1)",
-              "INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (1, 'EUR', 'EUR', 1, "
-              "2), "
-              "(2, 'USD', 'USD', 2, 2)",
-              "INSERT INTO PARAPEDI (IdRegistro, Series, SituacionPedido) VALUES (1, 'NO', 'Pendiente')",
-              "INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, ControlVersion, ControlNumeroLote, "
-              "ControlUbicaciones, MontajeAutomatico) VALUES (1, 'NO', 'NO', 'NO', 'NO', 'NO')",
+             {"INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Cambio, Decimales) VALUES (2, 'USD', 'USD', 2, 2)",
               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) INSERT INTO CLIENTE "
               "(Codigo, Nombre, RazonSocial, CodigoFPago, CodigoAgente, RgoFinanciacion) SELECT i, 'Cliente ' || i, "
               "'Cliente ' || i || ' S.L.', 1, 3, 0 FROM n"})
             Sql(base_, sentencia);
         for (int articulo = 1; articulo <= 10; ++articulo)
-            entorno_.Empresa()->Execute(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, MasaNeta) VALUES "
-                                                       "(?, ?, ?)"),
-                                        {QStringLiteral("A-%1").arg(articulo, 3, 10, QLatin1Char('0')),
-                                         QStringLiteral("Artículo %1").arg(articulo), articulo * 0.25});
-        almacen_ = std::make_unique<TMDAlmacen>();
-        pedidos_ = new TMDPedidos(&dueno_);
-        auto *comercial = new TMDCommonComercial(&dueno_);
-        comercial->SetConnection(QStringLiteral("ON"), {});
-    }
-    ~Entorno()
-    {
-        gestion_.reset();
-        sqlite3_close_v2(base_);
+            empresa_.Modulo().Empresa()->Execute(
+                QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, MasaNeta) VALUES (?, ?, ?)"),
+                {QStringLiteral("A-%1").arg(articulo, 3, 10, QLatin1Char('0')),
+                 QStringLiteral("Artículo %1").arg(articulo), articulo * 0.25});
     }
 
     // Baskets 1..Cuantas of Lineas lines each, the site's five states in
@@ -366,12 +343,8 @@ public:
     }
 
 private:
-    EntornoModulo entorno_;
-    TComponent dueno_;
-    std::unique_ptr<TMDAlmacen> almacen_;
-    TMDPedidos *pedidos_ = nullptr;
-    sql::FunctionHost anfitrion_;
-    sqlite3 *base_ = nullptr;
+    EntornoPedidos empresa_;
+    sqlite3 *base_;
     std::unique_ptr<TfPEDICWEB> gestion_;
 };
 
