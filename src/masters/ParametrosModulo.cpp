@@ -157,14 +157,8 @@ void TFormParametros::pbGrabarClick(TComponent *)
 {
     if (QWidget *activo = focusWidget())
         activo->clearFocus(); // the focused control writes what was typed
-    if (Editando()) {
-        try {
-            Table1->Post();
-        } catch (...) {
-            Application().HandleException(this, std::current_exception());
-            return;
-        }
-    }
+    if (Editando() && !Application().Intentar(this, [this] { Table1->Post(); }))
+        return;
     ParametrosFormClose(this);
 }
 

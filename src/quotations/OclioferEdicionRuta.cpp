@@ -224,16 +224,10 @@ bool TfOCLIOFER::GrabarTablaRuta(TQVNTable *Tabla)
     soltarVacia();
     if (!Editando(Tabla))
         return true;
-    try {
+    return Application().Intentar(this, [&] {
         Tabla->Post();
         soltarVacia();
-    } catch (const EAbort &) {
-        return false;
-    } catch (...) {
-        Application().HandleException(this, std::current_exception());
-        return false;
-    }
-    return true;
+    });
 }
 
 // OK saves the route's rows being edited after the quotation and its line, header first.

@@ -521,11 +521,7 @@ void TfFACTEMPA::Eliminar1Click(TComponent *)
     MensajePedirTexto(QStringLiteral("Introduzca Desde Linea Albarán:"), desde);
     MensajePedirTexto(QStringLiteral("Introduzca Hasta Linea Albarán:"), hasta);
     const int albaran = Table1->FieldByName(QStringLiteral("NumeroAlbaran"))->AsInteger();
-    try {
-        TReglasListaEmpaque::EliminarRango(albaran, desde, hasta);
-    } catch (...) {
-        Application().HandleException(this, std::current_exception());
-    }
+    Application().Intentar(this, [&] { TReglasListaEmpaque::EliminarRango(albaran, desde, hasta); });
     Table1->Refresh();
     Recalcular();
 }

@@ -495,14 +495,12 @@ void TfGENEIMPR::pbImportarClick(TComponent *)
         return;
     }
     const QString instrucciones = DecodeWindows1252(archivo.readAll());
-    try {
+    Application().Intentar(this, [&] {
         // As typing into the editor would: a browsed format starts its edit.
         if (Table1->State() == TDataSetState::dsBrowse && !Table1->IsEmpty())
             Table1->Edit();
         Table1->FieldByName(QStringLiteral("Instrucciones"))->SetAsString(instrucciones);
-    } catch (...) {
-        Application().HandleException(this, std::current_exception());
-    }
+    });
 }
 
 // The program as it is stored; written whole or not at all. A character

@@ -179,6 +179,17 @@ void TApplication::HandleException(TComponent *Sender, std::exception_ptr Error)
     }
 }
 
+bool TApplication::Intentar(TComponent *Sender, const std::function<void()> &Accion)
+{
+    try {
+        Accion();
+        return true;
+    } catch (...) {
+        HandleException(Sender, std::current_exception());
+        return false;
+    }
+}
+
 void TApplication::InstallKeyHook()
 {
     static KeyHook *hook = nullptr;
@@ -197,11 +208,7 @@ void TApplication::InstallKeyHook()
             if (sale == entra)
                 return;
             auto guarded = [](TControl *control, const TNotifyEvent &evento) {
-                try {
-                    evento(control);
-                } catch (...) {
-                    Application().HandleException(control, std::current_exception());
-                }
+                Application().Intentar(control, [&] { evento(control); });
             };
             if (sale && sale->OnExit())
                 guarded(sale, sale->OnExit());

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 namespace qvn {
 
@@ -51,6 +52,9 @@ public:
     // Hands an exception caught around an event to OnException (EAbort is
     // silent); without a handler the message goes to the error log.
     void HandleException(TComponent *Sender, std::exception_ptr Error);
+    // Runs Accion; an exception it throws goes to HandleException as one
+    // escaping an event would, and the answer is false.
+    bool Intentar(TComponent *Sender, const std::function<void()> &Accion);
     static QString ExceptionMessage(std::exception_ptr Error);
 
     QVN_EVENT(TExceptionEvent, OnException)

@@ -882,14 +882,8 @@ bool TDBGrid::BeginEdit()
         return true;
     if (!DataSource() || !DataSource()->AutoEdit())
         return false;
-    try {
-        ds->Edit();
-    } catch (const EAbort &) {
+    if (!Application().Intentar(this, [ds] { ds->Edit(); }))
         return false;
-    } catch (...) {
-        Application().HandleException(this, std::current_exception());
-        return false;
-    }
     return ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert;
 }
 
@@ -913,7 +907,7 @@ bool TDBGrid::SetCellText(TColumn *Column, const QString &Text)
     TField *campo = Column ? Column->Field() : nullptr;
     if (!CanEditColumn(Column) || !BeginEdit())
         return false;
-    try {
+    return Application().Intentar(this, [&] {
         if (campo->Lookup()) {
             const QVariant clave =
                 campo->LookupDataSet()->Lookup(campo->LookupResultField(), Text, campo->LookupKeyFields());
@@ -921,28 +915,14 @@ bool TDBGrid::SetCellText(TColumn *Column, const QString &Text)
         } else {
             campo->SetText(Text);
         }
-    } catch (const EAbort &) {
-        return false;
-    } catch (...) {
-        Application().HandleException(this, std::current_exception());
-        return false;
-    }
-    return true;
+    });
 }
 
 bool TDBGrid::ColExit()
 {
     if (!OnColExit())
         return true;
-    try {
-        OnColExit()(this);
-    } catch (const EAbort &) {
-        return false;
-    } catch (...) {
-        Application().HandleException(this, std::current_exception());
-        return false;
-    }
-    return true;
+    return Application().Intentar(this, [this] { OnColExit()(this); });
 }
 
 void TDBGrid::EditButtonClick()
